@@ -255,6 +255,8 @@ struct Peer {
         reply.resize(5, 0);
         return reply;
       }
+      if (modelled)
+        if (auto failure = model.Failure(request[0]); !failure.empty()) return failure;
       if (request[0] == 0xF8 && request.size() >= 3) {
         newProtocol = (request[2] & 0x80) ? 1 : 0;
         newFormat = (request[2] & 0x02) ? 1 : 0;

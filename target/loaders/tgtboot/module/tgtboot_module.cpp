@@ -1,0 +1,128 @@
+// bin/tgtboot.so: the emulator start-up check as an add-in module. dbgmod
+// loads it from its own folder for every check: InitDLL (cmnmod's handle,
+// a text, the language), InitInstance, tgtbootStartICECheck, ExitDLL.
+// The check's windows are text lines on standard error while the module
+// has no window system of its own.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "kzcomm/trans.h"
+#include "kzsettings/registry.h"
+#include "kzsys/clock.h"
+#include "kzsys/module.h"
+#include "kzsys/toolroot.h"
+#include "kztgtboot/binding.h"
+#include "kztgtboot/boot_strings.h"
+#include "kztgtboot/line_ui.h"
+#include "kztgtboot/startup.h"
+#include "pqdi_frame.h"
+
+#define TGTBOOT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr uint16_t kJapanese = 17;
+
+struct Module {
+  void* cmnmod = nullptr;
+  std::string text;
+  uint16_t language = kJapanese;
+  bool created = false, window = false;
+  kztgtboot::BootStrings strings;
+  kztgtboot::ModuleValues values;
+  kztgtboot::LineBootUi ui{stderr};
+};
+Module& M() {
+  static Module m;
+  return m;
+}
+
+std::string OwnFile() { return kzsys::own_module_file(); }
+std::string OwnFolder() {
+  const std::string f = OwnFile();
+  return f.substr(0, f.rfind('/') + 1);
+}
+
+// The communication trace goes to the output window through cmnmod.
+int OutputLine(const char* text) {
+  kztgtboot::DisplayString(M().cmnmod, text);
+  return 0;
+}
+int Nothing() { return 0; }
+int NothingInt(int) { return 0; }
+int NothingText(int, const char*) { return -1; }
+int NothingValue(int, const I64Value*) { return -1; }
+int NothingU32(uint32_t) { return 0; }
+int NothingLoad(uint32_t, int, const char*) { return 0; }
+
+void InstallOutput() {
+  static const PqdiBreakCallbacks breaks{};
+  static const PqdiRegisterCallbacks registers{};
+  static const PqdiErrorCallbacks errors{&NothingInt, &NothingText, &NothingValue, &NothingInt,
+                                         &Nothing,    &NothingInt,  &Nothing};
+  static const PqdiOutputCallbacks output{&OutputLine, nullptr, &OutputLine};
+  static const PqdiProgressCallbacks progress{&Nothing, &NothingU32, &Nothing, &NothingU32, &NothingLoad};
+  static const PqdiSymbolCallbacks symbols{};
+  static const PqdiPortCallbacks ports{};
+  static const PqdiHostTables tables{&breaks, &registers, &errors, &output, &progress, &symbols, &ports, nullptr};
+  kzframe::InstallHostTables(&tables);
+}
+
+// "Kvtool" of the host's profile key, else the suite's tool root.
+std::string ToolRoot() {
+  kzsettings::Value v;
+  if (kzsettings::Registry::user().get(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604",
+                                       "Kvtool", v) == kzsettings::Status::ok &&
+      !v.data.empty())
+    return v.data;
+  return kzsys::tool_root();
+}
+
+}  // namespace
+
+TGTBOOT_EXPORT void InitDLL(void* cmnmod, const char* text, uint32_t language) {
+  Module& m = M();
+  m.language = uint16_t(language & 0xFFFF);
+  if (m.language != kJapanese) {
+    const std::string path = ToolRoot() + "lib/strings/tgtboot.en.txt";
+    if (!m.strings.LoadTable(path)) m.ui.message(61858, kztgtboot::ResourceLoadFailure(path));
+  }
+  m.cmnmod = cmnmod;
+  m.text = text ? text : "";
+  m.created = true;
+}
+
+TGTBOOT_EXPORT int InitInstance() {
+  Module& m = M();
+  m.window = m.created;
+  return m.window ? 1 : 0;
+}
+
+TGTBOOT_EXPORT int ExitInstance() { return 1; }
+
+TGTBOOT_EXPORT void ExitDLL() {
+  Module& m = M();
+  m.created = m.window = false;
+  m.cmnmod = nullptr;
+  m.text.clear();
+}
+
+TGTBOOT_EXPORT int tgtbootStartICECheck(int logToOutput) {
+  Module& m = M();
+  InstallOutput();
+  kztgtboot::ManBinding binding(m.cmnmod);
+  kztgtboot::CheckContext context{binding,
+                                  m.ui,
+                                  kzsys::system_sleeper(),
+                                  [&m](int id) { return m.strings.Text(id); },
+                                  m.values,
+                                  ToolRoot(),
+                                  OwnFile(),
+                                  OwnFolder() + "usbxfer.so"};
+  const int result = kztgtboot::StartIceCheck(context, logToOutput);
+  std::fflush(stderr);
+  kzframe::ResetFrame();
+  return result;
+}
