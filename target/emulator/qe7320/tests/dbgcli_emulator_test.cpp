@@ -94,7 +94,8 @@ TEST_P(DbgcliEmulator, DebugsAProgram) {
             "SCR = --- ILM = 00 TBR = 00000000\n"
             "SAVE /BINARY out.bin, 1000..13FF\n")
       << r.err;
-  // The check came first: the image into area 0, its directory entry,
+  // The check came first: the image into area 0 (two blocks of at most
+  // 168 bytes under the loaders' 400-byte send length), its directory entry,
   // the select and monitor 354, each before the back-end's own requests.
   std::vector<std::string> check;
   for (const std::string& line : peer.Log("REQ")) {
@@ -102,7 +103,7 @@ TEST_P(DbgcliEmulator, DebugsAProgram) {
     check.push_back(payload.substr(0, 8));
     if (payload.rfind("F0 00 01 62", 0) == 0) break;
   }
-  EXPECT_EQ(check, (std::vector<std::string>{"F8 00 41", "F4 00", "F6 00", "F7 00 10", "F3 00 00", "F3 00 FF",
+  EXPECT_EQ(check, (std::vector<std::string>{"F8 00 41", "F4 00", "F6 00", "F7 00 10", "F3 00 00", "F3 00 01", "F3 00 FF",
                                              "F5 00 01", "FA 00 01", "F0 00 01"}));
   // The program went into the emulator's memory and came back whole.
   std::vector<std::vector<uint8_t>> writes, reads;

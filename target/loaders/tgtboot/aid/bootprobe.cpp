@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "kzcomm/trans.h"
 #include "kzsys/clock.h"
 #include "kzsys/module.h"
 #include "kzsys/toolroot.h"
@@ -69,6 +70,7 @@ int NothingLoad(uint32_t, int, const char*) { return 0; }
 
 int Check(const Options& o) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kTgtboot));
   const std::string self = kzsys::program_path();
   const std::string standins = self.substr(0, self.rfind('/') + 1) + "standin/";
   std::string root = o.root.empty() ? kzsys::tool_root() : o.root;

@@ -84,6 +84,10 @@ std::string ToolRoot() {
 
 TGTBOOT_EXPORT void InitDLL(void* cmnmod, const char* text, uint32_t language) {
   Module& m = M();
+  // tgtboot's build of the communication library, once per load (its
+  // sequence byte goes on from check to check).
+  static const bool policy = (kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kTgtboot)), true);
+  (void)policy;
   m.language = uint16_t(language & 0xFFFF);
   if (m.language != kJapanese) {
     const std::string path = ToolRoot() + "lib/strings/tgtboot.en.txt";

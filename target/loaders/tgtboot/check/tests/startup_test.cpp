@@ -178,6 +178,27 @@ TEST_P(StartupCheck, DirectoryEntryIsReadBackAndNothingLoadsTwice) {
   EXPECT_EQ(Lines(r.out, "wait").back(), "wait 1000");
 }
 
+TEST_P(StartupCheck, BlocksFollowTheLibrarysSendLength) {
+  // No "Send" key: the loader build's 400 bytes, so 336-byte blocks carry
+  // 168 image bytes and monitor frames fewer than 195 data bytes.
+  std::ofstream(dir / "root" / "lib" / "604" / "fpga.bin", std::ios::binary) << std::string(400, '\x33');
+  std::string mon = Program("MON", 356, 1, 2, 0);
+  for (uint32_t a = 0x7D0020; a < 0x7D0020 + 40 * 16; a += 16) mon += Record(a, std::vector<uint8_t>(16, 0x44));
+  std::ofstream(dir / "root" / "lib" / "604" / "mon356.mhx") << mon;
+  Peer(std::string(kEmpty) + "Common=8800,02.08.03\nSub=F000,01.00.00\nMonitors=170,01.00.00,0\n");
+  ASSERT_EQ(Lines(Probe({"--chip", "KZ,4"}).out, "result"), std::vector<std::string>{"result 0"});
+  std::vector<std::string> images, frames;
+  for (const auto& l : peer->Log("REQ")) {
+    const std::string p = l.substr(l.find(' ', 4) + 1);
+    if (p.rfind("F3", 0) == 0) images.push_back(p.substr(12, 5));
+    if (p.rfind("F2", 0) == 0) frames.push_back(p.substr(24, 5));
+  }
+  EXPECT_EQ(images, (std::vector<std::string>{"00 A8", "00 A8", "00 40", "00 00"}));
+  // 42 records of 16 bytes: the first alone, then 12 records (192 bytes) a
+  // frame, the last 6 in the final one.
+  EXPECT_EQ(frames, (std::vector<std::string>{"00 10", "00 C0", "00 C0", "00 C0", "00 60"}));
+}
+
 TEST_P(StartupCheck, ResultCodes) {
   struct Case {
     const char* name;
