@@ -1,8 +1,11 @@
 // bin/tgtboot.so: the emulator start-up check as an add-in module. dbgmod
 // loads it from its own folder for every check: InitDLL (cmnmod's handle,
 // a text, the language), InitInstance, tgtbootStartICECheck, ExitDLL.
-// The check's windows are text lines on standard error while the module
-// has no window system of its own.
+// In a process that runs a Qt application the check's windows are those
+// of bin/tgtbootdlg.so beside it; elsewhere they are text lines on
+// standard error that never abort.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -43,6 +46,25 @@ std::string OwnFile() { return kzsys::own_module_file(); }
 std::string OwnFolder() {
   const std::string f = OwnFile();
   return f.substr(0, f.rfind('/') + 1);
+}
+
+// The windows of bin/tgtbootdlg.so when the process runs a Qt application.
+struct Windows {
+  kztgtboot::BootUi* ui = nullptr;
+  kzsys::Sleeper* sleeper = nullptr;
+};
+Windows QtWindows(const kztgtboot::BootStrings& strings) {
+  using Self = void* const*;
+  const auto self = reinterpret_cast<Self>(dlsym(RTLD_DEFAULT, "_ZN16QCoreApplication4selfE"));
+  if (!self || !*self) return {};
+  static void* module = dlopen((OwnFolder() + "tgtbootdlg.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return {};
+  using MakeUi = kztgtboot::BootUi* (*)(const kztgtboot::BootStrings*);
+  using MakeSleeper = kzsys::Sleeper* (*)();
+  const auto ui = reinterpret_cast<MakeUi>(dlsym(module, "TgtbootDlgUi"));
+  const auto sleeper = reinterpret_cast<MakeSleeper>(dlsym(module, "TgtbootDlgSleeper"));
+  if (!ui || !sleeper) return {};
+  return {ui(&strings), sleeper()};
 }
 
 // The communication trace goes to the output window through cmnmod.
@@ -91,7 +113,11 @@ TGTBOOT_EXPORT void InitDLL(void* cmnmod, const char* text, uint32_t language) {
   m.language = uint16_t(language & 0xFFFF);
   if (m.language != kJapanese) {
     const std::string path = ToolRoot() + "lib/strings/tgtboot.en.txt";
-    if (!m.strings.LoadTable(path)) m.ui.message(61858, kztgtboot::ResourceLoadFailure(path));
+    if (!m.strings.LoadTable(path)) {
+      const Windows w = QtWindows(m.strings);
+      kztgtboot::BootUi& ui = w.ui ? *w.ui : static_cast<kztgtboot::BootUi&>(m.ui);
+      ui.message(61858, kztgtboot::ResourceLoadFailure(path));
+    }
   }
   m.cmnmod = cmnmod;
   m.text = text ? text : "";
@@ -117,9 +143,10 @@ TGTBOOT_EXPORT int tgtbootStartICECheck(int logToOutput) {
   Module& m = M();
   InstallOutput();
   kztgtboot::ManBinding binding(m.cmnmod);
+  const Windows windows = QtWindows(m.strings);
   kztgtboot::CheckContext context{binding,
-                                  m.ui,
-                                  kzsys::system_sleeper(),
+                                  windows.ui ? *windows.ui : static_cast<kztgtboot::BootUi&>(m.ui),
+                                  windows.sleeper ? *windows.sleeper : kzsys::system_sleeper(),
                                   [&m](int id) { return m.strings.Text(id); },
                                   m.values,
                                   ToolRoot(),

@@ -26,7 +26,7 @@ class LineBootUi : public BootUi {
   void openWait(const std::string& text) override;
   void closeWait() override;
   void loadFinished(const std::string& text) override;
-  void message(int id, const std::string& text);
+  void message(int id, const std::string& text) override;
 
  private:
   std::FILE* out_;

@@ -49,6 +49,11 @@ class BootUi {
   virtual void closeWait() {}
   // The modal closing dialog of a check that loaded something.
   virtual void loadFinished(const std::string& text) { (void)text; }
+  // A message box with an OK button (the module's own: 61858).
+  virtual void message(int id, const std::string& text) {
+    (void)id;
+    (void)text;
+  }
 };
 
 using BootTextOf = std::function<std::string(int id)>;
