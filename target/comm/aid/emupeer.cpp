@@ -11,6 +11,8 @@
 // (qe7320_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
+// --line BAUD carries the bytes no faster than a serial line of that speed
+// (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
 // writes and steps accepted).
@@ -55,6 +57,16 @@ struct Options {
 };
 
 FILE* g_log = nullptr;
+long g_lineBaud = 0;  // --line: the emulated line's speed, 0 none
+
+// The time n bytes take on the emulated line.
+void LineTime(size_t n) {
+  if (g_lineBaud <= 0 || n == 0) return;
+  const long long ns = static_cast<long long>(n) * 10 * 1000000000LL / g_lineBaud;
+  timespec t{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
 
 void Log(const char* head, int seq, const std::vector<uint8_t>& bytes) {
   if (!g_log) return;
@@ -77,6 +89,7 @@ class Link {
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n > 0) {
           count_ = static_cast<size_t>(n);
+          LineTime(count_);
           break;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -91,6 +104,7 @@ class Link {
     return true;
   }
   bool Write(const uint8_t* data, size_t n, bool drip) {
+    LineTime(n);
     size_t done = 0;
     while (done < n) {
       const ssize_t k = ::write(fd_, data + done, drip ? 1 : n - done);
@@ -433,7 +447,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
 
@@ -463,6 +477,8 @@ int main(int argc, char** argv) {
       o.state = v;
     } else if (a == "--rsp") {
       o.rsp = true;
+    } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
+      g_lineBaud = std::atol(v);
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
