@@ -8,7 +8,8 @@
 // request's own form. Model raw answers 00 and the request; model qe7320
 // also answers the link-mode query and switches on the link-mode set, and
 // with --state INI answers the emulator's commands from its model
-// (qe7320_model.h).
+// (qe7320_model.h); model lanset answers lanset's command line and its
+// 0xD1/0xD0 requests (lanset_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --line BAUD carries the bytes no faster than a serial line of that speed
@@ -30,12 +31,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kzcomm/framing.h"
+#include "lanset_model.h"
 #include "qe7320_model.h"
 
 namespace {
@@ -139,8 +142,9 @@ struct Request {
   std::vector<uint8_t> payload;
 };
 
-// One request frame; false when the link ended.
-bool ReadRequest(Link& link, int format, Request& r) {
+// One request frame; false when the link ended. text, when given, sees
+// every byte outside a frame (lanset's command line).
+bool ReadRequest(Link& link, int format, Request& r, const std::function<void(uint8_t)>& text = nullptr) {
   uint8_t b = 0;
   int returns = 0;
   auto logReturns = [&] {
@@ -152,6 +156,7 @@ bool ReadRequest(Link& link, int format, Request& r) {
   for (;;) {
     if (!link.Byte(b)) return false;
     if (b == 0x0D) ++returns;
+    if (text && b != kDLE) text(b);
     if (b == kDLE) {
       if (!link.Byte(b)) return false;
       if (b == kSTX) break;
@@ -254,13 +259,16 @@ struct Peer {
   long requests = 0;
   std::vector<uint8_t> lastFrame;
   emupeer::Qe7320Model model;
+  emupeer::LansetModel lanset;
   bool modelled = false;
+  std::string line;  // lanset's command line being typed
 
   explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
 
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
     newFormat = format;
     newProtocol = protocol;
+    if (o.model == "lanset") return lanset.Answer(request);
     if (o.model == "qe7320" && !request.empty()) {
       if (request[0] == 0xF9) {
         if (!modelled) return {0x00, 0x10, 0xC2, 0x00, 0x00};
@@ -287,7 +295,23 @@ struct Peer {
   bool Serve(int fd) {
     Link link(fd);
     Request r;
-    while (ReadRequest(link, format, r)) {
+    bool alive = true;
+    std::function<void(uint8_t)> text;
+    if (o.model == "lanset")
+      text = [&](uint8_t b) {
+        if (b != 0x0D) {
+          line += char(b);
+          return;
+        }
+        if (g_log) {
+          std::fprintf(g_log, "TXT \"%s\"\n", line.c_str());
+          std::fflush(g_log);
+        }
+        const std::string answer = lanset.Command(line);
+        line.clear();
+        alive = link.Write(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), false);
+      };
+    while (alive && ReadRequest(link, format, r, text)) {
       if (!r.good) continue;  // the host repeats it
       // The host's acknowledgement of a reply needs no answer.
       if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
@@ -446,7 +470,7 @@ bool ParseFaults(const std::string& list, Options& o) {
 int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
-               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|lanset] [--log FILE] "
                "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
@@ -463,7 +487,8 @@ int main(int argc, char** argv) {
     if ((a == "--pty" || a == "--tcp" || a == "--usb") && (v = value())) {
       o.link = a == "--pty" ? Options::kPty : a == "--tcp" ? Options::kTcp : Options::kUsb;
       o.file = v;
-    } else if (a == "--model" && (v = value()) && (std::string(v) == "raw" || std::string(v) == "qe7320")) {
+    } else if (a == "--model" && (v = value()) &&
+               (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset")) {
       o.model = v;
     } else if (a == "--log" && (v = value())) {
       o.log = v;
@@ -488,8 +513,12 @@ int main(int argc, char** argv) {
   Peer peer(o);
   if (!o.state.empty()) {
     std::string why;
-    if (o.model != "qe7320") return Usage("--state needs --model qe7320");
-    if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
+    if (o.model == "lanset") {
+      if (!peer.lanset.Load(o.state, why)) return Usage(why.c_str());
+    } else {
+      if (o.model != "qe7320") return Usage("--state needs --model qe7320 or lanset");
+      if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
+    }
     peer.modelled = true;
   }
 
