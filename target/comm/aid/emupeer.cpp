@@ -8,7 +8,8 @@
 // request's own form. Model raw answers 00 and the request; model qe7320
 // also answers the link-mode query and switches on the link-mode set, and
 // with --state INI answers the emulator's commands from its model
-// (qe7320_model.h); model lanset answers lanset's command line and its
+// (qe7320_model.h); model rammon accepts every command of the RAM-monitor
+// boards' loader (--state: [Loader] Fail refuses some); model lanset answers lanset's command line and its
 // 0xD1/0xD0 requests (lanset_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
@@ -269,6 +270,13 @@ struct Peer {
     newFormat = format;
     newProtocol = protocol;
     if (o.model == "lanset") return lanset.Answer(request);
+    // The RAM-monitor boards' loader: every command accepted, [Loader]
+    // Fail refuses some.
+    if (o.model == "rammon") {
+      if (modelled && !request.empty())
+        if (auto failure = model.Failure(request[0]); !failure.empty()) return failure;
+      return {0x00};
+    }
     if (o.model == "qe7320" && !request.empty()) {
       if (request[0] == 0xF9) {
         if (!modelled) return {0x00, 0x10, 0xC2, 0x00, 0x00};
@@ -470,7 +478,7 @@ bool ParseFaults(const std::string& list, Options& o) {
 int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
-               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|lanset] [--log FILE] "
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|rammon|lanset] [--log FILE] "
                "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
@@ -488,7 +496,8 @@ int main(int argc, char** argv) {
       o.link = a == "--pty" ? Options::kPty : a == "--tcp" ? Options::kTcp : Options::kUsb;
       o.file = v;
     } else if (a == "--model" && (v = value()) &&
-               (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset")) {
+               (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset" ||
+                std::string(v) == "rammon")) {
       o.model = v;
     } else if (a == "--log" && (v = value())) {
       o.log = v;
@@ -516,7 +525,7 @@ int main(int argc, char** argv) {
     if (o.model == "lanset") {
       if (!peer.lanset.Load(o.state, why)) return Usage(why.c_str());
     } else {
-      if (o.model != "qe7320") return Usage("--state needs --model qe7320 or lanset");
+      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, rammon or lanset");
       if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
     }
     peer.modelled = true;
