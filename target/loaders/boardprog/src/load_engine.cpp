@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "kzcomm/trans.h"
+#include "kztgtboot/program_header.h"
+#include "kztgtboot/loads.h"
 
 namespace kzboardprog {
 namespace {
@@ -467,10 +469,24 @@ int CLoadEngine::RunLoad() {
     RunCommandFile();
     kind = -1;
   } else if (IsFlashFamily(iceKind_)) {
-    // The flash family's registration, erase and flash loads are not in
-    // this engine yet: only command files reach those boards.
-    Message(8203);
-    failed_ = true;
+    if (ReadRegistration() != 0) {
+      kzcomm::TransCloseDevice();
+      return 1;
+    }
+    if (extension == ".bin") {
+      if (EraseFlashArea(16, 0) != 0 || !AnnounceFpga(name)) {
+        kzcomm::TransCloseDevice();
+        return 1;
+      }
+      LoadFpgaBlocks();
+      kind = 0;
+    } else {
+      LoadFlashMonitor();
+    }
+    if (failed_) {
+      kzcomm::TransCloseDevice();
+      return 1;
+    }
   } else if (extension == ".bin") {
     std::vector<uint8_t> announce{0xF6};
     announce.insert(announce.end(), name.begin(), name.end());
@@ -493,11 +509,311 @@ int CLoadEngine::RunLoad() {
     return 1;
   }
   progress_.set(100);
-  if (kind == 1) RestartMonitor();
+  if (kind == 1 && !IsFlashFamily(iceKind_)) RestartMonitor();
   progress_.close();
   kzcomm::TransCloseDevice();
   progress_.completed();
   return 0;
+}
+
+// ------------------------------------------------------------ flash family
+int ExpectedEmulatorType(int kind) {
+  switch (kind) {
+    case kQE7320: return 0x0090;
+    case kQE7250_01: return 0x008C;
+    case kQE7250_05: return 0x0088;
+    default: return -1;
+  }
+}
+
+int CLoadEngine::ReadRegistration() {
+  registration_ = Registration{};
+  const uint8_t q[2] = {0xF4, 0x00};
+  const int r = ExchangeAndMapReply(q, 2);
+  if (r != 0) {
+    LoadErrorMessage(r);
+    failed_ = true;
+    return r;
+  }
+  const auto& b = reply_;
+  if (b.size() < 23 || (b[1] << 8 | b[2]) != ExpectedEmulatorType(iceKind_)) {
+    Message(8203);
+    failed_ = true;
+    kzcomm::TransCloseDevice();
+    return -1;
+  }
+  registration_.emulatorType = uint16_t(b[1] << 8 | b[2]);
+  auto program = [&](size_t at) { return ProgramRecord{b[at + 2], b[at + 3], b[at + 4], b[at] << 8 | b[at + 1]}; };
+  registration_.loader = program(4);
+  registration_.common = program(9);
+  registration_.sub = program(14);
+  // The count is bounded by the reply and by the 32 entries.
+  const size_t n = std::min<size_t>({b[22], (b.size() - 23) / 6, 32});
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = 23 + 6 * i;
+    registration_.monitors.push_back({int8_t(b[at + 2]), int8_t(b[at + 3]), int8_t(b[at + 4]),
+                                      uint16_t(b[at] << 8 | b[at + 1]), int(int8_t(b[at + 5]))});
+  }
+  return 0;
+}
+
+int CLoadEngine::ReadFpgaAreas() {
+  registration_.areas.clear();
+  const uint8_t q[2] = {0xF6, 0x00};
+  const int r = ExchangeAndMapReply(q, 2);
+  if (r != 0) {
+    LoadErrorMessage(r);
+    failed_ = true;
+    return r;
+  }
+  const auto& b = reply_;
+  if (b.size() < 7) return 0;
+  const uint32_t mask = uint32_t(b[2]) << 24 | uint32_t(b[3]) << 16 | uint32_t(b[4]) << 8 | b[5];
+  size_t at = 7;
+  for (int i = 0; i < b[6] && i < 32 && at + 2 <= b.size(); ++i) {
+    FpgaAreaEntry e;
+    e.area = int(int8_t(b[at]));
+    const size_t length = b[at + 1];
+    at += 2;
+    if (at + length > b.size()) break;
+    if (length) {
+      e.port = b[at] >= '0' && b[at] <= '9' ? b[at] - '0' : 0;
+      if (length > 20) e.file.assign(b.begin() + long(at + 20), b.begin() + long(at + length));
+    }
+    e.valid = e.area >= 0 && e.area < 32 && (mask >> e.area & 1);
+    registration_.areas.push_back(e);
+    at += length;
+  }
+  return 0;
+}
+
+int CLoadEngine::EraseFlashArea(int flags, uint16_t monitorId) {
+  std::vector<uint8_t> q{0xF7, 0x00, uint8_t(flags), uint8_t(flags & 4 ? 1 : 0), uint8_t(flags & 16 ? 1 : 0)};
+  if (flags & 4) Put16(q, monitorId);
+  if (flags & 16) q.push_back(uint8_t(area_));
+  progress_.initWaitOpen();
+  const int r = ExchangeAndMapReply(q.data(), int(q.size()));
+  if (r != 0) {
+    LoadErrorMessage(r);
+    failed_ = true;
+  }
+  if (iceKind_ == kQE7250_05) sleeper_.sleep_ms(2000);
+  progress_.initWaitClose();
+  return r;
+}
+
+bool CLoadEngine::AnnounceFpga(const std::string& name) {
+  const auto time = kztgtboot::LastWriteTime(path_);
+  const kztgtboot::FileTime t = time ? *time : kztgtboot::FileTime{};
+  std::vector<uint8_t> q{0xF5, 0x00, 0x01, uint8_t(area_), uint8_t(name.size() + 20)};
+  std::vector<uint8_t> field(32, 0);
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), 32), field.begin());
+  q.insert(q.end(), field.begin(), field.end());
+  q.push_back(uint8_t(port_));
+  char text[40];
+  std::snprintf(text, sizeof text, "%-2d%08X %08X ", port_ % 100, t.low, t.high);
+  // The port and a blank fill bytes 38-39.
+  if (port_ < 10) std::snprintf(text, sizeof text, "%d %08X %08X ", port_, t.low, t.high);
+  q.insert(q.end(), text, text + 20);
+  q.insert(q.end(), name.begin(), name.end());
+  return Send(q);
+}
+
+void CLoadEngine::LoadFpgaBlocks() {
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  if (!in) {
+    Message(8004);
+    failed_ = true;
+    return;
+  }
+  progress_.open(text_(9004));
+  std::vector<uint8_t> data(kBlockSize + 1);
+  uint64_t sent = 0;
+  for (long blocks = 0;; ++blocks) {
+    if (Aborted()) break;
+    if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
+    size_t n = std::fread(data.data(), 1, kBlockSize, in);
+    if (n == 0) break;
+    sent += n;
+    if (n % 2) data[n++] = 0xFF;
+    std::vector<uint8_t> r{0xF3, 0x00, uint8_t(blocks == 0 ? 0x00 : 0x01), uint8_t(area_)};
+    Put16(r, uint32_t(n));
+    r.insert(r.end(), data.begin(), data.begin() + long(n));
+    if (!Send(r)) break;
+  }
+  std::fclose(in);
+  if (!failed_) Send({0xF3, 0x00, 0xFF, uint8_t(area_), 0x00, 0x00});
+  if (failed_) {
+    const bool failed = failed_;
+    EraseFlashArea(16, 0);
+    failed_ = failed;
+  } else {
+    progress_.set(100);
+  }
+  progress_.close();
+}
+
+int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
+  size_t limit = 795;
+  if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
+  auto send = [&](uint8_t sequence) {
+    std::vector<uint8_t> q{0xF2, 0x00, sequence, uint8_t(flashArea_)};
+    Put32(q, flashStart_);
+    Put16(q, uint32_t(flashData_.size()));
+    q.insert(q.end(), flashData_.begin(), flashData_.end());
+    return Send(q);
+  };
+  if (!record) return send(0xFF) ? 1 : -1;
+  const std::string& text = *record;
+  if (text.empty() || text[0] != 'S') {
+    Message(8005);
+    return -1;
+  }
+  const char kind = text.size() > 1 ? text[1] : 0;
+  if (kind != '1' && kind != '2' && kind != '3') return state;
+  const size_t addressBytes = size_t(kind - '0') + 1;
+  std::vector<uint8_t> head, data;
+  if (!HexBytes(text, 2, 1 + addressBytes, head) || head[0] < addressBytes + 1 ||
+      !HexBytes(text, 4 + 2 * addressBytes, head[0] - addressBytes - 1, data)) {
+    Message(8005);
+    return -1;
+  }
+  uint32_t address = 0;
+  for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
+  if (state == 0) {
+    flashData_.clear();
+    flashStart_ = address;
+  }
+  if (address == flashStart_ + flashData_.size() && flashData_.size() + data.size() < limit) {
+    flashData_.insert(flashData_.end(), data.begin(), data.end());
+    if (state != 0) return 1;
+  }
+  if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
+  flashStart_ = address;
+  flashData_ = std::move(data);
+  return 1;
+}
+
+void CLoadEngine::LoadFlashMonitor() {
+  if (file_.type == "MON") {
+    for (const RegisteredMonitor& m : registration_.monitors)
+      if (m.id == file_.id && m.area != flashArea_) {
+        Message(9011);
+        failed_ = true;
+        return;
+      }
+  }
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  if (!in) {
+    Message(8004);
+    failed_ = true;
+    return;
+  }
+  int flags = 0;
+  if (file_.type == "CMN") {
+    flags = 1;
+    flashArea_ = 0;
+  } else if (file_.type == "SUB") {
+    flags = 32;
+  } else if (file_.type == "MON") {
+    flags = 4;
+  } else {
+    std::fclose(in);
+    Message(8005);
+    failed_ = true;
+    return;
+  }
+  const uint16_t id = uint16_t(file_.id);
+  if (EraseFlashArea(flags, id) != 0) {
+    std::fclose(in);
+    return;
+  }
+  progress_.open(text_(9004));
+  auto eraseAgain = [&] {
+    failed_ = true;
+    EraseFlashArea(flags, id);
+    failed_ = true;
+  };
+  int state = 0;
+  uint64_t done = 0;
+  long lineNo = 0;
+  bool stopped = false;
+  for (std::string line;;) {
+    if (Aborted()) {
+      eraseAgain();
+      stopped = true;
+      break;
+    }
+    if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
+    if (!ReadLine(in, line)) break;
+    done += line.size() + 2;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string text = SkipBlanks(line);
+    state = SendFlashBlock(state, &text);
+    if (state < 0) {
+      eraseAgain();
+      stopped = true;
+      break;
+    }
+  }
+  std::fclose(in);
+  if (!stopped && SendFlashBlock(state, nullptr) < 0) eraseAgain();
+  if (!failed_) progress_.set(100);
+  progress_.close();
+}
+
+int CLoadEngine::ReadFileInformation(LoadFileInfo& info) {
+  kztgtboot::ProgramHeader previous;
+  previous.type = file_.type;
+  const kztgtboot::ProgramHeader h = kztgtboot::ReadFileHeader(path_, previous);
+  file_.type = h.type;
+  file_.major = h.major, file_.minor = h.minor, file_.level = h.level;
+  file_.id = h.id == 0xFFFF && !h.known() ? -1 : h.id;
+  if (h.code != 0) {
+    if (h.code == 519) Message(8005);
+    failed_ = true;
+    file_.type = previous.type;
+    file_.major = file_.minor = file_.level = file_.id = -1;
+  }
+  info = file_;
+  return 0;
+}
+
+int CLoadEngine::Erase(int flags, uint16_t monitorId) {
+  failed_ = false;
+  if (OpenLoadLink() != 0) return 1;
+  if (IsFlashFamily(iceKind_)) EraseFlashArea(flags, monitorId);
+  kzcomm::TransCloseDevice();
+  return failed_ ? 1 : 0;
+}
+
+int CLoadEngine::ChangeMonitor(uint16_t monitorId) {
+  failed_ = false;
+  if (OpenLoadLink() != 0) return 1;
+  if (IsFlashFamily(iceKind_)) {
+    std::vector<uint8_t> q{0xF0, 0x00};
+    Put16(q, monitorId);
+    if (Send(q)) sleeper_.sleep_ms(1000);
+  }
+  kzcomm::TransCloseDevice();
+  return failed_ ? 1 : 0;
+}
+
+int CLoadEngine::Configure() {
+  failed_ = false;
+  if (OpenLoadLink() != 0) return 1;
+  if (IsFlashFamily(iceKind_)) Send({0xFA, 0x00, 0x01, uint8_t(area_)});
+  kzcomm::TransCloseDevice();
+  return failed_ ? 1 : 0;
+}
+
+int CLoadEngine::ReadRegistrationLists(Registration& out) {
+  failed_ = false;
+  if (OpenLoadLink() != 0) return 1;
+  if (IsFlashFamily(iceKind_) && ReadRegistration() == 0) ReadFpgaAreas();
+  kzcomm::TransCloseDevice();
+  out = registration_;
+  return failed_ ? 1 : 0;
 }
 
 }  // namespace kzboardprog

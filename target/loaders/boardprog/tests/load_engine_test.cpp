@@ -214,6 +214,141 @@ TEST_P(LoadEngineTest, ReplyCodesGiveTheirMessages) {
   }
 }
 
+// ------------------------------------------------------------ flash family
+std::string S2(uint32_t address, const std::vector<uint8_t>& data) {
+  char b[16];
+  const unsigned count = 3 + unsigned(data.size()) + 1;
+  std::snprintf(b, sizeof b, "S2%02X%06X", count, address);
+  std::string s = b;
+  unsigned sum = count + (address >> 16 & 0xFF) + (address >> 8 & 0xFF) + (address & 0xFF);
+  for (uint8_t v : data) {
+    std::snprintf(b, sizeof b, "%02X", v);
+    s += b;
+    sum += v;
+  }
+  std::snprintf(b, sizeof b, "%02X\n", ~sum & 0xFF);
+  return s + b;
+}
+// A monitor file: the header record at 0x7D0000, then records records of
+// 16 bytes.
+std::string Monitor(uint16_t id, int records) {
+  std::vector<uint8_t> first(8, 0x11);
+  first.insert(first.end(), {'M', 'O', 'N', uint8_t(id >> 8), uint8_t(id), 1, 2, 3});
+  std::string text = S2(0x7D0000, first);
+  for (int i = 1; i < records; ++i) text += S2(0x7D0000 + 16 * uint32_t(i), std::vector<uint8_t>(16, 0x22));
+  return text;
+}
+const char* kFlash = "[Loader]\nBoardId=0090\nMonitors=162,01.00.00,2\nMask=03\nAreas=0,0 0123ABCD 01D2C3B4 old.bin\n";
+
+struct FlashTest : LoadEngineTest {
+  void Flash(const std::string& state, const std::string& file, const std::string& text, int kind = kQE7320) {
+    Start("", file, text, kind);
+    // The flash family answers from the QE7320 model.
+    std::ofstream(Dir() + "state.ini") << state;
+    peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        GetParam(), std::vector<std::string>{"--model", "qe7320", "--state", Dir() + "state.ini"});
+    ASSERT_TRUE(peer->ok());
+    if (std::string(GetParam()) == "pty") {
+      engine->SetPortPath(peer->where());
+    } else {
+      kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                       kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
+    }
+    LoadFileInfo info;
+    engine->ReadFileInformation(info);
+  }
+};
+
+TEST_P(FlashTest, MonitorBlocks) {
+  // Two small contiguous records: the first alone (sequence 0), the final
+  // block with both.
+  Flash(kFlash, "mon.mhx", Monitor(356, 2));
+  engine->SetFlashArea(1);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], "F4 00");
+  EXPECT_EQ(r[1], "F7 00 04 01 00 01 64");
+  EXPECT_EQ(Shapes()[2], "F2 26");
+  EXPECT_EQ(r[2].substr(0, 29), "F2 00 00 01 00 7D 00 00 00 10");
+  EXPECT_EQ(r[3].substr(0, 29), "F2 00 FF 01 00 7D 00 00 00 20");
+  // The erase's wait window, no restart.
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"init open", "init close", "completed"}));
+  EXPECT_TRUE(waits.ms.empty());
+}
+
+TEST_P(FlashTest, SixteenByteRecordsGoFortyNineABlock) {
+  Flash(kFlash, "mon.mhx", Monitor(356, 60));
+  engine->SetFlashArea(1);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  std::vector<std::string> counts;
+  for (const auto& q : Requests())
+    if (q.rfind("F2", 0) == 0) counts.push_back(q.substr(24, 5));
+  // 49 records (784 bytes): a 50th would reach 795.
+  EXPECT_EQ(counts, (std::vector<std::string>{"00 10", "03 10", "00 B0"}));
+}
+
+TEST_P(FlashTest, RefusedLoads) {
+  struct Case {
+    const char* name;
+    int kind, area;
+    const char* message;
+  } cases[] = {{"registered in another area", kQE7320, 3, "message 9011 \"Before set another area.\""},
+               {"another emulator", kQE7250_01, 2, "message 8203 \"Invalid ICE environment.\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.events.clear();
+    Flash(kFlash, "mon.mhx", Monitor(354, 2), c.kind);
+    engine->SetFlashArea(c.area);
+    EXPECT_EQ(engine->RunLoad(), 1);
+    EXPECT_EQ(seen.events, std::vector<std::string>{c.message});
+    EXPECT_EQ(Requests(), std::vector<std::string>{"F4 00"});  // nothing erased or written
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_P(FlashTest, FpgaImageAndLists) {
+  Flash(kFlash, "cfg.bin", std::string(1001, '\x44'));
+  engine->SetArea(1);
+  engine->SetPort(2);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  // 0xF5: 58 bytes of fields, then the name (its length + 20 from byte 38 on).
+  EXPECT_EQ(Shapes(), (std::vector<std::string>{"F4 2", "F7 6", "F5 65", "F3 1006", "F3 8", "F3 6"}));
+  const auto r = Requests();
+  EXPECT_EQ(r[1], "F7 00 10 00 01 01");
+  EXPECT_EQ(r[2].substr(0, 14), "F5 00 01 01 1B");
+  EXPECT_EQ(r[4], "F3 00 01 01 00 02 44 FF");
+  // The peer took the directory entry: the lists read it back.
+  Registration reg;
+  ASSERT_EQ(engine->ReadRegistrationLists(reg), 0);
+  EXPECT_EQ(reg.emulatorType, 0x0090);
+  ASSERT_EQ(reg.monitors.size(), 1u);
+  EXPECT_EQ(reg.monitors[0].id, 0x162);
+  EXPECT_EQ(reg.monitors[0].area, 2);
+  ASSERT_EQ(reg.areas.size(), 2u);
+  EXPECT_EQ(reg.areas[1].area, 1);
+  EXPECT_EQ(reg.areas[1].port, 2);
+  EXPECT_EQ(reg.areas[1].file, "cfg.bin");
+  EXPECT_TRUE(reg.areas[1].valid);
+}
+
+TEST_P(FlashTest, FileInformation) {
+  Flash(kFlash, "mon.mhx", Monitor(356, 2));
+  LoadFileInfo info;
+  engine->ReadFileInformation(info);
+  EXPECT_EQ(info.type, "MON");
+  EXPECT_EQ(info.id, 356);
+  EXPECT_EQ(info.major * 10000 + info.minor * 100 + info.level, 10203);
+  std::ofstream(Dir() + "f.hex") << ":00000001FF\n";
+  engine->SetFilePath(Dir() + "f.hex");
+  engine->ReadFileInformation(info);
+  EXPECT_EQ(info.type, "HEX");
+  EXPECT_EQ(info.id, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FlashTest, ::testing::Values("pty", "tcp"));
+
 TEST(LoadEngineTables, ReplyCodesAndLinkKinds) {
   struct Case {
     uint8_t code;

@@ -58,6 +58,37 @@ class Progress {
 
 using TextOf = std::function<std::string(int id)>;
 
+// The flash family's registration lists (0xF4) and FPGA areas (0xF6).
+struct ProgramRecord {
+  int major = -1, minor = -1, level = -1;
+  int id = -1;
+};
+struct RegisteredMonitor {
+  int major = 0, minor = 0, level = 0;
+  uint16_t id = 0;
+  int area = 0;
+};
+struct FpgaAreaEntry {
+  int area = 0;
+  int port = 0;
+  bool valid = false;
+  std::string file;
+};
+struct Registration {
+  uint16_t emulatorType = 0;
+  ProgramRecord loader, common, sub;
+  std::vector<RegisteredMonitor> monitors;  // at most 32
+  std::vector<FpgaAreaEntry> areas;         // at most 32
+};
+// What a monitor file declares about itself.
+struct LoadFileInfo {
+  int major = -1, minor = -1, level = -1;
+  int id = -1;
+  std::string type;
+};
+// The emulator type each flash-family ICE kind reports.
+int ExpectedEmulatorType(int iceKind);
+
 class CLoadEngine {
  public:
   CLoadEngine(Asker& asker, Progress& progress, MessageSink& messages, kzsys::Sleeper& sleeper, TextOf text);
@@ -94,6 +125,16 @@ class CLoadEngine {
   const std::vector<uint8_t>& reply() const { return reply_; }
   bool failed() const { return failed_; }
 
+  // The file's header without the emulator (always 0).
+  int ReadFileInformation(LoadFileInfo& info);
+  // The flash family's single operations: 0, or 1 when the link could not
+  // be opened or the work failed.
+  int Erase(int flags, uint16_t monitorId);
+  int ChangeMonitor(uint16_t monitorId);
+  int Configure();
+  int ReadRegistrationLists(Registration& out);
+  const Registration& registration() const { return registration_; }
+
  private:
   void Message(int id);
   bool Ask(int id, const std::string& text);
@@ -105,6 +146,13 @@ class CLoadEngine {
   void LoadBinaryBlocks();
   void RestartMonitor();
   bool SendHexBlock();
+  int ReadRegistration();
+  int ReadFpgaAreas();
+  int EraseFlashArea(int flags, uint16_t monitorId);
+  void LoadFlashMonitor();
+  int SendFlashBlock(int state, const std::string* record);
+  void LoadFpgaBlocks();
+  bool AnnounceFpga(const std::string& name);
   void Log(const char* head, const uint8_t* bytes, size_t n);
 
   Asker& asker_;
@@ -128,6 +176,11 @@ class CLoadEngine {
   uint32_t fileSize_ = 0;
   std::FILE* log_ = nullptr;
   std::vector<uint8_t> reply_;
+  Registration registration_;
+  LoadFileInfo file_;
+  // The pending flash block of a monitor load.
+  uint32_t flashStart_ = 0;
+  std::vector<uint8_t> flashData_;
   static constexpr int kBlockSize = 1000;
 };
 
