@@ -271,15 +271,21 @@ void LansetWindow::UpdateCommands() {
 }
 
 bool LansetWindow::LoadModels() {
-  settings_.models = ReadModelList(root_);
-  if (settings_.models.empty()) {
+  std::vector<LanModelEntry> models = ReadModelList(root_);
+  if (models.empty()) {
     message_(8009, texts_.Text(8009));
     return false;
   }
+  SetModels(std::move(models));
+  return true;
+}
+
+void LansetWindow::SetModels(std::vector<LanModelEntry> models) {
+  settings_.models = std::move(models);
+  models_->clear();
   for (const LanModelEntry& e : settings_.models)
     if (!e.name.empty()) models_->addItem(QString::fromStdString(e.name));
   models_->setCurrentIndex(models_->count() - 1);
-  return true;
 }
 
 void LansetWindow::ChooseModel() { settings_.chosen = models_->currentText().toStdString(); }

@@ -33,9 +33,10 @@ int main(int argc, char** argv) {
       std::printf("%s\n", path.c_str());
     };
     kzlanset::LansetWindow window(texts, "", "", [](int, const QString&) {});
-    window.settings().models = {{"QE7320", "9600/19200/38400/115200", 8194, 3, true, true, true}};
+    window.SetModels({{"QE7210", "9600/19200", 0, 1, true, false, false},
+                      {"QE7320", "9600/19200/38400/115200", 8194, 3, true, true, true}});
     save(window, "1001");
-    kzlanset::CommDialog comm(texts, window.settings(), &window.settings().models[0], &window);
+    kzlanset::CommDialog comm(texts, window.settings(), &window.settings().models[1], &window);
     save(comm, "1002");
     // The version box is modal: its picture is taken once it shows.
     QTimer::singleShot(0, [&] {

@@ -58,6 +58,8 @@ class LansetWindow : public QMainWindow {
   LansetWindow(const LansetTexts& texts, std::string root, std::string usbLibrary, LansetMessage message);
   // Reads the model list; false after message 8009 (the window closes).
   bool LoadModels();
+  // The model list and the list 3031 (the last named model chosen).
+  void SetModels(std::vector<LanModelEntry> models);
   LanSettings& settings() { return settings_; }
   void Read();
   void Set();
