@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "kzboardprog/load_engine.h"
 #include "kzsettings/ini.h"
 
 namespace kzboardprog {
@@ -168,6 +169,49 @@ std::vector<KnownLoadFile> BuildKnownFiles(const DefinitionTables& t) {
     }
   }
   return known;
+}
+
+std::vector<std::string> DetailHeadings(int fileKind) {
+  if (fileKind == 2) return {"Area", "Port", "Config", "File"};
+  return {"Type", "Area", "ID", "Ver"};
+}
+
+std::vector<DetailRow> DetailRows(int fileKind, const std::string& ice, const Registration& r) {
+  std::vector<DetailRow> rows;
+  if (ice != "QE7320" && ice != "QE7250-01" && ice != "QE7250-05") return rows;
+  char b[32];
+  if (fileKind == 2) {
+    for (const FpgaAreaEntry& a : r.areas)
+      rows.push_back({std::to_string(a.area), std::to_string(a.port), a.valid ? "1" : "0", a.file});
+    return rows;
+  }
+  auto id = [&](int v) {
+    std::snprintf(b, sizeof b, "%04x", unsigned(v) & 0xFFFF);
+    return std::string(b);
+  };
+  auto version = [&](int ma, int mi, int lv) {
+    std::snprintf(b, sizeof b, "%02d.%02d.%02d", ma, mi, lv);
+    return std::string(b);
+  };
+  rows.push_back({"LDR", "---", id(r.loader.id), version(r.loader.major, r.loader.minor, r.loader.level)});
+  rows.push_back({"CMN", "---", id(r.common.id), version(r.common.major, r.common.minor, r.common.level)});
+  for (const RegisteredMonitor& m : r.monitors)
+    rows.push_back({"MON", std::to_string(m.area), id(m.id), version(m.major, m.minor, m.level)});
+  if (ice == "QE7250-05") rows.push_back({"SUB", "---", id(r.sub.id), version(r.sub.major, r.sub.minor, r.sub.level)});
+  return rows;
+}
+
+DetailMenuState DetailMenu(int fileKind, const DetailRow* selected) {
+  DetailMenuState m;
+  m.erase = selected != nullptr;
+  if (fileKind == 2) {
+    m.changeMonitor = false;
+    m.configuration = selected != nullptr;
+  } else {
+    m.changeMonitor = selected && !selected->empty() && (*selected)[0] == "MON";
+    m.configuration = false;
+  }
+  return m;
 }
 
 }  // namespace kzboardprog

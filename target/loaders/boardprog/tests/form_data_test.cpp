@@ -2,6 +2,8 @@
 // tables of cases.
 #include "kzboardprog/form_data.h"
 
+#include "kzboardprog/load_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,6 +99,38 @@ TEST(BoardprogDefinitions, NoIceIsIncomplete) {
   std::ofstream(root / "604" / "Pd604.def") << "[DbgList]\nDebugger0=1,SIM,RS/9600,1\n[MONNameList]\nMON0=1,8800,c.mhx\n"
                                                "[MONList]\nCOMBINATION0=QE7320,,1,,1\n";
   EXPECT_FALSE(ReadDefinitionTables(root.string()).complete());
+}
+
+TEST(BoardprogDetail, RowsAndMenu) {
+  Registration r;
+  r.loader = {2, 1, 0, 0x7000};
+  r.common = {2, 8, 3, 0x8800};
+  r.sub = {1, 0, 0, 0xF000};
+  r.monitors = {{1, 2, 0, 0x162, 12}};
+  r.areas = {{0, 2, true, "a.bin"}, {1, 0, false, ""}};
+  const auto qe01 = DetailRows(0, "QE7250-01", r);
+  ASSERT_EQ(qe01.size(), 3u);  // no SUB
+  EXPECT_EQ(qe01[2], (DetailRow{"MON", "12", "0162", "01.02.00"}));
+  const auto qe05 = DetailRows(1, "QE7250-05", r);
+  ASSERT_EQ(qe05.size(), 4u);
+  EXPECT_EQ(qe05.back(), (DetailRow{"SUB", "---", "f000", "01.00.00"}));
+  EXPECT_EQ(DetailRows(2, "QE7320", r), (std::vector<DetailRow>{{"0", "2", "1", "a.bin"}, {"1", "0", "0", ""}}));
+  EXPECT_TRUE(DetailRows(0, "QE7310", r).empty());
+  EXPECT_EQ(DetailHeadings(2)[2], "Config");
+  struct Case {
+    int kind;
+    const DetailRow* row;
+    bool erase, change, configuration;
+  } cases[] = {{0, nullptr, false, false, false}, {0, &qe01[2], true, true, false},
+               {0, &qe01[1], true, false, false}, {2, nullptr, false, false, false},
+               {2, &qe01[2], true, false, true}};
+  for (const Case& c : cases) {
+    const DetailMenuState m = DetailMenu(c.kind, c.row);
+    EXPECT_EQ(m.erase, c.erase);
+    EXPECT_EQ(m.changeMonitor, c.change);
+    EXPECT_EQ(m.configuration, c.configuration);
+    EXPECT_TRUE(m.allErase);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "kzsettings/registry.h"
@@ -158,6 +160,7 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
                                 {2024, 544}, {2008, 2004}})
     static_cast<QLabel*>(C(label))->setBuddy(C(control));
 
+  connect(static_cast<QPushButton*>(C(2033)), &QPushButton::clicked, this, [this] { Detail(); });
   connect(refer, &QPushButton::clicked, this, [this] { ChooseFile(); });
   connect(startButton, &QPushButton::clicked, this, [this] { Start(); });
   connect(erase, &QPushButton::clicked, this, [this] { AllErase(); });
@@ -434,6 +437,206 @@ void BoardprogWindow::About() {
   connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
   l->addWidget(ok);
   d.exec();
+}
+
+int BoardprogWindow::area() const { return area_->text().toInt(); }
+void BoardprogWindow::setArea(int a) { area_->setText(QString::number(a)); }
+void BoardprogWindow::setPort(int p) { port_->setText(QString::number(p)); }
+std::string BoardprogWindow::iceName() const { return ice_->currentText().toStdString(); }
+std::string BoardprogWindow::loadFile() const { return file_->currentText().toStdString(); }
+
+void BoardprogWindow::Detail() {
+  if (file_->currentText().isEmpty()) {
+    ui_.message(8003, text_(8003));
+    ChooseFile();
+    return;
+  }
+  DetailDialog d(*this, text_);
+  d.exec();
+}
+
+// ------------------------------------------------------------ dialog 1006
+DetailDialog::DetailDialog(BoardprogWindow& w, TextOf text) : QDialog(&w), w_(w), text_(std::move(text)) {
+  kzui::set_control_id(this, 1006);
+  setWindowTitle(Q(text_(1006)));
+  auto* l = new QVBoxLayout(this);
+  auto* info = Id(new QGroupBox(Q(text_(2032))), 2032);
+  auto* il = new QGridLayout(info);
+  il->addWidget(Id(new QPushButton(Q(text_(2031))), 2031), 0, 0, 1, 3);
+  il->addWidget(Id(new QLabel("Type"), 2028), 1, 0);
+  il->addWidget(Id(new QLabel("FileID"), 2029), 1, 1);
+  il->addWidget(Id(new QLabel("Version"), 2030), 1, 2);
+  l->addWidget(info);
+  auto* entries = Id(new QGroupBox(Q(text_(2021))), 2021);
+  auto* el = new QVBoxLayout(entries);
+  auto* get = Id(new QPushButton(Q(text_(2027))), 2027);
+  el->addWidget(get);
+  list_ = Id(new QTreeWidget, 2034);
+  list_->setRootIsDecorated(false);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QStringList headings;
+  for (const auto& h : DetailHeadings(w_.fileKind())) headings << Q(h);
+  list_->setHeaderLabels(headings);
+  el->addWidget(list_);
+  l->addWidget(entries);
+  auto* close = Id(new QPushButton(Q(text_(2039))), kzui::kIdOk);
+  l->addWidget(close);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(kzui::find_control_as<QPushButton>(this, 2031), &QPushButton::clicked, this, [this] { GetFileInformation(); });
+  connect(get, &QPushButton::clicked, this, [this] { GetEntryInformation(); });
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const auto items = list_->selectedItems();
+    Select(items.isEmpty() ? -1 : list_->indexOfTopLevelItem(items.front()));
+  });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int) { DoubleClick(list_->indexOfTopLevelItem(item)); });
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const DetailMenuState s = MenuState();
+    QMenu menu(this);
+    auto add = [&](int id, int textId, bool on) {
+      QAction* a = menu.addAction(Q(text_(textId)));
+      a->setEnabled(on);
+      connect(a, &QAction::triggered, this, [this, id] { Menu(id); });
+    };
+    add(35774, 35774, s.erase);
+    add(35775, 35775, s.allErase);
+    menu.addSeparator();
+    add(35776, 35776, s.changeMonitor);
+    add(35779, 35779, s.configuration);
+    menu.exec(list_->viewport()->mapToGlobal(at + QPoint(27, 9)));
+  });
+  GetFileInformation();
+}
+
+void DetailDialog::GetFileInformation() {
+  const std::string ice = w_.iceName();
+  const std::string file = w_.loadFile();
+  if (file.empty()) return;
+  QWidget* group = kzui::find_control(this, 2032);
+  auto* type = kzui::find_control_as<QLabel>(this, 2028);
+  auto* id = kzui::find_control_as<QLabel>(this, 2029);
+  auto* version = kzui::find_control_as<QLabel>(this, 2030);
+  if (ice != "QE7320" && ice != "QE7250-01" && ice != "QE7250-05") {
+    for (QWidget* c : {group, static_cast<QWidget*>(type), static_cast<QWidget*>(id), static_cast<QWidget*>(version)})
+      c->setEnabled(false);
+    return;
+  }
+  w_.engine().SetFilePath(file);
+  LoadFileInfo info;
+  w_.engine().ReadFileInformation(info);
+  w_.setFileKind(info.type == "FPGA" ? 2 : 1);
+  group->setEnabled(true);
+  type->setEnabled(true);
+  type->setText("Type:" + Q(info.type));
+  const bool fpga = w_.fileKind() == 2;
+  id->setEnabled(!fpga);
+  version->setEnabled(!fpga);
+  if (!fpga) {
+    id->setText(QString::asprintf("ID:%04x", unsigned(info.id) & 0xFFFF));
+    version->setText(QString::asprintf("Version:%02d.%02d.%02d", info.major, info.minor, info.level));
+  }
+}
+
+void DetailDialog::GetEntryInformation() {
+  w_.ApplyLinkSettings();
+  Registration r;
+  if (w_.engine().ReadRegistrationLists(r) != 0) return;
+  const std::string ice = w_.iceName();
+  if (ice != "QE7320" && ice != "QE7250-01" && ice != "QE7250-05") return;
+  const auto headings = DetailHeadings(w_.fileKind());
+  QStringList labels;
+  for (const auto& h : headings) labels << Q(h);
+  list_->clear();
+  list_->setHeaderLabels(labels);
+  const int widths[2][4] = {{70, 50, 50, 100}, {50, 50, 70, 100}};
+  for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, widths[w_.fileKind() == 2][c]);
+  rows_ = DetailRows(w_.fileKind(), ice, r);
+  for (const DetailRow& row : rows_) {
+    QStringList cells;
+    for (const auto& c : row) cells << Q(c);
+    list_->addTopLevelItem(new QTreeWidgetItem(cells));
+  }
+  selected_ = -1;
+}
+
+std::vector<DetailRow> DetailDialog::Rows() const { return rows_; }
+
+const DetailRow* DetailDialog::Selected() const {
+  return selected_ >= 0 && selected_ < int(rows_.size()) ? &rows_[size_t(selected_)] : nullptr;
+}
+
+void DetailDialog::Select(int row) {
+  selected_ = row;
+  const DetailRow* r = Selected();
+  if (!r) return;
+  if (w_.fileKind() == 2) {
+    w_.setArea(std::atoi((*r)[0].c_str()));
+    w_.setPort(std::atoi((*r)[1].c_str()));
+  } else if ((*r)[0] == "MON") {
+    w_.setArea(std::atoi((*r)[1].c_str()));
+  }
+}
+
+DetailMenuState DetailDialog::MenuState() const { return DetailMenu(w_.fileKind(), Selected()); }
+
+void DetailDialog::DoubleClick(int row) {
+  Select(row);
+  const DetailRow* r = Selected();
+  if (!r) return;
+  const DetailRow copy = *r;
+  CLoadEngine& e = w_.engine();
+  w_.ApplyLinkSettings();
+  if (w_.fileKind() == 2) e.SetArea(std::atoi(copy[0].c_str()));
+  if (w_.ui().ask(9009, text_(9009))) {
+    if (w_.fileKind() == 2) e.Erase(16, 0);
+    else if (copy[0] == "CMN") e.Erase(1, 0);
+    else if (copy[0] == "SUB") e.Erase(32, 0);
+    else if (copy[0] == "MON") e.Erase(4, uint16_t(std::stoul(copy[2], nullptr, 16)));
+  } else if (copy[0] == "MON" && w_.ui().ask(9012, text_(9012))) {
+    e.ChangeMonitor(uint16_t(std::stoul(copy[2], nullptr, 16)));
+  }
+  GetEntryInformation();
+}
+
+void DetailDialog::Menu(int command) {
+  const DetailRow* r = Selected();
+  const DetailRow copy = r ? *r : DetailRow{};
+  CLoadEngine& e = w_.engine();
+  w_.ApplyLinkSettings();
+  switch (command) {
+    case 35774:
+      if (!r) return;
+      if (w_.fileKind() == 2) e.SetArea(std::atoi(copy[0].c_str()));
+      if (w_.ui().ask(9009, text_(9009))) {
+        if (w_.fileKind() == 2) e.Erase(16, 0);
+        else if (copy[0] == "CMN") e.Erase(1, 0);
+        else if (copy[0] == "SUB") e.Erase(32, 0);
+        else if (copy[0] == "MON") e.Erase(4, uint16_t(std::stoul(copy[2], nullptr, 16)));
+      }
+      GetEntryInformation();
+      return;
+    case 35775:
+      if (w_.fileKind() == 2) {
+        if (w_.ui().ask(9013, text_(9013))) e.Erase(8, 0);
+      } else if (w_.ui().ask(9014, text_(9014))) {
+        e.Erase(1, 0);
+        e.Erase(2, 0);
+      }
+      GetEntryInformation();
+      return;
+    case 35776:
+      if (r && copy[0] == "MON" && w_.ui().ask(9012, text_(9012))) e.ChangeMonitor(uint16_t(std::stoul(copy[2], nullptr, 16)));
+      return;
+    case 35779:
+      if (r && w_.ui().ask(9016, text_(9016))) {
+        e.SetArea(std::atoi(copy[0].c_str()));
+        e.Configure();
+      }
+      GetEntryInformation();
+      return;
+    default:
+      return;
+  }
 }
 
 // ------------------------------------------------------------ the engine's windows

@@ -1,6 +1,6 @@
 // boardshot FOLDER: pictures of boardprog's main window with its form
-// (1002) and of its About box (1000) in both languages, over a small
-// definition tree; offscreen unless DISPLAY says otherwise. Status 0, 1
+// (1002), its detailed dialog (1006) and its About box (1000) in both
+// languages, over a small definition tree; offscreen unless DISPLAY says otherwise. Status 0, 1
 // when a picture failed, 2 on bad use.
 #include <QApplication>
 #include <QTimer>
@@ -50,6 +50,14 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/1002." + language + ".png";
     if (!window.grab().save(QString::fromStdString(path), "PNG")) status = 1;
     std::printf("%s\n", path.c_str());
+    {
+      kzboardprog::DetailDialog detail(window, [&](int id) { return texts[id]; });
+      detail.show();
+      QApplication::processEvents();
+      const std::string d = folder + "/1006." + language + ".png";
+      if (!detail.grab().save(QString::fromStdString(d), "PNG")) status = 1;
+      std::printf("%s\n", d.c_str());
+    }
     QTimer::singleShot(0, [&] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != &window) {

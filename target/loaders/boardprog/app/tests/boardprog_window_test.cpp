@@ -30,9 +30,10 @@ struct Boxes : BoardUi {
   std::vector<std::string> seen;
   std::string file;
   void message(int id, const std::string&) override { seen.push_back("message " + std::to_string(id)); }
+  bool yes = true;
   bool ask(int id, const std::string&) override {
     seen.push_back("ask " + std::to_string(id));
-    return true;
+    return yes;
   }
   std::string openFile(const std::string&) override {
     seen.push_back("file dialog");
@@ -153,12 +154,48 @@ TEST_F(BoardprogWindowTest, SettingsOnlyAfterALoadReturnedZero) {
   EXPECT_EQ(v.data, "127.0.0.1");
 }
 
+TEST_F(BoardprogWindowTest, DetailedDialog) {
+  std::ofstream("detail.ini") << "[Loader]\nBoardId=0088\nMonitors=140,01.00.00,12\n";
+  kzcomm::testing::PeerProcess peer("tcp", {"--model", "qe7320", "--state", "detail.ini"});
+  ASSERT_TRUE(peer.ok());
+  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                   kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
+  std::ofstream("mon.mhx") << "S00600004844521B\n";
+  CommandLine line;
+  line.startFile = (fs::current_path() / "mon.mhx").string();
+  Open(line);
+  ASSERT_TRUE(window->FirstDisplay());
+  window->ChangeIce("QE7250-05");
+  window->ChangeLink(1);
+  Control<QComboBox>(2004)->setCurrentText("127.0.0.1");
+  DetailDialog d(*window, [this](int id) { return texts[id]; });
+  d.GetEntryInformation();
+  const auto rows = d.Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0][0], "LDR");
+  EXPECT_EQ(rows[2], (DetailRow{"MON", "12", "0140", "01.00.00"}));
+  EXPECT_EQ(rows[3][0], "SUB");  // last on the QE7250-05
+  // A MON row of area 12 sets the area; the menu offers the change.
+  d.Select(2);
+  EXPECT_EQ(window->area(), 12);
+  EXPECT_TRUE(d.MenuState().changeMonitor);
+  EXPECT_FALSE(d.MenuState().configuration);
+  // A CMN row double-clicked and answered No: nothing erased, the list read again.
+  boxes.yes = false;
+  boxes.seen.clear();
+  d.DoubleClick(1);
+  EXPECT_EQ(boxes.seen, std::vector<std::string>{"ask 9009"});
+  std::vector<std::string> commands;
+  for (const auto& l : peer.Log("REQ")) commands.push_back(l.substr(l.find(' ', 4) + 1, 2));
+  EXPECT_EQ(commands, (std::vector<std::string>{"F4", "F6", "F4", "F6"}));
+}
+
 TEST(BoardprogPictures, MainWindowAndAboutInBothLanguages) {
   const fs::path dir = fs::current_path() / "boardprog_shots";
   fs::create_directories(dir);
   const auto r = kztest::run({kztest::aid_path("boardshot"), dir.string()}, {});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* id : {"1000", "1002"})
+  for (const char* id : {"1000", "1002", "1006"})
     for (const char* language : {"ja", "en"})
       EXPECT_EQ(kztest::read_file(dir / (std::string(id) + "." + language + ".png")).rfind("\x89PNG", 0), 0u)
           << id << language;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kzboardprog/load_engine.h"
+
 namespace kzboardprog {
 
 struct CommandLine {
@@ -55,5 +57,17 @@ struct KnownLoadFile {
 // At most 35 entries, from the combinations' FPGA image and base program
 // lists (the common and sub programs left out).
 std::vector<KnownLoadFile> BuildKnownFiles(const DefinitionTables& tables);
+
+// The detailed dialog's list 2034: its headings and rows for the file kind
+// (2 FPGA file) and the ICE, from the registration lists.
+using DetailRow = std::vector<std::string>;  // four columns
+std::vector<std::string> DetailHeadings(int fileKind);
+std::vector<DetailRow> DetailRows(int fileKind, const std::string& ice, const Registration& registration);
+// The context menu's enabling (35774 erase, 35775 all erase, 35776 change
+// monitor, 35779 configuration) for the selected row (none: null).
+struct DetailMenuState {
+  bool erase = false, allErase = true, changeMonitor = false, configuration = false;
+};
+DetailMenuState DetailMenu(int fileKind, const DetailRow* selected);
 
 }  // namespace kzboardprog

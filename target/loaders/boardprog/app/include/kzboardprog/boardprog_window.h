@@ -21,6 +21,7 @@ class QRadioButton;
 class QProgressBar;
 class QDialog;
 class QLabel;
+class QTreeWidget;
 
 namespace kzboardprog {
 
@@ -33,6 +34,31 @@ class BoardUi {
   virtual std::string openFile(const std::string& directory) = 0;
   // The modal completion dialog 1003.
   virtual void completed() = 0;
+};
+
+class BoardprogWindow;
+
+// The detailed setup dialog 1006: the file's information, the board's
+// registration list 2034 and its context menu 131.
+class DetailDialog : public QDialog {
+ public:
+  DetailDialog(BoardprogWindow& window, TextOf text);
+  void GetFileInformation();
+  void GetEntryInformation();
+  // The list's rows as shown, and the selection (-1 none).
+  std::vector<DetailRow> Rows() const;
+  void Select(int row);
+  void DoubleClick(int row);
+  DetailMenuState MenuState() const;
+  void Menu(int command);
+
+ private:
+  const DetailRow* Selected() const;
+  BoardprogWindow& w_;
+  TextOf text_;
+  QTreeWidget* list_;
+  std::vector<DetailRow> rows_;
+  int selected_ = -1;
 };
 
 class BoardprogWindow : public QMainWindow, public Asker, public Progress, public MessageSink {
@@ -52,6 +78,17 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   void ChangeFile(const QString& path);
   int linkKind() const { return linkKind_; }
   void About();
+  void Detail();
+  // What the detailed dialog shares with the form.
+  int fileKind() const { return fileKind_; }
+  void setFileKind(int kind) { fileKind_ = kind; }
+  int area() const;
+  void setArea(int area);
+  void setPort(int port);
+  std::string iceName() const;
+  std::string loadFile() const;
+  void ApplyLinkSettings() { ApplyLink(); }
+  BoardUi& ui() { return ui_; }
 
  private:
   // Asker, Progress, MessageSink of the engine.
