@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "kzsettings/registry.h"
+#include "kztgtboot/boot_dialogs.h"
 #include "kzui/dialog.h"
 
 namespace kzboardprog {
@@ -641,29 +642,20 @@ void DetailDialog::Menu(int command) {
 
 // ------------------------------------------------------------ the engine's windows
 void BoardprogWindow::open(const std::string& text) {
-  progress_ = std::make_unique<QDialog>(this);
-  kzui::set_control_id(progress_.get(), 1004);
-  progress_->setWindowTitle(Q(text_(1004)));
-  auto* l = new QVBoxLayout(progress_.get());
-  l->addWidget(new QLabel(Q(text)));
-  bar_ = new QProgressBar;
-  bar_->setRange(0, 100);
-  l->addWidget(bar_);
-  auto* abort = Id(new QPushButton(QStringLiteral("Abort")), kzui::kIdAbort);
-  connect(abort, &QPushButton::clicked, this, [this] { aborted_ = true; });
-  l->addWidget(abort);
+  auto dialog = std::make_unique<kztgtboot::ProgressDialog>(Q(text_(1004)), Q(text_(2011)), this);
+  dialog->SetText(Q(text));
+  bar_ = dialog.get();
+  progress_ = std::move(dialog);
   progress_->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QApplication::processEvents();
 }
 void BoardprogWindow::set(int percent) {
-  if (bar_) bar_->setValue(percent > 100 ? 100 : percent);
+  if (bar_) bar_->SetPercent(percent);
 }
 bool BoardprogWindow::abortPressed() {
   QApplication::processEvents();
-  const bool a = aborted_;
-  aborted_ = false;
-  return a;
+  return bar_ && bar_->TakeAbort();
 }
 void BoardprogWindow::close() {
   if (!progress_) return;

@@ -1,5 +1,6 @@
 // boardshot FOLDER: pictures of boardprog's main window with its form
-// (1002), its detailed dialog (1006) and its About box (1000) in both
+// (1002), its progress and initialisation windows (1004, 1005), its
+// detailed dialog (1006) and its About box (1000) in both
 // languages, over a small definition tree; offscreen unless DISPLAY says otherwise. Status 0, 1
 // when a picture failed, 2 on bad use.
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "board_texts.h"
 #include "kzboardprog/boardprog_window.h"
 #include "kzsys/toolroot.h"
+#include "kzui/dialog.h"
 
 namespace {
 struct NoBoxes : kzboardprog::BoardUi {
@@ -50,6 +52,26 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/1002." + language + ".png";
     if (!window.grab().save(QString::fromStdString(path), "PNG")) status = 1;
     std::printf("%s\n", path.c_str());
+    // The engine's windows: the progress window at 40 % and the
+    // initialisation window.
+    auto grabId = [&](int id) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && kzui::control_id(w) == id) {
+          const std::string p = folder + "/" + std::to_string(id) + "." + language + ".png";
+          if (!w->grab().save(QString::fromStdString(p), "PNG")) status = 1;
+          std::printf("%s\n", p.c_str());
+        }
+    };
+    kzboardprog::Progress& progress = window;
+    progress.open(texts[9004]);
+    progress.set(40);
+    QApplication::processEvents();
+    grabId(1004);
+    progress.close();
+    progress.initWaitOpen();
+    QApplication::processEvents();
+    grabId(1005);
+    progress.initWaitClose();
     {
       kzboardprog::DetailDialog detail(window, [&](int id) { return texts[id]; });
       detail.show();

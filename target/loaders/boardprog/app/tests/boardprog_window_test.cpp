@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "board_texts.h"
+#include "kztgtboot/boot_dialogs.h"
 #include "kzcomm/trans.h"
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
@@ -190,12 +191,21 @@ TEST_F(BoardprogWindowTest, DetailedDialog) {
   EXPECT_EQ(commands, (std::vector<std::string>{"F4", "F6", "F4", "F6"}));
 }
 
+TEST(BoardprogProgress, GeometryAndClamp) {
+  kztgtboot::ProgressDialog d("Load of monitor program", "&Abort", nullptr);
+  const int w = d.width(), h = d.height();
+  EXPECT_EQ(d.BarRect(), QRect(QPoint(w / 8, (h / 8) * 3), QPoint((w / 8) * 7, (h / 8) * 3 + (h / 8) * 2)));
+  d.SetPercent(150);
+  EXPECT_EQ(d.Percent(), 100);  // drawn as 100
+  EXPECT_NE(kzui::find_control(&d, 2011), nullptr);
+}
+
 TEST(BoardprogPictures, MainWindowAndAboutInBothLanguages) {
   const fs::path dir = fs::current_path() / "boardprog_shots";
   fs::create_directories(dir);
   const auto r = kztest::run({kztest::aid_path("boardshot"), dir.string()}, {});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* id : {"1000", "1002", "1006"})
+  for (const char* id : {"1000", "1002", "1004", "1005", "1006"})
     for (const char* language : {"ja", "en"})
       EXPECT_EQ(kztest::read_file(dir / (std::string(id) + "." + language + ".png")).rfind("\x89PNG", 0), 0u)
           << id << language;

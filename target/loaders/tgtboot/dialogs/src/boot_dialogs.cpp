@@ -38,15 +38,25 @@ QSize DialogUnits(const QWidget* widget, int width, int height) {
 }
 
 ProgressDialog::ProgressDialog(const BootStrings& strings, QWidget* parent) : QDialog(parent) {
-  kzui::set_control_id(this, 13003);
-  setWindowTitle(Q(strings.Text(13003)));
+  Build(Q(strings.Text(13003)), Q(strings.Text(13011)), Q(strings.Text(13012)), 13003, 13011, 13012);
+}
+
+ProgressDialog::ProgressDialog(const QString& title, const QString& abort, QWidget* parent) : QDialog(parent) {
+  boardprog_ = true;
+  Build(title, QString(), abort, 1004, 2009, 2011);
+}
+
+void ProgressDialog::Build(const QString& title, const QString& text, const QString& abort, int dialogId, int textId,
+                           int abortId) {
+  kzui::set_control_id(this, dialogId);
+  setWindowTitle(title);
   setFixedSize(DialogUnits(this, 209, 63));
-  text_ = new QLabel(Q(strings.Text(13011)), this);
-  kzui::set_control_id(text_, 13011);
+  text_ = new QLabel(text, this);
+  kzui::set_control_id(text_, textId);
   text_->setWordWrap(true);
   text_->setGeometry(width() / 16, height() / 12, width() * 14 / 16, height() * 3 / 10);
-  abort_ = new QPushButton(Q(strings.Text(13012)), this);
-  kzui::set_control_id(abort_, 13012);
+  abort_ = new QPushButton(abort, this);
+  kzui::set_control_id(abort_, abortId);
   const QSize button = DialogUnits(this, 50, 14);
   abort_->setGeometry((width() - button.width()) / 2, height() - button.height() - height() / 14, button.width(),
                       button.height());
@@ -68,7 +78,8 @@ bool ProgressDialog::TakeAbort() {
 
 QRect ProgressDialog::BarRect() const {
   const int w = width(), h = height();
-  const int left = w / 8, right = (w / 8) * 7, top = (h / 10) * 4, bottom = top + (h / 8) * 2;
+  const int left = w / 8, right = (w / 8) * 7, top = boardprog_ ? (h / 8) * 3 : (h / 10) * 4;
+  const int bottom = top + (h / 8) * 2;
   return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 

@@ -18,7 +18,9 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-class QProgressBar;
+namespace kztgtboot {
+class ProgressDialog;
+}
 class QDialog;
 class QLabel;
 class QTreeWidget;
@@ -127,9 +129,9 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   QLineEdit *area_ = nullptr, *port_ = nullptr;
   QRadioButton *rs_ = nullptr, *lan_ = nullptr, *usb_ = nullptr;
   int linkKind_ = 0, fileKind_ = 0;
-  bool busy_ = false, aborted_ = false;
+  bool busy_ = false;
   std::unique_ptr<QDialog> progress_, initWait_;
-  QProgressBar* bar_ = nullptr;
+  kztgtboot::ProgressDialog* bar_ = nullptr;  // the progress window while open
 };
 
 }  // namespace kzboardprog

@@ -25,6 +25,9 @@ QSize DialogUnits(const QWidget* widget, int width, int height);
 class ProgressDialog : public QDialog {
  public:
   explicit ProgressDialog(const BootStrings& strings, QWidget* parent = nullptr);
+  // boardprog's progress window 1004 (its own title, text and abort ids
+  // 2009 and 2011, the bar from (H/8)*3): the same drawing.
+  ProgressDialog(const QString& title, const QString& abort, QWidget* parent);
   void SetText(const QString& text);
   // Clamped to 100; repaints at once.
   void SetPercent(int percent);
@@ -39,8 +42,10 @@ class ProgressDialog : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Build(const QString& title, const QString& text, const QString& abort, int dialogId, int textId, int abortId);
   QLabel* text_;
   QPushButton* abort_;
+  bool boardprog_ = false;
   int percent_ = 0;
   bool aborted_ = false;
 };
