@@ -5,20 +5,12 @@
 
 #include "kzboardprog/load_engine.h"
 #include "kzsettings/ini.h"
+#include "kztgtboot/records.h"
 
 namespace kzboardprog {
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char c) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t next = s.find(c, at);
-    out.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) return out;
-    at = next + 1;
-  }
-}
+std::vector<std::string> Split(const std::string& s, char c) { return kztgtboot::SplitFields(s, c); }
 
 // Padded on the left with '0' to n characters, the last n kept.
 std::string LastDigits(std::string text, size_t n) {

@@ -13,55 +13,26 @@
 #include "kzcomm/trans.h"
 #include "kztgtboot/program_header.h"
 #include "kztgtboot/loads.h"
+#include "kztgtboot/records.h"
 
 namespace kzboardprog {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using kztgtboot::HexBytes;
+using kztgtboot::HexDigit;
+using kztgtboot::ParseSRecord;
+using kztgtboot::SRecord;
 
-// n bytes of hex digit pairs from text[at]; false at a bad digit or the end.
-bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out) {
-  if (at + 2 * n > text.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const int hi = HexDigit(text[at + 2 * i]), lo = HexDigit(text[at + 2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(uint8_t(hi << 4 | lo));
-  }
-  return true;
-}
+bool ReadLine(std::FILE* f, std::string& line) { return kztgtboot::ReadTextLine(f, line); }
+void Put16(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig16(r, v); }
+void Put32(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig32(r, v); }
 
-// One text line without its line end; a last line without one is read too.
-bool ReadLine(std::FILE* f, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(char(c));
-  }
-  return any;
-}
 
 std::string SkipBlanks(const std::string& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v' || s[i] == '\n'))
     ++i;
   return s.substr(i);
-}
-
-void Put16(std::vector<uint8_t>& r, uint32_t v) {
-  r.push_back(uint8_t(v >> 8));
-  r.push_back(uint8_t(v));
-}
-void Put32(std::vector<uint8_t>& r, uint32_t v) {
-  Put16(r, v >> 16);
-  Put16(r, v);
 }
 
 std::string Replace(std::string text, const std::string& key, const std::string& value) {
@@ -379,21 +350,17 @@ void CLoadEngine::LoadHexMonitor() {
         break;
       }
     } else if (!text.empty() && text[0] == 'S') {
-      const char kind = text.size() > 1 ? text[1] : 0;
-      if (kind != '1' && kind != '2' && kind != '3') continue;
-      const size_t addressBytes = size_t(kind - '0') + 1;
-      std::vector<uint8_t> head, data;
-      if (!HexBytes(text, 2, 1 + addressBytes, head) || head[0] < addressBytes + 1 ||
-          !HexBytes(text, 4 + 2 * addressBytes, head[0] - addressBytes - 1, data)) {
+      SRecord record;
+      const int parsed = ParseSRecord(text, record);
+      if (parsed == 0) continue;
+      if (parsed < 0) {
         bad();
         break;
       }
-      uint32_t address = 0;
-      for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
       std::vector<uint8_t> r{0xF2};
-      Put32(r, address);
-      Put16(r, uint32_t(data.size()));
-      r.insert(r.end(), data.begin(), data.end());
+      Put32(r, record.address);
+      Put16(r, uint32_t(record.data.size()));
+      r.insert(r.end(), record.data.begin(), record.data.end());
       if (!Send(r)) break;
     } else {
       bad();
@@ -669,17 +636,15 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
     Message(8005);
     return -1;
   }
-  const char kind = text.size() > 1 ? text[1] : 0;
-  if (kind != '1' && kind != '2' && kind != '3') return state;
-  const size_t addressBytes = size_t(kind - '0') + 1;
-  std::vector<uint8_t> head, data;
-  if (!HexBytes(text, 2, 1 + addressBytes, head) || head[0] < addressBytes + 1 ||
-      !HexBytes(text, 4 + 2 * addressBytes, head[0] - addressBytes - 1, data)) {
+  SRecord parsedRecord;
+  const int parsed = ParseSRecord(text, parsedRecord);
+  if (parsed == 0) return state;
+  if (parsed < 0) {
     Message(8005);
     return -1;
   }
-  uint32_t address = 0;
-  for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
+  const uint32_t address = parsedRecord.address;
+  std::vector<uint8_t> data = std::move(parsedRecord.data);
   if (state == 0) {
     flashData_.clear();
     flashStart_ = address;

@@ -9,29 +9,16 @@
 #include "kzcomm/trans.h"
 #include "kzsettings/ini.h"
 #include "kztargetdef/targetdef.h"
+#include "kztgtboot/records.h"
 
 namespace kzlanset {
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char c) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t next = s.find(c, at);
-    out.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) return out;
-    at = next + 1;
-  }
-}
+std::vector<std::string> Split(const std::string& s, char c) { return kztgtboot::SplitFields(s, c); }
 
 int LeadingDecimal(const std::string& s) { return std::atoi(s.c_str()); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using kztgtboot::HexDigit;
 
 // n bytes of two hex digits each at text[at]; false when the text ends
 // within them or a digit is not hexadecimal.

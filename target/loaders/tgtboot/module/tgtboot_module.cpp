@@ -72,25 +72,8 @@ int OutputLine(const char* text) {
   kztgtboot::DisplayString(M().cmnmod, text);
   return 0;
 }
-int Nothing() { return 0; }
-int NothingInt(int) { return 0; }
-int NothingText(int, const char*) { return -1; }
-int NothingValue(int, const I64Value*) { return -1; }
-int NothingU32(uint32_t) { return 0; }
-int NothingLoad(uint32_t, int, const char*) { return 0; }
 
-void InstallOutput() {
-  static const PqdiBreakCallbacks breaks{};
-  static const PqdiRegisterCallbacks registers{};
-  static const PqdiErrorCallbacks errors{&NothingInt, &NothingText, &NothingValue, &NothingInt,
-                                         &Nothing,    &NothingInt,  &Nothing};
-  static const PqdiOutputCallbacks output{&OutputLine, nullptr, &OutputLine};
-  static const PqdiProgressCallbacks progress{&Nothing, &NothingU32, &Nothing, &NothingU32, &NothingLoad};
-  static const PqdiSymbolCallbacks symbols{};
-  static const PqdiPortCallbacks ports{};
-  static const PqdiHostTables tables{&breaks, &registers, &errors, &output, &progress, &symbols, &ports, nullptr};
-  kzframe::InstallHostTables(&tables);
-}
+void InstallOutput() { kztgtboot::InstallOutputHost(&OutputLine); }
 
 // "Kvtool" of the host's profile key, else the suite's tool root.
 std::string ToolRoot() {

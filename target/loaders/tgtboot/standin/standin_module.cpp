@@ -1,6 +1,6 @@
 // Stand-ins of the IDE's cmnmod and prjmod for tgtboot run outside the IDE
 // (build/aids/standin/). STANDIN_CMNMOD: YciCmnDisplayString writes
-// "display TEXT" lines to standard output, and (unless STANDIN_NO_INSTANCE)
+// "display TEXT" lines to standard output (line breaks as \r and \n), and (unless STANDIN_NO_INSTANCE)
 // YciCmnGetDLLInstance(1) loads the prjmod stand-in named by its
 // "prjmod" value (a path; default prjmod.so beside it). STANDIN_PRJMOD:
 // the 49 YciMan names tgtboot binds (without YciManHideFunction under
@@ -34,7 +34,11 @@ STANDIN_EXPORT void StandinSet(const char* key, const char* value) {
 
 #ifdef STANDIN_CMNMOD
 STANDIN_EXPORT void YciCmnDisplayString(const char* text, int) {
-  std::printf("display %s\n", text ? text : "");
+  // Line breaks inside the text are shown as \r and \n.
+  std::string shown;
+  for (const char* c = text ? text : ""; *c; ++c)
+    shown += *c == '\n' ? std::string("\\n") : *c == '\r' ? std::string("\\r") : std::string(1, *c);
+  std::printf("display %s\n", shown.c_str());
   std::fflush(stdout);
 }
 #ifndef STANDIN_NO_INSTANCE

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kzsys/module.h"
+#include "pqdi_frame.h"
 
 namespace kztgtboot {
 
@@ -66,6 +67,30 @@ std::optional<std::string> ManBinding::chipInfo(int item) {
   if (!f || f(item, buffer) != 1) return std::nullopt;
   buffer[2048] = 0;
   return std::string(buffer);
+}
+
+namespace {
+int Nothing() { return 0; }
+int NothingInt(int) { return 0; }
+int NothingText(int, const char*) { return -1; }
+int NothingValue(int, const I64Value*) { return -1; }
+int NothingU32(uint32_t) { return 0; }
+int NothingLoad(uint32_t, int, const char*) { return 0; }
+}  // namespace
+
+void InstallOutputHost(int (*output)(const char* text)) {
+  static const PqdiBreakCallbacks breaks{};
+  static const PqdiRegisterCallbacks registers{};
+  static const PqdiErrorCallbacks errors{&NothingInt, &NothingText, &NothingValue, &NothingInt,
+                                         &Nothing,    &NothingInt,  &Nothing};
+  static PqdiOutputCallbacks lines{};
+  lines.outputLine = output;
+  lines.outputLineRouted = output;
+  static const PqdiProgressCallbacks progress{&Nothing, &NothingU32, &Nothing, &NothingU32, &NothingLoad};
+  static const PqdiSymbolCallbacks symbols{};
+  static const PqdiPortCallbacks ports{};
+  static const PqdiHostTables tables{&breaks, &registers, &errors, &lines, &progress, &symbols, &ports, nullptr};
+  kzframe::InstallHostTables(&tables);
 }
 
 void DisplayString(void* cmnmod, const char* text) {

@@ -1,6 +1,8 @@
 // tgtboot's erases, S-record and FPGA image loads and area directory entries.
 #include "kztgtboot/loads.h"
 
+#include "kztgtboot/records.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,49 +13,6 @@ namespace {
 
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 constexpr uint64_t kEpochTicks = 116444736000000000ull;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The bytes of 2*n hexadecimal digits at text[at]; false for a bad digit
-// or a short line.
-bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out) {
-  if (at + 2 * n > text.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const int hi = HexDigit(text[at + 2 * i]), lo = HexDigit(text[at + 2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(uint8_t(hi << 4 | lo));
-  }
-  return true;
-}
-
-// One line of a text file (without its line end; a last line without one
-// is read too); false at the end.
-bool ReadLine(std::FILE* f, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(char(c));
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
-
-void Put16(std::vector<uint8_t>& r, uint32_t v) {
-  r.push_back(uint8_t(v >> 8));
-  r.push_back(uint8_t(v));
-}
-void Put32(std::vector<uint8_t>& r, uint32_t v) {
-  Put16(r, v >> 16);
-  Put16(r, v);
-}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -157,30 +116,24 @@ int EmulatorLoader::SendSRecords(const std::string& path, uint8_t area) {
   const size_t limit = size_t(sendSize > 10 ? (sendSize - 10) / 2 : 0);
   auto sendBlock = [&](uint8_t sequence) {
     std::vector<uint8_t> r{0xF2, 0x00, sequence, area};
-    Put32(r, blockStart_);
-    Put16(r, uint32_t(block_.size()));
+    PutBig32(r, blockStart_);
+    PutBig16(r, uint32_t(block_.size()));
     r.insert(r.end(), block_.begin(), block_.end());
     return Exchange(r);
   };
   // One record into the pending block; -1 on failure.
   bool first = true;
   auto build = [&](const std::string& line) {
-    const char type = line.size() > 1 ? line[1] : 0;
-    if (type != '1' && type != '2' && type != '3') return 0;
-    const size_t addressBytes = size_t(type - '0') + 1;
-    std::vector<uint8_t> head;
-    if (!HexBytes(line, 2, 1 + addressBytes, head) || head[0] < addressBytes + 1) {
+    SRecord record;
+    const int parsed = ParseSRecord(line, record);
+    if (parsed == 0) return 0;
+    if (parsed < 0) {
       error_.set(kDefinitionFile);
       return -1;
     }
-    uint32_t address = 0;
-    for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
-    std::vector<uint8_t> data;
-    const size_t n = head[0] - addressBytes - 1;
-    if (!HexBytes(line, 4 + 2 * addressBytes, n, data)) {
-      error_.set(kDefinitionFile);
-      return -1;
-    }
+    const uint32_t address = record.address;
+    std::vector<uint8_t> data = std::move(record.data);
+    const size_t n = data.size();
     const uint8_t sequence = first ? 0x00 : 0x01;
     if (first) {
       blockStart_ = address;
@@ -206,7 +159,7 @@ int EmulatorLoader::SendSRecords(const std::string& path, uint8_t area) {
       break;
     }
     if (lines++ % 42 == 0 && size) ui_.setProgress(int(read * 100 / size));
-    if (!ReadLine(f.get(), line)) break;
+    if (!ReadTextLine(f.get(), line)) break;
     const size_t start = line.find_first_not_of(" \t\r\f\v");
     read += line.size() + 2;
     if (start == std::string::npos || line[start] != 'S') {
@@ -257,7 +210,7 @@ int EmulatorLoader::SendImage(const std::string& path, uint8_t area) {
     sent += n;
     if (n % 2) data[n++] = 0xFF;
     std::vector<uint8_t> r{0xF3, 0x00, uint8_t(blocks == 0 ? 0x00 : 0x01), area};
-    Put16(r, uint32_t(n));
+    PutBig16(r, uint32_t(n));
     r.insert(r.end(), data.begin(), data.begin() + long(n));
     if (Exchange(r) != 0) {
       failed = true;

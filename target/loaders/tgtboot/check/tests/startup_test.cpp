@@ -254,6 +254,20 @@ TEST_P(StartupCheck, NoAnswerGoesOnAndTextsFollowTheLanguage) {
   EXPECT_EQ(Lines(ja.out, "window 13002"), std::vector<std::string>{"window 13002 \"ロードが正常に終了しました。\""});
 }
 
+TEST_P(StartupCheck, CommunicationLogGoesToTheOutputWindow) {
+  Peer(std::string(kEmpty) + "Common=8800,02.08.03\nSub=F000,01.00.00\nMonitors=164,01.02.00,1\n"
+                               "Areas=0,0 00000000 00000000 fpga.bin\n");
+  const auto r = Probe({"--chip", "KZ,4", "--log"});
+  const auto lines = Lines(r.out, "display");
+  ASSERT_GE(lines.size(), 6u) << r.out;
+  EXPECT_EQ(lines[0], "display Send:F8 00 41 0" + std::string(std::string(GetParam()) == "tcp" ? "4 " : "1 "));
+  EXPECT_EQ(lines[1], "display \\n");
+  EXPECT_EQ(lines[2], "display Recv:00 ");
+  EXPECT_EQ(lines[3], "display \\n");
+  // Without --log the output window stays empty.
+  EXPECT_TRUE(Lines(Probe({"--chip", "KZ,4"}).out, "display").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, StartupCheck, ::testing::Values("pty", "tcp"));
 
 }  // namespace

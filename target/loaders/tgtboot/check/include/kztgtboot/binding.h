@@ -38,4 +38,9 @@ class ManBinding : public CheckHost {
 // missing).
 void DisplayString(void* cmnmod, const char* text);
 
+// The host tables of tgtboot's own build of the communication library:
+// only its frame log's output lines reach the host (through output); the
+// other entries answer nothing.
+void InstallOutputHost(int (*output)(const char* text));
+
 }  // namespace kztgtboot
