@@ -372,7 +372,10 @@ void CLoadEngine::LoadHexMonitor() {
   progress_.close();
 }
 
-void CLoadEngine::LoadBinaryBlocks() {
+// The blocks of a binary file: the RAM-monitor layout (0xF3, sequence)
+// or the flash layout (0xF3, 0x00, sequence, area). A failed RAM-monitor
+// block also shows 8005.
+void CLoadEngine::SendBinaryBlocks(bool flash) {
   std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) {
     Message(8004);
@@ -382,6 +385,9 @@ void CLoadEngine::LoadBinaryBlocks() {
   progress_.open(text_(9004));
   std::vector<uint8_t> data(kBlockSize + 1);
   uint64_t sent = 0;
+  auto head = [&](uint8_t sequence) {
+    return flash ? std::vector<uint8_t>{0xF3, 0x00, sequence, uint8_t(area_)} : std::vector<uint8_t>{0xF3, sequence};
+  };
   for (long blocks = 0;; ++blocks) {
     if (Aborted()) break;
     if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
@@ -389,19 +395,30 @@ void CLoadEngine::LoadBinaryBlocks() {
     if (n == 0) break;
     sent += n;
     if (n % 2) data[n++] = 0xFF;
-    std::vector<uint8_t> r{0xF3, uint8_t(blocks == 0 ? 0x00 : 0x01)};
+    std::vector<uint8_t> r = head(uint8_t(blocks == 0 ? 0x00 : 0x01));
     Put16(r, uint32_t(n));
     r.insert(r.end(), data.begin(), data.begin() + long(n));
     if (!Send(r)) {
-      Message(8005);
+      if (!flash) Message(8005);
       break;
     }
   }
   std::fclose(in);
-  if (!failed_) Send({0xF3, 0xFF, 0x00, 0x00});
+  if (!failed_) {
+    std::vector<uint8_t> end = head(0xFF);
+    end.insert(end.end(), {0x00, 0x00});
+    Send(end);
+  }
+  if (failed_ && flash) {
+    // A flash load that failed or was aborted erases its area.
+    EraseFlashArea(16, 0);
+    failed_ = true;
+  }
   if (!failed_) progress_.set(100);
   progress_.close();
 }
+
+void CLoadEngine::LoadBinaryBlocks() { SendBinaryBlocks(false); }
 
 void CLoadEngine::RestartMonitor() {
   const uint8_t code = iceKind_ == kQE7330 ? 0xF1 : 0xFD;
@@ -586,39 +603,7 @@ bool CLoadEngine::AnnounceFpga(const std::string& name) {
   return Send(q);
 }
 
-void CLoadEngine::LoadFpgaBlocks() {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
-  if (!in) {
-    Message(8004);
-    failed_ = true;
-    return;
-  }
-  progress_.open(text_(9004));
-  std::vector<uint8_t> data(kBlockSize + 1);
-  uint64_t sent = 0;
-  for (long blocks = 0;; ++blocks) {
-    if (Aborted()) break;
-    if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
-    size_t n = std::fread(data.data(), 1, kBlockSize, in);
-    if (n == 0) break;
-    sent += n;
-    if (n % 2) data[n++] = 0xFF;
-    std::vector<uint8_t> r{0xF3, 0x00, uint8_t(blocks == 0 ? 0x00 : 0x01), uint8_t(area_)};
-    Put16(r, uint32_t(n));
-    r.insert(r.end(), data.begin(), data.begin() + long(n));
-    if (!Send(r)) break;
-  }
-  std::fclose(in);
-  if (!failed_) Send({0xF3, 0x00, 0xFF, uint8_t(area_), 0x00, 0x00});
-  if (failed_) {
-    const bool failed = failed_;
-    EraseFlashArea(16, 0);
-    failed_ = failed;
-  } else {
-    progress_.set(100);
-  }
-  progress_.close();
-}
+void CLoadEngine::LoadFpgaBlocks() { SendBinaryBlocks(true); }
 
 int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
   size_t limit = 795;

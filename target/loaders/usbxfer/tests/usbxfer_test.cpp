@@ -23,6 +23,22 @@ std::string Probe(const std::string& name, const std::string& bus, const std::st
   return r.out;
 }
 
+struct ProbeCase {
+  const char* name;
+  const char* bus;
+  const char* script;
+  std::string out;
+};
+
+void RunCases(const std::vector<ProbeCase>& cases) {
+  for (const ProbeCase& c : cases) {
+    std::string name = c.name;
+    for (char& ch : name)
+      if (ch == ' ') ch = '_';
+    EXPECT_EQ(Probe(name, c.bus, c.script), c.out) << c.name;
+  }
+}
+
 std::string Repeat(const std::string& line, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += line;
@@ -30,12 +46,7 @@ std::string Repeat(const std::string& line, int n) {
 }
 
 TEST(Usbxfer, OpenCases) {
-  struct Case {
-    const char* name;
-    const char* bus;
-    const char* script;
-    std::string out;
-  } cases[] = {
+  RunCases({
       {"no class", "class absent\nboard 0x2002\n", "open 0\n", "> open 0\nopen -1\n"},
       {"none active", "board 0x2002 active-from=99\n", "open 0x2002\n",
        "> open 0x2002\n" + Repeat("sleep 166\n", 12) + "bus open 0\nbus device 0\nbus config 0\nopen 0\n"},
@@ -58,22 +69,11 @@ TEST(Usbxfer, OpenCases) {
       // A second open closes the device the first one opened.
       {"open twice", "board 0\n", "open 0\nopen 0\n",
        "> open 0\nbus open 0\nbus config 0\nopen 0\n> open 0\nbus close 0\nbus open 0\nbus config 0\nopen 0\n"},
-  };
-  for (const Case& c : cases) {
-    std::string name = c.name;
-    for (char& ch : name)
-      if (ch == ' ') ch = '_';
-    EXPECT_EQ(Probe(name, c.bus, c.script), c.out) << c.name;
-  }
+  });
 }
 
 TEST(Usbxfer, TransferCases) {
-  struct Case {
-    const char* name;
-    const char* bus;
-    const char* script;
-    std::string out;
-  } cases[] = {
+  RunCases({
       {"no device", "board 0\n", "read 4\nreaddma 4\ngetlen\nsetlen 8\n",
        "> read 4\nread 0\n> readdma 4\nread 0\n> getlen\ngetlen 4096\n> setlen 8\nsetlen 8\n"},
       {"write length and one more", "board 0\n", "open 0\nsetlen 8\nwrite 8\nwrite 9\n",
@@ -90,13 +90,7 @@ TEST(Usbxfer, TransferCases) {
        "bus write 0 0 2\nwrite 0\n"},
       {"read", "board 0\n", "open 0\nread 5\nclose\nread 5\n",
        "> open 0\nbus open 0\nbus config 0\nopen 0\n> read 5\nbus read 0 5\nread 5\n> close\nbus close 0\n> read 5\nread 0\n"},
-  };
-  for (const Case& c : cases) {
-    std::string name = c.name;
-    for (char& ch : name)
-      if (ch == ' ') ch = '_';
-    EXPECT_EQ(Probe(name, c.bus, c.script), c.out) << c.name;
-  }
+  });
 }
 
 TEST(Usbxfer, VendorIdList) {

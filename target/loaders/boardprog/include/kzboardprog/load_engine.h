@@ -144,6 +144,7 @@ class CLoadEngine {
   void RunCommandFile();
   void LoadHexMonitor();
   void LoadBinaryBlocks();
+  void SendBinaryBlocks(bool flash);
   void RestartMonitor();
   bool SendHexBlock();
   int ReadRegistration();

@@ -50,6 +50,14 @@ int EmulatorLoader::Exchange(const std::vector<uint8_t>& request) {
   return ExchangeChecked(*m, error_);
 }
 
+// The progress window at 100 % for 300 ms after each finished load.
+void EmulatorLoader::PleaseWait() {
+  ui_.openProgress(text_(kTextPleaseWait));
+  ui_.setProgress(100);
+  sleeper_.sleep_ms(300);
+  ui_.closeProgress();
+}
+
 bool EmulatorLoader::Aborted() {
   if (!ui_.abortPressed()) return false;
   if (!ui_.askAbort(text_(kTextAbortQuestion))) return false;
@@ -96,10 +104,7 @@ int EmulatorLoader::LoadMonitorFile(const std::string& path, uint16_t id, uint8_
   }
   if (EraseByType(area) != 0) return 1;
   if (SendSRecords(path, area) != 0) return 1;
-  ui_.openProgress(text_(kTextPleaseWait));
-  ui_.setProgress(100);
-  sleeper_.sleep_ms(300);
-  ui_.closeProgress();
+  PleaseWait();
   return 0;
 }
 

@@ -90,6 +90,7 @@ class EmulatorLoader {
   int WriteDirectory(const FlashFileEntry& entry, const FileTime& time);
   int Exchange(const std::vector<uint8_t>& request);
   bool Aborted();
+  void PleaseWait();
 
   BootUi& ui_;
   kzsys::Sleeper& sleeper_;
