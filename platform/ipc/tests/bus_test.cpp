@@ -200,20 +200,34 @@ TEST_F(BusTest, ABusyReceiverProcessTimesTheDefaultSendOut) {
 }
 
 TEST_F(BusTest, ASpawnedChildIsPairedToItsSpawnerOnly) {
+  // The bus is the machine's: a class name of this process only, so that
+  // the same test of another build tree never answers in its place.
+  const std::string cls = "Kid" + std::to_string(::getpid());
   kzipc::Bus spawner, other;
   ASSERT_TRUE(spawner.usable());
-  const pid_t pid = spawner.spawn_paired({kztest::aid_path("ipcprobe"), "serve", "Kid", "k", "--count", "1"});
+  const pid_t pid = spawner.spawn_paired({kztest::aid_path("ipcprobe"), "serve", cls, "k", "--count", "1"});
   ASSERT_GT(pid, 0);
-  const auto e = spawner.wait_endpoint("Kid", 60000);
+  // A child left serving by a failed check would hold the test's output open.
+  struct Ending {
+    pid_t pid;
+    bool done = false;
+    ~Ending() {
+      if (done) return;
+      ::kill(pid, SIGKILL);
+      kzsys::wait_process(pid);
+    }
+  } ending{pid};
+  const auto e = spawner.wait_endpoint(cls, 60000);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->pid, pid);
   EXPECT_TRUE(e->paired);
-  ASSERT_EQ(other.find("Kid").size(), 1u);
-  EXPECT_FALSE(other.find("Kid")[0].paired);
+  ASSERT_EQ(other.find(cls).size(), 1u);
+  EXPECT_FALSE(other.find(cls)[0].paired);
   EXPECT_EQ(other.send(*e, 3, "bye"), 0u);
   EXPECT_FALSE(other.timed_out());
   EXPECT_EQ(kzsys::wait_process(pid), 0);
-  EXPECT_TRUE(spawner.find("Kid").empty());
+  ending.done = true;
+  EXPECT_TRUE(spawner.find(cls).empty());
 }
 
 // ipcprobe spawn: the child it starts is paired as the spawner sees it,
