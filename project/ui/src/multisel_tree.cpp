@@ -356,9 +356,12 @@ void CMultiSelTreeCtrl::paintEvent(QPaintEvent* e) {
   // Without the focus the listed items are framed instead of marked.
   QPainter p(viewport());
   p.setPen(highlight_);
-  for (Item* i : list_) {
-    QRect r = visualItemRect(i);
-    if (r.isEmpty()) continue;
+  // Only the rows in view: a long list costs no more than a screenful.
+  const QRect view = viewport()->rect();
+  for (Item* i = itemAt(QPoint(0, view.top())); i; i = itemBelow(i)) {
+    const QRect r = visualItemRect(i);
+    if (r.top() > view.bottom()) break;
+    if (r.isEmpty() || !IsItemSelected(i)) continue;
     const int text = fontMetrics().horizontalAdvance(i->text(0)) + 4;
     const int left = r.left() + iconSize().width() + 2;
     p.drawRect(QRect(left, r.top(), std::min(text, r.right() - left), r.height() - 1));

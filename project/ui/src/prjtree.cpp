@@ -160,21 +160,37 @@ int member_image(CPrjFileItem* o, int state) {
   }
 }
 
-// The rank of a child among its siblings: ordinary folders, files by name,
-// special folders, items without an object. Equal ranks keep their order.
-int rank_of(const QTreeWidgetItem* i) {
-  const auto* o = static_cast<const CMultiSelItem*>(i)->object;
+// The rank of an object among its siblings: ordinary folders, files by
+// name, special folders, items without an object. Equal ranks keep their
+// order.
+int rank_of_object(const CPrjFileItem* o) {
   if (!o) return 3;
   if (o->GetFileKind() == 17) return is_user_folder(o) ? 0 : 2;
   return 1;
 }
-bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-  const int ra = rank_of(a), rb = rank_of(b);
+// File names ignoring ASCII case, a double-byte character compared as it
+// is (its trail byte may look like a letter).
+bool name_before(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (kzsys::sjis_is_lead(ca) && i + 1 < n && ca == cb) {
+      ++i;
+      ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    } else {
+      ca = static_cast<unsigned char>(std::tolower(ca)), cb = static_cast<unsigned char>(std::tolower(cb));
+    }
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+bool object_before(const CPrjFileItem* a, const CPrjFileItem* b) {
+  const int ra = rank_of_object(a), rb = rank_of_object(b);
   if (ra != rb) return ra < rb;
-  if (ra != 1) return false;
-  const auto* oa = static_cast<const CMultiSelItem*>(a)->object;
-  const auto* ob = static_cast<const CMultiSelItem*>(b)->object;
-  return lower_text(oa->GetItemFileName()) < lower_text(ob->GetItemFileName());
+  return ra == 1 && name_before(a->GetItemFileName(), b->GetItemFileName());
+}
+bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  return object_before(static_cast<const CMultiSelItem*>(a)->object, static_cast<const CMultiSelItem*>(b)->object);
 }
 
 }  // namespace
@@ -347,17 +363,25 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFil
   if (!parent || !object) return nullptr;
   const int icon = member_image(object, -1);
   if (icon < 0) return nullptr;
-  // At its rank among the siblings, after the equal ones, so the children
-  // stay sorted as the model adds them.
-  CMultiSelItem probe(this);
-  probe.object = object;
-  int at = 0;
-  while (at < parent->childCount() && !ranks_before(&probe, parent->child(at))) ++at;
+  // At its rank among the sorted siblings, after the equal ones, so the
+  // children stay sorted as the model adds them (a project file lists them
+  // in order: the last place is tried first).
+  auto before = [object](const QTreeWidgetItem* i) {
+    return object_before(object, static_cast<const CMultiSelItem*>(i)->object);
+  };
+  int lo = 0, hi = parent->childCount();
+  if (hi && !before(parent->child(hi - 1))) lo = hi;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (before(parent->child(mid))) hi = mid;
+    else lo = mid + 1;
+  }
   auto* made = new CMultiSelItem(this);
   made->setText(0, q(file_part(object->GetItemFileName())));
   made->object = object;
-  parent->insertChild(at, made);
+  // Icon and text before the item joins the view: one change signal.
   set_icon(made, icon);
+  parent->insertChild(lo, made);
   return made;
 }
 
