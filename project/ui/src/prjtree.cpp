@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "kzprj/items.h"
 #include "kzprj/kinds.h"
@@ -608,10 +609,8 @@ int CPrjPageTreeCtrl::RemoveMembersOfItem(Item* item) {
       const std::string path = o->GetItemFullPath();
       if (!path.empty() &&
           svc::Message(8333, "I0230W: セットアップファイルを削除しますか?", "\r\n" + path, kzprj::kMbYesNo) ==
-              kzprj::kIdYes) {
-        const std::string native = kzsys::to_native(path);
-        std::remove((native.empty() ? path : native).c_str());
-      }
+              kzprj::kIdYes)
+        kzopt::DeleteFileReported(path, 1);
     }
     if (!svc::ControllerRemoveMember(p, o, 0)) bits |= 1;
   };
