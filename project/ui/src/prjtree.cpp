@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
@@ -461,6 +462,55 @@ void CPrjPageTreeCtrl::SetItemText(kzprj::TreeItem node, const std::string& text
 }
 
 std::string CPrjPageTreeCtrl::GetFolderPath(kzprj::TreeItem node) { return GetFolderPath(ItemOf(node), false); }
+
+void CPrjPageTreeCtrl::SetItemBold(kzprj::TreeItem node, bool bold) {
+  Item* i = ItemOf(node);
+  if (!i) return;
+  QFont f = i->font(0);
+  if (f.bold() == bold) return;
+  f.setBold(bold);
+  i->setFont(0, f);
+}
+
+void CPrjPageTreeCtrl::ExpandItem(kzprj::TreeItem node) {
+  if (Item* i = ItemOf(node)) i->setExpanded(true);
+}
+
+void CPrjPageTreeCtrl::RefreshProjectNode(kzprj::TreeItem project_node) {
+  Item* node = ItemOf(project_node);
+  if (!node) return;
+  // The project and each folder below it: sorted, folder pictures in step.
+  std::function<void(Item*)> walk = [&](Item* i) {
+    SortChildren(i);
+    for (int n = 0; n < i->childCount(); ++n) {
+      Item* c = i->child(n);
+      if (GetItemFileKind(c) != 17) continue;
+      RefreshItemImage(c, -1);
+      walk(c);
+    }
+  };
+  walk(node);
+  viewport()->update();
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::AddSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
+  Item* parent = ItemOf(project_node);
+  if (!parent || name.empty()) return nullptr;
+  // Items without a model object rank last: the end is their place.
+  return InsertItemAt(q(name), 25, nullptr, parent, parent->childCount() ? parent->child(parent->childCount() - 1) : nullptr);
+}
+
+void CPrjPageTreeCtrl::RemoveSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
+  Item* parent = ItemOf(project_node);
+  if (!parent) return;
+  for (int n = 0; n < parent->childCount(); ++n) {
+    Item* c = parent->child(n);
+    if (GetKindBit(c) == 4 && kzopt::EqualNoCase(kzui::qstring_to_cp932(c->text(0)), name)) {
+      DeleteTreeItem(c);
+      return;
+    }
+  }
+}
 
 std::string CPrjPageTreeCtrl::GetFolderPath(const Item* item, bool includeSelf) const {
   if (!item || GetKindBit(item) == 2) return "";

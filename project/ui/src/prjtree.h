@@ -165,6 +165,11 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   void SetMemberImage(kzprj::TreeItem node, int state) override;
   void SetItemText(kzprj::TreeItem node, const std::string& text) override;
   std::string GetFolderPath(kzprj::TreeItem node) override;
+  void SetItemBold(kzprj::TreeItem node, bool bold) override;
+  void ExpandItem(kzprj::TreeItem node) override;
+  void RefreshProjectNode(kzprj::TreeItem project_node) override;
+  kzprj::TreeItem AddSubProjectNode(kzprj::TreeItem project_node, const std::string& name) override;
+  void RemoveSubProjectNode(kzprj::TreeItem project_node, const std::string& name) override;
 
   static Item* ItemOf(kzprj::TreeItem t) { return static_cast<Item*>(t); }
   Item* SetRoot(kzprj::CPrjWorkspace* workspace);

@@ -574,7 +574,7 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     if (!p || AskAndRefocus(8010, "E0254W: 選択されたﾌﾟﾛｼﾞｪｸﾄをﾜｰｸｽﾍﾟｰｽから削除しますか?", "",
                             kzprj::kMbYesNo) != kzprj::kIdYes)
       return;
-    if (Item* node = static_cast<Item*>(p->GetProjectTreeItem())) DeleteSubtree(node);
+    // The model takes the project's node with it.
     svc::Ws()->RemoveProject(p);
   });
   map_.on_update(37060, [=](kzui::CmdUI& ui) {
