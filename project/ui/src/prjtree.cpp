@@ -98,6 +98,10 @@ CPrjProject* project_above(const kzprj::CPrjObject* o) {
   return nullptr;
 }
 
+// A project read from a file of the earlier single-configuration format
+// and kept so: its folders and members stay where they are.
+bool earlier_version(const CPrjProject* p) { return p && p->GetConfigurationMode() == 1; }
+
 bool is_user_folder(const CPrjFileItem* o) {
   auto* f = dynamic_cast<const kzprj::CPrjFolder*>(o);
   return f && f->IsUserFolder();
@@ -567,6 +571,8 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::FindItemByPath(Item* parent, const std
   return at;
 }
 
+bool CPrjPageTreeCtrl::IsEarlierVersion(const CPrjProject* p) { return earlier_version(p); }
+
 bool CPrjPageTreeCtrl::IsTreeFocused() const { return hasFocus(); }
 
 int CPrjPageTreeCtrl::GetSelectedItemName(char* buffer, int size, bool fullPath) const {
@@ -591,11 +597,14 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::GetFirstSelectedIfFocused() const {
 bool CPrjPageTreeCtrl::IsDeletable(const Item* item) const {
   const int k = GetKindBit(item);
   if ((k >= 32 && k <= 2048) || k == 8192 || k == 32768) return true;
-  return k == 8 && GetProjectOfItem(item);
+  if (k != 8) return false;
+  CPrjProject* p = GetProjectOfItem(item);
+  return p && !earlier_version(p);
 }
 
 bool CPrjPageTreeCtrl::IsMovable(const Item* item) const {
-  if (!GetProjectOfItem(item)) return false;
+  CPrjProject* p = GetProjectOfItem(item);
+  if (!p || earlier_version(p)) return false;
   const int fk = GetItemFileKind(item);
   return (IsDeletable(item) && fk != 15) || fk == 9 || fk == 8;
 }
@@ -609,7 +618,7 @@ bool CPrjPageTreeCtrl::AnySelectedMovable() const {
 
 bool CPrjPageTreeCtrl::IsDropTarget(const Item* item) const {
   CPrjProject* p = GetProjectOfItem(item);
-  if (!p) return false;
+  if (!p || earlier_version(p)) return false;
   const int k = GetKindBit(item);
   if (k != 2 && k != 8) return false;
   if (!IsTreeFocused()) return true;

@@ -194,6 +194,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   kzprj::CPrjFileItem* ObjectOf(const Item* item) const;
   static int IconOf(const Item* item);
 
+  // A project kept in the earlier single-configuration file format.
+  static bool IsEarlierVersion(const kzprj::CPrjProject* project);
   bool IsDeletable(const Item* item) const;
   bool IsMovable(const Item* item) const;
   bool AnySelectedDeletable() const;

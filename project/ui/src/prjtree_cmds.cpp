@@ -17,6 +17,7 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/adapter.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/prj_dialogs.h"
@@ -562,9 +563,16 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     RunNewFolderDialog(p, GetKindBit(i) == 8 ? folder : nullptr, GetKindBit(i) == 8 ? GetFolderPath(i, true) : "", this);
     setFocus(Qt::OtherFocusReason);
   });
-  map_.on_update(37062, [=](kzui::CmdUI& ui) { disable_unless(ui, !busy() && single() && current_project()); });
+  map_.on_update(37062, [=](kzui::CmdUI& ui) {
+    CPrjProject* p = current_project();
+    disable_unless(ui, !busy() && single() && p && !IsEarlierVersion(p));
+  });
   map_.on(37004, [=, this] {
     if (CPrjProject* p = current_project()) RunLinkOrderDialog(p, this);
+  });
+  map_.on(36612, [this] {
+    if (CFamilyAdapter* a = CManagerModule::instance().adapter()) a->RunMemberFileDialog(this, ObjectOf(currentItem()));
+    setFocus(Qt::OtherFocusReason);
   });
   map_.on_update(36612, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on_update(37058, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
