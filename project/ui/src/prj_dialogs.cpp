@@ -1,5 +1,5 @@
-// Dialogs 5282 (project dependencies), 5294 (export), 5291 (new folder)
-// and 5273 (link order).
+// Dialogs 5282 (project dependencies), 5294 (export), 5291 (new folder),
+// 5273 (link order) and 5302 (setup name).
 #include "kzprjmod/prj_dialogs.h"
 
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "kzprjmod/supfiles.h"
 #include "kzsys/text.h"
 #include "kzui/dialog.h"
 #include "svc_common.h"
@@ -251,6 +252,63 @@ class CManGuiNewFolder : public kzui::Dialog {
   QLineEdit* name_ = nullptr;
 };
 
+// Setup name (5302).
+
+class CManGuiSupNew : public kzui::Dialog {
+ public:
+  CManGuiSupNew(CPrjConfig* c, QWidget* w) : kzui::Dialog(w), config_(c) {}
+  kzprj::CPrjFileItem* result = nullptr;
+
+ protected:
+  void build() override {
+    kzui::set_control_id(this, 5302);
+    setWindowTitle(tr2("ｾｯﾄｱｯﾌﾟの新規作成", "New Setup File"));
+    name_ = new QLineEdit(this);
+    kzui::set_control_id(name_, kSetupNameEdit);
+    connect(name_, &QLineEdit::textChanged, this, [this] { update_ok(); });
+    auto* label = label_for(this, tr2("ｾｯﾄｱｯﾌﾟ名(&S):", "&Setup name:"), name_);
+    kzui::set_control_id(label, 6221);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(name_);
+    layout->addLayout(ok_cancel_row(this, tr2("ｷｬﾝｾﾙ", "Cancel")));
+    resize(300, 100);
+  }
+  bool on_init_dialog() override {
+    update_ok();
+    return kzui::Dialog::on_init_dialog();
+  }
+  void on_ok() override {
+    // The name as typed: leading blanks are part of it.
+    const QString name = name_->text();
+    if (name.isEmpty()) return;
+    static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
+    for (QChar c : name)
+      if (kRefused.contains(c)) {
+        svc::Message(8077, "E4213W: 指定できない文字が含まれています。", "\r\n \\ / : , ; * ? \" < > |", 0);
+        name_->setFocus();
+        return;
+      }
+    if (config_) {
+      result = ConfigAddSupfile(config_->GetConfigDirPath(0) + stored(name) + ".sup", config_);
+      if (!result) {
+        svc::Message(8094, "E4230W: 名前が重複しています。", "", 0);
+        name_->setFocus();
+        return;
+      }
+    }
+    kzui::Dialog::on_ok();
+  }
+
+ private:
+  void update_ok() {
+    const QString t = name_->text();
+    ok_button()->setEnabled(std::any_of(t.begin(), t.end(), [](QChar c) { return c != QLatin1Char(' '); }));
+  }
+  CPrjConfig* config_;
+  QLineEdit* name_ = nullptr;
+};
+
 // Link order (5273).
 
 bool link_kind(int k) { return k == 1 || k == 2 || k == 3 || k == 4 || k == 14; }
@@ -435,6 +493,11 @@ int RunLinkOrderDialog(CPrjProject* project, QWidget* parent) {
   if (!project) return kzui::kIdCancel;
   CManGuiLinkOrder d(project, parent);
   return d.do_modal();
+}
+
+kzprj::CPrjFileItem* RunSetupNameDialog(CPrjConfig* config, QWidget* parent) {
+  CManGuiSupNew d(config, parent);
+  return d.do_modal() == kzui::kIdOk ? d.result : nullptr;
 }
 
 }  // namespace kzprjmod

@@ -239,6 +239,7 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   void ResetIndividualOptions(Item* item);
   void DumpItems(const Item* first, int depth, std::string& out) const;
   void RunBuild(int mode);
+  void AddSetup(kzprj::CPrjProject* project, bool browse);
 
   kzui::CommandMap map_;
   Item* root_ = nullptr;

@@ -202,10 +202,6 @@ struct ServiceSeams {
   // The member property sheet over objects with the page mask and the edit
   // flag (unset: nothing shown).
   std::function<void(const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit)> member_property_sheet;
-  // Add setup of the project window: the setup-name dialog for the
-  // project's active configuration, then the wizard (browse false) or a
-  // chosen file copied in (browse true). Unset: cancelled.
-  std::function<void(kzprj::CPrjProject* project, bool browse)> setup_name_dialog;
 };
 ServiceSeams& Seams();
 
