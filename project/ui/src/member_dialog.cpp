@@ -1,16 +1,26 @@
-// The add-members file dialog.
+// The add-members file dialog (5205) and the member directory dialog (5288).
 #include "kzprjmod/member_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "kzprj/message.h"
+#include "kzprj/project.h"
+#include "kzprjmod/member_lists.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzui/dialog.h"
+#include "kzsys/drives.h"
 #include "kzui/services.h"
 
 namespace kzprjmod {
@@ -103,7 +113,125 @@ class CManGuiPrjMbr : public kzui::Dialog {
   QComboBox* positions_ = nullptr;
 };
 
+QString tr_member(const char* j, const char* e) { return QString::fromUtf8(member_japanese() ? j : e); }
+
+class CManGuiPrjMbrDir : public kzui::Dialog {
+ public:
+  CManGuiPrjMbrDir(kzprj::CPrjFileItem* below, QWidget* parent)
+      : kzui::Dialog(parent), default_position_(DefaultInsertPosition(below)) {}
+
+ protected:
+  void build() override {
+    kzui::set_control_id(this, 5288);
+    setWindowTitle(tr_member("ﾒﾝﾊﾞの追加 - ﾃﾞｨﾚｸﾄﾘ", "Add Members - Directory"));
+    auto label = [this](int id, const char* j, const char* e, QWidget* buddy) {
+      auto* l = new QLabel(tr_member(j, e), this);
+      kzui::set_control_id(l, id);
+      l->setBuddy(buddy);
+      return l;
+    };
+    directory_ = new QLineEdit(this);
+    kzui::set_control_id(directory_, kMemberDirEdit);
+    connect(directory_, &QLineEdit::textChanged, this, [this] { update_ok(); });
+    auto* browse = new QPushButton(tr_member("参照(&B)...", "&Browse..."), this);
+    kzui::set_control_id(browse, kMemberDirBrowse);
+    connect(browse, &QPushButton::clicked, this, [this] {
+      const auto chosen = kzui::common_dialogs().choose_folder(this, windowTitle(), directory_->text());
+      if (chosen && !chosen->isEmpty()) directory_->setText(*chosen);
+    });
+    subdirs_ = new QCheckBox(tr_member("ｻﾌﾞﾃﾞｨﾚｸﾄﾘを含む(&S)", "Include &sub-directories"), this);
+    kzui::set_control_id(subdirs_, kMemberDirSubdirs);
+    patterns_ = new QComboBox(this);
+    patterns_->setEditable(true);
+    kzui::set_control_id(patterns_, kMemberDirPatterns);
+    kinds_ = new QComboBox(this);
+    kzui::set_control_id(kinds_, kMemberDirKindList);
+    positions_ = new QComboBox(this);
+    kzui::set_control_id(positions_, kMemberDirPositionList);
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(6115, "ﾃﾞｨﾚｸﾄﾘ(&D):", "&Directory:", directory_), 0, 0);
+    grid->addWidget(directory_, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(subdirs_, 1, 1, 1, 2);
+    grid->addWidget(label(6116, "ﾌｧｲﾙの種類(&F):", "&File kinds:", patterns_), 2, 0);
+    grid->addWidget(patterns_, 2, 1, 1, 2);
+    grid->addWidget(label(6110, "ﾒﾝﾊﾞの種類(&M):", "&Member kind:", kinds_), 3, 0);
+    grid->addWidget(kinds_, 3, 1, 1, 2);
+    grid->addWidget(label(6112, "挿入位置(&I):", "&Insert position:", positions_), 4, 0);
+    grid->addWidget(positions_, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    ok_button()->setText(QStringLiteral("OK"));
+    cancel_button()->setText(tr_member("ｷｬﾝｾﾙ", "Cancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok_button());
+    row->addWidget(cancel_button());
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(row);
+    resize(480, 220);
+  }
+
+  bool on_init_dialog() override {
+    for (const MemberKindEntry& k : MemberKindEntries()) kinds_->addItem(kzui::cp932_to_qstring(k.text), k.kind);
+    kinds_->setCurrentIndex(kinds_->count() ? 0 : -1);
+    int selected = -1;
+    const QString wanted = kzui::cp932_to_qstring(default_position_);
+    for (const std::string& p : InsertPositionEntries()) {
+      positions_->addItem(kzui::cp932_to_qstring(p));
+      if (selected < 0 && positions_->itemText(positions_->count() - 1).compare(wanted, Qt::CaseInsensitive) == 0)
+        selected = positions_->count() - 1;
+    }
+    positions_->setCurrentIndex(selected >= 0 ? selected : (positions_->count() ? 0 : -1));
+    subdirs_->setChecked(true);
+    for (const char* p : {"*.cpp;*.cc;*.cxx;*.c;*.asm", "*.obj", "*.lib", "*.rel", "*.*"})
+      patterns_->addItem(QString::fromLatin1(p));
+    patterns_->setCurrentIndex(0);
+    update_ok();
+    return true;
+  }
+
+  void on_ok() override {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    const std::string directory = directory_->text().toStdString();
+    if (!QDir(directory_->text()).exists()) {
+      kzprj::ManMessageBox(kzprj::msg::kDirPathInvalid, "", directory, 0, kzprj::kMbOk);
+      directory_->setFocus();
+      return;
+    }
+    kzprj::CPrjProject* project = nullptr;
+    kzprj::CPrjFolder* folder = nullptr;
+    if (positions_->currentIndex() >= 0 &&
+        ParseInsertPosition(kzui::qstring_to_cp932(positions_->currentText()), project, folder)) {
+      const std::string stored = kzsys::from_native(directory);
+      // What the adding reported does not keep the dialog open.
+      kzprj::AddDirectoryMembers(project, stored.empty() ? directory : stored, folder,
+                                 kzui::qstring_to_cp932(patterns_->currentText()), subdirs_->isChecked() ? 1 : 0,
+                                 kinds_->currentIndex() < 0 ? 0 : kinds_->currentData().toInt(), 14);
+    }
+    kzui::Dialog::on_ok();
+  }
+
+ private:
+  void update_ok() { ok_button()->setEnabled(!directory_->text().isEmpty()); }
+
+  std::string default_position_;
+  QLineEdit* directory_ = nullptr;
+  QCheckBox* subdirs_ = nullptr;
+  QComboBox* patterns_ = nullptr;
+  QComboBox* kinds_ = nullptr;
+  QComboBox* positions_ = nullptr;
+};
+
 }  // namespace
+
+int RunMemberDirectoryDialog(kzprj::CPrjFileItem* below, void* parent) {
+  CManGuiPrjMbrDir d(below, static_cast<QWidget*>(parent));
+  return d.do_modal();
+}
 
 bool RunMemberFileDialogQt(const FileChooserRequest& request, FileChooserAnswer& answer) {
   CManGuiPrjMbr d(request, static_cast<QWidget*>(request.parent));

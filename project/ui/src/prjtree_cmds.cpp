@@ -21,6 +21,7 @@
 #include "kzbld/setup.h"
 #include "kzprjmod/adapter.h"
 #include "kzprjmod/controller.h"
+#include "kzprjmod/member_dialog.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/prj_dialogs.h"
@@ -627,6 +628,10 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     setFocus(Qt::OtherFocusReason);
   });
   map_.on_update(36612, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
+  map_.on(37058, [this] {
+    RunMemberDirectoryDialog(ObjectOf(currentItem()), this);
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(37058, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on_update(37004, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on(37060, [=, this] {
