@@ -1,4 +1,5 @@
-// The add-members file dialog (5205) and the member directory dialog (5288).
+// The add-members file dialog (5205), the member directory dialog (5288)
+// and the add-existing-project dialog (5281).
 #include "kzprjmod/member_dialog.h"
 
 #include <QCheckBox>
@@ -16,11 +17,14 @@
 
 #include "kzprj/message.h"
 #include "kzprj/project.h"
+#include "kzprj/workspace.h"
+#include "kzprjmod/controller.h"
 #include "kzprjmod/member_lists.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzui/dialog.h"
 #include "kzsys/drives.h"
+#include "kzsys/text.h"
 #include "kzui/services.h"
 
 namespace kzprjmod {
@@ -52,6 +56,7 @@ class CManGuiPrjMbr : public kzui::Dialog {
       filters << text + " (" + patterns.join(' ') + ")";
     if (!filters.isEmpty()) files_->setNameFilters(filters);
     kzui::set_control_id(files_, kMemberStandardPlace);
+    if (auto* name = files_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) kzui::set_control_id(name, kChooserFileName);
     connect(files_, &QFileDialog::filesSelected, this, [this](const QStringList& chosen) {
       answer.paths.clear();
       for (const QString& p : chosen) answer.paths.push_back(p.toStdString());
@@ -226,7 +231,94 @@ class CManGuiPrjMbrDir : public kzui::Dialog {
   QComboBox* positions_ = nullptr;
 };
 
+class CManGuiAddExistPrj : public kzui::Dialog {
+ public:
+  explicit CManGuiAddExistPrj(QWidget* parent) : kzui::Dialog(parent) {}
+  std::string path;
+  bool dependency = false;
+  std::string depend_project;
+
+ protected:
+  void build() override {
+    kzui::set_control_id(this, 5281);
+    setWindowTitle(QString::fromStdString(ModuleText(8635, "ﾌﾟﾛｼﾞｪｸﾄの追加")));
+    files_ = new QFileDialog(this, QString(), QString::fromStdString(GetCommonDlgDir(11)));
+    files_->setWindowFlags(Qt::Widget);
+    files_->setOption(QFileDialog::DontUseNativeDialog, true);
+    files_->setAcceptMode(QFileDialog::AcceptOpen);
+    files_->setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const auto& [text, patterns] :
+         kzui::parse_file_filter(QString::fromStdString(ModuleText(8636, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(*.prj)|*.prj|すべて(*.*)|*.*||"))))
+      filters << text + " (" + patterns.join(' ') + ")";
+    if (!filters.isEmpty()) files_->setNameFilters(filters);
+    kzui::set_control_id(files_, kMemberStandardPlace);
+    if (auto* name = files_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) kzui::set_control_id(name, kChooserFileName);
+    connect(files_, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+      path = chosen.toStdString();
+      on_ok();
+    });
+    connect(files_, &QFileDialog::rejected, this, [this] { on_cancel(); });
+    box_ = new QCheckBox(tr_member("依存関係(&D):", "&Dependency:"), this);
+    kzui::set_control_id(box_, kAddProjectDependency);
+    list_ = new QComboBox(this);
+    kzui::set_control_id(list_, kAddProjectList);
+    connect(box_, &QCheckBox::toggled, this, [this](bool on) {
+      dependency = on;
+      list_->setEnabled(on);
+    });
+    connect(list_, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { depend_project = kzui::qstring_to_cp932(t); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(box_);
+    row->addWidget(list_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(files_, 1);
+    layout->addLayout(row);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [] { kzui::show_help(0x20000 + 5281); });
+    resize(640, 440);
+  }
+
+  bool on_init_dialog() override {
+    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
+    for (int i = 0; w && i < w->GetProjectCount(); ++i)
+      list_->addItem(kzui::cp932_to_qstring(w->GetProjectAt(i)->GetProjectFileName()));
+    if (list_->count()) {
+      list_->setCurrentIndex(0);
+      depend_project = kzui::qstring_to_cp932(list_->itemText(0));
+    } else {
+      box_->setEnabled(false);
+    }
+    list_->setEnabled(false);
+    return true;
+  }
+
+ private:
+  QFileDialog* files_ = nullptr;
+  QCheckBox* box_ = nullptr;
+  QComboBox* list_ = nullptr;
+};
+
 }  // namespace
+
+int RunAddExistProjectDialog(void* parent) {
+  CManGuiAddExistPrj d(static_cast<QWidget*>(parent));
+  if (d.do_modal() != kzui::kIdOk || d.path.empty()) return 0;
+  const size_t slash = d.path.find_last_of('/');
+  if (slash != std::string::npos) SetCommonDlgDir(11, d.path.substr(0, slash + 1));
+  kzprj::CPrjModel& model = CManagerModule::instance().model();
+  if (!model.GetWorkspace()) return 0;
+  const std::string stored = kzsys::from_native(d.path);
+  if (!model.OpenProjectInWorkspace(stored.empty() ? d.path : stored, 1, 1)) return 0;
+  if (d.dependency && !d.depend_project.empty()) {
+    const std::string added = d.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string added_stored;
+    model.AddProjectToWorkspace(d.depend_project, kzsys::utf8_to_sjis(added, added_stored) ? added_stored : added);
+  }
+  return 1;
+}
 
 int RunMemberDirectoryDialog(kzprj::CPrjFileItem* below, void* parent) {
   CManGuiPrjMbrDir d(below, static_cast<QWidget*>(parent));

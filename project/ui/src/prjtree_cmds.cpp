@@ -646,6 +646,10 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     disable_unless(ui, single() && !busy() && !debugging() && !is_active(current_project()));
   });
   map_.on_update(37056, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
+  map_.on(37057, [this] {
+    if (svc::M().execution().CheckNotExecuting() == 1) RunAddExistProjectDialog(this);
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(37057, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
   map_.on(37063, [this] {
     Item* i = currentItem();

@@ -67,6 +67,7 @@ class ModuleHandle;
   X(YciManProperty, void, ())                                                    \
   X(YciManPrjPageIsFocus, int32_t, ())                                           \
   X(YciManSetSubProject, void, ())                                               \
+  X(YciManAddExistProject, int32_t, ())                                          \
   X(YciManAddConstruct, void, ())                                                \
   X(EditFindText, int32_t, (const char*, int32_t, int32_t, int32_t))
 
