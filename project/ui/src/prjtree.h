@@ -115,6 +115,9 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   int VisibleRow(const Item* item) const;
   void SetMark(Item* item, bool on);
   bool IsMarked(const Item* item) const;
+  // The drop-highlight state (drawn like a mark).
+  void SetDropMark(Item* item, bool on);
+  bool IsDropMarked(const Item* item) const;
 
   // The status-text sink of FindItemText (the manager window's).
   std::function<void(const QString&)> status_text;
@@ -131,6 +134,13 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   // The press rules of the base (used by trees that keep them).
   void BaseLeftPress(QMouseEvent* e);
   void NativePress(QMouseEvent* e);
+  // How SelectTreeItem, DeselectTreeItem and ClearSelection show that an
+  // item is listed (the mark; a variant may show it otherwise).
+  virtual void MarkListed(Item* item, bool on) { SetMark(item, on); }
+  // The caret moved (rule of the selection change).
+  virtual void OnCaretChanged(Item* now, Item* old);
+  // The Shift range from the anchor to now (the list cleared first).
+  void SelectRange(Item* now);
 
   Qt::KeyboardModifiers mods_;
   bool cause_ = false;  // the caret change being made comes from the mouse or keys
@@ -139,7 +149,6 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   int internal_ = 0;
 
  private:
-  void OnCaretChanged(Item* now, Item* old);
   void UpdateAnchorProperty();
 
   std::vector<Item*> list_;
@@ -147,6 +156,24 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   Item* anchor_ = nullptr;
   QColor highlight_;
   int focus_ = 0;
+};
+
+// The settings-target variant: listed items show the drop highlight, the
+// right button does nothing, Ctrl never takes the last listed item out of
+// the list, a plain selection always lists the new caret alone, a click
+// that cannot take the focus is dropped, and the list is not framed.
+class CTargetSelTreeCtrl : public CMultiSelTreeCtrl {
+ public:
+  explicit CTargetSelTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) {}
+
+ protected:
+  void MarkListed(Item* item, bool on) override { SetDropMark(item, on); }
+  void OnCaretChanged(Item* now, Item* old) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override { QTreeWidget::focusInEvent(e); }
+  void focusOutEvent(QFocusEvent* e) override { QTreeWidget::focusOutEvent(e); }
+  void paintEvent(QPaintEvent* e) override { QTreeWidget::paintEvent(e); }
+  void scrollContentsBy(int dx, int dy) override { QTreeWidget::scrollContentsBy(dx, dy); }
 };
 
 class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
