@@ -245,6 +245,7 @@ class CManGuiAddExistPrj : public kzui::Dialog {
     files_ = new QFileDialog(this, QString(), QString::fromStdString(GetCommonDlgDir(11)));
     files_->setWindowFlags(Qt::Widget);
     files_->setOption(QFileDialog::DontUseNativeDialog, true);
+    files_->setOption(QFileDialog::HideNameFilterDetails, true);
     files_->setAcceptMode(QFileDialog::AcceptOpen);
     files_->setFileMode(QFileDialog::ExistingFile);
     QStringList filters;
