@@ -33,6 +33,33 @@ namespace {
 
 bool member_japanese() { return CManagerModule::instance().language() == 17; }
 
+// The standard controls of a file dialog: an embedded chooser (its Open
+// and Cancel end the dialog around it) with the filter's entries shown
+// without their patterns twice.
+QFileDialog* embedded_chooser(QWidget* parent, const std::string& folder, const std::string& filter, bool multi) {
+  auto* files = new QFileDialog(parent, QString(), QString::fromStdString(folder));
+  files->setWindowFlags(Qt::Widget);
+  files->setOption(QFileDialog::DontUseNativeDialog, true);
+  files->setOption(QFileDialog::ReadOnly, false);
+  files->setOption(QFileDialog::HideNameFilterDetails, true);
+  files->setAcceptMode(QFileDialog::AcceptOpen);
+  files->setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const auto& [text, patterns] : kzui::parse_file_filter(QString::fromStdString(filter)))
+    filters << text + " (" + patterns.join(' ') + ")";
+  if (!filters.isEmpty()) files->setNameFilters(filters);
+  kzui::set_control_id(files, kMemberStandardPlace);
+  if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) kzui::set_control_id(name, kChooserFileName);
+  return files;
+}
+
+// F1 anywhere in the dialog asks help for its template.
+void add_help_key(QWidget* dialog, int id) {
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+  help->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(help, &QShortcut::activated, dialog, [id] { kzui::show_help(0x20000 + id); });
+}
+
 class CManGuiPrjMbr : public kzui::Dialog {
  public:
   CManGuiPrjMbr(const FileChooserRequest& r, QWidget* parent) : kzui::Dialog(parent), request_(r) {}
@@ -44,19 +71,7 @@ class CManGuiPrjMbr : public kzui::Dialog {
     setWindowTitle(QString::fromStdString(request_.title));
     // The standard controls: an embedded chooser whose Open and Cancel end
     // this dialog.
-    files_ = new QFileDialog(this, QString(), QString::fromStdString(request_.folder));
-    files_->setWindowFlags(Qt::Widget);
-    files_->setOption(QFileDialog::DontUseNativeDialog, true);
-    files_->setOption(QFileDialog::ReadOnly, false);
-    files_->setOption(QFileDialog::HideNameFilterDetails, true);
-    files_->setAcceptMode(QFileDialog::AcceptOpen);
-    files_->setFileMode(request_.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    QStringList filters;
-    for (const auto& [text, patterns] : kzui::parse_file_filter(QString::fromStdString(request_.filter)))
-      filters << text + " (" + patterns.join(' ') + ")";
-    if (!filters.isEmpty()) files_->setNameFilters(filters);
-    kzui::set_control_id(files_, kMemberStandardPlace);
-    if (auto* name = files_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) kzui::set_control_id(name, kChooserFileName);
+    files_ = embedded_chooser(this, request_.folder, request_.filter, request_.multi);
     connect(files_, &QFileDialog::filesSelected, this, [this](const QStringList& chosen) {
       answer.paths.clear();
       for (const QString& p : chosen) answer.paths.push_back(p.toStdString());
@@ -84,10 +99,7 @@ class CManGuiPrjMbr : public kzui::Dialog {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_, 1);
     layout->addLayout(grid);
-    // F1 anywhere in the dialog asks help for its template.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [] { kzui::show_help(0x20000 + 5205); });
+    add_help_key(this, 5205);
     resize(640, 460);
   }
 
@@ -242,19 +254,8 @@ class CManGuiAddExistPrj : public kzui::Dialog {
   void build() override {
     kzui::set_control_id(this, 5281);
     setWindowTitle(QString::fromStdString(ModuleText(8635, "ﾌﾟﾛｼﾞｪｸﾄの追加")));
-    files_ = new QFileDialog(this, QString(), QString::fromStdString(GetCommonDlgDir(11)));
-    files_->setWindowFlags(Qt::Widget);
-    files_->setOption(QFileDialog::DontUseNativeDialog, true);
-    files_->setOption(QFileDialog::HideNameFilterDetails, true);
-    files_->setAcceptMode(QFileDialog::AcceptOpen);
-    files_->setFileMode(QFileDialog::ExistingFile);
-    QStringList filters;
-    for (const auto& [text, patterns] :
-         kzui::parse_file_filter(QString::fromStdString(ModuleText(8636, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(*.prj)|*.prj|すべて(*.*)|*.*||"))))
-      filters << text + " (" + patterns.join(' ') + ")";
-    if (!filters.isEmpty()) files_->setNameFilters(filters);
-    kzui::set_control_id(files_, kMemberStandardPlace);
-    if (auto* name = files_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) kzui::set_control_id(name, kChooserFileName);
+    files_ = embedded_chooser(this, GetCommonDlgDir(11),
+                              ModuleText(8636, "ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(*.prj)|*.prj|すべて(*.*)|*.*||"), false);
     connect(files_, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
       path = chosen.toStdString();
       on_ok();
@@ -276,9 +277,7 @@ class CManGuiAddExistPrj : public kzui::Dialog {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_, 1);
     layout->addLayout(row);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [] { kzui::show_help(0x20000 + 5281); });
+    add_help_key(this, 5281);
     resize(640, 440);
   }
 

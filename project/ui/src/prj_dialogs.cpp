@@ -35,6 +35,15 @@ using kzprj::CPrjMember;
 using kzprj::CPrjProject;
 
 
+// A name with a character that no file or folder name may hold: E4213W
+// (its list of characters after it) and true.
+bool refused_name(const QString& name, const char* listed) {
+  static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
+  if (std::none_of(name.begin(), name.end(), [](QChar c) { return kRefused.contains(c); })) return false;
+  svc::Message(8077, "E4213W: 指定できない文字が含まれています。", listed, 0);
+  return true;
+}
+
 QLabel* label_for(QWidget* parent, const QString& text, QWidget* buddy) {
   auto* l = new QLabel(text, parent);
   l->setBuddy(buddy);
@@ -232,14 +241,11 @@ class CManGuiNewFolder : public kzui::Dialog {
   void on_ok() override {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) return;
-    static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
-    for (QChar c : name)
-      if (kRefused.contains(c)) {
-        svc::Message(8077, "E4213W: 指定できない文字が含まれています。", "\r\n\\ / : ; * ? \" < > |", 0);
-        name_->setFocus();
-        name_->selectAll();
-        return;
-      }
+    if (refused_name(name, "\r\n\\ / : ; * ? \" < > |")) {
+      name_->setFocus();
+      name_->selectAll();
+      return;
+    }
     if (!svc::ControllerAddMember(project_, path_ + stored(name), 0, 17, parent_)) return;
     kzui::Dialog::on_ok();
   }
@@ -282,13 +288,10 @@ class CManGuiSupNew : public kzui::Dialog {
     // The name as typed: leading blanks are part of it.
     const QString name = name_->text();
     if (name.isEmpty()) return;
-    static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
-    for (QChar c : name)
-      if (kRefused.contains(c)) {
-        svc::Message(8077, "E4213W: 指定できない文字が含まれています。", "\r\n \\ / : , ; * ? \" < > |", 0);
-        name_->setFocus();
-        return;
-      }
+    if (refused_name(name, "\r\n \\ / : , ; * ? \" < > |")) {
+      name_->setFocus();
+      return;
+    }
     if (config_) {
       result = ConfigAddSupfile(config_->GetConfigDirPath(0) + stored(name) + ".sup", config_);
       if (!result) {
