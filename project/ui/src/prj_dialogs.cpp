@@ -213,23 +213,24 @@ class CManGuiDependDlg : public kzui::Dialog {
   int current_ = -1;
 };
 
-// New folder (5291).
+// The two dialogs that ask for one name (a folder, a setup file): a label,
+// the edit and OK, greyed while the name is only blanks.
 
-class CManGuiNewFolder : public kzui::Dialog {
+class NameDialog : public kzui::Dialog {
  public:
-  CManGuiNewFolder(CPrjProject* p, kzprj::CPrjFolder* parent, std::string path, QWidget* w)
-      : kzui::Dialog(w), project_(p), parent_(parent), path_(std::move(path)) {}
+  using kzui::Dialog::Dialog;
 
  protected:
-  void build() override {
-    kzui::set_control_id(this, 5291);
-    setWindowTitle(tr2("ﾌｫﾙﾀﾞの新規作成", "New Folder"));
+  void build_name(int dialog, const QString& title, int label_id, const QString& label, int edit_id) {
+    kzui::set_control_id(this, dialog);
+    setWindowTitle(title);
     name_ = new QLineEdit(this);
-    kzui::set_control_id(name_, kNewFolderName);
-    name_->setMaxLength(255);
+    kzui::set_control_id(name_, edit_id);
     connect(name_, &QLineEdit::textChanged, this, [this] { update_ok(); });
+    auto* l = label_for(this, label, name_);
+    if (label_id) kzui::set_control_id(l, label_id);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label_for(this, tr2("新しいﾌｫﾙﾀﾞの名前(&F):", "New &folder name:"), name_));
+    layout->addWidget(l);
     layout->addWidget(name_);
     layout->addLayout(ok_cancel_row(this, tr2("ｷｬﾝｾﾙ", "Cancel")));
     resize(300, 100);
@@ -237,6 +238,25 @@ class CManGuiNewFolder : public kzui::Dialog {
   bool on_init_dialog() override {
     update_ok();
     return kzui::Dialog::on_init_dialog();
+  }
+  QLineEdit* name_ = nullptr;
+
+ private:
+  void update_ok() { ok_button()->setEnabled(!name_->text().trimmed().isEmpty()); }
+};
+
+// New folder (5291).
+
+class CManGuiNewFolder : public NameDialog {
+ public:
+  CManGuiNewFolder(CPrjProject* p, kzprj::CPrjFolder* parent, std::string path, QWidget* w)
+      : NameDialog(w), project_(p), parent_(parent), path_(std::move(path)) {}
+
+ protected:
+  void build() override {
+    build_name(5291, tr2("ﾌｫﾙﾀﾞの新規作成", "New Folder"), 0, tr2("新しいﾌｫﾙﾀﾞの名前(&F):", "New &folder name:"),
+               kNewFolderName);
+    name_->setMaxLength(255);
   }
   void on_ok() override {
     const QString name = name_->text().trimmed();
@@ -251,38 +271,22 @@ class CManGuiNewFolder : public kzui::Dialog {
   }
 
  private:
-  void update_ok() { ok_button()->setEnabled(!name_->text().trimmed().isEmpty()); }
   CPrjProject* project_;
   kzprj::CPrjFolder* parent_;
   std::string path_;
-  QLineEdit* name_ = nullptr;
 };
 
 // Setup name (5302).
 
-class CManGuiSupNew : public kzui::Dialog {
+class CManGuiSupNew : public NameDialog {
  public:
-  CManGuiSupNew(CPrjConfig* c, QWidget* w) : kzui::Dialog(w), config_(c) {}
+  CManGuiSupNew(CPrjConfig* c, QWidget* w) : NameDialog(w), config_(c) {}
   kzprj::CPrjFileItem* result = nullptr;
 
  protected:
   void build() override {
-    kzui::set_control_id(this, 5302);
-    setWindowTitle(tr2("ｾｯﾄｱｯﾌﾟの新規作成", "New Setup File"));
-    name_ = new QLineEdit(this);
-    kzui::set_control_id(name_, kSetupNameEdit);
-    connect(name_, &QLineEdit::textChanged, this, [this] { update_ok(); });
-    auto* label = label_for(this, tr2("ｾｯﾄｱｯﾌﾟ名(&S):", "&Setup name:"), name_);
-    kzui::set_control_id(label, 6221);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(name_);
-    layout->addLayout(ok_cancel_row(this, tr2("ｷｬﾝｾﾙ", "Cancel")));
-    resize(300, 100);
-  }
-  bool on_init_dialog() override {
-    update_ok();
-    return kzui::Dialog::on_init_dialog();
+    build_name(5302, tr2("ｾｯﾄｱｯﾌﾟの新規作成", "New Setup File"), 6221, tr2("ｾｯﾄｱｯﾌﾟ名(&S):", "&Setup name:"),
+               kSetupNameEdit);
   }
   void on_ok() override {
     // The name as typed: leading blanks are part of it.
@@ -304,12 +308,7 @@ class CManGuiSupNew : public kzui::Dialog {
   }
 
  private:
-  void update_ok() {
-    const QString t = name_->text();
-    ok_button()->setEnabled(std::any_of(t.begin(), t.end(), [](QChar c) { return c != QLatin1Char(' '); }));
-  }
   CPrjConfig* config_;
-  QLineEdit* name_ = nullptr;
 };
 
 // Link order (5273).
