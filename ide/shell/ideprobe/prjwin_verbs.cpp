@@ -5,6 +5,7 @@
 // every view. R is a visible row (0 the root).
 //   rows                 row R DEPTH ICON "TEXT" open|closed|none [listed]
 //                        [marked] [caret] [anchor] [drop]
+//   bold                 bold R... (the rows shown in bold: the active project)
 //   list                 list R... (oldest first, - when not visible),
 //                        anchor R|none, caret R|none
 //   expand R|all, collapse R    the expand button
@@ -277,6 +278,13 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (i->data(0, kRoleDrop).toBool()) line += " drop";
       p.out(line);
     }
+    return true;
+  }
+  if (a == "bold") {
+    std::string line = "bold";
+    for (QTreeWidgetItem* i : rows_of(t))
+      if (i->font(0).bold()) line += " " + std::to_string(row_of(t, i));
+    p.out(line);
     return true;
   }
   if (a == "list") {

@@ -67,6 +67,7 @@ class ModuleHandle;
   X(YciManProperty, void, ())                                                    \
   X(YciManPrjPageIsFocus, int32_t, ())                                           \
   X(YciManSetSubProject, void, ())                                               \
+  X(YciManAddExistProject, int32_t, ())                                          \
   X(YciManAddConstruct, void, ())                                                \
   X(YciManSetErrorJump, void, ())                                                \
   X(YciManSetTool, void, ())                                                     \
