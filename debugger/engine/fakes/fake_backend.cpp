@@ -529,6 +529,93 @@ PqdiEntries makeTable() {
     F().traceAreaAccess = access;
     return F().Result("PqdiKZTrcSetDataArea");
   };
+  // Coverage over the kept areas: two addresses per byte of the data
+  // (even 0x10, odd 0x01).
+  t.PqdiCovInitArea = [] {
+    F().Log("PqdiCovInitArea");
+    F().covAreas.clear();
+    return F().Result("PqdiCovInitArea");
+  };
+  t.PqdiCovCheckArea = [](const PqdiRange* r) {
+    F().Log("PqdiCovCheckArea " + hex(r->start.offset) + ".." + hex(r->end));
+    return F().covCheck;
+  };
+  t.PqdiCovSetArea = [](uint32_t n, const PqdiRange* r) {
+    std::string line = "PqdiCovSetArea " + std::to_string(n);
+    for (uint32_t i = 0; i < n; ++i) line += " " + hex(r[i].start.offset) + ".." + hex(r[i].end);
+    F().Log(line);
+    if (int e = F().Result("PqdiCovSetArea")) return e;
+    F().covAreas.assign(r, r + n);
+    return 0;
+  };
+  t.PqdiCovEnable = [] { return F().Log("PqdiCovEnable"), F().covEnabled = 1, F().Result("PqdiCovEnable"); };
+  t.PqdiCovDisable = [] { return F().Log("PqdiCovDisable"), F().covEnabled = 0, F().Result("PqdiCovDisable"); };
+  t.PqdiCovReadStatus = [](uint32_t* s) { return *s = F().covEnabled, 0; };
+  t.PqdiCovSetMapAttr = [](uint16_t a) { return F().covMapAttr = a, 0; };
+  t.PqdiCovReadMapAttr = [](uint32_t* a) { return *a = F().covMapAttr | 0xABCD0000u, 0; };
+  t.PqdiCovClearData = [](const PqdiRange* r) {
+    F().Log("PqdiCovClearData " + hex(r->start.offset) + ".." + hex(r->end));
+    auto& m = F().covExecuted;
+    m.erase(m.lower_bound(r->start.offset), m.upper_bound(r->end));
+    return F().Result("PqdiCovClearData");
+  };
+  t.PqdiCovReadData = [](const PqdiRange* r, uint8_t* b) {
+    F().Log("PqdiCovReadData " + hex(r->start.offset) + ".." + hex(r->end));
+    if (int e = F().Result("PqdiCovReadData")) return e;
+    const uint64_t n = uint64_t(r->end) - r->start.offset + 1;
+    std::memset(b, 0, size_t((n + 1) / 2));
+    const auto& m = F().covExecuted;
+    for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) {
+      const uint64_t k = it->first - r->start.offset;
+      b[k / 2] |= (k & 1) ? 0x01 : 0x10;
+    }
+    return 0;
+  };
+  t.PqdiCovWriteData = [](const PqdiRange* r, const uint8_t* b) {
+    F().Log("PqdiCovWriteData " + hex(r->start.offset) + ".." + hex(r->end));
+    for (uint64_t a = r->start.offset; a <= r->end; ++a) {
+      const uint64_t k = a - r->start.offset;
+      if (b[k / 2] & ((k & 1) ? 0x01 : 0x10)) F().covExecuted[uint32_t(a)] = 1;
+      else F().covExecuted.erase(uint32_t(a));
+    }
+    return F().Result("PqdiCovWriteData");
+  };
+  t.PqdiCovReadCount = [](const PqdiRange* r, uint32_t* count) {
+    const auto& m = F().covExecuted;
+    uint32_t n = 0;
+    for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) ++n;
+    count[0] = 1;
+    count[1] = n;
+    return 0;
+  };
+  // The RAM checker's channels.
+  t.PqdiRamChkInitialize = [] { return F().Log("PqdiRamChkInitialize"), F().Result("PqdiRamChkInitialize"); };
+  t.PqdiRamChkSetInterval = [](uint16_t v) {
+    F().Log("PqdiRamChkSetInterval " + std::to_string(v));
+    return F().ramInterval = v, 0;
+  };
+  t.PqdiRamChkEnable = [] { return F().Log("PqdiRamChkEnable"), F().ramEnabled = 1, 0; };
+  t.PqdiRamChkDisable = [] { return F().Log("PqdiRamChkDisable"), F().ramEnabled = 0, 0; };
+  t.PqdiRamChkGetMaxChannel = [] { return F().ramChannels; };
+  t.PqdiRamChkSetAddr = [](uint32_t c, const TargetAddress* a, uint32_t size, uint32_t access) {
+    char b[80];
+    std::snprintf(b, sizeof b, "PqdiRamChkSetAddr %u %08X %u %u", c, a->offset, size, access);
+    F().Log(b);
+    if (c >= uint32_t(F().ramChannels) || c >= 16) return -1;
+    F().ram[c] = {true, *a, size, access};
+    return 0;
+  };
+  t.PqdiRamChkGetAddr = [](uint32_t c, TargetAddress* a, uint32_t* size, uint32_t* access) {
+    if (c >= 16 || !F().ram[c].set) return -1;
+    *a = F().ram[c].address, *size = F().ram[c].size, *access = F().ram[c].access;
+    return 0;
+  };
+  t.PqdiRamChkCancelAddr = [](uint32_t c) {
+    F().Log("PqdiRamChkCancelAddr " + std::to_string(c));
+    if (c >= 16) return -1;
+    F().ram[c] = {};
+    return 0;
+  };
   t.PqdiKZTrcReadDataArea = [](TargetAddress* a, uint32_t* mask, uint32_t* access) {
     *a = F().traceArea;
     *mask = F().traceAreaMask;

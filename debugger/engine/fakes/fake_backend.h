@@ -46,6 +46,23 @@ class FakeBackend {
   TargetAddress traceArea{};
   uint32_t traceAreaMask = 0, traceAreaAccess = 0;
 
+  // ---- Coverage: the area list, the executed addresses, the switch
+  std::vector<PqdiRange> covAreas;
+  std::map<uint32_t, uint8_t> covExecuted;  // address -> 1
+  uint32_t covEnabled = 0, covMapAttr = 0;
+  int covCheck = 1;  // the PqdiCovCheckArea answer (0 refuses)
+
+  // ---- RAM checker: channels kept by PqdiRamChkSetAddr (an unset one
+  // fails its read), the switch and the interval
+  struct RamChannel {
+    bool set = false;
+    TargetAddress address{};
+    uint32_t size = 0, access = 0;
+  };
+  int ramChannels = 4;
+  RamChannel ram[16];
+  uint32_t ramEnabled = 0, ramInterval = 0;
+
   // ---- Memory: mapped areas (inclusive), bytes default 0
   void Map(uint32_t start, uint32_t end, uint32_t attribute = 7);
   bool IsMapped(uint32_t address) const;
