@@ -839,6 +839,10 @@ struct CmdCore {
   virtual int saveAliases(const char* file);
   virtual int loadBinary(const char* file, const TargetAddress* address, uint32_t offset, int64_t count, uint32_t unit);
   virtual int saveBinary(const char* file, const TargetAddress* start, const TargetAddress* end);
+  /* The coverage file (".COV" added to a name without an extension); the
+   * default goes straight to the engine, a core also remembers the file. */
+  virtual int loadCoverage(const char* file);
+  virtual int saveCoverage(const char* file);
 
   /* ---- Simulated I/O ports (output 1, input 0) and external interrupts
    * of the port table, the watch windows, the window manager and the
