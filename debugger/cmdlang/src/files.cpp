@@ -467,17 +467,8 @@ int CmdCore::saveBinary(const char* file, const TargetAddress* start, const Targ
   return fileSaveBinary(path, start, end);
 }
 
-int CmdCore::loadCoverage(const char* file) {
-  std::string path;
-  if (!resolveName(file, ".COV", &path)) return -1;
-  return ucLoadCoverageFile(path.c_str());
-}
-
-int CmdCore::saveCoverage(const char* file) {
-  std::string path;
-  if (!resolveName(file, ".COV", &path)) return -1;
-  return ucSaveCoverageFile(path.c_str());
-}
+int CmdCore::loadCoverage(const char* file) { return ucLoadCoverageFile(file); }
+int CmdCore::saveCoverage(const char* file) { return ucSaveCoverageFile(file); }
 
 namespace cmdl {
 std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode) {
@@ -487,6 +478,7 @@ void fileSetLoaded() { g_loadedFlag = 1; }
 bool fileResolveName(const char* name, const char* extension, std::string* path) {
   return resolveName(name, extension, path);
 }
+void fileMatchExisting(std::string* path) { matchExisting(path); }
 }  // namespace cmdl
 
 using namespace cmdl;
@@ -519,7 +511,10 @@ int cmdLoad(CmdParsed* p) {
   if (qual(p, 3) && kind != QUAL_BINARY) return dbgSetError(2);
   if (kind == QUAL_COVERAGE) {
     if (int r = coverageRefused(p)) return r;
-    return cmdCore() ? cmdCore()->loadCoverage(argText(p, 0)) : dbgSetError(287);
+    std::string path;
+    if (!resolveName(argText(p, 0), ".COV", &path)) return -1;
+    matchExisting(&path);
+    return cmdCore() ? cmdCore()->loadCoverage(path.c_str()) : dbgSetError(287);
   }
   const bool onDemand = qual(p, 4) == QUAL_ONDEMAND;
   if (onDemand && (!monitorAllowsOnDemand() || (kind != QUAL_OBJECT && kind != QUAL_DEBUG))) return dbgSetError(2);
@@ -555,7 +550,9 @@ int cmdSave(CmdParsed* p) {
   if (qual(p, 0) == QUAL_COVERAGE) {
     if (int r = coverageRefused(p)) return r;
     if (argCount(p) < 1) return dbgSetError(5);
-    return c->saveCoverage(argText(p, 0));
+    std::string path;
+    if (!resolveName(argText(p, 0), ".COV", &path)) return -1;
+    return c->saveCoverage(path.c_str());
   }
   if (argCount(p) != 2 || !argRange(p, 1)) return dbgSetError(5);
   const CmdRangeRecord* r = argRange(p, 1);

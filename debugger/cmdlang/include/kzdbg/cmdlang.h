@@ -839,7 +839,7 @@ struct CmdCore {
   virtual int saveAliases(const char* file);
   virtual int loadBinary(const char* file, const TargetAddress* address, uint32_t offset, int64_t count, uint32_t unit);
   virtual int saveBinary(const char* file, const TargetAddress* start, const TargetAddress* end);
-  /* The coverage file (".COV" added to a name without an extension); the
+  /* The coverage file (the path resolved, its extension given); the
    * default goes straight to the engine, a core also remembers the file. */
   virtual int loadCoverage(const char* file);
   virtual int saveCoverage(const char* file);

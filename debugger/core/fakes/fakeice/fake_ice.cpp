@@ -1,0 +1,434 @@
+// The fake in-circuit emulator of the tests: a back-end module (built as
+// emulinkb.so beside a tgtboot.so) that exports every interface entry of
+// entries.def. Each call is logged as a line "NAME ARG..." (numbers and
+// address offsets hexadecimal) to the file KZ_FAKEICE_LOG names; an entry
+// without a behaviour of its own answers 0. The INI file KZ_FAKEICE names
+// (section [FakeIce]) chooses the emulator's identity and resources; what
+// the debugger sets is kept and read back: 64 KB of memory at 0 and at
+// 0x400000, the registers, coverage areas and data, RAM checker channels,
+// watch voltages and the performance mode. A go runs until it is stopped.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "pqdi.h"
+#include "pqdi_frame.h"
+
+namespace fakeice {
+namespace {
+
+// ---- Settings
+
+struct Settings {
+  uint32_t monitor = 356, chip = 356, extraEvents = 1, monitorVersion = 3;
+  uint32_t codeEvents = 2, dataEvents = 2, extEvents = 4, channels = 8;
+  uint32_t userVolt = 1, extTrace = 1, realTimeMon = 1, cable = 0, autoWait = 7;
+  uint32_t traceInfo[2] = {1, 1};
+  uint32_t frameAnswer = 0;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> memory;
+};
+
+uint32_t number(const std::string& text) { return uint32_t(std::strtoul(text.c_str(), nullptr, 0)); }
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// "ADDR:HEXBYTES;..." (the address in hexadecimal).
+void parseMemory(const std::string& text, Settings* s) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = trimmed(text.substr(at, end - at));
+    const size_t colon = item.find(':');
+    if (colon != std::string::npos) {
+      std::vector<uint8_t> bytes;
+      const std::string hex = item.substr(colon + 1);
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+      s->memory.push_back({uint32_t(std::strtoul(item.substr(0, colon).c_str(), nullptr, 16)), bytes});
+    }
+    at = end + 1;
+  }
+}
+
+Settings readSettings() {
+  Settings s;
+  const char* path = std::getenv("KZ_FAKEICE");
+  if (!path) return s;
+  std::ifstream in(path);
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inSection = line == "[FakeIce]";
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    const std::string key = trimmed(line.substr(0, eq)), value = trimmed(line.substr(eq + 1));
+    const std::pair<const char*, uint32_t*> words[] = {
+        {"Monitor", &s.monitor},         {"Chip", &s.chip},
+        {"ExtraEvents", &s.extraEvents}, {"MonitorVersion", &s.monitorVersion},
+        {"CodeEvents", &s.codeEvents},   {"DataEvents", &s.dataEvents},
+        {"ExtEvents", &s.extEvents},     {"Channels", &s.channels},
+        {"UserVolt", &s.userVolt},       {"ExtTrace", &s.extTrace},
+        {"RealTimeMon", &s.realTimeMon}, {"Cable", &s.cable},
+        {"AutoWait", &s.autoWait},       {"FrameAnswer", &s.frameAnswer},
+    };
+    for (const auto& [name, at] : words)
+      if (key == name) *at = number(value);
+    if (key == "TraceInfo") {
+      const size_t comma = value.find(',');
+      s.traceInfo[0] = number(value.substr(0, comma));
+      if (comma != std::string::npos) s.traceInfo[1] = number(value.substr(comma + 1));
+    }
+    if (key == "Memory") parseMemory(value, &s);
+  }
+  return s;
+}
+
+// ---- State
+
+constexpr uint32_t kBankSize = 0x10000;
+constexpr uint32_t kBanks[2] = {0, 0x400000};
+constexpr uint32_t kPcRegister = 23;
+
+struct RamChannel {
+  bool set = false;
+  TargetAddress address{};
+  uint32_t size = 0, access = 0;
+};
+
+struct State {
+  Settings settings = readSettings();
+  std::vector<uint8_t> bank[2] = {std::vector<uint8_t>(kBankSize), std::vector<uint8_t>(kBankSize)};
+  std::map<uint32_t, uint32_t> registers;
+  bool running = false;
+  uint32_t stopReason = 0;
+  // Coverage: the area list and the executed addresses.
+  std::vector<PqdiRange> covAreas;
+  std::map<uint32_t, uint8_t> covExecuted;
+  uint32_t covEnabled = 0, covMapAttr = 0;
+  // RAM checker.
+  RamChannel ram[64];
+  uint32_t ramEnabled = 0, ramInterval = 0;
+  uint8_t voltUpper = 0, voltLower = 0;
+  uint32_t performanceMode = 0, autoWait = 0;
+  State() {
+    autoWait = settings.autoWait;
+    for (const auto& [address, bytes] : settings.memory)
+      for (size_t i = 0; i < bytes.size(); ++i)
+        if (uint8_t* b = byteAt(uint32_t(address + i))) *b = bytes[i];
+  }
+  uint8_t* byteAt(uint32_t a) {
+    for (int i = 0; i < 2; ++i)
+      if (a >= kBanks[i] && a - kBanks[i] < kBankSize) return &bank[i][a - kBanks[i]];
+    return nullptr;
+  }
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+// ---- The log
+
+void writeLog(const std::string& line) {
+  const char* path = std::getenv("KZ_FAKEICE_LOG");
+  if (!path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+void put(std::string& line, const char* text) {
+  line += " \"";
+  line += text ? text : "";
+  line += '"';
+}
+void put(std::string& line, const TargetAddress* a) {
+  char t[24];
+  std::snprintf(t, sizeof t, " %" PRIX32, a ? a->offset : 0);
+  line += a ? t : " null";
+}
+void put(std::string& line, const TargetAddress& a) { put(line, &a); }
+void put(std::string& line, const PqdiRange* r) {
+  char t[40];
+  std::snprintf(t, sizeof t, " %" PRIX32 "..%" PRIX32, r ? r->start.offset : 0, r ? r->end : 0);
+  line += r ? t : " null";
+}
+template <class T>
+void put(std::string& line, T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    line += value ? " *" : " null";
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    char t[24];
+    std::snprintf(t, sizeof t, " %llX", static_cast<unsigned long long>(value));
+    line += t;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    line += " " + std::to_string(value);
+  } else {
+    line += " {}";
+  }
+}
+
+template <class... A>
+void logCall(const char* name, A... args) {
+  std::string line = name;
+  (put(line, args), ...);
+  writeLog(line);
+}
+
+std::string hexBytes(const uint8_t* b, size_t n) {
+  std::string out;
+  char t[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(t, sizeof t, "%s%02X", i ? " " : "", b[i]);
+    out += t;
+  }
+  return out;
+}
+
+// ---- Entry tags: one type per entry, for the behaviours' overloads.
+
+namespace tag {
+#define FAKE_ICE_ENTRY(result, name, params, args) struct name {};
+#include "entries.def"
+#undef FAKE_ICE_ENTRY
+}  // namespace tag
+
+// An entry without a behaviour of its own answers 0 (or null).
+template <class Tag, class... A>
+int on(Tag, A...) {
+  return 0;
+}
+
+void store(uint32_t* out, uint32_t v) {
+  if (out) *out = v;
+}
+
+// ---- Session and identity
+
+int on(tag::PqdiDllInitialize, const PqdiHostTables* tables) { return kzframe::InstallHostTables(tables); }
+int on(tag::PqdiDllGetArchInformation, PqdiArchInfo* info) {
+  kzframe::FillArchInfo(info, nullptr);
+  return 0;
+}
+int on(tag::PqdiDllGetDebInformation, PqdiDebInfo* info) {
+  kzframe::FillDebInfo(info, 0);
+  return 0;
+}
+int on(tag::PqdiEnvGetMonitorID) { return int(S().settings.monitor); }
+int on(tag::PqdiEnvGetChip) { return int(S().settings.chip); }
+int on(tag::PqdiInitReadMonInf, PqdiMonitorInfo* info) {
+  if (!info) return 0;
+  info->monitorId = int32_t(S().settings.monitor);
+  info->version[0] = uint8_t(S().settings.monitorVersion);
+  info->version[1] = 0;
+  return 0;
+}
+int on(tag::PqdiKZEnvCheckExtraEvent, uint32_t* r) { return store(r, S().settings.extraEvents), 0; }
+int on(tag::PqdiKZEnvCheckExtTrace, uint32_t* r) { return store(r, S().settings.extTrace), 0; }
+int on(tag::PqdiKZEnvCheckRealTimeMon, uint32_t* r) { return store(r, S().settings.realTimeMon), 0; }
+int on(tag::PqdiKZEnvCheckCableConnection, uint32_t* r) { return store(r, S().settings.cable), 0; }
+int on(tag::PqdiKZEnvReadUserVolt, uint32_t* r) { return store(r, S().settings.userVolt), 0; }
+int on(tag::PqdiKZEnvReadTraceInfoMCU, uint32_t* a, uint32_t* b) {
+  store(a, S().settings.traceInfo[0]);
+  store(b, S().settings.traceInfo[1]);
+  return 0;
+}
+int on(tag::PqdiKZEnvSetAutoWait, uint32_t v) { return S().autoWait = v, 0; }
+int on(tag::PqdiKZEnvReadAutoWait, uint32_t* v) { return store(v, S().autoWait), 0; }
+int on(tag::PqdiKZEvtGetCodeEventMaxNumber) { return int(S().settings.codeEvents); }
+int on(tag::PqdiKZEvtGetDataEventMaxNumber) { return int(S().settings.dataEvents); }
+int on(tag::PqdiKZEvtGetExtCodeEventMaxNumber) { return int(S().settings.extEvents); }
+int on(tag::PqdiKZEvtGetExtDataEventMaxNumber) { return int(S().settings.extEvents); }
+int on(tag::PqdiKZEnvSetWatchVolt, uint8_t upper, uint8_t lower) {
+  S().voltUpper = upper, S().voltLower = lower;
+  return 0;
+}
+int on(tag::PqdiKZEnvReadWatchVolt, uint8_t* upper, uint8_t* lower) {
+  if (upper) *upper = S().voltUpper;
+  if (lower) *lower = S().voltLower;
+  return 0;
+}
+int on(tag::PqdiKZPfmSetMode, uint32_t mode) { return S().performanceMode = mode, 0; }
+int on(tag::PqdiKZPfmReadMode, uint32_t* mode) { return store(mode, S().performanceMode), 0; }
+// N answer bytes 00 01 02 ... cut to the buffer's capacity.
+int on(tag::PqdiCommFrame, uint8_t* buffer, uint32_t* length) {
+  if (!length) return 0;
+  const uint32_t n = S().settings.frameAnswer;
+  for (uint32_t i = 0; i < n && buffer; ++i) buffer[i] = uint8_t(i);
+  *length = n;
+  return 0;
+}
+
+// ---- Memory and registers
+
+int on(tag::PqdiMemRead, const TargetAddress* a, uint32_t sizeCode, uint16_t* count, void* buffer) {
+  const uint32_t unit = sizeCode <= 3 ? 1u << sizeCode : 1u;
+  const uint32_t n = uint32_t(*count) * unit;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* b = S().byteAt(a->offset + i);
+    if (!b) return kzframe::HostSetErrorAddress(267, a->offset + i);
+    out[i] = *b;
+  }
+  return 0;
+}
+int on(tag::PqdiMemWrite, const TargetAddress* a, uint32_t sizeCode, uint16_t count, const void* data) {
+  const uint32_t unit = sizeCode <= 3 ? 1u << sizeCode : 1u;
+  const uint32_t n = uint32_t(count) * unit;
+  const auto* in = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < n; ++i)
+    if (!S().byteAt(a->offset + i)) return kzframe::HostSetErrorAddress(267, a->offset + i);
+  for (uint32_t i = 0; i < n; ++i) *S().byteAt(a->offset + i) = in[i];
+  writeLog("  data " + hexBytes(in, std::min<uint32_t>(n, 64)));
+  return 0;
+}
+int on(tag::PqdiRegRead, uint32_t n, uint32_t* v) { return store(v, S().registers[n]), 0; }
+int on(tag::PqdiRegWrite, uint32_t n, uint32_t v) { return S().registers[n] = v, 0; }
+int on(tag::PqdiRegReadAll, uint32_t* values) {
+  for (uint32_t i = 0; i < 24 && values; ++i) values[i] = S().registers[i];
+  return 0;
+}
+int on(tag::PqdiRegWriteAll, const uint32_t* values) {
+  for (uint32_t i = 0; i < 24 && values; ++i) S().registers[i] = values[i];
+  return 0;
+}
+
+// ---- Execution: a go runs until it is stopped, a step advances 2 bytes.
+
+int on(tag::PqdiExecGoMCU) {
+  S().running = true;
+  return 0;
+}
+int on(tag::PqdiExecAbortMCU) {
+  if (S().running) S().stopReason = 4;
+  S().running = false;
+  return 0;
+}
+int on(tag::PqdiExecStepMCU) {
+  S().registers[kPcRegister] += 2;
+  S().stopReason = 11;
+  return 0;
+}
+int on(tag::PqdiExecStepOverMCU) { return on(tag::PqdiExecStepMCU{}); }
+int on(tag::PqdiExecChkStepGo) { return 0; }
+int on(tag::PqdiExecChkStepOver) { return 1; }
+int on(tag::PqdiExecReadStatusMCU, PqdiExecStatus* s) {
+  if (!s) return 0;
+  std::memset(s, 0, sizeof *s);
+  s->runState = S().running ? 10 : 2;
+  s->stopPc.offset = S().registers[kPcRegister];
+  s->stopReason = S().stopReason;
+  s->breakKind = 0xFFFFFFFFu;
+  return 0;
+}
+
+// ---- Coverage: two addresses per byte of the data (even 0x10, odd 0x01).
+
+int on(tag::PqdiCovInitArea) { return S().covAreas.clear(), 0; }
+int on(tag::PqdiCovInitMap) { return S().covAreas.clear(), 0; }
+int on(tag::PqdiCovCheckArea, const PqdiRange*) { return 1; }
+int on(tag::PqdiCovSetArea, uint32_t n, const PqdiRange* r) {
+  if (r) S().covAreas.assign(r, r + n);
+  return 0;
+}
+int on(tag::PqdiCovEnable) { return S().covEnabled = 1, 0; }
+int on(tag::PqdiCovDisable) { return S().covEnabled = 0, 0; }
+int on(tag::PqdiCovReadStatus, uint32_t* s) { return store(s, S().covEnabled), 0; }
+int on(tag::PqdiCovSetMapAttr, uint16_t a) { return S().covMapAttr = a, 0; }
+int on(tag::PqdiCovReadMapAttr, uint32_t* a) { return store(a, S().covMapAttr), 0; }
+int on(tag::PqdiCovClearData, const PqdiRange* r) {
+  auto& m = S().covExecuted;
+  m.erase(m.lower_bound(r->start.offset), m.upper_bound(r->end));
+  return 0;
+}
+int on(tag::PqdiCovReadData, const PqdiRange* r, uint8_t* b) {
+  const uint64_t n = uint64_t(r->end) - r->start.offset + 1;
+  std::memset(b, 0, size_t((n + 1) / 2));
+  const auto& m = S().covExecuted;
+  for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) {
+    const uint64_t k = it->first - r->start.offset;
+    b[k / 2] |= (k & 1) ? 0x01 : 0x10;
+  }
+  return 0;
+}
+int on(tag::PqdiCovWriteData, const PqdiRange* r, const uint8_t* b) {
+  for (uint64_t a = r->start.offset; a <= r->end; ++a) {
+    const uint64_t k = a - r->start.offset;
+    if (b[k / 2] & ((k & 1) ? 0x01 : 0x10)) S().covExecuted[uint32_t(a)] = 1;
+    else S().covExecuted.erase(uint32_t(a));
+  }
+  return 0;
+}
+int on(tag::PqdiCovReadCount, const PqdiRange* r, uint32_t* count) {
+  const auto& m = S().covExecuted;
+  uint32_t n = 0;
+  for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) ++n;
+  store(count, 1);
+  store(count + 1, n);
+  return 0;
+}
+
+// ---- RAM checker: a channel that was not set fails its read.
+
+int on(tag::PqdiRamChkGetMaxChannel) { return int(std::min<uint32_t>(S().settings.channels, 64)); }
+int on(tag::PqdiRamChkSetInterval, uint16_t v) { return S().ramInterval = v, 0; }
+int on(tag::PqdiRamChkEnable) { return S().ramEnabled = 1, 0; }
+int on(tag::PqdiRamChkDisable) { return S().ramEnabled = 0, 0; }
+int on(tag::PqdiRamChkSetAddr, uint32_t c, const TargetAddress* a, uint32_t size, uint32_t access) {
+  if (c >= std::min<uint32_t>(S().settings.channels, 64) || !a) return -1;
+  S().ram[c] = {true, *a, size, access};
+  return 0;
+}
+int on(tag::PqdiRamChkGetAddr, uint32_t c, TargetAddress* a, uint32_t* size, uint32_t* access) {
+  if (c >= 64 || !S().ram[c].set) return -1;
+  if (a) *a = S().ram[c].address;
+  store(size, S().ram[c].size);
+  store(access, S().ram[c].access);
+  return 0;
+}
+int on(tag::PqdiRamChkCancelAddr, uint32_t c) {
+  if (c >= 64) return -1;
+  S().ram[c] = {};
+  return 0;
+}
+
+// A result of the entry's own type: 0 as an int, null as a pointer.
+template <class R>
+R answer(int r) {
+  if constexpr (std::is_pointer_v<R>) {
+    (void)r;
+    return nullptr;
+  } else {
+    return static_cast<R>(r);
+  }
+}
+
+}  // namespace
+}  // namespace fakeice
+
+#define FAKE_ICE_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#define FAKE_ICE_ENTRY(result, name, params, args)                  \
+  extern "C" PQDI_EXPORT result name params {                       \
+    fakeice::logCall(#name FAKE_ICE_ARGS args);                     \
+    return fakeice::answer<result>(fakeice::on(fakeice::tag::name{} FAKE_ICE_ARGS args)); \
+  }
+#include "entries.def"
+#undef FAKE_ICE_ENTRY
