@@ -398,6 +398,7 @@ PqdiEntries makeTable() {
     // As the emulator back-ends fill it: the first word stays 0, the monitor
     // id is PqdiEnvGetMonitorID's.
     *m = PqdiMonitorInfo{};
+    m->version[0] = F().monitorVersion;
     return 0;
   };
 #define KZ_FAKE_FLAG(entry, field)        \

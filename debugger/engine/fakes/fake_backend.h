@@ -33,6 +33,7 @@ class FakeBackend {
   int debugType = 1;  // 0 emulator, 1 simulator, 2 monitor
   uint32_t chip = 0;
   uint32_t monitorId = 0;
+  uint8_t monitorVersion = 0;  // byte 4 of the monitor information
   int bigEndian = 1, bitOrder = 0, bitFieldOrder = 1;
   uint32_t extTrace = 0, extraEvent = 0, stubMcu = 0, emlMem = 0, cable = 0, realTimeMon = 0;
   uint32_t runMode = 0, autoWaitIndex = 0, ilMax = 31;

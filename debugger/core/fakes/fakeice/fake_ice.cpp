@@ -236,7 +236,6 @@ int on(tag::PqdiEnvGetMonitorID) { return int(S().settings.monitor); }
 int on(tag::PqdiEnvGetChip) { return int(S().settings.chip); }
 int on(tag::PqdiInitReadMonInf, PqdiMonitorInfo* info) {
   if (!info) return 0;
-  info->monitorId = int32_t(S().settings.monitor);
   info->version[0] = uint8_t(S().settings.monitorVersion);
   info->version[1] = 0;
   return 0;
