@@ -1,9 +1,12 @@
 // Thin target calls of the environment settings (see env_calls.h).
 #include "env_calls.h"
 
+#include <algorithm>
+
 #include "kzdbg/engine.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/capabilities.h"
+#include "run/ram_checker.h"
 #include "run/trace.h"
 #include "run/vectors.h"
 
@@ -18,12 +21,6 @@ struct DataTraceArea {
   uint32_t flags = 0;
 };
 DataTraceArea g_area;
-
-struct RamCheckOptions {
-  uint32_t enabled = 0, saveMode = 0, sampling = 1, csv = 0;
-  std::string logFile;
-};
-RamCheckOptions g_ram;
 
 }  // namespace
 
@@ -84,52 +81,38 @@ int getDataTraceArea(TargetAddress* address, uint32_t* size, uint32_t* flags) {
 }
 void resetDataTraceArea() { g_area = DataTraceArea(); }
 
-// ---- RAM checker ------------------------------------------------------------------------
+// ---- RAM checker: the engine's RAM checker keeps the settings ----------------------------
 
-bool ramCheckSupported(int32_t commKind) { return commKind == 2 && monitorId() == 356; }
+bool ramCheckSupported(int32_t commKind) { return ukIsSupportedOn(commKind) != 0; }
 
 bool ramCheckAvailable(int32_t commKind) {
   if (!ramCheckSupported(commKind) || ueGetMonitorFunction() != UE_MONITOR_RAMCHECK) return false;
   return ramCheckChannels() > 0;
 }
 
-int ramCheckChannels() {
-  const int n = PqdiRamChkGetMaxChannelW();
-  return n < 0 ? 0 : (n > 64 ? 64 : n);
-}
+int ramCheckChannels() { return std::min(ukGetMaxChannel(), 64); }
 
 int ramCheckSetAddress(uint32_t channel, const TargetAddress* address, uint32_t sizeCode, uint32_t extra) {
-  if (sizeCode > 2 || address->offset > 0xFFFFFFFFu - ((1u << sizeCode) - 1)) return dbgSetError(6);
-  return PqdiRamChkSetAddrW(channel, address, sizeCode, extra);
+  return ukSetAddress(channel, address, sizeCode, extra);
 }
 int ramCheckGetAddress(uint32_t channel, TargetAddress* address, uint32_t* sizeCode, uint32_t* extra) {
-  return PqdiRamChkGetAddrW(channel, address, sizeCode, extra);
+  return ukGetAddress(channel, address, sizeCode, extra);
 }
-int ramCheckCancelAddress(uint32_t channel) { return PqdiRamChkCancelAddrW(channel); }
-
-int ramCheckEnable(uint32_t on) {
-  g_ram.enabled = on ? 1 : 0;
-  return on ? PqdiRamChkEnableW() : PqdiRamChkDisableW();
-}
-int ramCheckIsEnabled() { return static_cast<int>(g_ram.enabled); }
-void ramCheckSetSaveMode(uint32_t mode) { g_ram.saveMode = mode; }
-uint32_t ramCheckGetSaveMode() { return g_ram.saveMode; }
+int ramCheckCancelAddress(uint32_t channel) { return ukCancelAddress(channel); }
+int ramCheckEnable(uint32_t on) { return ukEnable(on ? 1 : 0); }
+int ramCheckIsEnabled() { return ukIsEnabled(); }
+void ramCheckSetSaveMode(uint32_t mode) { ukSetSaveMode(mode); }
+uint32_t ramCheckGetSaveMode() { return ukGetSaveMode(); }
 
 // Sampling mode 1 is the fixed interval; there is no other.
 int ramCheckSetSampling(uint32_t mode) {
   if (mode != 1) return dbgSetError(6);
-  g_ram.sampling = 1;
-  return PqdiRamChkSetIntervalW(39998);
+  return ukSetSampling(1);
 }
-uint32_t ramCheckGetSampling() { return g_ram.sampling; }
-void ramCheckSetLogFile(const std::string& name) { g_ram.logFile = name; }
-const std::string& ramCheckGetLogFile() { return g_ram.logFile; }
-int ramCheckSetLogFormat(uint32_t csv) {
-  if (csv > 1) return -1;
-  g_ram.csv = csv;
-  return 0;
-}
-uint32_t ramCheckGetLogFormat() { return g_ram.csv; }
-void ramCheckReset() { g_ram = RamCheckOptions(); }
+uint32_t ramCheckGetSampling() { return ukGetSamplingMode(); }
+void ramCheckSetLogFile(const std::string& name) { ukSetLogFile(name.c_str()); }
+std::string ramCheckGetLogFile() { return ukGetLogFile(); }
+int ramCheckSetLogFormat(uint32_t csv) { return ukSetLogFormat(csv); }
+uint32_t ramCheckGetLogFormat() { return ukGetLogFormat(); }
 
 }  // namespace envcall

@@ -65,8 +65,9 @@ int ukReset() {
   return r;
 }
 
-int ukIsSupported() {
-  if (!usb() || (ueMonitorId() & 0xFFF) != kRamCheckerMonitor) return 0;
+int ukIsSupported() { return ukIsSupportedOn(engRunHooks().getCommKind()); }
+int ukIsSupportedOn(int commKind) {
+  if (commKind != kUsb || (ueMonitorId() & 0xFFF) != kRamCheckerMonitor) return 0;
   PqdiMonitorInfo info{};
   if (PQ(PqdiInitReadMonInf)(&info) != 0) return 0;
   return info.version[0] >= 3 ? 1 : 0;

@@ -22,8 +22,10 @@ inline constexpr uint32_t kUkSampleBytes = 192;
 
 // Defaults, target initialised, switched off; marks changed.
 int ukReset();
-// USB, monitor 356 and monitor information version 3 or higher.
+// USB, monitor 356 and monitor information version 3 or higher; the
+// second form for a given connection kind (2 USB).
 int ukIsSupported();
+int ukIsSupportedOn(int commKind);
 // Supported, the RAM checker the selected monitoring function, channels.
 int ukIsAvailable();
 
