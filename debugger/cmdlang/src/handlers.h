@@ -86,6 +86,11 @@ int cmdShowTrace(CmdParsed* p);
 int cmdSearchTrace(CmdParsed* p);
 int cmdSetDataTraceArea(CmdParsed* p);
 int cmdShowDataTraceArea(CmdParsed* p);
+int cmdSetRamCheck(CmdParsed* p);
+int cmdShowRamCheck(CmdParsed* p);
+int cmdCancelRamCheck(CmdParsed* p);
+int cmdEnableRamCheck(CmdParsed* p);
+int cmdDisableRamCheck(CmdParsed* p);
 int cmdCancelDataTraceArea(CmdParsed* p);
 // Timer.
 int cmdShowTimer(CmdParsed* p);

@@ -3,7 +3,8 @@
 // emulator setup file over USB, and per case a command file against its
 // golden transcript. A case may give the fake's settings (NAME.ini), the
 // calls that must reach the fake, in order (NAME.calls: lines the log must
-// hold as a subsequence), and files that must come out equal (NAME.same).
+// hold as a subsequence), files that must come out equal (NAME.same) and a
+// setup file of its own (NAME.sup).
 // Files named fixture.* and NAME.* are copied beside the command file.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,7 +60,8 @@ class CliIce : public ::testing::TestWithParam<const char*> {
     o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/", "KZ_FAKEICE_LOG=" + (dir / "ice.log").string(),
              "KZ_FAKEICE=" + (dir / (name + ".ini")).string()};
     o.cwd = dir;
-    return kztest::run({kztest::aid_path("dbgcli"), "-sup", "emu.sup", "-trust", name + ".prc"}, o);
+    const std::string setup = fs::exists(dir / (name + ".sup")) ? name + ".sup" : "emu.sup";
+    return kztest::run({kztest::aid_path("dbgcli"), "-sup", setup, "-trust", name + ".prc"}, o);
   }
   fs::path dir;
 };
@@ -91,6 +93,6 @@ TEST_P(CliIce, TranscriptMatchesItsGolden) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage"));
+INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime"));
 
 }  // namespace
