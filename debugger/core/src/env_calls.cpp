@@ -6,6 +6,7 @@
 #include "kzdbg/engine.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
 #include "run/ram_checker.h"
 #include "run/trace.h"
 #include "run/vectors.h"
@@ -28,16 +29,12 @@ int monitorId() { return PqdiEnvGetMonitorIDW() & 0xFFF; }
 int chipKind() { return PqdiEnvGetChipW() & 0xFFF; }
 bool extraEvents() { return monitorId() == 356 && ueGetExtraEventLevel() != 0; }
 
-int setTrigMode(uint32_t on) { return PqdiEnvSetTrigModeW(on); }
-int readTrigMode(uint32_t* on) { return PqdiEnvReadTrigModeW(on); }
+// The modes belong to the engine's environment modes.
+int setTrigMode(uint32_t on) { return ueSetTrigMode(on); }
+int readTrigMode(uint32_t* on) { return ueReadTrigMode(on); }
 
-int setAlignMode(uint32_t mode) { return PqdiKZEnvSetAlignModeW(mode & 1, (mode >> 1) & 1); }
-int readAlignMode(uint32_t* mode) {
-  uint32_t code = 0, data = 0;
-  const int r = PqdiKZEnvReadAlignModeW(&code, &data);
-  if (r == 0) *mode = (code ? 1u : 0u) | (data ? 2u : 0u);
-  return r;
-}
+int setAlignMode(uint32_t mode) { return ueSetAlignMode(mode); }
+int readAlignMode(uint32_t* mode) { return ueReadAlignMode(mode); }
 
 // The trace settings belong to the engine's trace services.
 int setTraceLostBreak(uint32_t on) { return utSetTraceLostBreak(on); }

@@ -434,7 +434,34 @@ PqdiEntries makeTable() {
   KZ_FAKE_SET(PqdiKZEnvReportFPGAConfig)
   KZ_FAKE_SET(PqdiKZEnvSetPowerONDebugMode)
   KZ_FAKE_SET(PqdiEnvSetVerify)
+  KZ_FAKE_SET(PqdiEnvSetTrigMode)
+  KZ_FAKE_SET(PqdiEnvSetTimerScale)
+  KZ_FAKE_SET(PqdiKZTrcSetControl)
+  KZ_FAKE_SET(PqdiKZTrcSetBFMode)
+  KZ_FAKE_SET(PqdiKZTrcSetBufferFullTraceMode)
+  KZ_FAKE_SET(PqdiKZEvtSetCEventMode)
+  KZ_FAKE_SET(PqdiKZEvtSetDataEventMode)
 #undef KZ_FAKE_SET
+  t.PqdiKZEnvSetAlignMode = [](uint32_t a, uint32_t b) {
+    F().Log("PqdiKZEnvSetAlignMode " + std::to_string(a) + " " + std::to_string(b));
+    F().alignFlags[0] = a, F().alignFlags[1] = b;
+    return F().Result("PqdiKZEnvSetAlignMode");
+  };
+  t.PqdiKZEnvReadAlignMode = [](uint32_t* a, uint32_t* b) {
+    *a = F().alignFlags[0], *b = F().alignFlags[1];
+    return 0;
+  };
+  t.PqdiKZSeqSetSequential = [](uint32_t code, uint32_t level, const uint32_t* r) {
+    char b[96];
+    std::snprintf(b, sizeof b, "PqdiKZSeqSetSequential %u %u {%u %u %u %u}", code, level, r[0], r[1], r[2], r[3]);
+    F().Log(b);
+    return F().Result("PqdiKZSeqSetSequential");
+  };
+#define KZ_FAKE_CALL(entry) t.entry = [] { return F().Log(#entry), F().Result(#entry); };
+  KZ_FAKE_CALL(PqdiKZTrcInit)
+  KZ_FAKE_CALL(PqdiMemInitAccessBusWidth)
+  KZ_FAKE_CALL(PqdiKZMemInitRealtimeMonMap)
+#undef KZ_FAKE_CALL
   t.PqdiEnvSetIrqIcr = [](uint32_t i, uint32_t level) {
     F().Log("PqdiEnvSetIrqIcr " + std::to_string(i) + " " + std::to_string(level));
     return 0;
@@ -517,6 +544,14 @@ PqdiEntries makeTable() {
   KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableCEvent)
   KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableCEvent)
   KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelDataEvent)
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetExtCEvent)
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableExtDataEvent)
 #undef KZ_FAKE_EVENT_SET
 #undef KZ_FAKE_EVENT_LIST
   t.PqdiKZEvtGetCodeEventMaxNumber = [] { return F().codeEventMax; };

@@ -46,6 +46,8 @@ class FakeBackend {
   // The data trace area kept by PqdiKZTrcSetDataArea.
   TargetAddress traceArea{};
   uint32_t traceAreaMask = 0, traceAreaAccess = 0;
+  // The alignment-break flags (code, data) of PqdiKZEnvSetAlignMode.
+  uint32_t alignFlags[2] = {};
 
   // ---- Coverage: the area list, the executed addresses, the switch
   std::vector<PqdiRange> covAreas;
