@@ -245,26 +245,18 @@ static const CmdQualSlot kQuals_SHOW_TRACE_FILE[] = {{QUAL_CYCLE, 0, 0}, {QUAL_I
 static const uint32_t kArgs_SHOW_TRACE_FILE[] = {CMD_ARG_PATH|CMD_ARG_OPTIONAL, 0};
 static const CmdQualVariant kVariants_SHOW_TRACE[] = {{QUAL_STATUS, 5, nullptr, 0, kArgs_SHOW_TRACE_STATUS}, {QUAL_FILE, 3, kQuals_SHOW_TRACE_FILE, 0, kArgs_SHOW_TRACE_FILE}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_CANCEL_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_CANCEL_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_CANCEL_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_CANCEL_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_DISABLE_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_DISABLE_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_DISABLE_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_DISABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_ENABLE_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_ENABLE_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_ENABLE_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_ENABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_SET_TRACETRIGGER[] = {{QUAL_CODE, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_WRITE, 0, 2}, {QUAL_ENABLETRACE, 0, 3}, {QUAL_DISABLETRACE, 0, 3}, {QUAL_BYTE, 0, 4}, {QUAL_HALFWORD, 0, 4}, {QUAL_WORD, 0, 4}, {QUAL_ANYTHING, 0, 4}, {0, 0, 0}};
 static const uint32_t kArgs_SET_TRACETRIGGER[] = {CMD_ARG_ADDRESS, 0};
-static const uint32_t kArgs_SET_TRACETRIGGER_READ[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
-static const uint32_t kArgs_SET_TRACETRIGGER_WRITE[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_TRACETRIGGER_READ[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_TRACETRIGGER_WRITE[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualVariant kVariants_SET_TRACETRIGGER[] = {{QUAL_READ, 4, nullptr, 0, kArgs_SET_TRACETRIGGER_READ}, {QUAL_WRITE, 4, nullptr, 0, kArgs_SET_TRACETRIGGER_WRITE}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SHOW_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_SHOW_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_SHOW_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_SHOW_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_SHOW_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_SHOW_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_SET_TRIGGER[] = {{QUAL_BREAK, 0, 0}, {QUAL_NOBREAK, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SET_TTRACE[] = {CMD_ARG_INTEGER|CMD_ARG_OPTIONAL, 0};
 static const CmdQualSlot kQuals_SHOW_TTRACE[] = {{QUAL_STATUS, 0, 0}, {0, 0, 0}};
@@ -787,11 +779,11 @@ const CmdSyntaxEntry kSyntaxTable[] = {
   {CMD_SEARCH_TRACE, 3, kQuals_SEARCH_TRACE, nullptr, kArgs_SEARCH_TRACE},
   {CMD_SET_TRACE, 3, kQuals_SET_TRACE, nullptr, nullptr},
   {CMD_SHOW_TRACE, 5, kQuals_SHOW_TRACE, kVariants_SHOW_TRACE, kArgs_SHOW_TRACE},
-  {CMD_CANCEL_TRACETRIGGER, 1, kQuals_CANCEL_TRACETRIGGER, kVariants_CANCEL_TRACETRIGGER, kArgs_CANCEL_TRACETRIGGER},
-  {CMD_DISABLE_TRACETRIGGER, 1, kQuals_DISABLE_TRACETRIGGER, kVariants_DISABLE_TRACETRIGGER, kArgs_DISABLE_TRACETRIGGER},
-  {CMD_ENABLE_TRACETRIGGER, 1, kQuals_ENABLE_TRACETRIGGER, kVariants_ENABLE_TRACETRIGGER, kArgs_ENABLE_TRACETRIGGER},
+  {CMD_CANCEL_TRACETRIGGER, 1, kQuals_CANCEL_TRACETRIGGER, nullptr, kArgs_CANCEL_TRACETRIGGER},
+  {CMD_DISABLE_TRACETRIGGER, 1, kQuals_DISABLE_TRACETRIGGER, nullptr, kArgs_DISABLE_TRACETRIGGER},
+  {CMD_ENABLE_TRACETRIGGER, 1, kQuals_ENABLE_TRACETRIGGER, nullptr, kArgs_ENABLE_TRACETRIGGER},
   {CMD_SET_TRACETRIGGER, 5, kQuals_SET_TRACETRIGGER, kVariants_SET_TRACETRIGGER, kArgs_SET_TRACETRIGGER},
-  {CMD_SHOW_TRACETRIGGER, 1, kQuals_SHOW_TRACETRIGGER, kVariants_SHOW_TRACETRIGGER, kArgs_SHOW_TRACETRIGGER},
+  {CMD_SHOW_TRACETRIGGER, 1, kQuals_SHOW_TRACETRIGGER, nullptr, kArgs_SHOW_TRACETRIGGER},
   {CMD_SET_TRIGGER, 1, kQuals_SET_TRIGGER, nullptr, nullptr},
   {CMD_SHOW_TRIGGER, 0, nullptr, nullptr, nullptr},
   {CMD_CLEAR_TTRACE, 0, nullptr, nullptr, nullptr},
@@ -990,9 +982,9 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CANCEL_ALIAS, cmdCancelAlias},
   {CMD_SET_ALIAS, cmdSetAlias},
   {CMD_SHOW_ALIAS, cmdShowAlias},
-  {CMD_DISABLE_ALIGNMENTBREAK, cmdNotAvailable},
-  {CMD_ENABLE_ALIGNMENTBREAK, cmdNotAvailable},
-  {CMD_SHOW_ALIGNMENTBREAK, cmdNotAvailable},
+  {CMD_DISABLE_ALIGNMENTBREAK, cmdDisableAlignmentBreak},
+  {CMD_ENABLE_ALIGNMENTBREAK, cmdEnableAlignmentBreak},
+  {CMD_SHOW_ALIGNMENTBREAK, cmdShowAlignmentBreak},
   {CMD_ASSEMBLE, cmdAssemble},
   {CMD_BATCH, cmdBatch},
   {CMD_CANCEL_BREAK, cmdCancelBreak},
@@ -1030,11 +1022,11 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_DOWN, cmdDown},
   {CMD_DUMP, cmdDump},
   {CMD_ENTER, cmdEnter},
-  {CMD_CANCEL_EVENT, cmdNotAvailable},
-  {CMD_DISABLE_EVENT, cmdNotAvailable},
-  {CMD_ENABLE_EVENT, cmdNotAvailable},
-  {CMD_SET_EVENT, cmdNotAvailable},
-  {CMD_SHOW_EVENT, cmdNotAvailable},
+  {CMD_CANCEL_EVENT, cmdCancelEvent},
+  {CMD_DISABLE_EVENT, cmdDisableEvent},
+  {CMD_ENABLE_EVENT, cmdEnableEvent},
+  {CMD_SET_EVENT, cmdSetEvent},
+  {CMD_SHOW_EVENT, cmdShowEvent},
   {CMD_EXAMINE, cmdExamine},
   {CMD_EXIT, cmdExit},
   {CMD_DISABLE_EXTERNALMEMORY, cmdDisableExtMemory},
@@ -1098,11 +1090,11 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SET_SBREAK, cmdSetSysCallBreak},
   {CMD_SHOW_SBREAK, cmdShowSysCallBreak},
   {CMD_SHOW_SCOPE, cmdShowScope},
-  {CMD_CANCEL_SEQUENCE, cmdNotAvailable},
-  {CMD_DISABLE_SEQUENCE, cmdNotAvailable},
-  {CMD_ENABLE_SEQUENCE, cmdNotAvailable},
-  {CMD_SET_SEQUENCE, cmdNotAvailable},
-  {CMD_SHOW_SEQUENCE, cmdNotAvailable},
+  {CMD_CANCEL_SEQUENCE, cmdCancelSequence},
+  {CMD_DISABLE_SEQUENCE, cmdDisableSequence},
+  {CMD_ENABLE_SEQUENCE, cmdEnableSequence},
+  {CMD_SET_SEQUENCE, cmdSetSequence},
+  {CMD_SHOW_SEQUENCE, cmdShowSequence},
   {CMD_SET_SOURCE, cmdSetSource},
   {CMD_SHOW_SOURCE, cmdShowSource},
   {CMD_SHOW_STATUS, cmdShowStatus},
@@ -1119,13 +1111,13 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SEARCH_TRACE, cmdSearchTrace},
   {CMD_SET_TRACE, cmdSetTrace},
   {CMD_SHOW_TRACE, cmdShowTrace},
-  {CMD_CANCEL_TRACETRIGGER, cmdNotAvailable},
-  {CMD_DISABLE_TRACETRIGGER, cmdNotAvailable},
-  {CMD_ENABLE_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SET_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SHOW_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SET_TRIGGER, cmdNotAvailable},
-  {CMD_SHOW_TRIGGER, cmdNotAvailable},
+  {CMD_CANCEL_TRACETRIGGER, cmdCancelTraceTrigger},
+  {CMD_DISABLE_TRACETRIGGER, cmdDisableTraceTrigger},
+  {CMD_ENABLE_TRACETRIGGER, cmdEnableTraceTrigger},
+  {CMD_SET_TRACETRIGGER, cmdSetTraceTrigger},
+  {CMD_SHOW_TRACETRIGGER, cmdShowTraceTrigger},
+  {CMD_SET_TRIGGER, cmdSetTrigger},
+  {CMD_SHOW_TRIGGER, cmdShowTrigger},
   {CMD_CLEAR_TTRACE, cmdNotAvailable},
   {CMD_DISABLE_TTRACE, cmdNotAvailable},
   {CMD_ENABLE_TTRACE, cmdNotAvailable},

@@ -31,6 +31,30 @@ std::vector<std::string> Lines(const fs::path& p) {
   return out;
 }
 
+// The tool root's lib folder, linked entry by entry, with the CPU
+// information of QC44010 asking for the emulator's extra-event level (item
+// 48, bit 0): the setting of a chip with the extended event unit.
+void copyLibraryAskingForExtraEvents(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to / "604");
+  for (const auto& f : fs::directory_iterator(from))
+    if (f.path().filename() != "604") fs::create_symlink(f.path(), to / f.path().filename());
+  for (const auto& f : fs::directory_iterator(from / "604"))
+    if (f.path().filename() != "604.csv") fs::create_symlink(f.path(), to / "604" / f.path().filename());
+  std::ifstream in(from / "604" / "604.csv");
+  std::ofstream out(to / "604" / "604.csv");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("QC44010,", 0) == 0) {
+      std::vector<std::string> fields;
+      std::stringstream words(line);
+      for (std::string f; std::getline(words, f, ',');) fields.push_back(f);
+      if (fields.size() > 48) fields[48] = "1";
+      line.clear();
+      for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    }
+    out << line << "\n";
+  }
+}
+
 class CliIce : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -38,8 +62,9 @@ class CliIce : public ::testing::TestWithParam<const char*> {
     fs::remove_all(dir);
     fs::create_directories(dir / "root" / "bin");
     const fs::path tools = kztest::env_or_empty("KVTOOL");
-    for (const char* d : {"include", "lib", "sample"})
+    for (const char* d : {"include", "sample"})
       if (fs::exists(tools / d)) fs::create_directory_symlink(tools / d, dir / "root" / d);
+    copyLibraryAskingForExtraEvents(tools / "lib", dir / "root" / "lib");
     for (const auto& f : fs::directory_iterator(tools / "bin")) {
       const std::string name = f.path().filename().string();
       if (name != "emulinkb.so" && name != "tgtboot.so") fs::create_symlink(f.path(), dir / "root" / "bin" / name);
@@ -93,6 +118,7 @@ TEST_P(CliIce, TranscriptMatchesItsGolden) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime"));
+INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime", "events", "tracetrigger", "alignment",
+                                           "sequence_plain"));
 
 }  // namespace

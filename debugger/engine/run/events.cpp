@@ -323,9 +323,9 @@ int utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
   t += e[UT_ACCESS] == 1 ? "Read   " : e[UT_ACCESS] == 2 ? "Write  " : "R/W    ";
   t += fmt("%08X ", a.offset);
   t += e[UT_HAS_MASK] ? fmt("%08X ", e[UT_ADDRESS_MASK]) : "-------- ";
-  if (e[UT_HAS_DATA]) t += e[UT_NOT_EQUAL] ? fmt("!%08X ", e[UT_DATA]) : fmt(" %08X ", e[UT_DATA]);
+  if (e[UT_HAS_DATA]) t += e[UT_NOT_EQUAL] ? fmt("!%08X ", e[UT_DATA + 1]) : fmt(" %08X ", e[UT_DATA + 1]);
   else t += " -------- ";
-  t += e[UT_HAS_DATA_MASK] ? fmt("%08X ", e[UT_DATA_MASK]) : "-------- ";
+  t += e[UT_HAS_DATA_MASK] ? fmt("%08X ", e[UT_DATA_MASK + 1]) : "-------- ";
   t += sizeName(e[UT_SIZE]);
   if (ueIsStubMcu()) t += e[UT_CONDITION] ? "  *  " : "     ";
   t += symbolOf(a);
@@ -347,8 +347,9 @@ int utFormatExtEvent(const uint32_t* e, int data, char* buffer, uint32_t size) {
   t += fmt("%08X ", a.offset);
   t += e[UT_HAS_MASK] ? fmt("%08X  ", e[UT_ADDRESS_MASK]) : "--------  ";
   if (data && e[UT_HAS_DATA]) {
-    t += e[UT_NOT_EQUAL] ? fmt("!%08X  ", e[UT_DATA]) : fmt(" %08X  ", e[UT_DATA]);
-    t += e[UT_HAS_DATA_MASK] ? fmt("%08X    ", e[UT_DATA_MASK]) : "--------    ";
+    // The value and mask are I64Values: the low word follows the status.
+    t += e[UT_NOT_EQUAL] ? fmt("!%08X  ", e[UT_DATA + 1]) : fmt(" %08X  ", e[UT_DATA + 1]);
+    t += e[UT_HAS_DATA_MASK] ? fmt("%08X    ", e[UT_DATA_MASK + 1]) : "--------    ";
   } else {
     t += " --------  --------    ";
   }

@@ -126,6 +126,7 @@ struct State {
   uint32_t ramEnabled = 0, ramInterval = 0;
   uint8_t voltUpper = 0, voltLower = 0;
   uint32_t performanceMode = 0, autoWait = 0;
+  uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
     autoWait = settings.autoWait;
     for (const auto& [address, bytes] : settings.memory)
@@ -265,6 +266,24 @@ int on(tag::PqdiKZEnvReadWatchVolt, uint8_t* upper, uint8_t* lower) {
   if (lower) *lower = S().voltLower;
   return 0;
 }
+// Modes kept and read back.
+int on(tag::PqdiKZEnvSetAlignMode, uint32_t code, uint32_t data) {
+  S().alignFlags[0] = code, S().alignFlags[1] = data;
+  return 0;
+}
+int on(tag::PqdiKZEnvReadAlignMode, uint32_t* code, uint32_t* data) {
+  store(code, S().alignFlags[0]);
+  store(data, S().alignFlags[1]);
+  return 0;
+}
+int on(tag::PqdiEnvSetTrigMode, uint32_t mode) { return S().trigMode = mode, 0; }
+int on(tag::PqdiEnvReadTrigMode, uint32_t* mode) { return store(mode, S().trigMode), 0; }
+int on(tag::PqdiKZEvtSetMode, uint32_t mode) { return S().eventMode = mode, 0; }
+int on(tag::PqdiKZEvtReadMode, uint32_t* mode) { return store(mode, S().eventMode), 0; }
+int on(tag::PqdiKZEvtSetCEventMode, uint32_t mode) { return S().codeEventMode = mode, 0; }
+int on(tag::PqdiKZEvtReadCEventMode, uint32_t* mode) { return store(mode, S().codeEventMode), 0; }
+int on(tag::PqdiKZEvtSetDataEventMode, uint32_t mode) { return S().dataEventMode = mode, 0; }
+int on(tag::PqdiKZEvtReadDataEventMode, uint32_t* mode) { return store(mode, S().dataEventMode), 0; }
 int on(tag::PqdiKZPfmSetMode, uint32_t mode) { return S().performanceMode = mode, 0; }
 int on(tag::PqdiKZPfmReadMode, uint32_t* mode) { return store(mode, S().performanceMode), 0; }
 // N answer bytes 00 01 02 ... cut to the buffer's capacity.
