@@ -20,6 +20,9 @@ namespace {
 
 using namespace cmdl;
 
+// A service's failing result as the command's: its own error, or 6.
+int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
+
 constexpr uint32_t kNormalMode = 0, kPerformanceMode = 2;
 constexpr uint32_t kPassMax = 0xFFFFFF;
 
@@ -225,7 +228,7 @@ int defineEvent(const CmdParsed* command, const CmdParsed* a, bool dataForm) {
   }
   if (k.hasP || !k.hasB) return dbgSetError(6);
   const uint32_t max = uint32_t(dataForm ? utGetExtDataEventMax() : utGetExtCodeEventMax());
-  if (k.b < 1 || k.b > max) return dbgSetErrorNumber(1032, k.b);
+  if (k.b < 1 || k.b > max) return dbgSetError(1032);
   e[UT_NUMBER] = k.b;
   return passOn(dataForm ? utDefineEvent(nullptr, e) : utDefineEvent(e, nullptr));
 }

@@ -16,6 +16,9 @@ namespace {
 
 using namespace cmdl;
 
+// A service's failing result as the command's: its own error, or 6.
+int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
+
 // Supported by the monitor, offered by the target, selected: else 299
 // (numbers 2 and 1) or 288 (number 4).
 int refused() {
@@ -60,7 +63,7 @@ int cmdSetRamCheck(CmdParsed* p) {
   if (refused()) return -1;
   if (qual(p, 1) == QUAL_SAMPLING) {
     if (argU32(p, 0) != 1) return dbgSetError(6);
-    return passOn(ukSetSampling(1));
+    return ramcheck_cmd::passOn(ukSetSampling(1));
   }
   if (qual(p, 2) == QUAL_LOGNAME || qual(p, 3) != 0) {
     const uint32_t format = qual(p, 3) == QUAL_CSV ? 1 : 0;
@@ -84,7 +87,7 @@ int cmdSetRamCheck(CmdParsed* p) {
   for (size_t i = 0; i < used.size(); ++i)
     if (used[i].address.offset == address.offset) channel = i;
   if (channel >= size_t(ukGetMaxChannel())) return dbgSetError(295);
-  return passOn(ukSetAddress(uint32_t(channel), &address, size, access));
+  return ramcheck_cmd::passOn(ukSetAddress(uint32_t(channel), &address, size, access));
 }
 
 int cmdShowRamCheck(CmdParsed*) {
@@ -115,7 +118,7 @@ int cmdCancelRamCheck(CmdParsed* p) {
       const int r = ukCancelAddress(uint32_t(i));
       if (r != 0 && first == 0) first = r;
     }
-    return passOn(first);
+    return ramcheck_cmd::passOn(first);
   }
   const CmdRangeRecord* at = argRange(p, 0);
   if (!at) return dbgSetError(5);
@@ -124,7 +127,7 @@ int cmdCancelRamCheck(CmdParsed* p) {
   for (size_t i = 0; i < used.size() && found == used.size(); ++i)
     if (used[i].address.offset == at->from.offset) found = i;
   if (found == used.size()) return dbgSetError(13);
-  if (int r = ukCancelAddress(uint32_t(found))) return passOn(r);
+  if (int r = ukCancelAddress(uint32_t(found))) return ramcheck_cmd::passOn(r);
   // The channels after it move down by one.
   for (size_t i = found + 1; i < used.size(); ++i) {
     if (ukCancelAddress(uint32_t(i)) != 0) break;
@@ -136,12 +139,12 @@ int cmdCancelRamCheck(CmdParsed* p) {
 
 int cmdEnableRamCheck(CmdParsed*) {
   if (refused()) return -1;
-  return passOn(ukEnable(1));
+  return ramcheck_cmd::passOn(ukEnable(1));
 }
 
 int cmdDisableRamCheck(CmdParsed*) {
   if (refused()) return -1;
-  return passOn(ukEnable(0));
+  return ramcheck_cmd::passOn(ukEnable(0));
 }
 
 }  // extern "C"

@@ -24,6 +24,9 @@ namespace {
 
 using namespace cmdl;
 
+// A service's failing result as the command's: its own error, or 6.
+int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
+
 bool emulator() { return engServices().getDebugType() == 0; }
 bool extendedLevel() { return emulator() && ueMonitorId() == 356 && ueGetExtraEventLevel() != 0; }
 // The commands of the extended level elsewhere: 287 off the emulator, else
@@ -185,24 +188,24 @@ int cmdSetSequence(CmdParsed* p) {
     int r = 0;
     if (kinds == 1 || kinds >= 3) r |= utSetCodeEventMode(mode);
     if (kinds == 2 || kinds >= 3) r |= utSetDataEventMode(mode);
-    return passOn(r);
+    return sequencer_cmd::passOn(r);
   }
   if (sequencer_cmd::eventModeRefused()) return -1;
   for (int s = 0; s < CMD_QUAL_SLOTS; ++s)
     if (qual(p, s)) return dbgSetError(2);
   if (omitted(p, 0) || !argText(p, 0) || !*argText(p, 0)) return dbgSetError(5);
   std::vector<uint32_t> levels;
-  uint32_t restart = 0, bad = 0;
+  uint32_t restart = 0, bad = 0;  // bad: the first number out of range
   bool badNumber = false;
   if (!sequencer_cmd::parseSequence(argText(p, 0), &levels, &restart, &badNumber, &bad)) return dbgSetError(3);
-  if (badNumber) return dbgSetErrorNumber(1032, bad);
+  if (badNumber) return dbgSetError(1032);
   // The events in the sequencer now are disabled in their slots first.
   for (uint32_t level = 0; level <= 3; ++level) {
     const uint32_t s = utGetSeqLevelSlot(level, nullptr);
     if (s && utGetEventSlot(s) && utGetEventSlot(s)->kind == UT_SLOT_SEQUENCE && utSwitchSlotAt(UT_SLOT_SEQUENCE, s, 0))
       return -1;
   }
-  return passOn(utApplySequence(uint32_t(levels.size()), levels.data(), restart, 1));
+  return sequencer_cmd::passOn(utApplySequence(uint32_t(levels.size()), levels.data(), restart, 1));
 }
 
 int cmdShowSequence(CmdParsed*) {
@@ -229,26 +232,26 @@ int cmdShowSequence(CmdParsed*) {
 
 int cmdEnableSequence(CmdParsed*) {
   if (sequencer_cmd::levelRefused() || sequencer_cmd::eventModeRefused()) return -1;
-  return passOn(utEnableSequence(1));
+  return sequencer_cmd::passOn(utEnableSequence(1));
 }
 
 int cmdDisableSequence(CmdParsed*) {
   if (sequencer_cmd::levelRefused() || sequencer_cmd::eventModeRefused()) return -1;
-  return passOn(utEnableSequence(-1));
+  return sequencer_cmd::passOn(utEnableSequence(-1));
 }
 
 int cmdCancelSequence(CmdParsed*) {
   if (sequencer_cmd::levelRefused() || sequencer_cmd::eventModeRefused()) return -1;
-  return passOn(utClearSequence());
+  return sequencer_cmd::passOn(utClearSequence());
 }
 
 // ---- TRIGGER
 
-int cmdSetTrigger(CmdParsed* p) { return passOn(ueSetTrigMode(hasQual(p, QUAL_BREAK) ? 4 : 0)); }
+int cmdSetTrigger(CmdParsed* p) { return sequencer_cmd::passOn(ueSetTrigMode(hasQual(p, QUAL_BREAK) ? 4 : 0)); }
 
 int cmdShowTrigger(CmdParsed*) {
   uint32_t mode = 0;
-  if (int r = ueReadTrigMode(&mode)) return passOn(r);
+  if (int r = ueReadTrigMode(&mode)) return sequencer_cmd::passOn(r);
   putLinef("trigger = %s", mode ? "break" : "no break");
   return 0;
 }
@@ -257,19 +260,19 @@ int cmdShowTrigger(CmdParsed*) {
 
 static int switchAlignment(CmdParsed* p, bool on) {
   const bool code = hasQual(p, QUAL_CODE), data = hasQual(p, QUAL_DATA);
-  if (!code && !data) return passOn(ueSetAlignMode(on ? 3 : 0));
+  if (!code && !data) return sequencer_cmd::passOn(ueSetAlignMode(on ? 3 : 0));
   uint32_t mode = 0;
-  if (int r = ueReadAlignMode(&mode)) return passOn(r);
+  if (int r = ueReadAlignMode(&mode)) return sequencer_cmd::passOn(r);
   if (mode == (on ? 3u : 0u)) return 0;
   const uint32_t bits = (code ? 1u : 0u) | (data ? 2u : 0u);
-  return passOn(ueSetAlignMode(on ? (mode | bits) : (mode & ~bits)));
+  return sequencer_cmd::passOn(ueSetAlignMode(on ? (mode | bits) : (mode & ~bits)));
 }
 int cmdEnableAlignmentBreak(CmdParsed* p) { return switchAlignment(p, true); }
 int cmdDisableAlignmentBreak(CmdParsed* p) { return switchAlignment(p, false); }
 
 int cmdShowAlignmentBreak(CmdParsed*) {
   uint32_t mode = 0;
-  if (int r = ueReadAlignMode(&mode)) return passOn(r);
+  if (int r = ueReadAlignMode(&mode)) return sequencer_cmd::passOn(r);
   putLinef("code = %s", (mode & 1) ? "enable" : "disable");
   putLinef("data = %s", (mode & 2) ? "enable" : "disable");
   return 0;
@@ -316,7 +319,7 @@ int cmdSetTraceTrigger(CmdParsed* p) {
     t[UT_TT_MASK] = 0xFFFFFFFFu;
     std::memcpy(t + UT_TT_ADDRESS, &at->from, sizeof at->from);
   }
-  return passOn(utSetTraceTrigger(t));
+  return sequencer_cmd::passOn(utSetTraceTrigger(t));
 }
 
 int cmdShowTraceTrigger(CmdParsed* p) {

@@ -105,6 +105,13 @@ int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
   return 0;
 }
 
+// Every event from 1 to the target's highest number (none: nothing sent).
+int cancelAll(Kind& k, int max, ListFn cancel) {
+  std::vector<uint32_t> all;
+  for (int i = 1; i <= max; ++i) all.push_back(uint32_t(i));
+  return all.empty() ? 0 : cancelEvents(k, uint32_t(all.size()), all.data(), cancel);
+}
+
 int switchEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn fn, bool on) {
   const int r = fn(n, numbers);
   if (r != 0) return r;
@@ -182,6 +189,7 @@ int utDisableDataEvents(uint32_t n, const uint32_t* v) {
 int utReadDataEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadDataEvent)(number, e); }
 int utSetExtCodeEvent(const uint32_t* e) { return setEvent(g_events.extCode, e, PQ(PqdiKZEvtSetExtCEvent)); }
 int utCancelExtCodeEvents(uint32_t n, const uint32_t* v) {
+  if (n == kUtAllEvents || !v) return cancelAll(g_events.extCode, utGetExtCodeEventMax(), PQ(PqdiKZEvtCancelExtCEvent));
   return cancelEvents(g_events.extCode, n, v, PQ(PqdiKZEvtCancelExtCEvent));
 }
 int utEnableExtCodeEvents(uint32_t n, const uint32_t* v) {
@@ -193,6 +201,7 @@ int utDisableExtCodeEvents(uint32_t n, const uint32_t* v) {
 int utReadExtCodeEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadExtCEvent)(number, e); }
 int utSetExtDataEvent(const uint32_t* e) { return setEvent(g_events.extData, e, PQ(PqdiKZEvtSetExtDataEvent)); }
 int utCancelExtDataEvents(uint32_t n, const uint32_t* v) {
+  if (n == kUtAllEvents || !v) return cancelAll(g_events.extData, utGetExtDataEventMax(), PQ(PqdiKZEvtCancelExtDataEvent));
   return cancelEvents(g_events.extData, n, v, PQ(PqdiKZEvtCancelExtDataEvent));
 }
 int utEnableExtDataEvents(uint32_t n, const uint32_t* v) {

@@ -286,6 +286,24 @@ int on(tag::PqdiKZEvtSetDataEventMode, uint32_t mode) { return S().dataEventMode
 int on(tag::PqdiKZEvtReadDataEventMode, uint32_t* mode) { return store(mode, S().dataEventMode), 0; }
 int on(tag::PqdiKZPfmSetMode, uint32_t mode) { return S().performanceMode = mode, 0; }
 int on(tag::PqdiKZPfmReadMode, uint32_t* mode) { return store(mode, S().performanceMode), 0; }
+// Every event measured ten times: 100, 300 and eight times 200; event n
+// passed 10 * n times.
+constexpr uint32_t kMeasured[10] = {100, 300, 200, 200, 200, 200, 200, 200, 200, 200};
+int on(tag::PqdiKZPfmReadCount, uint32_t section, uint32_t* count) { return store(count, 10 * section), 0; }
+int on(tag::PqdiKZPfmReadTime, uint32_t, void* result) {
+  uint32_t* w = static_cast<uint32_t*>(result);
+  if (!w) return 0;
+  const uint32_t block[8] = {0, 300, 0, 100, 0, 2000, 10, 0};  // max, min, total (high, low), count, overflow
+  std::memcpy(w, block, sizeof block);
+  return 0;
+}
+int on(tag::PqdiKZPfmSearchTime, uint32_t, const uint32_t* lower, const uint32_t* upper, uint16_t* hits) {
+  const uint64_t lo = uint64_t(lower[0]) << 32 | lower[1], hi = uint64_t(upper[0]) << 32 | upper[1];
+  uint16_t n = 0;
+  for (uint32_t t : kMeasured) n += t >= lo && t <= hi;
+  if (hits) *hits = n;
+  return 0;
+}
 // N answer bytes 00 01 02 ... cut to the buffer's capacity.
 int on(tag::PqdiCommFrame, uint8_t* buffer, uint32_t* length) {
   if (!length) return 0;
