@@ -126,6 +126,8 @@ struct State {
   uint32_t ramEnabled = 0, ramInterval = 0;
   uint8_t voltUpper = 0, voltLower = 0;
   uint32_t performanceMode = 0, autoWait = 0;
+  std::map<uint32_t, uint8_t> dsu;  // debug support unit memory
+  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
   uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
     autoWait = settings.autoWait;
@@ -266,6 +268,16 @@ int on(tag::PqdiKZEnvReadWatchVolt, uint8_t* upper, uint8_t* lower) {
   if (lower) *lower = S().voltLower;
   return 0;
 }
+// Link settings kept and read back.
+int on(tag::PqdiDeviceSetTimeOut, uint32_t v) { return S().timeout = v, 0; }
+int on(tag::PqdiDeviceGetTimeOut) { return int(S().timeout); }
+int on(tag::PqdiEnvSetMonitorProtocol, uint32_t v) { return S().protocol = v, 0; }
+int on(tag::PqdiEnvGetMonitorProtocol) { return int(S().protocol); }
+int on(tag::PqdiEnvSetSendLength, uint32_t v) { return S().sendLength = v, 0; }
+int on(tag::PqdiEnvGetSendLength) { return int(S().sendLength); }
+int on(tag::PqdiEnvSetReceiveLength, uint32_t v) { return S().receiveLength = v, 0; }
+int on(tag::PqdiEnvGetReceiveLength) { return int(S().receiveLength); }
+
 // Modes kept and read back.
 int on(tag::PqdiKZEnvSetAlignMode, uint32_t code, uint32_t data) {
   S().alignFlags[0] = code, S().alignFlags[1] = data;
@@ -304,10 +316,12 @@ int on(tag::PqdiKZPfmSearchTime, uint32_t, const uint32_t* lower, const uint32_t
   if (hits) *hits = n;
   return 0;
 }
-// N answer bytes 00 01 02 ... cut to the buffer's capacity.
+// N answer bytes 00 01 02 ... (at most 4,096, the frame buffer of CMD
+// FRAME); the frame sent is logged.
 int on(tag::PqdiCommFrame, uint8_t* buffer, uint32_t* length) {
   if (!length) return 0;
-  const uint32_t n = S().settings.frameAnswer;
+  if (buffer) writeLog("  data " + hexBytes(buffer, *length));
+  const uint32_t n = std::min<uint32_t>(S().settings.frameAnswer, 4096);
   for (uint32_t i = 0; i < n && buffer; ++i) buffer[i] = uint8_t(i);
   *length = n;
   return 0;
@@ -334,6 +348,20 @@ int on(tag::PqdiMemWrite, const TargetAddress* a, uint32_t sizeCode, uint16_t co
     if (!S().byteAt(a->offset + i)) return kzframe::HostSetErrorAddress(267, a->offset + i);
   for (uint32_t i = 0; i < n; ++i) *S().byteAt(a->offset + i) = in[i];
   writeLog("  data " + hexBytes(in, std::min<uint32_t>(n, 64)));
+  return 0;
+}
+// The debug support unit's memory: bytes kept as written.
+int on(tag::PqdiMemWriteMon, const TargetAddress* a, uint32_t sizeCode, uint16_t count, const void* data, uint32_t) {
+  const uint32_t n = (sizeCode <= 2 ? 1u << sizeCode : 1u) * count;
+  const auto* in = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < n; ++i) S().dsu[a->offset + i] = in[i];
+  writeLog("  data " + hexBytes(in, n));
+  return 0;
+}
+int on(tag::PqdiMemReadMon, const TargetAddress* a, uint32_t sizeCode, uint16_t* count, void* buffer, uint32_t) {
+  const uint32_t n = (sizeCode <= 2 ? 1u << sizeCode : 1u) * *count;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (uint32_t i = 0; i < n; ++i) out[i] = S().dsu.count(a->offset + i) ? S().dsu[a->offset + i] : 0;
   return 0;
 }
 int on(tag::PqdiRegRead, uint32_t n, uint32_t* v) { return store(v, S().registers[n]), 0; }
