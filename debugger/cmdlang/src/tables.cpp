@@ -48,15 +48,15 @@ static const uint32_t kArgs_CALL[] = {CMD_ARG_REST, 0};
 static const uint32_t kArgs_SHOW_CALLS[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
 static const uint32_t kArgs_CMD[] = {CMD_ARG_REST, 0};
 static const CmdQualSlot kQuals_CANCEL_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_CANCEL_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_CANCEL_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_CANCEL_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_DISABLE_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_DISABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_DISABLE_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_DISABLE_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_ENABLE_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_ENABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_ENABLE_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_ENABLE_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SET_CODEEVENT[] = {{QUAL_BREAKCONDITION, 0, 0}, {0, 0, 0}};
@@ -85,19 +85,19 @@ static const uint32_t kArgs_SHOW_DATABREAK[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|
 static const uint32_t kArgs_SHOW_DATABREAK_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_SHOW_DATABREAK[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_SHOW_DATABREAK_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_CANCEL_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_CANCEL_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_CANCEL_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_CANCEL_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_DISABLE_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_DISABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_DISABLE_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_DISABLE_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_ENABLE_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_ENABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_ENABLE_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_ENABLE_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SET_DATAEVENT[] = {{QUAL_BREAKCONDITION, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_WRITE, 0, 2}, {QUAL_BYTE, 0, 3}, {QUAL_HALFWORD, 0, 3}, {QUAL_WORD, 0, 3}, {0, 0, 0}};
-static const uint32_t kArgs_SET_DATAEVENT[] = {CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_DATAEVENT[] = {CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualSlot kQuals_SHOW_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SHOW_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 2, 0};
 static const uint32_t kArgs_SHOW_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
@@ -998,22 +998,22 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CLEAR_CALL, cmdClearCall},
   {CMD_SHOW_CALLS, cmdShowCalls},
   {CMD_CMD, cmdEmulatorCommand},
-  {CMD_CANCEL_CODEEVENT, cmdNotAvailable},
-  {CMD_DISABLE_CODEEVENT, cmdNotAvailable},
-  {CMD_ENABLE_CODEEVENT, cmdNotAvailable},
-  {CMD_SET_CODEEVENT, cmdNotAvailable},
-  {CMD_SHOW_CODEEVENT, cmdNotAvailable},
+  {CMD_CANCEL_CODEEVENT, cmdCancelCodeEvent},
+  {CMD_DISABLE_CODEEVENT, cmdDisableCodeEvent},
+  {CMD_ENABLE_CODEEVENT, cmdEnableCodeEvent},
+  {CMD_SET_CODEEVENT, cmdSetCodeEvent},
+  {CMD_SHOW_CODEEVENT, cmdShowCodeEvent},
   {CMD_COMPARE, cmdCompare},
   {CMD_CANCEL_DATABREAK, cmdCancelDataBreak},
   {CMD_DISABLE_DATABREAK, cmdDisableDataBreak},
   {CMD_ENABLE_DATABREAK, cmdEnableDataBreak},
   {CMD_SET_DATABREAK, cmdSetDataBreak},
   {CMD_SHOW_DATABREAK, cmdShowDataBreak},
-  {CMD_CANCEL_DATAEVENT, cmdNotAvailable},
-  {CMD_DISABLE_DATAEVENT, cmdNotAvailable},
-  {CMD_ENABLE_DATAEVENT, cmdNotAvailable},
-  {CMD_SET_DATAEVENT, cmdNotAvailable},
-  {CMD_SHOW_DATAEVENT, cmdNotAvailable},
+  {CMD_CANCEL_DATAEVENT, cmdCancelDataEvent},
+  {CMD_DISABLE_DATAEVENT, cmdDisableDataEvent},
+  {CMD_ENABLE_DATAEVENT, cmdEnableDataEvent},
+  {CMD_SET_DATAEVENT, cmdSetDataEvent},
+  {CMD_SHOW_DATAEVENT, cmdShowDataEvent},
   {CMD_CANCEL_DATATRACEAREA, cmdCancelDataTraceArea},
   {CMD_SET_DATATRACEAREA, cmdSetDataTraceArea},
   {CMD_SHOW_DATATRACEAREA, cmdShowDataTraceArea},

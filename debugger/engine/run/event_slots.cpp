@@ -199,29 +199,25 @@ int switchDefined(uint32_t number, bool on) {
 
 // ---- Trace triggers and sequence events as records of the callers
 
-void fieldsOfTrigger(const uint32_t* t, EventFields* f) {
-  f->address = t + UT_TT_ADDRESS;
-  if (t[UT_TT_TYPE] != UT_TYPE_DATA) return;
-  f->mask = t[UT_TT_MASK];
-  f->size = t[UT_TT_SIZE];
-  f->access = t[UT_TT_ACCESS];
-  f->compare = t[UT_TT_COMPARE];
-  f->notEqual = t[UT_TT_NOT_EQUAL];
-  f->value = t + UT_TT_VALUE;
-  f->valueMask = t + UT_TT_VALUE_MASK;
+// The fields of a caller's record: the address at the given word; for a
+// data event the mask, size, access, compare switch, compare sense, value
+// (3 words) and value mask (3 words) follow each other from dataWord.
+static_assert(UT_TT_SIZE == UT_TT_MASK + 1 && UT_TT_VALUE == UT_TT_MASK + 5 && UT_TT_VALUE_MASK == UT_TT_MASK + 8);
+static_assert(UT_SQ_SIZE == UT_SQ_MASK + 1 && UT_SQ_VALUE == UT_SQ_MASK + 5 && UT_SQ_VALUE_MASK == UT_SQ_MASK + 8);
+void fieldsOf(const uint32_t* r, int typeWord, int addressWord, int dataWord, EventFields* f) {
+  f->address = r + addressWord;
+  if (r[typeWord] != UT_TYPE_DATA) return;
+  const uint32_t* d = r + dataWord;
+  f->mask = d[0];
+  f->size = d[1];
+  f->access = d[2];
+  f->compare = d[3];
+  f->notEqual = d[4];
+  f->value = d + 5;
+  f->valueMask = d + 8;
 }
-
-void fieldsOfSeq(const uint32_t* q, EventFields* f) {
-  f->address = q + UT_SQ_ADDRESS;
-  if (q[UT_SQ_TYPE] != UT_TYPE_DATA) return;
-  f->mask = q[UT_SQ_MASK];
-  f->size = q[UT_SQ_SIZE];
-  f->access = q[UT_SQ_ACCESS];
-  f->compare = q[UT_SQ_COMPARE];
-  f->notEqual = q[UT_SQ_NOT_EQUAL];
-  f->value = q + UT_SQ_VALUE;
-  f->valueMask = q + UT_SQ_VALUE_MASK;
-}
+void fieldsOfTrigger(const uint32_t* t, EventFields* f) { fieldsOf(t, UT_TT_TYPE, UT_TT_ADDRESS, UT_TT_MASK, f); }
+void fieldsOfSeq(const uint32_t* q, EventFields* f) { fieldsOf(q, UT_SQ_TYPE, UT_SQ_ADDRESS, UT_SQ_MASK, f); }
 
 // A key-only record of a caller's use: word 5 holds the key.
 void keyRecord(uint32_t* e, uint32_t key) {

@@ -127,6 +127,9 @@ struct State {
   uint8_t voltUpper = 0, voltLower = 0;
   uint32_t performanceMode = 0, autoWait = 0;
   std::map<uint32_t, uint8_t> dsu;  // debug support unit memory
+  // Events by kind (code, data, extended code, extended data) and number:
+  // the 39-word records as set.
+  std::map<uint32_t, std::vector<uint32_t>> events[4];
   uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
   uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
@@ -403,6 +406,48 @@ int on(tag::PqdiExecReadStatusMCU, PqdiExecStatus* s) {
   s->breakKind = 0xFFFFFFFFu;
   return 0;
 }
+
+// ---- Events: records kept by number (word 1), read back, switched by
+// word 2; a number without a record reads as 3 (not set).
+constexpr size_t kEventWords = 39;
+int setEvent(int kind, const void* e) {
+  const auto* w = static_cast<const uint32_t*>(e);
+  if (!w) return -1;
+  S().events[kind][w[1]].assign(w, w + kEventWords);
+  writeLog("  event " + std::to_string(w[1]));
+  return 0;
+}
+int readEvent(int kind, uint32_t n, void* e) {
+  auto it = S().events[kind].find(n);
+  if (it == S().events[kind].end()) return 3;
+  std::memcpy(e, it->second.data(), kEventWords * sizeof(uint32_t));
+  return 0;
+}
+int eachEvent(int kind, uint32_t count, const uint32_t* numbers, int op) {
+  auto& m = S().events[kind];
+  for (uint32_t i = 0; i < count && numbers; ++i) {
+    auto it = m.find(numbers[i]);
+    if (it == m.end()) continue;
+    if (op < 0) m.erase(it);
+    else it->second[2] = uint32_t(op);
+  }
+  return 0;
+}
+#define FAKE_ICE_EVENTS(kind, set, read, cancel, enable, disable)                                       \
+  int on(tag::set, const void* e) { return setEvent(kind, e); }                                        \
+  int on(tag::read, uint32_t n, void* e) { return readEvent(kind, n, e); }                             \
+  int on(tag::cancel, uint32_t count, const uint32_t* v) { return eachEvent(kind, count, v, -1); }     \
+  int on(tag::enable, uint32_t count, const uint32_t* v) { return eachEvent(kind, count, v, 1); }      \
+  int on(tag::disable, uint32_t count, const uint32_t* v) { return eachEvent(kind, count, v, 0); }
+FAKE_ICE_EVENTS(0, PqdiKZEvtSetCEvent, PqdiKZEvtReadCEvent, PqdiKZEvtCancelCEvent, PqdiKZEvtEnableCEvent,
+                PqdiKZEvtDisableCEvent)
+FAKE_ICE_EVENTS(1, PqdiKZEvtSetDataEvent, PqdiKZEvtReadDataEvent, PqdiKZEvtCancelDataEvent, PqdiKZEvtEnableDataEvent,
+                PqdiKZEvtDisableDataEvent)
+FAKE_ICE_EVENTS(2, PqdiKZEvtSetExtCEvent, PqdiKZEvtReadExtCEvent, PqdiKZEvtCancelExtCEvent, PqdiKZEvtEnableExtCEvent,
+                PqdiKZEvtDisableExtCEvent)
+FAKE_ICE_EVENTS(3, PqdiKZEvtSetExtDataEvent, PqdiKZEvtReadExtDataEvent, PqdiKZEvtCancelExtDataEvent,
+                PqdiKZEvtEnableExtDataEvent, PqdiKZEvtDisableExtDataEvent)
+#undef FAKE_ICE_EVENTS
 
 // ---- Coverage: two addresses per byte of the data (even 0x10, odd 0x01).
 
