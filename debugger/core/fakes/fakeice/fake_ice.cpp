@@ -31,7 +31,7 @@ struct Settings {
   uint32_t codeEvents = 2, dataEvents = 2, extEvents = 4, channels = 8;
   uint32_t userVolt = 1, extTrace = 1, realTimeMon = 1, cable = 0, autoWait = 7;
   uint32_t traceInfo[2] = {1, 1};
-  uint32_t frameAnswer = 0;
+  uint32_t frameAnswer = 0, traceFrames = 0;
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> memory;
 };
 
@@ -86,6 +86,7 @@ Settings readSettings() {
         {"UserVolt", &s.userVolt},       {"ExtTrace", &s.extTrace},
         {"RealTimeMon", &s.realTimeMon}, {"Cable", &s.cable},
         {"AutoWait", &s.autoWait},       {"FrameAnswer", &s.frameAnswer},
+        {"TraceFrames", &s.traceFrames},
     };
     for (const auto& [name, at] : words)
       if (key == name) *at = number(value);
@@ -119,7 +120,10 @@ struct State {
   uint32_t stopReason = 0;
   // Coverage: the area list and the executed addresses.
   std::vector<PqdiRange> covAreas;
-  std::map<uint32_t, uint8_t> covExecuted;
+  // Executed marks, one byte per address in pages of 64 KB (made when
+  // first marked).
+  std::map<uint32_t, std::vector<uint8_t>> covPages;
+
   uint32_t covEnabled = 0, covMapAttr = 0;
   // RAM checker.
   RamChannel ram[64];
@@ -130,7 +134,7 @@ struct State {
   // Events by kind (code, data, extended code, extended data) and number:
   // the 39-word records as set.
   std::map<uint32_t, std::vector<uint32_t>> events[4];
-  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
+  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0, traceControl = 1;
   uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
     autoWait = settings.autoWait;
@@ -463,37 +467,97 @@ int on(tag::PqdiCovDisable) { return S().covEnabled = 0, 0; }
 int on(tag::PqdiCovReadStatus, uint32_t* s) { return store(s, S().covEnabled), 0; }
 int on(tag::PqdiCovSetMapAttr, uint16_t a) { return S().covMapAttr = a, 0; }
 int on(tag::PqdiCovReadMapAttr, uint32_t* a) { return store(a, S().covMapAttr), 0; }
+// Calls fn(page bytes or null, first address, count) for the runs of the
+// range that lie in one 64 KB page.
+template <typename Fn>
+void eachPageRun(const PqdiRange* r, bool make, Fn fn) {
+  for (uint64_t a = r->start.offset; a <= r->end;) {
+    const uint64_t pageEnd = (a | 0xFFFF) < r->end ? (a | 0xFFFF) : r->end;
+    auto it = S().covPages.find(uint32_t(a >> 16));
+    if (it == S().covPages.end() && make) it = S().covPages.emplace(uint32_t(a >> 16), std::vector<uint8_t>(0x10000)).first;
+    uint8_t* page = it == S().covPages.end() ? nullptr : it->second.data();
+    fn(page, uint32_t(a), uint32_t(pageEnd - a + 1));
+    a = pageEnd + 1;
+  }
+}
 int on(tag::PqdiCovClearData, const PqdiRange* r) {
-  auto& m = S().covExecuted;
-  m.erase(m.lower_bound(r->start.offset), m.upper_bound(r->end));
+  eachPageRun(r, false, [](uint8_t* page, uint32_t a, uint32_t n) {
+    if (page) std::memset(page + (a & 0xFFFF), 0, n);
+  });
   return 0;
 }
 int on(tag::PqdiCovReadData, const PqdiRange* r, uint8_t* b) {
   const uint64_t n = uint64_t(r->end) - r->start.offset + 1;
   std::memset(b, 0, size_t((n + 1) / 2));
-  const auto& m = S().covExecuted;
-  for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) {
-    const uint64_t k = it->first - r->start.offset;
-    b[k / 2] |= (k & 1) ? 0x01 : 0x10;
-  }
+  eachPageRun(r, false, [&](uint8_t* page, uint32_t a, uint32_t count) {
+    if (!page) return;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t k = uint64_t(a) + i - r->start.offset;
+      if (page[(a & 0xFFFF) + i]) b[k / 2] |= (k & 1) ? 0x01 : 0x10;
+    }
+  });
   return 0;
 }
 int on(tag::PqdiCovWriteData, const PqdiRange* r, const uint8_t* b) {
-  for (uint64_t a = r->start.offset; a <= r->end; ++a) {
-    const uint64_t k = a - r->start.offset;
-    if (b[k / 2] & ((k & 1) ? 0x01 : 0x10)) S().covExecuted[uint32_t(a)] = 1;
-    else S().covExecuted.erase(uint32_t(a));
-  }
+  eachPageRun(r, true, [&](uint8_t* page, uint32_t a, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t k = uint64_t(a) + i - r->start.offset;
+      page[(a & 0xFFFF) + i] = (b[k / 2] & ((k & 1) ? 0x01 : 0x10)) ? 1 : 0;
+    }
+  });
   return 0;
 }
 int on(tag::PqdiCovReadCount, const PqdiRange* r, uint32_t* count) {
-  const auto& m = S().covExecuted;
   uint32_t n = 0;
-  for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) ++n;
+  eachPageRun(r, false, [&](uint8_t* page, uint32_t a, uint32_t c) {
+    for (uint32_t i = 0; page && i < c; ++i) n += page[(a & 0xFFFF) + i];
+  });
   store(count, 1);
   store(count + 1, n);
   return 0;
 }
+
+// ---- Trace: N frames from the oldest (index 0): instructions at 0x1000 +
+// 2k, every fourth one followed by a frame of its data access.
+
+uint32_t traceFrames() { return std::min<uint32_t>(S().settings.traceFrames, 65535); }
+int on(tag::PqdiKZTrcReadStatus, uint32_t* status, uint32_t*) {
+  if (!status) return 0;
+  const uint32_t n = traceFrames();
+  status[1] = n ? 1 : 0;
+  status[7] = n ? n - 1 : 0;  // the oldest frame is -(n - 1), the newest 0
+  status[8] = 0;
+  return 0;
+}
+void traceFrame(uint32_t index, uint32_t* f) {
+  std::memset(f, 0, 33 * sizeof *f);
+  // Groups of five frames: four instructions, then the fourth's access.
+  const uint32_t group = index / 5, at = index % 5;
+  const uint32_t k = group * 4 + (at < 4 ? at : 3);
+  f[0] = 0x1000 + 2 * k;  // the instruction's address
+  f[1] = 1;
+  if (at < 4) {
+    f[5] = 0x9F000000u;  // the instruction bytes (a NOP-like halfword)
+    f[14] = 1;
+  } else {
+    f[0] = 0x400000 + 4 * (k % 1024);
+    f[2] = k;
+    f[4] = 2;
+    f[14] = 2;
+    f[15] = (k & 4) ? 4 : 0;
+  }
+}
+int on(tag::PqdiKZTrcRead, uint16_t* index, uint16_t* count, void* records) {
+  if (!index || !count) return 0;
+  const uint32_t n = traceFrames();
+  uint32_t given = 0;
+  auto* out = static_cast<uint32_t*>(records);
+  for (uint32_t i = *index; given < *count && i < n; ++i, ++given) traceFrame(i, out + 33 * given);
+  *count = uint16_t(given);
+  return 0;
+}
+int on(tag::PqdiKZTrcReadControl, uint32_t* value) { return store(value, S().traceControl), 0; }
+int on(tag::PqdiKZTrcSetControl, uint32_t value) { return S().traceControl = value, 0; }
 
 // ---- RAM checker: a channel that was not set fails its read.
 
