@@ -249,6 +249,7 @@ int utGetFreeEventSlots() {
   for (uint32_t s = 1; s <= kUtSlots; ++s) n += g_slots.uses[s].state == 0;
   return n;
 }
+int ubGetFreeEventBreakSlots() { return utGetFreeEventSlots(); }
 int utGetTraceTriggerCount() { return int(countKind(UT_SLOT_TRACE_TRIGGER)); }
 int utGetSeqEventCount() { return int(countKind(UT_SLOT_SEQUENCE)); }
 
@@ -420,6 +421,21 @@ int utGetSeqEventAt(uint32_t slot, uint32_t* q) {
   return 0;
 }
 
+int utGetSeqEvents(uint32_t n, uint32_t* q) {
+  uint32_t copied = 0;
+  for (uint32_t s = 1; s <= kUtSlots && copied < n; ++s)
+    if (utGetSeqEventAt(s, q + copied * kUtSeqWords) == 0) ++copied;
+  return copied ? 0 : -1;
+}
+
+int utGetSeqSlotInfo(uint32_t slot, uint32_t* key, uint32_t* type) {
+  const UtEventSlot* s = utGetEventSlot(slot);
+  if (!s || s->kind != UT_SLOT_SEQUENCE || s->state == 0) return -1;
+  if (key) *key = s->key;
+  if (type) *type = s->types;
+  return 0;
+}
+
 int utCancelSeqEvent(const uint32_t* q) {
   return q ? byKey(UT_SLOT_SEQUENCE, q[UT_SQ_ADDRESS], q[UT_SQ_TYPE] == UT_TYPE_DATA, utReleaseSlot) : -1;
 }
@@ -508,6 +524,21 @@ uint32_t utGetSeqLevelSlot(uint32_t level, int* enabled) {
   return level <= q.levels ? q.level[level - 1] : 0;
 }
 uint32_t utGetSeqLevelCount() { return g_slots.sequencer.levels; }
+
+int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) {
+  int enabled = 0;
+  const uint32_t s = level <= 3 ? utGetSeqLevelSlot(level, &enabled) : 0;
+  if (!s) return -1;
+  if (slot) *slot = s;
+  if (state) *state = enabled;
+  return 0;
+}
+
+int utGetSeqLevel(uint32_t level, uint32_t* event, int* state) {
+  uint32_t slot = 0;
+  if (utGetSeqLevelEvent(level, &slot, state) != 0) return -1;
+  return utGetSeqEventAt(slot, event);
+}
 
 // ---- Defined events
 

@@ -57,6 +57,7 @@ int utGetEventSlotCount();
 // The slot of the use table (1-4), null beyond them or without the tables.
 const UtEventSlot* utGetEventSlot(uint32_t slot);
 int utGetFreeEventSlots();
+int ubGetFreeEventBreakSlots();  // the same count
 int utGetTraceTriggerCount();
 int utGetSeqEventCount();
 // The slot of a use of the kind with the key; 0 when none.
@@ -91,6 +92,12 @@ int utDisableTraceTrigger(const uint32_t* trigger);
 // Sequence events (kind 2) and the sequencer (levels 1-3, reset event).
 int utSetSeqEvent(const uint32_t* event);
 int utGetSeqEventAt(uint32_t slot, uint32_t* event);
+// n records (kUtSeqWords each) of the sequence events in slot order; -1
+// when none was copied.
+int utGetSeqEvents(uint32_t n, uint32_t* events);
+// The key (first word of the event address) and event type of a slot's
+// sequence event; -1 when the slot holds none.
+int utGetSeqSlotInfo(uint32_t slot, uint32_t* key, uint32_t* type);
 int utCancelSeqEvent(const uint32_t* event);
 // n slot numbers; n = 0 cancels every sequence event.
 int utCancelSeqEvents(uint32_t n, const uint32_t* slots);
@@ -105,6 +112,10 @@ int utClearSequence();
 // The slot of level 1-3 (0 the reset event); 0 when not set. The
 // sequencer's state (1 enabled) in *enabled.
 uint32_t utGetSeqLevelSlot(uint32_t level, int* enabled);
+// The sequence event of level 1-3 (0 the reset event) with the
+// sequencer's state; -1 when the level is not set.
+int utGetSeqLevel(uint32_t level, uint32_t* event, int* state);
+int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state);
 uint32_t utGetSeqLevelCount();
 
 // Defined events (EVENT SET): the event number is word 1 of the record.

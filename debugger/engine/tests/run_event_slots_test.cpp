@@ -136,6 +136,19 @@ TEST_F(EventSlotsTest, Sequencer) {
   EXPECT_EQ(utGetSeqLevelSlot(2, &enabled), 2u);
   EXPECT_EQ(enabled, 1);
   EXPECT_EQ(utGetSeqLevelSlot(0, nullptr), 3u);
+  uint32_t q[kUtSeqWords], key = 0, type = 0;
+  int state = 0;
+  ASSERT_EQ(utGetSeqLevel(1, q, &state), 0);
+  EXPECT_EQ(q[UT_SQ_ADDRESS], 0x1000u);
+  EXPECT_EQ(q[UT_SQ_WORD], 3u);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(utGetSeqLevel(3, q, &state), -1);
+  ASSERT_EQ(utGetSeqSlotInfo(2, &key, &type), 0);
+  EXPECT_EQ(key, 0x1100u);
+  EXPECT_EQ(type, uint32_t(UT_TYPE_CODE));
+  uint32_t all[3 * kUtSeqWords];
+  ASSERT_EQ(utGetSeqEvents(3, all), 0);
+  EXPECT_EQ(all[2 * kUtSeqWords + UT_SQ_ADDRESS], 0x1300u);
   EXPECT_EQ(utGetFreeSeqSlots(), 1);
   // A level slot that holds a trace trigger.
   ASSERT_EQ(utSetTraceTrigger(Trigger(0x4000).data()), 0);

@@ -32,6 +32,7 @@ struct Settings {
   uint32_t userVolt = 1, extTrace = 1, realTimeMon = 1, cable = 0, autoWait = 7;
   uint32_t traceInfo[2] = {1, 1};
   uint32_t frameAnswer = 0, traceFrames = 0;
+  std::string ramReads;  // a file of whole 65,536-byte reads
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> memory;
 };
 
@@ -96,6 +97,7 @@ Settings readSettings() {
       if (comma != std::string::npos) s.traceInfo[1] = number(value.substr(comma + 1));
     }
     if (key == "Memory") parseMemory(value, &s);
+    if (key == "RamReads") s.ramReads = value;
   }
   return s;
 }
@@ -135,6 +137,8 @@ struct State {
   // the 39-word records as set.
   std::map<uint32_t, std::vector<uint32_t>> events[4];
   uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0, traceControl = 1;
+  TargetAddress realtimeMap[2] = {};
+  uint32_t ramReadsServed = 0;
   uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
     autoWait = settings.autoWait;
@@ -559,7 +563,49 @@ int on(tag::PqdiKZTrcRead, uint16_t* index, uint16_t* count, void* records) {
 int on(tag::PqdiKZTrcReadControl, uint32_t* value) { return store(value, S().traceControl), 0; }
 int on(tag::PqdiKZTrcSetControl, uint32_t value) { return S().traceControl = value, 0; }
 
-// ---- RAM checker: a channel that was not set fails its read.
+// ---- Real-time memory windows: kept, their memory read from the banks.
+
+int on(tag::PqdiKZMemInitRealtimeMonMap) {
+  S().realtimeMap[0] = S().realtimeMap[1] = TargetAddress{};
+  return 0;
+}
+int on(tag::PqdiKZMemSetRealtimeMonMap, uint32_t window, TargetAddress area) {
+  if (window > 1) return -1;
+  S().realtimeMap[window] = area;
+  return 0;
+}
+int on(tag::PqdiKZMemReadRealtimeMonMap, uint32_t window, TargetAddress* area) {
+  if (window > 1 || !area) return -1;
+  *area = S().realtimeMap[window];
+  return 0;
+}
+int on(tag::PqdiKZMemReadRealtimeMonMem, uint32_t window, uint32_t size, void* buffer) {
+  if (window > 1 || !buffer) return -1;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint8_t* b = S().byteAt(S().realtimeMap[window].offset + i);
+    out[i] = b ? *b : 0;
+  }
+  return 0;
+}
+
+// ---- RAM checker: a channel that was not set fails its read; the data
+// comes from the RamReads file, one whole 65,536-byte read after another.
+
+constexpr uint32_t kRamRead = 65536;
+int on(tag::PqdiRamChkGetData, void* buffer, uint32_t* size) {
+  if (!size) return -1;
+  *size = 0;
+  std::ifstream in(S().settings.ramReads, std::ios::binary);
+  if (!in || !buffer) return 0;
+  in.seekg(std::streamoff(S().ramReadsServed) * kRamRead);
+  in.read(static_cast<char*>(buffer), kRamRead);
+  if (in.gcount() == std::streamsize(kRamRead)) {
+    *size = kRamRead;
+    ++S().ramReadsServed;
+  }
+  return 0;
+}
 
 int on(tag::PqdiRamChkGetMaxChannel) { return int(std::min<uint32_t>(S().settings.channels, 64)); }
 int on(tag::PqdiRamChkSetInterval, uint16_t v) { return S().ramInterval = v, 0; }
