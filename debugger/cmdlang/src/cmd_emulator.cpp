@@ -85,11 +85,11 @@ int subType(int mode, const std::string& value) {
   if (mode != kSet) return 0;
   std::FILE* f = std::fopen(value.c_str(), "r");
   if (!f) return 0;
-  char piece[2048];
-  while (std::fgets(piece, sizeof piece, f)) {
-    const size_t n = std::strlen(piece);
-    if (n && piece[n - 1] == '\n') piece[n - 1] = 0;
-    cmdl::putLine(piece);
+  char chunk[2048];
+  while (std::fgets(chunk, sizeof chunk, f)) {
+    const size_t n = std::strlen(chunk);
+    if (n && chunk[n - 1] == '\n') chunk[n - 1] = 0;
+    cmdl::putLine(chunk);
   }
   std::fclose(f);
   return 0;
