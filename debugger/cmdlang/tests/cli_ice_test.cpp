@@ -120,6 +120,6 @@ TEST_P(CliIce, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime", "events", "tracetrigger", "alignment",
                                            "sequence_plain", "performance", "cmd",
-                                           "codeevents"));
+                                           "codeevents", "timer"));
 
 }  // namespace

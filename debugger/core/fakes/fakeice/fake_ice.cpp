@@ -138,6 +138,9 @@ struct State {
   std::map<uint32_t, std::vector<uint32_t>> events[4];
   uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0, traceControl = 1;
   TargetAddress realtimeMap[2] = {};
+  // Timer counts: time (timer-scale units) and cycles, from the
+  // initialisation and from the last execution.
+  uint64_t initTime = 0, runTime = 0, initCycles = 0, runCycles = 0;
   uint32_t ramReadsServed = 0;
   uint32_t alignFlags[2] = {}, trigMode = 0, eventMode = 0, codeEventMode = 0, dataEventMode = 0;
   State() {
@@ -279,6 +282,24 @@ int on(tag::PqdiKZEnvReadWatchVolt, uint8_t* upper, uint8_t* lower) {
   if (lower) *lower = S().voltLower;
   return 0;
 }
+// The timer: time (in units of the timer scale) and cycles from the
+// initialisation and from the last execution; no step count. Each step
+// takes 1,250 units and 50 cycles; a clear sets all to zero.
+int on(tag::PqdiEnvReadTimer, uint32_t* r) {
+  if (!r) return 0;
+  std::memset(r, 0, 19 * sizeof *r);
+  r[0] = r[1] = 1;
+  r[4] = uint32_t(S().initTime >> 32), r[5] = uint32_t(S().initTime);
+  r[7] = uint32_t(S().runTime >> 32), r[8] = uint32_t(S().runTime);
+  r[10] = uint32_t(S().initCycles >> 32) & 0xFFFF, r[11] = uint32_t(S().initCycles);
+  r[13] = uint32_t(S().runCycles >> 32) & 0xFFFF, r[14] = uint32_t(S().runCycles);
+  return 0;
+}
+int on(tag::PqdiEnvClearTimer) {
+  S().initTime = S().runTime = S().initCycles = S().runCycles = 0;
+  return 0;
+}
+
 // Link settings kept and read back.
 int on(tag::PqdiDeviceSetTimeOut, uint32_t v) { return S().timeout = v, 0; }
 int on(tag::PqdiDeviceGetTimeOut) { return int(S().timeout); }
@@ -399,6 +420,8 @@ int on(tag::PqdiExecAbortMCU) {
 }
 int on(tag::PqdiExecStepMCU) {
   S().registers[kPcRegister] += 2;
+  S().runTime = 1250, S().runCycles = 50;
+  S().initTime += 1250, S().initCycles += 50;
   S().stopReason = 11;
   return 0;
 }
