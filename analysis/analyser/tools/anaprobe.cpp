@@ -501,9 +501,9 @@ struct Probe {
       for (auto& f : model.functions()) {
         char flags[16];
         std::snprintf(flags, sizeof flags, "%X", static_cast<unsigned>(f->flags));
-        out({"function", f->name, f->raw_name, std::string("flags=") + flags,
-             "db=" + (f->file ? f->file->db_name : std::string("-")), "source=" + f->source_name,
-             "unit=" + (f->has_unit_source ? f->unit_source_name : std::string("-")),
+        out({"function", f->name, std::string(f->raw_name), std::string("flags=") + flags,
+             "db=" + (f->file ? f->file->db_name : std::string("-")), "source=" + std::string(f->source_name),
+             "unit=" + (f->has_unit_source ? std::string(f->unit_source_name) : std::string("-")),
              "callees=" + link_list(f->callees), "callers=" + link_list(f->callers)});
       }
       return {};
