@@ -210,3 +210,26 @@ TEST_F(AnaProbe, BadUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, LayoutVerb) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main"), f = a.function_entry("f"), p = a.function_entry("printf");
+  a.function(1, m, 0, {f, p}).function(2, f, 0, {f});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("layout graph -\nmodel load out a.c\nlayout graph - external=1\nlayout tree f callers=1\n"
+                      "layout graph nosuch\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "> layout graph -\nresult\t-1\nwidth\t0\tlevels\t0\nselfloop\n"
+            "> model load out a.c\nload\t0\n"
+            "> layout graph - external=1\nresult\t0\nwidth\t2\tlevels\t3\n"
+            "callee\t0\tmain@0\ncallee\t1\tf@0\tprintf@1\ncallee\t2\t(f)\nselfloop\tf\n"
+            "> layout tree f callers=1\nresult\t0\nwidth\t1\tlevels\t2\n"
+            "callee\t0\tf@0\ncallee\t1\t(f)\ncaller\t0\tf@0\ncaller\t1\tmain@0\nselfloop\tf\n"
+            "> layout graph nosuch\nerror: layout: no function nosuch\n");
+}
+
+}  // namespace

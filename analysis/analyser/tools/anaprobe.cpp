@@ -18,6 +18,7 @@
 #include "kzanalyser/editor.h"
 #include "kzanalyser/ide_env.h"
 #include "kzanalyser/ini_access.h"
+#include "kzanalyser/layout.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/paths.h"
@@ -171,6 +172,63 @@ struct Probe {
   ToolOutputCollector collector{sink};
   PrintPrompts prompts;
   AnalysisModel model{nullptr, &prompts};
+  CallLevelLayout layout{model, &prompts};
+  LayoutTarget layout_target;
+
+  // A function by its display name, NAME@DB when two records share it (DB
+  // "-" for an external record); null with the error text set.
+  AnaFunction* find_function(const std::string& text, std::string& error) {
+    std::vector<AnaFunction*> named;
+    for (auto& f : model.functions())
+      if (f->name == text) named.push_back(f.get());
+    if (named.size() == 1) return named[0];
+    size_t at = text.rfind('@');
+    if (named.empty() && at != std::string::npos) {
+      std::string name = text.substr(0, at), db = text.substr(at + 1);
+      for (auto& f : model.functions())
+        if (f->name == name && (f->file ? f->file->db_name : std::string("-")) == db) return f.get();
+    }
+    error = named.empty() ? "no function " + text : "ambiguous function " + text + " (use NAME@DB)";
+    return nullptr;
+  }
+
+  std::string layout_verb(const std::vector<std::string>& w) {
+    if (w.size() < 2 || (w[0] != "graph" && w[0] != "tree")) return "layout: graph|tree START|- [external=0|1] [callers=0|1]";
+    bool external = false, callers = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "external=0" || w[i] == "external=1") external = w[i].back() == '1';
+      else if (w[i] == "callers=0" || w[i] == "callers=1") callers = w[i].back() == '1';
+      else return "layout: bad option " + w[i];
+    }
+    AnaFunction* start = nullptr;
+    if (w[1] != "-") {
+      std::string error;
+      if (!(start = find_function(w[1], error))) return "layout: " + error;
+    }
+    layout_target.show_callers = callers ? 1 : 0;
+    int r = w[0] == "graph" ? layout.LayoutCallGraph(start, layout_target, 0, external)
+                            : layout.LayoutCallTree(start, layout_target, 0, external);
+    out({"result", std::to_string(r)});
+    const int32_t width = callers ? std::max(layout_target.max_level_width, layout_target.caller_max_level_width)
+                                  : layout_target.max_level_width;
+    out({"width", std::to_string(width), "levels", std::to_string(layout_target.level_count)});
+    auto side = [&](const char* what, const std::vector<AnaLevel>* levels) {
+      if (levels == nullptr) return;
+      for (const AnaLevel& l : *levels) {
+        std::vector<std::string> f{what, std::to_string(l.level)};
+        for (const AnaLevelEntry& e : l.entries)
+          f.push_back(e.hidden ? "(" + e.func->name + ")" : e.func->name + "@" + std::to_string(e.column));
+        out(f);
+      }
+    };
+    side("callee", layout_target.callee_levels);
+    if (callers) side("caller", layout_target.caller_levels);
+    std::vector<std::string> loops{"selfloop"};
+    for (auto& f : model.functions())
+      if (f->layout.self_loop) loops.push_back(f->name);
+    out(loops);
+    return {};
+  }
 
   // "" when the line ran; else the error text.
   std::string run(std::vector<std::string> w) {
@@ -178,6 +236,7 @@ struct Probe {
     w.erase(w.begin());
     auto need = [&](size_t n) { return w.size() >= n; };
     if (verb == "path") return path(w);
+    if (verb == "layout") return layout_verb(w);
     if (verb == "toolout" && w.size() == 1) {
       int32_t state = 0;
       SplitResult r = SplitToolOutput(w[0], state);
@@ -485,6 +544,8 @@ struct Probe {
           sources.push_back(w[i]);
         }
       }
+      layout.FreeLayoutLevels();
+      layout_target = LayoutTarget{};
       model.FreeAnalysisDatabases();
       model.SetOutputFolder(kzsys::from_native(w[1]));
       model.SetDatabasePathsFromSources(sources);
@@ -523,6 +584,8 @@ struct Probe {
       return {};
     }
     if (s == "free" && w.size() == 1) {
+      layout.FreeLayoutLevels();
+      layout_target = LayoutTarget{};
       model.FreeAnalysisDatabases();
       out({"free"});
       return {};

@@ -21,10 +21,16 @@ inline constexpr int kMsgDamaged = 2062;      // a damaged record chain
 
 struct AnaFunction;
 
-// The layout state of a function (the call level layout fills it later);
-// the visit mark is what the cycle tests use.
+// The layout state of a function, filled by the call level layout
+// (kzanalyser/layout.h); visited is the mark of the model's cycle tests.
 struct AnaLayoutState {
+  int32_t column = 0;
   int32_t level = -1;
+  int32_t placed = 0;     // has a column on the callee side
+  int32_t self_loop = 0;  // calls itself
+  int32_t view_a = 0, view_b = 0;  // kept for the views
+  int32_t expanded = 0;   // put on a level as a start, callee or caller
+  int32_t mark = 0;       // walk mark: 1 seen, 2 on the path, 3 done
   bool visited = false;
 };
 
