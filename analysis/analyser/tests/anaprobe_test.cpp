@@ -233,3 +233,23 @@ TEST_F(AnaProbe, LayoutVerb) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main");
+  a.entry({"count", "int", 66, 0x08, 0, 0, 0, {{1, 0}, {2, 1}}, kzanatest::int32s({4})});
+  a.function(1, m, 0, {});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("model load out a.c\nglobals\nfileerror 9 first\nfileerror 9 export\nstring 2241\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> model load out a.c\nload\t0\n"
+            "> globals\nglobal\tcount\tint\twritten=1\tflags=1,0,0\tcounts=0,1,1\tfunctions=main\n"
+            "> fileerror 9 first\nid\t2241\n> fileerror 9 export\nid\t2368\n"
+            "> string 2241\nSeek failed on %1.\n");
+}
+
+}  // namespace

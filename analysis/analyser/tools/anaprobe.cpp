@@ -17,6 +17,7 @@
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
 #include "kzanalyser/ide_env.h"
+#include "kzanalyser/globals.h"
 #include "kzanalyser/ini_access.h"
 #include "kzanalyser/layout.h"
 #include "kzanalyser/messages.h"
@@ -173,6 +174,7 @@ struct Probe {
   PrintPrompts prompts;
   AnalysisModel model{nullptr, &prompts};
   CallLevelLayout layout{model, &prompts};
+  GlobalsIndex globals;
   LayoutTarget layout_target;
 
   // A function by its display name, NAME@DB when two records share it (DB
@@ -237,6 +239,33 @@ struct Probe {
     auto need = [&](size_t n) { return w.size() >= n; };
     if (verb == "path") return path(w);
     if (verb == "layout") return layout_verb(w);
+    if (verb == "globals" && w.empty()) {
+      globals.FreeGlobalsIndex();
+      globals.BuildGlobalsIndex(model);
+      for (const GlobalVariable& g : globals.entries()) {
+        std::string fns;
+        for (size_t i = 0; i < g.function_names.size(); ++i) (fns += i ? "|" : "") += g.function_names[i];
+        out({"global", std::string(g.name), std::string(g.type_text), "written=" + std::to_string(g.written),
+             "flags=" + std::to_string(g.flag3) + "," + std::to_string(g.flag4) + "," + std::to_string(g.flag2),
+             "counts=" + std::to_string(g.kind3_count) + "," + std::to_string(g.kind1_count) + "," +
+                 std::to_string(g.kind2_count),
+             "functions=" + fns});
+      }
+      return {};
+    }
+    if (verb == "fileerror" && w.size() == 2 && (w[1] == "first" || w[1] == "export")) {
+      int cause = 0;
+      if (!to_int(w[0], cause)) return "fileerror: bad cause " + w[0];
+      out({"id", std::to_string(FileErrorTextId(cause, w[1] == "export"))});
+      return {};
+    }
+    if (verb == "string" && w.size() == 1) {
+      int id = 0;
+      if (!to_int(w[0], id)) return "string: bad id " + w[0];
+      std::optional<std::string> t = prompts.strings.LoadResString(id, prompts);
+      if (t) out({*t});
+      return {};
+    }
     if (verb == "toolout" && w.size() == 1) {
       int32_t state = 0;
       SplitResult r = SplitToolOutput(w[0], state);
@@ -546,6 +575,7 @@ struct Probe {
       }
       layout.FreeLayoutLevels();
       layout_target = LayoutTarget{};
+      globals.FreeGlobalsIndex();
       model.FreeAnalysisDatabases();
       model.SetOutputFolder(kzsys::from_native(w[1]));
       model.SetDatabasePathsFromSources(sources);
@@ -586,6 +616,7 @@ struct Probe {
     if (s == "free" && w.size() == 1) {
       layout.FreeLayoutLevels();
       layout_target = LayoutTarget{};
+      globals.FreeGlobalsIndex();
       model.FreeAnalysisDatabases();
       out({"free"});
       return {};

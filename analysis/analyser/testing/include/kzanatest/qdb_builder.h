@@ -72,6 +72,9 @@ class QdbBuilder {
     uint8_t flags7 = 0;    // 0x10 mangled, 0x08 C linkage
     int16_t class_id = 0;  // kind 70
     uint8_t attributes = 0;
+    // References {kind, function key (0 outside functions)}, 12 bytes each.
+    std::vector<std::pair<int16_t, int32_t>> refs = {};
+    std::string tail = {};  // bytes after the references (a variable's last value)
   };
   // A name entry of "#xre"; answers its offset from the record's head.
   int32_t entry(const Entry& e) {
@@ -82,7 +85,13 @@ class QdbBuilder {
     put32(body, static_cast<uint32_t>(name.size()));
     put32(body, static_cast<uint32_t>(type.size()));
     body += name + type;
-    put32(body, 0);  // no references
+    put32(body, static_cast<uint32_t>(e.refs.size()));
+    for (auto [kind, key] : e.refs) {
+      put16(body, static_cast<uint16_t>(kind));
+      body += std::string(6, '\0');
+      put32(body, static_cast<uint32_t>(key));
+    }
+    body += e.tail;
     if (e.kind == 70) {
       std::string q(20, '\0');
       q[8] = static_cast<char>(e.class_id & 0xFF);
