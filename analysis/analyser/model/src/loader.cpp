@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cerrno>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "items.h"
@@ -307,7 +308,7 @@ int AnalysisModel::LoadAnalysisDatabases() {
   } dir_closer{dir_fd};
   size_t counted = 0;
   std::string path = folder;
-  std::string data;
+  std::unique_ptr<char[]> data;
   for (const std::string& name : names) {
     path.resize(folder.size());
     path += kzsys::from_native(name);
@@ -335,11 +336,16 @@ int AnalysisModel::LoadAnalysisDatabases() {
       return -1;
     }
     auto size = static_cast<int32_t>(sb.st_size);
-    data.assign(static_cast<size_t>(size) + 1, '\0');
+    data.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!data) {
+      ::close(fd);
+      FreeAnalysisDatabases();
+      return -1;
+    }
     size_t got = 0;
     bool failed = false;
     while (got < static_cast<size_t>(size)) {
-      ssize_t r = ::read(fd, data.data() + got, static_cast<size_t>(size) - got);
+      ssize_t r = ::read(fd, data.get() + got, static_cast<size_t>(size) - got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) failed = true;
       if (r <= 0) break;  // a short read is no error
@@ -350,20 +356,21 @@ int AnalysisModel::LoadAnalysisDatabases() {
       FreeAnalysisDatabases();
       return -1;
     }
-    std::string_view bytes(data.data(), static_cast<size_t>(size));
+    std::memset(data.get() + got, 0, static_cast<size_t>(size) + 1 - got);  // a short read reads as zeros
+    std::string_view bytes(data.get(), static_cast<size_t>(size));
     if (bytes.substr(4, 4) != "#C  " && bytes.substr(4, 4) != "#Cpp") continue;
     if (counted == files_.size()) files_.push_back(std::make_unique<AnaFileEntry>());
     AnaFileEntry& f = *files_[counted++];
     f.is_cpp = bytes.substr(4, 4) == "#Cpp" ? 1 : 0;
     last_db_kind_ = f.is_cpp ? 3 : 2;
-    if (f.data.empty()) {
+    if (!f.data) {
       f.data = std::move(data);
       f.size = size;
     }
-    data = std::string();
+    data.reset();
     f.db_name = name;
     f.log_record = f.mac_record = f.xref_record = f.graph_record = f.msg_record = {};
-    std::string_view img(f.data.data(), static_cast<size_t>(f.size));
+    std::string_view img(f.data.get(), static_cast<size_t>(f.size));
     kzana::AnaRecordWalker walker(img);
     kzana::AnaRecordView r;
     while (walker.next(r)) {
@@ -455,13 +462,26 @@ void AnalysisModel::AppendParameterTexts() {
     s.qualified_name = s.name;
     s.params_appended = 1;
   };
+  // The records of C++ databases grouped by their name before any text is
+  // appended: a record r is compared only with the later records of its
+  // group. An appended name holds "(", so it can equal r's name only when
+  // that holds "(" too; such an r is compared with every later record.
+  std::unordered_map<std::string, std::vector<size_t>> groups;
+  for (size_t i = 0; i < functions_.size(); ++i)
+    if (functions_[i]->is_cpp_db) groups[functions_[i]->name].push_back(i);
+  auto visit = [&](AnaFunction& r, size_t j) {
+    AnaFunction& s = *functions_[j];
+    if (s.is_cpp_db && s.name == r.name && EqualNoCaseMb(s.source_name, r.source_name)) append(s);
+  };
   for (size_t i = 0; i < functions_.size(); ++i) {
     AnaFunction& r = *functions_[i];
     if (!r.is_cpp_db || r.is_mangled) continue;
     if (!r.params_appended) {
-      for (size_t j = i + 1; j < functions_.size(); ++j) {
-        AnaFunction& s = *functions_[j];
-        if (s.is_cpp_db && s.name == r.name && EqualNoCaseMb(s.source_name, r.source_name)) append(s);
+      if (r.name.find('(') != std::string::npos) {
+        for (size_t j = i + 1; j < functions_.size(); ++j) visit(r, j);
+      } else if (auto g = groups.find(r.name); g != groups.end()) {
+        const std::vector<size_t>& members = g->second;
+        for (auto it = std::upper_bound(members.begin(), members.end(), i); it != members.end(); ++it) visit(r, *it);
       }
     }
     if (!r.params_appended) append(r);
@@ -471,33 +491,45 @@ void AnalysisModel::AppendParameterTexts() {
 namespace {
 
 // The name index as the linker walks it: per bucket, its records in the
-// bucket's order, each with the hash of its key and its name entry, so that
-// a call compares texts only where the hashes agree. Keys do not change
+// bucket's order, each with a 64-bit word of two tags (the hash of its key,
+// the low half of its name entry's address) so that a walk reads few cache
+// lines and looks at a record only where a tag agrees. Keys do not change
 // while calls are linked.
 class BucketScan {
  public:
-  struct Slot {
-    size_t hash;
-    const char* entry;  // the name entry of a defined record, else null
-    AnaFunction* function;
-    bool file_local;  // a defined record of a static function
+  struct Bucket {
+    std::vector<uint64_t> tags;
+    std::vector<AnaFunction*> functions;
+    std::vector<const char*> entries;  // the name entry of a defined record, else null
+    std::vector<uint8_t> file_local;   // a defined record of a static function
   };
-  explicit BucketScan(const std::vector<NameBucket>& index) : slots_(index.size()) {
+  explicit BucketScan(const std::vector<NameBucket>& index) : buckets_(index.size()) {
     for (size_t b = 0; b < index.size(); ++b) {
-      slots_[b].reserve(index[b].chain.size() + 1);
+      const size_t n = index[b].chain.size() + 1;
+      Bucket& k = buckets_[b];
+      k.tags.reserve(n);
+      k.functions.reserve(n);
+      k.entries.reserve(n);
+      k.file_local.reserve(n);
       if (index[b].first) add(static_cast<uint32_t>(b), index[b].first);
       for (AnaFunction* f : index[b].chain) add(static_cast<uint32_t>(b), f);
     }
   }
+  static uint32_t key_tag(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+  static uint32_t entry_tag(const char* entry) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry)); }
   void add(uint32_t bucket, AnaFunction* f) {
-    const char* entry = (f->flags & AnaFunction::kDefined) ? f->name_entry : nullptr;
-    slots_[bucket].push_back({std::hash<std::string_view>{}(f->key()), entry, f,
-                              (f->flags & AnaFunction::kDefined) && AnalysisModel::IsFunctionStatic(*f) != 0});
+    Bucket& k = buckets_[bucket];
+    const bool defined = (f->flags & AnaFunction::kDefined) != 0;
+    const char* entry = defined ? f->name_entry : nullptr;
+    k.tags.push_back(uint64_t{key_tag(f->key())} << 32 | (entry ? entry_tag(entry) : 0));
+    k.functions.push_back(f);
+    k.entries.push_back(entry);
+    k.file_local.push_back(defined && AnalysisModel::IsFunctionStatic(*f) != 0);
   }
-  const std::vector<Slot>& bucket(uint32_t b) const { return slots_[b]; }
+  const Bucket& bucket(uint32_t b) const { return buckets_[b]; }
 
  private:
-  std::vector<std::vector<Slot>> slots_;
+  std::vector<Bucket> buckets_;
 };
 
 }  // namespace
@@ -543,20 +575,24 @@ int AnalysisModel::LinkFunctionCalls() {
         // external one of that key is taken at once; else the first record
         // of that key that is not file-local, when the bucket ends.
         const uint32_t b = HashFunctionName(name, buckets);
-        const size_t h = std::hash<std::string_view>{}(call);
-        for (const BucketScan::Slot& slot : scan.bucket(b)) {
-          AnaFunction* cand = slot.function;
-          if (slot.entry == e.at) {
+        const BucketScan::Bucket& k = scan.bucket(b);
+        const uint32_t h = BucketScan::key_tag(call), et = BucketScan::entry_tag(e.at);
+        for (size_t pos = 0; pos < k.tags.size(); ++pos) {
+          const uint64_t t = k.tags[pos];
+          const bool key_may = static_cast<uint32_t>(t >> 32) == h;
+          if (!key_may && static_cast<uint32_t>(t) != et) continue;
+          AnaFunction* cand = k.functions[pos];
+          if (k.entries[pos] == e.at) {
             target = cand;
             break;
           }
-          if (slot.hash != h || cand->key() != call) continue;
+          if (!key_may || cand->key() != call) continue;
           if (cand->flags & AnaFunction::kDefined) {
             if (cand->file == c->file && cand->source_name == c->source_name) {
               target = cand;
               break;
             }
-            if (remembered == nullptr && !slot.file_local) remembered = cand;
+            if (remembered == nullptr && !k.file_local[pos]) remembered = cand;
           } else {
             target = cand;
             break;

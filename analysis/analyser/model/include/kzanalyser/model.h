@@ -36,7 +36,7 @@ struct AnaLayoutState {
 
 struct AnaFileEntry {
   int32_t is_cpp = 0;
-  std::string data;  // the whole file and one zero byte
+  std::unique_ptr<char[]> data;  // the whole file and one zero byte
   int32_t size = 0;
   // Records (head included) of the five sections; empty when absent.
   std::string_view log_record, mac_record, xref_record, graph_record, msg_record;
@@ -53,27 +53,29 @@ struct AnaFileEntry {
 // A function record. Its texts other than Name are views into the loaded
 // database images, which stay unchanged until the model is freed.
 struct AnaFunction {
-  std::vector<AnaFunction*> callees;
+  // What the call linking and the caller lists read of every candidate
+  // comes first, in two cache lines.
+  int32_t flags = 0;  // kDefined or kExternal (| 0x20 from the argument check)
+  int32_t is_mangled = 0;
+  AnaFileEntry* file = nullptr;
+  std::string name;
+  std::string_view raw_name;
+  std::string_view source_name;
   std::vector<AnaFunction*> callers;
+  std::vector<AnaFunction*> callees;
   const char* item = nullptr;   // the kind-81 sub-item; null when external
   const char* group = nullptr;  // the kind-64 item
   const char* name_entry = nullptr;
-  AnaFileEntry* file = nullptr;
   AnaFunction* max_route_caller = nullptr;
   // The functions below it found by the call depth (ordered by address).
   std::vector<AnaFunction*> reached;
-  std::string name;
   std::string qualified_name;  // empty: none
-  std::string_view raw_name;
-  std::string_view source_name;
   std::string_view main_file_name;
   std::string_view params;
   std::string_view unit_source_name;
   AnaLayoutState layout;
-  int32_t flags = 0;  // kDefined or kExternal (| 0x20 from the argument check)
   int32_t depth = -1;
   int32_t reached_count = 0;
-  int32_t is_mangled = 0;
   int32_t stack_bytes = -1;
   int32_t stack_flags = 0;
   int16_t class_id = 0;
