@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "items.h"
+#include "kzanalyser/item_views.h"
 
 namespace kzanalyser {
 

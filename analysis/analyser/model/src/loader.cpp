@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "items.h"
+#include "kzanalyser/item_views.h"
 #include "kzana/qdb.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/paths.h"
