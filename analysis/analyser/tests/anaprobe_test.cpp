@@ -253,3 +253,36 @@ TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, ClassAndNamespaceVerbs) {
+  kzanatest::QdbBuilder a(true);
+  a.source("C:\\src\\a.cpp").file(0, "C:\\src\\a.cpp");
+  a.xref_file(16, 0, "C:\\src\\a.cpp")
+      .namespace_record(1, "N", 0, 1)
+      .class_record(1, "B", 0, 2, {}, {{4, "g", "x"}})
+      .class_record(2, "D", 0, 5, {{1, 0, 0}});
+  a.entry({"n", "int", 69, 0, 0, 2, 0, {{1, 0, 0, 6}}, {}, -1, 2});
+  a.entry({"get", "int ()", 70, 0, 0, 2, 8, {}});
+  a.entry({"b", "class B", 66, 0, 0, 0, 0, {{1, 0, 0, 9}}, kzanatest::int32s({0, -1})});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("model load out a.cpp\nclasses\nclass 1001 bases\nclass 1001 members\nclass 1000 friends\n"
+                      "class 1000 usages\nnamespaces\nclass 1000 what\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "> model load out a.cpp\nload\t0\n"
+            "> classes\nbuild\t0\n"
+            "class\t1000\tB\tlevel=0\tfile=C:\\src\\a.cpp\tline=2\tkeys=1\tbases=\tderived=1001\ttemplate=0\thidden=0\n"
+            "class\t1001\tD\tlevel=1\tfile=C:\\src\\a.cpp\tline=5\tkeys=1\tbases=1000\tderived=\ttemplate=0\thidden=0\n"
+            "> class 1001 bases\nbase\tB\tPublic\tVirtual\tC:\\src\\a.cpp\t0\n"
+            "> class 1001 members\ndata\tn\tint\tProtected\tC:\\src\\a.cpp\tC:\\src\\a.cpp\t6\n"
+            "function\tget\tPublic\tConst\t\t-\tC:\\src\\a.cpp\t0\n"
+            "> class 1000 friends\nfriend\tg\t-\tx\n"
+            // The source is not on this file system: the export stops at it.
+            "> class 1000 usages\nfile\tC:\\src\\a.cpp\t0\t0\nsite\t\t9\n"
+            "> namespaces\nnamespace\t1000\tN\tmembers=0\n"
+            "> class 1000 what\nerror: class: bases|members|friends|usages\n");
+}
+
+}  // namespace

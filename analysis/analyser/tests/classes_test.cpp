@@ -224,3 +224,29 @@ TEST_F(Classes, NamespacesOfTwoDatabasesAndOneStandingForAnother) {
 }
 
 }  // namespace class_cases
+
+namespace class_cases {
+
+TEST_F(Classes, UsageFilesAreCountedAndTheirMagicRead) {
+  const std::string src = kzsys::from_native((dir_ / "u.cpp").string());
+  const std::string other = kzsys::from_native((dir_ / "missing.h").string());
+  std::ofstream(dir_ / "u.cpp", std::ios::binary) << "\x7f\nrest";
+  QdbBuilder a(true);
+  a.source(src).file(0, src);
+  a.xref_file(16, 0, src).xref_file(17, 1, other).class_record(1, "C", 0, 1);
+  a.entry({"u", "const class C", 66, 0, 0, 0, 0, {{1, 0, 0, 3}, {1, 0, 1, 4}, {1, 0, 0, 5}}, kzanatest::int32s({0, -1})});
+  a.entry({"w", "T", 71, 0, 0, 1, 0, {{1, 0, 0, 8}}});
+  write("u", a);
+  load();
+  const uint32_t c = id("C");
+  EXPECT_EQ(classes_.GetUsageFileCount(c), 2u);
+  auto files = classes_.ExportUsageFiles(c);
+  ASSERT_EQ(files.size(), 2u);  // the missing one ends the export
+  EXPECT_EQ(files[0].file, src);
+  EXPECT_EQ(files[0].count, 3);
+  EXPECT_EQ(files[0].magic, 1);
+  EXPECT_EQ(files[1].file, other);
+  EXPECT_EQ(files[1].count, 0);
+}
+
+}  // namespace class_cases

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
 #include "kzanalyser/ide_env.h"
@@ -22,6 +23,7 @@
 #include "kzanalyser/layout.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/model.h"
+#include "kzanalyser/namespaces.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/settings.h"
 #include "kzsettings/profile.h"
@@ -172,9 +174,14 @@ struct Probe {
   PrintSink sink;
   ToolOutputCollector collector{sink};
   PrintPrompts prompts;
-  AnalysisModel model{nullptr, &prompts};
+  ClassModel classes;
+  NamespaceModel namespaces;
+  ClassModelLoaderHooks class_hooks{classes};
+  AnalysisModel model{&class_hooks, &prompts};
   CallLevelLayout layout{model, &prompts};
   GlobalsIndex globals;
+
+  Probe() { classes.SetNamespaceModel(&namespaces); }
   LayoutTarget layout_target;
 
   // A function by its display name, NAME@DB when two records share it (DB
@@ -192,6 +199,32 @@ struct Probe {
     }
     error = named.empty() ? "no function " + text : "ambiguous function " + text + " (use NAME@DB)";
     return nullptr;
+  }
+
+  std::string class_verb(const std::vector<std::string>& w) {
+    int id = 0;
+    if (!to_int(w[0], id)) return "class: bad id " + w[0];
+    const auto cid = static_cast<uint32_t>(id);
+    auto opt = [](const std::optional<std::string>& t) { return t ? *t : std::string("-"); };
+    if (w[1] == "bases") {
+      for (const BaseRow& b : classes.ExportBases(cid))
+        out({"base", b.name, b.access, b.kind, b.file, std::to_string(b.level)});
+    } else if (w[1] == "members") {
+      for (const DataMemberRow& d : classes.ExportDataMembers(cid))
+        out({"data", d.name, d.type_text, d.access, opt(d.file), d.class_file, std::to_string(d.line)});
+      for (const MemberFunctionRow& f : classes.ExportMemberFunctions(cid))
+        out({"function", f.name, f.access, f.attributes, f.special, opt(f.file), f.class_file, std::to_string(f.line)});
+    } else if (w[1] == "friends") {
+      for (const FriendRow& f : classes.ExportFriends(cid)) out({"friend", f.name, opt(f.kind), f.second});
+    } else if (w[1] == "usages") {
+      for (const UsageFileRow& f : classes.ExportUsageFiles(cid)) {
+        out({"file", f.file, std::to_string(f.count), std::to_string(f.magic)});
+        for (const UsageSiteRow& u : classes.ExportUsagesInFile(f.file, cid)) out({"site", u.text, std::to_string(u.line)});
+      }
+    } else {
+      return "class: bases|members|friends|usages";
+    }
+    return {};
   }
 
   std::string layout_verb(const std::vector<std::string>& w) {
@@ -239,6 +272,29 @@ struct Probe {
     auto need = [&](size_t n) { return w.size() >= n; };
     if (verb == "path") return path(w);
     if (verb == "layout") return layout_verb(w);
+    if (verb == "classes" && w.empty()) {
+      out({"build", std::to_string(classes.last_build_result())});
+      for (const ClassSummaryRecord& r : classes.ExportClasses()) {
+        const ClassNode* c = classes.FindClassById(r.id);
+        auto ids = [](const std::vector<uint32_t>& v) {
+          std::string t;
+          for (size_t i = 0; i < v.size(); ++i) (t += i ? "," : "") += std::to_string(v[i]);
+          return t;
+        };
+        out({"class", std::to_string(r.id), c->name, "level=" + std::to_string(r.level), "file=" + c->definition_file,
+             "line=" + std::to_string(r.line), "keys=" + std::to_string(c->keys.size()), "bases=" + ids(r.base_ids),
+             "derived=" + ids(r.derived_ids), "template=" + std::to_string(r.template_flag),
+             "hidden=" + std::to_string(r.hidden)});
+      }
+      return {};
+    }
+    if (verb == "class" && w.size() == 2) return class_verb(w);
+    if (verb == "namespaces" && w.empty()) {
+      for (int32_t id : namespaces.ExportNamespaceIds())
+        out({"namespace", std::to_string(id), namespaces.GetNamespaceDisplayName(id),
+             "members=" + std::to_string(namespaces.ExportNamespaceMembers(id).size())});
+      return {};
+    }
     if (verb == "globals" && w.empty()) {
       globals.FreeGlobalsIndex();
       globals.BuildGlobalsIndex(model);
