@@ -25,6 +25,7 @@
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
 #include "kzanalyser/paths.h"
+#include "kzanalyser/reports.h"
 #include "kzanalyser/settings.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
@@ -182,6 +183,58 @@ struct Probe {
   GlobalsIndex globals;
 
   Probe() { classes.SetNamespaceModel(&namespaces); }
+
+  // Application state the reports and runs read ("state KEY=VALUE").
+  uint32_t inline_limit = 3;
+
+  std::string text_of(int id) { return prompts.strings.LoadResString(id, prompts).value_or(""); }
+
+  // A report's text, one "| LINE" per line (split at LF, a CR before it
+  // removed).
+  static void print_document(const std::string& t) {
+    size_t from = 0;
+    while (from < t.size()) {
+      size_t lf = t.find('\n', from);
+      std::string line = t.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out({"| " + line});
+      if (lf == std::string::npos) break;
+      from = lf + 1;
+    }
+  }
+
+  std::string report_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "report: a kind is needed";
+    ReportText text = [this](int id) { return text_of(id); };
+    const std::string& k = w[0];
+    if (w.size() == 1 && (k == "global" || k == "const")) {
+      globals.FreeGlobalsIndex();
+      globals.BuildGlobalsIndex(model);
+      print_document(k == "global" ? BuildGlobalVariableReport(globals, text) : BuildConstCheckReport(globals, text));
+      return {};
+    }
+    if (w.size() == 1 && k == "inline") {
+      print_document(BuildInlineCheckReport(SelectInlineCandidates(model), inline_limit, text));
+      return {};
+    }
+    if (w.size() == 1 && k == "static") {
+      print_document(BuildStaticCheckReport(model, SelectStaticCandidates(model), text));
+      return {};
+    }
+    return "report: unknown kind or bad arguments: " + k;
+  }
+
+  std::string state_verb(const std::vector<std::string>& w) {
+    for (const std::string& kv : w) {
+      size_t eq = kv.find('=');
+      if (eq == std::string::npos) return "state: KEY=VALUE expected: " + kv;
+      std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+      int n = 0;
+      if (key == "inline" && to_int(value, n) && n >= 0) inline_limit = static_cast<uint32_t>(n);
+      else return "state: unknown key or bad value: " + kv;
+    }
+    return {};
+  }
   LayoutTarget layout_target;
 
   // A function by its display name, NAME@DB when two records share it (DB
@@ -272,6 +325,8 @@ struct Probe {
     auto need = [&](size_t n) { return w.size() >= n; };
     if (verb == "path") return path(w);
     if (verb == "layout") return layout_verb(w);
+    if (verb == "report") return report_verb(w);
+    if (verb == "state" && need(1)) return state_verb(w);
     if (verb == "classes" && w.empty()) {
       out({"build", std::to_string(classes.last_build_result())});
       for (const ClassSummaryRecord& r : classes.ExportClasses()) {

@@ -197,8 +197,8 @@ class QdbBuilder {
   }
   // A function group: its kind-81 entry and one kind-86 sub-item per call.
   QdbBuilder& function(int32_t key, int32_t entry_offset, int32_t file_id, const std::vector<int32_t>& calls,
-                       int32_t line = 1) {
-    std::string subs = sub_item(81, int32s({key, entry_offset, file_id, line, 0, 16}) + std::string(28, '\0'));
+                       int32_t line = 1, int32_t size = 16) {
+    std::string subs = sub_item(81, int32s({key, entry_offset, file_id, line, 0, size}) + std::string(28, '\0'));
     for (int32_t c : calls) subs += sub_item(86, int32s({c}));
     groups_.push_back(item(64, subs + int32s({0})));
     return *this;

@@ -1,0 +1,160 @@
+// The texts of the global variable report and the const, inline and static
+// checks over databases written by QdbBuilder; interface texts stand in as
+// "<ID>" so that each column's string is seen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kzanalyser/globals.h"
+#include "kzanalyser/model.h"
+#include "kzanalyser/reports.h"
+#include "kzanatest/qdb_builder.h"
+#include "kzsys/drives.h"
+
+namespace fs = std::filesystem;
+
+namespace report_cases {
+
+using kzanatest::QdbBuilder;
+using Entry = QdbBuilder::Entry;
+
+std::string sp(size_t n) { return std::string(n, ' '); }
+std::string pad(const std::string& s, size_t n) { return s + sp(n > s.size() ? n - s.size() : 0); }
+
+class Reports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("reports_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void write(const std::string& base, const QdbBuilder& b) {
+    std::ofstream(dir_ / (base + ".q"), std::ios::binary) << b.build();
+    sources_.push_back("C:\\src\\" + base + ".c");
+  }
+  void load() {
+    model_.SetOutputFolder(kzsys::from_native(dir_.string()));
+    model_.SetDatabasePathsFromSources(sources_);
+    ASSERT_EQ(model_.LoadAndLinkAnalysis(), 1);
+  }
+  kzanalyser::AnaFunction* fn(const std::string& name) {
+    for (auto& f : model_.functions())
+      if (f->name == name) return f.get();
+    return nullptr;
+  }
+  fs::path dir_;
+  std::vector<std::string> sources_;
+  kzanalyser::AnalysisModel model_;
+  kzanalyser::ReportText text_ = [](int id) { return id == 2003 ? std::string("====\r\n") : "<" + std::to_string(id) + ">"; };
+};
+
+TEST_F(Reports, GlobalVariablesAndConstCandidates) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  const std::string long_name = "a_very_long_variable_name_x", long_type = "struct with_a_long_type_name";
+  a.entry({"count", "int", 66, 0, 0, 0, 0, {{1, 0}, {2, 1}, {1, 2}}, kzanatest::int32s({0})});
+  a.entry({long_name, long_type, 66, 0, 0, 0, 0, {{1, 0}}, kzanatest::int32s({0})});
+  a.entry({"limit", "int", 66, 0, 0, 0, 0, {{1, 0}, {1, 1}}, kzanatest::int32s({0})});
+  a.entry({"flagged", "int", 66, 0x08, 0, 0, 0, {{1, 0}}, kzanatest::int32s({0})});
+  int32_t m = a.function_entry("main"), h = a.function_entry("helper");
+  a.function(1, m, 0, {h}).function(2, h, 0, {});
+  write("a", a);
+  load();
+  kzanalyser::GlobalsIndex globals;
+  globals.BuildGlobalsIndex(model_);
+
+  const std::string head = pad("<2005>", 21) + " " + pad("<2013>", 18) + "  " + pad("<2016>", 15) + "\r\n====\r\n";
+  EXPECT_EQ(kzanalyser::BuildGlobalVariableReport(globals, text_),
+            head +
+                // Two functions: the second under the first, then an empty line.
+                pad("count", 21) + " " + pad("int", 18) + "  main\r\n" + sp(42) + "helper\r\n\r\n" +
+                // A long name and a long type get lines of their own.
+                long_name + "\r\n" + sp(22) + long_type + "\r\n" + sp(42) + "\r\n" +
+                pad("limit", 21) + " " + pad("int", 18) + "  main\r\n\r\n" +
+                pad("flagged", 21) + " " + pad("int", 18) + "  \r\n");
+
+  // count is written by main, flagged carries bit 3: neither is a const
+  // candidate.
+  EXPECT_EQ(kzanalyser::BuildConstCheckReport(globals, text_),
+            pad("<2005>", 21) + " " + pad("<2013>", 18) + "\r\n====\r\n" + long_name + "\r\n" + sp(22) + long_type +
+                "\r\n" + pad("limit", 21) + " int\r\n");
+  globals.FreeGlobalsIndex();
+  EXPECT_EQ(kzanalyser::BuildConstCheckReport(globals, text_), "<2156>");
+}
+
+TEST_F(Reports, InlineCandidatesUpToTheLimitAscending) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  auto e = [&](const char* n) { return a.function_entry(n); };
+  int32_t main_e = e("main"), s3 = e("s3"), s1 = e("s1"), s0 = e("s0"), s2 = e("s2"), s4 = e("s4"), rec = e("rec"),
+          m1 = e("m1"), m2 = e("m2"), jmp = e("usesjmp"), sj = e("_setjmp"), mk = e("marked"), x = e("x");
+  a.function(1, main_e, 0, {s3, s1, s0, s2, s4, rec, m1, jmp, mk}, 1, 50)
+      .function(2, s3, 0, {}, 1, 3)
+      .function(3, s1, 0, {}, 1, 1)
+      .function(4, s0, 0, {}, 1, 0)
+      .function(5, s2, 0, {}, 1, 2)
+      .function(6, s4, 0, {}, 1, 4)
+      .function(7, rec, 0, {rec}, 1, 1)
+      .function(8, m1, 0, {m2}, 1, 1)
+      .function(9, m2, 0, {m1}, 1, 1)
+      .function(10, jmp, 0, {sj}, 1, 1)
+      .function(11, mk, 0, {}, 1, 1)
+      .function(12, x, 0, {}, 1, 1);
+  write("a", a);
+  QdbBuilder b;
+  b.source("b.c").file(0, "b.c");
+  int32_t bm = b.function_entry("bmain"), bx = b.function_entry("x");
+  b.function(1, bm, 0, {bx});
+  write("b", b);
+  load();
+  fn("marked")->flags |= 0x20;  // found by the argument check
+  auto picked = kzanalyser::SelectInlineCandidates(model_);
+  EXPECT_EQ(kzanalyser::BuildInlineCheckReport(picked, 3, text_),
+            pad("<2016>", 21) + " " + pad("<2155>", 10) + " " + pad("<2154>", 18) + "\r\n====\r\n" +
+                pad("s0", 21) + " " + "    0      a.c\r\n" + pad("s1", 21) + " " + "    1      a.c\r\n" +
+                pad("s2", 21) + " " + "    2      a.c\r\n" + pad("s3", 21) + " " + "    3      a.c\r\n");
+  const std::string with4 = kzanalyser::BuildInlineCheckReport(picked, 4, text_);
+  ASSERT_NE(with4.find("\ns4 "), std::string::npos);
+  EXPECT_GT(with4.find("\ns4 "), with4.find("\ns3 "));
+  EXPECT_EQ(kzanalyser::BuildInlineCheckReport({}, 3, text_), "<2153>");
+}
+
+TEST_F(Reports, StaticCandidatesWithTheirDeclarations) {
+  auto db = [&](const std::string& base, const std::string& src, std::vector<std::pair<std::string, uint8_t>> called,
+                int32_t line) {
+    QdbBuilder b;
+    b.source(src).file(0, src);
+    b.xref_file(16, 0, src);
+    int32_t m = b.entry({base + "_main", "int (void)", 0, 0, 0, 0, 0, {{1, 0, 0, 1}}});
+    std::vector<int32_t> calls;
+    for (auto& [name, flags6] : called) calls.push_back(b.entry({name, "int (void)", 0, flags6, 0, 0, 0, {{1, 0, 0, line++}}}));
+    b.function(1, m, 0, calls);
+    int32_t key = 2;
+    for (int32_t c : calls) b.function(key++, c, 0, {});
+    write(base, b);
+  };
+  db("a", "a.c", {{"helper", 0}, {"a_long_helper_name_x", 0}, {"local", 0x02}}, 5);
+  db("b", "b.c", {{"helper", 0}}, 9);
+  db("c", "A.C", {{"helper", 0}}, 11);
+  load();
+  auto picked = kzanalyser::SelectStaticCandidates(model_);
+  EXPECT_EQ(kzanalyser::BuildStaticCheckReport(model_, picked, text_),
+            "<2016>\t<2195>\t<2163>\r\n" + std::string(67, '-') + "\r\n" +
+                "a_long_helper_name_x\r\n\tint (void)\ta.c(6)\r\n"
+                "helper\tint (void)\ta.c(5)\r\n"
+                "helper\tint (void)\tb.c(9)\r\n");
+  EXPECT_EQ(kzanalyser::BuildStaticCheckReport(model_, {}, text_), "<2883>");
+}
+
+TEST(ReportHelpers, OrderWithoutCaseKeepsDoubleByteCharacters) {
+  EXPECT_EQ(kzanalyser::CompareNoCaseMb("ABC", "abc"), 0);
+  EXPECT_LT(kzanalyser::CompareNoCaseMb("abc", "ABD"), 0);
+  EXPECT_GT(kzanalyser::CompareNoCaseMb("abcd", "ABC"), 0);
+  // The trail byte 0x61 of a double-byte character is no letter to fold.
+  EXPECT_NE(kzanalyser::CompareNoCaseMb("\x83\x61", "\x83\x41"), 0);
+}
+
+}  // namespace report_cases
