@@ -27,6 +27,7 @@
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
 #include "kzanalyser/settings.h"
+#include "kzanalyser/stack_run.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzanalyser/tool_output.h"
@@ -186,6 +187,10 @@ struct Probe {
 
   // Application state the reports and runs read ("state KEY=VALUE").
   uint32_t inline_limit = 3;
+  StackRunSettings stack;
+  bool show_external = false;
+  AnaFunction* selected = nullptr;
+  AnaFunction* second = nullptr;
 
   std::string text_of(int id) { return prompts.strings.LoadResString(id, prompts).value_or(""); }
 
@@ -230,8 +235,38 @@ struct Probe {
       if (eq == std::string::npos) return "state: KEY=VALUE expected: " + kv;
       std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
       int n = 0;
-      if (key == "inline" && to_int(value, n) && n >= 0) inline_limit = static_cast<uint32_t>(n);
-      else return "state: unknown key or bad value: " + kv;
+      const bool number = to_int(value, n);
+      const bool flag = value == "0" || value == "1";
+      if (key == "inline" && number && n >= 0) inline_limit = static_cast<uint32_t>(n);
+      else if (key == "compiler" && number && n >= 0 && n <= 4) stack.compiler_kind = n;
+      else if (key == "external" && flag) show_external = n == 1;
+      else if (key == "toolview" && flag) stack.show_commands = n == 1;
+      else if (key == "stack" && flag) stack.stack_analysis = n == 1;
+      else if (key == "route" && number) stack.route_mode = static_cast<int16_t>(n);
+      else if (key == "cpu") {
+        stack.library = value != "-";
+        stack.cpu = value == "-" ? std::string() : value;
+      } else if (key == "model" && (value == "small" || value == "medium" || value == "compact" || value == "large")) {
+        stack.memory_model = value == "small" ? 0 : value == "medium" ? 1 : value == "compact" ? 2 : 3;
+      } else if (key == "ramconst" && flag) stack.ramconst = n == 1;
+      else if (key == "classlib" && flag) stack.class_library = n == 1;
+      else if (key == "cppmember" && flag) stack.has_cpp_member = n == 1;
+      else if (key == "stackfiles") {
+        stack.stack_files.clear();
+        for (size_t from = 0; from <= value.size() && !value.empty();) {
+          size_t semi = value.find(';', from);
+          stack.stack_files.push_back(value.substr(from, semi == std::string::npos ? std::string::npos : semi - from));
+          if (semi == std::string::npos) break;
+          from = semi + 1;
+        }
+      } else if (key == "selected" || key == "second") {
+        AnaFunction* f = nullptr;
+        std::string error;
+        if (value != "-" && !(f = find_function(value, error))) return "state: " + error;
+        (key == "selected" ? selected : second) = f;
+      } else {
+        return "state: unknown key or bad value: " + kv;
+      }
     }
     return {};
   }
@@ -326,6 +361,26 @@ struct Probe {
     if (verb == "path") return path(w);
     if (verb == "layout") return layout_verb(w);
     if (verb == "report") return report_verb(w);
+    if (verb == "stack" && w.size() == 2 && w[0] == "run") {
+      AnaFunction* f = nullptr;
+      std::string error;
+      if (w[1] != "-" && !(f = find_function(w[1], error))) return "stack run: " + error;
+      StackRunSettings settings = stack;
+      settings.tool_root = kzsys::to_native(state.tool_root);
+      StackRun run(model, settings, sink, prompts, [this](int id) { return text_of(id); });
+      run.set_start_observer([](const std::vector<std::string>& argv) {
+        std::vector<std::string> f{"run"};
+        f.insert(f.end(), argv.begin(), argv.end());
+        out(f);
+      });
+      ResetStackResults(model);
+      out({"result", std::to_string(run.RunStackAnalysis(f))});
+      for (auto& g : model.functions())
+        if (g->stack_bytes != -1 || g->stack_incomplete)
+          out({"stack", g->name, std::to_string(g->stack_bytes), std::to_string(g->stack_flags),
+               g->max_route_caller ? g->max_route_caller->name : std::string("-")});
+      return {};
+    }
     if (verb == "state" && need(1)) return state_verb(w);
     if (verb == "classes" && w.empty()) {
       out({"build", std::to_string(classes.last_build_result())});

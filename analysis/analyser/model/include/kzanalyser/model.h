@@ -76,7 +76,7 @@ struct AnaFunction {
   AnaLayoutState layout;
   int32_t depth = -1;
   int32_t reached_count = 0;
-  int32_t stack_bytes = -1;
+  int32_t stack_bytes = -1;  // negative: incomplete
   int32_t stack_flags = 0;
   int16_t class_id = 0;
   uint8_t is_virtual = 0;
@@ -85,6 +85,9 @@ struct AnaFunction {
   uint8_t in_included_file = 0;
   bool has_params = false;
   bool has_unit_source = false;
+  // stackcalc could not complete the value (kept besides the negative byte
+  // count, so that an incomplete 0 stays incomplete).
+  uint8_t stack_incomplete = 0;
 
   enum : int32_t { kDefined = 2, kExternal = 4 };
   // The key of the name index: the stored name of a mangled name, else Name.
