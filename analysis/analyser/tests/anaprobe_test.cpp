@@ -21,11 +21,14 @@ class AnaProbe : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
   }
-  kztest::RunResult run_script(const std::string& script) {
+  kztest::RunResult run_script(const std::string& script, const std::vector<std::string>& options = {}) {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
     kztest::RunOptions o;
     o.cwd = dir_;
-    return kztest::run({kztest::aid_path("anaprobe"), "script.txt"}, o);
+    std::vector<std::string> argv{kztest::aid_path("anaprobe")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
   }
   fs::path dir_;
 };
@@ -283,6 +286,40 @@ TEST_F(AnaProbe, ClassAndNamespaceVerbs) {
             "> class 1000 usages\nfile\tC:\\src\\a.cpp\t0\t0\nsite\t\t9\n"
             "> namespaces\nnamespace\t1000\tN\tmembers=0\n"
             "> class 1000 what\nerror: class: bases|members|friends|usages\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, StackRunAndReports) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main"), f = a.function_entry("f");
+  a.function(1, m, 0, {f}).function(2, f, 0, {}, 1, 2);
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  fs::create_directories(dir_ / "root" / "bin");
+  std::ofstream(dir_ / "root" / "bin" / "stackcalc", std::ios::binary)
+      << "#!/bin/sh\nprintf '!a.c\\n24 M _main\\n16 M _f\\n'\n";
+  fs::permissions(dir_ / "root" / "bin" / "stackcalc", fs::perms::owner_all);
+  auto r = run_script("model load out a.c\nstack run -\nstate stack=1 route=2 stackfiles=a.stk;b.stk\n"
+                      "stack run -\nreport inline\nstate inline=1\nreport inline\nstate nosuch=1\n",
+                      {"--root", (dir_ / "root").string()});
+  EXPECT_EQ(r.status, 1);
+  const std::string root = (dir_ / "root").string();
+  EXPECT_EQ(r.out,
+            "> model load out a.c\nload\t0\n"
+            "> stack run -\nresult\t-1\n"
+            "> state stack=1 route=2 stackfiles=a.stk;b.stk\n"
+            "> stack run -\nrun\t" + root + "/bin/stackcalc\t-va\t-info\t-fileinf\t-lang=a\t-maxroute\ta.stk\tb.stk\n"
+            "result\t0\nstack\tmain\t24\t1\t-\nstack\tf\t16\t1\tmain\n"
+            "> report inline\n"
+            "| Function              Size       Source file       \n"
+            "| ====================================================================================================\n"
+            "| f                         2      a.c\n"
+            "> state inline=1\n"
+            "> report inline\n| No function is a candidate for inline expansion.\n"
+            "> state nosuch=1\nerror: state: unknown key or bad value: nosuch=1\n");
 }
 
 }  // namespace
