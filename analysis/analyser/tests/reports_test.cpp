@@ -158,3 +158,58 @@ TEST(ReportHelpers, OrderWithoutCaseKeepsDoubleByteCharacters) {
 }
 
 }  // namespace report_cases
+
+namespace report_cases {
+
+TEST_F(Reports, DuplicateFunctions) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c").xref_file(16, 0, "a.c");
+  a.entry({"twice", "int (void)", 64, 0, 1, 0, 0, {{1, 0, 0, 2}, {2, 0, 0, 3}}});
+  a.entry({"typed", "int (int)", 64, 0, 2, 0, 0, {{1, 0, 0, 4}}});
+  a.entry({"once", "void (void)", 64, 0, 2, 0, 0, {{1, 0, 0, 5}}});
+  a.entry({"once", "void (void)", 64, 0, 2, 0, 0, {{1, 0, 0, 6}}});
+  write("a", a);
+  QdbBuilder b;
+  b.source("b.c").file(0, "b.c").xref_file(16, 0, "b.c");
+  b.entry({"twice", "int (void)", 64, 1, 1, 0, 0, {{2, 0, 0, 7}}});
+  b.entry({"typed", "long (int, char *)", 64, 2, 2, 0, 0, {{1, 0, 0, 8}}});
+  b.entry({"once", "void (void)", 64, 0, 1, 0, 0, {{2, 0, 0, 9}}});
+  b.entry({"once", "void (void)", 64, 0, 2, 0, 0, {{1, 0, 0, 10}}});
+  write("b", b);
+  load();
+  EXPECT_EQ(kzanalyser::BuildDuplicateFunctionReport(model_, text_),
+            pad("<2005>", 15) + " " + pad("<2011>", 18) + "\r\n" + sp(35) + pad("<2013>", 17) + " " + pad("<2163>", 15) +
+                "\r\n====\r\n" +
+                // Two definitions of one type; the misspelt word is the report's own.
+                pad("twice", 15) + " function defintion \r\n" + sp(35) + pad("int (void)", 18) + "(Dec) a.c(2)\r\n" +
+                sp(53) + "(Def) a.c(3)\r\n" + sp(16) + "function extern defintion \r\n" + sp(35) +
+                pad("int (void)", 18) + "(Def) b.c(7)\r\n" +
+                // Two types without a definition; a long type on its own line.
+                pad("typed", 15) + " function prototype \r\n" + sp(35) + pad("int (int)", 18) + "(Dec) a.c(4)\r\n" +
+                sp(16) + "function static prototype \r\n" + sp(35) + "long (int, char *)\r\n" + sp(53) +
+                "(Dec) b.c(8)\r\n");
+}
+
+TEST_F(Reports, FunctionSummary) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t f = a.entry({"f", "int ()", 0, 0x02, 0, 0, 0}), g = a.function_entry("g"), p = a.function_entry("printf");
+  std::string counters;
+  for (uint16_t i = 1; i <= 14; ++i) kzanatest::put16(counters, i);
+  a.group(kzanatest::sub_item(81, kzanatest::int32s({1, f, 0, 1, 7, 42}) + counters) +
+          kzanatest::sub_item(86, kzanatest::int32s({g})) + kzanatest::sub_item(86, kzanatest::int32s({p})));
+  a.function(2, g, 0, {});
+  write("a", a);
+  load();
+  auto line = [](const std::string& label, const std::string& value) {
+    return label + std::string(30 - label.size(), '.') + value + "\r\n";
+  };
+  std::string expected = line("<2093>", "f") + line("<2094>", "a.c") + line("<2122>", "static") + line("<2098>", "7") +
+                         line("<2099>", "42") + line("<2102>", "g") + sp(30) + "printf<2827>\r\n" +
+                         line("<2103>", "<2826>");
+  const int values[] = {1, 4, 3, 10, 2, 5, 6, 7, 8, 9, 11, 12, 13};
+  for (int i = 0; i < 13; ++i) expected += line("<" + std::to_string(2123 + i) + ">", std::to_string(values[i]));
+  EXPECT_EQ(kzanalyser::BuildFunctionSummary(*fn("f"), text_), expected);
+}
+
+}  // namespace report_cases

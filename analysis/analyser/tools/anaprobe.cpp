@@ -226,6 +226,17 @@ struct Probe {
       print_document(BuildStaticCheckReport(model, SelectStaticCandidates(model), text));
       return {};
     }
+    if (w.size() == 1 && k == "dupfunc") {
+      print_document(BuildDuplicateFunctionReport(model, text));
+      return {};
+    }
+    if (w.size() == 2 && k == "summary") {
+      std::string error;
+      AnaFunction* f = find_function(w[1], error);
+      if (f == nullptr) return "report summary: " + error;
+      print_document(BuildFunctionSummary(*f, text));
+      return {};
+    }
     return "report: unknown kind or bad arguments: " + k;
   }
 

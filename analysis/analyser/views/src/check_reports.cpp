@@ -6,6 +6,7 @@
 #include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
+#include "report_format.h"
 
 namespace kzanalyser {
 
@@ -14,21 +15,9 @@ using items::rd16;
 using items::rd32;
 using items::rd8;
 using items::text_at;
+using report_format::fmt;
 
 namespace {
-
-std::string fmt(const char* f, ...) {
-  va_list a, b;
-  va_start(a, f);
-  va_copy(b, a);
-  const int n = std::vsnprintf(nullptr, 0, f, a);
-  va_end(a);
-  std::string s(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), f, b);
-  va_end(b);
-  s.resize(static_cast<size_t>(std::max(n, 0)));
-  return s;
-}
 
 std::string demangled_or_same(std::string_view name) {
   DemangleResult first = DemangleName(name, 1024);

@@ -42,6 +42,13 @@ std::vector<AnaFunction*> SelectStaticCandidates(const AnalysisModel& model);
 std::string BuildStaticCheckReport(const AnalysisModel& model, const std::vector<AnaFunction*>& candidates,
                                    const ReportText& text);
 
+// The duplicate function report: names declared with different types or
+// defined more than once, with every location.
+std::string BuildDuplicateFunctionReport(const AnalysisModel& model, const ReportText& text);
+// The summary of one function: name, source, storage class, sizes, callees,
+// callers and the counters of its entry.
+std::string BuildFunctionSummary(const AnaFunction& f, const ReportText& text);
+
 // The int32 size field of a function's entry (0 for an external record).
 int32_t FunctionEntrySize(const AnaFunction& f);
 // Ordering of CP932 texts without case (ASCII letters folded, double-byte
