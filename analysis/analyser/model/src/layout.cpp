@@ -19,6 +19,10 @@ void CallLevelLayout::FreeLayoutLevels() {
   for (Side& s : sides_) {
     s.levels.clear();
     s.marks.clear();
+    s.where.clear();
+    s.level_at.clear();
+    s.first_mark.clear();
+    s.reaches_self.clear();
   }
 }
 
@@ -108,27 +112,47 @@ int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {
 }
 
 AnaLevel* CallLevelLayout::FindLevel(Side& side, int32_t level) {
-  for (AnaLevel& l : side.levels)
-    if (l.level == level) return &l;
+  if (level < 0 || static_cast<size_t>(level) >= side.level_at.size() || side.level_at[static_cast<size_t>(level)] < 0)
+    return nullptr;
+  return &side.levels[static_cast<size_t>(side.level_at[static_cast<size_t>(level)])];
+}
+
+AnaLevel& CallLevelLayout::AppendLevel(Side& side, int32_t level) {
+  side.levels.push_back(AnaLevel{level, {}, 0});
+  if (level >= 0) {
+    if (static_cast<size_t>(level) >= side.level_at.size()) side.level_at.resize(static_cast<size_t>(level) + 1, -1);
+    side.level_at[static_cast<size_t>(level)] = static_cast<int32_t>(side.levels.size() - 1);
+  }
+  return side.levels.back();
+}
+
+AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, const AnaFunction* f, int32_t level) {
+  auto it = side.where.find(f);
+  if (it == side.where.end()) return nullptr;
+  AnaLevel* l = FindLevel(side, level);
+  if (l == nullptr) return nullptr;
+  for (const EntryPlace& p : it->second)
+    if (p.level == level) return &l->entries[p.index];
   return nullptr;
 }
 
 void CallLevelLayout::Add(Side& side, AnaFunction* f, int32_t level, Reason reason) {
   AnaLevel* l = FindLevel(side, level);
-  if (l == nullptr) {
-    side.levels.push_back(AnaLevel{level, {}, 0});
-    l = &side.levels.back();
-  }
-  for (const AnaLevelEntry& e : l->entries)
-    if (e.func == f) return;
+  if (l == nullptr) l = &AppendLevel(side, level);
+  if (EntryOf(side, f, level)) return;
   AnaLevelEntry entry{f, 0, 0};
   if (f->layout.expanded) {
     // A repeat appearance: hidden, and a loop mark to resolve.
     entry.hidden = 1;
-    auto same = std::find_if(side.marks.begin(), side.marks.end(), [f](const LoopMark& m) { return m.func == f; });
-    if (reason == Reason::placed && same != side.marks.end()) same->level = level;
-    else side.marks.push_back({f, level});
+    auto same = side.first_mark.find(f);
+    if (reason == Reason::placed && same != side.first_mark.end()) {
+      side.marks[same->second].level = level;
+    } else {
+      side.first_mark.emplace(f, side.marks.size());
+      side.marks.push_back({f, level});
+    }
   }
+  side.where[f].push_back({level, static_cast<uint32_t>(l->entries.size())});
   l->entries.push_back(entry);
   f->layout.level = level;
 }
@@ -157,29 +181,35 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
   for (size_t mi = 0; mi < side.marks.size(); ++mi) {
     const LoopMark m = side.marks[mi];
     AnaFunction* f = m.func;
-    const bool cycle = ReachesSelf(f, side.callers);
-    for (int32_t lv = 0; lv <= m.level; ++lv) {
-      AnaLevel* l = FindLevel(side, lv);
-      if (l == nullptr) {
+    auto known = side.reaches_self.find(f);
+    const bool cycle = known != side.reaches_self.end() ? known->second
+                                                        : side.reaches_self.emplace(f, ReachesSelf(f, side.callers)).first->second;
+    // The levels 0 to the mark's level in order, up to a missing one; on
+    // each, f's entry if it has one.
+    int32_t last = m.level;
+    for (int32_t lv = 0; lv <= m.level; ++lv)
+      if (FindLevel(side, lv) == nullptr) {
         if (prompts_) prompts_->ShowMessage(missing_msg, {});
+        last = lv - 1;
         break;
       }
-      for (size_t ei = 0; ei < l->entries.size(); ++ei) {
-        if (l->entries[ei].func != f) continue;
-        if (cycle) {
-          if (lv < f->layout.level) f->layout.level = lv;
-        } else if (lv < f->layout.level) {
-          l->entries[ei].hidden = 1;
-        } else {
-          l->entries[ei].hidden = 0;
-          for (AnaFunction* c : Links(f, side.callers)) {
-            if (!MayShow(c)) continue;
-            Add(side, c, m.level + 1, Reason::pushed);
-            c->layout.expanded = 1;
-          }
-          l = FindLevel(side, lv);  // the list may have grown
+    std::vector<EntryPlace> on = side.where[f];  // a copy: pushes may add to it
+    std::sort(on.begin(), on.end(), [](const EntryPlace& a, const EntryPlace& b) { return a.level < b.level; });
+    for (const EntryPlace& p : on) {
+      const int32_t lv = p.level;
+      if (lv < 0 || lv > last) continue;
+      AnaLevelEntry& e = FindLevel(side, lv)->entries[p.index];
+      if (cycle) {
+        if (lv < f->layout.level) f->layout.level = lv;
+      } else if (lv < f->layout.level) {
+        e.hidden = 1;
+      } else {
+        e.hidden = 0;
+        for (AnaFunction* c : Links(f, side.callers)) {
+          if (!MayShow(c)) continue;
+          Add(side, c, m.level + 1, Reason::pushed);
+          c->layout.expanded = 1;
         }
-        break;
       }
     }
     ClearMarks();
@@ -196,21 +226,15 @@ void CallLevelLayout::MoveDown(Side& side) {
       for (AnaFunction* c : Links(e.func, side.callers)) {
         if (c == e.func || c->layout.level != e.func->layout.level) continue;
         const int32_t from = c->layout.level;
-        if (AnaLevel* cur = FindLevel(side, from))
-          for (AnaLevelEntry& ce : cur->entries)
-            if (ce.func == c) {
-              ce.hidden = 1;
-              break;
-            }
+        if (AnaLevelEntry* ce = EntryOf(side, c, from)) ce->hidden = 1;
         AnaLevel* below = FindLevel(side, from + 1);
-        if (below == nullptr) {
-          side.levels.push_back(AnaLevel{from + 1, {}, 0});
-          below = &side.levels.back();
+        if (below == nullptr) below = &AppendLevel(side, from + 1);
+        if (AnaLevelEntry* be = EntryOf(side, c, from + 1)) {
+          be->hidden = 0;
+        } else {
+          side.where[c].push_back({from + 1, static_cast<uint32_t>(below->entries.size())});
+          below->entries.push_back({c, 0, 0});
         }
-        auto at = std::find_if(below->entries.begin(), below->entries.end(),
-                               [c](const AnaLevelEntry& x) { return x.func == c; });
-        if (at != below->entries.end()) at->hidden = 0;
-        else below->entries.push_back({c, 0, 0});
         c->layout.level = from + 1;
       }
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "kzanalyser/model.h"
@@ -66,10 +67,22 @@ class CallLevelLayout {
     AnaFunction* func;
     int32_t level;
   };
+  struct EntryPlace {
+    int32_t level;
+    uint32_t index;  // in its level's entries (entries are only appended)
+  };
   struct Side {
     std::vector<AnaLevel> levels;
     std::vector<LoopMark> marks;
     bool callers = false;  // walks Callers links
+    // Where each function has entries, and the list index of each level
+    // number (-1 none), so that no level is searched entry by entry.
+    std::unordered_map<const AnaFunction*, std::vector<EntryPlace>> where;
+    std::vector<int32_t> level_at;
+    std::unordered_map<const AnaFunction*, size_t> first_mark;  // each function's first loop mark
+    // Whether a function reaches itself: the links do not change during a
+    // run, so each function is walked once.
+    std::unordered_map<const AnaFunction*, bool> reaches_self;
   };
   enum class Reason { placed, pushed };
 
@@ -80,6 +93,9 @@ class CallLevelLayout {
     return callers ? f->callers : f->callees;
   }
   AnaLevel* FindLevel(Side& side, int32_t level);
+  AnaLevel& AppendLevel(Side& side, int32_t level);
+  // The entry of f on the level; null when it has none there.
+  AnaLevelEntry* EntryOf(Side& side, const AnaFunction* f, int32_t level);
   void Add(Side& side, AnaFunction* f, int32_t level, Reason reason);
   void Expand(Side& side);
   void ResolveLoops(Side& side, int missing_msg);
