@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "kzanalyser/argument_reports.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
@@ -235,6 +236,30 @@ struct Probe {
       AnaFunction* f = find_function(w[1], error);
       if (f == nullptr) return "report summary: " + error;
       print_document(BuildFunctionSummary(*f, text));
+      return {};
+    }
+    if ((w.size() == 1 && k == "argcheck") || (w.size() == 3 && k == "arggraph")) {
+      ArgScanSettings settings;
+      settings.tool_root = kzsys::to_native(state.tool_root);
+      settings.compiler_kind = stack.compiler_kind;
+      settings.output_folder = model.output_folder();
+      settings.show_commands = stack.show_commands;
+      ArgumentReports reports(model, settings, sink, text);
+      reports.set_start_observer([](const std::vector<std::string>& argv, const std::string&) {
+        std::vector<std::string> f{"run"};
+        f.insert(f.end(), argv.begin(), argv.end());
+        out(f);
+      });
+      if (k == "argcheck") {
+        print_document(reports.BuildArgumentCheck());
+        return {};
+      }
+      std::string error;
+      AnaFunction* a = find_function(w[1], error);
+      AnaFunction* b = a ? find_function(w[2], error) : nullptr;
+      if (!a || !b) return "report arggraph: " + error;
+      if (OrderCallPair(a, b) != 0) return "report arggraph: " + w[1] + " and " + w[2] + " do not call each other";
+      print_document(reports.BuildArgumentGraph(*a, *b));
       return {};
     }
     return "report: unknown kind or bad arguments: " + k;
