@@ -246,13 +246,16 @@ TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
   a.entry({"count", "int", 66, 0x08, 0, 0, 0, {{1, 0}, {2, 1}}, kzanatest::int32s({4})});
   a.function(1, m, 0, {});
   std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
-  auto r = run_script("model load out a.c\nglobals\nfileerror 9 first\nfileerror 9 export\nstring 2241\n");
+  auto r = run_script("model load out a.c\nglobals\nfileerror 9 first\nfileerror 9 export\nstring 2241\n"
+                      "fileerror 2 box C:\\x.txt\nfileerror 99 box C:\\x.txt\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "> model load out a.c\nload\t0\n"
             "> globals\nglobal\tcount\tint\twritten=1\tflags=1,0,0\tcounts=0,1,1\tfunctions=main\n"
             "> fileerror 9 first\nid\t2241\n> fileerror 9 export\nid\t2368\n"
-            "> string 2241\nSeek failed on %1.\n");
+            "> string 2241\nSeek failed on %1.\n"
+            "> fileerror 2 box C:\\x.txt\nbox\twarning\t2234\tC:\\x.txt was not found.\n"
+            "> fileerror 99 box C:\\x.txt\nbox\twarning\t0\t\n");
 }
 
 }  // namespace

@@ -461,6 +461,12 @@ struct Probe {
       out({"id", std::to_string(FileErrorTextId(cause, w[1] == "export"))});
       return {};
     }
+    if (verb == "fileerror" && w.size() == 3 && w[1] == "box") {
+      int cause = 0;
+      if (!to_int(w[0], cause)) return "fileerror: bad cause " + w[0];
+      ReportFileException(cause, w[2], prompts, [this](int id) { return text_of(id); });
+      return {};
+    }
     if (verb == "string" && w.size() == 1) {
       int id = 0;
       if (!to_int(w[0], id)) return "string: bad id " + w[0];

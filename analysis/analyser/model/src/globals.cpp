@@ -123,4 +123,10 @@ std::string FormatFileErrorText(int cause, const std::string& file, const std::s
   return out;
 }
 
+void ReportFileException(int cause, const std::string& file, AnaPrompts& prompts,
+                         const std::function<std::string(int)>& text, bool export_set) {
+  const int id = FileErrorTextId(cause, export_set);
+  prompts.Box(0x30, id, id ? FormatFileErrorText(cause, file, text(id)) : std::string());
+}
+
 }  // namespace kzanalyser

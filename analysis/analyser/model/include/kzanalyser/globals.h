@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "kzanalyser/editor.h"
 #include "kzanalyser/model.h"
 
 namespace kzanalyser {
@@ -45,5 +47,10 @@ int FileErrorTextId(int cause, bool export_set);
 // The text of the first set for the cause with the file name in place of
 // "%1"; empty for an unknown cause or string.
 std::string FormatFileErrorText(int cause, const std::string& file, const std::string& table_text);
+
+// The warning box of a file error: the text of the cause (first set, or
+// the export set) with the file name; an unknown cause shows an empty box.
+void ReportFileException(int cause, const std::string& file, AnaPrompts& prompts,
+                         const std::function<std::string(int)>& text, bool export_set = false);
 
 }  // namespace kzanalyser
