@@ -31,6 +31,7 @@
 #include "kzsys/text.h"
 #include "kzui/commands.h"
 #include "kzui/frame.h"
+#include "kzui/strings.h"
 
 namespace dbgmod {
 
@@ -163,6 +164,17 @@ void onUpdate(kzui::CmdUI& ui) {
 }
 
 std::unique_ptr<kzui::CommandMap> g_map;
+
+// The module's place in the framework's resource chain: the status-bar
+// prompts of its commands (the first line of their texts, in the language
+// InitDLL chose) for the frame's look-up, as the module has no prompt entry.
+QString commandPrompt(uint32_t id) {
+  if (id < 35200 || id > 35810) return QString();
+  QString text = QString::fromStdString(ModuleTableText(id));
+  text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+  return text;
+}
+const kzui::ResourceChainEntry g_prompts(&commandPrompt);
 
 }  // namespace
 

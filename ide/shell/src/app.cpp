@@ -576,8 +576,10 @@ void ShellFrame::resizeEvent(QResizeEvent* event) {
 
 std::string ShellFrame::prompt_text(uint32_t id) {
   std::string text = app_.text(id);
-  // Only without a prompt of the shell's own: the modules, in slot order,
-  // until one leaves the text non-empty.
+  // The framework's look-up goes on along the resource chain (the modules'
+  // own tables); only without a prompt there are the modules asked, in slot
+  // order, until one leaves the text non-empty.
+  if (text.empty()) text = kzui::resource_chain_string(id).toStdString();
   for (int i = 0; text.empty() && i < app_.count(); ++i)
     if (auto f = reinterpret_cast<void (*)(uint32_t, std::string*)>(app_.export_of(i, "GetMessageString"))) f(id, &text);
   const size_t end = text.find('\n');

@@ -57,6 +57,9 @@ namespace dbgmod {
 // profile names) in the host's code page; the core's table answers ids the
 // module's lacks.
 std::string ModuleText(uint32_t id);
+// The text of id in the module's own table as it stands (UTF-8, its "\n"
+// escapes kept); empty when the table lacks it.
+std::string ModuleTableText(uint32_t id);
 // Loads the module's table: lib/strings/dbgmod.ja.txt, dbgmod.en.txt, or
 // the named English table in that folder (falling back to the bundled one).
 void LoadModuleTexts(const std::string& folder, int english, const std::string& englishName);
