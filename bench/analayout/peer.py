@@ -4,22 +4,16 @@
 # the best of five walks (the reading not counted) and the visible count.
 import os, struct, sys, time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "anamodel"))
+from qdbwalk import sections
+
 def read(folder):
     calls = {}
     for fn in sorted(os.listdir(folder)):
         if not fn.endswith(".q"):
             continue
         data = open(os.path.join(folder, fn), "rb").read()
-        pos, xre, grf = 0, None, None
-        while pos + 8 <= len(data):
-            length, tag = struct.unpack_from("<i4s", data, pos)
-            if tag == b"####":
-                break
-            if tag == b"#xre":
-                xre = pos
-            elif tag == b"#grf":
-                grf = (pos, length)
-            pos += length
+        xre, grf = sections(data)
         def name(off):
             e = xre + off
             n = struct.unpack_from("<i", data, e + 8)[0]

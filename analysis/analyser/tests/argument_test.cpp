@@ -11,6 +11,7 @@
 
 #include "kzanalyser/argument_reports.h"
 #include "kzanalyser/model.h"
+#include "kzanatest/model_files.h"
 #include "kzanatest/qdb_builder.h"
 #include "kzsys/drives.h"
 
@@ -29,11 +30,8 @@ class NoSink : public kzanalyser::AnaMessageSink {
 class Arguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::current_path() / ("args_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "out");
     settings_.tool_root = (dir_ / "root").string();
-    settings_.output_folder = kzsys::from_native((dir_ / "out").string());
+    settings_.output_folder = kzsys::from_native(files_.out().string());
   }
   void fake(const std::string& family, const std::string& output) {
     const fs::path bin = dir_ / "root" / "lib" / family;
@@ -50,20 +48,9 @@ class Arguments : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  void write(const std::string& base, const QdbBuilder& b, const std::string& ext = ".c") {
-    std::ofstream(dir_ / "out" / (base + ".q"), std::ios::binary) << b.build();
-    sources_.push_back("C:\\src\\" + base + ext);
-  }
-  void load() {
-    model_.SetOutputFolder(settings_.output_folder);
-    model_.SetDatabasePathsFromSources(sources_);
-    ASSERT_EQ(model_.LoadAndLinkAnalysis(), 1);
-  }
-  AnaFunction* fn(const std::string& name) {
-    for (auto& f : model_.functions())
-      if (f->name == name) return f.get();
-    return nullptr;
-  }
+  void write(const std::string& base, const QdbBuilder& b, const std::string& ext = ".c") { files_.write(base, b, ext); }
+  void load() { ASSERT_TRUE(files_.load(model_)); }
+  AnaFunction* fn(const std::string& name) { return kzanatest::ModelFiles::fn(model_, name); }
   kzanalyser::ArgumentReports reports() {
     kzanalyser::ArgumentReports r(model_, settings_, sink_, [](int id) {
       switch (id) {
@@ -77,8 +64,8 @@ class Arguments : public ::testing::Test {
     r.set_start_observer([this](const std::vector<std::string>&, const std::string&) { ++runs_; });
     return r;
   }
-  fs::path dir_;
-  std::vector<std::string> sources_;
+  kzanatest::ModelFiles files_{"args", "out"};
+  const fs::path& dir_ = files_.dir();
   kzanalyser::AnalysisModel model_;
   kzanalyser::ArgScanSettings settings_;
   NoSink sink_;

@@ -10,6 +10,7 @@
 #include "kzanalyser/classes.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
+#include "kzanatest/model_files.h"
 #include "kzanatest/qdb_builder.h"
 #include "kzsys/drives.h"
 
@@ -24,33 +25,17 @@ using Entry = QdbBuilder::Entry;
 
 class Classes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::current_path() / ("classes_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    classes_.SetNamespaceModel(&namespaces_);
-  }
-  void write(const std::string& base, const QdbBuilder& b) {
-    std::ofstream(dir_ / (base + ".q"), std::ios::binary) << b.build();
-    sources_.push_back("C:\\src\\" + base + ".cpp");
-  }
-  void load() {
-    model_.SetOutputFolder(kzsys::from_native(dir_.string()));
-    model_.SetDatabasePathsFromSources(sources_);
-    ASSERT_EQ(model_.LoadAndLinkAnalysis(), 1);
-  }
+  void SetUp() override { classes_.SetNamespaceModel(&namespaces_); }
+  void write(const std::string& base, const QdbBuilder& b) { files_.write(base, b, ".cpp"); }
+  void load() { ASSERT_TRUE(files_.load(model_)); }
   uint32_t id(const std::string& name) {
     for (auto& c : classes_.classes())
       if (c->name == name) return c->id;
     return 0;
   }
-  kzanalyser::AnaFunction* fn(const std::string& name) {
-    for (auto& f : model_.functions())
-      if (f->name == name) return f.get();
-    return nullptr;
-  }
-  fs::path dir_;
-  std::vector<std::string> sources_;
+  kzanalyser::AnaFunction* fn(const std::string& name) { return kzanatest::ModelFiles::fn(model_, name); }
+  kzanatest::ModelFiles files_{"classes"};
+  const fs::path& dir_ = files_.dir();
   ClassModel classes_;
   NamespaceModel namespaces_;
   kzanalyser::ClassModelLoaderHooks hooks_{classes_};

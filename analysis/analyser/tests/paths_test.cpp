@@ -192,7 +192,7 @@ TEST(CheckPathExistsCases, DrivesRelativeAndNetworkPaths) {
   }
   unsetenv("KZSUITE_DRIVES");
   ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].first, 2);  // file not found
+  EXPECT_EQ(reported[0].first, 3);  // the project options' cause of a missing path
   EXPECT_EQ(reported[0].second, net + "\\gone.txt");
 }
 

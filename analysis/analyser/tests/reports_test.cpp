@@ -11,6 +11,7 @@
 #include "kzanalyser/globals.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/reports.h"
+#include "kzanatest/model_files.h"
 #include "kzanatest/qdb_builder.h"
 #include "kzsys/drives.h"
 
@@ -26,27 +27,10 @@ std::string pad(const std::string& s, size_t n) { return s + sp(n > s.size() ? n
 
 class Reports : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::current_path() / ("reports_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void write(const std::string& base, const QdbBuilder& b) {
-    std::ofstream(dir_ / (base + ".q"), std::ios::binary) << b.build();
-    sources_.push_back("C:\\src\\" + base + ".c");
-  }
-  void load() {
-    model_.SetOutputFolder(kzsys::from_native(dir_.string()));
-    model_.SetDatabasePathsFromSources(sources_);
-    ASSERT_EQ(model_.LoadAndLinkAnalysis(), 1);
-  }
-  kzanalyser::AnaFunction* fn(const std::string& name) {
-    for (auto& f : model_.functions())
-      if (f->name == name) return f.get();
-    return nullptr;
-  }
-  fs::path dir_;
-  std::vector<std::string> sources_;
+  void write(const std::string& base, const QdbBuilder& b) { files_.write(base, b); }
+  void load() { ASSERT_TRUE(files_.load(model_)); }
+  kzanalyser::AnaFunction* fn(const std::string& name) { return kzanatest::ModelFiles::fn(model_, name); }
+  kzanatest::ModelFiles files_{"reports"};
   kzanalyser::AnalysisModel model_;
   kzanalyser::ReportText text_ = [](int id) { return id == 2003 ? std::string("====\r\n") : "<" + std::to_string(id) + ">"; };
 };

@@ -32,15 +32,6 @@ int16_t first_sub_kind(std::string_view item) { return fits(item, 12, 2) ? rd16(
 // The byte after a text padded to a multiple of 4.
 size_t padded_end(size_t start, size_t length) { return start + (length / 4) * 4 + 4; }
 
-std::string demangled(std::string_view name) {
-  DemangleResult first = DemangleName(name, 1024);
-  if (!first.error || first.overflow) {
-    DemangleResult again = DemangleName(name, first.required + 1);
-    if (!again.error) return again.text;
-  }
-  return std::string(name);
-}
-
 struct Reference {
   int16_t kind;
   uint16_t file_id;
@@ -284,18 +275,12 @@ int ClassModel::AddUsage(const MemberRecord& m, ClassNode* cls) {
 }
 
 int ClassModel::AddFunctionTableEntry(const AnaFileEntry& file, std::string_view sub) {
-  const int32_t offset = rd32(sub, 12);
-  std::string_view entry, name;
-  if (offset >= 8 && fits(file.xref_record, static_cast<size_t>(offset), 16)) {
-    entry = file.xref_record.substr(static_cast<size_t>(offset));
-    entry = entry.substr(0, std::min(entry.size(), static_cast<size_t>(std::max(rd32(entry, 0), 0))));
-  }
-  const int64_t n = rd32(entry, 8);
-  if (n < 1 || !fits(entry, 16, static_cast<size_t>(n)) || !text_at(entry.substr(0, static_cast<size_t>(16 + n)), 16, name))
-    name = {};
+  items::XrefEntry x;
+  const bool named = items::xref_entry_at(file.xref_record, rd32(sub, 12), x);
   const AnaFileTables::Entry* f = FindFileEntry(static_cast<uint32_t>(rd32(sub, 16)));
   if (f == nullptr) return -1;
-  functions_.push_back({rd32(sub, 8), (rd8(entry, 7) & 0x10) ? demangled(name) : std::string(name), f->name});
+  std::string name = !named ? std::string() : (x.flags7 & 0x10) ? DemangleNameTwoStep(x.name) : std::string(x.name);
+  functions_.push_back({rd32(sub, 8), std::move(name), f->name});
   return 0;
 }
 
@@ -321,12 +306,11 @@ int ClassModel::ScanDatabase(const AnaFileEntry& file) {
         ItemList subs(item, 8, true, true);
         while (subs.next(sub, sk)) {
           MemberRecord m;
+          items::XrefEntry x;
+          if (!items::read_xref_entry(sub, x)) continue;
           m.kind = static_cast<int16_t>(sk);
-          const int64_t n = rd32(sub, 8), t = rd32(sub, 12);
-          if (n < 1 || t < 0 || 16 + n + t + 4 > static_cast<int64_t>(sub.size())) continue;
-          if (!text_at(sub.substr(0, static_cast<size_t>(16 + n)), 16, m.name)) continue;
-          std::string_view type = sub.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-          m.type_text = type.substr(0, std::min(type.size(), type.find('\0')));
+          m.name = x.name;
+          m.type_text = x.type;
           bool class_type = false;
           size_t word_from = 0;
           if (sk == 65 || sk == 66) {
@@ -339,16 +323,13 @@ int ClassModel::ScanDatabase(const AnaFileEntry& file) {
             }
           }
           const bool member = sk == 69 || sk == 70 || sk == 71;
-          const bool mangled = (rd8(sub, 7) & 0x10) != 0;
+          const bool mangled = (x.flags7 & 0x10) != 0;
           if (!member && !class_type && namespaces_ == nullptr) continue;  // nothing to keep of it
-          const auto r_at = static_cast<size_t>(16 + n + t);
-          const int64_t count = rd32(sub, r_at);
-          if (count < 0 || static_cast<int64_t>(r_at) + 4 + 12 * count > static_cast<int64_t>(sub.size())) continue;
-          for (int64_t i = 0; i < count; ++i) {
-            const size_t e = r_at + 4 + static_cast<size_t>(12 * i);
-            m.refs.push_back({rd16(sub, e), static_cast<uint16_t>(rd16(sub, e + 2)), rd32(sub, e + 4), rd32(sub, e + 8)});
+          for (int32_t i = 0; i < x.ref_count; ++i) {
+            const items::XrefEntry::Ref r = x.ref(i);
+            m.refs.push_back({r.kind, r.file, r.line, r.function});
           }
-          const size_t q = r_at + 4 + static_cast<size_t>(12 * count);
+          const size_t q = x.tail;
           m.scope = fits(sub, q + 4, 2) ? rd16(sub, q + 4) : -1;
           if (member) m.owner = static_cast<uint16_t>(rd16(sub, q + 8));
           if (sk == 69) m.access = rd8(sub, q + 12);
@@ -356,7 +337,7 @@ int ClassModel::ScanDatabase(const AnaFileEntry& file) {
             m.access = rd8(sub, q + 16);
             m.attributes = rd8(sub, q + 17);
             m.special = rd8(sub, q + 18);
-            if (mangled) m.demangled = demangled(m.name);
+            if (mangled) m.demangled = DemangleNameTwoStep(m.name);
           }
           if (member || class_type) {
             ClassNode* cls = nullptr;
@@ -373,7 +354,7 @@ int ClassModel::ScanDatabase(const AnaFileEntry& file) {
             if (r < 0) return -1;
           }
           if (namespaces_ && m.scope != -1) {
-            std::string name = mangled && (sk == 64 || sk == 70) ? (m.demangled ? *m.demangled : demangled(m.name))
+            std::string name = mangled && (sk == 64 || sk == 70) ? (m.demangled ? *m.demangled : DemangleNameTwoStep(m.name))
                                                                   : std::string(m.name);
             std::vector<std::pair<uint32_t, uint32_t>> at;
             for (const Reference& r : m.refs) at.push_back({r.file_id, static_cast<uint32_t>(r.line)});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "kzopt/paths.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 
@@ -190,21 +191,6 @@ void SplitRgb(uint32_t colour, uint8_t& low, uint8_t& middle, uint8_t& high) {
   high = static_cast<uint8_t>((colour >> 16) & 0xFF);
 }
 
-int FileErrorCause(int error) {
-  switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM: return 5;
-    case EIO: return 10;
-    default: return 1;
-  }
-}
-
 int CheckPathExists(const std::string& path, int* folder, const NetworkPathError& network_error) {
   if (folder) *folder = 0;
   std::string native = kzsys::to_native(path);
@@ -213,7 +199,7 @@ int CheckPathExists(const std::string& path, int* folder, const NetworkPathError
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     const int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      if (network_error) network_error(native.empty() ? 3 : FileErrorCause(errno), path);
+      if (network_error) network_error(native.empty() ? 3 : kzopt::FileCauseOfErrno(errno), path);
       return 0;
     }
     ::close(fd);

@@ -7,39 +7,7 @@
 
 namespace kzanalyser {
 
-using items::ItemList;
-using items::rd16;
 using items::rd32;
-using items::rd8;
-
-namespace {
-
-struct Reference {
-  int16_t kind;
-  int32_t function_key;
-};
-
-// A variable's entry: name, type and its 12-byte references; false when the
-// entry does not hold them inside its length.
-bool read_variable(std::string_view e, std::string_view& name, std::string_view& type, std::vector<Reference>& refs) {
-  int64_t n = rd32(e, 8), t = rd32(e, 12);
-  if (n < 1 || t < 0 || 16 + n + t + 4 > static_cast<int64_t>(e.size())) return false;
-  if (!items::text_at(e.substr(0, static_cast<size_t>(16 + n)), 16, name)) return false;
-  std::string_view type_field = e.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-  size_t z = type_field.find('\0');
-  type = z == std::string_view::npos ? type_field : type_field.substr(0, z);
-  int64_t at = 16 + n + t;
-  int64_t count = rd32(e, static_cast<size_t>(at));
-  if (count < 0 || at + 4 + 12 * count > static_cast<int64_t>(e.size())) return false;
-  refs.clear();
-  for (int64_t i = 0; i < count; ++i) {
-    auto r = static_cast<size_t>(at + 4 + 12 * i);
-    refs.push_back({rd16(e, r), rd32(e, r + 8)});
-  }
-  return true;
-}
-
-}  // namespace
 
 void GlobalsIndex::FreeGlobalsIndex() {
   entries_.clear();
@@ -47,56 +15,45 @@ void GlobalsIndex::FreeGlobalsIndex() {
 }
 
 void GlobalsIndex::BuildGlobalsIndex(const AnalysisModel& model) {
-  std::vector<Reference> refs;
   for (const auto& fp : model.files()) {
     const AnaFileEntry& file = *fp;
-    if (file.xref_record.empty()) continue;
-    ItemList top(file.xref_record, 8, false);
-    std::string_view item, sub;
-    int32_t kind;
-    while (top.next(item, kind)) {
-      if (kind != 50) continue;
-      ItemList subs(item, 8, true);
-      while (subs.next(sub, kind)) {
-        if (kind != 66) continue;
-        std::string_view name, type;
-        if (!read_variable(sub, name, type, refs)) continue;
-        int32_t outside = 0, written = 0, k1 = 0, k2 = 0, k3 = 0;
-        for (const Reference& r : refs) {
-          if (r.function_key == 0) ++outside;
-          else if (r.kind == 2) written = 1;
-          k1 += r.kind == 1;
-          k2 += r.kind == 2;
-          k3 += r.kind == 3;
-        }
-        if (outside == 0) continue;  // only used inside functions here
-        auto [it, added] = by_name_.emplace(name, entries_.size());
-        if (added) {
-          entries_.emplace_back();
-          entries_.back().name = name;
-          entries_.back().type_text = type;
-        }
-        GlobalVariable& g = entries_[it->second];
-        const uint8_t b6 = rd8(sub, 6);
-        g.written |= written;
-        g.flag3 |= (b6 >> 3) & 1;
-        g.flag4 |= (b6 >> 4) & 1;
-        g.flag2 |= (b6 >> 2) & 1;
-        if (g.last_value == 0 || g.last_value == -1) g.last_value = rd32(sub, sub.size() - 4);
-        g.kind3_count += k3;
-        g.kind1_count += k1;
-        g.kind2_count += k2;
-        for (const Reference& r : refs) {
-          if (r.function_key == 0) continue;
-          const char* fname = model.FindFunctionNameByKey(r.function_key, file);
-          if (fname == nullptr) continue;
-          std::string_view fn(fname);
-          if (std::find(g.function_names.begin(), g.function_names.end(), fn) == g.function_names.end())
-            g.function_names.push_back(fn);
-        }
+    items::for_each_xref_entry(file.xref_record, [&](const items::XrefEntry& x) {
+      if (x.kind != 66) return;
+      int32_t outside = 0, written = 0, k1 = 0, k2 = 0, k3 = 0;
+      for (int32_t i = 0; i < x.ref_count; ++i) {
+        const items::XrefEntry::Ref r = x.ref(i);
+        if (r.function == 0) ++outside;
+        else if (r.kind == 2) written = 1;
+        k1 += r.kind == 1;
+        k2 += r.kind == 2;
+        k3 += r.kind == 3;
       }
-      break;  // the first kind-50 item
-    }
+      if (outside == 0) return;  // only used inside functions here
+      auto [it, added] = by_name_.emplace(x.name, entries_.size());
+      if (added) {
+        entries_.emplace_back();
+        entries_.back().name = x.name;
+        entries_.back().type_text = x.type;
+      }
+      GlobalVariable& g = entries_[it->second];
+      g.written |= written;
+      g.flag3 |= (x.flags6 >> 3) & 1;
+      g.flag4 |= (x.flags6 >> 4) & 1;
+      g.flag2 |= (x.flags6 >> 2) & 1;
+      if (g.last_value == 0 || g.last_value == -1) g.last_value = rd32(x.entry, x.entry.size() - 4);
+      g.kind3_count += k3;
+      g.kind1_count += k1;
+      g.kind2_count += k2;
+      for (int32_t i = 0; i < x.ref_count; ++i) {
+        const items::XrefEntry::Ref r = x.ref(i);
+        if (r.function == 0) continue;
+        const char* fname = model.FindFunctionNameByKey(r.function, file);
+        if (fname == nullptr) continue;
+        std::string_view fn(fname);
+        if (std::find(g.function_names.begin(), g.function_names.end(), fn) == g.function_names.end())
+          g.function_names.push_back(fn);
+      }
+    });
   }
 }
 

@@ -183,12 +183,6 @@ int AnalysisModel::Damaged() {
   return -1;
 }
 
-void AnalysisModel::Demangle(std::string_view raw, std::string& out) const {
-  DemangleResult first = DemangleName(raw, 1024);
-  if (!first.error || first.overflow) out = DemangleName(raw, first.required + 1).text;
-  else out = raw;
-}
-
 std::string_view AnalysisModel::FileNameById(int32_t id, const AnaFileEntry& file) const {
   std::string_view table;
   if (!find_item(file.graph_record, 1, table)) return {};
@@ -252,7 +246,7 @@ bool AnalysisModel::FillFunction(AnaFunction& f, AnaFileEntry& file, const char*
   f.is_cpp_db = file.is_cpp ? 1 : 0;
   f.raw_name = e.name;
   if (e.flags7 & 0x10) {
-    Demangle(f.raw_name, f.name);
+    f.name = DemangleNameTwoStep(f.raw_name);
     f.is_mangled = 1;
   } else {
     f.name = e.name;
@@ -609,7 +603,7 @@ int AnalysisModel::LinkFunctionCalls() {
         if (e.flags7 & 0x10) {
           // A class name put in front makes a text of the model's own.
           if (name != e.name) target->raw_name = texts_.emplace_back(name);
-          Demangle(target->raw_name, target->name);
+          target->name = DemangleNameTwoStep(target->raw_name);
           target->is_mangled = 1;
         } else {
           target->name = key;

@@ -15,7 +15,6 @@
 namespace kzanalyser {
 
 using items::ItemList;
-using items::rd16;
 using items::rd32;
 using items::text_at;
 using report_format::fmt;
@@ -227,16 +226,10 @@ std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const
     while (subs.next(sub, kind)) {
       if (kind != 84) continue;
       auto row = [&](int32_t number, int32_t offset) {
-        if (offset < 8 || !items::fits(xre, static_cast<size_t>(offset), 16)) return;
-        std::string_view e = xre.substr(static_cast<size_t>(offset));
-        e = e.substr(0, std::min(e.size(), static_cast<size_t>(std::max(rd32(e, 0), 0))));
-        const int64_t n = rd32(e, 8), t = rd32(e, 12);
-        std::string_view name, type;
-        if (n < 1 || t < 0 || 16 + n + t + 4 > static_cast<int64_t>(e.size())) return;
-        if (!text_at(e.substr(0, static_cast<size_t>(16 + n)), 16, name)) return;
-        if (number > 0 && rd16(e, 4) != 65) return;  // not a parameter
-        type = e.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-        type = type.substr(0, std::min(type.size(), type.find('\0')));
+        items::XrefEntry x;
+        if (!items::xref_entry_at(xre, offset, x)) return;
+        if (number > 0 && x.kind != 65) return;  // not a parameter
+        const std::string_view name = x.name, type = x.type;
         std::vector<std::string> parts = WrapSignatureText(name, 95, 4);
         std::string line;
         if (parts.size() == 1) {
@@ -260,15 +253,12 @@ std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const
         std::string lists[3] = {text_(2164), text_(2165), text_(2166)};
         size_t width[3] = {0, 0, 0};
         bool any[3] = {false, false, false};
-        const auto r_at = static_cast<size_t>(16 + n + t);
-        const int64_t count = rd32(e, r_at);
-        for (int64_t i = 0; i < count && items::fits(e, r_at + 4 + static_cast<size_t>(12 * i), 12); ++i) {
-          const size_t at = r_at + 4 + static_cast<size_t>(12 * i);
-          const int16_t k = rd16(e, at);
+        for (int32_t i = 0; i < x.ref_count; ++i) {
+          const items::XrefEntry::Ref r = x.ref(i);
+          const int16_t k = r.kind;
           if (k < 1 || k > 3) continue;
-          const auto num = static_cast<uint16_t>(rd16(e, at + 2));
-          const int32_t mapped = num < map.size() ? map[num] : 0;
-          const std::string ref = mapped ? fmt(" %5d[#%d]", rd32(e, at + 4), mapped) : fmt(" %5d", rd32(e, at + 4));
+          const int32_t mapped = r.file < map.size() ? map[r.file] : 0;
+          const std::string ref = mapped ? fmt(" %5d[#%d]", r.line, mapped) : fmt(" %5d", r.line);
           std::string& list = lists[k - 1];
           list += ref;
           any[k - 1] = true;

@@ -11,20 +11,11 @@
 namespace kzanalyser {
 
 using items::ItemList;
-using items::rd16;
 using items::rd32;
-using items::rd8;
 using items::text_at;
 using report_format::fmt;
 
 namespace {
-
-std::string demangled_or_same(std::string_view name) {
-  DemangleResult first = DemangleName(name, 1024);
-  if (first.error && !first.overflow) return std::string(name);
-  DemangleResult again = DemangleName(name, first.required + 1);
-  return again.error ? std::string(name) : again.text;
-}
 
 bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -90,7 +81,7 @@ std::string BuildGlobalVariableReport(const GlobalsIndex& globals, const ReportT
     const size_t n = line.size();
     bool first = true;
     for (std::string_view fn : g.function_names)
-      for (const std::string& part : WrapSignatureText(demangled_or_same(fn), static_cast<int>(100 - n), 4)) {
+      for (const std::string& part : WrapSignatureText(DemangleNameTwoStep(fn), static_cast<int>(100 - n), 4)) {
         if (!first) out += std::string(n, ' ');
         out += part + "\r\n";
         first = false;
@@ -187,29 +178,17 @@ struct Declaration {
 // the main file; none when it is already file-local or a file is unknown.
 std::optional<Declaration> find_declaration(const AnalysisModel& model, const AnaFunction& f) {
   for (auto& file : model.files()) {
-    if (file->xref_record.empty()) continue;
-    ItemList top(file->xref_record, 8, false);
-    std::string_view item, sub, name;
-    int32_t kind;
-    while (top.next(item, kind)) {
-      if (kind != 50) continue;
-      ItemList subs(item, 8, true);
-      while (subs.next(sub, kind)) {
-        const int64_t n = rd32(sub, 8), t = rd32(sub, 12);
-        if (n < 1 || t < 0 || 16 + n + t + 4 > static_cast<int64_t>(sub.size())) continue;
-        if (!text_at(sub.substr(0, static_cast<size_t>(16 + n)), 16, name) || name != f.raw_name) continue;
-        const auto r_at = static_cast<size_t>(16 + n + t);
-        if (rd32(sub, r_at) < 1 || !items::fits(sub, r_at + 4, 12)) continue;
-        const auto number = static_cast<uint16_t>(rd16(sub, r_at + 6));
-        std::optional<std::string_view> in = FileNameByNumber(number, *file);
-        if (!in) return std::nullopt;
-        if (*in != f.main_file_name) continue;
-        if (rd8(sub, 6) & 0x02) return std::nullopt;
-        std::string_view type = sub.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-        return Declaration{type.substr(0, std::min(type.size(), type.find('\0'))), rd32(sub, r_at + 8)};
-      }
-      break;  // the first kind-50 item only
-    }
+    std::optional<Declaration> found;
+    bool done = false;
+    items::for_each_xref_entry(file->xref_record, [&](const items::XrefEntry& x) {
+      if (done || x.name != f.raw_name || x.ref_count < 1) return;
+      const items::XrefEntry::Ref first = x.ref(0);
+      std::optional<std::string_view> in = FileNameByNumber(first.file, *file);
+      if (in && *in != f.main_file_name) return;  // another file's: the walk goes on
+      done = true;
+      if (in && !(x.flags6 & 0x02)) found = Declaration{x.type, first.line};
+    });
+    if (done) return found;
   }
   return std::nullopt;
 }

@@ -10,11 +10,8 @@
 
 namespace kzanalyser {
 
-using items::ItemList;
 using items::rd16;
 using items::rd32;
-using items::rd8;
-using items::text_at;
 using report_format::fmt;
 
 namespace {
@@ -37,37 +34,20 @@ struct NameGroup {
 
 std::string BuildDuplicateFunctionReport(const AnalysisModel& model, const ReportText& text) {
   std::vector<NameGroup> groups;
-  for (auto& file : model.files()) {
-    if (file->xref_record.empty()) continue;
-    ItemList top(file->xref_record, 8, false);
-    std::string_view item, sub, name;
-    int32_t kind;
-    while (top.next(item, kind)) {
-      if (kind != 50) continue;
-      ItemList subs(item, 8, true);
-      while (subs.next(sub, kind)) {
-        if (kind != 64) continue;
-        const int64_t n = rd32(sub, 8), t = rd32(sub, 12);
-        if (n < 1 || t < 0 || 16 + n + t + 4 > static_cast<int64_t>(sub.size())) continue;
-        if (!text_at(sub.substr(0, static_cast<size_t>(16 + n)), 16, name)) continue;
-        std::string_view type = sub.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-        type = type.substr(0, std::min(type.size(), type.find('\0')));
-        DupEntry e{file.get(), rd8(sub, 6), rd8(sub, 7), {}};
-        const auto r_at = static_cast<size_t>(16 + n + t);
-        const int64_t count = rd32(sub, r_at);
-        for (int64_t i = 0; i < count && items::fits(sub, r_at + 4 + static_cast<size_t>(12 * i), 12); ++i) {
-          const size_t at = r_at + 4 + static_cast<size_t>(12 * i);
-          e.refs.push_back({rd16(sub, at), {static_cast<uint16_t>(rd16(sub, at + 2)), rd32(sub, at + 4)}});
-        }
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const NameGroup& x) { return x.name == name; });
-        if (g == groups.end()) g = groups.insert(groups.end(), NameGroup{name, {}});
-        auto tg = std::find_if(g->types.begin(), g->types.end(), [&](const TypeGroup& x) { return x.type == type; });
-        if (tg == g->types.end()) tg = g->types.insert(g->types.end(), TypeGroup{type, {}});
-        tg->entries.push_back(std::move(e));
+  for (auto& file : model.files())
+    items::for_each_xref_entry(file->xref_record, [&](const items::XrefEntry& x) {
+      if (x.kind != 64) return;
+      DupEntry e{file.get(), x.flags6, x.flags7, {}};
+      for (int32_t i = 0; i < x.ref_count; ++i) {
+        const items::XrefEntry::Ref r = x.ref(i);
+        e.refs.push_back({r.kind, {r.file, r.line}});
       }
-      break;  // the first kind-50 item
-    }
-  }
+      auto g = std::find_if(groups.begin(), groups.end(), [&](const NameGroup& n) { return n.name == x.name; });
+      if (g == groups.end()) g = groups.insert(groups.end(), NameGroup{x.name, {}});
+      auto tg = std::find_if(g->types.begin(), g->types.end(), [&](const TypeGroup& t) { return t.type == x.type; });
+      if (tg == g->types.end()) tg = g->types.insert(g->types.end(), TypeGroup{x.type, {}});
+      tg->entries.push_back(std::move(e));
+    });
   std::string body;
   for (const NameGroup& g : groups) {
     const bool listed =

@@ -48,8 +48,6 @@ void SortStringListNoCase(std::vector<std::string>& list);
 std::string AppendNumber(std::string_view text, int32_t number);
 // The three low bytes of a colour: low, middle, high.
 void SplitRgb(uint32_t colour, uint8_t& low, uint8_t& middle, uint8_t& high);
-// The file error cause (0-14 of the platform's file exception) of an errno.
-int FileErrorCause(int error);
 // Told the file error cause and the path when a network path cannot be opened.
 using NetworkPathError = std::function<void(int cause, const std::string& path)>;
 // 1 when the path is absolute (a drive, or a backslash first or second)

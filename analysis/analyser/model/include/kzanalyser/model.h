@@ -163,7 +163,6 @@ class AnalysisModel {
  private:
   void AddToIndex(AnaFunction* f);
   bool FillFunction(AnaFunction& f, AnaFileEntry& file, const char* group, const char* item);
-  void Demangle(std::string_view raw, std::string& out) const;
   void QualifyMemberName(AnaFunction& f, const char* entry);
   int Damaged();
 
@@ -194,6 +193,10 @@ struct DemangleResult {
   uint32_t required = 0;
 };
 DemangleResult DemangleName(std::string_view name, uint32_t size);
+// The two-step use: a first pass into 1024 bytes, then (on success or
+// overflow) one into the length it needs; a name that does not decode is
+// returned unchanged.
+std::string DemangleNameTwoStep(std::string_view name);
 
 // Call depth over the model's call graph.
 int32_t CountCallees(const AnaFunction& f);
