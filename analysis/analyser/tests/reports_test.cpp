@@ -197,3 +197,65 @@ TEST_F(Reports, FunctionSummary) {
 }
 
 }  // namespace report_cases
+
+namespace report_cases {
+
+class BoxLog : public kzanalyser::AnaPrompts {
+ public:
+  int Box(int, int id, const std::string&) override {
+    ids.push_back(id);
+    return 1;
+  }
+  std::vector<int> ids;
+};
+
+TEST_F(Reports, CrossReferenceOfAFunction) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c").mac_file(2, "inc.h");
+  a.macro(32, 0, "MAX", 0, 3, "100").macro(33, 0, "MAX", 0, 10).macro(33, 0, "MAX", 2, 11);
+  a.macro(32, 1, "P", 0, 0, "1").macro(32, 2, "HIDE", 0, 4, "x");
+  a.xref_file(16, 0, "a.c").xref_file(17, 5, "inc.h");
+  a.declaration(48, -1, "point", "struct point", 0, 2, "");
+  a.declaration(51, -1, "a_type_name_of_24_chars_", "int", 5, 4, "");
+  a.entry({"count", "int", 66, 0, 0, 0, 0,
+           {{1, 0, 0, 1}, {2, 1, 0, 5}, {3, 1, 5, 6}, {3, 1, 0, 7}, {3, 1, 5, 8}, {3, 1, 5, 9}, {3, 1, 5, 12}},
+           kzanatest::int32s({0, -1})});
+  a.entry({"other", "int", 66, 0, 0, 0, 0, {{3, 2, 0, 3}}, kzanatest::int32s({0, -1})});
+  int32_t f = a.entry({"f", "int (void)", 64, 0, 1, 0, 0, {{2, 1, 0, 4}}});
+  int32_t p = a.function_entry("printf");
+  a.function(1, f, 0, {p});
+  write("a", a);
+  load();
+  BoxLog boxes;
+  std::optional<kzanalyser::CrossReference> x = kzanalyser::BuildCrossReference(*fn("f"), text_, boxes);
+  ASSERT_TRUE(x.has_value());
+  const std::string identifiers =
+      "<2141> " + pad("<2005>", 15) + " " + pad("<2011>", 15) + "\r\n" + sp(33) + " " + pad("<2013>", 15) + " " +
+      pad("<2026>", 15) + "\r\n====\r\n" +
+      " count\r\n\r\n" + sp(17) + "Variable\r\n" + sp(34) + "int             <2165>     5\r\n" + sp(50) +
+      "<2166>     6[#2]     7     8[#2]\r\n" + sp(55) + "     9[#2]    12[#2]\r\n" +
+      " f\r\n\r\n" + sp(17) + "Function Defintion\r\n" + sp(34) + "int (void)      <2165>     4\r\n\r\n";
+  const std::string types =
+      "<2140>" + pad("<2005>", 23) + " " + pad("<2009>", 15) + " " + pad("<2013>", 34) + " " + pad("<2024>", 15) +
+      "\r\n====\r\n" +
+      // A name of 24 characters stands on its own line.
+      " a_type_name_of_24_chars_\r\n" + sp(25) + "Typedef         int" + sp(29) + "     4[#2]\r\n" +
+      " " + pad("point", 24) + "Structure Tag   struct point" + sp(20) + "     2\r\n\r\n";
+  const std::string macros =
+      "<2139> " + pad("<2007>", 19) + " " + pad("<2021>", 39) + " " + pad("<2022>", 11) + " " + pad("<2023>", 8) +
+      "\r\n====\r\n" +
+      // Two uses after the definition's place; a third finds no room left.
+      " " + pad("MAX", 20) + pad("100", 37) + "     3          10      \r\n" + " MAX     11[#2]  \r\n" +
+      " " + pad("P", 20) + pad("1", 37) + "<2138>\r\n\r\n";
+  const std::string files = "<2137>        a.c\r\n [#2]:  inc.h\r\n";  // the heading text, then the main file
+  bool all[4] = {true, true, true, true};
+  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, all), identifiers + types + macros + files);
+  bool some[4] = {false, true, false, true};
+  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, some), types + files);
+  EXPECT_TRUE(boxes.ids.empty());
+  // An external function has no cross reference.
+  EXPECT_FALSE(kzanalyser::BuildCrossReference(*fn("printf"), text_, boxes).has_value());
+  EXPECT_EQ(boxes.ids, (std::vector<int>{2136}));
+}
+
+}  // namespace report_cases

@@ -231,6 +231,16 @@ struct Probe {
       print_document(BuildDuplicateFunctionReport(model, text));
       return {};
     }
+    if (w.size() == 2 && k == "xref") {
+      std::string error;
+      AnaFunction* f = find_function(w[1], error);
+      if (f == nullptr) return "report xref: " + error;
+      std::optional<CrossReference> x = BuildCrossReference(*f, text, prompts);
+      const bool all[4] = {true, true, true, true};
+      if (x) print_document(ShowCrossReference(*x, all));
+      else out({"none"});
+      return {};
+    }
     if (w.size() == 2 && k == "summary") {
       std::string error;
       AnaFunction* f = find_function(w[1], error);

@@ -60,6 +60,29 @@ class QdbBuilder {
     source_ = name;
     return *this;
   }
+  // An included file of the "#mac" file list.
+  QdbBuilder& mac_file(int32_t id, const std::string& name) {
+    mac_files_ += sub_item(17, int32s({id}) + padded(name));
+    return *this;
+  }
+  // A macro entry of "#mac" (kind 32 a definition, else a use; flags bit 0
+  // predefined, bit 1 not listed).
+  QdbBuilder& macro(uint16_t kind, uint8_t flags, const std::string& name, int32_t file_id, int32_t line,
+                    const std::string& value = "") {
+    std::string body;
+    body += static_cast<char>(flags);
+    body += '\0';
+    put32(body, static_cast<uint32_t>(name.size()));
+    put32(body, static_cast<uint32_t>(file_id));
+    put32(body, static_cast<uint32_t>(line));
+    body += name + value;
+    while ((6 + body.size()) % 4) body += '\0';
+    std::string e;
+    put32(e, static_cast<uint32_t>(6 + body.size()));
+    put16(e, kind);
+    macros_ += e + body;
+    return *this;
+  }
   // An entry of the "#grf" file table.
   QdbBuilder& file(int32_t id, const std::string& name) {
     files_.push_back(sub_item(0, int32s({id}) + padded(name)));
@@ -217,8 +240,10 @@ class QdbBuilder {
   }
 
   std::string mac() const {
-    std::string subs = sub_item(16, int32s({0}) + padded(source_));
-    return item(1, subs + int32s({0})) + int32s({0});
+    std::string subs = sub_item(16, int32s({0}) + padded(source_)) + mac_files_;
+    // The macro entries begin 16 bytes after the file list's zero length.
+    std::string macros = macros_.empty() ? std::string() : item(2, int32s({0}) + macros_ + int32s({0}));
+    return item(1, subs + int32s({0})) + macros + int32s({0});
   }
   std::string xre() const { return prefix() + item(50, entries_ + int32s({0})) + int32s({0}); }
   std::string grf() const {
@@ -249,7 +274,7 @@ class QdbBuilder {
   }
   bool cpp_;
   bool entries_made_ = false;
-  std::string xfiles_, decls_;
+  std::string xfiles_, decls_, mac_files_, macros_;
   std::string source_ = "a.c";
   std::vector<std::string> files_;
   std::string entries_;

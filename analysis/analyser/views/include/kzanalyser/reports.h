@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kzanalyser/editor.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/model.h"
 
@@ -48,6 +49,20 @@ std::string BuildDuplicateFunctionReport(const AnalysisModel& model, const Repor
 // The summary of one function: name, source, storage class, sizes, callees,
 // callers and the counters of its entry.
 std::string BuildFunctionSummary(const AnaFunction& f, const ReportText& text);
+
+// The cross reference of a defined function: four tables of lines (the
+// first of each its heading) made from the function's database.
+struct CrossReference {
+  enum Table { kIdentifiers, kTypes, kMacros, kFiles };
+  std::vector<std::string> tables[4];  // empty: the table has no rows
+  int truncations = 0;                 // names or texts cut
+};
+// None (after box 2136 for a function that is not defined) when the
+// database lacks its file list or "#xre", or no identifier is referenced.
+std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const ReportText& text, AnaPrompts& prompts);
+// The text of the shown tables, in the order identifiers, types, macros,
+// files.
+std::string ShowCrossReference(const CrossReference& x, const bool shown[4]);
 
 // The int32 size field of a function's entry (0 for an external record).
 int32_t FunctionEntrySize(const AnaFunction& f);
