@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "kzanalyser/classes.h"
+#include "kzanalyser/globals.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
+#include "kzanalyser/reports.h"
 #include "kzanatest/model_files.h"
 #include "kzanatest/qdb_builder.h"
 #include "kzsys/drives.h"
@@ -232,6 +234,68 @@ TEST_F(Classes, UsageFilesAreCountedAndTheirMagicRead) {
   EXPECT_EQ(files[0].magic, 1);
   EXPECT_EQ(files[1].file, other);
   EXPECT_EQ(files[1].count, 0);
+}
+
+}  // namespace class_cases
+
+namespace class_cases {
+
+// Each byte of a C++ database with classes, members, macros, types and
+// references changed in turn: the class and namespace models and every
+// report built over what loads read only inside the database.
+TEST_F(Classes, EveryByteChangeBuildsOrStopsTheModelsAndReports) {
+  QdbBuilder a(true);
+  a.source("C:\\src\\a.cpp").file(0, "C:\\src\\a.cpp").mac_file(2, "C:\\inc\\a.h");
+  a.macro(32, 0, "MAX", 0, 3, "100").macro(33, 0, "MAX", 2, 4);
+  a.xref_file(16, 0, "C:\\src\\a.cpp").xref_file(17, 1, "C:\\inc\\a.h");
+  a.namespace_record(1, "N", 0, 1)
+      .class_record(1, "B", 1, 2, {}, {{1, "F", "x"}})
+      .class_record(2, "D", 0, 5, {{1, 0, 0}})
+      .declaration(48, 1, "v", "int", 0, 6, "");
+  a.entry({"n", "int", 69, 0, 0, 2, 0, {{1, 0, 0, 6}}, {}, -1, 2});
+  int32_t get = a.entry({"get", "int ()", 70, 0, 0, 2, 8, {{2, 1, 0, 7}}});
+  a.entry({"b", "class B", 66, 0, 0, 0, 0, {{1, 0, 0, 9}, {3, 1, 1, 10}}, kzanatest::int32s({0, -1})});
+  int32_t x = a.entry({"x", "int", 65, 0, 0, 0, 0, {{1, 1, 0, 11}}, kzanatest::int32s({0, -1})});
+  int32_t m = a.function_entry("main", "int (void)");
+  a.group(QdbBuilder::entry_sub(1, get, 0) + kzanatest::sub_item(84, kzanatest::int32s({get, 1, x})) +
+          kzanatest::sub_item(86, kzanatest::int32s({m})));
+  a.function(2, m, 0, {get});
+  const std::string good = a.build();
+  write("a", a);
+  kzanalyser::ReportText text = [](int id) { return id == 2068 || id == 2070 ? std::string("%s [%s]") : std::string(); };
+  struct NoBoxes : kzanalyser::AnaPrompts {
+    int Box(int, int, const std::string&) override { return 1; }
+  } prompts;
+  size_t built = 0;
+  for (size_t i = 0; i < good.size(); ++i)
+    for (char v : {'\0', '\xff', '\x41'}) {
+      std::string bad = good;
+      bad[i] = v;
+      std::ofstream(files_.out() / "a.q", std::ios::binary | std::ios::trunc) << bad;
+      model_.FreeAnalysisDatabases();
+      if (!files_.load(model_)) continue;
+      built += classes_.last_build_result() == 0;
+      for (auto& c : classes_.ExportClasses()) {
+        classes_.ExportBases(c.id);
+        classes_.ExportMemberFunctions(c.id);
+        classes_.ExportDataMembers(c.id);
+        classes_.ExportFriends(c.id);
+        for (auto& u : classes_.ExportUsageFiles(c.id)) classes_.ExportUsagesInFile(u.file, c.id);
+      }
+      for (int32_t id : namespaces_.ExportNamespaceIds()) namespaces_.ExportNamespaceMembers(id);
+      kzanalyser::GlobalsIndex globals;
+      globals.BuildGlobalsIndex(model_);
+      kzanalyser::BuildGlobalVariableReport(globals, text);
+      kzanalyser::BuildConstCheckReport(globals, text);
+      kzanalyser::BuildInlineCheckReport(kzanalyser::SelectInlineCandidates(model_), 100, text);
+      kzanalyser::BuildStaticCheckReport(model_, kzanalyser::SelectStaticCandidates(model_), text);
+      kzanalyser::BuildDuplicateFunctionReport(model_, text);
+      for (auto& f : model_.functions()) {
+        kzanalyser::BuildFunctionSummary(*f, text);
+        kzanalyser::BuildCrossReference(*f, text, prompts);
+      }
+    }
+  EXPECT_GT(built, good.size());  // most changes still build the class model
 }
 
 }  // namespace class_cases

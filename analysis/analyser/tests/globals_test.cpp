@@ -78,3 +78,18 @@ TEST(FileErrorTexts, BothSetsByCause) {
 }
 
 }  // namespace globals_cases
+
+namespace globals_cases {
+
+TEST(DockWindows, NullUntilTheFrameFillsTheHooks) {
+  EXPECT_EQ(kzanalyser::GetProjectFrame(), nullptr);
+  EXPECT_EQ(kzanalyser::GetMessageFrame(), nullptr);
+  int frame = 0;
+  kzanalyser::DockWindowHooks().message_frame = [&] { return static_cast<void*>(&frame); };
+  EXPECT_EQ(kzanalyser::GetMessageFrame(), &frame);
+  EXPECT_EQ(kzanalyser::GetStackWindow(), nullptr);
+  kzanalyser::DockWindowHooks() = {};
+  EXPECT_EQ(kzanalyser::GetMessageFrame(), nullptr);
+}
+
+}  // namespace globals_cases

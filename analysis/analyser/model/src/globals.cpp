@@ -80,6 +80,22 @@ std::string FormatFileErrorText(int cause, const std::string& file, const std::s
   return out;
 }
 
+AnaDockWindowHooks& DockWindowHooks() {
+  static AnaDockWindowHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+void* ask(const std::function<void*()>& hook) { return hook ? hook() : nullptr; }
+
+}  // namespace
+
+void* GetProjectFrame() { return ask(DockWindowHooks().project_frame); }
+void* GetProjectTree() { return ask(DockWindowHooks().project_tree); }
+void* GetStackWindow() { return ask(DockWindowHooks().stack_window); }
+void* GetMessageFrame() { return ask(DockWindowHooks().message_frame); }
+
 void ReportFileException(int cause, const std::string& file, AnaPrompts& prompts,
                          const std::function<std::string(int)>& text, bool export_set) {
   const int id = FileErrorTextId(cause, export_set);

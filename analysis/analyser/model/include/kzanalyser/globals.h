@@ -48,6 +48,18 @@ int FileErrorTextId(int cause, bool export_set);
 // "%1"; empty for an unknown cause or string.
 std::string FormatFileErrorText(int cause, const std::string& file, const std::string& table_text);
 
+// The windows of the main frame's docking bars: the project frame (3001),
+// the project tree (3002), the stack window (3008) and the message frame
+// (3004). Hooks that the frame fills; each answers null while unset.
+struct AnaDockWindowHooks {
+  std::function<void*()> project_frame, project_tree, stack_window, message_frame;
+};
+AnaDockWindowHooks& DockWindowHooks();
+void* GetProjectFrame();
+void* GetProjectTree();
+void* GetStackWindow();
+void* GetMessageFrame();
+
 // The warning box of a file error: the text of the cause (first set, or
 // the export set) with the file name; an unknown cause shows an empty box.
 void ReportFileException(int cause, const std::string& file, AnaPrompts& prompts,
