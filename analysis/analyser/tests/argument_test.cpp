@@ -3,7 +3,11 @@
 // output to its -o file): the argument check's marks and the argument graph.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,8 +55,8 @@ class Arguments : public ::testing::Test {
   void write(const std::string& base, const QdbBuilder& b, const std::string& ext = ".c") { files_.write(base, b, ext); }
   void load() { ASSERT_TRUE(files_.load(model_)); }
   AnaFunction* fn(const std::string& name) { return kzanatest::ModelFiles::fn(model_, name); }
-  kzanalyser::ArgumentReports reports() {
-    kzanalyser::ArgumentReports r(model_, settings_, sink_, [](int id) {
+  std::unique_ptr<kzanalyser::ArgumentReports> reports() {
+    auto r = std::make_unique<kzanalyser::ArgumentReports>(model_, settings_, sink_, [](int id) {
       switch (id) {
         case 2068: return std::string("Callee: %s [%s]\r\n");
         case 2070: return std::string("Caller: %s [%s]\r\n");
@@ -61,7 +65,7 @@ class Arguments : public ::testing::Test {
         default: return "<" + std::to_string(id) + ">";
       }
     });
-    r.set_start_observer([this](const std::vector<std::string>&, const std::string&) { ++runs_; });
+    r->set_start_observer([this](const std::vector<std::string>&, const std::string&) { ++runs_; });
     return r;
   }
   kzanatest::ModelFiles files_{"args", "out"};
@@ -90,7 +94,7 @@ TEST_F(Arguments, CheckMarksFindingsUntilAnUnknownFunction) {
       "\"a.c\" 6: W1: k- after the unknown one\n";
   settings_.compiler_kind = 1;
   fake("733", findings);
-  EXPECT_EQ(reports().BuildArgumentCheck(), findings);
+  EXPECT_EQ(reports()->BuildArgumentCheck(), findings);
   EXPECT_EQ(runs_, 1);
   const std::string args = logged("733", "argv.log");
   EXPECT_EQ(args.substr(0, 7), "-w\n-p\n-");
@@ -112,7 +116,7 @@ TEST_F(Arguments, ACppOnlyProjectRunsNothing) {
   write("b", b, ".cpp");
   load();
   fake("604", "\"b.cpp\" 1: W: h- x\n");
-  EXPECT_EQ(reports().BuildArgumentCheck(), "<2063>");
+  EXPECT_EQ(reports()->BuildArgumentCheck(), "<2063>");
   EXPECT_EQ(runs_, 0);
 }
 
@@ -135,7 +139,7 @@ TEST_F(Arguments, GraphOfACallAcrossTwoDatabases) {
   AnaFunction* second = fn("main");
   ASSERT_EQ(kzanalyser::OrderCallPair(selected, second), 0);
   EXPECT_EQ(selected, fn("main"));  // the caller first, whichever way it was asked
-  const std::string text = reports().BuildArgumentGraph(*selected, *second);
+  const std::string text = reports()->BuildArgumentGraph(*selected, *second);
   const std::string args = logged("604", "argv.log");
   const std::string tail = args.substr(args.find("-Fc"));
   const std::string out = (dir_ / "out").string();
@@ -155,6 +159,40 @@ TEST_F(Arguments, GraphOfACallAcrossTwoDatabases) {
   AnaFunction* x = fn("main");
   AnaFunction* y = fn("main");
   EXPECT_EQ(kzanalyser::OrderCallPair(x, y), -1);
+}
+
+}  // namespace argument_cases
+
+namespace argument_cases {
+
+TEST_F(Arguments, TheCheckAsAJobReportsThroughThePost) {
+  QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  a.function(1, a.function_entry("f"), 0, {});
+  write("a", a);
+  load();
+  fake("604", "\"a.c\" 1: W1: f- x\n");
+  auto r = reports();
+  std::promise<std::string> text;
+  std::vector<std::function<void()>> posted;
+  std::mutex mu;
+  std::condition_variable cv;
+  // The post keeps the task for the caller's thread, as a window's queue would.
+  r->StartArgumentCheck(
+      [&](std::function<void()> task) {
+        std::lock_guard<std::mutex> lock(mu);
+        posted.push_back(std::move(task));
+        cv.notify_all();
+      },
+      [&](std::string t) { text.set_value(std::move(t)); });
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return !posted.empty(); });
+  }
+  EXPECT_EQ(fn("f")->flags, AnaFunction::kDefined);  // nothing is marked before the task runs here
+  posted[0]();
+  EXPECT_EQ(text.get_future().get(), "\"a.c\" 1: W1: f- x\n");
+  EXPECT_EQ(fn("f")->flags, AnaFunction::kDefined | kzanalyser::kArgumentFinding);
 }
 
 }  // namespace argument_cases

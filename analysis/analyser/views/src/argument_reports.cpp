@@ -134,20 +134,53 @@ std::vector<std::string> ArgumentReports::CheckArgs(const std::string& out) cons
   return a;
 }
 
-std::string ArgumentReports::BuildArgumentCheck() {
-  AnaTempFile out("qchk");
+std::string ArgumentReports::FinishArgumentCheck(const std::string& out) {
   std::string bytes;
-  if (out.ok()) {
-    std::vector<std::string> argv = CheckArgs(out.path());
-    if (argv.size() > 4) {
-      std::string folder = kzsys::to_native(s_.output_folder);
-      Run(argv, folder);
-      kzsys::read_file(out.path(), bytes);
-    }
-  }
+  if (!out.empty()) kzsys::read_file(out, bytes);
   if (bytes.empty()) return text_(2063);
   MarkArgumentFindings(model_, bytes);
   return bytes;
+}
+
+std::string ArgumentReports::BuildArgumentCheck() {
+  AnaTempFile out("qchk");
+  if (!out.ok()) return text_(2063);
+  std::vector<std::string> argv = CheckArgs(out.path());
+  if (argv.size() <= 4) return text_(2063);  // no C database: nothing runs
+  Run(argv, kzsys::to_native(s_.output_folder));
+  return FinishArgumentCheck(out.path());
+}
+
+void ArgumentReports::StartArgumentCheck(Post post, std::function<void(std::string)> done) {
+  check_out_ = std::make_unique<AnaTempFile>("qchk");
+  std::vector<std::string> argv = check_out_->ok() ? CheckArgs(check_out_->path()) : std::vector<std::string>();
+  auto finish = [this, done] {
+    std::string t = FinishArgumentCheck(check_out_ && check_out_->ok() ? check_out_->path() : std::string());
+    check_out_.reset();
+    if (done) done(std::move(t));
+  };
+  if (argv.size() <= 4) {
+    finish();
+    return;
+  }
+  if (on_start_) on_start_(argv, kzsys::to_native(s_.output_folder));
+  if (s_.show_commands) {
+    std::string line;
+    for (const std::string& a : argv) (line += line.empty() ? "" : " ") += a;
+    echo(sink_, text_(2064) + line + "\r\n");
+  }
+  kzsys::ProcessOptions o;
+  o.cwd = kzsys::to_native(s_.output_folder);
+  const bool started = job_.Start(argv, o, [this, post, finish](int) {
+    post([this, finish] {
+      if (s_.show_commands) echo(sink_, text_(2065));
+      finish();
+    });
+  });
+  if (!started) {
+    if (s_.show_commands) echo(sink_, text_(2066));
+    finish();
+  }
 }
 
 std::vector<std::string> ArgumentReports::GraphArgs(const std::string& out, const AnaFunction& caller,

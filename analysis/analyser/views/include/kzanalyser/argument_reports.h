@@ -5,11 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kzanalyser/model.h"
 #include "kzanalyser/reports.h"
+#include "kzanalyser/tool_job.h"
 #include "kzanalyser/tool_output.h"
 
 namespace kzanalyser {
@@ -40,8 +42,15 @@ class ArgumentReports {
   void set_start_observer(std::function<void(const std::vector<std::string>&, const std::string&)> f) {
     on_start_ = std::move(f);
   }
-  // The argument check's text (argscan's output, or string 2063).
+  // The argument check's text (argscan's output, or string 2063), argscan
+  // waited for on this thread.
   std::string BuildArgumentCheck();
+  // The same as a job: done(text) runs through post (the caller's way onto
+  // its own thread) once argscan ended, at once when nothing is to run.
+  using Post = std::function<void(std::function<void()>)>;
+  void StartArgumentCheck(Post post, std::function<void(std::string)> done);
+  // Ends a started check's argscan (its process group).
+  void Stop() { job_.Stop(); }
   // The argument graph of one call (caller first, see OrderCallPair).
   std::string BuildArgumentGraph(const AnaFunction& caller, const AnaFunction& callee);
 
@@ -52,12 +61,15 @@ class ArgumentReports {
   // Runs argscan, waited for on a job's thread; false when not started.
   bool Run(const std::vector<std::string>& argv, const std::string& cwd);
   std::string DatabasePath(const AnaFileEntry& f) const;
+  std::string FinishArgumentCheck(const std::string& out);
 
   AnalysisModel& model_;
   ArgScanSettings s_;
   AnaMessageSink& sink_;
   ReportText text_;
   std::function<void(const std::vector<std::string>&, const std::string&)> on_start_;
+  AnaToolJob job_;
+  std::unique_ptr<AnaTempFile> check_out_;
 };
 
 }  // namespace kzanalyser
