@@ -236,3 +236,19 @@ TEST(StackNames, LibraryNamesAndSamePaths) {
 }
 
 }  // namespace stack_cases
+
+namespace stack_cases {
+
+TEST_F(StackRuns, ShownCommandsEchoTheCommandTextAndTheExitCode) {
+  fake("", 0);
+  settings_.show_commands = true;
+  settings_.stack_files = {"C:\\prj\\a.stk"};
+  EXPECT_EQ(run().RunStackAnalysis(nullptr), 0);
+  const std::string root = kzsys::from_native(settings_.tool_root);
+  std::string all;
+  for (const std::string& l : sink_.lines) all += l;
+  EXPECT_EQ(all, "<2150>\"" + root + "\\bin\\stackcalc.exe\" -va -info -fileinf -lang=a  -all \"C:\\prj\\a.stk\" \r\n"
+                 "<2151>: ExitCode=0\r\n");
+}
+
+}  // namespace stack_cases
