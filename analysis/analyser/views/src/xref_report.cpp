@@ -1,5 +1,5 @@
 // The cross reference of one function: identifiers, types, macros and files
-// of its database, as rows of text pieces at fixed columns.
+// of its database, as rows of text segments at fixed columns.
 #include <algorithm>
 
 #include "kzanalyser/item_views.h"
@@ -19,33 +19,33 @@ using report_format::fmt;
 
 namespace {
 
-// A row: pieces, each written on a line of its own from its start column.
+// A row: segments, each written on a line of its own from its start column.
 struct Row {
-  struct Piece {
+  struct Segment {
     size_t column;
     std::string text;
   };
-  std::vector<Piece> pieces;
-  void start(size_t column, std::string text) { pieces.push_back({column, std::move(text)}); }
-  // Pads the current piece with blanks up to the column and appends.
+  std::vector<Segment> segments;
+  void start(size_t column, std::string text) { segments.push_back({column, std::move(text)}); }
+  // Pads the current segment with blanks up to the column and appends.
   void pad_to(size_t column, const std::string& text) {
-    Piece& p = pieces.back();
+    Segment& p = segments.back();
     if (p.column + p.text.size() < column) p.text.append(column - p.column - p.text.size(), ' ');
     p.text += text;
   }
-  size_t end() const { return pieces.back().column + pieces.back().text.size(); }
+  size_t end() const { return segments.back().column + segments.back().text.size(); }
   std::string write() const {
     std::string s;
-    for (const Piece& p : pieces) s += std::string(p.column, ' ') + p.text + "\r\n";
+    for (const Segment& p : segments) s += std::string(p.column, ' ') + p.text + "\r\n";
     return s;
   }
 };
 
-// Rows ascending by their first piece's text; a new row goes in front of
+// Rows ascending by their first segment's text; a new row goes in front of
 // an equal one.
 void insert_row(std::vector<Row>& rows, Row row) {
   auto at = std::lower_bound(rows.begin(), rows.end(), row,
-                             [](const Row& a, const Row& b) { return a.pieces[0].text < b.pieces[0].text; });
+                             [](const Row& a, const Row& b) { return a.segments[0].text < b.segments[0].text; });
   rows.insert(at, std::move(row));
 }
 
@@ -147,7 +147,7 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
       if (val.size() < 37) r.pad_to(58, "");
       else r.start(58, "");
       r.pad_to(58, (flags & 1) ? text(2138) : loc);
-      Row::Piece& last = r.pieces.back();
+      Row::Segment& last = r.segments.back();
       if (last.column + last.text.size() > 70) last.text.resize(last.column < 70 ? 70 - last.column : 0);
       insert_row(macros, std::move(r));
     } else {
@@ -155,7 +155,7 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
       const std::string key_text = std::string(name) + " ";
       Row* def = nullptr;
       for (Row& r : macros) {
-        const Row::Piece& first = r.pieces[0];
+        const Row::Segment& first = r.segments[0];
         if (first.text.compare(0, std::string::npos, std::string(name)) > 0 && first.text.rfind(key_text, 0) != 0) break;
         if (first.column <= 1 && first.text.rfind(key_text, 0) == 0) {
           def = &r;
@@ -163,7 +163,7 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
         }
       }
       if (def && def->end() < 76) {
-        def->pieces.back().text += loc;
+        def->segments.back().text += loc;
       } else {
         // No row, or no room: a row of the name alone takes this and later uses.
         Row r;
@@ -228,12 +228,12 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
           if (e.ref(i).function == key) refs.push_back(e.ref(i));
         if (refs.empty()) continue;
         Row r;
-        // The name's display lines in one piece, each but the first after a blank.
+        // The name's display lines in one segment, each but the first after a blank.
         const std::string shown = (e.kind == 64 || e.kind == 70) ? DemangleNameTwoStep(e.name) : std::string(e.name);
-        std::string name_piece;
+        std::string name_segment;
         const std::vector<std::string> parts = WrapSignatureText(shown, 100, 4);
-        for (size_t i = 0; i < parts.size(); ++i) name_piece += (i ? " " : "") + parts[i] + "\r\n";
-        r.start(1, name_piece);
+        for (size_t i = 0; i < parts.size(); ++i) name_segment += (i ? " " : "") + parts[i] + "\r\n";
+        r.start(1, name_segment);
         std::string k;
         if (e.kind >= 69 && e.kind <= 71) {
           const uint8_t special = rd8(sub, e.tail + 18);
@@ -282,7 +282,7 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
             }
             std::string t = lg ? fmt("%6ld[#%d]", static_cast<long>(ref.line), lg) : fmt("%6ld", static_cast<long>(ref.line));
             if (t.size() > 12) t.resize(12);
-            r.pieces.back().text += t;
+            r.segments.back().text += t;
             slots += need;
           }
         }
