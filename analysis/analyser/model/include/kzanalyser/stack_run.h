@@ -77,6 +77,7 @@ class StackRun {
   int RunStackAnalysis(AnaFunction* f);
   // The same as a job: done(result) runs through post (the caller's way onto
   // its own thread) once stackcalc ended; false when it was not started.
+  // The posted task uses this run: the run must outlive it.
   using Post = std::function<void(std::function<void()>)>;
   bool StartStackAnalysis(AnaFunction* f, Post post, std::function<void(int)> done);
   // Ends a started run's child (its process group).

@@ -47,6 +47,7 @@ class ArgumentReports {
   std::string BuildArgumentCheck();
   // The same as a job: done(text) runs through post (the caller's way onto
   // its own thread) once argscan ended, at once when nothing is to run.
+  // The posted task uses this object: it must outlive the task.
   using Post = std::function<void(std::function<void()>)>;
   void StartArgumentCheck(Post post, std::function<void(std::string)> done);
   // Ends a started check's argscan (its process group).
