@@ -505,6 +505,29 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
     }
     return true;
   }
+  // rows ID: a list view's rows, row N "COL0" "COL1" ... [selected];
+  // rowpick ID N: a click on row N.
+  if ((s == "rows" && step.size() == 2) || (s == "rowpick" && step.size() == 3)) {
+    int id = 0;
+    auto* t = to_int(step[1], id) ? qobject_cast<QTreeWidget*>(kzui::find_control(d, id)) : nullptr;
+    if (!t) return p.out("! no list view " + step[1]), true;
+    if (s == "rowpick") {
+      int n = 0;
+      if (!to_int(step[2], n) || n < 0 || n >= t->topLevelItemCount()) return p.out("! no row " + step[2]), true;
+      t->setFocus();
+      t->setCurrentItem(t->topLevelItem(n));
+      t->clearSelection();
+      t->topLevelItem(n)->setSelected(true);
+      return true;
+    }
+    for (int n = 0; n < t->topLevelItemCount(); ++n) {
+      QTreeWidgetItem* i = t->topLevelItem(n);
+      std::string line = "row " + std::to_string(n);
+      for (int c = 0; c < t->columnCount(); ++c) line += " " + Probe::quote(i->text(c).toStdString(), false);
+      p.out(line + (i->isSelected() ? " selected" : ""));
+    }
+    return true;
+  }
   if (s == "tabs" && step.size() == 1) {
     auto* bar = d->findChild<QTabBar*>();
     if (!bar) return p.out("! no tabs"), true;

@@ -73,6 +73,7 @@ class ModuleHandle;
   X(YciManSetTool, void, ())                                                     \
   X(YciManSetEditor, void, ())                                                   \
   X(YciManSetBuildConstruct, void, ())                                           \
+  X(YciManSetEnvironment, void, ())                                              \
   X(EditFindText, int32_t, (const char*, int32_t, int32_t, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;
