@@ -189,7 +189,11 @@ TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() +
                                    "\ndebug state\ndebug sup " + (dir / "sim.sup").string() +
                                    "\ndebug end\ndebug state\ndebug sup\n");
-  const size_t start = r.out.find("fake cmn YciCmnUpdateDebuggerInfo 11 0\ndebug start 0\n");
+  // The start tells the other modules (11), then the IDE's title and its
+  // status bar follow the debugger's notices 1 and 8.
+  const size_t start = r.out.find(
+      "fake cmn YciCmnUpdateDebuggerInfo 11 0\nfake man YciManDLLGetWorkspace \"\" 520\n"
+      "fake man YciManDLLGetMCUType \"\" 2048\nfake cmn RefreshStatusbar\nfake man RefreshStatusbar\ndebug start 0\n");
   EXPECT_NE(start, std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("> debug state\nsession 1 executing 0 kind SIM\n"), std::string::npos) << r.out;
   // A second one ends the open session first, as the setup wizard does.
@@ -1130,11 +1134,15 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // The error is a message box of the IDE, not a line on the error output.
-  EXPECT_NE(r.out.find("> debug wait\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
-                       "\\\" (loop.asm)\\\"\" -> OK\n"),
-            std::string::npos)
-      << r.out;
+  // The error is a message box of the IDE, not a line on the error output:
+  // shown once the run has stopped, which may be while F5 is still being
+  // handled or during the wait.
+  const std::string out = WithoutFakeLog(r.out);
+  const size_t box = out.find("box OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
+                              "\\\" (loop.asm)\\\"\" -> OK\n");
+  ASSERT_NE(box, std::string::npos) << r.out;
+  EXPECT_LT(out.find("> key F5\n"), box) << r.out;
+  EXPECT_LT(box, out.find("> srcwin state\n")) << r.out;
   EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
                        "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),

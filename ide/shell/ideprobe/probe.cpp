@@ -977,14 +977,16 @@ class ProbeDialogs : public kzui::CommonDialogs {
     probe_.out("file dialog " + Probe::quote(request.file_name.toStdString(), false) + " -> " + shown);
     return r;
   }
-  std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override {
+    return take_folder_answer(probe_);
+  }
   std::optional<QFont> choose_font(QWidget*, const QFont& initial) override {
     return take_font_answer(probe_, initial);
   }
   std::optional<QFont> choose_font(QWidget*, const kzui::FontDialogRequest& r) override {
     return take_font_answer(probe_, r.initial, r.fixed_pitch_only);
   }
-  std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return std::nullopt; }
+  std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return take_colour_answer(probe_); }
 
  private:
   Probe& probe_;

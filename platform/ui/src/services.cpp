@@ -1,5 +1,6 @@
 // Message boxes, common dialogs, help, wait cursor and clipboard, each with
 // its Qt implementation; the scriptable fakes.
+#include <algorithm>
 #include "kzui/services.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -308,6 +310,9 @@ WaitCursor::WaitCursor() {
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QString cp932_to_qstring(std::string_view text) {
+  // Plain ASCII is the same in code page 932 (most names): no converter.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   std::u16string wide;
   if (kzsys::sjis_to_utf16(text, wide)) return QString::fromStdU16String(wide);
   // Invalid bytes: keep what converts, one character at a time.
@@ -366,6 +371,41 @@ void set_shell_request_handler(ShellRequestHandler handler) { shell_request_hand
 intptr_t shell_request(uint32_t code, intptr_t arg) {
   const ShellRequestHandler& h = shell_request_handler();
   return h ? h(code, arg) : 0;
+}
+
+namespace {
+MainWindowHandler& main_window_handler() {
+  static MainWindowHandler h;
+  return h;
+}
+std::atomic<bool> g_mainWindowHandled{false};
+}  // namespace
+
+void set_main_window_handler(MainWindowHandler handler) {
+  KZUI_ASSERT_UI_THREAD();
+  g_mainWindowHandled = bool(handler);
+  main_window_handler() = std::move(handler);
+}
+
+bool has_main_window_handler() { return g_mainWindowHandled; }
+
+intptr_t send_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam) {
+  KZUI_ASSERT_UI_THREAD();
+  const MainWindowHandler& h = main_window_handler();
+  return h ? h(message, wparam, lparam) : 0;
+}
+
+// The queued call is this library's code: it outlives a module that posted
+// and was unloaded before the event loop came to it.
+void post_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [message, wparam, lparam] {
+        if (const MainWindowHandler& h = main_window_handler()) h(message, wparam, lparam);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kzui

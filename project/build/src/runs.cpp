@@ -59,31 +59,6 @@ std::string shown_path(const std::string& windows) {
   return n.empty() ? windows : (kzsys::utf8_to_sjis(n, out) ? out : n);
 }
 
-// Deletes a file named by a Windows text; only below the project folder or
-// the configuration's folders (a target named elsewhere stays).
-void delete_output(CPrjConfig* config, const std::string& path, int report) {
-  CPrjProject* p = project_of(config);
-  if (!p) return;
-  // Real paths: a link inside the project that leads out of it is no
-  // place inside.
-  auto real = [](const std::string& windows) {
-    const std::string native = kzsys::to_native(windows);
-    if (native.empty()) return native;
-    std::error_code ec;
-    const std::filesystem::path r = std::filesystem::weakly_canonical(native, ec);
-    return ec ? std::string() : r.string();
-  };
-  const std::string n = real(path);
-  bool inside = false;
-  for (const std::string& base : {project_dir(p), config->GetConfigDirPath(1)}) {
-    std::string b = real(base);
-    if (b.empty() || n.empty()) continue;
-    if (b.back() != '/') b += '/';
-    if (n.compare(0, b.size(), b) == 0) inside = true;
-  }
-  if (inside) kzopt::DeleteFileReported(path, report);
-}
-
 // A stored path text resolved against the project folder.
 std::string resolve(CPrjProject* p, const std::string& s) {
   if (s.empty() || s[0] == '\\' || (s.size() > 1 && s[1] == ':')) return s;
@@ -389,8 +364,13 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     AdditionalOptionAsker fallback;
     const int answer = (asker_ ? asker_ : &fallback)
                            ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
-    // The dialog's box holds 255 characters (a double-byte character is
-    // never split); the edited text is kept on Cancel as well.
+    // Cancel abandons the run and keeps the stored text; otherwise the
+    // edited text (the box holds 255 characters, a double-byte character
+    // never split) is stored and appended.
+    if (answer == 2) {
+      drop_temp();
+      return -1;
+    }
     size_t keep = 0;
     while (keep < add.size()) {
       const auto c = static_cast<unsigned char>(add[keep]);
@@ -400,10 +380,6 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     }
     add.resize(std::min(keep, add.size()));
     entry->SetToolAddOption(add);
-    if (answer == 2) {
-      drop_temp();
-      return -1;
-    }
     options += kzprj::ExpandModelToolCommand(add, file, 0, config, folderItem);
   }
   const std::string dir = kzprj::ExpandModelToolCommand(entry->GetToolDirectory(), file, 0, config, folderItem);
@@ -540,7 +516,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
   const int before = tool == 2 ? kLnkBefore : tool == 3 ? kLibBefore : kCnvBefore;
   BuildResult combined = RunBuildSteps(before, target, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
-  if (tool == 3) delete_output(config, target, 1);
+  if (tool == 3) config->DeleteDerivedFile(target, 1);
   std::string command, out_name;
   if (!config->PrepareToolRun(nullptr, tool, command, 32768, out_name, rewrite)) {
     BuildLog(msg::kCommandLine, "", "");
@@ -566,8 +542,8 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     BuildLog(msg::kToolStartFailed, "", "");
     return -1;
   }
-  if (tool == 2) delete_output(config, target, 0);
-  if (tool == 4) delete_output(config, converted, 0);
+  if (tool == 2) config->DeleteDerivedFile(target, 0);
+  if (tool == 4) config->DeleteDerivedFile(converted, 0);
   const int r = Execute(config, command);
   if (r < 0 || r >= settings_.ErrorLevel) return r;
   combine(combined, r);

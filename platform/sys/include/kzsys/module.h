@@ -7,7 +7,10 @@
 // accepted: a bare name would make dlopen search the library path.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace kzsys {
 
@@ -28,7 +31,8 @@ class ModuleHandle {
   bool is_open() const { return handle_ != nullptr; }
 
   // The export of exactly that name, or null when the module lacks it (or
-  // no module is open).
+  // no module is open). Each name is looked up once while the module stays
+  // open: the update passes ask for the same exports many times a second.
   void* symbol(const char* name) const;
   template <class F>
   F function(const char* name) const {
@@ -42,10 +46,22 @@ class ModuleHandle {
   void* native() const { return handle_; }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   void* handle_ = nullptr;
   std::string path_;
   std::string error_;
+  mutable std::mutex symbols_mutex_;
+  mutable std::unordered_map<std::string, void*, NameHash, std::equal_to<>> symbols_;  // null: absent
 };
+
+// The dlopen handle of a module handle as a host hands it to a module: a
+// dlopen handle itself (a plain client), or the host's own ModuleHandle
+// object, which holds one (benchshell). A dlopen handle is an entry of the
+// loader's chain of loaded objects. Null stays null.
+void* raw_module(void* handle);
 
 // The file of the program or module that holds the code or data at address
 // (dladdr); empty when no loaded file holds it.
