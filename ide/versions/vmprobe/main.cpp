@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -147,6 +148,8 @@ void run_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps) {
   out("dialog " + std::to_string(id) + " " + quote(d->windowTitle()));
   QMenu* menu = nullptr;
   for (const auto& step : steps) {
+    // Requests a step posted (queued calls) are taken up first.
+    QCoreApplication::processEvents();
     if (!d->isVisible()) break;
     const std::string& v = step[0];
     int cid = 0;
@@ -207,7 +210,7 @@ void run_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps) {
       if (auto* lw = qobject_cast<QListWidget*>(c))
         for (int i = 0; i < lw->count(); ++i)
           out("item " + quote(lw->item(i)->text()) + (lw->item(i)->isSelected() ? " selected" : "") +
-              (lw->item(i)->flags() & Qt::ItemIsUserCheckable
+              (lw->item(i)->data(Qt::CheckStateRole).isValid()
                    ? (lw->item(i)->checkState() == Qt::Checked ? " ticked" : " unticked")
                    : ""));
       else if (auto* cb = qobject_cast<QComboBox*>(c))
@@ -228,7 +231,11 @@ void run_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps) {
       int n = 0;
       if (auto* t = qobject_cast<QTabWidget*>(c); t && to_int(step[2], n)) t->setCurrentIndex(n);
     } else if (v == "buttons") {
-      for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+      auto all = d->findChildren<QAbstractButton*>();
+      std::stable_sort(all.begin(), all.end(), [](QAbstractButton* x, QAbstractButton* y) {
+        return kzui::control_id(x) < kzui::control_id(y);
+      });
+      for (QAbstractButton* b : all) {
         const int bid = kzui::control_id(b);
         if (!bid) continue;
         out("button " + std::to_string(bid) + " " + quote(b->text()) + (b->isEnabled() ? " enabled" : " greyed") +
@@ -249,6 +256,7 @@ void run_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps) {
       failed_line = true;
     }
   }
+  QCoreApplication::processEvents();
   if (guard_open(d)) d->done(kzui::kIdCancel);
 }
 

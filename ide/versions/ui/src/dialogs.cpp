@@ -380,7 +380,7 @@ class SlotListDialog : public kzui::Dialog, public CommandTarget {
     list_->setHeaderLabels({"ID", T(2055), T(2056), T(2057)});
     const int widths[] = {30, 230, 115, 110};
     for (int i = 0; i < 4; ++i) list_->setColumnWidth(i, widths[i]);
-    list_->setMinimumWidth(500);
+    list_->setMinimumSize(500, 200);
     connect(append_, &QPushButton::clicked, [this] { on_append(); });
     connect(auto_, &QPushButton::clicked, [this] { on_auto(); });
     QObject::connect(chip_, qOverload<int>(&QComboBox::currentIndexChanged), [this](int i) {
@@ -397,6 +397,7 @@ class SlotListDialog : public kzui::Dialog, public CommandTarget {
 
   bool on_init_dialog() override {
     filling_ = true;
+    QSignalBlocker quiet(chip_);
     const std::pair<const char*, int> chips[] = {{"All", -1}, {"HALD8L", 0}, {"HALD16", 16}, {"KZ", 32}, {"KZ-V", 48}};
     int chosen = 0;
     for (const auto& [t, d] : chips) {
@@ -693,7 +694,7 @@ class ChangeTitleDialog : public kzui::Dialog {
     std::string t;
     if (k == 1) {
       std::string product, code, version, revision;
-      if (kzver::ReadVersionIni(media, product, code, version, revision) == 0 && !revision.empty())
+      if (kzver::ReadVersionIni(media, product, code, version, revision) == 1 && !revision.empty())
         edit_->setText(Q(revision));
       return;
     }
@@ -815,7 +816,7 @@ class RegisterDeleteDialog : public kzui::Dialog {
       detail_->setEnabled(true);
     } else {
       std::string product, code, version, revision;
-      if (!title_set_ && kzver::ReadVersionIni(S(media_->currentText()), product, code, version, revision) == 0)
+      if (!title_set_ && kzver::ReadVersionIni(S(media_->currentText()), product, code, version, revision) == 1)
         title_->setText(Q(revision));
       else if (title_set_)
         title_->setText(Q(user_title_));
@@ -1038,16 +1039,9 @@ class FamilyTabDialog : public kzui::Dialog, public CommandTarget {
   void on_ok() override { end_dialog(kzui::kIdOk); }
   void done(int r) override {
     out_.page = tabs_ ? tabs_->currentIndex() : out_.page;
-    // The dialog's own place; an unmoved dialog keeps "no place".
-    if (moved_ || out_.x != -1 || out_.y != -1) {
-      out_.x = pos().x();
-      out_.y = pos().y();
-    }
+    out_.x = pos().x();
+    out_.y = pos().y();
     kzui::Dialog::done(r);
-  }
-  void moveEvent(QMoveEvent* e) override {
-    if (isVisible()) moved_ = true;
-    kzui::Dialog::moveEvent(e);
   }
 
  private:
@@ -1088,7 +1082,6 @@ class FamilyTabDialog : public kzui::Dialog, public CommandTarget {
   QTabWidget* tabs_ = nullptr;
   std::vector<FamilyPage*> pages_;
   SlotRequest req_;
-  bool moved_ = false;
 };
 
 FamilyPage::FamilyPage(const PageForm& form, FamilyTabDialog* tab, SnapshotStore& s, QWidget* parent)
