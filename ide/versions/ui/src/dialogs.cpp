@@ -523,10 +523,9 @@ class SlotListDialog : public kzui::Dialog, public CommandTarget {
     ExecuteToolsDialog d(e_.version, this);
     const char* subs[] = {"", "50", "60"};
     const char* labels[] = {"30", "50", "60"};
-    for (int k = 0; k < 3; ++k) {
-      if (e_.version != 0 && !((e_.version == 30 && k == 0) || (e_.version == 50 && k == 1) ||
-                               (e_.version == 60 && k == 2)))
-        continue;
+    // A run of one version reads its root from the slot's own product key
+    // (that key already ends in the version).
+    for (int k = 0; k < (e_.version == 0 ? 3 : 1); ++k) {
       std::string root;
       if (s_.ReadToolRoot(subs[k], root) == 0 && !root.empty())
         d.roots.emplace_back(e_.version == 0 ? labels[k] : "", bin_of(root));
@@ -581,7 +580,9 @@ class UninstallSelectDialog : public kzui::Dialog {
   bool on_init_dialog() override {
     kzver::SplitList(guids, list_guids_);
     for (const auto& g : list_guids_) {
-      auto* it = new QListWidgetItem(Q(kzver::GetProductDisplayName(kzsettings::Registry::user(), g)), list_);
+      // A product without a display name shows its GUID.
+      const std::string name = kzver::GetProductDisplayName(kzsettings::Registry::user(), g);
+      auto* it = new QListWidgetItem(Q(name.empty() ? g : name), list_);
       it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
       it->setCheckState(Qt::Checked);
     }

@@ -196,10 +196,14 @@ TEST_F(App, StartToolReferAppendsTheChosenFile) {
       "dialog tab 1064 2; rclick 1045; menu 32774\n"
       "dialog text 1076; type 1077 -a; click 1066; text 1077; cancel\n"
       "file /w/x.prj\n"
+      "run\n"
+      // The editor control has no registration here: its entry is greyed.
+      "dialog tab 1064 2; rclick 1045; menu 32777\n"
       "run\n");
   EXPECT_NE(r.out.find("dialog 120 \"Start tool\"\ntext 1076 \"" + t + "/bin/benchshell\"\ntext 1077 \"-a /w/x.prj\"\n"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("! no menu command 32777\n"), std::string::npos) << r.out;
 }
 
 TEST_F(App, EveryDialogInBothLanguages) {
