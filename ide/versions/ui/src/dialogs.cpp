@@ -86,6 +86,17 @@ W* with_id(W* w, int id) {
   return w;
 }
 
+// The right-aligned OK and Cancel buttons of a dialog.
+QHBoxLayout* ok_cancel_row(kzui::Dialog* d) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  d->ok_button()->setText(kzui::framework_string(kzui::kStrOk));
+  d->cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
+  row->addWidget(d->ok_button());
+  row->addWidget(d->cancel_button());
+  return row;
+}
+
 QString version_of_running() { return Q(ProgramVersionText(kzsys::program_path())); }
 
 std::string bin_of(const std::string& folder) { return kzver::AddTrailingSeparator(folder) + "bin/"; }
@@ -153,12 +164,7 @@ class ExecuteToolsDialog : public kzui::Dialog {
     auto* par = new QGroupBox(T(2013), this);
     (new QVBoxLayout(par))->addWidget(edit_ = with_id(new QLineEdit(par), 1007));
     g->addWidget(par, 2, 0, 1, 2);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     auto* help = make_button(this, kCmdHelp, T(2014));
     connect(help, &QPushButton::clicked, [] { kzui::show_help(116); });
     row->addWidget(help);
@@ -233,12 +239,7 @@ class StartToolDialog : public kzui::Dialog {
     auto* refer = make_button(par, 1066, T(2023));
     ph->addWidget(refer);
     v->addWidget(par);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     v->addLayout(row);
     connect(refer, &QPushButton::clicked, [this] {
       kzui::FileDialogRequest r;
@@ -279,12 +280,7 @@ class RelatedToolsDialog : public kzui::Dialog {
     auto* par = new QGroupBox(T(2013), this);
     (new QVBoxLayout(par))->addWidget(edit_ = with_id(new QLineEdit(par), 1083));
     v->addWidget(par);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     v->addLayout(row);
     QObject::connect(list_, &QListWidget::currentRowChanged, [this](int r) { ok_button()->setEnabled(r >= 0); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { on_ok(); });
@@ -569,12 +565,7 @@ class UninstallSelectDialog : public kzui::Dialog {
     mark(this, kUninstallSelectDialog, T(2060));
     auto* v = new QVBoxLayout(this);
     v->addWidget(list_ = with_id(new QListWidget(this), 1072));
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     v->addLayout(row);
   }
   bool on_init_dialog() override {
@@ -668,12 +659,7 @@ class ChangeTitleDialog : public kzui::Dialog {
     g->addWidget(new QLabel(T(2082), this), 1, 0);
     g->addWidget(edit_ = with_id(new QLineEdit(this), 1081), 1, 1);
     edit_->setMinimumWidth(260);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     g->addLayout(row, 2, 0, 1, 2);
     QObject::connect(type_, qOverload<int>(&QComboBox::currentIndexChanged), [this](int) { refill(); });
   }
@@ -914,12 +900,7 @@ class ProductChoiceDialog : public kzui::Dialog {
     mark(this, kProductChoiceDialog, T(2110));
     auto* v = new QVBoxLayout(this);
     v->addWidget(list_ = with_id(new QListWidget(this), 1088));
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    ok_button()->setText(kzui::framework_string(kzui::kStrOk));
-    cancel_button()->setText(kzui::framework_string(kzui::kStrCancel));
-    row->addWidget(ok_button());
-    row->addWidget(cancel_button());
+    auto* row = ok_cancel_row(this);
     v->addLayout(row);
     QObject::connect(list_, &QListWidget::currentRowChanged, [this](int r) { ok_button()->setEnabled(r >= 0); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { on_ok(); });
