@@ -156,8 +156,9 @@ void onUpdate(kzui::CmdUI& ui) {
   if (r.checked >= 0) ui.set_check(r.checked);
   // A changed text reaches its menu through the action: the menu bar is
   // not repainted on every pass (with a maximised window the bar holds the
-  // window's controls, laid out again by each repaint).
-  if (r.refreshText) {
+  // window's controls, laid out again by each repaint). A toolbar pass
+  // shows no text: its key text is not looked up.
+  if (r.refreshText && ui.text_wanted()) {
     const QString base = r.text ? moduleText(uint32_t(r.text)) : itemText(id);
     if (!base.isEmpty()) ui.set_text(UpdateMenuItemKeyText(id, base));
   }

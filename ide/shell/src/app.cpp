@@ -63,6 +63,7 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
 
 ShellApp::~ShellApp() {
   kzui::set_shell_request_handler(nullptr);
+  kzui::set_main_window_handler(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
   if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
@@ -198,6 +199,9 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   try {
     frame_ = std::make_unique<ShellFrame>(*this);
     kzui::set_shell_request_handler([this](uint32_t code, intptr_t arg) { return handle_request(code, arg); });
+    kzui::set_main_window_handler([this](uint32_t message, uint64_t wparam, intptr_t lparam) -> intptr_t {
+      return frame_ ? frame_->send_message(message, wparam, lparam) : 0;
+    });
   } catch (const std::exception& e) {
     frame_.reset();
     kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");

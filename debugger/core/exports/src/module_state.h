@@ -12,6 +12,7 @@
 class CDebCore;
 
 class DebCoreUi;
+class HostFrame;
 namespace dbgmod {
 
 struct ModuleState {
@@ -74,6 +75,11 @@ void SetMenuInserter(MenuInserter inserter);
 // (null: none); the module owns what it returns.
 using CoreUiWrapper = DebCoreUi* (*)(DebCoreUi* inner);
 void SetCoreUiWrapper(CoreUiWrapper wrapper);
+// The same for the main window the core reports to: the wrapper gets the
+// queued stand-in the module starts with and may give a frame of its own
+// (null: the stand-in stays).
+using CoreFrameWrapper = HostFrame* (*)(HostFrame* inner);
+void SetCoreFrameWrapper(CoreFrameWrapper wrapper);
 int InsertMenuResource(int resource, int pos, int insert);
 // Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
 // then): the menu insertions that waited for it.
