@@ -91,14 +91,21 @@ struct Boxes : kzui::MessageBoxService {
   ~Boxes() override { kzui::set_message_box_service(previous); }
   int show(QWidget*, const QString& text, const QString&, uint32_t type, uint32_t) override {
     const uint32_t b = type & 0xF;
-    const char* kind = b == kzui::kMbOkCancel ? "OKCANCEL" : b == kzui::kMbYesNo ? "YESNO" : "OK";
-    int first = b == kzui::kMbYesNo ? kzui::kIdYes : kzui::kIdOk;
+    const char* kind = b == kzui::kMbOkCancel      ? "OKCANCEL"
+                       : b == kzui::kMbYesNo       ? "YESNO"
+                       : b == kzui::kMbRetryCancel ? "RETRYCANCEL"
+                                                   : "OK";
+    const int first = b == kzui::kMbYesNo ? kzui::kIdYes : b == kzui::kMbRetryCancel ? kzui::kIdRetry : kzui::kIdOk;
     int r = first;
     if (!answers.empty()) {
       r = answers.front();
       answers.pop_front();
     }
-    const char* name = r == kzui::kIdOk ? "OK" : r == kzui::kIdCancel ? "CANCEL" : r == kzui::kIdYes ? "YES" : "NO";
+    const char* name = r == kzui::kIdOk       ? "OK"
+                       : r == kzui::kIdCancel ? "CANCEL"
+                       : r == kzui::kIdRetry  ? "RETRY"
+                       : r == kzui::kIdYes    ? "YES"
+                                              : "NO";
     out(std::string("box ") + kind + " " + quote(text) + " -> " + name);
     return r;
   }
@@ -343,9 +350,13 @@ int main(int argc, char** argv) {
       argv0 = kzsys::tool_root() + "bin/" + w[1];
     } else if (w[0] == "answer" && w.size() == 2) {
       const std::string& b = w[1];
-      const int r = b == "OK" ? kzui::kIdOk : b == "CANCEL" ? kzui::kIdCancel : b == "YES" ? kzui::kIdYes
-                                                                     : b == "NO" ? kzui::kIdNo : 0;
-      if (!r) return usage("answer OK|CANCEL|YES|NO");
+      const int r = b == "OK"       ? kzui::kIdOk
+                    : b == "CANCEL" ? kzui::kIdCancel
+                    : b == "RETRY"  ? kzui::kIdRetry
+                    : b == "YES"    ? kzui::kIdYes
+                    : b == "NO"     ? kzui::kIdNo
+                                    : 0;
+      if (!r) return usage("answer OK|CANCEL|RETRY|YES|NO");
       boxes.answers.push_back(r);
     } else if ((w[0] == "folder" || w[0] == "file") && w.size() == 2) {
       (w[0] == "folder" ? choosers.folders : choosers.files).push_back(QString::fromStdString(w[1]));

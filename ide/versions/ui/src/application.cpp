@@ -61,9 +61,10 @@ void AttachEngine(kzver::VersionEngine& engine) {
     kzui::message_box(QString::fromStdString(t), app_title(), kzui::kMbOk);
   };
   kzver::host().ask = [](const std::string& t, int kind) {
-    return kzui::message_box(QString::fromStdString(t), app_title(),
-                             kind == kzver::kAskYesNo ? kzui::kMbYesNo | kzui::kMbIconQuestion
-                                                      : kzui::kMbOkCancel | kzui::kMbIconQuestion);
+    const uint32_t type = kind == kzver::kAskYesNo         ? kzui::kMbYesNo | kzui::kMbIconQuestion
+                          : kind == kzver::kAskRetryCancel ? kzui::kMbRetryCancel | kzui::kMbIconExclamation
+                                                           : kzui::kMbOkCancel | kzui::kMbIconQuestion;
+    return kzui::message_box(QString::fromStdString(t), app_title(), type);
   };
   engine.text = [](int id) { return text_utf8(id); };
   engine.slot_list_dialog = RunSlotListDialog;

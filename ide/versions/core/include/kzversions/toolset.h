@@ -23,13 +23,13 @@ struct Host {
   std::function<void(const std::string&)> message;
   // The titled top-level windows (the window bus's endpoints by default).
   std::function<std::vector<Window>()> windows;
-  // A question box: kind kAskOkCancel or kAskYesNo; the answer kAnswerOk,
-  // kAnswerCancel, kAnswerYes or kAnswerNo. Unset: the safe answer (Cancel,
-  // No) after the text on standard error.
+  // A question box: kind kAskOkCancel, kAskYesNo or kAskRetryCancel; the
+  // answer kAnswerOk, kAnswerCancel, kAnswerRetry, kAnswerYes or kAnswerNo.
+  // Unset: the safe answer (Cancel, No) after the text on standard error.
   std::function<int(const std::string& text, int kind)> ask;
 };
-inline constexpr int kAskOkCancel = 1, kAskYesNo = 4;
-inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+inline constexpr int kAskOkCancel = 1, kAskYesNo = 4, kAskRetryCancel = 5;
+inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerRetry = 4, kAnswerYes = 6, kAnswerNo = 7;
 int ask(const std::string& text, int kind);
 // The process's host; the defaults write "vermgr: TEXT" to standard error
 // and list the bus.
