@@ -97,7 +97,8 @@ QHBoxLayout* ok_cancel_row(kzui::Dialog* d) {
   return row;
 }
 
-QString version_of_running() { return Q(ProgramVersionText(kzsys::program_path())); }
+// The program the command line named (argv[0], else the running one).
+QString version_of_running() { return Q(ProgramVersionText(kzver::program_path())); }
 
 std::string bin_of(const std::string& folder) { return kzver::AddTrailingSeparator(folder) + "bin/"; }
 

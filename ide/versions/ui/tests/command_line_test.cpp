@@ -59,7 +59,7 @@ TEST_F(App, VerbsWithoutTheirArgumentsDoNothing) {
   EXPECT_EQ(r.out, "> run SET\nexit 0\n> run COPY 21\nexit 0\n> run EXE 21\nexit 0\n");
   EXPECT_FALSE(fs::exists(data + "/vermgr.rgd"));
   // -MAXID without its value is accepted: the start opens the dialog.
-  EXPECT_EQ(lines_with(probe("run -MAXID\n").out, "dialog"), std::vector<std::string>{"dialog 111 \"VELTRIX vermgr ()\""});
+  EXPECT_EQ(lines_with(probe("run -MAXID\n").out, "dialog"), std::vector<std::string>{"dialog 111 \"VELTRIX vermgr (V01L00)\""});
 }
 
 TEST_F(App, CopyMoveDelAndSetWorkOnTheStore) {
@@ -246,6 +246,28 @@ TEST_F(App, ASecondInstanceEndsAtOnce) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out + r.err, "");
   ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(App, EveryStartPointsTheToolSetShortcutsAtTheProgram) {
+  {
+    kzsettings::Registry reg(s / "reg");
+    reg.set(kzsettings::Root::current_user, kzver::kSettingsKey, "ChangeIcon", kzsettings::Value::sz("true"));
+  }
+  const std::string link = s / "xdg/applications/Veltrix V6/KZ Family Veltrix Dadurizev.desktop";
+  vmtest::write_text(link, "[Desktop Entry]\nType=Application\nName=x\nExec=/old/benchshell\n");
+  const auto r = probe("run SET\n");
+  EXPECT_EQ(r.out, "> run SET\nexit 0\n");
+  const std::string target = kzver::ReadShortcutTarget(link);
+  EXPECT_EQ(fs::path(target).filename(), "vermgr") << target;
+  EXPECT_EQ(target.front(), '/');
+  // A rejected command line changes nothing.
+  vmtest::write_text(link, "[Desktop Entry]\nType=Application\nName=x\nExec=/old/benchshell\n");
+  probe("run -bogus\n");
+  EXPECT_EQ(kzver::ReadShortcutTarget(link), "/old/benchshell");
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST_F(App, EveryDialogInBothLanguages) {
     } else {
       EXPECT_NE(r.out.find("dialog 118 \"Register and delete\""), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("dialog 110 \"About ToolsetSelector\""), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("dialog 115 \"ToolsetSelector V01L00\""), std::string::npos) << r.out;
     }
   }
 }
