@@ -86,6 +86,12 @@ W* with_id(W* w, int id) {
   return w;
 }
 
+// The selected row of a single-selection list, -1 without one.
+int selected_row(const QListWidget* list) {
+  const auto items = list->selectedItems();
+  return items.isEmpty() ? -1 : list->row(items.front());
+}
+
 // The right-aligned OK and Cancel buttons of a dialog.
 QHBoxLayout* ok_cancel_row(kzui::Dialog* d) {
   auto* row = new QHBoxLayout;
@@ -170,8 +176,9 @@ class ExecuteToolsDialog : public kzui::Dialog {
     connect(help, &QPushButton::clicked, [] { kzui::show_help(116); });
     row->addWidget(help);
     g->addLayout(row, 3, 0, 1, 2);
-    QObject::connect(list_, &QListWidget::currentRowChanged,
-                     [this](int r) { ok_button()->setEnabled(r >= 0); });
+    // OK only while an entry is selected (the focus alone selects none).
+    QObject::connect(list_, &QListWidget::itemSelectionChanged,
+                     [this] { ok_button()->setEnabled(selected_row(list_) >= 0); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { on_ok(); });
     QObject::connect(combo_, qOverload<int>(&QComboBox::currentIndexChanged), [this](int i) { fill(i); });
   }
@@ -190,7 +197,7 @@ class ExecuteToolsDialog : public kzui::Dialog {
     return true;
   }
   void on_ok() override {
-    const int r = list_->currentRow();
+    const int r = selected_row(list_);
     if (r < 0 || r >= int(names_.size())) return;
     program = names_[size_t(r)];
     params = S(edit_->text());
@@ -283,7 +290,9 @@ class RelatedToolsDialog : public kzui::Dialog {
     v->addWidget(par);
     auto* row = ok_cancel_row(this);
     v->addLayout(row);
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int r) { ok_button()->setEnabled(r >= 0); });
+    // OK only while an entry is selected (the focus alone selects none).
+    QObject::connect(list_, &QListWidget::itemSelectionChanged,
+                     [this] { ok_button()->setEnabled(selected_row(list_) >= 0); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { on_ok(); });
   }
   bool on_init_dialog() override {
@@ -300,7 +309,7 @@ class RelatedToolsDialog : public kzui::Dialog {
     return true;
   }
   void on_ok() override {
-    const int r = list_->currentRow();
+    const int r = selected_row(list_);
     if (r < 0 || r >= int(paths_.size())) return;
     program = paths_[size_t(r)];
     params = S(edit_->text());
@@ -903,7 +912,9 @@ class ProductChoiceDialog : public kzui::Dialog {
     v->addWidget(list_ = with_id(new QListWidget(this), 1088));
     auto* row = ok_cancel_row(this);
     v->addLayout(row);
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int r) { ok_button()->setEnabled(r >= 0); });
+    // OK only while an entry is selected (the focus alone selects none).
+    QObject::connect(list_, &QListWidget::itemSelectionChanged,
+                     [this] { ok_button()->setEnabled(selected_row(list_) >= 0); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) { on_ok(); });
   }
   bool on_init_dialog() override {
@@ -912,7 +923,7 @@ class ProductChoiceDialog : public kzui::Dialog {
     return true;
   }
   void on_ok() override {
-    chosen = list_->currentRow();
+    chosen = selected_row(list_);
     if (chosen < 0) return;
     end_dialog(kzui::kIdOk);
   }

@@ -236,3 +236,84 @@ TEST_F(App, EveryDialogInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(App, AutoSetupWritesTheIdeVersionsOfTheSlotsRoots) {
+  const std::string v3 = s / "r3", v6 = s / "r6";
+  vmtest::write_program(v3 + "/bin/benchshell", 3, 1, 0, 0, "KZ IDE");
+  vmtest::write_program(v6 + "/bin/benchshell", 6, 0, 0, 0, "KZ IDE");
+  vmtest::write_program(v6 + "/bin/benchshell817", 60, 1, 2, 0, "KZ-V IDE");
+  store({"switch", "60"});
+  store({"folder", "60", v3});
+  store({"register", "30"});
+  store({"folder", "60", v6});
+  store({"register", "60"});
+  store({"switch", "0"});
+  const auto r = probe("dialog choose 1000 60; click 1013; text 1003; command 32772\nrun -OLDSTYLE -AUTOCOMMENT\n");
+  EXPECT_NE(r.out.find("text 1003 \"[V03L01][V60L01R02]\"\n"), std::string::npos) << r.out;
+  // Auto setup switched and saved; Quit kept the comment out of the store.
+  const std::string shown = store({"show"});
+  EXPECT_NE(shown.find("current 60\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("[V03L01]"), std::string::npos) << shown;
+}
+
+TEST_F(App, AppendCopiesTheCommentToTheSelectedRow) {
+  const auto r = probe("dialog select 1004 7; type 1003 \"A\\nB\"; click 1011; list 1004; command 32772\nrun -OLDSTYLE\n");
+  EXPECT_NE(r.out.find("row \"7\" \"\" \"A|B\" \"Empty\" selected\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(data + "/vermgr.rgd"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(App, ModifyWithAnEmptyTitleWritesTheShownTitle) {
+  const std::string media = s / "cd5";
+  vmtest::write_text(media + "/version.ini", "Product=XKZ604s_V5_R07\n");
+  fs::create_directories(s / "v5");
+  store({"folder", "80", s / "v5"});
+  // Modify on slot 82, then an accepted request (an uninstall of slot 80
+  // with nothing ticked) saves the store.
+  const auto r = probe(
+      "dialog tab 1064 1; click 1057\n"
+      "dialog type 1070 " + media + "; select 1060 2; text 1061; click 1065; select 1060 0; click 1064\n"
+      "dialog list 1080; text 1081; ok\n"
+      "dialog ok\n"
+      "run -V50\n");
+  EXPECT_NE(r.out.find("text 1061 \"R07\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog 122 \"Change title\"\nitem \"User definition\" selected\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(store({"show"}, 50).find("slot 82 folder \"\" comment \"R07\""), std::string::npos) << store({"show"}, 50);
+}
+
+TEST_F(App, InstallInformationAndRelatedToolsListVersionedFiles) {
+  const std::string t = s / "v6";
+  vmtest::write_program(t + "/bin/benchshell", 60, 1, 0, 0, "KZ Family IDE");
+  vmtest::write_program(t + "/bin/LANSET", 60, 2, 0, 0, "LAN setup");
+  write_script(t + "/bin/Lplain", "exit 0\n");  // no version data
+  store({"switch", "120"}, 60);
+  store({"folder", "120", t}, 60);
+  store({"switch", "0"}, 60);
+  fs::create_directories(t);
+  const auto r = probe(
+      "dialog tab 1064 2; rclick 1045; menu 32776\n"
+      "dialog list 1082; state 1; select 1082 1; state 1; cancel\n"
+      "run -V60\n"
+      "dialog tab 1064 2; click 1059\n"
+      "dialog click 1071\n"
+      "dialog text 1085; text 1084\n"
+      "run -V60\n");
+  const auto items = lines_with(r.out, "item ");
+  ASSERT_EQ(items.size(), 2u) << r.out;
+  EXPECT_NE(items[0].find("KZ Family IDE"), std::string::npos) << items[0];
+  EXPECT_NE(items[1].find("LAN setup"), std::string::npos) << items[1];
+  EXPECT_NE(r.out.find("state 1 greyed\nstate 1 enabled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 1085 \"" + t + "/bin/\"\n"), std::string::npos) << r.out;
+  const auto info = lines_with(r.out, "text 1084");
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].rfind("text 1084 \"benchshell    : ", 0), 0u) << info[0];
+  EXPECT_NE(info[0].find("\\nLANSET        : "), std::string::npos) << info[0];
+}
+
+}  // namespace
