@@ -1023,6 +1023,16 @@ class FamilyTabDialog : public kzui::Dialog, public CommandTarget {
     cancel_button()->hide();
     row->addWidget(ok_button());
     v->addLayout(row);
+    // The window's own menu: Help and About (a context menu of the dialog,
+    // the window system's menu being out of reach).
+    auto* sep = new QAction(this);
+    sep->setSeparator(true);
+    auto* help_item = new QAction(T(131), this);
+    auto* about_item = new QAction(T(130), this);
+    connect(help_item, &QAction::triggered, [this] { on_command(kCmdHelp, 0); });
+    connect(about_item, &QAction::triggered, [this] { on_command(kCmdAbout, 0); });
+    addActions({sep, help_item, about_item});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
   }
   bool on_init_dialog() override {
     tabs_->setCurrentIndex(out_.page >= 0 && out_.page < tabs_->count() ? out_.page : 0);

@@ -148,9 +148,16 @@ TEST_F(App, ExecuteStartsTheSlotsIdeWithTheParameters) {
     EXPECT_EQ(read_started(fifo), "a|b|c|");
   }
   EXPECT_NE(store({"show"}, 60).find("current 121\n"), std::string::npos);
+  // EXE names the program of the slot's bin folder; its arguments follow.
+  auto r = probe("run -V60 EXE 121 benchshell x y\n");
+  EXPECT_EQ(r.out, "> run -V60 EXE 121 benchshell x y\nexit 0\n") << r.err;
+  EXPECT_EQ(read_started(fifo), "x|y|");
+  // Nothing outside that folder runs.
+  r = probe("run -V60 EXE 121 ../bin/benchshell\nrun -V60 EXE 121 missing\n");
+  EXPECT_EQ(lines_with(r.out, "exit"), (std::vector<std::string>{"exit -1", "exit -1"})) << r.out;
   // A slot without its IDE program.
   register_slot(*this, 122, s / "empty", 60);
-  const auto r = probe("run -V60 -FAMILY KZ -ID 2 EXECUTE\n");
+  r = probe("run -V60 -FAMILY KZ -ID 2 EXECUTE\n");
   EXPECT_EQ(r.out, "> run -V60 -FAMILY KZ -ID 2 EXECUTE\nbox OK \"Tool not registered\" -> OK\nexit -1\n");
 }
 
