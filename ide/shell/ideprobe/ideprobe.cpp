@@ -13,6 +13,7 @@
 #include "kzsys/toolroot.h"
 #include "kzui/strings.h"
 #include "probe.h"
+#include "probe_root.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ int main(int argc, char** argv) {
   if (!in) return usage("cannot read " + script);
   // The build's tool root lies beside the aids' folder.
   if (root.empty()) {
-    const std::string self = kzsys::program_path();
+    const std::string self_path = kzsys::program_path();
     root = std::getenv("KVTOOL") && *std::getenv("KVTOOL") ? kzsys::tool_root()
-                                                            : self.substr(0, self.rfind('/') + 1) + "../kvtool/";
+                                                            : self_path.substr(0, self_path.rfind('/') + 1) + "../kvtool/";
   }
   if (root.back() != '/') root += '/';
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
     config.registry = reg.get();
   }
   config.program_path = root + "bin/benchshell";
+  // The modules with the probe's entries: the aids' builds beside ideprobe,
+  // in place of the build's own tool root's modules.
+  const std::string self = kzsys::program_path();
+  const ideprobe::ProbeRoot probe_root(self.substr(0, self.rfind('/') + 1) + "proberoot/", KZ_TOOL_ROOT);
+  config.module_file = [&probe_root](const std::string& path) { return probe_root.module_file(path); };
   if (lang == "en") config.language_override = 0x0409;
   if (lang == "ja") config.language_override = 0x0411;
   kzshell::ShellApp app(config);
