@@ -111,18 +111,8 @@ bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e
   using View = void (*)();
   auto view = reinterpret_cast<View>(p.app().export_of(0, "YciCmnViewFont"));
   if (!view) return e = "slot 0 has no window-font dialog", false;
-  std::string all;
-  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
   std::vector<std::string> steps;
-  for (size_t at = 0; at <= all.size();) {
-    size_t semi = all.find(';', at);
-    if (semi == std::string::npos) semi = all.size();
-    std::string step = all.substr(at, semi - at);
-    step.erase(0, step.find_first_not_of(' '));
-    step.erase(step.find_last_not_of(' ') + 1);
-    if (!step.empty()) steps.push_back(step);
-    at = semi + 1;
-  }
+  for (const std::vector<std::string>& step : step_list(w, 1)) steps.push_back(step_text(step));
   if (steps.empty()) return e = usage, false;
   kzui::push_modal_hook([&p, steps](QDialog* d) {
     p.out("dialog 4315 " + Probe::quote(d->windowTitle().toStdString(), false));
@@ -176,18 +166,8 @@ bool verb_filenew(Probe& p, const std::vector<std::string>& w, std::string& e) {
   using Run = int32_t (*)();
   auto run = reinterpret_cast<Run>(p.app().export_of(0, "YciCmnMenuFileNewDlg"));
   if (!run) return e = "slot 0 has no file-new dialog", false;
-  std::string all;
-  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
   std::vector<std::string> steps;
-  for (size_t at = 0; at <= all.size();) {
-    size_t semi = all.find(';', at);
-    if (semi == std::string::npos) semi = all.size();
-    std::string step = all.substr(at, semi - at);
-    step.erase(0, step.find_first_not_of(' '));
-    step.erase(step.find_last_not_of(' ') + 1);
-    if (!step.empty()) steps.push_back(step);
-    at = semi + 1;
-  }
+  for (const std::vector<std::string>& step : step_list(w, 1)) steps.push_back(step_text(step));
   if (steps.empty()) return e = "filenew STEP[; STEP...]", false;
   kzui::push_modal_hook([&p, steps](QDialog* d) {
     p.out("dialog 4300 " + Probe::quote(d->windowTitle().toStdString(), false));

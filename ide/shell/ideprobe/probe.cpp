@@ -28,6 +28,7 @@
 #include "kzsys/process.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
+#include "modal_limit.h"
 
 namespace ideprobe {
 
@@ -38,31 +39,6 @@ using kzshell::ShellApp;
 std::map<std::string, Probe::Verb>& verbs() {
   static std::map<std::string, Probe::Verb> v;
   return v;
-}
-
-// Splits a line at blanks outside double quotes (quotes stay in the words).
-std::vector<std::string> split_words(const std::string& line) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool in_quote = false, any = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (in_quote) {
-      cur += c;
-      if (c == '\\' && i + 1 < line.size()) cur += line[++i];
-      else if (c == '"') in_quote = false;
-    } else if (c == ' ' || c == '\t') {
-      if (any) out.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-      if (c == '"') in_quote = true;
-    }
-  }
-  if (any) out.push_back(cur);
-  return out;
 }
 
 // A quoted word's text; false when the word is not one quoted text.
@@ -1025,6 +1001,8 @@ bool verb_output(Probe& p, const std::vector<std::string>& w, std::string& e) {
 int Probe::run(std::FILE* script) {
   ProbeBoxes boxes(*this);
   ProbeDialogs dialogs(*this);
+  ModalLimit modal_limit(modal_limit_ms_);
+  modal_limit_ = &modal_limit;
   if (verbs().empty()) {
     add_verb("modules", verb_modules);
     add_verb("profile", verb_profile);
@@ -1102,6 +1080,7 @@ int Probe::run(std::FILE* script) {
   }
   if (!shots_.empty() && app_.frame()) app_.frame()->grab().save(QString::fromStdString(shots_ + "/benchshell.png"));
   app_.exit_instance();
+  modal_limit_ = nullptr;
   return status_;
 }
 
@@ -1164,11 +1143,21 @@ bool Probe::execute(const std::string& line) {
       ok = it->second(*this, words, error);
     }
   }
+  // A modal dialog that the line left unanswered was closed: the line failed.
+  auto closed_for_limit = [this, &ok] {
+    const std::string closed = modal_limit_ ? modal_limit_->take_closed() : std::string();
+    if (closed.empty()) return;
+    out("! " + closed + " not answered: closed");
+    status_ = 1;
+    ok = false;
+  };
   if (!ok) {
     out("! " + error);
     status_ = 1;
   }
+  closed_for_limit();
   drain();
+  closed_for_limit();
   return ok;
 }
 

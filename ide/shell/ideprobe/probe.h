@@ -33,6 +33,8 @@ struct Arg {
   uint32_t u32 = 0;
 };
 
+class ModalLimit;
+
 class Probe {
  public:
   Probe(kzshell::ShellApp& app, std::string program, std::string shots);
@@ -61,8 +63,12 @@ class Probe {
   void out(const std::string& line);
   bool startup(const std::vector<std::string>& args);
   bool call(const std::vector<std::string>& words, std::string& error);
+  // The time a modal dialog may stay unanswered (ms; 0: no limit).
+  void set_modal_limit(int ms) { modal_limit_ms_ = ms; }
 
  private:
+  int modal_limit_ms_ = 10000;
+  ModalLimit* modal_limit_ = nullptr;
   kzshell::ShellApp& app_;
   std::string program_;
   std::string shots_;
@@ -98,6 +104,16 @@ F debugger_entry(Probe& p, const char* name) {
 }
 // Prints a text line by line (at '\n').
 void out_lines(Probe& p, const std::string& text);
+// A script line's words (steps.cpp): split at blanks outside double quotes,
+// the quotes kept in the words.
+std::vector<std::string> split_words(const std::string& line);
+// The steps of a verb (steps.cpp): separated by ';' outside quotes, each
+// split into words as a script line is (a quoted text one word, quotes kept);
+// from the words of a line (those from `from` on), or from a text.
+std::vector<std::vector<std::string>> step_list(const std::string& text);
+std::vector<std::vector<std::string>> step_list(const std::vector<std::string>& words, size_t from);
+// A step's words joined by blanks.
+std::string step_text(const std::vector<std::string>& step);
 // A word without the double quotes around it (no escapes taken).
 std::string strip_quotes(const std::string& w);
 // A whole decimal word as an int (dialogverbs.cpp).
