@@ -42,6 +42,10 @@ class Probe {
   int run(std::FILE* script);
   // Quoting of texts: window texts (UTF-8 kept) and byte texts.
   static std::string quote(const std::string& s, bool bytes);
+  // A script's text (UTF-8) as the product holds such texts (code page
+  // 932), and back: the one place where texts cross to and from the product.
+  static std::string to_product(const std::string& script_text);
+  static std::string from_product(const std::string& product_text);
   std::deque<int>& answers() { return answers_; }
   // Paths for the next file dialogs (else they are cancelled).
   std::deque<std::string>& file_answers() { return file_answers_; }

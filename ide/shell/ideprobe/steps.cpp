@@ -1,10 +1,12 @@
 // The step grammar of every verb that takes steps ("dialog", "debdialog",
 // "windowfont", "filenew" and the rest): steps are separated by ';', and a
 // quoted text is one word that may hold ';' and blanks (its quotes stay in
-// the word, as on a script line).
+// the word, as on a script line); and the one place where the texts of a
+// script cross to and from the product's code page.
 #include <string>
 #include <vector>
 
+#include "kzui/services.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -61,6 +63,14 @@ std::vector<std::vector<std::string>> step_list(const std::vector<std::string>& 
   std::string all;
   for (size_t i = from; i < words.size(); ++i) all += (i > from ? " " : "") + words[i];
   return step_list(all);
+}
+
+std::string Probe::to_product(const std::string& script_text) {
+  return kzui::qstring_to_cp932(QString::fromUtf8(script_text.data(), qsizetype(script_text.size())));
+}
+
+std::string Probe::from_product(const std::string& product_text) {
+  return kzui::cp932_to_qstring(product_text).toStdString();
 }
 
 std::string step_text(const std::vector<std::string>& step) {
