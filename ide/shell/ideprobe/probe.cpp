@@ -933,6 +933,38 @@ bool verb_shot(Probe& p, const std::vector<std::string>& w, std::string& error) 
   return true;
 }
 
+// The answers of the folder and colour choosers ("answer folder PATH",
+// "answer colour R G B"), the colour as the product holds one (0x00BBGGRR).
+std::deque<std::string>& folder_answers() {
+  static std::deque<std::string> q;
+  return q;
+}
+std::deque<uint32_t>& colour_answers() {
+  static std::deque<uint32_t> q;
+  return q;
+}
+
+// Help requests: each one's context kept for the "help" verb, then the
+// product's own answer (no help installed).
+class ProbeHelp : public kzui::HelpService {
+ public:
+  ProbeHelp() { previous_ = kzui::set_help_service(this); }
+  ~ProbeHelp() override { kzui::set_help_service(previous_); }
+  void show(uint32_t context) override {
+    last_ = context;
+    ++count_;
+    if (previous_) previous_->show(context);
+    else kzui::show_no_help();
+  }
+  static ProbeHelp* current;
+  uint32_t last_ = 0;
+  int count_ = 0;
+
+ private:
+  kzui::HelpService* previous_ = nullptr;
+};
+ProbeHelp* ProbeHelp::current = nullptr;
+
 // File dialogs take the next queued path, else they are cancelled.
 class ProbeDialogs : public kzui::CommonDialogs {
  public:
@@ -953,14 +985,31 @@ class ProbeDialogs : public kzui::CommonDialogs {
     probe_.out("file dialog " + Probe::quote(request.file_name.toStdString(), false) + " -> " + shown);
     return r;
   }
-  std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  // The next "answer folder PATH", else cancelled.
+  std::optional<QString> choose_folder(QWidget*, const QString& title, const QString&) override {
+    if (folder_answers().empty()) return std::nullopt;
+    const std::string path = folder_answers().front();
+    folder_answers().pop_front();
+    probe_.out("folder dialog " + Probe::quote(title.toStdString(), false) + " -> " + path);
+    return QString::fromStdString(path);
+  }
   std::optional<QFont> choose_font(QWidget*, const QFont& initial) override {
     return take_font_answer(probe_, initial);
   }
   std::optional<QFont> choose_font(QWidget*, const kzui::FontDialogRequest& r) override {
     return take_font_answer(probe_, r.initial, r.fixed_pitch_only);
   }
-  std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return std::nullopt; }
+  // The next "answer colour R G B", else cancelled.
+  std::optional<uint32_t> choose_colour(QWidget*, uint32_t initial) override {
+    if (colour_answers().empty()) return std::nullopt;
+    const uint32_t c = colour_answers().front();
+    colour_answers().pop_front();
+    auto rgb = [](uint32_t v) {
+      return std::to_string(v & 0xFF) + " " + std::to_string((v >> 8) & 0xFF) + " " + std::to_string((v >> 16) & 0xFF);
+    };
+    probe_.out("colour dialog " + rgb(initial) + " -> " + rgb(c));
+    return c;
+  }
 
  private:
   Probe& probe_;
@@ -1002,6 +1051,8 @@ int Probe::run(std::FILE* script) {
   ProbeBoxes boxes(*this);
   ProbeDialogs dialogs(*this);
   ModalLimit modal_limit(modal_limit_ms_);
+  ProbeHelp help;
+  ProbeHelp::current = &help;
   modal_limit_ = &modal_limit;
   if (verbs().empty()) {
     add_verb("modules", verb_modules);
@@ -1049,6 +1100,27 @@ int Probe::run(std::FILE* script) {
       return true;
     });
     add_verb("call", [](Probe& p, const std::vector<std::string>& w, std::string& e) { return p.call(w, e); });
+    // help: the context of the last help request ("help 0xN", "help none").
+    add_verb("help", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 1) return e = "help", false;
+      char text[32];
+      std::snprintf(text, sizeof text, "help 0x%X", ProbeHelp::current ? ProbeHelp::current->last_ : 0u);
+      p.out(ProbeHelp::current && ProbeHelp::current->count_ ? text : "help none");
+      return true;
+    });
+    add_verb("answer folder", [](Probe&, const std::vector<std::string>& w, std::string& e) {
+      if (w.size() != 3) return e = "answer folder PATH", false;
+      folder_answers().push_back(strip_quotes(w[2]));
+      return true;
+    });
+    add_verb("answer colour", [](Probe&, const std::vector<std::string>& w, std::string& e) {
+      int r = 0, g = 0, b = 0;
+      if (w.size() != 5 || !to_int(w[2], r) || !to_int(w[3], g) || !to_int(w[4], b) || r < 0 || r > 255 || g < 0 ||
+          g > 255 || b < 0 || b > 255)
+        return e = "answer colour R G B (0..255)", false;
+      colour_answers().push_back(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
+      return true;
+    });
     add_debug_verbs();
     add_dbgcmd_verbs();
     add_window_verbs();
@@ -1081,6 +1153,7 @@ int Probe::run(std::FILE* script) {
   if (!shots_.empty() && app_.frame()) app_.frame()->grab().save(QString::fromStdString(shots_ + "/benchshell.png"));
   app_.exit_instance();
   modal_limit_ = nullptr;
+  ProbeHelp::current = nullptr;
   return status_;
 }
 
