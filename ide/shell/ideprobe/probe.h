@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,24 @@ class Probe {
   int status_ = 0;
 };
 
+// A whole integer word (decimal, 0x hex or 0 octal).
+bool parse_int(const std::string& w, long long& v);
+// The host's verbs (host_verbs.cpp).
+void add_host_verbs();
+// The answers to boxes, choosers and help while a script runs, and their
+// verbs (answers.cpp): "help", "answer folder", "answer colour"; a box
+// button by its name (OK, CANCEL, ...; 0: none).
+class ScriptAnswers {
+ public:
+  explicit ScriptAnswers(Probe& probe);
+  ~ScriptAnswers();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+void add_answer_verbs();
+int button_of_name(const std::string& name);
 // The verbs of the debugger module (debug_verbs.cpp).
 void add_debug_verbs();
 // The verbs of the debugger's commands (dbgcmd_verbs.cpp).
