@@ -477,6 +477,47 @@ TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   EXPECT_EQ(r.out, lines(cat(cat(cat({"ﾒｲｸを開始します..."}, lib), {header()}), cat(linked(), summary()))));
 }
 
+// Projects that name each other as sub-projects: the open keeps no cycle
+// (each pair one way), which leaves 2^(n-1) paths from the first project
+// through the others; a build and a make go through each project once and
+// build each once. Two projects that name each other are the cycle's case.
+TEST_F(BuildTest, MutuallyReferringProjectsBuildEachOnce) {
+  for (const int n : {2, 32}) {
+    SCOPED_TRACE(n);
+    const std::string w = dir.file("many" + std::to_string(n));
+    std::string scr = "ws-create " + w + " w\n";
+    for (int i = 0; i < n; ++i)
+      scr += "ws-new " + w + "/p" + std::to_string(i) + " p" + std::to_string(i) + " QC44011 " + root() +
+             "/lib/604/604.csv\n";
+    test::write(dir.file("many.scr"), scr + "ws-activate p0\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("many.scr")}, o), 0)
+        << test::read(o.stdout_path);
+    std::string wsp = test::read(w + "/w.wsp");
+    for (int i = 0; i < n; ++i) {
+      const std::string head = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=0\r\n";
+      std::string list = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=" + std::to_string(n - 1) + "\r\n";
+      for (int j = 0, k = 0; j < n; ++j)
+        if (j != i) list += "SUBPRJ" + std::to_string(k++) + "=p" + std::to_string(j) + ".prj\r\n";
+      const size_t at = wsp.find(head);
+      ASSERT_NE(at, std::string::npos) << wsp;
+      wsp.replace(at, head.size(), list);
+    }
+    test::write(w + "/w.wsp", wsp);
+    for (const char* request : {"build", "make"}) {
+      SCOPED_TRACE(request);
+      // The first project, active, uses every other one.
+      const Outcome r = run({request, w + "/w.wsp"});
+      for (int i = 0; i < n; ++i) {
+        const std::string h = "構成: p" + std::to_string(i) + ".prj - Debug";
+        size_t count = 0;
+        for (size_t at = r.out.find(h); at != std::string::npos; at = r.out.find(h, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << h << "\n" << r.out << r.err;
+      }
+    }
+  }
+}
+
 TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   // No C member builds here (the compiler core is absent), but the list
   // file the compiler leaves in the project folder is still moved.
