@@ -66,21 +66,7 @@ void delete_output(CPrjConfig* config, const std::string& path, int report) {
   if (!p) return;
   // Real paths: a link inside the project that leads out of it is no
   // place inside.
-  auto real = [](const std::string& windows) {
-    const std::string native = kzsys::to_native(windows);
-    if (native.empty()) return native;
-    std::error_code ec;
-    const std::filesystem::path r = std::filesystem::weakly_canonical(native, ec);
-    return ec ? std::string() : r.string();
-  };
-  const std::string n = real(path);
-  bool inside = false;
-  for (const std::string& base : {project_dir(p), config->GetConfigDirPath(1)}) {
-    std::string b = real(base);
-    if (b.empty() || n.empty()) continue;
-    if (b.back() != '/') b += '/';
-    if (n.compare(0, b.size(), b) == 0) inside = true;
-  }
+  const bool inside = kzprj::InsideFolder(project_dir(p), path) || kzprj::InsideFolder(config->GetConfigDirPath(1), path);
   if (inside) kzopt::DeleteFileReported(path, report);
 }
 

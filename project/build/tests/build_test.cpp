@@ -453,6 +453,34 @@ TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
 }
 
+// The target's folder a symbolic link inside the project that leads out of
+// it: the real place counts. The build neither deletes the file there
+// before the link nor writes it without the person's answer.
+TEST_F(BuildTest, TargetThroughALinkOutOfTheProjectIsNeitherDeletedNorWritten) {
+  // A load module (linked) and a library (the librarian's target is deleted
+  // before it runs).
+  for (const int kind : {1, 3}) {
+    SCOPED_TRACE(kind);
+    std::string prj = test::read(p + "/sample.prj");
+    prj = kztest::regex_replace_all(prj, "\\[PRJKIND\\](\r?\n)mode=[0-9]", "[PRJKIND]$1mode=" + std::to_string(kind));
+    test::write(p + "/sample.prj", prj);
+    std::filesystem::remove_all(p + "/Debug/ABS");
+    Outcome r = run({"build", wsp});
+    ASSERT_EQ(r.result(), "result 0") << r.out << r.err;
+    const std::string target = "sample.abs";
+    ASSERT_TRUE(std::filesystem::exists(p + "/Debug/ABS/" + target)) << r.out;
+    const std::string outside = dir.file("outside" + std::to_string(kind));
+    std::filesystem::create_directories(outside);
+    test::write(outside + "/" + target, "keep\n");
+    std::filesystem::remove_all(p + "/Debug/ABS");
+    std::filesystem::create_directory_symlink(outside, p + "/Debug/ABS");
+    r = run({"build", wsp});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    EXPECT_EQ(test::read(outside + "/" + target), "keep\n") << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(p + "/Debug/ABS"));
+  }
+}
+
 TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   std::filesystem::create_directories(p + "/lib");
   test::write(p + "/lib/c.asm", "\t.SECTION CODE,CODE,ALIGN=2\nthird:\tNOP\n\t.END\n");
