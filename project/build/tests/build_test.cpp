@@ -433,6 +433,37 @@ TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
 }
 
+// A program folder that is the person's own is no project's doing: the tool
+// root's, or one the person set in the manager's own settings (a Tools
+// entry's folder) runs with no question; any other asks.
+TEST_F(BuildTest, ProgramFolderThePersonSetRunsWithoutAsking) {
+  const std::string mine = dir.file("mine"), other = dir.file("other");
+  for (const std::string& f : {mine, other}) {
+    std::filesystem::create_directories(f);
+    test::write(f + "/cccore", "#!/bin/sh\necho ran > \"" + f + "/ran\"\nexit 1\n");
+    std::filesystem::permissions(f + "/cccore", std::filesystem::perms::owner_all);
+  }
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "toollist", "add", "Mine|cccore|||" + mine + "|0|0|0"}, o), 0)
+      << test::read(o.stdout_path) << test::read(o.stderr_path);
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  const struct {
+    std::string folder;
+    bool asked, ran;
+  } cases[] = {{root() + "/bin", false, false}, {mine, false, true}, {mine + "/", false, true}, {other, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::remove(mine + "/ran");
+    std::filesystem::remove(other + "/ran");
+    test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 -Y C," + c.folder +
+                                       "\" \"\"\nsave\nws-close\n");
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+    const Outcome r = run({"compile", wsp, p + "/x.c"});
+    EXPECT_EQ(r.err.find("message trust") != std::string::npos, c.asked) << r.err;
+    EXPECT_EQ(std::filesystem::exists(c.folder + "/ran"), c.ran) << r.out << r.err;
+  }
+}
+
 // A target that the project file alone places outside the project's
 // folder is written there only with the person's answer (asked once).
 TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
