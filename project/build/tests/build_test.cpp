@@ -464,6 +464,26 @@ TEST_F(BuildTest, ProgramFolderThePersonSetRunsWithoutAsking) {
   }
 }
 
+// The linker's option file planted as a link out of the project: the
+// build's own write of it before the link is refused as the open's is (a
+// file box), the link stays a link, what it leads to is unchanged and
+// the link does not run.
+TEST_F(BuildTest, OptionFileLinkedOutOfTheProjectIsRefusedAtTheRun) {
+  ASSERT_EQ(run({"build", wsp}).result(), "result 0");
+  std::filesystem::create_directories(dir.file("victims"));
+  test::write(dir.file("victims/passwd"), "root:x:0:0\n");
+  const std::string opl = p + "/Debug/OPT/sample.opl";
+  ASSERT_TRUE(std::filesystem::exists(opl));
+  std::filesystem::remove(opl);
+  std::filesystem::create_symlink(dir.file("victims/passwd"), opl);
+  const Outcome r = run({"build", wsp});
+  EXPECT_NE(r.result(), "result 0") << r.out << r.err;
+  EXPECT_NE(r.err.find("E4100W"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(opl));
+  EXPECT_EQ(test::read(dir.file("victims/passwd")), "root:x:0:0\n");
+  EXPECT_EQ(r.out.find(p + "/Debug/ABS/sample.abs"), std::string::npos) << r.out;
+}
+
 // A target that the project file alone places outside the project's
 // folder is written there only with the person's answer (asked once).
 TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
