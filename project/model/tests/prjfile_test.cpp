@@ -825,11 +825,12 @@ TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
   }
 }
 
-// Another program changed the workspace or project file after the open:
-// the save is refused (no one to ask here), the other program's file stays.
+// Another program changed the workspace, project or option data file after
+// the open: the save is refused (no one to ask here), the other program's
+// file stays.
 TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
   test::ScopedModelHost host;
-  for (const char* changed : {"w.wsp", "x.prj"}) {
+  for (const char* changed : {"w.wsp", "x.prj", "x.dat"}) {
     SCOPED_TRACE(changed);
     test::RecordingUi ui;
     test::TempDir d;
@@ -841,12 +842,15 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
     model.GetWorkspace()->SetModified();
     model.GetWorkspace()->SetAutoSave(1);
     model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->GetActiveProject()->SetOptionDataChanged();
     ui.answers = {kIdOk, kIdOk, kIdOk};
     model.CloseWorkspace();
     EXPECT_EQ(test::read(d.file(changed)), theirs);
-    // The refusal is said: the workspace or project could not be saved.
+    // The refusal is said: the workspace, project or option data could not
+    // be saved.
     const std::vector<std::string> codes = ui.codes();
-    EXPECT_TRUE(std::count(codes.begin(), codes.end(), "E4216W") + std::count(codes.begin(), codes.end(), "E4202W"));
+    EXPECT_TRUE(std::count(codes.begin(), codes.end(), "E4216W") + std::count(codes.begin(), codes.end(), "E4202W") +
+                std::count(codes.begin(), codes.end(), "I0215W"));
   }
 }
 

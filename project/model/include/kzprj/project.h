@@ -291,6 +291,8 @@ class CPrjProject : public ProjectContext {
   int damagedOnRead = 0;
   // The project file as this process read or wrote it last.
   FileStampHold diskStamp;
+  // The option data file as this process read or wrote it last.
+  FileStampHold dataStamp;
   void SetOptionDataChanged() override { optionDataChanged = 1; }
   CPrjObject* GetWorkspaceObject() const { return workspace_; }
   const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }
