@@ -891,6 +891,59 @@ TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   EXPECT_GE(cuts, 10);
 }
 
+// A step list cut inside its entries (a key of an entry missing, an entry
+// fewer than its Count, a file data line missing): named (E4200W), the
+// project opens read-only (I0203W) and is never saved over shorter. Every
+// cut from the last list's Count to its last entry line is one.
+TEST_F(PrjFileDirect, ProjectFileCutInsideAStepListOpensReadOnly) {
+  test::ScopedModelHost host;
+  test::TempDir base;
+  ASSERT_NO_FATAL_FAILURE(make_workspace(base.native()));
+  std::string whole = test::read(base.file("x.prj"));
+  std::string list = "[ConfigAfter]\r\nCount=2\r\n";
+  for (int i = 0; i < 2; ++i) {
+    const std::string t = "T" + std::to_string(i) + "-";
+    list += t + "Title=step" + std::to_string(i) + "\r\n" + t + "ExeName=tool\r\n" + t + "Option=-x\r\n" + t +
+            "Directory=\r\n" + t + "Disable=0\r\n" + t + "AddOptDialog=0\r\n" + t + "AddOption=\r\n" + t +
+            "UseOutput=1\r\n" + t + "FileData-0=line a\r\n" + t + "FileData-1=line b\r\n" + t + "FileDataCount=2\r\n";
+  }
+  const size_t at = whole.find("[ConfigAfter]\r\nCount=0\r\n");
+  ASSERT_NE(at, std::string::npos) << whole;
+  whole.replace(at, std::string("[ConfigAfter]\r\nCount=0\r\n").size(), list);
+  ASSERT_EQ(whole.find("[", at + 1), std::string::npos) << "the list is the file's last section";
+  test::write(base.file("x.prj"), whole);
+  {
+    // Whole, it opens writable with both entries.
+    test::RecordingUi ui;
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(base.file("w.wsp")), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetActiveProject()->damagedOnRead, 0);
+    model.CloseWorkspace();
+  }
+  const size_t first = whole.find("\r\n", whole.find("Count=2", at)) + 2;
+  int cuts = 0;
+  const size_t complete = whole.find("T1-FileDataCount=2\r\n") + std::string("T1-FileDataCount=2\r\n").size();
+  for (size_t end = first; end < complete; end = whole.find('\n', end) + 1) {
+    SCOPED_TRACE(end);
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    const std::string cut = whole.substr(0, end);
+    test::write(d.file("x.prj"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+    ++cuts;
+  }
+  EXPECT_EQ(cuts, 22);
+}
+
 // An option file planted as a symbolic link out of the project's folder is
 // refused at the open's rewrite, never followed; the link stays a link.
 TEST_F(PrjFileDirect, OptionFileLinkedOutOfTheProjectIsNotFollowed) {
