@@ -597,6 +597,33 @@ TEST_F(BuildTest, MutuallyReferringProjectsBuildEachOnce) {
   }
 }
 
+// The manager's lists in the settings store: a Count beyond the entries
+// the store holds ends at the first missing one (the start neither loops
+// through two thousand million entries nor fills memory with empty ones).
+TEST_F(BuildTest, SettingsListCountsEndAtTheFirstMissingEntry) {
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "editors", "Ed|ed|-x|/tmp"}, o), 0) << test::read(o.stderr_path);
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "toollist", "add", "Mine|tool|||/tmp|0|0|0"}, o), 0);
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    for (const char* list : {"Manager\\Editor", "Manager\\Environment", "Manager\\Tool", "Manager\\ERRJMP"})
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, std::string(kzbld::kProfileRoot) + "\\" + list, "Count",
+                        kzsettings::Value::dword(2147483647)),
+                kzsettings::Status::ok)
+          << list;
+  }
+  for (const std::vector<std::string>& request :
+       std::vector<std::vector<std::string>>{{"editors"}, {"toollist"}, {"env"}}) {
+    SCOPED_TRACE(request[0]);
+    std::vector<std::string> argv = {aids() + "/prjbuild"};
+    argv.insert(argv.end(), request.begin(), request.end());
+    ASSERT_EQ(kzsys::run_process(argv, o), 0) << test::read(o.stderr_path);
+    const std::string out = test::read(o.stdout_path);
+    if (request[0] == "editors") EXPECT_NE(out.find("editor Ed|ed|-x|/tmp"), std::string::npos) << out;
+    if (request[0] == "toollist") EXPECT_NE(out.find("menu Mine"), std::string::npos) << out;
+  }
+}
+
 TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   // No C member builds here (the compiler core is absent), but the list
   // file the compiler leaves in the project folder is still moved.
