@@ -23,7 +23,6 @@
 #include "run/registers.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/exports.h"
-#include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "../core/exports/src/core_ops.h"
 

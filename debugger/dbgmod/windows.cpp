@@ -27,7 +27,6 @@
 #include "kzdbgui/position_dlgs.h"
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
-#include "kzdbgui/window_probe.h"
 #include "kzdbgui/wnd_template.h"
 #include "kzdbgui/wspage.h"
 #include "kzui/frame.h"
