@@ -487,6 +487,24 @@ class PrjFileDirect : public ::testing::Test {
     if (had_) ::setenv("KVTOOL", old_.c_str(), 1);
     else ::unsetenv("KVTOOL");
   }
+  // The workspace of base with its project file cut to `cut`: the open
+  // names the missing part (E4200W) and opens the project read-only
+  // (I0203W); a save leaves the cut file as it is.
+  static void open_cut_project(const test::TempDir& base, const std::string& cut) {
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    test::write(d.file("x.prj"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+  }
   // The workspace w with the project x in dir, closed.
   static void make_workspace(const std::string& dir) {
     CPrjModel model;
@@ -872,20 +890,7 @@ TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   for (size_t end : ends) {
     if (end < first || end >= whole_sections) continue;
     SCOPED_TRACE(end);
-    test::RecordingUi ui;
-    test::TempDir d;
-    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
-    const std::string cut = whole.substr(0, end);
-    test::write(d.file("x.prj"), cut);
-    CPrjModel model;
-    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
-    const std::vector<std::string> codes = ui.codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
-    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
-    model.GetWorkspace()->SetAutoSave(1);
-    model.CloseWorkspace();
-    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+    ASSERT_NO_FATAL_FAILURE(open_cut_project(base, whole.substr(0, end)));
     ++cuts;
   }
   EXPECT_GE(cuts, 10);
@@ -925,20 +930,7 @@ TEST_F(PrjFileDirect, ProjectFileCutInsideAStepListOpensReadOnly) {
   const size_t complete = whole.find("T1-FileDataCount=2\r\n") + std::string("T1-FileDataCount=2\r\n").size();
   for (size_t end = first; end < complete; end = whole.find('\n', end) + 1) {
     SCOPED_TRACE(end);
-    test::RecordingUi ui;
-    test::TempDir d;
-    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
-    const std::string cut = whole.substr(0, end);
-    test::write(d.file("x.prj"), cut);
-    CPrjModel model;
-    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
-    const std::vector<std::string> codes = ui.codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
-    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
-    model.GetWorkspace()->SetAutoSave(1);
-    model.CloseWorkspace();
-    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+    ASSERT_NO_FATAL_FAILURE(open_cut_project(base, whole.substr(0, end)));
     ++cuts;
   }
   EXPECT_EQ(cuts, 22);
