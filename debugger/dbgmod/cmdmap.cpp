@@ -31,6 +31,7 @@
 #include "kzsys/text.h"
 #include "kzui/commands.h"
 #include "kzui/frame.h"
+#include "kzui/strings.h"
 
 namespace dbgmod {
 
@@ -155,14 +156,26 @@ void onUpdate(kzui::CmdUI& ui) {
   if (r.checked >= 0) ui.set_check(r.checked);
   // A changed text reaches its menu through the action: the menu bar is
   // not repainted on every pass (with a maximised window the bar holds the
-  // window's controls, laid out again by each repaint).
-  if (r.refreshText) {
+  // window's controls, laid out again by each repaint). A toolbar pass
+  // shows no text: its key text is not looked up.
+  if (r.refreshText && ui.text_wanted()) {
     const QString base = r.text ? moduleText(uint32_t(r.text)) : itemText(id);
     if (!base.isEmpty()) ui.set_text(UpdateMenuItemKeyText(id, base));
   }
 }
 
 std::unique_ptr<kzui::CommandMap> g_map;
+
+// The module's place in the framework's resource chain: the status-bar
+// prompts of its commands (the first line of their texts, in the language
+// InitDLL chose) for the frame's look-up, as the module has no prompt entry.
+QString commandPrompt(uint32_t id) {
+  if (id < 35200 || id > 35810) return QString();
+  QString text = QString::fromStdString(ModuleTableText(id));
+  text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+  return text;
+}
+const kzui::ResourceChainEntry g_prompts(&commandPrompt);
 
 }  // namespace
 

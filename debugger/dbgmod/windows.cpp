@@ -60,10 +60,43 @@ void toHost(uint32_t code, intptr_t value) {
 DebCoreUi* wrapUi(DebCoreUi* inner) {
   if (!QCoreApplication::instance()) return nullptr;
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    SetNoticeObserver(&toHost);
+    // With the IDE's main window the sent notices reach it through the
+    // core's frame below.
+    if (!kzui::has_main_window_handler()) SetNoticeObserver(&toHost);
     return new IdeCoreUi();
   }
   return new DebCmdWndUi(inner);
+}
+
+// The main window the core reports to, in the IDE: its notices (0x500), the
+// end of a run (0x501) and the run state (0x502) go to the IDE's main
+// window, posted for its event loop or sent. A message sent from another
+// thread (terminal output of a run) is posted: the user-interface thread
+// may be waiting for that thread. Without the IDE's main window the
+// queued stand-in keeps them for the module's own stop path.
+class IdeHostFrame : public HostFrame {
+ public:
+  explicit IdeHostFrame(HostFrame* inner) : inner_(inner) {}
+  void post(const HostMessage& m) override {
+    if (!kzui::has_main_window_handler()) return inner_->post(m);
+    kzui::post_main_window_message(m.message, m.wParam, m.lParam);
+  }
+  intptr_t send(const HostMessage& m) override {
+    if (!kzui::has_main_window_handler()) return inner_->send(m);
+    if (!kzui::on_ui_thread()) {
+      kzui::post_main_window_message(m.message, m.wParam, m.lParam);
+      return 0;
+    }
+    return kzui::send_main_window_message(m.message, m.wParam, m.lParam);
+  }
+
+ private:
+  HostFrame* inner_;
+};
+
+HostFrame* wrapFrame(HostFrame* inner) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !kzui::has_main_window_handler()) return nullptr;
+  return new IdeHostFrame(inner);
 }
 
 // The session's tool dialogs and the find dialog, where there are widgets.
@@ -209,6 +242,7 @@ void installPageHooks() {
 }
 
 const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi),
+                          dbgmod::SetCoreFrameWrapper(&wrapFrame),
                           installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
                           installCommandHooks(), installDispatcherHooks(), InstallLoadModulePage(), installPageHooks(), true);
 

@@ -107,6 +107,50 @@ TEST_F(DbgCli, LoadModuleInFoldersBeyondAscii) {
   }
 }
 
+// The exported labels of a unit built without debug information (objasm
+// without -g; objlink -symtab keeps the external definitions) are known at
+// their linked addresses, beside a unit with debug information (loaded
+// whole and on demand) and in a module with none; a label the unit does not
+// export stays unknown.
+TEST_F(DbgCli, LabelsOfUnitsWithoutDebugInformation) {
+  write("plain.asm",
+        "\t.PROGRAM plain\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT nodbg,nodata\n\tNOP\nnodbg:\tNOP\n"
+        "inner:\tBRA nodbg\n\t.SECTION D,DATA,ALIGN=4\n\t.WORD 0\nnodata:\t.WORD 7\n\t.END\n");
+  const kztest::RunResult a = tool("objasm", {"-cpu", "QC44010", "plain.asm"});
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  const struct {
+    const char* module;
+    const char* load;
+    std::vector<std::string> link;
+    const char* pc;    // of nodbg
+    const char* data;  // nodata
+    bool main;         // main (a label with debug information) is known
+  } kCases[] = {
+      // prog's P is 0x26 bytes and its D 16: plain's sections follow.
+      {"mixed", "LOAD mixed", {"-g", "-symtab", "prog.obj", "plain.obj"}, "00001028", "200014", true},
+      {"mixed", "LOAD /OBJECT /ONDEMAND mixed", {"-g", "-symtab", "prog.obj", "plain.obj"}, "00001028", "200014", true},
+      {"bare", "LOAD bare", {"-symtab", "plain.obj"}, "00001002", "200004", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.load);
+    std::vector<std::string> args = {"-cpu", "QC44010", "-o", std::string(c.module) + ".abs", "-sc",
+                                     "P=0x1000,D=0x200000"};
+    args.insert(args.end(), c.link.begin(), c.link.end());
+    const kztest::RunResult l = tool("objlink", args);
+    ASSERT_EQ(l.status, 0) << l.out << l.err;
+    write("labels.prc", std::string(c.load) +
+                            "\nSET REGISTER PC = nodbg\nSHOW REGISTER PC\nPRINTF \"%x\\n\", nodata\n"
+                            "SET REGISTER PC = inner\nSET REGISTER PC = main\n");
+    const kztest::RunResult r = cli({"labels.prc"});
+    EXPECT_NE(r.out.find("SET REGISTER PC = nodbg\nSHOW REGISTER PC\n PC = " + std::string(c.pc) + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("nodata\n" + std::string(c.data) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SET REGISTER PC = inner\n*** E4017S: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SET REGISTER PC = main\n*** E4017S: ") == std::string::npos, c.main) << r.out;
+  }
+}
+
 TEST_F(DbgCli, ShowSystemDescribesTheSession) {
   write("system.prc", "SHOW SYSTEM\n");
   const kztest::RunResult r = cli({"system.prc"});

@@ -226,8 +226,10 @@ int CoreCmdCore::resetMCU(int flag) {
   {
     EngineLockGuard engine(EngineLock());
     r = ugResetTarget(uint32_t(flag));
-    const int read = urRefreshRegisters();
-    if (!r) r = read;
+    // A failed reset keeps its error on the stack for the command's result;
+    // the refresh would clear it with its own.
+    if (r) urLoadRegisterCache();
+    else r = urRefreshRegisters();
     // The reset takes its PC from the reset vector (vector 0, the last word
     // of the table at TBR): a vector that cannot be read is the reset's
     // error, not a PC of 0.

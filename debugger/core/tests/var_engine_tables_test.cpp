@@ -6,10 +6,13 @@
 
 #include <deque>
 
+#include "base/arch.h"
 #include "base/errors.h"
+#include "base/services.h"
 #include "expr/expr.h"
 #include "fake_backend.h"
 #include "kzdbg/var_engine.h"
+#include "run/hooks.h"
 #include "run/registers.h"
 #include "table_builder.h"
 
@@ -56,9 +59,11 @@ class VarEngineTables : public ::testing::Test {
     pointerChain_.first = &pointerStep_;
     p->derived = &pointerChain_;
     t.add(0, 0, 2, "f", 0x2100, kInt);
+    // A local of f held in R4 (register id 4).
+    t.add(0, 1, SYM_STORAGE_REGISTER, "rv", 4, kInt, 1)->size = 4;
     t.section(0, 0x2000, 0x2FFF);
     t.install();
-    t.setCurrent(0, nullptr);
+    t.setCurrent(0, "f");
     fake.Poke(0x2000, {0, 0, 0, 12});
     fake.Poke(0x2054, {0, 0, 0, 1});
   }
@@ -117,6 +122,54 @@ TEST_F(VarEngineTables, TheMemoryOptionReadsTheObject) {
   v.VarEngineValueText(box, 0, &text, 16, 1, 0, -1, -1, nullptr, nullptr);
   for (const std::string& l : fake.log) EXPECT_NE(l.rfind("PqdiMemRead", 0), 0u) << l;
   v.VarEngineFreeItem(box);
+}
+
+// f active: its locals are live, the registers read through the back-end.
+class VarEngineActiveFunction : public VarEngineTables {
+ protected:
+  void SetUp() override {
+    VarEngineTables::SetUp();
+    saved_ = engServices();
+    EngineServices s = saved_;
+    engFillRunControlServices(&s);
+    engSetServices(&s);
+    static const SymLocationHooks kActive{[](const SymbolRecord*, const void*, TargetAddress*) { return 1; },
+                                          [](const SymbolRecord*, const void*) { return 1; }};
+    symSetLocationHooks(&kActive);
+  }
+  void TearDown() override {
+    symSetLocationHooks(nullptr);
+    engSetServices(&saved_);
+    VarEngineTables::TearDown();
+  }
+  EngineServices saved_{};
+};
+
+// A register variable's location is its register's name: after its value
+// with the address option, and as the location text; its value is the
+// register's.
+TEST_F(VarEngineActiveFunction, ARegisterVariableIsLocatedByItsRegistersName) {
+  fake.reg[4] = 0x2A;
+  urInvalidateCache();
+  const int n = add("rv");
+  ASSERT_GE(n, 0);
+  std::string text;
+  EXPECT_GE(v.VarEngineValueText(n, 0, &text, 16, 0, 1, -1, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(text, "2A (R4)");
+  EXPECT_GE(v.VarEngineValueText(n, 0, &text, 10, 0, 0, -1, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(text, "42");
+  std::string location;
+  EXPECT_EQ(v.VarEngineGetLocationText(n, kVarModeObject, &location), 1);
+  EXPECT_EQ(location, "R4");
+  // A variable in memory keeps its address as location.
+  const int g = add("g");
+  EXPECT_EQ(v.VarEngineGetLocationText(g, kVarModeObject, &location), 1);
+  EXPECT_EQ(location, "00002000");
+  v.VarEngineFreeItem(g);
+  // A register holds it: no data break.
+  EXPECT_EQ(v.VarEngineIsRegisterVar(n), 1);
+  EXPECT_EQ(v.VarEngineCanDataBreak(n), 0);
+  v.VarEngineFreeItem(n);
 }
 
 TEST_F(VarEngineTables, RegisterVariablesAndDataBreakCandidates) {

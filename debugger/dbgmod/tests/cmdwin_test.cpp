@@ -254,13 +254,14 @@ TEST(CmdWinInHost, CommandFileLinesFollowTheEcho) {
                                              "debug echo on\ncmdwin BATCH quiet.prc\ndebug end\n";
   const auto r = runProbeIn(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const size_t off = r.out.find("> cmdwin BATCH quiet.prc\n");
-  const size_t on = r.out.find("> cmdwin BATCH quiet.prc\n", off + 1);
+  const std::string out = WithoutFakeLog(r.out);
+  const size_t off = out.find("> cmdwin BATCH quiet.prc\n");
+  const size_t on = out.find("> cmdwin BATCH quiet.prc\n", off + 1);
   ASSERT_NE(on, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(off, on - off),
+  EXPECT_EQ(out.substr(off, on - off),
             "> cmdwin BATCH quiet.prc\n| out\n| default radix : hexadecimal\n> debug echo on\necho 1\n")
       << r.out;
-  EXPECT_EQ(r.out.substr(on, r.out.find("> debug end") - on),
+  EXPECT_EQ(out.substr(on, out.find("> debug end") - on),
             "> cmdwin BATCH quiet.prc\n| BATCH quiet.prc\n| PRINTF \"out\\n\"\n| out\n| SHOW RADIX\n"
             "| default radix : hexadecimal\n")
       << r.out;

@@ -189,7 +189,11 @@ TEST(DbgmodInHost, DebugSupStartsWithTheSetupFile) {
   const auto r = runProbe(dir, "debug sup " + (dir / "sim.sup").string() +
                                    "\ndebug state\ndebug sup " + (dir / "sim.sup").string() +
                                    "\ndebug end\ndebug state\ndebug sup\n");
-  const size_t start = r.out.find("fake cmn YciCmnUpdateDebuggerInfo 11 0\ndebug start 0\n");
+  // The start tells the other modules (11), then the IDE's title and its
+  // status bar follow the debugger's notices 1 and 8.
+  const size_t start = r.out.find(
+      "fake cmn YciCmnUpdateDebuggerInfo 11 0\nfake man YciManDLLGetWorkspace \"\" 520\n"
+      "fake man YciManDLLGetMCUType \"\" 2048\nfake cmn RefreshStatusbar\nfake man RefreshStatusbar\ndebug start 0\n");
   EXPECT_NE(start, std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("> debug state\nsession 1 executing 0 kind SIM\n"), std::string::npos) << r.out;
   // A second one ends the open session first, as the setup wizard does.
@@ -1131,8 +1135,8 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // The error is a message box of the IDE, not a line on the error output.
-  EXPECT_NE(r.out.find("> debug wait\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
-                       "\\\" (loop.asm)\\\"\" -> OK\n"),
+  EXPECT_NE(WithoutFakeLog(r.out).find("> debug wait\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
+                                      "\\\" (loop.asm)\\\"\" -> OK\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;

@@ -18,6 +18,13 @@ namespace {
 using namespace road;
 namespace fs = std::filesystem;
 
+// Breakpoints, Time Measurement, Memory Map, Debug Environment, Trace,
+// Events, Sequence, Select Debug Function, and of the windows' pop-up menus
+// the data break sheet and the access-forbidden areas: commands of dialogs
+// and windows that are not built yet (Events, Sequence and Select Debug
+// Function greyed on the simulator).
+const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727, 35563, 35745};
+
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
 // window's pop-up and each dialog has foreign texts. With a folder of
@@ -71,6 +78,15 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
       script += "dbgcmd " + std::to_string(d.command) + "\nmodeless " + std::to_string(d.modeless) + " foreign" + step(name) + "; close\n";
     else script += "debdialog foreign" + step(name) + "\ndbgcmd " + std::to_string(d.command) + "\n";
   }
+  // The find dialogs on the source window: the Edit menu's and its pop-up
+  // menu's (both the editor's find dialog), and the debugger's own (the
+  // host's EditFindString); the pop-up's Breakpoints item.
+  script += "view 0x2000 focus\ncommand 33114\nmodeless 4308 foreign" + step("find-edit-menu") +
+            "; close\nforeign frame \"" + title("main.asm") + "\" 35309\nmodeless 4308 foreign; close\n"
+            "call 6:EditFindString 1\nmodeless 1540 foreign" + step("find-debugger") + "; close\n"
+            "foreign frame \"" + title("main.asm") + "\" 35561\n";
+  // The commands whose dialogs or windows are not built yet say so.
+  for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
   const struct {
     const char* title;
@@ -100,10 +116,22 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   const auto r = runRoad(f, walkScript(f, true), false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, each
-  // pop-up dialog after its menu, the bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
+  // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, the
+  // find dialogs and the source window's pop-up twice, each pop-up dialog
+  // after its menu, the bookmark dialog, the property sheet.
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
+  EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
+  // Each command of a dialog not built yet tells so, in English.
+  for (int id : kNotBuilt)
+    EXPECT_NE(r.out.find("> dbgcmd " + std::to_string(id) +
+                         "\nbox OK \"This command is not supported at present.\" -> OK\n"),
+              std::string::npos)
+        << id << r.out;
+  EXPECT_NE(r.out.find(" 35561\nforeign 0\nbox OK \"This command is not supported at present.\" -> OK\n"),
+            std::string::npos)
+      << r.out;
   // What the painted windows draw ("|" lines of their dumps).
   for (size_t at = r.out.find("\n|"); at != std::string::npos; at = r.out.find("\n|", at + 1))
     for (size_t i = at + 1; i < r.out.size() && r.out[i] != '\n'; ++i)
@@ -117,8 +145,15 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
+  // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
+  // dialogs) and the message of a dialog not built.
+  EXPECT_GT(counts[24], 0) << r.out;
+  EXPECT_GT(counts[26], 0) << r.out;
+  EXPECT_GT(counts[27], 0) << r.out;
+  EXPECT_NE(r.out.find("> dbgcmd 35561\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
+      << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -139,7 +174,7 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   const auto r = runRoad(f, walkScript(f, lang == "en", shots), true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
-                           "popup-dialog-35318", "bookmarks", "properties"})
+                           "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 
@@ -184,6 +219,41 @@ TEST(SymbolWindow, UnexpandedItemsWithAButtonDumpAsPlus) {
   EXPECT_EQ(after(r.out, "vartree 0x1001 dump"), "| *+[0]sample.abs\n") << r.out;
   EXPECT_EQ(after(r.out, "vartree 0x1001 dump", first + 1), "| *-[0]sample.abs\n|    +[3]Global Symbols\n|    +[1]main\n|    +[1]sub\n")
       << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar's prompt of a debugger command: the pointer on its menu
+// item or on its tool button shows the first line of the command's text
+// from the module's table, in the IDE's language.
+TEST(StatusBarPrompt, DebuggerMenuItemsAndButtonsShowTheirPrompts) {
+  const struct {
+    const char* lang;
+    const char* go;      // 35550
+    const char* memory;  // 35421
+    const char* reset;   // 35571
+  } kLanguages[] = {
+      {"en", "Run the program from the current PC", "Show the memory window", "Reset the MCU"},
+      {"ja", "現在のPC位置よりﾌﾟﾛｸﾞﾗﾑを連続実行", "ﾒﾓﾘｳｨﾝﾄﾞｳを表示", "MCUをﾘｾｯﾄ"},
+  };
+  for (const auto& l : kLanguages) {
+    SCOPED_TRACE(l.lang);
+    const RoadFixture f = prepareRoad(std::string("prompts-") + l.lang);
+    const auto r = runRoad(f,
+                           openedSession(f) + "hover 35550\nhover 35550 2011\nhover 35421\nhover 35571 2011\n"
+                                              "prompt 35421\nprompt 33007\n",
+                           false, {}, l.lang);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(after(r.out, "hover 35550"), "hover 35550 \"" + std::string(l.go) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35550 2011"), "hover 35550 \"" + std::string(l.go) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35421"), "hover 35421 \"" + std::string(l.memory) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "hover 35571 2011"), "hover 35571 \"" + std::string(l.reset) + "\"\n") << r.out;
+    EXPECT_EQ(after(r.out, "prompt 35421"), "prompt 35421 \"" + std::string(l.memory) + "\"\n") << r.out;
+    // The shell's own commands keep their own prompts.
+    EXPECT_EQ(after(r.out, "prompt 33007").find("prompt 33007 \"\""), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -216,6 +216,44 @@ TEST(IdeSession, StartReopensTheLastWorkspace) {
       << second.out;
 }
 
+// The debugger's notice 13 reaches the IDE's main window, which ends the
+// session: after the lost-device error (F9407S) that an add-in reports
+// through the debugger's exports, and after the debugger's Quit; a later
+// error then shows no box. Another error leaves the session open.
+TEST(IdeSession, NoticeThirteenEndsTheSession) {
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* shown;  // the box the line brings, "" for none
+    int session;        // open afterwards
+  };
+  const Case cases[] = {
+      {"lost device", "debug error 2407",
+       "box OK \"*** F9407S: The communication device cannot be recognised. The debugger will end. \" -> OK\n", 0},
+      {"quit", "dbgop DoQuitDebugger", "", 0},
+      {"parameter error", "debug error 6", "box OK \"*** E4006S: A parameter is wrong. \" -> OK\n", 1},
+  };
+  for (const Case& c : cases) {
+    const RoadFixture f = prepareRoad("notice13", kTwoAsm);
+    const auto r = runRoad(f, opened(f) + "window open 0x1003\n" + c.line + "\ndebug state\ndbgbar 2011\n" +
+                                  (c.session ? "" : "debug error 6\n"),
+                           false);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+    const std::string shown = after(r.out, c.line);
+    EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << c.what << "\n" << r.out;
+    EXPECT_EQ(after(r.out, "debug state"), std::string("session ") + std::to_string(c.session) +
+                                                (c.session ? " executing 0 kind SIM\n" : " executing 0 kind -\n"))
+        << c.what << "\n" << r.out;
+    // Run follows the session on the debugger bar.
+    EXPECT_NE(after(r.out, "dbgbar 2011").find("button 35550 enabled " + std::to_string(c.session)),
+              std::string::npos)
+        << c.what << "\n" << r.out;
+    if (!c.session) {
+      EXPECT_EQ(after(r.out, "debug error 6").find("box "), std::string::npos) << c.what << "\n" << r.out;
+    }
+  }
+}
+
 // The session as a person sees it, in both languages under Xvfb: the
 // register, memory, watch and source windows, a command typed, a step from
 // the disassembly window; the pictures are kept for a look.
@@ -274,5 +312,39 @@ TEST_P(IdleMaximised, PaintsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Display, IdleMaximised, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Xvfb" : "Offscreen"; });
+
+// The tool bars follow events, not a clock: once the pass after the
+// session start has run, 200 rounds of the event loop without input bring
+// no pass, no paint and leave none due (no timer wakes the idle IDE); a key
+// press brings one pass that paints nothing, as nothing changed; the end of
+// the session greys the debugger bar through the idle pass alone.
+TEST_P(IdleMaximised, UpdatesTheBarsOnlyAfterEvents) {
+  const bool xvfb = GetParam();
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const RoadFixture f = prepareRoad(xvfb ? "idle-events-xvfb" : "idle-events", kTwoAsm);
+  const auto r = runRoad(f, opened(f) +
+                                "window open 0x1003\nwindow open 0x1004\nwindow open 0x1006\n"
+                                "cmdwin \"SHOW REGISTER PC\"\nview 0x2000 focus\nmaximise\n"
+                                "idlesettle\nidlequiet 200\ndbgbar 2011 asis\n"
+                                "idlesettle key\nidlequiet 200\n"
+                                "debug end\nidlesettle\ndbgbar 2011 asis\nidlequiet 200\n",
+                         xvfb);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t started = r.out.find("> maximise\n"), ended = r.out.find("> debug end\n");
+  ASSERT_NE(started, std::string::npos) << r.out;
+  ASSERT_NE(ended, std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "idlesettle", started).find(" due 0 "), std::string::npos) << r.out;
+  const std::string quiet = "idlequiet paint 0 passes 0 due 0\n";
+  EXPECT_EQ(after(r.out, "idlequiet 200", started), quiet) << r.out;
+  EXPECT_EQ(after(r.out, "idlesettle key"), "key due 1\nidlesettle passes 1 due 0 paint 0\n") << r.out;
+  EXPECT_EQ(after(r.out, "idlequiet 200", r.out.find("> idlesettle key\n")), quiet) << r.out;
+  EXPECT_EQ(after(r.out, "idlequiet 200", ended), quiet) << r.out;
+  // Run (35550) and Step into (35552): usable in the session, grey after.
+  const std::string during = after(r.out, "dbgbar 2011 asis", started), afterwards = after(r.out, "dbgbar 2011 asis", ended);
+  for (const char* button : {"button 35550 ", "button 35552 "}) {
+    EXPECT_NE(during.find(std::string(button) + "enabled 1"), std::string::npos) << r.out;
+    EXPECT_NE(afterwards.find(std::string(button) + "enabled 0"), std::string::npos) << r.out;
+  }
+}
 
 }  // namespace

@@ -195,3 +195,62 @@ TEST(MainRoadStart, WithoutASetupFileTheNoticeIsABox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A start on an emulator whose communication device the start-up check
+// cannot recognise (tgtboot's result 8): the lost-device error F9407S is
+// one OK box, the IDE's main window is told to end the debugger (which
+// finds the failed start already closed), and nothing is left half open:
+// no session, Start Debugging usable, the debugger bar grey. The lost
+// device switches the error display off; the next start switches it on
+// again, so its own error is shown too.
+TEST(MainRoadStart, AnUnrecognisedDeviceEndsTheDebuggerWithOneBox) {
+  const RoadFixture f = prepareRoad("road-lostdevice");
+  // A tool root whose bin holds the fake tgtboot beside the real modules.
+  const fs::path root = f.dir / "root";
+  fs::create_directories(root / "bin");
+  for (const char* d : {"include", "lib", "sample"})
+    if (fs::exists(fs::path(f.kvtool) / d)) fs::create_directory_symlink(fs::path(f.kvtool) / d, root / d);
+  for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "bin"))
+    if (e.path().filename() != "tgtboot.so") fs::create_symlink(e.path(), root / "bin" / e.path().filename());
+  fs::copy_file(fs::path(KZ_FAKE_MODULES) / "tgtboot" / "tgtboot.so", root / "bin" / "tgtboot.so");
+  kzsettings::Registry reg((f.dir / "reg").string());
+  for (const auto& [key, module] : {std::pair{"Common", "cmnmod.so"}, {"Manager", "prjmod.so"}, {"Debugger", "dbgmod.so"}})
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user,
+                      std::string("Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\") + key, "PathName",
+                      kzsettings::Value::sz((root / "bin" / module).string())),
+              kzsettings::Status::ok);
+  std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
+         "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
+         "[Device]\r\nCommunication=RS /dev/null 115200\r\n[Target]\r\nAutoLoad=Enable\r\n";
+  const std::string script = "startup\n"
+                             "call 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() + "\"\n"
+                             "press 36608\nbuildwait\n"
+                             "command 35573\ndebug state\nenabled 35573\ndbgbar 2011\n"
+                             "command 35573\ndebug state\n";
+  const auto r = runRoad(f, script, false,
+                         {"KZ_TGTBOOT_RESULT=8", "KZ_TGTBOOT_LOG=" + (f.dir / "tgtboot.log").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string box =
+      "box OK \"*** F9407S: The communication device cannot be recognised. The debugger will end. \" -> OK\nhandled\n";
+  const size_t second = r.out.rfind("> command 35573\n");
+  EXPECT_EQ(after(r.out, "command 35573"), box) << r.out;
+  EXPECT_EQ(after(r.out, "command 35573", second), box) << r.out;
+  EXPECT_EQ(after(r.out, "debug state"), "session 0 executing 0 kind -\n") << r.out;
+  EXPECT_EQ(after(r.out, "debug state", second), "session 0 executing 0 kind -\n") << r.out;
+  EXPECT_EQ(after(r.out, "enabled 35573"), "enabled 35573 1\n") << r.out;
+  const std::string bar = after(r.out, "dbgbar 2011");
+  EXPECT_NE(bar.find("button 35550 enabled 0"), std::string::npos) << r.out;
+  EXPECT_EQ(bar.find("enabled 1"), std::string::npos) << r.out;
+  // Both starts asked the emulator's start-up check.
+  std::ifstream log(f.dir / "tgtboot.log");
+  const std::string calls((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  size_t checks = 0;
+  for (size_t at = calls.find("tgtbootStartICECheck"); at != std::string::npos; at = calls.find("tgtbootStartICECheck", at + 1))
+    ++checks;
+  EXPECT_EQ(checks, 2u) << calls;
+}
+
+}  // namespace

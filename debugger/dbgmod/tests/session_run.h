@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,4 +17,15 @@ inline kztest::RunResult RunIn(const std::vector<std::string>& argv, const std::
   o.env.insert(o.env.end(), env.begin(), env.end());
   o.cwd = dir;
   return kztest::run(argv, o);
+}
+
+// A probe's transcript without the fake host modules' log lines ("fake
+// cmn ...", "fake man ..."): the title and the status bar that follow the
+// debugger's notices log their own calls between the lines a test compares.
+inline std::string WithoutFakeLog(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind("fake ", 0) != 0) kept += line + "\n";
+  return kept;
 }

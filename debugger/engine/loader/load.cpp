@@ -400,7 +400,9 @@ int symLoadModule(FILE* file, const char* path, int mode) {
     return fail(loaded > 0 ? dbgSetError(static_cast<uint16_t>(loaded)) : -1);
   }
   if (low != 1) {
-    if (const int rc = l.readDebug()) {
+    int rc = l.readDebug();
+    if (rc == 0) rc = l.labelUnitsWithoutDebug();
+    if (rc) {
       s.envSendCommand(3, 257, 0);
       return fail(rc);
     }

@@ -92,6 +92,15 @@ struct Loader {
   bool timerHeader = false;
   // Scratch of publicNames (name references), kept from unit to unit.
   std::vector<uint32_t> scratchNames;
+  // The external definitions of each unit that are places in one of its
+  // sections (the labels a module built without debug information still
+  // names), kept from the unit headers to the debug phase.
+  struct UnitLabel {
+    char* name;
+    uint32_t section;
+    uint32_t offset;
+  };
+  std::vector<std::vector<UnitLabel>> unitLabels;
 
   int next();
   int bad();
@@ -99,6 +108,12 @@ struct Loader {
   // Phases.
   int readModuleHeader();
   int readUnitHeaders();
+  // The unit's external reference and definition lists (the records after
+  // its sections); the definitions' places are kept in unitLabels.
+  int externalLists(uint32_t unitIndex, uint32_t extrefs, uint32_t extdefs);
+  // Every unit without debug information gets its kept labels as global
+  // label symbols, so that expressions and the symbol views know them.
+  int labelUnitsWithoutDebug();
   int publicNames(uint32_t unitIndex, const OmfGlobalSymbolList* list);
   int buildModuleTables();
   int declareMemoryMap();

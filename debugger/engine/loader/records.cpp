@@ -424,31 +424,75 @@ int Loader::readUnitHeaders() {
       return -1;
     const bool last = i + 1 == lm->unitCount;
     const int unitHeaderType = reader.generation() == 1 ? 0x10 : 0x90;
+    // The lists follow the sections in every format: read, so that the
+    // definitions of a unit without debug information stay known.
+    if (const int rc = externalLists(i, extrefs, extdefs)) return rc;
     if (lm->formatVersion >= 0x0301) {
       if (reader.seek(0x97) != 0 || next() != 0 || type != 0x97) return bad();
       if (onDemand)
         if (const int rc = publicNames(i, static_cast<const OmfGlobalSymbolList*>(rec))) return rc;
       if (!last && reader.seek(unitHeaderType) != 0) return bad();
-    } else if (lm->formatVersion < 0x0200 || last) {
-      for (uint32_t seen = 0; seen < extrefs;) {
-        if (next() != 0) return -1;
-        if (type != 0x14) return bad();
-        const uint32_t n = static_cast<const OmfExtRefList*>(rec)->count;
-        if (n == 0) return bad();
-        seen += n;
-      }
-      for (uint32_t seen = 0; seen < extdefs;) {
-        if (next() != 0) return -1;
-        if (type != 0x16) return bad();
-        const uint32_t n = static_cast<const OmfExtDefList*>(rec)->count;
-        if (n == 0) return bad();
-        seen += n;
-      }
-    } else if (reader.seek(unitHeaderType) != 0) {
+    } else if (lm->formatVersion >= 0x0200 && !last && reader.seek(unitHeaderType) != 0) {
       return bad();
     }
   }
   lm->stackTop = stackTop;
+  return 0;
+}
+
+int Loader::externalLists(uint32_t unitIndex, uint32_t extrefs, uint32_t extdefs) {
+  for (uint32_t seen = 0; seen < extrefs;) {
+    if (next() != 0) return -1;
+    if (type != 0x14) return bad();
+    const uint32_t n = static_cast<const OmfExtRefList*>(rec)->count;
+    if (n == 0) return bad();
+    seen += n;
+  }
+  if (extdefs && unitLabels.size() < lm->unitCount) unitLabels.resize(lm->unitCount);
+  for (uint32_t seen = 0; seen < extdefs;) {
+    if (next() != 0) return -1;
+    if (type != 0x16) return bad();
+    const auto* list = static_cast<const OmfExtDefList*>(rec);
+    if (list->count == 0) return bad();
+    seen += list->count;
+    // Kinds 0-2 are places in a section; the others (values, byte strings)
+    // are no labels.
+    for (uint32_t k = 0; k < list->count; ++k) {
+      const OmfExtDef& d = list->entries[k];
+      if (d.kind > 2 || !d.name || !*d.name) continue;
+      char* name = keepName(d.name);
+      if (!name) return dbgSetError(DBG_ERR_NO_TABLES);
+      unitLabels[unitIndex].push_back({name, d.section, d.value});
+    }
+  }
+  return 0;
+}
+
+int Loader::labelUnitsWithoutDebug() {
+  for (uint32_t i = 0; i < unitLabels.size() && i < lm->unitCount; ++i) {
+    CompileUnit& u = lm->units[i];
+    if (u.hasDebugInfo || unitLabels[i].empty()) continue;
+    unit = &u;
+    resetUnitState();
+    for (const UnitLabel& d : unitLabels[i]) {
+      if (d.section >= u.sectionCount) continue;
+      auto* n = poolNode<SymbolNode>();
+      if (!n) return dbgSetError(DBG_ERR_NO_TABLES);
+      n->unit = i;
+      if (lastSymbol) lastSymbol->next = n;
+      else u.symbols = n;
+      lastSymbol = n;
+      // As an assembler's exported label: no type, global storage.
+      n->attributes = (u.unitFlags & 0x80) ? 8 : 4;
+      n->symKind = 2;
+      n->typeIndex = 0x80000000u;
+      n->storage = 2;
+      n->name = d.name;
+      n->value = u.sections[d.section].start + d.offset;
+    }
+    u.hasDebugInfo = 1;
+    if (const int rc = finishUnit()) return rc;
+  }
   return 0;
 }
 

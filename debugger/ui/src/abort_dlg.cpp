@@ -21,6 +21,7 @@
 #include "kzui/dialog.h"
 #include "kzdbg/error_sink.h"
 #include "kzui/frame.h"
+#include "kzui/helpers.h"
 #include "kzui/thread.h"
 
 namespace {
@@ -30,38 +31,12 @@ constexpr uint32_t kNoticeAbort = 12;
 
 QString utf8(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
-bool isInput(QEvent::Type t) {
-  switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // While the pump runs: input for any window but the dialog is dropped.
 class PumpFilter : public QObject {
  public:
   explicit PumpFilter(QWidget* dialog) : dialog_(dialog) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!isInput(event->type())) return false;
+    if (!kzui::is_input_event(event->type())) return false;
     if (auto* w = qobject_cast<QWidget*>(watched)) return !(w == dialog_ || dialog_->isAncestorOf(w));
     if (auto* win = qobject_cast<QWindow*>(watched)) return win != dialog_->windowHandle();
     return false;

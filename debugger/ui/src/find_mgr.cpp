@@ -1,5 +1,6 @@
 // The find and replace manager.
 #include "kzdbgui/find_mgr.h"
+#include "kzui/dialog.h"
 #include "kzdbgui/ui_texts.h"
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@ CFindReplaceDialog::CFindReplaceDialog(CFindReplaceMgr& mgr, bool findOnly, cons
     : QDialog(owner), mgr_(mgr), findOnly_(findOnly) {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
+  // The ids of the system's find and replace dialogs.
+  kzui::set_control_id(this, findOnly ? 1540 : 1541);
   setWindowTitle(DebUiText(findOnly ? "検索" : "置換"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;

@@ -123,6 +123,14 @@ struct Settings {
   bool word = false, match = false, reg = false, ambig = false;
 };
 
+// A label of the control's dialog attached to the control: its "&" key
+// moves the focus there.
+QLabel* labelOf(const QString& caption, QWidget* control) {
+  auto* label = new QLabel(caption, control->parentWidget());
+  label->setBuddy(control);
+  return label;
+}
+
 // ---- find (4308)
 
 class FindDialog : public QDialog {
@@ -132,9 +140,9 @@ class FindDialog : public QDialog {
     setWindowTitle(text(4308));
     setModal(false);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(text(8910), this), 0, 0);
     box_ = add<QComboBox>(this, 4469);
     box_->setEditable(true);
+    grid->addWidget(labelOf(text(8910), box_), 0, 0);
     box_->setMinimumWidth(220);
     grid->addWidget(box_, 0, 1, 1, 2);
     word_ = add<QCheckBox>(this, 4467, text(4467));
@@ -307,11 +315,11 @@ class ReplaceDialog : public QDialog {
     setObjectName("4309");
     setWindowTitle(text(4309));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(text(8910), this), 0, 0);
     find_ = add<QLineEdit>(this, 4430);
+    grid->addWidget(labelOf(text(8910), find_), 0, 0);
     grid->addWidget(find_, 0, 1);
-    grid->addWidget(new QLabel(text(8912), this), 1, 0);
     rep_ = add<QLineEdit>(this, 4441);
+    grid->addWidget(labelOf(text(8912), rep_), 1, 0);
     grid->addWidget(rep_, 1, 1);
     word_ = add<QCheckBox>(this, 4431, text(4467));
     case_ = add<QCheckBox>(this, 4432, text(4464));
@@ -411,8 +419,8 @@ class JumpDialog : public QDialog {
     setObjectName("4311");
     setWindowTitle(text(4311));
     auto* row = new QHBoxLayout(this);
-    row->addWidget(new QLabel(text(8915), this));
     edit_ = add<QLineEdit>(this, 4456);
+    row->addWidget(labelOf(text(8915), edit_));
     row->addWidget(edit_);
     auto* ok = add<QPushButton>(this, kzui::kIdOk, text(8096));
     auto* cancel = add<QPushButton>(this, kzui::kIdCancel, text(8097));
@@ -441,14 +449,14 @@ class FindInFilesDialog : public QDialog, public kzui::EventSink {
     setWindowTitle(text(4310));
     setModal(false);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(text(8910), this), 0, 0);
     text_ = add<QComboBox>(this, 4459);
+    grid->addWidget(labelOf(text(8910), text_), 0, 0);
     grid->addWidget(text_, 0, 1);
-    grid->addWidget(new QLabel(text(8913), this), 1, 0);
     pattern_ = add<QComboBox>(this, 4457);
+    grid->addWidget(labelOf(text(8913), pattern_), 1, 0);
     grid->addWidget(pattern_, 1, 1);
-    grid->addWidget(new QLabel(text(8914), this), 2, 0);
     folder_ = add<QComboBox>(this, 4460);
+    grid->addWidget(labelOf(text(8914), folder_), 2, 0);
     grid->addWidget(folder_, 2, 1);
     for (QComboBox* b : {text_, pattern_, folder_}) {
       b->setEditable(true);

@@ -187,9 +187,9 @@ CToolTreeCtrl::CToolTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   setEditTriggers(QAbstractItemView::EditKeyPressed);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* i, int) { LabelChanged(i); });
+  // The ended tools are reaped each second while one of them may still run.
   reaper_.setInterval(1000);
   connect(&reaper_, &QTimer::timeout, this, [this] { ReapEnded(); });
-  reaper_.start();
 }
 
 CToolTreeCtrl::~CToolTreeCtrl() { reaper_.stop(); }
@@ -308,17 +308,23 @@ CToolTreeCtrl::RunResult CToolTreeCtrl::Run(QTreeWidgetItem* item, pid_t* pid) {
   pid_t child = 0;
   if (!is_executable(r->pathName) || !kzsys::spawn_process(argv, o, child)) return RunResult::failed;
   r->lastProcessId = child;
+  if (!reaper_.isActive()) reaper_.start();
   if (pid) *pid = child;
   return RunResult::started;
 }
 
 void CToolTreeCtrl::ReapEnded() {
+  bool running = false;
   QTreeWidgetItemIterator it(this);
   for (; *it; ++it)
     if (ToolRecord* r = record(*it); r && r->lastProcessId > 0) {
       int status = 0;
-      if (kzsys::try_wait_process(r->lastProcessId, status)) r->lastProcessId = 0;
+      if (kzsys::try_wait_process(r->lastProcessId, status))
+        r->lastProcessId = 0;
+      else
+        running = true;
     }
+  if (!running) reaper_.stop();
 }
 
 void CToolTreeCtrl::StartRename(QTreeWidgetItem* item) {

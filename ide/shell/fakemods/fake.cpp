@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "kzshell/chooser.h"
@@ -225,6 +226,16 @@ template <class R, class... A>
 R fake_call(const char* name, A... a) {
   std::string line = "fake " + self() + " " + name;
   (append(line, a), ...);
+  if constexpr (sizeof...(A) == 2 && (std::is_same_v<A, void*> && ...)) {
+    // Copy data: who sent it and what it holds.
+    if (std::strcmp(name, "OnCopyData") == 0) {
+      const auto args = std::make_tuple(a...);
+      if (auto* from = static_cast<const kzshell::CopySender*>(std::get<0>(args)))
+        line += std::string(" from ") + from->cls + " " + quote(from->title);
+      if (auto* d = static_cast<const kzshell::CopyData*>(std::get<1>(args)))
+        line += " " + std::to_string(d->tag) + " " + quote(std::string(static_cast<const char*>(d->data), d->size).c_str());
+    }
+  }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   const auto& m = answers();

@@ -172,17 +172,18 @@ bool verb_watchlist(Probe& p, const std::vector<std::string>& w, std::string& er
   return true;
 }
 
-// "dbgbar 2011|2188": the debugger bar's buttons after an update pass:
-// "button ID enabled E checked C".
+// "dbgbar 2011|2188 [asis]": the debugger bar's buttons after an update
+// pass (asis: as they are, without one): "button ID enabled E checked C".
 bool verb_dbgbar(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long long id = 0;
-  if (w.size() != 2 || !integer(w[1], &id)) return error = "dbgbar 2011|2188", false;
+  if (w.size() < 2 || w.size() > 3 || !integer(w[1], &id) || (w.size() == 3 && w[2] != "asis"))
+    return error = "dbgbar 2011|2188 [asis]", false;
   p.ensure_started();
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return error = "no main window", false;
   QToolBar* bar = f->toolbar(uint32_t(id));
   if (!bar) return error = "no bar " + w[1], false;
-  f->commands().update_toolbars();
+  if (w.size() == 2) f->commands().update_toolbars();
   for (QAction* a : bar->actions()) {
     if (a->isSeparator()) continue;
     p.out("button " + std::to_string(kzui::command_id(a)) + " enabled " + (a->isEnabled() ? "1" : "0") +

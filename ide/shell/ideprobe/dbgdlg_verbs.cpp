@@ -61,10 +61,13 @@ QWidget* dlgControl(QWidget* d, int id) {
   return d->findChild<QWidget*>(QString::number(id));
 }
 
-// A modeless debugger dialog shown on the screen by its control id.
+// A modeless dialog shown on the screen by its control id (or by its id as
+// object name, the editor's dialogs).
 QDialog* dlgShown(int id) {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && kzui::control_id(d) == id) return d;
+    if (auto* d = qobject_cast<QDialog*>(w);
+        d && d->isVisible() && (kzui::control_id(d) == id || d->objectName() == QString::number(id)))
+      return d;
   return nullptr;
 }
 

@@ -1,7 +1,9 @@
 // ideprobe's verbs of the debugger module, through the host's debugger
 // wrapper: debug start [PROJECT], debug sup FILE, debug end, debug state,
 // debug wait [MS], debug reads [reset] (the windows' target reads since the
-// session start), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
+// session start), debug error CODE (an add-in's error: CODE, hexadecimal,
+// pushed and shown through the debugger's exports for the add-ins, then the
+// main window's requests handled: "debug error R left N"), debug monitor KIND N "TEXT" [ROUNDS] (monitoring ticks,
 // each followed by the label of item N of the variable window KIND, until
 // the label holds TEXT or the rounds are used up), enabled ID through the
 // module's OnCmdMsg, and focus (the window title of the active MDI child and
@@ -12,7 +14,13 @@
 // receivers painted most, "paint CLASS NAME N"), and idlecpu MS (the event
 // loop runs MS milliseconds, for the benchmarks: "idlecpu MS cpu US paint N",
 // the process's CPU time in microseconds and the paint events meanwhile),
-// maximise (the active MDI child), passes N (update passes, timed).
+// maximise (the active MDI child), passes N (update passes, timed),
+// idlesettle [key] (with key first a Shift press on the main window, input
+// that changes no command; then the event loop runs until no idle pass of
+// the tool bars is due, at most 20 passes: "idlesettle passes P due D paint
+// N", with "key due D" before when a key was pressed), and idlequiet ROUNDS
+// (rounds of the event loop, each ended by a posted event that changes no
+// command and starts no timer: "idlequiet paint N passes P due D").
 #include <chrono>
 #include <QAction>
 #include <QApplication>
@@ -28,6 +36,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -59,7 +68,7 @@ void reset_reads(Probe& p) {
 }
 
 bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "debug start|sup|end|state|wait|reads", false;
+  if (w.size() < 2) return error = "debug start|sup|end|state|wait|reads|error", false;
   p.ensure_started();
   p.drain();
   const std::string& what = w[1];
@@ -98,6 +107,19 @@ bool verb_debug(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.drain();
     p.out("debug end " + std::to_string(r));
     if (r != 0) return error = "the session did not end", false;
+    return true;
+  }
+  if (what == "error") {
+    static int32_t code = 0;
+    char* end = nullptr;
+    if (w.size() != 3 || (code = int32_t(std::strtol(w[2].c_str(), &end, 16)), *end)) return error = "debug error CODE", false;
+    auto push = debugger_entry<int32_t (*)(const int32_t* (*)())>(p, "YiDebErrorRegistNumber");
+    auto show = debugger_entry<int32_t (*)()>(p, "YiDebErrorOutput");
+    if (!push || !show) return error = "no debugger module", false;
+    const int32_t r = push(+[]() -> const int32_t* { return &code; });
+    const int32_t left = show();
+    p.drain();
+    p.out("debug error " + std::to_string(r) + " left " + std::to_string(left));
     return true;
   }
   if (what == "state") {
@@ -312,6 +334,68 @@ bool verb_maximise(Probe& p, const std::vector<std::string>& w, std::string& err
   return true;
 }
 
+// The idle passes of the tool bars: the binder runs one after something
+// that may change a command's state, and none while nothing happens.
+kzui::CommandBinder* idle_binder(Probe& p, std::string& error) {
+  if (!p.app().frame()) return error = "no main window", nullptr;
+  return &p.app().frame()->commands();
+}
+
+bool verb_idlesettle(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() > 2 || (w.size() == 2 && w[1] != "key")) return error = "idlesettle [key]", false;
+  p.ensure_started();
+  kzui::CommandBinder* binder = idle_binder(p, error);
+  if (!binder) return false;
+  if (w.size() == 2) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.app().frame(), &release);
+    p.out(std::string("key due ") + (binder->idle_update_due() ? "1" : "0"));
+  }
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  const uint64_t first = binder->idle_passes();
+  while (binder->idle_update_due() && binder->idle_passes() - first < 20)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // What the last pass posted (layouts, paints) is delivered too.
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&counter);
+  p.out("idlesettle passes " + std::to_string(binder->idle_passes() - first) + " due " +
+        (binder->idle_update_due() ? "1" : "0") + " paint " + std::to_string(counter.paints));
+  return true;
+}
+
+bool verb_idlequiet(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long rounds = 0;
+  if (w.size() != 2 || !number(w[1], &rounds)) return error = "idlequiet ROUNDS", false;
+  p.ensure_started();
+  kzui::CommandBinder* binder = idle_binder(p, error);
+  if (!binder) return false;
+  // Ends a round when its event arrives.
+  class RoundEnd : public QObject {
+   public:
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::UpdateRequest) return QObject::event(e);
+      ended = true;
+      return true;
+    }
+    bool ended = false;
+  } end;
+  EventCounter counter;
+  qApp->installEventFilter(&counter);
+  const uint64_t first = binder->idle_passes();
+  for (long i = 0; i < rounds; ++i) {
+    end.ended = false;
+    QCoreApplication::postEvent(&end, new QEvent(QEvent::UpdateRequest));
+    while (!end.ended) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  qApp->removeEventFilter(&counter);
+  p.out("idlequiet paint " + std::to_string(counter.paints) + " passes " +
+        std::to_string(binder->idle_passes() - first) + " due " + (binder->idle_update_due() ? "1" : "0"));
+  return true;
+}
+
 bool verb_idlecpu(Probe& p, const std::vector<std::string>& w, std::string& error) {
   long ms = 0;
   if (w.size() != 2 || !number(w[1], &ms)) return error = "idlecpu MS", false;
@@ -345,6 +429,8 @@ bool verb_idlecpu(Probe& p, const std::vector<std::string>& w, std::string& erro
 
 void add_debug_verbs() {
   Probe::add_verb("idlecpu", verb_idlecpu);
+  Probe::add_verb("idlesettle", verb_idlesettle);
+  Probe::add_verb("idlequiet", verb_idlequiet);
   Probe::add_verb("maximise", verb_maximise);
   Probe::add_verb("passes", verb_passes);
   Probe::add_verb("idle", verb_idle);

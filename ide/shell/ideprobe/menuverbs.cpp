@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QToolBar>
+#include <QEnterEvent>
 
 #include <cstring>
 
@@ -517,6 +519,44 @@ bool verb_prompt(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// hover ID [BAR]: the pointer onto the menu item of that command (or onto
+// its button of tool bar BAR); prints the status bar's prompt pane then.
+bool verb_hover(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  long long id = 0, bar = -1;
+  if ((w.size() != 2 && w.size() != 3) || !number(w[1], id) || (w.size() == 3 && !number(w[2], bar)))
+    return e = "hover ID [BAR]", false;
+  kzshell::ShellFrame* f = p.app().frame();
+  if (!f) return e = "no main window", false;
+  f->set_pane_text(0, QString());
+  bool found = false;
+  if (bar >= 0) {
+    QToolBar* tools = f->toolbar(static_cast<uint32_t>(bar));
+    if (!tools) return e = "no tool bar " + w[2], false;
+    for (QAction* a : tools->actions())
+      if (kzui::command_id(a) == static_cast<uint32_t>(id))
+        if (QWidget* button = tools->widgetForAction(a)) {
+          QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+          QCoreApplication::sendEvent(button, &enter);
+          found = true;
+          break;
+        }
+  } else {
+    for (QAction* a : f->commands().actions(static_cast<uint32_t>(id))) {
+      for (QObject* owner : a->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner)) {
+          menu->setActiveAction(a);
+          found = true;
+          break;
+        }
+      if (found) break;
+    }
+  }
+  if (!found) return e = "no item of " + w[1], false;
+  p.drain(10);
+  p.out("hover " + w[1] + " " + Probe::quote(f->pane_text(0).toStdString(), false));
+  return true;
+}
+
 bool verb_drop(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "drop FILE...", false;
   if (!p.app().frame()) return e = "no main window", false;
@@ -552,6 +592,7 @@ void add_menu_verbs() {
   Probe::add_verb("children", verb_children);
   Probe::add_verb("tabmenu", verb_tabmenu);
   Probe::add_verb("prompt", verb_prompt);
+  Probe::add_verb("hover", verb_hover);
   Probe::add_verb("request", verb_request);
   Probe::add_verb("post", verb_post);
   Probe::add_verb("tick", verb_tick);

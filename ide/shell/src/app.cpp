@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "kzshell/frame.h"
+#include "kzshell/framebus.h"
 #include "kzshell/keys.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
@@ -62,6 +63,7 @@ ShellApp::ShellApp(ShellConfig config) : config_(std::move(config)) {
 
 ShellApp::~ShellApp() {
   kzui::set_shell_request_handler(nullptr);
+  kzui::set_main_window_handler(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
   if (profile_ && kzui::app_profile() == profile_.get()) kzui::set_app_profile(nullptr);
@@ -197,6 +199,9 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   try {
     frame_ = std::make_unique<ShellFrame>(*this);
     kzui::set_shell_request_handler([this](uint32_t code, intptr_t arg) { return handle_request(code, arg); });
+    kzui::set_main_window_handler([this](uint32_t message, uint64_t wparam, intptr_t lparam) -> intptr_t {
+      return frame_ ? frame_->send_message(message, wparam, lparam) : 0;
+    });
   } catch (const std::exception& e) {
     frame_.reset();
     kzui::message_box(QString::fromUtf8("benchshell: the main window cannot be made (") + e.what() + ")");
@@ -252,8 +257,10 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   post_request(0);
   post_request(2);
   post_request(3);
-  // 21. The DDE server.
+  // 21. The DDE server; the frame's endpoint on the window bus (as a
+  // window's messages, what other programs send waits for the loop).
   if (config_.hooks.start_dde) config_.hooks.start_dde(*this);
+  frame_->start_bus();
   // 22. Help files.
   find_help_files();
   // 23. The user's key assignments.
@@ -552,8 +559,15 @@ ShellFrame::ShellFrame(ShellApp& app) : app_(app), modules_(app), child_help_(ap
 }
 
 ShellFrame::~ShellFrame() {
+  bus_.reset();
   router().remove(&modules_);
   router().remove(&child_help_);
+}
+
+void ShellFrame::start_bus() {
+  if (bus_) return;
+  bus_ = std::make_unique<FrameBus>(*this, app_.frame_class_name());
+  connect(this, &QWidget::windowTitleChanged, this, [this](const QString& t) { bus_->set_title(t.toStdString()); });
 }
 
 bool ShellFrame::raise_floating_bar(QWidget* target) {
@@ -576,8 +590,10 @@ void ShellFrame::resizeEvent(QResizeEvent* event) {
 
 std::string ShellFrame::prompt_text(uint32_t id) {
   std::string text = app_.text(id);
-  // Only without a prompt of the shell's own: the modules, in slot order,
-  // until one leaves the text non-empty.
+  // The framework's look-up goes on along the resource chain (the modules'
+  // own tables); only without a prompt there are the modules asked, in slot
+  // order, until one leaves the text non-empty.
+  if (text.empty()) text = kzui::resource_chain_string(id).toStdString();
   for (int i = 0; text.empty() && i < app_.count(); ++i)
     if (auto f = reinterpret_cast<void (*)(uint32_t, std::string*)>(app_.export_of(i, "GetMessageString"))) f(id, &text);
   const size_t end = text.find('\n');

@@ -1,7 +1,8 @@
 // The main frame's mailbox: its private messages, the three registered
-// messages and copy data. Everything arrives from this process only: the
-// messages are sent by the shell, the modules or a test driver through
-// ShellFrame::send_message, never from another process.
+// messages and copy data, sent by the shell, the modules or a test driver
+// through ShellFrame::send_message. From another process only copy data
+// and the two VIDA messages come, through the frame's bus endpoint
+// (framebus.cpp).
 #include <QMdiSubWindow>
 
 #include "kzipc/bus.h"
@@ -51,7 +52,7 @@ intptr_t ShellFrame::send_message(uint32_t msg, uint64_t wparam, intptr_t lparam
     case kWmCopyData:
       for (int i = 0; i < app_.count(); ++i)
         if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(app_.export_of(i, "OnCopyData")))
-          f(this, reinterpret_cast<void*>(lparam));
+          f(reinterpret_cast<void*>(static_cast<uintptr_t>(wparam)), reinterpret_cast<void*>(lparam));
       return 0;
     case kWmShellRequest: return app_.handle_request(static_cast<uint32_t>(wparam), lparam);
     case kWmRunEnded: c.run_ended(wparam, lparam); return 0;

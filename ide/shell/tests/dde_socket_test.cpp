@@ -7,6 +7,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kzipc/ipc.h"
@@ -49,26 +52,50 @@ struct Wire {
   }
 };
 
+// A server on the test's event loop whose commands echo "ran LINE"; the
+// debugger is active while debugging says so.
+struct EchoServer {
+  std::unique_ptr<dde::Transport> transport;
+  std::unique_ptr<dde::Pump> pump;
+  dde::Host h;
+  int debugging = 1;
+  // Last: it goes first, before its transport.
+  std::unique_ptr<dde::Server> server;
+  explicit EchoServer(std::function<void(bool)> held = [](bool) {}) {
+    transport = dde::make_socket_transport([this] { return server.get(); });
+    pump = dde::make_ui_pump(std::move(held));
+    h.check_debug = [this] { return debugging; };
+    h.check_exec = [] { return 0; };
+    h.clear_abort = [] {};
+    h.set_exec = [this](const char* line) {
+      server->send_output(std::string("ran ") + line + "\r\n");
+      return 0;
+    };
+    h.post_execute = [this] {
+      QTimer::singleShot(0, [this] { server->run_command(); });
+      return true;
+    };
+    server = std::make_unique<dde::Server>(*transport, h, kzsys::system_clock(), *pump);
+  }
+};
+
+// Runs the event loop until done is set (by another thread).
+void loop_until(const std::atomic<bool>& done) {
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (done) loop.quit();
+  });
+  look.start(10);
+  loop.exec();
+}
+
 TEST(DdeSockets, ConversationsOverTheServersSocket) {
   std::vector<std::string> logged;
   kzipc::set_log_sink([&](const std::string& s) { logged.push_back(s); });
-  std::unique_ptr<dde::Server> server;
-  auto transport = dde::make_socket_transport([&] { return server.get(); });
   std::vector<bool> held;
-  auto pump = dde::make_ui_pump([&](bool on) { held.push_back(on); });
-  dde::Host h;
-  h.check_debug = [] { return 1; };
-  h.check_exec = [] { return 0; };
-  h.clear_abort = [] {};
-  h.set_exec = [&](const char* line) {
-    server->send_output(std::string("ran ") + line + "\r\n");
-    return 0;
-  };
-  h.post_execute = [&] {
-    QTimer::singleShot(0, [&] { server->run_command(); });
-    return true;
-  };
-  server = std::make_unique<dde::Server>(*transport, h, kzsys::system_clock(), *pump);
+  EchoServer echo([&](bool on) { held.push_back(on); });
+  auto& server = echo.server;
   const std::string service = "KzTest" + std::to_string(::getpid());
   ASSERT_EQ(server->start(service), 1);
   const std::string path = dde::socket_path(service);
@@ -99,13 +126,7 @@ TEST(DdeSockets, ConversationsOverTheServersSocket) {
     done = true;
     QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
   });
-  QEventLoop loop;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    if (done) loop.quit();
-  });
-  look.start(10);
-  loop.exec();
+  loop_until(done);
   client.join();
   EXPECT_EQ(answers, (std::vector<uint32_t>{0, 1, 0xFFFFFFFFu, dde::kFbusy, 1, 1, dde::kFack, 1, 0}));
   EXPECT_EQ(advised, (std::vector<std::string>{"OUTPUT\0ran GO\r"s, "CTRL\0END"s}));
@@ -117,6 +138,46 @@ TEST(DdeSockets, ConversationsOverTheServersSocket) {
   bool unknown_logged = false;
   for (const auto& l : logged) unknown_logged |= l.find("unknown kind") != std::string::npos;
   EXPECT_TRUE(unknown_logged);
+}
+
+// ddeclient - against a server on the test's event loop: its lines come
+// from standard input (a CR before the line end dropped), each runs in
+// turn and its output comes back; a line that ends "BUSY" (no debug
+// session) gives status 1.
+TEST(DdeClient, RunsTheLinesOfStandardInput) {
+  struct Case {
+    int debugging;
+    std::string input, out;
+    int status;
+  } cases[] = {{1, "ONE\r\nTWO two\nTHREE", "ran ONE\nran TWO two\nran THREE\n", 0},
+               {0, "ONE\n", "", 1}};
+  const std::filesystem::path dir = std::filesystem::absolute("ddeclient-stdin");
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    EchoServer echo;
+    echo.debugging = c.debugging;
+    auto& server = echo.server;
+    const std::string service = "KzStdin" + std::to_string(::getpid());
+    ASSERT_EQ(server->start(service), 1);
+    std::ofstream(dir / "lines") << c.input;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.in_file = dir / "lines";
+    std::atomic<bool> done{false};
+    kztest::RunResult r;
+    std::thread client([&] {
+      r = kztest::run({kztest::tool_path("ddeclient"), "--service", service, "-"}, o);
+      done = true;
+      QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    });
+    loop_until(done);
+    client.join();
+    server->stop();
+    EXPECT_EQ(r.status, c.status) << c.input << r.err;
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, "") << c.input;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DdeClient, RefusesBadUseAndAMissingServer) {

@@ -85,7 +85,11 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
   auto c = listener_->accept();
   if (!c) return true;
   Frame f;
-  if (c->receive(f, kInfoMs) != Received::Frame) return true;
+  if (c->receive(f, kInfoMs) == Received::Frame) answer(*c, f, handler);
+  return true;
+}
+
+void Receiver::answer(Connection& c, const Frame& f, const Handler& handler) {
   if (f.kind == kInfo) {
     // Paired only to the bus that holds this endpoint's token.
     bool paired = false;
@@ -97,16 +101,16 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
         at = nl + 1;
       }
     }
-    c->send(kInfoAnswer, cls_ + '\0' + title_ + '\0' + std::to_string(::getpid()) + '\0' + (paired ? "1" : "0"),
-            kInfoMs);
-    return true;
+    c.send(kInfoAnswer, cls_ + '\0' + title_ + '\0' + std::to_string(::getpid()) + '\0' + (paired ? "1" : "0"),
+           kInfoMs);
+    return;
   }
   Receipt r;
-  r.connection = c.get();
-  r.from_pid = peer_pid(c->fd());
+  r.connection = &c;
+  r.from_pid = peer_pid(c.fd());
   if (f.kind == kCopy) {
     const auto v = fields(f.payload, 2);
-    if (v.size() != 3 || v[2].size() < 4) return true;
+    if (v.size() != 3 || v[2].size() < 4) return;
     r.kind = Receipt::Kind::Copy;
     r.from_class = v[0];
     r.from_title = v[1];
@@ -114,7 +118,7 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
     r.bytes = v[2].substr(4);
   } else if (f.kind == kMessage) {
     const auto v = fields(f.payload, 3);
-    if (v.size() != 4 || v[3].size() != 16) return true;
+    if (v.size() != 4 || v[3].size() != 16) return;
     r.kind = Receipt::Kind::Message;
     r.from_class = v[0];
     r.from_title = v[1];
@@ -124,11 +128,10 @@ bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
     r.lparam = int64_t(be64(v[3], 8));
   } else {
     log("bus frame of unknown kind " + std::to_string(f.kind) + " refused");
-    return true;
+    return;
   }
   const uint64_t value = handler(r);
-  if (!r.replied) c->send(kValue, be64(value), Bus::kDefaultTimeout);
-  return true;
+  if (!r.replied) c.send(kValue, be64(value), Bus::kDefaultTimeout);
 }
 
 Bus::Bus(std::string folder) : folder_(std::move(folder)) {
@@ -155,6 +158,12 @@ std::unique_ptr<Receiver> Bus::listen(const std::string& cls, const std::string&
 }
 
 std::vector<Endpoint> Bus::find(const std::string& cls, const std::optional<std::string>& title) {
+  return scan(&cls, title);
+}
+
+std::vector<Endpoint> Bus::find_all() { return scan(nullptr, std::nullopt); }
+
+std::vector<Endpoint> Bus::scan(const std::string* cls, const std::optional<std::string>& title) {
   std::vector<std::pair<std::pair<int64_t, std::string>, Endpoint>> found;
   if (folder_.empty()) return {};
   std::error_code ec;
@@ -167,16 +176,18 @@ std::vector<Endpoint> Bus::find(const std::string& cls, const std::optional<std:
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
     std::string error;
-    auto c = connect(path, error);
+    bool busy = false;
+    auto c = connect(path, error, kInfoMs, &busy);
     if (!c) {
-      // Nobody listens: a stale socket of an ended process.
-      if (st.st_uid == ::getuid()) ::unlink(path.c_str());
+      // Nobody listens: a stale socket of an ended process. One that
+      // accepts nothing (its queue full) is alive, only not listed.
+      if (!busy && st.st_uid == ::getuid()) ::unlink(path.c_str());
       continue;
     }
     Frame f;
     if (!c->send(kInfo, tokens, kInfoMs) || c->receive(f, kInfoMs) != Received::Frame || f.kind != kInfoAnswer) continue;
     const auto v = fields(f.payload, 3);
-    if (v.size() != 4 || v[0] != cls || (title && v[1] != *title)) continue;
+    if (v.size() != 4 || (cls && v[0] != *cls) || (title && v[1] != *title)) continue;
     Endpoint e{v[0], v[1], pid_t(std::atoi(v[2].c_str())), v[3] == "1", path};
     const int64_t born = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     found.push_back({{born, entry.path().filename().string()}, e});
@@ -217,12 +228,20 @@ std::optional<Endpoint> Bus::wait_endpoint(const std::string& cls, uint32_t time
 
 uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, uint32_t timeout_ms) {
   timed_out_ = false;
+  // One deadline for the whole call: reaching the receiver, the frame out,
+  // and its answer.
+  const uint64_t deadline = kzsys::monotonic_ms() + timeout_ms;
+  auto left = [&] {
+    const uint64_t now = kzsys::monotonic_ms();
+    return now >= deadline ? uint32_t(0) : uint32_t(deadline - now);
+  };
   std::string error;
-  auto c = connect(e.path, error);
-  if (!c) return 0;
+  bool busy = false;
+  auto c = connect(e.path, error, timeout_ms, &busy);
+  if (!c) return timed_out_ = busy, 0;
   Frame f;
-  if (!c->send(kind, payload, timeout_ms)) return 0;
-  const Received r = c->receive(f, timeout_ms);
+  if (!c->send(kind, payload, left())) return timed_out_ = left() == 0, 0;
+  const Received r = c->receive(f, left());
   if (r == Received::Timeout) {
     timed_out_ = true;
     return 0;

@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,7 +296,9 @@ std::unique_ptr<Connection> Listener::accept() {
   }
 }
 
-std::unique_ptr<Connection> connect(const std::string& path, std::string& error) {
+std::unique_ptr<Connection> connect(const std::string& path, std::string& error, uint32_t timeout_ms,
+                                    bool* timed_out) {
+  if (timed_out) *timed_out = false;
   sockaddr_un a;
   if (!make_address(path, a)) {
     error = path + ": too long for a socket address";
@@ -305,12 +309,22 @@ std::unique_ptr<Connection> connect(const std::string& path, std::string& error)
     error = std::string("socket: ") + std::strerror(errno);
     return nullptr;
   }
-  // A local connect completes or fails at once (blocking socket).
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  // A local connect waits only while the listener's queue is full (a
+  // receiver that accepts nothing): the send time-out bounds that wait.
+  const uint32_t ms = std::max<uint32_t>(timeout_ms, 1);
+  timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  int r;
+  do r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    if (timed_out && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS)) *timed_out = true;
     error = path + ": " + std::strerror(errno);
     ::close(fd);
     return nullptr;
   }
+  tv = timeval{};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   // The listener must be of this user too: nobody else receives our lines.
   uid_t uid = 0;
   if (!socket_peer_uid(fd, uid) || uid != ::getuid()) {
@@ -324,9 +338,10 @@ std::unique_ptr<Connection> connect(const std::string& path, std::string& error)
 bool listening(const std::string& path) {
   sockaddr_un a;
   if (!make_address(path, a)) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  const bool live = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  // A full queue is a listener that accepts nothing yet: alive.
+  const bool live = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EAGAIN;
   ::close(fd);
   return live;
 }

@@ -1,6 +1,9 @@
 // The window bus: endpoints found by class and title, answers, time-outs,
 // stale sockets, and children paired to their spawner (ipcprobe).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 
 #include "kzipc/bus.h"
 #include "kzsys/process.h"
+#include "kztest/regex.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +155,50 @@ TEST_F(BusTest, ABusyReceiverTimesTheSendOut) {
   cv.notify_all();
 }
 
+// A receiver that accepts nothing (its thread hung): the queue of its
+// socket fills, and still every send comes back with the time-out, the
+// endpoint stays alive and is not taken for a stale one.
+TEST_F(BusTest, AReceiverThatNeverAcceptsTimesEverySendOut) {
+  kzipc::Bus bus(folder());
+  std::string error;
+  auto r = bus.listen("Hung", "h", error);
+  ASSERT_TRUE(r) << error;
+  const kzipc::Endpoint e{"Hung", "h", ::getpid(), false, r->path()};
+  // Far more calls than the socket's queue holds.
+  for (int i = 0; i < 40; ++i) {
+    const uint64_t v = i % 2 ? bus.send(e, uint32_t(i), "x", 20) : bus.send_message(e, "VIDA-REZ INTERFACE", 1, 2, 20);
+    ASSERT_EQ(v, 0u) << i;
+    ASSERT_TRUE(bus.timed_out()) << i;
+  }
+  EXPECT_TRUE(bus.alive(e));
+  EXPECT_TRUE(bus.find("Hung").empty());
+  EXPECT_TRUE(fs::exists(r->path()));
+}
+
+// A receiver process busy far longer than the default time-out: the send
+// comes back with the time-out once the default has passed, long before
+// the receiver answers.
+TEST_F(BusTest, ABusyReceiverProcessTimesTheDefaultSendOut) {
+  kzipc::Bus bus;
+  ASSERT_TRUE(bus.usable());
+  const std::string cls = "Sleeper" + std::to_string(::getpid());
+  pid_t pid = -1;
+  ASSERT_TRUE(kzsys::spawn_process({kztest::aid_path("ipcprobe"), "serve", cls, "s", "--sleep", "600000"}, {}, pid));
+  struct Ending {
+    pid_t pid;
+    ~Ending() {
+      ::kill(pid, SIGKILL);
+      kzsys::wait_process(pid);
+    }
+  } ending{pid};
+  const auto e = bus.wait_endpoint(cls, 60000);
+  ASSERT_TRUE(e);
+  const uint64_t t0 = kzsys::monotonic_ms();
+  EXPECT_EQ(bus.send(*e, 1, "x"), 0u);
+  EXPECT_TRUE(bus.timed_out());
+  EXPECT_GE(kzsys::monotonic_ms() - t0, uint64_t(kzipc::Bus::kDefaultTimeout));
+}
+
 TEST_F(BusTest, ASpawnedChildIsPairedToItsSpawnerOnly) {
   kzipc::Bus spawner, other;
   ASSERT_TRUE(spawner.usable());
@@ -166,6 +214,54 @@ TEST_F(BusTest, ASpawnedChildIsPairedToItsSpawnerOnly) {
   EXPECT_FALSE(other.timed_out());
   EXPECT_EQ(kzsys::wait_process(pid), 0);
   EXPECT_TRUE(spawner.find("Kid").empty());
+}
+
+// ipcprobe spawn: the child it starts is paired as the spawner sees it,
+// unpaired for anybody else; the spawner ends with the child.
+TEST_F(BusTest, IpcprobeSpawnShowsItsChildPaired) {
+  const std::string cls = "Spawned" + std::to_string(::getpid());
+  const fs::path out = dir / "spawn.out";
+  ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+  const int rfd = ::open(out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(rfd, 0);
+  kztest::RunOptions o;
+  o.out_file = out;
+  o.err_file = dir / "spawn.err";
+  const pid_t spawner = kztest::start(
+      {kztest::aid_path("ipcprobe"), "spawn", cls, kztest::aid_path("ipcprobe"), "serve", cls, "kid", "--count", "1"}, o);
+  ASSERT_GT(spawner, 0);
+  ::fcntl(rfd, F_SETFL, 0);
+  // The spawner's (and the child's) lines until the spawner shows the endpoint.
+  std::string seen;
+  char buf[4096];
+  while (seen.find("endpoint ") == std::string::npos || seen.find('\n', seen.find("endpoint ")) == std::string::npos) {
+    const ssize_t n = ::read(rfd, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, size_t(n));
+  }
+  kzipc::Bus other;
+  const auto found = other.find(cls);
+  ASSERT_EQ(found.size(), 1u) << seen;
+  EXPECT_FALSE(found[0].paired);
+  const std::string child = std::to_string(found[0].pid);
+  EXPECT_TRUE(kztest::regex_contains(seen, "(^|\n)spawned " + child + "\n")) << seen;
+  EXPECT_NE(seen.find("endpoint " + cls + " \"kid\" " + child + " paired\n"), std::string::npos) << seen;
+  // The child's one receipt ends it, and with it the spawner.
+  EXPECT_EQ(other.send(found[0], 5, "bye"), 0u);
+  while (::read(rfd, buf, sizeof buf) > 0) {
+  }
+  ::close(rfd);
+  EXPECT_EQ(kzsys::wait_process(spawner), 0) << kztest::read_file(dir / "spawn.err");
+  // Bad use, and a program that does not start.
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"spawn", cls}, 2}, {{"spawn", cls, (dir / "missing").string()}, 1}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kztest::aid_path("ipcprobe")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(kztest::run(argv).status, c.status) << c.args.size();
+  }
 }
 
 }  // namespace

@@ -507,6 +507,11 @@ void serialize_node(std::string& out, std::string& path, const Registry::Node& n
 // Brings the tree of a root up to the file on disk.
 Status Registry::refresh(Root root, std::string& error) {
   Tree& t = *trees_[static_cast<int>(root)];
+  // While a batch holds the folder's lock nobody else writes: a tree
+  // checked once under that lock stays current.
+  const int r = static_cast<int>(root);
+  if (t.loaded && batch_lock_ && batch_checked_[r]) return Status::ok;
+  if (batch_lock_) batch_checked_[r] = true;
   if (t.loaded && t.unchanged_held()) return Status::ok;
   if (prepare(error) != Status::ok) return Status::failed;
   const std::string& path = t.path;
@@ -575,6 +580,14 @@ enum class Change { changed, unchanged, absent };
 template <class F>
 Status Registry::update(Root root, F&& change) {
   std::string error;
+  if (batch_lock_) {
+    // The folder is ours for the batch: the change waits in memory.
+    if (refresh(root, error) != Status::ok) return fail(error);
+    const Change c = change(*trees_[static_cast<int>(root)]);
+    if (c == Change::absent) return Status::absent;
+    if (c == Change::changed) dirty_[static_cast<int>(root)] = true;
+    return Status::ok;
+  }
   if (prepare(error) != Status::ok) return fail(error);
   detail::Lock lock;
   if (!lock.acquire(folder_ + "/.lock", true, error)) return fail(error);
@@ -583,6 +596,12 @@ Status Registry::update(Root root, F&& change) {
   const Change c = change(t);
   if (c == Change::absent) return Status::absent;
   if (c == Change::unchanged) return Status::ok;
+  return write_root(root);
+}
+
+// Writes a root's tree to its file (the folder lock held).
+Status Registry::write_root(Root root) {
+  Tree& t = *trees_[static_cast<int>(root)];
   std::string out = std::string("; kzsuite registry ") + root_name(root) + "\n";
   std::string path;
   serialize_node(out, path, t.root, true);
@@ -601,6 +620,30 @@ Status Registry::update(Root root, F&& change) {
   if (t.loaded) t.hold();
   if (!ok) return fail("registry file " + file + " cannot be written (" + detail::errno_text(e) + ")");
   return Status::ok;
+}
+
+void Registry::begin_batch() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (batch_depth_++ > 0) return;
+  std::string error;
+  if (prepare(error) != Status::ok) return;
+  auto lock = std::make_unique<detail::Lock>();
+  // Without the lock every change is written at once, as outside a batch.
+  if (lock->acquire(folder_ + "/.lock", true, error)) batch_lock_ = std::move(lock);
+  for (bool& c : batch_checked_) c = false;
+}
+
+Status Registry::end_batch() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::ok;
+  Status result = Status::ok;
+  for (int i = 0; i < 3; ++i) {
+    if (!dirty_[i]) continue;
+    dirty_[i] = false;
+    if (batch_lock_ && write_root(static_cast<Root>(i)) != Status::ok && result == Status::ok) result = Status::failed;
+  }
+  batch_lock_.reset();
+  return result;
 }
 
 // Runs use on the up-to-date node of a key; absent when there is none.
@@ -670,6 +713,14 @@ Status Registry::value_names(Root root, std::string_view key, std::vector<std::s
   out.clear();
   return read(root, key, [&](const Node& n) {
     out = names_in_byte_order(n.values);
+    return Status::ok;
+  });
+}
+
+Status Registry::values(Root root, std::string_view key, std::vector<std::pair<std::string, Value>>& out) {
+  out.clear();
+  return read(root, key, [&](const Node& n) {
+    for (const auto* e : in_byte_order(n.values)) out.emplace_back(e->first, e->second);
     return Status::ok;
   });
 }

@@ -37,6 +37,54 @@ class RegistryTest : public kzsettings_test::ScratchTest {
   std::string folder_;
 };
 
+// A batch writes each changed root once, when it ends: a reader of the
+// same folder sees none of its changes before and all of them after, and
+// a root the batch did not change is not rewritten.
+TEST_F(RegistryTest, ABatchWritesEachChangedRootOnceAtItsEnd) {
+  Registry reg(folder_), reader(folder_);
+  ASSERT_EQ(reg.set(Root::local_machine, "Software\\K", "Old", Value::dword(1)), Status::ok);
+  struct stat before_lm, after_lm, before_cu, after_cu;
+  ASSERT_EQ(::stat(file("HKEY_LOCAL_MACHINE").c_str(), &before_lm), 0);
+  {
+    Registry::Batch batch(reg);
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(reg.set(HKCU, "Software\\K\\" + std::to_string(i % 10), "v" + std::to_string(i), Value::dword(i)),
+                Status::ok);
+    EXPECT_EQ(reg.delete_value(HKCU, "Software\\K\\0", "v10"), Status::ok);
+    Value v;
+    // The batch's own reads see its changes; others see nothing yet.
+    EXPECT_EQ(reg.get(HKCU, "Software\\K\\3", "v13", v), Status::ok);
+    EXPECT_EQ(reader.get(HKCU, "Software\\K\\3", "v13", v), Status::absent);
+    EXPECT_FALSE(fs::exists(file()));
+    {
+      Registry::Batch inner(reg);
+      reg.set(HKCU, "Software\\K", "inner", Value::sz("x"));
+    }
+    EXPECT_FALSE(fs::exists(file()));
+    ASSERT_EQ(::stat(file().c_str(), &before_cu), -1);
+    EXPECT_EQ(batch.commit(), Status::ok);
+  }
+  ASSERT_EQ(::stat(file().c_str(), &after_cu), 0);
+  ASSERT_EQ(::stat(file("HKEY_LOCAL_MACHINE").c_str(), &after_lm), 0);
+  EXPECT_EQ(before_lm.st_ino, after_lm.st_ino);
+  std::vector<std::string> names;
+  ASSERT_EQ(reader.value_names(HKCU, "Software\\K\\0", names), Status::ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"v0", "v20", "v30", "v40", "v50", "v60", "v70", "v80", "v90"}));
+  Value v;
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "inner", v), Status::ok);
+  // Outside a batch every change is written at once again.
+  ASSERT_EQ(reg.set(HKCU, "Software\\K", "after", Value::dword(1)), Status::ok);
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "after", v), Status::ok);
+  // What another writer did before a batch began is kept by it.
+  ASSERT_EQ(reader.set(HKCU, "Software\\K", "other", Value::dword(2)), Status::ok);
+  {
+    Registry::Batch batch(reg);
+    reg.set(HKCU, "Software\\K", "mine", Value::dword(3));
+  }
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "other", v), Status::ok);
+  EXPECT_EQ(reader.get(HKCU, "Software\\K", "mine", v), Status::ok);
+}
+
 TEST_F(RegistryTest, SubkeysAndValuesEnumerateInByteOrder) {
   Registry r(folder_);
   for (const char* k : {"2", "10", "0", "11", "1"}) ASSERT_EQ(r.create_key(HKCU, std::string("Software\\T\\") + k), Status::ok);

@@ -11,7 +11,10 @@
 namespace kzsys {
 
 ModuleHandle::ModuleHandle(ModuleHandle&& o) noexcept
-    : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)), error_(std::move(o.error_)) {}
+    : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)), error_(std::move(o.error_)) {
+  const std::lock_guard<std::mutex> lock(o.symbols_mutex_);
+  symbols_ = std::exchange(o.symbols_, {});
+}
 
 ModuleHandle& ModuleHandle::operator=(ModuleHandle&& o) noexcept {
   if (this != &o) {
@@ -19,6 +22,8 @@ ModuleHandle& ModuleHandle::operator=(ModuleHandle&& o) noexcept {
     handle_ = std::exchange(o.handle_, nullptr);
     path_ = std::move(o.path_);
     error_ = std::move(o.error_);
+    const std::scoped_lock lock(symbols_mutex_, o.symbols_mutex_);
+    symbols_ = std::exchange(o.symbols_, {});
   }
   return *this;
 }
@@ -45,11 +50,17 @@ void ModuleHandle::close() {
   if (handle_) dlclose(handle_);
   handle_ = nullptr;
   path_.clear();
+  const std::lock_guard<std::mutex> lock(symbols_mutex_);
+  symbols_.clear();
 }
 
 void* ModuleHandle::symbol(const char* name) const {
   if (!handle_ || !name) return nullptr;
-  return dlsym(handle_, name);
+  const std::lock_guard<std::mutex> lock(symbols_mutex_);
+  if (const auto it = symbols_.find(std::string_view(name)); it != symbols_.end()) return it->second;
+  void* const p = dlsym(handle_, name);
+  symbols_.emplace(name, p);
+  return p;
 }
 
 namespace {

@@ -43,6 +43,32 @@ TEST(ModuleHandle, BindsExportsByExactName) {
   EXPECT_EQ(m.symbol("FakeAdd"), nullptr);
 }
 
+// The names asked for are remembered only for the module that answered
+// them: another module opened in the same handle, or a handle moved, gives
+// its own exports, present and absent alike.
+TEST(ModuleHandle, RemembersNamesPerOpenModule) {
+  ModuleHandle m;
+  ASSERT_TRUE(m.open(KZ_FAKE_MODULE)) << m.error();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(m.symbol("FakeAdd"), nullptr);
+    EXPECT_EQ(m.symbol("PlainValue"), nullptr);
+  }
+  ASSERT_TRUE(m.open(KZ_PLAIN_MODULE)) << m.error();
+  EXPECT_EQ(m.symbol("FakeAdd"), nullptr);
+  auto plain = m.function<int (*)()>("PlainValue");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain(), 42);
+  ModuleHandle moved(std::move(m));
+  EXPECT_EQ(moved.function<int (*)()>("PlainValue"), plain);
+  EXPECT_EQ(m.symbol("PlainValue"), nullptr);  // NOLINT(bugprone-use-after-move): a moved handle is empty
+  ModuleHandle other;
+  ASSERT_TRUE(other.open(KZ_FAKE_MODULE)) << other.error();
+  EXPECT_NE(other.symbol("FakeAdd"), nullptr);
+  other = std::move(moved);
+  EXPECT_EQ(other.symbol("FakeAdd"), nullptr);
+  EXPECT_EQ(other.function<int (*)()>("PlainValue"), plain);
+}
+
 TEST(ModuleHandle, RefusesRelativeNamesAndReportsLoaderErrors) {
   ModuleHandle m;
   EXPECT_FALSE(m.open("kz_sys_fake_module.so"));

@@ -6,6 +6,7 @@
 #include <QActionEvent>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kzui/helpers.h"
 #include "kzui/thread.h"
 
 namespace kzui {
@@ -65,6 +67,61 @@ class BinderContext : public QObject {
   int depth_ = 0;
   std::vector<QPointer<QToolButton>> held_;
   std::unordered_map<QObject*, size_t> seen_;  // index in held_
+};
+
+// Whether an event may change a command's state: input (a mouse move only
+// while a button is held, a drag), focus, a window activated, shown, hidden
+// or closed, an application timer (a QTimer or a single shot, not a
+// widget's own such as a caret's blink), a queued call, a socket's activity
+// or an event type of the program's own (the worker threads' wake-ups).
+// Paints, layouts, hovers, animations and the action changes an update
+// pass makes itself are not.
+bool may_change_commands(const QObject* receiver, const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Drop:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ApplicationStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+      return true;
+    case QEvent::MetaCall:
+      // An animation's frames are drawing only.
+      return !receiver->inherits("QAnimationTimer") && !receiver->inherits("QUnifiedTimer");
+    case QEvent::MouseMove:
+      return static_cast<const QMouseEvent*>(e)->buttons() != Qt::NoButton;
+    case QEvent::Timer:
+      return qobject_cast<const QTimer*>(receiver) || receiver->inherits("QSingleShotTimer");
+    default:
+      return is_input_event(e->type()) || (e->type() >= QEvent::User && e->type() <= QEvent::MaxUser);
+  }
+}
+
+// Watches the application's events for the idle pass: the first event that
+// may change a command's state starts the pass's single-shot timer. Events
+// delivered during the pass are its own.
+class IdleWatch : public QObject {
+ public:
+  explicit IdleWatch(std::function<void()> noted) : noted_(std::move(noted)) {}
+  void set_timer(QTimer* timer) { timer_ = timer; }
+  void begin() { ++depth_; }
+  void end() { --depth_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (depth_ == 0 && watched != timer_ && may_change_commands(watched, event)) noted_();
+    return false;
+  }
+
+ private:
+  std::function<void()> noted_;
+  QPointer<QTimer> timer_;
+  int depth_ = 0;
 };
 
 // An update pass holds the refreshes of the buttons back until it ends.
@@ -181,8 +238,8 @@ bool CommandRouter::execute(uint32_t id) {
   return on_cmd_msg(id, kCnCommand, nullptr, nullptr);
 }
 
-CmdUI CommandRouter::query(uint32_t id) {
-  CmdUI ui(id);
+CmdUI CommandRouter::query(uint32_t id, bool text_wanted) {
+  CmdUI ui(id, text_wanted);
   if (!on_cmd_msg(id, kCnUpdateCommandUi, &ui, nullptr)) {
     HandlerInfo info;
     on_cmd_msg(id, kCnCommand, nullptr, &info);
@@ -207,7 +264,10 @@ void CommandBinder::bind(QAction* action, uint32_t id, bool menu_item) {
     toolbar_ids_dirty_ = true;
     watch_buttons(action, context_.get());
   }
-  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] { router_.execute(id); });
+  QObject::connect(action, &QAction::triggered, context_.get(), [this, id] {
+    note_change();
+    router_.execute(id);
+  });
   QObject::connect(action, &QAction::hovered, context_.get(), [this, id] {
     if (prompt_) prompt_(id);
   });
@@ -266,7 +326,7 @@ void CommandBinder::update_toolbars() {
     toolbar_ids_dirty_ = false;
   }
   for (const uint32_t id : toolbar_ids_) {
-    const CmdUI ui = router_.query(id);
+    const CmdUI ui = router_.query(id, false);
     for (const Bound& b : bound_[id])
       if (!b.menu_item) apply(ui, b);
   }
@@ -282,12 +342,33 @@ void CommandBinder::update_all() {
 }
 
 void CommandBinder::start_idle_updates(QObject* owner, int interval_ms) {
-  if (idle_ == nullptr) {
+  KZUI_ASSERT_UI_THREAD();
+  if (!idle_) {
     idle_ = new QTimer(owner);
-    QObject::connect(idle_, &QTimer::timeout, context_.get(), [this] { update_toolbars(); });
+    idle_->setSingleShot(true);
+    if (!watch_) {
+      watch_ = std::make_unique<IdleWatch>([this] { note_change(); });
+      qApp->installEventFilter(watch_.get());
+    }
+    static_cast<IdleWatch*>(watch_.get())->set_timer(idle_);
+    QObject::connect(idle_, &QTimer::timeout, context_.get(), [this] {
+      auto* watch = static_cast<IdleWatch*>(watch_.get());
+      watch->begin();
+      update_toolbars();
+      watch->end();
+      ++idle_passes_;
+    });
   }
-  idle_->start(interval_ms);
+  idle_->setInterval(interval_ms);
+  // The state of the start itself is shown at the first idle.
+  note_change();
 }
+
+void CommandBinder::note_change() {
+  if (idle_ && !idle_->isActive()) idle_->start();
+}
+
+bool CommandBinder::idle_update_due() const { return idle_ && idle_->isActive(); }
 
 std::vector<QAction*> CommandBinder::actions(uint32_t id) const {
   std::vector<QAction*> out;

@@ -16,6 +16,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -382,6 +383,41 @@ void set_shell_request_handler(ShellRequestHandler handler) { shell_request_hand
 intptr_t shell_request(uint32_t code, intptr_t arg) {
   const ShellRequestHandler& h = shell_request_handler();
   return h ? h(code, arg) : 0;
+}
+
+namespace {
+MainWindowHandler& main_window_handler() {
+  static MainWindowHandler h;
+  return h;
+}
+std::atomic<bool> g_mainWindowHandled{false};
+}  // namespace
+
+void set_main_window_handler(MainWindowHandler handler) {
+  KZUI_ASSERT_UI_THREAD();
+  g_mainWindowHandled = bool(handler);
+  main_window_handler() = std::move(handler);
+}
+
+bool has_main_window_handler() { return g_mainWindowHandled; }
+
+intptr_t send_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam) {
+  KZUI_ASSERT_UI_THREAD();
+  const MainWindowHandler& h = main_window_handler();
+  return h ? h(message, wparam, lparam) : 0;
+}
+
+// The queued call is this library's code: it outlives a module that posted
+// and was unloaded before the event loop came to it.
+void post_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [message, wparam, lparam] {
+        if (const MainWindowHandler& h = main_window_handler()) h(message, wparam, lparam);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kzui

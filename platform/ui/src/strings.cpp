@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "kzsys/files.h"
 #include "kzsys/language.h"
@@ -94,6 +95,35 @@ QString load_string(uint32_t id) { return t_current ? t_current->text(id) : QStr
 QString first_line(const QString& text) {
   const qsizetype nl = text.indexOf(QLatin1Char('\n'));
   return nl < 0 ? text : text.left(nl);
+}
+
+namespace {
+// Never destroyed: a module's entry may leave it during the exit.
+std::vector<StringSource>& resourceChain() {
+  static auto* chain = new std::vector<StringSource>;
+  return *chain;
+}
+}  // namespace
+
+ResourceChainEntry::ResourceChainEntry(StringSource source) {
+  if (source) resourceChain().push_back(source);
+  source_ = source;
+}
+ResourceChainEntry::~ResourceChainEntry() {
+  auto& chain = resourceChain();
+  for (auto it = chain.begin(); it != chain.end(); ++it)
+    if (*it == source_) {
+      chain.erase(it);
+      break;
+    }
+}
+
+QString resource_chain_string(uint32_t id) {
+  for (StringSource source : resourceChain()) {
+    const QString text = source(id);
+    if (!text.isEmpty()) return text;
+  }
+  return QString();
 }
 
 ResourceScope::ResourceScope(const StringTable& table) : previous_(t_current) { t_current = &table; }

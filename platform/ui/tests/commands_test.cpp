@@ -3,10 +3,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kzui/dispatcher.h"
 
 namespace {
 
@@ -124,6 +132,129 @@ TEST_F(Binder, ActionsWithoutHandlersAreDisabledAndDeletedOnesForgotten) {
   delete bar;
   EXPECT_TRUE(binder_.actions(9).empty());
   binder_.update_toolbars();  // nothing left to touch
+}
+
+// Runs the event loop until cond holds; each round waits for an event.
+template <class Cond>
+void run_until(Cond cond) {
+  while (!cond()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Receives a widget's own timer (as a caret's blink) and counts it.
+class OwnTimer : public QWidget {
+ public:
+  int fired = 0;
+
+ protected:
+  void timerEvent(QTimerEvent* e) override {
+    ++fired;
+    killTimer(e->timerId());
+  }
+};
+
+// Counts the events of a type of the program's own.
+class OwnEvents : public QObject {
+ public:
+  static QEvent::Type type() {
+    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return t;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != type()) return QObject::event(e);
+    ++seen;
+    return true;
+  }
+  int seen = 0;
+};
+
+// What may change a command's state brings one idle pass, a burst of it
+// one too; paints, hovers and a widget's own timer (a caret's blink) bring
+// none, and nothing is due after them. The update flips the button at every
+// pass: the pass's own changes bring no further pass.
+TEST(IdleUpdates, OnePassAfterWhatMayChangeACommand) {
+  CommandRouter router;
+  CommandMap map;
+  bool on = false;
+  int updates = 0;
+  std::vector<bool> texts;
+  map.on(5, [] {});
+  map.on_update(5, [&](CmdUI& ui) {
+    ++updates;
+    texts.push_back(ui.text_wanted());
+    ui.enable(on = !on);
+  });
+  router.append(&map);
+  CommandBinder binder(router);
+  QToolBar bar;
+  QAction* button = binder.add_tool_button(&bar, 5, "five");
+  QMenu menu;
+  binder.add_menu_item(&menu, 5, "Five");
+  const auto key = [&bar] {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&bar, &e);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+    uint64_t passes;
+  };
+  const Case cases[] = {
+      {"start", [&] { binder.start_idle_updates(&bar, 0); }, 1},
+      {"key press", key, 1},
+      {"ten key presses", [&] { for (int i = 0; i < 10; ++i) key(); }, 1},
+      {"button press", [&] {
+         QMouseEvent e(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(&bar, &e);
+       }, 1},
+      {"focus in", [&] {
+         QFocusEvent e(QEvent::FocusIn);
+         QCoreApplication::sendEvent(&bar, &e);
+       }, 1},
+      {"command", [&] { button->trigger(); }, 1},
+      {"application timer", [] {
+         bool fired = false;
+         QTimer::singleShot(0, qApp, [&fired] { fired = true; });
+         run_until([&] { return fired; });
+       }, 1},
+      {"event of the program's own", [] {
+         OwnEvents o;
+         QCoreApplication::postEvent(&o, new QEvent(OwnEvents::type()));
+         run_until([&] { return o.seen == 1; });
+       }, 1},
+      {"worker's queued call", [] {
+         bool ran = false;
+         std::thread worker([&ran] { UiDispatcher::instance().post([&ran] { ran = true; }); });
+         worker.join();
+         run_until([&] { return ran; });
+       }, 1},
+      {"mouse move without a button", [&] {
+         QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(&bar, &e);
+       }, 0},
+      {"paint request", [&] {
+         QEvent e(QEvent::UpdateRequest);
+         QCoreApplication::sendEvent(&bar, &e);
+       }, 0},
+      {"widget's own timer", [] {
+         OwnTimer w;
+         w.startTimer(0);
+         run_until([&] { return w.fired == 1; });
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = binder.idle_passes();
+    const int updated = updates;
+    c.event();
+    run_until([&] { return !binder.idle_update_due(); });
+    EXPECT_EQ(binder.idle_passes() - before, c.passes) << c.what;
+    EXPECT_EQ(updates - updated, int(c.passes)) << c.what;
+    EXPECT_EQ(button->isEnabled(), on) << c.what;
+  }
+  // The idle passes are the toolbars': they want no text; a menu's does.
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), true), 0);
+  binder.update_menu(&menu);
+  EXPECT_TRUE(texts.back());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kz_decode.h"
 #include "kz_disasm.h"
 #include "pqdi.h"
+#include "pqdi_memory_map.h"
 #include "pqdi_frame.h"
 #include "pqdi_services.h"
 
@@ -116,6 +117,17 @@ int PqdiExecAbortMCU(void) {
 int PqdiExecResetMCU(uint32_t kind) {
   if (kind != 0) return kzframe::ReportNotSupported();
   if (kzfs::ResetCpu() != kzfs::kOk) return -1;
+  // The engine keeps the vector's word mapped for itself, so it reads 0 there
+  // even where the debugger's map has no area. The reset reads its vector as
+  // the instruction-set simulator does, from the debugger's map: a vector
+  // outside a readable area is reported, with the registers reset and PC 0.
+  constexpr uint32_t kVector = 0x000FFFFC;
+  for (uint32_t a = kVector; a <= kVector + 3; ++a)
+    if (!(kzframe::TheMapStore().Attr(a) & 1)) {
+      kzfs::WriteRegisterForDebugger(23, 0);
+      fsback::MemoryResult(kzfs::kErrNotMapped, kVector);
+      return -1;
+    }
   fsback::PluginResetEvent();
   return 0;
 }

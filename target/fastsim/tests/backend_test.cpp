@@ -496,13 +496,17 @@ TEST_P(Transcripts, SameOnFastsimAndSimlink) {
   const kztest::RunResult slow = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, file}, o);
   const kztest::RunResult fast = kztest::run({kztest::aid_path("dbgcli"), "-cpu", cpu, "-backend", backend, file}, o);
   EXPECT_EQ(fast.status, slow.status) << fast.err;
-  EXPECT_NE(fast.out.find(name == "memory" ? "COMPARE" : name == "environment" ? "SHOW INTERRUPT" : "Break at"), std::string::npos);
+  const char* landmark = name == "memory"        ? "COMPARE"
+                         : name == "environment" ? "SHOW INTERRUPT"
+                         : name == "reset"       ? "E4111S"
+                                                 : "Break at";
+  EXPECT_NE(fast.out.find(landmark), std::string::npos);
   EXPECT_EQ(fast.out.find("***"), slow.out.find("***"));
   EXPECT_EQ(fast.out, slow.out) << fast.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts,
-                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq", "environment"),
+                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq", "environment", "reset"),
                                             ::testing::Values("fastsimb", "fastsima")));
 
 }  // namespace

@@ -14,6 +14,7 @@
 // chip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -123,6 +124,11 @@ struct Program {
   std::map<uint32_t, uint32_t> vectors;  // vector word address -> handler
 };
 
+// The interrupts the generated programs may take: a periodic one and a
+// single external one, each with a handler after the program.
+constexpr uint32_t kPeriodicInt = 0, kExternalInt = 5;
+constexpr uint32_t VectorWord(uint32_t n) { return 0x000FFC00 + 0x3FC - 4 * (n + 16); }
+
 // The generator of one program from a seed.
 class Generator {
  public:
@@ -141,6 +147,12 @@ class Generator {
       p.end = a_.Here();
       a_.Op(0xE0FF);  // BRA to itself
       for (auto& s : subs_) s();
+      // The interrupt handlers: register work, then RETI.
+      for (uint32_t n : {kPeriodicInt, kExternalInt}) {
+        vectors_[VectorWord(n)] = a_.Here();
+        for (int k = 1 + int(R(4)); k > 0; --k) Alu();
+        a_.Op(0x9730);
+      }
       if (a_.Resolve()) break;
     }
     p.words = a_.words;
@@ -559,11 +571,72 @@ class Lockstep : public ::testing::Test {
 
   // Runs one program in lock-step; the rows the engine executed are added
   // to reached. False with a failure printed at the first difference.
-  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached) {
+  //
+  // With interrupts, the two requests are raised on both simulators at the
+  // same instruction boundaries: the periodic one every few steps, the
+  // external one once. Both accept after the next instruction when I and
+  // the ILM allow, and keep a masked request. (A timer counted in cycles
+  // cannot be compared this way: the two simulators charge the interrupt
+  // entry and RETI different cycles.)
+  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false) {
     Generator gen(seed);
     const Program p = gen.Make();
     Load(p);
     if (HasFatalFailure()) return false;
+    // Requests raised and not yet taken, the newest first as the engine
+    // keeps them; simlink's host reports the first its ILM test allows.
+    std::vector<uint32_t> raised;
+    uint8_t level[2] = {};
+    const uint32_t period = 7 + seed % 23, external = 3 + seed * 37 % 200;
+    if (interrupts) {
+      // The chip's interrupt control registers, as the debugger gives them:
+      // 48 ICRs from 0x440, one per interrupt number.
+      constexpr uint32_t kIcrBase = 0x440, kIcrCount = 48;
+      const TargetAddress base{kIcrBase, 0, 0};
+      F<decltype(&PqdiEnvSetICRStartAddr)>("PqdiEnvSetICRStartAddr")(&base);
+      F<decltype(&PqdiEnvSetMaxINT)>("PqdiEnvSetMaxINT")(kIcrCount);
+      ChipValues chip = g.chip;
+      chip.icrBase = kIcrBase;
+      chip.icrCount = kIcrCount;
+      for (uint32_t n = 0; n < kIcrCount; ++n) chip.irqIcr[n] = uint8_t(n);
+      SetChipValues(chip);
+      if (MapChipRegisters() != kOk) return ADD_FAILURE() << "chip registers", false;
+      ClearIntLists();  // as the engine's open: interrupt processing on
+      auto icr = F<decltype(&PqdiEnvGetAdrIcr)>("PqdiEnvGetAdrIcr");
+      auto write = F<decltype(&PqdiMemWrite)>("PqdiMemWrite");
+      const uint32_t ints[2] = {kPeriodicInt, kExternalInt};
+      for (int k = 0; k < 2; ++k) {
+        const uint8_t v = uint8_t(k == 0 ? 0x18 + seed % 6 : 0x12 + seed % 4);
+        const TargetAddress at{kIcrBase + ints[k], 0, 0};
+        if (write(&at, 0, 1, &v) != 0 || WriteMemoryUnits(at.offset, 1, 1, &v) != kOk)
+          return ADD_FAILURE() << "ICR write", false;
+        uint8_t b = 0;
+        TargetAddress where{};
+        icr(ints[k], &b, &where);
+        uint8_t e = 0;
+        ReadMemoryForDebugger(at.offset, 1, &e);
+        if (where.offset != at.offset || b != e) return ADD_FAILURE() << "ICR " << Hex(b) << " " << Hex(e), false;
+        level[k] = b & 31;
+      }
+      auto check = F<decltype(&PqdiEnvCheckILM)>("PqdiEnvCheckILM");
+      host_.nextInterrupt = [&raised, &level, check]() -> int {
+        for (uint32_t n : raised)
+          if (check(level[n == kPeriodicInt ? 0 : 1])) return int(n);
+        return -1;
+      };
+      acks_ = 0;
+      host_.ackInterrupt = [this, &raised](int n) {
+        ++acks_;
+        raised.erase(std::find(raised.begin(), raised.end(), uint32_t(n)));
+        return 0;
+      };
+    }
+    auto raise = [&](uint32_t n) {
+      // A request raised again moves to the front, as the engine replaces it there.
+      raised.erase(std::remove(raised.begin(), raised.end(), n), raised.end());
+      raised.insert(raised.begin(), n);
+      SetInterrupt(n + 16, level[n == kPeriodicInt ? 0 : 1], 0, 0x80);
+    };
     auto start = F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU");
     auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
     auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
@@ -571,6 +644,8 @@ class Lockstep : public ::testing::Test {
     int step = 0;
     for (; diff.empty() && step < 20000 && g.pc != p.end; ++step) {
       const uint32_t before = g.pc;
+      if (interrupts && step % period == 0) raise(kPeriodicInt);
+      if (interrupts && uint32_t(step) == external) raise(kExternalInt);
       // One step as the debugger makes it: start, then run until the state
       // is no longer 10.
       start();
@@ -600,6 +675,8 @@ class Lockstep : public ::testing::Test {
       if (!diff.empty()) diff = "step " + std::to_string(step) + " from " + Hex(before) + ": " + diff;
     }
     if (diff.empty() && g.pc != p.end) diff = "did not reach the end at " + Hex(p.end);
+    host_.nextInterrupt = nullptr;
+    host_.ackInterrupt = nullptr;
     if (!diff.empty()) {
       ADD_FAILURE() << "seed " << seed << ": " << diff << "\nprogram:\n" << Listing(p);
       return false;
@@ -608,6 +685,7 @@ class Lockstep : public ::testing::Test {
   }
 
   kzframe::testing::FakeHost host_;
+  int acks_ = 0;  // interrupts simlink entered in the last program
   static kzsys::ModuleHandle* module_;
 };
 kzsys::ModuleHandle* Lockstep::module_ = nullptr;
@@ -695,6 +773,19 @@ TEST_F(Lockstep, GeneratedProgramsAgreeStepByStep) {
     if (!reached.count(&row)) missing += " " + Hex(row.match) + " " + row.name;
   }
   EXPECT_EQ(missing, "") << "forms not reached";
+}
+
+// The same programs with a periodic and an external interrupt request:
+// entries, nesting, masking by I and the ILM, and RETI agree step by step.
+TEST_F(Lockstep, GeneratedProgramsWithInterruptsAgreeStepByStep) {
+  std::set<const InsnRow*> reached;
+  int failures = 0, taken = 0;
+  for (uint32_t seed = 1; seed <= 40 && failures < 3; ++seed) {
+    if (!RunProgram(seed, reached, true)) ++failures;
+    taken += acks_ > 0;
+  }
+  // Most programs take at least one of them (some run with I clear).
+  EXPECT_GE(taken, 20);
 }
 
 }  // namespace

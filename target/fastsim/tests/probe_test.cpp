@@ -2,6 +2,7 @@
 // their expected output and status, and its bad-use answers.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,10 @@ TEST(Fsprobe, ScriptsGiveTheirExpectedOutput) {
 }
 
 TEST(Fsprobe, BadUse) {
-  const std::string script = "bad.fs";
+  // The script lives in a folder of its own, not in the folder the suite runs in.
+  char dir[] = "/tmp/kz_fsprobe_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/bad.fs";
   std::ofstream(script) << "init\nmap 0x10000 0x1FFFF 7\nfrobnicate 1\nmap 0x20000 0x2FFFF 3\n";
   std::string out;
   EXPECT_EQ(RunAid(script, &out, true), 2);
@@ -76,6 +80,8 @@ TEST(Fsprobe, BadUse) {
             "> map 0x10000 0x1FFFF 7\n> read 0x10000 2\nmem 0x10000 0000\n> read 0x90000 1\nfail 0x80000012\n"
             "> map 1 0 3\nfail 0x80000001\n");
   EXPECT_EQ(e.str(), "");
+  std::remove(script.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ std::unique_ptr<CDebCore> g_core;
 std::unique_ptr<HeadlessCoreUi> g_ui;
 std::unique_ptr<DebCoreUi> g_wrappedUi;  // the windows' interface around g_ui
 std::unique_ptr<QueuedHostFrame> g_frame;  // the main window without an IDE
+std::unique_ptr<HostFrame> g_wrappedFrame;  // the IDE's, when the wrapper gives one
 ModuleState g_state;
 MenuInserter g_inserter = nullptr;
 
@@ -104,8 +105,10 @@ void (*g_stoppedHook)() = nullptr;
 void SetStoppedHook(void (*hook)()) { g_stoppedHook = hook; }
 namespace {
 CoreUiWrapper g_uiWrapper = nullptr;
+CoreFrameWrapper g_frameWrapper = nullptr;
 }  // namespace
 void SetCoreUiWrapper(CoreUiWrapper wrapper) { g_uiWrapper = wrapper; }
+void SetCoreFrameWrapper(CoreFrameWrapper wrapper) { g_frameWrapper = wrapper; }
 int InsertMenuResource(int resource, int pos, int insert) { return g_inserter ? g_inserter(resource, pos, insert) : 0; }
 CDebCore* Core() { return g_core.get(); }
 bool started() { return Core() && Core()->IsDebugStarted(); }
@@ -211,6 +214,8 @@ void InitDLL(void* cmnmod, const char* product, uint16_t language) {
   if (!CoreFrame()) {
     g_frame = std::make_unique<QueuedHostFrame>();
     SetCoreFrame(g_frame.get());
+    if (g_frameWrapper)
+      if (HostFrame* wrapped = g_frameWrapper(g_frame.get())) g_wrappedFrame.reset(wrapped), SetCoreFrame(wrapped);
   }
   // Without an IDE: error lines on standard error, questions answered No
   // or Cancel. An IDE installs its own interface after InitDLL.
@@ -264,7 +269,9 @@ void ExitDLL(void) {
   removeModuleHooks();
   DestroyPqdiWrap();
   DestroyModuleWraps();
-  if (g_frame && CoreFrame() == g_frame.get()) SetCoreFrame(nullptr);
+  if ((g_frame && CoreFrame() == g_frame.get()) || (g_wrappedFrame && CoreFrame() == g_wrappedFrame.get()))
+    SetCoreFrame(nullptr);
+  g_wrappedFrame.reset();
   g_frame.reset();
   if ((g_ui && &CoreUi() == g_ui.get()) || (g_wrappedUi && &CoreUi() == g_wrappedUi.get())) SetCoreUi(nullptr);
   g_wrappedUi.reset();

@@ -12,6 +12,7 @@
 class CDebCore;
 
 class DebCoreUi;
+class HostFrame;
 namespace dbgmod {
 
 struct ModuleState {
@@ -57,6 +58,9 @@ namespace dbgmod {
 // profile names) in the host's code page; the core's table answers ids the
 // module's lacks.
 std::string ModuleText(uint32_t id);
+// The text of id in the module's own table as it stands (UTF-8, its "\n"
+// escapes kept); empty when the table lacks it.
+std::string ModuleTableText(uint32_t id);
 // Loads the module's table: lib/strings/dbgmod.ja.txt, dbgmod.en.txt, or
 // the named English table in that folder (falling back to the bundled one).
 void LoadModuleTexts(const std::string& folder, int english, const std::string& englishName);
@@ -71,6 +75,11 @@ void SetMenuInserter(MenuInserter inserter);
 // (null: none); the module owns what it returns.
 using CoreUiWrapper = DebCoreUi* (*)(DebCoreUi* inner);
 void SetCoreUiWrapper(CoreUiWrapper wrapper);
+// The same for the main window the core reports to: the wrapper gets the
+// queued stand-in the module starts with and may give a frame of its own
+// (null: the stand-in stays).
+using CoreFrameWrapper = HostFrame* (*)(HostFrame* inner);
+void SetCoreFrameWrapper(CoreFrameWrapper wrapper);
 int InsertMenuResource(int resource, int pos, int insert);
 // Run at the end of ReadyForInitInstance (the IDE's menu bar is built by
 // then): the menu insertions that waited for it.

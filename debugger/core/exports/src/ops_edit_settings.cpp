@@ -25,7 +25,22 @@ namespace {
 constexpr uint32_t kStrNotSupported = 8313, kStrBookmarkCaption = 8159, kStrPortCaption = 8144,
                    kStrEnvCaption = 8146;
 SourceViewAccess* g_sources = nullptr;
-DebDialogs g_cancelDialogs;
+
+// The message of a command whose dialog or window is not part of the
+// module yet ("This command is not supported at present.").
+void tellNotSupported() { CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0); }
+
+// The module's own dialogs, behind every layer the window framework puts
+// in front: Cancel, and for the break sheet, the environment sheet and the
+// colour dialog, which no layer builds yet, the message that says so.
+struct ModuleDialogs : DebDialogs {
+  int Show(DebDialog which, DebDialogData&) override {
+    if (which == DebDialog::BreakSheet || which == DebDialog::EnvSheet || which == DebDialog::Colour)
+      tellNotSupported();
+    return 0;
+  }
+};
+ModuleDialogs g_cancelDialogs;
 DebDialogs* g_dialogs = &g_cancelDialogs;
 
 int activeKind() { return Core() ? Core()->winUpdater.WinMgrGetActiveKind() : -1; }
@@ -111,7 +126,7 @@ int CoreCommandOps::DoEditFindText(const DebCmdRequest* r) {
 // Replacing is not supported: the message, then the source view searches
 // as the replace would (its text is never changed).
 static int replaceNotSupported(int how) {
-  CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+  tellNotSupported();
   CDebCore* core = Core();
   if (!core || core->findText.empty()) return -1;
   if (isSource(activeKind()) && lastView() >= 0)
@@ -410,13 +425,14 @@ int CoreCommandOps::DoEnvPage(const DebCmdRequest*) {
 }
 int CoreCommandOps::DoAccessWidth(const DebCmdRequest*) { return 0; }
 int CoreCommandOps::DoCustomize(const DebCmdRequest*) {
-  CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+  tellNotSupported();
   return 0;
 }
 
 // The analysis windows' operations: the environment sheet's own pages
 // (35712, 35717, 35718, 35742, 35743) open the sheet there; the others
-// belong to the analysis windows, which are not part of the module yet.
+// belong to the analysis windows, which are not part of the module yet:
+// the command says so instead of doing nothing.
 int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
   // The flag bar's flags: the register field inverted.
   static const struct {
@@ -443,5 +459,6 @@ int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
   if (id == 35712 || id == 35717 || id == 35718 || id == 35742 || id == 35743)
     return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()),
                   kStrEnvCaption);
+  tellNotSupported();
   return 0;
 }

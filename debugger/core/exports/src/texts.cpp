@@ -43,6 +43,12 @@ void LoadModuleTexts(const std::string& folder, int english, const std::string& 
   readTable(folder + (english ? "dbgmod.en.txt" : "dbgmod.ja.txt"));
 }
 
+std::string ModuleTableText(uint32_t id) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto it = g_texts.find(id);
+  return it == g_texts.end() ? std::string() : it->second;
+}
+
 std::string ModuleText(uint32_t id) {
   std::string text;
   {

@@ -13,6 +13,8 @@
 
 namespace kzshell {
 
+class FrameBus;
+
 // Status pane ids in their order (pane 0 is the message pane); 1253 has a
 // text but no pane.
 inline constexpr uint32_t kPaneIds[] = {0, 1250, 1251, 1252, 1254, 1255, 1256};
@@ -43,7 +45,9 @@ class ShellFrame : public kzui::MainFrame {
   void drop_files(const std::vector<std::string>& paths);
   // Menus, shell commands and key dispatch.
   ShellCommands& shell_commands() { return *commands_; }
-  // A message sent to the frame (private, registered or copy data); its answer.
+  // A message sent to the frame (private, registered or copy data); its
+  // answer. Copy data: wparam the sender (const CopySender*, null inside
+  // the process), lparam the record (const CopyData*).
   intptr_t send_message(uint32_t msg, uint64_t wparam, intptr_t lparam);
   // The prompt of a command (its first line): the shell's string, else the
   // first module's GetMessageString(id, std::string* text) that fills it.
@@ -51,6 +55,11 @@ class ShellFrame : public kzui::MainFrame {
   // A press on the frame of one of this frame's floating bars (not on its
   // contents) brings that bar to the top and shows it; true when it did.
   bool raise_floating_bar(QWidget* target);
+  // Other programs of the user find the frame by its class and title from
+  // now on (start-up step 21).
+  void start_bus();
+  // The frame's endpoint on the window bus (null before start_bus).
+  FrameBus* bus() const { return bus_.get(); }
   // Called whenever the main window closes (a test driver reports it).
   static void set_close_listener(std::function<void()> listener);
 
@@ -97,6 +106,8 @@ class ShellFrame : public kzui::MainFrame {
   // PreTranslateMessage first.
   std::unique_ptr<kzui::PreTranslateChain> pre_translate_;
   std::unique_ptr<ShellCommands> commands_;
+  // Last: it goes first, before the frame can no longer take its messages.
+  std::unique_ptr<FrameBus> bus_;
 };
 
 }  // namespace kzshell

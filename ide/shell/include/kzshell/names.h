@@ -20,6 +20,20 @@ using ModuleRef = const kzsys::ModuleHandle*;
 struct FrameEntryTable;
 struct DebuggerEntryTable;
 
+// What OnCopyData gets: the sending window (here the sender on the window
+// bus: its class, title and process; null for copy data sent inside the
+// process) and the copy data record (tag, byte count, bytes).
+struct CopySender {
+  const char* cls;
+  const char* title;
+  int32_t pid;
+};
+struct CopyData {
+  uintptr_t tag;
+  uint32_t size;
+  const void* data;
+};
+
 // The add-in module interface, host side (looked up by name at each call).
 #define KZ_ADDIN_EXPORTS(X)                                                   \
   X(InitDLL, void, (ModuleRef, const char*, uint16_t))                       \

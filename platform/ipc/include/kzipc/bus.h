@@ -50,10 +50,18 @@ class Receiver {
   ~Receiver();
   int fd() const { return listener_->fd(); }
   const std::string& path() const { return listener_->path(); }
+  const std::string& title() const { return title_; }
+  // What finders see from now on (a window's new title).
+  void set_title(const std::string& title) { title_ = title; }
   using Handler = std::function<uint64_t(Receipt&)>;
   // Serves what waits (at most one frame per connection): false when
   // nothing came within the time.
   bool serve(const Handler& handler, uint32_t timeout_ms);
+  // The same in two steps, for a loop that waits on each connection
+  // itself: a waiting connection (null when none), and the answer to its
+  // one frame.
+  std::unique_ptr<Connection> accept() { return listener_->accept(); }
+  void answer(Connection& c, const Frame& f, const Handler& handler);
 
  private:
   friend class Bus;
@@ -78,6 +86,8 @@ class Bus {
   // Live endpoints of the class (and title), case-sensitively, in creation
   // order; stale sockets are removed.
   std::vector<Endpoint> find(const std::string& cls, const std::optional<std::string>& title = std::nullopt);
+  // Every live endpoint, in creation order.
+  std::vector<Endpoint> find_all();
   bool alive(const Endpoint& e);
   // Waits until an endpoint of the class exists.
   std::optional<Endpoint> wait_endpoint(const std::string& cls, uint32_t timeout_ms);
@@ -94,6 +104,7 @@ class Bus {
   pid_t spawn_paired(const std::vector<std::string>& argv);
 
  private:
+  std::vector<Endpoint> scan(const std::string* cls, const std::optional<std::string>& title);
   uint64_t call(const Endpoint& e, uint8_t kind, const std::string& payload, uint32_t timeout_ms);
   std::string folder_;
   std::string cls_, title_;

@@ -99,8 +99,12 @@ class Listener {
   PeerUid peer_uid_ = socket_peer_uid;
 };
 
-// Connects to a listener; null with the reason in error.
-std::unique_ptr<Connection> connect(const std::string& path, std::string& error);
+// Connects to a listener within the time (a listener that accepts nothing
+// fills its queue); null with the reason in error, and *timed_out set
+// when the time passed.
+constexpr uint32_t kConnectMs = 5000;
+std::unique_ptr<Connection> connect(const std::string& path, std::string& error, uint32_t timeout_ms = kConnectMs,
+                                    bool* timed_out = nullptr);
 
 // Whether something listens at the path.
 bool listening(const std::string& path);

@@ -26,6 +26,10 @@
 
 namespace kzsettings {
 
+namespace detail {
+class Lock;
+}
+
 enum class Root { current_user, local_machine, classes_root };
 
 // "HKEY_CURRENT_USER" and so on.
@@ -82,9 +86,36 @@ class Registry {
   Status set(Root root, std::string_view key, std::string_view name, const Value& value);
   Status subkeys(Root root, std::string_view key, std::vector<std::string>& out);
   Status value_names(Root root, std::string_view key, std::vector<std::string>& out);
+  // Every value of a key with its name, in the order of value_names.
+  Status values(Root root, std::string_view key, std::vector<std::pair<std::string, Value>>& out);
   Status delete_value(Root root, std::string_view key, std::string_view name);
   // Deletes a key with all its subkeys and values.
   Status delete_key(Root root, std::string_view key);
+
+  // Many changes under one lock: while a batch is open the folder stays
+  // locked, changes stay in memory, and each changed root's file is written
+  // once when the outermost batch ends. Other processes see the changes
+  // only then.
+  class Batch {
+   public:
+    explicit Batch(Registry& r) : r_(r) { r_.begin_batch(); }
+    ~Batch() {
+      if (!done_) r_.end_batch();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch: ok, or the first failed write.
+    Status commit() {
+      done_ = true;
+      return r_.end_batch();
+    }
+
+   private:
+    Registry& r_;
+    bool done_ = false;
+  };
+  void begin_batch();
+  Status end_batch();
 
   // The message of the last failed call.
   std::string error() const;
@@ -107,12 +138,17 @@ class Registry {
   template <class F>
   Status update(Root root, F&& change);
   Status fail(std::string message);
+  Status write_root(Root root);
 
   std::string folder_;
   mutable std::mutex mutex_;
   bool folder_ok_ = false;
   std::unique_ptr<Tree> trees_[3];
   std::string error_;
+  int batch_depth_ = 0;
+  std::unique_ptr<detail::Lock> batch_lock_;
+  bool dirty_[3] = {false, false, false};
+  bool batch_checked_[3] = {false, false, false};
 };
 
 }  // namespace kzsettings

@@ -7,7 +7,10 @@
 // accepted: a bare name would make dlopen search the library path.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace kzsys {
 
@@ -28,7 +31,8 @@ class ModuleHandle {
   bool is_open() const { return handle_ != nullptr; }
 
   // The export of exactly that name, or null when the module lacks it (or
-  // no module is open).
+  // no module is open). Each name is looked up once while the module stays
+  // open: the update passes ask for the same exports many times a second.
   void* symbol(const char* name) const;
   template <class F>
   F function(const char* name) const {
@@ -42,9 +46,15 @@ class ModuleHandle {
   void* native() const { return handle_; }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   void* handle_ = nullptr;
   std::string path_;
   std::string error_;
+  mutable std::mutex symbols_mutex_;
+  mutable std::unordered_map<std::string, void*, NameHash, std::equal_to<>> symbols_;  // null: absent
 };
 
 // The file of the program or module that holds the code or data at address

@@ -1,10 +1,13 @@
 // Numeric command ids on menu items and toolbar buttons, routed through a
 // chain of command targets (the first that takes a command has handled it),
 // and the update-UI passes that set enable, check and text before a menu
-// opens and on an idle timer for the toolbars.
+// opens and, for the toolbars, while the event loop idles after something
+// that may have changed a command's state.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +20,6 @@
 class QAction;
 class QMenu;
 class QObject;
-class QTimer;
 class QToolBar;
 
 namespace kzui {
@@ -29,8 +31,11 @@ inline constexpr int32_t kCnUpdateCommandUi = -1;
 // The state an update handler gives a command.
 class CmdUI {
  public:
-  explicit CmdUI(uint32_t id) : id_(id) {}
+  explicit CmdUI(uint32_t id, bool text_wanted = true) : id_(id), text_wanted_(text_wanted) {}
   uint32_t id() const { return id_; }
+  // Whether the pass shows a text (a menu item): a toolbar pass takes
+  // only enable and check, so an update may spare making the text.
+  bool text_wanted() const { return text_wanted_; }
   void enable(bool on = true) { enabled_ = on; }
   // 0 unchecked, 1 checked, 2 indeterminate.
   void set_check(int state = 1) { check_ = state; }
@@ -42,6 +47,7 @@ class CmdUI {
 
  private:
   uint32_t id_;
+  bool text_wanted_;
   bool enabled_ = true;
   int check_ = 0;
   std::optional<QString> text_;
@@ -94,7 +100,8 @@ class CommandRouter : public CommandTarget {
   bool execute(uint32_t id);
   // The update state of id: from the first target that takes the update;
   // when none does, enabled exactly when some target handles the command.
-  CmdUI query(uint32_t id);
+  // text_wanted false tells the updates that no text is shown.
+  CmdUI query(uint32_t id, bool text_wanted = true);
 
  private:
   std::vector<CommandTarget*> chain_;
@@ -127,8 +134,16 @@ class CommandBinder {
   void update_menu(QMenu* menu);
   void update_toolbars();
   void update_all();
-  // Runs update_toolbars every interval_ms while the event loop is idle.
+  // Runs update_toolbars while the event loop idles after something that
+  // may have changed a command's state: input, focus, a window activated,
+  // shown or hidden, a command run, an application timer, a queued call or
+  // posted event of the program's own, a socket's activity. The pass comes
+  // interval_ms after the first of them, so a burst costs one pass; while
+  // nothing happens no pass runs and no timer wakes the program.
   void start_idle_updates(QObject* owner, int interval_ms = 200);
+  // Whether an idle pass is due, and the idle passes run so far.
+  bool idle_update_due() const;
+  uint64_t idle_passes() const { return idle_passes_; }
 
   // Hovered actions report the prompt of their command (first line of its
   // string) to this sink; the frame shows it in status pane 0.
@@ -149,7 +164,10 @@ class CommandBinder {
   std::vector<uint32_t> toolbar_ids_;
   bool toolbar_ids_dirty_ = true;
   std::function<void(uint32_t)> prompt_;
-  QTimer* idle_ = nullptr;
+  void note_change();
+  QPointer<QTimer> idle_;  // single shot, made with its owner and deleted with it
+  std::unique_ptr<QObject> watch_;  // the application's event filter for it
+  uint64_t idle_passes_ = 0;
   std::unique_ptr<QObject> context_;  // owns the connections of the binder
 };
 

@@ -1,9 +1,11 @@
 // Small control helpers the dialogs share: a tri-state check box that the
 // user only turns off or on, case-insensitive sorted inserts, a check list
-// with disabled but selectable rows, and file and text drops.
+// with disabled but selectable rows, file and text drops, and which events
+// are the user's input.
 #pragma once
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,10 @@ class TriStateCheckBox : public QCheckBox {
  protected:
   void nextCheckState() override;
 };
+
+// Whether events of the type are the user's input: mouse (moves too), keys,
+// wheel, touch, tablet, shortcuts, the context menu key.
+bool is_input_event(QEvent::Type type);
 
 // Inserts text at its place in a list kept sorted without regard to case
 // (equal texts go after the ones there); returns the index.

@@ -193,4 +193,15 @@ using ShellRequestHandler = std::function<intptr_t(uint32_t code, intptr_t arg)>
 void set_shell_request_handler(ShellRequestHandler handler);
 intptr_t shell_request(uint32_t code, intptr_t arg);
 
+// Messages to the host's main window (its frame's mailbox: requests 0x500,
+// the end of a run 0x501, ...), from the modules; the host installs the
+// handler. send delivers at once (user-interface thread only); post queues
+// the message for the user-interface thread's event loop, from any thread.
+// Without a handler nothing is delivered (0).
+using MainWindowHandler = std::function<intptr_t(uint32_t message, uint64_t wparam, intptr_t lparam)>;
+void set_main_window_handler(MainWindowHandler handler);
+bool has_main_window_handler();
+intptr_t send_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam);
+void post_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam);
+
 }  // namespace kzui

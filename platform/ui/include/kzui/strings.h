@@ -85,6 +85,25 @@ QString load_string(uint32_t id);
 // The first line of a text (the status prompt of "prompt\ntooltip").
 QString first_line(const QString& text);
 
+// The framework's resource chain: the string sources of the extension
+// modules, asked in the order they joined after a frame's own table (a
+// command's status-bar prompt of a module that has no prompt entry of its
+// own comes from here). A module joins when it starts and leaves when it is
+// unloaded; UI thread only.
+using StringSource = QString (*)(uint32_t id);
+class ResourceChainEntry {
+ public:
+  explicit ResourceChainEntry(StringSource source);
+  ~ResourceChainEntry();
+  ResourceChainEntry(const ResourceChainEntry&) = delete;
+  ResourceChainEntry& operator=(const ResourceChainEntry&) = delete;
+
+ private:
+  StringSource source_;
+};
+// The first non-empty text of id along the chain; empty when none has it.
+QString resource_chain_string(uint32_t id);
+
 // Makes a table the current one of this thread for the guard's lifetime and
 // restores the previous one when it ends (exceptions included).
 class ResourceScope {

@@ -8,6 +8,7 @@
 
 #include "fastsim/access.h"
 #include "fastsim/engine.h"
+#include "fastsim/executors.h"
 
 namespace kzfs {
 namespace {
@@ -312,7 +313,20 @@ void AdvanceEvents(uint32_t e) {
   NoteWork();
 }
 
-void AcceptInterrupts() {
+void AcceptInterrupts() { AcceptInterrupts(g.flagI); }
+
+void AcceptAfter(const Insn& d, uint32_t at, uint32_t next) {
+  switch (d.exec) {
+    case kExUndefined:
+    case kExInte: return;
+    case kExInt: AcceptInterrupts(g.trapFlagI); return;
+    default:
+      if (d.exec >= kExBraD && d.exec <= kExBhiD && next == at + 2) return;
+      AcceptInterrupts(g.flagI);
+  }
+}
+
+void AcceptInterrupts(uint32_t flagI) {
   for (auto it = g_pending.begin(); it != g_pending.end();) {
     if (it->level < 8 && g.standbyState) {
       // The wake-up clears the standby bits: 7-6 of 0x481, on the KZ80 7-4 of 0x482.
@@ -325,7 +339,7 @@ void AcceptInterrupts() {
       g.standbyState = 0;
     }
     // A masked request stays pending until it is accepted or cancelled.
-    if (g.standbyState || !g.flagI || it->level >= g.ilm) {
+    if (g.standbyState || !flagI || it->level >= g.ilm) {
       ++it;
       continue;
     }

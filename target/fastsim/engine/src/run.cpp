@@ -270,9 +270,10 @@ void Standby(Engine& e, uint32_t& remaining) {
         break;
       }
       if (e.interruptWork) {
-        if (e.interruptsEnabled) {
+        // INTE advanced and accepted in its executor.
+        if (e.interruptsEnabled && d->exec != kExInte) {
           AdvanceEvents(n.cycles);
-          AcceptInterrupts();
+          AcceptAfter(*d, a, pc);
         }
         PeriodicIcrStep(n.cycles);
       }

@@ -27,6 +27,7 @@ Next TrapEntry(Engine& e, Insn& d, uint32_t pc, const TrapMember& m) {
   const uint32_t rc = ReadData<kWord>(vector, &handler);
   WriteSsp(ssp - 8);
   SetFlagS(0);
+  e.trapFlagI = e.flagI;
   if (m.clearI) e.flagI = 0;
   if (m.ilm >= 0) e.ilm = uint32_t(m.ilm);
   // The flow trace record's pc is the return address.
@@ -36,7 +37,16 @@ Next TrapEntry(Engine& e, Insn& d, uint32_t pc, const TrapMember& m) {
 }  // namespace
 
 Next ExecUndefined(Engine& e, Insn& d, uint32_t pc) { return TrapEntry(e, d, pc, kUndefinedTrap); }
-Next ExecInte(Engine& e, Insn& d, uint32_t pc) { return TrapEntry(e, d, pc, kInteTrap); }
+// Interrupts due after INTE are entered before its trap, so that the
+// trap's handler runs first and returns into theirs.
+Next ExecInte(Engine& e, Insn& d, uint32_t pc) {
+  if (e.interruptWork && e.interruptsEnabled) {
+    AdvanceEvents(d.cycles);
+    AcceptInterrupts();
+    pc = e.pc;
+  }
+  return TrapEntry(e, d, pc, kInteTrap);
+}
 Next ExecInt(Engine& e, Insn& d, uint32_t pc) { return TrapEntry(e, d, pc, kIntTrap); }
 
 }  // namespace kzfs

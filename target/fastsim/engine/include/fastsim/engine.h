@@ -163,6 +163,7 @@ struct Engine {
   uint32_t status[33];
   uint32_t interruptsEnabled;
   uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
+  uint32_t trapFlagI;      // I as the last trap entry found it (INT clears it)
   bool runStarted;
   uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
 
@@ -324,6 +325,14 @@ void FastPathRan(uint32_t instructions, uint64_t elapsedCycles);
 void StandbyStep(uint32_t lastCycles);
 void AdvanceEvents(uint32_t cycles);
 void AcceptInterrupts();
+// With I given: after INT, requests are accepted with the I it cleared.
+void AcceptInterrupts(uint32_t flagI);
+// Acceptance after the instruction d (at its address, next the address
+// that follows), as the instruction-set simulator orders it: none in the
+// step of an undefined instruction, none between a delayed branch not
+// taken and its delay slot, INT's I as it found it; INTE accepts in its
+// executor, before its own entry.
+void AcceptAfter(const Insn& d, uint32_t at, uint32_t next);
 void PeriodicIcrStep(uint32_t cycles);
 void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value);
 void ClearIntLists();

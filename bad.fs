@@ -1,4 +1,0 @@
-init
-map 0x10000 0x1FFFF 7
-frobnicate 1
-map 0x20000 0x2FFFF 3

@@ -1,0 +1,59 @@
+// The main frame's endpoint on the window bus (class: the frame's window
+// class name; title: its window title). Copy data reaches every module's
+// OnCopyData with the sender and the record (names.h); the two VIDA
+// messages reach slot 5 as the frame's registered messages; any other
+// message from outside is answered 0.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kzipc {
+class Bus;
+class Connection;
+class Receiver;
+struct Receipt;
+}  // namespace kzipc
+namespace kzui {
+class IpcNotifier;
+}
+
+namespace kzshell {
+
+class ShellFrame;
+
+class FrameBus {
+ public:
+  FrameBus(ShellFrame& frame, const std::string& cls);
+  ~FrameBus();
+  FrameBus(const FrameBus&) = delete;
+  FrameBus& operator=(const FrameBus&) = delete;
+  // Whether other programs can find the frame.
+  bool listening() const { return receiver_ != nullptr; }
+  // The frame's new title, as finders and receivers see it.
+  void set_title(const std::string& title);
+  // The frame's own sends go out under its class and title.
+  kzipc::Bus& bus() { return *bus_; }
+
+ private:
+  uint64_t receive(kzipc::Receipt& r);
+  void accept();
+  void readable(uint64_t id);
+  // A sender's connection until its one frame has come: the loop waits on
+  // each, so a slow sender never holds the window.
+  struct Pending {
+    std::unique_ptr<kzipc::Connection> connection;
+    std::unique_ptr<kzui::IpcNotifier> notifier;
+  };
+  ShellFrame& frame_;
+  std::string cls_;
+  std::unique_ptr<kzipc::Bus> bus_;
+  std::unique_ptr<kzipc::Receiver> receiver_;
+  std::unique_ptr<kzui::IpcNotifier> notifier_;
+  std::map<uint64_t, Pending> pending_;
+  uint64_t next_ = 0;
+};
+
+}  // namespace kzshell
