@@ -896,6 +896,46 @@ TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   EXPECT_GE(cuts, 10);
 }
 
+// A workspace file cut after its project list: the missing part is named
+// (E4209W), the workspace said read-only (I0214W), and closing it with
+// changes never writes it back. Every cut from the project list's end to
+// the edit states' Count is one.
+TEST_F(PrjFileDirect, CutWorkspaceFileIsNeverWrittenBack) {
+  test::ScopedModelHost host;
+  test::TempDir base;
+  ASSERT_NO_FATAL_FAILURE(make_workspace(base.native()));
+  const std::string whole = test::read(base.file("w.wsp"));
+  const size_t first = whole.find("\r\n", whole.find("ActivePrj=")) + 2;
+  const size_t complete = whole.find("\r\n", whole.find("Count=", whole.find("[EditState]"))) + 2;
+  ASSERT_LT(first, complete) << whole;
+  int cuts = 0;
+  for (size_t end = first; end < complete; end = whole.find('\n', end) + 1) {
+    SCOPED_TRACE(end);
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"x.prj", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    const std::string cut = whole.substr(0, end);
+    test::write(d.file("w.wsp"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4209W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0214W"), codes.end());
+    model.GetWorkspace()->SetModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("w.wsp")), cut);
+    ++cuts;
+  }
+  EXPECT_GE(cuts, 10);
+  // Whole, it is read without a word and written again.
+  test::RecordingUi ui;
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(base.file("w.wsp")), 1);
+  EXPECT_TRUE(ui.codes().empty());
+  EXPECT_EQ(model.GetWorkspace()->cutOnRead, 0);
+}
+
 // A step list cut inside its entries (a key of an entry missing, an entry
 // fewer than its Count, a file data line missing): named (E4200W), the
 // project opens read-only (I0203W) and is never saved over shorter. Every
