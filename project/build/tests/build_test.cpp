@@ -1414,6 +1414,13 @@ TEST(Takeover, EditorReadsOfAnOldFileAndOfTheProfile) {
   EXPECT_EQ(e1.Title + "|" + e1.Name + "|" + e1.Option + "|" + e1.Directory, "ed|ed.exe|%f|C:\\ed");
   const EditorInfo e2 = ReadEditorEntry(prof, 2, dir.file("old.ini"));
   EXPECT_EQ(e2.Title + "|" + e2.Name + "|" + e2.Option + "|" + e2.Directory, "a|||");
+  // A count beyond what the older file holds counts no more than its keys.
+  kzprj::test::write(dir.file("old.ini"), "[EDITOR]\r\nCount=2147483647\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n"
+                                          "[LmnCc_Bef]\r\nCount=99999999\r\nEntry1=on\r\nLmn1=pre\r\n");
+  EXPECT_EQ(ReadEditorCount(prof, dir.file("old.ini")), 2);
+  ConvertOldStepList(prof, "LmnCc_Bef", "Manager\\Customize Build\\Big", dir.file("old.ini"));
+  EXPECT_EQ(prof.get_int("Manager\\Customize Build\\Big", "Count", -1), 3);
+  EXPECT_EQ(prof.get_string("Manager\\Customize Build\\Big\\Tool-0", "ExeName"), "pre");
   // The profile's form.
   ASSERT_TRUE(prof.write_int("Manager\\Editor", "Count", 1));
   ASSERT_TRUE(prof.write_string("Manager\\Editor", "Current", "vi"));
