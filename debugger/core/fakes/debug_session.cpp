@@ -225,6 +225,7 @@ int DebugSession::Start(const DebugSessionOptions& o) {
                         o.projectExports ? o.projectExports : [](const char*) -> void* { return nullptr; });
   core_ = std::make_unique<CDebCore>();
   core_->SetModuleFolder(root_ + "bin/");
+  if (o.startCheckModule) core_->SetStartCheckModule(o.startCheckModule(sup_, chipItems_));
   CoreForgetTrustAnswers();
   dbgClearErrors();
   if (core_->StartDebugSession(0, nullptr) != 0) {

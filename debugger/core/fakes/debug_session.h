@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct DebugSessionOptions {
   void* (*projectExports)(const char* name) = nullptr;
   // The base folder of relative source paths; empty: the current folder.
   std::string sourceBase;
+  // The cmnmod handle for the emulator start-up check (tgtboot), given the
+  // setup file and the chip's CPU-information items; null: none.
+  std::function<void*(const std::string& sup, const std::vector<std::string>& chipItems)> startCheckModule;
 };
 
 class DebugSession {

@@ -325,7 +325,7 @@ int CDebCore::RunEmulatorStartCheck() {
   const auto init = boot.function<InitDll>("InitDLL");
   const auto instance = boot.function<InitInstance>("InitInstance");
   if (init && instance) {
-    init(commonModule_, nullptr, CoreLanguageBank() == 0 ? 0x11 : 9);
+    init(startCheckModule_ ? startCheckModule_ : commonModule_, nullptr, CoreLanguageBank() == 0 ? 0x11 : 9);
     if (instance() == 0) return -1;
   }
   const auto check = boot.function<Check>("tgtbootStartICECheck");
@@ -339,6 +339,8 @@ int CDebCore::RunEmulatorStartCheck() {
   exit();
   boot.close();
   if (result == 0) return 0;
+  // The user aborted a load: nothing to report, the connection ends.
+  if (int32_t(result) == -3) return -1;
   // An emulator error as a whole error reply: one entry {code, no address}.
   if (result & 0x1000) {
     const uint8_t reply[8] = {1, uint8_t(result & 0xFF), 0, 0, 0, 0, 0, 0};

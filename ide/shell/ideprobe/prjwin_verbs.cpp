@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -477,18 +478,22 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
       for (int n = 0; n < i->childCount(); ++n) walk(i->child(n), depth + 1);
     };
     for (int n = 0; n < t->topLevelItemCount(); ++n) walk(t->topLevelItem(n), 0);
+    // A radio item is a radio button shown in the item: its text, on or off.
+    auto radio = [t](QTreeWidgetItem* i) { return qobject_cast<QRadioButton*>(t->itemWidget(i, 0)); };
     if (s == "treepick") {
       int n = 0;
       if (!to_int(step[2], n) || n < 0 || n >= static_cast<int>(nodes.size())) return p.out("! no node " + step[2]), true;
       t->setFocus();
       t->setCurrentItem(nodes[static_cast<size_t>(n)].first);
+      if (QRadioButton* r = radio(nodes[static_cast<size_t>(n)].first)) r->click();
       return true;
     }
     for (size_t n = 0; n < nodes.size(); ++n) {
       QTreeWidgetItem* i = nodes[n].first;
+      QRadioButton* r = radio(i);
       p.out("node " + std::to_string(n) + " " + std::to_string(nodes[n].second) + " " +
-            Probe::quote(i->text(0).toStdString(), false) + (i->font(0).bold() ? " bold" : "") +
-            (i == t->currentItem() ? " selected" : ""));
+            Probe::quote((r ? r->text() : i->text(0)).toStdString(), false) + (i->font(0).bold() ? " bold" : "") +
+            (i == t->currentItem() ? " selected" : "") + (r ? (r->isChecked() ? " on" : " off") : ""));
     }
     return true;
   }

@@ -202,18 +202,30 @@ TEST_F(BusTest, ABusyReceiverProcessTimesTheDefaultSendOut) {
 TEST_F(BusTest, ASpawnedChildIsPairedToItsSpawnerOnly) {
   kzipc::Bus spawner, other;
   ASSERT_TRUE(spawner.usable());
-  const pid_t pid = spawner.spawn_paired({kztest::aid_path("ipcprobe"), "serve", "Kid", "k", "--count", "1"});
+  // A class of this run's own: another run's child must not be found.
+  const std::string cls = "Kid" + std::to_string(::getpid());
+  pid_t pid = spawner.spawn_paired({kztest::aid_path("ipcprobe"), "serve", cls, "k", "--count", "1"});
   ASSERT_GT(pid, 0);
-  const auto e = spawner.wait_endpoint("Kid", 60000);
+  // A failed check must not leave the child waiting for its message.
+  struct Ending {
+    pid_t& pid;
+    ~Ending() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      kzsys::wait_process(pid);
+    }
+  } ending{pid};
+  const auto e = spawner.wait_endpoint(cls, 60000);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->pid, pid);
   EXPECT_TRUE(e->paired);
-  ASSERT_EQ(other.find("Kid").size(), 1u);
-  EXPECT_FALSE(other.find("Kid")[0].paired);
+  ASSERT_EQ(other.find(cls).size(), 1u);
+  EXPECT_FALSE(other.find(cls)[0].paired);
   EXPECT_EQ(other.send(*e, 3, "bye"), 0u);
   EXPECT_FALSE(other.timed_out());
   EXPECT_EQ(kzsys::wait_process(pid), 0);
-  EXPECT_TRUE(spawner.find("Kid").empty());
+  pid = -1;
+  EXPECT_TRUE(spawner.find(cls).empty());
 }
 
 // ipcprobe spawn: the child it starts is paired as the spawner sees it,

@@ -10,6 +10,13 @@
 
 namespace kzsys {
 
+void* raw_module(void* handle) {
+  if (!handle) return nullptr;
+  for (const link_map* m = _r_debug.r_map; m; m = m->l_next)
+    if (m == handle) return handle;
+  return static_cast<const ModuleHandle*>(handle)->native();
+}
+
 ModuleHandle::ModuleHandle(ModuleHandle&& o) noexcept
     : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)), error_(std::move(o.error_)) {
   const std::lock_guard<std::mutex> lock(o.symbols_mutex_);

@@ -405,8 +405,13 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     AdditionalOptionAsker fallback;
     const int answer = (asker_ ? asker_ : &fallback)
                            ->AskAdditionalOption(entry->GetToolExeName() + " " + options, add);
-    // The dialog's box holds 255 characters (a double-byte character is
-    // never split); the edited text is kept on Cancel as well.
+    // Cancel abandons the run and keeps the stored text; otherwise the
+    // edited text (the box holds 255 characters, a double-byte character
+    // never split) is stored and appended.
+    if (answer == 2) {
+      drop_temp();
+      return -1;
+    }
     size_t keep = 0;
     while (keep < add.size()) {
       const auto c = static_cast<unsigned char>(add[keep]);
@@ -416,10 +421,6 @@ int BuildEngine::RunTool(kzprj::CManTool* entry, const std::string& file, int mo
     }
     add.resize(std::min(keep, add.size()));
     entry->SetToolAddOption(add);
-    if (answer == 2) {
-      drop_temp();
-      return -1;
-    }
     options += kzprj::ExpandModelToolCommand(add, file, 0, config, folderItem);
   }
   const std::string dir = kzprj::ExpandModelToolCommand(entry->GetToolDirectory(), file, 0, config, folderItem);

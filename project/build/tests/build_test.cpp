@@ -921,7 +921,7 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   r = run({"tool", wsp, "1", x});
   EXPECT_EQ(r.out, sub + "\n") << r.err;
   // The additional option: asked with the command, appended unseparated,
-  // remembered even when the run is cancelled.
+  // remembered; a cancelled run keeps the stored text.
   r = run({"-add-option", " C %F", "tool", wsp, "2", x});
   EXPECT_NE(r.err.find("message 5200 ok echo A |  C %F\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "A C x\n");

@@ -155,6 +155,22 @@ std::string ExpandModelToolCommand(const std::string& text, const std::string& f
   return out;
 }
 
+int CheckModelToolOptions(const std::string& text) {
+  return kzopt::ToolCommands(expander(), macro_context()).CheckToolOptions(text);
+}
+
+int CheckModelToolDirectory(const std::string& text) {
+  return kzopt::ToolCommands(expander(), macro_context()).CheckToolDirectory(text);
+}
+
+int CheckModelEditorOptions(const std::string& text) {
+  return kzopt::ToolCommands(expander(), macro_context()).CheckEditorCommand(text);
+}
+
+int CheckModelEditorDirectory(const std::string& text) {
+  return kzopt::ToolCommands(expander(), macro_context()).CheckEditorDirectory(text);
+}
+
 std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, void* member) {
   std::string out;
   expander().ExpandListMacros(text, out, mc(config), member);

@@ -106,11 +106,13 @@ int ToolCommands::CheckToolOptions(const std::string& text) {
   std::string s;
   MacroUsage u;
   exp_.ExpandMacro(text, s, "", u, nullptr, nullptr);
+  // An unknown percent sequence is a tool text's own error (E4744W), not
+  // the error-jump syntax's.
   TokenReader r;
+  r.quiet = true;
   while (!s.empty()) {
     const std::string t = r.NextToken(s, false);
-    if (t.empty()) return 0;
-    if (r.percent_token && (t == "%l" || t == "%h" || t == "%*" || t == "%[")) {
+    if (t.empty() || (r.percent_token && (t == "%l" || t == "%h" || t == "%*" || t == "%["))) {
       host().message_box(msg::kSyntaxToolUndefined, "", "", false, kMbOk);
       return 0;
     }

@@ -145,7 +145,19 @@ void RemoveEngineSeams() {
   kzbld::SetSetupDialogs(nullptr);
 }
 
+namespace {
+// The engine's question before a Tools entry runs, through the module's dialog.
+class ToolParameterAsker : public kzbld::AdditionalOptionAsker {
+ public:
+  int AskAdditionalOption(const std::string& command_line, std::string& parameter) override {
+    return Seams().ask_tool_parameter ? Seams().ask_tool_parameter(command_line, parameter) : 1;
+  }
+};
+}  // namespace
+
 void ConfigureEngine(kzbld::BuildEngine& engine) {
+  static ToolParameterAsker asker;
+  engine.SetAdditionalOptionAsker(&asker);
   // Without a usable configurator the kernel steps are left out rather
   // than failing every kernel project's build on a program name it cannot
   // give.

@@ -2,11 +2,9 @@
 #include "kzprjmod/wsp_dialog.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +14,7 @@
 #include "kzprjmod/strings.h"
 #include "kzui/dialog.h"
 #include "dialog_rows.h"
+#include "option_tree.h"
 
 namespace kzprjmod {
 
@@ -53,8 +52,7 @@ class CManGuiWspSetting : public kzui::Dialog {
     setWindowTitle(QString::fromUtf8(ja ? "ﾜｰｸｽﾍﾟｰｽの設定" : "Workspace Settings"));
     auto* label = new QLabel(QString::fromUtf8(ja ? "設定(&S):" : "&Settings:"), this);
     kzui::set_control_id(label, 6159);
-    tree_ = new QTreeWidget(this);
-    tree_->setHeaderHidden(true);
+    tree_ = new OptionTree(this);
     kzui::set_control_id(tree_, kWspSettingTree);
     label->setBuddy(tree_);
     QHBoxLayout* buttons = ok_cancel_row(this, QString::fromUtf8(ja ? "ｷｬﾝｾﾙ" : "Cancel"));
@@ -72,22 +70,16 @@ class CManGuiWspSetting : public kzui::Dialog {
     for (size_t g = 0; g < std::size(kWspSettings); ++g) {
       const WspSetting& s = kWspSettings[g];
       values_[g] = s.get();
-      auto* group = new QTreeWidgetItem(tree_, QStringList(wsp_text_of(s.group, s.group_text)));
-      group->setIcon(0, group_icon);
-      auto* buttons = new QButtonGroup(this);
+      QTreeWidgetItem* group = tree_->add_group(wsp_text_of(s.group, s.group_text), nullptr, group_icon);
       for (int v = 0; v < 3; ++v) {
-        auto* item = new QTreeWidgetItem(group);
-        auto* radio = new QRadioButton(wsp_text_of(s.values[v], s.value_texts[v]));
-        kzui::set_control_id(radio, s.mark + v);
-        radio->setChecked(values_[g] == v);
-        buttons->addButton(radio, v);
-        tree_->setItemWidget(item, 0, radio);
-        connect(radio, &QRadioButton::toggled, this, [this, g, v](bool on) {
-          if (on) values_[g] = v;
-        });
+        QTreeWidgetItem* item = tree_->add_radio(group, s.mark + v, wsp_text_of(s.values[v], s.value_texts[v]), values_[g] == v);
+        item->setData(0, Qt::UserRole, static_cast<int>(g) * 3 + v);
       }
-      group->setExpanded(true);
     }
+    tree_->option_changed = [this](QTreeWidgetItem* item) {
+      const int at = item->data(0, Qt::UserRole).toInt();
+      values_[at / 3] = at % 3;
+    };
     return kzui::Dialog::on_init_dialog();
   }
 
@@ -99,7 +91,7 @@ class CManGuiWspSetting : public kzui::Dialog {
   }
 
  private:
-  QTreeWidget* tree_ = nullptr;
+  OptionTree* tree_ = nullptr;
   int values_[3] = {};
 };
 

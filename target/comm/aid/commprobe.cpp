@@ -3,9 +3,16 @@
 // "result N" for a verb that returns a code, its own lines, the errors it
 // pushed ("error C", "error C text T", "error C value 0xHHHHHHHH") and the
 // output lines it wrote ("output T"). Status 0, or 2 on bad use.
+//   commprobe [--root KVTOOL] [--policy backend|tgtboot|boardprog|lanset] SCRIPT
+// --policy picks the build of the library the script runs (the back-ends'
+// by default). "rawbyte write HH" and "rawbyte read" ("result N byte HH")
+// are lanset's raw bytes; "devtrace on|off" shows each port write, sleep,
+// resynchronisation and purge of the device ("dev write N", "dev sleep MS",
+// "dev resync", "dev purge").
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +161,20 @@ class ScriptAsker : public Asker {
   std::vector<std::pair<std::string, std::string>> pending_, taken_;
 };
 
+// The device's events while "devtrace on".
+class LineTrace : public DeviceTrace {
+ public:
+  std::atomic<bool> on{false};
+  void Event(const char* what, long value) override {
+    if (!on) return;
+    const std::string w = what;
+    if (w == "write" || w == "sleep")
+      std::cout << "dev " << w << " " << value << "\n";
+    else
+      std::cout << "dev " << w << "\n";
+  }
+};
+
 class Probe {
  public:
   Probe() {
@@ -162,6 +183,7 @@ class Probe {
     // "$$debug" links answer from the debug device's emulator model.
     DeviceContext c = CurrentDeviceContext();
     c.simulator = &model_;
+    c.trace = &trace_;
     SetDeviceContext(c);
   }
 
@@ -312,6 +334,22 @@ class Probe {
     } else if (v == "raw") {
       const auto bytes = Bytes(w, 1);
       Result(TransWriteRaw(bytes.data(), static_cast<int32_t>(bytes.size())));
+    } else if (v == "rawbyte") {
+      if (w.size() == 3 && w[1] == "write") {
+        Result(TransWriteRawByte(Bytes(w, 2)[0]));
+      } else if (w.size() == 2 && w[1] == "read") {
+        uint8_t b = 0;
+        const int r = TransReadRawByte(&b);
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        std::cout << "result " << r << " byte " << hex << "\n";
+      } else {
+        throw BadUse{"rawbyte takes 'write HH' or 'read'"};
+      }
+    } else if (v == "devtrace") {
+      Need(w, 2, 2);
+      if (w[1] != "on" && w[1] != "off") throw BadUse{"devtrace takes on or off"};
+      trace_.on = w[1] == "on";
     } else if (v == "writelength") {
       Need(w, 1, 2);
       if (w.size() == 2)
@@ -420,6 +458,7 @@ class Probe {
   }
 
   kzframe::testing::FakeHost host_;
+  LineTrace trace_;
   ScriptAsker asker_;
   DebugDeviceModel model_{&asker_};
   std::unique_ptr<TransMessage> pending_;
@@ -435,15 +474,25 @@ int main(int argc, char** argv) {
       // The tool root of the programs the script names (the library needs
       // none of its own).
       setenv("KVTOOL", argv[++i], 1);
+    } else if (a == "--policy" && i + 1 < argc) {
+      const std::string p = argv[++i];
+      if (p == "backend") TransSetPolicy(BackEndPolicy());
+      else if (p == "tgtboot") TransSetPolicy(LoaderPolicy(LoaderVariant::kTgtboot));
+      else if (p == "boardprog") TransSetPolicy(LoaderPolicy(LoaderVariant::kBoardprog));
+      else if (p == "lanset") TransSetPolicy(LansetPolicy());
+      else {
+        std::cerr << "commprobe: --policy takes backend, tgtboot, boardprog or lanset\n";
+        return 2;
+      }
     } else if (script.empty() && a[0] != '-') {
       script = a;
     } else {
-      std::cerr << "commprobe: usage: commprobe [--root KVTOOL] SCRIPT\n";
+      std::cerr << "commprobe: usage: commprobe [--root KVTOOL] [--policy backend|tgtboot|boardprog|lanset] SCRIPT\n";
       return 2;
     }
   }
   if (script.empty()) {
-    std::cerr << "commprobe: usage: commprobe [--root KVTOOL] SCRIPT\n";
+    std::cerr << "commprobe: usage: commprobe [--root KVTOOL] [--policy backend|tgtboot|boardprog|lanset] SCRIPT\n";
     return 2;
   }
   std::ifstream in(script);

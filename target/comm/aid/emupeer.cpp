@@ -8,9 +8,13 @@
 // request's own form. Model raw answers 00 and the request; model qe7320
 // also answers the link-mode query and switches on the link-mode set, and
 // with --state INI answers the emulator's commands from its model
-// (qe7320_model.h).
+// (qe7320_model.h); model rammon accepts every command of the RAM-monitor
+// boards' loader (--state: [Loader] Fail refuses some); model lanset answers lanset's command line and its
+// 0xD1/0xD0 requests (lanset_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
+// --line BAUD carries the bytes no faster than a serial line of that speed
+// (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
 // writes and steps accepted).
@@ -28,12 +32,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kzcomm/framing.h"
+#include "lanset_model.h"
 #include "qe7320_model.h"
 
 namespace {
@@ -55,6 +61,16 @@ struct Options {
 };
 
 FILE* g_log = nullptr;
+long g_lineBaud = 0;  // --line: the emulated line's speed, 0 none
+
+// The time n bytes take on the emulated line.
+void LineTime(size_t n) {
+  if (g_lineBaud <= 0 || n == 0) return;
+  const long long ns = static_cast<long long>(n) * 10 * 1000000000LL / g_lineBaud;
+  timespec t{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
 
 void Log(const char* head, int seq, const std::vector<uint8_t>& bytes) {
   if (!g_log) return;
@@ -77,6 +93,7 @@ class Link {
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n > 0) {
           count_ = static_cast<size_t>(n);
+          LineTime(count_);
           break;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -91,6 +108,7 @@ class Link {
     return true;
   }
   bool Write(const uint8_t* data, size_t n, bool drip) {
+    LineTime(n);
     size_t done = 0;
     while (done < n) {
       const ssize_t k = ::write(fd_, data + done, drip ? 1 : n - done);
@@ -125,8 +143,9 @@ struct Request {
   std::vector<uint8_t> payload;
 };
 
-// One request frame; false when the link ended.
-bool ReadRequest(Link& link, int format, Request& r) {
+// One request frame; false when the link ended. text, when given, sees
+// every byte outside a frame (lanset's command line).
+bool ReadRequest(Link& link, int format, Request& r, const std::function<void(uint8_t)>& text = nullptr) {
   uint8_t b = 0;
   int returns = 0;
   auto logReturns = [&] {
@@ -138,6 +157,7 @@ bool ReadRequest(Link& link, int format, Request& r) {
   for (;;) {
     if (!link.Byte(b)) return false;
     if (b == 0x0D) ++returns;
+    if (text && b != kDLE) text(b);
     if (b == kDLE) {
       if (!link.Byte(b)) return false;
       if (b == kSTX) break;
@@ -240,13 +260,23 @@ struct Peer {
   long requests = 0;
   std::vector<uint8_t> lastFrame;
   emupeer::Qe7320Model model;
+  emupeer::LansetModel lanset;
   bool modelled = false;
+  std::string line;  // lanset's command line being typed
 
   explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
 
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
     newFormat = format;
     newProtocol = protocol;
+    if (o.model == "lanset") return lanset.Answer(request);
+    // The RAM-monitor boards' loader: every command accepted, [Loader]
+    // Fail refuses some.
+    if (o.model == "rammon") {
+      if (modelled && !request.empty())
+        if (auto failure = model.Failure(request[0]); !failure.empty()) return failure;
+      return {0x00};
+    }
     if (o.model == "qe7320" && !request.empty()) {
       if (request[0] == 0xF9) {
         if (!modelled) return {0x00, 0x10, 0xC2, 0x00, 0x00};
@@ -255,6 +285,8 @@ struct Peer {
         reply.resize(5, 0);
         return reply;
       }
+      if (modelled)
+        if (auto failure = model.Failure(request[0]); !failure.empty()) return failure;
       if (request[0] == 0xF8 && request.size() >= 3) {
         newProtocol = (request[2] & 0x80) ? 1 : 0;
         newFormat = (request[2] & 0x02) ? 1 : 0;
@@ -271,7 +303,23 @@ struct Peer {
   bool Serve(int fd) {
     Link link(fd);
     Request r;
-    while (ReadRequest(link, format, r)) {
+    bool alive = true;
+    std::function<void(uint8_t)> text;
+    if (o.model == "lanset")
+      text = [&](uint8_t b) {
+        if (b != 0x0D) {
+          line += char(b);
+          return;
+        }
+        if (g_log) {
+          std::fprintf(g_log, "TXT \"%s\"\n", line.c_str());
+          std::fflush(g_log);
+        }
+        const std::string answer = lanset.Command(line);
+        line.clear();
+        alive = link.Write(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), false);
+      };
+    while (alive && ReadRequest(link, format, r, text)) {
       if (!r.good) continue;  // the host repeats it
       // The host's acknowledgement of a reply needs no answer.
       if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
@@ -430,8 +478,8 @@ bool ParseFaults(const std::string& list, Options& o) {
 int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
-               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI]\n");
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|rammon|lanset] [--log FILE] "
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
 
@@ -447,7 +495,9 @@ int main(int argc, char** argv) {
     if ((a == "--pty" || a == "--tcp" || a == "--usb") && (v = value())) {
       o.link = a == "--pty" ? Options::kPty : a == "--tcp" ? Options::kTcp : Options::kUsb;
       o.file = v;
-    } else if (a == "--model" && (v = value()) && (std::string(v) == "raw" || std::string(v) == "qe7320")) {
+    } else if (a == "--model" && (v = value()) &&
+               (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset" ||
+                std::string(v) == "rammon")) {
       o.model = v;
     } else if (a == "--log" && (v = value())) {
       o.log = v;
@@ -461,6 +511,8 @@ int main(int argc, char** argv) {
       o.state = v;
     } else if (a == "--rsp") {
       o.rsp = true;
+    } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
+      g_lineBaud = std::atol(v);
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -470,8 +522,12 @@ int main(int argc, char** argv) {
   Peer peer(o);
   if (!o.state.empty()) {
     std::string why;
-    if (o.model != "qe7320") return Usage("--state needs --model qe7320");
-    if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
+    if (o.model == "lanset") {
+      if (!peer.lanset.Load(o.state, why)) return Usage(why.c_str());
+    } else {
+      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, rammon or lanset");
+      if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
+    }
     peer.modelled = true;
   }
 

@@ -2,6 +2,7 @@
 // way the emulator would and answers from it.
 #include "qe7320_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -144,6 +145,17 @@ bool Qe7320Model::LoadLoaderKey(const std::string& key, const std::string& value
   if (key == "Mask") return Number("0x" + value, loader_.mask);
   if (key == "Count") return Number(value, n) && n <= 0xFF && (loader_.count = int(n), true);
   std::istringstream list(value);
+  if (key == "Fail") {
+    for (std::string item; std::getline(list, item, ';');) {
+      const size_t colon = item.find(':');
+      uint32_t code = 0, byte = 0;
+      if (colon == std::string::npos || !Number("0x" + Trim(item.substr(0, colon)), code) ||
+          !Number("0x" + Trim(item.substr(colon + 1)), byte) || code > 0xFF || byte > 0xFF)
+        return false;
+      loader_.fail[uint8_t(code)] = uint8_t(byte);
+    }
+    return true;
+  }
   if (key == "Monitors") {
     loader_.monitors.clear();
     for (std::string item; std::getline(list, item, ';');) {
@@ -188,6 +200,29 @@ std::vector<uint8_t> Qe7320Model::LoaderAreas() const {
     if (n > 20) r.insert(r.end(), text.begin(), text.begin() + long(n));
   }
   return r;
+}
+
+std::vector<uint8_t> Qe7320Model::Failure(uint8_t code) const {
+  const auto it = loader_.fail.find(code);
+  if (it == loader_.fail.end()) return {};
+  return {0x01, it->second};
+}
+
+// 0xF5: count, then per entry area, length L, a 32-byte name, port, L bytes.
+void Qe7320Model::WriteArea(const std::vector<uint8_t>& q) {
+  size_t at = 3;
+  for (int i = 0; q.size() >= 3 && i < q[2] && at + 35 <= q.size(); ++i) {
+    const uint8_t area = q[at], length = q[at + 1];
+    const size_t data = at + 35;
+    if (data + length > q.size()) return;
+    const std::string text(q.begin() + long(data), q.begin() + long(data + length));
+    auto it = std::find_if(loader_.areas.begin(), loader_.areas.end(), [&](const auto& a) { return a.first == area; });
+    if (it == loader_.areas.end())
+      loader_.areas.push_back({area, text});
+    else
+      it->second = text;
+    at = data + length;
+  }
 }
 
 uint32_t Qe7320Model::Register(uint32_t number) const {
@@ -256,8 +291,12 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
     errors_.erase(it);
     return reply;
   }
+  if (auto failure = Failure(code); !failure.empty()) return failure;
   std::vector<uint8_t> r{0x00};
   switch (code) {
+    case 0xF5:
+      WriteArea(q);
+      return r;
     case 0xF6:
       return LoaderAreas();
     case 0xF4: {  // monitor environment

@@ -17,8 +17,11 @@
 //             Sub=F000,FF.FF.FF (absent)  Status=FD FC 00 (bytes 19-21)
 //             Monitors=162,01.02.00,3;...  Mask=0F  Areas=1,TEXT;...
 //             Count=N (sent in place of the true monitor count)
+//             Fail=F2:42;F8:07 (every request of that command gets an
+//             error reply with that byte)
 //             (hex numbers; with the section, 0xF4 answers the loaders'
-//             layout from it and 0xF6 the FPGA areas)
+//             layout from it and 0xF6 the FPGA areas; 0xF5 writes an
+//             area's text)
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,8 @@ class Qe7320Model {
   // the peer's own and are not seen here.
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request);
   const std::vector<uint8_t>& QueryReply() const { return query_; }
+  // The error reply [Loader] Fail gives a command, empty when none.
+  std::vector<uint8_t> Failure(uint8_t code) const;
 
  private:
   std::vector<uint8_t> Status();
@@ -76,7 +81,9 @@ class Qe7320Model {
     uint32_t mask = 0;
     std::vector<std::pair<uint8_t, std::string>> areas;
     int count = -1;
+    std::map<uint8_t, uint8_t> fail;
   } loader_;
+  void WriteArea(const std::vector<uint8_t>& request);
 };
 
 }  // namespace emupeer

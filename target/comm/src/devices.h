@@ -29,11 +29,27 @@ class CTransRS : public CTransDev {
   int SetTimeOut(uint32_t ms) override;
   int IsBusy() override { return busy_; }
   int Resync() override;
+  void Tune(const CommPolicy& policy) override {
+    piece_ = policy.serialPiece;
+    writeSleepMs_ = policy.serialWriteSleepMs;
+  }
 
  private:
+  void Trace(const char* what, long value) {
+    if (trace_) trace_->Event(what, value);
+  }
+  void Sleep(uint32_t ms) {
+    Trace("sleep", long(ms));
+    sleeper_->sleep_ms(ms);
+  }
+  int WritePort(const uint8_t* buffer, int32_t length);
+
   SerialPort port_;
   kzsys::Sleeper* sleeper_;
+  DeviceTrace* trace_;
   int busy_ = 0;
+  int32_t piece_ = 0;
+  uint32_t writeSleepMs_ = 0;
 };
 
 class CTransLAN : public CTransDev {

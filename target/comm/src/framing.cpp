@@ -124,9 +124,9 @@ int LinkLayer::ReceiveDle(CTransDev& device, size_t& count) {
     afterDle = b == kDLE;
   }
   const uint32_t saved = device.GetTimeOut();
-  device.SetTimeOut(bodyTimeoutMs);
+  if (bodyTimeoutMs) device.SetTimeOut(bodyTimeoutMs);
   auto fail = [&](int code) {
-    device.SetTimeOut(saved);
+    if (bodyTimeoutMs) device.SetTimeOut(saved);
     return code;
   };
   count = 0;
@@ -150,7 +150,7 @@ int LinkLayer::ReceiveDle(CTransDev& device, size_t& count) {
     } else if (b == kDLE || (b == kETX && !binary) || (b == kETB && binary)) {
       if (!data(b)) return fail(12);
     } else if (b == kETX) {
-      device.SetTimeOut(saved);
+      if (bodyTimeoutMs) device.SetTimeOut(saved);
       uint8_t check = 0;
       if (const int r = device.Read(&check, kReadStream)) return r;
       return check == static_cast<uint8_t>(~sum) ? 0 : 29;
@@ -279,6 +279,7 @@ int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int
   };
   for (int32_t attempt = 1;; ++attempt) {
     int r = SendFrame(device, area, format);
+    for (int32_t again = 1; r != 0 && r != 12 && again < frameWrites; ++again) r = SendFrame(device, area, format);
     if (r == 0 && hooks.afterWrite) r = hooks.afterWrite(device);
     if (r != 0) {
       device.Purge();

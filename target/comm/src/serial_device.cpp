@@ -6,7 +6,7 @@
 namespace kzcomm {
 
 CTransRS::CTransRS(const DeviceContext& c)
-    : port_(c.lines, c.clock), sleeper_(c.sleeper ? c.sleeper : &kzsys::system_sleeper()) {}
+    : port_(c.lines, c.clock), sleeper_(c.sleeper ? c.sleeper : &kzsys::system_sleeper()), trace_(c.trace) {}
 
 int CTransRS::Open(const TransOpenParams& params) {
   if (open_) return 10;
@@ -26,9 +26,30 @@ int CTransRS::SetTimeOut(uint32_t ms) {
   return 0;
 }
 
+int CTransRS::WritePort(const uint8_t* buffer, int32_t length) {
+  Trace("write", long(length));
+  return port_.Write(buffer, static_cast<size_t>(length < 0 ? 0 : length), timeOut_);
+}
+
+// The back-ends write a frame at once; lanset's build first pauses, the
+// loaders' writes full 64-byte pieces each after 1 ms, the rest last.
 int CTransRS::Write(const uint8_t* buffer, int32_t length) {
   if (!open_) return 32;
-  return port_.Write(buffer, static_cast<size_t>(length < 0 ? 0 : length), timeOut_);
+  if (writeSleepMs_) Sleep(writeSleepMs_);
+  if (piece_ <= 0) return WritePort(buffer, length);
+  busy_ = 1;
+  int32_t at = 0;
+  for (; length - at >= piece_; at += piece_) {
+    Sleep(1);
+    if (WritePort(buffer + at, piece_) != 0) {
+      busy_ = 0;
+      return 11;
+    }
+  }
+  int r = 0;
+  if (at < length && WritePort(buffer + at, length - at) != 0) r = 11;
+  busy_ = 0;
+  return r;
 }
 
 int CTransRS::Read(uint8_t* byte, int) {
@@ -37,6 +58,7 @@ int CTransRS::Read(uint8_t* byte, int) {
 }
 
 void CTransRS::Purge() {
+  Trace("purge", 0);
   if (open_) port_.Purge();
 }
 
@@ -61,12 +83,13 @@ int CTransRS::Abort() {
 // hunting the next one. Each return is drained before what came in is
 // dropped: a purge of the output could take the return back off the line.
 int CTransRS::Resync() {
+  Trace("resync", 0);
   Purge();
   for (int i = 0; i < 5; ++i) {
     const uint8_t cr = 0x0D;
     if (const int r = Write(&cr, 1)) return r;
     port_.Drain();
-    sleeper_->sleep_ms(100);
+    Sleep(100);
     if (open_) port_.PurgeInput();
   }
   return 0;

@@ -25,6 +25,8 @@ struct Library {
   std::atomic<int32_t> protocol{0};
   uint32_t sendBlock = 1000, receiveBlock = 64;
   LogBoxHandler boxHandler = nullptr;
+  // The loaders' sequence byte, kept from one worker to the next.
+  uint8_t savedSequence = 0;
 };
 
 Library& L() {
@@ -69,14 +71,72 @@ void LogReceive(const TransMessage& m) {
   LogBytes(head, "----:", m.receiveBytes, m.receiveLength, "%02X ", 253);
 }
 
+// The loaders' and lanset's way of logging a block: "Send:" or "Recv:"
+// lines of "%02X " per byte (a line of 256 characters or more is emitted
+// before the next byte), then a line of one line feed.
+void LogLoaderBlock(const char* head, const uint8_t* bytes, int32_t n) {
+  LogBytes(head, head, bytes, n < 0 ? 0 : n, "%02X ", 256);
+  Emit("\n");
+}
+
 }  // namespace
 
 CommPolicy BackEndPolicy() { return CommPolicy{}; }
 
+CommPolicy LoaderPolicy(LoaderVariant variant) {
+  CommPolicy p;
+  p.attempts = 6;
+  p.linkTimeoutMs = 10000;
+  p.bodyTimeoutMs = 0;
+  p.asynchronous = false;
+  p.deviceKinds = 1u << kDeviceRS | 1u << kDeviceLAN | 1u << kDeviceUSB;
+  p.openTimeoutMs = 20000;
+  p.keepSequence = true;
+  p.failedOpenEndsWorker = true;
+  p.serialPiece = 64;
+  p.sendBlockLength = 400;
+  const bool tgtboot = variant == LoaderVariant::kTgtboot;
+  p.formats = tgtboot ? 1 : 3;
+  p.loaderLog = tgtboot;
+  p.frameLogging = tgtboot;
+  return p;
+}
+
+CommPolicy LansetPolicy() {
+  CommPolicy p;
+  p.linkTimeoutMs = 10000;
+  p.bodyTimeoutMs = 0;
+  p.asynchronous = false;
+  p.frameWrites = 3;
+  p.serialWriteSleepMs = 100;
+  p.formats = 2;
+  p.frameLogging = false;
+  p.messageBytes = kLansetMessageBytes;
+  p.rawBytes = true;
+  return p;
+}
+
 void TransSetPolicy(const CommPolicy& policy) {
   L().policy = policy;
   L().linkTimeout = policy.linkTimeoutMs;
+  L().sendBlock = policy.sendBlockLength;
+  L().receiveBlock = 64;
+  L().savedSequence = 0;
+  if (!policy.frameLogging) L().frameLog = 0;
 }
+
+namespace {
+
+// Ends the worker as a close does, keeping its sequence byte for the next
+// one when the build keeps it and the close reached the worker.
+void EndWorker(bool keepSequence) {
+  Library& l = L();
+  if (keepSequence && l.policy.keepSequence) l.savedSequence = l.worker->sequence();
+  l.worker->Quit();
+  l.worker.reset();
+}
+
+}  // namespace
 
 int TransOpenRS(const char* port, uint32_t baud, int32_t codingFlag) {
   TransOpenParams p;
@@ -114,12 +174,24 @@ int TransOpenUSB(const char* libraryPath, uint32_t productId) {
 int TransOpenDevice(const TransOpenParams& params) {
   Library& l = L();
   if (!l.worker) {
-    auto worker = std::make_unique<TransWorker>(l.policy, l.linkTimeout);
+    const uint8_t saved = l.savedSequence == 0xFF ? 0 : l.savedSequence;
+    auto worker = std::make_unique<TransWorker>(l.policy, l.linkTimeout, l.policy.keepSequence ? saved : 0);
     if (!worker->Start()) return 10;
     l.worker = std::move(worker);
   }
+  if (l.policy.failedOpenEndsWorker && l.worker->isOpen()) {
+    // A second open: the open device is closed rather than left behind.
+    l.worker->Close();
+    EndWorker(true);
+    return 21;
+  }
+  if (l.policy.openTimeoutMs && (params.kind == kDeviceRS || params.kind == kDeviceLAN)) {
+    l.linkTimeout = l.policy.openTimeoutMs;
+    l.worker->SetStoredTimeOut(l.policy.openTimeoutMs);
+  }
   const int r = l.worker->Open(params);
   if (r == 0) l.receiveBlock = params.kind == kDeviceRS ? 64 : 700;
+  if (r != 0 && l.policy.failedOpenEndsWorker) EndWorker(false);
   return r;
 }
 
@@ -127,13 +199,29 @@ int TransCloseDevice() {
   Library& l = L();
   if (!l.worker) return 21;
   const int r = l.worker->Close();
-  l.worker->Quit();
-  l.worker.reset();
+  EndWorker(true);
   return r;
 }
 
 int TransExchange(TransMessage& message) {
   Library& l = L();
+  const int32_t limit = l.policy.messageBytes;
+  if (message.sendLength > limit) {
+    message.receiveLength = 0;
+    return 12;
+  }
+  if (message.receiveLength > limit) message.receiveLength = limit;
+  if (l.policy.loaderLog) {
+    // Nothing is logged for a link that is not there.
+    if (!l.worker || !l.worker->IsConnected()) {
+      message.receiveLength = 0;
+      return 32;
+    }
+    if (l.frameLog) LogLoaderBlock("Send:", message.sendBytes, message.sendLength);
+    const int r = l.worker->Exchange(message);
+    if (l.frameLog) LogLoaderBlock("Recv:", message.receiveBytes, message.receiveLength);
+    return r;
+  }
   if (Logging()) LogSend(message);
   int r = 32;
   if (l.worker)
@@ -206,6 +294,7 @@ int TransDetachDevice() { return L().worker ? L().worker->Detach() : -1; }
 int TransIsConnected() { return L().worker ? L().worker->IsConnected() : 0; }
 
 int TransSetFrameLog(int32_t on) {
+  if (!L().policy.frameLogging) return 0;
   L().frameLog = on != 0 ? 1 : 0;
   if (on) L().boxLog = 0;
   return L().frameLog;
@@ -271,6 +360,18 @@ int32_t TransGetLinkFormat() { return L().format; }
 int32_t TransGetLinkProtocol() { return L().protocol; }
 
 int32_t TransGetSequence() { return L().worker ? L().worker->sequence() : -1; }
+
+int TransWriteRawByte(uint8_t byte) {
+  Library& l = L();
+  if (!l.policy.rawBytes || !l.worker) return 32;
+  return l.worker->WriteRawByte(byte);
+}
+
+int TransReadRawByte(uint8_t* byte) {
+  Library& l = L();
+  if (!l.policy.rawBytes || !l.worker || !byte) return 32;
+  return l.worker->ReadRawByte(byte);
+}
 
 // No parallel-port adapter exists on this platform.
 int TransPrlOpen(int32_t) { return 10; }

@@ -16,11 +16,13 @@ constexpr int32_t kResyncMs = 1000;  // five carriage returns 100 ms apart, and 
 constexpr int32_t kSlackMs = 5000;
 }  // namespace
 
-TransWorker::TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs)
+TransWorker::TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs, uint8_t sequence)
     : policy_(policy), linkTimeoutMs_(linkTimeoutMs) {
   if (!policy_.clock) policy_.clock = &kzsys::system_clock();
   link_.attempts = policy_.attempts < 1 ? 1 : policy_.attempts;
   link_.bodyTimeoutMs = policy_.bodyTimeoutMs;
+  link_.frameWrites = policy_.frameWrites < 1 ? 1 : policy_.frameWrites;
+  link_.sequence = sequence;
 }
 
 TransWorker::~TransWorker() { Quit(); }
@@ -145,7 +147,12 @@ void TransWorker::Handle(const Command& c) {
           return 0;
         };
       }
-      result_ = link_.Exchange(*device_, area_, waiting, TransGetLinkFormat(), TransGetLinkProtocol(), hooks);
+      // The builds' frames by the link format (see CommPolicy::formats).
+      int32_t format = TransGetLinkFormat(), protocol = TransGetLinkProtocol();
+      if (policy_.formats == 1) format = format != 0 ? 1 : 0;
+      if (policy_.formats >= 2) format = 0;
+      if (policy_.formats == 2) protocol = 0;
+      result_ = link_.Exchange(*device_, area_, waiting, format, protocol, hooks);
       if (sentSerial_ < c.serial) {
         sentSerial_ = c.serial;
         sent_.set();
@@ -154,10 +161,39 @@ void TransWorker::Handle(const Command& c) {
       exchangeDone_.set();
       break;
     }
+    case Kind::RawWrite:
+    case Kind::RawRead:
+      result_ = !device_ || !device_->IsConnected() ? 32
+                : c.kind == Kind::RawWrite       ? device_->Write(&rawByte_, 1)
+                                                 : device_->Read(&rawByte_, kReadStream);
+      doneSerial_ = c.serial;
+      sent_.set();
+      exchangeDone_.set();
+      break;
     case Kind::Quit:
       break;
   }
 }
+
+// The raw-byte requests wait without the exchanges' bound: a read waits
+// for the device's own time-out.
+int TransWorker::Raw(Kind kind, uint8_t* byte) {
+  lock_.lock();
+  if (!open_ || !device_) {
+    Unlock();
+    return 32;
+  }
+  rawByte_ = *byte;
+  const uint64_t serial = Post(kind);
+  while (doneSerial_.load() < serial) exchangeDone_.wait(-1);
+  *byte = rawByte_;
+  const int r = result_;
+  Unlock();
+  return r;
+}
+
+int TransWorker::WriteRawByte(uint8_t byte) { return Raw(Kind::RawWrite, &byte); }
+int TransWorker::ReadRawByte(uint8_t* byte) { return Raw(Kind::RawRead, byte); }
 
 bool TransWorker::Usable() {
   std::lock_guard<std::mutex> g(deviceMutex_);
@@ -180,10 +216,12 @@ int TransWorker::Open(const TransOpenParams& params) {
   name_[64] = 0;
   named_ = true;
   opening_ = MakeDevice(params.kind);
-  if (!opening_) {
+  if (!opening_ || !(policy_.deviceKinds >> params.kind & 1)) {
+    opening_.reset();
     Unlock();
     return 10;
   }
+  opening_->Tune(policy_);
   params_ = params;
   params_.name = name_;
   const uint64_t serial = Post(Kind::Open);

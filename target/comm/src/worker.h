@@ -20,7 +20,8 @@ namespace kzcomm {
 
 class TransWorker {
  public:
-  explicit TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs);
+  // sequence: the first request's sequence byte.
+  TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs, uint8_t sequence = 0);
   ~TransWorker();
   TransWorker(const TransWorker&) = delete;
   TransWorker& operator=(const TransWorker&) = delete;
@@ -40,6 +41,12 @@ class TransWorker {
   int Cancel();
   int SetTimeOut(uint32_t ms);
   uint32_t GetTimeOut() const { return linkTimeoutMs_; }
+  // The link time-out the next open applies.
+  void SetStoredTimeOut(uint32_t ms) { linkTimeoutMs_ = ms; }
+  // One byte outside any frame (lanset's build).
+  int WriteRawByte(uint8_t byte);
+  int ReadRawByte(uint8_t* byte);
+  bool isOpen() const { return open_ != 0; }
   int Detach();
   int IsConnected();
   void SetWriteLength(int32_t length);
@@ -61,7 +68,7 @@ class TransWorker {
   uint8_t sequence() const { return link_.sequence; }
 
  private:
-  enum class Kind { Open, Close, Exchange, ExchangeEx, SetTimeOut, Quit };
+  enum class Kind { Open, Close, Exchange, ExchangeEx, SetTimeOut, RawWrite, RawRead, Quit };
   struct Command {
     Kind kind;
     uint64_t serial;
@@ -72,6 +79,7 @@ class TransWorker {
   void Run();
   void Handle(const Command& c);
   int Waiting(TransMessage& message, Kind kind, int32_t mode);
+  int Raw(Kind kind, uint8_t* byte);
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
   // Waits for the command's event; false at the deadline.
   bool Await(kzsys::AutoResetEvent& event, const std::atomic<uint64_t>& done, uint64_t serial);
@@ -110,6 +118,7 @@ class TransWorker {
   std::thread::id pendingOwner_;
   LinkLayer link_;
   TransMessage area_;
+  uint8_t rawByte_ = 0;
 };
 
 }  // namespace kzcomm

@@ -42,15 +42,8 @@ kzsys::SymbolResolver resolverOf(void* handle) {
   return [handle](const char* name) -> void* { return handle ? dlsym(handle, name) : nullptr; };
 }
 
-// A module handle as the host hands it: a dlopen handle (a plain client),
-// or the host's own module object, which holds one (benchshell). A dlopen
-// handle is an entry of the loader's chain of loaded objects.
-void* rawModule(void* handle) {
-  if (!handle) return nullptr;
-  for (const link_map* m = _r_debug.r_map; m; m = m->l_next)
-    if (m == handle) return handle;
-  return static_cast<const kzsys::ModuleHandle*>(handle)->native();
-}
+// A module handle as the host hands it (kzsys::raw_module).
+void* rawModule(void* handle) { return kzsys::raw_module(handle); }
 
 std::string selfFolder() {
   Dl_info info{};

@@ -62,6 +62,9 @@ class CDebCore : public ExecOwner {
   bool sourceBaseFromProject = false;
   // The common-services module handed to the back-end and tgtboot.
   void SetCommonModule(void* handle) { commonModule_ = handle; }
+  // The cmnmod handle tgtboot's InitDLL gets in place of the common module
+  // (a host without the IDE hands its stand-in); null: the common module.
+  void SetStartCheckModule(void* handle) { startCheckModule_ = handle; }
 
   // ---- Flags ----
   int IsDebugStarted() const { return sessionStarted; }
@@ -216,6 +219,7 @@ class CDebCore : public ExecOwner {
   void refreshTargetStatus();
   std::string moduleFolder_;
   void* commonModule_ = nullptr;
+  void* startCheckModule_ = nullptr;
   DebStatusPanes panes_;
   int barsEnabled_ = 0;
 };

@@ -57,6 +57,12 @@ class ModuleHandle {
   mutable std::unordered_map<std::string, void*, NameHash, std::equal_to<>> symbols_;  // null: absent
 };
 
+// The dlopen handle of a module handle as a host hands it to a module: a
+// dlopen handle itself (a plain client), or the host's own ModuleHandle
+// object, which holds one (benchshell). A dlopen handle is an entry of the
+// loader's chain of loaded objects. Null stays null.
+void* raw_module(void* handle);
+
 // The file of the program or module that holds the code or data at address
 // (dladdr); empty when no loaded file holds it.
 std::string module_file_of(const void* address);

@@ -93,5 +93,14 @@ std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, v
 // tokens of the file, its line and the configuration's target expanded.
 std::string ExpandModelToolCommand(const std::string& text, const std::string& file, int line, CPrjConfig* config,
                                    void* folder_item);
+// The tool list's checks of an entry's options and run-time directory with
+// the model's macros: 0 refused (the message shown), else 1; the directory
+// 1 when it depends on the file a run processes, 2 when it is fixed.
+int CheckModelToolOptions(const std::string& text);
+int CheckModelToolDirectory(const std::string& text);
+// The same for an external editor's options (%f once, %l at most once,
+// %x) and run-time directory.
+int CheckModelEditorOptions(const std::string& text);
+int CheckModelEditorDirectory(const std::string& text);
 
 }  // namespace kzprj

@@ -209,6 +209,10 @@ struct ServiceSeams {
   // project's active configuration, then the wizard (browse false) or a
   // chosen file copied in (browse true). Unset: cancelled.
   std::function<void(kzprj::CPrjProject* project, bool browse)> setup_name_dialog;
+  // Dialog 5200 before a Tools entry that asks for its additional option:
+  // the command line shown, the parameter in and out; 1 OK, 2 Cancel
+  // (unset: run as it is).
+  std::function<int(const std::string& command_line, std::string& parameter)> ask_tool_parameter;
 };
 ServiceSeams& Seams();
 

@@ -42,6 +42,8 @@ class CTransDev {
   // -1 when the device closed itself.
   virtual int Detach();
   virtual int IsConnected();
+  // How the build in use paces the device's writes (serial only).
+  virtual void Tune(const CommPolicy& policy) { (void)policy; }
 
  protected:
   int32_t open_ = 0;
@@ -59,11 +61,20 @@ class DebugSimulator {
                        int32_t& replyLength) = 0;
 };
 
+// What a device does on its line, for a script driver to show (serial
+// device: each port write, each sleep, resynchronisation and purge).
+class DeviceTrace {
+ public:
+  virtual ~DeviceTrace() = default;
+  virtual void Event(const char* what, long value) = 0;
+};
+
 struct DeviceContext {
   kzsys::Clock* clock = nullptr;
   kzsys::Sleeper* sleeper = nullptr;
   LineControl* lines = nullptr;     // serial line controls; null: the system's
   DebugSimulator* simulator = nullptr;  // null: every request fails with 1
+  DeviceTrace* trace = nullptr;
 };
 // The context of the devices made from now on (tests set their own).
 void SetDeviceContext(const DeviceContext& context);

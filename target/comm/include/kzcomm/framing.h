@@ -40,7 +40,8 @@ class LinkLayer {
   uint8_t sequence = 0;
   bool binary = true;
   int32_t attempts = 4;
-  uint32_t bodyTimeoutMs = 25000;
+  uint32_t bodyTimeoutMs = 25000;  // 0: the body keeps the device's time-out
+  int32_t frameWrites = 1;         // writes of a frame before the attempt fails
 
   // Writes the request's frame; 0 or the Write's code (12: it does not fit).
   int SendFrame(CTransDev& device, const TransMessage& area, int32_t format);

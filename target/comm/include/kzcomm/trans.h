@@ -46,12 +46,40 @@ struct TransOpenParams {
 struct CommPolicy {
   int32_t attempts = 4;             // sends of one request
   uint32_t linkTimeoutMs = 25000;   // the stored link time-out at load
-  uint32_t bodyTimeoutMs = 25000;   // a DLE frame body
+  uint32_t bodyTimeoutMs = 25000;   // a DLE frame body; 0 leaves the device's time-out
   bool asynchronous = true;         // TransSend / TransReceive offered
   kzsys::Clock* clock = nullptr;    // null: the system's
   kzsys::Sleeper* sleeper = nullptr;
+  // Where the loaders' and lanset's builds differ (the defaults are the
+  // back-ends').
+  uint32_t deviceKinds = 1u << kDeviceRS | 1u << kDeviceLAN | 1u << kDeviceUSB | 1u << kDeviceDBG;
+  uint32_t openTimeoutMs = 0;       // opening RS-232C or TCP sets the link time-out; 0 leaves it
+  bool keepSequence = false;        // a new worker goes on from the last one's sequence byte
+  bool failedOpenEndsWorker = false;  // a failed or second open ends the worker
+  int32_t serialPiece = 0;          // RS-232C writes in pieces of this size, 1 ms before each full one
+  uint32_t serialWriteSleepMs = 0;  // a sleep before each RS-232C write
+  int32_t frameWrites = 1;          // writes of one frame before the attempt fails
+  uint32_t sendBlockLength = 1000;  // the send block length at load
+  // The frames by the link format: 0 the back-ends' (DLE, length-prefixed,
+  // plain text), 1 DLE for format 0 and length-prefixed for any other, 2
+  // always DLE with protocol 0 (lanset), 3 always DLE (boardprog).
+  int32_t formats = 0;
+  bool loaderLog = false;           // "Send:"/"Recv:" lines, each block ended by a line feed
+  bool frameLogging = true;         // TransSetFrameLog takes effect
+  int32_t messageBytes = kMessageBytes;  // the largest request and reply
+  bool rawBytes = false;            // TransWriteRawByte / TransReadRawByte offered
 };
 CommPolicy BackEndPolicy();
+enum class LoaderVariant { kTgtboot, kBoardprog };
+// tgtboot's and boardprog's build: six sends a request, the sequence byte
+// kept over a reopen, a failed open ends the worker, 10 s link time-out
+// (20 s once RS-232C or TCP opens), paced 64-byte serial pieces.
+CommPolicy LoaderPolicy(LoaderVariant variant);
+// lanset's build: 2148-byte messages, three writes a frame, 100 ms before
+// each serial write, DLE frames only, the raw-byte calls.
+CommPolicy LansetPolicy();
+// lanset's message size.
+inline constexpr int32_t kLansetMessageBytes = 2148;
 // Takes effect for the next worker (the next first open).
 void TransSetPolicy(const CommPolicy& policy);
 
@@ -93,6 +121,12 @@ int32_t TransGetLinkProtocol();
 
 // The worker's sequence byte; -1 with no worker.
 int32_t TransGetSequence();
+
+// lanset's build: one byte written or read on the link outside any frame
+// (32 with no worker or no open device; a read's byte is meaningful only
+// with 0). Other builds: 32.
+int TransWriteRawByte(uint8_t byte);
+int TransReadRawByte(uint8_t* byte);
 
 // Message-box logging ("$$debug2"): each log line goes to this handler,
 // which answers false for Cancel (logging then stops). Without a handler

@@ -1,6 +1,7 @@
 // dbgcli debugging a program on emupeer's QE7320 model through
-// bin/emulinkb.so, over a pseudo-terminal and loopback TCP: the command
-// file's transcript, and what reached the emulator.
+// bin/emulinkb.so, over a pseudo-terminal and loopback TCP, after
+// bin/tgtboot.so's start-up check has loaded the missing FPGA image: the
+// command file's transcript, and what reached the emulator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Build() { return fs::path(kztest::env_or_empty("KZ_AIDS")).parent_path(); }
 fs::path Tools() { return fs::path(kztest::env_or_empty("KVTOOL")); }
 
 class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
@@ -25,12 +25,23 @@ class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
     dir = fs::current_path() / (std::string("dbgcli_") + GetParam());
     fs::remove_all(dir);
     fs::create_directories(dir / "root" / "bin");
-    // The tool root with the session tests' tgtboot beside the back-end.
-    for (const char* d : {"include", "lib", "sample"})
+    // The tool root with the family's definition file and an FPGA image
+    // beside the suite's own files.
+    for (const char* d : {"include", "sample"})
       if (fs::exists(Tools() / d)) fs::create_directory_symlink(Tools() / d, dir / "root" / d);
     for (const auto& f : fs::directory_iterator(Tools() / "bin"))
       fs::create_symlink(f.path(), dir / "root" / "bin" / f.path().filename());
-    fs::copy_file(Build() / "tests" / "modules" / "tgtboot" / "tgtboot.so", dir / "root" / "bin" / "tgtboot.so");
+    fs::create_directories(dir / "root" / "lib" / "604");
+    for (const auto& f : fs::directory_iterator(Tools() / "lib"))
+      if (f.path().filename() != "604") fs::create_symlink(f.path(), dir / "root" / "lib" / f.path().filename());
+    for (const auto& f : fs::directory_iterator(Tools() / "lib" / "604"))
+      fs::create_symlink(f.path(), dir / "root" / "lib" / "604" / f.path().filename());
+    std::ofstream(dir / "root" / "lib" / "604" / "Pd604.def", std::ios::binary)
+        << "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\n"
+           "[VCPUList]\r\nEML0=emulinkb.so,QE7320,KZ3/KZ4\r\n[MONNameList]\r\nMON0=1,8800,cmn.mhx\r\n"
+           "MON1=2,F000,sub.mhx\r\nMON2=3,162,mon354.mhx\r\nMON3=5,,fpga.bin\r\n"
+           "[MONList]\r\nCOMBINATION0=QE7320,1234,1/2/3,5,1,KZ3\r\n";
+    std::ofstream(dir / "root" / "lib" / "604" / "fpga.bin", std::ios::binary) << std::string(300, '\x5A');
     fs::copy_file(KZ_PROGRAM_SOURCE, dir / "prog.asm");  // the dbgcli tests' program
     ASSERT_EQ(tool("objasm", {"-cpu", "QC44010", "-g", "prog.asm"}).status, 0);
     ASSERT_EQ(tool("objlink", {"-cpu", "QC44010", "-g", "-o", "prog.abs", "-sc", "P=0x1000,D=0x200000", "prog.obj"}).status, 0);
@@ -47,7 +58,11 @@ class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
 
 TEST_P(DbgcliEmulator, DebugsAProgram) {
   const std::string link = GetParam();
-  std::ofstream(dir / "state.ini") << "[Monitor]\nChips=354,356\nFlagA=0x04\n[Run]\nPolls=2\n[Registers]\nR3=0x33\nR7=0x77\n";
+  // Every program there (the monitors standing for [Monitor]'s chips), no
+  // FPGA image; a KZ3 board (status byte 19: flag A, variant 3).
+  std::ofstream(dir / "state.ini")
+      << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+         "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n[Registers]\nR3=0x33\nR7=0x77\n";
   kzcomm::testing::PeerProcess peer(link, {"--model", "qe7320", "--state", (dir / "state.ini").string()});
   ASSERT_TRUE(peer.ok());
   std::string communication = "RS " + peer.where() + " 115200";
@@ -79,6 +94,17 @@ TEST_P(DbgcliEmulator, DebugsAProgram) {
             "SCR = --- ILM = 00 TBR = 00000000\n"
             "SAVE /BINARY out.bin, 1000..13FF\n")
       << r.err;
+  // The check came first: the image into area 0 (two blocks of at most
+  // 168 bytes under the loaders' 400-byte send length), its directory entry,
+  // the select and monitor 354, each before the back-end's own requests.
+  std::vector<std::string> check;
+  for (const std::string& line : peer.Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    check.push_back(payload.substr(0, 8));
+    if (payload.rfind("F0 00 01 62", 0) == 0) break;
+  }
+  EXPECT_EQ(check, (std::vector<std::string>{"F8 00 41", "F4 00", "F6 00", "F7 00 10", "F3 00 00", "F3 00 01", "F3 00 FF",
+                                             "F5 00 01", "FA 00 01", "F0 00 01"}));
   // The program went into the emulator's memory and came back whole.
   std::vector<std::vector<uint8_t>> writes, reads;
   std::vector<std::string> breaks;

@@ -151,6 +151,16 @@ bool SelectAllowed(std::string_view key) {
   return false;
 }
 
+bool SelectAllowed(std::string_view key, int variant) {
+  static constexpr struct {
+    const char* key;
+    int variant;
+  } kAllowed[] = {{"KZ4", 4}, {"KZ3", 3}, {"KZ804", 4}, {"KZ803", 3}, {"HLD16QX1", 5}};
+  for (const auto& a : kAllowed)
+    if (key == a.key) return variant == a.variant;
+  return false;
+}
+
 std::optional<uint16_t> StartMonitorId(int model, std::string_view series, int variant) {
   if (model == kModelQE7250_05) return 320;
   if (model == kModelQE7250_01) return 328;

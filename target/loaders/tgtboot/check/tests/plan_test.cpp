@@ -139,6 +139,14 @@ TEST(StartupImages, CollectPlanAndPick) {
 TEST(StartupSelect, ChipKeysAndStartedMonitor) {
   for (const char* key : {"KZ4", "KZ3", "KZ804", "KZ803", "HLD16QX1"}) EXPECT_TRUE(SelectAllowed(key)) << key;
   for (const char* key : {"KZ35", "KZ", "HLD16QX0", ""}) EXPECT_FALSE(SelectAllowed(key)) << key;
+  // The emulator's chip variant must be the key's: "KZ3" on a variant 4 board refuses.
+  struct Pair {
+    const char* key;
+    int variant;
+    bool allowed;
+  } pairs[] = {{"KZ4", 4, true}, {"KZ3", 4, false}, {"KZ3", 3, true}, {"KZ803", 3, true},
+               {"KZ804", 3, false}, {"HLD16QX1", 5, true}, {"HLD16QX1", 4, false}, {"KZ35", 3, false}};
+  for (const Pair& p : pairs) EXPECT_EQ(SelectAllowed(p.key, p.variant), p.allowed) << p.key << " " << p.variant;
   struct Case {
     int model;
     const char* series;

@@ -64,6 +64,10 @@ std::vector<FlashFileEntry> PickCombinationImages(const kztargetdef::Combination
 
 // Whether a QE7320 with this chip key may select images.
 bool SelectAllowed(std::string_view chipKey);
+// The same with the chip variant the emulator reported, which must be the
+// one the key names (4 for "KZ4" and "KZ804", 3 for "KZ3" and "KZ803", 5
+// for "HLD16QX1").
+bool SelectAllowed(std::string_view chipKey, int chipVariant);
 // The monitor program the check starts with 0xF0; none: no command.
 std::optional<uint16_t> StartMonitorId(int model, std::string_view chipSeries, int chipVariant);
 

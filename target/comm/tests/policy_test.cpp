@@ -1,0 +1,161 @@
+// The loaders' and lanset's builds of the library, from outside: commprobe
+// --policy against emupeer over a pseudo-terminal and loopback TCP, the
+// lines it prints (device events with devtrace, the frame log, results)
+// and what the peer received.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+#include "peer.h"
+
+namespace {
+
+using kzcomm::testing::PeerProcess;
+
+struct PolicyRun {
+  int status;
+  std::string out;
+};
+
+PolicyRun PolicyProbe(const std::string& policy, const std::string& script) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string path = std::string(info->name()) + "_" + policy + ".script";
+  std::ofstream(path) << script;
+  const auto r = kztest::run({kztest::aid_path("commprobe"), "--policy", policy, path});
+  EXPECT_EQ(r.err, "");
+  return {r.status, r.out};
+}
+
+std::vector<std::string> PolicyLines(const std::string& out, const std::string& head) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(head, 0) == 0) lines.push_back(l);
+  return lines;
+}
+
+std::string RepeatedBytes(int n, const char* byte = "01") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(" ") + byte;
+  return s;
+}
+
+struct PolicyTest : ::testing::Test {
+  void TearDown() override {
+    kzsettings::Registry::user().delete_value(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv");
+  }
+  // A peer on the link and the script's open line for it.
+  std::string Open(const std::string& link, std::vector<std::string> options = {}) {
+    options.insert(options.begin(), {"--model", "raw"});
+    peer = std::make_unique<PeerProcess>(link, options);
+    EXPECT_TRUE(peer->ok());
+    if (link == "pty") return "open rs " + peer->where() + " 115200 1\n";
+    kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                     kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
+    return "open lan 127.0.0.1\n";
+  }
+  std::unique_ptr<PeerProcess> peer;
+};
+
+TEST_F(PolicyTest, OpenRules) {
+  // The debug device is no loader's; the failed open leaves no worker.
+  PolicyRun r = PolicyProbe("tgtboot", "open lan $$debug\nsequence\n");
+  EXPECT_EQ(PolicyLines(r.out, "result"), std::vector<std::string>{"result 10"});
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence -"});
+  // lanset's build has it, in any case of letters.
+  r = PolicyProbe("lanset", "open lan $$DEBUG\nsequence\n");
+  EXPECT_EQ(PolicyLines(r.out, "result"), std::vector<std::string>{"result 0"});
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence 0"});
+  for (const char* link : {"pty", "tcp"}) {
+    SCOPED_TRACE(link);
+    // Opening sets the 20 s link time-out whatever was stored; a second
+    // open closes the device and ends the worker with 21.
+    const std::string open = Open(link);
+    r = PolicyProbe("tgtboot", "timeout 5000\n" + open + "timeout\n" + open + "sequence\nexchange 16 F4 00\n");
+    EXPECT_EQ(PolicyLines(r.out, "timeout"), std::vector<std::string>{"timeout 20000"});
+    EXPECT_EQ(PolicyLines(r.out, "result"), (std::vector<std::string>{"result 0", "result 0", "result 21", "result 32"}));
+    EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence -"});
+    TearDown();
+  }
+}
+
+TEST_F(PolicyTest, SequenceGoesOnOverAReopen) {
+  const std::string open = Open("tcp");
+  std::string script = open + "exchange 16 01\nexchange 16 02\nclose\n" + open + "sequence\n";
+  PolicyRun r = PolicyProbe("tgtboot", script);
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence 2"});
+  // The back-ends' build starts every worker at 0.
+  r = PolicyProbe("backend", script);
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence 0"});
+  // A saved 0xFF gives the next worker 0.
+  script = open;
+  for (int i = 0; i < 255; ++i) script += "exchange 16 01\n";
+  script += "sequence\nclose\n" + open + "sequence\n";
+  r = PolicyProbe("boardprog", script);
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), (std::vector<std::string>{"sequence 255", "sequence 0"}));
+}
+
+TEST_F(PolicyTest, SerialPacing) {
+  const std::string open = Open("pty");
+  // 123 payload bytes make a 130-byte DLE frame (no byte to double).
+  PolicyRun r = PolicyProbe("tgtboot", open + "devtrace on\nexchange 256" + RepeatedBytes(123) + "\ndevtrace off\n");
+  std::vector<std::string> dev = PolicyLines(r.out, "dev");
+  ASSERT_GE(dev.size(), 5u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(dev.begin(), dev.begin() + 5),
+            (std::vector<std::string>{"dev sleep 1", "dev write 64", "dev sleep 1", "dev write 64", "dev write 2"}));
+  // lanset pauses 100 ms and writes the frame at once; the back-ends write at once.
+  r = PolicyProbe("lanset", open + "devtrace on\nexchange 256" + RepeatedBytes(123) + "\ndevtrace off\n");
+  dev = PolicyLines(r.out, "dev");
+  ASSERT_GE(dev.size(), 2u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(dev.begin(), dev.begin() + 2),
+            (std::vector<std::string>{"dev sleep 100", "dev write 130"}));
+  r = PolicyProbe("backend", open + "devtrace on\nexchange 256" + RepeatedBytes(123) + "\ndevtrace off\n");
+  dev = PolicyLines(r.out, "dev");
+  ASSERT_GE(dev.size(), 1u) << r.out;
+  EXPECT_EQ(dev[0], "dev write 130");
+}
+
+TEST_F(PolicyTest, TgtbootFrameLog) {
+  const std::string open = Open("tcp");
+  const PolicyRun r = PolicyProbe("tgtboot", open + "framelog 1\nexchange 200" + RepeatedBytes(100, "AB") + "\n");
+  const auto output = PolicyLines(r.out, "output");
+  ASSERT_EQ(output.size(), 6u) << r.out;
+  std::string first = "output Send:", second = "output Send:";
+  for (int i = 0; i < 84; ++i) first += "AB ";
+  for (int i = 0; i < 16; ++i) second += "AB ";
+  EXPECT_EQ(output[0], first);
+  EXPECT_EQ(output[1], second);
+  EXPECT_EQ(output[2], "output \\n");
+  EXPECT_EQ(output[3].rfind("output Recv:00 AB ", 0), 0u);
+  EXPECT_EQ(output[5], "output \\n");
+  // boardprog's build has no frame log.
+  EXPECT_EQ(PolicyLines(PolicyProbe("boardprog", open + "framelog 1\nexchange 200 01\n").out, "output").size(), 0u);
+}
+
+TEST_F(PolicyTest, NoReplySendsSixTimesAndAdvancesOnce) {
+  const std::string open = Open("tcp", {"--faults", "silent=100"});
+  const PolicyRun r = PolicyProbe("tgtboot", open + "timeout 100\nsequence\nexchange 16 01\nsequence\n");
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), (std::vector<std::string>{"sequence 0", "sequence 1"}));
+  EXPECT_EQ(peer->Log("REQ").size(), 6u);
+}
+
+TEST_F(PolicyTest, LansetRawBytesAndSizes) {
+  const std::string open = Open("tcp");
+  // The raw byte reaches the peer outside a frame; nothing comes back in time.
+  const PolicyRun r = PolicyProbe("lanset", "rawbyte write 41\n" + open + "timeout 100\nrawbyte write 0D\nrawbyte read\n"
+                                "exchange 16" + RepeatedBytes(2149) + "\nexchange 16" + RepeatedBytes(2148) + "\nclose\nrawbyte read\n");
+  EXPECT_EQ(PolicyLines(r.out, "result"),
+            (std::vector<std::string>{"result 32", "result 0", "result 0", "result 0", "result 17 byte 00", "result 12",
+                                      "result 0", "result 0", "result 32 byte 00"}));
+  // The other builds have no raw bytes.
+  EXPECT_EQ(PolicyLines(PolicyProbe("tgtboot", open + "rawbyte write 41\n").out, "result"),
+            (std::vector<std::string>{"result 0", "result 32"}));
+}
+
+}  // namespace

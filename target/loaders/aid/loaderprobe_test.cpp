@@ -1,0 +1,109 @@
+// loaderprobe from outside: boardprog's command line and form rules, and
+// lanset's form and communication dialog, run from scripts with their
+// transcripts compared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kztest/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LoaderprobeTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::current_path() / "loaderprobe" / info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "root" / "lib" / "604");
+    fs::create_directories(dir / "root" / "bin");
+    fs::create_directory_symlink(fs::path(kztest::env_or_empty("KVTOOL")) / "lib" / "strings",
+                                 dir / "root" / "lib" / "strings");
+    std::ofstream(dir / "root" / "lib" / "604" / "Pd604.def")
+        << "[DbgList]\nDebugger0=0,QE7210,RS/9600/19200/38400,1,0,0,1\nDebugger1=0,QE7210,LAN\n"
+           "Debugger2=0,QE7330,RS/9600,1\nDebugger3=0,QE7320,RS/9600/115200,1,0,0,3\nDebugger4=0,QE7320,USB/8194\n"
+           "Debugger5=0,QE7320,LAN\n[MONNameList]\nMON0=3,162,mon354.mhx\n[MONList]\nCOMBINATION0=QE7320,,1/2/3,,1\n";
+  }
+  kztest::RunResult Probe(const std::string& program, const std::string& script, std::vector<std::string> args = {}) {
+    std::ofstream(dir / "script") << script;
+    std::vector<std::string> argv = {kztest::aid_path("loaderprobe"), "--root", (dir / "root").string(),
+                                     "--registry", (dir / "registry").string(), "--clock", "manual", program,
+                                     (dir / "script").string()};
+    if (!args.empty()) {
+      argv.push_back("--");
+      argv.insert(argv.end(), args.begin(), args.end());
+    }
+    kztest::RunOptions o;
+    o.env = {"XDG_STATE_HOME=" + (dir / "state").string(), "QT_QPA_PLATFORM=offscreen"};
+    return kztest::run(argv, o);
+  }
+  static std::vector<std::string> Lines(const std::string& out, const std::string& head) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(head, 0) == 0) lines.push_back(l);
+    return lines;
+  }
+};
+
+TEST_F(LoaderprobeTest, BoardprogCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* state;
+  } cases[] = {
+      {{"-x7D0000=5", "f.hex"}, "protocol 0 timeout 10000 address 007D0000 value 05 write 1 start \"f.hex\""},
+      {{"-x12345678AB=5"}, "protocol 0 timeout 10000 address 345678AB value 05 write 1 start \"\""},
+      {{"-tX=250"}, "protocol 0 timeout 250 address  value  write 0 start \"\""},
+      {{"-@P1", "f"}, "protocol 1 timeout 10000 address  value  write 0 start \"\""},
+      {{"-@USB"}, "protocol 0 timeout 10000 address  value  write 0 start \"\""},
+  };
+  for (const Case& c : cases) {
+    const auto r = Probe("boardprog", "state\n", c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out, "protocol"), std::vector<std::string>{c.state}) << c.args[0];
+  }
+  // The pre-selected file is the form's load file.
+  const auto r = Probe("boardprog", "form\n", {"-x7D0000=5", "f.hex"});
+  EXPECT_EQ(Lines(r.out, "control 2003"), std::vector<std::string>{"control 2003 shown enabled \"f.hex\""});
+}
+
+TEST_F(LoaderprobeTest, BoardprogFormRules) {
+  const auto r = Probe("boardprog",
+                       "items 545\nclick 2002\npick 2018 \"QE7330\"\nform\nclick 2006\nanswer file /nowhere.hex\n"
+                       "click 2000\nboxes\n");
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  // Three baud items; QE7330 while LAN hides LAN and selects RS-232C.
+  EXPECT_EQ(Lines(r.out, "item"), (std::vector<std::string>{"item \"9600\"", "item \"19200\"", "item \"38400\""}));
+  EXPECT_EQ(Lines(r.out, "control 2002"), std::vector<std::string>{"control 2002 hidden enabled unchecked"});
+  EXPECT_EQ(Lines(r.out, "control 2001"), std::vector<std::string>{"control 2001 shown enabled checked"});
+  // No load file at Start: 8003, then the file dialog (Cancel); the second
+  // dialog takes the queued file.
+  EXPECT_EQ(Lines(r.out, "box"), (std::vector<std::string>{"box 8003 \"File access error.\" answer ok",
+                                                           "box file answer cancel", "box file answer file /nowhere.hex"}));
+}
+
+TEST_F(LoaderprobeTest, BoardprogWithoutIce) {
+  std::ofstream(dir / "root" / "lib" / "604" / "Pd604.def") << "[DbgList]\nDebugger0=1,SIM,RS/9600,1\n";
+  const auto r = Probe("boardprog", "form\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.out, "box"),
+            std::vector<std::string>{"box 8018 \"Reading of a debugging environmental definition file went wrong.\" answer ok"});
+  EXPECT_TRUE(Lines(r.out, "control").empty());  // the window closed
+}
+
+TEST_F(LoaderprobeTest, LansetFormAndCommunicationDialog) {
+  const auto r = Probe("lanset", "form\ncommand 3023\nform\ncancel\ncommand 3026\nboxes\n", {"-E"});
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  // Set is disabled before a read; the dialog offers serial and USB for QE7320.
+  EXPECT_EQ(Lines(r.out, "control 3026"), std::vector<std::string>{"control 3026 shown disabled \"&Set\""});
+  EXPECT_EQ(Lines(r.out, "control 3031"), std::vector<std::string>{"control 3031 shown enabled \"QE7320\""});
+  EXPECT_EQ(Lines(r.out, "control 3002"), std::vector<std::string>{"control 3002 shown enabled checked"});
+  EXPECT_EQ(Lines(r.out, "control 3004"), std::vector<std::string>{"control 3004 hidden enabled unchecked"});
+  EXPECT_EQ(Lines(r.out, "control 3028"), std::vector<std::string>{"control 3028 shown enabled unchecked"});
+  EXPECT_TRUE(Lines(r.out, "box").empty());
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// bin/boardprog: loads monitor programs, FPGA configurations and command
+// files into emulator boards. Japanese texts when the locale is "ja".
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+#include <string>
+
+#include "board_texts.h"
+#include "kzboardprog/boardprog_window.h"
+#include "kzcomm/trans.h"
+#include "kzsys/language.h"
+#include "kzsys/toolroot.h"
+
+namespace {
+
+class Boxes : public kzboardprog::BoardUi {
+ public:
+  explicit Boxes(std::map<int, std::string>& texts) : texts_(texts) {}
+  void message(int, const std::string& text) override {
+    QMessageBox::warning(QApplication::activeWindow(), QString(), QString::fromStdString(text));
+  }
+  bool ask(int, const std::string& text) override {
+    return QMessageBox::question(QApplication::activeWindow(), QString(), QString::fromStdString(text)) ==
+           QMessageBox::Yes;
+  }
+  std::string openFile(const std::string& directory) override {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString::fromStdString(directory),
+                                        "Monitor files (*.hex *.mhx);;Configuration binary files (*.bin);;"
+                                        "Motorola files (*.mhx);;All files (*)")
+        .toStdString();
+  }
+  void completed() override {
+    QMessageBox::information(QApplication::activeWindow(), QString::fromStdString(texts_[1003]),
+                             QString::fromStdString(texts_[1010]));
+  }
+
+ private:
+  std::map<int, std::string>& texts_;
+};
+
+// The fixed waits keep the windows painting.
+class PumpingSleeper : public kzsys::Sleeper {
+ public:
+  void sleep_ms(uint32_t ms) override {
+    const uint64_t end = kzsys::monotonic_ms() + ms;
+    for (uint64_t now = kzsys::monotonic_ms(); now < end; now = kzsys::monotonic_ms()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, int(end - now));
+      if (kzsys::monotonic_ms() < end) QThread::msleep(10);
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
+  std::string line;
+  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  const kzboardprog::CommandLine command = kzboardprog::ParseCommandLine(line);
+  if (command.timeoutGiven) kzcomm::TransSetTimeOut(command.timeoutMs);
+  const std::string root = kzsys::tool_root();
+  std::map<int, std::string> texts = kzboardprog::LoadBoardTexts(root + "lib/strings", kzsys::user_language_id() == 17);
+  Boxes boxes(texts);
+  PumpingSleeper sleeper;
+  kzboardprog::BoardprogWindow window([&](int id) { return texts[id]; }, root + "lib", command, boxes, sleeper);
+  window.engine().SetUsbLibrary(root + "bin/usbxfer.so");
+  if (!window.FirstDisplay()) return 0;
+  window.show();
+  const int r = app.exec();
+  kzcomm::TransCloseDevice();
+  return r;
+}

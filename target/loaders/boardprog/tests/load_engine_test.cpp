@@ -1,0 +1,374 @@
+// boardprog's load engine against emupeer's RAM-monitor model over a
+// pseudo-terminal and loopback TCP: what the board received (the peer's
+// log), the messages and questions, the command-file log and the waits.
+#include "kzboardprog/load_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "kzcomm/trans.h"
+#include "kzsettings/registry.h"
+#include "kzsys/string_table.h"
+#include "kztest/tool_run.h"
+#include "peer.h"
+#include "pqdi_fake_host.h"
+#include "pqdi_frame.h"
+
+namespace kzboardprog {
+namespace {
+
+struct Seen : Asker, Progress, MessageSink {
+  std::vector<std::string> events;
+  std::vector<bool> answers;  // for the questions, in order (then No)
+  bool ask(int id, const std::string& text) override {
+    const bool yes = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    events.push_back("ask " + std::to_string(id) + " \"" + text + "\" " + (yes ? "yes" : "no"));
+    return yes;
+  }
+  void message(int id, const std::string& text) override {
+    events.push_back("message " + std::to_string(id) + " \"" + text + "\"");
+  }
+  void open(const std::string&) override {}
+  void set(int) override {}
+  bool abortPressed() override { return false; }
+  void close() override {}
+  void completed() override { events.push_back("completed"); }
+  void initWaitOpen() override { events.push_back("init open"); }
+  void initWaitClose() override { events.push_back("init close"); }
+};
+
+struct Waits : kzsys::Sleeper {
+  std::vector<uint32_t> ms;
+  void sleep_ms(uint32_t m) override { ms.push_back(m); }
+};
+
+std::map<int, std::string> EnglishTexts() {
+  std::map<int, std::string> texts;
+  std::string data = kztest::read_file(kztest::env_or_empty("KVTOOL") + "/lib/strings/boardprog.en.txt");
+  kzsys::parse_string_table(data, "boardprog.en.txt", [&](uint32_t id, const std::string& t) {
+    return texts.emplace(int(id), t).second;
+  }, nullptr);
+  return texts;
+}
+
+struct LoadEngineTest : ::testing::TestWithParam<const char*> {
+  kzframe::testing::FakeHost host;
+  Seen seen;
+  Waits waits;
+  std::map<int, std::string> texts = EnglishTexts();
+  std::unique_ptr<kzcomm::testing::PeerProcess> peer;
+  std::unique_ptr<CLoadEngine> engine;
+
+  void SetUp() override {
+    kzframe::InstallHostTables(host.Tables());
+    kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
+    engine = std::make_unique<CLoadEngine>(seen, seen, seen, waits, [this](int id) { return texts[id]; });
+    engine->SetLogPath(Dir() + "boardprog.log");
+  }
+  void TearDown() override {
+    kzcomm::TransCloseDevice();
+    kzcomm::TransSetPolicy(kzcomm::BackEndPolicy());
+    kzsettings::Registry::user().delete_value(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv");
+    kzframe::ResetFrame();
+  }
+  std::string Dir() const {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->name());
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::filesystem::create_directories(name);
+    return name + "/";
+  }
+  // A peer with the state, the engine's link to it, a file to load.
+  void Start(const std::string& state, const std::string& file, const std::string& text, int kind = kQE7210) {
+    std::ofstream(Dir() + "state.ini") << state;
+    peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        GetParam(), std::vector<std::string>{"--model", "rammon", "--state", Dir() + "state.ini"});
+    ASSERT_TRUE(peer->ok());
+    if (std::string(GetParam()) == "pty") {
+      engine->SetLink(Link::kSerial);
+      engine->SetPortPath(peer->where());
+      engine->SetBaudRate(115200);
+    } else {
+      engine->SetLink(Link::kLan);
+      engine->SetHostName("127.0.0.1");
+      kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                       kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
+    }
+    std::ofstream(Dir() + file, std::ios::binary) << text;
+    engine->SetFilePath(Dir() + file);
+    engine->SetIceKind(kind);
+  }
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> out;
+    for (const auto& l : peer->Log("REQ")) out.push_back(l.substr(l.find(' ', 4) + 1));
+    return out;
+  }
+  // The requests' command bytes with their lengths ("FE 1000").
+  std::vector<std::string> Shapes() const {
+    std::vector<std::string> out;
+    for (const auto& r : Requests()) out.push_back(r.substr(0, 2) + " " + std::to_string((r.size() + 1) / 3));
+    return out;
+  }
+};
+
+std::string Hex(uint16_t address, const std::vector<uint8_t>& data, uint8_t type = 0) {
+  char b[16];
+  std::snprintf(b, sizeof b, ":%02X%04X%02X", unsigned(data.size()), address, type);
+  std::string s = b;
+  unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  for (uint8_t v : data) {
+    std::snprintf(b, sizeof b, "%02X", v);
+    s += b;
+    sum += v;
+  }
+  std::snprintf(b, sizeof b, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  return s + b;
+}
+const std::string kSegment = Hex(0, {0x21, 0x00}, 2) + "\n";
+const std::string kEnd = ":00000001FF";
+
+TEST_P(LoadEngineTest, CommandFileLinesAndLog) {
+  Start("", "cmds.cmd", "F4,,01\n  # F4\n   \nf4 , 0 0 ,\nzz,1G");
+  seen.answers = {true};
+  EXPECT_EQ(engine->RunLoad(), 1);  // a command file never completes
+  EXPECT_EQ(seen.events.front(), "ask 9020 \"Send the 4 messages of the command file cmds.cmd to the emulator?\" yes");
+  // The last line, without a line feed, is sent too.
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"F4 00 01", "00", "F4 00 00", "00 01"}));
+  const std::string log = kztest::read_file(Dir() + "boardprog.log");
+  const std::regex send(R"(Send:\(\d\d:\d\d:\d\d\.\d\d\d\)\nF4 00 01 \nReceive\(\d\d:\d\d:\d\d\.\d\d\d\):\n00 \n)");
+  EXPECT_TRUE(std::regex_search(log, send)) << log;
+}
+
+TEST_P(LoadEngineTest, CommandFileAskedNoSendsNothing) {
+  Start("", "cmds.cmd", "F4\nF5\n");
+  seen.answers = {false};
+  EXPECT_EQ(engine->RunLoad(), 1);
+  EXPECT_TRUE(Requests().empty());
+}
+
+TEST_P(LoadEngineTest, CommandFileFailuresShowTwoMessagesAndGoOn) {
+  Start("[Loader]\nFail=F4:90\n", "cmds.cmd", "F4\nF5\n");
+  seen.answers = {true};
+  EXPECT_EQ(engine->RunLoad(), 1);
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"F4", "F5"}));
+  EXPECT_EQ(std::vector<std::string>(seen.events.begin() + 1, seen.events.end()),
+            (std::vector<std::string>{"message 8006 \"Verify error.\"", "message 8005 \"Invalid file format.\""}));
+}
+
+TEST_P(LoadEngineTest, IntelHexBlocks) {
+  // 1000 + 1 data bytes from 0: a block of 1000 and one of 1, then 0xFC,
+  // the restart and the 10 s wait; the end record has no line feed.
+  std::string text = kSegment;
+  for (int a = 0; a < 1000; a += 20) text += Hex(uint16_t(a), std::vector<uint8_t>(20, 0x11)) + "\n";
+  text += Hex(1000, {0x22}) + "\n" + kEnd;
+  Start("", "mon.hex", text);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  EXPECT_EQ(Shapes(), (std::vector<std::string>{"FE 1005", "FE 6", "FC 1", "FD 1"}));
+  EXPECT_EQ(Requests()[1], "FE 03 E8 00 01 22");
+  EXPECT_EQ(waits.ms, std::vector<uint32_t>{10000});
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"init open", "init close", "completed"}));
+}
+
+TEST_P(LoadEngineTest, IntelHexOutsideTheSegmentAndTheWriteByte) {
+  // No 0x2100 segment: only 0xFC. The -x byte goes by 0xD4 first, asked.
+  Start("", "mon.hex", Hex(0, {1, 2, 3}) + "\n" + kEnd + "\n", kQE7330);
+  engine->SetWriteByte(true, 0x7D0000, 0x05);
+  seen.answers = {true};
+  EXPECT_EQ(engine->RunLoad(), 0);
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"D4 00 7D 00 00 00 00 01 05", "FC", "F5 6D 6F 6E 2E 68 65 78",
+                                                  "F1"}));
+  EXPECT_EQ(seen.events.front(), "ask 9021 \"Write the value 05 at the address 007D0000 of the emulator?\" yes");
+}
+
+TEST_P(LoadEngineTest, BinaryBlocks) {
+  Start("", "img.bin", std::string(2001, '\x33'));
+  EXPECT_EQ(engine->RunLoad(), 0);
+  EXPECT_EQ(Shapes(), (std::vector<std::string>{"F6 8", "F3 1004", "F3 1004", "F3 6", "F3 4"}));
+  EXPECT_EQ(Requests()[3], "F3 01 00 02 33 FF");
+  EXPECT_EQ(Requests()[4], "F3 FF 00 00");
+  EXPECT_TRUE(waits.ms.empty());  // no restart after a binary file
+}
+
+TEST_P(LoadEngineTest, ReplyCodesGiveTheirMessages) {
+  struct Case {
+    const char* fail;
+    const char* message;
+  } cases[] = {{"FC:90", "message 8006 \"Verify error.\""},
+               {"FC:03", "message 8015 \"Invalid communication status (or cable connection).\""},
+               {"FC:55", "message 8104 \"Emulator hardware error.\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail);
+    seen.events.clear();
+    Start(std::string("[Loader]\nFail=") + c.fail + "\n", "mon.hex", kSegment + kEnd + "\n");
+    EXPECT_EQ(engine->RunLoad(), 1);
+    EXPECT_EQ(seen.events, std::vector<std::string>{c.message});
+    TearDown();
+    SetUp();
+  }
+}
+
+// ------------------------------------------------------------ flash family
+std::string S2(uint32_t address, const std::vector<uint8_t>& data) {
+  char b[16];
+  const unsigned count = 3 + unsigned(data.size()) + 1;
+  std::snprintf(b, sizeof b, "S2%02X%06X", count, address);
+  std::string s = b;
+  unsigned sum = count + (address >> 16 & 0xFF) + (address >> 8 & 0xFF) + (address & 0xFF);
+  for (uint8_t v : data) {
+    std::snprintf(b, sizeof b, "%02X", v);
+    s += b;
+    sum += v;
+  }
+  std::snprintf(b, sizeof b, "%02X\n", ~sum & 0xFF);
+  return s + b;
+}
+// A monitor file: the header record at 0x7D0000, then records records of
+// 16 bytes.
+std::string Monitor(uint16_t id, int records) {
+  std::vector<uint8_t> first(8, 0x11);
+  first.insert(first.end(), {'M', 'O', 'N', uint8_t(id >> 8), uint8_t(id), 1, 2, 3});
+  std::string text = S2(0x7D0000, first);
+  for (int i = 1; i < records; ++i) text += S2(0x7D0000 + 16 * uint32_t(i), std::vector<uint8_t>(16, 0x22));
+  return text;
+}
+const char* kFlash = "[Loader]\nBoardId=0090\nMonitors=162,01.00.00,2\nMask=03\nAreas=0,0 0123ABCD 01D2C3B4 old.bin\n";
+
+struct FlashTest : LoadEngineTest {
+  void Flash(const std::string& state, const std::string& file, const std::string& text, int kind = kQE7320) {
+    Start("", file, text, kind);
+    // The flash family answers from the QE7320 model.
+    std::ofstream(Dir() + "state.ini") << state;
+    peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        GetParam(), std::vector<std::string>{"--model", "qe7320", "--state", Dir() + "state.ini"});
+    ASSERT_TRUE(peer->ok());
+    if (std::string(GetParam()) == "pty") {
+      engine->SetPortPath(peer->where());
+    } else {
+      kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                       kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
+    }
+    LoadFileInfo info;
+    engine->ReadFileInformation(info);
+  }
+};
+
+TEST_P(FlashTest, MonitorBlocks) {
+  // Two small contiguous records: the first alone (sequence 0), the final
+  // block with both.
+  Flash(kFlash, "mon.mhx", Monitor(356, 2));
+  engine->SetFlashArea(1);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], "F4 00");
+  EXPECT_EQ(r[1], "F7 00 04 01 00 01 64");
+  EXPECT_EQ(Shapes()[2], "F2 26");
+  EXPECT_EQ(r[2].substr(0, 29), "F2 00 00 01 00 7D 00 00 00 10");
+  EXPECT_EQ(r[3].substr(0, 29), "F2 00 FF 01 00 7D 00 00 00 20");
+  // The erase's wait window, no restart.
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"init open", "init close", "completed"}));
+  EXPECT_TRUE(waits.ms.empty());
+}
+
+TEST_P(FlashTest, SixteenByteRecordsGoFortyNineABlock) {
+  Flash(kFlash, "mon.mhx", Monitor(356, 60));
+  engine->SetFlashArea(1);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  std::vector<std::string> counts;
+  for (const auto& q : Requests())
+    if (q.rfind("F2", 0) == 0) counts.push_back(q.substr(24, 5));
+  // 49 records (784 bytes): a 50th would reach 795.
+  EXPECT_EQ(counts, (std::vector<std::string>{"00 10", "03 10", "00 B0"}));
+}
+
+TEST_P(FlashTest, RefusedLoads) {
+  struct Case {
+    const char* name;
+    int kind, area;
+    const char* message;
+  } cases[] = {{"registered in another area", kQE7320, 3, "message 9011 \"Before set another area.\""},
+               {"another emulator", kQE7250_01, 2, "message 8203 \"Invalid ICE environment.\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.events.clear();
+    Flash(kFlash, "mon.mhx", Monitor(354, 2), c.kind);
+    engine->SetFlashArea(c.area);
+    EXPECT_EQ(engine->RunLoad(), 1);
+    EXPECT_EQ(seen.events, std::vector<std::string>{c.message});
+    EXPECT_EQ(Requests(), std::vector<std::string>{"F4 00"});  // nothing erased or written
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_P(FlashTest, FpgaImageAndLists) {
+  Flash(kFlash, "cfg.bin", std::string(1001, '\x44'));
+  engine->SetArea(1);
+  engine->SetPort(2);
+  EXPECT_EQ(engine->RunLoad(), 0);
+  // 0xF5: 58 bytes of fields, then the name (its length + 20 from byte 38 on).
+  EXPECT_EQ(Shapes(), (std::vector<std::string>{"F4 2", "F7 6", "F5 65", "F3 1006", "F3 8", "F3 6"}));
+  const auto r = Requests();
+  EXPECT_EQ(r[1], "F7 00 10 00 01 01");
+  EXPECT_EQ(r[2].substr(0, 14), "F5 00 01 01 1B");
+  EXPECT_EQ(r[4], "F3 00 01 01 00 02 44 FF");
+  // The peer took the directory entry: the lists read it back.
+  Registration reg;
+  ASSERT_EQ(engine->ReadRegistrationLists(reg), 0);
+  EXPECT_EQ(reg.emulatorType, 0x0090);
+  ASSERT_EQ(reg.monitors.size(), 1u);
+  EXPECT_EQ(reg.monitors[0].id, 0x162);
+  EXPECT_EQ(reg.monitors[0].area, 2);
+  ASSERT_EQ(reg.areas.size(), 2u);
+  EXPECT_EQ(reg.areas[1].area, 1);
+  EXPECT_EQ(reg.areas[1].port, 2);
+  EXPECT_EQ(reg.areas[1].file, "cfg.bin");
+  EXPECT_TRUE(reg.areas[1].valid);
+}
+
+TEST_P(FlashTest, FileInformation) {
+  Flash(kFlash, "mon.mhx", Monitor(356, 2));
+  LoadFileInfo info;
+  engine->ReadFileInformation(info);
+  EXPECT_EQ(info.type, "MON");
+  EXPECT_EQ(info.id, 356);
+  EXPECT_EQ(info.major * 10000 + info.minor * 100 + info.level, 10203);
+  std::ofstream(Dir() + "f.hex") << ":00000001FF\n";
+  engine->SetFilePath(Dir() + "f.hex");
+  engine->ReadFileInformation(info);
+  EXPECT_EQ(info.type, "HEX");
+  EXPECT_EQ(info.id, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FlashTest, ::testing::Values("pty", "tcp"));
+
+TEST(LoadEngineTables, ReplyCodesAndLinkKinds) {
+  struct Case {
+    uint8_t code;
+    int load;
+  } codes[] = {{0x00, 0}, {0x02, 2061}, {0x03, 2067}, {0x10, 2071}, {0x11, 2062}, {0x12, 2068},
+               {0x83, 2070}, {0x90, 2058}, {0x91, 2073}, {0x55, 2073}, {0xFF, 2073}};
+  for (const Case& c : codes) EXPECT_EQ(ReplyCodeTable(c.code), c.load) << int(c.code);
+  EXPECT_EQ(LoadErrorString(2067), 8015);
+  EXPECT_EQ(LoadErrorString(34), 8001);
+  EXPECT_EQ(LoadErrorString(5), 8015);
+  for (Link l : {Link::kSerial, Link::kLan, Link::kUsb}) {
+    EXPECT_EQ(LinkOfFormKind(FormLinkKind(l)), l);
+    EXPECT_EQ(LinkOfEngineKind(EngineLinkKind(l)), l);
+  }
+  EXPECT_EQ(FormLinkKind(Link::kLan), 1);
+  EXPECT_EQ(EngineLinkKind(Link::kLan), 0);
+  EXPECT_EQ(EngineLinkKind(Link::kSerial), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoadEngineTest, ::testing::Values("pty", "tcp"));
+
+}  // namespace
+}  // namespace kzboardprog
