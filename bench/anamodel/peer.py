@@ -3,22 +3,15 @@
 # dictionary, as the loader's name index does.
 import os, struct, sys
 
+from qdbwalk import sections
+
 def main(folder):
     names = {}
     for fn in sorted(os.listdir(folder)):
         if not fn.endswith(".q"):
             continue
         data = open(os.path.join(folder, fn), "rb").read()
-        pos, xre, grf = 0, None, None
-        while pos + 8 <= len(data):
-            length, tag = struct.unpack_from("<i4s", data, pos)
-            if tag == b"####":
-                break
-            if tag == b"#xre":
-                xre = pos
-            elif tag == b"#grf":
-                grf = (pos, length)
-            pos += length
+        xre, grf = sections(data)
         if grf is None or xre is None:
             continue
         p, end = grf[0] + 8, grf[0] + grf[1]

@@ -4,6 +4,8 @@
 // first to the last of 5,050 rows, beside a plain QTreeWidget filled with
 // the same items and sorted once, and its selectAll over them, in the same
 // run; peak memory. Offscreen. The project is made by the prjmodel aid.
+// The same workspace opened by the project model alone (no window) shows
+// how much of the open is the model's reading.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "kzprj/workspace.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
+#include "kzsys/drives.h"
 #include "kzui/strings.h"
 
 namespace {
@@ -113,6 +117,17 @@ Times host_round(kzshell::ShellApp& app, const std::string& path) {
   return out;
 }
 
+// The project model alone reads the workspace (no project window).
+qint64 model_round(const std::string& path) {
+  kzprj::CPrjModel model;
+  QElapsedTimer t;
+  t.start();
+  const bool ok = model.OpenWorkspace(kzsys::from_native(path));
+  const qint64 us = t.nsecsElapsed() / 1000;
+  model.CloseWorkspace();
+  return ok ? us : -1;
+}
+
 // The baseline: the same items in a plain tree, sorted once; selectAll.
 Times qt_round() {
   Times out;
@@ -175,7 +190,10 @@ int main(int argc, char** argv) {
   // its close); the measured rounds open that.
   host_round(*app, (dir / "big.prj").string());
   Times best_host, best_qt;
+  qint64 best_model = -1;
   for (int i = 0; i < kRounds; ++i) {
+    const qint64 m = model_round((dir / "big.wsp").string());
+    if (m >= 0 && (best_model < 0 || m < best_model)) best_model = m;
     const Times h = host_round(*app, (dir / "big.wsp").string());
     const Times q = qt_round();
     if (h.open_us < 0 || h.range_us < 0) {
@@ -194,6 +212,7 @@ int main(int argc, char** argv) {
   std::printf("open to a sorted tree:   %8.1f ms  (plain QTreeWidget filled and sorted once: %.1f ms, %.2fx)\n",
               best_host.open_us / 1000.0, best_qt.open_us / 1000.0,
               best_qt.open_us ? double(best_host.open_us) / double(best_qt.open_us) : 0.0);
+  std::printf("  of which the model reads (alone, no window): %.1f ms\n", best_model / 1000.0);
   std::printf("Shift range, %d listed: %8.1f ms  (QTreeWidget selectAll, %d selected: %.1f ms, %.2fx)\n",
               best_host.listed, best_host.range_us / 1000.0, best_qt.listed, best_qt.range_us / 1000.0,
               best_qt.range_us ? double(best_host.range_us) / double(best_qt.range_us) : 0.0);

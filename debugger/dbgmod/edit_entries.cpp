@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kzdbg/core_cmd.h"
+#include "kzdbg/coverage_files.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgmod/exports.h"
@@ -74,12 +75,13 @@ int32_t EditBookMarkCurAllClear(int32_t focusCheck, int32_t doIt) {
   return handled(DebCommandOps::Instance().DoEditBookMarkCurAllClear(&r));
 }
 
-// The session's alias and setup files, each to its own name.
+// The session's alias, setup and coverage files, each to its own name.
 void SaveAllFiles(void) {
   dbgmod::ExportGuard guard;
   if (!dbgmod::started()) return;
   DebCommandOps::Instance().DoSaveAliasFile(nullptr);
   DebCommandOps::Instance().DoSaveSetupFile(nullptr);
+  SaveCoverageFile(nullptr);
 }
 
 // Every debugger window, the command window and the source windows too.

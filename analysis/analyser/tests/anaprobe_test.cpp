@@ -21,11 +21,14 @@ class AnaProbe : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
   }
-  kztest::RunResult run_script(const std::string& script) {
+  kztest::RunResult run_script(const std::string& script, const std::vector<std::string>& options = {}) {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
     kztest::RunOptions o;
     o.cwd = dir_;
-    return kztest::run({kztest::aid_path("anaprobe"), "script.txt"}, o);
+    std::vector<std::string> argv{kztest::aid_path("anaprobe")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
   }
   fs::path dir_;
 };
@@ -207,6 +210,119 @@ TEST_F(AnaProbe, BadUse) {
   r = kztest::run({kztest::aid_path("anaprobe"), (dir_ / "missing.txt").string()}, {});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("anaprobe: cannot read"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, LayoutVerb) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main"), f = a.function_entry("f"), p = a.function_entry("printf");
+  a.function(1, m, 0, {f, p}).function(2, f, 0, {f});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("layout graph -\nmodel load out a.c\nlayout graph - external=1\nlayout tree f callers=1\n"
+                      "layout graph nosuch\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "> layout graph -\nresult\t-1\nwidth\t0\tlevels\t0\nselfloop\n"
+            "> model load out a.c\nload\t0\n"
+            "> layout graph - external=1\nresult\t0\nwidth\t2\tlevels\t3\n"
+            "callee\t0\tmain@0\ncallee\t1\tf@0\tprintf@1\ncallee\t2\t(f)\nselfloop\tf\n"
+            "> layout tree f callers=1\nresult\t0\nwidth\t1\tlevels\t2\n"
+            "callee\t0\tf@0\ncallee\t1\t(f)\ncaller\t0\tf@0\ncaller\t1\tmain@0\nselfloop\tf\n"
+            "> layout graph nosuch\nerror: layout: no function nosuch\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main");
+  a.entry({"count", "int", 66, 0x08, 0, 0, 0, {{1, 0}, {2, 1}}, kzanatest::int32s({4})});
+  a.function(1, m, 0, {});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("model load out a.c\nglobals\nfileerror 9 first\nfileerror 9 export\nstring 2241\n"
+                      "fileerror 2 box C:\\x.txt\nfileerror 99 box C:\\x.txt\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "> model load out a.c\nload\t0\n"
+            "> globals\nglobal\tcount\tint\twritten=1\tflags=1,0,0\tcounts=0,1,1\tfunctions=main\n"
+            "> fileerror 9 first\nid\t2241\n> fileerror 9 export\nid\t2368\n"
+            "> string 2241\nSeek failed on %1.\n"
+            "> fileerror 2 box C:\\x.txt\nbox\twarning\t2234\tC:\\x.txt was not found.\n"
+            "> fileerror 99 box C:\\x.txt\nbox\twarning\t0\t\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, ClassAndNamespaceVerbs) {
+  kzanatest::QdbBuilder a(true);
+  a.source("C:\\src\\a.cpp").file(0, "C:\\src\\a.cpp");
+  a.xref_file(16, 0, "C:\\src\\a.cpp")
+      .namespace_record(1, "N", 0, 1)
+      .class_record(1, "B", 0, 2, {}, {{4, "g", "x"}})
+      .class_record(2, "D", 0, 5, {{1, 0, 0}});
+  a.entry({"n", "int", 69, 0, 0, 2, 0, {{1, 0, 0, 6}}, {}, -1, 2});
+  a.entry({"get", "int ()", 70, 0, 0, 2, 8, {}});
+  a.entry({"b", "class B", 66, 0, 0, 0, 0, {{1, 0, 0, 9}}, kzanatest::int32s({0, -1})});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  auto r = run_script("model load out a.cpp\nclasses\nclass 1001 bases\nclass 1001 members\nclass 1000 friends\n"
+                      "class 1000 usages\nnamespaces\nclass 1000 what\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "> model load out a.cpp\nload\t0\n"
+            "> classes\nbuild\t0\n"
+            "class\t1000\tB\tlevel=0\tfile=C:\\src\\a.cpp\tline=2\tkeys=1\tbases=\tderived=1001\ttemplate=0\thidden=0\n"
+            "class\t1001\tD\tlevel=1\tfile=C:\\src\\a.cpp\tline=5\tkeys=1\tbases=1000\tderived=\ttemplate=0\thidden=0\n"
+            "> class 1001 bases\nbase\tB\tPublic\tVirtual\tC:\\src\\a.cpp\t0\n"
+            "> class 1001 members\ndata\tn\tint\tProtected\tC:\\src\\a.cpp\tC:\\src\\a.cpp\t6\n"
+            "function\tget\tPublic\tConst\t\t-\tC:\\src\\a.cpp\t0\n"
+            "> class 1000 friends\nfriend\tg\t-\tx\n"
+            // The source is not on this file system: the export stops at it.
+            "> class 1000 usages\nfile\tC:\\src\\a.cpp\t0\t0\nsite\t\t9\n"
+            "> namespaces\nnamespace\t1000\tN\tmembers=0\n"
+            "> class 1000 what\nerror: class: bases|members|friends|usages\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, StackRunAndReports) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  int32_t m = a.function_entry("main"), f = a.function_entry("f");
+  a.function(1, m, 0, {f}).function(2, f, 0, {}, 1, 2);
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  fs::create_directories(dir_ / "root" / "bin");
+  std::ofstream(dir_ / "root" / "bin" / "stackcalc", std::ios::binary)
+      << "#!/bin/sh\nprintf '!a.c\\n24 M _main\\n16 M _f\\n'\n";
+  fs::permissions(dir_ / "root" / "bin" / "stackcalc", fs::perms::owner_all);
+  auto r = run_script("model load out a.c\nstack run -\nstate stack=1 route=2 stackfiles=a.stk;b.stk\n"
+                      "stack run -\nreport inline\nstate inline=1\nreport inline\nstate nosuch=1\n",
+                      {"--root", (dir_ / "root").string()});
+  EXPECT_EQ(r.status, 1);
+  const std::string root = (dir_ / "root").string();
+  EXPECT_EQ(r.out,
+            "> model load out a.c\nload\t0\n"
+            "> stack run -\nresult\t-1\n"
+            "> state stack=1 route=2 stackfiles=a.stk;b.stk\n"
+            "> stack run -\nrun\t" + root + "/bin/stackcalc\t-va\t-info\t-fileinf\t-lang=a\t-maxroute\ta.stk\tb.stk\n"
+            "result\t0\nstack\tmain\t24\t1\t-\nstack\tf\t16\t1\tmain\n"
+            "> report inline\n"
+            "| Function              Size       Source file       \n"
+            "| ====================================================================================================\n"
+            "| f                         2      a.c\n"
+            "> state inline=1\n"
+            "> report inline\n| No function is a candidate for inline expansion.\n"
+            "> state nosuch=1\nerror: state: unknown key or bad value: nosuch=1\n");
 }
 
 }  // namespace

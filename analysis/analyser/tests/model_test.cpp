@@ -32,7 +32,7 @@ class Prompts : public kzanalyser::AnaModelPrompts {
 
 class Hooks : public kzanalyser::ClassModelHooks {
  public:
-  std::string ClassName(int16_t id, const std::string&) override { return id == 7 ? "Shape" : ""; }
+  std::string ClassName(int16_t id, std::string_view) override { return id == 7 ? "Shape" : ""; }
 };
 
 class Model : public ::testing::Test {

@@ -161,3 +161,39 @@ TEST(AnaPaths, SplitAndWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drive roots, relative paths and network paths (a share is a folder where
+// it is mounted; "\\x\y" names "//x/y" here).
+TEST(CheckPathExistsCases, DrivesRelativeAndNetworkPaths) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::current_path() / "checkpath_cases";
+  fs::remove_all(base);
+  fs::create_directories(base / "share");
+  std::ofstream(base / "share" / "f.txt") << "x";
+  const std::string drives = "M=" + (base / "share").string() + ";N=" + (base / "absent").string();
+  setenv("KZSUITE_DRIVES", drives.c_str(), 1);
+  const std::string net = "\\" + kzsys::from_native(base.string()) + "\\share";  // "\\work\...\share"
+  std::vector<std::pair<int, std::string>> reported;
+  auto report = [&](int cause, const std::string& p) { reported.emplace_back(cause, p); };
+  const struct {
+    std::string path;
+    int result, folder;
+  } rows[] = {
+      {"M:\\f.txt", 1, 0},   {"M:\\", 1, 1},        {"N:\\", 1, 1},  // a mapped root without status
+      {"N:\\x", 0, 0},       {"Q:\\", 0, 0},        {"f.txt", 0, 0},  // a relative path is no answer
+      {net + "\\f.txt", 1, 0}, {net, 1, 1},          {net + "\\gone.txt", 0, 0},
+  };
+  for (const auto& r : rows) {
+    int folder = -1;
+    EXPECT_EQ(CheckPathExists(r.path, &folder, report), r.result) << r.path;
+    EXPECT_EQ(folder, r.folder) << r.path;
+  }
+  unsetenv("KZSUITE_DRIVES");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 3);  // the project options' cause of a missing path
+  EXPECT_EQ(reported[0].second, net + "\\gone.txt");
+}
+
+}  // namespace

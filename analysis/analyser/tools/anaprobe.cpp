@@ -14,14 +14,21 @@
 
 #include <sys/stat.h>
 
+#include "kzanalyser/argument_reports.h"
+#include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
 #include "kzanalyser/ide_env.h"
+#include "kzanalyser/globals.h"
 #include "kzanalyser/ini_access.h"
+#include "kzanalyser/layout.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/model.h"
+#include "kzanalyser/namespaces.h"
 #include "kzanalyser/paths.h"
+#include "kzanalyser/reports.h"
 #include "kzanalyser/settings.h"
+#include "kzanalyser/stack_run.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzanalyser/tool_output.h"
@@ -170,7 +177,227 @@ struct Probe {
   PrintSink sink;
   ToolOutputCollector collector{sink};
   PrintPrompts prompts;
-  AnalysisModel model{nullptr, &prompts};
+  ClassModel classes;
+  NamespaceModel namespaces;
+  ClassModelLoaderHooks class_hooks{classes};
+  AnalysisModel model{&class_hooks, &prompts};
+  CallLevelLayout layout{model, &prompts};
+  GlobalsIndex globals;
+
+  Probe() { classes.SetNamespaceModel(&namespaces); }
+
+  // Application state the reports and runs read ("state KEY=VALUE").
+  uint32_t inline_limit = 3;
+  StackRunSettings stack;
+  bool show_external = false;
+  AnaFunction* selected = nullptr;
+  AnaFunction* second = nullptr;
+
+  std::string text_of(int id) { return prompts.strings.LoadResString(id, prompts).value_or(""); }
+
+  // A report's text, one "| LINE" per line (split at LF, a CR before it
+  // removed).
+  static void print_document(const std::string& t) {
+    size_t from = 0;
+    while (from < t.size()) {
+      size_t lf = t.find('\n', from);
+      std::string line = t.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out({"| " + line});
+      if (lf == std::string::npos) break;
+      from = lf + 1;
+    }
+  }
+
+  std::string report_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "report: a kind is needed";
+    ReportText text = [this](int id) { return text_of(id); };
+    const std::string& k = w[0];
+    if (w.size() == 1 && (k == "global" || k == "const")) {
+      globals.FreeGlobalsIndex();
+      globals.BuildGlobalsIndex(model);
+      print_document(k == "global" ? BuildGlobalVariableReport(globals, text) : BuildConstCheckReport(globals, text));
+      return {};
+    }
+    if (w.size() == 1 && k == "inline") {
+      print_document(BuildInlineCheckReport(SelectInlineCandidates(model), inline_limit, text));
+      return {};
+    }
+    if (w.size() == 1 && k == "static") {
+      print_document(BuildStaticCheckReport(model, SelectStaticCandidates(model), text));
+      return {};
+    }
+    if (w.size() == 1 && k == "dupfunc") {
+      print_document(BuildDuplicateFunctionReport(model, text));
+      return {};
+    }
+    if (w.size() == 2 && k == "xref") {
+      std::string error;
+      AnaFunction* f = find_function(w[1], error);
+      if (f == nullptr) return "report xref: " + error;
+      std::optional<CrossReference> x = BuildCrossReference(*f, text, prompts);
+      const bool all[4] = {true, true, true, true};
+      if (x) print_document(ShowCrossReference(*x, all));
+      else out({"none"});
+      return {};
+    }
+    if (w.size() == 2 && k == "summary") {
+      std::string error;
+      AnaFunction* f = find_function(w[1], error);
+      if (f == nullptr) return "report summary: " + error;
+      print_document(BuildFunctionSummary(*f, text));
+      return {};
+    }
+    if ((w.size() == 1 && k == "argcheck") || (w.size() == 3 && k == "arggraph")) {
+      ArgScanSettings settings;
+      settings.tool_root = kzsys::to_native(state.tool_root);
+      settings.compiler_kind = stack.compiler_kind;
+      settings.output_folder = model.output_folder();
+      settings.show_commands = stack.show_commands;
+      ArgumentReports reports(model, settings, sink, text);
+      reports.set_start_observer([](const std::vector<std::string>& argv, const std::string&) {
+        std::vector<std::string> f{"run"};
+        f.insert(f.end(), argv.begin(), argv.end());
+        out(f);
+      });
+      if (k == "argcheck") {
+        print_document(reports.BuildArgumentCheck());
+        return {};
+      }
+      std::string error;
+      AnaFunction* a = find_function(w[1], error);
+      AnaFunction* b = a ? find_function(w[2], error) : nullptr;
+      if (!a || !b) return "report arggraph: " + error;
+      if (OrderCallPair(a, b) != 0) return "report arggraph: " + w[1] + " and " + w[2] + " do not call each other";
+      print_document(reports.BuildArgumentGraph(*a, *b));
+      return {};
+    }
+    return "report: unknown kind or bad arguments: " + k;
+  }
+
+  std::string state_verb(const std::vector<std::string>& w) {
+    for (const std::string& kv : w) {
+      size_t eq = kv.find('=');
+      if (eq == std::string::npos) return "state: KEY=VALUE expected: " + kv;
+      std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+      int n = 0;
+      const bool number = to_int(value, n);
+      const bool flag = value == "0" || value == "1";
+      if (key == "inline" && number && n >= 0) inline_limit = static_cast<uint32_t>(n);
+      else if (key == "compiler" && number && n >= 0 && n <= 4) stack.compiler_kind = n;
+      else if (key == "external" && flag) show_external = n == 1;
+      else if (key == "toolview" && flag) stack.show_commands = n == 1;
+      else if (key == "stack" && flag) stack.stack_analysis = n == 1;
+      else if (key == "route" && number) stack.route_mode = static_cast<int16_t>(n);
+      else if (key == "cpu") {
+        stack.library = value != "-";
+        stack.cpu = value == "-" ? std::string() : value;
+      } else if (key == "model" && (value == "small" || value == "medium" || value == "compact" || value == "large")) {
+        stack.memory_model = value == "small" ? 0 : value == "medium" ? 1 : value == "compact" ? 2 : 3;
+      } else if (key == "ramconst" && flag) stack.ramconst = n == 1;
+      else if (key == "classlib" && flag) stack.class_library = n == 1;
+      else if (key == "cppmember" && flag) stack.has_cpp_member = n == 1;
+      else if (key == "stackfiles") {
+        stack.stack_files.clear();
+        for (size_t from = 0; from <= value.size() && !value.empty();) {
+          size_t semi = value.find(';', from);
+          stack.stack_files.push_back(value.substr(from, semi == std::string::npos ? std::string::npos : semi - from));
+          if (semi == std::string::npos) break;
+          from = semi + 1;
+        }
+      } else if (key == "selected" || key == "second") {
+        AnaFunction* f = nullptr;
+        std::string error;
+        if (value != "-" && !(f = find_function(value, error))) return "state: " + error;
+        (key == "selected" ? selected : second) = f;
+      } else {
+        return "state: unknown key or bad value: " + kv;
+      }
+    }
+    return {};
+  }
+  LayoutTarget layout_target;
+
+  // A function by its display name, NAME@DB when two records share it (DB
+  // "-" for an external record); null with the error text set.
+  AnaFunction* find_function(const std::string& text, std::string& error) {
+    std::vector<AnaFunction*> named;
+    for (auto& f : model.functions())
+      if (f->name == text) named.push_back(f.get());
+    if (named.size() == 1) return named[0];
+    size_t at = text.rfind('@');
+    if (named.empty() && at != std::string::npos) {
+      std::string name = text.substr(0, at), db = text.substr(at + 1);
+      for (auto& f : model.functions())
+        if (f->name == name && (f->file ? f->file->db_name : std::string("-")) == db) return f.get();
+    }
+    error = named.empty() ? "no function " + text : "ambiguous function " + text + " (use NAME@DB)";
+    return nullptr;
+  }
+
+  std::string class_verb(const std::vector<std::string>& w) {
+    int id = 0;
+    if (!to_int(w[0], id)) return "class: bad id " + w[0];
+    const auto cid = static_cast<uint32_t>(id);
+    auto opt = [](const std::optional<std::string>& t) { return t ? *t : std::string("-"); };
+    if (w[1] == "bases") {
+      for (const BaseRow& b : classes.ExportBases(cid))
+        out({"base", b.name, b.access, b.kind, b.file, std::to_string(b.level)});
+    } else if (w[1] == "members") {
+      for (const DataMemberRow& d : classes.ExportDataMembers(cid))
+        out({"data", d.name, d.type_text, d.access, opt(d.file), d.class_file, std::to_string(d.line)});
+      for (const MemberFunctionRow& f : classes.ExportMemberFunctions(cid))
+        out({"function", f.name, f.access, f.attributes, f.special, opt(f.file), f.class_file, std::to_string(f.line)});
+    } else if (w[1] == "friends") {
+      for (const FriendRow& f : classes.ExportFriends(cid)) out({"friend", f.name, opt(f.kind), f.second});
+    } else if (w[1] == "usages") {
+      for (const UsageFileRow& f : classes.ExportUsageFiles(cid)) {
+        out({"file", f.file, std::to_string(f.count), std::to_string(f.magic)});
+        for (const UsageSiteRow& u : classes.ExportUsagesInFile(f.file, cid)) out({"site", u.text, std::to_string(u.line)});
+      }
+    } else {
+      return "class: bases|members|friends|usages";
+    }
+    return {};
+  }
+
+  std::string layout_verb(const std::vector<std::string>& w) {
+    if (w.size() < 2 || (w[0] != "graph" && w[0] != "tree")) return "layout: graph|tree START|- [external=0|1] [callers=0|1]";
+    bool external = false, callers = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "external=0" || w[i] == "external=1") external = w[i].back() == '1';
+      else if (w[i] == "callers=0" || w[i] == "callers=1") callers = w[i].back() == '1';
+      else return "layout: bad option " + w[i];
+    }
+    AnaFunction* start = nullptr;
+    if (w[1] != "-") {
+      std::string error;
+      if (!(start = find_function(w[1], error))) return "layout: " + error;
+    }
+    layout_target.show_callers = callers ? 1 : 0;
+    int r = w[0] == "graph" ? layout.LayoutCallGraph(start, layout_target, 0, external)
+                            : layout.LayoutCallTree(start, layout_target, 0, external);
+    out({"result", std::to_string(r)});
+    const int32_t width = callers ? std::max(layout_target.max_level_width, layout_target.caller_max_level_width)
+                                  : layout_target.max_level_width;
+    out({"width", std::to_string(width), "levels", std::to_string(layout_target.level_count)});
+    auto side = [&](const char* what, const std::vector<AnaLevel>* levels) {
+      if (levels == nullptr) return;
+      for (const AnaLevel& l : *levels) {
+        std::vector<std::string> f{what, std::to_string(l.level)};
+        for (const AnaLevelEntry& e : l.entries)
+          f.push_back(e.hidden ? "(" + e.func->name + ")" : e.func->name + "@" + std::to_string(e.column));
+        out(f);
+      }
+    };
+    side("callee", layout_target.callee_levels);
+    if (callers) side("caller", layout_target.caller_levels);
+    std::vector<std::string> loops{"selfloop"};
+    for (auto& f : model.functions())
+      if (f->layout.self_loop) loops.push_back(f->name);
+    out(loops);
+    return {};
+  }
 
   // "" when the line ran; else the error text.
   std::string run(std::vector<std::string> w) {
@@ -178,6 +405,85 @@ struct Probe {
     w.erase(w.begin());
     auto need = [&](size_t n) { return w.size() >= n; };
     if (verb == "path") return path(w);
+    if (verb == "layout") return layout_verb(w);
+    if (verb == "report") return report_verb(w);
+    if (verb == "stack" && w.size() == 2 && w[0] == "run") {
+      AnaFunction* f = nullptr;
+      std::string error;
+      if (w[1] != "-" && !(f = find_function(w[1], error))) return "stack run: " + error;
+      StackRunSettings settings = stack;
+      settings.tool_root = kzsys::to_native(state.tool_root);
+      StackRun run(model, settings, sink, prompts, [this](int id) { return text_of(id); });
+      run.set_start_observer([](const std::vector<std::string>& argv) {
+        std::vector<std::string> f{"run"};
+        f.insert(f.end(), argv.begin(), argv.end());
+        out(f);
+      });
+      ResetStackResults(model);
+      out({"result", std::to_string(run.RunStackAnalysis(f))});
+      for (auto& g : model.functions())
+        if (g->stack_bytes != -1 || g->stack_incomplete)
+          out({"stack", g->name, std::to_string(g->stack_bytes), std::to_string(g->stack_flags),
+               g->max_route_caller ? g->max_route_caller->name : std::string("-")});
+      return {};
+    }
+    if (verb == "state" && need(1)) return state_verb(w);
+    if (verb == "classes" && w.empty()) {
+      out({"build", std::to_string(classes.last_build_result())});
+      for (const ClassSummaryRecord& r : classes.ExportClasses()) {
+        const ClassNode* c = classes.FindClassById(r.id);
+        auto ids = [](const std::vector<uint32_t>& v) {
+          std::string t;
+          for (size_t i = 0; i < v.size(); ++i) (t += i ? "," : "") += std::to_string(v[i]);
+          return t;
+        };
+        out({"class", std::to_string(r.id), c->name, "level=" + std::to_string(r.level), "file=" + c->definition_file,
+             "line=" + std::to_string(r.line), "keys=" + std::to_string(c->keys.size()), "bases=" + ids(r.base_ids),
+             "derived=" + ids(r.derived_ids), "template=" + std::to_string(r.template_flag),
+             "hidden=" + std::to_string(r.hidden)});
+      }
+      return {};
+    }
+    if (verb == "class" && w.size() == 2) return class_verb(w);
+    if (verb == "namespaces" && w.empty()) {
+      for (int32_t id : namespaces.ExportNamespaceIds())
+        out({"namespace", std::to_string(id), namespaces.GetNamespaceDisplayName(id),
+             "members=" + std::to_string(namespaces.ExportNamespaceMembers(id).size())});
+      return {};
+    }
+    if (verb == "globals" && w.empty()) {
+      globals.FreeGlobalsIndex();
+      globals.BuildGlobalsIndex(model);
+      for (const GlobalVariable& g : globals.entries()) {
+        std::string fns;
+        for (size_t i = 0; i < g.function_names.size(); ++i) (fns += i ? "|" : "") += g.function_names[i];
+        out({"global", std::string(g.name), std::string(g.type_text), "written=" + std::to_string(g.written),
+             "flags=" + std::to_string(g.flag3) + "," + std::to_string(g.flag4) + "," + std::to_string(g.flag2),
+             "counts=" + std::to_string(g.kind3_count) + "," + std::to_string(g.kind1_count) + "," +
+                 std::to_string(g.kind2_count),
+             "functions=" + fns});
+      }
+      return {};
+    }
+    if (verb == "fileerror" && w.size() == 2 && (w[1] == "first" || w[1] == "export")) {
+      int cause = 0;
+      if (!to_int(w[0], cause)) return "fileerror: bad cause " + w[0];
+      out({"id", std::to_string(FileErrorTextId(cause, w[1] == "export"))});
+      return {};
+    }
+    if (verb == "fileerror" && w.size() == 3 && w[1] == "box") {
+      int cause = 0;
+      if (!to_int(w[0], cause)) return "fileerror: bad cause " + w[0];
+      ReportFileException(cause, w[2], prompts, [this](int id) { return text_of(id); });
+      return {};
+    }
+    if (verb == "string" && w.size() == 1) {
+      int id = 0;
+      if (!to_int(w[0], id)) return "string: bad id " + w[0];
+      std::optional<std::string> t = prompts.strings.LoadResString(id, prompts);
+      if (t) out({*t});
+      return {};
+    }
     if (verb == "toolout" && w.size() == 1) {
       int32_t state = 0;
       SplitResult r = SplitToolOutput(w[0], state);
@@ -485,6 +791,9 @@ struct Probe {
           sources.push_back(w[i]);
         }
       }
+      layout.FreeLayoutLevels();
+      layout_target = LayoutTarget{};
+      globals.FreeGlobalsIndex();
       model.FreeAnalysisDatabases();
       model.SetOutputFolder(kzsys::from_native(w[1]));
       model.SetDatabasePathsFromSources(sources);
@@ -501,9 +810,9 @@ struct Probe {
       for (auto& f : model.functions()) {
         char flags[16];
         std::snprintf(flags, sizeof flags, "%X", static_cast<unsigned>(f->flags));
-        out({"function", f->name, f->raw_name, std::string("flags=") + flags,
-             "db=" + (f->file ? f->file->db_name : std::string("-")), "source=" + f->source_name,
-             "unit=" + (f->has_unit_source ? f->unit_source_name : std::string("-")),
+        out({"function", f->name, std::string(f->raw_name), std::string("flags=") + flags,
+             "db=" + (f->file ? f->file->db_name : std::string("-")), "source=" + std::string(f->source_name),
+             "unit=" + (f->has_unit_source ? std::string(f->unit_source_name) : std::string("-")),
              "callees=" + link_list(f->callees), "callers=" + link_list(f->callers)});
       }
       return {};
@@ -523,6 +832,9 @@ struct Probe {
       return {};
     }
     if (s == "free" && w.size() == 1) {
+      layout.FreeLayoutLevels();
+      layout_target = LayoutTarget{};
+      globals.FreeGlobalsIndex();
       model.FreeAnalysisDatabases();
       out({"free"});
       return {};

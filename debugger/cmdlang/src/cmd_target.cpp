@@ -9,6 +9,7 @@
 #include "base/pqdi_table.h"
 #include "handlers_target.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
 #include "run/target_calls.h"
 #include "run/memory.h"
 #include "run/timers.h"
@@ -330,9 +331,12 @@ int cmdSetMode(CmdParsed* p) {
   if (!extended) return unsupported();
   if (utCancelExtCodeEvents(uint32_t(-1), nullptr) || utCancelExtDataEvents(uint32_t(-1), nullptr)) return -1;
   if (utSetEventMode(normal ? 0 : 2)) return -1;
+  // The settings that the other mode replaced go out again.
   if (normal) {
+    if (utRestoreTraceSettings() || utRestoreEventUses()) return -1;
     cmdCore()->windowCallKind(0x100C);
   } else {
+    if (utResetTraceSettings() || utRestoreEvents()) return -1;
     cmdCore()->windowCallKind(0x1009);
     cmdCore()->windowCallKind(0x100E);
   }

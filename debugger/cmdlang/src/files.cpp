@@ -22,6 +22,8 @@
 #include "kzsys/files.h"
 #include "loader/load.h"
 #include "run/capabilities.h"
+#include "run/coverage.h"
+#include "run/go_step.h"
 #include "symbols/sources.h"
 
 namespace {
@@ -465,6 +467,9 @@ int CmdCore::saveBinary(const char* file, const TargetAddress* start, const Targ
   return fileSaveBinary(path, start, end);
 }
 
+int CmdCore::loadCoverage(const char* file) { return ucLoadCoverageFile(file); }
+int CmdCore::saveCoverage(const char* file) { return ucSaveCoverageFile(file); }
+
 namespace cmdl {
 std::FILE* fileOpenRead(const char* name, const char* extension, std::string* path, const char* mode) {
   return openRead(name, extension, path, mode);
@@ -473,9 +478,22 @@ void fileSetLoaded() { g_loadedFlag = 1; }
 bool fileResolveName(const char* name, const char* extension, std::string* path) {
   return resolveName(name, extension, path);
 }
+void fileMatchExisting(std::string* path) { matchExisting(path); }
 }  // namespace cmdl
 
 using namespace cmdl;
+
+namespace {
+// The coverage file belongs to the emulator and is not moved while the
+// target runs; other qualifiers beside it are refused.
+int coverageRefused(CmdParsed* p) {
+  if (engServices().getDebugType() != 0) return dbgSetError(2);
+  for (int slot = 1; slot <= 4; ++slot)
+    if (qual(p, slot)) return dbgSetError(2);
+  if (ugIsRunning()) return dbgSetError(1028);
+  return 0;
+}
+}  // namespace
 
 extern "C" {
 
@@ -491,6 +509,13 @@ int cmdLoad(CmdParsed* p) {
     default: return dbgSetError(2);
   }
   if (qual(p, 3) && kind != QUAL_BINARY) return dbgSetError(2);
+  if (kind == QUAL_COVERAGE) {
+    if (int r = coverageRefused(p)) return r;
+    std::string path;
+    if (!resolveName(argText(p, 0), ".COV", &path)) return -1;
+    matchExisting(&path);
+    return cmdCore() ? cmdCore()->loadCoverage(path.c_str()) : dbgSetError(287);
+  }
   const bool onDemand = qual(p, 4) == QUAL_ONDEMAND;
   if (onDemand && (!monitorAllowsOnDemand() || (kind != QUAL_OBJECT && kind != QUAL_DEBUG))) return dbgSetError(2);
   CmdCore* c = cmdCore();
@@ -521,6 +546,13 @@ int cmdSave(CmdParsed* p) {
     if (argCount(p) > 1) return dbgSetError(4);
     if (argCount(p) < 1) return dbgSetError(5);
     return c->saveAliases(argText(p, 0));
+  }
+  if (qual(p, 0) == QUAL_COVERAGE) {
+    if (int r = coverageRefused(p)) return r;
+    if (argCount(p) < 1) return dbgSetError(5);
+    std::string path;
+    if (!resolveName(argText(p, 0), ".COV", &path)) return -1;
+    return c->saveCoverage(path.c_str());
   }
   if (argCount(p) != 2 || !argRange(p, 1)) return dbgSetError(5);
   const CmdRangeRecord* r = argRange(p, 1);

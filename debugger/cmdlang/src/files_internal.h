@@ -18,6 +18,9 @@ void fileSetLoaded();
 // The name with its default extension made absolute against the session's
 // base folder: false (515 pushed) when it is too long.
 bool fileResolveName(const char* name, const char* extension, std::string* path);
+// An existing file of the path: the path, else the one file of its folder
+// whose name matches without regard to case.
+void fileMatchExisting(std::string* path);
 
 // The block the back-end is told a load starts with (environment command
 // 3/4): the kind of load and whether its address is in the target's range.

@@ -22,6 +22,7 @@
 #include "run/timers.h"
 #include "run/registers.h"
 #include "run/events.h"
+#include "run/event_slots.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ struct BoundStep {
 };
 BoundStep g_bound[] = {{"uaInit", nullptr},
                        {"uaExit", nullptr},
-                       {"ueResetAll", nullptr},
-                       {"ueResetAfterSession", nullptr},
-                       {"ueResetStub", nullptr},
+                       {"ueResetAll", ueResetAll},
+                       {"ueResetAfterSession", ueResetAfterSession},
+                       {"ueResetStub", ueResetStub},
                        {"TRACE", [] { return cmdl::resetTraceState(), 0; }},
                        {"TTRACE", nullptr}};
 

@@ -48,15 +48,15 @@ static const uint32_t kArgs_CALL[] = {CMD_ARG_REST, 0};
 static const uint32_t kArgs_SHOW_CALLS[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
 static const uint32_t kArgs_CMD[] = {CMD_ARG_REST, 0};
 static const CmdQualSlot kQuals_CANCEL_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_CANCEL_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_CANCEL_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_CANCEL_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_DISABLE_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_DISABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_DISABLE_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_DISABLE_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_ENABLE_CODEEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_ENABLE_CODEEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_ENABLE_CODEEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_ENABLE_CODEEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_CODEEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SET_CODEEVENT[] = {{QUAL_BREAKCONDITION, 0, 0}, {0, 0, 0}};
@@ -85,19 +85,19 @@ static const uint32_t kArgs_SHOW_DATABREAK[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|
 static const uint32_t kArgs_SHOW_DATABREAK_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_SHOW_DATABREAK[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_SHOW_DATABREAK_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_CANCEL_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_CANCEL_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_CANCEL_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_CANCEL_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_DISABLE_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_DISABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_DISABLE_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_DISABLE_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_ENABLE_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 2, 0};
+static const uint32_t kArgs_ENABLE_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_LIST, 8, 0};
 static const uint32_t kArgs_ENABLE_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
 static const CmdQualVariant kVariants_ENABLE_DATAEVENT[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_DATAEVENT_ALL}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SET_DATAEVENT[] = {{QUAL_BREAKCONDITION, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_WRITE, 0, 2}, {QUAL_BYTE, 0, 3}, {QUAL_HALFWORD, 0, 3}, {QUAL_WORD, 0, 3}, {0, 0, 0}};
-static const uint32_t kArgs_SET_DATAEVENT[] = {CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_DATAEVENT[] = {CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DECIMAL, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualSlot kQuals_SHOW_DATAEVENT[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SHOW_DATAEVENT[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 2, 0};
 static const uint32_t kArgs_SHOW_DATAEVENT_ALL[] = {CMD_ARG_NONE, 0};
@@ -155,7 +155,7 @@ static const CmdQualVariant kVariants_CANCEL_INTERRUPT[] = {{QUAL_ALL, 1, nullpt
 static const CmdQualSlot kQuals_SET_INTERRUPT[] = {{QUAL_INTERVAL, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SET_INTERRUPT[] = {CMD_ARG_DECIMAL, CMD_ARG_DECIMAL, 0};
 static const uint32_t kArgs_LIST[] = {CMD_ARG_SOURCE_LINE|CMD_ARG_OPTIONAL|CMD_ARG_RANGE_DEC, CMD_ARG_ALT, CMD_ARG_ADDRESS|CMD_ARG_OPTIONAL, CMD_ARG_ALT, CMD_ARG_DOT|CMD_ARG_OPTIONAL, 0};
-static const CmdQualSlot kQuals_LOAD[] = {{QUAL_OBJECT, 0, 0}, {QUAL_DEBUG, 0, 0}, {QUAL_ALIAS, 0, 0}, {QUAL_BINARY, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_AUTOMATIC, 0, 2}, {QUAL_MANUAL, 0, 2}, {QUAL_BYTE, 0, 3}, {QUAL_HALFWORD, 0, 3}, {QUAL_WORD, 0, 3}, {QUAL_DWORD, 0, 3}, {QUAL_ONDEMAND, 0, 4}, {0, 0, 0}};
+static const CmdQualSlot kQuals_LOAD[] = {{QUAL_OBJECT, 0, 0}, {QUAL_DEBUG, 0, 0}, {QUAL_ALIAS, 0, 0}, {QUAL_BINARY, 0, 0}, {QUAL_COVERAGE, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_AUTOMATIC, 0, 2}, {QUAL_MANUAL, 0, 2}, {QUAL_BYTE, 0, 3}, {QUAL_HALFWORD, 0, 3}, {QUAL_WORD, 0, 3}, {QUAL_DWORD, 0, 3}, {QUAL_ONDEMAND, 0, 4}, {0, 0, 0}};
 static const uint32_t kArgs_LOAD[] = {CMD_ARG_PATH, 0};
 static const uint32_t kArgs_LOAD_BINARY[] = {CMD_ARG_PATH, CMD_ARG_ADDRESS, CMD_ARG_INTEGER|CMD_ARG_OPTIONAL, CMD_ARG_INTEGER|CMD_ARG_OPTIONAL, 0};
 static const CmdQualVariant kVariants_LOAD[] = {{QUAL_BINARY, 4, nullptr, 0, kArgs_LOAD_BINARY}, {0, 0, nullptr, 0, nullptr}};
@@ -223,10 +223,10 @@ static const uint32_t kArgs_SET_REGISTER[] = {CMD_ARG_SEPARATED, CMD_SEP_EQUALS,
 static const CmdQualSlot kQuals_SHOW_REGISTER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SHOW_REGISTER[] = {CMD_ARG_TEXT|CMD_ARG_OPTIONAL, 0};
 static const CmdQualSlot kQuals_SET_RUNMODE[] = {{QUAL_TRACE, 0, 0}, {QUAL_REALTIME, 0, 0}, {QUAL_INTERNALTRACE, 0, 0}, {QUAL_EXTERNALTRACE, 0, 0}, {0, 0, 0}};
-static const CmdQualSlot kQuals_SAVE[] = {{QUAL_ALIAS, 0, 0}, {QUAL_BINARY, 0, 0}, {0, 0, 0}};
+static const CmdQualSlot kQuals_SAVE[] = {{QUAL_ALIAS, 0, 0}, {QUAL_BINARY, 0, 0}, {QUAL_COVERAGE, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SAVE[] = {CMD_ARG_PATH, CMD_ARG_ADDRESS|CMD_ARG_RANGE, 0};
 static const uint32_t kArgs_SAVE_ALIAS[] = {CMD_ARG_PATH, 0};
-static const CmdQualVariant kVariants_SAVE[] = {{QUAL_ALIAS, 1, nullptr, 0, kArgs_SAVE_ALIAS}, {0, 0, nullptr, 0, nullptr}};
+static const CmdQualVariant kVariants_SAVE[] = {{QUAL_ALIAS, 1, nullptr, 0, kArgs_SAVE_ALIAS}, {QUAL_COVERAGE, 1, nullptr, 0, kArgs_SAVE_ALIAS}, {0, 0, nullptr, 0, nullptr}};
 static const uint32_t kArgs_SET_SBREAK[] = {CMD_ARG_TEXT|CMD_ARG_OPTIONAL, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_T, CMD_ARG_INTEGER, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualSlot kQuals_SET_SEQUENCE[] = {{QUAL_ON, 0, 0}, {QUAL_OFF, 0, 0}, {QUAL_CODE, 0, 1}, {QUAL_DATA, 0, 1}, {QUAL_ALL, 0, 1}, {0, 0, 0}};
 static const uint32_t kArgs_SET_SEQUENCE[] = {CMD_ARG_REST, 0};
@@ -245,26 +245,18 @@ static const CmdQualSlot kQuals_SHOW_TRACE_FILE[] = {{QUAL_CYCLE, 0, 0}, {QUAL_I
 static const uint32_t kArgs_SHOW_TRACE_FILE[] = {CMD_ARG_PATH|CMD_ARG_OPTIONAL, 0};
 static const CmdQualVariant kVariants_SHOW_TRACE[] = {{QUAL_STATUS, 5, nullptr, 0, kArgs_SHOW_TRACE_STATUS}, {QUAL_FILE, 3, kQuals_SHOW_TRACE_FILE, 0, kArgs_SHOW_TRACE_FILE}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_CANCEL_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_CANCEL_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_CANCEL_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_CANCEL_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_CANCEL_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_CANCEL_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_DISABLE_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_DISABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_DISABLE_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_DISABLE_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_DISABLE_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_DISABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_ENABLE_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_ENABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_ENABLE_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_ENABLE_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_ENABLE_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_ENABLE_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_SET_TRACETRIGGER[] = {{QUAL_CODE, 0, 0}, {QUAL_READ, 0, 1}, {QUAL_WRITE, 0, 2}, {QUAL_ENABLETRACE, 0, 3}, {QUAL_DISABLETRACE, 0, 3}, {QUAL_BYTE, 0, 4}, {QUAL_HALFWORD, 0, 4}, {QUAL_WORD, 0, 4}, {QUAL_ANYTHING, 0, 4}, {0, 0, 0}};
 static const uint32_t kArgs_SET_TRACETRIGGER[] = {CMD_ARG_ADDRESS, 0};
-static const uint32_t kArgs_SET_TRACETRIGGER_READ[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
-static const uint32_t kArgs_SET_TRACETRIGGER_WRITE[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_TRACETRIGGER_READ[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SET_TRACETRIGGER_WRITE[] = {CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, CMD_ARG_ALT, CMD_ARG_DATA_ADDRESS, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_NOT_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const CmdQualVariant kVariants_SET_TRACETRIGGER[] = {{QUAL_READ, 4, nullptr, 0, kArgs_SET_TRACETRIGGER_READ}, {QUAL_WRITE, 4, nullptr, 0, kArgs_SET_TRACETRIGGER_WRITE}, {0, 0, nullptr, 0, nullptr}};
 static const CmdQualSlot kQuals_SHOW_TRACETRIGGER[] = {{QUAL_ALL, 0, 0}, {0, 0, 0}};
-static const uint32_t kArgs_SHOW_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, 0};
-static const uint32_t kArgs_SHOW_TRACETRIGGER_ALL[] = {CMD_ARG_NONE, 0};
-static const CmdQualVariant kVariants_SHOW_TRACETRIGGER[] = {{QUAL_ALL, 1, nullptr, 0, kArgs_SHOW_TRACETRIGGER_ALL}, {0, 0, nullptr, 0, nullptr}};
+static const uint32_t kArgs_SHOW_TRACETRIGGER[] = {CMD_ARG_DECIMAL|CMD_ARG_MAY_END|CMD_ARG_LIST, 4, 0};
 static const CmdQualSlot kQuals_SET_TRIGGER[] = {{QUAL_BREAK, 0, 0}, {QUAL_NOBREAK, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_SET_TTRACE[] = {CMD_ARG_INTEGER|CMD_ARG_OPTIONAL, 0};
 static const CmdQualSlot kQuals_SHOW_TTRACE[] = {{QUAL_STATUS, 0, 0}, {0, 0, 0}};
@@ -787,11 +779,11 @@ const CmdSyntaxEntry kSyntaxTable[] = {
   {CMD_SEARCH_TRACE, 3, kQuals_SEARCH_TRACE, nullptr, kArgs_SEARCH_TRACE},
   {CMD_SET_TRACE, 3, kQuals_SET_TRACE, nullptr, nullptr},
   {CMD_SHOW_TRACE, 5, kQuals_SHOW_TRACE, kVariants_SHOW_TRACE, kArgs_SHOW_TRACE},
-  {CMD_CANCEL_TRACETRIGGER, 1, kQuals_CANCEL_TRACETRIGGER, kVariants_CANCEL_TRACETRIGGER, kArgs_CANCEL_TRACETRIGGER},
-  {CMD_DISABLE_TRACETRIGGER, 1, kQuals_DISABLE_TRACETRIGGER, kVariants_DISABLE_TRACETRIGGER, kArgs_DISABLE_TRACETRIGGER},
-  {CMD_ENABLE_TRACETRIGGER, 1, kQuals_ENABLE_TRACETRIGGER, kVariants_ENABLE_TRACETRIGGER, kArgs_ENABLE_TRACETRIGGER},
+  {CMD_CANCEL_TRACETRIGGER, 1, kQuals_CANCEL_TRACETRIGGER, nullptr, kArgs_CANCEL_TRACETRIGGER},
+  {CMD_DISABLE_TRACETRIGGER, 1, kQuals_DISABLE_TRACETRIGGER, nullptr, kArgs_DISABLE_TRACETRIGGER},
+  {CMD_ENABLE_TRACETRIGGER, 1, kQuals_ENABLE_TRACETRIGGER, nullptr, kArgs_ENABLE_TRACETRIGGER},
   {CMD_SET_TRACETRIGGER, 5, kQuals_SET_TRACETRIGGER, kVariants_SET_TRACETRIGGER, kArgs_SET_TRACETRIGGER},
-  {CMD_SHOW_TRACETRIGGER, 1, kQuals_SHOW_TRACETRIGGER, kVariants_SHOW_TRACETRIGGER, kArgs_SHOW_TRACETRIGGER},
+  {CMD_SHOW_TRACETRIGGER, 1, kQuals_SHOW_TRACETRIGGER, nullptr, kArgs_SHOW_TRACETRIGGER},
   {CMD_SET_TRIGGER, 1, kQuals_SET_TRIGGER, nullptr, nullptr},
   {CMD_SHOW_TRIGGER, 0, nullptr, nullptr, nullptr},
   {CMD_CLEAR_TTRACE, 0, nullptr, nullptr, nullptr},
@@ -990,9 +982,9 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CANCEL_ALIAS, cmdCancelAlias},
   {CMD_SET_ALIAS, cmdSetAlias},
   {CMD_SHOW_ALIAS, cmdShowAlias},
-  {CMD_DISABLE_ALIGNMENTBREAK, cmdNotAvailable},
-  {CMD_ENABLE_ALIGNMENTBREAK, cmdNotAvailable},
-  {CMD_SHOW_ALIGNMENTBREAK, cmdNotAvailable},
+  {CMD_DISABLE_ALIGNMENTBREAK, cmdDisableAlignmentBreak},
+  {CMD_ENABLE_ALIGNMENTBREAK, cmdEnableAlignmentBreak},
+  {CMD_SHOW_ALIGNMENTBREAK, cmdShowAlignmentBreak},
   {CMD_ASSEMBLE, cmdAssemble},
   {CMD_BATCH, cmdBatch},
   {CMD_CANCEL_BREAK, cmdCancelBreak},
@@ -1006,22 +998,22 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CLEAR_CALL, cmdClearCall},
   {CMD_SHOW_CALLS, cmdShowCalls},
   {CMD_CMD, cmdEmulatorCommand},
-  {CMD_CANCEL_CODEEVENT, cmdNotAvailable},
-  {CMD_DISABLE_CODEEVENT, cmdNotAvailable},
-  {CMD_ENABLE_CODEEVENT, cmdNotAvailable},
-  {CMD_SET_CODEEVENT, cmdNotAvailable},
-  {CMD_SHOW_CODEEVENT, cmdNotAvailable},
+  {CMD_CANCEL_CODEEVENT, cmdCancelCodeEvent},
+  {CMD_DISABLE_CODEEVENT, cmdDisableCodeEvent},
+  {CMD_ENABLE_CODEEVENT, cmdEnableCodeEvent},
+  {CMD_SET_CODEEVENT, cmdSetCodeEvent},
+  {CMD_SHOW_CODEEVENT, cmdShowCodeEvent},
   {CMD_COMPARE, cmdCompare},
   {CMD_CANCEL_DATABREAK, cmdCancelDataBreak},
   {CMD_DISABLE_DATABREAK, cmdDisableDataBreak},
   {CMD_ENABLE_DATABREAK, cmdEnableDataBreak},
   {CMD_SET_DATABREAK, cmdSetDataBreak},
   {CMD_SHOW_DATABREAK, cmdShowDataBreak},
-  {CMD_CANCEL_DATAEVENT, cmdNotAvailable},
-  {CMD_DISABLE_DATAEVENT, cmdNotAvailable},
-  {CMD_ENABLE_DATAEVENT, cmdNotAvailable},
-  {CMD_SET_DATAEVENT, cmdNotAvailable},
-  {CMD_SHOW_DATAEVENT, cmdNotAvailable},
+  {CMD_CANCEL_DATAEVENT, cmdCancelDataEvent},
+  {CMD_DISABLE_DATAEVENT, cmdDisableDataEvent},
+  {CMD_ENABLE_DATAEVENT, cmdEnableDataEvent},
+  {CMD_SET_DATAEVENT, cmdSetDataEvent},
+  {CMD_SHOW_DATAEVENT, cmdShowDataEvent},
   {CMD_CANCEL_DATATRACEAREA, cmdCancelDataTraceArea},
   {CMD_SET_DATATRACEAREA, cmdSetDataTraceArea},
   {CMD_SHOW_DATATRACEAREA, cmdShowDataTraceArea},
@@ -1030,11 +1022,11 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_DOWN, cmdDown},
   {CMD_DUMP, cmdDump},
   {CMD_ENTER, cmdEnter},
-  {CMD_CANCEL_EVENT, cmdNotAvailable},
-  {CMD_DISABLE_EVENT, cmdNotAvailable},
-  {CMD_ENABLE_EVENT, cmdNotAvailable},
-  {CMD_SET_EVENT, cmdNotAvailable},
-  {CMD_SHOW_EVENT, cmdNotAvailable},
+  {CMD_CANCEL_EVENT, cmdCancelEvent},
+  {CMD_DISABLE_EVENT, cmdDisableEvent},
+  {CMD_ENABLE_EVENT, cmdEnableEvent},
+  {CMD_SET_EVENT, cmdSetEvent},
+  {CMD_SHOW_EVENT, cmdShowEvent},
   {CMD_EXAMINE, cmdExamine},
   {CMD_EXIT, cmdExit},
   {CMD_DISABLE_EXTERNALMEMORY, cmdDisableExtMemory},
@@ -1076,18 +1068,18 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SHOW_OUTPUT, cmdShowOutput},
   {CMD_SET_PATH, cmdSetPath},
   {CMD_SHOW_PATH, cmdShowPath},
-  {CMD_CLEAR_PERFORMANCE, cmdNotAvailable},
-  {CMD_SET_PERFORMANCE, cmdNotAvailable},
-  {CMD_SHOW_PERFORMANCE, cmdNotAvailable},
+  {CMD_CLEAR_PERFORMANCE, cmdClearPerformance},
+  {CMD_SET_PERFORMANCE, cmdSetPerformance},
+  {CMD_SHOW_PERFORMANCE, cmdShowPerformance},
   {CMD_PRINTF, cmdPrintf},
   {CMD_QUIT, cmdQuit},
   {CMD_SET_RADIX, cmdSetRadix},
   {CMD_SHOW_RADIX, cmdShowRadix},
-  {CMD_CANCEL_RAMCHECK, cmdNotAvailable},
-  {CMD_DISABLE_RAMCHECK, cmdNotAvailable},
-  {CMD_ENABLE_RAMCHECK, cmdNotAvailable},
-  {CMD_SET_RAMCHECK, cmdNotAvailable},
-  {CMD_SHOW_RAMCHECK, cmdNotAvailable},
+  {CMD_CANCEL_RAMCHECK, cmdCancelRamCheck},
+  {CMD_DISABLE_RAMCHECK, cmdDisableRamCheck},
+  {CMD_ENABLE_RAMCHECK, cmdEnableRamCheck},
+  {CMD_SET_RAMCHECK, cmdSetRamCheck},
+  {CMD_SHOW_RAMCHECK, cmdShowRamCheck},
   {CMD_SET_REGISTER, cmdSetRegister},
   {CMD_SHOW_REGISTER, cmdShowRegister},
   {CMD_RESET, cmdReset},
@@ -1098,11 +1090,11 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SET_SBREAK, cmdSetSysCallBreak},
   {CMD_SHOW_SBREAK, cmdShowSysCallBreak},
   {CMD_SHOW_SCOPE, cmdShowScope},
-  {CMD_CANCEL_SEQUENCE, cmdNotAvailable},
-  {CMD_DISABLE_SEQUENCE, cmdNotAvailable},
-  {CMD_ENABLE_SEQUENCE, cmdNotAvailable},
-  {CMD_SET_SEQUENCE, cmdNotAvailable},
-  {CMD_SHOW_SEQUENCE, cmdNotAvailable},
+  {CMD_CANCEL_SEQUENCE, cmdCancelSequence},
+  {CMD_DISABLE_SEQUENCE, cmdDisableSequence},
+  {CMD_ENABLE_SEQUENCE, cmdEnableSequence},
+  {CMD_SET_SEQUENCE, cmdSetSequence},
+  {CMD_SHOW_SEQUENCE, cmdShowSequence},
   {CMD_SET_SOURCE, cmdSetSource},
   {CMD_SHOW_SOURCE, cmdShowSource},
   {CMD_SHOW_STATUS, cmdShowStatus},
@@ -1119,13 +1111,13 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SEARCH_TRACE, cmdSearchTrace},
   {CMD_SET_TRACE, cmdSetTrace},
   {CMD_SHOW_TRACE, cmdShowTrace},
-  {CMD_CANCEL_TRACETRIGGER, cmdNotAvailable},
-  {CMD_DISABLE_TRACETRIGGER, cmdNotAvailable},
-  {CMD_ENABLE_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SET_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SHOW_TRACETRIGGER, cmdNotAvailable},
-  {CMD_SET_TRIGGER, cmdNotAvailable},
-  {CMD_SHOW_TRIGGER, cmdNotAvailable},
+  {CMD_CANCEL_TRACETRIGGER, cmdCancelTraceTrigger},
+  {CMD_DISABLE_TRACETRIGGER, cmdDisableTraceTrigger},
+  {CMD_ENABLE_TRACETRIGGER, cmdEnableTraceTrigger},
+  {CMD_SET_TRACETRIGGER, cmdSetTraceTrigger},
+  {CMD_SHOW_TRACETRIGGER, cmdShowTraceTrigger},
+  {CMD_SET_TRIGGER, cmdSetTrigger},
+  {CMD_SHOW_TRIGGER, cmdShowTrigger},
   {CMD_CLEAR_TTRACE, cmdNotAvailable},
   {CMD_DISABLE_TTRACE, cmdNotAvailable},
   {CMD_ENABLE_TTRACE, cmdNotAvailable},

@@ -435,9 +435,8 @@ TEST_F(DbgCli, CmdSubCommands) {
   // CMD name[=value]: PRCSTEP shows and sets the command files' step
   // switch and ECHO the command echo (a bad value is error 6); HELP prints
   // the usage lines (28, its own first; one by name); TYPE writes a file;
-  // LIST prints the usage lines and the offered values; an unknown name
-  // does nothing; CMD alone is error 1; a sub-command not offered here
-  // answers "not supported".
+  // LIST prints the usage lines and every value (the back-end's refusals
+  // are not shown); an unknown name is error 6; CMD alone is error 1.
   write("t.txt", "one\ntwo\n");
   write("cmd.prc",
         "CMD PRCSTEP\nCMD prcstep=on\nCMD PRCSTEP\nCMD PRCSTEP=maybe\nCMD HELP=Prcstep\nCMD TYPE=t.txt\n"
@@ -447,12 +446,18 @@ TEST_F(DbgCli, CmdSubCommands) {
   const std::string head =
       "CMD PRCSTEP\nPRCSTEP : <OFF>\nCMD prcstep=on\nCMD PRCSTEP\nPRCSTEP : <ON>\nCMD PRCSTEP=maybe\n"
       "*** E4006S: A parameter is wrong. \nCMD HELP=Prcstep\nCMD PRCSTEP[=ON|=OFF]\nCMD TYPE=t.txt\none\ntwo\n"
-      "CMD NOSUCH\nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\nCMD HELP[=command]\n";
+      "CMD NOSUCH\n*** E4006S: A parameter is wrong. \nCMD\n*** E4001S: The command name is wrong. \nCMD LIST\n"
+      "CMD HELP[=command]\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
   // LIST: help's usage lines first, then the offered values.
-  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nSRC_SIZE : <AUTO>\nCMD PRCSTEP=OFF\n"
+  EXPECT_NE(r.out.find("CMD SRC_SIZE[={AUTO|FIXED}]\nECHO    : <OFF>\nPRCSTEP : <ON>\nTRANS    : <OFF>\n"
+                       "TIMEOUT : <0>\nProtocol is <Dual>\nSEND LENGTH : <1000>\nRECEIVE LENGTH : <64>\n"
+                       "STEP COUNT : <100000>\nCMIOCTRL : <unload>\n"
+                       "UP VOLT : <0.0> , LOW VOLT : <0.0>\nUP VOLT : <0.0> , LOW VOLT : <0.0>\n"
+                       "CPUCHK : <ENABLE>\nCPU_CHECK : <ENABLE>\nRAMC_INT : <9C3E>\nRAMC_MON : <100>\n"
+                       "RAMC_BIT : <01>\nRAMC_DUMP : <DISABLE>\nSRC_SIZE : <AUTO>\nCMD PRCSTEP=OFF\n"
                        "CMD ECHO=ON\nCMD ECHO\nECHO    : <ON>\nCMD ECHO=NO\n*** E4006S: A parameter is wrong. \n"
-                       "CMD TRANS=ON\n*** E4143S: Not supported by this device. (QC44010)\nCMD HELP\n"),
+                       "CMD TRANS=ON\nCMD HELP\n"),
             std::string::npos)
       << r.out;
   const std::string help = r.out.substr(r.out.rfind("CMD HELP\n") + 9);

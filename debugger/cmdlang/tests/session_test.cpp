@@ -61,7 +61,7 @@ TEST_F(SessionTest, ResetRunsEveryModuleInOrderAndOrsTheResults) {
   const std::vector<std::string> want = {
       "PqdiInitialize", "ugInitExecution", "ufSetCallMode", "utSetSourceDisplay", "ueSetPathList",
       "umClearFirstMapArea", "ubResetSpecialBreaks", "utResetSourceDisplay", "ueEnableVerifyAtStart", "upClearTimer",
-      "ueDisableWatchdogAtStart", "urResetRegisterDisplay", "ufReset", "symResetTables", "uaInit",
+      "ueDisableWatchdogAtStart", "urResetRegisterDisplay", "ufReset", "symResetTables", "uaInit", "ueResetAll",
       "ugResetToolExecution", "PqdiMemCheckHighSpeedAccess"};
   EXPECT_EQ(g_trace, want);
   EXPECT_EQ(g_boundCalls, 1);
@@ -91,8 +91,8 @@ TEST_F(SessionTest, EndRemovesAliasesAndVariablesButKeepsMacros) {
   fake.results["PqdiExit"] = -1;
   EXPECT_EQ(engSessionEnd(), 0);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"ubResetSpecialBreaks", "utResetEvents", "symResetTables", "PqdiExit",
-                                               "aliasDeleteAll", "varDeleteAll", "ugClearSpecialExecution",
-                                               "PqdiInitClose"}));
+                                               "aliasDeleteAll", "varDeleteAll", "ueResetAfterSession",
+                                               "ugClearSpecialExecution", "PqdiInitClose"}));
   EXPECT_EQ(fake.Calls("PqdiExit").size(), 1u);
   EXPECT_EQ(fake.Calls("PqdiInitClose").size(), 1u);
   EXPECT_EQ(aliasFind("A"), nullptr);

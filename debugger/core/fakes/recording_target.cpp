@@ -226,6 +226,15 @@ int monitorId() {
   record("PqdiEnvGetMonitorID");
   return g_target ? static_cast<int>(g_target->monitorId) : 0;
 }
+// The monitor information block with the chosen version (byte 4).
+int monitorInformation(PqdiMonitorInfo* info) {
+  record("PqdiInitReadMonInf");
+  if (info) {
+    *info = PqdiMonitorInfo{};
+    info->version[0] = g_target ? g_target->monitorVersion : 0;
+  }
+  return 0;
+}
 int chipId() {
   record("PqdiEnvGetChip");
   return g_target ? static_cast<int>(g_target->chip) : 0;
@@ -304,6 +313,7 @@ const Special kSpecials[] = {
     {"PqdiEnvGetSendLength", reinterpret_cast<void*>(&getSend)},
     {"PqdiEnvGetReceiveLength", reinterpret_cast<void*>(&getReceive)},
     {"PqdiEnvGetMonitorID", reinterpret_cast<void*>(&monitorId)},
+    {"PqdiInitReadMonInf", reinterpret_cast<void*>(&monitorInformation)},
     {"PqdiEnvGetChip", reinterpret_cast<void*>(&chipId)},
     {"PqdiOtherGetAnlError", reinterpret_cast<void*>(&anlError)},
     {"PqdiMemSetAccessBusWidth2", reinterpret_cast<void*>(&setBusWidth2)},

@@ -49,6 +49,7 @@ class RecordingTarget {
   uint32_t sendLength = 0, receiveLength = 0;
   int readComNumberResult = 1;  // fails
   uint32_t monitorId = 0;
+  uint8_t monitorVersion = 0;  // byte 4 of the monitor information
   uint32_t chip = 0;
   std::vector<std::pair<PqdiRange, uint32_t>> busWidth2;
   std::vector<std::pair<PqdiRange, uint32_t>> inaccessible;

@@ -17,6 +17,7 @@
 #include "kzdbg/cmdsession.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
+#include "kzdbg/coverage_files.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/value_field.h"
 #include "kzdbg/dispatcher.h"
@@ -810,6 +811,21 @@ int CoreCmdCore::loadObject(const char* file, int mode) {
   fileSetAutoMapping((mode & 3) == 2);
   return c->varEngine.VarEngineLoadProgram(file, (mode & 3) == 1, (mode & 16) != 0);
 }
+
+// The command language's coverage files are remembered as the menu's are.
+int CoreCmdCore::loadCoverage(const char* file) { return LoadCoverageFileNamed(file); }
+int CoreCmdCore::saveCoverage(const char* file) { return SaveCoverageFileAsNamed(file); }
+
+// Typed in the command window an outside program may run; from a command
+// file (or a macro it runs) only with the debugger setting OsCommand.
+int CoreCmdCore::osCommandAllowed() {
+  if (!batch_.running()) return 1;
+  CDebCore* c = core();
+  return c && c->debSetting.osCommand ? 1 : 0;
+}
+void CoreCmdCore::waitForOk(const char* text) { CoreUi().messageBox(text ? text : "", kBoxOk, 0); }
+void CoreCmdCore::setCommunicationTrace(int on) { PqdiDeviceSetMonitorW(on ? 1u : 0u); }
+void CoreCmdCore::frameExecEntry(const char* name) { SvcFrameExecEntry(name ? name : ""); }
 
 int CoreCmdCore::setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
                           int b) {

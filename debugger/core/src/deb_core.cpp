@@ -110,6 +110,7 @@ void installEngineParts() {
   run.outputLine = [](const char* text) { SvcOutputLine(text); };
   run.getCommKind = SvcGetCommKind;
   run.sleepMs = SvcSleep;
+  run.setMonitoring = SvcSetMonitoring;
   run.clearFrames = stkClearFrames;
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).

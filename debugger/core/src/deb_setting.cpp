@@ -187,6 +187,7 @@ int CDebSetting::LoadProfile() {
   commandList = isText("CommandList", "TRUE") ? 1 : 0;
   supAbsRelPath = isText("SupAbsRelPath", "TRUE") ? 1 : 0;
   dispAbsAllSrcFile = isText("DispAbsAllSrcFile", "TRUE") ? 1 : 0;
+  osCommand = isText("OsCommand", "TRUE") ? 1 : 0;
   supSrcRelPath = isText("SupSrcRelPath", "FALSE") ? 0 : 1;
   RegReadString("Mode\\Cmn", "RamChkRestFileSpace", &v);
   uint32_t space = 0;

@@ -1,9 +1,13 @@
 // Thin target calls of the environment settings (see env_calls.h).
 #include "env_calls.h"
 
+#include <algorithm>
+
 #include "kzdbg/engine.h"
 #include "kzdbg/pqdi_wrap.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
+#include "run/ram_checker.h"
 #include "run/trace.h"
 #include "run/vectors.h"
 
@@ -19,28 +23,18 @@ struct DataTraceArea {
 };
 DataTraceArea g_area;
 
-struct RamCheckOptions {
-  uint32_t enabled = 0, saveMode = 0, sampling = 1, csv = 0;
-  std::string logFile;
-};
-RamCheckOptions g_ram;
-
 }  // namespace
 
 int monitorId() { return PqdiEnvGetMonitorIDW() & 0xFFF; }
 int chipKind() { return PqdiEnvGetChipW() & 0xFFF; }
 bool extraEvents() { return monitorId() == 356 && ueGetExtraEventLevel() != 0; }
 
-int setTrigMode(uint32_t on) { return PqdiEnvSetTrigModeW(on); }
-int readTrigMode(uint32_t* on) { return PqdiEnvReadTrigModeW(on); }
+// The modes belong to the engine's environment modes.
+int setTrigMode(uint32_t on) { return ueSetTrigMode(on); }
+int readTrigMode(uint32_t* on) { return ueReadTrigMode(on); }
 
-int setAlignMode(uint32_t mode) { return PqdiKZEnvSetAlignModeW(mode & 1, (mode >> 1) & 1); }
-int readAlignMode(uint32_t* mode) {
-  uint32_t code = 0, data = 0;
-  const int r = PqdiKZEnvReadAlignModeW(&code, &data);
-  if (r == 0) *mode = (code ? 1u : 0u) | (data ? 2u : 0u);
-  return r;
-}
+int setAlignMode(uint32_t mode) { return ueSetAlignMode(mode); }
+int readAlignMode(uint32_t* mode) { return ueReadAlignMode(mode); }
 
 // The trace settings belong to the engine's trace services.
 int setTraceLostBreak(uint32_t on) { return utSetTraceLostBreak(on); }
@@ -84,52 +78,38 @@ int getDataTraceArea(TargetAddress* address, uint32_t* size, uint32_t* flags) {
 }
 void resetDataTraceArea() { g_area = DataTraceArea(); }
 
-// ---- RAM checker ------------------------------------------------------------------------
+// ---- RAM checker: the engine's RAM checker keeps the settings ----------------------------
 
-bool ramCheckSupported(int32_t commKind) { return commKind == 2 && monitorId() == 356; }
+bool ramCheckSupported(int32_t commKind) { return ukIsSupportedOn(commKind) != 0; }
 
 bool ramCheckAvailable(int32_t commKind) {
   if (!ramCheckSupported(commKind) || ueGetMonitorFunction() != UE_MONITOR_RAMCHECK) return false;
   return ramCheckChannels() > 0;
 }
 
-int ramCheckChannels() {
-  const int n = PqdiRamChkGetMaxChannelW();
-  return n < 0 ? 0 : (n > 64 ? 64 : n);
-}
+int ramCheckChannels() { return std::min(ukGetMaxChannel(), 64); }
 
 int ramCheckSetAddress(uint32_t channel, const TargetAddress* address, uint32_t sizeCode, uint32_t extra) {
-  if (sizeCode > 2 || address->offset > 0xFFFFFFFFu - ((1u << sizeCode) - 1)) return dbgSetError(6);
-  return PqdiRamChkSetAddrW(channel, address, sizeCode, extra);
+  return ukSetAddress(channel, address, sizeCode, extra);
 }
 int ramCheckGetAddress(uint32_t channel, TargetAddress* address, uint32_t* sizeCode, uint32_t* extra) {
-  return PqdiRamChkGetAddrW(channel, address, sizeCode, extra);
+  return ukGetAddress(channel, address, sizeCode, extra);
 }
-int ramCheckCancelAddress(uint32_t channel) { return PqdiRamChkCancelAddrW(channel); }
-
-int ramCheckEnable(uint32_t on) {
-  g_ram.enabled = on ? 1 : 0;
-  return on ? PqdiRamChkEnableW() : PqdiRamChkDisableW();
-}
-int ramCheckIsEnabled() { return static_cast<int>(g_ram.enabled); }
-void ramCheckSetSaveMode(uint32_t mode) { g_ram.saveMode = mode; }
-uint32_t ramCheckGetSaveMode() { return g_ram.saveMode; }
+int ramCheckCancelAddress(uint32_t channel) { return ukCancelAddress(channel); }
+int ramCheckEnable(uint32_t on) { return ukEnable(on ? 1 : 0); }
+int ramCheckIsEnabled() { return ukIsEnabled(); }
+void ramCheckSetSaveMode(uint32_t mode) { ukSetSaveMode(mode); }
+uint32_t ramCheckGetSaveMode() { return ukGetSaveMode(); }
 
 // Sampling mode 1 is the fixed interval; there is no other.
 int ramCheckSetSampling(uint32_t mode) {
   if (mode != 1) return dbgSetError(6);
-  g_ram.sampling = 1;
-  return PqdiRamChkSetIntervalW(39998);
+  return ukSetSampling(1);
 }
-uint32_t ramCheckGetSampling() { return g_ram.sampling; }
-void ramCheckSetLogFile(const std::string& name) { g_ram.logFile = name; }
-const std::string& ramCheckGetLogFile() { return g_ram.logFile; }
-int ramCheckSetLogFormat(uint32_t csv) {
-  if (csv > 1) return -1;
-  g_ram.csv = csv;
-  return 0;
-}
-uint32_t ramCheckGetLogFormat() { return g_ram.csv; }
-void ramCheckReset() { g_ram = RamCheckOptions(); }
+uint32_t ramCheckGetSampling() { return ukGetSamplingMode(); }
+void ramCheckSetLogFile(const std::string& name) { ukSetLogFile(name.c_str()); }
+std::string ramCheckGetLogFile() { return ukGetLogFile(); }
+int ramCheckSetLogFormat(uint32_t csv) { return ukSetLogFormat(csv); }
+uint32_t ramCheckGetLogFormat() { return ukGetLogFormat(); }
 
 }  // namespace envcall

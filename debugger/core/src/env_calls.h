@@ -50,9 +50,8 @@ uint32_t ramCheckGetSaveMode();
 int ramCheckSetSampling(uint32_t mode);
 uint32_t ramCheckGetSampling();
 void ramCheckSetLogFile(const std::string& name);
-const std::string& ramCheckGetLogFile();
+std::string ramCheckGetLogFile();
 int ramCheckSetLogFormat(uint32_t csv);
 uint32_t ramCheckGetLogFormat();
-void ramCheckReset();  // the kept options to their defaults
 
 }  // namespace envcall

@@ -14,6 +14,7 @@
 #include "kzdbg/setup_text.h"
 #include "run/breaks.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
 #include "run/events.h"
 #include "run/vectors.h"
 
@@ -458,6 +459,39 @@ void CEnvSetting::reloadExtraEventLists() {
   if (!emulationEnvFlag && IsDirectMode()) return;
   loadTraceTriggersAndSequence();
   loadPerformanceEvents();
+  applyExtraEventLists();
+}
+
+// Event breaks and trace triggers in any event mode (state -1 in a line is
+// disabled), the sequencer in the normal mode, the numbered events in the
+// performance mode; a line the target refuses is passed over (its error
+// stays for the caller to show).
+void CEnvSetting::applyExtraEventLists() {
+  for (EnvEventLine& l : eventBreaks) {
+    if (ubSetEventBreak(l.words) == 0 && int32_t(l.words[UB_WATCH_STATE]) == -1) ubDisableEventBreak(l.words);
+  }
+  for (EnvEventLine& l : traceTriggers) {
+    l.words[UT_TT_TYPE] = l.kind == 2 ? UT_TYPE_DATA : UT_TYPE_CODE;
+    if (utSetTraceTrigger(l.words) == 0 && int32_t(l.words[UT_TT_STATE]) == -1) utDisableTraceTrigger(l.words);
+  }
+  uint32_t mode = 0;
+  if (utReadEventMode(&mode) != 0) return;
+  if (mode == 0 && !seqLevels.empty()) {
+    std::vector<const uint32_t*> levels;
+    for (EnvEventLine& l : seqLevels) {
+      l.words[UT_SQ_TYPE] = l.kind == 2 ? UT_TYPE_DATA : UT_TYPE_CODE;
+      levels.push_back(l.words);
+    }
+    if (hasSeqRestart) seqRestart.words[UT_SQ_TYPE] = seqRestart.kind == 2 ? UT_TYPE_DATA : UT_TYPE_CODE;
+    utSetSequence(uint32_t(levels.size()), levels.data(), hasSeqRestart ? seqRestart.words : nullptr);
+  }
+  if (mode == 2) {
+    for (EnvEventLine& l : perfEvents) {
+      if (l.kind == 0) continue;
+      l.words[UT_HAS_ADDRESS] = 1;
+      utDefineEvent(l.kind == 1 ? l.words : nullptr, l.kind == 2 ? l.words : nullptr);
+    }
+  }
 }
 
 void CEnvSetting::deleteExtraEventLists() {

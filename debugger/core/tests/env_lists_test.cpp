@@ -13,6 +13,7 @@
 #include "kzdbg/setup_text.h"
 #include "kzsettings/ini.h"
 #include "run/breaks.h"
+#include "run/event_slots.h"
 #include "run/capabilities.h"
 #include "setup_fixture.h"
 #include "sim_program.h"
@@ -330,6 +331,16 @@ TEST_F(EnvListsTest, ExtraEventListsRoundTrip) {
   EXPECT_EQ(env.perfEvents[3].kind, 0);  // a bad slot is skipped
   ASSERT_EQ(env.traceTriggers.size(), 2u);
   EXPECT_EQ(env.traceTriggers[1].words[1], 2u);  // the trigger's kind
+  // The lists reached the target through the event slots: the two event
+  // breaks and the two triggers take the four slots (the disabled ones
+  // disabled), so the sequencer finds no free slot in the normal mode.
+  EXPECT_EQ(ubGetEventBreakCount(), 2);
+  EXPECT_EQ(utGetTraceTriggerCount(), 2);
+  EXPECT_EQ(t.CallsOf("PqdiKZEvtSetExtCEvent").size(), 3u);
+  EXPECT_EQ(t.CallsOf("PqdiKZEvtSetExtDataEvent").size(), 3u);
+  EXPECT_EQ(t.CallsOf("PqdiKZEvtDisableExtCEvent").size(), 2u);  // the second break, the first trigger
+  EXPECT_EQ(t.CallsOf("PqdiKZEvtDisableExtDataEvent").size(), 1u);
+  EXPECT_EQ(utGetSeqEventCount(), 0);
 
   auto expectWritten = [&] {
     EXPECT_EQ(value("Break Environment", "WatchBreak1"), wb1);

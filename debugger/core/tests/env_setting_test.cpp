@@ -264,6 +264,7 @@ TEST_F(EnvSettingTest, ParkedSectionsSurviveLoadAndSave) {
                    "[IceMonitor Environment]\r\nMode=" + std::to_string(choice) + "\r\n" + rmem + ram);
     RecordingTarget& t = bindTarget(kDebEmulator);
     t.monitorId = 356;
+    t.monitorVersion = 3;  // the RAM checker's monitor
     t.outs["PqdiKZEnvCheckExtTrace"] = {1};
     t.answers["PqdiRamChkGetMaxChannel"] = 4;
     ASSERT_EQ(load(), 0);

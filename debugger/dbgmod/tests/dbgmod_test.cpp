@@ -1134,15 +1134,15 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   const auto r = runHost(
       {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // The error is a message box of the IDE, not a line on the error output,
-  // shown when the run stops: while the F5 line waits for the windows or
-  // at the wait that follows (as fast as the run stops), before the state.
-  const std::string shown = WithoutFakeLog(r.out);
-  const size_t box = shown.find("\nbox OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
-                                "\\\" (loop.asm)\\\"\" -> OK\n");
-  EXPECT_NE(box, std::string::npos) << r.out;
-  EXPECT_LT(shown.find("> key F5\n"), box) << r.out;
-  EXPECT_LT(box, shown.find("> srcwin state\n")) << r.out;
+  // The error is a message box of the IDE, not a line on the error output:
+  // shown once the run has stopped, which may be while F5 is still being
+  // handled or during the wait.
+  const std::string out = WithoutFakeLog(r.out);
+  const size_t box = out.find("box OK \"*** E4130S: 現在の位置を表示するソースウィンドウがオープンできません。 "
+                              "\\\" (loop.asm)\\\"\" -> OK\n");
+  ASSERT_NE(box, std::string::npos) << r.out;
+  EXPECT_LT(out.find("> key F5\n"), box) << r.out;
+  EXPECT_LT(box, out.find("> srcwin state\n")) << r.out;
   EXPECT_EQ(r.err.find("現在の位置を表示するソースウィンドウがオープンできません"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("> srcwin state\nsource \"" + (dir / "moved" / "loop.asm").string() +
                        "\" lines 7 width 33 mode 2 top 1.0 caret 4.0\n"),

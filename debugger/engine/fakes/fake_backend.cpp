@@ -398,6 +398,7 @@ PqdiEntries makeTable() {
     // As the emulator back-ends fill it: the first word stays 0, the monitor
     // id is PqdiEnvGetMonitorID's.
     *m = PqdiMonitorInfo{};
+    m->version[0] = F().monitorVersion;
     return 0;
   };
 #define KZ_FAKE_FLAG(entry, field)        \
@@ -433,7 +434,34 @@ PqdiEntries makeTable() {
   KZ_FAKE_SET(PqdiKZEnvReportFPGAConfig)
   KZ_FAKE_SET(PqdiKZEnvSetPowerONDebugMode)
   KZ_FAKE_SET(PqdiEnvSetVerify)
+  KZ_FAKE_SET(PqdiEnvSetTrigMode)
+  KZ_FAKE_SET(PqdiEnvSetTimerScale)
+  KZ_FAKE_SET(PqdiKZTrcSetControl)
+  KZ_FAKE_SET(PqdiKZTrcSetBFMode)
+  KZ_FAKE_SET(PqdiKZTrcSetBufferFullTraceMode)
+  KZ_FAKE_SET(PqdiKZEvtSetCEventMode)
+  KZ_FAKE_SET(PqdiKZEvtSetDataEventMode)
 #undef KZ_FAKE_SET
+  t.PqdiKZEnvSetAlignMode = [](uint32_t a, uint32_t b) {
+    F().Log("PqdiKZEnvSetAlignMode " + std::to_string(a) + " " + std::to_string(b));
+    F().alignFlags[0] = a, F().alignFlags[1] = b;
+    return F().Result("PqdiKZEnvSetAlignMode");
+  };
+  t.PqdiKZEnvReadAlignMode = [](uint32_t* a, uint32_t* b) {
+    *a = F().alignFlags[0], *b = F().alignFlags[1];
+    return 0;
+  };
+  t.PqdiKZSeqSetSequential = [](uint32_t code, uint32_t level, const uint32_t* r) {
+    char b[96];
+    std::snprintf(b, sizeof b, "PqdiKZSeqSetSequential %u %u {%u %u %u %u}", code, level, r[0], r[1], r[2], r[3]);
+    F().Log(b);
+    return F().Result("PqdiKZSeqSetSequential");
+  };
+#define KZ_FAKE_CALL(entry) t.entry = [] { return F().Log(#entry), F().Result(#entry); };
+  KZ_FAKE_CALL(PqdiKZTrcInit)
+  KZ_FAKE_CALL(PqdiMemInitAccessBusWidth)
+  KZ_FAKE_CALL(PqdiKZMemInitRealtimeMonMap)
+#undef KZ_FAKE_CALL
   t.PqdiEnvSetIrqIcr = [](uint32_t i, uint32_t level) {
     F().Log("PqdiEnvSetIrqIcr " + std::to_string(i) + " " + std::to_string(level));
     return 0;
@@ -516,6 +544,14 @@ PqdiEntries makeTable() {
   KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableCEvent)
   KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableCEvent)
   KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelDataEvent)
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetExtCEvent)
+  KZ_FAKE_EVENT_SET(PqdiKZEvtSetExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableExtCEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtCancelExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtEnableExtDataEvent)
+  KZ_FAKE_EVENT_LIST(PqdiKZEvtDisableExtDataEvent)
 #undef KZ_FAKE_EVENT_SET
 #undef KZ_FAKE_EVENT_LIST
   t.PqdiKZEvtGetCodeEventMaxNumber = [] { return F().codeEventMax; };
@@ -528,6 +564,93 @@ PqdiEntries makeTable() {
     F().traceAreaMask = mask;
     F().traceAreaAccess = access;
     return F().Result("PqdiKZTrcSetDataArea");
+  };
+  // Coverage over the kept areas: two addresses per byte of the data
+  // (even 0x10, odd 0x01).
+  t.PqdiCovInitArea = [] {
+    F().Log("PqdiCovInitArea");
+    F().covAreas.clear();
+    return F().Result("PqdiCovInitArea");
+  };
+  t.PqdiCovCheckArea = [](const PqdiRange* r) {
+    F().Log("PqdiCovCheckArea " + hex(r->start.offset) + ".." + hex(r->end));
+    return F().covCheck;
+  };
+  t.PqdiCovSetArea = [](uint32_t n, const PqdiRange* r) {
+    std::string line = "PqdiCovSetArea " + std::to_string(n);
+    for (uint32_t i = 0; i < n; ++i) line += " " + hex(r[i].start.offset) + ".." + hex(r[i].end);
+    F().Log(line);
+    if (int e = F().Result("PqdiCovSetArea")) return e;
+    F().covAreas.assign(r, r + n);
+    return 0;
+  };
+  t.PqdiCovEnable = [] { return F().Log("PqdiCovEnable"), F().covEnabled = 1, F().Result("PqdiCovEnable"); };
+  t.PqdiCovDisable = [] { return F().Log("PqdiCovDisable"), F().covEnabled = 0, F().Result("PqdiCovDisable"); };
+  t.PqdiCovReadStatus = [](uint32_t* s) { return *s = F().covEnabled, 0; };
+  t.PqdiCovSetMapAttr = [](uint16_t a) { return F().covMapAttr = a, 0; };
+  t.PqdiCovReadMapAttr = [](uint32_t* a) { return *a = F().covMapAttr | 0xABCD0000u, 0; };
+  t.PqdiCovClearData = [](const PqdiRange* r) {
+    F().Log("PqdiCovClearData " + hex(r->start.offset) + ".." + hex(r->end));
+    auto& m = F().covExecuted;
+    m.erase(m.lower_bound(r->start.offset), m.upper_bound(r->end));
+    return F().Result("PqdiCovClearData");
+  };
+  t.PqdiCovReadData = [](const PqdiRange* r, uint8_t* b) {
+    F().Log("PqdiCovReadData " + hex(r->start.offset) + ".." + hex(r->end));
+    if (int e = F().Result("PqdiCovReadData")) return e;
+    const uint64_t n = uint64_t(r->end) - r->start.offset + 1;
+    std::memset(b, 0, size_t((n + 1) / 2));
+    const auto& m = F().covExecuted;
+    for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) {
+      const uint64_t k = it->first - r->start.offset;
+      b[k / 2] |= (k & 1) ? 0x01 : 0x10;
+    }
+    return 0;
+  };
+  t.PqdiCovWriteData = [](const PqdiRange* r, const uint8_t* b) {
+    F().Log("PqdiCovWriteData " + hex(r->start.offset) + ".." + hex(r->end));
+    for (uint64_t a = r->start.offset; a <= r->end; ++a) {
+      const uint64_t k = a - r->start.offset;
+      if (b[k / 2] & ((k & 1) ? 0x01 : 0x10)) F().covExecuted[uint32_t(a)] = 1;
+      else F().covExecuted.erase(uint32_t(a));
+    }
+    return F().Result("PqdiCovWriteData");
+  };
+  t.PqdiCovReadCount = [](const PqdiRange* r, uint32_t* count) {
+    const auto& m = F().covExecuted;
+    uint32_t n = 0;
+    for (auto it = m.lower_bound(r->start.offset); it != m.end() && it->first <= r->end; ++it) ++n;
+    count[0] = 1;
+    count[1] = n;
+    return 0;
+  };
+  // The RAM checker's channels.
+  t.PqdiRamChkInitialize = [] { return F().Log("PqdiRamChkInitialize"), F().Result("PqdiRamChkInitialize"); };
+  t.PqdiRamChkSetInterval = [](uint16_t v) {
+    F().Log("PqdiRamChkSetInterval " + std::to_string(v));
+    return F().ramInterval = v, 0;
+  };
+  t.PqdiRamChkEnable = [] { return F().Log("PqdiRamChkEnable"), F().ramEnabled = 1, 0; };
+  t.PqdiRamChkDisable = [] { return F().Log("PqdiRamChkDisable"), F().ramEnabled = 0, 0; };
+  t.PqdiRamChkGetMaxChannel = [] { return F().ramChannels; };
+  t.PqdiRamChkSetAddr = [](uint32_t c, const TargetAddress* a, uint32_t size, uint32_t access) {
+    char b[80];
+    std::snprintf(b, sizeof b, "PqdiRamChkSetAddr %u %08X %u %u", c, a->offset, size, access);
+    F().Log(b);
+    if (c >= uint32_t(F().ramChannels) || c >= 16) return -1;
+    F().ram[c] = {true, *a, size, access};
+    return 0;
+  };
+  t.PqdiRamChkGetAddr = [](uint32_t c, TargetAddress* a, uint32_t* size, uint32_t* access) {
+    if (c >= 16 || !F().ram[c].set) return -1;
+    *a = F().ram[c].address, *size = F().ram[c].size, *access = F().ram[c].access;
+    return 0;
+  };
+  t.PqdiRamChkCancelAddr = [](uint32_t c) {
+    F().Log("PqdiRamChkCancelAddr " + std::to_string(c));
+    if (c >= 16) return -1;
+    F().ram[c] = {};
+    return 0;
   };
   t.PqdiKZTrcReadDataArea = [](TargetAddress* a, uint32_t* mask, uint32_t* access) {
     *a = F().traceArea;

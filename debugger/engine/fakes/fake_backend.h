@@ -33,6 +33,7 @@ class FakeBackend {
   int debugType = 1;  // 0 emulator, 1 simulator, 2 monitor
   uint32_t chip = 0;
   uint32_t monitorId = 0;
+  uint8_t monitorVersion = 0;  // byte 4 of the monitor information
   int bigEndian = 1, bitOrder = 0, bitFieldOrder = 1;
   uint32_t extTrace = 0, extraEvent = 0, stubMcu = 0, emlMem = 0, cable = 0, realTimeMon = 0;
   uint32_t runMode = 0, autoWaitIndex = 0, ilMax = 31;
@@ -45,6 +46,25 @@ class FakeBackend {
   // The data trace area kept by PqdiKZTrcSetDataArea.
   TargetAddress traceArea{};
   uint32_t traceAreaMask = 0, traceAreaAccess = 0;
+  // The alignment-break flags (code, data) of PqdiKZEnvSetAlignMode.
+  uint32_t alignFlags[2] = {};
+
+  // ---- Coverage: the area list, the executed addresses, the switch
+  std::vector<PqdiRange> covAreas;
+  std::map<uint32_t, uint8_t> covExecuted;  // address -> 1
+  uint32_t covEnabled = 0, covMapAttr = 0;
+  int covCheck = 1;  // the PqdiCovCheckArea answer (0 refuses)
+
+  // ---- RAM checker: channels kept by PqdiRamChkSetAddr (an unset one
+  // fails its read), the switch and the interval
+  struct RamChannel {
+    bool set = false;
+    TargetAddress address{};
+    uint32_t size = 0, access = 0;
+  };
+  int ramChannels = 4;
+  RamChannel ram[16];
+  uint32_t ramEnabled = 0, ramInterval = 0;
 
   // ---- Memory: mapped areas (inclusive), bytes default 0
   void Map(uint32_t start, uint32_t end, uint32_t attribute = 7);

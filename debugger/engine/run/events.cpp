@@ -105,6 +105,13 @@ int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
   return 0;
 }
 
+// Every event from 1 to the target's highest number (none: nothing sent).
+int cancelAll(Kind& k, int max, ListFn cancel) {
+  std::vector<uint32_t> all;
+  for (int i = 1; i <= max; ++i) all.push_back(uint32_t(i));
+  return all.empty() ? 0 : cancelEvents(k, uint32_t(all.size()), all.data(), cancel);
+}
+
 int switchEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn fn, bool on) {
   const int r = fn(n, numbers);
   if (r != 0) return r;
@@ -182,6 +189,7 @@ int utDisableDataEvents(uint32_t n, const uint32_t* v) {
 int utReadDataEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadDataEvent)(number, e); }
 int utSetExtCodeEvent(const uint32_t* e) { return setEvent(g_events.extCode, e, PQ(PqdiKZEvtSetExtCEvent)); }
 int utCancelExtCodeEvents(uint32_t n, const uint32_t* v) {
+  if (n == kUtAllEvents || !v) return cancelAll(g_events.extCode, utGetExtCodeEventMax(), PQ(PqdiKZEvtCancelExtCEvent));
   return cancelEvents(g_events.extCode, n, v, PQ(PqdiKZEvtCancelExtCEvent));
 }
 int utEnableExtCodeEvents(uint32_t n, const uint32_t* v) {
@@ -193,6 +201,7 @@ int utDisableExtCodeEvents(uint32_t n, const uint32_t* v) {
 int utReadExtCodeEvent(uint32_t number, uint32_t* e) { return PQ(PqdiKZEvtReadExtCEvent)(number, e); }
 int utSetExtDataEvent(const uint32_t* e) { return setEvent(g_events.extData, e, PQ(PqdiKZEvtSetExtDataEvent)); }
 int utCancelExtDataEvents(uint32_t n, const uint32_t* v) {
+  if (n == kUtAllEvents || !v) return cancelAll(g_events.extData, utGetExtDataEventMax(), PQ(PqdiKZEvtCancelExtDataEvent));
   return cancelEvents(g_events.extData, n, v, PQ(PqdiKZEvtCancelExtDataEvent));
 }
 int utEnableExtDataEvents(uint32_t n, const uint32_t* v) {
@@ -323,9 +332,9 @@ int utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
   t += e[UT_ACCESS] == 1 ? "Read   " : e[UT_ACCESS] == 2 ? "Write  " : "R/W    ";
   t += fmt("%08X ", a.offset);
   t += e[UT_HAS_MASK] ? fmt("%08X ", e[UT_ADDRESS_MASK]) : "-------- ";
-  if (e[UT_HAS_DATA]) t += e[UT_NOT_EQUAL] ? fmt("!%08X ", e[UT_DATA]) : fmt(" %08X ", e[UT_DATA]);
+  if (e[UT_HAS_DATA]) t += e[UT_NOT_EQUAL] ? fmt("!%08X ", e[UT_DATA + 1]) : fmt(" %08X ", e[UT_DATA + 1]);
   else t += " -------- ";
-  t += e[UT_HAS_DATA_MASK] ? fmt("%08X ", e[UT_DATA_MASK]) : "-------- ";
+  t += e[UT_HAS_DATA_MASK] ? fmt("%08X ", e[UT_DATA_MASK + 1]) : "-------- ";
   t += sizeName(e[UT_SIZE]);
   if (ueIsStubMcu()) t += e[UT_CONDITION] ? "  *  " : "     ";
   t += symbolOf(a);
@@ -347,8 +356,9 @@ int utFormatExtEvent(const uint32_t* e, int data, char* buffer, uint32_t size) {
   t += fmt("%08X ", a.offset);
   t += e[UT_HAS_MASK] ? fmt("%08X  ", e[UT_ADDRESS_MASK]) : "--------  ";
   if (data && e[UT_HAS_DATA]) {
-    t += e[UT_NOT_EQUAL] ? fmt("!%08X  ", e[UT_DATA]) : fmt(" %08X  ", e[UT_DATA]);
-    t += e[UT_HAS_DATA_MASK] ? fmt("%08X    ", e[UT_DATA_MASK]) : "--------    ";
+    // The value and mask are I64Values: the low word follows the status.
+    t += e[UT_NOT_EQUAL] ? fmt("!%08X  ", e[UT_DATA + 1]) : fmt(" %08X  ", e[UT_DATA + 1]);
+    t += e[UT_HAS_DATA_MASK] ? fmt("%08X    ", e[UT_DATA_MASK + 1]) : "--------    ";
   } else {
     t += " --------  --------    ";
   }

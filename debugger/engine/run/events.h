@@ -13,6 +13,9 @@ enum UtEventWord : int {
   UT_ACCESS = 21, UT_SIZE = 22, UT_PASS = 25, UT_CURRENT = 26, UT_CONDITION = 37,
 };
 
+// The count that cancels every extended event (the numbers are not read).
+inline constexpr uint32_t kUtAllEvents = 0xFFFFFFFFu;
+
 int utSetCodeEvent(const uint32_t* event);
 int utCancelCodeEvents(uint32_t n, const uint32_t* numbers);
 int utEnableCodeEvents(uint32_t n, const uint32_t* numbers);

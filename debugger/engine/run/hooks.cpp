@@ -27,6 +27,7 @@ constexpr EngineRunHooks kNoRunHooks = {
       return 0;
     },
     nullptr,
+    nullptr,
 };
 
 EngineRunHooks g_runHooks = kNoRunHooks;
@@ -52,6 +53,7 @@ void engSetRunHooks(const EngineRunHooks* h) {
   engTakeEntry(g_runHooks.pcChanged, h->pcChanged, kNoRunHooks.pcChanged);
   engTakeEntry(g_runHooks.symbolAt, h->symbolAt, kNoRunHooks.symbolAt);
   g_runHooks.notifyEventChange = h->notifyEventChange;
+  g_runHooks.setMonitoring = h->setMonitoring;
 }
 
 const EngineRunHooks& engRunHooks() { return g_runHooks; }

@@ -45,6 +45,10 @@ struct EngineRunHooks {
   // actions as above; number 0 when a change takes several events). Left
   // null, events are told through notifyBreakChange with their address.
   void (*notifyEventChange)(int kind, int action, uint32_t number);
+  // Tells the execution thread that a monitoring function (the RAM
+  // checker) runs (1) or not (0): it then posts its monitoring message
+  // during runs.
+  void (*setMonitoring)(int on);
 };
 
 struct EngineServices;

@@ -21,6 +21,7 @@ namespace {
 struct TraceState {
   uint32_t control = 0;
   uint32_t bufferFull = 0;
+  uint32_t bufferFullTrace = 0;
   bool changed = false;
   int searchKind = 1;
   uint32_t searchWord = 0;
@@ -218,7 +219,13 @@ int utClear() {
   return PQ(PqdiKZTrcClear)();
 }
 
-int utSetBufferFullTrace(uint32_t stop) { return PQ(PqdiKZTrcSetBufferFullTraceMode)(stop ? 1 : 0); }
+int utSetBufferFullTrace(uint32_t stop) {
+  g_trace.bufferFullTrace = stop ? 1 : 0;
+  return PQ(PqdiKZTrcSetBufferFullTraceMode)(stop ? 1 : 0);
+}
+uint32_t utGetKeptTraceControl() { return g_trace.control; }
+uint32_t utGetKeptBufferFullMode() { return g_trace.bufferFull; }
+uint32_t utGetKeptBufferFullTrace() { return g_trace.bufferFullTrace; }
 int utReadBufferFullTrace(uint32_t* stop) {
   uint32_t v = 0;
   const int r = PQ(PqdiKZTrcReadBufferFullTraceMode)(&v);

@@ -47,6 +47,11 @@ int utClear();
 // The extended event level's buffer-full trace mode: 1 stops tracing.
 int utSetBufferFullTrace(uint32_t stop);
 int utReadBufferFullTrace(uint32_t* stop);
+// The words last set, sent again after a mode change: trace control
+// (1 on), buffer-full mode, buffer-full trace mode.
+uint32_t utGetKeptTraceControl();
+uint32_t utGetKeptBufferFullMode();
+uint32_t utGetKeptBufferFullTrace();
 int utSetTraceLostBreak(uint32_t on);
 int utGetTraceLostBreak();
 int utSetTriggerMode(uint32_t mode);

@@ -123,7 +123,7 @@ TEST_F(EventsTest, ListTexts) {
   d[UT_ACCESS] = 2;
   d[UT_HAS_DATA] = 1;
   d[UT_NOT_EQUAL] = 1;
-  d[UT_DATA] = 0x55;
+  d[UT_DATA + 1] = 0x55;  // the I64Value low word (status first)
   d[UT_SIZE] = 1;
   Address(d, 0x3000);
   ASSERT_EQ(utFormatDataEvent(d, text, sizeof text), 0);

@@ -78,17 +78,6 @@ class ProbeBoxes : public kzui::MessageBoxService {
 };
 
 
-// The answers of the folder and colour choosers ("answer folder PATH",
-// "answer colour R G B"), the colour as the product holds one (0x00BBGGRR).
-std::deque<std::string>& folder_answers() {
-  static std::deque<std::string> q;
-  return q;
-}
-std::deque<uint32_t>& colour_answers() {
-  static std::deque<uint32_t> q;
-  return q;
-}
-
 // Help requests: each one's context kept for the "help" verb, then the
 // product's own answer (no help installed).
 class ProbeHelp : public kzui::HelpService {
@@ -130,13 +119,9 @@ class ProbeDialogs : public kzui::CommonDialogs {
     probe_.out("file dialog " + Probe::quote(request.file_name.toStdString(), false) + " -> " + shown);
     return r;
   }
-  // The next "answer folder PATH", else cancelled.
-  std::optional<QString> choose_folder(QWidget*, const QString& title, const QString&) override {
-    if (folder_answers().empty()) return std::nullopt;
-    const std::string path = folder_answers().front();
-    folder_answers().pop_front();
-    probe_.out("folder dialog " + Probe::quote(title.toStdString(), false) + " -> " + path);
-    return QString::fromStdString(path);
+  // The next "answer folder PATH" (or "prjdlg folder"), else cancelled.
+  std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override {
+    return take_folder_answer(probe_);
   }
   std::optional<QFont> choose_font(QWidget*, const QFont& initial) override {
     return take_font_answer(probe_, initial);
@@ -144,17 +129,8 @@ class ProbeDialogs : public kzui::CommonDialogs {
   std::optional<QFont> choose_font(QWidget*, const kzui::FontDialogRequest& r) override {
     return take_font_answer(probe_, r.initial, r.fixed_pitch_only);
   }
-  // The next "answer colour R G B", else cancelled.
-  std::optional<uint32_t> choose_colour(QWidget*, uint32_t initial) override {
-    if (colour_answers().empty()) return std::nullopt;
-    const uint32_t c = colour_answers().front();
-    colour_answers().pop_front();
-    auto rgb = [](uint32_t v) {
-      return std::to_string(v & 0xFF) + " " + std::to_string((v >> 8) & 0xFF) + " " + std::to_string((v >> 16) & 0xFF);
-    };
-    probe_.out("colour dialog " + rgb(initial) + " -> " + rgb(c));
-    return c;
-  }
+  // The next "answer colour R G B" (or "prjdlg colour"), else cancelled.
+  std::optional<uint32_t> choose_colour(QWidget*, uint32_t) override { return take_colour_answer(probe_); }
 
  private:
   Probe& probe_;
@@ -183,19 +159,6 @@ void add_answer_verbs() {
     char text[32];
     std::snprintf(text, sizeof text, "help 0x%X", ProbeHelp::current ? ProbeHelp::current->last_ : 0u);
     p.out(ProbeHelp::current && ProbeHelp::current->count_ ? text : "help none");
-    return true;
-  });
-  Probe::add_verb("answer folder", [](Probe&, const std::vector<std::string>& w, std::string& e) {
-    if (w.size() != 3) return e = "answer folder PATH", false;
-    folder_answers().push_back(strip_quotes(w[2]));
-    return true;
-  });
-  Probe::add_verb("answer colour", [](Probe&, const std::vector<std::string>& w, std::string& e) {
-    int r = 0, g = 0, b = 0;
-    if (w.size() != 5 || !to_int(w[2], r) || !to_int(w[3], g) || !to_int(w[4], b) || r < 0 || r > 255 || g < 0 ||
-        g > 255 || b < 0 || b > 255)
-      return e = "answer colour R G B (0..255)", false;
-    colour_answers().push_back(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
     return true;
   });
 }

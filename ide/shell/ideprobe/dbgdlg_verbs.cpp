@@ -112,6 +112,12 @@ void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
         p.out("state " + step[1] + " " + (c->isEnabled() ? "enabled" : "greyed"));
         continue;
       }
+      // checked ID: a check box's or radio button's state, 1 or 0.
+      if (step[0] == "checked") {
+        auto* b = qobject_cast<QAbstractButton*>(c);
+        p.out("checked " + step[1] + " " + (b && b->isChecked() ? "1" : "0"));
+        continue;
+      }
     }
     p.out("! step not built: " + step[0]);
   }

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -23,6 +25,49 @@ std::deque<std::pair<QString, int>>& font_answers() {
 std::deque<QStringList>& files_answers() {
   static std::deque<QStringList> q;
   return q;
+}
+
+std::deque<uint32_t>& colour_answers() {
+  static std::deque<uint32_t> q;
+  return q;
+}
+std::deque<QString>& folder_answers() {
+  static std::deque<QString> q;
+  return q;
+}
+
+// prjdlg colour RRGGBB | folder PATH: the next colour or folder chooser
+// answers that (unqueued, they are cancelled).
+bool verb_prjdlg(Probe&, const std::vector<std::string>& w, std::string& e) {
+  const char* usage = "prjdlg colour RRGGBB | folder PATH";
+  if (w.size() != 3) return e = usage, false;
+  if (w[1] == "colour") {
+    char* end = nullptr;
+    const unsigned long rgb = std::strtoul(w[2].c_str(), &end, 16);
+    if (w[2].size() != 6 || *end) return e = usage, false;
+    // The choosers speak 0x00BBGGRR.
+    colour_answers().push_back(uint32_t((rgb >> 16) & 0xFF) | uint32_t(rgb & 0xFF00) | uint32_t((rgb & 0xFF) << 16));
+    return true;
+  }
+  if (w[1] == "folder") return folder_answers().push_back(QString::fromStdString(strip_quotes(w[2]))), true;
+  return e = usage, false;
+}
+
+// answer colour R G B: the next colour chooser answers that colour;
+// answer folder PATH: the next folder chooser answers that folder (the
+// queues of prjdlg colour and folder).
+bool verb_answer_colour(Probe&, const std::vector<std::string>& w, std::string& e) {
+  int r = 0, g = 0, b = 0;
+  if (w.size() != 5 || !to_int(w[2], r) || !to_int(w[3], g) || !to_int(w[4], b) || r < 0 || r > 255 || g < 0 ||
+      g > 255 || b < 0 || b > 255)
+    return e = "answer colour R G B (0..255)", false;
+  colour_answers().push_back(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
+  return true;
+}
+bool verb_answer_folder(Probe&, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 3) return e = "answer folder PATH", false;
+  folder_answers().push_back(QString::fromStdString(strip_quotes(w[2])));
+  return true;
 }
 
 // answer font "FACE" TENTHS: the next font dialog chooses that font.
@@ -215,6 +260,24 @@ std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool f
   return f;
 }
 
+std::optional<uint32_t> take_colour_answer(Probe& probe) {
+  if (colour_answers().empty()) return std::nullopt;
+  const uint32_t c = colour_answers().front();
+  colour_answers().pop_front();
+  char rgb[8];
+  std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  probe.out(std::string("colour dialog -> ") + rgb);
+  return c;
+}
+
+std::optional<QString> take_folder_answer(Probe& probe) {
+  if (folder_answers().empty()) return std::nullopt;
+  const QString f = folder_answers().front();
+  folder_answers().pop_front();
+  probe.out("folder dialog -> " + Probe::quote(f.toStdString(), false));
+  return f;
+}
+
 bool take_files_answer(QStringList& paths) {
   if (files_answers().empty()) return false;
   paths = files_answers().front();
@@ -224,6 +287,9 @@ bool take_files_answer(QStringList& paths) {
 
 void add_dialog_verbs() {
   Probe::add_verb("answer font", verb_answer_font);
+  Probe::add_verb("answer colour", verb_answer_colour);
+  Probe::add_verb("answer folder", verb_answer_folder);
+  Probe::add_verb("prjdlg", verb_prjdlg);
   Probe::add_verb("answer files", verb_answer_files);
   Probe::add_verb("cmndialog", verb_cmndialog);
   Probe::add_verb("windowfont", verb_windowfont);

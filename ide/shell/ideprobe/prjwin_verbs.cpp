@@ -5,6 +5,7 @@
 // every view. R is a visible row (0 the root).
 //   rows                 row R DEPTH ICON "TEXT" open|closed|none [listed]
 //                        [marked] [caret] [anchor] [drop]
+//   bold                 bold R... (the rows shown in bold: the active project)
 //   list                 list R... (oldest first, - when not visible),
 //                        anchor R|none, caret R|none
 //   expand R|all, collapse R    the expand button
@@ -279,6 +280,13 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
     }
     return true;
   }
+  if (a == "bold") {
+    std::string line = "bold";
+    for (QTreeWidgetItem* i : rows_of(t))
+      if (i->font(0).bold()) line += " " + std::to_string(row_of(t, i));
+    p.out(line);
+    return true;
+  }
   if (a == "list") {
     // The listed items by their place in the list, found through the rows
     // and the items below collapsed ones.
@@ -494,6 +502,29 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
       p.out("node " + std::to_string(n) + " " + std::to_string(nodes[n].second) + " " +
             Probe::quote((r ? r->text() : i->text(0)).toStdString(), false) + (i->font(0).bold() ? " bold" : "") +
             (i == t->currentItem() ? " selected" : "") + (r ? (r->isChecked() ? " on" : " off") : ""));
+    }
+    return true;
+  }
+  // rows ID: a list view's rows, row N "COL0" "COL1" ... [selected];
+  // rowpick ID N: a click on row N.
+  if ((s == "rows" && step.size() == 2) || (s == "rowpick" && step.size() == 3)) {
+    int id = 0;
+    auto* t = to_int(step[1], id) ? qobject_cast<QTreeWidget*>(kzui::find_control(d, id)) : nullptr;
+    if (!t) return p.out("! no list view " + step[1]), true;
+    if (s == "rowpick") {
+      int n = 0;
+      if (!to_int(step[2], n) || n < 0 || n >= t->topLevelItemCount()) return p.out("! no row " + step[2]), true;
+      t->setFocus();
+      t->setCurrentItem(t->topLevelItem(n));
+      t->clearSelection();
+      t->topLevelItem(n)->setSelected(true);
+      return true;
+    }
+    for (int n = 0; n < t->topLevelItemCount(); ++n) {
+      QTreeWidgetItem* i = t->topLevelItem(n);
+      std::string line = "row " + std::to_string(n);
+      for (int c = 0; c < t->columnCount(); ++c) line += " " + Probe::quote(i->text(c).toStdString(), false);
+      p.out(line + (i->isSelected() ? " selected" : ""));
     }
     return true;
   }

@@ -143,6 +143,9 @@ std::string strip_quotes(const std::string& w);
 bool to_int(const std::string& s, int& v);
 std::optional<QFont> take_font_answer(Probe& probe, const QFont& initial, bool fixed_pitch_only = true);
 bool take_files_answer(QStringList& paths);
+// The queued answers of "prjdlg colour" and "prjdlg folder" (dialogverbs.cpp).
+std::optional<uint32_t> take_colour_answer(Probe& probe);
+std::optional<QString> take_folder_answer(Probe& probe);
 // The verb of the tools page (toolverbs.cpp).
 void add_tool_verbs();
 // The verbs of cmnmod's editor windows (editorverbs.cpp).

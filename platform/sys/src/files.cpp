@@ -324,4 +324,68 @@ std::string match_name_case(const std::string& path) {
   return done;
 }
 
+namespace {
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+}  // namespace
+
+const NameCaseMatcher::Listing& NameCaseMatcher::listing(const std::string& dir) {
+  auto [at, made] = listings_.try_emplace(dir);
+  Listing& l = at->second;
+  if (!made) return l;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return l;
+  l.listed = true;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    auto [f, fresh] = l.folded.try_emplace(lower_ascii(name), name);
+    if (!fresh && name < f->second) f->second = name;
+    l.names.insert(std::move(name));
+  }
+  ::closedir(d);
+  return l;
+}
+
+std::string NameCaseMatcher::component(const std::string& done, const std::string& part, bool last) {
+  if (!last) {
+    // A leading folder: tested once, listed only when it is not there as written.
+    auto [at, made] = folders_.try_emplace(done + part);
+    if (!made) return at->second;
+    if (::access((done + part).c_str(), F_OK) == 0) return at->second = part;
+    const Listing& l = listing(done);
+    auto f = l.folded.find(lower_ascii(part));
+    return at->second = f == l.folded.end() ? std::string() : f->second;
+  }
+  const Listing& l = listing(done);
+  if (!l.listed) return ::access((done + part).c_str(), F_OK) == 0 ? part : std::string();
+  if (l.names.count(part)) return part;
+  auto f = l.folded.find(lower_ascii(part));
+  return f == l.folded.end() ? std::string() : f->second;
+}
+
+std::string NameCaseMatcher::match(const std::string& path) {
+  if (path.empty()) return path;
+  std::string done = path[0] == '/' ? "/" : "";
+  size_t i = path[0] == '/' ? 1 : 0;
+  // The last component that is not empty decides which folder is listed.
+  size_t end = path.size();
+  while (end > i && path[end - 1] == '/') --end;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string part = path.substr(i, j - i);
+    if (!part.empty()) {
+      const std::string on_disk = component(done, part, j >= end);
+      if (on_disk.empty()) return path;
+      done += on_disk;
+    }
+    if (j < path.size()) done += '/';
+    i = j + 1;
+  }
+  return done;
+}
+
 }  // namespace kzsys

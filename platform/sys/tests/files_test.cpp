@@ -263,4 +263,28 @@ TEST(MatchNameCase, ExactFirstThenAnyCase) {
   ::rmdir(d.c_str());
 }
 
+// The matcher that lists each folder once gives match_name_case's answer
+// for every kind of name, also when asked again (from its listings).
+TEST(MatchNameCase, MatcherAgreesWithOneByOne) {
+  char tmpl[] = "/tmp/kzcaseXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string d = tmpl;
+  for (const char* dir : {"/lib", "/lib/604", "/Obj"}) ASSERT_EQ(::mkdir((d + dir).c_str(), 0700), 0);
+  for (const char* file : {"/lib/604/604.csv", "/Obj/b.obj", "/Obj/A.obj", "/Obj/a.obj", "/Obj/m.OBJ"}) {
+    std::FILE* f = std::fopen((d + file).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  const char* const names[] = {
+      "/Lib/604/604.CSV", "/lib/604/604.csv", "/LIB/605/x",  "/LIB/604/",   "/obj/B.OBJ",  "/Obj/a.OBJ",
+      "/obj/A.obj",       "/OBJ/m.obj",       "/Obj/c.obj",  "/obj/new/x",  "/Obj/./b.obj", "/Obj//b.obj",
+  };
+  kzsys::NameCaseMatcher matcher;
+  for (int round = 0; round < 2; ++round)
+    for (const char* n : names) EXPECT_EQ(matcher.match(d + n), kzsys::match_name_case(d + n)) << n;
+  EXPECT_EQ(matcher.match(d + "/obj/A.OBJ"), d + "/Obj/A.obj");
+  std::error_code ec;
+  std::filesystem::remove_all(d, ec);
+}
+
 }  // namespace

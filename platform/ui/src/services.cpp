@@ -1,5 +1,6 @@
 // Message boxes, common dialogs, help, wait cursor and clipboard, each with
 // its Qt implementation; the scriptable fakes.
+#include <algorithm>
 #include "kzui/services.h"
 
 #include <QApplication>
@@ -325,6 +326,9 @@ WaitCursor::WaitCursor() {
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QString cp932_to_qstring(std::string_view text) {
+  // Plain ASCII is the same in code page 932 (most names): no converter.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   std::u16string wide;
   if (kzsys::sjis_to_utf16(text, wide)) return QString::fromStdU16String(wide);
   // Invalid bytes: keep what converts, one character at a time.

@@ -60,17 +60,6 @@ std::string shown_path(const std::string& windows) {
   return n.empty() ? windows : (kzsys::utf8_to_sjis(n, out) ? out : n);
 }
 
-// Deletes a file named by a Windows text; only below the project folder or
-// the configuration's folders (a target named elsewhere stays).
-void delete_output(CPrjConfig* config, const std::string& path, int report) {
-  CPrjProject* p = project_of(config);
-  if (!p) return;
-  // Real paths: a link inside the project that leads out of it is no
-  // place inside.
-  const bool inside = kzprj::InsideFolder(project_dir(p), path) || kzprj::InsideFolder(config->GetConfigDirPath(1), path);
-  if (inside) kzopt::DeleteFileReported(path, report);
-}
-
 // A stored path text resolved against the project folder.
 std::string resolve(CPrjProject* p, const std::string& s) {
   if (s.empty() || s[0] == '\\' || (s.size() > 1 && s[1] == ':')) return s;
@@ -557,7 +546,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
   const int before = tool == 2 ? kLnkBefore : tool == 3 ? kLibBefore : kCnvBefore;
   BuildResult combined = RunBuildSteps(before, target, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
-  if (tool == 3) delete_output(config, target, 1);
+  if (tool == 3) config->DeleteDerivedFile(target, 1);
   std::string command, out_name;
   if (!config->PrepareToolRun(nullptr, tool, command, 32768, out_name, rewrite)) {
     BuildLog(msg::kCommandLine, "", "");
@@ -583,8 +572,8 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
     BuildLog(msg::kToolStartFailed, "", "");
     return -1;
   }
-  if (tool == 2) delete_output(config, target, 0);
-  if (tool == 4) delete_output(config, converted, 0);
+  if (tool == 2) config->DeleteDerivedFile(target, 0);
+  if (tool == 4) config->DeleteDerivedFile(converted, 0);
   const int r = Execute(config, command);
   if (r < 0 || r >= settings_.ErrorLevel) return r;
   combine(combined, r);

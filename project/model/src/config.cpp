@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
@@ -97,6 +98,32 @@ void CPrjConfig::make_sub_dir(const std::string& d, const std::string& s, const 
   if (!made) ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
 }
 
+int CPrjConfigSettings::DeleteDerivedFile(const std::string& path, int report) {
+  ProjectContext* p = GetProject();
+  if (!p || path.empty()) return 1;
+  // Real paths: a link inside the project that leads out of it is no
+  // place inside.
+  auto real = [](const std::string& windows) {
+    const std::string native = kzsys::to_native(windows);
+    if (native.empty()) return native;
+    std::error_code ec;
+    const std::filesystem::path r = std::filesystem::weakly_canonical(native, ec);
+    return ec ? std::string() : r.string();
+  };
+  const std::string n = real(path);
+  if (n.empty()) return 1;
+  // The project folder split as CP932 text: a trail byte 0x5C is no separator.
+  std::string project_dir = kzopt::SplitPathParts(p->GetProjectFilePath(), kzopt::kPartDrive | kzopt::kPartDir);
+  if (project_dir.empty()) project_dir = p->GetProjectDirText();
+  for (const std::string& base : {project_dir, GetConfigDirPath(1)}) {
+    std::string b = real(base);
+    if (b.empty()) continue;
+    if (b.back() != '/') b += '/';
+    if (n.compare(0, b.size(), b) == 0) return kzopt::DeleteFileReported(path, report);
+  }
+  return 1;
+}
+
 int CPrjConfig::add_setup_file(const std::string& path) {
   // An existing setup file is kept unless the user agrees to start afresh.
   const std::string full = path;
@@ -104,7 +131,7 @@ int CPrjConfig::add_setup_file(const std::string& path) {
   const std::string full_path = probe.GetItemFullPath();
   if (file_exists(full_path) &&
       ManMessageBox(msg::kAskDeleteSetupFile, "", full_path, 0, kMbYesNo) == kIdYes)
-    kzopt::DeleteFilesByPattern(full_path, 1);
+    kzopt::DeleteFileReported(full_path, 1);
   ListPos pos = nullptr;
   if (!FindSupFile(full)) pos = AddSupFile(full);
   if (ProjectTree* t = GetProjectTree(); t && pos && is_active() && GetProject()->GetSetupFolderNode()) {

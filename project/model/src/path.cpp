@@ -261,6 +261,11 @@ std::string ProjectContext::GetProjectFilePath() const { return GetProjectDirTex
 
 ProjectTree::~ProjectTree() = default;
 TreeItem ProjectTree::InsertProjectNode(CPrjFileItem*) { return nullptr; }
+void ProjectTree::SetItemBold(TreeItem, bool) {}
+void ProjectTree::ExpandItem(TreeItem) {}
+void ProjectTree::RefreshProjectNode(TreeItem) {}
+TreeItem ProjectTree::AddSubProjectNode(TreeItem, const std::string&) { return nullptr; }
+void ProjectTree::RemoveSubProjectNode(TreeItem, const std::string&) {}
 
 ProjectTree* GetProjectTree() { return g_tree; }
 ProjectTree* SetProjectTree(ProjectTree* tree) {

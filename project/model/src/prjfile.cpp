@@ -436,6 +436,7 @@ void FinishProjectRead(CPrjProject* project) {
     project->ClearProjectModified();
   }
   pf().ProfileClose();
+  if (ProjectTree* t = GetProjectTree()) t->RefreshProjectNode(project->GetProjectTreeItem());
 }
 
 // Writes the configuration's option files unless they are blocked.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "kzopt/paths.h"
@@ -122,6 +123,7 @@ int MayOverwrite(const std::string& path, const FileStampHold& hold) {
 }
 void WorkspaceHost::OpenProjectWindow(CPrjWorkspace*) {}
 void WorkspaceHost::CloseProjectWindow() {}
+void WorkspaceHost::SetDebuggerSourceBase(const std::string&) {}
 WorkspaceHost* GetWorkspaceHost() { return g_host; }
 WorkspaceHost* SetWorkspaceHost(WorkspaceHost* host) {
   WorkspaceHost* old = g_host;
@@ -216,12 +218,23 @@ CPrjProject* CPrjWorkspace::FindProjectByFileName(const std::string& path) const
 int CPrjWorkspace::SetActiveProject(CPrjProject* project) {
   if (projects_.empty() || !project) return 0;
   if (project == activeProject_) return 1;
+  ProjectTree* tree = GetProjectTree();
+  if (tree && activeProject_) tree->SetItemBold(activeProject_->GetProjectTreeItem(), false);
   activeProject_ = project;
   modified = 1;
+  if (tree) tree->SetItemBold(project->GetProjectTreeItem(), true);
   kzprj::SetActiveProject(project);
   project->LinkSubProjects();
   return 1;
 }
+
+namespace {
+// The debugger's base for source files follows the active project.
+void source_base_to_debugger(CPrjProject* p) {
+  const std::string dir = p ? p->GetProjectDirText() : std::string();
+  if (!dir.empty() && dir.size() <= 520) GetWorkspaceHost()->SetDebuggerSourceBase(dir);
+}
+}  // namespace
 
 int CPrjWorkspace::RemoveProject(CPrjProject* project) {
   auto it = std::find_if(projects_.begin(), projects_.end(), [&](const auto& p) { return p.get() == project; });
@@ -243,6 +256,8 @@ int CPrjWorkspace::RemoveProject(CPrjProject* project) {
     ListPos pos;
     if (q->FindSubProject(project->GetProjectFileName(), &pos)) {
       q->RemoveSubProject(pos);
+      if (ProjectTree* t = GetProjectTree())
+        t->RemoveSubProjectNode(q->GetProjectTreeItem(), project->GetProjectFileName());
       unlink_configs(q.get(), project);
     }
     if (project->FindSubProject(q->GetProjectFileName(), &pos)) {
@@ -254,8 +269,24 @@ int CPrjWorkspace::RemoveProject(CPrjProject* project) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const FileEntry& e) { return e.project == project; }),
                  entries_.end());
+  // Its node goes with everything under it (the model's items forget theirs).
+  if (ProjectTree* t = GetProjectTree(); t && project->GetProjectTreeItem()) {
+    std::function<void(TreeItem)> forget = [&](TreeItem node) {
+      for (TreeItem c = t->GetChildItem(node); c; c = t->GetNextSiblingItem(c)) {
+        forget(c);
+        if (CPrjFileItem* i = t->GetItemData(c)) i->SetTreeItem(nullptr);
+      }
+    };
+    TreeItem node = project->GetProjectTreeItem();
+    forget(node);
+    if (CPrjFileItem* own = t->GetItemData(node)) own->SetTreeItem(nullptr);
+    t->DeleteItem(node);
+  }
   projects_.erase(it);
-  if (!activeProject_ && !projects_.empty()) SetActiveProject(projects_.front().get());
+  if (!activeProject_ && !projects_.empty()) {
+    SetActiveProject(projects_.front().get());
+    source_base_to_debugger(activeProject_);
+  }
   modified = 1;
   return 1;
 }
@@ -392,6 +423,7 @@ void CPrjWorkspace::read_sub_projects(CPrjFile& f) {
       // make a cycle.
       if (p->FindParentProject(s->GetProjectFileName(), nullptr, 1)) continue;
       if (!p->AddSubProject(s)) continue;
+      if (ProjectTree* t = GetProjectTree()) t->AddSubProjectNode(p->GetProjectTreeItem(), s->GetProjectFileName());
       if (relinks(p, s)) relink = true;
       s->AddParentProject(p);
       for (ListPos c = p->GetFirstConfigPosition(); c;) {
@@ -635,6 +667,8 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
     drop();
     return 0;
   }
+  if (ProjectTree* t = GetProjectTree(); t && workspace_->GetActiveProject())
+    t->ExpandItem(workspace_->GetActiveProject()->GetProjectTreeItem());
   if (read_file && !kzopt::CanWriteFile(ws_path)) ManMessageBox(kWsCannotWrite, "", ws_path, 0, 0);
   NotifyManagerInfo(GetCurrentConfig(), 7);
   return 1;
@@ -838,7 +872,10 @@ void CPrjModel::ActivateProject(CPrjProject* project) {
   if (!project || !workspace_) return;
   CPrjProject* before = workspace_->GetActiveProject();
   workspace_->SetActiveProject(project);
-  if (workspace_->GetActiveProject() != before) NotifyManagerInfo(project->GetActiveConfig(), 0);
+  if (workspace_->GetActiveProject() != before) {
+    source_base_to_debugger(project);
+    NotifyManagerInfo(project->GetActiveConfig(), 0);
+  }
 }
 
 void CPrjModel::ActivateProjectByName(const std::string& name) {
@@ -896,6 +933,7 @@ int CPrjModel::AddProjectToWorkspace(const std::string& parent_name, const std::
     return 0;
   }
   if (!parent->AddSubProject(sub)) return 0;
+  if (ProjectTree* t = GetProjectTree()) t->AddSubProjectNode(parent->GetProjectTreeItem(), sub->GetProjectFileName());
   sub->AddParentProject(parent);
   for (ListPos c = parent->GetFirstConfigPosition(); c;)
     if (CPrjConfig* config = CPrjProject::GetNextConfig(c)) {
@@ -915,6 +953,7 @@ int CPrjModel::RemoveSubProjectLink(const std::string& parent_name, const std::s
   ListPos pos;
   if (sub->FindParentProject(parent->GetProjectFileName(), &pos, 0)) sub->RemoveParentProject(pos);
   if (parent->FindSubProject(sub->GetProjectFileName(), &pos)) parent->RemoveSubProject(pos);
+  if (ProjectTree* t = GetProjectTree()) t->RemoveSubProjectNode(parent->GetProjectTreeItem(), sub->GetProjectFileName());
   unlink_configs(parent, sub);
   workspace_->SetModified();
   return 1;

@@ -314,8 +314,9 @@ class Runner {
         b = e + 2;
       }
     } else if (c == "setopt") {
-      need(3, 3, "setopt TOOL TEXT SECOND");
-      if (!active()->SetToolOptionData(nullptr, w[2], number(w[1]), w[3], -1)) throw Failure{"not stored"};
+      need(3, 4, "setopt TOOL TEXT SECOND [MEMBER]");
+      CPrjFileItem* m = w.size() > 4 ? member(w[4]) : nullptr;
+      if (!active()->SetToolOptionData(m, w[2], number(w[1]), w[3], -1)) throw Failure{"not stored"};
     } else if (c == "optdata") {
       need(1, 2, "optdata TOOL [MEMBER]");
       CPrjFileItem* m = w.size() > 2 ? member(w[2]) : nullptr;

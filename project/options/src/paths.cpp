@@ -474,6 +474,8 @@ void ShowFileInOutput(const std::string& path) {
 std::string NativeOptionFileText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
+  // A linker's list names many files of a few folders: each folder is read once.
+  kzsys::NameCaseMatcher names;
   for (size_t i = 0; i < text.size();) {
     const size_t q = text.find('"', i);
     const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
@@ -485,7 +487,7 @@ std::string NativeOptionFileText(const std::string& text) {
     const std::string inner = text.substr(q + 1, e - q - 1);
     std::string native;
     if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
-      out += kzsys::match_name_case(native);
+      out += names.match(native);
     else
       out += inner;
     out += '"';

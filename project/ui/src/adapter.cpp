@@ -206,7 +206,7 @@ const uint32_t* CKzFamilyAdapter::GetNumberList() const {
 
 void CKzFamilyAdapter::WriteDefaultEnvironment(kzsettings::Profile& p) { kzbld::WriteDefaultEnvironment(p); }
 
-int CFamilyAdapter::RunMemberFileDialog(void* parent) {
+int CFamilyAdapter::RunMemberFileDialog(void* parent, kzprj::CPrjFileItem* below) {
   FileChooserRequest r;
   r.open = true;
   r.multi = true;
@@ -216,7 +216,7 @@ int CFamilyAdapter::RunMemberFileDialog(void* parent) {
   r.parent = parent;
   for (const MemberKindEntry& k : MemberKindEntries()) r.member_kinds.emplace_back(k.text, k.kind);
   r.positions = InsertPositionEntries();
-  r.position = DefaultInsertPosition(nullptr);
+  r.position = DefaultInsertPosition(below);
   FileChooserAnswer a;
   a.position = r.position;
   if (Seams().member_file_dialog) {

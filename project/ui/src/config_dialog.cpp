@@ -187,8 +187,8 @@ class CManGuiConstruct : public kzui::Dialog {
           p->SetProjectModified();
         }
       } else {
-        if (Seams().remove_project) Seams().remove_project(p);
-        else w->RemoveProject(p);
+        // The model takes the project's node in the project window with it.
+        w->RemoveProject(p);
       }
     }
     if (active_) {

@@ -95,12 +95,9 @@ std::string DefaultInsertPosition(kzprj::CPrjFileItem* item) {
   if (!p) return "";
   std::string folder;
   if (item && p->GetConfigurationMode() != 1) {
-    if (auto* f = dynamic_cast<kzprj::CPrjFolder*>(item)) {
-      folder = lists_folder_path(f);
-    } else {
-      const std::string parent = lists_folder_path(p->GetItemFolder(item));
-      folder = parent.empty() ? item->GetItemFileName() : parent + "\\" + item->GetItemFileName();
-    }
+    // A folder names itself; a file (or the project) the folder it is in.
+    auto* f = dynamic_cast<kzprj::CPrjFolder*>(item);
+    folder = lists_folder_path(f ? f : p->GetItemFolder(item));
     if (lists_fixed_name(folder)) folder.clear();
   }
   return InsertPositionText(lists_project_name(p), folder);

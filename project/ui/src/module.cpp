@@ -18,6 +18,7 @@
 #include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/window_hooks.h"
+#include "kzprjmod/wrap.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
@@ -138,6 +139,10 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
   }
   void CloseProjectWindow() override {
     if (auto f = window_hooks().close_page) f();
+  }
+  void SetDebuggerSourceBase(const std::string& dir) override {
+    const std::string native = kzsys::to_native(dir);
+    CallYiDebPathSetSourceBaseName((native.empty() ? dir : native).c_str(), 0);
   }
   int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir) override {
     const auto& sheet = CManagerModule::instance().new_project_sheet;

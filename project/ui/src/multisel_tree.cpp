@@ -94,6 +94,17 @@ bool CMultiSelTreeCtrl::IsMarked(const Item* item) const {
   return item && static_cast<const CMultiSelItem*>(item)->marked;
 }
 
+void CMultiSelTreeCtrl::SetDropMark(Item* item, bool on) {
+  auto* i = static_cast<CMultiSelItem*>(item);
+  if (!i || i->dropHighlight == on) return;
+  i->dropHighlight = on;
+  viewport()->update();
+}
+
+bool CMultiSelTreeCtrl::IsDropMarked(const Item* item) const {
+  return item && static_cast<const CMultiSelItem*>(item)->dropHighlight;
+}
+
 int CMultiSelTreeCtrl::SelectTreeItem(Item* item) {
   if (!item) return -1;
   if (IsItemSelected(item)) {
@@ -103,7 +114,7 @@ int CMultiSelTreeCtrl::SelectTreeItem(Item* item) {
   }
   list_.push_back(item);
   listed_.insert(item);
-  SetMark(item, true);
+  MarkListed(item, true);
   return static_cast<int>(list_.size()) - 1;
 }
 
@@ -125,7 +136,7 @@ int CMultiSelTreeCtrl::AddSelectedItem(Item* item, bool remark) {
 
 bool CMultiSelTreeCtrl::DeselectTreeItem(Item* item) {
   if (!ForgetSelectedItem(item)) return false;
-  SetMark(item, false);
+  MarkListed(item, false);
   return true;
 }
 
@@ -137,7 +148,7 @@ bool CMultiSelTreeCtrl::ForgetSelectedItem(Item* item) {
 }
 
 void CMultiSelTreeCtrl::ClearSelection() {
-  for (Item* i : list_) SetMark(i, false);
+  for (Item* i : list_) MarkListed(i, false);
   list_.clear();
   listed_.clear();
 }
@@ -254,19 +265,7 @@ void CMultiSelTreeCtrl::OnCaretChanged(Item* now, Item* old) {
         SelectTreeItem(now);
       }
     } else {
-      const std::vector<Item*> rows = VisibleItems();
-      const auto at_new = std::find(rows.begin(), rows.end(), now);
-      const auto at_anchor = std::find(rows.begin(), rows.end(), anchor_);
-      ClearSelection();
-      if (at_anchor == rows.end()) {
-        // The anchor is hidden (or gone): the range starts at the new caret.
-        SetAnchorItem(now);
-      } else if (at_new < at_anchor) {
-        for (auto it = at_anchor; it != at_new; --it) SelectTreeItem(*it);
-      } else {
-        for (auto it = at_anchor; it != at_new && it != rows.end(); ++it) SelectTreeItem(*it);
-      }
-      SelectTreeItem(now);
+      SelectRange(now);
     }
   }
   if (!remark || (!now && !old)) return;
@@ -274,6 +273,22 @@ void CMultiSelTreeCtrl::OnCaretChanged(Item* now, Item* old) {
   if (old) SetMark(old, IsItemSelected(old));
   if (now) SetMark(now, IsItemSelected(now));
   UpdateAnchorProperty();
+}
+
+void CMultiSelTreeCtrl::SelectRange(Item* now) {
+  const std::vector<Item*> rows = VisibleItems();
+  const auto at_new = std::find(rows.begin(), rows.end(), now);
+  const auto at_anchor = std::find(rows.begin(), rows.end(), anchor_);
+  ClearSelection();
+  if (at_anchor == rows.end()) {
+    // The anchor is hidden (or gone): the range starts at the new caret.
+    SetAnchorItem(now);
+  } else if (at_new < at_anchor) {
+    for (auto it = at_anchor; it != at_new; --it) SelectTreeItem(*it);
+  } else {
+    for (auto it = at_anchor; it != at_new && it != rows.end(); ++it) SelectTreeItem(*it);
+  }
+  SelectTreeItem(now);
 }
 
 void CMultiSelTreeCtrl::NativePress(QMouseEvent* e) {
@@ -356,9 +371,12 @@ void CMultiSelTreeCtrl::paintEvent(QPaintEvent* e) {
   // Without the focus the listed items are framed instead of marked.
   QPainter p(viewport());
   p.setPen(highlight_);
-  for (Item* i : list_) {
-    QRect r = visualItemRect(i);
-    if (r.isEmpty()) continue;
+  // Only the rows in view: a long list costs no more than a screenful.
+  const QRect view = viewport()->rect();
+  for (Item* i = itemAt(QPoint(0, view.top())); i; i = itemBelow(i)) {
+    const QRect r = visualItemRect(i);
+    if (r.top() > view.bottom()) break;
+    if (r.isEmpty() || !IsItemSelected(i)) continue;
     const int text = fontMetrics().horizontalAdvance(i->text(0)) + 4;
     const int left = r.left() + iconSize().width() + 2;
     p.drawRect(QRect(left, r.top(), std::min(text, r.right() - left), r.height() - 1));
@@ -395,6 +413,68 @@ bool CMultiSelTreeCtrl::FindItemText(const std::string& text, bool forward, bool
   say(8706, "見つかりません。");
   setProperty("lastFind", false);
   return false;
+}
+
+// The settings-target variant.
+
+void CTargetSelTreeCtrl::OnCaretChanged(Item* now, Item* /*old*/) {
+  // The view's own mark of the new caret never shows; the list is shown
+  // by the drop highlight.
+  if (now) SetMark(now, false);
+  if (!cause_ && !internal_) return;
+  internal_ = 0;
+  const bool shift = mods_ & Qt::ShiftModifier, ctrl = mods_ & Qt::ControlModifier;
+  if (!now) {
+    ClearSelection();
+    SetAnchorItem(nullptr);
+  } else if (!GetAnchorItem() || (!shift && !ctrl)) {
+    ClearSelection();
+    SetAnchorItem(now);
+    SelectTreeItem(now);
+  } else if (!shift) {
+    // Ctrl: the last listed item stays listed.
+    if (!IsItemSelected(now)) SelectTreeItem(now);
+    else if (GetSelectedCount() > 1) DeselectTreeItem(now);
+  } else {
+    SelectRange(now);
+  }
+}
+
+void CTargetSelTreeCtrl::mousePressEvent(QMouseEvent* e) {
+  // The right button does nothing here.
+  if (e->button() == Qt::RightButton) return;
+  if (e->button() != Qt::LeftButton) return QTreeWidget::mousePressEvent(e);
+  setFocus(Qt::MouseFocusReason);
+  // Another control kept the focus: the click is dropped.
+  if (!hasFocus()) return;
+  const QPoint pos = e->position().toPoint();
+  Item* hit = itemAt(pos);
+  if (hit && pos.x() < visualItemRect(hit).left()) {
+    // The expand button: the view's own handling alone.
+    const bool c = cause_;
+    cause_ = false;
+    QTreeWidget::mousePressEvent(e);
+    cause_ = c;
+    return;
+  }
+  mods_ = e->modifiers();
+  const bool shift = mods_ & Qt::ShiftModifier, ctrl = mods_ & Qt::ControlModifier;
+  Item* caret = currentItem();
+  if (!hit) {
+    ClearSelection();
+    SetAnchorItem(caret);
+    SelectTreeItem(caret);
+  } else if (!ctrl && !shift && hit == caret) {
+    ClearSelection();
+    SetAnchorItem(hit);
+    SelectTreeItem(hit);
+  } else if (ctrl && hit == caret) {
+    if (!IsItemSelected(hit)) SelectTreeItem(hit);
+    else if (GetSelectedCount() > 1) DeselectTreeItem(hit);
+  } else {
+    MoveCaret(hit);
+  }
+  NativePress(e);
 }
 
 }  // namespace kzprjmod

@@ -1,5 +1,5 @@
-// Dialogs 5282 (project dependencies), 5294 (export), 5291 (new folder)
-// and 5273 (link order).
+// Dialogs 5282 (project dependencies), 5294 (export), 5291 (new folder),
+// 5273 (link order) and 5302 (setup name).
 #include "kzprjmod/prj_dialogs.h"
 
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
+#include "kzprjmod/supfiles.h"
 #include "kzsys/text.h"
 #include "kzui/dialog.h"
 #include "svc_common.h"
@@ -33,6 +34,15 @@ using kzprj::CPrjConfig;
 using kzprj::CPrjMember;
 using kzprj::CPrjProject;
 
+
+// A name with a character that no file or folder name may hold: E4213W
+// (its list of characters after it) and true.
+bool refused_name(const QString& name, const char* listed) {
+  static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
+  if (std::none_of(name.begin(), name.end(), [](QChar c) { return kRefused.contains(c); })) return false;
+  svc::Message(8077, "E4213W: 指定できない文字が含まれています。", listed, 0);
+  return true;
+}
 
 QLabel* label_for(QWidget* parent, const QString& text, QWidget* buddy) {
   auto* l = new QLabel(text, parent);
@@ -203,23 +213,24 @@ class CManGuiDependDlg : public kzui::Dialog {
   int current_ = -1;
 };
 
-// New folder (5291).
+// The two dialogs that ask for one name (a folder, a setup file): a label,
+// the edit and OK, greyed while the name is only blanks.
 
-class CManGuiNewFolder : public kzui::Dialog {
+class NameDialog : public kzui::Dialog {
  public:
-  CManGuiNewFolder(CPrjProject* p, kzprj::CPrjFolder* parent, std::string path, QWidget* w)
-      : kzui::Dialog(w), project_(p), parent_(parent), path_(std::move(path)) {}
+  using kzui::Dialog::Dialog;
 
  protected:
-  void build() override {
-    kzui::set_control_id(this, 5291);
-    setWindowTitle(tr2("ﾌｫﾙﾀﾞの新規作成", "New Folder"));
+  void build_name(int dialog, const QString& title, int label_id, const QString& label, int edit_id) {
+    kzui::set_control_id(this, dialog);
+    setWindowTitle(title);
     name_ = new QLineEdit(this);
-    kzui::set_control_id(name_, kNewFolderName);
-    name_->setMaxLength(255);
+    kzui::set_control_id(name_, edit_id);
     connect(name_, &QLineEdit::textChanged, this, [this] { update_ok(); });
+    auto* l = label_for(this, label, name_);
+    if (label_id) kzui::set_control_id(l, label_id);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label_for(this, tr2("新しいﾌｫﾙﾀﾞの名前(&F):", "New &folder name:"), name_));
+    layout->addWidget(l);
     layout->addWidget(name_);
     layout->addLayout(ok_cancel_row(this, tr2("ｷｬﾝｾﾙ", "Cancel")));
     resize(300, 100);
@@ -228,27 +239,76 @@ class CManGuiNewFolder : public kzui::Dialog {
     update_ok();
     return kzui::Dialog::on_init_dialog();
   }
+  QLineEdit* name_ = nullptr;
+
+ private:
+  void update_ok() { ok_button()->setEnabled(!name_->text().trimmed().isEmpty()); }
+};
+
+// New folder (5291).
+
+class CManGuiNewFolder : public NameDialog {
+ public:
+  CManGuiNewFolder(CPrjProject* p, kzprj::CPrjFolder* parent, std::string path, QWidget* w)
+      : NameDialog(w), project_(p), parent_(parent), path_(std::move(path)) {}
+
+ protected:
+  void build() override {
+    build_name(5291, tr2("ﾌｫﾙﾀﾞの新規作成", "New Folder"), 0, tr2("新しいﾌｫﾙﾀﾞの名前(&F):", "New &folder name:"),
+               kNewFolderName);
+    name_->setMaxLength(255);
+  }
   void on_ok() override {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) return;
-    static const QString kRefused = QStringLiteral("\\/:;*?\"<>|");
-    for (QChar c : name)
-      if (kRefused.contains(c)) {
-        svc::Message(8077, "E4213W: 指定できない文字が含まれています。", "\r\n\\ / : ; * ? \" < > |", 0);
-        name_->setFocus();
-        name_->selectAll();
-        return;
-      }
+    if (refused_name(name, "\r\n\\ / : ; * ? \" < > |")) {
+      name_->setFocus();
+      name_->selectAll();
+      return;
+    }
     if (!svc::ControllerAddMember(project_, path_ + stored(name), 0, 17, parent_)) return;
     kzui::Dialog::on_ok();
   }
 
  private:
-  void update_ok() { ok_button()->setEnabled(!name_->text().trimmed().isEmpty()); }
   CPrjProject* project_;
   kzprj::CPrjFolder* parent_;
   std::string path_;
-  QLineEdit* name_ = nullptr;
+};
+
+// Setup name (5302).
+
+class CManGuiSupNew : public NameDialog {
+ public:
+  CManGuiSupNew(CPrjConfig* c, QWidget* w) : NameDialog(w), config_(c) {}
+  kzprj::CPrjFileItem* result = nullptr;
+
+ protected:
+  void build() override {
+    build_name(5302, tr2("ｾｯﾄｱｯﾌﾟの新規作成", "New Setup File"), 6221, tr2("ｾｯﾄｱｯﾌﾟ名(&S):", "&Setup name:"),
+               kSetupNameEdit);
+  }
+  void on_ok() override {
+    // The name as typed: leading blanks are part of it.
+    const QString name = name_->text();
+    if (name.isEmpty()) return;
+    if (refused_name(name, "\r\n \\ / : , ; * ? \" < > |")) {
+      name_->setFocus();
+      return;
+    }
+    if (config_) {
+      result = ConfigAddSupfile(config_->GetConfigDirPath(0) + stored(name) + ".sup", config_);
+      if (!result) {
+        svc::Message(8094, "E4230W: 名前が重複しています。", "", 0);
+        name_->setFocus();
+        return;
+      }
+    }
+    kzui::Dialog::on_ok();
+  }
+
+ private:
+  CPrjConfig* config_;
 };
 
 // Link order (5273).
@@ -435,6 +495,11 @@ int RunLinkOrderDialog(CPrjProject* project, QWidget* parent) {
   if (!project) return kzui::kIdCancel;
   CManGuiLinkOrder d(project, parent);
   return d.do_modal();
+}
+
+kzprj::CPrjFileItem* RunSetupNameDialog(CPrjConfig* config, QWidget* parent) {
+  CManGuiSupNew d(config, parent);
+  return d.do_modal() == kzui::kIdOk ? d.result : nullptr;
 }
 
 }  // namespace kzprjmod

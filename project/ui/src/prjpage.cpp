@@ -19,6 +19,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/config_dialog.h"
 #include "kzprjmod/exports.h"
+#include "kzprjmod/member_dialog.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/prj_dialogs.h"
 #include "kzprjmod/services.h"
@@ -329,6 +330,12 @@ PRJ_API int32_t EditFindText(const char* text, int32_t, int32_t forward, int32_t
 
 // The project dependency dialog (nothing without a workspace).
 PRJ_API void YciManSetSubProject() { kzprjmod::RunDependencyDialog(); }
+// An existing project into the open workspace through dialog 5281; 1 when
+// it was added.
+PRJ_API int32_t YciManAddExistProject() {
+  if (kzprjmod::svc::M().execution().CheckNotExecuting() != 1) return 0;
+  return kzprjmod::RunAddExistProjectDialog();
+}
 // The configuration dialog (nothing without a workspace).
 PRJ_API void YciManAddConstruct() { kzprjmod::RunConfigurationDialog(); }
 

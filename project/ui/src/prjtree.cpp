@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
+#include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "kzprj/items.h"
 #include "kzprj/kinds.h"
@@ -31,49 +33,6 @@ namespace {
 using kzprj::CPrjFileItem;
 using kzprj::CPrjProject;
 
-// Icon: kind bit, file kind, state, mark, container.
-const IconInfo kIcons[kIconCount] = {
-    {2, 10, 0, nullptr, true},           // 0 project
-    {8, 17, 0, nullptr, true},           // 1 folder, closed
-    {8, 17, 0, nullptr, true},           // 2 folder, open
-    {32, 1, 0, "( C )", false},          // 3
-    {128, 2, 0, "( A )", false},         // 4
-    {2048, 16, 0, "(H  )", false},       // 5
-    {16384, 8, 0, "(Kc )", false},       // 6
-    {512, 5, 0, "( L )", false},         // 7
-    {256, 3, 0, "( O )", false},         // 8
-    {1024, 4, 0, "( R )", false},        // 9
-    {8192, 6, 0, "(  )", false},         // 10
-    {32, 1, 1, "( C#)", false},          // 11
-    {128, 2, 1, "( A#)", false},         // 12
-    {0, 0, 0, nullptr, false},           // 13
-    {64, 14, 0, "( C+ )", false},        // 14
-    {64, 14, 1, "( C+#)", false},        // 15
-    {32768, 15, 0, "(SI )", false},      // 16
-    {65536, 15, 1, "(SI#)", false},      // 17
-    {32768, 15, 0, "(EM )", false},      // 18
-    {65536, 15, 1, "(EM#)", false},      // 19
-    {32768, 15, 0, "(MO )", false},      // 20
-    {65536, 15, 1, "(MO#)", false},      // 21
-    {32768, 15, 0, "(NO )", false},      // 22
-    {65536, 15, 1, "(NO#)", false},      // 23
-    {1, 19, 0, nullptr, true},           // 24 workspace
-    {4, 0, 0, "(SP )", true},            // 25 sub-project reference
-    {16, 17, 0, nullptr, true},          // 26 special folder, closed
-    {16, 17, 0, nullptr, true},          // 27 special folder, open
-    {32, 1, 2, "(~C )", false},          // 28
-    {32, 1, 3, "(~C#)", false},          // 29
-    {64, 14, 2, "(~C+ )", false},        // 30
-    {64, 14, 3, "(~C+#)", false},        // 31
-    {128, 2, 2, "(~A )", false},         // 32
-    {128, 2, 3, "(~A#)", false},         // 33
-    {512, 5, 2, "(~L )", false},         // 34
-    {256, 3, 2, "(~O )", false},         // 35
-    {1024, 4, 2, "(~R )", false},        // 36
-    {2048, 16, 1, "(H| )", false},       // 37
-    {4096, 9, 0, "(I )", false},         // 38
-};
-const IconInfo kNoIcon = {0, 0, 0, nullptr, false};
 
 std::string file_part(const std::string& path) {
   const size_t s = path.find_last_of("\\/");
@@ -95,6 +54,10 @@ CPrjProject* project_above(const kzprj::CPrjObject* o) {
     if (auto* pr = dynamic_cast<CPrjProject*>(const_cast<kzprj::CPrjObject*>(p))) return pr;
   return nullptr;
 }
+
+// A project read from a file of the earlier single-configuration format
+// and kept so: its folders and members stay where they are.
+bool earlier_version(const CPrjProject* p) { return p && p->GetConfigurationMode() == 1; }
 
 bool is_user_folder(const CPrjFileItem* o) {
   auto* f = dynamic_cast<const kzprj::CPrjFolder*>(o);
@@ -160,26 +123,40 @@ int member_image(CPrjFileItem* o, int state) {
   }
 }
 
-// The rank of a child among its siblings: ordinary folders, files by name,
-// special folders, items without an object. Equal ranks keep their order.
-int rank_of(const QTreeWidgetItem* i) {
-  const auto* o = static_cast<const CMultiSelItem*>(i)->object;
+// The rank of an object among its siblings: ordinary folders, files by
+// name, special folders, items without an object. Equal ranks keep their
+// order.
+int rank_of_object(const CPrjFileItem* o) {
   if (!o) return 3;
   if (o->GetFileKind() == 17) return is_user_folder(o) ? 0 : 2;
   return 1;
 }
-bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-  const int ra = rank_of(a), rb = rank_of(b);
+// File names ignoring ASCII case, a double-byte character compared as it
+// is (its trail byte may look like a letter).
+bool name_before(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (kzsys::sjis_is_lead(ca) && i + 1 < n && ca == cb) {
+      ++i;
+      ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    } else {
+      ca = static_cast<unsigned char>(std::tolower(ca)), cb = static_cast<unsigned char>(std::tolower(cb));
+    }
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+bool object_before(const CPrjFileItem* a, const CPrjFileItem* b) {
+  const int ra = rank_of_object(a), rb = rank_of_object(b);
   if (ra != rb) return ra < rb;
-  if (ra != 1) return false;
-  const auto* oa = static_cast<const CMultiSelItem*>(a)->object;
-  const auto* ob = static_cast<const CMultiSelItem*>(b)->object;
-  return lower_text(oa->GetItemFileName()) < lower_text(ob->GetItemFileName());
+  return ra == 1 && name_before(a->GetItemFileName(), b->GetItemFileName());
+}
+bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  return object_before(static_cast<const CMultiSelItem*>(a)->object, static_cast<const CMultiSelItem*>(b)->object);
 }
 
 }  // namespace
-
-const IconInfo& IconAt(int icon) { return icon >= 0 && icon < kIconCount ? kIcons[icon] : kNoIcon; }
 
 QPixmap TreeIconStrip() {
   QPixmap strip(16 * kIconCount, 16);
@@ -347,17 +324,25 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFil
   if (!parent || !object) return nullptr;
   const int icon = member_image(object, -1);
   if (icon < 0) return nullptr;
-  // At its rank among the siblings, after the equal ones, so the children
-  // stay sorted as the model adds them.
-  CMultiSelItem probe(this);
-  probe.object = object;
-  int at = 0;
-  while (at < parent->childCount() && !ranks_before(&probe, parent->child(at))) ++at;
+  // At its rank among the sorted siblings, after the equal ones, so the
+  // children stay sorted as the model adds them (a project file lists them
+  // in order: the last place is tried first).
+  auto before = [object](const QTreeWidgetItem* i) {
+    return object_before(object, static_cast<const CMultiSelItem*>(i)->object);
+  };
+  int lo = 0, hi = parent->childCount();
+  if (hi && !before(parent->child(hi - 1))) lo = hi;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (before(parent->child(mid))) hi = mid;
+    else lo = mid + 1;
+  }
   auto* made = new CMultiSelItem(this);
   made->setText(0, q(file_part(object->GetItemFileName())));
   made->object = object;
-  parent->insertChild(at, made);
+  // Icon and text before the item joins the view: one change signal.
   set_icon(made, icon);
+  parent->insertChild(lo, made);
   return made;
 }
 
@@ -437,6 +422,55 @@ void CPrjPageTreeCtrl::SetItemText(kzprj::TreeItem node, const std::string& text
 
 std::string CPrjPageTreeCtrl::GetFolderPath(kzprj::TreeItem node) { return GetFolderPath(ItemOf(node), false); }
 
+void CPrjPageTreeCtrl::SetItemBold(kzprj::TreeItem node, bool bold) {
+  Item* i = ItemOf(node);
+  if (!i) return;
+  QFont f = i->font(0);
+  if (f.bold() == bold) return;
+  f.setBold(bold);
+  i->setFont(0, f);
+}
+
+void CPrjPageTreeCtrl::ExpandItem(kzprj::TreeItem node) {
+  if (Item* i = ItemOf(node)) i->setExpanded(true);
+}
+
+void CPrjPageTreeCtrl::RefreshProjectNode(kzprj::TreeItem project_node) {
+  Item* node = ItemOf(project_node);
+  if (!node) return;
+  // The project and each folder below it: sorted, folder pictures in step.
+  std::function<void(Item*)> walk = [&](Item* i) {
+    SortChildren(i);
+    for (int n = 0; n < i->childCount(); ++n) {
+      Item* c = i->child(n);
+      if (GetItemFileKind(c) != 17) continue;
+      RefreshItemImage(c, -1);
+      walk(c);
+    }
+  };
+  walk(node);
+  viewport()->update();
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::AddSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
+  Item* parent = ItemOf(project_node);
+  if (!parent || name.empty()) return nullptr;
+  // Items without a model object rank last: the end is their place.
+  return InsertItemAt(q(name), 25, nullptr, parent, parent->childCount() ? parent->child(parent->childCount() - 1) : nullptr);
+}
+
+void CPrjPageTreeCtrl::RemoveSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
+  Item* parent = ItemOf(project_node);
+  if (!parent) return;
+  for (int n = 0; n < parent->childCount(); ++n) {
+    Item* c = parent->child(n);
+    if (GetKindBit(c) == 4 && kzopt::EqualNoCase(kzui::qstring_to_cp932(c->text(0)), name)) {
+      DeleteTreeItem(c);
+      return;
+    }
+  }
+}
+
 std::string CPrjPageTreeCtrl::GetFolderPath(const Item* item, bool includeSelf) const {
   if (!item || GetKindBit(item) == 2) return "";
   std::string out;
@@ -492,6 +526,8 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::FindItemByPath(Item* parent, const std
   return at;
 }
 
+bool CPrjPageTreeCtrl::IsEarlierVersion(const CPrjProject* p) { return earlier_version(p); }
+
 bool CPrjPageTreeCtrl::IsTreeFocused() const { return hasFocus(); }
 
 int CPrjPageTreeCtrl::GetSelectedItemName(char* buffer, int size, bool fullPath) const {
@@ -516,11 +552,14 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::GetFirstSelectedIfFocused() const {
 bool CPrjPageTreeCtrl::IsDeletable(const Item* item) const {
   const int k = GetKindBit(item);
   if ((k >= 32 && k <= 2048) || k == 8192 || k == 32768) return true;
-  return k == 8 && GetProjectOfItem(item);
+  if (k != 8) return false;
+  CPrjProject* p = GetProjectOfItem(item);
+  return p && !earlier_version(p);
 }
 
 bool CPrjPageTreeCtrl::IsMovable(const Item* item) const {
-  if (!GetProjectOfItem(item)) return false;
+  CPrjProject* p = GetProjectOfItem(item);
+  if (!p || earlier_version(p)) return false;
   const int fk = GetItemFileKind(item);
   return (IsDeletable(item) && fk != 15) || fk == 9 || fk == 8;
 }
@@ -534,7 +573,7 @@ bool CPrjPageTreeCtrl::AnySelectedMovable() const {
 
 bool CPrjPageTreeCtrl::IsDropTarget(const Item* item) const {
   CPrjProject* p = GetProjectOfItem(item);
-  if (!p) return false;
+  if (!p || earlier_version(p)) return false;
   const int k = GetKindBit(item);
   if (k != 2 && k != 8) return false;
   if (!IsTreeFocused()) return true;
@@ -584,10 +623,8 @@ int CPrjPageTreeCtrl::RemoveMembersOfItem(Item* item) {
       const std::string path = o->GetItemFullPath();
       if (!path.empty() &&
           svc::Message(8333, "I0230W: セットアップファイルを削除しますか?", "\r\n" + path, kzprj::kMbYesNo) ==
-              kzprj::kIdYes) {
-        const std::string native = kzsys::to_native(path);
-        std::remove((native.empty() ? path : native).c_str());
-      }
+              kzprj::kIdYes)
+        kzopt::DeleteFileReported(path, 1);
     }
     if (!svc::ControllerRemoveMember(p, o, 0)) bits |= 1;
   };

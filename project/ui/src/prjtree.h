@@ -115,6 +115,9 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   int VisibleRow(const Item* item) const;
   void SetMark(Item* item, bool on);
   bool IsMarked(const Item* item) const;
+  // The drop-highlight state (drawn like a mark).
+  void SetDropMark(Item* item, bool on);
+  bool IsDropMarked(const Item* item) const;
 
   // The status-text sink of FindItemText (the manager window's).
   std::function<void(const QString&)> status_text;
@@ -131,6 +134,13 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   // The press rules of the base (used by trees that keep them).
   void BaseLeftPress(QMouseEvent* e);
   void NativePress(QMouseEvent* e);
+  // How SelectTreeItem, DeselectTreeItem and ClearSelection show that an
+  // item is listed (the mark; a variant may show it otherwise).
+  virtual void MarkListed(Item* item, bool on) { SetMark(item, on); }
+  // The caret moved (rule of the selection change).
+  virtual void OnCaretChanged(Item* now, Item* old);
+  // The Shift range from the anchor to now (the list cleared first).
+  void SelectRange(Item* now);
 
   Qt::KeyboardModifiers mods_;
   bool cause_ = false;  // the caret change being made comes from the mouse or keys
@@ -139,7 +149,6 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   int internal_ = 0;
 
  private:
-  void OnCaretChanged(Item* now, Item* old);
   void UpdateAnchorProperty();
 
   std::vector<Item*> list_;
@@ -147,6 +156,24 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   Item* anchor_ = nullptr;
   QColor highlight_;
   int focus_ = 0;
+};
+
+// The settings-target variant: listed items show the drop highlight, the
+// right button does nothing, Ctrl never takes the last listed item out of
+// the list, a plain selection always lists the new caret alone, a click
+// that cannot take the focus is dropped, and the list is not framed.
+class CTargetSelTreeCtrl : public CMultiSelTreeCtrl {
+ public:
+  explicit CTargetSelTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) {}
+
+ protected:
+  void MarkListed(Item* item, bool on) override { SetDropMark(item, on); }
+  void OnCaretChanged(Item* now, Item* old) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override { QTreeWidget::focusInEvent(e); }
+  void focusOutEvent(QFocusEvent* e) override { QTreeWidget::focusOutEvent(e); }
+  void paintEvent(QPaintEvent* e) override { QTreeWidget::paintEvent(e); }
+  void scrollContentsBy(int dx, int dy) override { QTreeWidget::scrollContentsBy(dx, dy); }
 };
 
 class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
@@ -165,6 +192,11 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   void SetMemberImage(kzprj::TreeItem node, int state) override;
   void SetItemText(kzprj::TreeItem node, const std::string& text) override;
   std::string GetFolderPath(kzprj::TreeItem node) override;
+  void SetItemBold(kzprj::TreeItem node, bool bold) override;
+  void ExpandItem(kzprj::TreeItem node) override;
+  void RefreshProjectNode(kzprj::TreeItem project_node) override;
+  kzprj::TreeItem AddSubProjectNode(kzprj::TreeItem project_node, const std::string& name) override;
+  void RemoveSubProjectNode(kzprj::TreeItem project_node, const std::string& name) override;
 
   static Item* ItemOf(kzprj::TreeItem t) { return static_cast<Item*>(t); }
   Item* SetRoot(kzprj::CPrjWorkspace* workspace);
@@ -189,6 +221,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   kzprj::CPrjFileItem* ObjectOf(const Item* item) const;
   static int IconOf(const Item* item);
 
+  // A project kept in the earlier single-configuration file format.
+  static bool IsEarlierVersion(const kzprj::CPrjProject* project);
   bool IsDeletable(const Item* item) const;
   bool IsMovable(const Item* item) const;
   bool AnySelectedDeletable() const;
@@ -232,6 +266,7 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   void ResetIndividualOptions(Item* item);
   void DumpItems(const Item* first, int depth, std::string& out) const;
   void RunBuild(int mode);
+  void AddSetup(kzprj::CPrjProject* project, bool browse);
 
   kzui::CommandMap map_;
   Item* root_ = nullptr;

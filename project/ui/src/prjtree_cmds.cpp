@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "kzprj/config.h"
@@ -17,6 +18,10 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzbld/setup.h"
+#include "kzprjmod/adapter.h"
+#include "kzprjmod/controller.h"
+#include "kzprjmod/member_dialog.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/prj_dialogs.h"
@@ -457,6 +462,55 @@ void CPrjPageTreeCtrl::ResetIndividualOptions(Item* item) {
   if (o && c && o->GetFileKind() != 17 && svc::DropIndividualOptions(c, o)) RefreshItemImage(item, -1);
 }
 
+// Add setup: a new setup file named in dialog 5302, then made by the
+// wizard or copied from a chosen file; the entry goes again when that
+// does not succeed.
+
+void CPrjPageTreeCtrl::AddSetup(CPrjProject* p, bool browse) {
+  kzprj::CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+  if (!c) return;
+  CPrjFileItem* entry = RunSetupNameDialog(c, this);
+  setFocus(Qt::OtherFocusReason);
+  if (!entry) return;
+  const std::string target = entry->GetItemFullPath();
+  bool done = false;
+  if (!browse) {
+    done = RunSupSetupWizard(c, target);
+    if (done) {
+      // A debugger module that names no type leaves the chip to be chosen.
+      char type[260] = {0};
+      CallYiDebGetDebuggerDLLType(type);
+      if (!type[0]) kzbld::SetMcuChangeFlag(native(target));
+    }
+  } else if (Seams().choose_file) {
+    FileChooserRequest r;
+    r.open = true;
+    r.flags = 0x1804;  // read-only box hidden, path and file must exist
+    r.filter = ModuleText(8527, "ｾｯﾄｱｯﾌﾟﾌｧｲﾙ(*.sup)|*.sup|すべて(*.*)|*.*||");
+    r.folder = GetCommonDlgDir(4);
+    r.parent = this;
+    FileChooserAnswer a;
+    if (Seams().choose_file(r, a, {}) && !a.path.empty()) {
+      const size_t slash = a.path.find_last_of('/');
+      if (slash != std::string::npos) SetCommonDlgDir(4, a.path.substr(0, slash + 1));
+      const std::string to = native(target);
+      std::error_code ec;
+      if (QString::fromStdString(a.path).compare(QString::fromStdString(to), Qt::CaseInsensitive) == 0) {
+        done = true;
+      } else if (!std::filesystem::exists(a.path, ec)) {
+        svc::Message(8057, "E4138W: ﾌｧｲﾙが見つかりません。\r", a.path, 0);
+      } else if (!std::filesystem::copy_file(a.path, to, std::filesystem::copy_options::overwrite_existing, ec)) {
+        svc::Message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", to, 0);
+      } else {
+        RefreshItemImage(static_cast<Item*>(entry->GetTreeItem()), -1);
+        done = true;
+      }
+    }
+  }
+  if (!done) svc::ControllerRemoveMember(nullptr, entry, 0);
+  setFocus(Qt::OtherFocusReason);
+}
+
 // Builds.
 
 void CPrjPageTreeCtrl::RunBuild(int mode) {
@@ -562,11 +616,22 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     RunNewFolderDialog(p, GetKindBit(i) == 8 ? folder : nullptr, GetKindBit(i) == 8 ? GetFolderPath(i, true) : "", this);
     setFocus(Qt::OtherFocusReason);
   });
-  map_.on_update(37062, [=](kzui::CmdUI& ui) { disable_unless(ui, !busy() && single() && current_project()); });
+  map_.on_update(37062, [=](kzui::CmdUI& ui) {
+    CPrjProject* p = current_project();
+    disable_unless(ui, !busy() && single() && p && !IsEarlierVersion(p));
+  });
   map_.on(37004, [=, this] {
     if (CPrjProject* p = current_project()) RunLinkOrderDialog(p, this);
   });
+  map_.on(36612, [this] {
+    if (CFamilyAdapter* a = CManagerModule::instance().adapter()) a->RunMemberFileDialog(this, ObjectOf(currentItem()));
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(36612, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
+  map_.on(37058, [this] {
+    RunMemberDirectoryDialog(ObjectOf(currentItem()), this);
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(37058, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on_update(37004, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   map_.on(37060, [=, this] {
@@ -574,13 +639,17 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
     if (!p || AskAndRefocus(8010, "E0254W: 選択されたﾌﾟﾛｼﾞｪｸﾄをﾜｰｸｽﾍﾟｰｽから削除しますか?", "",
                             kzprj::kMbYesNo) != kzprj::kIdYes)
       return;
-    if (Item* node = static_cast<Item*>(p->GetProjectTreeItem())) DeleteSubtree(node);
+    // The model takes the project's node with it.
     svc::Ws()->RemoveProject(p);
   });
   map_.on_update(37060, [=](kzui::CmdUI& ui) {
     disable_unless(ui, single() && !busy() && !debugging() && !is_active(current_project()));
   });
   map_.on_update(37056, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
+  map_.on(37057, [this] {
+    if (svc::M().execution().CheckNotExecuting() == 1) RunAddExistProjectDialog(this);
+    setFocus(Qt::OtherFocusReason);
+  });
   map_.on_update(37057, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
   map_.on(37063, [this] {
     Item* i = currentItem();
@@ -601,12 +670,8 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
   map_.on_update(36614, build_rule);
   map_.on_update(37061, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy()); });
   // Debug setup and sessions.
-  map_.on(37053, [=] {
-    if (Seams().setup_name_dialog) Seams().setup_name_dialog(current_project(), false);
-  });
-  map_.on(37066, [=] {
-    if (Seams().setup_name_dialog) Seams().setup_name_dialog(current_project(), true);
-  });
+  map_.on(37053, [=, this] { AddSetup(current_project(), false); });
+  map_.on(37066, [=, this] { AddSetup(current_project(), true); });
   map_.on_update(37053, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !debugging()); });
   map_.on_update(37066, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !debugging()); });
   map_.on(37054, [this] { OpenSelection(); });

@@ -25,11 +25,11 @@ bool is_link_input(int kind) { return kind == 1 || kind == 14 || kind == 2 || ki
 bool single_config(CPrjProject* p) { return p->GetConfigurationMode() == 1; }
 bool is_source_kind(int kind) { return kind == 1 || kind == 2 || kind == 14; }
 
-// A member's output file of a configuration (the model's selector), deleted
-// with a report when it cannot be.
+// A member's output file of a configuration (the model's selector): that
+// file alone, below the project or configuration folder, deleted with a
+// report when it cannot be (never a pattern: a name with "*" is a name).
 void delete_output(CPrjFileItem* m, CPrjConfig* c, int selector) {
-  const std::string out = m->GetMemberOutputFile(c, selector);
-  if (!out.empty()) kzopt::DeleteFilesByPattern(out, 1);
+  c->DeleteDerivedFile(m->GetMemberOutputFile(c, selector), 1);
 }
 
 // The link inputs changed: flag 2 rewrites and re-stamps the linker and

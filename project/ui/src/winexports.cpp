@@ -73,15 +73,9 @@ const WindowHooks kHooks = [] {
   h.open_page = [](kzprj::CPrjWorkspace* w) {
     OpenPrjPage(w);
     Seams().selection = [] { return PrjWindowSelection(); };
-    Seams().remove_project = [](kzprj::CPrjProject* p) {
-      CPrjPageTreeCtrl* t = GetPrjTree();
-      if (t && p) t->DeleteSubtree(static_cast<QTreeWidgetItem*>(p->GetProjectTreeItem()));
-      if (svc::Ws()) svc::Ws()->RemoveProject(p);
-    };
   };
   h.close_page = [] {
     Seams().selection = nullptr;
-    Seams().remove_project = nullptr;
     ClosePrjPage();
   };
   h.dump_tree = [] {

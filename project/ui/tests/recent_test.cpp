@@ -2,6 +2,7 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "kzprjmod/controller.h"
@@ -56,9 +57,14 @@ TEST(RecentList, AbbreviatedPaths) {
 }
 
 TEST(RecentList, ProfileKeys) {
-  const std::filesystem::path dir = std::filesystem::absolute("recent_profile");
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // A registry folder of the test's own, not in the folder the suite runs in.
+  char made[] = "/tmp/kz_recent_XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::filesystem::path dir = made;
+  struct Removal {
+    std::filesystem::path dir;
+    ~Removal() { std::filesystem::remove_all(dir); }
+  } removal{dir};
   kzsettings::Registry reg(dir.string());
   kzsettings::Profile p(reg, "Software\\Test");
   CPrjRecentFileList a(0, "Manager\\Recent Proj List", "Proj%d", 3, 30);

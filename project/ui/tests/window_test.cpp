@@ -190,7 +190,9 @@ TEST_P(WindowCase, MatchesItsOutput) {
     kzsettings::Registry now((dir / "reg").string());
     kzsettings::Value v;
     const bool there = now.get(kzsettings::Root::current_user, root_key + "\\" + key, value_name, v) == kzsettings::Status::ok;
-    out += "reg " + value_name + (there ? " \"" + v.data + "\"\n" : " absent\n");
+    // A number as "reg NAME = N", a text quoted.
+    if (there && v.type == kzsettings::ValueType::dword) out += "reg " + value_name + " = " + std::to_string(v.number) + "\n";
+    else out += "reg " + value_name + (there ? " \"" + v.data + "\"\n" : " absent\n");
   }
   if (deb_fake) {
     std::string kept;

@@ -299,7 +299,6 @@ TEST_F(Library, UsbProductIdTwinAndPackets) {
   EXPECT_EQ(TransOpenUSB("xfer.so", 0x2002), 10);  // only by absolute path
   TransSetLinkFormat(1);
   ASSERT_EQ(TransOpenUSB((dir / "xfer.so").c_str(), 0x2002), 0);
-  EXPECT_EQ(peer.Log("OPEN"), std::vector<std::string>{"OPEN 8194"});
   EXPECT_EQ(TransGetWriteLength(), 4096);
   EXPECT_EQ(TransSetWriteLength(512), 0);
   EXPECT_EQ(TransGetWriteLength(), 512);
@@ -310,6 +309,9 @@ TEST_F(Library, UsbProductIdTwinAndPackets) {
   auto m = Request(request);
   ASSERT_EQ(TransExchange(*m), 0);
   EXPECT_EQ(Reply(*m), Echo(request));
+  // The peer logs the open as it reads it; its answer to the exchange comes
+  // after that on the same link.
+  EXPECT_EQ(peer.Log("OPEN"), std::vector<std::string>{"OPEN 8194"});
   std::ifstream in(usbLog);
   std::vector<std::string> reads;
   for (std::string line; std::getline(in, line);)

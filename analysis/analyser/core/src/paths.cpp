@@ -1,10 +1,15 @@
 // Path and display-text helpers of the analyser (code page 932 aware).
 #include "kzanalyser/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
+#include "kzopt/paths.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 
@@ -186,13 +191,34 @@ void SplitRgb(uint32_t colour, uint8_t& low, uint8_t& middle, uint8_t& high) {
   high = static_cast<uint8_t>((colour >> 16) & 0xFF);
 }
 
-int CheckPathExists(const std::string& path, int* folder) {
+int CheckPathExists(const std::string& path, int* folder, const NetworkPathError& network_error) {
   if (folder) *folder = 0;
   std::string native = kzsys::to_native(path);
+  // A network path ("\\server\share\..."; here where the share is
+  // mounted): it must open for reading, else its error is reported.
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    const int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (network_error) network_error(native.empty() ? 3 : kzopt::FileCauseOfErrno(errno), path);
+      return 0;
+    }
+    ::close(fd);
+  }
+  const bool absolute = path.size() >= 3 && (path[1] == ':' || path[0] == '\\' || path[1] == '\\');
   struct stat sb;
-  if (native.empty() || ::stat(native.c_str(), &sb) != 0) return 0;
-  if (folder) *folder = S_ISDIR(sb.st_mode) ? 1 : 0;
-  return 1;
+  if (!native.empty() && ::stat(native.c_str(), &sb) == 0) {
+    if (!absolute) return 0;
+    if (folder) *folder = S_ISDIR(sb.st_mode) ? 1 : 0;
+    return 1;
+  }
+  // The root of a drive that is mapped (a fixed drive here) exists as a
+  // folder even when its mapped folder gives no status.
+  const bool drive_root = (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':';
+  if (drive_root && !native.empty()) {
+    if (folder) *folder = 1;
+    return 1;
+  }
+  return 0;
 }
 
 int GetFileWriteTime(const std::string& path, int64_t& time) {

@@ -20,4 +20,10 @@ DemangleResult DemangleName(std::string_view name, uint32_t size) {
   return r;
 }
 
+std::string DemangleNameTwoStep(std::string_view name) {
+  DemangleResult first = DemangleName(name, 1024);
+  if (first.error && !first.overflow) return std::string(name);
+  return DemangleName(name, first.required + 1).text;
+}
+
 }  // namespace kzanalyser

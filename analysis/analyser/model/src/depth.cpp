@@ -2,12 +2,23 @@
 // functions reached below it, with cycles of recursive functions walked
 // through their exits.
 #include <algorithm>
+#include <iterator>
 
 #include "kzanalyser/model.h"
 
 namespace kzanalyser {
 
 namespace {
+
+// Adds from and one to the ordered set to (from may be to itself).
+void AddReached(std::vector<AnaFunction*>& to, const std::vector<AnaFunction*>& from, AnaFunction* one) {
+  std::vector<AnaFunction*> merged;
+  merged.reserve(to.size() + from.size() + 1);
+  std::set_union(to.begin(), to.end(), from.begin(), from.end(), std::back_inserter(merged));
+  auto at = std::lower_bound(merged.begin(), merged.end(), one);
+  if (at == merged.end() || *at != one) merged.insert(at, one);
+  to.swap(merged);
+}
 
 struct Exit {
   AnaFunction* function;
@@ -63,8 +74,7 @@ class DepthWalk {
     int32_t result = depth;
     for (size_t i = 0; i < f->callees.size(); ++i) {
       AnaFunction* c = f->callees[i];
-      f->reached.insert(c->reached.begin(), c->reached.end());
-      f->reached.insert(c);
+      AddReached(f->reached, c->reached, c);
       if (c == root || c == f) continue;
       int32_t value;
       if (m_.IsInCallCycle(*c)) {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "items.h"
+#include "kzanalyser/item_views.h"
 #include "kzana/qdb.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/paths.h"
@@ -181,20 +183,14 @@ int AnalysisModel::Damaged() {
   return -1;
 }
 
-void AnalysisModel::Demangle(const std::string& raw, std::string& out) const {
-  DemangleResult first = DemangleName(raw, 1024);
-  if (!first.error || first.overflow) out = DemangleName(raw, first.required + 1).text;
-  else out = raw;
-}
-
-std::string AnalysisModel::FileNameById(int32_t id, const AnaFileEntry& file) const {
+std::string_view AnalysisModel::FileNameById(int32_t id, const AnaFileEntry& file) const {
   std::string_view table;
   if (!find_item(file.graph_record, 1, table)) return {};
   ItemList subs(table, 8, true, true);
   std::string_view sub, text;
   int32_t k;
   while (subs.next(sub, k))
-    if (rd32(sub, 8) == id && text_at(sub, 12, text)) return std::string(text);
+    if (rd32(sub, 8) == id && text_at(sub, 12, text)) return text;
   return {};
 }
 
@@ -248,24 +244,24 @@ bool AnalysisModel::FillFunction(AnaFunction& f, AnaFileEntry& file, const char*
   f.source_name = file.source_name;
   f.stack_bytes = -1;
   f.is_cpp_db = file.is_cpp ? 1 : 0;
+  f.raw_name = e.name;
   if (e.flags7 & 0x10) {
-    f.raw_name = std::string(e.name);
-    Demangle(f.raw_name, f.name);
+    f.name = DemangleNameTwoStep(f.raw_name);
     f.is_mangled = 1;
   } else {
-    f.name = f.raw_name = std::string(e.name);
+    f.name = e.name;
   }
-  std::string defined_in = FileNameById(rd32(sub, 16), file);
+  std::string_view defined_in = FileNameById(rd32(sub, 16), file);
   if (defined_in != f.source_name) {
     f.unit_source_name = f.source_name;
     f.has_unit_source = true;
     f.in_included_file = 1;
     f.source_name = defined_in;
   }
-  f.main_file_name = FileNameById(0, file);
+  f.main_file_name = file.main_file_name;
   if (f.is_cpp_db && (e.flags7 & 0x08)) f.is_cpp_db = 0;
   if (e.has_params) {
-    f.params = std::string(e.params);
+    f.params = e.params;
     f.has_params = true;
   }
   if (f.is_cpp_db && f.name == "main" && f.is_mangled) f.name += f.params;
@@ -293,43 +289,82 @@ int AnalysisModel::LoadAnalysisDatabases() {
 
   std::string folder = output_folder_;
   if (!HasTrailingBackslash(folder)) folder += '\\';
+  // The project's database paths, looked up by their text.
+  std::unordered_set<std::string_view> listed(db_paths_.begin(), db_paths_.end());
+  const int dir_fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    if (prompts_) prompts_->ShowMessage(kMsgNoDatabases, output_folder_);
+    return -1;
+  }
+  struct DirCloser {
+    int fd;
+    ~DirCloser() { ::close(fd); }
+  } dir_closer{dir_fd};
   size_t counted = 0;
+  std::string path = folder;
+  std::unique_ptr<char[]> data;
   for (const std::string& name : names) {
-    std::string native_path = native + "/" + name;
+    path.resize(folder.size());
+    path += kzsys::from_native(name);
+    if (!listed.count(path)) continue;
+    // One open, one status and one read per database, into the buffer the
+    // file entry keeps.
+    int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat sb;
-    if (::stat(native_path.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) continue;
-    if (std::find(db_paths_.begin(), db_paths_.end(), folder + kzsys::from_native(name)) == db_paths_.end()) continue;
-    if (sb.st_size < 32) continue;
-    if (sb.st_size > INT32_MAX - 1) {
+    if (fd >= 0 && ::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+      ::close(fd);
+      continue;
+    }
+    if (fd < 0) {
+      if (::fstatat(dir_fd, name.c_str(), &sb, 0) != 0) continue;  // gone, or a dangling link
       FreeAnalysisDatabases();
       return -1;
     }
-    int fd = ::open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (sb.st_size < 32) {
+      ::close(fd);
+      continue;
+    }
+    if (sb.st_size > INT32_MAX - 1) {
+      ::close(fd);
       FreeAnalysisDatabases();
       return -1;
     }
     auto size = static_cast<int32_t>(sb.st_size);
-    std::unique_ptr<char[]> block = ReadFileBlock(fd, size, 0);
-    ::close(fd);
-    if (!block) {
+    data.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!data) {
+      ::close(fd);
       FreeAnalysisDatabases();
       return -1;
     }
-    std::string data(block.get(), static_cast<size_t>(size) + 1);
-    std::string_view bytes(data.data(), static_cast<size_t>(size));
+    size_t got = 0;
+    bool failed = false;
+    while (got < static_cast<size_t>(size)) {
+      ssize_t r = ::read(fd, data.get() + got, static_cast<size_t>(size) - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) failed = true;
+      if (r <= 0) break;  // a short read is no error
+      got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    if (failed) {
+      FreeAnalysisDatabases();
+      return -1;
+    }
+    std::memset(data.get() + got, 0, static_cast<size_t>(size) + 1 - got);  // a short read reads as zeros
+    std::string_view bytes(data.get(), static_cast<size_t>(size));
     if (bytes.substr(4, 4) != "#C  " && bytes.substr(4, 4) != "#Cpp") continue;
     if (counted == files_.size()) files_.push_back(std::make_unique<AnaFileEntry>());
     AnaFileEntry& f = *files_[counted++];
     f.is_cpp = bytes.substr(4, 4) == "#Cpp" ? 1 : 0;
     last_db_kind_ = f.is_cpp ? 3 : 2;
-    if (f.data.empty()) {
+    if (!f.data) {
       f.data = std::move(data);
       f.size = size;
     }
+    data.reset();
     f.db_name = name;
     f.log_record = f.mac_record = f.xref_record = f.graph_record = f.msg_record = {};
-    std::string_view img(f.data.data(), static_cast<size_t>(f.size));
+    std::string_view img(f.data.get(), static_cast<size_t>(f.size));
     kzana::AnaRecordWalker walker(img);
     kzana::AnaRecordView r;
     while (walker.next(r)) {
@@ -360,15 +395,16 @@ int AnalysisModel::LoadAnalysisDatabases() {
     AnaFileEntry& f = *files_[fi];
     std::string_view files_item, sub, text;
     int32_t k;
-    f.source_name.clear();
+    f.source_name = {};
     if (find_item(f.mac_record, 1, files_item)) {
       ItemList subs(files_item, 8, true);
       while (subs.next(sub, k))
         if (k == 16) {
-          if (text_at(sub, 12, text)) f.source_name = std::string(text);
+          if (text_at(sub, 12, text)) f.source_name = text;
           break;
         }
     }
+    f.main_file_name = FileNameById(0, f);
     if (f.graph_record.empty()) continue;
     ItemList groups(f.graph_record, 8, false);
     std::string_view g;
@@ -411,6 +447,7 @@ void AnalysisModel::FreeAnalysisDatabases() {
   files_.clear();
   functions_.clear();
   index_.clear();
+  texts_.clear();
 }
 
 void AnalysisModel::AppendParameterTexts() {
@@ -419,13 +456,26 @@ void AnalysisModel::AppendParameterTexts() {
     s.qualified_name = s.name;
     s.params_appended = 1;
   };
+  // The records of C++ databases grouped by their name before any text is
+  // appended: a record r is compared only with the later records of its
+  // group. An appended name holds "(", so it can equal r's name only when
+  // that holds "(" too; such an r is compared with every later record.
+  std::unordered_map<std::string, std::vector<size_t>> groups;
+  for (size_t i = 0; i < functions_.size(); ++i)
+    if (functions_[i]->is_cpp_db) groups[functions_[i]->name].push_back(i);
+  auto visit = [&](AnaFunction& r, size_t j) {
+    AnaFunction& s = *functions_[j];
+    if (s.is_cpp_db && s.name == r.name && EqualNoCaseMb(s.source_name, r.source_name)) append(s);
+  };
   for (size_t i = 0; i < functions_.size(); ++i) {
     AnaFunction& r = *functions_[i];
     if (!r.is_cpp_db || r.is_mangled) continue;
     if (!r.params_appended) {
-      for (size_t j = i + 1; j < functions_.size(); ++j) {
-        AnaFunction& s = *functions_[j];
-        if (s.is_cpp_db && s.name == r.name && EqualNoCaseMb(s.source_name, r.source_name)) append(s);
+      if (r.name.find('(') != std::string::npos) {
+        for (size_t j = i + 1; j < functions_.size(); ++j) visit(r, j);
+      } else if (auto g = groups.find(r.name); g != groups.end()) {
+        const std::vector<size_t>& members = g->second;
+        for (auto it = std::upper_bound(members.begin(), members.end(), i); it != members.end(); ++it) visit(r, *it);
       }
     }
     if (!r.params_appended) append(r);
@@ -434,106 +484,114 @@ void AnalysisModel::AppendParameterTexts() {
 
 namespace {
 
-// Where a record stands in the name index: its bucket and its place there
-// (0 the bucket's first, i + 1 the chain's entry i).
-struct IndexPlace {
-  uint32_t bucket;
-  uint32_t place;
-  AnaFunction* function;
-};
-
-// The index seen by key and by name entry, so that a call looks only at the
-// records of its bucket that can match it, in the bucket's order. Keys do
-// not change while calls are linked.
-class IndexView {
+// The name index as the linker walks it: per bucket, its records in the
+// bucket's order, each with a 64-bit word of two tags (the hash of its key,
+// the low half of its name entry's address) so that a walk reads few cache
+// lines and looks at a record only where a tag agrees. Keys do not change
+// while calls are linked.
+class BucketScan {
  public:
-  IndexView(const std::vector<NameBucket>& index, size_t records) {
-    by_key_.reserve(records * 2);
-    by_entry_.reserve(records * 2);
-    for (uint32_t b = 0; b < index.size(); ++b) {
-      if (index[b].first) add(b, 0, index[b].first);
-      for (uint32_t i = 0; i < index[b].chain.size(); ++i) add(b, i + 1, index[b].chain[i]);
+  struct Bucket {
+    std::vector<uint64_t> tags;
+    std::vector<AnaFunction*> functions;
+    std::vector<const char*> entries;  // the name entry of a defined record, else null
+    std::vector<uint8_t> file_local;   // a defined record of a static function
+  };
+  explicit BucketScan(const std::vector<NameBucket>& index) : buckets_(index.size()) {
+    for (size_t b = 0; b < index.size(); ++b) {
+      const size_t n = index[b].chain.size() + 1;
+      Bucket& k = buckets_[b];
+      k.tags.reserve(n);
+      k.functions.reserve(n);
+      k.entries.reserve(n);
+      k.file_local.reserve(n);
+      if (index[b].first) add(static_cast<uint32_t>(b), index[b].first);
+      for (AnaFunction* f : index[b].chain) add(static_cast<uint32_t>(b), f);
     }
   }
-  void add(uint32_t bucket, uint32_t place, AnaFunction* f) {
-    by_key_[f->key()].push_back({bucket, place, f});
-    if ((f->flags & AnaFunction::kDefined) && f->name_entry) by_entry_.emplace(f->name_entry, IndexPlace{bucket, place, f});
+  static uint32_t key_tag(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+  static uint32_t entry_tag(const char* entry) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry)); }
+  void add(uint32_t bucket, AnaFunction* f) {
+    Bucket& k = buckets_[bucket];
+    const bool defined = (f->flags & AnaFunction::kDefined) != 0;
+    const char* entry = defined ? f->name_entry : nullptr;
+    k.tags.push_back(uint64_t{key_tag(f->key())} << 32 | (entry ? entry_tag(entry) : 0));
+    k.functions.push_back(f);
+    k.entries.push_back(entry);
+    k.file_local.push_back(defined && AnalysisModel::IsFunctionStatic(*f) != 0);
   }
-  const std::vector<IndexPlace>* with_key(std::string_view key) const {
-    auto it = by_key_.find(key);
-    return it == by_key_.end() ? nullptr : &it->second;
-  }
-  const IndexPlace* with_entry(const char* entry) const {
-    auto it = by_entry_.find(entry);
-    return it == by_entry_.end() ? nullptr : &it->second;
-  }
+  const Bucket& bucket(uint32_t b) const { return buckets_[b]; }
 
  private:
-  // Views of the records' keys, which stay as they are while calls are linked.
-  std::unordered_map<std::string_view, std::vector<IndexPlace>> by_key_;
-  std::unordered_multimap<const char*, IndexPlace> by_entry_;
+  std::vector<Bucket> buckets_;
 };
 
 }  // namespace
 
 int AnalysisModel::LinkFunctionCalls() {
-  IndexView view(index_, functions_.size());
+  BucketScan scan(index_);
+  const auto buckets = static_cast<int32_t>(index_.size());
+  std::string name, key;
   for (size_t ci = 0; ci < functions_.size(); ++ci) {
     AnaFunction* c = functions_[ci].get();
-    c->layout = std::make_unique<AnaLayoutState>();
+    c->layout = AnaLayoutState{};
     if (!(c->flags & AnaFunction::kDefined)) continue;
     std::string_view group(c->group, static_cast<size_t>(rd32(std::string_view(c->group, 4), 0)));
-    ItemList subs(group, 8, true, true);
     std::string_view sub;
     int32_t k;
+    size_t calls = 0;
+    for (ItemList count(group, 8, true, true); count.next(sub, k);) calls += k == 86;
+    c->callees.reserve(calls);
+    ItemList subs(group, 8, true, true);
     while (subs.next(sub, k)) {
       if (k != 86) continue;
       NameEntry e;
       if (!parse_entry(c->file->xref_record, rd32(sub, 8), e)) continue;  // checked at the load
-      std::string name(e.name), key;
+      name.assign(e.name);
       if (!c->is_mangled) {
         if (e.kind == 70) {
           std::string cls = hooks_->ClassName(e.class_id, c->main_file_name);
           if (!cls.empty()) name = cls + "::" + name;
         }
-        key = (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) ? name + std::string(e.params) : name;
+        key = name;
+        if (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) key += e.params;
       } else {
         key = name;
       }
       bool known = std::any_of(c->callees.begin(), c->callees.end(), [&](AnaFunction* t) { return t->key() == key; });
       if (known) continue;
-      std::string call = c->is_mangled ? std::string(e.name) : key;
+      const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
       AnaFunction* target = nullptr;
       AnaFunction* remembered = nullptr;
-      if (!index_.empty()) {
+      if (buckets > 0) {
         // The bucket of the name, walked in order: the record of the very
         // entry, a record of the same key in the caller's own file or an
         // external one of that key is taken at once; else the first record
         // of that key that is not file-local, when the bucket ends.
-        const uint32_t b = HashFunctionName(name, static_cast<int32_t>(index_.size()));
-        const IndexPlace* own = nullptr;
-        auto range = view.with_entry(e.at);
-        if (range && range->bucket == b) own = range;
-        uint32_t own_place = own ? own->place : UINT32_MAX;
-        if (const std::vector<IndexPlace>* same = view.with_key(call)) {
-          for (const IndexPlace& p : *same) {
-            if (p.bucket != b) continue;
-            if (p.place > own_place) break;
-            AnaFunction* cand = p.function;
-            if (cand->flags & AnaFunction::kDefined) {
-              if (cand->name_entry == e.at ||
-                  (cand->file == c->file && cand->source_name == c->source_name)) {
-                target = cand;
-                break;
-              }
-              if (remembered == nullptr && !IsFunctionStatic(*cand)) remembered = cand;
-            } else {
+        const uint32_t b = HashFunctionName(name, buckets);
+        const BucketScan::Bucket& k = scan.bucket(b);
+        const uint32_t h = BucketScan::key_tag(call), et = BucketScan::entry_tag(e.at);
+        for (size_t pos = 0; pos < k.tags.size(); ++pos) {
+          const uint64_t t = k.tags[pos];
+          const bool key_may = static_cast<uint32_t>(t >> 32) == h;
+          if (!key_may && static_cast<uint32_t>(t) != et) continue;
+          AnaFunction* cand = k.functions[pos];
+          if (k.entries[pos] == e.at) {
+            target = cand;
+            break;
+          }
+          if (!key_may || cand->key() != call) continue;
+          if (cand->flags & AnaFunction::kDefined) {
+            if (cand->file == c->file && cand->source_name == c->source_name) {
               target = cand;
               break;
             }
+            if (remembered == nullptr && !k.file_local[pos]) remembered = cand;
+          } else {
+            target = cand;
+            break;
           }
         }
-        if (target == nullptr && own) target = own->function;
       }
       if (target == nullptr) target = remembered;
       if (target == nullptr) {
@@ -541,20 +599,19 @@ int AnalysisModel::LinkFunctionCalls() {
         target = functions_.back().get();
         target->flags = AnaFunction::kExternal;
         target->stack_bytes = -1;
+        target->raw_name = e.name;
         if (e.flags7 & 0x10) {
-          target->raw_name = name;
-          Demangle(name, target->name);
+          // A class name put in front makes a text of the model's own.
+          if (name != e.name) target->raw_name = texts_.emplace_back(name);
+          target->name = DemangleNameTwoStep(target->raw_name);
           target->is_mangled = 1;
         } else {
-          target->raw_name = std::string(e.name);
           target->name = key;
         }
-        if (!index_.empty()) {
-          const uint32_t tb = HashFunctionName(target->key(), static_cast<int32_t>(index_.size()));
-          const NameBucket& bucket = index_[tb];
-          uint32_t place = bucket.first ? static_cast<uint32_t>(bucket.chain.size()) + 1 : 0;
+        if (buckets > 0) {
+          const uint32_t tb = HashFunctionName(target->key(), buckets);
           AddToIndex(target);
-          view.add(tb, place, target);
+          scan.add(tb, target);
         }
       }
       c->callees.push_back(target);
@@ -564,15 +621,20 @@ int AnalysisModel::LinkFunctionCalls() {
 }
 
 void AnalysisModel::BuildCallerLists() {
+  // On empty lists a caller can only be there already as the last one
+  // appended, since each caller's links are appended together.
+  const bool fresh = std::all_of(functions_.begin(), functions_.end(), [](auto& f) { return f->callers.empty(); });
   for (auto& c : functions_)
-    for (AnaFunction* t : c->callees)
-      if (std::find(t->callers.begin(), t->callers.end(), c.get()) == t->callers.end()) t->callers.push_back(c.get());
+    for (AnaFunction* t : c->callees) {
+      const bool there = fresh ? !t->callers.empty() && t->callers.back() == c.get()
+                               : std::find(t->callers.begin(), t->callers.end(), c.get()) != t->callers.end();
+      if (!there) t->callers.push_back(c.get());
+    }
 }
 
 void AnalysisModel::ClearVisitMarks() {
   for (auto& f : functions_) {
-    if (!f->layout) f->layout = std::make_unique<AnaLayoutState>();
-    f->layout->visited = false;
+    f->layout.visited = false;
   }
 }
 
@@ -583,8 +645,8 @@ int AnalysisModel::IsTransitiveCaller(AnaFunction& f, AnaFunction& g) {
     stack.pop_back();
     for (AnaFunction* p : x->callers) {
       if (p == &g) return 1;
-      if (p->layout && !p->layout->visited) {
-        p->layout->visited = true;
+      if (!p->layout.visited) {
+        p->layout.visited = true;
         stack.push_back(p);
       }
     }

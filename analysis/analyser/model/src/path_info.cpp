@@ -1,4 +1,6 @@
 // A project member's path split into kind, file name and base name.
+#include <set>
+
 #include "kzanalyser/model.h"
 #include "kzanalyser/paths.h"
 
@@ -31,7 +33,7 @@ std::vector<const CSourcePathInfo*> CollectFunctionSourceFiles(AnalysisModel& mo
   for (const CSourcePathInfo& m : members) member_paths.push_back(m.full_path);
   auto add = [&](const AnaFunction& f) {
     if (!(f.flags & AnaFunction::kDefined) || f.is_mangled || !f.file || !f.file->is_cpp) return;
-    std::string path = f.source_name;
+    std::string path(f.source_name);
     NormalizePath(path);
     int at = FindPathInList(member_paths, path, false);
     if (at < 0) return;

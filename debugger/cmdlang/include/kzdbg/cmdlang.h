@@ -809,6 +809,18 @@ struct CmdCore {
   /* The command echo switch of the debug settings (CMD ECHO). */
   virtual int echoSwitch() { return echo_; }
   virtual void setEchoSwitch(int on) { echo_ = on ? 1 : 0; }
+  /* CMD OS and OSW: 1 when an outside program may run now (typed in the
+   * command window, or allowed by the debugger setting OsCommand);
+   * waitForOk shows an OK box and returns when it is closed. */
+  virtual int osCommandAllowed() { return 0; }
+  virtual void waitForOk(const char* /*text*/) {}
+  /* CMD TRANS, ENTRY, CPUCHK and the watch voltages of CMD UPVOLT and
+   * LOWVOLT kept for the analysis windows. */
+  virtual void setCommunicationTrace(int /*on*/) {}
+  virtual void frameExecEntry(const char* /*name*/) {}
+  virtual int cpuMismatchReport() { return cpuMismatch_; }
+  virtual void setCpuMismatchReport(int on) { cpuMismatch_ = on ? 1 : 0; }
+  virtual void keepWatchVoltage(int upper, double volts);
   /* The source windows' size mode of the debug settings (CMD SRC_SIZE):
    * 1 AUTO, 0 FIXED. */
   virtual int sourceSize() { return srcSize_; }
@@ -839,6 +851,10 @@ struct CmdCore {
   virtual int saveAliases(const char* file);
   virtual int loadBinary(const char* file, const TargetAddress* address, uint32_t offset, int64_t count, uint32_t unit);
   virtual int saveBinary(const char* file, const TargetAddress* start, const TargetAddress* end);
+  /* The coverage file (the path resolved, its extension given); the
+   * default goes straight to the engine, a core also remembers the file. */
+  virtual int loadCoverage(const char* file);
+  virtual int saveCoverage(const char* file);
 
   /* ---- Simulated I/O ports (output 1, input 0) and external interrupts
    * of the port table, the watch windows, the window manager and the
@@ -863,6 +879,7 @@ struct CmdCore {
  private:
   int stepMode_ = 1;
   int echo_ = 0;
+  int cpuMismatch_ = 1;
   int srcSize_ = 1;
   int out_[3] = {1, 0, 0};
 };

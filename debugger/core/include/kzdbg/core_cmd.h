@@ -73,6 +73,12 @@ class CoreCmdCore : public CmdCore {
   void logClose() override;
   void sendWindowRequest2(int32_t value) override;
   int loadObject(const char* file, int mode) override;
+  int loadCoverage(const char* file) override;
+  int osCommandAllowed() override;
+  void waitForOk(const char* text) override;
+  void setCommunicationTrace(int on) override;
+  void frameExecEntry(const char* name) override;
+  int saveCoverage(const char* file) override;
   int setWatch(const char* expression, int window, int language, int size, int radix, int monitoring, int a,
                int b) override;
   int cancelWatch(const char* expression, int window) override;

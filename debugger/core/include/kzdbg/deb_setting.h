@@ -351,6 +351,8 @@ class CDebSetting : public CSetupBase {
   int32_t guiErrorOutput = 2, commandErrorOutput = 1, batchErrorOutput = 1, errorOutputLevel = 0;
   uint32_t mcuChangeFlag = 0, debChangeFlag = 0, debugTypeChangeFlag = 0;
   int toolHint = 1, dispatchMessage = 0, commandList = 0, supAbsRelPath = 0, supSrcRelPath = 1, dispAbsAllSrcFile = 0;
+  // CMD OS and OSW from command files, macros and exports ("TRUE").
+  int osCommand = 0;
   uint32_t ramChkRestFileSpace = 500000000;
   std::string initDirs[8];  // absolute, alias, binary, logging, procedure, setup, source, refer
   int saveFlag = 0;

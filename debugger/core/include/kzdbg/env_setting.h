@@ -191,6 +191,8 @@ class CEnvSetting : public CSetupBase {
   void loadTraceTriggersAndSequence();
   void loadPerformanceEvents();
   void reloadExtraEventLists();
+  // The lists read go to the target through the engine's event slots.
+  void applyExtraEventLists();
   void loadEventBreaks();
   int saveExtraEventLists();
   void deleteExtraEventLists();

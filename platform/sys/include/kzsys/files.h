@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kzsys {
 
@@ -121,5 +123,27 @@ bool same_file(const std::string& a, const std::string& b);
 // one entry of its folder that matches it ignoring ASCII case (the first in
 // byte order when several do); the path unchanged when none matches.
 std::string match_name_case(const std::string& path);
+
+// match_name_case over many paths: each folder that holds a last component
+// is listed once for the matcher's life and each leading folder is tested
+// once, so the names of one folder cost one listing instead of one per name.
+// Files made or removed while the matcher lives are not seen.
+class NameCaseMatcher {
+ public:
+  std::string match(const std::string& path);
+
+ private:
+  struct Listing {
+    bool listed = false;
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, std::string> folded;  // lower case: first in byte order
+  };
+  const Listing& listing(const std::string& dir);
+  // The component part of folder done as it is on the disk; "" none.
+  std::string component(const std::string& done, const std::string& part, bool last);
+
+  std::unordered_map<std::string, Listing> listings_;
+  std::unordered_map<std::string, std::string> folders_;  // done + part of a leading folder: the match
+};
 
 }  // namespace kzsys

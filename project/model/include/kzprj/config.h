@@ -102,6 +102,11 @@ class CPrjConfigSettings : public CPrjObject {
   void SetConvertKind(int v);
   std::string GetConfigDirPath(int full);
   void SetConfigDirPath(const std::string& t);
+  // Deletes a file the configuration derived (an object, a list, a target)
+  // named by a Windows text: exactly that file, and only when it lies below
+  // the project folder or the configuration's folder (a file named
+  // elsewhere stays). 0 when it was refused and reported (report set).
+  int DeleteDerivedFile(const std::string& path, int report);
   std::string GetObjDirPath(int full);
   void SetObjDirPath(const std::string& t);
   std::string GetLstDirPath(int full);

@@ -67,6 +67,16 @@ class ProjectTree {
   // The labels of the node's ancestors below the project node, outermost
   // first, each followed by "\".
   virtual std::string GetFolderPath(TreeItem node) = 0;
+  // The window's look beyond its nodes (nothing where a tree has none):
+  // the bold mark of the active project's node, an expansion, a project's
+  // node and folders shown afresh.
+  virtual void SetItemBold(TreeItem node, bool bold);
+  virtual void ExpandItem(TreeItem node);
+  virtual void RefreshProjectNode(TreeItem project_node);
+  // A sub-project reference under a project's node (the text is the
+  // sub-project's file name; no model item) and its end.
+  virtual TreeItem AddSubProjectNode(TreeItem project_node, const std::string& name);
+  virtual void RemoveSubProjectNode(TreeItem project_node, const std::string& name);
 };
 
 // The project window's tree; null when there is none.

@@ -144,6 +144,9 @@ class WorkspaceHost {
   // replaced), and its end just before the workspace goes.
   virtual void OpenProjectWindow(CPrjWorkspace* workspace);
   virtual void CloseProjectWindow();
+  // The active project's directory (stored form, "\" at its end) became
+  // the debugger's base for source files.
+  virtual void SetDebuggerSourceBase(const std::string& dir);
 };
 WorkspaceHost* GetWorkspaceHost();
 

@@ -15,6 +15,7 @@ class CTolOpt;
 }
 namespace kzprj {
 class CPrjConfig;
+class CPrjFileItem;
 }
 
 namespace kzprjmod {
@@ -52,8 +53,10 @@ class CFamilyAdapter {
   virtual int GetAbiCount() const { return 1; }
   virtual int GetAbiNameId(int) const { return 0; }
   // The add-members file dialog over the module's chooser (several files,
-  // filter 8577); on OK the chosen files join the active project. 0.
-  virtual int RunMemberFileDialog(void* parent);
+  // filter 8577); on OK the chosen files join the project at the chosen
+  // position (offered first: the place of below, else the active
+  // project's first item). 0.
+  virtual int RunMemberFileDialog(void* parent, kzprj::CPrjFileItem* below = nullptr);
   // The settings-target tree dialog: its result (Cancel, 2, while the
   // module has none).
   virtual int RunSettingTargetDialog() = 0;

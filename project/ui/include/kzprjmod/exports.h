@@ -67,11 +67,13 @@ class ModuleHandle;
   X(YciManProperty, void, ())                                                    \
   X(YciManPrjPageIsFocus, int32_t, ())                                           \
   X(YciManSetSubProject, void, ())                                               \
+  X(YciManAddExistProject, int32_t, ())                                          \
   X(YciManAddConstruct, void, ())                                                \
   X(YciManSetErrorJump, void, ())                                                \
   X(YciManSetTool, void, ())                                                     \
   X(YciManSetEditor, void, ())                                                   \
   X(YciManSetBuildConstruct, void, ())                                           \
+  X(YciManSetEnvironment, void, ())                                              \
   X(EditFindText, int32_t, (const char*, int32_t, int32_t, int32_t))
 
 #define KZ_PRJMOD_DECL_(name, result, args) extern "C" result name args;

@@ -1,7 +1,8 @@
 // The project dialogs of the project window: project dependencies (5282),
 // export of a choice to other settings targets (5294, also the option
-// dialogs' name chooser), a new folder (5291) and the link order of a
-// project's configurations (5273). Each works on copies and writes into
+// dialogs' name chooser), a new folder (5291), the link order of a
+// project's configurations (5273) and the name of a new debug setup file
+// (5302). Each works on copies and writes into
 // the model only on OK. Module-side part over kz_ui.
 #pragma once
 #include <string>
@@ -10,6 +11,8 @@
 class QWidget;
 
 namespace kzprj {
+class CPrjConfig;
+class CPrjFileItem;
 class CPrjFolder;
 class CPrjProject;
 }  // namespace kzprj
@@ -22,6 +25,7 @@ inline constexpr int kNewFolderName = 6703;
 inline constexpr int kLinkTargetList = 6704, kLinkOrderList = 6705, kLinkUp = 6706, kLinkDown = 6707,
                      kLinkExport = 6708;
 inline constexpr int kExportCheckList = 6709, kExportSelectAll = 6710;
+inline constexpr int kSetupNameEdit = 6222;
 
 // Dialog 5282 over the open workspace: the dialog's result.
 int RunDependencyDialog(QWidget* parent = nullptr);
@@ -39,5 +43,10 @@ int RunNewFolderDialog(kzprj::CPrjProject* project, kzprj::CPrjFolder* parent, c
 
 // Dialog 5273 for the project's configurations: the dialog's result.
 int RunLinkOrderDialog(kzprj::CPrjProject* project, QWidget* parent = nullptr);
+
+// Dialog 5302: a new debug setup file of the configuration named and
+// registered there (its folder, the name, ".sup"); the new entry, null
+// when cancelled.
+kzprj::CPrjFileItem* RunSetupNameDialog(kzprj::CPrjConfig* config, QWidget* parent = nullptr);
 
 }  // namespace kzprjmod

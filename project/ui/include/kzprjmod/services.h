@@ -202,13 +202,6 @@ struct ServiceSeams {
   // The member property sheet over objects with the page mask and the edit
   // flag (unset: nothing shown).
   std::function<void(const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit)> member_property_sheet;
-  // Takes a project out of the workspace together with its node in the
-  // project window (unset without the window: the model alone).
-  std::function<void(kzprj::CPrjProject* project)> remove_project;
-  // Add setup of the project window: the setup-name dialog for the
-  // project's active configuration, then the wizard (browse false) or a
-  // chosen file copied in (browse true). Unset: cancelled.
-  std::function<void(kzprj::CPrjProject* project, bool browse)> setup_name_dialog;
   // Dialog 5200 before a Tools entry that asks for its additional option:
   // the command line shown, the parameter in and out; 1 OK, 2 Cancel
   // (unset: run as it is).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +48,13 @@ void SortStringListNoCase(std::vector<std::string>& list);
 std::string AppendNumber(std::string_view text, int32_t number);
 // The three low bytes of a colour: low, middle, high.
 void SplitRgb(uint32_t colour, uint8_t& low, uint8_t& middle, uint8_t& high);
-// 1 when the path exists (folder set from its kind); a drive root "X:"
-// whose drive is mapped counts as a folder. 0 otherwise (folder 0).
-int CheckPathExists(const std::string& path, int* folder = nullptr);
+// Told the file error cause and the path when a network path cannot be opened.
+using NetworkPathError = std::function<void(int cause, const std::string& path)>;
+// 1 when the path is absolute (a drive, or a backslash first or second)
+// and exists (folder set from its kind); a drive root "X:\" whose drive is
+// mapped counts as a folder. A network path ("\\server\...") must also
+// open for reading, else network_error is told. 0 otherwise (folder 0).
+int CheckPathExists(const std::string& path, int* folder = nullptr, const NetworkPathError& network_error = {});
 // The last-write time (seconds since 1970) of the file; 0 when absent.
 int GetFileWriteTime(const std::string& path, int64_t& time);
 // Case-insensitive comparison of CP932 texts (ASCII letters folded; the

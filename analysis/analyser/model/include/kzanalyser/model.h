@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,16 +21,22 @@ inline constexpr int kMsgDamaged = 2062;      // a damaged record chain
 
 struct AnaFunction;
 
-// The layout state of a function (the call level layout fills it later);
-// the visit mark is what the cycle tests use.
+// The layout state of a function, filled by the call level layout
+// (kzanalyser/layout.h); visited is the mark of the model's cycle tests.
 struct AnaLayoutState {
+  int32_t column = 0;
   int32_t level = -1;
+  int32_t placed = 0;     // has a column on the callee side
+  int32_t self_loop = 0;  // calls itself
+  int32_t view_a = 0, view_b = 0;  // kept for the views
+  int32_t expanded = 0;   // put on a level as a start, callee or caller
+  int32_t mark = 0;       // walk mark: 1 seen, 2 on the path, 3 done
   bool visited = false;
 };
 
 struct AnaFileEntry {
   int32_t is_cpp = 0;
-  std::string data;  // the whole file and one zero byte
+  std::unique_ptr<char[]> data;  // the whole file and one zero byte
   int32_t size = 0;
   // Records (head included) of the five sections; empty when absent.
   std::string_view log_record, mac_record, xref_record, graph_record, msg_record;
@@ -38,43 +44,54 @@ struct AnaFileEntry {
   int32_t has_kind65 = 0;
   void* log_cache = nullptr;
   int32_t log_cache_state = 0;
-  std::string source_name;  // of the "#mac" file list's kind-16 entry
+  // Texts inside data: the "#mac" file list's kind-16 entry, and file id 0
+  // of the "#grf" file table.
+  std::string_view source_name;
+  std::string_view main_file_name;
 };
 
+// A function record. Its texts other than Name are views into the loaded
+// database images, which stay unchanged until the model is freed.
 struct AnaFunction {
+  // What the call linking and the caller lists read of every candidate
+  // comes first, in two cache lines.
   int32_t flags = 0;  // kDefined or kExternal (| 0x20 from the argument check)
-  std::vector<AnaFunction*> callees;
+  int32_t is_mangled = 0;
+  AnaFileEntry* file = nullptr;
+  std::string name;
+  std::string_view raw_name;
+  std::string_view source_name;
   std::vector<AnaFunction*> callers;
-  std::unique_ptr<AnaLayoutState> layout;
+  std::vector<AnaFunction*> callees;
   const char* item = nullptr;   // the kind-81 sub-item; null when external
   const char* group = nullptr;  // the kind-64 item
   const char* name_entry = nullptr;
-  int32_t depth = -1;
-  std::set<AnaFunction*> reached;  // filled by the call depth
-  int32_t reached_count = 0;
-  std::string name;
-  std::string raw_name;
-  int32_t is_mangled = 0;
-  AnaFileEntry* file = nullptr;
-  std::string source_name;
-  int16_t class_id = 0;
-  std::string main_file_name;
-  uint8_t is_virtual = 0;
+  AnaFunction* max_route_caller = nullptr;
+  // The functions below it found by the call depth (ordered by address).
+  std::vector<AnaFunction*> reached;
   std::string qualified_name;  // empty: none
-  bool has_params = false;
-  std::string params;
+  std::string_view main_file_name;
+  std::string_view params;
+  std::string_view unit_source_name;
+  AnaLayoutState layout;
+  int32_t depth = -1;
+  int32_t reached_count = 0;
+  int32_t stack_bytes = -1;  // negative: incomplete
+  int32_t stack_flags = 0;
+  int16_t class_id = 0;
+  uint8_t is_virtual = 0;
   uint8_t is_cpp_db = 0;
   uint8_t params_appended = 0;
-  bool has_unit_source = false;
-  std::string unit_source_name;
   uint8_t in_included_file = 0;
-  int32_t stack_bytes = -1;
-  int32_t stack_flags = 0;
-  AnaFunction* max_route_caller = nullptr;
+  bool has_params = false;
+  bool has_unit_source = false;
+  // stackcalc could not complete the value (kept besides the negative byte
+  // count, so that an incomplete 0 stays incomplete).
+  uint8_t stack_incomplete = 0;
 
   enum : int32_t { kDefined = 2, kExternal = 4 };
   // The key of the name index: the stored name of a mangled name, else Name.
-  const std::string& key() const { return is_mangled ? raw_name : name; }
+  std::string_view key() const { return is_mangled ? raw_name : std::string_view(name); }
 };
 
 // What the loader asks of the class model (the next layer fills it): the
@@ -84,7 +101,7 @@ class ClassModelHooks {
  public:
   virtual ~ClassModelHooks() = default;
   virtual void Rebuild(const std::vector<std::unique_ptr<AnaFileEntry>>& /*files*/) {}
-  virtual std::string ClassName(int16_t /*class_id*/, const std::string& /*main_file*/) { return {}; }
+  virtual std::string ClassName(int16_t /*class_id*/, std::string_view /*main_file*/) { return {}; }
 };
 
 // Boxes of the loader (message id and its text arguments).
@@ -132,7 +149,8 @@ class AnalysisModel {
   const std::vector<NameBucket>& buckets() const { return index_; }
   int last_db_kind() const { return last_db_kind_; }
 
-  std::string FileNameById(int32_t id, const AnaFileEntry& file) const;
+  // The name of a file id of the "#grf" file table (a view into the image).
+  std::string_view FileNameById(int32_t id, const AnaFileEntry& file) const;
   const char* FindFunctionNameByKey(int32_t key, const AnaFileEntry& file) const;
   static int IsFunctionStatic(const AnaFunction& f);
   // 1 when f is reached again from one of its callers other than f itself.
@@ -145,7 +163,6 @@ class AnalysisModel {
  private:
   void AddToIndex(AnaFunction* f);
   bool FillFunction(AnaFunction& f, AnaFileEntry& file, const char* group, const char* item);
-  void Demangle(const std::string& raw, std::string& out) const;
   void QualifyMemberName(AnaFunction& f, const char* entry);
   int Damaged();
 
@@ -158,6 +175,8 @@ class AnalysisModel {
   std::vector<std::unique_ptr<AnaFunction>> functions_;
   std::vector<NameBucket> index_;
   int last_db_kind_ = 0;
+  // Texts of records that are not in a database image (stable addresses).
+  std::deque<std::string> texts_;
 };
 
 // A zero-filled buffer of count + 1 bytes holding the bytes at offset of
@@ -174,6 +193,10 @@ struct DemangleResult {
   uint32_t required = 0;
 };
 DemangleResult DemangleName(std::string_view name, uint32_t size);
+// The two-step use: a first pass into 1024 bytes, then (on success or
+// overflow) one into the length it needs; a name that does not decode is
+// returned unchanged.
+std::string DemangleNameTwoStep(std::string_view name);
 
 // Call depth over the model's call graph.
 int32_t CountCallees(const AnaFunction& f);

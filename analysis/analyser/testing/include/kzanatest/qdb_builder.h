@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,29 @@ class QdbBuilder {
     source_ = name;
     return *this;
   }
+  // An included file of the "#mac" file list.
+  QdbBuilder& mac_file(int32_t id, const std::string& name) {
+    mac_files_ += sub_item(17, int32s({id}) + padded(name));
+    return *this;
+  }
+  // A macro entry of "#mac" (kind 32 a definition, else a use; flags bit 0
+  // predefined, bit 1 not listed).
+  QdbBuilder& macro(uint16_t kind, uint8_t flags, const std::string& name, int32_t file_id, int32_t line,
+                    const std::string& value = "") {
+    std::string body;
+    body += static_cast<char>(flags);
+    body += '\0';
+    put32(body, static_cast<uint32_t>(name.size()));
+    put32(body, static_cast<uint32_t>(file_id));
+    put32(body, static_cast<uint32_t>(line));
+    body += name + value;
+    while ((6 + body.size()) % 4) body += '\0';
+    std::string e;
+    put32(e, static_cast<uint32_t>(6 + body.size()));
+    put16(e, kind);
+    macros_ += e + body;
+    return *this;
+  }
   // An entry of the "#grf" file table.
   QdbBuilder& file(int32_t id, const std::string& name) {
     files_.push_back(sub_item(0, int32s({id}) + padded(name)));
@@ -72,7 +96,84 @@ class QdbBuilder {
     uint8_t flags7 = 0;    // 0x10 mangled, 0x08 C linkage
     int16_t class_id = 0;  // kind 70
     uint8_t attributes = 0;
+    // References, 12 bytes each.
+    struct Ref {
+      int16_t kind;
+      int32_t function_key;  // 0 outside functions
+      uint16_t file_id = 0;
+      int32_t line = 0;
+    };
+    std::vector<Ref> refs = {};
+    std::string tail = {};  // bytes after the references of other kinds (a variable's last value)
+    int16_t scope = -1;     // kinds 69 to 71: the namespace key
+    uint8_t access = 0;     // kinds 69 and 70
+    uint8_t special = 0;    // kind 70
   };
+  // An entry of the "#xre" file table (16 primary source, 17 included).
+  QdbBuilder& xref_file(uint16_t kind, int32_t id, const std::string& name) {
+    before_entries();
+    xfiles_ += sub_item(kind, int32s({id}) + padded(name));
+    return *this;
+  }
+  // The "#xre" file table begins with the end sub-item (kind 528).
+  QdbBuilder& xref_files_ended() {
+    before_entries();
+    xfiles_ = sub_item(528, "") + xfiles_;
+    return *this;
+  }
+  // A declaration sub-item (kind 49 item): the record's fields, then tail
+  // from the padded end of the second text on.
+  QdbBuilder& declaration(uint16_t sub_kind, int16_t scope, const std::string& name, const std::string& second,
+                          int32_t file_id, int32_t line, const std::string& tail) {
+    before_entries();
+    std::string n = padded(name);
+    decls_ += sub_item(sub_kind, int32s({static_cast<int32_t>(n.size()), file_id, line}) + n + padded(second) + tail,
+                       static_cast<uint16_t>(scope));
+    return *this;
+  }
+  struct Base {
+    int16_t key;
+    uint8_t access = 0, non_virtual = 1;
+  };
+  struct Friend {
+    uint8_t kind;
+    std::string text1, text2;
+  };
+  // A class record (sub-kind 52, 53 for a template).
+  QdbBuilder& class_record(int16_t key, const std::string& name, int32_t file_id, int32_t line,
+                           const std::vector<Base>& bases = {}, const std::vector<Friend>& friends = {},
+                           uint8_t non_abstract = 1, uint8_t hidden = 0, bool is_template = false, int16_t scope = -1) {
+    std::string t;
+    put16(t, static_cast<uint16_t>(key));
+    t += std::string(3, '\0');
+    t += static_cast<char>(non_abstract);
+    t += static_cast<char>(hidden);
+    t += '\0';
+    put32(t, static_cast<uint32_t>(bases.size()));
+    for (const Base& b : bases) {
+      put16(t, static_cast<uint16_t>(b.key));
+      t += static_cast<char>(b.access);
+      t += static_cast<char>(b.non_virtual);
+    }
+    put32(t, static_cast<uint32_t>(friends.size()));
+    for (const Friend& f : friends) {
+      t += static_cast<char>(f.kind);
+      t += std::string(3, '\0');
+      put32(t, static_cast<uint32_t>(f.text1.size() + 1));
+      put32(t, static_cast<uint32_t>(f.text2.size() + 1));
+      t += f.text1 + '\0' + f.text2 + '\0';
+    }
+    return declaration(is_template ? 53 : 52, scope, name, "", file_id, line, t);
+  }
+  // A namespace record (sub-kind 54) of the key, standing for another one
+  // and inside another one (0 none).
+  QdbBuilder& namespace_record(int16_t key, const std::string& name, int32_t file_id, int32_t line,
+                               int16_t stands_for = 0, int16_t enclosing = 0) {
+    std::string t(4, '\0');
+    put16(t, static_cast<uint16_t>(stands_for));
+    put16(t, static_cast<uint16_t>(enclosing));
+    return declaration(54, key, name, "", file_id, line, t);
+  }
   // A name entry of "#xre"; answers its offset from the record's head.
   int32_t entry(const Entry& e) {
     std::string body;
@@ -82,20 +183,36 @@ class QdbBuilder {
     put32(body, static_cast<uint32_t>(name.size()));
     put32(body, static_cast<uint32_t>(type.size()));
     body += name + type;
-    put32(body, 0);  // no references
-    if (e.kind == 70) {
+    put32(body, static_cast<uint32_t>(e.refs.size()));
+    for (const Entry::Ref& r : e.refs) {
+      put16(body, static_cast<uint16_t>(r.kind));
+      put16(body, r.file_id);
+      put32(body, static_cast<uint32_t>(r.line));
+      put32(body, static_cast<uint32_t>(r.function_key));
+    }
+    if (e.kind >= 69 && e.kind <= 71) {
       std::string q(20, '\0');
+      q[4] = static_cast<char>(e.scope & 0xFF);
+      q[5] = static_cast<char>((e.scope >> 8) & 0xFF);
       q[8] = static_cast<char>(e.class_id & 0xFF);
       q[9] = static_cast<char>((e.class_id >> 8) & 0xFF);
-      q[17] = static_cast<char>(e.attributes);
+      if (e.kind == 69) q[12] = static_cast<char>(e.access);
+      if (e.kind == 70) {
+        q[16] = static_cast<char>(e.access);
+        q[17] = static_cast<char>(e.attributes);
+        q[18] = static_cast<char>(e.special);
+      }
       body += q;
+    } else {
+      body += e.tail;
     }
     std::string s;
     put32(s, static_cast<uint32_t>(6 + body.size()));
     put16(s, static_cast<uint16_t>(e.kind));
     s += body;
-    int32_t offset = static_cast<int32_t>(16 + entries_.size());
+    int32_t offset = static_cast<int32_t>(8 + prefix().size() + 8 + entries_.size());
     entries_ += s;
+    entries_made_ = true;
     return offset;
   }
   int32_t function_entry(const std::string& name, const std::string& type = "int ()") {
@@ -103,8 +220,8 @@ class QdbBuilder {
   }
   // A function group: its kind-81 entry and one kind-86 sub-item per call.
   QdbBuilder& function(int32_t key, int32_t entry_offset, int32_t file_id, const std::vector<int32_t>& calls,
-                       int32_t line = 1) {
-    std::string subs = sub_item(81, int32s({key, entry_offset, file_id, line, 0, 16}) + std::string(28, '\0'));
+                       int32_t line = 1, int32_t size = 16) {
+    std::string subs = sub_item(81, int32s({key, entry_offset, file_id, line, 0, size}) + std::string(28, '\0'));
     for (int32_t c : calls) subs += sub_item(86, int32s({c}));
     groups_.push_back(item(64, subs + int32s({0})));
     return *this;
@@ -123,10 +240,12 @@ class QdbBuilder {
   }
 
   std::string mac() const {
-    std::string subs = sub_item(16, int32s({0}) + padded(source_));
-    return item(1, subs + int32s({0})) + int32s({0});
+    std::string subs = sub_item(16, int32s({0}) + padded(source_)) + mac_files_;
+    // The macro entries begin 16 bytes after the file list's zero length.
+    std::string macros = macros_.empty() ? std::string() : item(2, int32s({0}) + macros_ + int32s({0}));
+    return item(1, subs + int32s({0})) + macros + int32s({0});
   }
-  std::string xre() const { return item(50, entries_ + int32s({0})) + int32s({0}); }
+  std::string xre() const { return prefix() + item(50, entries_ + int32s({0})) + int32s({0}); }
   std::string grf() const {
     std::string table;
     for (const std::string& f : files_) table += f;
@@ -142,7 +261,20 @@ class QdbBuilder {
   }
 
  private:
+  // The "#xre" items before the references: the file table and the
+  // declarations (fixed once an entry is made, its offset depends on them).
+  std::string prefix() const {
+    std::string s;
+    if (!xfiles_.empty()) s += item(1, xfiles_ + int32s({0}));
+    if (!decls_.empty()) s += item(49, decls_ + int32s({0}));
+    return s;
+  }
+  void before_entries() const {
+    if (entries_made_) throw std::logic_error("QdbBuilder: the file table and declarations come before the entries");
+  }
   bool cpp_;
+  bool entries_made_ = false;
+  std::string xfiles_, decls_, mac_files_, macros_;
   std::string source_ = "a.c";
   std::vector<std::string> files_;
   std::string entries_;
