@@ -2,6 +2,9 @@
 # programs and test aids, so that each module's CMakeLists stays a few lines.
 
 set(KZ_TOOL_ROOT ${CMAKE_BINARY_DIR}/kvtool)
+# The test aids' tool root: the builds of the modules that carry the probe's
+# entries, beside links to the real tool root's files (ideprobe lays them).
+set(KZ_PROBE_ROOT ${CMAKE_BINARY_DIR}/aids/proberoot)
 set(KZ_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
 file(MAKE_DIRECTORY ${KZ_TOOL_ROOT}/bin ${KZ_TOOL_ROOT}/lib/604 ${KZ_TOOL_ROOT}/include ${KZ_TOOL_ROOT}/sample)
 # The folders of the tool root that hold no built file install too:
@@ -133,9 +136,12 @@ function(_kz_qt_pch t apart)
   else()
     set(kind prod)
   endif()
+  get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
   if(type STREQUAL "EXECUTABLE")
     string(APPEND kind _program)
-  elseif(type STREQUAL "MODULE_LIBRARY")
+  elseif(type STREQUAL "MODULE_LIBRARY" OR (type STREQUAL "OBJECT_LIBRARY" AND visibility STREQUAL "hidden"))
+    # A module's objects built apart compile as the module's own.
+    set(type MODULE_LIBRARY)
     string(APPEND kind _module)
   else()
     string(APPEND kind _library)
@@ -291,8 +297,12 @@ endfunction()
 # by name, bin/NAME.so in the tool root (TEST: a test fake, made in
 # build/tests/modules and not installed). Only what the sources mark with
 # default visibility is exported.
+# kz_module(name [TEST] [PROBE file] SOURCES ... [DEPS ...]): a loadable
+# module. TEST: a fake, in tests/modules. PROBE: the test aids' build of the
+# shipped module named file, the module's own code with the probe's entries
+# added, in the probe root's bin (never installed).
 function(kz_module name)
-  cmake_parse_arguments(A "TEST" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "TEST" "PROBE" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   _kz_unity(${name})
@@ -301,6 +311,9 @@ function(kz_module name)
   if(A_TEST)
     _kz_test_code(${name})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
+  elseif(A_PROBE)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_PROBE_ROOT}/bin OUTPUT_NAME ${A_PROBE}
+      INSTALL_RPATH ${KZ_TOOL_ROOT}/bin BUILD_WITH_INSTALL_RPATH ON)
   else()
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${name} LIBRARY DESTINATION bin)

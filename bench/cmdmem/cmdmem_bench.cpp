@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/services.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kzdbg/dispatcher.h"
 

@@ -24,6 +24,7 @@
 
 #include "kzsettings/registry.h"
 #include "kzshell/shell.h"
+#include "../../ide/shell/ideprobe/probe_root.h"
 #include "kzsys/process.h"
 #include "kzui/strings.h"
 
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
   c.registry = &reg;
   c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
   c.keyboard = false;
+  // cmnmod's report for the test drivers is in the aids' build of it.
+  static const ideprobe::ProbeRoot probe_root(std::string(KZ_AIDS) + "/proberoot/", KZ_TOOL_ROOT);
+  c.module_file = [](const std::string& path) { return probe_root.module_file(path); };
   auto app = std::make_unique<kzshell::ShellApp>(c);
   if (!app->init_instance({c.program_path})) {
     std::fprintf(stderr, "cmnedit_bench: the host did not start\n");

@@ -27,6 +27,7 @@
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
+#include "../../ide/shell/ideprobe/probe_root.h"
 #include "kzui/strings.h"
 
 namespace {
@@ -57,6 +58,9 @@ qint64 start(kzsettings::Registry& reg, std::unique_ptr<kzshell::ShellApp>& keep
   c.registry = &reg;
   c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
   c.keyboard = false;
+  // cmnmod's report for the test drivers is in the aids' build of it.
+  static const ideprobe::ProbeRoot probe_root(std::string(KZ_AIDS) + "/proberoot/", KZ_TOOL_ROOT);
+  c.module_file = [](const std::string& path) { return probe_root.module_file(path); };
   QElapsedTimer t;
   t.start();
   keep = std::make_unique<kzshell::ShellApp>(c);

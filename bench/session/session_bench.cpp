@@ -33,7 +33,7 @@
 #include <string>
 
 #include "kzdbg/deb_core.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/host_tables.h"

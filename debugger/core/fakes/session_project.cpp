@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "kzdbg/value_field.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/host_frame.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/port_table.h"
 #include "kzdbg/pqdi_wrap.h"

@@ -20,12 +20,10 @@ namespace {
 
 constexpr uint16_t kErrCannotWrite = 516;
 constexpr int kSectionBuckets = 100;
-constexpr size_t kBucketBlock = 10;
 constexpr char kBackupId[] = "YiDSUP";
 
 std::string g_setupFilePath;
 kzsettings::Profile* g_profile = nullptr;
-bool g_failNextBucket = false;
 
 bool blankChar(char c) { return c == ' ' || c == '\t'; }
 
@@ -83,19 +81,13 @@ uint32_t CProfileHashIndex::Hash(std::string_view key) {
   return h;
 }
 
-void CProfileHashIndex::FailNextBucketForTest() { g_failNextBucket = true; }
-
 bool CProfileHashIndex::Insert(CProfileEntry* entry) {
   if (!entry->hashed) entry->hash = Hash(entry->key);
   entry->hashed = true;
   Bucket& bucket = bucketOf(entry->hash);
-  if (bucket.capacity() == 0 && g_failNextBucket) {
-    g_failNextBucket = false;
-    return false;
-  }
   try {
     if (seen_.empty()) seen_.assign(size_t{1} << 10, 0);
-    if (bucket.capacity() == 0) bucket.reserve(kBucketBlock);
+    if (bucket.capacity() == 0) bucket.reserve(kBlock);
     bucket.push_back(Slot{entry->hash, entry});
   } catch (const std::bad_alloc&) {
     return false;

@@ -17,7 +17,7 @@
 #include "kzdbg/host_tables.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/deb_setting.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kztest/tool_run.h"
 #include "base/pqdi_table.h"

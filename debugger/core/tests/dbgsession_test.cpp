@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kzdbg/deb_core.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "sim_program.h"
 

@@ -298,7 +298,7 @@ TEST_F(SessionTest, NoSetupFileFailsSilently) {
 
 // ---- A session on simlink through DebugSession ----------------------------------------------
 
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "run/breaks.h"
 #include "run/registers.h"

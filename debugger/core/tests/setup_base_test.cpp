@@ -7,6 +7,7 @@
 #include "kzdbg/engine.h"
 #include "kzsettings/ini.h"
 #include "kzsys/ptrlist.h"
+#include "kztest/failing_new.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -149,8 +150,10 @@ TEST_F(SetupTest, LargeSectionLookUps) {
 TEST_F(SetupTest, AnEntryStaysFindableWhenItsBucketCannotBeMade) {
   CProfileImage image;
   image.Write("S", "First", "1");
-  CProfileHashIndex::FailNextBucketForTest();
+  // Memory runs out as the new bucket's list is made.
+  kztest::fail_next_allocation_of(CProfileHashIndex::kBlock * sizeof(CProfileHashIndex::Slot));
   image.Write("S", "Second", "2");
+  EXPECT_FALSE(kztest::allocation_failure_pending());
   EXPECT_EQ(ErrorGetFirstCode(), 264);
   ErrorClear();
   const std::string* v = image.Find("S", "second");

@@ -17,7 +17,7 @@
 
 #include "base/errors.h"
 #include "kzdbg/deb_core.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"

@@ -1152,6 +1152,53 @@ TEST(DbgmodInHost, MissingSourceAsksForItsFolder) {
   EXPECT_NE(r.out.find("fake cmn YciCmnUpdateDebuggerInfo 2 "), std::string::npos) << r.out;
 }
 
+// The folder question that no step answers: closed after the probe's modal
+// limit, named, and the line that showed it fails; the script runs on.
+TEST(DbgmodInHost, UnansweredFolderQuestionFailsItsLineWithinTheLimit) {
+  const fs::path dir = prepareHost("host-unanswered");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  std::ofstream(dir / "ask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "key F5\ndebug wait\nsrcwin state\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  const auto r = runHost({kztest::aid_path("ideprobe"), "--modal-limit", "300", "--registry",
+                          (dir / "reg").string(), (dir / "ask.probe").string()},
+                         o);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("ideprobe: dialog "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" not answered within 300 ms: closed"), std::string::npos) << r.err;
+  const size_t failed = r.out.find(" not answered: closed\n");
+  ASSERT_NE(failed, std::string::npos) << r.out;
+  // The lines after it ran.
+  EXPECT_NE(r.out.find("> srcwin state\n", failed), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> debug end\n", failed), std::string::npos) << r.out;
+}
+
+// A quoted step text is one word, ';' and all: the folder "moved;x" reaches
+// the file dialog whole.
+TEST(DbgmodInHost, QuotedStepTextKeepsItsSemicolon) {
+  const fs::path dir = prepareHost("host-semicolon");
+  prepareLoopHost(dir);
+  fs::remove(dir / "loop.asm");
+  fs::create_directories(dir / "moved;x");
+  fs::copy_file(dir / "moved" / "loop.asm", dir / "moved;x" / "loop.asm");
+  const std::string path = (dir / "moved;x" / "loop.asm").string();
+  std::ofstream(dir / "ask.probe") << "debug sup " + (dir / "sim.sup").string() + "\n"
+      "dbgop DoRunProcedureFile flags=1 text=\"" + (dir / "prepare").string() + "\"\n"
+      "dialog type 1152 \"" + path + "\"; ok\nmodal\n"
+      "key F5\ndebug wait\nsrcwin state\ndebug end\n";
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_HELD_KEYS"};
+  const auto r = runHost(
+      {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(), (dir / "ask.probe").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> srcwin state\nsource \"" + path + "\" lines 7 "), std::string::npos) << r.out;
+}
+
 // With "Source Display Mode" off a missing file asks nothing: the stop's
 // line goes to the disassembly window, which shows the line's code; texts
 // dropped on it move it; its pop-up's items run; keys move its caret.

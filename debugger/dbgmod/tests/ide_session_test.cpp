@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Display, IdleMaximised, ::testing::Values(false, true),
 // The tool bars follow events, not a clock: once the pass after the
 // session start has run, 200 rounds of the event loop without input bring
 // no pass, no paint and leave none due (no timer wakes the idle IDE); a key
-// press brings one pass that paints nothing, as nothing changed; the end of
+// press brings a pass (or two) that paints nothing, as nothing changed; the end of
 // the session greys the debugger bar through the idle pass alone.
 TEST_P(IdleMaximised, UpdatesTheBarsOnlyAfterEvents) {
   const bool xvfb = GetParam();
@@ -336,7 +336,12 @@ TEST_P(IdleMaximised, UpdatesTheBarsOnlyAfterEvents) {
   EXPECT_NE(after(r.out, "idlesettle", started).find(" due 0 "), std::string::npos) << r.out;
   const std::string quiet = "idlequiet paint 0 passes 0 due 0\n";
   EXPECT_EQ(after(r.out, "idlequiet 200", started), quiet) << r.out;
-  EXPECT_EQ(after(r.out, "idlesettle key"), "key due 1\nidlesettle passes 1 due 0 paint 0\n") << r.out;
+  // One pass for the press; under a display server its release or a
+  // keymap notice may come after that pass and bring a second one.
+  const std::string key = after(r.out, "idlesettle key");
+  EXPECT_TRUE(key == "key due 1\nidlesettle passes 1 due 0 paint 0\n" ||
+              key == "key due 1\nidlesettle passes 2 due 0 paint 0\n")
+      << r.out;
   EXPECT_EQ(after(r.out, "idlequiet 200", r.out.find("> idlesettle key\n")), quiet) << r.out;
   EXPECT_EQ(after(r.out, "idlequiet 200", ended), quiet) << r.out;
   // Run (35550) and Step into (35552): usable in the session, grey after.

@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint16_t kErrNoMemory = 264;
 constexpr uint32_t kNoticeAbort = 12;
-bool g_failNextOpen = false;
 
 QString utf8(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
@@ -242,17 +241,15 @@ void CAbortDlg::PumpMessages() {
 
 // ---- CProgressHolder -------------------------------------------------------------------------
 
-void CProgressHolder::FailNextOpenForTest() { g_failNextOpen = true; }
-
 CProgressHolder::~CProgressHolder() { Destroy(); }
 
 int CProgressHolder::Open(const std::string& caption, int twoChoice) {
   if (!dialog_) {
-    if (g_failNextOpen) {
-      g_failNextOpen = false;
+    try {
+      dialog_ = std::make_unique<CAbortDlg>(twoChoice, nullptr);
+    } catch (const std::bad_alloc&) {
       return ErrorPush(kErrNoMemory);
     }
-    dialog_ = std::make_unique<CAbortDlg>(twoChoice, nullptr);
     dialog_->Create();
     hidden_ = 1;
   }

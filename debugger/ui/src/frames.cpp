@@ -474,3 +474,16 @@ int CSplitFrame::DeleteRow(int row) {
   w->deleteLater();
   return 1;
 }
+
+// The number of MDI windows in front of the kind's frame (0 the front-most),
+// -1 when the kind has no open frame.
+int DebFrameDepth(uint32_t kind) {
+  kzui::MainFrame* main = kzui::main_frame();
+  if (!main || !main->mdi()) return -1;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  CCmnFrame* frame = t ? t->FindFrame(nullptr) : nullptr;
+  if (!frame) return -1;
+  const QList<QMdiSubWindow*> list = main->mdi()->subWindowList(QMdiArea::StackingOrder);
+  const qsizetype at = list.indexOf(frame);
+  return at < 0 ? -1 : int(list.size() - 1 - at);
+}

@@ -23,7 +23,6 @@
 #include "kzdbgmod/dialogs.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgui/cmdsend.h"
-#include "kzdbgui/window_probe.h"
 #include "run/registers.h"
 
 namespace {

@@ -41,12 +41,11 @@ struct SizeRow {
   uint32_t nameId, bytes;
 };
 constexpr SizeRow kSizes[5] = {{9004, 1}, {9006, 2}, {9008, 4}, {9009, 8}, {9010, 16}};
-const uint32_t* g_testWidths = nullptr;
 constexpr uint32_t kStrClose = 9050;
 
 int64_t g_mark = 0;  // milliseconds of the day at the last FormatTimeOfDay
 
-const uint32_t* widths() { return g_testWidths ? g_testWidths : ueGetAccessWidthTable(); }
+const uint32_t* widths() { return ueGetAccessWidthTable(); }
 
 std::string native(const std::string& path) { return kzsys::to_native(ResolveProjectPath(path)); }
 
@@ -192,7 +191,6 @@ std::string LoadFileKindName(int kind) { return kind >= 0 && kind < kFileKinds ?
 std::string FileKindFilter(int kind) { return CoreString(GetFileKindFilterId(kind)); }
 
 uint32_t GetSizeNameId(int index) { return index >= 0 && index < 5 ? kSizes[index].nameId : 0; }
-void SetAccessWidthsForTest(const uint32_t* w) { g_testWidths = w; }
 int IsAccessSizeSupported(uint32_t bytes) {
   if (!bytes) return 0;
   for (const uint32_t* w = widths(); w && *w; ++w)

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/pqdi_table.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbgui/abort_dlg.h"
+#include "kztest/failing_new.h"
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/controls.h"
 #include "kzdbgui/deb_dialogs.h"
@@ -154,8 +156,9 @@ TEST_F(DialogsTest, AbortDialog) {
 
   // Out of memory: error 264, and nothing afterwards.
   dbgClearErrors();
-  CProgressHolder::FailNextOpenForTest();
+  kztest::fail_next_allocation_of(sizeof(CAbortDlg));
   EXPECT_EQ(holder.Open("x", 0), -1);
+  EXPECT_FALSE(kztest::allocation_failure_pending());
   ASSERT_EQ(dbgGetErrorCount(), 1);
   EXPECT_EQ(dbgGetErrorCode(0), 264);
   EXPECT_EQ(holder.CheckAbort(0), 0);
@@ -311,15 +314,21 @@ TEST_F(DialogsTest, Utilities) {
   EXPECT_EQ(FileKindFilter(0), "ｾｯﾄｱｯﾌﾟﾌｧｲﾙ(*.sup)|*.sup|全てのﾌｧｲﾙ(*.*)|*.*|");
   EXPECT_EQ(LoadFileKindName(8), "ﾊﾞｲﾅﾘﾌｧｲﾙ");
 
-  static const uint32_t widths[] = {2, 4, 0};
-  SetAccessWidthsForTest(widths);
+  // A target with halfword and word access only: its back-end's table.
+  const PqdiEntries bound = engPqdi();
+  PqdiEntries halfAndWord = bound;
+  halfAndWord.PqdiMemGetAccessWidthTbl = []() -> const uint32_t* {
+    static const uint32_t widths[] = {2, 4, 0};
+    return widths;
+  };
+  engSetPqdi(&halfAndWord);
   EXPECT_EQ(GetNextAccessSizeNameId(0), 9004u);  // even without byte access
   EXPECT_EQ(GetNextAccessSizeNameId(9004), 9006u);
   EXPECT_EQ(GetNextAccessSizeNameId(9008), 0u);
   EXPECT_EQ(GetAccessSizeNameId(1), 0u);
   EXPECT_EQ(GetAccessSizeNameId(4), 9008u);
   EXPECT_EQ(CoreString(GetSizeNameId(1)), "ﾊｰﾌﾜｰﾄﾞ");
-  SetAccessWidthsForTest(nullptr);
+  engSetPqdi(&bound);
 
   EXPECT_EQ(PathToFileName("abc"), "abc");
   EXPECT_EQ(PathToFileName("C:\\dir\\"), "");

@@ -14,7 +14,7 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/session_project.h"
 #include "kzdbgui/wnd_template.h"

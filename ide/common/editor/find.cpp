@@ -732,9 +732,9 @@ void set_find_editor_active(int32_t flag) {
   if (g_find()) g_find()->SetEditorActive(flag);
 }
 
-bool editor_dialog_request(const std::vector<std::string>& w, std::string& out) {
+bool editor_dialog_request(const std::vector<std::string>& w, std::string& out, std::string& error) {
   if (w.size() < 2 && !(w.size() == 1 && w[0] == "lastfind"))
-    return set_report_error("editor dialog|modal ID STEP..."), false;
+    return error = "editor dialog|modal ID STEP...", false;
   if (w[0] == "modal") {
     modal_answers()[w[1]].push_back(std::vector<std::string>(w.begin() + 2, w.end()));
     return true;
@@ -760,9 +760,8 @@ bool editor_dialog_request(const std::vector<std::string>& w, std::string& out) 
     if (show) YciCmnYiiEdFindFile();
     d = g_files().get();
   }
-  if (!d) return set_report_error("no dialog " + w[1]), false;
-  std::string error;
-  if (!run_dialog_steps(d, w, show ? 3 : 2, out, error)) return set_report_error(error), false;
+  if (!d) return error = "no dialog " + w[1], false;
+  return run_dialog_steps(d, w, show ? 3 : 2, out, error);
   return true;
 }
 

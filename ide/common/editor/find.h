@@ -39,7 +39,7 @@ void run_keyword_dialog(const std::string& path, int kind, bool extended);
 #include <vector>
 
 namespace kzcmn {
-// The driver's dialog requests ("dialog ID STEP..." and "modal ID STEP...").
-bool editor_dialog_request(const std::vector<std::string>& w, std::string& out);
-void set_report_error(const std::string& e);
+// The driver's dialog requests ("dialog ID STEP..." and "modal ID STEP...");
+// false with the reason in error.
+bool editor_dialog_request(const std::vector<std::string>& w, std::string& out, std::string& error);
 }  // namespace kzcmn

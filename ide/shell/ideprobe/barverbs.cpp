@@ -179,7 +179,7 @@ bool page_report(Probe& p, const std::string& what, std::string& e, const std::s
   if (!report) return e = "slot 0 has no page frame", false;
   const char* r = report(what.c_str());
   if (!r) return e = "no page frame", false;
-  std::string t = r;
+  std::string t = Probe::from_product(r);
   if (!t.empty() && t.back() == '\n') t.pop_back();
   size_t start = 0;
   for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -227,7 +227,7 @@ bool verb_page(Probe& p, const std::vector<std::string>& w, std::string& e) {
       paint.fillRect(0, 0, 16, 15, QColor(0xC0, 0xC0, 0xC0));
     }
     if (w.size() > 3 && w[3] == "manager") set_man(page);
-    const int32_t r = add(page, &image, title.c_str(), 0xC0C0C0);
+    const int32_t r = add(page, &image, Probe::to_product(title).c_str(), 0xC0C0C0);
     if (r < 0) delete page;
     p.drain(50);
     p.out("result " + std::to_string(r));

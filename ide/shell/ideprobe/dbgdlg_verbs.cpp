@@ -72,33 +72,11 @@ QDialog* dlgShown(int id) {
   return nullptr;
 }
 
-// The words of a step line, a quoted text kept as one word.
-std::vector<std::string> dlgWords(const std::string& line) {
-  std::vector<std::string> out;
-  std::string word;
-  bool quoted = false;
-  for (char c : line + " ") {
-    if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted) {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  return out;
-}
-
 // Runs the steps on a shown dialog; false when a step named no control or
 // was not known (reported).
 void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
-  size_t pos = 0;
-  while (pos <= all.size() && d->isVisible()) {
-    size_t semi = all.find(';', pos);
-    if (semi == std::string::npos) semi = all.size();
-    const std::vector<std::string> step = dlgWords(all.substr(pos, semi - pos));
-    pos = semi + 1;
-    if (step.empty()) continue;
+  for (const std::vector<std::string>& step : step_list(all)) {
+    if (!d->isVisible()) break;
     long long cid = 0;
     if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step)) continue;
     if (step[0] == "close" || step[0] == "cancel" || step[0] == "ok") {

@@ -53,6 +53,23 @@ bool verb_prjdlg(Probe&, const std::vector<std::string>& w, std::string& e) {
   return e = usage, false;
 }
 
+// answer colour R G B: the next colour chooser answers that colour;
+// answer folder PATH: the next folder chooser answers that folder (the
+// queues of prjdlg colour and folder).
+bool verb_answer_colour(Probe&, const std::vector<std::string>& w, std::string& e) {
+  int r = 0, g = 0, b = 0;
+  if (w.size() != 5 || !to_int(w[2], r) || !to_int(w[3], g) || !to_int(w[4], b) || r < 0 || r > 255 || g < 0 ||
+      g > 255 || b < 0 || b > 255)
+    return e = "answer colour R G B (0..255)", false;
+  colour_answers().push_back(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
+  return true;
+}
+bool verb_answer_folder(Probe&, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() != 3) return e = "answer folder PATH", false;
+  folder_answers().push_back(QString::fromStdString(strip_quotes(w[2])));
+  return true;
+}
+
 // answer font "FACE" TENTHS: the next font dialog chooses that font.
 bool verb_answer_font(Probe&, const std::vector<std::string>& w, std::string& e) {
   int tenths = 0;
@@ -139,18 +156,8 @@ bool verb_windowfont(Probe& p, const std::vector<std::string>& w, std::string& e
   using View = void (*)();
   auto view = reinterpret_cast<View>(p.app().export_of(0, "YciCmnViewFont"));
   if (!view) return e = "slot 0 has no window-font dialog", false;
-  std::string all;
-  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
   std::vector<std::string> steps;
-  for (size_t at = 0; at <= all.size();) {
-    size_t semi = all.find(';', at);
-    if (semi == std::string::npos) semi = all.size();
-    std::string step = all.substr(at, semi - at);
-    step.erase(0, step.find_first_not_of(' '));
-    step.erase(step.find_last_not_of(' ') + 1);
-    if (!step.empty()) steps.push_back(step);
-    at = semi + 1;
-  }
+  for (const std::vector<std::string>& step : step_list(w, 1)) steps.push_back(step_text(step));
   if (steps.empty()) return e = usage, false;
   kzui::push_modal_hook([&p, steps](QDialog* d) {
     p.out("dialog 4315 " + Probe::quote(d->windowTitle().toStdString(), false));
@@ -204,18 +211,8 @@ bool verb_filenew(Probe& p, const std::vector<std::string>& w, std::string& e) {
   using Run = int32_t (*)();
   auto run = reinterpret_cast<Run>(p.app().export_of(0, "YciCmnMenuFileNewDlg"));
   if (!run) return e = "slot 0 has no file-new dialog", false;
-  std::string all;
-  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
   std::vector<std::string> steps;
-  for (size_t at = 0; at <= all.size();) {
-    size_t semi = all.find(';', at);
-    if (semi == std::string::npos) semi = all.size();
-    std::string step = all.substr(at, semi - at);
-    step.erase(0, step.find_first_not_of(' '));
-    step.erase(step.find_last_not_of(' ') + 1);
-    if (!step.empty()) steps.push_back(step);
-    at = semi + 1;
-  }
+  for (const std::vector<std::string>& step : step_list(w, 1)) steps.push_back(step_text(step));
   if (steps.empty()) return e = "filenew STEP[; STEP...]", false;
   kzui::push_modal_hook([&p, steps](QDialog* d) {
     p.out("dialog 4300 " + Probe::quote(d->windowTitle().toStdString(), false));
@@ -290,6 +287,8 @@ bool take_files_answer(QStringList& paths) {
 
 void add_dialog_verbs() {
   Probe::add_verb("answer font", verb_answer_font);
+  Probe::add_verb("answer colour", verb_answer_colour);
+  Probe::add_verb("answer folder", verb_answer_folder);
   Probe::add_verb("prjdlg", verb_prjdlg);
   Probe::add_verb("answer files", verb_answer_files);
   Probe::add_verb("cmndialog", verb_cmndialog);

@@ -1,7 +1,9 @@
 // ideprobe: runs the IDE's host in-process from a script, as
 // KVTOOL/bin/benchshell, offscreen unless QT_QPA_PLATFORM or DISPLAY say
 // otherwise.
-//   ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] SCRIPT
+//   ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] [--modal-limit MS] SCRIPT
+// A modal dialog that no step answers within the limit (10 s; 0: none) is
+// closed, named on standard error and fails its line.
 #include <QApplication>
 
 #include <cstdio>
@@ -13,11 +15,12 @@
 #include "kzsys/toolroot.h"
 #include "kzui/strings.h"
 #include "probe.h"
+#include "probe_root.h"
 
 namespace {
 
 int usage(const std::string& why) {
-  std::fprintf(stderr, "ideprobe: %s\nusage: ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] SCRIPT\n",
+  std::fprintf(stderr, "ideprobe: %s\nusage: ideprobe [--root KVTOOL] [--registry DIR] [--lang en|ja] [--shots DIR] [--modal-limit MS] SCRIPT\n",
                why.c_str());
   return 2;
 }
@@ -26,6 +29,7 @@ int usage(const std::string& why) {
 
 int main(int argc, char** argv) {
   std::string root, registry, lang, shots, script;
+  int modal_limit = 10000;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& into) {
@@ -41,6 +45,11 @@ int main(int argc, char** argv) {
       if (!value(lang) || (lang != "en" && lang != "ja")) return usage("--lang takes en or ja");
     } else if (a == "--shots") {
       if (!value(shots)) return usage("--shots needs a folder");
+    } else if (a == "--modal-limit") {
+      std::string ms;
+      char* end = nullptr;
+      if (!value(ms) || (modal_limit = int(std::strtol(ms.c_str(), &end, 10)), *end != 0) || modal_limit < 0 || ms.empty())
+        return usage("--modal-limit takes milliseconds");
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
     } else if (script.empty()) {
@@ -54,9 +63,9 @@ int main(int argc, char** argv) {
   if (!in) return usage("cannot read " + script);
   // The build's tool root lies beside the aids' folder.
   if (root.empty()) {
-    const std::string self = kzsys::program_path();
+    const std::string self_path = kzsys::program_path();
     root = std::getenv("KVTOOL") && *std::getenv("KVTOOL") ? kzsys::tool_root()
-                                                            : self.substr(0, self.rfind('/') + 1) + "../kvtool/";
+                                                            : self_path.substr(0, self_path.rfind('/') + 1) + "../kvtool/";
   }
   if (root.back() != '/') root += '/';
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,10 +78,16 @@ int main(int argc, char** argv) {
     config.registry = reg.get();
   }
   config.program_path = root + "bin/benchshell";
+  // The modules with the probe's entries: the aids' builds beside ideprobe,
+  // in place of the build's own tool root's modules.
+  const std::string self = kzsys::program_path();
+  const ideprobe::ProbeRoot probe_root(self.substr(0, self.rfind('/') + 1) + "proberoot/", KZ_TOOL_ROOT);
+  config.module_file = [&probe_root](const std::string& path) { return probe_root.module_file(path); };
   if (lang == "en") config.language_override = 0x0409;
   if (lang == "ja") config.language_override = 0x0411;
   kzshell::ShellApp app(config);
   ideprobe::Probe probe(app, config.program_path, shots);
+  probe.set_modal_limit(modal_limit);
   const int status = probe.run(in);
   if (in != stdin) std::fclose(in);
   return status;

@@ -242,29 +242,8 @@ std::deque<std::vector<std::string>>& dialog_steps() {
   return steps;
 }
 
-std::vector<std::string> split_at_spaces(const std::string& s) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while ((pos = s.find_first_not_of(' ', pos)) != std::string::npos) {
-    size_t end = s.find(' ', pos);
-    if (end == std::string::npos) end = s.size();
-    out.push_back(s.substr(pos, end - pos));
-    pos = end;
-  }
-  return out;
-}
-
 bool verb_dialog(Probe&, const std::vector<std::string>& w, std::string& e) {
-  std::string all;
-  for (size_t i = 1; i < w.size(); ++i) all += (i > 1 ? " " : "") + w[i];
-  size_t pos = 0;
-  while (pos <= all.size()) {
-    size_t semi = all.find(';', pos);
-    if (semi == std::string::npos) semi = all.size();
-    std::vector<std::string> step = split_at_spaces(all.substr(pos, semi - pos));
-    if (!step.empty()) dialog_steps().push_back(step);
-    pos = semi + 1;
-  }
+  for (const std::vector<std::string>& step : step_list(w, 1)) dialog_steps().push_back(step);
   if (dialog_steps().empty()) return e = "dialog STEP[; STEP...]", false;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Arg {
   uint32_t u32 = 0;
 };
 
+class ModalLimit;
+
 class Probe {
  public:
   Probe(kzshell::ShellApp& app, std::string program, std::string shots);
@@ -40,6 +43,10 @@ class Probe {
   int run(std::FILE* script);
   // Quoting of texts: window texts (UTF-8 kept) and byte texts.
   static std::string quote(const std::string& s, bool bytes);
+  // A script's text (UTF-8) as the product holds such texts (code page
+  // 932), and back: the one place where texts cross to and from the product.
+  static std::string to_product(const std::string& script_text);
+  static std::string from_product(const std::string& product_text);
   std::deque<int>& answers() { return answers_; }
   // Paths for the next file dialogs (else they are cancelled).
   std::deque<std::string>& file_answers() { return file_answers_; }
@@ -61,8 +68,12 @@ class Probe {
   void out(const std::string& line);
   bool startup(const std::vector<std::string>& args);
   bool call(const std::vector<std::string>& words, std::string& error);
+  // The time a modal dialog may stay unanswered (ms; 0: no limit).
+  void set_modal_limit(int ms) { modal_limit_ms_ = ms; }
 
  private:
+  int modal_limit_ms_ = 10000;
+  ModalLimit* modal_limit_ = nullptr;
   kzshell::ShellApp& app_;
   std::string program_;
   std::string shots_;
@@ -72,6 +83,24 @@ class Probe {
   int status_ = 0;
 };
 
+// A whole integer word (decimal, 0x hex or 0 octal).
+bool parse_int(const std::string& w, long long& v);
+// The host's verbs (host_verbs.cpp).
+void add_host_verbs();
+// The answers to boxes, choosers and help while a script runs, and their
+// verbs (answers.cpp): "help", "answer folder", "answer colour"; a box
+// button by its name (OK, CANCEL, ...; 0: none).
+class ScriptAnswers {
+ public:
+  explicit ScriptAnswers(Probe& probe);
+  ~ScriptAnswers();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+void add_answer_verbs();
+int button_of_name(const std::string& name);
 // The verbs of the debugger module (debug_verbs.cpp).
 void add_debug_verbs();
 // The verbs of the debugger's commands (dbgcmd_verbs.cpp).
@@ -98,6 +127,16 @@ F debugger_entry(Probe& p, const char* name) {
 }
 // Prints a text line by line (at '\n').
 void out_lines(Probe& p, const std::string& text);
+// A script line's words (steps.cpp): split at blanks outside double quotes,
+// the quotes kept in the words.
+std::vector<std::string> split_words(const std::string& line);
+// The steps of a verb (steps.cpp): separated by ';' outside quotes, each
+// split into words as a script line is (a quoted text one word, quotes kept);
+// from the words of a line (those from `from` on), or from a text.
+std::vector<std::vector<std::string>> step_list(const std::string& text);
+std::vector<std::vector<std::string>> step_list(const std::vector<std::string>& words, size_t from);
+// A step's words joined by blanks.
+std::string step_text(const std::vector<std::string>& step);
 // A word without the double quotes around it (no escapes taken).
 std::string strip_quotes(const std::string& w);
 // A whole decimal word as an int (dialogverbs.cpp).

@@ -183,7 +183,7 @@ const kzsys::ModuleHandle* ShellApp::load_gated(int slot, const std::string& pat
   }
   // Modules stay loaded until the process ends: the handle is never freed.
   auto* m = new kzsys::ModuleHandle();
-  if (!m->open(path)) {
+  if (!m->open(config_.module_file ? config_.module_file(path) : path)) {
     std::fprintf(stderr, "benchshell: cannot load %s: %s\n", path.c_str(), m->error().c_str());
     delete m;
     return nullptr;

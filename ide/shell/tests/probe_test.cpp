@@ -3,7 +3,8 @@
 // Lines at the head of a script set up its run (ideprobe skips them as
 // comments):
 //   #mod FILE FAKE          FILE.so in $MODS, a copy of build/aids/fakemods/FAKE.so
-//                           (else of the tool root's bin/FAKE.so)
+//                           (else of the aids' build of the real module FAKE, with
+//                           the probe's entries, else of the tool root's bin/FAKE.so)
 //   #reg SUBKEY NAME VALUE  a text under the profile root (NAME - is the default value)
 //   #regkey KEY NAME VALUE  a text under HKEY_CURRENT_USER\KEY
 //   #regdword SUBKEY NAME N a number under the profile root
@@ -87,9 +88,12 @@ TEST_P(ProbeCase, MatchesItsOutput) {
     if (verb == "#mod") {
       std::string file, fake;
       words >> file >> fake;
-      // A fake, else a real module of the tool root.
+      // A fake, else a real module: the aids' build of it where one carries
+      // the probe's entries, else the tool root's.
       fs::path from = fakes / (fake + ".so");
-      if (!fs::exists(from)) from = fs::path(kztest::env_or_empty("KVTOOL")) / "bin" / (fake + ".so");
+      if (!fs::exists(from)) from = fs::path(kztest::aid_path("proberoot")) / "bin" / (fake + ".so");
+      if (!fs::is_regular_file(fs::symlink_status(from)))
+        from = fs::path(kztest::env_or_empty("KVTOOL")) / "bin" / (fake + ".so");
       fs::copy_file(from, mods / (file + ".so"), fs::copy_options::overwrite_existing);
     } else if (verb == "#reg" || verb == "#regkey") {
       std::string key, value_name, value;

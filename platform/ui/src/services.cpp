@@ -297,9 +297,25 @@ std::optional<uint32_t> ScriptedCommonDialogs::choose_colour(QWidget*, uint32_t)
   return r;
 }
 
-void show_help(uint32_t) {
+namespace {
+HelpService* g_help_service = nullptr;
+}  // namespace
+
+HelpService* set_help_service(HelpService* service) {
+  HelpService* previous = g_help_service;
+  g_help_service = service;
+  return previous;
+}
+
+void show_no_help() {
   KZUI_ASSERT_UI_THREAD();
   if (MainFrame* f = main_frame()) f->set_pane_text(0, QString::fromLatin1(kNoHelpText));
+}
+
+void show_help(uint32_t context) {
+  KZUI_ASSERT_UI_THREAD();
+  if (g_help_service) g_help_service->show(context);
+  else show_no_help();
 }
 
 WaitCursor::WaitCursor() {

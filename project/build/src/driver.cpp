@@ -115,14 +115,15 @@ void BuildEngine::Relink(CPrjConfig* config) {
 void BuildEngine::MarkConfigForBuild(CPrjConfig* config) {
   CPrjProject* p = project_of(config);
   // A configuration marked already had its sub-projects marked with it
-  // (shared sub-projects are walked once, not once for every path).
-  if (!p || pending_.count(config)) return;
+  // (shared sub-projects are walked once, not once for every path; marked
+  // before its sub-projects, a configuration that leads back to itself ends
+  // the walk there).
+  if (!p || !pending_.insert(config).second) return;
   bool grew = false;
   for (int i = 0; i < p->GetSubProjectCount(); ++i)
     if (auto* sub = dynamic_cast<CPrjProject*>(p->GetSubProject(i)))
       if (CPrjConfig* c = SubConfig(config, sub, grew)) MarkConfigForBuild(c);
   if (grew) Relink(config);
-  pending_.insert(config);
 }
 
 int BuildEngine::HasBuildableMembers(CPrjConfig* config) {
@@ -144,6 +145,10 @@ int BuildEngine::HasBuildableMembers(CPrjConfig* config) {
 BuildResult BuildEngine::BuildConfigTree(CPrjConfig* config, int makeMode, int& linked) {
   CPrjProject* p = project_of(config);
   if (!p) return -1;
+  // A configuration that another path reached first was built (or failed)
+  // there: the walk goes through each one once, whatever the number of
+  // paths to it.
+  if (!walked_.insert(config).second) return 0;
   BuildResult combined = 0;
   bool grew = false;
   for (int i = 0; i < p->GetSubProjectCount(); ++i) {
@@ -416,6 +421,7 @@ BuildResult BuildEngine::Make(CPrjProject* project) {
   int linked = 0;
   const BuildResult r = BuildConfigTree(config, 1, linked);
   pending_.clear();
+  walked_.clear();
   if (!linked && r == 0 && !state_.IsAbortRequested()) {
     BuildLog(0, ConfigHeader(config), "");
     BuildLog(0, "", "");
@@ -445,6 +451,7 @@ BuildResult BuildEngine::Build(CPrjProject* project) {
   int linked = 0;
   const BuildResult r = BuildConfigTree(config, 0, linked);
   pending_.clear();
+  walked_.clear();
   WriteBuildSummary(r);
   state_.EndExecution();
   return r;

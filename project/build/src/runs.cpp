@@ -24,6 +24,7 @@
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
 #include "kzsys/process.h"
+#include "kzsys/toolroot.h"
 #include "build_util.h"
 
 namespace kzbld {
@@ -227,17 +228,38 @@ bool ProfileStepTrust::Remembered(const char* kSection, CPrjProject* project, co
 
 namespace {
 
+// The program folder an option's value names: "C,<dir>" (a tool letter and
+// the folder), else the value itself.
+std::string program_folder_of(const std::string& value) {
+  const size_t comma = value.find(',');
+  return comma == std::string::npos ? value : value.substr(comma + 1);
+}
+
 // The program folders (-Y) that a tool run's arguments and option files
-// name, following nested option files (-f) a few levels deep.
-void collect_program_options(const std::vector<std::string>& args, int depth, std::string& named) {
+// name, following nested option files (-f) a few levels deep; a folder
+// inside one of `own` (the tool root, the folders the person set in the
+// manager's own settings) is the person's and is not named.
+void collect_program_options(const std::vector<std::string>& args, int depth, const std::vector<std::string>& own,
+                             std::string& named) {
+  auto add = [&](const std::string& shown, const std::string& value) {
+    std::string folder = program_folder_of(value);
+    if (folder.size() > 1 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+    // The folder itself or one below it (a name inside it is inside
+    // exactly when the folder is the same or below).
+    const std::string child = folder + (folder.find('\\') != std::string::npos ? "\\x" : "/x");
+    for (const std::string& o : own)
+      if (!o.empty() && !folder.empty() && kzprj::InsideFolder(o, child)) return;
+    named += shown + '\n';
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() < 2 || a[0] != '-') continue;
     const std::string o = a.substr(1);
     if (o == "Y" || o == "@Y") {
-      named += (i + 1 < args.size() ? args[++i] : std::string()) + '\n';
+      const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+      add(v, v);
     } else if (o[0] == 'Y' || o.compare(0, 2, "@Y") == 0) {
-      named += a + '\n';
+      add(a, o.substr(o[0] == 'Y' ? 1 : 2));
     } else if ((o == "f" || o[0] == 'f') && depth < 4) {
       const std::string file = o == "f" ? (i + 1 < args.size() ? args[++i] : std::string()) : o.substr(1);
       std::ifstream in(file.find('\\') != std::string::npos ? kzsys::to_native(file) : file, std::ios::binary);
@@ -247,7 +269,7 @@ void collect_program_options(const std::vector<std::string>& args, int depth, st
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (std::string& t : kzopt::SplitCommandLine(line)) inner.push_back(std::move(t));
       }
-      collect_program_options(inner, depth + 1, named);
+      collect_program_options(inner, depth + 1, own, named);
     }
   }
 }
@@ -260,8 +282,16 @@ bool BuildEngine::ToolProgramsAllowed(CPrjConfig* config, const std::string& com
     args.push_back("-f");
     args.push_back(optionFile);
   }
+  // The person's own folders: the tool root and the folders of the
+  // manager's own tool lists and editors.
+  std::vector<std::string> own = {kzsys::tool_root()};
+  for (const kzprj::ToolStepList& list : settings_.toolLists)
+    for (const auto& t : list)
+      if (t && !t->GetToolDirectory().empty()) own.push_back(t->GetToolDirectory());
+  for (const EditorInfo& e : settings_.editors)
+    if (!e.Directory.empty()) own.push_back(e.Directory);
   std::string named;
-  collect_program_options(args, 0, named);
+  collect_program_options(args, 0, own, named);
   if (named.empty()) return true;
   // A program folder came from the project's option data: it runs only
   // with the project's trust answer.

@@ -268,11 +268,24 @@ uint32_t GetAssemblerVersion(kzsettings::Registry& r) {
 
 // ---- the settings object -------------------------------------------------
 
+namespace {
+
+// Whether the profile holds the entry (its value may be empty): a list's
+// Count is the store's word only up to the first entry that is missing, so
+// that no count can make the start loop or fill memory.
+bool has_entry(kzsettings::Profile& p, const std::string& section, const char* entry) {
+  static const char kAbsent[] = "\x01";
+  return p.get_string(section, entry, kAbsent) != kAbsent;
+}
+
+}  // namespace
+
 CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), profile_(profile) {
   // The environment: the first entry refused is skipped, the rest load.
   const int count = profile_.get_int(kEnv, "Count", 0);
   for (int n = 0; n < count; ++n) {
     const std::string sec = std::string(kEnv) + "\\Environment-" + std::to_string(n);
+    if (!has_entry(profile_, sec, "Name")) break;
     std::vector<std::string> e{profile_.get_string(sec, "Name"), profile_.get_string(sec, "Value"),
                                profile_.get_string(sec, "Type"), profile_.get_string(sec, "OnePoint")};
     if (e[0].empty()) continue;
@@ -291,6 +304,7 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
   const int editors_n = profile_.get_int(kEditor, "Count", 0);
   for (int n = 0; n < editors_n; ++n) {
     const std::string sec = std::string(kEditor) + "\\Editor-" + std::to_string(n);
+    if (!has_entry(profile_, sec, "Name")) break;
     editors.push_back({profile_.get_string(sec, "Title"), profile_.get_string(sec, "Name"),
                        profile_.get_string(sec, "Option"), profile_.get_string(sec, "Directory")});
     editorListMade = true;
@@ -302,6 +316,7 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
     const int n = profile_.get_int(sec, "Count", 0);
     for (int i = 0; i < n; ++i) {
       const std::string t = sec + "\\Tool-" + std::to_string(i);
+      if (!has_entry(profile_, t, "ExeName")) break;
       auto tool = std::make_unique<kzprj::CManTool>();
       tool->SetToolTitle(profile_.get_string(t, "Title"));
       tool->SetToolExeName(profile_.get_string(t, "ExeName"));
@@ -313,7 +328,8 @@ CManSetting::CManSetting(kzsettings::Profile& profile, bool ja) : japanese(ja), 
       tool->SetToolDisable(profile_.get_int(t, "Disable", 0));
       std::string data;
       const int lines = profile_.get_int(t, "FileDataCount", 0);
-      for (int m = 0; m < lines; ++m) data += profile_.get_string(t, "FileData-" + std::to_string(m)) + "\r\n";
+      for (int m = 0; m < lines && has_entry(profile_, t, ("FileData-" + std::to_string(m)).c_str()); ++m)
+        data += profile_.get_string(t, "FileData-" + std::to_string(m)) + "\r\n";
       tool->SetToolFileData(data);
       toolLists[l].push_back(std::move(tool));
     }

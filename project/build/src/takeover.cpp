@@ -48,6 +48,14 @@ class OldIni {
     auto k = s->second.find(lower(key));
     return k == s->second.end() ? "" : k->second;
   }
+  // A count the file gives: never more than the keys its section holds
+  // (each entry it counts is one of them), so that no number in someone
+  // else's file makes the take-over write more entries than the file has.
+  int count(const std::string& section, const std::string& key) const {
+    auto s = values_.find(lower(section));
+    const int held = s == values_.end() ? 0 : static_cast<int>(s->second.size());
+    return std::min(number(section, key), held);
+  }
   int number(const std::string& section, const std::string& key) const {
     const std::string t = text(section, key);
     int v = 0;
@@ -89,7 +97,7 @@ void convert_utility(kzsettings::Profile& p, int n, const OldIni& old) {
 }
 
 void convert_step_list(kzsettings::Profile& p, const std::string& from, const std::string& key, const OldIni& old) {
-  const int steps = old.number(from, "Count");
+  const int steps = old.count(from, "Count");
   WriteProfileNumber(p, key, "Count", steps);
   for (int n = 0; n < steps; ++n) {
     const std::string s = key + "\\Tool-" + std::to_string(n);
@@ -101,7 +109,7 @@ void convert_step_list(kzsettings::Profile& p, const std::string& from, const st
       WriteProfileText(p, s, "Option", old.text(from, "LmnOpt" + ns + "_1").c_str());
     } else if (kzopt::MacroExpander::ConvertOldTempMarker(opt)) {
       WriteProfileText(p, s, "Option", opt.c_str());
-      const int lines = old.number(from, "LmnOptCount" + ns);
+      const int lines = old.count(from, "LmnOptCount" + ns);
       WriteProfileNumber(p, s, "FileDataCount", lines);
       for (int m = 0; m < lines; ++m)
         WriteProfileText(p, s, "FileData-" + std::to_string(m),
@@ -134,7 +142,7 @@ std::string old_current_editor(const OldIni& old) {
   if (old.text("EDITOR", "Kind") == "0") return "";
   const std::string count = old.text("EDITOR", "Count");
   if (!count.empty() && count[0] == '-') return "";
-  const int n = old.number("EDITOR", "Count");
+  const int n = old.count("EDITOR", "Count");
   for (int i = 1; i <= n; ++i) {
     const std::string v = old.text("EDITOR", "Entry" + std::to_string(i));
     if (!v.empty() && v.back() == '1') return OldFields{v}.next();
@@ -145,7 +153,7 @@ std::string old_current_editor(const OldIni& old) {
 void take_over(kzsettings::Profile& p, const OldIni& old) {
   // Error-jump entries beyond the built-in ones.
   int last = 3;
-  const int count = old.number("ERRJMP", "Count");
+  const int count = old.count("ERRJMP", "Count");
   for (int i = 1; i <= count; ++i) {
     const std::string e = old.text("ERRJMP", "Entry" + std::to_string(i));
     if (e.compare(0, 6, "SYSTEM") == 0) continue;
@@ -153,11 +161,11 @@ void take_over(kzsettings::Profile& p, const OldIni& old) {
   }
   WriteProfileNumber(p, "Manager\\ERRJMP", "Count", last);
   // Tools.
-  const int tools = old.number("Utility", "UtyNum");
+  const int tools = old.count("Utility", "UtyNum");
   WriteProfileNumber(p, "Manager\\Tool", "Count", tools);
   for (int i = 0; i < tools; ++i) convert_utility(p, i, old);
   // Editors and the current one.
-  const int editors = old.number("EDITOR", "Count");
+  const int editors = old.count("EDITOR", "Count");
   WriteProfileNumber(p, "Manager\\Editor", "Count", editors);
   for (int i = 1; i <= editors; ++i) {
     const EditorInfo e = old_editor_entry(old, i);
@@ -205,7 +213,7 @@ EditorInfo ReadEditorEntry(kzsettings::Profile& p, int n, const std::string& fil
 }
 
 int ReadEditorCount(kzsettings::Profile& p, const std::string& file) {
-  return file.empty() ? p.get_int("Manager\\Editor", "Count", 0) : OldIni(file).number("EDITOR", "Count");
+  return file.empty() ? p.get_int("Manager\\Editor", "Count", 0) : OldIni(file).count("EDITOR", "Count");
 }
 
 std::string WindowsDirectory() {

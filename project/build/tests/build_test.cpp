@@ -433,6 +433,57 @@ TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
 }
 
+// A program folder that is the person's own is no project's doing: the tool
+// root's, or one the person set in the manager's own settings (a Tools
+// entry's folder) runs with no question; any other asks.
+TEST_F(BuildTest, ProgramFolderThePersonSetRunsWithoutAsking) {
+  const std::string mine = dir.file("mine"), other = dir.file("other");
+  for (const std::string& f : {mine, other}) {
+    std::filesystem::create_directories(f);
+    test::write(f + "/cccore", "#!/bin/sh\necho ran > \"" + f + "/ran\"\nexit 1\n");
+    std::filesystem::permissions(f + "/cccore", std::filesystem::perms::owner_all);
+  }
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "toollist", "add", "Mine|cccore|||" + mine + "|0|0|0"}, o), 0)
+      << test::read(o.stdout_path) << test::read(o.stderr_path);
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  const struct {
+    std::string folder;
+    bool asked, ran;
+  } cases[] = {{root() + "/bin", false, false}, {mine, false, true}, {mine + "/", false, true}, {other, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::remove(mine + "/ran");
+    std::filesystem::remove(other + "/ran");
+    test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 -Y C," + c.folder +
+                                       "\" \"\"\nsave\nws-close\n");
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+    const Outcome r = run({"compile", wsp, p + "/x.c"});
+    EXPECT_EQ(r.err.find("message trust") != std::string::npos, c.asked) << r.err;
+    EXPECT_EQ(std::filesystem::exists(c.folder + "/ran"), c.ran) << r.out << r.err;
+  }
+}
+
+// The linker's option file planted as a link out of the project: the
+// build's own write of it before the link is refused as the open's is (a
+// file box), the link stays a link, what it leads to is unchanged and
+// the link does not run.
+TEST_F(BuildTest, OptionFileLinkedOutOfTheProjectIsRefusedAtTheRun) {
+  ASSERT_EQ(run({"build", wsp}).result(), "result 0");
+  std::filesystem::create_directories(dir.file("victims"));
+  test::write(dir.file("victims/passwd"), "root:x:0:0\n");
+  const std::string opl = p + "/Debug/OPT/sample.opl";
+  ASSERT_TRUE(std::filesystem::exists(opl));
+  std::filesystem::remove(opl);
+  std::filesystem::create_symlink(dir.file("victims/passwd"), opl);
+  const Outcome r = run({"build", wsp});
+  EXPECT_NE(r.result(), "result 0") << r.out << r.err;
+  EXPECT_NE(r.err.find("E4100W"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(opl));
+  EXPECT_EQ(test::read(dir.file("victims/passwd")), "root:x:0:0\n");
+  EXPECT_EQ(r.out.find(p + "/Debug/ABS/sample.abs"), std::string::npos) << r.out;
+}
+
 // A target that the project file alone places outside the project's
 // folder is written there only with the person's answer (asked once).
 TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
@@ -451,6 +502,34 @@ TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   // Kept: the next build asks no more.
   r = run({"build", wsp});
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
+}
+
+// The target's folder a symbolic link inside the project that leads out of
+// it: the real place counts. The build neither deletes the file there
+// before the link nor writes it without the person's answer.
+TEST_F(BuildTest, TargetThroughALinkOutOfTheProjectIsNeitherDeletedNorWritten) {
+  // A load module (linked) and a library (the librarian's target is deleted
+  // before it runs).
+  for (const int kind : {1, 3}) {
+    SCOPED_TRACE(kind);
+    std::string prj = test::read(p + "/sample.prj");
+    prj = kztest::regex_replace_all(prj, "\\[PRJKIND\\](\r?\n)mode=[0-9]", "[PRJKIND]$1mode=" + std::to_string(kind));
+    test::write(p + "/sample.prj", prj);
+    std::filesystem::remove_all(p + "/Debug/ABS");
+    Outcome r = run({"build", wsp});
+    ASSERT_EQ(r.result(), "result 0") << r.out << r.err;
+    const std::string target = "sample.abs";
+    ASSERT_TRUE(std::filesystem::exists(p + "/Debug/ABS/" + target)) << r.out;
+    const std::string outside = dir.file("outside" + std::to_string(kind));
+    std::filesystem::create_directories(outside);
+    test::write(outside + "/" + target, "keep\n");
+    std::filesystem::remove_all(p + "/Debug/ABS");
+    std::filesystem::create_directory_symlink(outside, p + "/Debug/ABS");
+    r = run({"build", wsp});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    EXPECT_EQ(test::read(outside + "/" + target), "keep\n") << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(p + "/Debug/ABS"));
+  }
 }
 
 TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
@@ -475,6 +554,74 @@ TEST_F(BuildTest, SubProjectsBuildFirstAndTheirChangeRelinksTheParent) {
   ASSERT_EQ(::utime((p + "/lib/c.asm").c_str(), &t), 0);
   r = run({"make", wsp});
   EXPECT_EQ(r.out, lines(cat(cat(cat({"ﾒｲｸを開始します..."}, lib), {header()}), cat(linked(), summary()))));
+}
+
+// Projects that name each other as sub-projects: the open keeps no cycle
+// (each pair one way), which leaves 2^(n-1) paths from the first project
+// through the others; a build and a make go through each project once and
+// build each once. Two projects that name each other are the cycle's case.
+TEST_F(BuildTest, MutuallyReferringProjectsBuildEachOnce) {
+  for (const int n : {2, 32}) {
+    SCOPED_TRACE(n);
+    const std::string w = dir.file("many" + std::to_string(n));
+    std::string scr = "ws-create " + w + " w\n";
+    for (int i = 0; i < n; ++i)
+      scr += "ws-new " + w + "/p" + std::to_string(i) + " p" + std::to_string(i) + " QC44011 " + root() +
+             "/lib/604/604.csv\n";
+    test::write(dir.file("many.scr"), scr + "ws-activate p0\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("many.scr")}, o), 0)
+        << test::read(o.stdout_path);
+    std::string wsp = test::read(w + "/w.wsp");
+    for (int i = 0; i < n; ++i) {
+      const std::string head = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=0\r\n";
+      std::string list = "[SubPrj-p" + std::to_string(i) + ".prj]\r\nCount=" + std::to_string(n - 1) + "\r\n";
+      for (int j = 0, k = 0; j < n; ++j)
+        if (j != i) list += "SUBPRJ" + std::to_string(k++) + "=p" + std::to_string(j) + ".prj\r\n";
+      const size_t at = wsp.find(head);
+      ASSERT_NE(at, std::string::npos) << wsp;
+      wsp.replace(at, head.size(), list);
+    }
+    test::write(w + "/w.wsp", wsp);
+    for (const char* request : {"build", "make"}) {
+      SCOPED_TRACE(request);
+      // The first project, active, uses every other one.
+      const Outcome r = run({request, w + "/w.wsp"});
+      for (int i = 0; i < n; ++i) {
+        const std::string h = "構成: p" + std::to_string(i) + ".prj - Debug";
+        size_t count = 0;
+        for (size_t at = r.out.find(h); at != std::string::npos; at = r.out.find(h, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << h << "\n" << r.out << r.err;
+      }
+    }
+  }
+}
+
+// The manager's lists in the settings store: a Count beyond the entries
+// the store holds ends at the first missing one (the start neither loops
+// through two thousand million entries nor fills memory with empty ones).
+TEST_F(BuildTest, SettingsListCountsEndAtTheFirstMissingEntry) {
+  kzsys::ProcessOptions o = options();
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "editors", "Ed|ed|-x|/tmp"}, o), 0) << test::read(o.stderr_path);
+  ASSERT_EQ(kzsys::run_process({aids() + "/prjbuild", "toollist", "add", "Mine|tool|||/tmp|0|0|0"}, o), 0);
+  {
+    kzsettings::Registry reg(dir.file("registry"));
+    for (const char* list : {"Manager\\Editor", "Manager\\Environment", "Manager\\Tool", "Manager\\ERRJMP"})
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, std::string(kzbld::kProfileRoot) + "\\" + list, "Count",
+                        kzsettings::Value::dword(2147483647)),
+                kzsettings::Status::ok)
+          << list;
+  }
+  for (const std::vector<std::string>& request :
+       std::vector<std::vector<std::string>>{{"editors"}, {"toollist"}, {"env"}}) {
+    SCOPED_TRACE(request[0]);
+    std::vector<std::string> argv = {aids() + "/prjbuild"};
+    argv.insert(argv.end(), request.begin(), request.end());
+    ASSERT_EQ(kzsys::run_process(argv, o), 0) << test::read(o.stderr_path);
+    const std::string out = test::read(o.stdout_path);
+    if (request[0] == "editors") EXPECT_NE(out.find("editor Ed|ed|-x|/tmp"), std::string::npos) << out;
+    if (request[0] == "toollist") EXPECT_NE(out.find("menu Mine"), std::string::npos) << out;
+  }
 }
 
 TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
@@ -1267,6 +1414,13 @@ TEST(Takeover, EditorReadsOfAnOldFileAndOfTheProfile) {
   EXPECT_EQ(e1.Title + "|" + e1.Name + "|" + e1.Option + "|" + e1.Directory, "ed|ed.exe|%f|C:\\ed");
   const EditorInfo e2 = ReadEditorEntry(prof, 2, dir.file("old.ini"));
   EXPECT_EQ(e2.Title + "|" + e2.Name + "|" + e2.Option + "|" + e2.Directory, "a|||");
+  // A count beyond what the older file holds counts no more than its keys.
+  kzprj::test::write(dir.file("old.ini"), "[EDITOR]\r\nCount=2147483647\r\nEntry1=ed,ed.exe,%f,C:\\ed,1\r\n"
+                                          "[LmnCc_Bef]\r\nCount=99999999\r\nEntry1=on\r\nLmn1=pre\r\n");
+  EXPECT_EQ(ReadEditorCount(prof, dir.file("old.ini")), 2);
+  ConvertOldStepList(prof, "LmnCc_Bef", "Manager\\Customize Build\\Big", dir.file("old.ini"));
+  EXPECT_EQ(prof.get_int("Manager\\Customize Build\\Big", "Count", -1), 3);
+  EXPECT_EQ(prof.get_string("Manager\\Customize Build\\Big\\Tool-0", "ExeName"), "pre");
   // The profile's form.
   ASSERT_TRUE(prof.write_int("Manager\\Editor", "Count", 1));
   ASSERT_TRUE(prof.write_string("Manager\\Editor", "Current", "vi"));

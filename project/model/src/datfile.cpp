@@ -257,6 +257,12 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   if (project->optionDataKept &&
       (kzopt::EqualNoCase(kzsys::from_native(path), project->GetDataFileFullPath()) || !InsideProjectFolder(project, path)))
     return 1;
+  // Changed by another program since this one read or wrote it: asked
+  // (refused without a person), as the project file's save is.
+  if (!MayOverwrite(path, project->dataStamp)) {
+    ManMessageBox(msg::kDatCannotSave, "", path, 0, 0);
+    return 0;
+  }
   BackupHost* backup = GetBackupHost();
   if (backup->CanSaveFile(path) == 0) {
     backup->RemoveBackupFile(kBackupId);
@@ -310,6 +316,7 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   while ((r = writer.WriteOptionFile(path, head + block + tail)) == kzopt::kIdRetry) {
   }
   if (r != 1) return 0;
+  HoldFileStamp(path, project->dataStamp);
   backup->RemoveBackupFile(kBackupId);
   return 1;
 }
@@ -327,6 +334,8 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
     return 1;
   };
   project->optionDataKept = 0;
+  // The stamp before the read: a change made while it reads counts too.
+  HoldFileStamp(path, project->dataStamp);
   if (path.empty() || !read_file(path, text, err)) {
     if (!path.empty() && !InsideProjectFolder(project, path)) {
       project->optionDataKept = 1;

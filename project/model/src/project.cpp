@@ -1007,6 +1007,12 @@ int CPrjProject::CollectTopProjects(std::unique_ptr<ProjectList>& list) const {
 }
 
 int CPrjProject::LinkSubProjects() {
+  std::set<const CPrjProject*> walked;
+  return LinkSubProjects(walked);
+}
+
+int CPrjProject::LinkSubProjects(std::set<const CPrjProject*>& walked) {
+  walked.insert(this);
   if (!subProjects || subProjects->IsEmpty()) return 1;
   if (!activeConfig) return 0;
   bool rewrite = false;
@@ -1021,8 +1027,10 @@ int CPrjProject::LinkSubProjects() {
         if ((sub->GetProjectType() == 2 || sub->GetProjectType() == 3) && projectType != 3) rewrite = true;
       }
     }
+    const CPrjConfig* before = sub->GetActiveConfig();
     if (linked) sub->ActivateConfig(linked);
-    if (sub != this) sub->LinkSubProjects();
+    // Shared sub-projects are walked once, not once for every path to them.
+    if (sub != this && (!walked.count(sub) || sub->GetActiveConfig() != before)) sub->LinkSubProjects(walked);
   }
   if (rewrite) {
     activeConfig->WriteToolOptionFiles(1, 2, nullptr);

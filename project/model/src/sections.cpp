@@ -368,19 +368,30 @@ int ReadToolListSection(CPrjProject* project, const std::string& file, const std
   std::string held;
   if (!ReadRequiredEntry(section, "Count", held, file, 1)) return -1;
   const int count = static_cast<int>(pf().ProfileGetInt(section, "Count", 0));
+  // Every entry is written with all its keys: one that is missing is a cut
+  // (the first named), the entries read so far are kept and the project is
+  // damaged, so that a save never writes the list back shorter.
+  bool cut = false;
+  auto need = [&](int i, const std::string& key, std::string& v) {
+    if (ReadRequiredEntry(section, fmt("T%d-", i) + key, v, file, cut ? 0 : 1)) return true;
+    cut = true;
+    return false;
+  };
   auto text = [&](int i, const char* key) {
     std::string v;
-    ReadRequiredEntry(section, fmt("T%d-", i) + key, v, file, 0);
+    need(i, key, v);
     return v;
   };
   auto number = [&](int i, const char* key) {
+    std::string v;
+    if (!need(i, key, v)) return 0;
     return static_cast<int>(pf().ProfileGetInt(section, fmt("T%d-", i) + key, 0));
   };
   // The count is the file's word: the list ends at the first entry that is
   // missing (named once), never past what the file holds.
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !cut; ++i) {
     std::string probe;
-    if (!ReadRequiredEntry(section, fmt("T%d-ExeName", i), probe, file, 1)) break;
+    if (!need(i, "ExeName", probe)) break;
     auto s = std::make_unique<CPrjToolStep>(project);
     s->SetToolTitle(text(i, "Title"));
     s->SetToolExeName(text(i, "ExeName"));
@@ -394,13 +405,13 @@ int ReadToolListSection(CPrjProject* project, const std::string& file, const std
     std::string data;
     for (int j = 0; j < lines; ++j) {
       std::string v;
-      if (!ReadRequiredEntry(section, fmt("T%d-FileData-%d", i, j), v, file, 1)) break;
+      if (!need(i, fmt("FileData-%d", j), v)) break;
       data += v + "\r\n";
     }
     s->SetToolFileData(data);
     list->push_back(std::move(s));
   }
-  return 1;
+  return cut ? -1 : 1;
 }
 
 int WriteToolListSection(const std::string&, const std::string& section, const ToolStepList* list) {
@@ -444,7 +455,7 @@ int ReadCustomizeBuildSections(CPrjProject* project, const std::string& file) {
     }
     if (r < 0 && !project->damagedOnRead) {
       // A cut file: it opens read-only, so that a save never writes the
-      // lost lists back as empty ones.
+      // lost lists or entries back as empty or shorter ones.
       project->damagedOnRead = 1;
       ManMessageBox(msg::kProjectReadOnly, "", file, 0, 0);
     }

@@ -10,6 +10,7 @@
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 
 namespace kzprj {
@@ -24,8 +25,9 @@ bool expand_fits(const std::string& text, CPrjConfig* c, CPrjFileItem* m, int si
 }
 
 // Writes the text with native paths, again while the file error box
-// answers Retry.
-int write_retrying(kzopt::CTolOpt* o, const std::string& path, const std::string& text) {
+// answers Retry; a file linked out of the project is refused (0).
+int write_retrying(ProjectContext* project, kzopt::CTolOpt* o, const std::string& path, const std::string& text) {
+  if (RefuseOptionFileLink(project, path)) return 0;
   const std::string native = kzopt::NativeOptionFileText(text);
   int r;
   while ((r = o->WriteOptionFile(path, native)) == kzopt::kIdRetry) {
@@ -57,7 +59,7 @@ int CPrjConfigOptions::PrepareToolRun(CPrjFileItem* member, int tool, std::strin
   std::string data_file;
   GetToolFileName(o.get(), member, data_file, 4);
   if (write_always || !kzopt::CheckFileExists(data_file, 0))
-    if (write_retrying(o.get(), data_file, BuildOptionFileText(o.get(), member, 0, 0, 0)) != 1) return 0;
+    if (write_retrying(GetProject(), o.get(), data_file, BuildOptionFileText(o.get(), member, 0, 0, 0)) != 1) return 0;
   if (tool == 0)
     if (auto* cpl = dynamic_cast<kzopt::CTolOptCpl*>(o.get()); cpl && cpl->source_list.empty()) {
       std::string list;
@@ -99,7 +101,7 @@ int CPrjConfigOptions::PrepareDependencyRun(CPrjFileItem* member, int tool, std:
   if (dep_file.empty()) return 0;
   const std::string text = ExpandModelListMacros(o->GetDependencyOptionText(), self, member);
   kzopt::DeleteFileReported(dep_file, 0);
-  if (write_retrying(o.get(), dep_file, text) != 1) return 0;
+  if (write_retrying(GetProject(), o.get(), dep_file, text) != 1) return 0;
   const std::string out_file = analysis_file(2);
   if (out_file.empty()) return 0;
   std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 1), '\0');

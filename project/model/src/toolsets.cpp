@@ -249,17 +249,13 @@ std::unique_ptr<kzopt::CTolOpt> CPrjConfigOptions::PrepareToolOption(int tool, C
   return obj;
 }
 
-namespace {
-
 // An option file planted as a symbolic link out of the project's folder is
 // refused (said once for each write), never followed.
-bool refused_link(ProjectContext* project, const std::string& name) {
+bool RefuseOptionFileLink(ProjectContext* project, const std::string& name) {
   if (!project || !LinkLeadsOutOf(project->GetProjectDirText(), name)) return false;
   kzopt::ShowFileError(5, "", name, false, kMbOk);
   return true;
 }
-
-}  // namespace
 
 void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* member, int tool) {
   if (!obj || !pairs(member, tool)) return;
@@ -267,7 +263,7 @@ void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* membe
     if (auto* cnv = dynamic_cast<kzopt::CTolOptCnv*>(obj)) SetConvertKind(cnv->kind);
   SetToolOptionData(member, obj->GetOptionText(1, 0, 0), tool, obj->GetExtraOptions(), -1);
   std::string name;
-  if (GetToolFileName(obj, member, name, 4) && !refused_link(GetProject(), name))
+  if (GetToolFileName(obj, member, name, 4) && !RefuseOptionFileLink(GetProject(), name))
     obj->WriteOptionFile(name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)));
   MarkProjectModified();
 }
@@ -342,7 +338,7 @@ int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* m
     if (!obj) continue;
     std::string name;
     if (!GetToolFileName(obj.get(), m, name, 4)) return -1;
-    if (refused_link(GetProject(), name)) continue;
+    if (RefuseOptionFileLink(GetProject(), name)) continue;
     const std::string text = kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0));
     while (obj->WriteOptionFile(name, text) == kzopt::kIdRetry) {
     }

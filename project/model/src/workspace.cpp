@@ -407,11 +407,16 @@ void CPrjWorkspace::read_sub_projects(CPrjFile& f) {
   for (const auto& owner : projects_) {
     CPrjProject* p = owner.get();
     const std::string section = "SubPrj-" + p->GetProjectFileName();
+    // A list is written with its Count and every entry: an entry missing
+    // is a cut file (the first named).
     const int m = held_count(f, f.GetName(), section);
     bool relink = false, changed = false;
     for (int j = 0; j < m; ++j) {
       std::string v;
-      if (!read_value(f, "", section, "SUBPRJ" + std::to_string(j), v, 0)) continue;
+      if (!read_value(f, f.GetName(), section, "SUBPRJ" + std::to_string(j), v, !cutOnRead)) {
+        cutOnRead = 1;
+        continue;
+      }
       CPrjProject* s = FindProject(v);
       if (!s || s == p) continue;
       // A project that already uses p (through any number of levels) would
@@ -451,6 +456,7 @@ void CPrjWorkspace::read_sub_projects(CPrjFile& f) {
 int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
   loadChanged = 0;
+  cutOnRead = 0;
   // The stamp before the read: a change made while it reads counts too.
   HoldFileStamp(path, diskStamp);
   std::unique_ptr<CPrjFile> f = ProfileFileOpen(path, 1);
@@ -476,13 +482,24 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
     NotifyManagerInfo(GetActiveProject()->GetActiveConfig(), 0);
   }
   editStates.clear();
+  // The edit states are the layout's last section: a file cut anywhere
+  // before their end lacks them.
+  std::string held;
+  if (!read_value(*f, path, "EditState", "Count", held, !cutOnRead)) cutOnRead = 1;
   if (g_stored_dir.empty() || kzopt::EqualNoCase(g_stored_dir, GetWorkspaceDirText())) {
     const int count = held_count(*f, path, "EditState");
     for (int n = count; n >= 1; --n) {
       std::string v;
-      if (read_value(*f, path, "EditState", "STATE-" + std::to_string(n), v, 0))
+      if (read_value(*f, path, "EditState", "STATE-" + std::to_string(n), v, !cutOnRead))
         editStates.push_back(CPrjFilePath(v, GetWorkspaceDirText(), 0, nullptr).GetFullFilePath());
+      else
+        cutOnRead = 1;
     }
+  }
+  if (cutOnRead) {
+    // Never written back: what the cut took would be lost.
+    incomplete = 1;
+    ManMessageBox(kWsCannotWrite, "", path, 0, 0);
   }
   auto mode = [&](const char* key) {
     const int v = static_cast<int>(f->GetInt("DebState", key, 0));

@@ -487,6 +487,24 @@ class PrjFileDirect : public ::testing::Test {
     if (had_) ::setenv("KVTOOL", old_.c_str(), 1);
     else ::unsetenv("KVTOOL");
   }
+  // The workspace of base with its project file cut to `cut`: the open
+  // names the missing part (E4200W) and opens the project read-only
+  // (I0203W); a save leaves the cut file as it is.
+  static void open_cut_project(const test::TempDir& base, const std::string& cut) {
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    test::write(d.file("x.prj"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+  }
   // The workspace w with the project x in dir, closed.
   static void make_workspace(const std::string& dir) {
     CPrjModel model;
@@ -825,11 +843,12 @@ TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
   }
 }
 
-// Another program changed the workspace or project file after the open:
-// the save is refused (no one to ask here), the other program's file stays.
+// Another program changed the workspace, project or option data file after
+// the open: the save is refused (no one to ask here), the other program's
+// file stays.
 TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
   test::ScopedModelHost host;
-  for (const char* changed : {"w.wsp", "x.prj"}) {
+  for (const char* changed : {"w.wsp", "x.prj", "x.dat"}) {
     SCOPED_TRACE(changed);
     test::RecordingUi ui;
     test::TempDir d;
@@ -841,12 +860,15 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
     model.GetWorkspace()->SetModified();
     model.GetWorkspace()->SetAutoSave(1);
     model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    model.GetWorkspace()->GetActiveProject()->SetOptionDataChanged();
     ui.answers = {kIdOk, kIdOk, kIdOk};
     model.CloseWorkspace();
     EXPECT_EQ(test::read(d.file(changed)), theirs);
-    // The refusal is said: the workspace or project could not be saved.
+    // The refusal is said: the workspace, project or option data could not
+    // be saved.
     const std::vector<std::string> codes = ui.codes();
-    EXPECT_TRUE(std::count(codes.begin(), codes.end(), "E4216W") + std::count(codes.begin(), codes.end(), "E4202W"));
+    EXPECT_TRUE(std::count(codes.begin(), codes.end(), "E4216W") + std::count(codes.begin(), codes.end(), "E4202W") +
+                std::count(codes.begin(), codes.end(), "I0215W"));
   }
 }
 
@@ -868,23 +890,90 @@ TEST_F(PrjFileDirect, CutProjectFileOpensReadOnlyAndIsNotSaved) {
   for (size_t end : ends) {
     if (end < first || end >= whole_sections) continue;
     SCOPED_TRACE(end);
-    test::RecordingUi ui;
-    test::TempDir d;
-    for (const char* f : {"w.wsp", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
-    const std::string cut = whole.substr(0, end);
-    test::write(d.file("x.prj"), cut);
-    CPrjModel model;
-    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
-    const std::vector<std::string> codes = ui.codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4200W"), codes.end());
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0203W"), codes.end());
-    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
-    model.GetWorkspace()->SetAutoSave(1);
-    model.CloseWorkspace();
-    EXPECT_EQ(test::read(d.file("x.prj")), cut);
+    ASSERT_NO_FATAL_FAILURE(open_cut_project(base, whole.substr(0, end)));
     ++cuts;
   }
   EXPECT_GE(cuts, 10);
+}
+
+// A workspace file cut after its project list: the missing part is named
+// (E4209W), the workspace said read-only (I0214W), and closing it with
+// changes never writes it back. Every cut from the project list's end to
+// the edit states' Count is one.
+TEST_F(PrjFileDirect, CutWorkspaceFileIsNeverWrittenBack) {
+  test::ScopedModelHost host;
+  test::TempDir base;
+  ASSERT_NO_FATAL_FAILURE(make_workspace(base.native()));
+  const std::string whole = test::read(base.file("w.wsp"));
+  const size_t first = whole.find("\r\n", whole.find("ActivePrj=")) + 2;
+  const size_t complete = whole.find("\r\n", whole.find("Count=", whole.find("[EditState]"))) + 2;
+  ASSERT_LT(first, complete) << whole;
+  int cuts = 0;
+  for (size_t end = first; end < complete; end = whole.find('\n', end) + 1) {
+    SCOPED_TRACE(end);
+    test::RecordingUi ui;
+    test::TempDir d;
+    for (const char* f : {"x.prj", "x.dat"}) fs::copy_file(base.file(f), d.file(f));
+    const std::string cut = whole.substr(0, end);
+    test::write(d.file("w.wsp"), cut);
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+    const std::vector<std::string> codes = ui.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "E4209W"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "I0214W"), codes.end());
+    model.GetWorkspace()->SetModified();
+    model.GetWorkspace()->SetAutoSave(1);
+    model.CloseWorkspace();
+    EXPECT_EQ(test::read(d.file("w.wsp")), cut);
+    ++cuts;
+  }
+  EXPECT_GE(cuts, 10);
+  // Whole, it is read without a word and written again.
+  test::RecordingUi ui;
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(base.file("w.wsp")), 1);
+  EXPECT_TRUE(ui.codes().empty());
+  EXPECT_EQ(model.GetWorkspace()->cutOnRead, 0);
+}
+
+// A step list cut inside its entries (a key of an entry missing, an entry
+// fewer than its Count, a file data line missing): named (E4200W), the
+// project opens read-only (I0203W) and is never saved over shorter. Every
+// cut from the last list's Count to its last entry line is one.
+TEST_F(PrjFileDirect, ProjectFileCutInsideAStepListOpensReadOnly) {
+  test::ScopedModelHost host;
+  test::TempDir base;
+  ASSERT_NO_FATAL_FAILURE(make_workspace(base.native()));
+  std::string whole = test::read(base.file("x.prj"));
+  std::string list = "[ConfigAfter]\r\nCount=2\r\n";
+  for (int i = 0; i < 2; ++i) {
+    const std::string t = "T" + std::to_string(i) + "-";
+    list += t + "Title=step" + std::to_string(i) + "\r\n" + t + "ExeName=tool\r\n" + t + "Option=-x\r\n" + t +
+            "Directory=\r\n" + t + "Disable=0\r\n" + t + "AddOptDialog=0\r\n" + t + "AddOption=\r\n" + t +
+            "UseOutput=1\r\n" + t + "FileData-0=line a\r\n" + t + "FileData-1=line b\r\n" + t + "FileDataCount=2\r\n";
+  }
+  const size_t at = whole.find("[ConfigAfter]\r\nCount=0\r\n");
+  ASSERT_NE(at, std::string::npos) << whole;
+  whole.replace(at, std::string("[ConfigAfter]\r\nCount=0\r\n").size(), list);
+  ASSERT_EQ(whole.find("[", at + 1), std::string::npos) << "the list is the file's last section";
+  test::write(base.file("x.prj"), whole);
+  {
+    // Whole, it opens writable with both entries.
+    test::RecordingUi ui;
+    CPrjModel model;
+    ASSERT_EQ(model.OpenWorkspace(base.file("w.wsp")), 1);
+    EXPECT_EQ(model.GetWorkspace()->GetActiveProject()->damagedOnRead, 0);
+    model.CloseWorkspace();
+  }
+  const size_t first = whole.find("\r\n", whole.find("Count=2", at)) + 2;
+  int cuts = 0;
+  const size_t complete = whole.find("T1-FileDataCount=2\r\n") + std::string("T1-FileDataCount=2\r\n").size();
+  for (size_t end = first; end < complete; end = whole.find('\n', end) + 1) {
+    SCOPED_TRACE(end);
+    ASSERT_NO_FATAL_FAILURE(open_cut_project(base, whole.substr(0, end)));
+    ++cuts;
+  }
+  EXPECT_EQ(cuts, 22);
 }
 
 // An option file planted as a symbolic link out of the project's folder is

@@ -732,8 +732,10 @@ void WriteDefaultErrJumpEntries(kzsettings::Profile& profile) {
 void TakeOverErrJumpEntries(kzsettings::Profile& profile, const std::string& ini) {
   const int count = kzsettings::get_private_profile_int("ERRJMP", "Count", 0, ini);
   int next = profile.get_int(kSection, "Count", 0) + 1;
+  // The file's Count only up to its first missing entry.
   for (int i = 1; i <= count; ++i) {
-    const std::string t = kzsettings::get_private_profile_string("ERRJMP", "Entry" + std::to_string(i), "", ini);
+    const std::string t = kzsettings::get_private_profile_string("ERRJMP", "Entry" + std::to_string(i), "\x01", ini);
+    if (t == "\x01") break;
     if (t.rfind("SYSTEM", 0) == 0) continue;
     profile.write_string(kSection, ("Entry" + std::to_string(next++)).c_str(), t.c_str());
   }
@@ -743,8 +745,10 @@ void TakeOverErrJumpEntries(kzsettings::Profile& profile, const std::string& ini
 CManErrJumpList::CManErrJumpList(kzsettings::Profile* profile) : profile_(profile) {
   if (!profile_) return;
   const int count = profile_->get_int(kSection, "Count", 0);
+  // The store's Count only up to its first missing entry.
   for (int n = 1; n <= count; ++n) {
-    const std::string text = profile_->get_string(kSection, "Entry" + std::to_string(n));
+    const std::string text = profile_->get_string(kSection, "Entry" + std::to_string(n), "\x01");
+    if (text == "\x01") break;
     if (EqualNoCase(text, "SYSTEM,*** %*) %h: ,//")) continue;
     ErrJumpEntry e;
     if (!ParseErrJumpEntry(text, e)) {

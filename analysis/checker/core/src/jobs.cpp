@@ -229,18 +229,21 @@ void Jobs::Stop(bool check) {
   if (pressed) {
     // A second stop ends the running tool: SIGTERM to its group, SIGKILL
     // after two seconds.
-    pid_t g = tool_group_.load();
-    if (g > 0) {
-      ::kill(-g, SIGTERM);
-      std::thread([this, g] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        if (tool_group_.load() == g) ::kill(-g, SIGKILL);
-      }).detach();
-    }
+    end_tool_ = true;
+    if (pid_t g = tool_group_.load(); g > 0) EndToolGroup(g);
     return;
   }
   pressed = true;
   if (worker_busy_) keep_going_ = 0;
+}
+
+void Jobs::EndToolGroup(pid_t g) {
+  end_tool_ = false;
+  ::kill(-g, SIGTERM);
+  std::thread([this, g] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (tool_group_.load() == g) ::kill(-g, SIGKILL);
+  }).detach();
 }
 
 void Jobs::Log(int id, const std::string& rest) {
@@ -257,6 +260,7 @@ void Jobs::StartActive(int id) {
   out_.ClearLog();
   ClearMessages();
   (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
+  end_tool_ = false;
   (check ? check_running_ : compile_running_) = true;
   started_by_[started_index(id)] = true;
   auto abandon = [&] {
@@ -309,6 +313,7 @@ void Jobs::StartMembers(int id) {
     header_running_ = true;
   } else {
     (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
+    end_tool_ = false;
     (check ? check_running_ : compile_running_) = true;
     started_by_[started_index(id)] = true;
   }
@@ -467,6 +472,8 @@ int Jobs::RunTool(const std::string& command, const std::string& cwd, bool& star
   started = kzsys::spawn_process(words, po, pid);
   if (!started) return -1;
   tool_group_ = pid;
+  // The tool may have started (and been stopped twice) before its group was known.
+  if (end_tool_) EndToolGroup(pid);
   int status = kzsys::wait_process(pid);
   tool_group_ = 0;
   return status;

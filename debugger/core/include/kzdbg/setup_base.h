@@ -51,18 +51,19 @@ class CProfileHashIndex {
   CProfileEntry* Find(std::string_view key, uint32_t hash) const;  // hash: Hash(key)
   void Clear();
   int BucketCount() const { return static_cast<int>(buckets_.size()); }
-  // Tests: the next bucket list that would be made fails.
-  static void FailNextBucketForTest();
+  // A bucket's entry, and the room its list is made with at the first
+  // insert (entries).
+  struct Slot {
+    uint32_t hash;
+    CProfileEntry* entry;
+  };
+  static constexpr size_t kBlock = 10;
 
  private:
   // One bit per value of a 16-bit mix of the hashes inserted: a clear bit
   // answers a miss without walking the bucket (a long one in a large
   // section). Removals leave their bits; a set bit only means "look".
   static uint32_t bitOf(uint32_t hash) { return (hash * 0x9E3779B1u) >> 16; }
-  struct Slot {
-    uint32_t hash;
-    CProfileEntry* entry;
-  };
   using Bucket = std::vector<Slot>;  // no room yet: the bucket has no list
   Bucket& bucketOf(uint32_t hash) { return buckets_[hash % buckets_.size()]; }
   const Bucket& bucketOf(uint32_t hash) const { return buckets_[hash % buckets_.size()]; }

@@ -27,7 +27,7 @@
 
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kzsys/toolroot.h"
 

@@ -97,8 +97,6 @@ class CProgressHolder {
   void StepIt();
   CAbortDlg* Dialog() const { return dialog_.get(); }
   int IsHidden() const { return hidden_; }
-  // Tests: the next Open fails as if out of memory.
-  static void FailNextOpenForTest();
 
  private:
   void show();

@@ -161,3 +161,7 @@ int FormatTipValue(std::string* text);
 
 // The frame of a view (through a splitter's owner), or null.
 CCmnFrame* FrameOfView(QWidget* view);
+
+// The number of MDI windows in front of the kind's frame (0 the front-most),
+// -1 when the kind has no open frame.
+int DebFrameDepth(uint32_t kind);

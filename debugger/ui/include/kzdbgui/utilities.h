@@ -44,8 +44,6 @@ int IsAccessSizeSupported(uint32_t bytes);
 uint32_t GetAccessSizeNameIdAt(int index);
 uint32_t GetAccessSizeNameId(uint32_t bytes);
 uint32_t GetNextAccessSizeNameId(uint32_t nameId);
-// The target's access widths (tests put their own list; ends with 0).
-void SetAccessWidthsForTest(const uint32_t* widths);
 
 // Files and volumes (relative names from the project folder).
 int IsFileExist(const std::string& path);

@@ -180,8 +180,3 @@ DebWndClasses WchWndClasses(uint32_t kind);
 DebWndClasses LclWndClasses();
 DebWndClasses SymWndClasses();
 
-// The view of an open variable window of the kind, or null.
-CVarView* VarViewOfKind(uint32_t kind);
-// The probe's actions on a variable window: dump|select N|expand N|
-// collapse N|key SEQ|drop "TEXT"|label N. ok false: the text says why.
-std::string VarTreeProbeAction(uint32_t kind, const std::string& action, bool* ok);

@@ -102,6 +102,9 @@ struct ShellConfig {
   int language_override = -1;      // 0x11 or 9 in place of the user's locale
   std::string held_keys;           // "Shift,End"; empty: KZSUITE_HELD_KEYS
   bool keyboard = true;            // also ask the keyboard (with a display)
+  // The file loaded for a module's registered path (a test aid's own build
+  // of the module, with its probe entries); empty: the registered file.
+  std::function<std::string(const std::string&)> module_file;
   ShellHooks hooks;
 };
 

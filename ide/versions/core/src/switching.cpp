@@ -281,10 +281,8 @@ void SnapshotStore::MoveInstallerFolders(int from, int to) {
     show_message("Folder creation for save failed.", f);
     return false;
   };
-  auto retry = [](const std::string& text) {
-    show_message(text);
-    return false;
-  };
+  // A file that will not move: Retry tries it again, Cancel stops.
+  auto retry = [](const std::string& text) { return ask(text, kAskRetryCancel) == kAnswerRetry; };
   std::vector<std::string> list;
   SplitList(slots_[size_t(from)].guids, list);
   for (const auto& g : list) {

@@ -69,13 +69,20 @@ Host& host() {
                   for (const auto& e : bus.find_all())
                     if (!e.title.empty()) out.push_back({e.title, e.cls});
                   return out;
-                }};
+                },
+                {}};
   return h;
 }
 
 void show_message(const std::string& text, const std::string& extra) {
   const std::string t = extra.empty() ? text : text + "(" + extra + ")";
   if (host().message) host().message(t);
+}
+
+int ask(const std::string& text, int kind) {
+  if (host().ask) return host().ask(text, kind);
+  std::fprintf(stderr, "vermgr: %s\n", text.c_str());
+  return kind == kAskYesNo ? kAnswerNo : kAnswerCancel;
 }
 
 int GetFamilyCode(const std::string& word) {

@@ -151,9 +151,19 @@ class ScriptedCommonDialogs : public CommonDialogs {
 };
 
 // Help: no help files are installed; a request shows nothing and puts
-// "no help installed" in status pane 0 of the main frame.
+// "no help installed" in status pane 0 of the main frame. A help service
+// set in its place (a viewer, a test driver) takes each request with its
+// context; set_help_service returns the one it replaces (null: the default).
 void show_help(uint32_t context = 0);
 inline constexpr const char* kNoHelpText = "no help installed";
+class HelpService {
+ public:
+  virtual ~HelpService() = default;
+  virtual void show(uint32_t context) = 0;
+};
+HelpService* set_help_service(HelpService* service);
+// What a request does without a service.
+void show_no_help();
 
 // The wait cursor while the object lives.
 class WaitCursor {

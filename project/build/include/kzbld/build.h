@@ -212,6 +212,7 @@ class BuildEngine {
   ExecutionState& state_;
   std::string pendingHeader_;
   std::set<kzprj::CPrjConfig*> pending_;
+  std::set<kzprj::CPrjConfig*> walked_;  // the configurations a build's walk went through
   bool checked_[5] = {};
   StepTrust* trust_ = nullptr;
   AdditionalOptionAsker* asker_ = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -268,6 +269,9 @@ class CPrjProject : public ProjectContext {
   ListPos AddParentProject(CPrjProject* p);
   CPrjProject* FindParentProject(const std::string& file_name, ListPos* pos, int deep) const;
   int RemoveParentProject(ListPos pos);
+  // Links the active configuration's sub-project configurations and
+  // activates them, down through every level; a project reached again is
+  // walked again only when its active configuration changed.
   int LinkSubProjects();
   // Appends the outermost projects that use this one; list destroyed (set
   // to none) when nothing was found. 0 without a list.
@@ -287,6 +291,8 @@ class CPrjProject : public ProjectContext {
   int damagedOnRead = 0;
   // The project file as this process read or wrote it last.
   FileStampHold diskStamp;
+  // The option data file as this process read or wrote it last.
+  FileStampHold dataStamp;
   void SetOptionDataChanged() override { optionDataChanged = 1; }
   CPrjObject* GetWorkspaceObject() const { return workspace_; }
   const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }
@@ -295,6 +301,7 @@ class CPrjProject : public ProjectContext {
   int AddFixedFolders();
 
  private:
+  int LinkSubProjects(std::set<const CPrjProject*>& walked);
   friend class CPrjToolStep;
   void place(CPrjFileItem* item, CPrjFolder* folder);
   void unplace(CPrjFileItem* item);

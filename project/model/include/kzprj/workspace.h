@@ -90,6 +90,9 @@ class CPrjWorkspace : public CPrjObject {
   // failed, was refused or cancelled), or that held none: the closing never
   // writes the file back, so the entries it could not show are not lost.
   int incomplete = 0;
+  // Set while reading when a part the layout always writes is missing (the
+  // file was cut): named, said read-only, and incomplete (never written).
+  int cutOnRead = 0;
   std::vector<std::string> editStates;
 
  private:

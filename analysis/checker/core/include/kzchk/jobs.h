@@ -147,6 +147,10 @@ class Jobs {
   std::atomic<bool> stop_pressed_check_{false}, stop_pressed_compile_{false};
   bool started_by_[6] = {false, false, false, false, false, false};
   std::atomic<pid_t> tool_group_{0};
+  // A second stop that came before the running tool's group was known: the
+  // tool is ended as soon as it is.
+  std::atomic<bool> end_tool_{false};
+  void EndToolGroup(pid_t group);
   std::atomic<int> message_count_{0};
   std::atomic<bool> header_update_due_{false};
   std::string header_list_file_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kzversions/toolset.h"
+
 namespace kzsettings {
 class Registry;
 }
@@ -42,13 +44,6 @@ int OpenWithShell(const std::string& folder, const std::string& program, const s
 
 inline constexpr const char* kSettingsKey = "Software\\Korvane\\Veltrixvermgr";
 
-struct ProgramSettings {
-  std::string program_path;  // the program's file
-  std::string program_name = "vermgr";
-  std::string data_folder, data_file, glt_file, apn_file;
-  int change_icon = 1;
-  int dialog_x = -1, dialog_y = -1, dialog_page = 0;
-};
 void LoadProgramSettings(kzsettings::Registry& reg, ProgramSettings& s);
 void LoadDialogPlacement(kzsettings::Registry& reg, ProgramSettings& s);
 void SaveDialogPlacement(kzsettings::Registry& reg, const ProgramSettings& s, int used_slots);

@@ -23,7 +23,14 @@ struct Host {
   std::function<void(const std::string&)> message;
   // The titled top-level windows (the window bus's endpoints by default).
   std::function<std::vector<Window>()> windows;
+  // A question box: kind kAskOkCancel, kAskYesNo or kAskRetryCancel; the
+  // answer kAnswerOk, kAnswerCancel, kAnswerRetry, kAnswerYes or kAnswerNo.
+  // Unset: the safe answer (Cancel, No) after the text on standard error.
+  std::function<int(const std::string& text, int kind)> ask;
 };
+inline constexpr int kAskOkCancel = 1, kAskYesNo = 4, kAskRetryCancel = 5;
+inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerRetry = 4, kAnswerYes = 6, kAnswerNo = 7;
+int ask(const std::string& text, int kind);
 // The process's host; the defaults write "vermgr: TEXT" to standard error
 // and list the bus.
 Host& host();
@@ -47,11 +54,30 @@ std::string GetProductLibFolder(int slot, const std::string& folder);
 // 3 librarian, 4 IDE) of a block's first number; "" for other blocks.
 std::string GetToolProgramPath(const std::string& root, int kind, int block);
 
+// vermgr's own settings (data files, shortcuts, the dialog's place).
+struct ProgramSettings {
+  std::string program_path;  // the program's file
+  std::string program_name = "vermgr";
+  std::string data_folder, data_file, glt_file, apn_file;
+  int change_icon = 1;
+  int dialog_x = -1, dialog_y = -1, dialog_page = 0;
+};
+
 // The command line's choice of a slot: -FAMILY index, version (30, 50, 60,
-// 70; 0 none) and -ID index; -1 where absent.
+// 70; 0 none) and -ID index; -1 where absent. The rest is the parsed
+// command line with the program's settings (ParseCommandLine, engine.h).
 struct LaunchOptions {
   int family = -1, version = 0, id = -1;
   int error = 0;
+  ProgramSettings settings;  // program path and name, data files, icon, dialog
+  std::string program_folder;
+  std::vector<std::string> args;  // argv, argv[0] included
+  int verb = 0;                   // 0 none, 1 SET ... 8 EXECUTE
+  int cursor = 0;                 // the verb's next own argument
+  int multi = 0, auto_comment = 0, cleanup = 0, restore_install = 0, restore_slot = 0;
+  int update = 0, old_style = 0, no_update = 0, max_id = 10;
+  int chip = -1;
+  std::string guid, title, source_path, dest_path, params;
 };
 // The block (20 ... 180), or -1 with error -1 (no block for the pair), -2
 // (no family) or -3 (GetToolsetId only: no ID).

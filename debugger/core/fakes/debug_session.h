@@ -1,4 +1,4 @@
-// kzdbg/debug_session.h: a whole debug session without a display, for the
+// debug_session.h: a whole debug session without a display, for the
 // test aids (dbgsession, dbgcli) and tests. DebugSession stands in for the
 // IDE: it makes the main object (CDebCore) with the tool root's bin/ as its
 // module folder, a queued main window (QueuedHostFrame) that receives the

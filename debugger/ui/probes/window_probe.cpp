@@ -125,17 +125,6 @@ std::string DebWindowListText() {
   return out;
 }
 
-int DebFrameDepth(uint32_t kind) {
-  kzui::MainFrame* main = kzui::main_frame();
-  if (!main || !main->mdi()) return -1;
-  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
-  CCmnFrame* frame = t ? t->FindFrame(nullptr) : nullptr;
-  if (!frame) return -1;
-  const QList<QMdiSubWindow*> list = main->mdi()->subWindowList(QMdiArea::StackingOrder);
-  const qsizetype at = list.indexOf(frame);
-  return at < 0 ? -1 : int(list.size() - 1 - at);
-}
-
 std::string DebLayoutText() {
   CDebCore* core = GetDebCore();
   if (!core) return "layout 0\n";

@@ -12,7 +12,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbgui/window_probe.h"
 #include "kzdbgui/wspage.h"
-#include "../core/exports/src/module_state.h"
+#include "../../core/exports/src/module_state.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-// The variable windows' command operations (the core's), and the C entry
-// of the module for the IDE's test probe over those windows (watch,
-// locals, symbol): one action on a window's tree.
+// The variable windows' command operations (the core's).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,15 +26,3 @@ const bool g_varOpsInstalled = [] {
 }();
 
 }  // namespace
-
-extern "C" __attribute__((visibility("default"))) int32_t DebVarTreeAction(uint32_t kind, const char* action,
-                                                                          char* out, int32_t size) {
-  bool ok = false;
-  const std::string text = VarTreeProbeAction(kind, action ? action : "", &ok);
-  if (out && size > 0) {
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-  }
-  return ok ? 0 : -1;
-}

@@ -1,7 +1,7 @@
 // A debug session without a display: the main object with a queued main
 // window, a headless user interface (or the host's) and the project
 // manager's exports that the host binds.
-#include "kzdbg/debug_session.h"
+#include "debug_session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -222,12 +222,11 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     while (find_in_files_busy() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     line(find_in_files_busy() ? "busy" : "idle");
   } else {
-    return editor_dialog_request(w, out) ? true : fail(error_text().empty() ? "unknown request " + verb : error_text());
+    std::string error;
+    return editor_dialog_request(w, out, error) ? true : fail(error.empty() ? "unknown request " + verb : error);
   }
   return true;
 }
-
-void set_report_error(const std::string& e) { error_text() = e; }
 
 }  // namespace kzcmn
 
@@ -236,7 +235,7 @@ using namespace kzcmn;
 CMN_API const char* CmnEditorReport(const char* request) {
   static std::string out;
   out.clear();
-  kzcmn::set_report_error(std::string());
+  error_text().clear();
   std::vector<std::string> w;
   if (request) {
     std::string cur;

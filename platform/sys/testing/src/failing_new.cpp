@@ -1,0 +1,34 @@
+// The allocation failure on demand (kztest/failing_new.h): the program's
+// operator new, which fails once for the size armed.
+#include "kztest/failing_new.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> g_armed{0};
+
+void* allocate(std::size_t bytes) {
+  std::size_t armed = g_armed.load(std::memory_order_relaxed);
+  if (armed != 0 && bytes == armed && g_armed.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace kztest {
+
+void fail_next_allocation_of(std::size_t bytes) { g_armed.store(bytes); }
+bool allocation_failure_pending() { return g_armed.load() != 0; }
+
+}  // namespace kztest
+
+void* operator new(std::size_t bytes) { return allocate(bytes); }
+void* operator new[](std::size_t bytes) { return allocate(bytes); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
