@@ -17,7 +17,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 
 #include <cstdlib>
@@ -168,20 +167,6 @@ bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>&
   if (step[0] == "foreign" && step.size() == 1) return foreign_texts(p, d), true;
   if (step.size() < 2 || !dlgNumber(step[1], &id)) return false;
   QWidget* c = dlgControl(d, int(id));
-  // List boxes: "rows ID" prints "rows ID N" and a "row I "TEXT" [selected]"
-  // line each; "select ID N" selects row N.
-  if (auto* list = qobject_cast<QListWidget*>(c); list && (step[0] == "rows" || step[0] == "select")) {
-    if (step[0] == "rows") {
-      p.out("rows " + step[1] + " " + std::to_string(list->count()));
-      for (int i = 0; i < list->count(); ++i)
-        p.out("row " + std::to_string(i) + " " + Probe::quote(list->item(i)->text().toStdString(), false) +
-              (list->currentRow() == i ? " selected" : ""));
-      return true;
-    }
-    if (step.size() == 3 && dlgNumber(step[2], &n) && n >= 0 && n < list->count()) list->setCurrentRow(int(n));
-    else p.out("! no row " + (step.size() == 3 ? step[2] : std::string()));
-    return true;
-  }
   if (step[0] == "type" && step.size() >= 2) {
     QLineEdit* edit = qobject_cast<QLineEdit*>(c);
     auto* box = qobject_cast<QComboBox*>(c);
