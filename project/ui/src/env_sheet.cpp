@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -179,8 +180,11 @@ class CManGuiCmnEnvVariable : public kzui::PropertyPage {
       auto* row = new QTreeWidgetItem(list_, {::kzprjmod::shown(name), ::kzprjmod::shown(value)});
       (void)row;
     }
-    const int width = list_->viewport()->width() > 0 ? list_->viewport()->width() : 400;
-    list_->setColumnWidth(0, width / 5);
+    // The name column a fifth of the list, and never narrower than its
+    // names; the value column scrolls.
+    const int width = std::max(list_->viewport()->width(), 400);
+    list_->resizeColumnToContents(0);
+    list_->setColumnWidth(0, std::max(width / 5, list_->columnWidth(0)));
     list_->setColumnWidth(1, width * 3);
     if (list_->topLevelItemCount()) {
       list_->setCurrentItem(list_->topLevelItem(0));

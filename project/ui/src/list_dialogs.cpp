@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dialog_rows.h"
+#include "kzbld/build.h"
 #include "kzopt/errjump.h"
 #include "kzopt/paths.h"
 #include "kzprj/object.h"
@@ -326,24 +327,15 @@ struct ToolEntry {
 
 bool equal_no_case(const std::string& a, const std::string& b) { return kzopt::EqualNoCase(a, b); }
 
-// The program as written, else along the manager's PATH (native folders
-// joined by ";"; a value of 1025 characters or more counts as none).
+// The program as written, else along the tools' PATH as the build engine
+// runs them.
 bool ProgramFound(const std::string& program) {
   const std::string native = kzsys::to_native(program);
   if (native.empty()) return false;
   std::error_code ec;
   if (std::filesystem::is_regular_file(native, ec)) return true;
-  if (native.front() == '/') return false;
-  char path[1025] = {};
-  if (YciManDLLGetEnv("PATH", path, sizeof path) <= 0) return false;
-  const std::string list = path;
-  for (size_t from = 0; from <= list.size();) {
-    const size_t semi = std::min(list.find(';', from), list.size());
-    const std::string piece = list.substr(from, semi - from);
-    if (std::filesystem::is_regular_file(piece + "/" + native, ec)) return true;
-    from = semi + 1;
-  }
-  return false;
+  kzbld::BuildEngine* engine = Engine();
+  return engine && !engine->FindOnToolPath(native).empty();
 }
 
 // Absolute: a drive, "\\" or a native absolute path.

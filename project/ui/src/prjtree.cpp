@@ -244,9 +244,8 @@ QPixmap TreeTabImage() {
   return tab;
 }
 
-namespace {
 // One image list for every tree of the module: the icons by index.
-const QIcon& icon_at(int i) {
+const QIcon& TreeIcon(int i) {
   static std::vector<QIcon> icons = [] {
     std::vector<QIcon> v;
     const QPixmap strip = TreeIconStrip();
@@ -260,9 +259,11 @@ const QIcon& icon_at(int i) {
   static const QIcon none;
   return i >= 0 && i < kIconCount ? icons[static_cast<size_t>(i)] : none;
 }
+
+namespace {
 void set_icon(QTreeWidgetItem* i, int icon) {
   static_cast<CMultiSelItem*>(i)->icon = icon;
-  i->setIcon(0, icon_at(icon));
+  i->setIcon(0, TreeIcon(icon));
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #pragma once
 #include <QPoint>
 #include <QPointer>
+#include <QIcon>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -60,6 +61,8 @@ const IconInfo& IconAt(int icon);
 // The 39 icons of 16 pixels side by side (bitmap 5000) and the tab image
 // (bitmap 5001), drawn in code; pure green is the mask colour.
 QPixmap TreeIconStrip();
+// Icon i of the strip with its green made transparent (none outside it).
+const QIcon& TreeIcon(int i);
 QPixmap TreeTabImage();
 
 class CMultiSelTreeCtrl;

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <map>
@@ -53,12 +52,6 @@ struct BuildConstruct {
   CPrjConfig* config = nullptr;
   std::vector<SubLink> links;
 };
-
-QIcon strip_icon(int index) {
-  QPixmap one = TreeIconStrip().copy(16 * index, 0, 16, 16);
-  one.setMask(one.createMaskFromColor(QColor(0, 255, 0), Qt::MaskInColor));
-  return QIcon(one);
-}
 
 class CManGuiBuildConstruct : public kzui::Dialog {
  public:
@@ -206,13 +199,13 @@ class CManGuiBuildConstruct : public kzui::Dialog {
     CPrjProject* p = chosen_project();
     if (!p) return;
     const std::string config = configs_->count() ? ::kzprjmod::stored(configs_->currentText()) : std::string();
-    QTreeWidgetItem* root = tree_->add_group(::kzprjmod::shown(p->GetProjectFileName()), nullptr, strip_icon(0));
+    QTreeWidgetItem* root = tree_->add_group(::kzprjmod::shown(p->GetProjectFileName()), nullptr, TreeIcon(0));
     BuildConstruct* r = record_of(p, config);
     int id = kFirstRadioId;
     for (int s = 0; s < p->GetSubProjectCount(); ++s) {
       auto* sub = dynamic_cast<CPrjProject*>(p->GetSubProject(s));
       if (!sub) continue;
-      QTreeWidgetItem* group = tree_->add_group(::kzprjmod::shown(sub->GetProjectFileName()), root, strip_icon(25));
+      QTreeWidgetItem* group = tree_->add_group(::kzprjmod::shown(sub->GetProjectFileName()), root, TreeIcon(25));
       SubLink* link = nullptr;
       if (r)
         for (SubLink& l : r->links)

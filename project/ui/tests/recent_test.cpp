@@ -87,8 +87,13 @@ namespace {
 // The 13 dialog folders come from the profile and go back to it, emptied
 // in memory.
 TEST(DialogFolders, LoadedAndSavedUnderCommonDlgDir) {
-  const std::filesystem::path dir = std::filesystem::absolute("dialog_dirs");
-  std::filesystem::remove_all(dir);
+  char made[] = "/tmp/kz_dialog_dirs_XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::filesystem::path dir = made;
+  struct Removal {
+    std::filesystem::path dir;
+    ~Removal() { std::filesystem::remove_all(dir); }
+  } removal{dir};
   std::filesystem::create_directories(dir / "reg");
   std::filesystem::create_directories(dir / "three");
   kzsettings::Registry reg((dir / "reg").string());

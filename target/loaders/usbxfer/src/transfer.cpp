@@ -100,17 +100,17 @@ int32_t UsbTransfer::ReadDMA(uint8_t* buffer, int32_t length) {
 int32_t UsbTransfer::Write(const uint8_t* data, int32_t length) {
   if (handle_ < 0) Reopen();
   if (handle_ < 0) return 0;
-  // Each piece at most the write length; a piece the driver takes only in
+  // Each chunk at most the write length; a chunk the driver takes only in
   // part goes on from where it stopped, so position and remaining length
-  // stay together. A piece that moves nothing reopens the device once.
+  // stay together. A chunk that moves nothing reopens the device once.
   int32_t done = 0;
   do {
-    const int32_t piece = length - done < int32_t(writeLength_) ? length - done : int32_t(writeLength_);
-    int n = bus_.write(handle_, data + done, piece);
+    const int32_t chunk = length - done < int32_t(writeLength_) ? length - done : int32_t(writeLength_);
+    int n = bus_.write(handle_, data + done, chunk);
     if (n <= 0) {
       Reopen();
       if (handle_ < 0) return done;
-      n = bus_.write(handle_, data + done, piece);
+      n = bus_.write(handle_, data + done, chunk);
       if (n <= 0) return done;
     }
     done += n;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The cases' files live in a folder of this run's own.
+const fs::path& CaseRoot() {
+  static const fs::path root = [] {
+    char made[] = "/tmp/kz_usbprobe_XXXXXX";
+    return fs::path(mkdtemp(made) ? made : "/tmp");
+  }();
+  return root;
+}
+
 std::string Probe(const std::string& name, const std::string& bus, const std::string& script) {
-  const fs::path dir = fs::current_path() / "usbprobe" / name;
+  const fs::path dir = CaseRoot() / name;
   fs::create_directories(dir);
   std::ofstream(dir / "bus") << bus;
   std::ofstream(dir / "script") << script;
@@ -79,8 +89,8 @@ TEST(Usbxfer, TransferCases) {
       {"write length and one more", "board 0\n", "open 0\nsetlen 8\nwrite 8\nwrite 9\n",
        "> open 0\nbus open 0\nbus config 0\nopen 0\n> setlen 8\nsetlen 8\n> write 8\nbus write 0 0 8\nwrite 8\n"
        "> write 9\nbus write 0 0 8\nbus write 0 8 1\nwrite 9\n"},
-      // A piece taken in part goes on from where the driver stopped.
-      {"partial piece", "board 0 accept=3\n", "open 0\nsetlen 4\nwrite 6\n",
+      // A chunk taken in part goes on from where the driver stopped.
+      {"chunk taken in part", "board 0 accept=3\n", "open 0\nsetlen 4\nwrite 6\n",
        "> open 0\nbus open 0\nbus config 0\nopen 0\n> setlen 4\nsetlen 4\n> write 6\nbus write 0 0 4\n"
        "bus write 0 3 3\nwrite 6\n"},
       // A write with no device searches with the remembered id (no wait).
