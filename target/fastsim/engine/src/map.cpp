@@ -159,10 +159,10 @@ uint32_t MapChipRegisters() {
 }
 
 uint32_t ClearAllMaps() {
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   g.side.clear();
   g.dataBreaks.clear();
   g.codeBreaks.clear();
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   ReleasePool();
   g.memFillPattern = 0;
   return SetMapRange(3, 0x1000, 0x17FF, 0x60, nullptr);

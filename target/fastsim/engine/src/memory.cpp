@@ -130,11 +130,14 @@ void FreePage(uint32_t page) {
   const uint32_t base = page << 16;
   for (auto it = g.dataBreaks.begin(); it != g.dataBreaks.end();)
     it = (it->first >> 16) == page ? g.dataBreaks.erase(it) : std::next(it);
-  for (auto it = g.side.begin(); it != g.side.end();)
-    it = (it->first >> 16) == page ? g.side.erase(it) : std::next(it);
+  // The side map holds an entry for each marked halfword (every mapped one
+  // while a plug-in is active): the page's marks are looked up, not the
+  // whole map walked for every page.
+  if (!g.side.empty())
+    for (uint32_t i = 0; i < kPageHalfwords; ++i)
+      if (p->flags[i] & kSpecial) g.side.erase(base | (i << 1));
   for (auto it = g.codeBreaks.begin(); it != g.codeBreaks.end();)
     it = (it->first >> 16) == page ? g.codeBreaks.erase(it) : std::next(it);
-  (void)base;
   std::free(p->code);
   std::free(p);
   g.pages[page] = nullptr;

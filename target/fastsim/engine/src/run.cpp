@@ -455,10 +455,10 @@ uint32_t ResetCpu() {
 }
 
 void CloseEngine() {
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   g.side.clear();
   g.dataBreaks.clear();
   g.codeBreaks.clear();
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   ClearIntLists();
 }
 
