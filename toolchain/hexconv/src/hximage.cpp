@@ -189,7 +189,16 @@ class StrictReader {
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
   bool next_mark(char mark, bool first) {
-    run_.poll_cancel();
+    // A stop is looked at every 256 records (a few microseconds).
+    if ((++records_ & 0xFF) == 0) run_.poll_cancel();
+    // The usual line end before the next mark, at once.
+    if (!first && src_.available() >= 3) {
+      const char* p = src_.peek();
+      if (p[0] == '\r' && p[1] == '\n' && p[2] == mark) {
+        src_.skip(3);
+        return true;
+      }
+    }
     int c = get();
     if (first) {
       if (c != mark) bad();
@@ -209,14 +218,22 @@ class StrictReader {
  private:
   HxRun& run_;
   RangeSink& sink_;
+  uint32_t records_ = 0;
   ByteSource src_;
   const std::string& path_;
 };
 
 uint32_t be(const uint8_t* p, size_t n) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
-  return v;
+  switch (n) {  // the address widths, without a loop
+    case 2: return uint32_t(p[0]) << 8 | p[1];
+    case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    case 4: return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    default: {
+      uint32_t v = 0;
+      for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
+      return v;
+    }
+  }
 }
 
 void read_srec(HxRun& run, StrictReader& r) {
