@@ -160,6 +160,8 @@ void add_wspage_verbs();
 // The verbs of the project window (prjwin_verbs.cpp) and its dialog steps
 // (checks, checkline, lines): true when the step was one of them.
 void add_prjwin_verbs();
+// The verb of the tool option dialog (optdlg_verbs.cpp).
+void add_optdlg_verbs();
 bool run_prjwin_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
 // The debdialog steps ("a; b; c", a quoted text one word) on a shown dialog.
 void run_debug_dialog_steps(Probe& probe, QDialog* dialog, const std::string& steps);

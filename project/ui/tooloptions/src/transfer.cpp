@@ -93,7 +93,7 @@ void SettingsModel::MarkToolChanged(SettingProject* pn, SettingConfig* node, int
 
 unsigned SettingsModel::AskMcuReset(bool linker_part, bool* asked) {
   unsigned flags = 0;
-  std::string list = host_.Text(8659, "\r\n[初期化されるﾘﾝｶｵﾌﾟｼｮﾝ]\r\n");
+  std::string list = host_.Text(8659, "\r\n    [初期化されるﾘﾝｶｵﾌﾟｼｮﾝ]\r\n");
   const std::string none = host_.Text(8663, "        なし\r\n");
   if (linker_part && lnkData.flag[27] && lnkData.flag[28]) {
     flags |= 1;
@@ -103,7 +103,7 @@ unsigned SettingsModel::AskMcuReset(bool linker_part, bool* asked) {
   } else {
     list += none;
   }
-  list += host_.Text(8661, "\r\n[ﾃﾞﾊﾞｯｸﾞ]\r\n");
+  list += host_.Text(8661, "\r\n    [ﾃﾞﾊﾞｯｸﾞ]\r\n");
   if (host_.DebuggerDllType().empty()) {
     flags |= 2;
     list += host_.Text(8662, "        ﾒﾓﾘﾏｯﾌﾟ : 内蔵ROM/RAM領域に設定\r\n");
