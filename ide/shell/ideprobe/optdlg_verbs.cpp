@@ -408,6 +408,9 @@ bool verb_optdlg(Probe& p, const std::vector<std::string>& w, std::string& e) {
   p.app().frame()->router().execute(33330);
   p.drain(200);
   if (result >= 0) p.out("closed " + std::to_string(result));
+  // No dialog came (a workspace is missing): the steps are not kept for
+  // the next one.
+  else kzui::drop_last_modal_hook();
   return true;
 }
 
