@@ -559,7 +559,7 @@ void SettingsModel::LoadPageData(uint32_t mask) {
     if (!list_path.empty()) lnkData.list_dir = list_path;
     static const int kOrder[8] = {kPageGeneral, kPageAssembler, kPageCompiler, kPageLinker,
                                   kPageLibrarian, kPageConverter, kPageDebug, kPageMcu};
-    for (int page : kOrder) host_.ReloadPage(page, page <= kPageCompiler ? mode_ : 0);
+    for (int i = 0; i < 8; ++i) host_.ReloadPage(kOrder[i], i < 3 ? mode_ : 0);
     return;
   }
   mode_ = 0;
