@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/bench_host.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -36,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kProjects = 30, kMembers = 50, kRounds = 3, kRangeProjects = 10;
-const std::string kRoot = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-
-long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 std::string project_name(int p) { return "p" + std::to_string(p); }
 std::string member(int m) { return "m" + std::to_string(m) + ".c"; }
@@ -159,19 +153,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, kRoot + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path}) || !app->frame()) {
+  auto app = kzbench::start_host(reg, KZ_TOOL_ROOT, KZ_AIDS);
+  if (!app || !app->frame()) {
     std::fprintf(stderr, "optdlg_bench: the host did not start\n");
     return 1;
   }
@@ -205,7 +188,7 @@ int main(int argc, char** argv) {
               peer ? double(best.open_us) / double(peer) : 0.0);
   std::printf("range of %d targets under All Configurations to pages reloaded: %8.1f ms\n", best.targets,
               best.select_us / 1000.0);
-  std::printf("peak memory: %ld kB\n", peak_kb());
+  std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   app->frame()->close();
   QApplication::processEvents();
   app->exit_instance();

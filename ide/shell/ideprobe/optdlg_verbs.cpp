@@ -143,28 +143,6 @@ void value_step(Probe& p, QWidget* c, const std::string& id) {
   p.out("control " + id + " " + q(text) + " " + st);
 }
 
-struct Keyed {
-  int key = 0;
-  Qt::KeyboardModifiers mods;
-};
-
-Keyed key_of(std::string s) {
-  Keyed k;
-  for (const auto& [prefix, mod] : {std::pair<const char*, Qt::KeyboardModifier>{"Shift+", Qt::ShiftModifier},
-                                    {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}})
-    while (s.rfind(prefix, 0) == 0) {
-      k.mods |= mod;
-      s.erase(0, std::string(prefix).size());
-    }
-  static const std::pair<const char*, int> kNamed[] = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                                                       {"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},
-                                                       {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space}};
-  for (const auto& [name, code] : kNamed)
-    if (s == name) k.key = code;
-  if (!k.key && s.size() == 1) k.key = Qt::Key_A + (std::toupper(static_cast<unsigned char>(s[0])) - 'A');
-  return k;
-}
-
 void run_steps(Probe& p, QDialog* d, const std::vector<std::vector<std::string>>& steps, const std::string& echo);
 
 // One step on the dialog; false when it was none of these.
@@ -294,8 +272,8 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     auto* t = kzui::find_control_as<QTreeWidget>(d, kTree);
     if (!t) return true;
     p.focus(t);
-    const Keyed k = key_of(step[1]);
-    send_key(t, k.key, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const KeyText k = parse_key_text(step[1]);
+    send_key(t, k.code, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     p.drain(50);
     return true;
   }
@@ -327,9 +305,9 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   }
   if (v == "key" && step.size() == 2) {
     QWidget* f = QApplication::focusWidget();
-    const Keyed k = key_of(step[1]);
-    if (!f || !k.key) return p.out("! no key " + step[1]), true;
-    send_key(f, k.key, k.mods);
+    const KeyText k = parse_key_text(step[1]);
+    if (!f || !k.code) return p.out("! no key " + step[1]), true;
+    send_key(f, k.code, k.mods);
     p.drain(50);
     return true;
   }

@@ -135,6 +135,13 @@ std::vector<std::string> split_words(const std::string& line);
 // from the words of a line (those from `from` on), or from a text.
 std::vector<std::vector<std::string>> step_list(const std::string& text);
 std::vector<std::vector<std::string>> step_list(const std::vector<std::string>& words, size_t from);
+// A key as the scripts name it ("Ctrl+Shift+A", "Return", "F5"): its Qt
+// key code (0 for none) and modifiers (steps.cpp).
+struct KeyText {
+  int code = 0;
+  Qt::KeyboardModifiers mods;
+};
+KeyText parse_key_text(std::string s);
 // A step's words joined by blanks.
 std::string step_text(const std::vector<std::string>& step);
 // A word without the double quotes around it (no escapes taken).
