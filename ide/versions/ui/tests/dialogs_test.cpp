@@ -1,12 +1,30 @@
 // vermgr's dialogs through vmprobe: the slot list, the family tabs and
 // pages, register and delete, and the tool launch dialogs.
 #include "fixture.h"
+#include "kzsys/language.h"
+#include "kzvermgr/application.h"
 
 namespace {
 
 using vmtest::App;
 using vmtest::lines_with;
 namespace fs = std::filesystem;
+
+TEST(HelpFile, IsTheProgramPathWithoutExtensionAndTheLanguageMark) {
+  struct {
+    const char* program;
+    uint16_t language;
+    const char* help;
+  } cases[] = {
+      {"/opt/kz/bin/vermgr", kzsys::kLangEnglish, "/opt/kz/bin/vermgre.hlp"},
+      {"/opt/kz/bin/vermgr", kzsys::kLangJapanese, "/opt/kz/bin/vermgr.hlp"},
+      {"/opt/kz.v2/bin/vermgr", kzsys::kLangEnglish, "/opt/kz.v2/bin/vermgre.hlp"},  // a dot in a folder
+      {"/opt/kz/bin/vermgr.exe", kzsys::kLangEnglish, "/opt/kz/bin/vermgre.hlp"},
+      {"/opt/kz/bin/vermgr.exe", 0x0811, "/opt/kz/bin/vermgr.hlp"},  // another Japanese sublanguage
+      {"/opt/kz/bin/vermgr", 0x0407, "/opt/kz/bin/vermgre.hlp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kzvermgr::HelpFilePath(c.program, c.language), c.help) << c.program;
+}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string t;
