@@ -170,7 +170,10 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
 
   // PageOwner
   SettingsModel& model() override { return model_; }
-  void CommitPageData(int page) override { model_.CommitPageData(page); }
+  void CommitPageData(int page) override {
+    model_.CommitPageData(page);
+    RefreshMemberImages();
+  }
   void ClearModified() override { set_modified(false); }
 
  protected:
@@ -219,7 +222,10 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
     layout->addLayout(row);
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnSelchangeTargetCombo(); });
     tree_->changed = [this] { RefreshPages(); };
-    tree_->copy_key = [this](char letter) { model_.CopyKey(letter, tree_->GetSelectedCount()); };
+    tree_->copy_key = [this](char letter) {
+      model_.CopyKey(letter, tree_->GetSelectedCount());
+      RefreshMemberImages();
+    };
     connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) { folder_image(i, 2); });
     connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) { folder_image(i, 1); });
     resize(720, 480);
@@ -320,6 +326,7 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
     last_entry_ = sel;
     publish_combo();
     BuildTargetTree();
+    RefreshMemberImages();
   }
 
   // The tree for the entry's projects: items of projects that stay are
@@ -448,6 +455,20 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
     for (const std::string& name : model_.shownNames())
       if (SettingMemberConfig* e = mn->Find(name)) return (e->ownOptions ? 1 : 0) | (e->build ? 0 : 2);
     return 0;
+  }
+
+  // The members' images follow their own options and build state in the
+  // configurations shown.
+  void RefreshMemberImages() {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+      auto* i = static_cast<kzprjmod::CMultiSelItem*>(*it);
+      const uint32_t kind = GetTargetKind(i->icon);
+      if (!i->object || kind == kKindProject || kind == kKindFolder) continue;
+      const int image = GetMemberImage(i->object->GetFileKind(), member_state(i->object));
+      if (image < 0 || image == i->icon) continue;
+      i->icon = image;
+      i->setIcon(0, kzprjmod::TreeIcon(image));
+    }
   }
 
   void folder_image(QTreeWidgetItem* item, int image) {
