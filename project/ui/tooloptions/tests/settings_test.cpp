@@ -15,6 +15,7 @@
 #include "kzprj/config.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 #include "kztolopt/settings.h"
 
@@ -124,7 +125,7 @@ class RecordingCalls : public ProjectCalls {
 };
 
 // Two projects, each with Debug and Release; sample has a.c, b.c and
-// B.asm, other q.c.
+// B.asm, other q.c; sample links other as its sub-project.
 class Model : public testing::Test {
  protected:
   void SetUp() override {
@@ -139,7 +140,7 @@ class Model : public testing::Test {
                                      << "add a.c\nadd b.c\nadd B.asm\nconfig Release Debug\nsave\n"
                                      << "ws-new " << (dir / "q").string() << " other QC44011 " << csv << "\n"
                                      << "add q.c\nconfig Release Debug\nsave\n"
-                                     << "ws-activate sample.prj\nws-write\nws-close\n";
+                                     << "ws-activate sample.prj\nsub sample.prj other.prj\nws-write\nws-close\n";
     kztest::RunOptions o;
     o.cwd = dir;
     const kztest::RunResult r = kztest::run({kztest::aid_path("prjmodel"), "run", (dir / "model.scr").string()}, o);
@@ -425,6 +426,22 @@ TEST_F(Model, ProjectTypeBetweenOneAndTwo) {
   // the type change (0x1414) in both.
   EXPECT_EQ(Node(other, "Debug")->deferred, 0x1414u | 0x4040u);
   EXPECT_EQ(Node(other, "Release")->deferred, 0x1414u | 0x4040u);
+  // The project that links it links its configurations anew.
+  EXPECT_EQ(Node(sample, "Debug")->deferred & 0x404u, 0x404u);
+  EXPECT_EQ(Node(sample, "Release")->deferred & 0x404u, 0x404u);
+}
+
+TEST_F(Model, TemporaryFileNames) {
+  SettingsModel& s = Open();
+  Show("Debug", {P(sample)});
+  const std::string a = s.ExpandOptionTextMacros("%(TEMPFILE)");
+  const std::string b = s.ExpandOptionTextMacros("%(TEMPFILE)");
+  ASSERT_GT(a.size(), 2u);
+  EXPECT_NE(a, b);
+  // Only the name: the files the reservations made are gone again.
+  EXPECT_FALSE(fs::exists(kzsys::to_native(a.substr(1, a.size() - 2))));
+  EXPECT_FALSE(fs::exists(kzsys::to_native(b.substr(1, b.size() - 2))));
+  EXPECT_EQ(host.asked, std::vector<std::string>{});
 }
 
 TEST_F(Model, RefusedTargetFileStopsTheWriteBack) {
