@@ -73,7 +73,8 @@ void CManGuiTolOptFrame::build() {
   label->setBuddy(combo_);
   back_ = new QPushButton(tr2("共通に戻す(&C)", "Back to &Common"), this);
   kzui::set_control_id(back_, kBackToCommon);
-  back_->setAutoDefault(false);
+  // Enter on the focused button runs it, not the dialog's default.
+  back_->setAutoDefault(true);
   row->addWidget(label);
   row->addWidget(combo_, 1);
   row->addWidget(back_);
