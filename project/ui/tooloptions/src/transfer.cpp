@@ -507,7 +507,7 @@ void SettingsModel::LoadPageData(uint32_t mask) {
             } else {
               const auto& list = lnkData.members();
               const bool there = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == name; });
-              lnkData.SetMemberFlags(name, there ? lnkData.GetMemberFlags(name) : LnkData::kNoListFile);
+              lnkData.SetMemberFlags(name, there ? lnkData.GetMemberFlags(name) : uint16_t{LnkData::kNoListFile});
             }
           }
       }

@@ -236,6 +236,20 @@ TEST_F(Model, MergedTargetsShowEmptyOrCommonValues) {
   EXPECT_EQ(s.currentProject(), nullptr);
 }
 
+TEST_F(Model, ExcludedSourcesInTheLinkerObjectMap) {
+  Member(sample, "a.c")->SetLinkedIn(C(sample, "Release")->GetConfigIndex(), 0);
+  SettingsModel& s = Open();
+  Show("<8609>", {P(sample)});
+  EXPECT_EQ(s.lnkData.GetMemberFlags("a") & LnkData::kNoListFile, LnkData::kNoListFile);
+  EXPECT_EQ(s.lnkData.GetMemberFlags("b") & LnkData::kNoListFile, 0);
+  // The build byte of the source: mixed over both, 0 where excluded.
+  Show("<8609>", {M(sample, "a.c", kKindC)});
+  EXPECT_EQ(s.generalData.build, 2);
+  EXPECT_EQ(s.generalData.excludeAvailable, 1);
+  Show("Release", {M(sample, "a.c", kKindC)});
+  EXPECT_EQ(s.generalData.build, 0);
+}
+
 TEST_F(Model, GeneralCommits) {
   SettingsModel& s = Open();
   // Type 2 renames the target of every configuration, shown or not.
@@ -372,7 +386,7 @@ TEST_F(Model, WriteBackOrderAndCloseWork) {
                        }));
   // List directory 0x4040, call interface 0x2f in each byte, the
   // assembler's own bits cleared by its apply.
-  EXPECT_EQ(Node(sample, "Debug")->deferred, 0x2f2f2fu & ~0x010101u | 0x4040u);
+  EXPECT_EQ(Node(sample, "Debug")->deferred, (0x2f2f2fu & ~0x010101u) | 0x4040u);
   EXPECT_EQ(Node(sample, "Release")->deferred, 0x2f2f2fu);
   // Apply then Cancel: the close-time work still runs.
   calls.log.clear();
