@@ -1,6 +1,12 @@
-// ideprobe's verb of the project manager's tool option dialog 5284:
+// ideprobe's verbs of the project manager's tool option dialog 5284 and
+// its setup name dialog 5302:
 //   optdlg STEP[; STEP...]      command 33330 (YciManSetToolOption) with the
 //                               steps run while 5284 is shown
+//   optdlgsup STEP[; STEP...]   dialog 5302 on the active configuration as
+//                               the project window opens it (Add Setup >
+//                               New), the same steps; then "result 1|0" and
+//                               "setup "NAME"" (the entry the window gained)
+//                               or "setup none"
 // Each step is echoed ">> STEP" (">>> STEP" inside sub); the first line is
 // "optdlg 5284 "TITLE"", the last "closed 1|2" (a dialog left open is
 // cancelled). Steps:
@@ -39,7 +45,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -392,11 +400,62 @@ bool verb_optdlg(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
+// The texts of the project window's items (setup entries among them).
+std::vector<std::string> window_items() {
+  std::vector<std::string> out;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QTreeWidget*>(w); t && t->objectName() == QLatin1String("6800"))
+      for (QTreeWidgetItemIterator it(t); *it; ++it) out.push_back((*it)->text(0).toStdString());
+  return out;
+}
+
+// Dialog 5302 as the project window's Add Setup > New opens it on the
+// active project's configuration: the window's tree takes the focus on
+// that project's item and command 37053 runs.
+bool verb_optdlgsup(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "optdlgsup STEP[; STEP...]", false;
+  if (!p.app().frame()) return e = "no main window", false;
+  QTreeWidget* tree = nullptr;
+  for (QWidget* x : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QTreeWidget*>(x); t && t->objectName() == QLatin1String("6800")) tree = t;
+  QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+  QTreeWidgetItem* active = nullptr;
+  for (int i = 0; root && i < root->childCount() && !active; ++i)
+    if (root->child(i)->font(0).bold() || root->childCount() == 1) active = root->child(i);
+  if (!active) return e = "no active project in the project window", false;
+  p.focus(tree);
+  const QRect r = tree->visualItemRect(active);
+  click(tree->viewport(), QPoint(r.left() + 4, r.center().y()), Qt::NoModifier);
+  p.drain(50);
+  const std::vector<std::string> before = window_items();
+  const auto steps = step_list(w, 1);
+  int result = -1;
+  kzui::push_modal_hook([&p, steps, &result](QDialog* d) {
+    p.out("optdlgsup " + std::to_string(kzui::control_id(d)) + " " + q(d->windowTitle()));
+    run_steps(p, d, steps, ">> ");
+    if (d->isVisible()) d->done(kzui::kIdCancel);
+    result = d->result();
+  });
+  p.app().frame()->router().execute(37053);
+  p.drain(200);
+  if (result < 0) {
+    kzui::drop_last_modal_hook();
+    return e = "dialog 5302 did not open", false;
+  }
+  p.out(std::string("result ") + (result == kzui::kIdOk ? "1" : "0"));
+  std::string added;
+  for (const std::string& t : window_items())
+    if (std::find(before.begin(), before.end(), t) == before.end()) added = t;
+  p.out(added.empty() ? std::string("setup none") : "setup " + q(QString::fromStdString(added)));
+  return true;
+}
+
 }  // namespace optdlg_steps
 
 void add_optdlg_verbs() {
   using namespace optdlg_steps;
   Probe::add_verb("optdlg", verb_optdlg);
+  Probe::add_verb("optdlgsup", verb_optdlgsup);
 }
 
 }  // namespace ideprobe
