@@ -78,8 +78,9 @@ std::vector<int> PagesForMask(uint32_t mask) {
   if (mask == kKindProject)
     return {kPageGeneral, kPageMcu, kPageCompiler, kPageAssembler, kPageLinker, kPageLibrarian, kPageConverter,
             kPageDebug};
-  if ((mask & ~(kKindProject | kKindC | kKindCpp)) == 0) return {kPageGeneral, kPageCompiler};
-  if ((mask & ~(kKindProject | kKindAsm)) == 0) return {kPageGeneral, kPageAssembler};
+  // Members of kind 8 count as the load branches count them.
+  if ((mask & ~(kKindProject | kKindC | kKindCpp | kKindMember8)) == 0) return {kPageGeneral, kPageCompiler};
+  if ((mask & ~(kKindProject | kKindAsm | kKindMember8)) == 0) return {kPageGeneral, kPageAssembler};
   return {kPageGeneral};
 }
 

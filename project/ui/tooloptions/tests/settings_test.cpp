@@ -207,7 +207,7 @@ TEST_F(Model, ComboEntriesAndPageSets) {
     uint32_t mask;
     std::vector<int> pages;
   } kSets[] = {{1, {0, 1, 2, 3, 4, 5, 6, 7}}, {4, {0, 2}}, {1 | 8, {0, 2}}, {16, {0, 3}}, {4 | 16, {0}},
-               {32, {0}}, {0, {0, 2}}, {256, {0}}};
+               {32, {0}}, {0, {0, 2}}, {256, {0, 2}}, {16 | 256, {0, 3}}, {4 | 256, {0, 2}}, {32 | 256, {0}}};
   for (const auto& k : kSets) EXPECT_EQ(PagesForMask(k.mask), k.pages) << k.mask;
 }
 
