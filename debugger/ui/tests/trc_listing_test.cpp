@@ -56,7 +56,7 @@ TEST(TrcListing, OpeningShowsTheLastLinesAndTheThumbReachesTheEndOnlyAtTheLastFr
   EXPECT_EQ(l.listing.topPos, (TrcLinePos{-18, 0}));
   EXPECT_EQ(l.listing.ScrollPos(), 981 * 16384 / 1000);
   l.listing.topPos = {-1, 0};
-  EXPECT_EQ(l.listing.ScrollPos(), 16383);
+  EXPECT_EQ(l.listing.ScrollPos(), 998 * 16384 / 1000);
   l.listing.topPos = {0, 0};
   EXPECT_EQ(l.listing.ScrollPos(), 16384);
   l.listing.topPos = {-999, 0};
