@@ -87,6 +87,12 @@ class TrcFrameCache {
   TrcFrameSource* Source() const { return source_; }
   // Empties the cache and reads the range again: 0 or the error code.
   int Reload();
+  // Empty, as a buffer without frames.
+  void Clear() {
+    frames_.clear();
+    first_ = 1;
+    last_ = 0;
+  }
   int32_t First() const { return first_; }
   int32_t Last() const { return last_; }
   int32_t Count() const { return int32_t(frames_.size()); }
