@@ -16,6 +16,7 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/trc_listing.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzdbgmod/dialogs.h"
 
 inline constexpr uint32_t kTrcWndKind = 0x1009;
 inline constexpr uint32_t kTrcWndMenu = 2366;
@@ -163,3 +164,6 @@ CTrcDoc* OpenTrcDoc();
 // The trace window's frame source for the documents made from now on
 // (null: the engine); the bench and the tests put theirs in.
 void SetTrcSourceFactory(std::function<std::unique_ptr<TrcFrameSource>()> factory);
+// The analysis dialogs of the dialogs seam: true when the dialog is one
+// of them, with its answer.
+bool ShowAnalysisDialog(DebDialog which, DebDialogData& data, int* result);

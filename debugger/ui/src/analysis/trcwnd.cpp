@@ -467,6 +467,9 @@ void CTrcView::SetMode(int mode) { listing_.mode = mode; }
 
 void CTrcView::OnSize(int cx, int cy) {
   RecalcLayout(cx, cy);
+  // A window that showed the end of the trace keeps showing it.
+  if (initialised && m_nVisRows != listing_.visibleRows && listing_.endPos.frame > listing_.Last())
+    listing_.reposition = 1;
   listing_.visibleRows = m_nVisRows;
   if (initialised) Refresh();
 }
