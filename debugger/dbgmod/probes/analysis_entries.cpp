@@ -1,6 +1,10 @@
 // The probe's entries over the analysis windows: the capability words of
 // command ids, the trace window's state and rows, the flag states and the
 // power-on state with the voltage limits.
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -76,4 +80,79 @@ DBG_PROBE int32_t DebAnaFlags(char* out, int32_t size) {
   std::snprintf(b, sizeof b, "\npon %d volt %g %g\n", mode, high, low);
   CopyOut(text + b, out, size);
   return 0;
+}
+
+// One action on a pane of the open trace window: "size COLS ROWS", the
+// mouse actions at a cell, "key left|right|up|down [shift]", "scroll ...",
+// "bars", "focus" and "command ID" (an item of the window's pop-up menu).
+extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out, int32_t size) {
+  dbgmod::ExportGuard guard;
+  CTrcDoc* doc = OpenTrcDoc();
+  CTrcView* v = doc ? doc->GetView(pane) : nullptr;
+  auto* area = v ? dynamic_cast<QAbstractScrollArea*>(v->Host()) : nullptr;
+  if (!area) {
+    CopyOut("window not open", out, size);
+    return -1;
+  }
+  std::istringstream in(action ? action : "");
+  std::string verb, text;
+  in >> verb;
+  int a = 0, b = 0;
+  bool ok = true;
+  if (const int mouse = dbgprobe::MouseVerb(verb); mouse >= 0) {
+    std::string shift;
+    if (!(in >> a >> b)) ok = false, text = "view 0x1009 " + verb + " COL ROW [shift]";
+    else {
+      in >> shift;
+      const int cw = std::max(1, v->m_nCharWidth), ch = std::max(1, v->m_nCharHeight);
+      const QPoint at((a - v->m_nLeftCol + v->m_nMargin) * cw + cw / 2, b * ch + ch / 2);
+      dbgprobe::SendMouse(area->viewport(), mouse, at, shift == "shift");
+      if (mouse == dbgprobe::kMouseRClick) text = dbgprobe::PopupText(FrameOfView(area));
+    }
+  } else if (verb == "size") {
+    if (!(in >> a >> b)) ok = false, text = "view 0x1009 size COLS ROWS";
+    else {
+      const QSize want(a * v->m_nCharWidth, b * v->m_nCharHeight);
+      const QSize outer = want + (area->size() - area->viewport()->size());
+      CCmnFrame* f = FrameOfView(area);
+      if (f && f->isMaximized()) f->showNormal();
+      if (f) f->resize(outer + (f->size() - area->size()));
+      else area->resize(outer);
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  } else if (verb == "key") {
+    std::string name, shift;
+    in >> name >> shift;
+    static const std::pair<const char*, int> kKeys[] = {
+        {"left", kCmnKeyLeft}, {"right", kCmnKeyRight}, {"up", kCmnKeyUp}, {"down", kCmnKeyDown}};
+    ok = false;
+    for (const auto& k : kKeys)
+      if (name == k.first) v->OnTrcKey(k.second, shift == "shift"), ok = true;
+    if (!ok) text = "view 0x1009 key left|right|up|down [shift]";
+  } else if (verb == "scroll") {
+    if (!dbgprobe::ScrollAction(in, [v](int code, int pos) { v->DoVScroll(code, pos); }))
+      ok = false, text = dbgprobe::kScrollUsage;
+  } else if (verb == "bars") {
+    text = dbgprobe::BarsText(area) + "left " + std::to_string(v->m_nLeftCol) + " caret " +
+           std::to_string(v->m_ptCaret.x) + " " + std::to_string(v->m_ptCaret.y) + "\n";
+  } else if (verb == "focus") {
+    if (CCmnFrame* f = FrameOfView(area))
+      if (QMdiArea* mdi = f->mdiArea()) mdi->setActiveSubWindow(f);
+    area->setFocus();
+    QCoreApplication::processEvents();
+  } else if (verb == "write") {
+    // The save's writer alone, into the log a trace-log start opened.
+    text = std::string("write ") + (v->WriteListing() ? "1" : "0") + " log " + (doc->LogOpen() ? "open" : "closed") + "\n";
+  } else if (verb == "command") {
+    uint32_t id = 0;
+    in >> id;
+    CCmnFrame* f = FrameOfView(area);
+    text = std::string("command ") + std::to_string(id) + " " + (f && f->OnCommand(id) ? "1" : "0") + "\n";
+  } else {
+    ok = false;
+    text = "view 0x1009 size|press|release|click|dblclick|rclick|key|scroll|bars|focus|write|command ID";
+  }
+  CopyOut(text, out, size);
+  return ok ? 0 : -1;
 }

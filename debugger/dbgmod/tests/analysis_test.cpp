@@ -3,6 +3,7 @@
 // source display, saves its listing; the capability words and flag states
 // through the probe.
 #include <fstream>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -32,7 +33,14 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
   const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
                                 "dbgcmd 35440\nanatrace\ndbgcmd 35443\nanatrace\ndbgcmd 35441\nanatrace\n"
-                                "anacaps 35440 35442 35454 35458 35611 35601\nanaflags\ndebug end\n",
+                                "anacaps 35440 35442 35454 35458 35611 35601\nanaflags\n"
+                                "dbgop DoTraceCaptureOpen flags=1 text=\"" + (f.dir / "trace.log").string() + "\"\nview 0x1009 write\n"
+                                "dbgop DoTraceCaptureClose\nview 0x1009 write\n"
+                                "dbgop DoTraceCaptureOpen flags=3 w2=1 text=\"" + (f.dir / "trace.log").string() + "\"\n"
+                                "view 0x1009 write\ndbgop DoTraceCaptureClose\n"
+                                "view 0x1009 size 60 10\nanatrace\nview 0x1009 scroll top\nanatrace\n"
+                                "view 0x1009 scroll linedown 3\nview 0x1009 bars\ndbgcmd 35451\n"
+                                "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string opened = after(r.out, "anatrace", r.out.find("> dbgcmd 35440\n"));
@@ -61,6 +69,26 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_NE(caps.find("caps 35611 0x77 enabled 1\n"), std::string::npos) << caps;
   EXPECT_NE(caps.find("caps 35601 0x0 enabled 0\n"), std::string::npos) << caps;
   EXPECT_EQ(after(r.out, "anaflags").rfind("flags ", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "view 0x1009 write"), "write 1 log open\n") << r.out;
+  EXPECT_EQ(after(r.out, "view 0x1009 write", r.out.find("> dbgop DoTraceCaptureClose")), "write 1 log closed\n") << r.out;
+  // Saved twice, the second time appended: two listings, each with its
+  // header, every frame's line in order.
+  std::ifstream saved(f.dir / "trace.log");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(saved, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 62u) << r.out;
+  EXPECT_EQ(lines[0], "frame no.  address   mnemonic (-00029 .. 00000)");
+  EXPECT_EQ(lines[31], lines[0]);
+  EXPECT_EQ(lines[1].rfind("-00029:", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[30].rfind(" 00000:", 0), 0u) << lines[30];
+  // Ten rows: the header and the last nine lines; the top at the first.
+  const size_t sized = r.out.find("> view 0x1009 size 60 10\n");
+  const std::string small = after(r.out, "anatrace", sized);
+  EXPECT_EQ(small.rfind("trace mode 1 range -29 0 top -8.0 ", 0), 0u) << small;
+  EXPECT_NE(small.find(" vbar 16384\n") == std::string::npos && small.find(" vbar ") != std::string::npos, false) << small;
+  const std::string top = after(r.out, "anatrace", r.out.find("> view 0x1009 scroll top\n"));
+  EXPECT_EQ(top.rfind("trace mode 1 range -29 0 top -29.0 end -20.0 ", 0), 0u) << top;
+  EXPECT_NE(top.find(" vbar 0\n"), std::string::npos) << top;
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ class CTrcDoc : public CCmnDoc {
 
 // A pane's model: the listing, its rows on the cell buffer, the keys and
 // the bars.
-class CTrcView : public CCmnView, public DebViewCommandTarget {
+class CTrcView : public CCmnView {
  public:
   explicit CTrcView(CTrcDoc* doc);
   ~CTrcView() override;
@@ -126,8 +126,8 @@ class CTrcView : public CCmnView, public DebViewCommandTarget {
   void SaveListing();
   bool WriteListing();
   // The window's pop-up commands it answers itself, and their states.
-  bool OnViewCommand(uint32_t id) override;
-  int ViewCommandChecked(uint32_t id) override;
+  bool OnViewCommand(uint32_t id);
+  int ViewCommandChecked(uint32_t id);
   int ViewCommandEnabled(uint32_t id);
 
   void DoVScroll(int code, int32_t pos) override;

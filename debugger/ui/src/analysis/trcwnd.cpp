@@ -730,8 +730,10 @@ int CTrcWndTemplate::Update(DebWndRequest* r) {
 namespace {
 
 // The widget owns its model; the arrow keys go to the listing.
-class CTrcWidget : public CCmnViewWidget {
+class CTrcWidget : public CCmnViewWidget, public DebViewCommandTarget {
  public:
+  bool OnViewCommand(uint32_t id) override { return m_model->OnViewCommand(id); }
+  int ViewCommandChecked(uint32_t id) override { return m_model->ViewCommandChecked(id); }
   CTrcWidget(CTrcView* view, CTrcDoc* doc) : CCmnViewWidget(view, nullptr, true), m_model(view) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
