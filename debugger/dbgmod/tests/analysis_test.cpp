@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace anaroad {
 
 using road::after;
 using road::prepareRoad;
@@ -91,4 +91,4 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_NE(top.find(" vbar 0\n"), std::string::npos) << top;
 }
 
-}  // namespace
+}  // namespace anaroad
