@@ -91,4 +91,31 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_NE(top.find(" vbar 0\n"), std::string::npos) << top;
 }
 
+// The trace window as a person sees it, in both languages under Xvfb,
+// with its pop-up menu; the pictures are kept for a look.
+class TracePicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TracePicture, AfterTenSteps) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const std::string lang = GetParam();
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-picture-" + lang, program.c_str());
+  const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
+  std::string steps;
+  for (int i = 0; i < 10; ++i) steps += "cmdwin \"STEP\"\n";
+  const fs::path shot = f.dir / ("trace-" + lang + ".png");
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\nview 0x1009 move 0 0\nview 0x1009 size 70 14\nview 0x1009 focus\n"
+                                "shot " + shot.string() + "\nview 0x1009 rclick 5 3\n",
+                         true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(shot)) << r.out;
+  const std::string popup = after(r.out, "view 0x1009 rclick 5 3");
+  EXPECT_NE(popup.find("item 35498 "), std::string::npos) << popup;
+  EXPECT_NE(popup.find("item 35441 "), std::string::npos) << popup;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, TracePicture, ::testing::Values("ja", "en"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace anaroad

@@ -41,7 +41,11 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::Watch: case DebDialog::EditVariable:
     case DebDialog::CallStack: case DebDialog::FunctionCall: case DebDialog::Interrupt:
     case DebDialog::CommandSheet: case DebDialog::Vector: case DebDialog::PortSheet:
-    case DebDialog::Backtrace:
+    case DebDialog::Backtrace: case DebDialog::TraceSettings: case DebDialog::EventSettings:
+    case DebDialog::PerformanceSettings: case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay:
+    case DebDialog::SequenceSettings: case DebDialog::SystemCall: case DebDialog::UserVoltage:
+    case DebDialog::MemoryMap: case DebDialog::DebugFunction: case DebDialog::TimeMeasure:
+    case DebDialog::TraceDetail: case DebDialog::TraceSearch:
       return true;
     default:
       return false;

@@ -1,10 +1,18 @@
 // The analysis windows' dialogs the command operations reach through the
 // dialogs seam: the modeless backtrace dialog (shown, or focused when it
-// is shown).
+// is shown); the sheets and dialogs that are not built yet say so and
+// answer Cancel.
 #include <QApplication>
 
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/trcwnd.h"
+
+namespace {
+// "This command is not supported at present."
+constexpr uint32_t kStrNotSupported = 8313;
+}  // namespace
 
 bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
   (void)d;
@@ -20,6 +28,14 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = 1;
       return true;
     }
+    case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
+    case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
+    case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
+    case DebDialog::DebugFunction: case DebDialog::TimeMeasure: case DebDialog::TraceDetail:
+    case DebDialog::TraceSearch:
+      CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+      *result = 0;
+      return true;
     default:
       return false;
   }
