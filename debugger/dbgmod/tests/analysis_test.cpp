@@ -92,7 +92,8 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
 }
 
 // The trace window as a person sees it, in both languages under Xvfb,
-// with its pop-up menu; the pictures are kept for a look.
+// with its pop-up menu, and the time measurement dialog; the pictures are
+// kept for a look.
 class TracePicture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TracePicture, AfterTenSteps) {
@@ -103,16 +104,20 @@ TEST_P(TracePicture, AfterTenSteps) {
   const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
   std::string steps;
   for (int i = 0; i < 10; ++i) steps += "cmdwin \"STEP\"\n";
-  const fs::path shot = f.dir / ("trace-" + lang + ".png");
+  const fs::path shot = f.dir / ("trace-" + lang + ".png"), time = f.dir / ("time-" + lang + ".png");
   const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
                                 "dbgcmd 35440\nview 0x1009 move 0 0\nview 0x1009 size 70 14\nview 0x1009 focus\n"
-                                "shot " + shot.string() + "\nview 0x1009 rclick 5 3\n",
+                                "shot " + shot.string() + "\nview 0x1009 rclick 5 3\n"
+                                "debdialog shot " + time.string() + "; text 3250; cancel\ndbgcmd 35611\n",
                          true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(shot)) << r.out;
   const std::string popup = after(r.out, "view 0x1009 rclick 5 3");
   EXPECT_NE(popup.find("item 35498 "), std::string::npos) << popup;
   EXPECT_NE(popup.find("item 35441 "), std::string::npos) << popup;
+  // The time measurement dialog with the simulator's lines.
+  EXPECT_TRUE(fs::exists(time)) << r.out;
+  EXPECT_NE(r.out.find("debdialog 2221 "), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, TracePicture, ::testing::Values("ja", "en"),

@@ -7,6 +7,7 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
+#include "kzdbgui/time_meas_dlg.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -31,7 +32,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
     case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
-    case DebDialog::DebugFunction: case DebDialog::TimeMeasure: case DebDialog::TraceDetail:
+    case DebDialog::TimeMeasure: {
+      CTimeMeasDlg dlg;
+      *result = dlg.DoModal() == 1 ? 1 : 0;
+      return true;
+    }
+    case DebDialog::DebugFunction: case DebDialog::TraceDetail:
     case DebDialog::TraceSearch:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
