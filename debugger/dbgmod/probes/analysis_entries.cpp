@@ -112,13 +112,7 @@ extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out,
   } else if (verb == "size") {
     if (!(in >> a >> b)) ok = false, text = "view 0x1009 size COLS ROWS";
     else {
-      const QSize want(a * v->m_nCharWidth, b * v->m_nCharHeight);
-      const QSize outer = want + (area->size() - area->viewport()->size());
-      CCmnFrame* f = FrameOfView(area);
-      if (f && f->isMaximized()) f->showNormal();
-      if (f) f->resize(outer + (f->size() - area->size()));
-      else area->resize(outer);
-      QCoreApplication::sendPostedEvents();
+      dbgprobe::ResizePane(area, v, a, b);
       QCoreApplication::processEvents();
     }
   } else if (verb == "key") {

@@ -200,29 +200,18 @@ int32_t TrcListing::Generate(TrcLinePos from, bool allLines, const std::function
     // A frame that cannot be read or formatted ends a fill; the save goes
     // on with the next frame.
     if (allLines && afterFrame && f > std::max(from.frame, First()) && (*afterFrame)(f - 1)) return f;
-    if (expanded) {
-      TrcFrame fr;
-      if (!cache_->Get(f, &fr)) {
-        if (allLines) continue;
-        return f;
-      }
-      if (fr.flags == kTrcBlockFrame) {
-        const int32_t end = walkBlock(f, allLines, [&](const TrcLine& l) {
-          any = true;
-          return filter(l);
-        }, &stopped);
-        if (stopped) return f;
-        f = end;
-      } else {
-        if (!frameLines(f, allLines, &lines)) {
-          if (allLines) continue;
-          return f;
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-          any = true;
-          if (!filter({{f, int32_t(i)}, lines[i]})) return f;
-        }
-      }
+    TrcFrame fr;
+    if (expanded && !cache_->Get(f, &fr)) {
+      if (allLines) continue;
+      return f;
+    }
+    if (expanded && fr.flags == kTrcBlockFrame) {
+      const int32_t end = walkBlock(f, allLines, [&](const TrcLine& l) {
+        any = true;
+        return filter(l);
+      }, &stopped);
+      if (stopped) return f;
+      f = end;
     } else {
       if (!frameLines(f, allLines, &lines)) {
         if (allLines) continue;

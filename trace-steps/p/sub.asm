@@ -1,5 +1,0 @@
-	.PROGRAM sub
-	.SECTION D,DATA,ALIGN=4
-	.EXPORT _count
-_count:	.RES.W 1
-	.END
