@@ -249,4 +249,33 @@ TEST_F(AnalysisOps, VoltageLimitsAndTheEventModeClosers) {
   EXPECT_FALSE(g_updater->WinMgrIsKindOpen(kWndTrace));
 }
 
+TEST_F(AnalysisOps, RealtimeMemoryWindowWithAnUnreadableMapOpensNothing) {
+  // Without a target no area is set: the environment sheet is offered on
+  // its real-time memory page; cancelled, nothing opens (no pane at 0).
+  EXPECT_EQ(run(35492), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{dialogLine(DebDialog::EnvSheet, 8146)}));
+  EXPECT_FALSE(g_updater->WinMgrIsKindOpen(kWndRealtimeMemory));
+  ErrorClear();
+  // Open already: only activated.
+  g_updater->WinMgrRegisterWindow(g_updater->Template(kWndRealtimeMemory));
+  g_log.clear();
+  EXPECT_EQ(run(35492), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"open 100F"}));
+}
+
+TEST_F(AnalysisOps, AMonitoringSwitchClosesTheOldFunctionsWindow) {
+  // Not the real-time memory: the RAM checker window closes.
+  g_updater->WinMgrRegisterWindow(g_updater->Template(kWndRamChecker));
+  g_updater->WinMgrRegisterWindow(g_updater->Template(kWndRealtimeMemory));
+  EXPECT_EQ(BeforeMonitorSwitch(), 0);
+  EXPECT_FALSE(g_updater->WinMgrIsKindOpen(kWndRamChecker));
+  EXPECT_TRUE(g_updater->WinMgrIsKindOpen(kWndRealtimeMemory));
+  AfterMonitorSwitch();
+  ErrorClear();
+  g_updater->WinMgrUnregisterWindow(kWndRealtimeMemory);
+  // The engine reaches both through the core's hooks.
+  EXPECT_EQ(MonitorSwitchHooksOf().before, &BeforeMonitorSwitch);
+  EXPECT_EQ(MonitorSwitchHooksOf().after, &AfterMonitorSwitch);
+}
+
 }  // namespace anaops

@@ -162,6 +162,9 @@ bool areaSet(const TargetAddress& a) { return a.offset != 0xFFFFFFFFu; }
 // A failed read shows its errors and counts as not set: opening a pane at
 // address 0 would monitor memory nobody asked for.
 bool readArea(uint32_t n, TargetAddress* out) {
+  // Not set unless the target says otherwise (a target without the read
+  // leaves the record as it is).
+  *out = TargetAddress{0xFFFFFFFFu, 0, 0};
   int r;
   {
     EngineLockGuard engine(EngineLock());
