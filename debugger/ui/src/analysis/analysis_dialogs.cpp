@@ -29,16 +29,15 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = 1;
       return true;
     }
-    case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
-    case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
-    case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
     case DebDialog::TimeMeasure: {
       CTimeMeasDlg dlg;
       *result = dlg.DoModal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::DebugFunction: case DebDialog::TraceDetail:
-    case DebDialog::TraceSearch:
+    case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
+    case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
+    case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
+    case DebDialog::DebugFunction: case DebDialog::TraceDetail: case DebDialog::TraceSearch:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
       return true;
