@@ -29,6 +29,7 @@
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzdbgui/trc_search.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzdbgui/wspage.h"
 #include "kzui/frame.h"
@@ -114,6 +115,7 @@ void installToolDialogs() {
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
+    if (widgets()) CloseTraceSearchSheet();
     if (CLineAsmDlg* d = widgets() ? CLineAsmDlg::Instance(false) : nullptr) d->Close();
   };
   h.sessionEnded = [] {

@@ -33,6 +33,7 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
   const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
                                 "dbgcmd 35440\nanatrace\ndbgcmd 35443\nanatrace\ndbgcmd 35441\nanatrace\n"
+
                                 "anacaps 35440 35442 35454 35458 35611 35601\nanaflags\n"
                                 "dbgop DoTraceCaptureOpen flags=1 text=\"" + (f.dir / "trace.log").string() + "\"\nview 0x1009 write\n"
                                 "dbgop DoTraceCaptureClose\nview 0x1009 write\n"
@@ -40,6 +41,8 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
                                 "view 0x1009 write\ndbgop DoTraceCaptureClose\n"
                                 "view 0x1009 size 60 10\nanatrace\nview 0x1009 scroll top\nanatrace\n"
                                 "view 0x1009 scroll linedown 3\nview 0x1009 bars\ndbgcmd 35451\n"
+                                "dbgcmd 35445\nmodeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384\nanatrace\n"
+                                "modeless 8160 type 3380 1030; click 3385; text 3384\nmodeless 8160 type 3380 4000; click 3385; text 3384\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -59,6 +62,19 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_EQ(source.rfind("trace mode 2 ", 0), 0u) << source;
   EXPECT_NE(source.find("| frame no.  source"), std::string::npos) << source;
   EXPECT_NE(source.find("NOP"), std::string::npos) << source;
+  // The search: a start below the first frame is raised; the hit at 1010
+  // (frame -21) is selected in the window; the search ran to the end of
+  // the buffer (one hit only), so the next one starts at the first frame
+  // again. A frame of its own for 1030; no frame for 4000: not found.
+  const std::string search = after(r.out, "modeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384");
+  EXPECT_NE(search.find("\ntext 3384 \"-29\"\n"), std::string::npos) << search;
+  const std::string hit = after(r.out, "anatrace", r.out.find("> dbgcmd 35445\n"));
+  EXPECT_NE(hit.find(" caret -21.0 "), std::string::npos) << hit;
+  EXPECT_NE(hit.find("| -00021:  00001010  NOP"), std::string::npos) << hit;
+  EXPECT_NE(after(r.out, "modeless 8160 type 3380 1030; click 3385; text 3384").find("text 3384 \"-29\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> modeless 8160 type 3380 4000; click 3385; text 3384\nmodeless 8160"), std::string::npos) << r.out;
   // On the simulator: cycles and details are the emulator's; task trace
   // needs kernel support; the sequence is never enabled.
   const std::string caps = after(r.out, "anacaps 35440 35442 35454 35458 35611 35601");
@@ -104,11 +120,14 @@ TEST_P(TracePicture, AfterTenSteps) {
   const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
   std::string steps;
   for (int i = 0; i < 10; ++i) steps += "cmdwin \"STEP\"\n";
-  const fs::path shot = f.dir / ("trace-" + lang + ".png"), time = f.dir / ("time-" + lang + ".png");
+  const fs::path shot = f.dir / ("trace-" + lang + ".png"), time = f.dir / ("time-" + lang + ".png"),
+                 search = f.dir / ("search-" + lang + ".png"), beside = f.dir / ("trace-search-" + lang + ".png");
   const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
                                 "dbgcmd 35440\nview 0x1009 move 0 0\nview 0x1009 size 70 14\nview 0x1009 focus\n"
                                 "shot " + shot.string() + "\nview 0x1009 rclick 5 3\n"
-                                "debdialog shot " + time.string() + "; text 3250; cancel\ndbgcmd 35611\n",
+                                "debdialog shot " + time.string() + "; text 3250; cancel\ndbgcmd 35611\n"
+                                "dbgcmd 35445\nmodeless 8160 type 3380 1004; click 3385; shot " + search.string() + "\n"
+                                "shot " + beside.string() + "\n",
                          true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(shot)) << r.out;
@@ -118,6 +137,7 @@ TEST_P(TracePicture, AfterTenSteps) {
   // The time measurement dialog with the simulator's lines.
   EXPECT_TRUE(fs::exists(time)) << r.out;
   EXPECT_NE(r.out.find("debdialog 2221 "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(search)) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, TracePicture, ::testing::Values("ja", "en"),

@@ -8,6 +8,7 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/time_meas_dlg.h"
+#include "kzdbgui/trc_search.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -29,6 +30,10 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = 1;
       return true;
     }
+    case DebDialog::TraceSearch:
+      TraceSearchSheet().Open();
+      *result = 1;
+      return true;
     case DebDialog::TimeMeasure: {
       CTimeMeasDlg dlg;
       *result = dlg.DoModal() == 1 ? 1 : 0;
@@ -37,7 +42,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
     case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
-    case DebDialog::DebugFunction: case DebDialog::TraceDetail: case DebDialog::TraceSearch:
+    case DebDialog::DebugFunction: case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
       return true;
