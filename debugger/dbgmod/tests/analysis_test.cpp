@@ -43,6 +43,7 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
                                 "view 0x1009 scroll linedown 3\nview 0x1009 bars\ndbgcmd 35451\n"
                                 "dbgcmd 35445\nmodeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384\nanatrace\n"
                                 "modeless 8160 type 3380 1030; click 3385; text 3384\nmodeless 8160 type 3380 4000; click 3385; text 3384\n"
+                                "modeless 8160 anapages; anactl 3385; anactl 3380\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -75,6 +76,12 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> modeless 8160 type 3380 4000; click 3385; text 3384\nmodeless 8160"), std::string::npos) << r.out;
+  // The simulator searches addresses only: one page.
+  const std::string pages = after(r.out, "modeless 8160 anapages; anactl 3385; anactl 3380");
+  EXPECT_NE(pages.find("page 0 2238 \"Address\" active\n"), std::string::npos) << pages;
+  EXPECT_EQ(pages.find("page 1 "), std::string::npos) << pages;
+  EXPECT_NE(pages.find("ctl 3385 shown 1 enabled 1 checked - text \"Find &Next\"\n"), std::string::npos) << pages;
+  EXPECT_NE(pages.find("ctl 3380 shown 1 enabled 1 checked - text \"4000\"\n"), std::string::npos) << pages;
   // On the simulator: cycles and details are the emulator's; task trace
   // needs kernel support; the sequence is never enabled.
   const std::string caps = after(r.out, "anacaps 35440 35442 35454 35458 35611 35601");
