@@ -1611,3 +1611,42 @@ TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
   EXPECT_NE(r.out.find("> command 33518\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("handled\n> children\nno children\n"), std::string::npos) << r.out;
 }
+
+namespace {
+
+// The loop program at H'1000 on simlink, prepared for the break sheet.
+fs::path prepareBreakHost(const std::string& name) {
+  const fs::path dir = prepareHost(name);
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x1000", "loop.obj"},
+                       dir);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\n";
+  return dir;
+}
+
+std::string breakSession(const fs::path& dir) {
+  return "debug sup " + (dir / "sim.sup").string() + "\ndbgop DoRunProcedureFile flags=1 text=\"" +
+         (dir / "prepare").string() + "\"\n";
+}
+
+// The code page on the simulator: set with a pass count, refused entries,
+// the list's texts and the buttons' states.
+TEST(BreakSheetInHost, SimulatorCodePage) {
+  const fs::path dir = prepareBreakHost("brk-sim-code");
+  const std::string script = breakSession(dir) +
+      "debdialog brkpages; brkrows 3177; brkstate 3180; brkstate 3178; brkstate 3179; brkstate 3181; brkstate 5052; "
+      "type 3171 \"\"; click 3174; type 3171 H'1000; type 3173 65536; click 3174; brkrows 3177; "
+      "type 3173 3; click 3174; brkrows 3177; brkselect 3177 0; text 3171; text 3173; brkstate 5052; "
+      "click 3179; brkrows 3177; cancel\ncommand 35562\n"
+      "cmdwin SHOW BREAK\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::cout << r.out << r.err;
+}
+
+}  // namespace
