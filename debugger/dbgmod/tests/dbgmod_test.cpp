@@ -1649,4 +1649,24 @@ TEST(BreakSheetInHost, SimulatorCodePage) {
   std::cout << r.out << r.err;
 }
 
+// A script engine file in the folder and the probe's lines that install it.
+std::string scriptEngine(const fs::path& dir, const std::string& name, const std::string& lines) {
+  std::ofstream(dir / name) << lines;
+  return "brk engine " + (dir / name).string() + "\n";
+}
+
+TEST(BreakSheetInHost, Explore) {
+  const fs::path dir = prepareHost("brk-explore");
+  const std::string script =
+      scriptEngine(dir, "mon.eng", "type 2\nenabled 35562\nsymbol 0x1000 main\n") +
+      "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; brkrows 3177; cancel\n"
+      "brk open 35562 \"H'1000\"\nbrk log\n" +
+      scriptEngine(dir, "emu.eng", "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\nbreak 0x2000 soft\n") +
+      "debdialog brkpages; items 3934; brkstate 3940; brkstate 4175; type 3171 H'2000; pick 3934 0; type 3932 H'2000; click 3937; brkrows 3942; pick 3934 1; brkrows 4148; page 1; brkrows 3956; text 3952; cancel\n"
+      "brk open 35561\nbrk log\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::cout << r.out << r.err;
+}
+
 }  // namespace
