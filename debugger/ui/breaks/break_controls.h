@@ -23,6 +23,7 @@
 #include "pqdi.h"
 
 #include "kzdbg/core_strings.h"
+#include "kzdbg/value_field.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/ui_texts.h"
 
@@ -35,11 +36,21 @@ inline constexpr int kRecordRole = Qt::UserRole + 1;
 // An address as three record words and back.
 inline TargetAddress addressOfWords(const uint32_t* w) {
   TargetAddress a;
-  std::memcpy(&a, w, sizeof a);
+  std::memset(&a, 0, sizeof a);
+  a.offset = w[0], a.isBit = w[1], a.bit = uint16_t(w[2]);
   return a;
 }
-inline void wordsOfAddress(const TargetAddress& a, uint32_t* w) { std::memcpy(w, &a, sizeof a); }
+inline void wordsOfAddress(const TargetAddress& a, uint32_t* w) { w[0] = a.offset, w[1] = a.isBit, w[2] = a.bit; }
 static_assert(sizeof(TargetAddress) == 12, "an address is three words");
+// A field's address with its padding zeroed (records go to the engine and
+// its log word by word).
+inline TargetAddress FieldAddress(const CExprValue& field) {
+  const TargetAddress from = field.ExprValueGetAddress();
+  TargetAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.offset = from.offset, a.isBit = from.isBit, a.bit = from.bit;
+  return a;
+}
 // Every debugger window brought up to date after a change.
 void updateWindows();
 

@@ -151,7 +151,7 @@ void CDataWatchCondDlg::ToCondition(UbCondition* c) const {
     c->memory.offset = kWatchRegisterCodes[std::clamp(m_register, 0, 15)];
     c->memory.isBit = m_offset.ExprValueGetLowWord();
   } else {
-    c->memory = m_compareAddress.ExprValueGetAddress();
+    c->memory = FieldAddress(m_compareAddress);
   }
   c->sizeCode = uint32_t(kBreakSizes[std::clamp(m_size, 0, 2)].code);
   c->value = m_data.ExprValueGetI64();
@@ -340,7 +340,7 @@ void CBreakDetailDlg::on_ok() {
   if (m_kind == 1 && m_condition == 1) {
     if (!addCondition(m_cond)) return;
   } else {
-    untieCondition(m_cond, m_address.ExprValueGetAddress());
+    untieCondition(m_cond, FieldAddress(m_address));
     m_condition = 0;
     Exchange(false);
   }
@@ -410,7 +410,7 @@ bool CBreakPointDetailDlg::on_init_dialog() {
 void CBreakPointDetailDlg::on_ok() {
   if (!Exchange(true)) return;
   if (m_condition == 0) {
-    untieCondition(m_cond, m_address.ExprValueGetAddress());
+    untieCondition(m_cond, FieldAddress(m_address));
     Exchange(false);
   } else if (!addCondition(m_cond)) {
     return;
@@ -423,11 +423,11 @@ void CBreakPointDetailDlg::on_ok() {
 CEventBreakDetailDlg::CEventBreakDetailDlg(QWidget* parent) : kzui::Dialog(parent) {
   kzui::set_control_id(this, 2291);
   setWindowTitle(brkui::text("ｺｰﾄﾞﾌﾞﾚｰｸ詳細"));
-  m_breakAddress.empty = 1;
-  m_dataAddress.empty = 1;
   numericField(m_data, 0);
   numericField(m_dataMask, 0xFFFFFFFF);
-  m_addressMask.ExprValueSetWord(0xFFFFFFFF);
+  TargetAddress all{};
+  all.offset = 0xFFFFFFFF;
+  m_addressMask.ExprValueSetAddress(all);
 }
 
 void CEventBreakDetailDlg::build() {
@@ -528,7 +528,6 @@ void CEventBreakDetailDlg::on_ok() {
 CDataBreakDetailDlg::CDataBreakDetailDlg(QWidget* parent) : kzui::Dialog(parent) {
   kzui::set_control_id(this, 2292);
   setWindowTitle(brkui::text("ﾃﾞｰﾀﾌﾞﾚｰｸ詳細"));
-  m_address.empty = 1;
   numericField(m_data, 0);
   numericField(m_dataMask, 0xFFFFFFFF);
 }

@@ -31,7 +31,7 @@ bool cellText(QTreeWidgetItem* item, int column, std::string* out) {
 bool evalAddress(const std::string& digits, TargetAddress* out) {
   CExprValue field;
   if (field.ExprValueSetTextWithPrefix(digits.c_str(), "H'") != 0) return ErrorClear(), false;
-  *out = field.ExprValueGetAddress();
+  *out = brkui::FieldAddress(field);
   return true;
 }
 

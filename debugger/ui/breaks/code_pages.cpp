@@ -154,7 +154,7 @@ void CRunBrkCodePage::OnSet() {
   }
   DlgEngine& e = DlgEng();
   UbBreakRecord r{};
-  r.address = m_address.ExprValueGetAddress();
+  r.address = FieldAddress(m_address);
   r.hardware = e.ubIsBreakActive();
   if (m_columns.pass >= 0) r.hitCount[0] = m_passCount.ExprValueGetLowWord();
   if (e.ubSetBreak(&r) != 0) ErrorsShow();
@@ -192,7 +192,7 @@ void CRunBrkCodePage::OnDetail() {
   m_address = dlg.m_address;
   Exchange(false);
   UbBreakRecord r{};
-  r.address = m_address.ExprValueGetAddress();
+  r.address = FieldAddress(m_address);
   r.hardware = uint32_t(dlg.m_kind);
   if (m_columns.pass >= 0) r.hitCount[0] = m_passCount.ExprValueGetLowWord();
   r.conditionNumber = 0;
@@ -377,7 +377,7 @@ void CRunBrkDataPage::OnSet() {
     return;
   }
   UbBreakRecord r = m_selection;
-  r.address = m_address.ExprValueGetAddress();
+  r.address = FieldAddress(m_address);
   r.enabled = 1;
   if (m_columns.pass >= 0) r.hitCount[0] = m_passCount.ExprValueGetLowWord();
   r.access = (m_read ? 1 : 0) | (m_write ? 2 : 0);

@@ -361,7 +361,10 @@ void CRunBrkNCCodePage::UpdateKindButtons() {
 }
 
 void CRunBrkNCCodePage::OnKindChange() {
-  if (!Exchange(true)) return;
+  // The kind changes whatever the address field holds; a typed address is
+  // taken (an error in it shown), an empty one is no error here.
+  m_kind = std::max(0, m_pKind->currentIndex());
+  if (auto* edit = kzui::find_control_as<QLineEdit>(this, 3932); edit && !edit->text().isEmpty()) Exchange(true);
   for (int k = 0; k < 4; ++k) brkui::show(m_lists[k], k == m_kind);
   m_current = m_columns[m_kind];
   ShowRemaining();
@@ -391,7 +394,7 @@ TargetAddress CRunBrkNCCodePage::RowAddress(QTreeWidget* list, int row) const {
   TargetAddress a{};
   CExprValue f;
   QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item && f.ExprValueSetTextWithPrefix(item->text(1).toStdString().c_str(), "H'") == 0) a = f.ExprValueGetAddress();
+  if (item && f.ExprValueSetTextWithPrefix(item->text(1).toStdString().c_str(), "H'") == 0) a = FieldAddress(f);
   else ErrorClear();
   return a;
 }
@@ -411,7 +414,7 @@ void CRunBrkNCCodePage::OnSet() {
     return;
   }
   BreakKindRecord k;
-  const TargetAddress a = m_address.ExprValueGetAddress();
+  const TargetAddress a = FieldAddress(m_address);
   k.w[0] = 1;
   wordsOfAddress(a, k.w + 1);
   k.w[1] &= ~1u;
@@ -419,7 +422,8 @@ void CRunBrkNCCodePage::OnSet() {
     k.w[7] = 0xFFFFFFFF;
     k.w[8] = 3;
     k.w[9] = 3;
-    std::fill(k.w + 15, k.w + 18, 0xFFFFFFFFu);
+    // The data mask -1 (an I64Value: status, low, high).
+    k.w[16] = k.w[17] = 0xFFFFFFFFu;
   }
   if (kBreakKindOps[m_kind].set(k) != 0) {
     ErrorsShow();
@@ -517,7 +521,7 @@ void CRunBrkNCCodePage::ChangeCodeBreak(const TargetAddress& rowAddress) {
   m_address = dlg.m_address;
   Exchange(false);
   const uint32_t wasEnabled = found.enabled;
-  found.address = dlg.m_address.ExprValueGetAddress();
+  found.address = FieldAddress(dlg.m_address);
   found.hardware = uint32_t(dlg.m_kind);
   found.hitCount[0] = 0;
   found.conditionNumber = 0;
@@ -553,7 +557,7 @@ void CRunBrkNCCodePage::ChangeCodeEvent(const TargetAddress& rowAddress) {
   if (dlg.do_modal() != kzui::kIdOk) return;
   m_address = dlg.m_address;
   Exchange(false);
-  const TargetAddress a = dlg.m_address.ExprValueGetAddress();
+  const TargetAddress a = FieldAddress(dlg.m_address);
   for (uint32_t n = 1, max = uint32_t(e.utGetCodeEventMax()); n <= max; ++n) {
     uint32_t other[kDlgEventWords];
     if (n != number && readEvent(n, other) && (other[5] & ~1u) == (a.offset & ~1u) && e.utCancelCodeEvents(1, &n) != 0)
@@ -575,12 +579,12 @@ void CRunBrkNCCodePage::ChangeCodeEvent(const TargetAddress& rowAddress) {
 // The event break record of the event break dialog's fields.
 static BreakKindRecord eventBreakOf(const CEventBreakDetailDlg& d, uint32_t state) {
   BreakKindRecord k;
-  const TargetAddress a = d.m_breakAddress.ExprValueGetAddress(), data = d.m_dataAddress.ExprValueGetAddress();
+  const TargetAddress a = FieldAddress(d.m_breakAddress), data = FieldAddress(d.m_dataAddress);
   k.w[0] = state;
   wordsOfAddress(a, k.w + 1);
   k.w[1] &= ~1u;
   wordsOfAddress(data, k.w + 4);
-  k.w[7] = d.m_addressMask.ExprValueGetLowWord();
+  k.w[7] = FieldAddress(d.m_addressMask).offset;
   k.w[8] = d.m_ignoreSize ? 3u : uint32_t(kBreakSizes[std::clamp(d.m_size, 0, 2)].code);
   k.w[9] = uint32_t((d.m_read ? 1 : 0) | (d.m_write ? 2 : 0));
   k.w[10] = d.m_compare != 0 ? 1 : 0;
@@ -595,7 +599,11 @@ void CRunBrkNCCodePage::ChangeEventBreak(const BreakKindRecord& old) {
   CEventBreakDetailDlg dlg(this);
   dlg.m_breakAddress.ExprValueSetAddress(recordAddress(old));
   dlg.m_dataAddress.ExprValueSetAddress(addressOfWords(old.w + 4));
-  dlg.m_addressMask.ExprValueSetWord(old.w[7]);
+  {
+    TargetAddress mask{};
+    mask.offset = old.w[7];
+    dlg.m_addressMask.ExprValueSetAddress(mask);
+  }
   dlg.m_read = (old.w[9] & 1) ? 1 : 0;
   dlg.m_write = (old.w[9] & 2) ? 1 : 0;
   dlg.m_ignoreSize = old.w[8] == 3 ? 1 : 0;
@@ -645,7 +653,7 @@ void CRunBrkNCCodePage::OnDetail() {
       m_address = dlg.m_address;
       Exchange(false);
       UbBreakRecord r{};
-      r.address = m_address.ExprValueGetAddress();
+      r.address = FieldAddress(m_address);
       r.hardware = uint32_t(dlg.m_kind);
       r.conditionLink = uint32_t(dlg.m_condition);
       if (e.ubSetBreak(&r) != 0) ErrorsShow();
@@ -661,7 +669,7 @@ void CRunBrkNCCodePage::OnDetail() {
     if (dlg.do_modal() == kzui::kIdOk) {
       m_address = dlg.m_address;
       Exchange(false);
-      const TargetAddress a = m_address.ExprValueGetAddress();
+      const TargetAddress a = FieldAddress(m_address);
       uint32_t number = 0;
       for (uint32_t n = 1, max = uint32_t(e.utGetCodeEventMax()); n <= max; ++n) {
         uint32_t ev[kDlgEventWords];
@@ -691,6 +699,7 @@ void CRunBrkNCCodePage::OnDetail() {
   } else {
     CEventBreakDetailDlg dlg(this);
     dlg.m_breakAddress = m_address;
+    dlg.m_dataAddress.empty = 1;
     dlg.m_ignoreSize = 1;
     if (dlg.do_modal() == kzui::kIdOk) {
       m_address = dlg.m_breakAddress;
@@ -859,7 +868,7 @@ static UbBreakRecord plainDataBreak(UbBreakRecord r, const TargetAddress& a) {
   r.access = 3;
   r.valueCompare = 0;
   r.dataValue = I64Value{};
-  std::memset(&r.dataMask, 0xFF, sizeof r.dataMask);
+  r.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
   r.dataSize = 0;
   r.dataCompare = 0;
   r.word18 = 0;
@@ -873,7 +882,7 @@ void CRunBrkNCDataPage::OnSet() {
     ErrorsShow();
     return;
   }
-  UbBreakRecord r = plainDataBreak(m_selection, m_address.ExprValueGetAddress());
+  UbBreakRecord r = plainDataBreak(m_selection, FieldAddress(m_address));
   if (DlgEng().ubSetDataBreak(&r) != 0) ErrorsShow();
   else updateWindows();
   RefreshList();
@@ -902,7 +911,7 @@ void CRunBrkNCDataPage::OnDeleteAll() {
 
 // The record of the data break dialog's fields.
 static UbBreakRecord detailedDataBreak(const CDataBreakDetailDlg& d) {
-  UbBreakRecord r = plainDataBreak(UbBreakRecord{}, d.m_address.ExprValueGetAddress());
+  UbBreakRecord r = plainDataBreak(UbBreakRecord{}, FieldAddress(d.m_address));
   r.access = uint32_t((d.m_read == 1 ? 1 : 0) | (d.m_write == 1 ? 2 : 0));
   r.dataSize = kBreakSizes[std::clamp(d.m_size, 0, 2)].code;
   r.valueCompare = uint32_t(d.m_match);

@@ -23,7 +23,13 @@ std::string hexWords(const uint32_t* w, size_t n) {
   }
   return s + "}";
 }
-std::string hexOf(const void* p, size_t words) { return hexWords(static_cast<const uint32_t*>(p), words); }
+// A record that starts with an address (a break record, an address): its
+// words with the address's padding (after the bit number) as zero.
+std::string hexOf(const void* p, size_t words) {
+  std::vector<uint32_t> w(static_cast<const uint32_t*>(p), static_cast<const uint32_t*>(p) + words);
+  if (words >= 3) w[2] &= 0xFFFFu;
+  return hexWords(w.data(), words);
+}
 std::string dec(long long v) { return std::to_string(v); }
 
 bool number(const std::string& s, long long* v) {
@@ -139,7 +145,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     r.enabled = w.size() == 4 && w[3] == "off" ? 0 : 1;
     r.access = w[2] == "r" ? 1 : w[2] == "w" ? 2 : w[2] == "rw" ? 3 : 0;
     r.dataSize = 0;
-    std::memset(&r.dataMask, 0xFF, sizeof r.dataMask);
+    r.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
     if (!r.access || (w.size() == 4 && w[3] != "off") || w.size() > 4) return false;
     dataBreaks_.push_back(r);
     return true;
@@ -163,7 +169,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     u.record.assign(kDlgEventBreakWords, 0);
     u.record[0] = w.size() == 4 && w[3] == "off" ? uint32_t(-1) : 1;
     u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2), u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3;
-    std::fill(u.record.begin() + 15, u.record.end(), 0xFFFFFFFFu);
+    u.record[16] = u.record[17] = 0xFFFFFFFFu;
     slots_.push_back(u);
     return true;
   }
