@@ -1689,7 +1689,7 @@ TEST(BreakSheetInHost, SimulatorDataPage) {
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<std::string> inOrder = {
-      "page 1 \"Data\" active\nbrkstate 3190 greyed shown \"Details(&X)...\"\n",
+      "page 1 \"Data\" active\nbrkstate 3190 greyed shown \"E&xtra settings...\"\n",
       // Read cleared while write is off comes on again.
       "brkstate 3185 enabled shown checked \"&Read\"\nbrkstate 3186 enabled shown unchecked \"&Write\"\n",
       "rows 3192 2\nrow 0 \"enable\" \"00400000\" \"read/     \" \"    1(    0)\" ",
@@ -1941,6 +1941,55 @@ TEST(BreakSheetInHost, SheetWithoutPages) {
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {"box OK \"*** E4404S: ", "open 35561 0\n", "box OK \"*** E4131S: ", "open 35561 0\n"});
+}
+
+// The sheet's pages and the break dialogs under Xvfb in both languages, as
+// pictures (a person looks at them); offscreen where there is no Xvfb.
+TEST(BreakSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string emu = std::string(kEmulator356) +
+        "break 0x1000 hard cond\nbreak 0x1002 soft\ncodeevent 1 0x1004 pass=3\neventbreak 0x2000 0x400000\n"
+        "trigger 2 0x400010\nseq 1 1 0x1006\ndatabreak 0x400020 rw\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
+    const std::string script = breakSession(dir) +
+        "debdialog type 3171 H'1000; type 3173 3; click 3174; type 3171 H'1002; click 3174; " + shot("code") +
+        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\n" +
+        scriptEngine(dir, "emu.eng", emu) +
+        "debdialog " + shot("emucode") + "; pick 3934 3; " + shot("emuwatch") + "; page 1; " + shot("emudata") +
+        "; cancel\nbrk open 35561\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog check 3157 1; click 3156; cancel\ndebdialog " + shot("watchcond") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog " + shot("detail") + "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 2; type 3932 H'1004; click 3938; cancel\ndebdialog " + shot("eventdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog " + shot("watchdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog page 1; type 3950 H'400000; click 3954; cancel\ndebdialog " + shot("datadetail") +
+        "; cancel\nbrk open 35563\n"
+        "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
+        "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
+    std::ofstream(dir / "shots.probe") << script;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                     (dir / "shots.probe").string()};
+    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+    const auto r = runHost(argv, o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
+                             "watchdetail", "datadetail", "events", "rompatch"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u)
+          << language << " " << name << "\n" << r.out;
+    if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
+    else EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -89,8 +90,10 @@ inline void columns(QTreeWidget* l, std::initializer_list<std::pair<uint32_t, in
   for (const auto& c : cols) heads << str(c.first);
   l->setColumnCount(int(cols.size()));
   l->setHeaderLabels(heads);
-  int i = 0;
-  for (const auto& c : cols) l->setColumnWidth(i++, c.second * 3 / 2);
+  int i = 0, sum = 0;
+  for (const auto& c : cols) l->setColumnWidth(i++, c.second * 3 / 2), sum += c.second * 3 / 2;
+  // Room for every column (the dialog grows with it).
+  l->setMinimumWidth(std::min(sum + 24, 720));
 }
 inline void show(QWidget* w, bool on) {
   if (!w) return;

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "break_controls.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/error_sink.h"
@@ -128,10 +130,13 @@ bool CRunBrkCodePage::on_init_dialog() {
   if (e.ueIsStubMcu()) m_columns.condition = int(cols.size()), cols.push_back({9318, 60});
   m_columns.symbol = int(cols.size()), cols.push_back({9064, 150});
   QStringList heads;
+  int sum = 0;
   for (const auto& c : cols) heads << brkui::str(c.first);
   m_pList->setColumnCount(heads.size());
   m_pList->setHeaderLabels(heads);
-  for (int i = 0; i < int(cols.size()); ++i) m_pList->setColumnWidth(i, cols[size_t(i)].second * 3 / 2);
+  for (int i = 0; i < int(cols.size()); ++i)
+    m_pList->setColumnWidth(i, cols[size_t(i)].second * 3 / 2), sum += cols[size_t(i)].second * 3 / 2;
+  m_pList->setMinimumWidth(std::min(sum + 24, 720));
   RefreshList();
   UpdateButtons();
   Exchange(false);

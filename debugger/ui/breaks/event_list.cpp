@@ -267,6 +267,7 @@ bool CRomPatchDlg::on_init_dialog() {
   m_pList->setHeaderLabels(heads);
   const int widths[4] = {35, 65, 70, 125};
   for (int i = 0; i < 4; ++i) m_pList->setColumnWidth(i, widths[i] * 3 / 2);
+  m_pList->setMinimumWidth((35 + 65 + 70 + 125) * 3 / 2 + 24);
   DlgEngine& e = DlgEng();
   for (int n = 0, max = e.ubGetRomCollectionMax(); n < max; ++n) {
     uint32_t channel = 0, state = 0, address = 0;
