@@ -10,7 +10,7 @@
 #include "kzdbg/deb_core.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbg/pqdi_wrap.h"
-#include "kzdbgmod/command_state.h"
+#include "kzdbg/deb_setting.h"
 #include "run/capabilities.h"
 #include "run/event_slots.h"
 #include "run/events.h"
@@ -39,7 +39,11 @@ class EngineDlg final : public DlgEngine {
     Lock held(EngineLock());
     return ueChipId();
   }
-  int IsCommandEnabled(uint32_t id) override { return ::IsCommandEnabled(id); }
+  // The module's enabling rule, as the settings' hook gives it (none: no command).
+  int IsCommandEnabled(uint32_t id) override {
+    const auto rule = DebSettingHooksOf().commandEnabled;
+    return rule && rule(id) ? 1 : 0;
+  }
   int VarEngineSymbolText(const TargetAddress& a, std::string* text) override {
     CDebCore* core = GetDebCore();
     if (!core) return text->clear(), 17;
