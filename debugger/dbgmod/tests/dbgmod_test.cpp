@@ -1634,6 +1634,16 @@ std::string breakSession(const fs::path& dir) {
          (dir / "prepare").string() + "\"\n";
 }
 
+// Each part found after the one before it; false (reported) otherwise.
+void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    const size_t found = out.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
+    at = found + part.size();
+  }
+}
+
 // The code page on the simulator: set with a pass count, refused entries,
 // the list's texts, the buttons' states, two rows at once, the jump.
 TEST(BreakSheetInHost, SimulatorCodePage) {
@@ -1669,12 +1679,7 @@ TEST(BreakSheetInHost, SimulatorCodePage) {
       "|     1 disable 00001000     3(    0) loop\\main\n|     2 disable 00001002     1(    0) loop\\done\n",
       "window 0x2000 \"loop.asm\"",
   };
-  size_t at = 0;
-  for (const std::string& part : inOrder) {
-    const size_t found = r.out.find(part, at);
-    ASSERT_NE(found, std::string::npos) << part << "\n" << r.out;
-    at = found + part.size();
-  }
+  expectInOrder(r.out, inOrder);
 }
 
 // The data page: the access boxes keep one on, the rows' access texts, the
@@ -1698,28 +1703,13 @@ TEST(BreakSheetInHost, SimulatorDataPage) {
       // The memory window shows the break's address.
       "| 00400010 ",
   };
-  size_t at = 0;
-  for (const std::string& part : inOrder) {
-    const size_t found = r.out.find(part, at);
-    ASSERT_NE(found, std::string::npos) << part << "\n" << r.out;
-    at = found + part.size();
-  }
+  expectInOrder(r.out, inOrder);
 }
 
 // A script engine file in the folder and the probe's line that installs it.
 std::string scriptEngine(const fs::path& dir, const std::string& name, const std::string& lines) {
   std::ofstream(dir / name) << lines;
   return "brk engine " + (dir / name).string() + "\n";
-}
-
-// Each part found after the one before it; false (reported) otherwise.
-void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
-  size_t at = 0;
-  for (const std::string& part : parts) {
-    const size_t found = out.find(part, at);
-    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
-    at = found + part.size();
-  }
 }
 
 const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\n";

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -95,6 +97,20 @@ inline void columns(QTreeWidget* l, std::initializer_list<std::pair<uint32_t, in
   // Room for every column (the dialog grows with it).
   l->setMinimumWidth(std::min(sum + 24, 720));
 }
+// The list's button column: "有効", "無効", "削除", "全削除" and, with five,
+// "変更", ids from first on; a click calls click with the button's index.
+inline QVBoxLayout* listButtons(QWidget* box, int first, int count, const std::function<void(int)>& click) {
+  static const char* const kTexts[] = {"有効(&E)", "無効(&D)", "削除(&T)", "全削除(&A)", "変更(&C)..."};
+  auto* column = new QVBoxLayout;
+  for (int i = 0; i < count && i < 5; ++i) {
+    QPushButton* b = button(box, first + i, kTexts[i]);
+    column->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, box, [click, i] { click(i); });
+  }
+  column->addStretch(1);
+  return column;
+}
+
 inline void show(QWidget* w, bool on) {
   if (!w) return;
   w->setVisible(on);

@@ -99,6 +99,17 @@ bool editCondition(QWidget* parent, UbCondition* c, const CExprValue& breakAddre
   return true;
 }
 
+// The read and write boxes (each has toggled itself when clicked): the
+// flags follow them, and the last one on stays on.
+void keepOneOn(QCheckBox* read, int* readFlag, QCheckBox* write, int* writeFlag) {
+  auto rule = [](QCheckBox* box, int* mine, const int* other) {
+    if (*mine == 1 && *other != 1) box->setChecked(true);
+    else *mine = *mine == 1 ? 0 : 1;
+  };
+  QObject::connect(read, &QCheckBox::clicked, read, [=] { rule(read, readFlag, writeFlag); });
+  QObject::connect(write, &QCheckBox::clicked, write, [=] { rule(write, writeFlag, readFlag); });
+}
+
 void numericField(CExprValueEx& f, uint32_t value) {
   f.ExprValueReset(0);
   f.ExprValueSetSize(4);
@@ -465,15 +476,7 @@ void CEventBreakDetailDlg::build() {
   w->addWidget(brkui::edit(watch, 3982), 7, 1);
   v->addWidget(watch);
   DebOkCancelRow(this, v);
-  // The box has toggled itself: one of read and write stays on.
-  connect(read, &QCheckBox::clicked, this, [this, read] {
-    if (m_read == 1 && m_write != 1) read->setChecked(true);
-    else m_read = m_read == 1 ? 0 : 1;
-  });
-  connect(write, &QCheckBox::clicked, this, [this, write] {
-    if (m_write == 1 && m_read != 1) write->setChecked(true);
-    else m_write = m_write == 1 ? 0 : 1;
-  });
+  keepOneOn(read, &m_read, write, &m_write);
   for (QRadioButton* r : radios)
     connect(r, &QRadioButton::clicked, this, [this] {
       if (Exchange(true)) UpdateFields();
@@ -554,14 +557,7 @@ void CDataBreakDetailDlg::build() {
   a->addWidget(brkui::edit(attr, 3994), 3, 1);
   v->addWidget(attr);
   DebOkCancelRow(this, v);
-  connect(read, &QCheckBox::clicked, this, [this, read] {
-    if (m_read == 1 && m_write != 1) read->setChecked(true);
-    else m_read = m_read == 1 ? 0 : 1;
-  });
-  connect(write, &QCheckBox::clicked, this, [this, write] {
-    if (m_write == 1 && m_read != 1) write->setChecked(true);
-    else m_write = m_write == 1 ? 0 : 1;
-  });
+  keepOneOn(read, &m_read, write, &m_write);
   connect(match, &QCheckBox::clicked, this, [this] {
     m_match = m_match ? 0 : 1;
     UpdateDataFields();

@@ -84,21 +84,14 @@ void CRunBrkCodePage::build() {
   auto* bv = new QHBoxLayout(box);
   m_pList = brkui::list(box, 3177);
   bv->addWidget(m_pList, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* en = brkui::button(box, 3178, "有効(&E)");
-  auto* dis = brkui::button(box, 3179, "無効(&D)");
-  auto* del = brkui::button(box, 3180, "削除(&T)");
-  auto* all = brkui::button(box, 3181, "全削除(&A)");
-  for (QPushButton* b : {en, dis, del, all}) buttons->addWidget(b);
-  buttons->addStretch(1);
-  bv->addLayout(buttons);
+  bv->addLayout(brkui::listButtons(box, 3178, 4, [this](int i) {
+    void (CRunBrkCodePage::*const kHandlers[])() = {&CRunBrkCodePage::OnEnable, &CRunBrkCodePage::OnDisable, &CRunBrkCodePage::OnDelete,
+                                                        &CRunBrkCodePage::OnDeleteAll};
+    (this->*kHandlers[i])();
+  }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
   connect(detail, &QPushButton::clicked, this, [this] { OnDetail(); });
-  connect(en, &QPushButton::clicked, this, [this] { OnEnable(); });
-  connect(dis, &QPushButton::clicked, this, [this] { OnDisable(); });
-  connect(del, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(all, &QPushButton::clicked, this, [this] { OnDeleteAll(); });
   connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { OnListItemChanged(); });
 }
 
@@ -305,20 +298,13 @@ void CRunBrkDataPage::build() {
   auto* bv = new QHBoxLayout(box);
   m_pList = brkui::list(box, 3192);
   bv->addWidget(m_pList, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* en = brkui::button(box, 3193, "有効(&E)");
-  auto* dis = brkui::button(box, 3194, "無効(&D)");
-  auto* del = brkui::button(box, 3195, "削除(&T)");
-  auto* all = brkui::button(box, 3196, "全削除(&A)");
-  for (QPushButton* b : {en, dis, del, all}) buttons->addWidget(b);
-  buttons->addStretch(1);
-  bv->addLayout(buttons);
+  bv->addLayout(brkui::listButtons(box, 3193, 4, [this](int i) {
+    void (CRunBrkDataPage::*const kHandlers[])() = {&CRunBrkDataPage::OnEnable, &CRunBrkDataPage::OnDisable, &CRunBrkDataPage::OnDelete,
+                                                        &CRunBrkDataPage::OnDeleteAll};
+    (this->*kHandlers[i])();
+  }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
-  connect(en, &QPushButton::clicked, this, [this] { OnEnable(); });
-  connect(dis, &QPushButton::clicked, this, [this] { OnDisable(); });
-  connect(del, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(all, &QPushButton::clicked, this, [this] { OnDeleteAll(); });
   connect(read, &QCheckBox::clicked, this, [this] { OnRead(); });
   connect(write, &QCheckBox::clicked, this, [this] { OnWrite(); });
   connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { OnListItemChanged(); });

@@ -171,21 +171,11 @@ void CRunBrkNCCodePage::build() {
     connect(m_lists[k], &QTreeWidget::itemSelectionChanged, this, [this] { OnListItemChanged(); });
   }
   bh->addLayout(stack, 1);
-  auto* buttons = new QVBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-    void (CRunBrkNCCodePage::*handler)();
-  } kButtons[] = {{3944, "有効(&E)", &CRunBrkNCCodePage::OnEnable},   {3945, "無効(&D)", &CRunBrkNCCodePage::OnDisable},
-                  {3946, "削除(&T)", &CRunBrkNCCodePage::OnDelete},   {3947, "全削除(&A)", &CRunBrkNCCodePage::OnDeleteAll},
-                  {3948, "変更(&C)...", &CRunBrkNCCodePage::OnChange}};
-  for (const auto& b : kButtons) {
-    auto* w = brkui::button(box, b.id, b.text);
-    buttons->addWidget(w);
-    connect(w, &QPushButton::clicked, this, [this, h = b.handler] { (this->*h)(); });
-  }
-  buttons->addStretch(1);
-  bh->addLayout(buttons);
+  bh->addLayout(brkui::listButtons(box, 3944, 5, [this](int i) {
+    void (CRunBrkNCCodePage::*const kHandlers[])() = {&CRunBrkNCCodePage::OnEnable, &CRunBrkNCCodePage::OnDisable, &CRunBrkNCCodePage::OnDelete,
+                                                        &CRunBrkNCCodePage::OnDeleteAll, &CRunBrkNCCodePage::OnChange};
+    (this->*kHandlers[i])();
+  }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
   connect(kzui::find_control_as<QPushButton>(this, 3938), &QPushButton::clicked, this, [this] { OnDetail(); });
@@ -787,21 +777,11 @@ void CRunBrkNCDataPage::build() {
   auto* bh = new QHBoxLayout(box);
   m_pList = brkui::list(box, 3956);
   bh->addWidget(m_pList, 1);
-  auto* buttons = new QVBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-    void (CRunBrkNCDataPage::*handler)();
-  } kButtons[] = {{3957, "有効(&E)", &CRunBrkNCDataPage::OnEnable},   {3958, "無効(&D)", &CRunBrkNCDataPage::OnDisable},
-                  {3959, "削除(&T)", &CRunBrkNCDataPage::OnDelete},   {3960, "全削除(&A)", &CRunBrkNCDataPage::OnDeleteAll},
-                  {3961, "変更(&C)...", &CRunBrkNCDataPage::OnChange}};
-  for (const auto& b : kButtons) {
-    auto* w = brkui::button(box, b.id, b.text);
-    buttons->addWidget(w);
-    connect(w, &QPushButton::clicked, this, [this, h = b.handler] { (this->*h)(); });
-  }
-  buttons->addStretch(1);
-  bh->addLayout(buttons);
+  bh->addLayout(brkui::listButtons(box, 3957, 5, [this](int i) {
+    void (CRunBrkNCDataPage::*const kHandlers[])() = {&CRunBrkNCDataPage::OnEnable, &CRunBrkNCDataPage::OnDisable, &CRunBrkNCDataPage::OnDelete,
+                                                        &CRunBrkNCDataPage::OnDeleteAll, &CRunBrkNCDataPage::OnChange};
+    (this->*kHandlers[i])();
+  }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
   connect(detail, &QPushButton::clicked, this, [this] { OnDetail(); });
