@@ -1769,7 +1769,12 @@ TEST(BreakSheetInHost, EmulatorCodePageWords) {
       "brk open 35562\nbrk log\n" +
       scriptEngine(dir, "watch.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n") +
       "debdialog pick 3934 3; brkrows 3943; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog brkstate 3971; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\ndebug end\n";
+      "debdialog brkstate 3971; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
+      // A change the engine refuses: the old break is set again, disabled.
+      scriptEngine(dir, "refused.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n"
+                   "fail ubSetEventBreak 295 1\n") +
+      "debdialog pick 3934 3; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
+      "debdialog type 3966 H'400100; ok\nbrk open 35562\nbrk log\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {
@@ -1792,6 +1797,11 @@ TEST(BreakSheetInHost, EmulatorCodePageWords) {
       "| ubCancelEventBreak {00002000 00000000 00000000}\n"
       "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 00000000 00000000 ffffffff 00000003 "
       "00000003 00000001 00000001 ",
+      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
+      // Refused: shown, the old record set again and disabled, listed.
+      "box OK \"*** E4", "rows 3943 1\nrow 0 \"disable\" \"00002000\" \"00400000\"",
+      "| ubCancelEventBreak {00002000 00000000 00000000}\n| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400100 ",
+      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 ",
       "| ubDisableEventBreak {00002000 00000000 00000000}\n",
   });
 }

@@ -366,6 +366,7 @@ CBreakPointDetailDlg::CBreakPointDetailDlg(QWidget* parent) : kzui::Dialog(paren
   numericField(m_mask, 0xFFFFFFFF);
   numericField(m_passCount, 1);
   m_passCount.ExprValueSetRadix(10);
+  m_passCount.ExprValueSetPrefixFlag(0);
   m_passCount.ExprValueSetRange(1, 255);
   m_cond = engineCondition();
 }
