@@ -1752,6 +1752,21 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
   expectInOrder(r.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden",
                         // Pass count word 5 is 0.
                         "| ubSetBreak {00001000 00000000 00000000 00000000 00000000 00000000 "});
+  // Condition mode 1 on a running monitor-356 target: no delete-all; set
+  // only with hardware as the default kind; a software row locks its buttons.
+  const std::string locked = breakSession(dir) +
+      scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nbreak 0x1000 soft\n") +
+      "debdialog brkselect 3177 0; brkstate 3181; brkstate 3174; brkstate 3180; cancel\nbrk open 35562\n" +
+      scriptEngine(dir, "lock2.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nanswer ubIsBreakActive 1\n") +
+      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\n" +
+      scriptEngine(dir, "lock3.eng", std::string(kEmulator356) + "condmode 1\nrunning 1\n") +
+      "debdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\nbrk open 35562\ndebug end\n";
+  const auto l = runProbe(dir, locked);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  expectInOrder(l.out, {"brkstate 3181 greyed", "brkstate 3174 greyed", "brkstate 3180 greyed",
+                        "brkstate 3181 greyed", "brkstate 3174 enabled",
+                        // The emulator: hardware stays settable, the other kinds lock.
+                        "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
 // The emulator's code page: a hardware break where a software one was
@@ -1769,7 +1784,7 @@ TEST(BreakSheetInHost, EmulatorCodePageWords) {
       "brk open 35562\nbrk log\n" +
       scriptEngine(dir, "watch.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n") +
       "debdialog pick 3934 3; brkrows 3943; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog brkstate 3971; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
+      "debdialog brkstate 3971; brkstate 3982; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
       // A change the engine refuses: the old break is set again, disabled.
       scriptEngine(dir, "refused.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n"
                    "fail ubSetEventBreak 295 1\n") +
@@ -1792,7 +1807,8 @@ TEST(BreakSheetInHost, EmulatorCodePageWords) {
       "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00003000 00000000 00000000 ffffffff "
       "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
       "00000001 00000004 00000001 00000000 00000000 00000001 ",
-      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3980 enabled",
+      // "Invalid" greys the data fields; "data NOT" enables them.
+      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3982 greyed", "brkstate 3980 enabled",
       // Size 3, compare 1 and not-equal 1, the old disabled state kept.
       "| ubCancelEventBreak {00002000 00000000 00000000}\n"
       "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 00000000 00000000 ffffffff 00000003 "
@@ -1856,6 +1872,10 @@ TEST(BreakSheetInHost, DetailDialogs) {
       "debdialog click 3990; brkstate 3992; type 3992 0x123456789; ok\nbrk open 35563\nbrk log\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // No kept the old condition: nothing released before the next engine.
+  const size_t no = r.out.find("-> NO\n"), next = r.out.find("> brk engine", no);
+  ASSERT_NE(next, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(no, next - no).find("ubRunConditionHook"), std::string::npos) << r.out;
   expectInOrder(r.out, {
       "debdialog 2200 ", "brkstate 3155 enabled shown checked", "brkstate 3157 greyed shown", "brkstate 3156 greyed shown",
       "text 3152 \"Remaining: 256\"", "brkstate 3156 enabled shown",
