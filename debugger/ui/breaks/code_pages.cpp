@@ -56,6 +56,31 @@ bool CRunBrkPage::MakeActive() {
 
 bool CRunBrkPage::IsActiveBreakPage() const { return m_pSheet && m_pSheet->m_pActiveBreakPage == this; }
 
+bool CRunBrkPage::on_set_active() {
+  const bool r = MakeActive();
+  QTreeWidget* list = JumpList();
+  EnableJump(list && SelectedRowCount(list) == 1);
+  return r;
+}
+
+bool CRunBrkPage::on_apply() {
+  if (!IsActiveBreakPage()) return true;
+  OnSet();
+  return false;
+}
+
+int CRunBrkPage::JumpToSelected() {
+  TargetAddress a{};
+  QTreeWidget* list = JumpList();
+  if (!list || GetSelectedBreakAddress(list, &a) != 0) return -1;
+  if (JumpsToMemory()) return BreakJumpToMemory(a);
+  DebWndRequest r;
+  r.nCode = 3;
+  r.addr = a;
+  if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(brkui::kWndSource, &r);
+  return 0;
+}
+
 // ---- Code page ----
 
 CRunBrkCodePage::CRunBrkCodePage(CRunBrkSheet* sheet) : CRunBrkPage(brkui::str(8208), sheet) {
@@ -241,28 +266,6 @@ void CRunBrkCodePage::LockForConditionMode() {
   }
 }
 
-bool CRunBrkCodePage::on_set_active() {
-  const bool r = MakeActive();
-  EnableJump(SelectedRowCount(m_pList) == 1);
-  return r;
-}
-
-bool CRunBrkCodePage::on_apply() {
-  if (!IsActiveBreakPage()) return true;
-  OnSet();
-  return false;
-}
-
-int CRunBrkCodePage::JumpToSelected() {
-  TargetAddress a{};
-  if (GetSelectedBreakAddress(m_pList, &a) != 0) return -1;
-  DebWndRequest r;
-  r.nCode = 3;
-  r.addr = a;
-  if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(brkui::kWndSource, &r);
-  return 0;
-}
-
 // ---- Data page ----
 
 CRunBrkDataPage::CRunBrkDataPage(CRunBrkSheet* sheet) : CRunBrkPage(brkui::str(8209), sheet) {
@@ -429,18 +432,6 @@ void CRunBrkDataPage::UpdateButtons() {
   for (int id : {3195, 3193, 3194}) brkui::enable(kzui::find_control(this, id), rows && selected > 0);
 }
 
-bool CRunBrkDataPage::on_set_active() {
-  const bool r = MakeActive();
-  EnableJump(SelectedRowCount(m_pList) == 1);
-  return r;
-}
-
-bool CRunBrkDataPage::on_apply() {
-  if (!IsActiveBreakPage()) return true;
-  OnSet();
-  return false;
-}
-
 // The memory window shows the break's address and comes to the front.
 int BreakJumpToMemory(const TargetAddress& a) {
   CDebCore* core = GetDebCore();
@@ -454,8 +445,3 @@ int BreakJumpToMemory(const TargetAddress& a) {
   return 0;
 }
 
-int CRunBrkDataPage::JumpToSelected() {
-  TargetAddress a{};
-  if (GetSelectedBreakAddress(m_pList, &a) != 0) return -1;
-  return BreakJumpToMemory(a);
-}

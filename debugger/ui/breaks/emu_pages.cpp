@@ -728,28 +728,6 @@ void CRunBrkNCCodePage::OnListItemChanged() {
   UpdateButtons();
 }
 
-bool CRunBrkNCCodePage::on_set_active() {
-  const bool r = MakeActive();
-  EnableJump(SelectedRowCount(m_lists[m_kind]) == 1);
-  return r;
-}
-
-bool CRunBrkNCCodePage::on_apply() {
-  if (!IsActiveBreakPage()) return true;
-  OnSet();
-  return false;
-}
-
-int CRunBrkNCCodePage::JumpToSelected() {
-  TargetAddress a{};
-  if (GetSelectedBreakAddress(m_lists[m_kind], &a) != 0) return -1;
-  DebWndRequest r;
-  r.nCode = 3;
-  r.addr = a;
-  if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(brkui::kWndSource, &r);
-  return 0;
-}
-
 // ---- Emulator data page ----
 
 CRunBrkNCDataPage::CRunBrkNCDataPage(CRunBrkSheet* sheet) : CRunBrkPage(brkui::str(8209), sheet) {
@@ -957,20 +935,3 @@ void CRunBrkNCDataPage::OnListItemChanged() {
   UpdateButtons();
 }
 
-bool CRunBrkNCDataPage::on_set_active() {
-  const bool r = MakeActive();
-  EnableJump(SelectedRowCount(m_pList) == 1);
-  return r;
-}
-
-bool CRunBrkNCDataPage::on_apply() {
-  if (!IsActiveBreakPage()) return true;
-  OnSet();
-  return false;
-}
-
-int CRunBrkNCDataPage::JumpToSelected() {
-  TargetAddress a{};
-  if (GetSelectedBreakAddress(m_pList, &a) != 0) return -1;
-  return BreakJumpToMemory(a);
-}

@@ -55,10 +55,21 @@ int SelectedRowCount(QTreeWidget* list);
 class CRunBrkPage : public kzui::PropertyPage {
  public:
   CRunBrkPage(const QString& title, CRunBrkSheet* sheet) : kzui::PropertyPage(title), m_pSheet(sheet) {}
-  // 0 when the page showed its selected break, -1 when there is nothing.
-  virtual int JumpToSelected() { return -1; }
+  // 0 when the page showed its one selected break (in the source windows,
+  // or the memory window for a data page), -1 when there is nothing.
+  virtual int JumpToSelected();
+  // The page's 設定: Enter on the active page runs it.
+  virtual void OnSet() {}
 
  protected:
+  // The list whose selected row the jump shows (none: nothing to show).
+  virtual QTreeWidget* JumpList() const { return nullptr; }
+  virtual bool JumpsToMemory() const { return false; }
+  // The page becomes the sheet's active break page; the jump follows its list.
+  bool on_set_active() override;
+  // Enter (OK) on the active page sets its break and keeps the sheet open.
+  bool on_apply() override;
+  bool on_kill_active() override { return true; }
   CRunBrkSheet* Sheet() const { return m_pSheet; }
   void EnableJump(bool on);
   // The sheet's initial address text evaluated into the field (errors shown).
@@ -73,25 +84,22 @@ class CRunBrkPage : public kzui::PropertyPage {
 class CRunBrkCodePage : public CRunBrkPage {
  public:
   explicit CRunBrkCodePage(CRunBrkSheet* sheet);
-  void OnSet();
+  void OnSet() override;
   void OnDelete();
   void OnEnable();
   void OnDisable();
   void OnDeleteAll();
   void OnDetail();
   void OnListItemChanged();
-  int JumpToSelected() override;
   QTreeWidget* List() const { return m_pList; }
 
   CExprValue m_address;
   CExprValueEx m_passCount;
 
  protected:
+  QTreeWidget* JumpList() const override { return m_pList; }
   void build() override;
   bool on_init_dialog() override;
-  bool on_set_active() override;
-  bool on_kill_active() override { return true; }
-  bool on_apply() override;
 
  private:
   bool Exchange(bool save);
@@ -109,7 +117,7 @@ class CRunBrkCodePage : public CRunBrkPage {
 class CRunBrkDataPage : public CRunBrkPage {
  public:
   explicit CRunBrkDataPage(CRunBrkSheet* sheet);
-  void OnSet();
+  void OnSet() override;
   void OnDelete();
   void OnEnable();
   void OnDisable();
@@ -117,18 +125,16 @@ class CRunBrkDataPage : public CRunBrkPage {
   void OnRead();
   void OnWrite();
   void OnListItemChanged();
-  int JumpToSelected() override;
 
   CExprValue m_address;
   int m_read = 1, m_write = 1;
   CExprValueEx m_passCount;
 
  protected:
+  QTreeWidget* JumpList() const override { return m_pList; }
+  bool JumpsToMemory() const override { return true; }
   void build() override;
   bool on_init_dialog() override;
-  bool on_set_active() override;
-  bool on_kill_active() override { return true; }
-  bool on_apply() override;
 
  private:
   bool Exchange(bool save);
@@ -160,7 +166,7 @@ extern const BreakKindOps kBreakKindOps[4];
 class CRunBrkNCCodePage : public CRunBrkPage {
  public:
   explicit CRunBrkNCCodePage(CRunBrkSheet* sheet);
-  void OnSet();
+  void OnSet() override;
   void OnDelete();
   void OnEnable();
   void OnDisable();
@@ -171,17 +177,14 @@ class CRunBrkNCCodePage : public CRunBrkPage {
   void OnRomPatch();
   void OnKindChange();
   void OnListItemChanged();
-  int JumpToSelected() override;
 
   CExprValue m_address;
   int m_kind = 0;
 
  protected:
+  QTreeWidget* JumpList() const override { return m_lists[m_kind]; }
   void build() override;
   bool on_init_dialog() override;
-  bool on_set_active() override;
-  bool on_kill_active() override { return true; }
-  bool on_apply() override;
 
  private:
   bool Exchange(bool save);
@@ -212,7 +215,7 @@ class CRunBrkNCCodePage : public CRunBrkPage {
 class CRunBrkNCDataPage : public CRunBrkPage {
  public:
   explicit CRunBrkNCDataPage(CRunBrkSheet* sheet);
-  void OnSet();
+  void OnSet() override;
   void OnDelete();
   void OnEnable();
   void OnDisable();
@@ -220,16 +223,14 @@ class CRunBrkNCDataPage : public CRunBrkPage {
   void OnDetail();
   void OnChange();
   void OnListItemChanged();
-  int JumpToSelected() override;
 
   CExprValue m_address;
 
  protected:
+  QTreeWidget* JumpList() const override { return m_pList; }
+  bool JumpsToMemory() const override { return true; }
   void build() override;
   bool on_init_dialog() override;
-  bool on_set_active() override;
-  bool on_kill_active() override { return true; }
-  bool on_apply() override;
 
  private:
   bool Exchange(bool save);
