@@ -3,6 +3,7 @@
 // \\ \" \n \r \t \xHH). Each line is echoed as "> line" and followed by its
 // output, fields separated by tabs, control and non-ASCII bytes as \xHH.
 // Status 0, 1 when a line failed ("error: ..."), 2 on bad use.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
 #include "kzanalyser/paths.h"
+#include "kzanalyser/project.h"
 #include "kzanalyser/reports.h"
 #include "kzanalyser/settings.h"
 #include "kzanalyser/stack_run.h"
@@ -173,6 +175,40 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
   }
 };
 
+// The project code's boxes through PrintPrompts; dialog 762 answered by
+// "answer choose NAME" (else by "answer 2" cancelled, else the first
+// name), the file dialog by "answer file PATH".
+class ProjectPrompts : public AnaProjectUi {
+ public:
+  explicit ProjectPrompts(PrintPrompts& p) : p_(p) {}
+  std::string choose, file;
+  int Box(int kind, int id, const std::string& text) override { return p_.Box(kind, id, text); }
+  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
+    return p_.Run(kind, text, lines, show_check, checked);
+  }
+  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override {
+    std::string all;
+    for (size_t i = 0; i < names.size(); ++i) all += (i ? "|" : "") + names[i];
+    out({"dialog", std::to_string(kProjectChoiceDialog), all});
+    const int a = p_.next_answer(0);
+    std::string c = choose;
+    choose.clear();
+    if (c.empty() && a == 2) return 0;
+    chosen = c.empty() ? (names.empty() ? std::string() : names[0]) : c;
+    return 1;
+  }
+  int ChooseFile(const std::string& filter, std::string& path) override {
+    out({"filedialog", filter});
+    if (file.empty()) return 0;
+    path = kzsys::from_native(file);
+    file.clear();
+    return 1;
+  }
+
+ private:
+  PrintPrompts& p_;
+};
+
 struct Probe {
   PrintSink sink;
   ToolOutputCollector collector{sink};
@@ -185,6 +221,110 @@ struct Probe {
   GlobalsIndex globals;
 
   Probe() { classes.SetNamespaceModel(&namespaces); }
+
+  AnaProjectApp app;
+  ProjectPrompts project_prompts{prompts};
+
+  static std::vector<std::string> split_list(const std::string& v, char sep) {
+    std::vector<std::string> list;
+    for (size_t from = 0; !v.empty() && from <= v.size();) {
+      size_t at = v.find(sep, from);
+      list.push_back(v.substr(from, at == std::string::npos ? std::string::npos : at - from));
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    return list;
+  }
+  static std::string win(const std::string& p) { return p.find('\\') != std::string::npos ? p : kzsys::from_native(p); }
+
+  std::string project_set(const std::vector<std::string>& w) {
+    AnaProjectSettings& p = app.project;
+    for (size_t i = 1; i < w.size(); ++i) {
+      const std::string& kv = w[i];
+      size_t eq = kv.find('=');
+      if (eq == std::string::npos) return "project set: KEY=VALUE expected: " + kv;
+      std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+      int n = 0;
+      const bool number = to_int(value, n);
+      CompilerOptionSet& set = p.sets[app.compiler >= 0 && app.compiler < 5 ? app.compiler : 0];
+      if (key == "compiler" && number && n >= 0 && n <= 4) {
+        p.compiler = app.compiler = n;
+        app.current_set = n;
+      } else if (key == "warning" && number) p.warning_level = app.warning_level = n;
+      else if (key == "stackcalc" && number) p.stackcalc = app.stackcalc = n;
+      else if (key == "view" && number) p.default_view = n;
+      else if (key == "model" && number) p.memory_model = n;
+      else if (key == "ramconst" && number) p.ram_const = n;
+      else if (key == "outdir") p.output_dir = win(value);
+      else if (key == "cpu") {
+        auto it = std::find(set.CpuList.begin(), set.CpuList.end(), value);
+        if (it == set.CpuList.end()) {
+          set.CpuList.insert(set.CpuList.begin(), value);
+          set.SelectedCpu = 0;
+        } else {
+          set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
+        }
+        app.cpu_name = value;
+      } else if (key == "sources") {
+        p.sources.clear();
+        for (const std::string& e : split_list(value, ';')) {
+          size_t star = e.rfind('*');
+          int kind = -1;
+          if (star != std::string::npos && !to_int(e.substr(star + 1), kind)) return "project set: bad kind in " + e;
+          p.sources.emplace_back(win(e.substr(0, star)), kind);
+        }
+      } else if (key == "stacks" || key == "headers") {
+        auto& list = key == "stacks" ? p.stacks : p.headers;
+        list.clear();
+        for (const std::string& e : split_list(value, ';')) list.push_back(win(e));
+      } else if (key == "includes") set.IncludePaths = split_list(value, ';');
+      else if (key == "macros") set.Macros = split_list(value, ';');
+      else return "project set: unknown key or bad value: " + kv;
+    }
+    app.modified = true;
+    return {};
+  }
+
+  std::string project_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "project: a sub-command is needed";
+    const std::string& c = w[0];
+    if ((c == "new" || c == "open") && w.size() == 2) {
+      const std::string path = win(w[1]);
+      int r = c == "new" ? NewAnalyzerProject(app, path, project_prompts) : OpenProjectCommand(app, path, project_prompts);
+      out({c == "new" ? "result" : "import", std::to_string(r)});
+      return {};
+    }
+    if (c == "save" && w.size() == 1) {
+      out({"result", std::to_string(SaveAnalyzerProject(app, project_prompts))});
+      return {};
+    }
+    if (c == "set" && w.size() >= 2) return project_set(w);
+    if (c == "show" && w.size() == 1) {
+      const AnaProjectSettings& p = app.project;
+      out({"compiler", std::to_string(p.compiler)});
+      out({"warning", std::to_string(p.warning_level)});
+      out({"stackcalc", std::to_string(p.stackcalc)});
+      out({"view", std::to_string(p.default_view)});
+      out({"format", std::to_string(p.format_version)});
+      for (const CSourcePathInfo& s : p.sources) out({"source", std::to_string(s.kind), s.full_path});
+      for (const std::string& s : p.stacks) out({"stack", s});
+      for (const std::string& s : p.headers) out({"header", s});
+      out({"cpu", app.cpu_name});
+      out({"chip", app.chip_name});
+      out({"cpumacro", app.cpu_macro});
+      out({"chipindex", std::to_string(app.chip_index)});
+      out({"language", std::to_string(app.message_language)});
+      return {};
+    }
+    int k = 0;
+    if ((c == "optset" || c == "compileopt") && w.size() == 2 && to_int(w[1], k) && k >= 0 && k <= 4) {
+      for (const std::string& f : c == "optset" ? ListOptionSetFields(app.project.sets[k], k)
+                                                : ListCompileOptionFields(app.compile_options[k]))
+        out({f});
+      return {};
+    }
+    return "project: unknown sub-command or bad arguments: " + c;
+  }
 
   // Application state the reports and runs read ("state KEY=VALUE").
   uint32_t inline_limit = 3;
@@ -525,6 +665,11 @@ struct Probe {
       return {};
     }
     if (verb == "settings" && need(1)) return settings_verb(w);
+    if (verb == "project") return project_verb(w);
+    if (verb == "answer" && w.size() == 2 && (w[0] == "choose" || w[0] == "file")) {
+      (w[0] == "choose" ? project_prompts.choose : project_prompts.file) = w[1];
+      return {};
+    }
     if (verb == "answer" && w.size() == 1) {
       if (!to_int(w[0], prompts.answer)) return "answer: bad number " + w[0];
       return {};
@@ -887,6 +1032,16 @@ int main(int argc, char** argv) {
   probe.ide.japanese_ui = ui_ja;
   probe.state.english_texts = !ui_ja;
   probe.state.japanese_defaults = ui_ja && sys_ja;
+  probe.app.japanese_environment = ui_ja && sys_ja;
+  probe.app.tool_root = probe.state.tool_root;
+  probe.app.registry = &kzsettings::Registry::user();
+  probe.app.text = [&probe](int id) { return probe.text_of(id); };
+  {
+    std::string inc;
+    GetDefaultIncludeFolder(probe.state, inc, 0);
+    probe.app.standard_include = inc;
+  }
+  ResetProject(probe.app);
   int status = 0;
   std::string line;
   while (std::getline(*in, line)) {
