@@ -246,26 +246,16 @@ struct Probe {
       std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
       int n = 0;
       const bool number = to_int(value, n);
-      CompilerOptionSet& set = p.sets[app.compiler >= 0 && app.compiler < 5 ? app.compiler : 0];
-      if (key == "compiler" && number && n >= 0 && n <= 4) {
-        p.compiler = app.compiler = n;
-        app.current_set = n;
-      } else if (key == "warning" && number) p.warning_level = app.warning_level = n;
+      CompilerOptionSet& set = p.sets[app.current_set];
+      if (key == "compiler" && number && n >= 0 && n <= 4) SelectCompiler(app, n);
+      else if (key == "warning" && number) p.warning_level = app.warning_level = n;
       else if (key == "stackcalc" && number) p.stackcalc = app.stackcalc = n;
       else if (key == "view" && number) p.default_view = n;
       else if (key == "model" && number) p.memory_model = n;
       else if (key == "ramconst" && number) p.ram_const = n;
       else if (key == "outdir") p.output_dir = win(value);
-      else if (key == "cpu") {
-        auto it = std::find(set.CpuList.begin(), set.CpuList.end(), value);
-        if (it == set.CpuList.end()) {
-          set.CpuList.insert(set.CpuList.begin(), value);
-          set.SelectedCpu = 0;
-        } else {
-          set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
-        }
-        app.cpu_name = value;
-      } else if (key == "sources") {
+      else if (key == "cpu") SelectCpu(app, value);
+      else if (key == "sources") {
         p.sources.clear();
         for (const std::string& e : split_list(value, ';')) {
           size_t star = e.rfind('*');

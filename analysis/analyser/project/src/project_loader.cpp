@@ -4,6 +4,7 @@
 // ide_import.cpp.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "kzanalyser/anp_file.h"
@@ -179,8 +180,15 @@ int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& 
   const int k = p.compiler >= 0 && p.compiler < 5 ? p.compiler : 0;
   CompilerOptionSet& set = p.sets[k];
   app.message_language = set.Language;
-  if (added[k] || k == 0 || k == 3) set.SelectedCpu = 0;
-  else if (k == 4) set.SelectedCpu = KzvCpuPosition(ProfileString(ini, "Options\\OptCommon817", "CpuType", "QC47710"));
+  // The stored CPU stays selected (for every stored compiler, not only
+  // KZ-V): a CPU added at the head is entry 0.
+  if (added[k]) {
+    set.SelectedCpu = 0;
+  } else if (k == 0 || k == 3 || k == 4) {
+    const std::string cpu = ProfileString(ini, CommonSection(k), "CpuType", k == 4 ? "QC47710" : "QC44027");
+    auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
+    set.SelectedCpu = it == set.CpuList.end() ? 0 : static_cast<int32_t>(it - set.CpuList.begin());
+  }
   if (!EqualNoCaseMb(ProfileString(ini, "Header", "FullPathName"), app.opened_path)) {
     ini.write_string("Header", "FullPathName", app.opened_path);
     ini.write_string("Header", "OutputDir", app.folder);
@@ -371,6 +379,26 @@ int ScanOptionText(AnaProjectApp& app, const std::string& text, bool checker) {
   }
   app.current_set = k;
   return 1;
+}
+
+void SelectCompiler(AnaProjectApp& app, int kind) {
+  if (kind < 0 || kind > 4) return;
+  app.project.compiler = app.compiler = kind;
+  app.current_set = kind;
+  take_chip_of(app, kind);
+  app.message_language = app.project.sets[kind].Language;
+}
+
+void SelectCpu(AnaProjectApp& app, const std::string& cpu) {
+  CompilerOptionSet& set = app.project.sets[app.current_set];
+  auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
+  if (it == set.CpuList.end()) {
+    set.CpuList.insert(set.CpuList.begin(), cpu);
+    set.SelectedCpu = 0;
+  } else {
+    set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
+  }
+  app.cpu_name = cpu;
 }
 
 int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {

@@ -107,6 +107,14 @@ int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& 
 // imported, the copies of 30.211. Its result.
 int OpenProjectCommand(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui);
 
+// The compiler chosen (the analysis option dialog): the project and the
+// application take it; its set becomes the current one and gives the chip,
+// CPU macro, chip index, CPU and message language.
+void SelectCompiler(AnaProjectApp& app, int kind);
+// The CPU of the current compiler's set (put at the head of its list when
+// it is not there).
+void SelectCpu(AnaProjectApp& app, const std::string& cpu);
+
 // 0 to 12 for a KZ-V CPU name, 0 when it is not one.
 int32_t KzvCpuPosition(const std::string& cpu);
 // The CPU macro and chip index of a chip for a family (0 KZ, 4 KZ-V);

@@ -1,0 +1,244 @@
+// The analyser project end to end: anaprobe's project verbs on project
+// files written by the test, by the analyser itself and, for the IDE
+// import, by the project model's aid (build/aids/prjmodel). The drive C
+// stands for the test's folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kzsettings/ini.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProjectProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "anaprjXXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    dir_ = t;
+    fs::create_directories(dir_ / "p");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  kztest::RunResult probe(const std::string& script, std::vector<std::string> options = {}) {
+    put("script.txt", script);
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string()};
+    std::vector<std::string> argv{kztest::aid_path("anaprobe")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
+  }
+  void put(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) { return kztest::read_file(dir_ / name); }
+  kzsettings::IniFile ini(const std::string& name) { return kzsettings::IniFile((dir_ / name).string()); }
+  // The output lines after the echo of cmd, up to the next echo.
+  static std::vector<std::string> after(const std::string& out, const std::string& cmd, int nth = 0) {
+    std::vector<std::string> lines, got;
+    size_t from = 0;
+    while (from < out.size()) {
+      size_t lf = out.find('\n', from);
+      lines.push_back(out.substr(from, lf - from));
+      if (lf == std::string::npos) break;
+      from = lf + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == "> " + cmd && nth-- == 0) {
+        for (size_t j = i + 1; j < lines.size() && lines[j].rfind("> ", 0) != 0; ++j) got.push_back(lines[j]);
+        break;
+      }
+    return got;
+  }
+  static bool has(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  }
+  fs::path dir_;
+};
+
+TEST_F(ProjectProbe, NewProjectSavesTheDefaults) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* language;
+  };
+  const Case cases[] = {{{}, "1"}, {{"--lang", "ja", "--system-lang", "ja"}, "0"}, {{"--lang", "ja"}, "1"}};
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "p/n.anp");
+    auto r = probe("project new C:\\p\\n.anp\n", c.options);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(after(r.out, "project new C:\\p\\n.anp"), (std::vector<std::string>{"result\t1"}));
+    kzsettings::IniFile f = ini("p/n.anp");
+    const char* mains[] = {"Options\\CompOptCcdrive", "Options\\CompOptAnsi32", "Options\\CompOptCcdrive817"};
+    for (const char* m : mains) {
+      EXPECT_EQ(f.read_string(m, "OptimizeLevel"), "2") << m;
+      EXPECT_EQ(f.read_string(m, "Language"), c.language) << m;
+      std::string v;
+      std::string_view sv;
+      EXPECT_FALSE(f.find(m, "OtherOption0", sv)) << m;
+    }
+    EXPECT_EQ(f.read_string(mains[0], "WarningLevel"), "1");
+    EXPECT_EQ(f.read_string(mains[1], "WarningLevel"), "2");
+    EXPECT_EQ(f.read_string(mains[2], "WarningLevel"), "1");
+    EXPECT_EQ(f.read_string(mains[0], "OtherOptCnt"), "0");
+    std::string_view sv;
+    EXPECT_FALSE(f.find(mains[1], "OtherOptCnt", sv));
+    for (const char* g : {"1", "2", "3", "4", "Z", "P"})
+      for (const char* m : {mains[0], mains[2]})
+        EXPECT_EQ(f.read_string(std::string(m) + "\\OptLev" + g, "OptSpecifyLine"), "30") << m << g;
+    EXPECT_FALSE(f.find("Options\\CompOptCcdrive\\OptLev0", "OptSpecifyLine", sv));
+    EXPECT_EQ(f.read_string("Options\\CompOptCcdrive\\OptLevZ", "OptCodeAddress"), "0");
+    EXPECT_FALSE(f.find("Options\\CompOptCcdrive817\\OptLev1", "OptSwpl", sv));
+    EXPECT_EQ(f.read_string("Options\\CompOptCcdrive817\\OptLev2", "OptSwpl"), "1");
+    EXPECT_EQ(f.read_string(mains[0], "OutputSecTypeINIT"), "2");
+    EXPECT_EQ(f.read_string("Header", "VersionInfo"), "V50.10.0.0");
+    EXPECT_EQ(f.read_string("Header", "FullPathName"), "C:\\p\\n.anp");
+    EXPECT_EQ(f.read_string("Elements\\Num", "SrcNum"), "0");
+    EXPECT_FALSE(f.has_section("Elements\\Src"));
+    EXPECT_FALSE(f.find("Option\\Int", "MemoryModel", sv));
+    EXPECT_EQ(f.read_string("Options\\OptCommon817", "CpuType"), "QC47710");
+    EXPECT_EQ(f.read_string("KEYCPUPOS", "Cpu"), "0");
+    for (const char* s : {"Option\\Str", "KEYINCLUDE", "KEYMACRO", "Options\\OptCommon604", "Options\\OptCommonA32"})
+      EXPECT_TRUE(f.has_section(s)) << s;
+    EXPECT_EQ(read("p/n.anp").find("\n[", 0) != std::string::npos, true);
+    EXPECT_EQ(read("p/n.anp").find("\r\n\r\n[Elements\\Num]\r\n"), read("p/n.anp").find("\r\n\r\n["));
+  }
+}
+
+TEST_F(ProjectProbe, FullProjectRoundTrips) {
+  const std::string set =
+      "project set compiler=4 warning=3 stackcalc=1 view=2 cpu=QC47612 "
+      "sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0;C:\\p\\r.txt*5 stacks=C:\\p\\s.stk headers=C:\\p\\h.h "
+      "includes=C:\\inc;C:\\p\\inc macros=A=1;B\n";
+  auto r = probe("project new C:\\p\\r.prj\n" + set +
+                 "project save\nproject show\nproject optset 4\nproject open C:\\p\\r.anp\nproject show\n"
+                 "project optset 4\nproject save\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "p/r.prj"));
+  const std::string first = read("p/r.anp");
+  EXPECT_EQ(after(r.out, "project show"), after(r.out, "project show", 1));
+  EXPECT_EQ(after(r.out, "project optset 4"), after(r.out, "project optset 4", 1));
+  EXPECT_EQ(after(r.out, "project show"),
+            (std::vector<std::string>{"compiler\t4", "warning\t3", "stackcalc\t1", "view\t2", "format\t5",
+                                      "source\t1\tC:\\p\\a.c", "source\t0\tC:\\p\\b.cpp", "source\t5\tC:\\p\\r.txt",
+                                      "stack\tC:\\p\\s.stk", "header\tC:\\p\\h.h", "cpu\tQC47612", "chip\tKZ500",
+                                      "cpumacro\t__CPU_KZ500__", "chipindex\t3", "language\t1"}));
+  const auto shown = after(r.out, "project show", 1);
+  EXPECT_TRUE(has(shown, "cpu\tQC47612"));
+  EXPECT_TRUE(has(shown, "source\t5\tC:\\p\\r.txt"));
+  EXPECT_TRUE(has(after(r.out, "project optset 4", 1), "IncludePath=C:\\inc|C:\\p\\inc"));
+  EXPECT_TRUE(has(after(r.out, "project optset 4", 1), "Macro=A=1|B"));
+  EXPECT_EQ(read("p/r.anp"), first);
+  kzsettings::IniFile f = ini("p/r.anp");
+  EXPECT_EQ(f.read_string("Elements\\Src", "File2"), "C:\\p\\b.cpp*p");
+  EXPECT_EQ(f.read_string("Elements\\Src", "File3"), "C:\\p\\r.txt*x");
+  EXPECT_EQ(f.read_string("KEYCPUPOS", "Cpu"), "2");
+  EXPECT_EQ(f.read_string("KEYINCLUDE", "IncludePath1"), "C:\\p\\inc");
+  EXPECT_EQ(f.read_string("Options\\CompOptCcdrive817", "MacroCnt"), "2");
+}
+
+TEST_F(ProjectProbe, SavedKeysByCompilerAndCpu) {
+  struct Case {
+    const char* set;
+    const char* section;
+    const char* key;
+    const char* value;  // nullptr: absent
+  };
+  const Case cases[] = {
+      {"compiler=1 model=2 ramconst=1", "Option\\Int", "MemoryModel", "2"},
+      {"compiler=1 model=2 ramconst=1", "Option\\Int", "RamConst", "1"},
+      {"compiler=0 model=2", "Option\\Int", "MemoryModel", nullptr},
+      {"compiler=4 cpu=QX99", "KEYCPUPOS", "Cpu", "0"},
+      {"compiler=4 cpu=QC47710", "KEYCPUPOS", "Cpu", "8"},
+      {"compiler=4 cpu=QC47756A", "KEYCPUPOS", "Cpu", "12"},
+      {"compiler=0 cpu=QC47612", "KEYCPUPOS", "Cpu", "0"},
+  };
+  for (const Case& c : cases) {
+    auto r = probe(std::string("project new C:\\p\\k.anp\nproject set ") + c.set + "\nproject save\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string_view v;
+    kzsettings::IniFile f = ini("p/k.anp");
+    if (c.value) EXPECT_EQ(f.read_string(c.section, c.key), c.value) << c.set;
+    else EXPECT_FALSE(f.find(c.section, c.key, v)) << c.set;
+  }
+}
+
+TEST_F(ProjectProbe, OpenedAnalyserAndCheckerProjects) {
+  const std::string common =
+      "[Options\\OptCommon604]\r\nChip=KZ80\r\nCpuType=QC44011\r\nCppComment=0\r\n"
+      "[Options\\OptCommonA32]\r\nChip=KZ\r\nCpuType=QC44011\r\n"
+      "[Options\\OptCommon817]\r\nChip=KZ405\r\nCpuType=QC47614\r\nCppComment=1\r\n"
+      "[Options\\CompOptCcdrive]\r\nLangLevel=1\r\nMacroCnt=1\r\nMacro0=M=1\r\nUsrIncludeCnt=1\r\nIncludePath0=C:\\i\r\n"
+      "[Options\\CompOptCcdrive817]\r\nLangLevel=1\r\n"
+      "[Elements\\Num]\r\nSrcNum=2\r\nHNum=1\r\nStkNum=1\r\n"
+      "[Elements\\Src]\r\nFile1=C:\\p\\a.c*c\r\nFile2=C:/p/./b.cpp\r\n[Elements\\H]\r\nFile1=C:\\p\\h.h\r\n"
+      "[Elements\\Stk]\r\nFile1=C:\\p\\s.txt\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string pre;                 // probe lines before the open
+    const char* import;
+    std::vector<std::string> shown;  // lines of project show / optset that must appear
+  };
+  const Case cases[] = {
+      {"p/t0.anp",
+       "[Header]\r\nVersionInfo=V50.10.0.0\r\n[Option\\Int]\r\nSelectedTool=0\r\nDoubleSlashAsComment=1\r\nStrictANSI=2\r\n"
+       "WarningLevel=4\r\n" + common,
+       "", "1",
+       {"compiler\t0", "warning\t4", "format\t5", "source\t1\tC:\\p\\a.c", "source\t0\tC:\\p\\b.cpp",
+        "header\tC:\\p\\h.h", "stack\tC:\\p\\s.stk", "cpu\tQC44011", "chip\tKZ80", "chipindex\t1", "0:CppComment=1",
+        "0:LangLevel=2", "4:CppComment=1", "4:LangLevel=1", "0:Macro=M=1", "0:IncludePath=C:\\i"}},
+      {"p/t5.anp", "[Header]\r\nVersionInfo=V50.10.0.0\r\n[Option\\Int]\r\nSelectedTool=5\r\n" + common, "", "1",
+       {"compiler\t0"}},
+      {"p/T4.ANP", "[Header]\r\nVersionInfo=V50.10.0.0\r\n[Option\\Int]\r\nSelectedTool=4\r\n" + common, "", "1",
+       {"compiler\t4", "cpu\tQC47614", "chip\tKZ405", "cpumacro\t__CPU_KZ405__", "chipindex\t1", "4:SelectedCpu=3"}},
+      {"p/v3.anp", "[Header]\r\nVersionInfo=V3.00\r\n[Option\\Int]\r\nSelectedTool=0\r\n" + common, "", "1",
+       {"box\tinfo\t2727\tThis project was made by an older version of the analyser; it is converted.", "format\t3",
+        "0:LangLevel=1"}},
+      {"p/v5.anp", "[Header]\r\nVersionInfo=V5\r\n[Option\\Int]\r\nSelectedTool=4\r\nStrictANSI=2\r\n" + common, "", "1",
+       {"format\t5", "4:LangLevel=2"}},
+      {"p/t2.anp", "[Header]\r\nVersionInfo=V50.10.0.0\r\n[Option\\Int]\r\nSelectedTool=2\r\nWarningLevel=1\r\n" + common,
+       "project set compiler=3 warning=5\n", "1", {"compiler\t3", "warning\t5", "3:Macro="}},
+      {"p/c.cpj",
+       "[BaseSection]\r\nVersion=CppV50L10\r\n[Options]\r\nTarget=0\r\n[Options\\CompOptCcdrive]\r\nLangLevel=1\r\n"
+       "OtherOption0=-cwno\r\nOtherOption1=\r\nOtherOption2=-x\r\n[CSourceFile]\r\nCFileCnt=2\r\n"
+       "[CSourceFile\\CFile0]\r\nCLongName=C:\\p\\a.cpp\r\nZOpt=c\r\n[CSourceFile\\CFile1]\r\nCLongName=C:\\p\\b.c\r\n"
+       "[HSourceFile]\r\nHFileCnt=1\r\n[HSourceFile\\HFile0]\r\nHLongName=C:\\p\\h.h\r\n",
+       "", "0",
+       {"box\tinfo\t2249\tThe project was read, but its compiler options could not be imported.", "compiler\t0",
+        "warning\t3", "source\t1\tC:\\p\\a.cpp", "source\t1\tC:\\p\\b.c", "header\tC:\\p\\h.h", "0:LangLevel=2",
+        "0:OtherOption=-cwno", "0:OtherOptCnt=1"}},
+      {"p/x.txt", "text", "", "-1", {"box\twarning\t2571\tC:\\p\\x.txt\\x0Acannot be opened as a project."}},
+  };
+  for (const Case& c : cases) {
+    put(c.name, c.text);
+    std::string path = std::string("C:\\") + c.name;
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    auto r = probe(c.pre + "project open " + path + "\nproject show\nproject optset 0\nproject optset 3\nproject optset 4\n");
+    std::vector<std::string> lines = after(r.out, "project open " + path);
+    EXPECT_TRUE(has(lines, std::string("import\t") + c.import)) << c.name << "\n" << r.out;
+    for (const std::string& l : after(r.out, "project show")) lines.push_back(l);
+    for (int k : {0, 3, 4})
+      for (const std::string& l : after(r.out, "project optset " + std::to_string(k)))
+        lines.push_back(std::to_string(k) + ":" + l);
+    for (const std::string& l : c.shown) EXPECT_TRUE(has(lines, l)) << c.name << ": " << l << "\n" << r.out;
+  }
+  // The reader wrote the defaults of a missing CPU and the opened path.
+  kzsettings::IniFile f = ini("p/c.cpj");
+  EXPECT_EQ(f.read_string("Options\\OptCommon817", "CpuType"), "QC47710");
+  EXPECT_EQ(f.read_string("Options\\OptCommon817", "Chip"), "KZ500");
+  std::string_view v;
+  EXPECT_FALSE(f.find("KEYCPUPOS", "Cpu", v));
+  kzsettings::IniFile t = ini("p/t0.anp");
+  EXPECT_EQ(t.read_string("Header", "FullPathName"), "C:\\p\\t0.anp");
+  EXPECT_EQ(t.read_string("Header", "OutputDir"), "C:\\p");
+}
+
+}  // namespace
