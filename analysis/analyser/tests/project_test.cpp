@@ -242,3 +242,93 @@ TEST_F(ProjectProbe, OpenedAnalyserAndCheckerProjects) {
 }
 
 }  // namespace
+
+namespace {
+
+class IdeImportProbe : public ProjectProbe {
+ protected:
+  // An IDE project C:\p\x.prj written by the project model, with the
+  // configurations added ("NAME SOURCE" copies SOURCE).
+  void write_ide_project(const std::string& configs) {
+    const std::string root = kztest::env_or_empty("KVTOOL");
+    // The model makes the project's folder itself.
+    fs::remove_all(dir_ / "p");
+    put("model.scr", "ws-create " + (dir_ / "p").string() + " w\nws-new " + (dir_ / "p").string() + " x QC44011 " +
+                         root + "/lib/604/604.csv\nconfig " + configs +
+                         "\nadd src\\a.c\nadd src\\b.cpp\ndeps src\\a.c Debug inc\\h.h\nws-close\n");
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string()};
+    auto r = kztest::run({kztest::aid_path("prjmodel"), "run", "model.scr"}, o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(dir_ / "p/Debug/OPT/x.opc"));
+    ASSERT_TRUE(fs::exists(dir_ / "p/x.dat")) << r.out;
+  }
+};
+
+TEST_F(IdeImportProbe, ProjectWrittenByTheProjectModel) {
+  write_ide_project("Release Debug");
+  put("p/Debug/OPT/x.opc",
+      "-g\r\n-w 1\r\n-O 1\r\n-K NOSCHEDULE\r\n-x f1,f2\r\n-x f3\r\n-D DEBUG\r\n-U DEBUG\r\n-D REL=1\r\n"
+      "-I \"..\\inc\"\r\n-I \"\\abs\"\r\n-cwno\r\n-cpu QC44011\r\n");
+  auto r = probe("answer choose Debug\nproject open C:\\p\\x.prj\nproject show\nproject optset 0\nproject compileopt 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "project open C:\\p\\x.prj"),
+            (std::vector<std::string>{"dialog\t762\tDebug|Release", "import\t1"}));
+  EXPECT_EQ(after(r.out, "project show"),
+            (std::vector<std::string>{"compiler\t0", "warning\t3", "stackcalc\t0", "view\t0", "format\t5",
+                                      "source\t1\tC:\\p\\src\\a.c", "source\t0\tC:\\p\\src\\b.cpp",
+                                      "header\tC:\\p\\inc\\h.h", "cpu\tQC44011",
+                                      "chip\tKZ", "cpumacro\t__CPU_KZ__", "chipindex\t0", "language\t1"}));
+  const auto set = after(r.out, "project optset 0");
+  for (const char* l : {"IncludePath=C:\\inc", "Macro=REL=1", "1.OptSpecifyFunc=f1|f2|f3", "1.OptSpecifyFuncCnt=3",
+                        "1.OptSchedule=0", "DebugInfo=1", "OtherOption=-cwno", "OtherOptCnt=1", "OptimizeLevel=1",
+                        "DefaultOptionFile=1", "StackInfo=0", "SelectedCpu=1", "PredefinedMacros=__COMPILER_CCDRIVE__|__CPU_QC44011__|__CPU_KZ__"})
+    EXPECT_TRUE(has(set, l)) << l << "\n" << r.out;
+  const auto compile = after(r.out, "project compileopt 0");
+  for (const char* l : {"OptimizeLevel=1", "1.OptInlineFunc=1", "1.OptSchedule=0", "OtherOption=-cwno ", "DebugInfo=1"})
+    EXPECT_TRUE(has(compile, l)) << l << "\n" << r.out;
+}
+
+TEST_F(IdeImportProbe, ProjectChoiceCancelled) {
+  write_ide_project("Release Debug\nconfig Third Debug");
+  auto r = probe("answer 2\nproject open C:\\p\\x.prj\nproject show\n");
+  EXPECT_EQ(after(r.out, "project open C:\\p\\x.prj"),
+            (std::vector<std::string>{"dialog\t762\tDebug|Release|Third", "import\t2"}));
+  for (const std::string& l : after(r.out, "project show")) EXPECT_NE(l.rfind("source", 0), 0u) << l;
+}
+
+TEST_F(IdeImportProbe, KzvProjectInADottedFolderAndACheckerProject) {
+  put("my.proj/p.prj",
+      "[Version]\r\nPRJVer=0\r\n[CPUTYPE]\r\nCpuSerise=817\r\nCpuName=QC47652\r\nCsvFile=C:\\my.proj\\cpu.csv\r\n"
+      "[MEMBER]\r\nF0=0 c a.c\r\nF1=1 cc b.cpp\r\nF1-1=- b.h\r\n[DirInfo]\r\nOPT=opt\\\r\n");
+  put("my.proj/cpu.csv", "817,2\r\nQC47610,KZ400\r\nQC47652,KZ450\r\n");
+  put("my.proj/opt/p.opc", "-O 2\r\n-J c\r\n-K NE2\r\n");
+  put("my.proj/p.dat", "$CPUSERIES-817\r\n$0\r\n-Xdof -INF STACK\r\n$end\r\n");
+  put("q/c.cpj",
+      "[BaseSection]\r\nVersion=CppV50L10\r\n[Options]\r\nTarget=1\r\n[CSourceFile]\r\nCFileCnt=1\r\n"
+      "[CSourceFile\\CFile0]\r\nCLongName=C:\\q\\m.c\r\n");
+  put("q/PQCC817CHK.opt", "-D A=1\r\n-DDEBUG\r\n-D ADD=1\r\n-I \"..\\inc\"\r\n-I \"\\abs\"\r\n-IC:\\x\\y\r\n-D\r\n");
+  auto r = probe("project open C:\\my.proj\\p.prj\nproject show\nproject optset 4\nproject compileopt 4\n"
+                 "project open C:\\q\\c.cpj\nproject show\nproject optset 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "project open C:\\my.proj\\p.prj"), (std::vector<std::string>{"import\t1"}));
+  EXPECT_EQ(after(r.out, "project show"),
+            (std::vector<std::string>{"compiler\t4", "warning\t3", "stackcalc\t0", "view\t0", "format\t5",
+                                      "source\t1\tC:\\my.proj\\a.c", "source\t0\tC:\\my.proj\\b.cpp",
+                                      "header\tC:\\my.proj\\b.h", "cpu\tQC47652", "chip\tKZ450",
+                                      "cpumacro\t__CPU_KZ450__", "chipindex\t2", "language\t1"}));
+  const auto set = after(r.out, "project optset 4");
+  for (const char* l : {"DefaultOptionFile=1", "StackInfo=1", "LangLevel=2", "2.OptNe=2", "ChipIndex=2",
+                        "SelectedCpu=5", "OptimizeLevel=2"})
+    EXPECT_TRUE(has(set, l)) << l;
+  EXPECT_TRUE(has(after(r.out, "project compileopt 4"), "2.OptNe=2"));
+
+  EXPECT_EQ(after(r.out, "project open C:\\q\\c.cpj"), (std::vector<std::string>{"import\t1"}));
+  EXPECT_TRUE(has(after(r.out, "project show", 1), "compiler\t4"));
+  const auto checker = after(r.out, "project optset 4", 1);
+  EXPECT_TRUE(has(checker, "IncludePath=C:\\inc|C:\\x\\y")) << r.out;
+  EXPECT_TRUE(has(checker, "Macro=DEBUG|A=1|ADD=1")) << r.out;
+}
+
+}  // namespace
