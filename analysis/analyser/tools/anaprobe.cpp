@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,7 +16,10 @@
 
 #include <sys/stat.h>
 
+#include "kzanalyser/app.h"
 #include "kzanalyser/argument_reports.h"
+#include "kzanalyser/runs.h"
+#include "kzsys/version.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
@@ -272,6 +276,188 @@ struct Probe {
       else return "project set: unknown key or bad value: " + kv;
     }
     app.modified = true;
+    return {};
+  }
+
+  // The application's start-up ("app start"), its histories and runs.
+  AnaApplication application;
+  uint16_t user_language = 0x0409, system_language = 0x0409;
+  std::vector<uint8_t> last_signature;
+
+  static const char* flag(bool b) { return b ? "1" : "0"; }
+
+  std::string app_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "app: a sub-command is needed";
+    if (w[0] == "start") {
+      AnaStartupInput in;
+      const std::string native_root = kzsys::to_native(state.tool_root);
+      const std::string program = native_root + "/bin/anaview";
+      in.program_path = kzsys::from_native(program);
+      in.params.assign(w.begin() + 1, w.end());
+      in.user_language = user_language;
+      in.system_language = system_language;
+      in.current_folder = kzsys::from_native(std::filesystem::current_path().string());
+      kzsys::VersionInfo v;
+      if (kzsys::read_version_info(program, v) && v.present)
+        in.version = std::to_string(v.file_version[0]) + "." + std::to_string(v.file_version[1]) + "." +
+                     std::to_string(v.file_version[2]) + "." + std::to_string(v.file_version[3]);
+      application = AnaApplication{};
+      std::string error;
+      if (!StartAnalyzer(application, in, kzsettings::Registry::user(), prompts, error)) {
+        out({"result", "0"});
+        return {};
+      }
+      const AnaCommandLine& c = application.command_line;
+      out({std::string("switches toolview=") + flag(c.tool_view) + " english=" + flag(c.english) +
+           " d=" + flag(c.d_switch) + " hide=" + flag(c.hide) + " test=" + flag(c.test)});
+      out({"project", c.project_given ? c.project_path : "-"});
+      const AnaLanguage& l = application.language;
+      out({std::string("language ui=") + (l.english_ui ? "en" : "ja") + " japanese-system=" + flag(l.japanese_system) +
+           " english-texts=" + flag(l.english_texts) + " japanese-defaults=" + flag(l.japanese_defaults)});
+      out({"installdir", application.install_dir});
+      out({"toolroot", application.tool_root});
+      for (const auto& [file, created] : application.keyword_results)
+        out({"keyword", GetFileNameFromPath(file), created ? "created" : "kept"});
+      return {};
+    }
+    if (w[0] == "register-types" && w.size() == 1) {
+      for (const std::string& k :
+           RegisterFileTypes(kzsettings::Registry::user(), application, [this](int id) { return text_of(id); }))
+        out({"key", k});
+      return {};
+    }
+    return "app: unknown sub-command or bad arguments: " + w[0];
+  }
+
+  std::string history_verb(const std::vector<std::string>& w) {
+    if (w.size() < 2) return "history: KIND and a sub-command are needed";
+    FindHistory::Kind kind;
+    if (w[0] == "text") kind = FindHistory::kText;
+    else if (w[0] == "type") kind = FindHistory::kType;
+    else if (w[0] == "folder") kind = FindHistory::kFolder;
+    else return "history: unknown kind " + w[0];
+    if (w[1] == "add" && w.size() == 3) {
+      application.histories.Add(kind, w[2]);
+      return {};
+    }
+    int n = 0, size = 0;
+    if (w[1] == "get" && w.size() == 4 && to_int(w[2], n) && to_int(w[3], size) && size >= 0 && size <= 4096) {
+      std::vector<char> buffer(static_cast<size_t>(size) + 1, 'x');
+      const int32_t r = application.histories.Get(kind, n, buffer.data(), size);
+      out({"result", std::to_string(r), size > 0 ? std::string(buffer.data()) : std::string()});
+      return {};
+    }
+    if (w[1] == "list" && w.size() == 2) {
+      for (const std::string& e : application.histories.entries(kind)) out({"entry", e});
+      return {};
+    }
+    return "history: unknown sub-command or bad arguments: " + w[1];
+  }
+
+  AnaRunSetup run_setup() {
+    AnaState base = state;
+    kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
+    for (int k = 0; k < kCompilerKinds; ++k) InitCompilerSet(base, profile, k);
+    std::string include;
+    GetDefaultIncludeFolder(base, include, app.compiler);
+    base.analyser_include = include;
+    AnaRunSetup setup = MakeRunSetup(app, base);
+    setup.show_commands = stack.show_commands;
+    return setup;
+  }
+
+  // Forwards the run's lines; cancels the run at a line holding a text.
+  class RunSink : public AnaMessageSink {
+   public:
+    RunSink(AnaMessageSink& to, std::string cancel_at) : to_(to), cancel_at_(std::move(cancel_at)) {}
+    std::function<void()> cancel;
+    void append_line(const ToolOutputLine& l) override {
+      to_.append_line(l);
+      if (!cancel_at_.empty() && l.text.find(cancel_at_) != std::string::npos && cancel) cancel();
+    }
+
+   private:
+    AnaMessageSink& to_;
+    std::string cancel_at_;
+  };
+
+  std::string run_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "run: analysis or compile is needed";
+    int stop_at = 0;
+    std::string cancel_at;
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (w[i].rfind("stop=", 0) == 0 && to_int(w[i].substr(5), stop_at)) continue;
+      if (w[i].rfind("cancel=", 0) == 0) {
+        cancel_at = w[i].substr(7);
+        continue;
+      }
+      rest.push_back(w[i]);
+    }
+    AnaRunSetup setup = run_setup();
+    RunSink run_sink(sink, cancel_at);
+    int started = 0;
+    std::function<void()> request_stop;
+    AnaRunHooks hooks;
+    hooks.started = [&](const std::vector<std::string>& argv) {
+      std::vector<std::string> f{"run"};
+      f.insert(f.end(), argv.begin(), argv.end());
+      out(f);
+      if (++started == stop_at && request_stop) request_stop();
+    };
+    hooks.database = [](const std::string& db) { out({"database", db}); };
+    if (w[0] == "analysis") {
+      if (rest.empty()) return "run analysis: all, selected or single is needed";
+      if (rest[0] == "selected" && rest.size() == 2) {
+        std::vector<CSourcePathInfo> chosen;
+        for (const std::string& p : split_list(rest[1], ';'))
+          for (const CSourcePathInfo& s : setup.sources)
+            if (EqualNoCaseMb(s.full_path, win(p))) chosen.push_back(s);
+        setup.sources = chosen;
+      } else if (!(rest[0] == "all" && rest.size() == 1) && !(rest[0] == "single" && rest.size() == 3)) {
+        return "run analysis: bad arguments";
+      }
+      AnalysisRun run(setup, run_sink, [this](int id) { return text_of(id); }, hooks);
+      request_stop = [&run] { run.RequestStop(); };
+      run_sink.cancel = [&run] { run.Cancel(); };
+      const bool ok = rest[0] == "single" ? run.StartSingle(CSourcePathInfo(win(rest[1]), -1), win(rest[2]))
+                                          : run.Start();
+      const int r = ok ? run.Wait() : 0;
+      for (const std::string& u : run.unchanged()) out({"unchanged", u});
+      out({"failed", flag(run.tool_failed())});
+      out({"result", std::to_string(r)});
+      return {};
+    }
+    if (w[0] == "compile" && rest.empty()) {
+      CompileRun run(setup, run_sink, prompts, [this](int id) { return text_of(id); }, hooks);
+      request_stop = [&run] { run.RequestStop(); };
+      run_sink.cancel = [&run] { run.Cancel(); };
+      ProjectFolderCompileOptions options(app.folder, setup.kind);
+      const bool ok = run.Start(options);
+      if (ok) run.Wait();
+      out({"failed", flag(run.tool_failed())});
+      out({"result", flag(ok)});
+      return {};
+    }
+    return "run: unknown kind or bad arguments: " + w[0];
+  }
+
+  std::string signature_verb(const std::vector<std::string>& w) {
+    const std::vector<uint8_t> s = BuildSettingsSignature(run_setup());
+    if (w.empty()) {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string h;
+      for (uint8_t b : s) {
+        h += hex[b >> 4];
+        h += hex[b & 15];
+      }
+      out({"signature", h});
+    } else if (w.size() == 1 && w[0] == "diff") {
+      out({"differ", flag(SignaturesDiffer(last_signature, s))});
+    } else {
+      return "signature: bad arguments";
+    }
+    last_signature = s;
     return {};
   }
 
@@ -656,6 +842,10 @@ struct Probe {
     }
     if (verb == "settings" && need(1)) return settings_verb(w);
     if (verb == "project") return project_verb(w);
+    if (verb == "app") return app_verb(w);
+    if (verb == "history") return history_verb(w);
+    if (verb == "run") return run_verb(w);
+    if (verb == "signature") return signature_verb(w);
     if (verb == "answer" && w.size() == 2 && (w[0] == "choose" || w[0] == "file")) {
       (w[0] == "choose" ? project_prompts.choose : project_prompts.file) = w[1];
       return {};
@@ -1023,6 +1213,8 @@ int main(int argc, char** argv) {
   probe.state.english_texts = !ui_ja;
   probe.state.japanese_defaults = ui_ja && sys_ja;
   probe.app.japanese_environment = ui_ja && sys_ja;
+  probe.user_language = ui_ja ? 0x0411 : 0x0409;
+  probe.system_language = sys_ja ? 0x0411 : 0x0409;
   probe.app.tool_root = probe.state.tool_root;
   probe.app.registry = &kzsettings::Registry::user();
   probe.app.text = [&probe](int id) { return probe.text_of(id); };

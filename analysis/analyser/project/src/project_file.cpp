@@ -175,6 +175,7 @@ int NewAnalyzerProject(AnaProjectApp& app, const std::string& path, AnaProjectUi
   }
   app.current_set = app.project.compiler;
   app.message_language = app.project.sets[app.current_set].Language;
+  BuildPredefinedMacros(app, app.project.sets[app.current_set], app.current_set);
   return SaveAnalyzerProject(app, ui);
 }
 

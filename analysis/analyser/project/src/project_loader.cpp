@@ -224,6 +224,7 @@ int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& 
     if (k == 3) set.LangLevel = 2;
   }
   take_chip_of(app, k);
+  BuildPredefinedMacros(app, set, k);
   app.current_set = k;
   return 1;
 }
@@ -386,6 +387,7 @@ void SelectCompiler(AnaProjectApp& app, int kind) {
   app.project.compiler = app.compiler = kind;
   app.current_set = kind;
   take_chip_of(app, kind);
+  BuildPredefinedMacros(app, app.project.sets[kind], kind);
   app.message_language = app.project.sets[kind].Language;
 }
 
@@ -399,6 +401,7 @@ void SelectCpu(AnaProjectApp& app, const std::string& cpu) {
     set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
   }
   app.cpu_name = cpu;
+  BuildPredefinedMacros(app, set, app.current_set);
 }
 
 int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {
