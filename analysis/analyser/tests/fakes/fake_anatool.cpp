@@ -7,7 +7,8 @@
 // source's database FOLDER/BASE.q. The source chooses what else happens:
 // one whose path holds $FAKE_ANATOOL_FAIL ends with status 3 after its
 // output; one holding $FAKE_ANATOOL_KEEP leaves its database alone; one
-// holding $FAKE_ANATOOL_BLOCK prints "blocking" and waits until it is
+// holding $FAKE_ANATOOL_BLOCK prints a line "blocking" (and a message line,
+// so that the line is complete for the reader) and waits until it is
 // ended.
 #include <fcntl.h>
 #include <signal.h>
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   }
   const std::string source = argc > 1 ? argv[argc - 1] : "";
   if (holds(source, "FAKE_ANATOOL_BLOCK")) {
-    std::printf("blocking\n");
+    std::printf("blocking\n*** waiting(0) I0001C: to be ended\n");
     std::fflush(stdout);
     for (;;) ::pause();
   }
