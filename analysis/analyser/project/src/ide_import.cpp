@@ -4,6 +4,7 @@
 // .dat files.
 #include <algorithm>
 #include <sstream>
+#include <unordered_set>
 
 #include "kzanalyser/anp_file.h"
 #include "kzanalyser/globals.h"
@@ -44,13 +45,27 @@ int kind_of_letter(const std::string& l) {
   return 5;
 }
 
-bool source_conflict(const AnaProjectApp& app, const CSourcePathInfo& rec) {
-  for (const CSourcePathInfo& m : app.all_files) {
-    if (EqualNoCaseMb(m.full_path, rec.full_path)) return true;
-    if ((m.kind == 0 || m.kind == 1 || m.kind == 5) && EqualNoCaseMb(m.base_name, rec.base_name)) return true;
+// The full paths and base names of the members taken so far (folded), so
+// that a conflict is found without walking the list for every member.
+class MemberIndex {
+ public:
+  static std::string folded(const std::string& s) {
+    std::string f = s;
+    for (char& c : f) c = FoldAscii(c);
+    return f;
   }
-  return false;
-}
+  // True when the path is there already or another source has its base name.
+  bool conflict(const CSourcePathInfo& rec) const {
+    return paths_.count(folded(rec.full_path)) != 0 || bases_.count(folded(rec.base_name)) != 0;
+  }
+  void add(const CSourcePathInfo& rec) {
+    paths_.insert(folded(rec.full_path));
+    if (rec.kind == 0 || rec.kind == 1 || rec.kind == 5) bases_.insert(folded(rec.base_name));
+  }
+
+ private:
+  std::unordered_set<std::string> paths_, bases_;
+};
 
 void default_cpu(AnaProjectApp& app, int family, std::string& cpu) {
   if (family == 4) {
@@ -223,6 +238,14 @@ int ImportIdeProjectFile(AnaProjectApp& app, const kzsettings::IniFile& ini, Ana
   // Members.
   const std::string member = "MEMBER" + suffix;
   std::vector<std::string> conflicts;
+  MemberIndex members;
+  for (const CSourcePathInfo& m : app.all_files) members.add(m);
+  std::unordered_set<std::string> headers;  // the header list, folded ('/' read as '\\')
+  for (std::string h : p.headers) {
+    for (char& c : h)
+      if (c == '/') c = '\\';
+    headers.insert(MemberIndex::folded(h));
+  }
   auto take = [&](const std::string& letter, std::string path) {
     const int kind = kind_of_letter(letter);
     if (!IsExistingFile(path) && !is_absolute(path)) {
@@ -234,11 +257,15 @@ int ImportIdeProjectFile(AnaProjectApp& app, const kzsettings::IniFile& ini, Ana
     NormalizePath(path);
     if (kind == -2) return;
     if (kind == 2) {
-      if (FindPathInList(p.headers, path, false) < 0) AddHeader(app, path);
+      if (headers.insert(MemberIndex::folded(path)).second) {
+        AddHeader(app, path);
+        members.add(app.all_files.back());
+      }
       return;
     }
     CSourcePathInfo rec(path, kind);
-    if (source_conflict(app, rec)) conflicts.push_back(path);
+    if (members.conflict(rec)) conflicts.push_back(path);
+    members.add(rec);
     AddSource(app, path, kind);
   };
   bool end = false;
