@@ -332,3 +332,19 @@ TEST_F(IdeImportProbe, KzvProjectInADottedFolderAndACheckerProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectProbe, ModifiedProjectSavedOnlyWhenTheUserSaysSo) {
+  auto r = probe(
+      "project new C:\\p\\m.anp\nproject set warning=4\nanswer 7\nproject open C:\\p\\m.anp\nproject show\n"
+      "project set warning=5\nproject open C:\\p\\m.anp\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string box = "box\tquestion\t2214\tThe project has been changed. Do you want to save it?";
+  EXPECT_EQ(after(r.out, "project open C:\\p\\m.anp"), (std::vector<std::string>{box, "import\t1"}));
+  EXPECT_TRUE(has(after(r.out, "project show"), "warning\t2"));
+  EXPECT_EQ(after(r.out, "project open C:\\p\\m.anp", 1), (std::vector<std::string>{box, "import\t1"}));
+  EXPECT_TRUE(has(after(r.out, "project show", 1), "warning\t5"));
+}
+
+}  // namespace

@@ -160,7 +160,14 @@ int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui) {
   return 1;
 }
 
+int AskToSaveModified(AnaProjectApp& app, AnaProjectUi& ui) {
+  if (!app.modified || app.project.project_file.empty()) return 1;
+  if (ui.Box(0x20, kMsgSaveModified, TextOf(app, kMsgSaveModified)) != 6) return 1;
+  return SaveAnalyzerProject(app, ui);
+}
+
 int NewAnalyzerProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {
+  AskToSaveModified(app, ui);
   ResetProject(app);
   app.project.project_file = path;
   const size_t bs = path.rfind('\\');

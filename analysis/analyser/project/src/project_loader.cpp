@@ -431,6 +431,7 @@ int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& 
 }
 
 int OpenProjectCommand(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {
+  AskToSaveModified(app, ui);
   const int r = ImportIdeProject(app, path, ui);
   if (r == -1) ui.Box(0x30, kMsgNotAProject, TextWith(app, kMsgNotAProject, path));
   else if (r == 0) ui.Box(0x40, kMsgImportOptionsMissing, TextOf(app, kMsgImportOptionsMissing));

@@ -96,13 +96,16 @@ void WriteAnalyzerProject(AnaProjectApp& app, AnpWriter& out);
 // Write the project and the three option sets; a format-3 project asks
 // 2728 first (No: 2715, nothing written, 0). 1 when written.
 int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui);
-// The new-project command: the project file path (folder, name, ".anp"),
+// A modified project: message 2214 (Yes/No), Yes saves it. 1 unless the
+// save failed.
+int AskToSaveModified(AnaProjectApp& app, AnaProjectUi& ui);
+// The new-project command (after AskToSaveModified): the project file path (folder, name, ".anp"),
 // the option sets loaded from it (defaults when it does not exist), the
 // compile options recreated, the project saved.
 int NewAnalyzerProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui);
 // -1, 0, 1 or 2 (see the import command).
 int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui);
-// The import or open command: ImportIdeProject, then message 2571 for -1,
+// The import or open command: AskToSaveModified, ImportIdeProject, then message 2571 for -1,
 // 2249 for 0; the compile options recreated; for a ".prj" with options
 // imported, the copies of 30.211. Its result.
 int OpenProjectCommand(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui);
