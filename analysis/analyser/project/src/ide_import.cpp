@@ -223,13 +223,7 @@ int ImportIdeProjectFile(AnaProjectApp& app, const kzsettings::IniFile& ini, Ana
   }
   CompilerOptionSet& set = p.sets[p.compiler];
   set.ChipIndex = app.chip_index;
-  auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
-  if (it == set.CpuList.end()) {
-    set.CpuList.insert(set.CpuList.begin(), cpu);
-    set.SelectedCpu = 0;
-  } else {
-    set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
-  }
+  set.SelectedCpu = SelectCpuInList(set, cpu);
   app.cpu_name = cpu;
   p.warning_level = 3;
   p.stackcalc = 0;

@@ -4,6 +4,7 @@
 // of an imported set into them.
 #include "kzanalyser/option_sets.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "kzanalyser/anp_file.h"
@@ -319,7 +320,12 @@ void copy_inline(const OptimizeLevelGroup& g, CompileLevelData& l, int level) {
 
 }  // namespace
 
-void ApplyImportedOptionsCcdrive(const CompilerOptionSet& s, CompileOptionData& t) {
+namespace {
+
+// The copy of 30.211's rule: the KZ-V compiler takes no addressing or
+// parameter fields, its static-data alignment as a value, and its own
+// group fields.
+void apply_imported(const CompilerOptionSet& s, CompileOptionData& t, bool kzv) {
   copy_main(s, t);
   const int level = s.OptimizeLevel;
   if (level >= 0 && level < kOptGroups) {
@@ -331,39 +337,41 @@ void ApplyImportedOptionsCcdrive(const CompilerOptionSet& s, CompileOptionData& 
       l.OptAlias = flag(g.OptAlias);
       l.OptUnRoll = flag(g.OptUnRoll);
       l.OptInlineStdFunc = flag(g.OptInlineStdFunc);
+      if (kzv) {
+        l.OptGs = flag(g.OptGs);
+        l.OptPredicate = flag(g.OptPredicate);
+        l.OptSwpl = flag(g.OptSwpl);
+        l.OptNe = g.OptNe < 0 ? 0 : g.OptNe <= 1 ? 1 : 2;
+      }
     }
     l.OptFloating = flag(g.OptFloating);
-    l.OptStaticData = flag(g.OptStaticData);
-    l.OptCodeAddress = flag(g.OptCodeAddress);
-    l.OptDataAddress = flag(g.OptDataAddress);
-    l.OptParam = flag(g.OptParam);
     l.OptSchedule = flag(g.OptSchedule);
+    if (kzv) {
+      if (g.OptStaticData >= 0) l.OptStaticData = g.OptStaticData;
+    } else {
+      l.OptStaticData = flag(g.OptStaticData);
+      l.OptCodeAddress = flag(g.OptCodeAddress);
+      l.OptDataAddress = flag(g.OptDataAddress);
+      l.OptParam = flag(g.OptParam);
+    }
   }
   copy_output(s, t);
 }
 
-void ApplyImportedOptionsCcdrive817(const CompilerOptionSet& s, CompileOptionData& t) {
-  copy_main(s, t);
-  const int level = s.OptimizeLevel;
-  if (level >= 0 && level < kOptGroups) {
-    const OptimizeLevelGroup& g = s.groups[level];
-    CompileLevelData& l = t.levels[level];
-    if (level != 0) {
-      copy_inline(g, l, level);
-      l.OptEopt = flag(g.OptEopt);
-      l.OptAlias = flag(g.OptAlias);
-      l.OptUnRoll = flag(g.OptUnRoll);
-      l.OptInlineStdFunc = flag(g.OptInlineStdFunc);
-      l.OptGs = flag(g.OptGs);
-      l.OptPredicate = flag(g.OptPredicate);
-      l.OptSwpl = flag(g.OptSwpl);
-      l.OptNe = g.OptNe < 0 ? 0 : g.OptNe <= 1 ? 1 : 2;
-    }
-    l.OptFloating = flag(g.OptFloating);
-    if (g.OptStaticData >= 0) l.OptStaticData = g.OptStaticData;
-    l.OptSchedule = flag(g.OptSchedule);
+}  // namespace
+
+void ApplyImportedOptionsCcdrive(const CompilerOptionSet& s, CompileOptionData& t) { apply_imported(s, t, false); }
+
+void ApplyImportedOptionsCcdrive817(const CompilerOptionSet& s, CompileOptionData& t) { apply_imported(s, t, true); }
+
+int32_t SelectCpuInList(CompilerOptionSet& set, const std::string& cpu, bool* added) {
+  auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
+  if (added) *added = it == set.CpuList.end();
+  if (it == set.CpuList.end()) {
+    set.CpuList.insert(set.CpuList.begin(), cpu);
+    return 0;
   }
-  copy_output(s, t);
+  return static_cast<int32_t>(it - set.CpuList.begin());
 }
 
 CompileOptionData CompileOptionsFromSet(const CompilerOptionSet& s) {

@@ -71,14 +71,8 @@ void load_stored_sets(AnaProjectApp& app, kzsettings::IniFile& ini, bool checker
     LoadOptionSet(set, d.kind, ini, ctx);
     added[d.kind] = false;
     if (!cpu.empty()) {
-      auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
-      if (it == set.CpuList.end()) {
-        set.CpuList.insert(set.CpuList.begin(), cpu);
-        added[d.kind] = true;
-        if (checker) set.SelectedCpu = 0;
-      } else if (checker) {
-        set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
-      }
+      const int32_t at = SelectCpuInList(set, cpu, &added[d.kind]);
+      if (checker) set.SelectedCpu = at;
     }
     if (d.kind == 3) {
       set.ChipIndex = 0;
@@ -393,13 +387,7 @@ void SelectCompiler(AnaProjectApp& app, int kind) {
 
 void SelectCpu(AnaProjectApp& app, const std::string& cpu) {
   CompilerOptionSet& set = app.project.sets[app.current_set];
-  auto it = std::find(set.CpuList.begin(), set.CpuList.end(), cpu);
-  if (it == set.CpuList.end()) {
-    set.CpuList.insert(set.CpuList.begin(), cpu);
-    set.SelectedCpu = 0;
-  } else {
-    set.SelectedCpu = static_cast<int32_t>(it - set.CpuList.begin());
-  }
+  set.SelectedCpu = SelectCpuInList(set, cpu);
   app.cpu_name = cpu;
   BuildPredefinedMacros(app, set, app.current_set);
 }

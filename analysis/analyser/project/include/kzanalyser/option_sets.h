@@ -63,6 +63,9 @@ struct CompilerOptionSet {
 // and "QC44027", "QC44011"; KZ-V the five chips and the 13 CPUs (KZ500,
 // QC47710 selected).
 void InitCpuLists(CompilerOptionSet& set, int kind);
+// The position of the CPU in the set's list, put at its head (0) when it
+// is not there (added then set).
+int32_t SelectCpuInList(CompilerOptionSet& set, const std::string& cpu, bool* added = nullptr);
 // The 13 KZ-V CPUs, in their fixed order.
 const std::vector<std::string>& KzvCpuNames();
 // The five KZ-V chips "KZ400" ... "KZ550".
