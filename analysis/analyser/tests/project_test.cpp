@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "kzsettings/ini.h"
+#include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -345,6 +346,52 @@ TEST_F(ProjectProbe, ModifiedProjectSavedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(has(after(r.out, "project show"), "warning\t2"));
   EXPECT_EQ(after(r.out, "project open C:\\p\\m.anp", 1), (std::vector<std::string>{box, "import\t1"}));
   EXPECT_TRUE(has(after(r.out, "project show", 1), "warning\t5"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IdeImportProbe, CpuInformationFileFoundOrNot) {
+  put("cpu/604.csv", "604,2\r\nQC44011,KZ80\r\nQC44027,KZ\r\n");
+  const std::string prj =
+      "[Version]\r\nPRJVer=0\r\n[CPUTYPE]\r\nCpuSerise=604\r\nCpuName=%CPU%\r\nCsvFile=lib\\none.csv\r\n"
+      "[MEMBER]\r\nF0=0 c a.c\r\n";
+  struct Case {
+    const char* cpu;
+    bool registry;             // the IDE's settings name the file
+    const char* answer_file;   // the file dialog's choice ("" none)
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"QC44011", true, "", {"chip\tKZ80", "chipindex\t1", "cpu\tQC44011"}},
+      {"QC44011", false, "cpu/604.csv",
+       {"box\twarning\t2868\tThe CPU information file of the project was not found. Do you want to choose it?",
+        "filedialog\tCPU information files (*.csv)|*.csv|All files (*.*)|*.*||", "chip\tKZ80"}},
+      {"QC44011", false, "", {"filedialog\tCPU information files (*.csv)|*.csv|All files (*.*)|*.*||", "chip\tKZ",
+                              "cpu\tQC44027"}},
+      {"QX1", true, "",
+       {"box\twarning\t2870\tThe CPU of the project is not in the CPU information file; the default CPU is used.",
+        "cpu\tQC44027", "chip\tKZ"}},
+      {"", true, "", {"box\twarning\t2872\tThe project names no CPU; the default CPU is used.", "cpu\tQC44027"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "registry");
+    if (c.registry) {
+      kzsettings::Registry reg((dir_ / "registry").string());
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\Manager",
+                        "csvfile", kzsettings::Value::sz("C:\\cpu\\604.csv")),
+                kzsettings::Status::ok);
+    }
+    std::string text = prj;
+    text.replace(text.find("%CPU%"), 5, c.cpu);
+    put("i/p.prj", text);
+    const std::string answer = *c.answer_file ? "answer file " + (dir_ / c.answer_file).string() + "\n" : "";
+    auto r = probe(answer + "project open C:\\i\\p.prj\nproject show\n");
+    std::vector<std::string> lines = after(r.out, "project open C:\\i\\p.prj");
+    for (const std::string& l : after(r.out, "project show")) lines.push_back(l);
+    for (const std::string& l : c.lines) EXPECT_TRUE(has(lines, l)) << c.cpu << " " << l << "\n" << r.out;
+  }
 }
 
 }  // namespace

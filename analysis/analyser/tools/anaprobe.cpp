@@ -143,8 +143,9 @@ class PrintSink : public AnaMessageSink {
   void append_line(const ToolOutputLine& l) override { out({"message", std::to_string(l.jump), l.text}); }
 };
 
+// The icon of a box kind (its buttons in the low bits aside).
 const char* box_kind(int kind) {
-  switch (kind) {
+  switch (kind & 0xF0) {
     case 0x10: return "error";
     case 0x30: return "warning";
     case 0x40: return "info";
