@@ -395,3 +395,25 @@ TEST_F(IdeImportProbe, CpuInformationFileFoundOrNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectProbe, OlderFormatSavedAfterTheQuestion) {
+  put("p/old.anp", "[Header]\r\nVersionInfo=V3.10\r\n[Option\\Int]\r\nSelectedTool=0\r\n");
+  const std::string before = read("p/old.anp");
+  auto r = probe("project open C:\\p\\old.anp\nanswer 7\nproject save\nproject save\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "project save"),
+            (std::vector<std::string>{
+                "box\tquestion\t2728\tThe project is in an older format. Save it in the current format?",
+                "box\tinfo\t2715\tSave the project under another name with Save As.", "result\t0"}));
+  EXPECT_EQ(after(r.out, "project save", 1),
+            (std::vector<std::string>{
+                "box\tquestion\t2728\tThe project is in an older format. Save it in the current format?",
+                "result\t1"}));
+  EXPECT_TRUE(has(after(r.out, "project show"), "format\t5"));
+  EXPECT_NE(read("p/old.anp"), before);
+  EXPECT_EQ(ini("p/old.anp").read_string("Header", "VersionInfo"), "V50.10.0.0");
+}
+
+}  // namespace

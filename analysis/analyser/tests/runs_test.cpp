@@ -198,4 +198,21 @@ TEST_F(RunProbe, SignatureFollowsTheSettings) {
       << r.out;
 }
 
+TEST_F(RunProbe, SignatureFileOfTheTestMode) {
+  auto r = probe(project_ + "signature\nsignature write sig.\n", {"TMPDIR=" + dir_.string()});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has_line(r.out, "result\t1"));
+  const std::string bytes = kztest::read_file(dir_ / "sig.tm1");
+  static const char hex[] = "0123456789ABCDEF";
+  std::string h;
+  for (unsigned char b : bytes) {
+    h += hex[b >> 4];
+    h += hex[b & 15];
+  }
+  EXPECT_TRUE(has_line(r.out, "signature\t" + h)) << r.out;
+  r = probe(project_ + "signature write sig\n", {"TMPDIR=" + (dir_ / "none").string()});
+  EXPECT_TRUE(has_line(r.out, "result\t0")) << r.out;
+  EXPECT_NE(r.out.find("box\twarning"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -455,6 +455,8 @@ struct Probe {
       out({"signature", h});
     } else if (w.size() == 1 && w[0] == "diff") {
       out({"differ", flag(SignaturesDiffer(last_signature, s))});
+    } else if (w.size() == 2 && w[0] == "write") {
+      out({"result", std::to_string(WriteSignatureFile(s, w[1], prompts, [this](int id) { return text_of(id); }))});
     } else {
       return "signature: bad arguments";
     }

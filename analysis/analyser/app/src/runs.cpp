@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 #include "kzanalyser/compiler.h"
@@ -463,6 +464,23 @@ std::vector<uint8_t> BuildSettingsSignature(const AnaRunSetup& setup) {
   for (const std::string* part : std::initializer_list<const std::string*>{&options, &includes, &macros, &sources})
     b.insert(b.end(), part->begin(), part->end());
   return b;
+}
+
+int WriteSignatureFile(const std::vector<uint8_t>& signature, const std::string& name, AnaPrompts& prompts,
+                       const std::function<std::string(int)>& text) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  std::string base = name;
+  while (!base.empty() && base.back() == '.') base.pop_back();
+  const std::string path = folder + base + ".tm1";
+  errno = 0;
+  if (base.empty() || base.find('/') != std::string::npos ||
+      !kzsys::write_file_atomic(path, std::string(signature.begin(), signature.end()))) {
+    ReportFileException(errno == ENOENT ? 2 : errno == EACCES ? 5 : 1, kzsys::from_native(path), prompts, text);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace kzanalyser

@@ -184,6 +184,11 @@ class CompileRun {
 
 // The settings signature (little-endian layout of the analyser's rule).
 std::vector<uint8_t> BuildSettingsSignature(const AnaRunSetup& setup);
+// Test mode: the signature into the temporary folder ($TMPDIR, else /tmp)
+// as NAME (a trailing "." dropped) and ".tm1"; 1 when written, else 0
+// after the file-error box.
+int WriteSignatureFile(const std::vector<uint8_t>& signature, const std::string& name, AnaPrompts& prompts,
+                       const std::function<std::string(int)>& text);
 inline bool SignaturesDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) { return a != b; }
 
 }  // namespace kzanalyser
