@@ -10,6 +10,7 @@
 
 #include "kzsettings/ini.h"
 #include "kzsettings/registry.h"
+#include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,8 @@ class ProjectProbe : public ::testing::Test {
     put("script.txt", script);
     kztest::RunOptions o;
     o.cwd = dir_;
-    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string()};
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(),
+             drives_ ? "KZSUITE_DRIVES=C=" + dir_.string() : std::string("KZSUITE_DRIVES")};
     std::vector<std::string> argv{kztest::aid_path("anaprobe")};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back("script.txt");
@@ -62,6 +64,7 @@ class ProjectProbe : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
   }
   fs::path dir_;
+  bool drives_ = true;  // the drive C stands for dir_
 };
 
 TEST_F(ProjectProbe, NewProjectSavesTheDefaults) {
@@ -414,6 +417,22 @@ TEST_F(ProjectProbe, OlderFormatSavedAfterTheQuestion) {
   EXPECT_TRUE(has(after(r.out, "project show"), "format\t5"));
   EXPECT_NE(read("p/old.anp"), before);
   EXPECT_EQ(ini("p/old.anp").read_string("Header", "VersionInfo"), "V50.10.0.0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectProbe, IncludeFoldersOfAProjectOnTheNativeRoot) {
+  // Without a drive the project's folder is the Windows form of a native
+  // path; its relative include folders resolve the same way.
+  put("n/c.cpj", "[BaseSection]\r\nVersion=CppV50L10\r\n[Options]\r\nTarget=0\r\n");
+  put("n/PCCDRIVECHK.opt", "-I \"..\\inc\"\r\n-I \".\\sub\\..\\h\"\r\n");
+  drives_ = false;
+  const std::string folder = kzsys::from_native((dir_ / "n").string());
+  const std::string parent = kzsys::from_native(dir_.string());
+  auto r = probe("project open " + (dir_ / "n/c.cpj").string() + "\nproject optset 0\n");
+  EXPECT_TRUE(has(after(r.out, "project optset 0"), "IncludePath=" + parent + "\\inc|" + folder + "\\h")) << r.out;
 }
 
 }  // namespace
