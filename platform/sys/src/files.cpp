@@ -368,24 +368,36 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
 
 std::string NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) return path;
-  std::string done = path[0] == '/' ? "/" : "";
-  size_t i = path[0] == '/' ? 1 : 0;
-  // The last component that is not empty decides which folder is listed.
+  // The last component that is not empty decides which folder is listed;
+  // the folders before it are matched once for every path that shares them.
   size_t end = path.size();
-  while (end > i && path[end - 1] == '/') --end;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    const std::string part = path.substr(i, j - i);
-    if (!part.empty()) {
-      const std::string on_disk = component(done, part, j >= end);
-      if (on_disk.empty()) return path;
-      done += on_disk;
+  while (end > 0 && path[end - 1] == '/') --end;
+  const size_t start = path[0] == '/' ? 1 : 0;
+  if (end <= start) return path;
+  const size_t cut = path.rfind('/', end - 1);
+  const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
+  const std::string lead_text = path.substr(0, last);
+  auto [at, made] = leads_.try_emplace(lead_text);
+  if (made) {
+    std::string done = start ? "/" : "";
+    for (size_t i = start; i < last;) {
+      const size_t j = path.find('/', i);
+      const std::string part = path.substr(i, j - i);
+      if (!part.empty()) {
+        const std::string on_disk = component(done, part, false);
+        if (on_disk.empty()) break;
+        done += on_disk;
+      }
+      done += '/';
+      i = j + 1;
+      if (i >= last) at->second = done;
     }
-    if (j < path.size()) done += '/';
-    i = j + 1;
+    if (last == start) at->second = done;
   }
-  return done;
+  if (!at->second) return path;
+  const std::string on_disk = component(*at->second, path.substr(last, end - last), true);
+  if (on_disk.empty()) return path;
+  return *at->second + on_disk + path.substr(end);
 }
 
 }  // namespace kzsys

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -144,6 +145,9 @@ class NameCaseMatcher {
 
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> folders_;  // done + part of a leading folder: the match
+  // The leading folders of a path as written: as they are on the disk
+  // (ending with "/"), or absent when one of them is not found.
+  std::unordered_map<std::string, std::optional<std::string>> leads_;
 };
 
 }  // namespace kzsys
