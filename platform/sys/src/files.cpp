@@ -359,7 +359,11 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
     auto f = l.folded.find(lower_ascii(part));
     return at->second = f == l.folded.end() ? std::string() : f->second;
   }
-  const Listing& l = listing(done);
+  if (!last_listing_ || last_dir_ != done) {
+    last_dir_ = done;
+    last_listing_ = &listing(done);
+  }
+  const Listing& l = *last_listing_;
   if (!l.listed) return ::access((done + part).c_str(), F_OK) == 0 ? part : std::string();
   if (l.names.count(part)) return part;
   auto f = l.folded.find(lower_ascii(part));
@@ -376,7 +380,19 @@ std::string NameCaseMatcher::match(const std::string& path) {
   if (end <= start) return path;
   const size_t cut = path.rfind('/', end - 1);
   const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
-  const std::string lead_text = path.substr(0, last);
+  if (!last_lead_match_ || last_lead_.size() != last || path.compare(0, last, last_lead_) != 0) {
+    last_lead_.assign(path, 0, last);
+    last_lead_match_ = &lead_match(last_lead_, start, last, path);
+  }
+  const std::optional<std::string>& lead = *last_lead_match_;
+  if (!lead) return path;
+  const std::string on_disk = component(*lead, path.substr(last, end - last), true);
+  if (on_disk.empty()) return path;
+  return *lead + on_disk + path.substr(end);
+}
+
+const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string& lead_text, size_t start, size_t last,
+                                                              const std::string& path) {
   auto [at, made] = leads_.try_emplace(lead_text);
   if (made) {
     std::string done = start ? "/" : "";
@@ -394,10 +410,7 @@ std::string NameCaseMatcher::match(const std::string& path) {
     }
     if (last == start) at->second = done;
   }
-  if (!at->second) return path;
-  const std::string on_disk = component(*at->second, path.substr(last, end - last), true);
-  if (on_disk.empty()) return path;
-  return *at->second + on_disk + path.substr(end);
+  return at->second;
 }
 
 }  // namespace kzsys

@@ -477,7 +477,8 @@ int CPrjProject::ConvertToMultiConfig() {
 // Members.
 
 int CPrjProject::HashMemberName(const std::string& path) {
-  return static_cast<int>(kzsys::string_hash(lower(MemberBaseName(path))) % static_cast<uint32_t>(kBuckets));
+  // The hash folds ASCII case itself, as EqualNoCase compares.
+  return static_cast<int>(kzsys::string_hash(MemberBaseName(path)) % static_cast<uint32_t>(kBuckets));
 }
 
 CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
@@ -581,8 +582,10 @@ CPrjFileItem* CPrjProject::FindMember(const std::string& text, ListPos* pos, int
   if (index == -1) index = HashMemberName(text);
   Bucket* b;
   if (memberBuckets.GetBucket(index, b) != 1) return nullptr;
-  const std::string name = name_ext(text);
-  const std::string base = MemberBaseName(text);
+  // The name and base name only where they are compared.
+  const bool by_name = full_path != 1 || (clash && configurationMode == 1);
+  const std::string name = by_name ? name_ext(text) : std::string();
+  const std::string base = by_name ? MemberBaseName(text) : std::string();
   for (auto p = b->GetHeadPosition(); p; p = p->next) {
     if (pos) *pos = p;
     CPrjFileItem* m = p->value;

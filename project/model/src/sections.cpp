@@ -2,6 +2,7 @@
 // sections, and the two drivers that write and read them together.
 #include "kzprj/sections.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,6 +23,13 @@ const char kVersion[] = "Version";
 
 
 std::string fmt(const char* f, int a) {
+  // "F%d" is read once per line of every member section: no format parse.
+  if (f[0] && f[1] == '%' && f[2] == 'd' && !f[3]) {
+    char b[16];
+    b[0] = f[0];
+    const auto r = std::to_chars(b + 1, b + sizeof b, a);
+    return std::string(b, r.ptr);
+  }
   char b[32];
   std::snprintf(b, sizeof b, f, a);
   return b;
