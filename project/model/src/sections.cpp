@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "kzopt/paths.h"
@@ -23,12 +24,13 @@ const char kVersion[] = "Version";
 
 
 std::string fmt(const char* f, int a) {
-  // "F%d" is read once per line of every member section: no format parse.
-  if (f[0] && f[1] == '%' && f[2] == 'd' && !f[3]) {
+  // "F%d" and "F%d-" are read once per line of every member section: no
+  // format parse.
+  if (f[0] && f[1] == '%' && f[2] == 'd' && !std::strchr(f + 3, '%')) {
     char b[16];
     b[0] = f[0];
     const auto r = std::to_chars(b + 1, b + sizeof b, a);
-    return std::string(b, r.ptr);
+    return std::string(b, r.ptr) + (f + 3);
   }
   char b[32];
   std::snprintf(b, sizeof b, f, a);
