@@ -10,14 +10,12 @@
 //   - the file property sheet for 1,000 selected members opening (target:
 //     under 0.5 s);
 // and peak memory. The workspaces are made by the prjmodel aid.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -40,19 +38,13 @@
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
+#include "../prjwin/host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kProjects = 30, kConfigs = 4, kSources = 10, kQueue = 100, kSelected = 1000, kRounds = 3;
-const std::string kRoot = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-
-long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 bool run_model(const fs::path& script) {
   const std::string cmd = std::string(KZ_AIDS) + "/prjmodel run " + script.string() + " > /dev/null";
@@ -98,22 +90,6 @@ bool make_members_workspace(const fs::path& dir) {
   s << "save\nws-write\nws-close\n";
   s.close();
   return run_model(dir / "m.scr");
-}
-
-QTreeWidget* find_tree() {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* t = qobject_cast<QTreeWidget*>(w); t && t->objectName() == QLatin1String("6800")) return t;
-  return nullptr;
-}
-
-void click(QTreeWidget* t, QTreeWidgetItem* i, Qt::KeyboardModifiers m) {
-  t->scrollToItem(i);
-  const QRect r = t->visualItemRect(i);
-  const QPoint at(r.left() + t->iconSize().width() + 8, r.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &release);
 }
 
 void press(QWidget* root, int id) {
@@ -282,23 +258,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, kRoot + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path})) {
-    std::fprintf(stderr, "prjdlg_bench: the host did not start\n");
-    return 1;
-  }
-  QApplication::processEvents();
+  auto app = prjbench::start_host(reg, "prjdlg_bench");
+  if (!app) return 1;
   Shell shell{*app};
   YesBoxes yes;
   int failures = 0;
@@ -350,7 +311,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "prjdlg_bench: the member workspace did not open\n");
     return 1;
   }
-  if (QTreeWidget* tree = find_tree()) {
+  if (QTreeWidget* tree = prjbench::find_project_tree()) {
     tree->expandAll();
     QApplication::processEvents();
     std::vector<QTreeWidgetItem*> members;
@@ -360,8 +321,8 @@ int main(int argc, char** argv) {
     if (listed == kSelected) {
       tree->setFocus();
       for (int r = 0; r < kRounds; ++r) {
-        click(tree, members.front(), Qt::NoModifier);
-        click(tree, members.back(), Qt::ShiftModifier);
+        prjbench::click_row(tree, members.front(), Qt::NoModifier);
+        prjbench::click_row(tree, members.back(), Qt::ShiftModifier);
         tree->setFocus();
         chosen = 0;
         for (QTreeWidgetItem* i : members) chosen += i->data(0, Qt::UserRole + 2).toInt() >= 0 ? 1 : 0;
@@ -374,7 +335,7 @@ int main(int argc, char** argv) {
               chosen, sheet_best / 1000.0, pages, kRounds);
   if (sheet_best < 0 || chosen != kSelected || listed != kSelected) ++failures;
   shell.close();
-  std::printf("peak memory: %ld kB\n", peak_kb());
+  std::printf("peak memory: %ld kB\n", prjbench::peak_kb());
 
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();

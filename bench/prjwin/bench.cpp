@@ -6,13 +6,11 @@
 // run; peak memory. Offscreen. The project is made by the prjmodel aid.
 // The same workspace opened by the project model alone (no window) shows
 // how much of the open is the model's reading.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -29,19 +27,13 @@
 #include "kzshell/shell.h"
 #include "kzsys/drives.h"
 #include "kzui/strings.h"
+#include "host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFolders = 50, kPerFolder = 100, kRounds = 5;
-const std::string kRoot = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-
-long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 std::string member(int f, int m) {
   char b[32];
@@ -63,22 +55,6 @@ bool make_project(const fs::path& dir) {
   return std::system(cmd.c_str()) == 0;
 }
 
-QTreeWidget* find_tree() {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* t = qobject_cast<QTreeWidget*>(w); t && t->objectName() == QLatin1String("6800")) return t;
-  return nullptr;
-}
-
-void click(QTreeWidget* t, QTreeWidgetItem* i, Qt::KeyboardModifiers m) {
-  t->scrollToItem(i);
-  const QRect r = t->visualItemRect(i);
-  const QPoint at(r.left() + t->iconSize().width() + 8, r.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &release);
-}
-
 struct Times {
   qint64 open_us = -1, range_us = -1;
   int rows = 0, listed = 0;
@@ -97,17 +73,17 @@ Times host_round(kzshell::ShellApp& app, const std::string& path) {
   const int32_t ok = open(path.c_str());
   QApplication::processEvents();
   out.open_us = ok ? t.nsecsElapsed() / 1000 : -1;
-  if (QTreeWidget* tree = find_tree()) {
+  if (QTreeWidget* tree = prjbench::find_project_tree()) {
     tree->expandAll();
     QApplication::processEvents();
     std::vector<QTreeWidgetItem*> rows;
     for (QTreeWidgetItem* i = tree->topLevelItem(0); i; i = tree->itemBelow(i)) rows.push_back(i);
     out.rows = static_cast<int>(rows.size());
     tree->setFocus();
-    click(tree, rows.front(), Qt::NoModifier);
+    prjbench::click_row(tree, rows.front(), Qt::NoModifier);
     QElapsedTimer r;
     r.start();
-    click(tree, rows.back(), Qt::ShiftModifier);
+    prjbench::click_row(tree, rows.back(), Qt::ShiftModifier);
     QApplication::processEvents();
     out.range_us = r.nsecsElapsed() / 1000;
     for (QTreeWidgetItem* i : rows) out.listed += i->data(0, Qt::UserRole + 2).toInt() >= 0 ? 1 : 0;
@@ -169,23 +145,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, kRoot + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path})) {
-    std::fprintf(stderr, "prjwin_bench: the host did not start\n");
-    return 1;
-  }
-  QApplication::processEvents();
+  auto app = prjbench::start_host(reg, "prjwin_bench");
+  if (!app) return 1;
   // The first open makes the workspace file beside the project (written at
   // its close); the measured rounds open that.
   host_round(*app, (dir / "big.prj").string());
@@ -216,7 +177,7 @@ int main(int argc, char** argv) {
   std::printf("Shift range, %d listed: %8.1f ms  (QTreeWidget selectAll, %d selected: %.1f ms, %.2fx)\n",
               best_host.listed, best_host.range_us / 1000.0, best_qt.listed, best_qt.range_us / 1000.0,
               best_qt.range_us ? double(best_host.range_us) / double(best_qt.range_us) : 0.0);
-  std::printf("peak memory: %ld kB\n", peak_kb());
+  std::printf("peak memory: %ld kB\n", prjbench::peak_kb());
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();
   app->exit_instance();
