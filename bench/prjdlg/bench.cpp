@@ -38,6 +38,7 @@
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
+#include "../common/bench_host.h"
 #include "../prjwin/host.h"
 
 namespace {
@@ -258,8 +259,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  auto app = prjbench::start_host(reg, "prjdlg_bench");
-  if (!app) return 1;
+  auto app = kzbench::start_host(reg, KZ_TOOL_ROOT, KZ_AIDS);
+  if (!app) {
+    std::fprintf(stderr, "prjdlg_bench: the host did not start\n");
+    return 1;
+  }
+  QApplication::processEvents();
   Shell shell{*app};
   YesBoxes yes;
   int failures = 0;
@@ -335,7 +340,7 @@ int main(int argc, char** argv) {
               chosen, sheet_best / 1000.0, pages, kRounds);
   if (sheet_best < 0 || chosen != kSelected || listed != kSelected) ++failures;
   shell.close();
-  std::printf("peak memory: %ld kB\n", prjbench::peak_kb());
+  std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
 
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();

@@ -6,6 +6,7 @@
 // run; peak memory. Offscreen. The project is made by the prjmodel aid.
 // The same workspace opened by the project model alone (no window) shows
 // how much of the open is the model's reading.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,13 @@
 #include <vector>
 
 #include "kzprj/workspace.h"
+#include "../common/bench_host.h"
+#include "host.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
 #include "kzsys/drives.h"
 #include "kzui/strings.h"
-#include "host.h"
 
 namespace {
 
@@ -145,8 +147,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  auto app = prjbench::start_host(reg, "prjwin_bench");
-  if (!app) return 1;
+  auto app = kzbench::start_host(reg, KZ_TOOL_ROOT, KZ_AIDS);
+  if (!app) {
+    std::fprintf(stderr, "prjwin_bench: the host did not start\n");
+    return 1;
+  }
+  QApplication::processEvents();
   // The first open makes the workspace file beside the project (written at
   // its close); the measured rounds open that.
   host_round(*app, (dir / "big.prj").string());
@@ -177,7 +183,7 @@ int main(int argc, char** argv) {
   std::printf("Shift range, %d listed: %8.1f ms  (QTreeWidget selectAll, %d selected: %.1f ms, %.2fx)\n",
               best_host.listed, best_host.range_us / 1000.0, best_qt.listed, best_qt.range_us / 1000.0,
               best_qt.range_us ? double(best_host.range_us) / double(best_qt.range_us) : 0.0);
-  std::printf("peak memory: %ld kB\n", prjbench::peak_kb());
+  std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();
   app->exit_instance();

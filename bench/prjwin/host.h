@@ -1,53 +1,12 @@
-// The project benches' host: the real cmnmod and prjmod of the tool root
-// (and the bare fake debugger) started in-process over a registry stand-in,
-// the project window's tree and a mouse click on one of its rows, peak
-// memory. Header-only, for bench/prjwin and bench/prjdlg.
+// What the project benches share beside the host (bench/common): the
+// project window's tree and a mouse click on one of its rows.
 #pragma once
-
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "kzsettings/registry.h"
-#include "kzshell/shell.h"
-
 namespace prjbench {
-
-inline long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-// The host with the tool root's modules; null (the reason on stderr,
-// named by who) when it does not start.
-inline std::unique_ptr<kzshell::ShellApp> start_host(kzsettings::Registry& reg, const char* who) {
-  const std::string root = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, root + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, root + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, root + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, root + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path})) {
-    std::fprintf(stderr, "%s: the host did not start\n", who);
-    return nullptr;
-  }
-  QApplication::processEvents();
-  return app;
-}
 
 // The project window's tree (control 6800).
 inline QTreeWidget* find_project_tree() {
