@@ -178,6 +178,8 @@ void install_dialog_runner(Probe& probe);
 void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 // The modal-dialog and source-bench verbs (posdlg_verbs.cpp).
 void add_posdlg_verbs();
+// The analysis windows' verbs (analysis_verbs.cpp).
+void add_analysis_verbs();
 // The DDE server's verbs (ipc_verbs.cpp).
 void add_ipc_verbs();
 void add_addin_verbs();
