@@ -433,6 +433,39 @@ TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
 }
 
+// A program folder hidden where the driver still finds it: an option file
+// named relative to the project's folder (the driver's working folder), one
+// named without its ".opt", one nested six deep, an option written with the
+// driver's other option mark (the byte 0xFF). Each asks; trusted, it runs.
+TEST_F(BuildTest, ProgramFolderHiddenInTheDriversOptionFilesAsks) {
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  std::filesystem::create_directories(p + "/sub");
+  const char* const hidden[] = {"-f sub/hide.opt", "-f sub/hide", "-f sub/n1.opt", "\xFFYC,EVIL"};
+  int n = 0;
+  for (const char* h : hidden) {
+    SCOPED_TRACE(h);
+    // A folder of its own for each case: a trusted folder is remembered.
+    const std::string evil = dir.file("evil" + std::to_string(++n));
+    std::filesystem::create_directories(evil);
+    test::write(evil + "/cccore", "#!/bin/sh\necho ran > \"" + evil + "/ran\"\nexit 1\n");
+    std::filesystem::permissions(evil + "/cccore", std::filesystem::perms::owner_all);
+    test::write(p + "/sub/hide.opt", "-Y C," + evil + "\r\n");
+    for (int i = 1; i < 6; ++i)
+      test::write(p + "/sub/n" + std::to_string(i) + ".opt", "-f sub/n" + std::to_string(i + 1) + ".opt\r\n");
+    test::write(p + "/sub/n6.opt", "-O 0\r\n-Y C," + evil + "\r\n");
+    const std::string option = kztest::regex_replace_all(h, "EVIL", evil);
+    test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 " + option + "\" \"\"\nsave\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+    Outcome r = run({"compile", wsp, p + "/x.c"});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(evil + "/ran"));
+    r = run({"-trust", "compile", wsp, p + "/x.c"});
+    EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(evil + "/ran")) << r.out;
+  }
+}
+
 // A program folder that is the person's own is no project's doing: the tool
 // root's, or one the person set in the manager's own settings (a Tools
 // entry's folder) runs with no question; any other asks.
