@@ -103,7 +103,7 @@ TEST(ShippedModules, ProbeEntriesLiveInTheAidsBuildsOnly) {
     const char* entry;
   } cases[] = {{"cmnmod.so", "CmnEditorReport"}, {"cmnmod.so", "CmnPageFrameReport"},
                {"dbgmod.so", "DbgProbeOperation"}, {"dbgmod.so", "DebWndProbeInstall"},
-               {"dbgmod.so", "DebSrcWinBenchSteps"}};
+               {"dbgmod.so", "DebSrcWinBenchSteps"}, {"commdlg.so", "CommDlgShot"}};
   for (const auto& c : cases) {
     EXPECT_FALSE(exported_names(bin + c.module).count(c.entry)) << c.module << " " << c.entry;
     EXPECT_TRUE(exported_names(probe_bin + c.module).count(c.entry)) << c.module << " " << c.entry;

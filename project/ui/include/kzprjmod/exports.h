@@ -60,7 +60,6 @@ class ModuleHandle;
   X(YciManGetProjectToolBar, void*, ())                                          \
   X(YciManGetRecentPrjFile, const char*, (int32_t))                              \
   X(YciManSetRecentPrjFileCount, void, (int32_t))                                \
-  X(YciManGetRecentPrjMenu, void*, ())                                           \
   X(SetStatusbar, void, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) \
   X(YciManDLLGetPrjPagePosition, intptr_t, (const char*, const char*))           \
   X(YciManDLLGetPrjSelectItem, int32_t, (char*, int32_t))                        \
