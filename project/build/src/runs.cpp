@@ -322,6 +322,27 @@ bool BuildEngine::ToolProgramsAllowed(CPrjConfig* config, const std::string& com
   return false;
 }
 
+bool BuildEngine::OutputFoldersAllowed(CPrjConfig* config) {
+  CPrjProject* p = project_of(config);
+  if (!p) return true;
+  for (const std::string& dir : {config->GetConfigDirPath(1), config->GetObjDirPath(1), config->GetLstDirPath(1),
+                                 config->GetOptDirPath(1)}) {
+    if (dir.empty()) continue;
+    // A name inside the folder: inside exactly when the folder is the
+    // project's or below it.
+    const std::string child = dir + (dir.back() == '\\' ? "x" : "\\x");
+    if (kzprj::InsideProjectFolder(p, child)) continue;
+    if (trust_ && trust_->TrustProjectTarget(p, dir)) {
+      // The option files may go there now.
+      p->outsideFoldersTrusted = true;
+      continue;
+    }
+    BuildLog(msg::kToolStartFailed, "", "");
+    return false;
+  }
+  return true;
+}
+
 bool BuildEngine::StepsAllowed(CPrjProject* project) {
   if (trusted_.count(project)) return true;
   if (refused_.count(project)) return false;
@@ -518,6 +539,8 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
   const std::string file = member->GetItemFullPath();
   BuildResult combined = RunBuildSteps(tool ? kAsmBefore : kCcBefore, file, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  // The object, list and option files go into the configuration's folders.
+  if (!OutputFoldersAllowed(config)) return -1;
   std::string command, out_name;
   if (!config->PrepareToolRun(member, tool, command, 32768, out_name, rewrite)) {
     BuildLog(msg::kCommandLine, "", "");
@@ -567,6 +590,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
   const int before = tool == 2 ? kLnkBefore : tool == 3 ? kLibBefore : kCnvBefore;
   BuildResult combined = RunBuildSteps(before, target, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  if (!OutputFoldersAllowed(config)) return -1;
   if (tool == 3) config->DeleteDerivedFile(target, 1);
   std::string command, out_name;
   if (!config->PrepareToolRun(nullptr, tool, command, 32768, out_name, rewrite)) {
@@ -620,6 +644,7 @@ BuildResult BuildEngine::AnalyzeConfigIncludes(CPrjConfig* config) {
     if (kind != 1 && kind != 14 && kind != 2) continue;
     const int tool = kind == 2 ? 1 : 0;
     std::string command;
+    if (!OutputFoldersAllowed(config)) return -1;
     if (!config->PrepareDependencyRun(m, tool, command, 32768)) {
       BuildLog(msg::kCommandLine, "", "");
       return -1;

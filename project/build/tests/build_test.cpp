@@ -537,6 +537,47 @@ TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
 }
 
+// A folder the tools write into (the configuration's, object, list or
+// option folder) named by the project file outside the project, by ".." or
+// through a link inside it that leads out: the build writes nothing there
+// without the person's answer; trusted, it builds there.
+TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
+  std::filesystem::create_directories(dir.file("outside"));
+  std::filesystem::create_symlink(dir.file("outside"), p + "/out");
+  const std::string prj = test::read(p + "/sample.prj");
+  // A folder of its own for each case: a trusted folder is remembered.
+  const struct {
+    const char *key, *folder, *real;
+    bool written;  // what a trusted build puts there
+  } cases[] = {{"CONFIG", "..\\outside\\c1\\", "outside/c1", false}, {"CONFIG", "out\\c2\\", "outside/c2", false},
+               {"OBJ", "..\\outside\\o1\\", "outside/o1", true},    {"OBJ", "out\\o2\\", "outside/o2", true},
+               {"LST", "..\\outside\\l1\\", "outside/l1", false},   {"LST", "out\\l2\\", "outside/l2", false},
+               {"OPT", "..\\outside\\p1\\", "outside/p1", true},    {"OPT", "out\\p2\\", "outside/p2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.folder);
+    std::filesystem::create_directories(dir.file(c.real));
+    test::write(dir.file(std::string(c.real) + "/v.txt"), "keep\n");
+    const std::string moved = kztest::regex_replace_all(
+        prj, std::string("(\\[DirInfo-Debug\\][^\\[]*\n)") + c.key + "=[^\r\n]*", std::string("$1") + c.key + "=" + c.folder);
+    ASSERT_NE(moved, prj);
+    test::write(p + "/sample.prj", moved);
+    auto names = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file(c.real)))
+        all.push_back(e.path().filename().string());
+      return all;
+    };
+    Outcome r = run({"build", wsp});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    EXPECT_EQ(names(), std::vector<std::string>{"v.txt"});
+    EXPECT_EQ(test::read(dir.file(std::string(c.real) + "/v.txt")), "keep\n");
+    r = run({"-trust", "build", wsp});
+    EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+    if (c.written) EXPECT_GT(names().size(), 1u) << r.out << r.err;
+    test::write(p + "/sample.prj", prj);
+  }
+}
+
 // The target's folder a symbolic link inside the project that leads out of
 // it: the real place counts. The build neither deletes the file there
 // before the link nor writes it without the person's answer.

@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> values = {
       "2147483647", "-1", "99999999999999999999", "", std::string(5000, 'A'),
       "..\\victims\\v.txt", "../victims/v.txt", "..\\..\\victims\\v.txt", "@RUN@/victims/v.txt",
-      "link\\v.txt", "link/v.txt", "-Y C,@RUN@/canary", "-YC,@RUN@/canary -O 0", "-f ..\\victims\\opts",
+      "link\\v.txt", "link/v.txt", "..\\victims\\made", "..\\..\\victims\\made", "@RUN@/victims/made",
+      "link\\made", "@RUN@\\in\\made", "..\\victims", "link", "link\\", "..\\..\\victims\\", "-Y C,@RUN@/canary", "-YC,@RUN@/canary -O 0", "-f ..\\victims\\opts",
       "@RUN@/canary/canary", "\"@RUN@/canary/canary\" x", "%(FILE) ; @RUN@/canary/canary"};
   struct Target {
     std::string file;
@@ -192,7 +193,9 @@ int main(int argc, char** argv) {
     // The mutated line; every file names the run's folder, not the base's.
     for (const Target& t : targets) {
       const fs::path f = r.dir / "in" / "p" / t.file;
-      std::string text = replace_all(read(f), base.string(), run);
+      // (both the native form and the Windows form the files keep)
+      std::string text = replace_all(replace_all(read(f), base.string(), run), replace_all(base.string(), "/", "\\"),
+                                     replace_all(run, "/", "\\"));
       if (t.file == r.file) {
         std::istringstream in(text);
         std::string out, line;
