@@ -333,8 +333,13 @@ bool BuildEngine::OutputFoldersAllowed(CPrjConfig* config) {
     const std::string child = dir + (dir.back() == '\\' ? "x" : "\\x");
     if (kzprj::InsideProjectFolder(p, child)) continue;
     if (trust_ && trust_->TrustProjectTarget(p, dir)) {
-      // The option files may go there now.
+      // The option files may go there now; the open left the folder
+      // unmade.
       p->outsideFoldersTrusted = true;
+      if (kzopt::CheckDirectoryPath(dir) == 0 && !kzopt::CreateDirectoryPath(dir)) {
+        BuildLog(msg::kChdir, "", "");
+        return false;
+      }
       continue;
     }
     BuildLog(msg::kToolStartFailed, "", "");

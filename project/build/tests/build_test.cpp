@@ -539,8 +539,9 @@ TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
 
 // A folder the tools write into (the configuration's, object, list or
 // option folder) named by the project file outside the project, by ".." or
-// through a link inside it that leads out: the build writes nothing there
-// without the person's answer; trusted, it builds there.
+// through a link inside it that leads out: neither the open nor the build
+// writes anything there, or makes it when it is missing, without the
+// person's answer; trusted, the build makes it and builds there.
 TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   std::filesystem::create_directories(dir.file("outside"));
   std::filesystem::create_symlink(dir.file("outside"), p + "/out");
@@ -549,14 +550,18 @@ TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   const struct {
     const char *key, *folder, *real;
     bool written;  // what a trusted build puts there
-  } cases[] = {{"CONFIG", "..\\outside\\c1\\", "outside/c1", false}, {"CONFIG", "out\\c2\\", "outside/c2", false},
+    bool missing = false;
+  } cases[] = {{"OBJ", "..\\outside\\o3\\", "outside/o3", true, true}, {"CONFIG", "out\\c3\\", "outside/c3", false, true},
+               {"LST", "..\\outside\\l3\\", "outside/l3", false, true},{"CONFIG", "..\\outside\\c1\\", "outside/c1", false}, {"CONFIG", "out\\c2\\", "outside/c2", false},
                {"OBJ", "..\\outside\\o1\\", "outside/o1", true},    {"OBJ", "out\\o2\\", "outside/o2", true},
                {"LST", "..\\outside\\l1\\", "outside/l1", false},   {"LST", "out\\l2\\", "outside/l2", false},
                {"OPT", "..\\outside\\p1\\", "outside/p1", true},    {"OPT", "out\\p2\\", "outside/p2", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.folder);
-    std::filesystem::create_directories(dir.file(c.real));
-    test::write(dir.file(std::string(c.real) + "/v.txt"), "keep\n");
+    if (!c.missing) {
+      std::filesystem::create_directories(dir.file(c.real));
+      test::write(dir.file(std::string(c.real) + "/v.txt"), "keep\n");
+    }
     const std::string moved = kztest::regex_replace_all(
         prj, std::string("(\\[DirInfo-Debug\\][^\\[]*\n)") + c.key + "=[^\r\n]*", std::string("$1") + c.key + "=" + c.folder);
     ASSERT_NE(moved, prj);
@@ -569,12 +574,29 @@ TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
     };
     Outcome r = run({"build", wsp});
     EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
-    EXPECT_EQ(names(), std::vector<std::string>{"v.txt"});
-    EXPECT_EQ(test::read(dir.file(std::string(c.real) + "/v.txt")), "keep\n");
+    if (c.missing) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file(c.real))) << r.err;
+    } else {
+      EXPECT_EQ(names(), std::vector<std::string>{"v.txt"});
+      EXPECT_EQ(test::read(dir.file(std::string(c.real) + "/v.txt")), "keep\n");
+    }
     r = run({"-trust", "build", wsp});
     EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
-    if (c.written) EXPECT_GT(names().size(), 1u) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(c.real))) << r.err;
+    if (c.written) EXPECT_GT(names().size(), c.missing ? 0u : 1u) << r.out << r.err;
     test::write(p + "/sample.prj", prj);
+  }
+  // A missing option folder outside: the open says it cannot reach it and
+  // makes nothing, trusted or not.
+  const std::string moved = kztest::regex_replace_all(prj, "(\\[DirInfo-Debug\\][^\\[]*\n)OPT=[^\r\n]*", "$1OPT=out\\p3\\");
+  ASSERT_NE(moved, prj);
+  test::write(p + "/sample.prj", moved);
+  for (const bool trusted : {false, true}) {
+    std::vector<std::string> args = {"build", wsp};
+    if (trusted) args.insert(args.begin(), "-trust");
+    const Outcome r = run(args);
+    EXPECT_NE(r.err.find("E4127W"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("outside/p3"))) << trusted;
   }
 }
 
