@@ -1170,6 +1170,8 @@ TEST(DbgmodInHost, UnansweredFolderQuestionFailsItsLineWithinTheLimit) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("ideprobe: dialog "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" not answered within 300 ms: closed"), std::string::npos) << r.err;
+  // Named by what it is (this one has no id and no title: its class).
+  EXPECT_NE(r.err.find("ideprobe: dialog CFileReferDlg not answered"), std::string::npos) << r.err;
   const size_t failed = r.out.find(" not answered: closed\n");
   ASSERT_NE(failed, std::string::npos) << r.out;
   // The lines after it ran.

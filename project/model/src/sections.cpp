@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kzopt/paths.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsys/version.h"
@@ -518,7 +519,11 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
   CPrjPath resolved(value, project->GetProjectDirText(), 0, nullptr);
   const std::string full = resolved.GetFullPath();
   const bool asks = key == kObjKey || key == kLstKey;
-  switch (kzopt::CheckDirectoryPath(full)) {
+  // A missing folder outside the project's folder is not made by the open:
+  // the build makes it once the person trusts it.
+  const bool outside =
+      !full.empty() && !InsideProjectFolder(project, full + (full.back() == '\\' ? "x" : "\\x"));
+  switch (outside ? 1 : kzopt::CheckDirectoryPath(full)) {
     case 0:
       if (!asks) {
         if (!kzopt::CreateDirectoryPath(full)) return 0;
