@@ -296,6 +296,74 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["ubSetRomCollectionState"];
     return e().ubSetRomCollectionState(n, state);
   }
+  uint32_t GetDsuVersion() override {
+    ++calls["GetDsuVersion"];
+    return e().GetDsuVersion();
+  }
+  int PqdiKZEnvCheckExtTraceW(uint32_t* a) override {
+    ++calls["PqdiKZEnvCheckExtTraceW"];
+    return e().PqdiKZEnvCheckExtTraceW(a);
+  }
+  uint32_t PqdiArchWord3() override {
+    ++calls["PqdiArchWord3"];
+    return e().PqdiArchWord3();
+  }
+  int ueGetAddressBits() override {
+    ++calls["ueGetAddressBits"];
+    return e().ueGetAddressBits();
+  }
+  int utReadEventMode(uint32_t* m) override {
+    ++calls["utReadEventMode"];
+    return e().utReadEventMode(m);
+  }
+  int ueHasWatchdogControl() override {
+    ++calls["ueHasWatchdogControl"];
+    return e().ueHasWatchdogControl();
+  }
+  int ueReadWatchdogRaw(uint32_t* s) override {
+    ++calls["ueReadWatchdogRaw"];
+    return e().ueReadWatchdogRaw(s);
+  }
+  int ueSetWatchdogRaw(int on) override {
+    ++calls["ueSetWatchdogRaw"];
+    return e().ueSetWatchdogRaw(on);
+  }
+  int SetConditionMode(uint32_t m) override {
+    ++calls["SetConditionMode"];
+    return e().SetConditionMode(m);
+  }
+  void ueUpdateConditionCmdCaps() override {
+    ++calls["ueUpdateConditionCmdCaps"];
+    return e().ueUpdateConditionCmdCaps();
+  }
+  int ueReadAlignMode(uint32_t* m) override {
+    ++calls["ueReadAlignMode"];
+    return e().ueReadAlignMode(m);
+  }
+  int ueSetAlignMode(uint32_t m) override {
+    ++calls["ueSetAlignMode"];
+    return e().ueSetAlignMode(m);
+  }
+  int ReadRfcr(uint32_t* on, uint32_t* x, uint32_t* b) override {
+    ++calls["ReadRfcr"];
+    return e().ReadRfcr(on, x, b);
+  }
+  int SetRfcr(uint32_t on, uint32_t x, uint32_t b) override {
+    ++calls["SetRfcr"];
+    return e().SetRfcr(on, x, b);
+  }
+  uint32_t utGetSourceDisplay() override {
+    ++calls["utGetSourceDisplay"];
+    return e().utGetSourceDisplay();
+  }
+  int utSetSourceDisplay(uint32_t v) override {
+    ++calls["utSetSourceDisplay"];
+    return e().utSetSourceDisplay(v);
+  }
+  int PqdiKZMemSetRealtimeMonFlagW(uint32_t f) override {
+    ++calls["PqdiKZMemSetRealtimeMonFlagW"];
+    return e().PqdiKZMemSetRealtimeMonFlagW(f);
+  }
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "kzdbgmod/dialogs.h"
 #include "kzdbgui/dlg_engine.h"
+#include "kzdbgui/env_sheet.h"
 #include "script_dlg_engine.h"
 #include "../../core/exports/src/module_state.h"
 
@@ -70,4 +71,24 @@ extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t 
   d.page = int32_t(id - 35561);
   d.caption = 8138;
   return DebDialogs::Instance().Show(DebDialog::BreakSheet, d);
+}
+
+// The environment sheet built now and run on the page of id (35707 and
+// 35708 select none), without the command state: 1 OK, 2 Cancel, 0 not
+// shown; -1 for an id of no sheet.
+extern "C" __attribute__((visibility("default"))) int32_t DebEnvOpen(uint32_t id) {
+  dbgmod::ExportGuard guard;
+  if (id != 35707 && id != 35708 && (id < 35710 || id > 35745)) return -1;
+  return RunEnvSheet(id);
+}
+
+// The pages the sheet would add now, "page SLOT ID "CAPTION"" lines.
+extern "C" __attribute__((visibility("default"))) int32_t DebEnvPages(char* out, int32_t size) {
+  dbgmod::ExportGuard guard;
+  std::string text;
+  for (const auto& [slot, id] : CSetupEnvSheet::ChoosePages())
+    text += "page " + std::to_string(slot) + " " + std::to_string(id) + " \"" +
+            CSetupEnvSheet::SlotCaption(slot).toStdString() + "\"\n";
+  brkCopyOut(text, out, size);
+  return 0;
 }

@@ -133,6 +133,50 @@ class EngineDlg final : public DlgEngine {
     Lock held(EngineLock());
     ::ubSetRomCollectionState(n, state);
   }
+  // ---- The environment sheet's target calls ----
+  uint32_t GetDsuVersion() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.GetDsuVersion() : 0;
+  }
+  KZ_LOCKED(int PqdiKZEnvCheckExtTraceW(uint32_t* answer), ::PqdiKZEnvCheckExtTraceW(answer))
+  uint32_t PqdiArchWord3() override { return ::PqdiArchWord3(); }
+  KZ_LOCKED(int ueGetAddressBits(), ::ueGetAddressBits())
+  KZ_LOCKED(int utReadEventMode(uint32_t* mode), ::utReadEventMode(mode))
+  KZ_LOCKED(int ueHasWatchdogControl(), ::ueHasWatchdogControl())
+  KZ_LOCKED(int ueReadWatchdogRaw(uint32_t* state), ::ueReadWatchdogRaw(state))
+  KZ_LOCKED(int ueSetWatchdogRaw(int on), ::ueSetWatchdogRaw(on))
+  int SetConditionMode(uint32_t mode) override {
+    CDebCore* core = GetDebCore();
+    Lock held(EngineLock());
+    if (core) core->envSetting.SetOnTheFlyBreakAdmit(int32_t(mode));
+    else ::ubSetConditionMode(mode);
+    return 0;
+  }
+  void ueUpdateConditionCmdCaps() override {
+    Lock held(EngineLock());
+    ::ueUpdateConditionCmdCaps();
+  }
+  KZ_LOCKED(int ueReadAlignMode(uint32_t* mode), ::ueReadAlignMode(mode))
+  KZ_LOCKED(int ueSetAlignMode(uint32_t mode), ::ueSetAlignMode(mode))
+  int ReadRfcr(uint32_t* on, uint32_t* execute, uint32_t* breakTime) override {
+    CDebCore* core = GetDebCore();
+    if (!core) return -1;
+    Lock held(EngineLock());
+    return core->envSetting.GetRfcrInfo(on, execute, breakTime);
+  }
+  int SetRfcr(uint32_t on, uint32_t execute, uint32_t breakTime) override {
+    CDebCore* core = GetDebCore();
+    if (!core) return -1;
+    Lock held(EngineLock());
+    return core->envSetting.SetRfcrInfo(on, execute, breakTime);
+  }
+  KZ_LOCKED(uint32_t utGetSourceDisplay(), ::utGetSourceDisplay())
+  int utSetSourceDisplay(uint32_t shown) override {
+    Lock held(EngineLock());
+    ::utSetSourceDisplay(shown);
+    return 0;
+  }
+  KZ_LOCKED(int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag), ::PqdiKZMemSetRealtimeMonFlagW(flag))
 #undef KZ_LOCKED
 };
 

@@ -105,6 +105,11 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "running") return flag(&running_);
   if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
+  if (k == "dsu") return w.size() == 2 && number(w[1], &v) && (dsu_ = uint32_t(v), true);
+  if (k == "kzex") return flag(&kzex_);
+  if (k == "wide") return flag(&wide_);
+  if (k == "addrbits") return w.size() == 2 && number(w[1], &v) && (addressBits_ = uint32_t(v), true);
+  if (k == "monfunc") return w.size() == 2 && number(w[1], &v) && (monitorFunction_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
   if (k == "enabled") {
     for (size_t i = 1; i < w.size(); ++i) {
@@ -710,5 +715,106 @@ uint32_t ScriptDlgEngine::ubGetRomCollectionState(int n) {
 void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
   call("ubSetRomCollectionState", dec(n) + " " + dec(state));
   if (n >= 0 && n < 8) rom_[n].reserved = state;
+}
+
+// ---- The environment sheet's target calls ----
+
+void ScriptDlgEngine::keep(const std::string& setName, std::vector<uint32_t> words) {
+  const size_t at = setName.find("Set");
+  if (at == std::string::npos) return;
+  for (const char* twin : {"Read", "Get"}) {
+    std::string name = setName;
+    name.replace(at, 3, twin);
+    kept_[name] = words;
+  }
+}
+
+void ScriptDlgEngine::answerWords(const std::string& name, uint32_t* words, size_t count) {
+  if (outs_.count(name)) return store(name, words, count);
+  auto it = kept_.find(name);
+  if (it != kept_.end()) std::copy_n(it->second.begin(), std::min(count, it->second.size()), words);
+}
+
+uint32_t ScriptDlgEngine::GetDsuVersion() {
+  KZ_SCRIPTED("GetDsuVersion", "");
+  return dsu_;
+}
+int ScriptDlgEngine::PqdiKZEnvCheckExtTraceW(uint32_t* answer) {
+  KZ_SCRIPTED("PqdiKZEnvCheckExtTraceW", "");
+  *answer = uint32_t(extTrace_);
+  return 0;
+}
+uint32_t ScriptDlgEngine::PqdiArchWord3() {
+  KZ_SCRIPTED("PqdiArchWord3", "");
+  return wide_ ? 64 : 32;
+}
+int ScriptDlgEngine::ueGetAddressBits() {
+  KZ_SCRIPTED("ueGetAddressBits", "");
+  return int(addressBits_);
+}
+int ScriptDlgEngine::utReadEventMode(uint32_t* mode) {
+  KZ_SCRIPTED("utReadEventMode", "");
+  *mode = eventMode_;
+  answerWords("utReadEventMode", mode, 1);
+  return 0;
+}
+int ScriptDlgEngine::ueHasWatchdogControl() {
+  KZ_SCRIPTED("ueHasWatchdogControl", "");
+  return chip_ == 100 || chip_ == 354 || chip_ == 356 ? 1 : 0;
+}
+int ScriptDlgEngine::ueReadWatchdogRaw(uint32_t* state) {
+  KZ_SCRIPTED("ueReadWatchdogRaw", "");
+  *state = 1;
+  answerWords("ueReadWatchdogRaw", state, 1);
+  return 0;
+}
+int ScriptDlgEngine::ueSetWatchdogRaw(int on) {
+  KZ_SCRIPTED("ueSetWatchdogRaw", dec(on));
+  keep("ueSetWatchdogRaw", {uint32_t(on)});
+  return 0;
+}
+int ScriptDlgEngine::SetConditionMode(uint32_t mode) {
+  KZ_SCRIPTED("SetConditionMode", dec(mode));
+  conditionMode_ = mode;
+  return 0;
+}
+void ScriptDlgEngine::ueUpdateConditionCmdCaps() { call("ueUpdateConditionCmdCaps", ""); }
+int ScriptDlgEngine::ueReadAlignMode(uint32_t* mode) {
+  KZ_SCRIPTED("ueReadAlignMode", "");
+  *mode = 0;
+  answerWords("ueReadAlignMode", mode, 1);
+  return 0;
+}
+int ScriptDlgEngine::ueSetAlignMode(uint32_t mode) {
+  KZ_SCRIPTED("ueSetAlignMode", dec(mode));
+  keep("ueSetAlignMode", {mode});
+  return 0;
+}
+int ScriptDlgEngine::ReadRfcr(uint32_t* on, uint32_t* execute, uint32_t* breakTime) {
+  KZ_SCRIPTED("ReadRfcr", "");
+  uint32_t w[3] = {0, 0, 0};
+  answerWords("ReadRfcr", w, 3);
+  *on = w[0], *execute = w[1], *breakTime = w[2];
+  return 0;
+}
+int ScriptDlgEngine::SetRfcr(uint32_t on, uint32_t execute, uint32_t breakTime) {
+  KZ_SCRIPTED("SetRfcr", dec(on) + " " + hexOf(&execute, 1) + " " + hexOf(&breakTime, 1));
+  keep("SetRfcr", {on, execute, breakTime});
+  return 0;
+}
+uint32_t ScriptDlgEngine::utGetSourceDisplay() {
+  KZ_SCRIPTED("utGetSourceDisplay", "");
+  uint32_t w = 1;
+  answerWords("utGetSourceDisplay", &w, 1);
+  return w;
+}
+int ScriptDlgEngine::utSetSourceDisplay(uint32_t shown) {
+  KZ_SCRIPTED("utSetSourceDisplay", dec(shown));
+  keep("utSetSourceDisplay", {shown});
+  return 0;
+}
+int ScriptDlgEngine::PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) {
+  KZ_SCRIPTED("PqdiKZMemSetRealtimeMonFlagW", dec(flag));
+  return 0;
 }
 #undef KZ_SCRIPTED

@@ -23,6 +23,12 @@
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
+//   dsu N | kzex 0|1 | wide 0|1 | addrbits N | monfunc N
+//                                 the debug support unit generation, the
+//                                 extended core, PqdiArchWord3 above 32, the
+//                                 address bits, the monitoring function
+// A ...Set... call keeps its integral arguments for its ...Read.../...Get...
+// twin (unless out gives that twin's words).
 #pragma once
 
 #include <cstdint>
@@ -108,6 +114,23 @@ class ScriptDlgEngine final : public DlgEngine {
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
   void ubSetRomCollectionState(int n, uint32_t state) override;
+  uint32_t GetDsuVersion() override;
+  int PqdiKZEnvCheckExtTraceW(uint32_t* answer) override;
+  uint32_t PqdiArchWord3() override;
+  int ueGetAddressBits() override;
+  int utReadEventMode(uint32_t* mode) override;
+  int ueHasWatchdogControl() override;
+  int ueReadWatchdogRaw(uint32_t* state) override;
+  int ueSetWatchdogRaw(int on) override;
+  int SetConditionMode(uint32_t mode) override;
+  void ueUpdateConditionCmdCaps() override;
+  int ueReadAlignMode(uint32_t* mode) override;
+  int ueSetAlignMode(uint32_t mode) override;
+  int ReadRfcr(uint32_t* on, uint32_t* execute, uint32_t* breakTime) override;
+  int SetRfcr(uint32_t on, uint32_t execute, uint32_t breakTime) override;
+  uint32_t utGetSourceDisplay() override;
+  int utSetSourceDisplay(uint32_t shown) override;
+  int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) override;
 
  private:
   struct Override {
@@ -134,6 +157,11 @@ class ScriptDlgEngine final : public DlgEngine {
   SlotUse* findUse(int kind, uint32_t offset, int addressWord, uint32_t type = 0, bool byType = false);
   bool hasHardware() const { return type_ == 0; }
   bool line(const std::vector<std::string>& w);
+  // A Set call's words kept for its Read and Get twins.
+  void keep(const std::string& setName, std::vector<uint32_t> words);
+  // The words a Read/Get call answers: out's, else what its Set kept,
+  // else the defaults given.
+  void answerWords(const std::string& name, uint32_t* words, size_t count);
 
   int32_t type_ = -1;
   uint32_t monitor_ = 0, chip_ = 0;
@@ -149,6 +177,8 @@ class ScriptDlgEngine final : public DlgEngine {
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
   std::map<std::string, std::deque<Override>> answers_;
-  std::map<std::string, std::vector<uint32_t>> outs_;
+  std::map<std::string, std::vector<uint32_t>> outs_, kept_;
+  uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
+  int kzex_ = 0, wide_ = 0;
   std::string log_;
 };

@@ -26,6 +26,7 @@ void showCallResult(uintptr_t) {
 #include "kzdbgui/break_sheet.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
+#include "kzdbgui/env_sheet.h"
 #include "kzdbgui/port_sheet.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzdbgui/vector_dlg.h"
@@ -48,7 +49,7 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::SequenceSettings: case DebDialog::SystemCall: case DebDialog::UserVoltage:
     case DebDialog::MemoryMap: case DebDialog::DebugFunction: case DebDialog::TimeMeasure:
     case DebDialog::TraceDetail: case DebDialog::TraceSearch:
-    case DebDialog::BreakSheet: case DebDialog::EventList:
+    case DebDialog::BreakSheet: case DebDialog::EventList: case DebDialog::EnvSheet:
       return true;
     default:
       return false;
@@ -186,6 +187,10 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
     }
     case DebDialog::EventList:
       return ShowEventList() == 0 ? 1 : 0;
+    case DebDialog::EnvSheet: {
+      // id the command: its page is selected (35707, 35708: the first).
+      return RunEnvSheet(d.id, d.caption) == 1 ? 1 : 0;
+    }
     case DebDialog::FindText:
       if (!d.text.empty()) FindReplaceMgr().SetFindText(d.text);
       FindReplaceMgr().FindMgrShowFindDialog(1);
@@ -199,5 +204,9 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
 }
 
 std::vector<uint32_t> DebFrameworkDialogs::EnvSheetPages() {
-  return fallback_ ? fallback_->EnvSheetPages() : std::vector<uint32_t>{};
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return fallback_ ? fallback_->EnvSheetPages() : std::vector<uint32_t>{};
+  std::vector<uint32_t> ids;
+  for (const auto& page : CSetupEnvSheet::ChoosePages()) ids.push_back(page.second);
+  return ids;
 }

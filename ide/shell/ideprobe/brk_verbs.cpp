@@ -6,6 +6,11 @@
 //   brk open ID ["TEXT"]   the sheet or dialog of command ID (35561-35563,
 //                          35580) as the command opens it, with TEXT as the
 //                          initial address; then "open ID R"
+//   env open ID            the environment sheet built now on the page of
+//                          ID (or a dialog of its own); "open ID R", R 1 OK,
+//                          2 Cancel, 0 not shown
+//   env pages              the pages the sheet would add now,
+//                          "page SLOT ID "CAPTION"" in order
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +54,35 @@ bool verb_brk(Probe& p, const std::vector<std::string>& w, std::string& error) {
   return error = usage, false;
 }
 
+bool verb_env(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  const char* usage = "env open ID | env pages";
+  long long id = 0;
+  p.ensure_started();
+  p.drain();
+  if (w.size() == 3 && w[1] == "open" && parse_int(w[2], id)) {
+    auto open = debugger_entry<int32_t (*)(uint32_t)>(p, "DebEnvOpen");
+    if (!open) return error = "no debugger module", false;
+    const int32_t r = open(uint32_t(id));
+    p.drain();
+    p.out("open " + w[2] + " " + std::to_string(r));
+    return true;
+  }
+  if (w.size() == 2 && w[1] == "pages") {
+    auto pages = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebEnvPages");
+    if (!pages) return error = "no debugger module", false;
+    std::string buffer(1 << 16, '\0');
+    pages(buffer.data(), int32_t(buffer.size()));
+    out_lines(p, buffer.c_str());
+    return true;
+  }
+  return error = usage, false;
+}
+
 }  // namespace
 
-void add_brk_verbs() { Probe::add_verb("brk", verb_brk); }
+void add_brk_verbs() {
+  Probe::add_verb("brk", verb_brk);
+  Probe::add_verb("env", verb_env);
+}
 
 }  // namespace ideprobe

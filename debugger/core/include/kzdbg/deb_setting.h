@@ -165,6 +165,8 @@ class CDebSetting : public CSetupBase {
   const std::string& GetTargetLibrary() const { return targetLibrary; }
   int32_t GetCommKind() const { return commKind; }
   uint32_t GetExecFlag() const { return stepUnit; }
+  // 1 source line, 2 machine instruction, 3 automatic.
+  void SetExecFlag(uint32_t flag) { stepUnit = flag; }
   int32_t GetTabSize() const { return tabSize; }
   void SetTabSize(int32_t size) { tabSize = size; }
   // 2, 8, 10 or 16, else 16; also the engine's default radix.
@@ -207,6 +209,19 @@ class CDebSetting : public CSetupBase {
   void SetCommandErrorOutput(int32_t bits);
   void SetBatchErrorOutput(int32_t bits);
   void SetErrorLevel(int32_t level);
+  int32_t GetGuiErrorOutput() const { return guiErrorOutput; }
+  int32_t GetCommandErrorOutput() const { return commandErrorOutput; }
+  int32_t GetBatchErrorOutput() const { return batchErrorOutput; }
+  int32_t GetErrorOutputLevel() const { return errorOutputLevel; }
+  // The monitoring words of the windows refreshed while running and the
+  // sampling interval in milliseconds.
+  uint32_t GetMemoryMonitoring() const { return memoryWindow; }
+  uint32_t GetWatchMonitoring() const { return watchWindow; }
+  uint32_t GetObjectMonitoring() const { return objectWindow; }
+  uint32_t GetSamplingTime() const { return elapseTime; }
+  void SetMonitoring(uint32_t memory, uint32_t further, uint32_t watch, uint32_t sampling) {
+    memoryWindow = memory, objectWindow = further, watchWindow = watch, elapseTime = sampling;
+  }
   // The three output words from a 6-bit mask: bits 0 and 1 the dialog and
   // output-window bits of the interface word, 2 and 3 of the command word,
   // 4 and 5 of the batch word.

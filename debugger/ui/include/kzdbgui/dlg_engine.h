@@ -109,6 +109,28 @@ class DlgEngine {
   virtual int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) = 0;
   virtual uint32_t ubGetRomCollectionState(int n) = 0;
   virtual void ubSetRomCollectionState(int n, uint32_t state) = 0;
+
+  // ---- The environment sheet's target calls ----
+  virtual uint32_t GetDsuVersion() = 0;  // the debug support unit generation (CTargetEnv)
+  virtual int PqdiKZEnvCheckExtTraceW(uint32_t* answer) = 0;
+  virtual uint32_t PqdiArchWord3() = 0;  // widest integer in bits
+  virtual int ueGetAddressBits() = 0;
+  virtual int utReadEventMode(uint32_t* mode) = 0;
+  virtual int ueHasWatchdogControl() = 0;
+  virtual int ueReadWatchdogRaw(uint32_t* state) = 0;
+  virtual int ueSetWatchdogRaw(int on) = 0;
+  // CEnvSetting::SetOnTheFlyBreakAdmit: the stored word and the engine's
+  // break-condition mode.
+  virtual int SetConditionMode(uint32_t mode) = 0;
+  virtual void ueUpdateConditionCmdCaps() = 0;
+  virtual int ueReadAlignMode(uint32_t* mode) = 0;
+  virtual int ueSetAlignMode(uint32_t mode) = 0;
+  // CEnvSetting::GetRfcrInfo / SetRfcrInfo (on 0: cancelled); 0 or -1.
+  virtual int ReadRfcr(uint32_t* on, uint32_t* execute, uint32_t* breakTime) = 0;
+  virtual int SetRfcr(uint32_t on, uint32_t execute, uint32_t breakTime) = 0;
+  virtual uint32_t utGetSourceDisplay() = 0;
+  virtual int utSetSourceDisplay(uint32_t shown) = 0;
+  virtual int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) = 0;
 };
 
 // The binding in force (the production one unless a test installed its own).

@@ -1,0 +1,228 @@
+// kzdbgui/env_sheet.h: the debug environment sheet "ﾃﾞﾊﾞｯｸﾞ環境設定" and its
+// pages. The sheet offers the pages whose command the target allows now
+// and opens on the page of a command; every page reads the settings
+// objects and the target when it is first shown and writes them on OK.
+// Target calls go through DlgEng().
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzdbg/value_field.h"
+#include "kzdbgui/dlg_engine.h"
+#include "kzui/sheet.h"
+
+class QComboBox;
+class QListWidget;
+
+// The event mode chosen in the sheet so far (0 trace, 2 performance).
+extern uint32_t PendingEventMode;
+
+// The sheet of command id (35707, 35708: the first page) built now and
+// run: 1 OK, 2 Cancel, 0 not shown (no page: 1028 while running, else 287).
+int RunEnvSheet(uint32_t id, uint32_t caption = 8146);
+
+// A page of the sheet: the caption from a string id, the control id of
+// its template, an exchange of its members.
+class CSetupEnvPage : public kzui::PropertyPage {
+ public:
+  CSetupEnvPage(uint32_t caption, int templateId);
+  bool on_kill_active() override { return Exchange(true); }
+
+ protected:
+  // false when a field was refused (its errors shown).
+  virtual bool Exchange(bool save) = 0;
+};
+
+class CSetupEnvExePage : public CSetupEnvPage {
+ public:
+  CSetupEnvExePage() : CSetupEnvPage(8226, 2263) {}
+  int m_stepUnit = 0;     // 0 automatic, 1 source line, 2 machine instruction
+  int m_watchdog = -1;    // 0 enabled, 1 disabled
+  int m_breakRun = -1;    // 0 allowed, 1 not allowed
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+
+ private:
+  bool m_watchdogRead = false;
+};
+
+class CSetupEnvBreakPage : public CSetupEnvPage {
+ public:
+  CSetupEnvBreakPage() : CSetupEnvPage(8234, 2268) {}
+  int m_code = 0, m_data = 0, m_kind = 0;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+};
+
+class CSetupEnvRfcrPage : public CSetupEnvPage {
+ public:
+  CSetupEnvRfcrPage();
+  int m_auto = 0;  // 0 on, 1 off
+  CValueField m_run, m_break;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  void UpdateValueFields();
+  void OnAutoControl();
+};
+
+class CSetupEnvMonPage : public CSetupEnvPage {
+ public:
+  CSetupEnvMonPage();
+  int m_memory = 0, m_watch = 0, m_realtimeWindow = 0, m_realtime = -1;
+  uint32_t m_further = 0;
+  CExprValueEx m_sampling;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  // 1 when stored; 0 with the errors shown and the page active.
+  int SaveSettings();
+  void OnRealtimeControl();
+
+ private:
+  bool isEmulator() const;
+};
+
+class CSetupEnvWatchPage : public CSetupEnvPage {
+ public:
+  CSetupEnvWatchPage();
+  int m_mode = 0, m_size = 0, m_buffer = 0, m_check = 1;
+  CExprValueEx m_count;
+  // Data size codes and list positions, both ways.
+  static int SizeIndexOfCode(uint32_t code, bool wide);
+  static uint32_t SizeCodeOfIndex(int index, bool wide);
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+
+ private:
+  bool m_wide = false;
+};
+
+class CSetupEnvRadixPage : public CSetupEnvPage {
+ public:
+  CSetupEnvRadixPage() : CSetupEnvPage(8232, 2272) {}
+  int m_radix = -1, m_source = -1;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+};
+
+class CSetupEnvDirPage : public CSetupEnvPage {
+ public:
+  CSetupEnvDirPage() : CSetupEnvPage(8237, 2274) {}
+  std::vector<std::string> m_paths;
+  static std::vector<std::string> SplitPathList(const std::string& text);
+  static std::string JoinPathList(const std::vector<std::string>& paths);
+  void OnAdd();
+  void OnDelete();
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool) override { return true; }
+  void RefreshPathList();
+  void UpdateDefaultButton();
+
+ private:
+  QListWidget* m_pList = nullptr;
+};
+
+class CSetupEnvTabPage : public CSetupEnvPage {
+ public:
+  CSetupEnvTabPage() : CSetupEnvPage(8238, 2275) {}
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool) override { return true; }
+
+ private:
+  QComboBox* m_pCombo = nullptr;
+};
+
+class CSetupEnvErrPage : public CSetupEnvPage {
+ public:
+  CSetupEnvErrPage() : CSetupEnvPage(8239, 2276) {}
+  // GUI, command, batch: dialog flags, then output window flags.
+  int m_flags[6] = {0, 0, 0, 0, 0, 0};
+  int m_level = 0;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+};
+
+class CSetupEnvLoadPage : public CSetupEnvPage {
+ public:
+  CSetupEnvLoadPage() : CSetupEnvPage(8244, 2280) {}
+  QString m_before, m_after;
+  int m_infoOnly = 0, m_autoMap = 0, m_onDemand = 0;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+};
+
+class CSetupEnvSheet : public kzui::PropertySheet {
+ public:
+  // The slots of the pages, in the sheet's order of choice.
+  enum Slot {
+    kExe, kWatch, kRadix, kEmu, kBreak, kRfcr, kMon, kDir, kTab, kErr, kWait, kAcc, kLoad, kCsMem, kRMem, kClock,
+    kEvt, kInAcc, kSlots
+  };
+  // caption: a string id (8146).
+  CSetupEnvSheet(uint32_t caption, QWidget* parent, int page = 0);
+  // Activates the page of a command of 35710..35745 when it was added.
+  void SelectPage(uint32_t id);
+  // The command of a slot (0: none) and its tab caption.
+  static uint32_t SlotCommand(int slot);
+  static QString SlotCaption(int slot);
+  // The pages the sheet adds now: slot and command, in order (nothing built).
+  static std::vector<std::pair<int, uint32_t>> ChoosePages();
+
+  int PageIndexTable[kSlots];
+  CSetupEnvExePage m_exePage;
+  CSetupEnvWatchPage m_watchPage;
+  CSetupEnvRadixPage m_radixPage;
+  CSetupEnvBreakPage m_breakPage;
+  CSetupEnvRfcrPage m_rfcrPage;
+  CSetupEnvMonPage m_monPage;
+  CSetupEnvDirPage m_dirPage;
+  CSetupEnvTabPage m_tabPage;
+  CSetupEnvErrPage m_errPage;
+  CSetupEnvLoadPage m_loadPage;
+
+ private:
+  kzui::PropertyPage* pageOf(int slot);
+};
