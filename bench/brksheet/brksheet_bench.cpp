@@ -364,6 +364,26 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["PqdiKZMemSetRealtimeMonFlagW"];
     return e().PqdiKZMemSetRealtimeMonFlagW(f);
   }
+  int umReadMapArea(std::vector<UmMapArea>* a) override {
+    ++calls["umReadMapArea"];
+    return e().umReadMapArea(a);
+  }
+  int umSetMapArea(UmMapArea* a) override {
+    ++calls["umSetMapArea"];
+    return e().umSetMapArea(a);
+  }
+  int umClearMapArea(uint32_t m, UmMapArea* a) override {
+    ++calls["umClearMapArea"];
+    return e().umClearMapArea(m, a);
+  }
+  uint32_t EnvGetItemWord(int l) override {
+    ++calls["EnvGetItemWord"];
+    return e().EnvGetItemWord(l);
+  }
+  int EnvGetItemBlock(uint32_t i, UmMapArea* a, int l) override {
+    ++calls["EnvGetItemBlock"];
+    return e().EnvGetItemBlock(i, a, l);
+  }
 };
 
 }  // namespace

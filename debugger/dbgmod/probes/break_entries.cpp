@@ -78,6 +78,11 @@ extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t 
 // shown; -1 for an id of no sheet.
 extern "C" __attribute__((visibility("default"))) int32_t DebEnvOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
+  if (id == 35700) {
+    DebDialogData d;
+    d.id = id;
+    return DebDialogs::Instance().Show(DebDialog::MemoryMap, d);
+  }
   if (id != 35707 && id != 35708 && (id < 35710 || id > 35745)) return -1;
   return RunEnvSheet(id);
 }

@@ -1965,6 +1965,110 @@ TEST(BreakSheetInHost, SheetWithoutPages) {
   expectInOrder(r.out, {"box OK \"*** E4404S: ", "open 35561 0\n", "box OK \"*** E4131S: ", "open 35561 0\n"});
 }
 
+// ---- The debug environment sheet ----
+
+// The commands of every environment page.
+const char* const kEnvCommands = "enabled 35710 35712 35714 35715 35716 35717 35718 35719 35720 35721 35722 35725 "
+                                 "35726 35742 35743 35744 35745\n";
+
+// The pages offered follow the enabled commands, the debug support unit
+// generation, the external trace and the monitor.
+TEST(EnvSheetInHost, PagesFollowTheTarget) {
+  const fs::path dir = prepareBreakHost("env-pages");
+  const struct {
+    const char* name;
+    std::string engine;
+    const char* pages;
+  } cases[] = {
+      {"simulator", "type 1\nenabled 35712 35714 35715 35719 35720 35721 35722 35726\n",
+       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 6 35719 \"Monitoring\"\n"
+       "page 7 35720 \"Directory\"\npage 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 12 35726 \"Load\"\n"},
+      {"dsu2", std::string("type 0\ndsu 2\n") + kEnvCommands,
+       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 4 35717 \"Break\"\n"
+       "page 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\n"},
+      {"dsu3", std::string("type 0\ndsu 3\n") + kEnvCommands,
+       "page 2 35715 \"Radix\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+      {"none", "type 1\n", "> env pages\n> "},
+  };
+  std::string script = breakSession(dir);
+  for (const auto& c : cases)
+    script += scriptEngine(dir, std::string(c.name) + ".eng", c.engine) + "env pages\n";
+  script += "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const auto& c : cases) {
+    const size_t at = r.out.find("engine " + (dir / (std::string(c.name) + ".eng")).string());
+    ASSERT_NE(at, std::string::npos) << c.name << r.out;
+    EXPECT_NE(r.out.find(c.pages, at), std::string::npos) << c.name << "\n" << r.out;
+  }
+  // Generation 3 has no RFCR page.
+  const size_t dsu3 = r.out.find("dsu3.eng");
+  EXPECT_EQ(r.out.substr(dsu3, r.out.find("engine", dsu3) - dsu3).find("RFCR"), std::string::npos) << r.out;
+}
+
+// The sheet opens on the page of the command; 35708 and a page not added
+// leave the first page active; no page at all: not shown.
+TEST(EnvSheetInHost, OpensOnThePageAsked) {
+  const fs::path dir = prepareBreakHost("env-select");
+  const std::string sim = "type 1\nenabled 35712 35714 35715 35719 35720 35721 35722 35726\n";
+  std::string script = breakSession(dir) + scriptEngine(dir, "sim.eng", sim);
+  for (const char* id : {"35721", "35720", "35708", "35718", "35707"})
+    script += std::string("debdialog brkpages; cancel\nenv open ") + id + "\n";
+  script += "debdialog ok\nenv open 35712\n";
+  script += scriptEngine(dir, "run.eng", "type 1\nrunning 1\n") + "env open 35707\n" +
+            scriptEngine(dir, "stop.eng", "type 1\n") + "env open 35707\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 8146 \"Debug environment settings\"", "pages 8\n", "page 5 \"Tab\" active\n", "open 35721 2\n",
+      "page 4 \"Directory\" active\n", "open 35720 2\n",
+      "page 0 \"Execution\" active\n", "open 35708 2\n",
+      "page 0 \"Execution\" active\n", "open 35718 2\n",
+      "page 0 \"Execution\" active\n", "open 35707 2\n",
+      "open 35712 1\n",
+      "box OK \"*** E4404S: ", "open 35707 0\n", "box OK \"*** E4131S: ", "open 35707 0\n",
+  });
+}
+
+// The execution, break and RFCR pages: what is shown and what reaches the
+// target, in order.
+TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
+  const fs::path dir = prepareBreakHost("env-exec");
+  const std::string emu = std::string("type 0\ndsu 2\nmonitor 356\nchip 356\ncondmode 1\nout ReadRfcr 1 0x1234 0x55\n") +
+                          kEnvCommands;
+  const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) +
+      // Execution: the stored step unit shown; machine instruction and
+      // breaks while running refused applied.
+      "debdialog brkstate 3670; brkstate 3671; brkstate 3674; brkstate 3667; check 3672 1; check 3668 1; ok\n"
+      "env open 35712\nbrk log\n"
+      // Break: both alignment boxes give 3, then none 0, hardware default.
+      "debdialog check 3809 1; check 3810 1; ok\nenv open 35717\nbrk log\n"
+      "debdialog brkstate 3809; check 3809 0; check 3810 0; check 3803 1; ok\nenv open 35717\nbrk log\n"
+      // RFCR: read back, a value above 16 bits cut, then OFF greys and cancels.
+      "debdialog text 3798; text 3800; type 3798 H'12345; ok\nenv open 35718\nbrk log\n"
+      "debdialog check 3796 1; brkstate 3798; brkstate 3800; ok\nenv open 35718\nbrk log\n"
+      // Execution again: the step unit kept, a chip without watchdog.
+      + scriptEngine(dir, "nowd.eng", std::string("type 0\nchip 7\n") + kEnvCommands) +
+      "debdialog brkstate 3672; brkstate 3674; brkstate 3667; ok\nenv open 35712\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // The simulator's session starts with the automatic unit.
+      "brkstate 3670 enabled shown checked \"&Automatic\"\n", "brkstate 3671 enabled shown unchecked",
+      "brkstate 3674 enabled shown checked \"&Enable\"\n", "brkstate 3667 enabled shown checked",
+      "open 35712 1\n", "| ueSetWatchdogRaw 1\n", "| SetConditionMode 0\n| ueUpdateConditionCmdCaps\n",
+      "open 35717 1\n", "| ueSetAlignMode 3\n| ubSetBreakActive 0\n",
+      "brkstate 3809 enabled shown checked", "open 35717 1\n", "| ueSetAlignMode 0\n| ubSetBreakActive 1\n",
+      "text 3798 \"H'1234\"\ntext 3800 \"H'0055\"\n", "open 35718 1\n", "| SetRfcr 1 {00002345} {00000055}\n",
+      "brkstate 3798 greyed shown", "brkstate 3800 greyed shown", "open 35718 1\n", "| SetRfcr 0 ",
+      "brkstate 3672 enabled shown checked", "brkstate 3674 greyed hidden", "brkstate 3667 greyed hidden",
+      "open 35712 1\n",
+  });
+  // Without watchdog control nothing is sent to the watchdog.
+  const size_t last = r.out.rfind("open 35712 1\n");
+  EXPECT_EQ(r.out.find("ueSetWatchdogRaw", last), std::string::npos) << r.out;
+}
+
 // The sheet's pages and the break dialogs under Xvfb in both languages, as
 // pictures (a person looks at them); offscreen where there is no Xvfb.
 TEST(BreakSheetInHost, Screenshots) {

@@ -4,6 +4,8 @@
 // and symbol texts, each call under the engine lock.
 #include "kzdbgui/dlg_engine.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -15,10 +17,15 @@
 #include "run/event_slots.h"
 #include "run/events.h"
 #include "run/go_step.h"
+#include "run/memory.h"
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Areas a map read can answer at most (a target map holds 33 entries).
+constexpr size_t kMapReadCapacity = 64;
+static_assert(sizeof(MapAreaRecord) == sizeof(UmMapArea), "a map area is seven words");
 
 // The number of entries the get function of a list reads.
 int listCount(int (*get)(int, UbBreakRecord*)) {
@@ -177,6 +184,37 @@ class EngineDlg final : public DlgEngine {
     return 0;
   }
   KZ_LOCKED(int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag), ::PqdiKZMemSetRealtimeMonFlagW(flag))
+  int umReadMapArea(std::vector<UmMapArea>* areas) override {
+    // The read has no capacity: a buffer for every entry a target map can
+    // hold, cut to the count answered.
+    std::vector<UmMapArea> buffer(kMapReadCapacity);
+    uint32_t n = 0;
+    int r;
+    {
+      Lock held(EngineLock());
+      r = ::umReadMapArea(&n, buffer.data());
+    }
+    buffer.resize(r == 0 ? std::min<size_t>(n, buffer.size()) : 0);
+    *areas = std::move(buffer);
+    return r;
+  }
+  KZ_LOCKED(int umSetMapArea(UmMapArea* area), ::umSetMapArea(area))
+  int umClearMapArea(uint32_t mode, UmMapArea* area) override {
+    UmMapArea none{};
+    Lock held(EngineLock());
+    return ::umClearMapArea(mode, area ? area : &none);
+  }
+  uint32_t EnvGetItemWord(int list) override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.EnvGetItemWord(list) : 0;
+  }
+  int EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) override {
+    CDebCore* core = GetDebCore();
+    MapAreaRecord r;
+    if (!core || core->targetEnv.EnvGetItemBlock(index, &r, list) != 0) return -1;
+    std::memcpy(area, &r, sizeof *area);
+    return 0;
+  }
 #undef KZ_LOCKED
 };
 

@@ -64,8 +64,7 @@ bool CSetupEnvExePage::on_init_dialog() {
   } else {
     for (int id : {3673, 3674, 3675}) brkui::show(kzui::find_control(this, id), false);
   }
-  const int32_t mode = core ? core->envSetting.GetOnTheFlyBreakAdmit() : 0;
-  m_breakRun = mode != 0 ? 0 : 1;
+  m_breakRun = e.ubGetConditionMode() != 0 ? 0 : 1;
   const bool on = e.ueIsMonitorId356() != 0;
   for (int id : {3666, 3667, 3668}) brkui::show(kzui::find_control(this, id), on);
   Exchange(false);

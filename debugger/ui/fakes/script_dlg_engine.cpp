@@ -105,6 +105,16 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "running") return flag(&running_);
   if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
+  if ((k == "map" && w.size() == 4) || (k == "defaultmap" && w.size() == 5)) {
+    const size_t f = k == "map" ? 1 : 2;
+    long long list = 0, end = 0, attr = 0;
+    if (k == "defaultmap" && (!number(w[1], &list) || list < 0 || list > 2)) return false;
+    if (!number(w[f], &v) || !number(w[f + 1], &end) || !number(w[f + 2], &attr)) return false;
+    UmMapArea a{};
+    a.start.offset = uint32_t(v), a.end = uint32_t(end), a.attribute = uint32_t(attr);
+    (k == "map" ? map_ : defaultMap_[list]).push_back(a);
+    return true;
+  }
   if (k == "dsu") return w.size() == 2 && number(w[1], &v) && (dsu_ = uint32_t(v), true);
   if (k == "kzex") return flag(&kzex_);
   if (k == "wide") return flag(&wide_);
@@ -815,6 +825,60 @@ int ScriptDlgEngine::utSetSourceDisplay(uint32_t shown) {
 }
 int ScriptDlgEngine::PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) {
   KZ_SCRIPTED("PqdiKZMemSetRealtimeMonFlagW", dec(flag));
+  return 0;
+}
+
+// ---- The memory map ----
+
+void ScriptDlgEngine::clearRange(uint32_t start, uint32_t end) {
+  std::vector<UmMapArea> kept;
+  for (const UmMapArea& a : map_) {
+    if (a.end < start || a.start.offset > end) {
+      kept.push_back(a);
+      continue;
+    }
+    if (a.start.offset < start) {
+      UmMapArea low = a;
+      low.end = start - 1;
+      kept.push_back(low);
+    }
+    if (a.end > end) {
+      UmMapArea high = a;
+      high.start.offset = end + 1;
+      kept.push_back(high);
+    }
+  }
+  map_ = kept;
+}
+
+int ScriptDlgEngine::umReadMapArea(std::vector<UmMapArea>* areas) {
+  areas->clear();
+  KZ_SCRIPTED("umReadMapArea", "");
+  std::sort(map_.begin(), map_.end(), [](const UmMapArea& a, const UmMapArea& b) { return a.start.offset < b.start.offset; });
+  *areas = map_;
+  return 0;
+}
+int ScriptDlgEngine::umSetMapArea(UmMapArea* area) {
+  KZ_SCRIPTED("umSetMapArea", hexOf(area, 7));
+  if (area->end < area->start.offset) return refuse(13);
+  clearRange(area->start.offset, area->end);
+  map_.push_back(*area);
+  return 0;
+}
+int ScriptDlgEngine::umClearMapArea(uint32_t mode, UmMapArea* area) {
+  KZ_SCRIPTED("umClearMapArea", dec(mode) + (area ? " " + hexOf(area, 7) : std::string()));
+  if (mode == 1) map_.clear();
+  else if (area) clearRange(area->start.offset, area->end);
+  return 0;
+}
+uint32_t ScriptDlgEngine::EnvGetItemWord(int list) {
+  KZ_SCRIPTED("EnvGetItemWord", dec(list));
+  return list >= 0 && list < 3 ? uint32_t(defaultMap_[list].size()) : 0;
+}
+int ScriptDlgEngine::EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) {
+  KZ_SCRIPTED("EnvGetItemBlock", dec(index) + " " + dec(list));
+  if (list < 0 || list > 2 || index >= defaultMap_[list].size()) return -1;
+  *area = defaultMap_[list][index];
   return 0;
 }
 #undef KZ_SCRIPTED

@@ -23,6 +23,8 @@
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
+//   map START END ATTR            an area of the memory map
+//   defaultmap K START END ATTR   an area of default list K (0-2)
 //   dsu N | kzex 0|1 | wide 0|1 | addrbits N | monfunc N
 //                                 the debug support unit generation, the
 //                                 extended core, PqdiArchWord3 above 32, the
@@ -131,6 +133,11 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t utGetSourceDisplay() override;
   int utSetSourceDisplay(uint32_t shown) override;
   int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) override;
+  int umReadMapArea(std::vector<UmMapArea>* areas) override;
+  int umSetMapArea(UmMapArea* area) override;
+  int umClearMapArea(uint32_t mode, UmMapArea* area) override;
+  uint32_t EnvGetItemWord(int list) override;
+  int EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) override;
 
  private:
   struct Override {
@@ -180,5 +187,8 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
   int kzex_ = 0, wide_ = 0;
+  // The map in address order; the default lists.
+  std::vector<UmMapArea> map_, defaultMap_[3];
+  void clearRange(uint32_t start, uint32_t end);
   std::string log_;
 };

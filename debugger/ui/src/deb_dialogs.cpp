@@ -187,6 +187,12 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
     }
     case DebDialog::EventList:
       return ShowEventList() == 0 ? 1 : 0;
+    case DebDialog::MemoryMap: {
+      // The map changes at once; the dialog only closes.
+      CMapSetDlg dlg(kzui::main_frame());
+      dlg.do_modal();
+      return 1;
+    }
     case DebDialog::EnvSheet: {
       // id the command: its page is selected (35707, 35708: the first).
       return RunEnvSheet(d.id, d.caption) == 1 ? 1 : 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pqdi.h"
 #include "run/breaks.h"
@@ -131,6 +132,15 @@ class DlgEngine {
   virtual uint32_t utGetSourceDisplay() = 0;
   virtual int utSetSourceDisplay(uint32_t shown) = 0;
   virtual int PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) = 0;
+
+  // ---- The simulator's memory map ----
+  // The whole map, as many areas as the target answers.
+  virtual int umReadMapArea(std::vector<UmMapArea>* areas) = 0;
+  virtual int umSetMapArea(UmMapArea* area) = 0;    // 13: the end below the start
+  virtual int umClearMapArea(uint32_t mode, UmMapArea* area) = 0;  // mode 1: the whole map
+  // The target environment's default areas: lists 0, 1, 2.
+  virtual uint32_t EnvGetItemWord(int list) = 0;
+  virtual int EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) = 0;
 };
 
 // The binding in force (the production one unless a test installed its own).

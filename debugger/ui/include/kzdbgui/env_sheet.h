@@ -13,6 +13,7 @@
 
 #include "kzdbg/value_field.h"
 #include "kzdbgui/dlg_engine.h"
+#include "kzui/dialog.h"
 #include "kzui/sheet.h"
 
 class QComboBox;
@@ -225,4 +226,33 @@ class CSetupEnvSheet : public kzui::PropertySheet {
 
  private:
   kzui::PropertyPage* pageOf(int slot);
+};
+
+// The simulator's memory map "ﾏｯﾌﾟ設定" (command 35700): the areas listed,
+// added, removed and reset to the target's defaults at once; one close
+// button.
+class CMapSetDlg : public kzui::Dialog {
+ public:
+  explicit CMapSetDlg(QWidget* parent = nullptr);
+  void OnAdd();
+  void OnDelete();
+  void OnReset();
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  // true when the read failed (errors cleared, the list empty).
+  bool RefreshList();
+  void OnEdit();
+  void OnListSelChange();
+  bool Exchange(bool save);
+
+  int m_read = 1, m_write = 1, m_code = 0;
+  CValueField m_start, m_end;
+  std::vector<UmMapArea> m_areas;
+
+ private:
+  void showArea(const UmMapArea& a);
+  void setDefaultButton(bool add);
+  QListWidget* m_pList = nullptr;
 };
