@@ -2069,6 +2069,52 @@ TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
   EXPECT_EQ(r.out.find("ueSetWatchdogRaw", last), std::string::npos) << r.out;
 }
 
+// The memory map dialog on the simulator: an area set, a range cleared by
+// an add without attribute, an end below the start refused.
+TEST(EnvSheetInHost, MapDialogOnTheSimulator) {
+  const fs::path dir = prepareBreakHost("env-map");
+  const std::string script = breakSession(dir) +
+      "debdialog type 3542 H'400000; type 3544 H'4000FF; check 3548 0; click 3549; brkrows 3552; "
+      "type 3542 H'400010; type 3544 H'40001F; check 3546 0; check 3547 0; check 3548 0; click 3549; brkrows 3552; "
+      "type 3542 H'500000; type 3544 H'4FFFFF; check 3546 1; click 3549; brkrows 3552; close\n"
+      "env open 35700\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2253 \"Map settings\"",
+      "row 3 \"00400000 .. 004000FF  read write\"\n",
+      "row 3 \"00400000 .. 0040000F  read write\"\nrow 4 \"00400010 .. 0040001F  undefined\"\n"
+      "row 5 \"00400020 .. 004000FF  read write\"\n",
+      // Refused: the map unchanged.
+      "box OK \"*** E4013S: ", "rows 3552 7\n", "open 35700 1\n",
+  });
+}
+
+// Every row selected clears the map in one call; the reset asks, then
+// sets the default areas of the three lists in order.
+TEST(EnvSheetInHost, MapDialogDeleteAllAndReset) {
+  const fs::path dir = prepareBreakHost("env-map-all");
+  const std::string engine = "type 1\nmap 0x1000 0x1FFF 7\nmap 0x400000 0x4000FF 3\nmap 0x800000 0x8000FF 1\n"
+                             "defaultmap 0 0 0xFFFF 7\ndefaultmap 2 0xFFFF0000 0xFFFFFFFF 3\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "map.eng", engine) +
+      "debdialog brkrows 3552; brkselect 3552 0 2; click 3553; brkrows 3552; close\nenv open 35700\nbrk log\n"
+      "debdialog brkselect 3552 0 1; click 3553; brkrows 3552; close\nenv open 35700\nbrk log\n"
+      "answer NO\ndebdialog click 3591; brkrows 3552; close\nenv open 35700\n"
+      "answer YES\ndebdialog click 3591; brkrows 3552; close\nenv open 35700\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3552 3\n", "rows 3552 1\nrow 0 \"00400000 .. 004000FF  read write\"\n", "open 35700 1\n",
+      "| umClearMapArea 0 {00001000 00000000 00000000 00001fff 00000007 00000000 00000000}\n"
+      "| umClearMapArea 0 {00800000 ",
+      "rows 3552 0\n", "open 35700 1\n", "| umClearMapArea 1\n| umReadMapArea\n",
+      "rows 3552 0\n", "open 35700 1\n",
+      "rows 3552 2\nrow 0 \"00000000 .. 0000FFFF  code read write\"\nrow 1 \"FFFF0000 .. FFFFFFFF  read write\"\n",
+      "| umClearMapArea 1\n| EnvGetItemWord 0\n| EnvGetItemBlock 0 0\n| umSetMapArea {00000000 ",
+      "| EnvGetItemWord 1\n| EnvGetItemWord 2\n| EnvGetItemBlock 0 2\n| umSetMapArea {ffff0000 ",
+  });
+}
+
 // The sheet's pages and the break dialogs under Xvfb in both languages, as
 // pictures (a person looks at them); offscreen where there is no Xvfb.
 TEST(BreakSheetInHost, Screenshots) {
