@@ -2115,6 +2115,42 @@ TEST(EnvSheetInHost, MapDialogDeleteAllAndReset) {
   });
 }
 
+// The environment sheet's pages and the map dialog under Xvfb in both
+// languages, as pictures (a person looks at them).
+TEST(EnvSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string emu = std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\n") + kEnvCommands;
+    std::string steps;
+    const char* const names[] = {"exe", "watch", "radix", "break", "rfcr", "mon", "dir", "tab", "err", "load"};
+    for (int i = 0; i < 10; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
+    const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) + "debdialog " + steps +
+        "cancel\nenv open 35707\nbrk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
+        "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
+    std::ofstream(dir / "shots.probe") << script;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                     (dir / "shots.probe").string()};
+    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+    const auto r = runHost(argv, o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> all = {"map", "sim-exe", "sim-load"};
+    for (const char* n : names) all.push_back(std::string("page-") + n);
+    for (const std::string& name : all)
+      EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)
+          << language << " " << name << "\n" << r.out;
+    if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8146 \"ﾃﾞﾊﾞｯｸﾞ環境設定\""), std::string::npos) << r.out;
+    else EXPECT_NE(r.out.find("debdialog 8146 \"Debug environment settings\""), std::string::npos) << r.out;
+  }
+}
+
 // The sheet's pages and the break dialogs under Xvfb in both languages, as
 // pictures (a person looks at them); offscreen where there is no Xvfb.
 TEST(BreakSheetInHost, Screenshots) {
