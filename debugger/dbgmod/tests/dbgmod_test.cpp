@@ -2115,6 +2115,44 @@ TEST(EnvSheetInHost, MapDialogDeleteAllAndReset) {
   });
 }
 
+// The debugger's own pages over stored values from the setup file: data
+// size codes both ways on a narrow and a wide target, the search path's
+// empty pieces, a path equal but for case, tab 3, error output 3, the
+// automatic map box only on the simulator.
+TEST(EnvSheetInHost, SettingPagesTable) {
+  const fs::path dir = prepareBreakHost("env-settings");
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n"
+                                    "[Watch Environment]\r\nSize=3\r\n[Tab Environment]\r\nTabSize=3\r\n"
+                                    "[Path Environment]\r\nSource=;a;;b\r\n[Error]\r\nGuiErrorOutput=3\r\n";
+  const std::string sim = "type 1\nenabled 35712 35714 35715 35719 35720 35721 35722 35726\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "narrow.eng", sim) +
+      // Narrow: code 3 shows the byte entry; 単精度 (4th) is stored as 5.
+      "debdialog page 1; items 3812; pick 3812 3; page 4; brkrows 3751; type 3748 A; click 3752; brkrows 3751; "
+      "type 3748 c; click 3752; brkrows 3751; page 5; items 3755; page 6; brkstate 3757; brkstate 3758; "
+      "check 3757 0; page 7; brkstate 3839; ok\nenv open 35707\n"
+      "debdialog page 1; items 3812; page 4; brkrows 3751; page 6; brkstate 3757; brkstate 3758; cancel\n"
+      "env open 35707\n" +
+      // Wide: the stored 5 is the fifth entry; ﾀﾞﾌﾞﾙﾜｰﾄﾞ stored as 3.
+      scriptEngine(dir, "wide.eng", sim + "wide 1\n") +
+      "debdialog page 1; items 3812; pick 3812 3; ok\nenv open 35714\ndebdialog items 3812; cancel\nenv open 35714\n" +
+      scriptEngine(dir, "emu.eng", "type 0\nenabled 35726\n") + "debdialog brkstate 3839; cancel\nenv open 35726\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "item \"Byte\" selected\nitem \"Halfword\"\nitem \"Word\"\nitem \"Single Precision\"\nitem \"Double Precision\"\n",
+      "rows 3751 2\nrow 0 \"a\"\nrow 1 \"b\"\n", "rows 3751 2\n", "rows 3751 3\nrow 0 \"a\"\nrow 1 \"b\"\nrow 2 \"c\"\n",
+      "item \"D'4\"\nitem \"D'8\" selected\n",
+      "brkstate 3757 enabled shown checked", "brkstate 3758 enabled shown checked",
+      "brkstate 3839 enabled shown", "open 35707 1\n",
+      "item \"Single Precision\" selected\n", "rows 3751 3\n",
+      "brkstate 3757 enabled shown unchecked", "brkstate 3758 enabled shown checked", "open 35707 2\n",
+      "item \"Doubleword\"\nitem \"Single Precision\" selected\n", "open 35714 1\n",
+      "item \"Doubleword\" selected\n", "open 35714 2\n",
+      "brkstate 3839 greyed hidden", "open 35726 2\n",
+  });
+}
+
 // The environment sheet's pages and the map dialog under Xvfb in both
 // languages, as pictures (a person looks at them).
 TEST(EnvSheetInHost, Screenshots) {

@@ -70,8 +70,11 @@ QString dlgControlText(QWidget* c) {
   return QString();
 }
 
-// A control by its id, or by its id as object name (the file dialogs).
+// A control by its id, or by its id as object name (the file dialogs); in
+// a sheet the active page's first (pages may share ids).
 QWidget* dlgControl(QWidget* d, int id) {
+  if (auto* sheet = dynamic_cast<kzui::PropertySheet*>(d))
+    if (QWidget* c = kzui::find_control(sheet->active_page(), id)) return c;
   if (QWidget* c = kzui::find_control(d, id)) return c;
   return d->findChild<QWidget*>(QString::number(id));
 }
