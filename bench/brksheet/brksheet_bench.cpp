@@ -384,6 +384,30 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["EnvGetItemBlock"];
     return e().EnvGetItemBlock(i, a, l);
   }
+  void AnlGetTwoRanges(double* h, double* l) override {
+    ++calls["AnlGetTwoRanges"];
+    return e().AnlGetTwoRanges(h, l);
+  }
+  void AnlSetPair152(double l) override {
+    ++calls["AnlSetPair152"];
+    return e().AnlSetPair152(l);
+  }
+  int ueGetMonitorChoiceCount() override {
+    ++calls["ueGetMonitorChoiceCount"];
+    return e().ueGetMonitorChoiceCount();
+  }
+  int ueGetMonitorChoiceName(int n, std::string* s) override {
+    ++calls["ueGetMonitorChoiceName"];
+    return e().ueGetMonitorChoiceName(n, s);
+  }
+  int ueGetMonitorChoice() override {
+    ++calls["ueGetMonitorChoice"];
+    return e().ueGetMonitorChoice();
+  }
+  int ueSelectMonitorChoice(int n) override {
+    ++calls["ueSelectMonitorChoice"];
+    return e().ueSelectMonitorChoice(n);
+  }
 };
 
 }  // namespace

@@ -78,10 +78,12 @@ extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t 
 // shown; -1 for an id of no sheet.
 extern "C" __attribute__((visibility("default"))) int32_t DebEnvOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
-  if (id == 35700) {
+  // The dialogs of their own: 1 OK, 2 Cancel.
+  if (id == 35700 || id == 35560 || id == 35727) {
     DebDialogData d;
     d.id = id;
-    return DebDialogs::Instance().Show(DebDialog::MemoryMap, d);
+    const DebDialog which = id == 35700 ? DebDialog::MemoryMap : id == 35560 ? DebDialog::UserVoltage : DebDialog::DebugFunction;
+    return DebDialogs::Instance().Show(which, d) == 1 ? 1 : 2;
   }
   if (id != 35707 && id != 35708 && (id < 35710 || id > 35745)) return -1;
   return RunEnvSheet(id);

@@ -2153,6 +2153,30 @@ TEST(EnvSheetInHost, SettingPagesTable) {
   });
 }
 
+// The user voltage: shown with one decimal, a number stored, anything else
+// error 6 with the dialog kept. The monitoring function: the switch sent,
+// a refused switch shown and answered with Cancel.
+TEST(EnvSheetInHost, VoltageAndDebugFunctionDialogs) {
+  const fs::path dir = prepareBreakHost("env-small");
+  const std::string engine = "type 0\nvolt 5.0 3.3\nchoice RTMEM\nchoice RAMCHK\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", engine) +
+      "debdialog text 5043; type 5043 4.56; ok\nenv open 35560\n"
+      "debdialog text 5043; type 5043 abc; ok; text 5043; type 5043 \"\"; ok; cancel\nenv open 35560\nbrk log\n"
+      "debdialog brkrows 3595; brkselect 3595 1; ok\nenv open 35727\n"
+      "brk engine " + (dir / "emu.eng").string() + "\n" +
+      scriptEngine(dir, "refuse.eng", engine + "fail ueSelectMonitorChoice 34\n") +
+      "debdialog brkselect 3595 1; ok\nenv open 35727\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2215 ", "text 5043 \"3.3\"\n", "open 35560 1\n",
+      "text 5043 \"4.6\"\n", "box OK \"*** E4006S: ", "text 5043 \"abc\"\n", "box OK \"*** E4006S: ", "open 35560 2\n",
+      "| AnlSetPair152 4.56\n",
+      "debdialog 2319 ", "rows 3595 2\nrow 0 \"RTMEM\" selected\nrow 1 \"RAMCHK\"\n", "open 35727 1\n",
+      "box OK \"*** E4034S: ", "open 35727 2\n", "| ueSelectMonitorChoice 1\n",
+  });
+}
+
 // The environment sheet's pages and the map dialog under Xvfb in both
 // languages, as pictures (a person looks at them).
 TEST(EnvSheetInHost, Screenshots) {

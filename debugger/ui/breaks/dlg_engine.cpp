@@ -215,6 +215,26 @@ class EngineDlg final : public DlgEngine {
     std::memcpy(area, &r, sizeof *area);
     return 0;
   }
+  void AnlGetTwoRanges(double* high, double* low) override {
+    *high = *low = 0;
+    if (CDebCore* core = GetDebCore()) core->envSetting.GetVoltLimits(high, low);
+  }
+  void AnlSetPair152(double low) override {
+    if (CDebCore* core = GetDebCore()) core->envSetting.SetVoltLimitLow(low);
+  }
+  KZ_LOCKED(int ueGetMonitorChoiceCount(), ::ueGetMonitorChoiceCount())
+  int ueGetMonitorChoiceName(int n, std::string* name) override {
+    char buffer[256] = {};
+    int r;
+    {
+      Lock held(EngineLock());
+      r = ::ueGetMonitorChoiceName(n, buffer, sizeof buffer);
+    }
+    *name = r == 0 ? buffer : "";
+    return r;
+  }
+  KZ_LOCKED(int ueGetMonitorChoice(), ::ueGetMonitorChoice())
+  KZ_LOCKED(int ueSelectMonitorChoice(int n), ::ueSelectMonitorChoice(n))
 #undef KZ_LOCKED
 };
 

@@ -115,6 +115,15 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     (k == "map" ? map_ : defaultMap_[list]).push_back(a);
     return true;
   }
+  if (k == "choice" && w.size() == 2) return choices_.push_back(w[1]), true;
+  if (k == "volt" && w.size() == 3) {
+    try {
+      voltHigh_ = std::stod(w[1]), voltLow_ = std::stod(w[2]);
+    } catch (...) {
+      return false;
+    }
+    return true;
+  }
   if (k == "dsu") return w.size() == 2 && number(w[1], &v) && (dsu_ = uint32_t(v), true);
   if (k == "kzex") return flag(&kzex_);
   if (k == "wide") return flag(&wide_);
@@ -879,6 +888,40 @@ int ScriptDlgEngine::EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) 
   KZ_SCRIPTED("EnvGetItemBlock", dec(index) + " " + dec(list));
   if (list < 0 || list > 2 || index >= defaultMap_[list].size()) return -1;
   *area = defaultMap_[list][index];
+  return 0;
+}
+
+// ---- Voltage and monitoring functions ----
+
+void ScriptDlgEngine::AnlGetTwoRanges(double* high, double* low) {
+  call("AnlGetTwoRanges", "");
+  *high = voltHigh_, *low = voltLow_;
+}
+void ScriptDlgEngine::AnlSetPair152(double low) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", low);
+  call("AnlSetPair152", text);
+  voltLow_ = low;
+}
+int ScriptDlgEngine::ueGetMonitorChoiceCount() {
+  KZ_SCRIPTED("ueGetMonitorChoiceCount", "");
+  return int(choices_.size());
+}
+int ScriptDlgEngine::ueGetMonitorChoiceName(int n, std::string* name) {
+  name->clear();
+  KZ_SCRIPTED("ueGetMonitorChoiceName", dec(n));
+  if (n < 0 || n >= int(choices_.size())) return refuse(6);
+  *name = choices_[size_t(n)];
+  return 0;
+}
+int ScriptDlgEngine::ueGetMonitorChoice() {
+  KZ_SCRIPTED("ueGetMonitorChoice", "");
+  return choice_;
+}
+int ScriptDlgEngine::ueSelectMonitorChoice(int n) {
+  KZ_SCRIPTED("ueSelectMonitorChoice", dec(n));
+  if (n < 0 || n >= int(choices_.size())) return refuse(6);
+  choice_ = n;
   return 0;
 }
 #undef KZ_SCRIPTED

@@ -25,6 +25,8 @@
 //   out NAME W...                 the words NAME stores, in order
 //   map START END ATTR            an area of the memory map
 //   defaultmap K START END ATTR   an area of default list K (0-2)
+//   choice NAME                   an alternative monitoring function, in order
+//   volt HIGH LOW                 the stored user voltages
 //   dsu N | kzex 0|1 | wide 0|1 | addrbits N | monfunc N
 //                                 the debug support unit generation, the
 //                                 extended core, PqdiArchWord3 above 32, the
@@ -138,6 +140,12 @@ class ScriptDlgEngine final : public DlgEngine {
   int umClearMapArea(uint32_t mode, UmMapArea* area) override;
   uint32_t EnvGetItemWord(int list) override;
   int EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) override;
+  void AnlGetTwoRanges(double* high, double* low) override;
+  void AnlSetPair152(double low) override;
+  int ueGetMonitorChoiceCount() override;
+  int ueGetMonitorChoiceName(int n, std::string* name) override;
+  int ueGetMonitorChoice() override;
+  int ueSelectMonitorChoice(int n) override;
 
  private:
   struct Override {
@@ -190,5 +198,8 @@ class ScriptDlgEngine final : public DlgEngine {
   // The map in address order; the default lists.
   std::vector<UmMapArea> map_, defaultMap_[3];
   void clearRange(uint32_t start, uint32_t end);
+  std::vector<std::string> choices_;
+  int choice_ = 0;
+  double voltHigh_ = 5.0, voltLow_ = 2.0;
   std::string log_;
 };

@@ -187,6 +187,15 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
     }
     case DebDialog::EventList:
       return ShowEventList() == 0 ? 1 : 0;
+    case DebDialog::UserVoltage: {
+      // The lower voltage stored in the environment settings on OK.
+      CLowVoltageDlg dlg(kzui::main_frame());
+      return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
+    }
+    case DebDialog::DebugFunction: {
+      CDebugFuncSelDlg dlg(kzui::main_frame());
+      return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
+    }
     case DebDialog::MemoryMap: {
       // The map changes at once; the dialog only closes.
       CMapSetDlg dlg(kzui::main_frame());

@@ -141,6 +141,15 @@ class DlgEngine {
   // The target environment's default areas: lists 0, 1, 2.
   virtual uint32_t EnvGetItemWord(int list) = 0;
   virtual int EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) = 0;
+
+  // ---- The user voltage and the alternative monitoring functions ----
+  // CEnvSetting::GetVoltLimits and SetVoltLimitLow.
+  virtual void AnlGetTwoRanges(double* high, double* low) = 0;
+  virtual void AnlSetPair152(double low) = 0;
+  virtual int ueGetMonitorChoiceCount() = 0;
+  virtual int ueGetMonitorChoiceName(int n, std::string* name) = 0;
+  virtual int ueGetMonitorChoice() = 0;
+  virtual int ueSelectMonitorChoice(int n) = 0;  // -1 refused
 };
 
 // The binding in force (the production one unless a test installed its own).

@@ -256,3 +256,32 @@ class CMapSetDlg : public kzui::Dialog {
   void setDefaultButton(bool add);
   QListWidget* m_pList = nullptr;
 };
+
+// The lower user supply voltage watched during power-on debugging
+// "ﾕｰｻﾞ電源監視電圧": OK stores a number, else error 6 and the dialog stays.
+class CLowVoltageDlg : public kzui::Dialog {
+ public:
+  explicit CLowVoltageDlg(QWidget* parent = nullptr);
+  QString m_text;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+};
+
+// The choice among the target's alternative monitoring functions
+// "ﾃﾞﾊﾞｯｸﾞ機能の選択": OK switches; a refused switch is shown and answers
+// Cancel.
+class CDebugFuncSelDlg : public kzui::Dialog {
+ public:
+  explicit CDebugFuncSelDlg(QWidget* parent = nullptr);
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+
+ private:
+  QListWidget* m_pList = nullptr;
+};

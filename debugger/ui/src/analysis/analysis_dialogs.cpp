@@ -41,8 +41,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     }
     case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
-    case DebDialog::SystemCall: case DebDialog::UserVoltage:
-    case DebDialog::DebugFunction: case DebDialog::TraceDetail:
+    case DebDialog::SystemCall: case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
       return true;
