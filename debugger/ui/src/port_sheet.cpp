@@ -58,6 +58,20 @@ std::vector<std::string> portWords(const std::string& line) {
   return out;
 }
 
+// The text after the first `skip` words of a line and the blanks that
+// follow them: the file name, blanks in it kept.
+std::string portRest(const std::string& line, size_t skip) {
+  size_t at = 0;
+  for (size_t i = 0; i < skip; ++i) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return std::string();
+    at = line.find_first_of(" \t", at);
+    if (at == std::string::npos) return std::string();
+  }
+  at = line.find_first_not_of(" \t", at);
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -257,7 +271,8 @@ void CSetupPortPage::OnSelChange() {
     if (m_pList->item(i)->isSelected()) first = m_pList->item(i);
   m_pDelete->setEnabled(first != nullptr);
   if (!first) return;
-  const std::vector<std::string> w = portWords(first->text().toLocal8Bit().toStdString());
+  const std::string line = first->text().toLocal8Bit().toStdString();
+  const std::vector<std::string> w = portWords(line);
   const size_t need = m_output ? 4 : 5;
   if (w.size() < need - 1) return;
   if (m_address.ExprValueSetTextWithPrefix(w[0].c_str(), "H'") != 0) dbgClearErrors();
@@ -270,7 +285,7 @@ void CSetupPortPage::OnSelChange() {
     m_kind = 1;
     m_size = size == "BYTE" ? 0 : size == "HALF" ? 1 : 2;
   }
-  const std::string name = w.size() >= need ? w[need - 1] : std::string();
+  const std::string name = w.size() >= need ? portRest(line, need - 1) : std::string();
   if (upper(name) == kTerminalName) {
     m_source = 0;
   } else {

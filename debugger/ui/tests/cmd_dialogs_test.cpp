@@ -311,7 +311,8 @@ TEST_F(CmdDialogsTest, PortSheet) {
     EXPECT_EQ(edit(3616)->text().toStdString(), data);
     in->List()->item(0)->setSelected(false);
     in->List()->item(1)->setSelected(true);
-    EXPECT_EQ(edit(3616)->text().toStdString(), (dir / "a").string());
+    // A file name with a blank comes back whole.
+    EXPECT_EQ(edit(3616)->text().toStdString(), spaced);
     // Delete.
     control<QPushButton>(w, 3621)->click();
     ASSERT_EQ(in->List()->count(), 1);

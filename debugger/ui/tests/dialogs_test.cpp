@@ -479,7 +479,9 @@ TEST_F(DialogsTest, FrameworkDialogsBehindTheSeam) {
 
   EXPECT_EQ(dialogs.Show(DebDialog::Jump, d), 1);
   EXPECT_EQ(fallback.asked, std::vector<int>{int(DebDialog::Jump)});
-  EXPECT_EQ(dialogs.EnvSheetPages(), std::vector<uint32_t>{35707});
+  // The environment sheet is the framework's own: its pages, none where no
+  // command is enabled, never the instance replaced.
+  EXPECT_EQ(dialogs.EnvSheetPages(), std::vector<uint32_t>{});
 }
 
 TEST_F(DialogsTest, FindManager) {
