@@ -188,6 +188,10 @@ class CPrjModel {
   void SetActiveConfigByName(const std::string& project, const std::string& config);
   int NewProjectInWorkspace(int option, const std::string& dir, const std::string& name, const std::string& cpu,
                             const std::string& csv, int type, int activate);
+  // The same with the target file name and the call interface of the new
+  // project's first configuration.
+  int NewProjectInWorkspace(int option, const std::string& dir, const std::string& name, const std::string& target,
+                            const std::string& cpu, const std::string& csv, int type, int32_t abi, int activate);
   int OpenProjectInWorkspace(const std::string& path, int check, int activate);
   int AddProjectToWorkspace(const std::string& parent, const std::string& sub);
   int RemoveSubProjectLink(const std::string& parent, const std::string& sub);
