@@ -1097,7 +1097,7 @@ QTreeWidgetItem* CManGuiCustomizeBuild::validate_list(Item* list_node) {
     if (cb_shown(e.GetToolExeName()).size() > 259) return fail(8199, "E4746W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。");
     if (!ProgramFound(e.GetToolExeName()) &&
         svc::Message(8193, "E4740W: ﾌﾟﾛｸﾞﾗﾑが存在しません。ﾘｽﾄに登録しますか?",
-                     StepCheckDetail(tool, which, e.GetToolTitle(), e.GetToolExeName()),
+                     "\r" + StepCheckDetail(tool, which, e.GetToolTitle(), e.GetToolExeName()),
                      kzprj::kMbYesNo) != kzprj::kIdYes)
       return item;
     if (cb_shown(e.GetToolOption()).size() > 255) return fail(8200, "E4747W: ｵﾌﾟｼｮﾝが長すぎます。");
