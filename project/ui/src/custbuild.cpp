@@ -538,6 +538,15 @@ void CManGuiCustomizeBuild::build() {
   connect(title_, &QLineEdit::textChanged, this, [this] { field_changed(kTitleEdit); });
   connect(exe_, &QLineEdit::textChanged, this, [this] { field_changed(kExeEdit); });
   connect(option_, &QLineEdit::textChanged, this, [this] { field_changed(kOptionEdit); });
+  // The Option field's caret and selection as the macro menu finds them.
+  auto keep_selection = [this] {
+    if (!option_->hasFocus()) return;
+    const bool any = option_->hasSelectedText();
+    option_->setProperty("keptSelectionStart", any ? option_->selectionStart() : option_->cursorPosition());
+    option_->setProperty("keptSelectionLength", any ? static_cast<int>(option_->selectedText().size()) : 0);
+  };
+  connect(option_, &QLineEdit::selectionChanged, this, keep_selection);
+  connect(option_, &QLineEdit::cursorPositionChanged, this, keep_selection);
   connect(dir_, &QLineEdit::textChanged, this, [this] { field_changed(kDirEdit); });
   connect(data_, &QPlainTextEdit::textChanged, this, [this] { field_changed(kFileDataEdit); });
   exe_browse_ = new QPushButton(tr2("参照(&B)...", "&Browse..."), this);
@@ -1007,8 +1016,13 @@ void CManGuiCustomizeBuild::show_macro_menu(CManArrowButton* arrow, QWidget* fie
   QAction* chosen = menu->exec(arrow->mapToGlobal(QPoint(arrow->width(), 0)));
   if (!chosen) return;
   const QString text = QString::fromStdString(MacroText(chosen->data().toInt()));
-  // The text replaces the selection of the field beside the arrow used.
-  if (auto* e = qobject_cast<QLineEdit*>(field)) e->insert(text);
+  // The text replaces the selection of the field beside the arrow used
+  // (the one it had when it lost the focus to the arrow).
+  if (auto* e = qobject_cast<QLineEdit*>(field)) {
+    const QVariant from = e->property("keptSelectionStart"), length = e->property("keptSelectionLength");
+    if (from.isValid() && from.toInt() <= e->text().size()) e->setSelection(from.toInt(), length.toInt());
+    e->insert(text);
+  }
   else if (auto* p = qobject_cast<QPlainTextEdit*>(field)) p->insertPlainText(text);
 }
 
