@@ -36,6 +36,7 @@
 #include "kzprj/object.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/exports.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/prj_dialogs.h"
 #include "kzprjmod/services.h"

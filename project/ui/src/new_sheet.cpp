@@ -29,6 +29,7 @@
 #include "kzprj/workspace.h"
 #include "kzprjmod/adapter.h"
 #include "kzprjmod/chiplist.h"
+#include "kzprjmod/exports.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
