@@ -21,6 +21,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -477,6 +479,9 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //   macro ID [CMD]       the popup of arrow button ID listed, CMD chosen
 //   caret ID START [END] the caret (or a selection) of an edit
 //   checkstate ID        checkstate ID 0|1|2
+//   pickfiles ID DIR [N] the first N files of DIR (name order) chosen in
+//                        file chooser ID and confirmed
+//   pickfile ID PATH...  these paths handed on by the chooser, existing or not
 std::vector<QTreeWidgetItem*> all_items(QTreeWidget* t) {
   std::vector<QTreeWidgetItem*> out;
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
@@ -512,6 +517,31 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     return true;
   }
   QWidget* c = kzui::find_control(d, id);
+  if ((s == "pickfiles" && (step.size() == 3 || step.size() == 4)) || (s == "pickfile" && step.size() >= 3)) {
+    auto* files = qobject_cast<QFileDialog*>(c);
+    if (!files) return p.out("! no file chooser " + step[1]), true;
+    if (s == "pickfile") {
+      // These paths as the chooser hands them on, whether they exist or not.
+      QStringList chosen;
+      for (size_t k = 2; k < step.size(); ++k) chosen << QString::fromStdString(strip_quotes(step[k]));
+      emit files->filesSelected(chosen);
+      p.drain(50);
+      return true;
+    }
+    int n = -1;
+    if (step.size() == 4 && !to_int(step[3], n)) return p.out("! pickfiles ID DIR [N]"), true;
+    QDir dir(QString::fromStdString(strip_quotes(step[2])));
+    QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    if (n >= 0 && n < names.size()) names = names.mid(0, n);
+    // The names typed into the chooser's name field and confirmed.
+    files->setDirectory(dir);
+    QStringList quoted;
+    for (const QString& name : names) quoted << "\"" + name + "\"";
+    if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(quoted.join(' '));
+    static_cast<QDialog*>(files)->accept();
+    p.drain(50);
+    return true;
+  }
   if (s == "checkstate" && step.size() == 2) {
     auto* b = qobject_cast<QCheckBox*>(c);
     if (!b) return p.out("! no check box " + step[1]), true;
