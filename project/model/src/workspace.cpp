@@ -106,6 +106,10 @@ int DeleteSettingSection(const std::string& section) {
 }
 int WorkspaceHost::ChooseMissingProject(const std::string&, const std::string&, std::string&) { return 0; }
 int WorkspaceHost::ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) { return 0; }
+int WorkspaceHost::ShowNewProjectSheetFor(CPrjProject*, const std::string& name, const std::string& target,
+                                          const std::string& dir) {
+  return ShowNewProjectSheet(name, target, dir);
+}
 int WorkspaceHost::ReadOldToolOptions(const std::string&, std::vector<std::string>&) { return 0; }
 int WorkspaceHost::ConfirmOverwriteChanged(const std::string&) { return 0; }
 

@@ -741,7 +741,8 @@ int NewSheetWorker(int mode, const NewSheetPresets& presets, int configurator_fl
   return 1;
 }
 
-int RunProjectSheetPreset(const std::string& name, const std::string& target, const std::string& dir) {
+int RunProjectSheetPreset(kzprj::CPrjProject* project, const std::string& name, const std::string& target,
+                          const std::string& dir) {
   auto native = [](const std::string& t) {
     const std::string n = kzsys::to_native(t);
     return n.empty() ? utf8_of(t).toStdString() : n;
@@ -756,6 +757,9 @@ int RunProjectSheetPreset(const std::string& name, const std::string& target, co
   MadeFolders made;
   if (!RunNewSheet(1, p, r, made)) return 0;
   made.Keep();
+  if (project)
+    SetProjectStdInfo(project, sjis_of(QString::fromStdString(r.target)), sjis_of(QString::fromStdString(r.mcu)),
+                      r.project_type, "", r.csv_file, r.call_interface);
   return 1;
 }
 

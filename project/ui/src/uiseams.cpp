@@ -51,7 +51,7 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
     (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
 // The new-project sheet of a converted project file.
 [[maybe_unused]] const bool kPresetSheetHooked =
-    (kzprjmod::CManagerModule::instance().new_project_sheet = &kzprjmod::RunProjectSheetPreset, true);
+    (kzprjmod::CManagerModule::instance().new_project_sheet_for = &kzprjmod::RunProjectSheetPreset, true);
 // The add-members dialog 5205.
 [[maybe_unused]] const bool kMemberDialogHooked = (kzprjmod::Seams().member_file_dialog = &kzprjmod::RunMemberFileDialogQt, true);
 // The setup wizard.

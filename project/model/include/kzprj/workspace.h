@@ -132,6 +132,10 @@ class WorkspaceHost {
   // The new-project sheet for a converted earliest-layout project; 0
   // cancelled.
   virtual int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir);
+  // The same for the project being converted, which takes the sheet's
+  // chip, type and target (by default the sheet above).
+  virtual int ShowNewProjectSheetFor(CPrjProject* project, const std::string& name, const std::string& target,
+                                     const std::string& dir);
   // The family adapter's old tool options of a project (five texts, tools
   // 0 to 4); 0 when there are none.
   virtual int ReadOldToolOptions(const std::string& project_path, std::vector<std::string>& texts);

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace kzprj {
+class CPrjProject;
+}
+
 namespace kzprjmod {
 
 // Control ids of the pages.
@@ -65,8 +69,10 @@ int NewSheetWorker(int mode, const NewSheetPresets& presets, int configurator_fl
 
 // The sheet for a project file of the earliest layout being converted:
 // the project page alone with the name, target and folder fixed (stored
-// texts); 1 OK, 0 cancelled.
-int RunProjectSheetPreset(const std::string& name, const std::string& target, const std::string& dir);
+// texts); on OK the project takes the chosen type, chip list, MCU, target
+// and call interface. 1 OK, 0 cancelled.
+int RunProjectSheetPreset(kzprj::CPrjProject* project, const std::string& name, const std::string& target,
+                          const std::string& dir);
 
 // The directory coupling: the folder text after the name changed from
 // previous to name ("/" the separator of native folder texts).
