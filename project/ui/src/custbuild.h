@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "kzprjmod/step_texts.h"
 #include "prjtree.h"
 
 class QMenu;
@@ -44,20 +45,9 @@ class CManArrowButton : public QPushButton {
   void paintEvent(QPaintEvent* e) override;
 };
 
-struct MacroCommand {
-  int id;
-  const char* text;
-};
-// Commands 37014 to 37052 and the macro text each inserts.
-const std::array<MacroCommand, 39>& MacroCommands();
-std::string MacroText(int command);
 // The MACRO popup (each item's data its command); without the temporary
 // file item it ends with the environment variable item.
 QMenu* BuildMacroMenu(QWidget* parent, bool temp_file_item);
-// "[TOOL] [LIST]\r    Title\t: TITLE\r    File\t: PROGRAM".
-std::string StepCheckDetail(const std::string& tool, const std::string& list, const std::string& title,
-                            const std::string& program);
-
 // The dialog over the open workspace's projects, else the defaults.
 int RunCustomizeBuildDialog(QWidget* parent = nullptr);
 
