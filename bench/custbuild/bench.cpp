@@ -241,6 +241,10 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   const double find_ms = shell_ms("find " + (dir / "tree").string() + " -type f > /dev/null");
 
+  if (targets != kProjects || ok_us < 0 || mcus == 0 || add_us <= 0) {
+    std::fprintf(stderr, "custbuild_bench: a dialog did not run as measured (%d targets, %d MCUs)\n", targets, mcus);
+    return 1;
+  }
   std::printf("Customize Build OK, %d targets x %d lists x %d steps (%d program searches): %8.1f ms\n", targets,
               kLists, kSteps, targets * kLists * kSteps, ok_us / 1000.0);
   std::printf("  Python shutil.which for the same %d names along the same PATH:   %8.1f ms  (%.2fx)\n",
