@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 // the data break sheet and the access-forbidden areas: commands of dialogs
 // and windows that are not built yet (Events, Sequence and Select Debug
 // Function greyed on the simulator).
-const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727, 35563, 35745};
+// (35440, the trace window, 35601, the sequence, which asks the event
+// mode first, and 35611, the time measurement, are built.)
+const int kNotBuilt[] = {35561, 35700, 35707, 35600, 35727, 35563, 35745};
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each

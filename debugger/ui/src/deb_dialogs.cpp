@@ -25,6 +25,7 @@ void showCallResult(uintptr_t) {
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/port_sheet.h"
+#include "kzdbgui/trcwnd.h"
 #include "kzdbgui/vector_dlg.h"
 #include "kzui/frame.h"
 
@@ -40,6 +41,11 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::Watch: case DebDialog::EditVariable:
     case DebDialog::CallStack: case DebDialog::FunctionCall: case DebDialog::Interrupt:
     case DebDialog::CommandSheet: case DebDialog::Vector: case DebDialog::PortSheet:
+    case DebDialog::Backtrace: case DebDialog::TraceSettings: case DebDialog::EventSettings:
+    case DebDialog::PerformanceSettings: case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay:
+    case DebDialog::SequenceSettings: case DebDialog::SystemCall: case DebDialog::UserVoltage:
+    case DebDialog::MemoryMap: case DebDialog::DebugFunction: case DebDialog::TimeMeasure:
+    case DebDialog::TraceDetail: case DebDialog::TraceSearch:
       return true;
     default:
       return false;
@@ -50,7 +56,9 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
   // Without a widget application there is nothing to show.
   if (!Handles(which) || !qobject_cast<QApplication*>(QCoreApplication::instance()))
     return fallback_ ? fallback_->Show(which, d) : 0;
-  if (int shown = 0; ShowMemRegDialog(which, d, &shown) || ShowBookmarkDialog(which, d, &shown)) return shown;
+  if (int shown = 0; ShowMemRegDialog(which, d, &shown) || ShowBookmarkDialog(which, d, &shown) ||
+                     ShowAnalysisDialog(which, d, &shown))
+    return shown;
   std::string path;
   switch (which) {
     case DebDialog::SourceFile: AskSourceFile(&path); break;

@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <string>
@@ -73,13 +76,84 @@ QDialog* dlgShown(int id) {
   return nullptr;
 }
 
+// The analysis steps: "anapages" (the pages of a sheet or tabbed dialog:
+// "page N IDD "TAB" [active]"), "anactl ID" ("ctl ID shown 0|1 enabled
+// 0|1 checked 0|1|- text "T""), "anarows ID" (a list, list view or tree:
+// "row N "COL0" "COL1"... [selected]") and "anaselect ID N..." (the rows
+// selected as a click would, -1 none). True when the step was one of them.
+bool runAnalysisStep(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+  if (step[0] == "anapages" && step.size() == 1) {
+    if (auto* sheet = dynamic_cast<kzui::PropertySheet*>(d)) {
+      for (int i = 0; i < sheet->page_count(); ++i)
+        p.out("page " + std::to_string(i) + " " + std::to_string(kzui::control_id(sheet->page(i))) + " " +
+              Probe::quote(sheet->page(i)->title().toStdString(), false) + (i == sheet->active_index() ? " active" : ""));
+      return true;
+    }
+    if (auto* tabs = d->findChild<QTabWidget*>()) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        const int id = page && !page->objectName().isEmpty() ? page->objectName().toInt() : kzui::control_id(page);
+        p.out("page " + std::to_string(i) + " " + std::to_string(id) + " " +
+              Probe::quote(tabs->tabText(i).toStdString(), false) + (i == tabs->currentIndex() ? " active" : ""));
+      }
+      return true;
+    }
+    p.out("! no pages");
+    return true;
+  }
+  long long cid = 0;
+  if ((step[0] != "anactl" && step[0] != "anarows" && step[0] != "anaselect") || step.size() < 2 ||
+      !dlgNumber(step[1], &cid))
+    return false;
+  QWidget* c = dlgControl(d, int(cid));
+  if (!c) {
+    p.out("! no control " + step[1]);
+    return true;
+  }
+  if (step[0] == "anactl") {
+    auto* b = qobject_cast<QAbstractButton*>(c);
+    p.out("ctl " + step[1] + " shown " + (c->isVisible() ? "1" : "0") + " enabled " + (c->isEnabled() ? "1" : "0") +
+          " checked " + (b && b->isCheckable() ? (b->isChecked() ? "1" : "0") : "-") + " text " +
+          Probe::quote(dlgControlText(c).toStdString(), false));
+    return true;
+  }
+  auto* view = qobject_cast<QAbstractItemView*>(c);
+  QAbstractItemModel* model = view ? view->model() : nullptr;
+  if (!model) {
+    p.out("! not a list " + step[1]);
+    return true;
+  }
+  if (step[0] == "anaselect") {
+    QItemSelectionModel* sel = view->selectionModel();
+    sel->clearSelection();
+    for (size_t i = 2; i < step.size(); ++i) {
+      long long n = -1;
+      if (!dlgNumber(step[i], &n) || n < 0 || n >= model->rowCount()) continue;
+      const QModelIndex at = model->index(int(n), 0);
+      sel->setCurrentIndex(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      emit view->clicked(at);
+    }
+    p.drain();
+    return true;
+  }
+  for (int r = 0; r < model->rowCount(); ++r) {
+    std::string line = "row " + std::to_string(r);
+    for (int col = 0; col < model->columnCount(); ++col)
+      line += " " + Probe::quote(model->index(r, col).data().toString().toStdString(), false);
+    if (view->selectionModel() && view->selectionModel()->isRowSelected(r, QModelIndex())) line += " selected";
+    p.out(line);
+  }
+  return true;
+}
+
 // Runs the steps on a shown dialog; false when a step named no control or
 // was not known (reported).
 void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
   for (const std::vector<std::string>& step : step_list(all)) {
     if (!d->isVisible()) break;
     long long cid = 0;
-    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step)) continue;
+    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step) || runAnalysisStep(p, d, step))
+      continue;
     if (step[0] == "close" || step[0] == "cancel" || step[0] == "ok") {
       const int button = step[0] == "ok" ? kzui::kIdOk : kzui::kIdCancel;
       if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, button))) b->click();
