@@ -7,7 +7,6 @@
 // 10,000 files added recursively through the member directory dialog
 // beside find listing them; peak memory. The projects are made by the
 // prjmodel aid.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/bench_host.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -41,17 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kProjects = 30, kLists = 12, kSteps = 20, kChips = 2000, kDirs = 100, kPerDir = 100;
-const std::string kRoot = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
 const char* const kLists_[kLists] = {"AsmBefore", "AsmAfter", "CcBefore",  "CcAfter",  "LnkBefore",    "LnkAfter",
                                      "LibBefore", "LibAfter", "CnvBefore", "CnvAfter", "ConfigBefore", "ConfigAfter"};
 // Programs every system has on its PATH, looked for by bare name.
 const char* const kPrograms[] = {"sh", "ls", "cat", "cp", "mv", "rm", "true", "false", "echo", "env"};
-
-long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 std::string program(int p, int l, int s) { return kPrograms[(p + l + s) % 10]; }
 
@@ -139,19 +132,8 @@ int main(int argc, char** argv) {
   }
   make_tree(dir / "tree");
   kzsettings::Registry reg((dir / "reg").string());
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, kRoot + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path})) {
+  auto app = kzbench::start_host(reg, KZ_TOOL_ROOT, KZ_AIDS);
+  if (!app) {
     std::fprintf(stderr, "custbuild_bench: the host did not start\n");
     return 1;
   }
@@ -257,7 +239,7 @@ int main(int argc, char** argv) {
               add_us / 1000.0);
   std::printf("  find listing them (its start included):                          %8.1f ms  (%.2fx)\n", find_ms,
               find_ms > 0 ? add_us / 1000.0 / find_ms : 0.0);
-  std::printf("peak memory: %ld kB\n", peak_kb());
+  std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();
   app->exit_instance();

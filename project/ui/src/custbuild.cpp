@@ -144,17 +144,11 @@ void CManStepTreeCtrl::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QTreeWidget::mousePressEvent(e);
   focus_moving_click = 1;
   setFocus(Qt::MouseFocusReason);
-  const QPoint pos = e->position().toPoint();
-  Item* hit = itemAt(pos);
-  if (hit && pos.x() < visualItemRect(hit).left()) {
-    // The expand button: the view's own handling alone.
-    const bool c = cause_;
-    cause_ = false;
-    QTreeWidget::mousePressEvent(e);
-    cause_ = c;
+  if (ExpandButtonPress(e)) {
     focus_moving_click = 0;
     return;
   }
+  Item* hit = itemAt(e->position().toPoint());
   mods_ = e->modifiers();
   const bool shift = mods_ & Qt::ShiftModifier, ctrl = mods_ & Qt::ControlModifier;
   Item* caret = currentItem();
@@ -362,6 +356,7 @@ class CManGuiCustomizeBuild : public kzui::Dialog {
     set_image(list_node, after ? 3 : 2);
     list_node->setExpanded(false);
   }
+  void load_target(CManCustomizeTarget& t);
   void add_tool_node(int t);
   void fill_list(Item* list_node);
   void fill_all();
@@ -568,6 +563,17 @@ void CManGuiCustomizeBuild::build() {
   resize(720, 520);
 }
 
+// A target's twelve lists copied in (E4002W at a failing copy, the lists
+// copied so far kept) and its item in the combo box.
+void CManGuiCustomizeBuild::load_target(CManCustomizeTarget& t) {
+  for (int i = 0; i < kzprj::kStepListCount; ++i)
+    if (!copy_out(t, i)) {
+      svc::Message(8013, "E4002W: ﾒﾓﾘが不足しています。", "", kzprj::kMbOk | kzprj::kIconExclamation);
+      break;
+    }
+  combo_->addItem(cb_shown(t.name));
+}
+
 void CManGuiCustomizeBuild::add_tool_node(int t) {
   tools_[t] = add_item(QString::fromLatin1(kToolLabels[t]), 0, -1, nullptr, nullptr);
   lists_[t][0] = add_item(QStringLiteral("Before"), 2, 0, tools_[t], nullptr);
@@ -584,12 +590,7 @@ bool CManGuiCustomizeBuild::on_init_dialog() {
       t->project = p;
       t->name = p->GetProjectFileName();
       t->hasConfigrater = p->GetProjectType() == 4;
-      for (int i = 0; i < kzprj::kStepListCount; ++i)
-        if (!copy_out(*t, i)) {
-          svc::Message(8013, "E4002W: ﾒﾓﾘが不足しています。", "", kzprj::kMbOk | kzprj::kIconExclamation);
-          break;
-        }
-      combo_->addItem(cb_shown(t->name));
+      load_target(*t);
       targets_.push_back(std::move(t));
     }
     shown_ = 0;
@@ -601,12 +602,7 @@ bool CManGuiCustomizeBuild::on_init_dialog() {
     auto t = std::make_unique<CManCustomizeTarget>();
     t->name = ModuleText(8601, "ﾃﾞﾌｫﾙﾄ");
     t->hasConfigrater = true;
-    for (int i = 0; i < kzprj::kStepListCount; ++i)
-      if (!copy_out(*t, i)) {
-        svc::Message(8013, "E4002W: ﾒﾓﾘが不足しています。", "", kzprj::kMbOk | kzprj::kIconExclamation);
-        break;
-      }
-    combo_->addItem(cb_shown(t->name));
+    load_target(*t);
     targets_.push_back(std::move(t));
     shown_ = 0;
     combo_->setEnabled(false);
