@@ -24,9 +24,14 @@ bool ProgramFound(const std::string& program) {
   return engine && !engine->FindOnToolPath(native).empty();
 }
 
-// Absolute: a drive, "\\" or a native absolute path.
+// Absolute: "\\", a native absolute path (either separator), or a drive
+// that KZSUITE_DRIVES maps (an unmapped drive names no folder here).
 bool AbsoluteDirectory(const std::string& dir) {
-  if (dir.size() >= 2 && (dir[1] == ':' || (dir[0] == '\\' && dir[1] == '\\'))) return true;
+  if (dir.size() >= 2 && dir[0] == '\\' && dir[1] == '\\') return true;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    std::string native;
+    return kzsys::to_native(dir.substr(0, 2) + "\\", native) == kzsys::NativeStatus::ok;
+  }
   return !dir.empty() && (dir[0] == '/' || dir[0] == '\\');
 }
 

@@ -10,7 +10,7 @@ namespace kzprjmod {
 // The program (a stored text) as written, else along the tools' PATH as
 // the build engine runs them.
 bool ProgramFound(const std::string& program);
-// Absolute: a drive, "\\" or a native absolute path.
+// Absolute: "\\", a native absolute path, or a drive the drive map knows.
 bool AbsoluteDirectory(const std::string& dir);
 // A run-time directory that its macro check found fixed: expanded, it must
 // be absolute; a missing one is offered to be made (question create_id),

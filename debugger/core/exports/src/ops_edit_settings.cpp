@@ -35,7 +35,8 @@ void tellNotSupported() { CoreUi().messageBox(CoreString(kStrNotSupported), kBox
 // colour dialog, which no layer builds yet, the message that says so.
 struct ModuleDialogs : DebDialogs {
   int Show(DebDialog which, DebDialogData&) override {
-    if (which == DebDialog::BreakSheet || which == DebDialog::EnvSheet || which == DebDialog::Colour)
+    if (which == DebDialog::BreakSheet || which == DebDialog::EnvSheet || which == DebDialog::Colour ||
+        which == DebDialog::EventList)
       tellNotSupported();
     return 0;
   }
@@ -456,6 +457,8 @@ int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest* r) {
     core->winUpdater.WinMgrUpdateAll(0);
     return r;
   }
+  // The event list (ShowEventList).
+  if (id == 35580) return dialog(DebDialog::EventList, id);
   if (id == 35712 || id == 35717 || id == 35718 || id == 35742 || id == 35743)
     return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()),
                   kStrEnvCaption);

@@ -23,6 +23,8 @@ enum class DebDialog : uint32_t {
   BookmarkSheet, BookmarkAdd, FindText,
   // Modeless tool dialogs (shown or focused).
   LineAssemble, MemoryEdit, MemoryCompare, MemorySearch,
+  // The event list of the emulator's event slots (command 35580).
+  EventList,
   // The edit-property sheet (value: the sheet kind, caption: its caption,
   // text: the file page's full path).
   EditProperty,
