@@ -513,7 +513,10 @@ void CManGuiPrjNew::fill_mcus() {
   std::vector<std::string> chips;
   if (chip_index_ >= 0)
     ListCsvChips(csv_file_, sjis_of(kinds_->currentText()), CManagerModule::instance().families(), chips);
-  for (const std::string& c : chips) mcus_->addItem(utf8_of(c));
+  QStringList shown_chips;
+  shown_chips.reserve(static_cast<qsizetype>(chips.size()));
+  for (const std::string& c : chips) shown_chips << utf8_of(c);
+  mcus_->addItems(shown_chips);
   mcus_->setEnabled(mcus_->count() > 0);
   if (mcus_->count()) mcus_->setCurrentIndex(0);
 }
