@@ -145,12 +145,12 @@ int SendCancel(EventFamily f, const uint32_t* stored) {
       .Send();
 }
 
-// The level pass count of a sequencer-linked external event: levels 1 to 3.
-int SendLevelPass(EventFamily f, const uint32_t* w) {
+// The level pass count of a sequencer-linked external event: the levels
+// searched as for the link part of its 'P' (0 to 3).
+int SendLevelPass(const uint32_t* w) {
   const uint32_t n = w[PQDI_EVENT_NUMBER];
-  for (int j = 1; j < 4; ++j) {
+  for (int j = 0; j < 4; ++j) {
     if ((E().level[j].number & 0x7FFFFFFFu) != n) continue;
-    (void)f;
     return Request('R').Byte(0x00).Word(w[PQDI_EVENT_PASS_COUNT]).Byte(0x10).Byte(uint8_t(j)).Send();
   }
   return 0;
@@ -199,7 +199,7 @@ int SetEvent(EventFamily f, void* record) {
     MarkStatus();
   }
   if ((f == kExtCodeEvents || f == kExtDataEvents) && w[PQDI_EVENT_SEQUENCER_LINK]) {
-    if (const int e = SendLevelPass(f, w)) return e;
+    if (const int e = SendLevelPass(w)) return e;
   }
   if (const int e = Store(f, w)) return e;
   if (f >= kExtCodeEvents && n >= 1 && n <= 4) E().kindTable[n - 1] = (f == kExtCodeEvents ? 0x1000u : 0x1100u) + (n - 1);

@@ -247,6 +247,11 @@ TEST_F(Breaks, EventRequests) {
             Event e(3, 0x1200); e.w[PQDI_EVENT_SEQUENCER_LINK] = 1; e.w[PQDI_EVENT_PASS_COUNT] = 9;
             return FN(PqdiKZEvtSetExtCEvent)(e.w);),
        0, {"50 00 00 00 12 00 10 02 41 00 00 00", "52 00 00 00 00 09 10 01"}, {}},
+      {"external data event on sequencer level 0: level 0 carries its pass count too",
+       CALL(const uint32_t level[9] = {0, 2, 0, 0, 0, 0, 0, 0, 1}; FN(PqdiKZSeqSetSequential)(0, 0, level);
+            Event e(2, 0x2000); e.w[PQDI_EVENT_SEQUENCER_LINK] = 1; e.w[PQDI_EVENT_PASS_COUNT] = 4;
+            return FN(PqdiKZEvtSetExtDataEvent)(e.w);),
+       0, {"50 00 00 00 20 00 11 01 FF FF FF FF 00 00 00 00 00 00 00 00 00 80 00 00", "52 00 00 00 00 04 10 00"}, {}},
       {"external code event linked to code event 2",
        CALL(Event e(1, 0x1200); e.w[PQDI_EVENT_LINK] = 1; e.w[PQDI_EVENT_LINKED_NUMBER] = 2;
             return FN(PqdiKZEvtSetExtCEvent)(e.w);),
