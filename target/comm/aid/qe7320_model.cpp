@@ -146,7 +146,7 @@ bool Qe7320Model::LoadAnalysisKey(const std::string& section, const std::string&
   std::vector<uint32_t> list;
   if (section == "Trace") {
     if (key == "Capacity") return Number(value, trace_.capacity);
-    if (key == "Write") return Number(value, trace_.write);
+    if (key == "Write") return Number(value, trace_.write) && (trace_.recorded = trace_.write, true);
     if (key == "Wrapped") return Number(value, n) && (trace_.wrapped = n != 0, true);
     if (key == "Fill") {
       if (!Number(value, n)) return false;
@@ -474,10 +474,13 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       return TraceRead(Get32(q, 2), Get32(q, 6));
     case 'D':
       if (q.size() > 2 && q[2] == 0x01) {
-        std::fill(std::begin(d_), std::end(d_), 0);
+        std::fill(std::begin(counters_), std::end(counters_), 0);
         return r;
       }
-      for (uint32_t v : d_) Put32(r, v);
+      for (uint64_t v : counters_) {
+        Put32(r, uint32_t(v >> 32));
+        Put32(r, uint32_t(v));
+      }
       return r;
     case 'Y':
       if (q.size() > 2 && q[2] == 0x01) {
@@ -523,6 +526,12 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
     case 'A':
       if (running_) return {0x01, 0x02, 0, 0, 0, 0, 0, 0};  // already running
       Start(q.size() > 2 ? q[2] : 0);
+      trace_.write = trace_.recorded;  // the run's trace
+      // Counters 1 and 3 count from the initialisation, 2 and 4 this run.
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t add = uint64_t(d_[2 * i]) << 32 | d_[2 * i + 1];
+        counters_[i] = (i & 1) ? add : counters_[i] + add;
+      }
       return r;
     case 'C':  // abort
       if (running_) {

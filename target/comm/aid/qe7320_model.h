@@ -26,9 +26,12 @@
 //             frame: type 0C, count k AND FFFF, target 1000 + 2k, time 10k)
 //             Frame=T,A,B,TIME,FLAGS (appends one frame; hex)
 //             Stream=HEX BYTES (a packed stream: 'c' answers stream bytes)
-//             (0x61 clears the buffer; 'b' and 'c' answer from it)
-//   [Counters] D=h1,l1,h2,l2,h3,l3,h4,l4  Y=A,B,C,D  Hits=h0,h1 (hex; 'D',
-//             'Y' and the sequencer's 'S' answer them; 'D' 00 01 clears)
+//             (0x61 clears the buffer; a go or step records it again up
+//             to Write; 'b' and 'c' answer from it)
+//   [Counters] D=h1,l1,h2,l2,h3,l3,h4,l4 (hex; what every go or step adds
+//             to counters 1 and 3 and sets counters 2 and 4 to, the last
+//             run's; 'D' reads them, 'D' 00 01 clears them)
+//             Y=A,B,C,D  Hits=h0,h1 (hex; 'Y' and the sequencer's 'S')
 //   [RamCheck] Records=R (0xA2 answers R records of 704 bytes, byte k of
 //             the data k AND FF)
 //   [Measure] Frames=BITS:TIME:OVERFLOW;... (hex; measurement frames that
@@ -101,12 +104,13 @@ class Qe7320Model {
   std::vector<uint8_t> TraceRead(uint32_t start, uint32_t count) const;
 
   struct Trace {
-    uint32_t capacity = 0, write = 0;
+    uint32_t capacity = 0, write = 0, recorded = 0;
     bool wrapped = false;
     std::vector<std::vector<uint8_t>> frames;  // 14 bytes each
     std::vector<uint8_t> stream;
   } trace_;
   uint32_t d_[8] = {}, y_[4] = {}, hits_[2] = {};
+  uint64_t counters_[4] = {};
   uint32_t ramRecords_ = 0;
   std::vector<std::vector<uint8_t>> measureFrames_;  // 7 bytes each
   std::vector<uint32_t> times_, count_, search_;

@@ -221,6 +221,7 @@ TEST_F(Environment, TimerCounters) {
     ASSERT_EQ(FN(PqdiInitOpen)(), 0);
     ASSERT_EQ(FN(PqdiInitInfoMCU)(), 0);
     ASSERT_EQ(FN(PqdiKZEnvSetAutoWait)(c.wait), 0);
+    ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);  // the run the counters count
     Mark();
     uint32_t record[19] = {};
     ASSERT_EQ(FN(PqdiEnvReadTimer)(record), 0);
