@@ -153,8 +153,8 @@ bool Qe7320Model::LoadAnalysisKey(const std::string& section, const std::string&
       trace_.frames.clear();
       for (uint32_t k = 0; n && k < trace_.capacity; ++k) {
         std::vector<uint8_t> f{0x0C};
-        Put32(f, k & 0xFFFF);
-        Put32(f, 0x1000 + 2 * k);
+        Put32(f, n == 2 ? 4 : k & 0xFFFF);
+        Put32(f, n == 2 ? 0x1000 + 8 * k : 0x1000 + 2 * k);
         Put32(f, 10 * k);
         f.push_back(0);
         trace_.frames.push_back(f);

@@ -23,7 +23,8 @@
 //             layout from it and 0xF6 the FPGA areas; 0xF5 writes an
 //             area's text)
 //   [Trace]   Capacity=1000  Write=300  Wrapped=0  Fill=1 (frame k a branch
-//             frame: type 0C, count k AND FFFF, target 1000 + 2k, time 10k)
+//             frame: type 0C, count k AND FFFF, target 1000 + 2k, time 10k;
+//             Fill=2: count 4, target 1000 + 8k)
 //             Frame=T,A,B,TIME,FLAGS (appends one frame; hex)
 //             Stream=HEX BYTES (a packed stream: 'c' answers stream bytes)
 //             (0x61 clears the buffer; a go or step records it again up
