@@ -167,6 +167,19 @@ typedef struct PerfTimeRecord {
   uint32_t overflows; /* intervals lost to a time-base overflow */
 } PerfTimeRecord;
 
+/* The flexible-configuration information of PqdiInitLoadFlexInfo and
+ * PqdiInitGetFlexInfo: up to 255 entries. */
+typedef struct PqdiFlexInfo {
+  uint32_t count;
+  uint8_t id[255];
+  uint32_t length[255]; /* 0-255 */
+  char name[255][32];   /* sent only */
+  uint8_t attribute[255]; /* sent only */
+  uint8_t data[255][255];
+  uint8_t status; /* read only */
+  uint32_t value; /* read only */
+} PqdiFlexInfo;
+
 /* Architecture information (13 words; word 12 pointer-sized). */
 typedef struct PqdiArchInfo {
   uint32_t word[12]; /* 2, 32, 32, 64, 48, 256, 1, 6, 16, big-endian, bit order, bit-field order */

@@ -15,17 +15,7 @@ namespace kzemu::qe7320 {
 namespace {
 constexpr uint32_t kFlexEntries = 255, kQueueBytes = 127;
 
-// The caller's flexible-configuration record.
-struct FlexInfo {
-  uint32_t count;
-  uint8_t id[kFlexEntries];
-  uint32_t length[kFlexEntries];
-  char name[kFlexEntries][32];
-  uint8_t attribute[kFlexEntries];
-  uint8_t data[kFlexEntries][255];
-  uint8_t status;
-  uint32_t value;
-};
+using FlexInfo = PqdiFlexInfo;
 
 struct Parallel {
   uint32_t port = 0;

@@ -3,6 +3,7 @@
 #include "emulinkb_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -182,6 +183,29 @@ TEST_F(Environment, SettingsRequests) {
          return (a == -1 && b == 0x1234 && c == 0x5678 && d == -2 && n == 3 && queue[2] == 3) ? 1 : 0;
        },
        1, {"E1 00", "E3 00"}},
+      {"flexible configuration: one entry of two bytes is 40 bytes", "",
+       [](kzsys::ModuleHandle& module) {
+         auto f = std::make_unique<PqdiFlexInfo>();
+         *f = PqdiFlexInfo{};
+         f->count = 1;
+         f->id[0] = 7;
+         f->length[0] = 2;
+         std::memcpy(f->name[0], "NAME", 4);
+         f->attribute[0] = 9;
+         f->data[0][0] = 0xAA;
+         f->data[0][1] = 0xBB;
+         return FN(PqdiInitLoadFlexInfo)(f.get());
+       },
+       0,
+       {"F5 00 01 07 02 4E 41 4D 45 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 09 AA "
+        "BB"}},
+      {"performance timer counts", "[Counters]\nY=00051234,2,00060007,4\n",
+       [](kzsys::ModuleHandle& module) {
+         uint32_t r[15] = {};
+         FN(PqdiKZEnvReadPerformanceTimerCount)(r);
+         return int(r[10] == 0x1234 && r[13] == 7 && r[9] == 0 && r[12] == 0);
+       },
+       1, {"59 64 00"}},
       {"raw request cut to the capacity", "[Caps]\nByte=0x0A\n",
        [](kzsys::ModuleHandle& module) {
          uint8_t buffer[2] = {0x19, 0x64};
