@@ -18,8 +18,6 @@
 #include "pqdi_access_map.h"
 #include "pqdi_frame.h"
 #include "pqdi_services.h"
-#include "kz_decode.h"
-#include "kz_disasm.h"
 
 KZ_VERSION_INFO(6, 0, 0, 0, "6, 0, 0, 0", "QE7320 emulator link", "emulinkb", "Korvane", "(C) Korvane");
 
@@ -52,12 +50,6 @@ void InstallDebugDevice() {
   c.simulator = &model;
   kzcomm::SetDeviceContext(c);
 }
-
-int SymbolText(uint32_t address, char* text) {
-  const TargetAddress a{address, 0, 0};
-  return kzframe::HostSymbolText(&a, text);
-}
-int DecodeSet() { return kz::DecodeSetForChipClass(kzframe::GetChipClass()); }
 
 std::string& ArchFileName() {
   static std::string name;
@@ -648,12 +640,9 @@ int PqdiEnvGetVLIWTop(TargetAddress* address, void* units, uint32_t count, uint3
 int PqdiDecodeTable_fix(void) { return 0; }
 int PqdiDecodeDisasm(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
                      uint32_t textSize, char* text, uint32_t) {
-  uint16_t n = 0;
-  const int r = kz::DisasmLine(DecodeSet(), address->offset, available, code, &n, textSize, text, SymbolText);
-  *length = n;
-  return r;
+  return kzframe::DecodeDisasmOfChip(address, available, code, length, textSize, text);
 }
-int PqdiDecodeInsLen(const uint8_t* code) { return kz::DisasmInsLength(DecodeSet(), code); }
+int PqdiDecodeInsLen(const uint8_t* code) { return kzframe::DecodeInsLenOfChip(code); }
 
 // ------------------------------------------------------------ timers
 int PqdiEnvReadTimer(uint32_t* record) { return q::ReadTimer(record); }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "kzsettings/registry.h"
@@ -146,19 +145,7 @@ class DbgcliAnalysis : public DbgcliEmulator {
     const fs::path csv = dir / "root" / "lib" / "604" / "604.csv";
     const std::string text = kztest::read_file(fs::read_symlink(csv));
     fs::remove(csv);
-    std::ofstream out(csv);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("QC44010,", 0) == 0) {
-        std::vector<std::string> fields;
-        std::stringstream words(line);
-        for (std::string f; std::getline(words, f, ',');) fields.push_back(f);
-        if (fields.size() > 48) fields[48] = "1";
-        line.clear();
-        for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
-      }
-      out << line << "\n";
-    }
+    std::ofstream(csv) << kztest::with_cpu_item(text, "QC44010", 48, "1");
   }
 };
 
