@@ -289,7 +289,10 @@ double TimeSimlinkCore(const BenchProgram& p, uint64_t n) {
 }
 
 int RunPrograms(uint64_t n, int repeats) {
+  // FSBENCH_ONLY=TEXT runs the programs whose name holds TEXT (to profile one).
+  const char* only = std::getenv("FSBENCH_ONLY");
   for (const BenchProgram& p : Programs()) {
+    if (only && *only && !std::strstr(p.name, only)) continue;
     double fs = 1e30, sl = 1e30;
     for (int r = 0; r < repeats; ++r) {
       fs = std::min(fs, TimeEngine(p, n));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "kzprj/workspace.h"
+#include "../common/bench_host.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -35,13 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFolders = 50, kPerFolder = 100, kRounds = 5;
-const std::string kRoot = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
-
-long peak_kb() {
-  struct rusage u;
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 std::string member(int f, int m) {
   char b[32];
@@ -169,19 +163,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   kzsettings::Registry reg((dir / "reg").string());
-  using kzsettings::Root;
-  using kzsettings::Value;
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Common", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/cmnmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Manager", "PathName", Value::sz(std::string(KZ_TOOL_ROOT) + "/bin/prjmod.so"));
-  reg.set(Root::current_user, kRoot + "\\AddinDLL\\Debugger", "PathName",
-          Value::sz(std::string(KZ_AIDS) + "/fakemods/fakebare.so"));
-  reg.set(Root::current_user, kRoot + "\\Common", "YiiEdCheckVer", Value::dword(0));
-  kzshell::ShellConfig c;
-  c.registry = &reg;
-  c.program_path = std::string(KZ_TOOL_ROOT) + "/bin/benchshell";
-  c.keyboard = false;
-  auto app = std::make_unique<kzshell::ShellApp>(c);
-  if (!app->init_instance({c.program_path})) {
+  auto app = kzbench::start_host(reg, KZ_TOOL_ROOT, KZ_AIDS);
+  if (!app) {
     std::fprintf(stderr, "prjwin_bench: the host did not start\n");
     return 1;
   }
@@ -216,7 +199,7 @@ int main(int argc, char** argv) {
   std::printf("Shift range, %d listed: %8.1f ms  (QTreeWidget selectAll, %d selected: %.1f ms, %.2fx)\n",
               best_host.listed, best_host.range_us / 1000.0, best_qt.listed, best_qt.range_us / 1000.0,
               best_qt.range_us ? double(best_host.range_us) / double(best_qt.range_us) : 0.0);
-  std::printf("peak memory: %ld kB\n", peak_kb());
+  std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();
   app->exit_instance();

@@ -380,7 +380,7 @@ int main(int argc, char** argv) {
     char file[260] = "x";
     int32_t unit = 1;
     checkInt(FN(YiDebGetNextSourceList)(&unit, file), 1, "source list unit 1");
-    checkText(file, "", "an assembler unit has no C file");
+    checkText(file, "loop.asm", "an assembler unit's own source file");
     checkInt(unit, 0, "one unit: the number ends at 0");
     checkInt(FN(YiDebGetNextSourceList)(&unit, file), 0, "source list unit 0");
     char names[256];

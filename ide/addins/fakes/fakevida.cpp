@@ -16,10 +16,14 @@
 //   sleep MS         pause the script
 //   touch FILE       create a file
 //   wait FILE [MS]   wait until the file exists (60000 ms unless given)
+//   bench N TEXT     N requests in turn (tags from 100000), each waiting for
+//                    its reply, unlogged; then one line with the median and
+//                    99th-percentile round trip and the last reply
 // After the script it answers until "nfEnd" comes or MS (60000) pass
 // without a receipt.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -49,6 +53,8 @@ std::optional<Received> g_first;
 uint64_t g_answer = 1;
 uint32_t g_stall = 0;
 bool g_ended = false;
+bool g_quiet = false;  // a bench runs: receipts are not logged
+std::string g_last;    // the last receipt's text
 std::FILE* g_log = stdout;
 
 void log_line(const std::string& line) {
@@ -64,7 +70,8 @@ uint64_t on_receipt(kzipc::Receipt& r) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (r.kind != kzipc::Receipt::Kind::Copy) return 0;
-    log_line("< " + std::to_string(r.tag) + " " + quoted(r.bytes));
+    if (!g_quiet) log_line("< " + std::to_string(r.tag) + " " + quoted(r.bytes));
+    g_last = r.bytes;
     Received x{r.tag, r.bytes, r.from_class, r.from_pid};
     if (!g_first) g_first = x;
     if (r.bytes.rfind("nfEnd", 0) == 0) g_ended = true;
@@ -193,6 +200,36 @@ int main(int argc, char** argv) {
       }
       send(n, second);
       if (!wait_receipt(5000, n)) log_line("no reply " + first);
+    } else if (verb == "bench") {
+      std::optional<kzipc::Endpoint> e = target();
+      std::vector<double> us;
+      us.reserve(n);
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_queue.clear();
+        g_quiet = true;
+      }
+      for (uint32_t k = 0; e && k < n; ++k) {
+        const uint32_t tag = 100000 + k;
+        const auto t0 = std::chrono::steady_clock::now();
+        bus.send(*e, tag, second);
+        if (!wait_receipt(5000, tag)) {
+          log_line("no reply " + std::to_string(tag));
+          break;
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      }
+      std::string last;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_quiet = false;
+        last = g_last;
+      }
+      std::sort(us.begin(), us.end());
+      char line[160];
+      std::snprintf(line, sizeof line, "bench %zu round trips: median %.1f us, p99 %.1f us", us.size(),
+                    us.empty() ? 0.0 : us[us.size() / 2], us.empty() ? 0.0 : us[us.size() * 99 / 100]);
+      log_line(std::string(line) + " " + quoted(second) + " last " + quoted(last.substr(0, 120)));
     } else if (verb == "reply") {
       send(n, second);
     } else if (verb == "notify") {

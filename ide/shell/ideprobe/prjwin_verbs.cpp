@@ -186,32 +186,8 @@ void mouse(QTreeWidget* t, QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::
   QCoreApplication::sendEvent(t->viewport(), &e);
 }
 
-struct Key {
-  int code = 0;
-  Qt::KeyboardModifiers mods;
-};
-
-Key parse_key(std::string s) {
-  Key k;
-  for (const auto& [prefix, mod] : {std::pair<const char*, Qt::KeyboardModifier>{"Shift+", Qt::ShiftModifier},
-                                    {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}})
-    for (;;) {
-      const size_t at = s.find(prefix);
-      if (at != 0) break;
-      k.mods |= mod;
-      s.erase(0, std::string(prefix).size());
-    }
-  static const std::pair<const char*, int> kNamed[] = {
-      {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},
-      {"Home", Qt::Key_Home},   {"End", Qt::Key_End},       {"Return", Qt::Key_Return}, {"Delete", Qt::Key_Delete},
-      {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}, {"Apps", Qt::Key_Menu},    {"Tab", Qt::Key_Tab}};
-  for (const auto& [name, code] : kNamed)
-    if (s == name) return k.code = code, k;
-  if (s.size() >= 2 && s[0] == 'F' && std::isdigit(static_cast<unsigned char>(s[1])))
-    return k.code = Qt::Key_F1 + std::stoi(s.substr(1)) - 1, k;
-  if (s.size() == 1) k.code = std::toupper(static_cast<unsigned char>(s[0]));
-  return k;
-}
+using Key = KeyText;
+Key parse_key(const std::string& s) { return parse_key_text(s); }
 
 bool row_arg(QTreeWidget* t, const std::string& w, QTreeWidgetItem*& item) {
   if (w == "none") return item = nullptr, true;

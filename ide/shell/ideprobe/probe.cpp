@@ -170,6 +170,7 @@ int Probe::run(std::FILE* script) {
     add_dbgdlg_verbs();
     add_wspage_verbs();
     add_prjwin_verbs();
+    add_optdlg_verbs();
     add_texts_verbs();
   }
   install_dialog_runner(*this);

@@ -135,6 +135,13 @@ std::vector<std::string> split_words(const std::string& line);
 // from the words of a line (those from `from` on), or from a text.
 std::vector<std::vector<std::string>> step_list(const std::string& text);
 std::vector<std::vector<std::string>> step_list(const std::vector<std::string>& words, size_t from);
+// A key as the scripts name it ("Ctrl+Shift+A", "Return", "F5"): its Qt
+// key code (0 for none) and modifiers (steps.cpp).
+struct KeyText {
+  int code = 0;
+  Qt::KeyboardModifiers mods;
+};
+KeyText parse_key_text(std::string s);
 // A step's words joined by blanks.
 std::string step_text(const std::vector<std::string>& step);
 // A word without the double quotes around it (no escapes taken).
@@ -160,6 +167,8 @@ void add_wspage_verbs();
 // The verbs of the project window (prjwin_verbs.cpp) and its dialog steps
 // (checks, checkline, lines): true when the step was one of them.
 void add_prjwin_verbs();
+// The verb of the tool option dialog (optdlg_verbs.cpp).
+void add_optdlg_verbs();
 bool run_prjwin_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
 // The debdialog steps ("a; b; c", a quoted text one word) on a shown dialog.
 void run_debug_dialog_steps(Probe& probe, QDialog* dialog, const std::string& steps);

@@ -3,6 +3,7 @@
 // quoted text is one word that may hold ';' and blanks (its quotes stay in
 // the word, as on a script line); and the one place where the texts of a
 // script cross to and from the product's code page.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,26 @@ std::string Probe::to_product(const std::string& script_text) {
 
 std::string Probe::from_product(const std::string& product_text) {
   return kzui::cp932_to_qstring(product_text).toStdString();
+}
+
+KeyText parse_key_text(std::string s) {
+  KeyText k;
+  for (const auto& [prefix, mod] : {std::pair<const char*, Qt::KeyboardModifier>{"Shift+", Qt::ShiftModifier},
+                                    {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}})
+    while (s.rfind(prefix, 0) == 0) {
+      k.mods |= mod;
+      s.erase(0, std::string(prefix).size());
+    }
+  static const std::pair<const char*, int> kNamed[] = {
+      {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},
+      {"Home", Qt::Key_Home},   {"End", Qt::Key_End},       {"Return", Qt::Key_Return}, {"Delete", Qt::Key_Delete},
+      {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}, {"Apps", Qt::Key_Menu},    {"Tab", Qt::Key_Tab}};
+  for (const auto& [name, code] : kNamed)
+    if (s == name) return k.code = code, k;
+  if (s.size() >= 2 && s[0] == 'F' && std::isdigit(static_cast<unsigned char>(s[1])))
+    return k.code = Qt::Key_F1 + std::stoi(s.substr(1)) - 1, k;
+  if (s.size() == 1) k.code = std::toupper(static_cast<unsigned char>(s[0]));
+  return k;
 }
 
 std::string step_text(const std::vector<std::string>& step) {

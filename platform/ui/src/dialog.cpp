@@ -255,6 +255,12 @@ bool ExchangeHost::update_data(bool save) {
 
 void push_modal_hook(std::function<void(QDialog*)> hook) { modal_hooks().push_back(std::move(hook)); }
 
+bool drop_last_modal_hook() {
+  if (modal_hooks().empty()) return false;
+  modal_hooks().pop_back();
+  return true;
+}
+
 void bind_label_mnemonics(QWidget* dialog) {
   for (QLabel* label : dialog->findChildren<QLabel*>()) {
     if (label->buddy()) continue;

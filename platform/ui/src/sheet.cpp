@@ -2,6 +2,9 @@
 #include "kzui/sheet.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -99,6 +102,40 @@ void PropertySheet::add_page(PropertyPage* page) {
   switching_ = false;
 }
 
+void PropertySheet::remove_page(int index) {
+  KZUI_ASSERT_UI_THREAD();
+  if (index < 0 || index >= page_count()) return;
+  PropertyPage* p = pages_[static_cast<size_t>(index)];
+  switching_ = true;
+  tabs_->removeTab(index);
+  switching_ = false;
+  stack_->removeWidget(p);
+  p->hide();
+  p->setParent(nullptr);
+  p->sheet_ = nullptr;
+  pages_.erase(pages_.begin() + index);
+  if (active_ == index) {
+    active_ = -1;
+    if (!pages_.empty()) show_page(std::min(index, page_count() - 1));
+  } else if (active_ > index) {
+    --active_;
+  }
+}
+
+void PropertySheet::set_child_mode() {
+  child_ = true;
+  setWindowFlags(Qt::Widget);
+  setWindowTitle(QString());
+  tabs_->setUsesScrollButtons(true);
+  tabs_->setElideMode(Qt::ElideNone);
+  for (QPushButton* b : {ok_, cancel_, apply_}) {
+    b->hide();
+    b->setDefault(false);
+    b->setAutoDefault(false);
+  }
+  layout()->setContentsMargins(0, 0, 0, 0);
+}
+
 void PropertySheet::set_tab_text(int index, const QString& text) { tabs_->setTabText(index, text); }
 
 void PropertySheet::show_page(int index) {
@@ -168,10 +205,20 @@ bool PropertySheet::apply_pages() {
 }
 
 void PropertySheet::accept() {
+  if (child_) return;
   if (apply_pages()) done(kIdOk);
 }
 
+void PropertySheet::keyPressEvent(QKeyEvent* event) {
+  if (child_) return QWidget::keyPressEvent(event);
+  QDialog::keyPressEvent(event);
+}
+
 void PropertySheet::reject() {
+  if (child_) {
+    if (auto* d = parentWidget() ? qobject_cast<QDialog*>(parentWidget()->window()) : nullptr) d->reject();
+    return;
+  }
   for (PropertyPage* p : pages_)
     if (p->created()) p->on_cancel();
   done(kIdCancel);

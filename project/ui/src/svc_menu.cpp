@@ -293,6 +293,16 @@ PRJ_SVC int32_t YciManHideFunction(int32_t kind, int32_t) {
   return 0;
 }
 
+// The tool option dialog 5284 of the family adapter; I0002W without a
+// workspace or an active project.
+PRJ_SVC void YciManSetToolOption() {
+  if (!Ws() || !Ws()->GetActiveProject()) {
+    kzprjmod::svc::ModuleMessage(8301, "I0002W: ﾌﾟﾛｼﾞｪｸﾄが開かれていません。", "", kzprj::kMbOk | kzprj::kIconInformation);
+    return;
+  }
+  if (kzprjmod::CFamilyAdapter* a = M().adapter()) a->RunSettingTargetDialog();
+}
+
 // The workspace settings dialog of the family adapter; I0003W without a
 // workspace.
 PRJ_SVC void YciManSetStdInfo() {

@@ -12,6 +12,8 @@
 #include "kzprjmod/setup_dialog.h"
 #include "kzprjmod/wsp_dialog.h"
 #include "kzui/services.h"
+#include "kztolopt/dialog.h"
+#include "kztolopt/sheet.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
          [](const std::vector<kzprj::CPrjFileItem*>& objects, int mask, int edit) {
            kzprjmod::RunFilePropertySheet(objects, mask, edit, nullptr);
          },
+     true);
+// The settings-target dialog 5284 and the family's tool option sheet in it.
+[[maybe_unused]] const bool kToolOptionHooked =
+    (kzprjmod::Seams().setting_target_dialog = [] { return kztolopt::RunToolOptionDialog(nullptr); },
+     kzprjmod::Seams().tool_option_sheet = [] { return static_cast<void*>(kztolopt::CreateKzToolOptionSheet()); },
      true);
 // A build serves the window events before each member (Abort arrives so).
 [[maybe_unused]] const bool kPumpHooked = (kzprjmod::Seams().pump = [] { QCoreApplication::processEvents(); }, true);

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,20 @@ TEST_P(WindowCase, MatchesItsOutput) {
     for (std::string l; std::getline(lines, l);)
       if (l.rfind("fake deb PreTranslateMessage", 0) != 0) kept += l + "\n";
     out = kept;
+  }
+  // A temporary file name shows as $TEMPn, n counting the distinct names
+  // in order (so a new name at each refresh shows as a new n).
+  {
+    std::vector<std::string> names;
+    std::string renamed;
+    size_t done = 0;
+    for (const kztest::RegexMatch& m : kztest::regex_all(out, "_kv[A-Za-z0-9]{6}")) {
+      auto at = std::find(names.begin(), names.end(), m[0]);
+      if (at == names.end()) at = names.insert(names.end(), m[0]);
+      renamed += out.substr(done, m.position - done) + "$TEMP" + std::to_string(at - names.begin() + 1);
+      done = m.position + m.length;
+    }
+    out = renamed + out.substr(done);
   }
   // The Windows form also as the probe quotes it (backslashes doubled).
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");

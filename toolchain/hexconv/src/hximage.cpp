@@ -3,9 +3,14 @@
 // -ran. S-record and Intel HEX files must follow their record grammar to the
 // letter (upper-case hex digits, check sums, an end record); any fault is
 // message 138 with the file's path.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "hexio.h"
 #include "hxrun.h"
@@ -14,9 +19,118 @@ namespace kzhex {
 
 namespace {
 
+// Where the records' bytes go. Normally the image of the whole range. A
+// binary converter with one output that is a regular file (or new) keeps
+// only a window instead, which moves up through the range and is written to
+// the output as the records pass its end: ascending input, what the suite's
+// converters and linker write, then needs no image of the range and no pass
+// to fill it. Input that goes back below the window turns it into the image
+// (the part already written is read back from the output), and so does an
+// output that cannot be made: bin_write then reports it after the inputs
+// were read, as without the window.
+class RangeSink {
+ public:
+  RangeSink(HxRun& run, size_t size) : run_(run), size_(size) {
+    struct stat st;
+    if (!run.prog.adjuster && run.output_paths.size() == 1 &&
+        (::stat(run.output_paths[0].c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
+      stream_ = true;
+      window_.resize(std::min(size_, kWindow));
+    } else {
+      to_image();
+    }
+  }
+
+  // n bytes at offset within the range (all of them inside it).
+  void put(size_t offset, const uint8_t* bytes, size_t n) {
+    while (n != 0) {
+      if (!stream_) {
+        std::memcpy(run_.image.data() + offset, bytes, n);
+        return;
+      }
+      if (offset < base_) {
+        to_image();
+        continue;
+      }
+      const size_t at = offset - base_;
+      if (at >= window_.size()) {
+        flush();
+        continue;
+      }
+      if (at > high_) std::memset(window_.data() + high_, run_.s.fill, at - high_);
+      const size_t k = std::min(n, window_.size() - at);
+      std::memcpy(window_.data() + at, bytes, k);
+      high_ = std::max(high_, at + k);
+      offset += k;
+      bytes += k;
+      n -= k;
+    }
+  }
+
+  // After the last input: the rest of the range written, so that outputs[0]
+  // holds it whole.
+  void finish() {
+    while (stream_ && base_ < size_) flush();
+    run_.streamed = stream_;
+  }
+
+ private:
+  static constexpr size_t kWindow = size_t{1} << 20;
+
+  // Writes the window (its unwritten rest as fill) and moves it up.
+  void flush() {
+    run_.poll_cancel();
+    if (!out_ && !open()) return;
+    const size_t n = std::min(window_.size(), size_ - base_);
+    if (high_ < n) std::memset(window_.data() + high_, run_.s.fill, n - high_);
+    if (std::fwrite(window_.data(), 1, n, out_) != n) run_.fail(114, run_.output_paths[0]);
+    base_ += n;
+    high_ = 0;
+  }
+  bool open() {
+    auto f = std::make_unique<kzsys::OutputFile>();
+    if (!f->open(run_.output_paths[0], true)) {
+      to_image();
+      return false;
+    }
+    out_ = f->fp();
+    run_.outputs.push_back(std::move(f));
+    return true;
+  }
+  void to_image() {
+    if (!run_.image.allocate(size_)) run_.fail(936);
+    uint8_t* img = run_.image.data();
+    if (out_) {
+      if (std::fflush(out_) != 0) run_.fail(114, run_.output_paths[0]);
+      for (size_t done = 0; done < base_;) {
+        const ssize_t got = ::pread(fileno(out_), img + done, base_ - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) run_.fail(114, run_.output_paths[0]);
+        done += static_cast<size_t>(got);
+      }
+      run_.outputs.back()->discard();
+      run_.outputs.pop_back();
+      out_ = nullptr;
+    }
+    if (high_ != 0) std::memcpy(img + base_, window_.data(), high_);
+    if (run_.s.fill != 0) std::memset(img + base_ + high_, run_.s.fill, size_ - base_ - high_);
+    stream_ = false;
+    window_ = {};
+  }
+
+  HxRun& run_;
+  const size_t size_;
+  bool stream_ = false;
+  std::vector<uint8_t> window_;
+  size_t base_ = 0;  // range offset of the window's first byte
+  size_t high_ = 0;  // the window holds written bytes or fill below this
+  std::FILE* out_ = nullptr;
+};
+
 class StrictReader {
  public:
-  StrictReader(HxRun& run, std::FILE* fp, const std::string& path) : run_(run), src_(fp), path_(path) {}
+  StrictReader(HxRun& run, RangeSink& sink, std::FILE* fp, const std::string& path)
+      : run_(run), sink_(sink), src_(fp), path_(path) {}
 
   // Next byte, or ByteSource::kEnd; a read error is 115.
   int get() {
@@ -75,7 +189,16 @@ class StrictReader {
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
   bool next_mark(char mark, bool first) {
-    run_.poll_cancel();
+    // A stop is looked at every 256 records (a few microseconds).
+    if ((++records_ & 0xFF) == 0) run_.poll_cancel();
+    // The usual line end before the next mark, at once.
+    if (!first && src_.available() >= 3) {
+      const char* p = src_.peek();
+      if (p[0] == '\r' && p[1] == '\n' && p[2] == mark) {
+        src_.skip(3);
+        return true;
+      }
+    }
     int c = get();
     if (first) {
       if (c != mark) bad();
@@ -89,19 +212,28 @@ class StrictReader {
     const HxSettings& s = run_.s;
     uint64_t from = std::max<uint64_t>(address, s.range_start);
     uint64_t to = std::min<uint64_t>(address + count, static_cast<uint64_t>(s.range_end) + 1);
-    if (from < to) std::memcpy(run_.image.data() + (from - s.range_start), bytes + (from - address), to - from);
+    if (from < to) sink_.put(static_cast<size_t>(from - s.range_start), bytes + (from - address), to - from);
   }
 
  private:
   HxRun& run_;
+  RangeSink& sink_;
+  uint32_t records_ = 0;
   ByteSource src_;
   const std::string& path_;
 };
 
 uint32_t be(const uint8_t* p, size_t n) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
-  return v;
+  switch (n) {  // the address widths, without a loop
+    case 2: return uint32_t(p[0]) << 8 | p[1];
+    case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    case 4: return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    default: {
+      uint32_t v = 0;
+      for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
+      return v;
+    }
+  }
 }
 
 void read_srec(HxRun& run, StrictReader& r) {
@@ -224,8 +356,7 @@ void hx_read_inputs(HxRun& run) {
   const HxSettings& s = run.s;
   if (s.range_end - s.range_start >= 0x7FFFFFFF) run.fail(144);
   size_t size = static_cast<size_t>(s.range_end - s.range_start) + 1;
-  if (!run.image.allocate(size)) run.fail(936);
-  if (s.fill != 0) std::memset(run.image.data(), s.fill, size);
+  RangeSink sink(run, size);
   for (const HxFileEntry& f : run.files) {
     if (f.option_file) continue;
     std::FILE* fp = std::fopen(f.path.c_str(), "rb");
@@ -234,12 +365,13 @@ void hx_read_inputs(HxRun& run) {
       std::FILE* fp;
       ~Closer() { std::fclose(fp); }
     } closer{fp};
-    auto reader = std::make_unique<StrictReader>(run, fp, f.path);
+    auto reader = std::make_unique<StrictReader>(run, sink, fp, f.path);
     if (run.prog.srec_input)
       read_srec(run, *reader);
     else
       read_ihex(run, *reader);
   }
+  sink.finish();
 }
 
 }  // namespace kzhex

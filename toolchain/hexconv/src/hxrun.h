@@ -65,6 +65,10 @@ class HxRun {
 
   // The memory image of the range: byte k holds address range_start + k.
   ByteBlock image;
+  // True when a binary converter with one output wrote the range straight
+  // to outputs[0] while reading (records in ascending order); image is then
+  // empty and bin_write only completes the file.
+  bool streamed = false;
   // Carried across input files.
   std::string s0_text;            // srecadjust: the run's first S0 record
   uint32_t start_address = 0;     // last end record (S-records) or start record

@@ -156,11 +156,14 @@ void bin_write(HxRun& run) {
   const HxSettings& s = run.s;
   const ByteBlock& img = run.image;
   const size_t count = run.output_paths.size();
-  for (size_t i = 0; i < count; ++i) open_output(run, i);
+  if (!run.streamed)
+    for (size_t i = 0; i < count; ++i) open_output(run, i);
   auto put = [&](size_t i, const uint8_t* p, size_t n) {
     if (std::fwrite(p, 1, n, run.outputs[i]->fp()) != n) run.fail(114, run.output_paths[i]);
   };
-  if (count == 1) {
+  if (run.streamed) {
+    // outputs[0] holds the range already.
+  } else if (count == 1) {
     for (size_t at = 0; at < img.size(); at += 0x10000) {
       run.poll_cancel();
       put(0, img.data() + at, std::min<size_t>(0x10000, img.size() - at));

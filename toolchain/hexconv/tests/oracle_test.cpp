@@ -194,4 +194,42 @@ TEST_F(Oracle, StrictReadersTakeEveryRecordWhole) {
   }
 }
 
+// srectobin writes ascending records straight to its output; records that
+// go back below what was written, overlap or leave gaps, spread over two
+// files and several megabytes, give the image the records describe in
+// order (the later wins, gaps are the fill), and an output that cannot be
+// made still comes after a broken input in the order of the messages.
+TEST_F(Oracle, BinaryImageWhateverTheRecordsOrder) {
+  constexpr uint32_t kSize = 0x300000;
+  std::vector<uint8_t> want(kSize, 0xA5);
+  std::string first = "S00600004844521B\r\n", second = first;
+  auto record = [&](std::string& file, uint32_t at, size_t n) {
+    std::vector<uint8_t> b = random_bytes(n);
+    kzhex::srec_format(file, 3, at, 4, b.data(), n);
+    std::copy(b.begin(), b.end(), want.begin() + at);
+  };
+  for (uint32_t at = 0; at < 0x180000; at += 200) record(first, at, 200);  // past the first megabyte
+  record(first, 0x1000, 64);                                                // back into written bytes
+  for (uint32_t at = 0x200010; at < 0x2FFF00; at += 250) record(first, at, 250);  // after a gap
+  kzhex::srec_format(first, 7, 0, 4, nullptr, 0);
+  record(second, 0x17FFF0, 40);  // the next file starts below the end of the first
+  record(second, 0x2FFFF0, 16);  // up to the range's last byte
+  kzhex::srec_format(second, 7, 0, 4, nullptr, 0);
+  hextest::write_text(dir_ + "/one.mhx", first);
+  hextest::write_text(dir_ + "/two.mhx", second);
+  const std::string ran = "0x0," + std::to_string(kSize - 1);
+  run_ok("srectobin", {"one.mhx", "two.mhx", "-ran", ran, "-p", "0xA5", "-o", "img.bin"});
+  EXPECT_EQ(read_text(dir_ + "/img.bin"), std::string(want.begin(), want.end()));
+
+  std::string broken = first;
+  broken[broken.size() / 2 + broken.substr(broken.size() / 2).find("\r\nS3") + 6] = 'g';
+  hextest::write_text(dir_ + "/bad.mhx", broken);
+  hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "none/img.bin"}, dir_);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("F0138U"), std::string::npos) << r.out;
+  r = run_tool("srectobin", {"one.mhx", "-ran", ran, "-o", "none/img.bin"}, dir_);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("F0113U"), std::string::npos) << r.out;
+}
+
 }  // namespace

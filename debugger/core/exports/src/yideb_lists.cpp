@@ -24,7 +24,10 @@ bool endsWithC(const char* name) {
 }
 
 // The source file of unit n (1-based): the file named UNIT.c, else the
-// first C file of the unit; empty when it has none. False for no unit n.
+// first C file of the unit, else the unit's own source, which is the first
+// source file it records (an assembler unit's .asm file: the engine keeps
+// no separate source path of a unit); the path the object recorded, else
+// the file's name; empty when the unit has none. False for no unit n.
 bool unitSourceFile(int32_t n, std::string* file) {
   file->clear();
   if (n < 1 || n > symGetUnitCount()) return false;
@@ -36,8 +39,9 @@ bool unitSourceFile(int32_t n, std::string* file) {
     if (unit->sources[i].fileName && wanted == unit->sources[i].fileName) pick = &unit->sources[i];
   for (uint32_t i = 0; i < unit->sourceCount && !pick; ++i)
     if (endsWithC(unit->sources[i].fileName)) pick = &unit->sources[i];
-  // The engine keeps no source path of a unit of its own.
+  if (!pick && unit->sourceCount) pick = &unit->sources[0];
   if (pick && pick->recordedPath) *file = pick->recordedPath;
+  else if (pick && pick->fileName) *file = pick->fileName;
   return true;
 }
 

@@ -8,6 +8,11 @@
 
 #include <cstdlib>
 
+#include <QCoreApplication>
+#include <QVariant>
+
+#include "kzsys/language.h"
+#include "kzsys/toolroot.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
@@ -71,8 +76,24 @@ void AttachEngine(kzver::VersionEngine& engine) {
   engine.family_tab_dialog = RunFamilyTabDialog;
 }
 
+std::string HelpFilePath(const std::string& program, uint16_t language_id) {
+  // The framework's help file: the program's path with its extension (if
+  // its file name has one) replaced by ".hlp".
+  const size_t slash = program.find_last_of('/');
+  const size_t dot = program.find_last_of('.');
+  std::string help =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? program.substr(0, dot) : program) +
+      ".hlp";
+  help.resize(help.size() - 4);
+  if (kzsys::primary_language(language_id) != kzsys::primary_language(kzsys::kLangJapanese)) help += 'e';
+  return help + ".hlp";
+}
+
 int RunApplication(const std::vector<std::string>& argv, bool single) {
   if (single && !TakeInstanceLock()) return 0;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->setProperty("kzHelpFilePath",
+                     QString::fromStdString(HelpFilePath(kzsys::program_path(), kzsys::user_language_id())));
   kzver::VersionEngine engine;
   AttachEngine(engine);
   return kzver::RunCommandLine(engine, argv);

@@ -133,10 +133,17 @@ class AboutDialog : public kzui::Dialog {
   void build() override {
     mark(this, kAboutDialog, T(2001));
     auto* v = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ResourceIcon(103).pixmap(32, 32));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
     QString line = T(2002);
     if (line.contains("%s")) line.replace("%s", version_of_running());
-    v->addWidget(with_id(new QLabel(line, this), 1009));
-    v->addWidget(new QLabel(T(2003), this));
+    lines->addWidget(with_id(new QLabel(line, this), 1009));
+    lines->addWidget(new QLabel(T(2003), this));
+    row->addLayout(lines, 1);
+    v->addLayout(row);
     auto* ok = ok_button();
     ok->setText(kzui::framework_string(kzui::kStrOk));
     v->addWidget(ok, 0, Qt::AlignRight);
@@ -342,6 +349,7 @@ class SlotListDialog : public kzui::Dialog, public CommandTarget {
  protected:
   void build() override {
     mark(this, kSlotListDialog, T(2040) + " " + version_of_running());
+    setWindowIcon(ResourceIcon(103));
     auto* v = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     QMenu* file = bar->addMenu(T(2041));
@@ -1006,6 +1014,7 @@ class FamilyTabDialog : public kzui::Dialog, public CommandTarget {
  protected:
   void build() override {
     mark(this, kFamilyTabDialog, T(2120) + " (" + version_of_running() + ")");
+    setWindowIcon(ResourceIcon(100));
     auto* v = new QVBoxLayout(this);
     tabs_ = with_id(new QTabWidget(this), 1064);
     for (const PageForm& f : kPages) {

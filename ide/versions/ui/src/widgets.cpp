@@ -6,11 +6,43 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <map>
 
 #include "kzui/dialog.h"
 #include "kzvermgr/application.h"
 
 namespace kzvermgr {
+
+QIcon ResourceIcon(int id) {
+  static std::map<int, QIcon> made;
+  if (auto it = made.find(id); it != made.end()) return it->second;
+  // Three stacked cards (the tool-set versions), the front one in the
+  // icon's colour: blue for the family tabs, green for the slot list.
+  const QColor front = id == 100 ? QColor(40, 90, 200) : QColor(30, 140, 70);
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = size / 16.0;
+    for (int k = 2; k >= 0; --k) {
+      const QRectF card(u * (1 + 2 * k), u * (5 - 2 * k), u * 10, u * 9);
+      p.setPen(QPen(Qt::black, u * 0.8));
+      p.setBrush(k == 0 ? front : QColor(230, 230, 230));
+      p.drawRoundedRect(card, u, u);
+    }
+    p.setPen(QPen(Qt::white, u * 1.2));
+    p.drawLine(QPointF(u * 3, u * 10), QPointF(u * 9, u * 10));
+    p.drawLine(QPointF(u * 3, u * 12), QPointF(u * 7, u * 12));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return made[id] = icon;
+}
 
 MenuButton::MenuButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 

@@ -142,7 +142,7 @@ TEST_F(App, ExecuteStartsTheSlotsIdeWithTheParameters) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   write_script(tools + "/bin/benchshell", "printf '%s|' \"$@\" > '" + fifo + "'\n");
   register_slot(*this, 121, tools, 60);
-  for (const std::string& args : {"-V60 -FAMILY KZ -ID 1 EXECUTE -PARAM a b c", "EXECUTE -V60 -FAMILY KZ -ID 1 -PARAM a b c"}) {
+  for (const std::string args : {"-V60 -FAMILY KZ -ID 1 EXECUTE -PARAM a b c", "EXECUTE -V60 -FAMILY KZ -ID 1 -PARAM a b c"}) {
     const auto r = probe("run " + args + "\n");
     EXPECT_EQ(r.out, "> run " + args + "\nexit 0\n") << r.err;
     EXPECT_EQ(read_started(fifo), "a|b|c|");

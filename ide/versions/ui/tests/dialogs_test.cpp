@@ -1,12 +1,30 @@
 // vermgr's dialogs through vmprobe: the slot list, the family tabs and
 // pages, register and delete, and the tool launch dialogs.
 #include "fixture.h"
+#include "kzsys/language.h"
+#include "kzvermgr/application.h"
 
 namespace {
 
 using vmtest::App;
 using vmtest::lines_with;
 namespace fs = std::filesystem;
+
+TEST(HelpFile, IsTheProgramPathWithoutExtensionAndTheLanguageMark) {
+  struct {
+    const char* program;
+    uint16_t language;
+    const char* help;
+  } cases[] = {
+      {"/opt/kz/bin/vermgr", kzsys::kLangEnglish, "/opt/kz/bin/vermgre.hlp"},
+      {"/opt/kz/bin/vermgr", kzsys::kLangJapanese, "/opt/kz/bin/vermgr.hlp"},
+      {"/opt/kz.v2/bin/vermgr", kzsys::kLangEnglish, "/opt/kz.v2/bin/vermgre.hlp"},  // a dot in a folder
+      {"/opt/kz/bin/vermgr.exe", kzsys::kLangEnglish, "/opt/kz/bin/vermgre.hlp"},
+      {"/opt/kz/bin/vermgr.exe", 0x0811, "/opt/kz/bin/vermgr.hlp"},  // another Japanese sublanguage
+      {"/opt/kz/bin/vermgr", 0x0407, "/opt/kz/bin/vermgre.hlp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kzvermgr::HelpFilePath(c.program, c.language), c.help) << c.program;
+}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string t;
@@ -107,6 +125,39 @@ TEST_F(App, RegistAndDeleteOfTheKzV5GroupInstallsIntoTheChosenSlot) {
   const std::string shown = store({"show"}, 50);
   EXPECT_NE(shown.find("slot 82 folder \"" + dest + "\" comment \"R01\""), std::string::npos) << shown;
   EXPECT_NE(shown.find("current 82\n"), std::string::npos) << shown;
+}
+
+// Media whose setup names no product: the product is chosen in dialog 161
+// from the data folder's product list of the group's family; the media and
+// the install folder come through the folder chooser.
+TEST_F(App, RegistAndDeleteChoosesTheProductAndFoldersThroughTheirDialogs) {
+  const std::string media = s / "cd5", dest = s / "chosen";
+  vmtest::write_text(media + "/version.ini", "Product=XKZ604s_V5_R01\n");
+  vmtest::write_text(media + "/Setup.ini", "[Startup]\n");
+  // The installer leaves the tools and its data folder of the product.
+  write_script(media + "/setup", "mkdir -p '" + dest + "/bin' '" + (s / "xdg") + "/kzsuite/installer/{P2}' && : > '" +
+                                     dest + "/bin/benchshell'\n");
+  vmtest::write_text(data + "/vermgr.glt",
+                     "#Pro KZ(V3)\n{P0}/Old\n#Pro KZ(V5)\n{P1}/Alpha\n#CC KZ(V5)\n{P2}/Beta\n#Pro KZ(V6)\n{P3}/New\n");
+  const auto r = probe(
+      "folder " + media + "\nfolder " + dest + "\n"
+      "dialog tab 1064 1; click 1057\n"
+      "dialog select 1060 0; click 1067; text 1070; click 1066; text 1002; click 1063\n"
+      "dialog list 1088; state 1; select 1088 1; state 1; ok\n"
+      "answer YES\n"
+      "run -V50\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("text 1070 \"" + media + "\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 1002 \"" + dest + "\"\n"), std::string::npos) << r.out;
+  // The KZ(V5) entries of every kind, none of the other families; OK only
+  // with an entry selected.
+  EXPECT_NE(r.out.find("dialog 161 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item \"Pro : Alpha\"\nitem \"CC : Beta\"\nstate 1 greyed\nstate 1 enabled\n"),
+            std::string::npos)
+      << r.out;
+  const std::string shown = store({"show"}, 50);
+  EXPECT_NE(shown.find("slot 80 folder \"" + dest + "\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("guid \"P2\""), std::string::npos) << shown;
 }
 
 TEST_F(App, RegistAndDeleteRefusesBadMediaAndTitles) {

@@ -134,6 +134,9 @@ class ExchangeHost {
 // Answers the next modal dialog run through Dialog::do_modal or a property
 // sheet: the hook runs inside the dialog's own loop once it is shown.
 void push_modal_hook(std::function<void(QDialog*)> hook);
+// Takes back the hook pushed last (no dialog came for it); false when none
+// is pushed.
+bool drop_last_modal_hook();
 // Runs a QDialog modally, applying the next modal hook when there is one.
 int run_modal(QDialog* dialog);
 // A static text's mnemonic ("&Start address:") moves to the control after

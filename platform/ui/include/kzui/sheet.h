@@ -66,6 +66,14 @@ class PropertySheet : public QDialog {
   bool set_active_page(int index);
   void set_tab_text(int index, const QString& text);
 
+  // Takes the page out of the sheet (the page stays, without a parent);
+  // the next page becomes active when it was.
+  void remove_page(int index);
+  // A sheet inside another dialog: no caption, no buttons, one row of tabs
+  // with scroll arrows; the enclosing dialog's OK and Cancel close it.
+  void set_child_mode();
+  bool child_mode() const { return child_; }
+
   // Without the Apply button.
   void set_no_apply(bool no_apply);
   // Cancel removed; OK takes its place with this text and keeps the OK
@@ -84,6 +92,8 @@ class PropertySheet : public QDialog {
   void accept() override;
   void reject() override;
   void showEvent(QShowEvent* event) override;
+  // In child mode Enter and Escape go on to the enclosing dialog.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void show_page(int index);
@@ -96,6 +106,7 @@ class PropertySheet : public QDialog {
   int active_ = -1;
   int start_page_ = 0;
   bool switching_ = false;
+  bool child_ = false;
 };
 
 }  // namespace kzui

@@ -120,7 +120,8 @@ class Profile;
   X(YciManDLLStartupOpenProject, int32_t, ())                                                        \
   X(YciManBatchBuild, void, ())                                                                      \
   X(YciManHideFunction, int32_t, (int32_t, int32_t))                                                 \
-  X(YciManSetStdInfo, void, ())
+  X(YciManSetStdInfo, void, ())                                                                      \
+  X(YciManSetToolOption, void, ())
 
 #define KZ_PRJMOD_SVC_DECL_(name, result, args) extern "C" result name args;
 KZ_PRJMOD_SERVICE_EXPORTS(KZ_PRJMOD_SVC_DECL_)

@@ -4,6 +4,7 @@
 // contents, access hooks over ranges, and the debugger's unit writes.
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "fastsim/engine.h"
@@ -13,11 +14,39 @@ namespace {
 
 constexpr uint8_t kInternal[8] = {0x00, 0x21, 0x40, 0x60, 0x80, 0xA1, 0xC0, 0xE0};
 
-void SetSideHook(Page* p, uint32_t a, AccessHook hook) {
+// The number of a hook in the engine's list, added at its first use.
+uint16_t HookNumber(AccessHook hook) {
+  if (g.hookList.empty()) g.hookList.push_back(nullptr);
+  static size_t last = 0;
+  if (last < g.hookList.size() && g.hookList[last] == hook) return uint16_t(last);
+  for (size_t i = 1; i < g.hookList.size(); ++i)
+    if (g.hookList[i] == hook) return uint16_t(last = i);
+  if (g.hookList.size() > 0xFFFF) return 0;  // no program installs that many different hooks
+  g.hookList.push_back(hook);
+  return uint16_t(last = g.hookList.size() - 1);
+}
+
+// The page's side slots, made (no hook, waits 1) at the first need; null
+// without memory.
+SideSlot* EnsureSide(Page* p) {
+  if (!p->side) {
+    p->side = static_cast<SideSlot*>(std::malloc(kPageHalfwords * sizeof(SideSlot)));
+    if (!p->side) return nullptr;
+    for (uint32_t i = 0; i < kPageHalfwords; ++i) p->side[i] = SideSlot{0, 1, 1, 1};
+  }
+  return p->side;
+}
+
+bool PlainWaits(const SideSlot& s) { return s.waitByte == 1 && s.waitHalf == 1 && s.waitWord == 1; }
+
+// False when a hook cannot be kept (no memory).
+bool SetSideHook(Page* p, uint32_t a, AccessHook hook) {
   uint8_t& f = p->flags[HalfIndex(a)];
   if (hook) {
+    const uint16_t number = HookNumber(hook);
+    if (!number || !EnsureSide(p)) return false;
     CodeChanged();
-    g.side[a].hook = hook;
+    p->side[HalfIndex(a)].hook = number;
     f |= kSpecial;
     // The instruction covering the halfword announces its fetches.
     for (uint32_t b = a, n = 0; n < 3; ++n, b -= 2) {
@@ -27,19 +56,13 @@ void SetSideHook(Page* p, uint32_t a, AccessHook hook) {
       if (idx != kNoCode && idx != 0) g.pool[idx].flags |= kInsnFetchHook;
       if (!(q->flags[HalfIndex(b)] & kCont)) break;
     }
-    return;
+    return true;
   }
-  if (!(f & kSpecial)) return;
-  auto it = g.side.find(a);
-  if (it == g.side.end()) {
-    f &= uint8_t(~kSpecial);
-    return;
-  }
-  it->second.hook = nullptr;
-  if (it->second.waitByte == 1 && it->second.waitHalf == 1 && it->second.waitWord == 1) {
-    g.side.erase(it);
-    f &= uint8_t(~kSpecial);
-  }
+  if (!(f & kSpecial)) return true;
+  SideSlot& s = p->side[HalfIndex(a)];
+  s.hook = 0;
+  if (PlainWaits(s)) f &= uint8_t(~kSpecial);
+  return true;
 }
 
 bool InIcrBlock(uint32_t a) { return a - g.chip.icrBase < g.chip.icrCount; }
@@ -82,15 +105,12 @@ uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t att
       const uint32_t i = HalfIndex(b);
       uint8_t& f = p->flags[i];
       if (f & kSpecial) {
-        // Waits back to 1; an entry left without a hook goes.
-        auto it = g.side.find(b);
-        if (it != g.side.end()) {
-          it->second.waitByte = it->second.waitHalf = it->second.waitWord = 1;
-          if (!it->second.hook) g.side.erase(it);
-        }
-        if (g.side.find(b) == g.side.end()) f &= uint8_t(~kSpecial);
+        // Waits back to 1; a slot left without a hook is no longer special.
+        SideSlot& s = p->side[i];
+        s.waitByte = s.waitHalf = s.waitWord = 1;
+        if (!s.hook) f &= uint8_t(~kSpecial);
       }
-      if (flags & 2) SetSideHook(p, b, hook);
+      if ((flags & 2) && !SetSideHook(p, b, hook)) return kErrNoMemory;
       f = uint8_t((f & ~(kRead | kWrite | kCont)) | attrBits);
       if (attribute & 0x80) {
         uint32_t& idx = p->code[i];
@@ -159,10 +179,9 @@ uint32_t MapChipRegisters() {
 }
 
 uint32_t ClearAllMaps() {
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
-  g.side.clear();
   g.dataBreaks.clear();
   g.codeBreaks.clear();
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   ReleasePool();
   g.memFillPattern = 0;
   return SetMapRange(3, 0x1000, 0x17FF, 0x60, nullptr);
@@ -196,20 +215,19 @@ uint32_t SetHookRange(uint32_t enable, uint32_t first, uint32_t last, AccessHook
   for (uint32_t a = first & ~1u;; a += 2) {
     Page* p = PageOf(a);
     if (!p || (!(p->flags[HalfIndex(a)] & (kRead | kWrite)) && CodeIndexAt(p, a) == kNoCode)) return kErrNotMapped;
-    SetSideHook(p, a, (enable & 1) ? hook : nullptr);
+    if (!SetSideHook(p, a, (enable & 1) ? hook : nullptr)) return kErrNoMemory;
     if (a >= (last & ~1u) || a + 2 == 0) break;
   }
   return kOk;
 }
 
 void ClearAllHooks() {
-  for (auto it = g.side.begin(); it != g.side.end();) {
-    it->second.hook = nullptr;
-    if (it->second.waitByte == 1 && it->second.waitHalf == 1 && it->second.waitWord == 1) {
-      if (Page* p = PageOf(it->first)) p->flags[HalfIndex(it->first)] &= uint8_t(~kSpecial);
-      it = g.side.erase(it);
-    } else {
-      ++it;
+  for (Page* p : g.pages) {
+    if (!p || !p->side) continue;
+    for (uint32_t i = 0; i < kPageHalfwords; ++i) {
+      if (!(p->flags[i] & kSpecial)) continue;
+      p->side[i].hook = 0;
+      if (PlainWaits(p->side[i])) p->flags[i] &= uint8_t(~kSpecial);
     }
   }
 }

@@ -47,12 +47,8 @@ uint32_t NewRecord() {
 }
 
 AccessHook HookOf(Page* p, uint32_t a, const SideSlot** side) {
-  *side = nullptr;
-  if (!(p->flags[HalfIndex(a)] & kSpecial)) return nullptr;
-  auto it = g.side.find(a & ~1u);
-  if (it == g.side.end()) return nullptr;
-  *side = &it->second;
-  return it->second.hook;
+  *side = SideOf(p, a);
+  return HookOfSlot(*side);
 }
 
 uint32_t WaitOf(const SideSlot* s, uint32_t size) {
@@ -110,6 +106,7 @@ uint32_t EnsureDataPage(uint32_t page) {
   }
   std::memset(p->flags, 0, sizeof(p->flags));
   p->code = nullptr;
+  p->side = nullptr;
   g.pages[page] = p;
   return kOk;
 }
@@ -127,15 +124,12 @@ void FreePage(uint32_t page) {
   Page* p = g.pages[page];
   if (!p) return;
   CodeChanged();
-  const uint32_t base = page << 16;
   for (auto it = g.dataBreaks.begin(); it != g.dataBreaks.end();)
     it = (it->first >> 16) == page ? g.dataBreaks.erase(it) : std::next(it);
-  for (auto it = g.side.begin(); it != g.side.end();)
-    it = (it->first >> 16) == page ? g.side.erase(it) : std::next(it);
   for (auto it = g.codeBreaks.begin(); it != g.codeBreaks.end();)
     it = (it->first >> 16) == page ? g.codeBreaks.erase(it) : std::next(it);
-  (void)base;
   std::free(p->code);
+  std::free(p->side);
   std::free(p);
   g.pages[page] = nullptr;
 }

@@ -51,13 +51,10 @@ void Fetch(Engine& e, Insn& d) {
   if (d.exec == kExDecode) {
     p->flags[HalfIndex(a)] |= kAccExec;
     e.decodeLength = 2;
-    if (p->flags[HalfIndex(a)] & kSpecial) {
-      auto it = e.side.find(a);
-      if (it != e.side.end() && it->second.hook) {
-        uint32_t value = p->data[HalfIndex(a)], wait = 0;
-        it->second.hook(a, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
-                        (d.flags & kInsnRmw) ? 1 : 0);
-      }
+    if (const AccessHook hook = HookOfSlot(SideOf(p, a))) {
+      uint32_t value = p->data[HalfIndex(a)], wait = 0;
+      hook(a, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+           (d.flags & kInsnRmw) ? 1 : 0);
     }
     const uint16_t word = p->data[HalfIndex(a)];
     e.pc = a + 2;
@@ -80,12 +77,12 @@ void Fetch(Engine& e, Insn& d) {
   for (uint32_t k = 0; k < d.length; k += 2) {
     const uint32_t h = a + k;
     Page* q = PageOf(h);
-    if (!q || !(q->flags[HalfIndex(h)] & kSpecial)) continue;
-    auto it = e.side.find(h);
-    if (it == e.side.end() || !it->second.hook) continue;
+    if (!q) continue;
+    const AccessHook hook = HookOfSlot(SideOf(q, h));
+    if (!hook) continue;
     uint32_t value = q->data[HalfIndex(h)], wait = 0;
-    it->second.hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
-                    (d.flags & kInsnRmw) ? 1 : 0);
+    hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+         (d.flags & kInsnRmw) ? 1 : 0);
     e.cycleCount += wait;
   }
   if (d.exec == kExDecode) {
@@ -455,10 +452,9 @@ uint32_t ResetCpu() {
 }
 
 void CloseEngine() {
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
-  g.side.clear();
   g.dataBreaks.clear();
   g.codeBreaks.clear();
+  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
   ClearIntLists();
 }
 

@@ -45,13 +45,12 @@ const RowMap& Map() {
 // The hook of a halfword, called as an instruction fetch.
 void FetchHook(uint32_t a, uint32_t kind) {
   Page* p = PageOf(a);
-  if (!(p->flags[HalfIndex(a)] & kSpecial)) return;
-  auto it = g.side.find(a & ~1u);
-  if (it == g.side.end() || !it->second.hook) return;
+  const AccessHook hook = HookOfSlot(SideOf(p, a));
+  if (!hook) return;
   uint32_t value = p->data[HalfIndex(a)];
   uint32_t wait = 0;
   const uint32_t attr = (g.pool[g.cur].flags & kInsnRmw) ? 1 : 0;
-  it->second.hook(a, &value, kind, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, attr);
+  hook(a, &value, kind, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, attr);
 }
 
 // An extension halfword at pc: marked executed and continuation; stops

@@ -3,6 +3,7 @@
 // the dialogs of a start without a verb.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ bool TakeInstanceLock();
 
 // Points the engine's host at message boxes and its hooks at the dialogs.
 void AttachEngine(kzver::VersionEngine& engine);
+
+// The help file of the program at path: the path without its extension
+// and "e.hlp", or ".hlp" on a Japanese system (the language id's primary
+// language 0x11). The application hands it to the help service.
+std::string HelpFilePath(const std::string& program, uint16_t language_id);
 
 // The whole program: the lock (unless single is false), then one start
 // of the command line; the exit code.

@@ -2,6 +2,7 @@
 // command routing of its dialogs, and the tooltips of their buttons.
 #pragma once
 
+#include <QIcon>
 #include <QPushButton>
 #include <QString>
 
@@ -31,6 +32,10 @@ class MenuButton : public QPushButton {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
 };
+
+// The program's icons: 100 (the family tab dialog) and 103 (the slot list
+// and the About box); drawn, as the suite ships no image files.
+QIcon ResourceIcon(int id);
 
 // A widget that takes commands (menu and system-menu entries).
 class CommandTarget {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace kzfs {
 
@@ -33,10 +34,13 @@ enum : uint8_t {
 constexpr uint32_t kPageHalfwords = 32768;
 constexpr uint32_t kNoCode = 0xFFFFFFFFu;
 
+struct SideSlot;
+
 struct Page {
   uint16_t data[kPageHalfwords + 8];   // target halfwords, 16 bytes of slack
   uint8_t flags[kPageHalfwords];
   uint32_t* code;                      // pool index per halfword; null: no code in the page
+  SideSlot* side;                      // per halfword, made with the page's first kSpecial mark
 };
 
 // Flags of a decoded record.
@@ -74,9 +78,12 @@ using AccessHook = uint32_t (*)(uint32_t address, uint32_t* data, uint32_t kind,
 using BreakCallback = void (*)(uint32_t zero, uint32_t address);
 using TraceCallback = void (*)();
 
+// Hook and waits of a halfword marked kSpecial, the hook by its number in
+// the engine's hook list (0: none). A plug-in hooks every mapped halfword,
+// so the slots are arrays in the pages, not entries of a map.
 struct SideSlot {
-  AccessHook hook = nullptr;
-  uint8_t waitByte = 1, waitHalf = 1, waitWord = 1;
+  uint16_t hook;
+  uint8_t waitByte, waitHalf, waitWord;
 };
 
 struct DataBreakRec {
@@ -138,7 +145,7 @@ struct Engine {
   Insn* pool;
   uint32_t poolUsed, poolCapacity;
   uint32_t memFillPattern;
-  std::unordered_map<uint32_t, SideSlot> side;         // by halfword address
+  std::vector<AccessHook> hookList;                       // numbers of the side slots' hooks; [0] none
   std::unordered_map<uint32_t, DataBreakRec> dataBreaks;  // by byte address
   std::unordered_map<uint32_t, CodeBreak> codeBreaks;     // by instruction address
   AccessHook pluginAccessHook;
@@ -186,6 +193,11 @@ inline void CodeChanged() { ++g.codeGeneration; }
 // ------------------------------------------------------------------ pages
 inline Page* PageOf(uint32_t a) { return g.pages[a >> 16]; }
 inline uint32_t HalfIndex(uint32_t a) { return (a >> 1) & 0x7FFF; }
+// The side slot of a halfword marked kSpecial, else null.
+inline SideSlot* SideOf(Page* p, uint32_t a) {
+  return (p->flags[HalfIndex(a)] & kSpecial) ? &p->side[HalfIndex(a)] : nullptr;
+}
+inline AccessHook HookOfSlot(const SideSlot* s) { return s && s->hook ? g.hookList[s->hook] : nullptr; }
 // Record index of the halfword (kNoCode outside code, 0 not decoded yet).
 inline uint32_t CodeIndexAt(const Page* p, uint32_t a) {
   return p && p->code ? p->code[HalfIndex(a)] : kNoCode;
