@@ -492,6 +492,12 @@ int PqdiKZTrcReadSummary(uint32_t start, uint16_t* count, void* records) {
 int PqdiKZTrcSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum) {
   return q::TraceSearch(condition, result, maximum);
 }
+// The back-end fills nothing; the frame's rule negates words 7 and 8.
+int PqdiKZTrcReadBRStatus(uint32_t* record) {
+  record[7] = uint32_t(-int32_t(record[7]));
+  record[8] = uint32_t(-int32_t(record[8]));
+  return 0;
+}
 int PqdiKZTrcReadTraceDataBufFlag(void) { return q::TraceFrameRead() ? 1 : 0; }
 int PqdiKZTrcSetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode) {
   return q::SetDataArea(address, value, mode);
@@ -645,7 +651,11 @@ int PqdiDecodeDisasm(const TargetAddress* address, uint16_t available, const uin
 int PqdiDecodeInsLen(const uint8_t* code) { return kzframe::DecodeInsLenOfChip(code); }
 
 // ------------------------------------------------------------ timers
-int PqdiEnvReadTimer(uint32_t* record) { return q::ReadTimer(record); }
+// The frame's rule: words 0-2 cleared before the back-end reads.
+int PqdiEnvReadTimer(uint32_t* record) {
+  record[0] = record[1] = record[2] = 0;
+  return q::ReadTimer(record);
+}
 int PqdiOtherGetCycle(uint32_t* record) { return q::ReadTimer(record); }
 int PqdiEnvReadTimerScale(uint32_t* scale) {
   *scale = 2;

@@ -247,8 +247,9 @@ TEST_F(Environment, TimerCounters) {
     ASSERT_EQ(FN(PqdiKZEnvSetAutoWait)(c.wait), 0);
     ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);  // the run the counters count
     Mark();
-    uint32_t record[19] = {};
+    uint32_t record[19] = {7, 7, 7};  // words 0-2 cleared before the read
     ASSERT_EQ(FN(PqdiEnvReadTimer)(record), 0);
+    EXPECT_EQ(record[2], 0u);
     EXPECT_EQ(Sent(), Strings{"44 00 00"});
     EXPECT_EQ(record[0], 1u);
     EXPECT_EQ(std::vector<uint32_t>(record + 3, record + 15), c.words);

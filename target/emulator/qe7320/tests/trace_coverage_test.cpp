@@ -94,6 +94,11 @@ TEST_F(Trace, ControlRequests) {
   FN(PqdiKZTrcReadDataArea)(&at, &value, &mode);
   EXPECT_EQ(at.offset, 0xFFFFFFFFu);
   EXPECT_EQ(mode, 3u);
+  uint32_t branch[PQDI_TRACE_STATUS_WORDS] = {};
+  branch[7] = 3, branch[8] = 1;
+  EXPECT_EQ(FN(PqdiKZTrcReadBRStatus)(branch), 0);
+  EXPECT_EQ(int32_t(branch[7]), -3);
+  EXPECT_EQ(int32_t(branch[8]), -1);
   EXPECT_EQ(FN(PqdiKZTrcReadMode)(&mode), -1);
   EXPECT_EQ(FN(PqdiKZEnvSetRunMode)(4), -1);
   EXPECT_EQ(host.ErrorCodes(), (std::vector<int>{1, 6}));
