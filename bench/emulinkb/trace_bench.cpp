@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> packed((all.end - all.start.offset + 2) / 2);
   const PqdiRange one{{0x1000, 0, 0}, 0x1007};
   double upload = 1e9, coverage = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     FN(PqdiCovInitArea)();
     if (!Run(module)) return 1;
     auto t0 = std::chrono::steady_clock::now();

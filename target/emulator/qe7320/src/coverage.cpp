@@ -39,10 +39,10 @@ void Mark(uint32_t a, uint64_t n) {
   for (Area& area : C().areas) {
     if (a < area.first || a > area.last) continue;
     const uint64_t end = std::min<uint64_t>(uint64_t(a) + n, uint64_t(area.last) + 1);
-    for (uint64_t x = a; x < end; ++x) {
-      const uint64_t i = x - a;
-      area.data[size_t(x - area.first)] = ((i + area.first) & 1) ? 4 : 1;
-    }
+    // Byte i of the range: 4 when i + first is odd, else 1.
+    uint8_t* p = area.data.data() + (a - area.first);
+    uint8_t v = (area.first & 1) ? 4 : 1;
+    for (uint64_t x = a; x < end; ++x, v ^= 5) *p++ = v;
   }
 }
 
@@ -181,10 +181,13 @@ int CoverageRead(const PqdiRange* range, uint8_t* out) {
       return 0;
     }
   }
-  std::vector<uint8_t> c;
-  if (!Copy(first, (last | 7) & mask, c)) return kzframe::HostSetError(err::kNoMemory);
+  // Packed straight from the area that holds the first address (bytes
+  // outside it read as 0).
+  const Area* a = Holding(first);
+  const uint64_t inside = a ? uint64_t(a->last) - first + 1 : 0;
+  const uint8_t* c = a ? a->data.data() + (first - a->first) : nullptr;
   for (uint64_t j = 0; 2 * j < bytes; ++j) {
-    const uint8_t even = c[size_t(2 * j)], odd = 2 * j + 1 < c.size() ? c[size_t(2 * j + 1)] : 0;
+    const uint8_t even = 2 * j < inside ? c[2 * j] : 0, odd = 2 * j + 1 < inside ? c[2 * j + 1] : 0;
     out[j] = uint8_t(even * 4 + odd / 4);
   }
   return 0;

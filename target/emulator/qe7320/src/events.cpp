@@ -225,12 +225,13 @@ int ListEvents(EventFamily f, EventOperation op, uint32_t count, const uint32_t*
   uint32_t chosen[4] = {};
   uint32_t n = 0;
   int result = 0;
-  if (count == 0 || (count == 0xFFFFFFFFu && op == kCancelEvents)) {
+  // 0 and 0xFFFFFFFF (every event; the list is not read) name the family.
+  if (count == 0 || count == 0xFFFFFFFFu || !numbers) {
     for (uint32_t i = 1; i <= fam.max; ++i)
       if (fam.event[i - 1]) chosen[n++] = i;
   } else {
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t k = numbers ? numbers[i] : 0;
+      const uint32_t k = numbers[i];
       if (!Held(f, k)) {
         result = kNoSuchEvent;
         continue;
