@@ -60,6 +60,15 @@ TEST_F(Environment, MeasurementFromTraceFrames) {
   }
 }
 
+TEST_F(Environment, AFailedTraceStatusFailsTheTimeRead) {
+  StartOn("tcp", "[Monitor]\nFlagA=0x04\n[Errors]\n62=01 01 00 00 00 00 00 00\n");
+  PerfTimeRecord t{};
+  t.count = 77;
+  EXPECT_EQ(FN(PqdiKZPfmReadTime)(1, &t), -1);
+  EXPECT_EQ(t.count, 77u);
+  EXPECT_FALSE(host.ErrorCodes().empty());
+}
+
 TEST_F(Environment, MeasurementSettingsAndTheSerialLink) {
   StartOn("pty", "[Monitor]\nFlagA=0x04\n[Measure]\nTimes=1,0,40,0,3C,0,64,2,0\n");
   ASSERT_EQ(FN(PqdiKZPfmSetEnable)(1), 0);

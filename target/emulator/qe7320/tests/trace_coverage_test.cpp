@@ -284,6 +284,18 @@ TEST_F(Coverage, AnAddressFrameRunsToTheProgramCounter) {
   EXPECT_EQ(Read(0x2000, 0x2007), (std::vector<uint8_t>{5, 5, 5, 4}));
 }
 
+TEST_F(Coverage, APackedStreamIsDecodedForTheWalk) {
+  // An address packet at 0x1000, four instructions, a branch of +0x10: the
+  // block at 0x1016 is marked, the address frame leaves no run to the PC.
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nStream=56 20 20 20 20 21 20 20 20 30 24 41 21 20\n"
+               "[Registers]\nR23=0x1040\n",
+               3);
+  const PqdiRange area = Range(0x1000, 0x10FF);
+  ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
+  EXPECT_EQ(Read(0x1010, 0x101F), (std::vector<uint8_t>{0, 0, 0, 5, 5, 5, 5, 0}));
+  EXPECT_EQ(Read(0x1000, 0x100F), (std::vector<uint8_t>(8, 0)));
+}
+
 TEST_F(Coverage, AnEmptyTraceReadsZerosAndRunningRefuses) {
   StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=0\n[Run]\nPolls=100\n", 3);
   const PqdiRange area = Range(0x1000, 0x100F);
