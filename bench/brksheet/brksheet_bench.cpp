@@ -408,6 +408,10 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["ueSelectMonitorChoice"];
     return e().ueSelectMonitorChoice(n);
   }
+  void WinMgrRefreshKind(uint32_t k) override {
+    ++calls["WinMgrRefreshKind"];
+    e().WinMgrRefreshKind(k);
+  }
 };
 
 }  // namespace

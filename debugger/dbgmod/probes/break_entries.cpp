@@ -79,10 +79,11 @@ extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t 
 extern "C" __attribute__((visibility("default"))) int32_t DebEnvOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
   // The dialogs of their own: 1 OK, 2 Cancel.
-  if (id == 35700 || id == 35560 || id == 35727) {
+  if (id == 35700 || id == 35560 || id == 35727 || id == 35732) {
     DebDialogData d;
     d.id = id;
-    const DebDialog which = id == 35700 ? DebDialog::MemoryMap : id == 35560 ? DebDialog::UserVoltage : DebDialog::DebugFunction;
+    const DebDialog which = id == 35700 ? DebDialog::MemoryMap : id == 35560 ? DebDialog::UserVoltage
+                            : id == 35727 ? DebDialog::DebugFunction : DebDialog::Colour;
     return DebDialogs::Instance().Show(which, d) == 1 ? 1 : 2;
   }
   if (id != 35707 && id != 35708 && (id < 35710 || id > 35745)) return -1;

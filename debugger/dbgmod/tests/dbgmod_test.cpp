@@ -2177,6 +2177,29 @@ TEST(EnvSheetInHost, VoltageAndDebugFunctionDialogs) {
   });
 }
 
+// The colour dialog: 47 rows, 49 with the external trace; OK without a
+// change still refreshes every kind shown, the layout kinds at once and
+// the source, register, memory and real-time memory kinds once at the end.
+TEST(EnvSheetInHost, ColourDialogRows) {
+  const fs::path dir = prepareBreakHost("env-colour");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "sim.eng", "type 1\n") +
+      "debdialog brkrows 3539; ok\nenv open 35732\nbrk log\n" +
+      scriptEngine(dir, "ext.eng", "type 0\nexttrace 1\n") + "debdialog brkrows 3539; cancel\nenv open 35732\nbrk log\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2252 \"Colour settings\"", "rows 3539 47\nrow 0 \"Source window current PC colour\"\n",
+      "row 46 \"Real-time memory window background colour\"\n", "open 35732 1\n",
+      "| WinMgrRefreshKind {00001001}\n| WinMgrRefreshKind {00001001}\n| WinMgrRefreshKind {00001002}\n",
+      "| WinMgrRefreshKind {0000100f}\n| WinMgrRefreshKind {0000100f}\n"
+      "| WinMgrRefreshKind {00001003}\n| WinMgrRefreshKind {00001004}\n| WinMgrRefreshKind {00002000}\n",
+      "rows 3539 49\n", "row 48 \"Real-time memory window invalid colour\"\n", "open 35732 2\n",
+  });
+  // Cancel sends nothing.
+  EXPECT_EQ(r.out.find("WinMgrRefreshKind", r.out.rfind("open 35732 2")), std::string::npos) << r.out;
+}
+
 // The environment sheet's pages and the map dialog under Xvfb in both
 // languages, as pictures (a person looks at them).
 TEST(EnvSheetInHost, Screenshots) {
@@ -2184,12 +2207,15 @@ TEST(EnvSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu = std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\n") + kEnvCommands;
+    const std::string emu =
+        std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\nchoice RTMEM\nchoice RAMCHK\n") + kEnvCommands;
     std::string steps;
     const char* const names[] = {"exe", "watch", "radix", "break", "rfcr", "mon", "dir", "tab", "err", "load"};
     for (int i = 0; i < 10; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
     const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) + "debdialog " + steps +
-        "cancel\nenv open 35707\nbrk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
+        "cancel\nenv open 35707\ndebdialog " + shot("colour") + "; cancel\nenv open 35732\n"
+        "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
+        "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
     std::ofstream(dir / "shots.probe") << script;
     kztest::RunOptions o;
@@ -2203,7 +2229,7 @@ TEST(EnvSheetInHost, Screenshots) {
     else o.env.push_back("QT_QPA_PLATFORM=offscreen");
     const auto r = runHost(argv, o);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    std::vector<std::string> all = {"map", "sim-exe", "sim-load"};
+    std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
     for (const std::string& name : all)
       EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)

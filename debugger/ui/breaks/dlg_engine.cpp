@@ -235,6 +235,9 @@ class EngineDlg final : public DlgEngine {
   }
   KZ_LOCKED(int ueGetMonitorChoice(), ::ueGetMonitorChoice())
   KZ_LOCKED(int ueSelectMonitorChoice(int n), ::ueSelectMonitorChoice(n))
+  void WinMgrRefreshKind(uint32_t kind) override {
+    if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrExecute7(kind);
+  }
 #undef KZ_LOCKED
 };
 

@@ -924,4 +924,5 @@ int ScriptDlgEngine::ueSelectMonitorChoice(int n) {
   choice_ = n;
   return 0;
 }
+void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind", hexOf(&kind, 1)); }
 #undef KZ_SCRIPTED

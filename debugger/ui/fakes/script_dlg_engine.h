@@ -146,6 +146,7 @@ class ScriptDlgEngine final : public DlgEngine {
   int ueGetMonitorChoiceName(int n, std::string* name) override;
   int ueGetMonitorChoice() override;
   int ueSelectMonitorChoice(int n) override;
+  void WinMgrRefreshKind(uint32_t kind) override;
 
  private:
   struct Override {

@@ -49,7 +49,7 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::SequenceSettings: case DebDialog::SystemCall: case DebDialog::UserVoltage:
     case DebDialog::MemoryMap: case DebDialog::DebugFunction: case DebDialog::TimeMeasure:
     case DebDialog::TraceDetail: case DebDialog::TraceSearch:
-    case DebDialog::BreakSheet: case DebDialog::EventList: case DebDialog::EnvSheet:
+    case DebDialog::BreakSheet: case DebDialog::EventList: case DebDialog::EnvSheet: case DebDialog::Colour:
       return true;
     default:
       return false;
@@ -187,6 +187,10 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
     }
     case DebDialog::EventList:
       return ShowEventList() == 0 ? 1 : 0;
+    case DebDialog::Colour: {
+      CColorSetDlg dlg(kzui::main_frame());
+      return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
+    }
     case DebDialog::UserVoltage: {
       // The lower voltage stored in the environment settings on OK.
       CLowVoltageDlg dlg(kzui::main_frame());

@@ -150,6 +150,8 @@ class DlgEngine {
   virtual int ueGetMonitorChoiceName(int n, std::string* name) = 0;
   virtual int ueGetMonitorChoice() = 0;
   virtual int ueSelectMonitorChoice(int n) = 0;  // -1 refused
+  // The open windows of a kind take their colours again.
+  virtual void WinMgrRefreshKind(uint32_t kind) = 0;
 };
 
 // The binding in force (the production one unless a test installed its own).

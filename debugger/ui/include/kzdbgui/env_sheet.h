@@ -285,3 +285,34 @@ class CDebugFuncSelDlg : public kzui::Dialog {
  private:
   QListWidget* m_pList = nullptr;
 };
+
+// The debugger windows' colours "色変更" (35732): 47 rows, 49 with the
+// external trace's real-time memory rows; OK stores what changed and
+// refreshes every kind of the rows shown.
+struct ColorItem {
+  uint32_t colour;
+  const char* name;
+  uint32_t kind;
+  int item;  // 0 text, 1 background of the kind's layout record
+};
+inline constexpr int kColorItems = 49;
+extern ColorItem ColorItemTable[kColorItems];
+
+class CColorSetDlg : public kzui::Dialog {
+ public:
+  explicit CColorSetDlg(QWidget* parent = nullptr);
+  static uint32_t GetColor(int row);
+  static void PutColor(int row, uint32_t colour);
+  void OnChange();
+  int RowCount() const { return m_rows; }
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+
+ private:
+  void showRow(int index);
+  QListWidget* m_pList = nullptr;
+  int m_rows = 47;
+};
