@@ -2200,10 +2200,26 @@ TEST(EnvSheetInHost, ColourDialogRows) {
   EXPECT_EQ(r.out.find("WinMgrRefreshKind", r.out.rfind("open 35732 2")), std::string::npos) << r.out;
 }
 
+// A probe script run in a language under Xvfb (offscreen without it), its
+// pictures written where the script says.
+kztest::RunResult runShotProbe(const fs::path& dir, const std::string& language, const std::string& script) {
+  std::ofstream(dir / "shots.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  if (language == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+  else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "shots.probe").string()};
+  if (fs::exists("/usr/bin/xvfb-run"))
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return runHost(argv, o);
+}
+
 // The environment sheet's pages and the map dialog under Xvfb in both
 // languages, as pictures (a person looks at them).
 TEST(EnvSheetInHost, Screenshots) {
-  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
@@ -2217,17 +2233,7 @@ TEST(EnvSheetInHost, Screenshots) {
         "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
         "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
-    std::ofstream(dir / "shots.probe") << script;
-    kztest::RunOptions o;
-    o.cwd = dir;
-    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                     (dir / "shots.probe").string()};
-    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-    const auto r = runHost(argv, o);
+    const auto r = runShotProbe(dir, language, script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
@@ -2242,7 +2248,6 @@ TEST(EnvSheetInHost, Screenshots) {
 // The sheet's pages and the break dialogs under Xvfb in both languages, as
 // pictures (a person looks at them); offscreen where there is no Xvfb.
 TEST(BreakSheetInHost, Screenshots) {
-  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
@@ -2266,17 +2271,7 @@ TEST(BreakSheetInHost, Screenshots) {
         "; cancel\nbrk open 35563\n"
         "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
         "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
-    std::ofstream(dir / "shots.probe") << script;
-    kztest::RunOptions o;
-    o.cwd = dir;
-    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                     (dir / "shots.probe").string()};
-    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-    const auto r = runHost(argv, o);
+    const auto r = runShotProbe(dir, language, script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
                              "watchdetail", "datadetail", "events", "rompatch"})

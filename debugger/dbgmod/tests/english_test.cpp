@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 // (35440, the trace window, 35601, the sequence, which asks the event
 // mode first, 35611, the time measurement, and 35561/35563, the break
 // sheet, are built.)
-const int kNotBuilt[] = {35700, 35707, 35600, 35727, 35745};
+const int kNotBuilt[] = {35600};
+// The environment dialogs walked: the map, the environment sheet (on its
+// first page, and for a page the target lacks), the debug function.
+const int kEnvDialogs[] = {35700, 35707, 35727, 35745};
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
@@ -91,6 +94,8 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
             "\nforeign frame \"" + title("main.asm") + "\" 35561\n";
   // The commands whose dialogs or windows are not built yet say so.
   for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
+  for (int id : kEnvDialogs)
+    script += "debdialog foreign" + step("env-" + std::to_string(id)) + "; cancel\ndbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
   const struct {
     const char* title;
@@ -124,7 +129,7 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   // find dialogs and the source window's pop-up twice, the break sheet's
   // two pages from that pop-up, each pop-up dialog after its menu, the
   // bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 4u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
   EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
@@ -150,18 +155,19 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 4u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
   // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
   // dialogs) and the message of a dialog not built.
   EXPECT_GT(counts[24], 0) << r.out;
   EXPECT_GT(counts[26], 0) << r.out;
   EXPECT_GT(counts[27], 0) << r.out;
-  EXPECT_NE(r.out.find("> dbgcmd 35700\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
+  EXPECT_NE(r.out.find("> dbgcmd 35600\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
       << r.out;
-  // The break sheet's two pages in Japanese.
+  // The break sheet's two pages in Japanese, then the environment dialogs.
   EXPECT_GT(counts[29], 0) << r.out;
   EXPECT_GT(counts[30], 0) << r.out;
+  for (size_t i = 31; i < 35; ++i) EXPECT_GT(counts[i], 0) << i << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -183,7 +189,7 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
                            "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger",
-                           "break-sheet", "break-sheet-data"})
+                           "break-sheet", "break-sheet-data", "env-35700", "env-35707", "env-35727", "env-35745"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 

@@ -111,6 +111,16 @@ inline QVBoxLayout* listButtons(QWidget* box, int first, int count, const std::f
   return column;
 }
 
+// A group box of radio buttons, ids first, first + 1, ... in order.
+inline QGroupBox* radioGroup(QWidget* p, int groupId, const char* title, int first,
+                             std::initializer_list<const char*> texts) {
+  auto* g = group(p, groupId, title);
+  auto* v = new QVBoxLayout(g);
+  int id = first;
+  for (const char* t : texts) v->addWidget(radio(g, id++, t));
+  return g;
+}
+
 inline void show(QWidget* w, bool on) {
   if (!w) return;
   w->setVisible(on);

@@ -13,15 +13,6 @@
 
 namespace {
 
-// A group box of radio buttons (ids first, first + 1, ...).
-QGroupBox* radios(QWidget* p, int groupId, const char* title, int first, std::initializer_list<const char*> texts) {
-  auto* g = brkui::group(p, groupId, title);
-  auto* v = new QVBoxLayout(g);
-  int id = first;
-  for (const char* t : texts) v->addWidget(brkui::radio(g, id++, t));
-  return g;
-}
-
 bool exchangeRadios(QWidget* page, bool save, std::initializer_list<std::pair<int, int*>> groups) {
   kzui::DataExchange dx(page, save);
   for (const auto& [first, value] : groups) kzui::ddx_radio(dx, first, *value);
@@ -34,9 +25,9 @@ bool exchangeRadios(QWidget* page, bool save, std::initializer_list<std::pair<in
 
 void CSetupEnvExePage::build() {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(radios(this, 3669, "ｽﾃｯﾌﾟ単位", 3670, {"自動(&A)", "ｿｰｽ行(&S)", "機械語(&M)"}));
-  v->addWidget(radios(this, 3673, "ｳｫｯﾁﾄﾞｯｸﾞ", 3674, {"有効(&E)", "無効(&D)"}));
-  v->addWidget(radios(this, 3666, "実行中のﾌﾞﾚｰｸﾎﾟｲﾝﾄ設定", 3667, {"有効(&N)", "無効(&I)"}));
+  v->addWidget(brkui::radioGroup(this, 3669, "ｽﾃｯﾌﾟ単位", 3670, {"自動(&A)", "ｿｰｽ行(&S)", "機械語(&M)"}));
+  v->addWidget(brkui::radioGroup(this, 3673, "ｳｫｯﾁﾄﾞｯｸﾞ", 3674, {"有効(&E)", "無効(&D)"}));
+  v->addWidget(brkui::radioGroup(this, 3666, "実行中のﾌﾞﾚｰｸﾎﾟｲﾝﾄ設定", 3667, {"有効(&N)", "無効(&I)"}));
   v->addStretch(1);
   for (int id : {3670, 3671, 3672})
     connect(kzui::find_control_as<QRadioButton>(this, id), &QRadioButton::clicked, this, [this] { set_modified(); });
@@ -94,7 +85,7 @@ void CSetupEnvBreakPage::build() {
   av->addWidget(brkui::check(align, 3809, "ｺｰﾄﾞ(&C)"));
   av->addWidget(brkui::check(align, 3810, "ﾃﾞｰﾀ(&T)"));
   v->addWidget(align);
-  v->addWidget(radios(this, 3801, "ﾃﾞﾌｫﾙﾄﾌﾞﾚｰｸﾎﾟｲﾝﾄ", 3802, {"ｿﾌﾄｳｴｱ(&S)", "ﾊｰﾄﾞｳｴｱ(&H)"}));
+  v->addWidget(brkui::radioGroup(this, 3801, "ﾃﾞﾌｫﾙﾄﾌﾞﾚｰｸﾎﾟｲﾝﾄ", 3802, {"ｿﾌﾄｳｴｱ(&S)", "ﾊｰﾄﾞｳｴｱ(&H)"}));
   v->addStretch(1);
 }
 

@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t kWndSourceKind = 0x2000;
 
-QGroupBox* radioGroup(QWidget* p, int groupId, const char* title, int first, std::initializer_list<const char*> texts) {
-  auto* g = brkui::group(p, groupId, title);
-  auto* v = new QVBoxLayout(g);
-  int id = first;
-  for (const char* t : texts) v->addWidget(brkui::radio(g, id++, t));
-  return g;
-}
-
 void markOnClick(kzui::PropertyPage* page, std::initializer_list<int> ids) {
   for (int id : ids)
     if (auto* b = kzui::find_control_as<QAbstractButton>(page, id))
@@ -81,12 +73,12 @@ uint32_t CSetupEnvWatchPage::SizeCodeOfIndex(int index, bool wide) {
 
 void CSetupEnvWatchPage::build() {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(radioGroup(this, 3720, "ｳｫｯﾁﾓｰﾄﾞ", 3721, {"自動(&A)", "Ｃ言語(&C)", "ｱｾﾝﾌﾞﾗ(&S)"}));
+  v->addWidget(brkui::radioGroup(this, 3720, "ｳｫｯﾁﾓｰﾄﾞ", 3721, {"自動(&A)", "Ｃ言語(&C)", "ｱｾﾝﾌﾞﾗ(&S)"}));
   auto* row = new QHBoxLayout;
   row->addWidget(brkui::label(this, 3811, "ﾃﾞｰﾀｻｲｽﾞ(&D):"));
   row->addWidget(brkui::combo(this, 3812), 1);
   v->addLayout(row);
-  v->addWidget(radioGroup(this, 3824, "ﾒﾓﾘﾊﾞｯﾌｧﾘﾝｸﾞ", 3825, {"有効(&E)", "無効(&L)"}));
+  v->addWidget(brkui::radioGroup(this, 3824, "ﾒﾓﾘﾊﾞｯﾌｧﾘﾝｸﾞ", 3825, {"有効(&E)", "無効(&L)"}));
   auto* arr = brkui::group(this, 5001, "配列要素数指定");
   auto* ag = new QGridLayout(arr);
   ag->addWidget(brkui::check(arr, 5002, "有効(&N)"), 0, 0, 1, 2);
@@ -162,8 +154,8 @@ bool CSetupEnvWatchPage::on_apply() {
 
 void CSetupEnvRadixPage::build() {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(radioGroup(this, 3730, "基数", 3731, {"16進数(&H)", "10進数(&D)", "8進数(&O)", "2進数(&B)"}));
-  v->addWidget(radioGroup(this, 3735, "ｿｰｽ行表示", 3736, {"表示(&S)", "非表示(&N)"}));
+  v->addWidget(brkui::radioGroup(this, 3730, "基数", 3731, {"16進数(&H)", "10進数(&D)", "8進数(&O)", "2進数(&B)"}));
+  v->addWidget(brkui::radioGroup(this, 3735, "ｿｰｽ行表示", 3736, {"表示(&S)", "非表示(&N)"}));
   v->addStretch(1);
   markOnClick(this, {3731, 3732, 3733, 3734, 3736, 3737});
 }
@@ -361,7 +353,7 @@ void CSetupEnvErrPage::build() {
     row->addWidget(g);
   }
   v->addLayout(row);
-  v->addWidget(radioGroup(this, 3765, "ｴﾗｰ出力ﾚﾍﾞﾙ", 3766, {"全て(&L)", "ｴﾗｰのみ(&N)", "最後に起きたｴﾗｰ(&S)"}));
+  v->addWidget(brkui::radioGroup(this, 3765, "ｴﾗｰ出力ﾚﾍﾞﾙ", 3766, {"全て(&L)", "ｴﾗｰのみ(&N)", "最後に起きたｴﾗｰ(&S)"}));
   v->addStretch(1);
 }
 
