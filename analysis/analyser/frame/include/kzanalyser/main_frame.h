@@ -1,0 +1,154 @@
+// anaview's main window: the multiple-document frame with its tool bar
+// (3024), dependency bar (3023), project bar (3000), message bar (3003)
+// and one status pane; the command set with its enable rules; the message
+// pane that collects the tools' lines; the title, the close rules and the
+// window placement kept as "Settings"/"WindowPos".
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kzanalyser/app.h"
+#include "kzanalyser/project.h"
+#include "kzanalyser/tool_output.h"
+#include "kzui/frame.h"
+
+class QTextEdit;
+class QTreeWidget;
+class QComboBox;
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzanalyser {
+
+// Bar ids.
+inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
+
+// Message ids of the frame.
+enum FrameMessage : int {
+  kMsgAppTitle = 2000,
+  kMsgBusyClosing = 2083,
+  kMsgProjectBarTitle = 2212,
+  kMsgTakeDropped = 2220,
+  kMsgOpenDropped = 2221,
+  kMsgTwoProjectsDropped = 2223,
+  kMsgNewForDropped = 2227,
+  kMsgMessageBarTitle = 2231,
+  kMsgToolBarTitle = 2476,
+  kMsgDependencyBarTitle = 2669,
+  kMsgNoMessageBar = 2755,
+};
+
+// The dialogs that come later: each answers Cancel (0) until it exists.
+class AnaDialogs {
+ public:
+  virtual ~AnaDialogs() = default;
+  virtual int AnalysisOptions() { return 0; }    // 705
+  virtual int CompilerAndCpu() { return 0; }     // 733
+  virtual int IncludeFolder() { return 0; }      // 718
+  virtual int OutsideEditor() { return 0; }      // 719
+  // A new project's folder and name (Windows texts); 1 when given.
+  virtual int NewProject(std::string&, std::string&) { return 0; }
+  // A file to save the message text in (native path); 1 when given.
+  virtual int SaveMessages(std::string&) { return 0; }
+};
+
+// A placeholder document of a view not built yet: its class and title.
+struct AnaDocument {
+  std::string doc_class, title;
+};
+
+class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
+ public:
+  // ui answers the boxes and file choices; dialogs the later dialogs;
+  // profile holds the window placement and the bar state.
+  CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi& ui, AnaDialogs& dialogs,
+             kzsettings::Profile& profile);
+  ~CMainFrame() override;
+
+  // The placement of "WindowPos" when all ten numbers are there, then shown.
+  void ShowWithPlacement();
+  // The title: string 2000, with " - [NAME]" for a project path.
+  void SetTitle(const std::string& project_path);
+
+  // The project commands (Windows texts).
+  int OpenProjectFile(const std::string& path);
+  bool project_open() const { return open_; }
+  // Dropped files (native paths), as dropped on the window.
+  void DropFiles(const std::vector<std::string>& paths);
+
+  // The message pane: one line (CR LF is added), on the user-interface
+  // thread; AppendFromWorker waits until the pane has taken it.
+  void AppendMessage(const std::string& text, bool highlight = false);
+  void AppendFromWorker(const std::string& text, bool highlight = false);
+  void append_line(const ToolOutputLine& line) override { AppendMessage(line.text); }
+  QTextEdit* message_pane() const { return pane_; }
+
+  // The bars.
+  void ToggleBar(uint32_t id);
+  void DockOrFloat(uint32_t id);
+
+  // The busy and compile flags that the enable rules read.
+  std::atomic<bool> busy{false}, compile_running{false};
+  bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
+  bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
+  bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
+
+  const std::vector<AnaDocument>& documents() const { return documents_; }
+  QString text(int id) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildBars();
+  void BuildMenus();
+  void BuildCommands();
+  void RefreshProjectTree();
+  void OpenView(const char* doc_class);
+  void SaveWindowPos();
+  bool RuleR() const;
+  void CloseProject();
+
+  AnaApplication& app_;
+  AnaProjectApp& project_;
+  AnaProjectUi& ui_;
+  AnaDialogs& dialogs_;
+  kzsettings::Profile& profile_;
+  bool open_ = false;
+  bool closing_ = false;
+  QTextEdit* pane_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QComboBox* view_list_ = nullptr;
+  QComboBox* language_list_ = nullptr;
+  std::vector<AnaDocument> documents_;
+};
+
+}  // namespace kzanalyser
+
+namespace kzanalyser {
+
+// The boxes, dialog 726 and the file choosers of the program.
+class QtProjectUi : public AnaProjectUi {
+ public:
+  explicit QtProjectUi(QWidget*& parent) : parent_(parent) {}
+  int Box(int kind, int id, const std::string& text) override;
+  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
+  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override;
+  int ChooseFile(const std::string& filter, std::string& path) override;
+
+ private:
+  QWidget*& parent_;
+};
+
+}  // namespace kzanalyser

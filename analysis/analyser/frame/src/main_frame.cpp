@@ -1,0 +1,504 @@
+#include "kzanalyser/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdio>
+
+#include "kzanalyser/paths.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+#include "kzui/dispatcher.h"
+
+namespace kzanalyser {
+
+namespace {
+
+// Kinds of the boxes (the message-box flags the project code uses).
+constexpr int kBoxWarning = 0x30, kBoxYesNo = 0x24, kBoxYesNoCancel = 0x23;
+constexpr int kYes = 6, kCancel = 2;
+
+struct ViewCommand {
+  uint32_t id;
+  const char* doc_class;
+};
+// The view commands and the document classes their templates make.
+constexpr ViewCommand kViewCommands[] = {
+    {33026, "CCallGraphDoc"},     {33027, "CCallTreeDoc"},    {33028, "CClassGraphDoc"},
+    {32913, "CGlobalVarDoc"},     {32895, "CFunctionListDoc"}, {32927, "CInlineCheckDoc"},
+    {32928, "CConstCheckDoc"},    {33049, "CStaticCheckDoc"}, {32957, "CClassListDoc"},
+    {33000, "CNamespaceDoc"},     {32888, "CArgumentDoc"},
+};
+
+// The menus: a title string and the command ids (0 a separator).
+struct MenuForm {
+  const char* title;
+  std::vector<uint32_t> ids;
+};
+const MenuForm kMenus[] = {
+    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949}},
+    {"&Analysis", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
+    {"&View", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
+    {"&Messages", {32980, 32979, 32972, 32982, 32998}},
+    {"&Window", {32966, 32974, 33022, 3024, 0, 32996, 32971, 33023, 0, 32894}},
+};
+
+
+}  // namespace
+
+CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi& ui, AnaDialogs& dialogs,
+                       kzsettings::Profile& profile)
+    : app_(app), project_(project), ui_(ui), dialogs_(dialogs), profile_(profile) {
+  setObjectName("anaview");
+  setAcceptDrops(true);
+  set_status_panes({{0, 0}});
+  set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
+  BuildBars();
+  BuildCommands();
+  BuildMenus();
+  SetTitle("");
+  resize(1000, 700);
+  commands().start_idle_updates(this);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QString CMainFrame::text(int id) const {
+  auto it = app_.strings.LoadResString(id, ui_);
+  if (!it) return {};
+  std::string utf8;
+  if (!app_.language.english_ui && kzsys::sjis_to_utf8(*it, utf8)) return QString::fromStdString(utf8);
+  return QString::fromStdString(*it);
+}
+
+void CMainFrame::BuildBars() {
+  QToolBar* tools = add_toolbar(kToolBarId, text(kMsgToolBarTitle));
+  for (uint32_t id : {32843u, 32844u, 32847u, 0u, 32885u, 33019u, 32886u, 0u, 32788u, 33003u, 0u, 33026u, 33027u,
+                      33028u}) {
+    if (!id) {
+      tools->addSeparator();
+      continue;
+    }
+    commands().add_tool_button(tools, id, text(static_cast<int>(id)).section('\n', 1, 1));
+  }
+  QToolBar* deps = add_toolbar(kDependencyBarId, text(kMsgDependencyBarTitle));
+  view_list_ = new QComboBox(deps);
+  view_list_->setObjectName("1222");
+  language_list_ = new QComboBox(deps);
+  language_list_->setObjectName("1246");
+  for (int id : {2670, 2671, 2672}) view_list_->addItem(text(id));
+  for (int id : {2673, 2674}) language_list_->addItem(text(id));
+  deps->addWidget(view_list_);
+  deps->addWidget(language_list_);
+
+  tree_ = new QTreeWidget;
+  tree_->setObjectName("projecttree");
+  tree_->setHeaderHidden(true);
+  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), tree_, Qt::LeftDockWidgetArea);
+  pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+
+  pane_ = new QTextEdit;
+  pane_->setObjectName("messagepane");
+  pane_->setReadOnly(true);
+  pane_->setLineWrapMode(QTextEdit::NoWrap);
+  pane_->setFontFamily("monospace");
+  QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
+  mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
+}
+
+void CMainFrame::BuildMenus() {
+  for (const MenuForm& m : kMenus) {
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(m.title));
+    for (uint32_t id : m.ids) {
+      if (!id) {
+        menu->addSeparator();
+        continue;
+      }
+      QString label = text(static_cast<int>(id)).section('\n', 1, 1);
+      if (label.isEmpty()) label = QString::number(id);
+      commands().add_menu_item(menu, id, label);
+    }
+  }
+}
+
+bool CMainFrame::RuleR() const {
+  return !project_.project.sources.empty() && !compile_stop_requested && !compile_running.load() && !busy.load();
+}
+
+void CMainFrame::BuildCommands() {
+  kzui::CommandMap& c = own_commands();
+  auto rule = [&c](uint32_t id, std::function<bool()> when) {
+    c.on_update(id, [when](kzui::CmdUI& ui) { ui.enable(when()); });
+  };
+  auto idle = [this] { return !busy.load(); };
+  auto open_idle = [this] { return open_ && !busy.load(); };
+  // Project commands.
+  c.on(32843, [this] {
+    if (AskToSaveModified(project_, ui_) != 1) return;
+    std::string folder, name;
+    if (!dialogs_.NewProject(folder, name)) return;
+    if (open_) CloseProject();
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name + ".anp";
+    ResetProject(project_);
+    if (NewAnalyzerProject(project_, path, ui_) == 1) {
+      open_ = true;
+      SetTitle(project_.project.project_file);
+      RefreshProjectTree();
+    }
+  });
+  rule(32843, idle);
+  c.on(32844, [this] {
+    std::string path;
+    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
+    OpenProjectFile(path);
+  });
+  rule(32844, idle);
+  c.on(32847, [this] {
+    if (SaveAnalyzerProject(project_, ui_) == 1) project_.modified = false;
+  });
+  rule(32847, [this] { return open_ && project_.modified && !busy.load(); });
+  c.on(32988, [this] {
+    std::string path;
+    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
+    project_.project.project_file = path;
+    if (SaveAnalyzerProject(project_, ui_) == 1) {
+      project_.modified = false;
+      SetTitle(path);
+    }
+  });
+  rule(32988, open_idle);
+  c.on(32834, [this] {
+    if (AskToSaveModified(project_, ui_) == 1) CloseProject();
+  });
+  rule(32834, open_idle);
+  for (uint32_t id : {32986u, 32992u}) rule(id, open_idle);
+  for (uint32_t id : {32987u, 32993u})
+    rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
+  rule(32994, [this] { return tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  // Runs.
+  for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
+  rule(33019, [] { return false; });  // no pending jobs until a dependency run has listed them
+  rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
+  c.on(32883, [this] {
+    options_dialog_open = true;
+    dialogs_.AnalysisOptions();
+    options_dialog_open = false;
+  });
+  rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
+  c.on(32787, [this] {
+    compiler_dialog_open = true;
+    dialogs_.CompilerAndCpu();
+    compiler_dialog_open = false;
+  });
+  rule(32787, [this] { return !busy.load() && !compile_running.load() && open_ && !options_dialog_open; });
+  rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
+  c.on(33004, [this] { dialogs_.IncludeFolder(); });
+  c.on(32945, [this] { dialogs_.OutsideEditor(); });
+  // Views.
+  for (const ViewCommand& v : kViewCommands) {
+    const char* doc_class = v.doc_class;
+    c.on(v.id, [this, doc_class] { OpenView(doc_class); });
+  }
+  for (uint32_t id : {33026u, 33027u, 33028u})
+    rule(id, [this] { return !busy.load() && !project_.project.output_dir.empty() && open_; });
+  for (uint32_t id : {32895u, 32927u}) rule(id, [this] { return call_graph_loaded || call_tree_loaded; });
+  rule(32957, [this] { return class_graph_loaded; });
+  rule(33000, [this] { return call_graph_loaded || call_tree_loaded || class_graph_loaded; });
+  rule(32888, [] { return false; });
+  rule(32931, [] { return false; });
+  c.on(32894, [this] {
+    mdi()->closeAllSubWindows();
+    documents_.clear();
+  });
+  // The message pane.
+  auto has_text = [this] { return !pane_->document()->isEmpty(); };
+  c.on(32980, [this] { pane_->clear(); });
+  rule(32980, has_text);
+  c.on(32979, [this] { pane_->copy(); });
+  rule(32979, [this] { return pane_->textCursor().hasSelection(); });
+  c.on(32972, [this] { pane_->selectAll(); });
+  rule(32972, has_text);
+  rule(32982, [this, has_text] { return has_text() && !find_open; });
+  c.on(32998, [this] {
+    std::string path;
+    if (!dialogs_.SaveMessages(path)) return;
+    const std::string body = pane_->toPlainText().toStdString();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size()) {
+      if (f) std::fclose(f);
+      ui_.Box(0x10, 2252, text(2252).toStdString());
+      return;
+    }
+    std::fclose(f);
+  });
+  rule(32998, has_text);
+  // Bars.
+  auto visible = [this](uint32_t id) {
+    QWidget* w = dock(id) ? static_cast<QWidget*>(dock(id)) : static_cast<QWidget*>(toolbar(id));
+    return w && w->isVisible();
+  };
+  auto marked = [visible](uint32_t id) {
+    return [visible, id](kzui::CmdUI& ui) { ui.set_check(visible(id) ? 1 : 0); };
+  };
+  c.on(32966, [this] { ToggleBar(kProjectBarId); });
+  c.on_update(32966, marked(kProjectBarId));
+  c.on(32995, [this] { ToggleBar(kProjectBarId); });
+  c.on(32974, [this] { ToggleBar(kMessageBarId); });
+  c.on_update(32974, marked(kMessageBarId));
+  c.on(32970, [this] { ToggleBar(kMessageBarId); });
+  c.on(33022, [this] { ToggleBar(kDependencyBarId); });
+  c.on(3023, [this] { ToggleBar(kDependencyBarId); });
+  c.on_update(3023, marked(kDependencyBarId));
+  c.on(3024, [this] { ToggleBar(kToolBarId); });
+  c.on_update(3024, marked(kToolBarId));
+  for (uint32_t cmd : {32996u, 32971u, 33023u}) {
+    const uint32_t bar = cmd == 32996 ? kProjectBarId : cmd == 32971 ? kMessageBarId : kDependencyBarId;
+    c.on(cmd, [this, bar] { DockOrFloat(bar); });
+    c.on_update(cmd, [this, bar, visible](kzui::CmdUI& ui) {
+      ui.enable(visible(bar));
+      bool docked = dock(bar) ? !dock(bar)->isFloating() : !toolbar(bar)->isFloating();
+      ui.set_check(docked ? 1 : 0);
+    });
+  }
+}
+
+void CMainFrame::ToggleBar(uint32_t id) {
+  QWidget* w = dock(id) ? static_cast<QWidget*>(dock(id)) : static_cast<QWidget*>(toolbar(id));
+  if (!w) return;
+  w->setVisible(!w->isVisible());
+  if (w->isVisible()) w->setFocus();
+}
+
+void CMainFrame::DockOrFloat(uint32_t id) {
+  if (QToolBar* bar = toolbar(id)) {
+    if (bar->isFloating()) {
+      addToolBar(Qt::TopToolBarArea, bar);
+    } else {
+      removeToolBar(bar);
+      bar->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+      bar->move(mapToGlobal(QPoint(10, 50)));
+      bar->show();
+    }
+    return;
+  }
+  QDockWidget* d = dock(id);
+  if (!d) return;
+  if (d->isFloating()) {
+    d->setFloating(false);
+    addDockWidget(id == kProjectBarId ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea, d);
+  } else {
+    d->setFloating(true);
+    d->move(mapToGlobal(id == kProjectBarId ? QPoint(10, 70) : QPoint(10, 300)));
+  }
+}
+
+void CMainFrame::OpenView(const char* doc_class) {
+  for (QMdiSubWindow* sub : mdi()->subWindowList()) {
+    if (sub->property("docClass").toString() == QLatin1String(doc_class)) {
+      mdi()->setActiveSubWindow(sub);
+      return;
+    }
+  }
+  // A view not built yet: a placeholder titled by its document class.
+  auto* label = new QLabel(QString::fromLatin1(doc_class));
+  label->setAlignment(Qt::AlignCenter);
+  QMdiSubWindow* sub = add_child(label, QString::fromLatin1(doc_class));
+  sub->setProperty("docClass", QString::fromLatin1(doc_class));
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  documents_.push_back({doc_class, doc_class});
+  connect(sub, &QObject::destroyed, this, [this, name = std::string(doc_class)] {
+    for (auto it = documents_.begin(); it != documents_.end(); ++it)
+      if (it->doc_class == name) {
+        documents_.erase(it);
+        break;
+      }
+  });
+  sub->show();
+}
+
+void CMainFrame::SetTitle(const std::string& project_path) {
+  const QString title = text(kMsgAppTitle);
+  if (project_path.empty()) {
+    setWindowTitle(title);
+    return;
+  }
+  setWindowTitle(title + " - [" + QString::fromStdString(GetFileNameFromPath(project_path)) + "]");
+}
+
+int CMainFrame::OpenProjectFile(const std::string& path) {
+  if (open_) {
+    if (AskToSaveModified(project_, ui_) != 1) return 0;
+    CloseProject();
+  }
+  ResetProject(project_);
+  const int r = OpenProjectCommand(project_, path, ui_);
+  if (r == 1 || r == 2) {
+    open_ = true;
+    project_.modified = r == 2 || project_.modified;
+    SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
+    RefreshProjectTree();
+  }
+  return r;
+}
+
+void CMainFrame::CloseProject() {
+  open_ = false;
+  ResetProject(project_);
+  project_.modified = false;
+  mdi()->closeAllSubWindows();
+  documents_.clear();
+  SetTitle("");
+  RefreshProjectTree();
+}
+
+void CMainFrame::RefreshProjectTree() {
+  tree_->clear();
+  if (!open_) return;
+  auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(GetFileNameFromPath(project_.project.project_file))});
+  for (const CSourcePathInfo& s : project_.project.sources)
+    new QTreeWidgetItem(root, {QString::fromStdString(GetFileNameFromPath(s.file_name.empty() ? s.full_path : s.file_name))});
+  root->setExpanded(true);
+}
+
+void CMainFrame::AppendMessage(const std::string& line, bool highlight) {
+  QScrollBar* bar = pane_->verticalScrollBar();
+  const bool at_end = bar->value() == bar->maximum();
+  QTextCursor cursor(pane_->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
+  format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
+  if (!pane_->document()->isEmpty()) cursor.insertBlock();
+  std::string utf8 = line;
+  if (!app_.language.english_ui) kzsys::sjis_to_utf8(line, utf8);
+  cursor.insertText(QString::fromStdString(utf8), format);
+  if (at_end) bar->setValue(bar->maximum());
+}
+
+void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
+  kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendMessage(line, highlight); });
+}
+
+void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
+  activateWindow();
+  std::vector<std::string> items;
+  std::string project_path;
+  for (const std::string& p : paths) {
+    const std::string win = kzsys::from_native(p);
+    CSourcePathInfo info(win, SourceKindFromExtension(win));
+    if (info.kind == 4) {
+      if (!project_path.empty()) {
+        ui_.Box(kBoxWarning, kMsgTwoProjectsDropped, text(kMsgTwoProjectsDropped).toStdString());
+        return;
+      }
+      project_path = win;
+    } else {
+      items.push_back(win);
+    }
+  }
+  if (ui_.Box(kBoxYesNo, kMsgTakeDropped, text(kMsgTakeDropped).toStdString()) != kYes) return;
+  if (!project_path.empty()) {
+    const QString ask = text(kMsgOpenDropped).replace("%s", QString::fromStdString(project_path));
+    if (ui_.Box(kBoxYesNo | 0x100, kMsgOpenDropped, ask.toStdString()) == kYes) {
+      OpenProjectFile(project_path);
+      return;
+    }
+  }
+  if (items.empty()) return;
+  if (!open_) {
+    if (ui_.Box(kBoxYesNo, kMsgNewForDropped, text(kMsgNewForDropped).toStdString()) != kYes) return;
+    router().execute(32843);
+    if (!open_) return;
+  }
+  for (const std::string& item : items) project_.project.sources.emplace_back(item, SourceKindFromExtension(item));
+  project_.modified = true;
+  RefreshProjectTree();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  DropFiles(paths);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (busy.load()) {
+    ui_.Box(kBoxWarning, kMsgBusyClosing, text(kMsgBusyClosing).toStdString());
+    event->ignore();
+    return;
+  }
+  if (open_) {
+    if (project_.modified) {
+      const QString ask = text(kMsgSaveModified).replace("%s", QString::fromStdString(project_.project.project_file));
+      const int a = ui_.Box(kBoxYesNoCancel, kMsgSaveModified, ask.toStdString());
+      if (a == kCancel) {
+        event->ignore();
+        return;
+      }
+      if (a == kYes) SaveAnalyzerProject(project_, ui_);
+    }
+    open_ = false;
+    CloseProject();
+  }
+  kzui::ProfileBarStateStore store(profile_, "BarState\\BS", "State");
+  save_bar_state(store);
+  SaveWindowPos();
+  event->accept();
+}
+
+void CMainFrame::SaveWindowPos() {
+  const QRect r = normalGeometry();
+  const int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
+  const int flags = isMaximized() ? 2 : 0;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i", flags, show, -1, -1, -1, -1, r.left(), r.top(),
+                r.right() + 1, r.bottom() + 1);
+  profile_.write_string("Settings", "WindowPos", buf);
+}
+
+void CMainFrame::ShowWithPlacement() {
+  kzui::ProfileBarStateStore store(profile_, "BarState\\BS", "State");
+  load_bar_state(store);
+  const std::string pos = profile_.get_string("Settings", "WindowPos");
+  int v[10];
+  char tail = 0;
+  if (!pos.empty() && std::sscanf(pos.c_str(), "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i%c", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                  &v[5], &v[6], &v[7], &v[8], &v[9], &tail) == 10 &&
+      v[8] > v[6] && v[9] > v[7]) {
+    setGeometry(v[6], v[7], v[8] - v[6], v[9] - v[7]);
+    if (v[1] == 3) {
+      showMaximized();
+      return;
+    }
+  }
+  show();
+}
+
+}  // namespace kzanalyser
