@@ -743,6 +743,12 @@ struct Probe {
   std::unique_ptr<QApplication> qt;
   std::unique_ptr<kzsettings::Profile> profile;
   AnaDialogs dialogs;
+  // The editor of the window mode: what it would open.
+  struct PrintEditor : AnaFrameEditor {
+    void Open(const std::optional<std::string>& file, int32_t line) override {
+      out({"open " + file.value_or("-") + " " + std::to_string(line) + " mark=" + (from_message ? "1" : "0")});
+    }
+  } editor;
   std::unique_ptr<CMainFrame> frame;
   int qt_argc = 1;
   char qt_name[16] = "anaprobe";
@@ -762,6 +768,7 @@ struct Probe {
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
+    frame->set_editor(&editor);
     frame->ShowWithPlacement();
     QApplication::processEvents();
     if (application.command_line.project_given) frame->OpenProjectFile(win(application.command_line.project_path));
@@ -828,7 +835,7 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -866,6 +873,7 @@ struct Probe {
     }
     if (verb == "messages" && w.empty()) return print_messages(), std::string();
     if (verb == "msgappend" && !w.empty()) return msgappend(w);
+    if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
     if (verb == "views" && w.empty()) {
       QMdiSubWindow* active = frame->mdi()->activeSubWindow();
       for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) {
@@ -916,6 +924,11 @@ struct Probe {
       int a = 0, id = 0;
       if (!to_int(w[0], a) || !to_int(w[1], id)) return "answer N ID";
       prompts.by_id[id] = a;
+      return {};
+    }
+    if (verb == "profile" && w.size() == 3) {
+      kzsettings::Profile p(kzsettings::Registry::user(), kAnalyserProfileKey);
+      if (!p.write_string(w[0], w[1].c_str(), w[2].c_str())) return "profile: cannot write";
       return {};
     }
     if (verb == "profile" && w.size() == 2) {

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
@@ -32,7 +34,7 @@ namespace kzanalyser {
 namespace {
 
 // Kinds of the boxes (the message-box flags the project code uses).
-constexpr int kBoxWarning = 0x30, kBoxYesNo = 0x24, kBoxYesNoCancel = 0x23;
+constexpr int kBoxWarning = 0x30, kBoxYesNo = 0x20, kBoxYesNoCancel = 0x23;
 constexpr int kYes = 6, kCancel = 2;
 
 struct ViewCommand {
@@ -62,6 +64,41 @@ const MenuForm kMenus[] = {
 
 
 }  // namespace
+
+bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number) {
+  auto digits = [](const std::string& t, size_t at) {
+    int32_t n = 0;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9' && n < 100000000) n = n * 10 + (t[at++] - '0');
+    return n;
+  };
+  if (line.rfind("*** ", 0) == 0) {
+    if (line.find('(') == std::string::npos) return false;
+    if (line.size() > 4 && line[4] == '"') {
+      const size_t close = line.find('"', 5);
+      if (close == std::string::npos) return false;
+      file = line.substr(5, close - 5);
+      number = digits(line, close + 2);
+      return !file.empty();
+    }
+    size_t colon = line.find(": ", 4);
+    if (colon == std::string::npos) colon = line.size();
+    const size_t open = line.rfind('(', colon);
+    if (open == std::string::npos || open < 4) return false;
+    file = line.substr(4, open - 4);
+    number = digits(line, open + 1);
+    return !file.empty();
+  }
+  // A drive path; a native absolute path counts as one.
+  const bool drive = line.size() > 2 && line[1] == ':' && line[2] == '\\';
+  if (!drive && (line.empty() || line[0] != '/')) return false;
+  size_t colon = line.find(": ");
+  if (colon == std::string::npos) colon = line.size();
+  const size_t open = line.rfind('(', colon);
+  if (open == std::string::npos || open == 0) return false;
+  file = line.substr(0, open);
+  number = digits(line, open + 1);
+  return true;
+}
 
 CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi& ui, AnaDialogs& dialogs,
                        kzsettings::Profile& profile)
@@ -121,6 +158,7 @@ void CMainFrame::BuildBars() {
   pane_->setFontFamily("monospace");
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  pane_->viewport()->installEventFilter(this);
   connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
 
@@ -396,6 +434,37 @@ void CMainFrame::AppendMessage(const std::string& line, bool highlight) {
   if (at_end) bar->setValue(bar->maximum());
 }
 
+void CMainFrame::MessageDoubleClick(int index) {
+  QTextBlock block = pane_->document()->findBlockByNumber(index);
+  if (!block.isValid()) return;
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  pane_->setTextCursor(cursor);
+  std::string line = block.text().toStdString();
+  if (!app_.language.english_ui) {
+    std::string held;
+    if (kzsys::utf8_to_sjis(line, held)) line = held;
+  }
+  std::string file;
+  int32_t number = 0;
+  if (!editor_ || !MessageLineTarget(line, file, number)) return;
+  editor_->from_message = true;
+  editor_->Open(file, number);
+  editor_->from_message = false;
+}
+
+void CMainFrame::RefreshProjectState() {
+  if (refreshing_ || !open_) return;
+  refreshing_ = true;
+  RefreshProjectTree();
+  refreshing_ = false;
+}
+
+void CMainFrame::CompileFinished() {
+  compile_running.store(false);
+  compile_stop_requested = false;
+}
+
 void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
   kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendMessage(line, highlight); });
 }
@@ -420,7 +489,7 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
   if (ui_.Box(kBoxYesNo, kMsgTakeDropped, text(kMsgTakeDropped).toStdString()) != kYes) return;
   if (!project_path.empty()) {
     const QString ask = text(kMsgOpenDropped).replace("%s", QString::fromStdString(project_path));
-    if (ui_.Box(kBoxYesNo | 0x100, kMsgOpenDropped, ask.toStdString()) == kYes) {
+    if (ui_.Box(kBoxYesNo, kMsgOpenDropped, ask.toStdString()) == kYes) {
       OpenProjectFile(project_path);
       return;
     }
@@ -434,6 +503,15 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
   for (const std::string& item : items) project_.project.sources.emplace_back(item, SourceKindFromExtension(item));
   project_.modified = true;
   RefreshProjectTree();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pane_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    MessageDoubleClick(pane_->cursorForPosition(mouse->position().toPoint()).blockNumber());
+    return true;
+  }
+  return kzui::MainFrame::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -61,6 +61,18 @@ class AnaDialogs {
   virtual int SaveMessages(std::string&) { return 0; }
 };
 
+// The editor the message pane opens files in; from_message is set while a
+// double-clicked message line is being opened (the line is marked).
+class AnaFrameEditor : public AnaEditorOpener {
+ public:
+  bool from_message = false;
+};
+
+// The place a message line names: a drive path (or a native absolute
+// path) with "(LINE)" before the first ": ", or a "*** " line with a
+// quoted name or a name before "(". False when it names none.
+bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number);
+
 // A placeholder document of a view not built yet: its class and title.
 struct AnaDocument {
   std::string doc_class, title;
@@ -91,6 +103,13 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void AppendFromWorker(const std::string& text, bool highlight = false);
   void append_line(const ToolOutputLine& line) override { AppendMessage(line.text); }
   QTextEdit* message_pane() const { return pane_; }
+  // A double click on line index (from 0) of the pane.
+  void MessageDoubleClick(int index);
+  void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
+  // Window messages 2040 (refresh the project state) and 2045 (the compile
+  // has ended: its stop window goes).
+  void RefreshProjectState();
+  void CompileFinished();
 
   // The bars.
   void ToggleBar(uint32_t id);
@@ -107,6 +126,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -132,6 +152,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
+  AnaFrameEditor* editor_ = nullptr;
+  bool refreshing_ = false;
 };
 
 }  // namespace kzanalyser

@@ -1,0 +1,226 @@
+// The main window through anaprobe's window mode (offscreen): enable rules,
+// title, closing, drops, the window placement, the message pane and the
+// bars. Each test runs in a tool root of its own with the drive C standing
+// for its folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FrameProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "anafrmXXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    dir_ = t;
+    const fs::path kv = kztest::env_or_empty("KVTOOL");
+    fs::create_directories(dir_ / "root/bin");
+    fs::create_directories(dir_ / "root/lib/strings");
+    fs::create_directories(dir_ / "p");
+    fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
+    for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
+      fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  kztest::RunResult probe(const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+             "QT_QPA_PLATFORM=offscreen"};
+    return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  }
+  // A saved project C:\p\a.anp with the source C:\p\a.c (made before the frame).
+  static std::string project() {
+    return "project new C:\\p\\a.anp\nproject set sources=C:\\p\\a.c*1\nproject save\n";
+  }
+  static std::vector<std::string> after(const std::string& out, const std::string& cmd, int nth = 0) {
+    std::vector<std::string> lines, got;
+    size_t from = 0;
+    while (from < out.size()) {
+      size_t lf = out.find('\n', from);
+      lines.push_back(out.substr(from, lf - from));
+      if (lf == std::string::npos) break;
+      from = lf + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == "> " + cmd && nth-- == 0) {
+        for (size_t j = i + 1; j < lines.size() && lines[j].rfind("> ", 0) != 0; ++j) got.push_back(lines[j]);
+        break;
+      }
+    return got;
+  }
+  static std::vector<std::string> one(const std::string& l) { return {l}; }
+  fs::path dir_;
+};
+
+TEST_F(FrameProbe, EnableRulesFollowTheProjectState) {
+  // id, then enabled with no project, with the project open, and modified.
+  struct Case {
+    int id;
+    const char *none, *open, *modified;
+  };
+  const Case cases[] = {
+      {32843, "1", "1", "1"}, {32844, "1", "1", "1"}, {32847, "0", "0", "1"}, {32988, "0", "1", "1"},
+      {32834, "0", "1", "1"}, {32986, "0", "1", "1"}, {32885, "0", "1", "1"}, {33018, "0", "1", "1"},
+      {32788, "0", "1", "1"}, {32886, "0", "0", "0"}, {32883, "0", "1", "1"}, {32787, "0", "1", "1"},
+      {33003, "0", "0", "0"}, {33004, "1", "1", "1"}, {32888, "0", "0", "0"}, {32931, "0", "0", "0"},
+      {32980, "0", "0", "0"}, {32972, "0", "0", "0"}, {32982, "0", "0", "0"}, {32998, "0", "0", "0"},
+      {32895, "0", "0", "0"}, {32957, "0", "0", "0"}, {32913, "1", "1", "1"},
+  };
+  std::string script = project() + "frame\n";
+  auto updates = [&] {
+    for (const Case& c : cases) script += "update " + std::to_string(c.id) + "\n";
+  };
+  updates();
+  script += "open C:\\p\\a.anp\n";
+  updates();
+  script += "answer 6 2220\ndrop " + (dir_ / "p/b.c").string() + "\n";
+  updates();
+  auto r = probe(script + "answer 7 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const Case& c : cases) {
+    const std::string cmd = "update " + std::to_string(c.id);
+    const char* states[] = {c.none, c.open, c.modified};
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(after(r.out, cmd, s), one(cmd + " enabled=" + states[s] + " checked=0")) << "state " << s;
+  }
+}
+
+TEST_F(FrameProbe, TitleAndClosingFollowTheProject) {
+  auto r = probe(project() + "frame\ntitle\nopen C:\\p\\a.anp\ntitle\n" + "answer 6 2220\ndrop " +
+                 (dir_ / "p/b.c").string() +
+                 "\nanswer 2 2214\nclose\ntitle\nanswer 7 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  EXPECT_EQ(after(r.out, "title", 1), one("title\tC/C++ Analyzer - [a.anp]"));
+  // Cancel to 2214 keeps the window and the project; No closes it.
+  const std::vector<std::string> cancelled = after(r.out, "close");
+  ASSERT_EQ(cancelled.size(), 2u) << r.out;
+  EXPECT_EQ(cancelled[0].rfind("box\t", 0), 0u);
+  EXPECT_NE(cancelled[0].find("\t2214\t"), std::string::npos);
+  EXPECT_EQ(cancelled[1], "open");
+  EXPECT_EQ(after(r.out, "title", 2), one("title\tC/C++ Analyzer - [a.anp]"));
+  EXPECT_EQ(after(r.out, "close", 1).back(), "closed");
+}
+
+TEST_F(FrameProbe, Drops) {
+  const std::string a = (dir_ / "p/a.anp").string(), b = (dir_ / "p/b.anp").string(), c = (dir_ / "p/c.c").string();
+  // Two projects: 2223 alone, nothing asked, nothing opened.
+  auto r = probe(project() + "frame\ndrop " + a + " " + b + "\ntitle\n" +
+                 // Sources without a project: 2227; No leaves no project.
+                 "drop " + c + "\nanswer 7 2227\ndrop " + c + "\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> two = after(r.out, "drop " + a + " " + b);
+  ASSERT_EQ(two.size(), 1u) << r.out;
+  EXPECT_NE(two[0].find("\t2223\t"), std::string::npos);
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  const std::vector<std::string> src = after(r.out, "drop " + c, 1);
+  ASSERT_EQ(src.size(), 2u) << r.out;
+  EXPECT_NE(src[0].find("\t2220\t"), std::string::npos);
+  EXPECT_NE(src[1].find("\t2227\t"), std::string::npos);
+  EXPECT_EQ(after(r.out, "title", 1), one("title\tC/C++ Analyzer"));
+}
+
+TEST_F(FrameProbe, WindowPosNeedsAllTenNumbers) {
+  struct Case {
+    const char *stored, *after_close;
+  };
+  const Case cases[] = {
+      {"0:1:-1:-1:-1:-1:40:30:440:330", "0:1:-1:-1:-1:-1:40:30:440:330"},
+      {"0:1:-1:-1:-1:-1:40:30:440", nullptr},  // nine numbers: the default
+      {"0:1:-1:-1:-1:-1:40:30:x:330", nullptr},
+      {"", nullptr},
+  };
+  std::string fallback;
+  for (const Case& c : cases) {
+    auto r = probe(std::string("profile Settings WindowPos \"") + c.stored + "\"\nframe\nclose\nprofile Settings WindowPos\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> v = after(r.out, "profile Settings WindowPos");
+    ASSERT_EQ(v.size(), 1u) << r.out;
+    if (c.after_close) {
+      EXPECT_EQ(v[0], std::string("value\t") + c.after_close);
+    } else {
+      if (fallback.empty()) fallback = v[0];
+      EXPECT_EQ(v[0], fallback) << c.stored;
+      EXPECT_NE(v[0].find(":-1:-1:-1:-1:"), std::string::npos);
+    }
+    fs::remove_all(dir_ / "registry");
+  }
+}
+
+TEST_F(FrameProbe, DoubleClickOpensTheNamedLine) {
+  struct Case {
+    std::string line;
+    const char* opened;  // null: nothing opens
+  };
+  const std::string native = (dir_ / "p/n.c").string();
+  const Case cases[] = {
+      {"C:\\src\\a.c(12): text", "open C:\\src\\a.c 12 mark=1"},
+      {native + "(12): text", nullptr},
+      {"*** \"b.c\"(7) warning", "open b.c 7 mark=1"},
+      {"*** d.c(9): error", "open d.c 9 mark=1"},
+      {"*** no place here", nullptr},
+      {"plain text(3): no path", nullptr},
+  };
+  std::string script = "frame\n";
+  for (const Case& c : cases) {
+    std::string quoted;
+    for (char ch : c.line) quoted += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    script += "msgappend \"" + quoted + "\"\n";
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) script += "msgclick " + std::to_string(i) + "\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::vector<std::string> got = after(r.out, "msgclick " + std::to_string(i));
+    if (i == 1) {
+      EXPECT_EQ(got, one("open " + native + " 12 mark=1"));  // a native absolute path counts as a drive path
+    } else if (cases[i].opened) {
+      EXPECT_EQ(got, one(cases[i].opened)) << cases[i].line;
+    } else {
+      EXPECT_TRUE(got.empty()) << cases[i].line << "\n" << r.out;
+    }
+  }
+}
+
+TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
+  auto r = probe("frame\nupdate 32980\nmsgappend -highlight \"*** x.c(1): error\"\nmsgappend after\n"
+                 "msgappend -worker -repeat 1000 w\nmessages\nupdate 32980\ncommand 32980\nupdate 32980\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 1003u) << r.out.substr(0, 2000);
+  EXPECT_EQ(m[0], "|* *** x.c(1): error");
+  EXPECT_EQ(m[1], "| after");
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(m[2 + i], "| w " + std::to_string(i));
+  EXPECT_EQ(m.back().rfind("messages lines=1002 ", 0), 0u) << m.back();
+  EXPECT_EQ(after(r.out, "update 32980"), one("update 32980 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32980", 1), one("update 32980 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
+}
+
+TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
+  auto r = probe("frame\nupdate 32966\ncommand 32966\nupdate 32966\nupdate 32996\ncommand 32966\n"
+                 "command 32996\nupdate 32996\nbars\ncommand 32996\nupdate 32996\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=1"));
+  EXPECT_EQ(after(r.out, "update 32966", 1), one("update 32966 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32996"), one("update 32996 enabled=0 checked=1"));  // hidden: no docking
+  EXPECT_EQ(after(r.out, "update 32996", 1), one("update 32996 enabled=1 checked=0"));
+  const std::vector<std::string> bars = after(r.out, "bars");
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(bars[2].rfind("bar 3000 visible=1 docked=0 side=none ", 0), 0u) << bars[2];
+  EXPECT_EQ(after(r.out, "update 32996", 2), one("update 32996 enabled=1 checked=1"));
+}
+
+}  // namespace
