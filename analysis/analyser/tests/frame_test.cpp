@@ -28,16 +28,19 @@ class FrameProbe : public ::testing::Test {
     fs::create_directories(dir_ / "root/lib/strings");
     fs::create_directories(dir_ / "p");
     fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
+    for (const char* tool : {"anadrive", "ccdrive"})
+      fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
     for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
       fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  kztest::RunResult probe(const std::string& script) {
+  kztest::RunResult probe(const std::string& script, const std::vector<std::string>& env = {}) {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
     kztest::RunOptions o;
     o.cwd = dir_;
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
-             "QT_QPA_PLATFORM=offscreen"};
+             "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
+    o.env.insert(o.env.end(), env.begin(), env.end());
     return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
   }
   // A saved project C:\p\a.anp with the source C:\p\a.c (made before the frame).
@@ -221,6 +224,54 @@ TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
   ASSERT_EQ(bars.size(), 4u);
   EXPECT_EQ(bars[2].rfind("bar 3000 visible=1 docked=0 side=none ", 0), 0u) << bars[2];
   EXPECT_EQ(after(r.out, "update 32996", 2), one("update 32996 enabled=1 checked=1"));
+}
+
+// Two sources analysed into C:\out (the fake anadrive writes BASE.q).
+const char kRunProject[] =
+    "project new C:\\p\\r.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0 outdir=C:\\out\\\n"
+    "project save\nframe\nopen C:\\p\\r.anp\n";
+
+TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  auto r = probe(std::string(kRunProject) + "command 33026\nwait\nviews\njobs\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> asked = after(r.out, "command 33026");
+  ASSERT_FALSE(asked.empty()) << r.out;
+  EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  EXPECT_TRUE(after(r.out, "jobs").empty());  // both databases are current now
+  EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 2) << r.out;
+}
+
+TEST_F(FrameProbe, FailedRunDeletesTheDatabasesItDidNotRenew) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "p/b.q") << "old";
+  auto r = probe(std::string(kRunProject) + "command 32885\nwait\nviews\nupdate 32885\n",
+                 {"FAKE_ANATOOL_FAIL=a.c", "FAKE_ANATOOL_KEEP=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "p/b.q"));
+  EXPECT_EQ(after(r.out, "update 32885"), one("update 32885 enabled=1 checked=0"));
+}
+
+TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  auto r = probe(std::string(kRunProject) + "command 32885\nupdate 32886\nupdate 32885\nupdate 32843\nclose\n",
+                 {"FAKE_ANATOOL_BLOCK=a.c"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32886"), one("update 32886 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32885"), one("update 32885 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32843"), one("update 32843 enabled=0 checked=0"));
+  const std::vector<std::string> c = after(r.out, "close");
+  ASSERT_GE(c.size(), 2u) << r.out;
+  EXPECT_NE(c[0].find("\t2083\t"), std::string::npos);
+  EXPECT_EQ(c[1], "open");
 }
 
 }  // namespace

@@ -782,7 +782,7 @@ struct Probe {
     QTextDocument* doc = pane->document();
     int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (doc->isEmpty()) break;
+      if (!b.next().isValid() && b.text().isEmpty()) break;  // after the last line end
       ++lines;
       bool bold = false;
       for (auto it = b.begin(); !it.atEnd(); ++it)
@@ -835,7 +835,7 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -873,6 +873,16 @@ struct Probe {
     }
     if (verb == "messages" && w.empty()) return print_messages(), std::string();
     if (verb == "msgappend" && !w.empty()) return msgappend(w);
+    if (verb == "wait" && w.size() <= 1) {
+      while (!frame->idle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({"idle"});
+      return {};
+    }
+    if (verb == "jobs" && w.empty()) {
+      for (const CMainFrame::PendingJob& j : frame->pending_jobs())
+        out({"job", j.database.empty() ? "-" : j.database, j.source.full_path});
+      return {};
+    }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
     if (verb == "views" && w.empty()) {
       QMdiSubWindow* active = frame->mdi()->activeSubWindow();

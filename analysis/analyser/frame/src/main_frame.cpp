@@ -21,8 +21,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <QThread>
+
 #include <cstdio>
 
+#include "kzanalyser/compiler.h"
+#include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
@@ -115,7 +121,128 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   commands().start_idle_updates(this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  if (run_) {
+    // The worker may wait for this thread: refuse its calls while it ends.
+    run_->Cancel();
+    kzui::UiDispatcher::instance().close();
+    if (waiter_.joinable()) waiter_.join();
+    run_.reset();
+    kzui::UiDispatcher::instance().reopen();
+  }
+}
+
+void CMainFrame::append_line(const ToolOutputLine& line) {
+  const bool highlight = line.text.rfind("***", 0) == 0 &&
+                         (line.text.find(": ") != std::string::npos || line.text.find(')') != std::string::npos);
+  if (QThread::currentThread() == thread()) {
+    AppendText(line.text, highlight);
+    return;
+  }
+  kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendText(line.text, highlight); });
+}
+
+void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
+  pane_->clear();
+  busy.store(true);
+  set_pane_text(0, text(2696));
+  mdi()->closeAllSubWindows();
+  documents_.clear();
+  AnaState base = app_.state;
+  std::string include;
+  GetDefaultIncludeFolder(base, include, project_.compiler);
+  base.analyser_include = include;
+  AnaRunSetup setup = MakeRunSetup(project_, base);
+  setup.sources = std::move(sources);
+  tool_failed_.store(false);
+  stop_requested = false;
+  run_ = std::make_unique<AnalysisRun>(setup, *this, [this](int id) { return text(id).toStdString(); });
+  if (!run_->Start()) {
+    run_.reset();
+    busy.store(false);
+    return;
+  }
+  // The end comes back as a queued call (no polling).
+  waiter_ = std::thread([this] {
+    const int r = run_->Wait();
+    tool_failed_.store(r == 0 || run_->tool_failed());
+    kzui::UiDispatcher::instance().post([this] { RunFinished(); });
+  });
+}
+
+void CMainFrame::StartAnalysis() {
+  open_stored_view_ = true;
+  if (project_.project.sources.empty()) {
+    ui_.Box(0x40, 2084, text(2084).toStdString());
+    return;
+  }
+  StartRun(project_.project.sources);
+}
+
+void CMainFrame::StartReanalysis() {
+  std::vector<CSourcePathInfo> sources;
+  for (const PendingJob& j : pending_) sources.push_back(j.source);
+  StartRun(std::move(sources));
+}
+
+void CMainFrame::RunFinished() {
+  if (waiter_.joinable()) waiter_.join();
+  const bool failed = tool_failed_.load() || stop_requested;
+  const std::vector<std::string> unchanged = run_ ? run_->unchanged() : std::vector<std::string>{};
+  run_.reset();
+  busy.store(false);
+  set_pane_text(0, QString());
+  if (!failed) {
+    if (open_stored_view_) remembered_view_ = 33026 + static_cast<uint32_t>(project_.project.default_view % 3);
+    if (EnsureDatabaseCurrent() == 1) OpenAnalysisView(remembered_view_);
+    RefreshProjectState();
+  } else {
+    stop_requested = false;
+    // The databases the failed run did not renew are not trusted.
+    for (const std::string& db : unchanged) std::remove(kzsys::to_native(db).c_str());
+  }
+  commands().update_toolbars();
+  if (on_run_end) on_run_end();
+}
+
+bool CMainFrame::ListStaleDatabases() {
+  pending_.clear();
+  bool all = true;
+  std::string folder = project_.project.output_dir;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  for (const CSourcePathInfo& s : project_.project.sources) {
+    if (s.kind != 0 && s.kind != 1) continue;
+    const std::string db = folder + RemoveExtension(s.file_name) + ".q";
+    struct stat dbst {}, srcst {};
+    if (::stat(kzsys::to_native(db).c_str(), &dbst) != 0) {
+      all = false;
+      pending_.push_back({"", s});
+      continue;
+    }
+    if (::stat(kzsys::to_native(s.full_path).c_str(), &srcst) == 0 &&
+        (dbst.st_mtim.tv_sec < srcst.st_mtim.tv_sec ||
+         (dbst.st_mtim.tv_sec == srcst.st_mtim.tv_sec && dbst.st_mtim.tv_nsec < srcst.st_mtim.tv_nsec)))
+      pending_.push_back({db, s});
+  }
+  return all;
+}
+
+int CMainFrame::EnsureDatabaseCurrent() {
+  const bool all = ListStaleDatabases();
+  if (pending_.empty()) return 1;
+  std::vector<std::string> lines;
+  for (const PendingJob& j : pending_)
+    lines.push_back(all ? text(2304).toStdString() + " " + j.source.file_name + " " + j.database : j.source.file_name);
+  const int id = all ? 2305 : 2306;
+  int32_t* none = nullptr;
+  if (ShowMessageList(0x20, text(id).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+  return 0;
+}
+
+void CMainFrame::OpenAnalysisView(uint32_t command) {
+  for (const ViewCommand& v : kViewCommands)
+    if (v.id == command) OpenView(v.doc_class);
+}
 
 QString CMainFrame::text(int id) const {
   auto it = app_.strings.LoadResString(id, ui_);
@@ -236,7 +363,16 @@ void CMainFrame::BuildCommands() {
   rule(32994, [this] { return tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
-  rule(33019, [] { return false; });  // no pending jobs until a dependency run has listed them
+  c.on(32885, [this] { StartAnalysis(); });
+  c.on(33019, [this] {
+    open_stored_view_ = true;
+    StartReanalysis();
+  });
+  rule(33019, [this] { return !pending_.empty() && RuleR(); });
+  c.on(32886, [this] {
+    stop_requested = true;
+    if (run_) run_->RequestStop();
+  });
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
     options_dialog_open = true;
@@ -256,7 +392,16 @@ void CMainFrame::BuildCommands() {
   // Views.
   for (const ViewCommand& v : kViewCommands) {
     const char* doc_class = v.doc_class;
-    c.on(v.id, [this, doc_class] { OpenView(doc_class); });
+    if (v.id >= 33026 && v.id <= 33028) {
+      const uint32_t id = v.id;
+      c.on(id, [this, id] {
+        open_stored_view_ = false;
+        remembered_view_ = id;
+        if (EnsureDatabaseCurrent() == 1) OpenAnalysisView(id);
+      });
+    } else {
+      c.on(v.id, [this, doc_class] { OpenView(doc_class); });
+    }
   }
   for (uint32_t id : {33026u, 33027u, 33028u})
     rule(id, [this] { return !busy.load() && !project_.project.output_dir.empty() && open_; });
@@ -419,7 +564,9 @@ void CMainFrame::RefreshProjectTree() {
   root->setExpanded(true);
 }
 
-void CMainFrame::AppendMessage(const std::string& line, bool highlight) {
+void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
+
+void CMainFrame::AppendText(const std::string& raw, bool highlight) {
   QScrollBar* bar = pane_->verticalScrollBar();
   const bool at_end = bar->value() == bar->maximum();
   QTextCursor cursor(pane_->document());
@@ -427,9 +574,12 @@ void CMainFrame::AppendMessage(const std::string& line, bool highlight) {
   QTextCharFormat format;
   format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
   format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
-  if (!pane_->document()->isEmpty()) cursor.insertBlock();
-  std::string utf8 = line;
-  if (!app_.language.english_ui) kzsys::sjis_to_utf8(line, utf8);
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
+  std::string utf8 = text;
+  if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
   cursor.insertText(QString::fromStdString(utf8), format);
   if (at_end) bar->setValue(bar->maximum());
 }

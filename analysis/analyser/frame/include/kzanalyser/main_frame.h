@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kzanalyser/app.h"
 #include "kzanalyser/project.h"
+#include "kzanalyser/runs.h"
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
 
@@ -101,7 +103,11 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // thread; AppendFromWorker waits until the pane has taken it.
   void AppendMessage(const std::string& text, bool highlight = false);
   void AppendFromWorker(const std::string& text, bool highlight = false);
-  void append_line(const ToolOutputLine& line) override { AppendMessage(line.text); }
+  // Text as the tools give it (CR LF line ends), on the user-interface thread.
+  void AppendText(const std::string& text, bool highlight = false);
+  // A tool line from any thread; a "***" line with ": " or ")" is
+  // highlighted.
+  void append_line(const ToolOutputLine& line) override;
   QTextEdit* message_pane() const { return pane_; }
   // A double click on line index (from 0) of the pane.
   void MessageDoubleClick(int index);
@@ -114,6 +120,25 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The bars.
   void ToggleBar(uint32_t id);
   void DockOrFloat(uint32_t id);
+
+  // The analysis runs (32885 all sources, 33019 the pending jobs). The end
+  // arrives as a queued call on the user-interface thread.
+  void StartAnalysis();
+  void StartReanalysis();
+  // The sources whose database is missing or older than the source become
+  // pending jobs; false when some database is missing.
+  bool ListStaleDatabases();
+  // Before a view opens: 1 when every database is current, else the
+  // re-analysis is offered (2306 missing, 2305 out of date) and 0.
+  int EnsureDatabaseCurrent();
+  struct PendingJob {
+    std::string database;  // "" when it does not exist
+    CSourcePathInfo source;
+  };
+  const std::vector<PendingJob>& pending_jobs() const { return pending_; }
+  bool idle() const { return !busy.load() && !run_; }
+  // Called when the run's worker has ended.
+  std::function<void()> on_run_end;
 
   // The busy and compile flags that the enable rules read.
   std::atomic<bool> busy{false}, compile_running{false};
@@ -152,6 +177,15 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
+  void RunFinished();
+  void OpenAnalysisView(uint32_t command);
+  void StartRun(std::vector<CSourcePathInfo> sources);
+  std::unique_ptr<AnalysisRun> run_;
+  std::thread waiter_;
+  std::atomic<bool> tool_failed_{false};
+  bool open_stored_view_ = false;
+  uint32_t remembered_view_ = 33026;
+  std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
   bool refreshing_ = false;
 };
