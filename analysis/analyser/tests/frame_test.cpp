@@ -274,4 +274,29 @@ TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   EXPECT_EQ(c[1], "open");
 }
 
+TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
+  // The project bar hidden: the left side's list must not end with its
+  // placeholder; the message bar floated comes back floating.
+  auto r = probe("frame\ncommand 32966\ncommand 32971\nclose\nbarstate\nframe\nbars\nupdate 32966\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> bs = after(r.out, "barstate");
+  ASSERT_EQ(bs.size(), 8u) << r.out;
+  EXPECT_EQ(bs[2].rfind("bs 2 3000 Visible=0 Floating=0 ", 0), 0u) << bs[2];
+  EXPECT_EQ(bs[3].rfind("bs 3 3003 Visible=1 Floating=1 ", 0), 0u) << bs[3];
+  for (size_t i = 4; i < 8; ++i) {
+    const size_t last = bs[i].rfind(" Bar#");
+    if (last == std::string::npos) continue;
+    const int id = std::stoi(bs[i].substr(bs[i].find('=', last) + 1));
+    EXPECT_TRUE(id != 0 && id < 65536) << bs[i];
+    EXPECT_EQ(bs[i].find("=68536"), std::string::npos) << bs[i];  // 3000 + 65536
+  }
+  EXPECT_NE(bs[4].find("Bars=2 Bar#0=3024 Bar#1=3023"), std::string::npos) << bs[4];
+  EXPECT_EQ(bs[5].find("Bars=0"), bs[5].size() - 6) << bs[5];  // left: only the hidden project bar
+  const std::vector<std::string> bars = after(r.out, "bars");
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(bars[2].rfind("bar 3000 visible=0 ", 0), 0u) << bars[2];
+  EXPECT_EQ(bars[3].rfind("bar 3003 visible=1 docked=0 ", 0), 0u) << bars[3];
+  EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=0"));
+}
+
 }  // namespace

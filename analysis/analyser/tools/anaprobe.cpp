@@ -27,6 +27,7 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <climits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -934,6 +935,24 @@ struct Probe {
       int a = 0, id = 0;
       if (!to_int(w[0], a) || !to_int(w[1], id)) return "answer N ID";
       prompts.by_id[id] = a;
+      return {};
+    }
+    if (verb == "barstate" && w.empty()) {
+      kzsettings::Profile p(kzsettings::Registry::user(), kAnalyserProfileKey);
+      const int32_t count = p.get_int("BarState\\BS-Summary", "Bars", -1);
+      if (count < 0) return out({"none"}), std::string();
+      for (int32_t n = 0; n < count; ++n) {
+        const std::string section = "BarState\\BS-Bar" + std::to_string(n);
+        std::vector<std::string> f{"bs " + std::to_string(n) + " " + std::to_string(p.get_int(section, "BarID", 0))};
+        for (const char* key : {"Visible", "Floating", "XPos", "YPos", "Bars"}) {
+          const int32_t v = p.get_int(section, key, INT32_MIN);
+          if (v != INT32_MIN) f.back() += std::string(" ") + key + "=" + std::to_string(v);
+        }
+        const int32_t bars = p.get_int(section, "Bars", 0);
+        for (int32_t i = 0; i < bars; ++i)
+          f.back() += " Bar#" + std::to_string(i) + "=" + std::to_string(p.get_int(section, "Bar#" + std::to_string(i), 0));
+        out(f);
+      }
       return {};
     }
     if (verb == "profile" && w.size() == 3) {

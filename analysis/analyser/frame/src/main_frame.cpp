@@ -25,6 +25,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
@@ -695,10 +697,110 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     open_ = false;
     CloseProject();
   }
-  kzui::ProfileBarStateStore store(profile_, "BarState\\BS", "State");
-  save_bar_state(store);
+  SaveBarStateTrimmed();
   SaveWindowPos();
   event->accept();
+}
+
+namespace {
+// The dock sides' own ids in the records.
+constexpr uint32_t kDockTop = 0xE81B, kDockLeft = 0xE81C, kDockRight = 0xE81D, kDockBottom = 0xE81E;
+constexpr uint32_t kBarIds[] = {kToolBarId, kDependencyBarId, kProjectBarId, kMessageBarId};
+}  // namespace
+
+void CMainFrame::SaveBarStateTrimmed() {
+  struct Side {
+    uint32_t id;
+    std::vector<std::pair<QRect, uint32_t>> bars;
+  } sides[] = {{kDockTop, {}}, {kDockLeft, {}}, {kDockRight, {}}, {kDockBottom, {}}};
+  auto side_of = [&](uint32_t bar) -> Side* {
+    int area = 0;
+    if (QDockWidget* d = dock(bar)) {
+      if (d->isFloating()) return nullptr;
+      const Qt::DockWidgetArea a = dockWidgetArea(d);
+      area = a == Qt::TopDockWidgetArea ? 0 : a == Qt::LeftDockWidgetArea ? 1 : a == Qt::RightDockWidgetArea ? 2 : 3;
+    } else if (QToolBar* t = toolbar(bar)) {
+      if (t->isFloating() || t->isWindow()) return nullptr;
+      const Qt::ToolBarArea a = toolBarArea(t);
+      area = a == Qt::TopToolBarArea ? 0 : a == Qt::LeftToolBarArea ? 1 : a == Qt::RightToolBarArea ? 2 : 3;
+    }
+    return &sides[area];
+  };
+  int n = 0;
+  for (uint32_t bar : kBarIds) {
+    QWidget* w = dock(bar) ? static_cast<QWidget*>(dock(bar)) : static_cast<QWidget*>(toolbar(bar));
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n++);
+    Side* side = side_of(bar);
+    const QPoint at = side ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0));
+    profile_.write_int(section, "BarID", static_cast<int32_t>(bar));
+    profile_.write_int(section, "Visible", w->isVisible() ? 1 : 0);
+    profile_.write_int(section, "Floating", side ? 0 : 1);
+    profile_.write_int(section, "XPos", at.x());
+    profile_.write_int(section, "YPos", at.y());
+    if (side) side->bars.push_back({w->geometry(), w->isVisible() ? bar : bar + 65536});
+  }
+  for (Side& side : sides) {
+    const bool vertical = side.id == kDockLeft || side.id == kDockRight;
+    std::sort(side.bars.begin(), side.bars.end(), [vertical](const auto& a, const auto& b) {
+      const int ra = vertical ? a.first.x() : a.first.y(), rb = vertical ? b.first.x() : b.first.y();
+      if (ra != rb) return ra < rb;
+      return (vertical ? a.first.y() : a.first.x()) < (vertical ? b.first.y() : b.first.x());
+    });
+    std::vector<uint32_t> list;
+    int row = INT32_MIN;
+    for (const auto& [rect, id] : side.bars) {
+      const int r = vertical ? rect.x() : rect.y();
+      if (!list.empty() && r != row) list.push_back(0);
+      row = r;
+      list.push_back(id);
+    }
+    // The saved list ends with a real bar: no row break, no hidden bar last.
+    while (!list.empty() && (list.back() == 0 || (list.back() >> 16) == 1)) list.pop_back();
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n++);
+    profile_.write_int(section, "BarID", static_cast<int32_t>(side.id));
+    profile_.write_int(section, "Bars", static_cast<int32_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+      profile_.write_int(section, ("Bar#" + std::to_string(i)).c_str(), static_cast<int32_t>(list[i]));
+  }
+  profile_.write_int("BarState\\BS-Summary", "Bars", n);
+}
+
+bool CMainFrame::LoadBarState() {
+  const int32_t count = profile_.get_int("BarState\\BS-Summary", "Bars", 0);
+  if (count <= 0) return false;
+  for (int32_t n = 0; n < count; ++n) {
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n);
+    const uint32_t id = static_cast<uint32_t>(profile_.get_int(section, "BarID", 0));
+    if (id == kDockTop || id == kDockLeft || id == kDockRight || id == kDockBottom) {
+      const int32_t bars = profile_.get_int(section, "Bars", 0);
+      for (int32_t i = 0; i < bars; ++i) {
+        const uint32_t bar = static_cast<uint32_t>(profile_.get_int(section, ("Bar#" + std::to_string(i)).c_str(), 0));
+        const uint32_t real = bar & 0xFFFF;
+        if (QDockWidget* d = dock(real)) {
+          const Qt::DockWidgetArea area = id == kDockTop      ? Qt::TopDockWidgetArea
+                                          : id == kDockLeft   ? Qt::LeftDockWidgetArea
+                                          : id == kDockRight  ? Qt::RightDockWidgetArea
+                                                              : Qt::BottomDockWidgetArea;
+          if (d->isAreaAllowed(area)) addDockWidget(area, d);
+        } else if (QToolBar* t = toolbar(real)) {
+          const Qt::ToolBarArea area = id == kDockTop ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
+          if (t->isAreaAllowed(area)) addToolBar(area, t);
+        }
+      }
+      continue;
+    }
+    QDockWidget* d = dock(id);
+    QToolBar* t = toolbar(id);
+    if (!d && !t) continue;
+    const bool visible = profile_.get_int(section, "Visible", 1) != 0;
+    const bool floating = profile_.get_int(section, "Floating", 0) != 0;
+    if (d && floating) {
+      d->setFloating(true);
+      d->move(profile_.get_int(section, "XPos", 10), profile_.get_int(section, "YPos", 70));
+    }
+    (d ? static_cast<QWidget*>(d) : static_cast<QWidget*>(t))->setVisible(visible);
+  }
+  return true;
 }
 
 void CMainFrame::SaveWindowPos() {
@@ -712,8 +814,7 @@ void CMainFrame::SaveWindowPos() {
 }
 
 void CMainFrame::ShowWithPlacement() {
-  kzui::ProfileBarStateStore store(profile_, "BarState\\BS", "State");
-  load_bar_state(store);
+  LoadBarState();
   const std::string pos = profile_.get_string("Settings", "WindowPos");
   int v[10];
   char tail = 0;

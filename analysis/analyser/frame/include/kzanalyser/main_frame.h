@@ -140,6 +140,13 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Called when the run's worker has ended.
   std::function<void()> on_run_end;
 
+  // The bar state as the records "BarState\\BS-Summary" (Bars) and
+  // "BarState\\BS-Bar<n>" (BarID, Visible, Floating, XPos, YPos; a dock
+  // side adds Bars and Bar#<i>: ids in row order, 0 between rows, id +
+  // 65536 for a hidden bar, never ending in 0 or a hidden one).
+  void SaveBarStateTrimmed();
+  bool LoadBarState();
+
   // The busy and compile flags that the enable rules read.
   std::atomic<bool> busy{false}, compile_running{false};
   bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
