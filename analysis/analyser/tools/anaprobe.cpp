@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -855,7 +857,11 @@ struct Probe {
     if (verb == "status" && w.empty()) return out({"status", frame->pane_text(0).toStdString()}), std::string();
     if (verb == "shot" && w.size() == 1) {
       QApplication::processEvents();
-      if (!frame->grab().save(QString::fromStdString(w[0]), "PNG")) return "cannot write " + w[0];
+      // On a display the screen, so that floating bars show too.
+      QPixmap shot = QGuiApplication::platformName() == "offscreen" || !QGuiApplication::primaryScreen()
+                         ? frame->grab()
+                         : QGuiApplication::primaryScreen()->grabWindow(0);
+      if (!shot.save(QString::fromStdString(w[0]), "PNG")) return "cannot write " + w[0];
       return {};
     }
     if (verb == "close" && w.empty()) {

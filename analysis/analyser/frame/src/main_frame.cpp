@@ -264,6 +264,7 @@ void CMainFrame::BuildBars() {
     }
     commands().add_tool_button(tools, id, text(static_cast<int>(id)).section('\n', 1, 1));
   }
+  addToolBarBreak(Qt::TopToolBarArea);  // the dependency bar in a row of its own, wholly in view
   QToolBar* deps = add_toolbar(kDependencyBarId, text(kMsgDependencyBarTitle));
   view_list_ = new QComboBox(deps);
   view_list_->setObjectName("1222");
