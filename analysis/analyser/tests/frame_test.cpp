@@ -274,10 +274,23 @@ TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   EXPECT_EQ(c[1], "open");
 }
 
+TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  auto r = probe(std::string(kRunProject) + "command 32788\nupdate 32788\nupdate 32883\nwait\nmessages\n"
+                 "update 32788\nupdate 33003\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32788"), one("update 32788 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32883"), one("update 32883 enabled=0 checked=0"));
+  const std::vector<std::string> m = after(r.out, "messages");
+  EXPECT_EQ(std::count(m.begin(), m.end(), "| out ccdrive"), 2) << r.out;
+  EXPECT_EQ(after(r.out, "update 32788", 1), one("update 32788 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 33003"), one("update 33003 enabled=0 checked=0"));
+}
+
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   // The project bar hidden: the left side's list must not end with its
   // placeholder; the message bar floated comes back floating.
-  auto r = probe("frame\ncommand 32966\ncommand 32971\nclose\nbarstate\nframe\nbars\nupdate 32966\n");
+  auto r = probe("frame\nbars\ncommand 32966\ncommand 32971\nclose\nbarstate\nframe\nbars\nupdate 32966\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> bs = after(r.out, "barstate");
   ASSERT_EQ(bs.size(), 8u) << r.out;
@@ -290,10 +303,21 @@ TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
     EXPECT_TRUE(id != 0 && id < 65536) << bs[i];
     EXPECT_EQ(bs[i].find("=68536"), std::string::npos) << bs[i];  // 3000 + 65536
   }
-  EXPECT_NE(bs[4].find("Bars=2 Bar#0=3024 Bar#1=3023"), std::string::npos) << bs[4];
+  EXPECT_NE(bs[4].find("Bars=3 Bar#0=3024 Bar#1=0 Bar#2=3023"), std::string::npos) << bs[4];  // two rows
   EXPECT_EQ(bs[5].find("Bars=0"), bs[5].size() - 6) << bs[5];  // left: only the hidden project bar
-  const std::vector<std::string> bars = after(r.out, "bars");
+  const std::vector<std::string> bars = after(r.out, "bars", 1);
   ASSERT_EQ(bars.size(), 4u);
+  // The tool bars keep their rows.
+  auto y_of = [](const std::string& l) {
+    std::vector<std::string> w;
+    size_t from = 0;
+    for (size_t sp; (sp = l.find(' ', from)) != std::string::npos; from = sp + 1) w.push_back(l.substr(from, sp - from));
+    return w[6];
+  };
+  const std::vector<std::string> first = after(r.out, "bars");
+  EXPECT_EQ(y_of(bars[0]), y_of(first[0]));
+  EXPECT_EQ(y_of(bars[1]), y_of(first[1]));
+  EXPECT_NE(y_of(bars[0]), y_of(bars[1]));
   EXPECT_EQ(bars[2].rfind("bar 3000 visible=0 ", 0), 0u) << bars[2];
   EXPECT_EQ(bars[3].rfind("bar 3003 visible=1 docked=0 ", 0), 0u) << bars[3];
   EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=0"));

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QApplication>
 
 #include <sys/stat.h>
 
@@ -124,6 +125,13 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
 }
 
 CMainFrame::~CMainFrame() {
+  if (compile_) {
+    compile_->Cancel();
+    kzui::UiDispatcher::instance().close();
+    if (compile_waiter_.joinable()) compile_waiter_.join();
+    compile_.reset();
+    kzui::UiDispatcher::instance().reopen();
+  }
   if (run_) {
     // The worker may wait for this thread: refuse its calls while it ends.
     run_->Cancel();
@@ -170,6 +178,46 @@ void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
     tool_failed_.store(r == 0 || run_->tool_failed());
     kzui::UiDispatcher::instance().post([this] { RunFinished(); });
   });
+}
+
+int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
+  if (QThread::currentThread() == qApp->thread()) return ui_.Box(kind, id, text);
+  int answer = 2;
+  kzui::UiDispatcher::instance().invoke_blocking([&] { answer = ui_.Box(kind, id, text); });
+  return answer;
+}
+
+void CMainFrame::StartCompile() {
+  mdi()->closeAllSubWindows();
+  documents_.clear();
+  AnaState base = app_.state;
+  std::string include;
+  GetDefaultIncludeFolder(base, include, project_.compiler);
+  base.analyser_include = include;
+  AnaRunSetup setup = MakeRunSetup(project_, base);
+  compile_options_ = std::make_unique<ProjectFolderCompileOptions>(project_.folder, setup.kind);
+  compile_ = std::make_unique<CompileRun>(setup, *this, worker_prompts_,
+                                          [this](int id) { return text(id).toStdString(); });
+  compile_running.store(true);
+  if (!compile_->Start(*compile_options_)) {
+    compile_.reset();
+    compile_running.store(false);
+    return;
+  }
+  compile_waiter_ = std::thread([this] {
+    compile_->Wait();
+    // 2040, then 2045, as queued calls.
+    kzui::UiDispatcher::instance().post([this] { CompileEnded(); });
+  });
+}
+
+void CMainFrame::CompileEnded() {
+  if (compile_waiter_.joinable()) compile_waiter_.join();
+  compile_.reset();
+  RefreshProjectState();  // 2040
+  CompileFinished();      // 2045
+  commands().update_toolbars();
+  if (on_run_end) on_run_end();
 }
 
 void CMainFrame::StartAnalysis() {
@@ -389,6 +437,11 @@ void CMainFrame::BuildCommands() {
     compiler_dialog_open = false;
   });
   rule(32787, [this] { return !busy.load() && !compile_running.load() && open_ && !options_dialog_open; });
+  c.on(32788, [this] { StartCompile(); });
+  c.on(33003, [this] {
+    compile_stop_requested = true;
+    if (compile_) compile_->RequestStop();
+  });
   rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
   c.on(33004, [this] { dialogs_.IncludeFolder(); });
   c.on(32945, [this] { dialogs_.OutsideEditor(); });
@@ -680,7 +733,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (busy.load()) {
+  if (busy.load() || compile_running.load()) {
     ui_.Box(kBoxWarning, kMsgBusyClosing, text(kMsgBusyClosing).toStdString());
     event->ignore();
     return;
@@ -774,18 +827,29 @@ bool CMainFrame::LoadBarState() {
     const uint32_t id = static_cast<uint32_t>(profile_.get_int(section, "BarID", 0));
     if (id == kDockTop || id == kDockLeft || id == kDockRight || id == kDockBottom) {
       const int32_t bars = profile_.get_int(section, "Bars", 0);
+      bool row_break = false;
       for (int32_t i = 0; i < bars; ++i) {
         const uint32_t bar = static_cast<uint32_t>(profile_.get_int(section, ("Bar#" + std::to_string(i)).c_str(), 0));
         const uint32_t real = bar & 0xFFFF;
+        if (bar == 0) {
+          row_break = true;
+          continue;
+        }
         if (QDockWidget* d = dock(real)) {
           const Qt::DockWidgetArea area = id == kDockTop      ? Qt::TopDockWidgetArea
                                           : id == kDockLeft   ? Qt::LeftDockWidgetArea
                                           : id == kDockRight  ? Qt::RightDockWidgetArea
                                                               : Qt::BottomDockWidgetArea;
           if (d->isAreaAllowed(area)) addDockWidget(area, d);
+          row_break = false;
         } else if (QToolBar* t = toolbar(real)) {
           const Qt::ToolBarArea area = id == kDockTop ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
-          if (t->isAreaAllowed(area)) addToolBar(area, t);
+          if (t->isAreaAllowed(area)) {
+            removeToolBarBreak(t);
+            if (row_break) addToolBarBreak(area);
+            addToolBar(area, t);
+          }
+          row_break = false;
         }
       }
       continue;

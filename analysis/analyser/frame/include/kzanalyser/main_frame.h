@@ -136,7 +136,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CSourcePathInfo source;
   };
   const std::vector<PendingJob>& pending_jobs() const { return pending_; }
-  bool idle() const { return !busy.load() && !run_; }
+  bool idle() const { return !busy.load() && !run_ && !compile_; }
   // Called when the run's worker has ended.
   std::function<void()> on_run_end;
 
@@ -185,6 +185,21 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
   void RunFinished();
+  void StartCompile();
+  void CompileEnded();
+  // The boxes of the compile worker, asked on the user-interface thread.
+  class WorkerPrompts : public AnaPrompts {
+   public:
+    explicit WorkerPrompts(AnaPrompts& ui) : ui_(ui) {}
+    int Box(int kind, int id, const std::string& text) override;
+
+   private:
+    AnaPrompts& ui_;
+  };
+  WorkerPrompts worker_prompts_{ui_};
+  std::unique_ptr<CompileRun> compile_;
+  std::unique_ptr<ProjectFolderCompileOptions> compile_options_;
+  std::thread compile_waiter_;
   void OpenAnalysisView(uint32_t command);
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
