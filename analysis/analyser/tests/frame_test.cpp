@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kztest/tool_run.h"
+#include "probe_output.h"
 
 namespace fs = std::filesystem;
 
@@ -48,20 +49,7 @@ class FrameProbe : public ::testing::Test {
     return "project new C:\\p\\a.anp\nproject set sources=C:\\p\\a.c*1\nproject save\n";
   }
   static std::vector<std::string> after(const std::string& out, const std::string& cmd, int nth = 0) {
-    std::vector<std::string> lines, got;
-    size_t from = 0;
-    while (from < out.size()) {
-      size_t lf = out.find('\n', from);
-      lines.push_back(out.substr(from, lf - from));
-      if (lf == std::string::npos) break;
-      from = lf + 1;
-    }
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i] == "> " + cmd && nth-- == 0) {
-        for (size_t j = i + 1; j < lines.size() && lines[j].rfind("> ", 0) != 0; ++j) got.push_back(lines[j]);
-        break;
-      }
-    return got;
+    return anatest::after(out, cmd, nth);
   }
   static std::vector<std::string> one(const std::string& l) { return {l}; }
   fs::path dir_;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QDockWidget>
@@ -880,6 +881,23 @@ struct Probe {
     }
     if (verb == "messages" && w.empty()) return print_messages(), std::string();
     if (verb == "msgappend" && !w.empty()) return msgappend(w);
+    if (verb == "msglistshot" && w.size() == 2 && to_int(w[1], id)) {
+      // The program's dialog 726 with N lines, pictured once it is up, then closed.
+      QWidget* parent = frame.get();
+      QtProjectUi ui(parent);
+      std::string lines;
+      for (int n = 0; n < id; ++n) lines += "C:\\src\\file" + std::to_string(n) + ".c\r\n";
+      const std::string file = w[0];
+      QTimer::singleShot(0, [file] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          box->grab().save(QString::fromStdString(file), "PNG");
+          box->close();
+        }
+      });
+      bool checked = false;
+      ui.Run(0x20, frame->text(2306).toStdString(), lines, true, checked);
+      return {};
+    }
     if (verb == "wait" && w.size() <= 1) {
       while (!frame->idle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       out({"idle"});

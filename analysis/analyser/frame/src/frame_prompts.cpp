@@ -1,4 +1,10 @@
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -38,17 +44,33 @@ int QtProjectUi::Box(int kind, int, const std::string& text) {
 }
 
 int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) {
-  QMessageBox box(parent_);
-  box.setObjectName("726");
-  box.setWindowTitle("anaview");
-  box.setText(qs(text));
-  box.setDetailedText(qs(lines));
+  // Dialog 726: the message, its lines in a list, the check box when asked.
+  QDialog dialog(parent_);
+  dialog.setObjectName("726");
+  dialog.setWindowTitle("anaview");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* message = new QLabel(qs(text));
+  message->setWordWrap(true);
+  layout->addWidget(message);
+  auto* list = new QListWidget;
+  list->setObjectName("list");
+  for (const QString& l : qs(lines).split("\r\n", Qt::SkipEmptyParts)) list->addItem(l);
+  layout->addWidget(list);
   QCheckBox* check = nullptr;
-  if (show_check) box.setCheckBox(check = new QCheckBox(QObject::tr("Do not show again")));
-  box.setStandardButtons((kind & 0xF0) == 0x20 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-  const int r = box.exec();
+  if (show_check) layout->addWidget(check = new QCheckBox(QObject::tr("Do not show this message again")));
+  const bool yes_no = (kind & 0xF0) == 0x20;
+  auto* buttons = new QDialogButtonBox(yes_no ? QDialogButtonBox::Yes | QDialogButtonBox::No : QDialogButtonBox::Ok);
+  layout->addWidget(buttons);
+  int answer = yes_no ? 7 : 1;
+  QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* b) {
+    const auto role = buttons->standardButton(b);
+    answer = role == QDialogButtonBox::Yes ? 6 : role == QDialogButtonBox::No ? 7 : 1;
+    dialog.accept();
+  });
+  dialog.resize(480, 320);
+  dialog.exec();
   if (check) checked = check->isChecked();
-  return r == QMessageBox::Yes ? 6 : r == QMessageBox::No ? 7 : 1;
+  return answer;
 }
 
 int QtProjectUi::ChooseProject(const std::vector<std::string>& names, std::string& chosen) {

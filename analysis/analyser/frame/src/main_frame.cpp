@@ -152,17 +152,25 @@ void CMainFrame::append_line(const ToolOutputLine& line) {
   kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendText(line.text, highlight); });
 }
 
-void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
-  pane_->clear();
-  busy.store(true);
-  set_pane_text(0, text(2696));
-  mdi()->closeAllSubWindows();
-  documents_.clear();
+AnaRunSetup CMainFrame::RunSetup() const {
   AnaState base = app_.state;
   std::string include;
   GetDefaultIncludeFolder(base, include, project_.compiler);
   base.analyser_include = include;
-  AnaRunSetup setup = MakeRunSetup(project_, base);
+  return MakeRunSetup(project_, base);
+}
+
+void CMainFrame::CloseViews() {
+  mdi()->closeAllSubWindows();
+  documents_.clear();
+}
+
+void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
+  pane_->clear();
+  busy.store(true);
+  set_pane_text(0, text(2696));
+  CloseViews();
+  AnaRunSetup setup = RunSetup();
   setup.sources = std::move(sources);
   tool_failed_.store(false);
   stop_requested = false;
@@ -188,13 +196,8 @@ int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
 }
 
 void CMainFrame::StartCompile() {
-  mdi()->closeAllSubWindows();
-  documents_.clear();
-  AnaState base = app_.state;
-  std::string include;
-  GetDefaultIncludeFolder(base, include, project_.compiler);
-  base.analyser_include = include;
-  AnaRunSetup setup = MakeRunSetup(project_, base);
+  CloseViews();
+  AnaRunSetup setup = RunSetup();
   compile_options_ = std::make_unique<ProjectFolderCompileOptions>(project_.folder, setup.kind);
   compile_ = std::make_unique<CompileRun>(setup, *this, worker_prompts_,
                                           [this](int id) { return text(id).toStdString(); });
@@ -466,10 +469,7 @@ void CMainFrame::BuildCommands() {
   rule(33000, [this] { return call_graph_loaded || call_tree_loaded || class_graph_loaded; });
   rule(32888, [] { return false; });
   rule(32931, [] { return false; });
-  c.on(32894, [this] {
-    mdi()->closeAllSubWindows();
-    documents_.clear();
-  });
+  c.on(32894, [this] { CloseViews(); });
   // The message pane.
   auto has_text = [this] { return !pane_->document()->isEmpty(); };
   c.on(32980, [this] { pane_->clear(); });
@@ -605,8 +605,7 @@ void CMainFrame::CloseProject() {
   open_ = false;
   ResetProject(project_);
   project_.modified = false;
-  mdi()->closeAllSubWindows();
-  documents_.clear();
+  CloseViews();
   SetTitle("");
   RefreshProjectTree();
 }

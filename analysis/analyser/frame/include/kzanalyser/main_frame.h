@@ -185,6 +185,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
   void RunFinished();
+  AnaRunSetup RunSetup() const;
+  void CloseViews();
   void StartCompile();
   void CompileEnded();
   // The boxes of the compile worker, asked on the user-interface thread.
