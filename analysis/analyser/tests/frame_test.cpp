@@ -275,6 +275,52 @@ TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {
   EXPECT_EQ(after(r.out, "update 33003"), one("update 33003 enabled=0 checked=0"));
 }
 
+TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
+  for (const char* f : {"p/a.cpp", "p/x.h", "q/a.c", "q/x.h", "q/s.stk", "p/s.stk"}) {
+    fs::create_directories((dir_ / f).parent_path());
+    std::ofstream(dir_ / f) << "int x;\n";
+  }
+  auto r = probe("project new C:\\p\\s.anp\nproject set sources=C:\\p\\a.cpp*0;C:\\p\\x.h*2;C:\\p\\s.stk*3 "
+                 "stacks=C:\\p\\s.stk stackcalc=1\nproject save\nframe\nopen C:\\p\\s.anp\n"
+                 "answer files 0 C:\\q\\a.c C:\\q\\x.h\ncommand 32986\n"
+                 "answer files 0 C:\\q\\s.stk\ncommand 32986\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> first = after(r.out, "command 32986");
+  ASSERT_GE(first.size(), 2u) << r.out;
+  EXPECT_NE(first[1].find("already in the project"), std::string::npos) << first[1];
+  EXPECT_NE(first[1].find("C:\\q\\a.c"), std::string::npos) << first[1];
+  EXPECT_EQ(first[1].find("x.h"), std::string::npos) << first[1];  // the header of another folder is taken
+  const std::vector<std::string> second = after(r.out, "command 32986", 1);
+  ASSERT_GE(second.size(), 2u) << r.out;
+  EXPECT_NE(second[1].find("same names"), std::string::npos) << second[1];
+  const std::vector<std::string> show = after(r.out, "project show");
+  auto holds = [&](const std::string& t) {
+    for (const std::string& l : show)
+      if (l.find(t) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds("C:\\q\\x.h")) << r.out;
+  EXPECT_TRUE(holds("C:\\q\\s.stk")) << r.out;
+  EXPECT_FALSE(holds("C:\\p\\s.stk")) << r.out;
+  EXPECT_FALSE(holds("C:\\q\\a.c")) << r.out;
+}
+
+TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
+  std::ofstream(dir_ / "p/other.tmp") << "x";
+  auto count_ana = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "p"))
+      if (e.path().filename().string().rfind("ANA", 0) == 0) ++n;
+    return n;
+  };
+  auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\ntempfiles\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1"));
+  EXPECT_TRUE(after(r.out, "tempfiles", 1).empty());
+  EXPECT_EQ(count_ana(), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's
+}
+
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   // The project bar hidden: the left side's list must not end with its
   // placeholder; the message bar floated comes back floating.

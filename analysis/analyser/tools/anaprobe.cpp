@@ -746,7 +746,21 @@ struct Probe {
   // in-process (offscreen unless QT_QPA_PLATFORM or DISPLAY say otherwise).
   std::unique_ptr<QApplication> qt;
   std::unique_ptr<kzsettings::Profile> profile;
-  AnaDialogs dialogs;
+  // The later dialogs: "answer files K PATH..." gives the add-files dialog
+  // its answer once; unanswered ones are cancelled.
+  struct ProbeDialogs : AnaDialogs {
+    std::vector<std::string> files;
+    int kind = 0;
+    bool given = false;
+    int AddFiles(std::vector<std::string>& paths, int& k) override {
+      out({"dialog add-files"});
+      if (!given) return 0;
+      given = false;
+      paths = files;
+      k = kind;
+      return 1;
+    }
+  } dialogs;
   // The editor of the window mode: what it would open.
   struct PrintEditor : AnaFrameEditor {
     void Open(const std::optional<std::string>& file, int32_t line) override {
@@ -839,7 +853,7 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -903,6 +917,11 @@ struct Probe {
       out({"idle"});
       return {};
     }
+    if (verb == "tempfiles" && w.empty()) {
+      for (const std::string& f : frame->temp_files())
+        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f))});
+      return {};
+    }
     if (verb == "jobs" && w.empty()) {
       for (const CMainFrame::PendingJob& j : frame->pending_jobs())
         out({"job", j.database.empty() ? "-" : j.database, j.source.full_path});
@@ -954,6 +973,13 @@ struct Probe {
       bool taken = false;
       std::string e = window_verb(verb, w, taken);
       if (taken) return e;
+    }
+    if (verb == "answer" && w.size() >= 3 && w[0] == "files") {
+      if (!to_int(w[1], dialogs.kind)) return "answer files K PATH...";
+      dialogs.files.clear();
+      for (size_t i = 2; i < w.size(); ++i) dialogs.files.push_back(win(w[i]));
+      dialogs.given = true;
+      return {};
     }
     if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file") {
       int a = 0, id = 0;

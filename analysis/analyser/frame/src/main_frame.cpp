@@ -23,6 +23,9 @@
 #include <QApplication>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QThread>
 
@@ -381,6 +384,7 @@ void CMainFrame::BuildCommands() {
     ResetProject(project_);
     if (NewAnalyzerProject(project_, path, ui_) == 1) {
       open_ = true;
+      PrepareOptionFiles();
       SetTitle(project_.project.project_file);
       RefreshProjectTree();
     }
@@ -410,7 +414,20 @@ void CMainFrame::BuildCommands() {
     if (AskToSaveModified(project_, ui_) == 1) CloseProject();
   });
   rule(32834, open_idle);
-  for (uint32_t id : {32986u, 32992u}) rule(id, open_idle);
+  for (uint32_t id : {32986u, 32992u}) {
+    c.on(id, [this] {
+      std::vector<std::string> paths;
+      int kind_index = 0;
+      if (!dialogs_.AddFiles(paths, kind_index)) return;
+      std::vector<CSourcePathInfo> records;
+      for (const std::string& path : paths)
+        records.emplace_back(path, kind_index == 0   ? SourceKindFromExtension(path)
+                                   : kind_index == 5 ? 5
+                                                     : kind_index - 1);
+      AddItems(std::move(records), false);
+    });
+    rule(id, open_idle);
+  }
   for (uint32_t id : {32987u, 32993u})
     rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
   rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
@@ -594,6 +611,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
   const int r = OpenProjectCommand(project_, path, ui_);
   if (r == 1 || r == 2) {
     open_ = true;
+    PrepareOptionFiles();
     project_.modified = r == 2 || project_.modified;
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
     RefreshProjectTree();
@@ -602,6 +620,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
 }
 
 void CMainFrame::CloseProject() {
+  RemoveTempFiles();
   open_ = false;
   ResetProject(project_);
   project_.modified = false;
@@ -674,6 +693,90 @@ void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
   kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendMessage(line, highlight); });
 }
 
+int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing) const {
+  auto analysable = [](int kind) { return kind == 0 || kind == 1; };
+  for (const CSourcePathInfo& s : project_.project.sources) {
+    if (EqualNoCaseMb(s.full_path, item.full_path)) return 0;
+    if (EqualNoCaseMb(s.file_name, item.file_name) && item.kind == 3) {
+      if (existing) *existing = s.full_path;
+      return 1;
+    }
+    if (analysable(s.kind) && analysable(item.kind) &&
+        (EqualNoCaseMb(s.file_name, item.file_name) || EqualNoCaseMb(s.base_name, item.base_name))) {
+      if (existing) *existing = s.full_path;
+      return 0;
+    }
+  }
+  return 2;
+}
+
+void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
+  std::vector<std::string> registered, refused, replace_names;
+  std::vector<CSourcePathInfo> replacing;
+  AnaProjectSettings& p = project_.project;
+  for (CSourcePathInfo& item : items) {
+    std::string existing;
+    const int r = FindInProject(item, &existing);
+    if (r == 2) {
+      if (item.kind == 3 && p.stackcalc == 0) {
+        refused.push_back(item.full_path);
+        continue;
+      }
+      if (item.kind == 2) p.headers.push_back(item.full_path);
+      if (item.kind == 3) p.stacks.push_back(item.full_path);
+      p.sources.push_back(item);
+      project_.modified = true;
+    } else if (r == 1) {
+      replacing.push_back(item);
+      replace_names.push_back(existing);
+    } else {
+      registered.push_back(item.full_path);
+    }
+  }
+  int32_t* none = nullptr;
+  if (!registered.empty())
+    ShowMessageList(kBoxWarning, text(2657).toStdString(), registered, none, ui_, ui_);
+  if (!refused.empty()) ShowMessageList(0x40, text(2680).toStdString(), refused, none, ui_, ui_);
+  if (!replace_names.empty() &&
+      ShowMessageList(kBoxYesNo, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
+    for (const std::string& old : replace_names) {
+      auto drop = [&](const std::string& path) { return EqualNoCaseMb(path, old); };
+      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(),
+                                     [&](const CSourcePathInfo& s) { return drop(s.full_path); }),
+                      p.sources.end());
+      p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), drop), p.stacks.end());
+    }
+    for (const CSourcePathInfo& item : replacing) {
+      p.stacks.push_back(item.full_path);
+      p.sources.push_back(item);
+    }
+    project_.modified = true;
+  }
+  RefreshProjectTree();
+}
+
+void CMainFrame::PrepareOptionFiles() {
+  // The analyser's own temporary file; only the files made here are
+  // removed again when the project closes.
+  std::string folder = kzsys::to_native(project_.folder);
+  if (folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  std::string name = folder + "ANAXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return;
+  ::close(fd);
+  temp_files_.push_back(name);
+}
+
+void CMainFrame::RemoveTempFiles() {
+  std::vector<std::string> failed;
+  for (const std::string& f : temp_files_)
+    if (std::remove(f.c_str()) != 0 && errno != ENOENT) failed.push_back(kzsys::from_native(f));
+  temp_files_.clear();
+  int32_t* none = nullptr;
+  if (!failed.empty()) ShowMessageList(0x10, text(2560).toStdString(), failed, none, ui_, ui_);
+}
+
 void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
   activateWindow();
   std::vector<std::string> items;
@@ -705,9 +808,9 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
     router().execute(32843);
     if (!open_) return;
   }
-  for (const std::string& item : items) project_.project.sources.emplace_back(item, SourceKindFromExtension(item));
-  project_.modified = true;
-  RefreshProjectTree();
+  std::vector<CSourcePathInfo> records;
+  for (const std::string& item : items) records.emplace_back(item, SourceKindFromExtension(item));
+  AddItems(std::move(records), true);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

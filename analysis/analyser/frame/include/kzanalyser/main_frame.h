@@ -59,6 +59,8 @@ class AnaDialogs {
   virtual int OutsideEditor() { return 0; }      // 719
   // A new project's folder and name (Windows texts); 1 when given.
   virtual int NewProject(std::string&, std::string&) { return 0; }
+  // Files to add (Windows texts) and the kind box's index; 1 when given.
+  virtual int AddFiles(std::vector<std::string>&, int&) { return 0; }
   // A file to save the message text in (native path); 1 when given.
   virtual int SaveMessages(std::string&) { return 0; }
 };
@@ -96,6 +98,14 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The project commands (Windows texts).
   int OpenProjectFile(const std::string& path);
   bool project_open() const { return open_; }
+  // The temporary files the analyser made for the open project.
+  const std::vector<std::string>& temp_files() const { return temp_files_; }
+  // 0 when the item is registered (same path, or an analysable one whose
+  // database would share its name), 1 for a stack file whose name is
+  // there under another path (that path in *existing), 2 when free.
+  int FindInProject(const CSourcePathInfo& item, std::string* existing = nullptr) const;
+  // Command 32986 with the given items.
+  void AddItems(std::vector<CSourcePathInfo> items, bool dropped);
   // Dropped files (native paths), as dropped on the window.
   void DropFiles(const std::vector<std::string>& paths);
 
@@ -185,6 +195,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
   void RunFinished();
+  void PrepareOptionFiles();
+  void RemoveTempFiles();
+  std::vector<std::string> temp_files_;  // native paths the analyser made
   AnaRunSetup RunSetup() const;
   void CloseViews();
   void StartCompile();
