@@ -321,6 +321,36 @@ TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's
 }
 
+TEST_F(FrameProbe, RemovingAFileAndTheAnsiCompilerWithoutStackFiles) {
+  for (const char* f : {"p/a.c", "p/b.c", "p/a.stk"}) std::ofstream(dir_ / f) << "int x;\n";
+  auto r = probe("project new C:\\p\\k.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.c*1;C:\\p\\a.stk*3 "
+                 "stacks=C:\\p\\a.stk stackcalc=1\nproject save\nframe\nopen C:\\p\\k.anp\n"
+                 "update 32987\nselect 0\nupdate 32987\nselect 1\nupdate 32987\ncommand 32987\nupdate 32847\n"
+                 "project set compiler=3\nselect 1\ncommand 32987\nproject show\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=0 checked=0"));  // the project itself
+  EXPECT_EQ(after(r.out, "update 32987", 2), one("update 32987 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+  std::string shown;
+  for (const std::string& l : after(r.out, "project show")) shown += l + "\n";
+  EXPECT_EQ(shown.find("a.c"), std::string::npos) << shown;
+  // Kind 3: no stack analysis, the stack file left with the refresh.
+  EXPECT_EQ(shown.find("a.stk"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("b.c"), std::string::npos) << shown;  // removed second
+}
+
+TEST_F(FrameProbe, AnUnreadableProjectStaysClosed) {
+  fs::create_directories(dir_ / "p/bad.anp");  // a folder: cannot be read
+  auto r = probe("frame\nopen C:\\p\\bad.anp\ntitle\nupdate 32834\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> o = after(r.out, "open C:\\p\\bad.anp");
+  ASSERT_FALSE(o.empty()) << r.out;
+  EXPECT_NE(o[0].find("\t2571\t"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  EXPECT_EQ(after(r.out, "update 32834"), one("update 32834 enabled=0 checked=0"));
+}
+
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   // The project bar hidden: the left side's list must not end with its
   // placeholder; the message bar floated comes back floating.

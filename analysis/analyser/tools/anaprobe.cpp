@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <climits>
@@ -853,7 +854,7 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -915,6 +916,16 @@ struct Probe {
     if (verb == "wait" && w.size() <= 1) {
       while (!frame->idle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       out({"idle"});
+      return {};
+    }
+    if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
+      // The project tree's entry id (0 the project, then its members).
+      QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");
+      QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+      if (!root) return "no project tree";
+      QTreeWidgetItem* item = id == 0 ? root : root->child(id - 1);
+      if (!item) return "no such entry";
+      tree->setCurrentItem(item);
       return {};
     }
     if (verb == "tempfiles" && w.empty()) {

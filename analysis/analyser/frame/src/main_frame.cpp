@@ -428,6 +428,23 @@ void CMainFrame::BuildCommands() {
     });
     rule(id, open_idle);
   }
+  for (uint32_t id : {32987u, 32993u}) {
+    c.on(id, [this] {
+      QTreeWidgetItem* item = tree_->currentItem();
+      if (!item || !item->parent()) return;
+      const int index = item->parent()->indexOfChild(item);
+      AnaProjectSettings& p = project_.project;
+      if (index < 0 || index >= static_cast<int>(p.sources.size())) return;
+      const std::string path = p.sources[static_cast<size_t>(index)].full_path;
+      p.sources.erase(p.sources.begin() + index);
+      for (auto* list : {&p.headers, &p.stacks})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](const std::string& x) { return EqualNoCaseMb(x, path); }),
+                    list->end());
+      project_.modified = true;
+      RefreshProjectState();
+    });
+  }
   for (uint32_t id : {32987u, 32993u})
     rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
   rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
@@ -615,6 +632,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
     project_.modified = r == 2 || project_.modified;
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
     RefreshProjectTree();
+    RefreshProjectState();
   }
   return r;
 }
@@ -680,6 +698,21 @@ void CMainFrame::MessageDoubleClick(int index) {
 void CMainFrame::RefreshProjectState() {
   if (refreshing_ || !open_) return;
   refreshing_ = true;
+  AnaProjectSettings& p = project_.project;
+  // The ANSI compiler has no stack analysis: its stack files leave.
+  if (project_.compiler == 3 && p.stackcalc != 0) {
+    p.stackcalc = project_.stackcalc = 0;
+    project_.modified = true;
+  }
+  if (p.stackcalc == 0) {
+    auto stack_file = [](const CSourcePathInfo& s) {
+      return s.kind == 3 || SourceKindFromExtension(s.full_path) == 3;
+    };
+    const size_t before = p.sources.size() + p.stacks.size();
+    p.stacks.clear();
+    p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), stack_file), p.sources.end());
+    if (p.sources.size() != before) project_.modified = true;
+  }
   RefreshProjectTree();
   refreshing_ = false;
 }
