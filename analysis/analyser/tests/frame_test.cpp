@@ -42,7 +42,10 @@ class FrameProbe : public ::testing::Test {
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
              "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
     o.env.insert(o.env.end(), env.begin(), env.end());
-    return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+    std::vector<std::string> argv{kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string()};
+    argv.insert(argv.end(), options_.begin(), options_.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
   }
   // A saved project C:\p\a.anp with the source C:\p\a.c (made before the frame).
   static std::string project() {
@@ -53,6 +56,7 @@ class FrameProbe : public ::testing::Test {
   }
   static std::vector<std::string> one(const std::string& l) { return {l}; }
   fs::path dir_;
+  std::vector<std::string> options_;  // of anaprobe
 };
 
 TEST_F(FrameProbe, EnableRulesFollowTheProjectState) {
@@ -349,6 +353,25 @@ TEST_F(FrameProbe, AnUnreadableProjectStaysClosed) {
   EXPECT_NE(o[0].find("\t2571\t"), std::string::npos) << r.out;
   EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
   EXPECT_EQ(after(r.out, "update 32834"), one("update 32834 enabled=0 checked=0"));
+}
+
+TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
+  std::string script = "frame\ndepbar 1246 1\n";
+  for (int k = 0; k < 5; ++k) script += "toolenv " + std::to_string(k) + "\n";
+  script += "depbar 1246 0\ntoolenv 0\ntoolenv 1\n";
+  // A Japanese system, so that the list can be changed.
+  options_ = {"--lang", "ja", "--system-lang", "ja"};
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto kvlang = [&](int k, int nth) {
+    const std::vector<std::string> v = after(r.out, "toolenv " + std::to_string(k), nth);
+    if (v.size() != 1) return std::string("?");
+    const size_t at = v[0].find("KVLANG=");
+    return at == std::string::npos ? std::string("-") : v[0].substr(at, v[0].find(';', at) - at);
+  };
+  for (int k : {0, 3, 4}) EXPECT_EQ(kvlang(k, 0), "KVLANG=ASCII") << k << "\n" << r.out;
+  for (int k : {1, 2}) EXPECT_NE(kvlang(k, 0), "KVLANG=ASCII") << k;
+  EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
 }
 
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {

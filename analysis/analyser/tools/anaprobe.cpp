@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -854,7 +855,7 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -926,6 +927,21 @@ struct Probe {
       QTreeWidgetItem* item = id == 0 ? root : root->child(id - 1);
       if (!item) return "no such entry";
       tree->setCurrentItem(item);
+      return {};
+    }
+    if (verb == "depbar" && w.size() == 2 && (w[0] == "1222" || w[0] == "1246") && to_int(w[1], id)) {
+      // A choice made in the list, as the user makes it.
+      QComboBox* list = frame->findChild<QComboBox*>(QString::fromStdString(w[0]));
+      if (!list || id < 0 || id >= list->count()) return "depbar: no such item";
+      if (!list->isEnabled()) return out({"disabled"}), std::string();
+      list->setCurrentIndex(id);
+      emit list->activated(id);
+      return {};
+    }
+    if (verb == "toolenv" && w.size() == 1 && to_int(w[0], id) && id >= 0 && id < kCompilerKinds) {
+      std::string all;
+      for (const std::string& e : application.state.compilers[id].tool_env) all += (all.empty() ? "" : ";") + e;
+      out({"toolenv", all});
       return {};
     }
     if (verb == "tempfiles" && w.empty()) {

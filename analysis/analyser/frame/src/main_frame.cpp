@@ -328,6 +328,16 @@ void CMainFrame::BuildBars() {
   for (int id : {2673, 2674}) language_list_->addItem(text(id));
   deps->addWidget(view_list_);
   deps->addWidget(language_list_);
+  language_list_->setCurrentIndex(app_.state.english_texts ? 1 : 0);
+  // English on a system that is not Japanese cannot be changed.
+  language_list_->setEnabled(!(app_.state.english_texts && !app_.language.japanese_system));
+  view_list_->setEnabled(false);
+  connect(view_list_, &QComboBox::activated, this, [this](int index) {
+    if (!open_) return;
+    project_.project.default_view = index;
+    project_.modified = true;
+  });
+  connect(language_list_, &QComboBox::activated, this, [this](int index) { SetToolLanguage(index == 1); });
 
   tree_ = new QTreeWidget;
   tree_->setObjectName("projecttree");
@@ -556,6 +566,25 @@ void CMainFrame::BuildCommands() {
   }
 }
 
+void CMainFrame::SetToolLanguage(bool english) {
+  app_.state.english_texts = english;
+  const std::string entry = english ? "KVLANG=ASCII" : "KVLANG=SJIS";
+  // KZ, ANSI and KZ-V; the HALDA lists stay as they are.
+  for (int kind : {kKindKZ, kKindANSI, kKindKZV}) {
+    std::vector<std::string>& env = app_.state.compilers[kind].tool_env;
+    auto it = std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("KVLANG", 0) == 0; });
+    if (it != env.end()) *it = entry;
+    else env.push_back(entry);
+  }
+  language_list_->setCurrentIndex(english ? 1 : 0);
+}
+
+void CMainFrame::UpdateDependencyBar() {
+  view_list_->setEnabled(open_);
+  view_list_->setCurrentIndex(open_ ? std::clamp(project_.project.default_view, 0, 2) : 0);
+  language_list_->setCurrentIndex(app_.state.english_texts ? 1 : 0);
+}
+
 void CMainFrame::ToggleBar(uint32_t id) {
   QWidget* w = dock(id) ? static_cast<QWidget*>(dock(id)) : static_cast<QWidget*>(toolbar(id));
   if (!w) return;
@@ -648,6 +677,7 @@ void CMainFrame::CloseProject() {
 }
 
 void CMainFrame::RefreshProjectTree() {
+  UpdateDependencyBar();
   tree_->clear();
   if (!open_) return;
   auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(GetFileNameFromPath(project_.project.project_file))});

@@ -129,6 +129,10 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   // The bars.
   void ToggleBar(uint32_t id);
+  // List 1246: the tools' message language; KVLANG in the KZ, ANSI and
+  // KZ-V tool environments.
+  void SetToolLanguage(bool english);
+  void UpdateDependencyBar();
   void DockOrFloat(uint32_t id);
 
   // The analysis runs (32885 all sources, 33019 the pending jobs). The end
