@@ -254,7 +254,7 @@ TEST_F(FrameProbe, FailedRunDeletesTheDatabasesItDidNotRenew) {
 TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
   fs::create_directories(dir_ / "out");
-  auto r = probe(std::string(kRunProject) + "command 32885\nupdate 32886\nupdate 32885\nupdate 32843\nclose\n",
+  auto r = probe(std::string(kRunProject) + "command 32885\nupdate 32886\nupdate 32885\nupdate 32843\nclose\nwait 0\n",
                  {"FAKE_ANATOOL_BLOCK=a.c"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "update 32886"), one("update 32886 enabled=1 checked=0"));
@@ -264,6 +264,7 @@ TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   ASSERT_GE(c.size(), 2u) << r.out;
   EXPECT_NE(c[0].find("\t2083\t"), std::string::npos);
   EXPECT_EQ(c[1], "open");
+  EXPECT_EQ(after(r.out, "wait 0").at(0), "busy");  // the blocked run goes on
 }
 
 TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QDeadlineTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QDockWidget>
@@ -915,10 +916,20 @@ struct Probe {
       return {};
     }
     if (verb == "wait" && w.size() <= 1) {
-      while (!frame->idle()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      out({"idle"});
+      // Until no run is active; with MS at most that long (a limit for a
+      // script that expects a run to go on, never a pause).
+      int ms = -1;
+      if (w.size() == 1 && (!to_int(w[0], ms) || ms < 0)) return "wait [MS]";
+      bool expired = false;
+      QTimer limit;
+      limit.setSingleShot(true);
+      QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
+      if (ms >= 0) limit.start(ms);
+      while (!frame->idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({frame->idle() ? "idle" : "busy"});
       return {};
     }
+    if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();
     if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
       // The project tree's entry id (0 the project, then its members).
       QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");

@@ -747,6 +747,21 @@ void CMainFrame::RefreshProjectState() {
   refreshing_ = false;
 }
 
+void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {
+  logic_source_ = source;
+  logic_function_ = function;
+}
+
+void CMainFrame::FocusReturned() {
+  if (open_ && !refreshing_) RefreshProjectState();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  // Back from another program (an outside editor, say).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusReturned();
+  kzui::MainFrame::changeEvent(event);
+}
+
 void CMainFrame::CompileFinished() {
   compile_running.store(false);
   compile_stop_requested = false;

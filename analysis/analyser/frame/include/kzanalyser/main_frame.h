@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,13 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // has ended: its stop window goes).
   void RefreshProjectState();
   void CompileFinished();
+  // Window message 2043: the logic chart of a function of a source (none:
+  // the source's first). The chart comes with its view; until then the
+  // request is kept.
+  void ShowLogicChart(const std::string& source, const std::optional<std::string>& function);
+  // The focus came back from another program: the project's files are read
+  // again.
+  void FocusReturned();
 
   // The bars.
   void ToggleBar(uint32_t id);
@@ -173,6 +181,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -228,6 +237,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   uint32_t remembered_view_ = 33026;
   std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
+  std::string logic_source_;
+  std::optional<std::string> logic_function_;
   bool refreshing_ = false;
 };
 
