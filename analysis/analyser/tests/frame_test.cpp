@@ -354,6 +354,9 @@ TEST_F(FrameProbe, AnUnreadableProjectStaysClosed) {
   EXPECT_NE(o[0].find("\t2571\t"), std::string::npos) << r.out;
   EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
   EXPECT_EQ(after(r.out, "update 32834"), one("update 32834 enabled=0 checked=0"));
+  auto r2 = probe("frame\nopen C:\\p\\bad.anp\nproject show\n");
+  const std::vector<std::string> show = after(r2.out, "project show");
+  EXPECT_NE(std::find(show.begin(), show.end(), "open\t0"), show.end()) << r2.out;
 }
 
 TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {

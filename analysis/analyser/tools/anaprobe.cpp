@@ -1176,7 +1176,22 @@ struct Probe {
       return {};
     }
     if (verb == "settings" && need(1)) return settings_verb(w);
-    if (verb == "project") return project_verb(w);
+    if (verb == "project") {
+      std::string e = project_verb(w);
+      if (e.empty() && frame && w.size() == 1 && w[0] == "show") {
+        // The window's view of the project.
+        out({"open", flag(frame->project_open())});
+        out({"modified", flag(app.modified)});
+        out({"file", app.project.project_file.empty() ? "-" : app.project.project_file});
+        for (const CSourcePathInfo& src : app.project.sources)
+          if (src.kind == 0 || src.kind == 1) {
+            std::string folder = app.project.output_dir;
+            if (!folder.empty() && folder.back() != '\\') folder += '\\';
+            out({"database", folder + RemoveExtension(src.file_name) + ".q"});
+          }
+      }
+      return e;
+    }
     if (verb == "app") return app_verb(w);
     if (verb == "history") return history_verb(w);
     if (verb == "run") return run_verb(w);
