@@ -15,6 +15,7 @@
 #include "dialog_rows.h"
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
+#include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 
 namespace kztolopt {
@@ -209,9 +210,7 @@ std::string no_text(const DbgData&) { return ""; }
 class CKzManGuiTolOpt : public CManGuiTolOpt {
  public:
   CKzManGuiTolOpt()
-      : general_(kPageGeneral, 5283, tr2("一般", "General")),
-        mcu_(kPageMcu, 5286, tr2("MCU設定", "MCU")),
-        cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
+      : cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
         lnk_(kPageLinker, 5236, tr2("ﾘﾝｶ", "Linker"), true, &BuildLnkOptionText),
         lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
@@ -240,7 +239,8 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   std::vector<CManGuiTolOptPage*> pages() {
     return {&general_, &mcu_, &cpl_, &asm_, &lnk_, &lib_, &cnv_, &dbg_};
   }
-  CManGuiTolOptPage general_, mcu_;
+  CManGuiTolOptGeneral general_;
+  CKzManGuiTolOptMcu mcu_;
   ToolPage<CplData> cpl_;
   ToolPage<AsmData> asm_;
   ToolPage<LnkData> lnk_;
