@@ -132,6 +132,7 @@ void McuChangeDialog::AddListed(const std::string& path, int user) {
   const QString text = shown(path);
   const int at = kzui::insert_sorted(list_, text);
   list_->item(at)->setData(kRoleUser, user);
+  list_->item(at)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   kzui::insert_sorted(current_, text);
   current_->setEnabled(current_->count() > 0);
 }
@@ -275,6 +276,8 @@ void McuChangeDialog::OnDelete() {
     QListWidgetItem* it = list_->item(i);
     if (!it->isSelected() || it->data(kRoleUser).toInt() != 1) continue;
     const int at = current_->findText(it->text(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // The combo would choose a neighbour of a removed current entry.
+    if (at >= 0 && at == current_->currentIndex()) current_->setCurrentIndex(-1);
     if (at >= 0) current_->removeItem(at);
     delete list_->takeItem(i);
   }
