@@ -381,8 +381,14 @@ void PathCategory<R>::LoadFromData() {
   path_->clear();
   list_->clear();
   if (r->flag[5])
-    for (const std::string& p : r->includes) list_->addItem(shown(p));
+    for (const std::string& p : r->includes) AddRow(shown(p));
   UpdateButtons();
+}
+
+template <class R>
+void PathCategory<R>::AddRow(const QString& text) {
+  auto* item = new QListWidgetItem(text, list_);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }
 
 template <class R>
@@ -433,7 +439,7 @@ void PathCategory<R>::OnAdd() {
       page_message(8139, "E4601W: 二重指定です。", "E4601W: Specified twice.", "", kzprj::kMbOk);
       return;
     }
-  list_->addItem(path);
+  AddRow(path);
   if (R* r = record()) r->includes.push_back(stored(path));
   list_->setCurrentRow(list_->count() - 1);
   Changed();
@@ -469,6 +475,9 @@ void PathCategory<R>::OnMove(int step) {
   if (locked()) return;
   const int row = list_->currentRow(), to = row + step;
   if (row < 0 || to < 0 || to >= list_->count()) return;
+  // The selection change below disables a button that reached its end.
+  QPushButton* from = step < 0 ? up_ : down_;
+  const bool had_focus = QApplication::focusWidget() == from;
   QListWidgetItem* it = list_->takeItem(row);
   list_->insertItem(to, it);
   list_->setCurrentRow(to);
@@ -481,10 +490,9 @@ void PathCategory<R>::OnMove(int step) {
   }
   // At the end with the focus on the button: focus and default go to the
   // other one.
-  QPushButton* from = step < 0 ? up_ : down_;
   QPushButton* other = step < 0 ? down_ : up_;
   const bool at_end = step < 0 ? to == 0 : to == list_->count() - 1;
-  if (at_end && QApplication::focusWidget() == from) {
+  if (at_end && had_focus) {
     other->setEnabled(true);
     other->setFocus(Qt::OtherFocusReason);
     if (auto* ok = qobject_cast<QPushButton*>(kzui::find_control(window(), 1))) ok->setDefault(false);

@@ -78,6 +78,7 @@ class PathCategory : public ListCategory {
 
  private:
   R* record() const;
+  void AddRow(const QString& text);
   void ShowSelected();
   void UpdateButtons();
   void Changed();
