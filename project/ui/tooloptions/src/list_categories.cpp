@@ -5,6 +5,8 @@
 #include "kztolopt/categories.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "kzopt/paths.h"
 #include "kzui/helpers.h"
 #include "kzui/services.h"
 #include "kztolopt/settings.h"
@@ -514,5 +517,207 @@ template class MacroCategory<AsmData>;
 template class MacroCategory<CplData>;
 template class PathCategory<AsmData>;
 template class PathCategory<CplData>;
+
+}  // namespace kztolopt
+
+// The assembler's list output.
+
+namespace kztolopt {
+
+namespace asm_list {
+
+struct CheckItem {
+  int id;
+  const char* ja;
+  const char* en;
+  uint32_t bit;
+  int flag;  // the availability flag's index
+};
+constexpr CheckItem kChecks[7] = {
+    {5565, "ﾘｽﾄﾌｧｲﾙの作成(&L)", "Create a &list file", 0x1, 9},
+    {5564, "ｲﾝﾌｫﾒｰｼｮﾝﾘｽﾄを出力(&I)", "&Information list", 0x2, 11},
+    {5568, "ｿｰｽﾘｽﾄを出力(&S)", "&Source list", 0x4, 12},
+    {5567, "ｾｸｼｮﾝﾘｽﾄを出力(&E)", "S&ection list", 0x8, 13},
+    {5562, "ｸﾛｽﾘﾌｧﾚﾝｽﾘｽﾄを出力(&R)", "Cross-&reference list", 0x10, 14},
+    {5563, "ｲﾝｸﾙｰﾄﾞﾌｧｲﾙﾘｽﾄを出力(&U)", "Incl&ude file list", 0x20, 15},
+    {5566, "改頁を抑止(&G)", "Suppress pa&ge breaks", 0x40, 17}};
+struct NumberItem {
+  int id, label;
+  const char* ja;
+  const char* en;
+  uint32_t bit;
+  int flag;
+  uint32_t low, high, message;
+  const char* message_ja;
+  const char* message_en;
+};
+constexpr NumberItem kNumbers[3] = {
+    {5571, 5575, "行数(&N):", "Li&nes:", 0x100, 18, 20, 255, 8148, "E4610W: 行数の範囲は 20～255 です。",
+     "E4610W: The lines must be from 20 to 255."},
+    {5570, 5574, "桁数(&M):", "Colu&mns:", 0x200, 19, 80, 1023, 8149, "E4611W: 桁数の範囲は 80～1023 です。",
+     "E4611W: The columns must be from 80 to 1023."},
+    {5573, 5578, "ﾀﾌﾞ数(&B):", "Ta&b width:", 0x400, 20, 0, 32, 8151, "E4613W: ﾀﾌﾞ数の範囲は 0～32 です。",
+     "E4613W: The tab width must be from 0 to 32."}};
+
+uint8_t* check_value(AsmData& r, int i) {
+  uint8_t* v[7] = {&r.lf, &r.linf, &r.lsrc, &r.lsec, &r.lcros, &r.linc, &r.pl_zero};
+  return v[i];
+}
+std::string* number_value(AsmData& r, int i) {
+  std::string* v[3] = {&r.pl, &r.pw, &r.tab};
+  return v[i];
+}
+int state_of(QCheckBox* b) { return b->checkState() == Qt::Checked ? 1 : b->checkState() == Qt::PartiallyChecked ? 2 : 0; }
+bool in_range(const QString& text, uint32_t low, uint32_t high) {
+  uint32_t v = 0;
+  return !text.isEmpty() && kzopt::TextToValue(v, stored(text), 10) && v >= low && v <= high;
+}
+
+}  // namespace asm_list
+
+AsmListCategory::AsmListCategory() : ListCategory(5218) {
+  using namespace asm_list;
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  for (int i = 0; i < 7; ++i) {
+    checks_[i] = new kzui::TriStateCheckBox(tr2(kChecks[i].ja, kChecks[i].en), this);
+    kzui::set_control_id(checks_[i], kChecks[i].id);
+    grid->addWidget(checks_[i], i == 0 ? 0 : i < 6 ? i : 6, i == 0 ? 0 : i < 6 ? 1 : 0, 1, i == 0 ? 2 : 1);
+    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
+  }
+  lexp_label_ = list_ids::make_label(this, tr2("ﾏｸﾛ展開部ﾘｽﾄ(&V):", "Macro expansion &part:"), 5576);
+  lexp_ = new QComboBox(this);
+  kzui::set_control_id(lexp_, 5569);
+  lexp_->addItem(page_text(8464, "出力しない", "Not output"));
+  lexp_->addItem(page_text(8466, "SRC/OBJ", "SRC/OBJ"));
+  lexp_->addItem(page_text(8465, "OBJ", "OBJ"));
+  grid->addWidget(lexp_label_, 7, 0);
+  grid->addWidget(lexp_, 7, 1);
+  connect(lexp_, qOverload<int>(&QComboBox::activated), this, [this](int i) { OnCombo(i); });
+  for (int i = 0; i < 3; ++i) {
+    number_labels_[i] = list_ids::make_label(this, tr2(kNumbers[i].ja, kNumbers[i].en), kNumbers[i].label);
+    numbers_[i] = new QLineEdit(this);
+    numbers_[i]->setMaxLength(4096);
+    kzui::set_control_id(numbers_[i], kNumbers[i].id);
+    grid->addWidget(number_labels_[i], 8 + i, 0);
+    grid->addWidget(numbers_[i], 8 + i, 1);
+    connect(numbers_[i], &QLineEdit::textChanged, this, [this, i] { OnNumberChanged(i); });
+  }
+  grid->setRowStretch(11, 1);
+}
+
+AsmData* AsmListCategory::record() const {
+  CManGuiTolOptFrame* f = frame();
+  return f ? static_cast<AsmData*>(f->record()) : nullptr;
+}
+
+void AsmListCategory::LoadFromData() {
+  using namespace asm_list;
+  AsmData* r = record();
+  if (locked() || !r) return;
+  if (!guarded_ && frame()) {
+    // The fields are checked when left (the page's field guard).
+    guarded_ = true;
+    for (int i = 0; i < 3; ++i)
+      frame()->guard().add(numbers_[i], [this, i](const QString&) { return CheckNumber(i); });
+  }
+  loading_ = true;
+  for (int i = 0; i < 7; ++i) {
+    const bool on = r->flag[kChecks[i].flag] != 0;
+    checks_[i]->setVisible(on);
+    const uint8_t v = *check_value(*r, i);
+    if (on) checks_[i]->setCheckState(v == 1 ? Qt::Checked : v == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+  }
+  lexp_->setVisible(r->flag[16] != 0);
+  lexp_label_->setVisible(r->flag[16] != 0);
+  lexp_->setCurrentIndex(r->lexp >= 0 && r->lexp < 3 ? r->lexp : -1);
+  for (int i = 0; i < 3; ++i) {
+    const bool on = r->flag[kNumbers[i].flag] != 0;
+    numbers_[i]->setVisible(on);
+    number_labels_[i]->setVisible(on);
+    numbers_[i]->setText(shown(*number_value(*r, i)));
+  }
+  loading_ = false;
+  EnableListControls();
+}
+
+void AsmListCategory::EnableListControls() {
+  if (locked()) return;
+  const bool on = asm_list::state_of(checks_[0]) == 1;
+  for (int i = 1; i < 7; ++i) checks_[i]->setEnabled(on);
+  lexp_->setEnabled(on), lexp_label_->setEnabled(on);
+  const bool lines = on && asm_list::state_of(checks_[6]) == 0;
+  numbers_[0]->setEnabled(lines), number_labels_[0]->setEnabled(lines);
+  for (int i = 1; i < 3; ++i) numbers_[i]->setEnabled(on), number_labels_[i]->setEnabled(on);
+}
+
+void AsmListCategory::OnCheck(int i) {
+  using namespace asm_list;
+  if (locked()) return;
+  if (AsmData* r = record()) {
+    *check_value(*r, i) = static_cast<uint8_t>(state_of(checks_[i]));
+    r->MarkChange(AsmData::kGroupList, kChecks[i].bit);
+    if (i == 6 && !numbers_[0]->text().isEmpty()) {
+      r->pl = stored(numbers_[0]->text());
+      r->MarkChange(AsmData::kGroupList, kNumbers[0].bit);
+    }
+    Commit();
+  }
+  if (i == 0 || i == 6) EnableListControls();
+  DataChanged();
+}
+
+void AsmListCategory::OnCombo(int index) {
+  if (locked() || index < 0) return;
+  if (AsmData* r = record()) {
+    r->lexp = index & 0xFF;
+    r->MarkChange(AsmData::kGroupList, 0x80);
+    Commit();
+  }
+  DataChanged();
+}
+
+void AsmListCategory::OnNumberChanged(int i) {
+  using namespace asm_list;
+  AsmData* r = record();
+  if (loading_ || (frame() && frame()->loading()) || !r) return;
+  const std::string typed = stored(numbers_[i]->text());
+  std::string converted;
+  const bool active = state_of(checks_[0]) != 0 && (i != 0 || state_of(checks_[6]) == 0);
+  if (kzopt::RadixConvertText(typed, converted, 4096, 10, 10)) *number_value(*r, i) = converted;
+  else *number_value(*r, i) = active ? std::string() : typed;
+  r->MarkChange(AsmData::kGroupList, kNumbers[i].bit);
+  if (QWidget* apply = kzui::find_control(window(), 6071)) apply->setEnabled(true);
+  DataChanged();
+}
+
+QString AsmListCategory::CheckNumber(int i) {
+  using namespace asm_list;
+  AsmData* r = record();
+  if (locked() || !r || !r->Changed(AsmData::kGroupList, kNumbers[i].bit)) return {};
+  if (i == 0 && state_of(checks_[6]) != 0) return {};
+  if (in_range(numbers_[i]->text(), kNumbers[i].low, kNumbers[i].high)) {
+    if (QWidget* bad = GetInvalidControl()) bad->setFocus(Qt::OtherFocusReason);
+    else Commit();
+    return {};
+  }
+  CManGuiTolOptFrame* f = frame();
+  if (auto* s = f ? dynamic_cast<CManGuiTolOpt*>(f->sheet()) : nullptr; s && s->active_page() != f) {
+    const int at = s->IndexOf(kPageAssembler);
+    if (at >= 0) s->set_active_page(at);
+  }
+  return page_text(kNumbers[i].message, kNumbers[i].message_ja, kNumbers[i].message_en);
+}
+
+QWidget* AsmListCategory::GetInvalidControl() {
+  using namespace asm_list;
+  if (locked() || asm_list::state_of(checks_[0]) == 0) return nullptr;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 0 && state_of(checks_[6]) != 0) continue;
+    const QString t = numbers_[i]->text();
+    if (!t.isEmpty() && !in_range(t, kNumbers[i].low, kNumbers[i].high)) return numbers_[i];
+  }
+  return nullptr;
+}
 
 }  // namespace kztolopt

@@ -230,6 +230,7 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
                      new MacroCategory<AsmData>({5215, 5536, 5535, 5540, 5541, 5538, 5543, 5537, 5542}));
     asm_.AddCategory(module_text(8386, "ｲﾝｸﾙｰﾄﾞﾊﾟｽ", "Include Paths"),
                      new PathCategory<AsmData>({5217, 5556, 5560, 5552, 5551, 5553, 5555, 5554, 5558, 5559}));
+    asm_.AddCategory(module_text(8387, "ﾘｽﾄ出力", "List Output"), new AsmListCategory());
     for (CManGuiTolOptPage* p : pages()) add_page(p);
     set_tab_text(kPageCompiler, module_text(8591, "C/C++ｺﾝﾊﾟｲﾗ", "C/C++ Compiler"));
   }

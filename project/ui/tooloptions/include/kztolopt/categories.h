@@ -96,3 +96,36 @@ class PathCategory : public ListCategory {
 };
 
 }  // namespace kztolopt
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace kztolopt {
+
+// The assembler's list output (5218): the create check over the contents,
+// page breaks, macro expansion and the page layout fields, which cannot be
+// left with a value out of range.
+class AsmListCategory : public ListCategory {
+ public:
+  AsmListCategory();
+  void LoadFromData() override;
+  QWidget* GetInvalidControl() override;
+
+ private:
+  AsmData* record() const;
+  void EnableListControls();
+  void OnCheck(int index);
+  void OnCombo(int index);
+  void OnNumberChanged(int field);
+  QString CheckNumber(int field);
+  QCheckBox* checks_[7] = {};  // create, information, source, section, cross-reference, include, page break
+  QComboBox* lexp_ = nullptr;
+  QLabel* lexp_label_ = nullptr;
+  QLineEdit* numbers_[3] = {};  // lines, columns, tab
+  QLabel* number_labels_[3] = {};
+  bool guarded_ = false;
+  bool loading_ = false;
+};
+
+}  // namespace kztolopt
