@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -25,6 +24,7 @@
 
 #include "kzprj/workspace.h"
 #include "../common/bench_host.h"
+#include "host.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -57,22 +57,6 @@ bool make_project(const fs::path& dir) {
   return std::system(cmd.c_str()) == 0;
 }
 
-QTreeWidget* find_tree() {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* t = qobject_cast<QTreeWidget*>(w); t && t->objectName() == QLatin1String("6800")) return t;
-  return nullptr;
-}
-
-void click(QTreeWidget* t, QTreeWidgetItem* i, Qt::KeyboardModifiers m) {
-  t->scrollToItem(i);
-  const QRect r = t->visualItemRect(i);
-  const QPoint at(r.left() + t->iconSize().width() + 8, r.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &release);
-}
-
 struct Times {
   qint64 open_us = -1, range_us = -1;
   int rows = 0, listed = 0;
@@ -91,17 +75,17 @@ Times host_round(kzshell::ShellApp& app, const std::string& path) {
   const int32_t ok = open(path.c_str());
   QApplication::processEvents();
   out.open_us = ok ? t.nsecsElapsed() / 1000 : -1;
-  if (QTreeWidget* tree = find_tree()) {
+  if (QTreeWidget* tree = prjbench::find_project_tree()) {
     tree->expandAll();
     QApplication::processEvents();
     std::vector<QTreeWidgetItem*> rows;
     for (QTreeWidgetItem* i = tree->topLevelItem(0); i; i = tree->itemBelow(i)) rows.push_back(i);
     out.rows = static_cast<int>(rows.size());
     tree->setFocus();
-    click(tree, rows.front(), Qt::NoModifier);
+    prjbench::click_row(tree, rows.front(), Qt::NoModifier);
     QElapsedTimer r;
     r.start();
-    click(tree, rows.back(), Qt::ShiftModifier);
+    prjbench::click_row(tree, rows.back(), Qt::ShiftModifier);
     QApplication::processEvents();
     out.range_us = r.nsecsElapsed() / 1000;
     for (QTreeWidgetItem* i : rows) out.listed += i->data(0, Qt::UserRole + 2).toInt() >= 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "kzdbg/core_ui_qt.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/dispatcher.h"
+#include "kzdbg/error_sink.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/tool_dialogs.h"
 #include "kzdbg/wnd_layout.h"
@@ -28,6 +29,8 @@
 #include "kzdbgmod/command_state.h"
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/wnd_template.h"
+#include "kzdbgui/trc_search.h"
+#include "kzdbgui/trcwnd.h"
 #include "kzdbgui/wspage.h"
 #include "kzui/frame.h"
 #include "kzui/services.h"
@@ -112,6 +115,7 @@ void installToolDialogs() {
   };
   h.targetClosing = [] {
     if (widgets()) FindReplaceMgr().FindMgrCloseDialogs();
+    if (widgets()) CloseTraceSearchSheet();
     if (CLineAsmDlg* d = widgets() ? CLineAsmDlg::Instance(false) : nullptr) d->Close();
   };
   h.sessionEnded = [] {
@@ -232,6 +236,19 @@ void installDispatcherHooks() {
 }
 
 // The load-module page's break command opens the code break dialog.
+// The trace window's save starts and stops its log through the core's
+// trace-log operations; its own menu's analysis commands run as the menu's.
+void installTraceHooks() {
+  TrcWndHooks& h = TrcWndHooksOf();
+  h.startLog = [] { return DebCommandOps::Instance().DoTraceCaptureOpen(nullptr); };
+  h.stopLog = [] { return DebCommandOps::Instance().DoTraceCaptureClose(nullptr); };
+  h.analysis = [](uint32_t id) {
+    const int r = DebCommandOps::Instance().AnalysisCommand(id, nullptr);
+    ErrorsShow();
+    return r;
+  };
+}
+
 void installPageHooks() {
   WsPageHooksOf().breakDialog = [](const std::string& address) {
     DebDialogData d;
@@ -244,7 +261,8 @@ void installPageHooks() {
 const bool g_installed = (InstallDebWindows(), CBatchExec::Install(), dbgmod::SetCoreUiWrapper(&wrapUi),
                           dbgmod::SetCoreFrameWrapper(&wrapFrame),
                           installToolDialogs(), DebDialogs::SetInstance(frameworkDialogs()), installFindCommands(),
-                          installCommandHooks(), installDispatcherHooks(), InstallLoadModulePage(), installPageHooks(), true);
+                          installCommandHooks(), installDispatcherHooks(), InstallLoadModulePage(), installPageHooks(),
+                          installTraceHooks(), true);
 
 
 }  // namespace

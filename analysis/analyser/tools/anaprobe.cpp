@@ -3,9 +3,11 @@
 // \\ \" \n \r \t \xHH). Each line is echoed as "> line" and followed by its
 // output, fields separated by tabs, control and non-ASCII bytes as \xHH.
 // Status 0, 1 when a line failed ("error: ..."), 2 on bad use.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,7 +16,10 @@
 
 #include <sys/stat.h>
 
+#include "kzanalyser/app.h"
 #include "kzanalyser/argument_reports.h"
+#include "kzanalyser/runs.h"
+#include "kzsys/version.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/editor.h"
@@ -26,6 +31,7 @@
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
 #include "kzanalyser/paths.h"
+#include "kzanalyser/project.h"
 #include "kzanalyser/reports.h"
 #include "kzanalyser/settings.h"
 #include "kzanalyser/stack_run.h"
@@ -137,8 +143,9 @@ class PrintSink : public AnaMessageSink {
   void append_line(const ToolOutputLine& l) override { out({"message", std::to_string(l.jump), l.text}); }
 };
 
+// The icon of a box kind (its buttons in the low bits aside).
 const char* box_kind(int kind) {
-  switch (kind) {
+  switch (kind & 0xF0) {
     case 0x10: return "error";
     case 0x30: return "warning";
     case 0x40: return "info";
@@ -173,6 +180,40 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
   }
 };
 
+// The project code's boxes through PrintPrompts; dialog 762 answered by
+// "answer choose NAME" (else by "answer 2" cancelled, else the first
+// name), the file dialog by "answer file PATH".
+class ProjectPrompts : public AnaProjectUi {
+ public:
+  explicit ProjectPrompts(PrintPrompts& p) : p_(p) {}
+  std::string choose, file;
+  int Box(int kind, int id, const std::string& text) override { return p_.Box(kind, id, text); }
+  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
+    return p_.Run(kind, text, lines, show_check, checked);
+  }
+  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override {
+    std::string all;
+    for (size_t i = 0; i < names.size(); ++i) all += (i ? "|" : "") + names[i];
+    out({"dialog", std::to_string(kProjectChoiceDialog), all});
+    const int a = p_.next_answer(0);
+    std::string c = choose;
+    choose.clear();
+    if (c.empty() && a == 2) return 0;
+    chosen = c.empty() ? (names.empty() ? std::string() : names[0]) : c;
+    return 1;
+  }
+  int ChooseFile(const std::string& filter, std::string& path) override {
+    out({"filedialog", filter});
+    if (file.empty()) return 0;
+    path = kzsys::from_native(file);
+    file.clear();
+    return 1;
+  }
+
+ private:
+  PrintPrompts& p_;
+};
+
 struct Probe {
   PrintSink sink;
   ToolOutputCollector collector{sink};
@@ -185,6 +226,284 @@ struct Probe {
   GlobalsIndex globals;
 
   Probe() { classes.SetNamespaceModel(&namespaces); }
+
+  AnaProjectApp app;
+  ProjectPrompts project_prompts{prompts};
+
+  static std::vector<std::string> split_list(const std::string& v, char sep) {
+    std::vector<std::string> list;
+    for (size_t from = 0; !v.empty() && from <= v.size();) {
+      size_t at = v.find(sep, from);
+      list.push_back(v.substr(from, at == std::string::npos ? std::string::npos : at - from));
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    return list;
+  }
+  static std::string win(const std::string& p) { return p.find('\\') != std::string::npos ? p : kzsys::from_native(p); }
+
+  std::string project_set(const std::vector<std::string>& w) {
+    AnaProjectSettings& p = app.project;
+    for (size_t i = 1; i < w.size(); ++i) {
+      const std::string& kv = w[i];
+      size_t eq = kv.find('=');
+      if (eq == std::string::npos) return "project set: KEY=VALUE expected: " + kv;
+      std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+      int n = 0;
+      const bool number = to_int(value, n);
+      CompilerOptionSet& set = p.sets[app.current_set];
+      if (key == "compiler" && number && n >= 0 && n <= 4) SelectCompiler(app, n);
+      else if (key == "warning" && number) p.warning_level = app.warning_level = n;
+      else if (key == "stackcalc" && number) p.stackcalc = app.stackcalc = n;
+      else if (key == "view" && number) p.default_view = n;
+      else if (key == "model" && number) p.memory_model = n;
+      else if (key == "ramconst" && number) p.ram_const = n;
+      else if (key == "outdir") p.output_dir = win(value);
+      else if (key == "cpu") SelectCpu(app, value);
+      else if (key == "sources") {
+        p.sources.clear();
+        for (const std::string& e : split_list(value, ';')) {
+          size_t star = e.rfind('*');
+          int kind = -1;
+          if (star != std::string::npos && !to_int(e.substr(star + 1), kind)) return "project set: bad kind in " + e;
+          p.sources.emplace_back(win(e.substr(0, star)), kind);
+        }
+      } else if (key == "stacks" || key == "headers") {
+        auto& list = key == "stacks" ? p.stacks : p.headers;
+        list.clear();
+        for (const std::string& e : split_list(value, ';')) list.push_back(win(e));
+      } else if (key == "includes") set.IncludePaths = split_list(value, ';');
+      else if (key == "macros") set.Macros = split_list(value, ';');
+      else return "project set: unknown key or bad value: " + kv;
+    }
+    app.modified = true;
+    return {};
+  }
+
+  // The application's start-up ("app start"), its histories and runs.
+  AnaApplication application;
+  uint16_t user_language = 0x0409, system_language = 0x0409;
+  std::vector<uint8_t> last_signature;
+
+  static const char* flag(bool b) { return b ? "1" : "0"; }
+
+  std::string app_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "app: a sub-command is needed";
+    if (w[0] == "start") {
+      AnaStartupInput in;
+      const std::string native_root = kzsys::to_native(state.tool_root);
+      const std::string program = native_root + "/bin/anaview";
+      in.program_path = kzsys::from_native(program);
+      in.params.assign(w.begin() + 1, w.end());
+      in.user_language = user_language;
+      in.system_language = system_language;
+      in.current_folder = kzsys::from_native(std::filesystem::current_path().string());
+      kzsys::VersionInfo v;
+      if (kzsys::read_version_info(program, v) && v.present)
+        in.version = std::to_string(v.file_version[0]) + "." + std::to_string(v.file_version[1]) + "." +
+                     std::to_string(v.file_version[2]) + "." + std::to_string(v.file_version[3]);
+      application = AnaApplication{};
+      std::string error;
+      if (!StartAnalyzer(application, in, kzsettings::Registry::user(), prompts, error)) {
+        out({"result", "0"});
+        return {};
+      }
+      const AnaCommandLine& c = application.command_line;
+      out({std::string("switches toolview=") + flag(c.tool_view) + " english=" + flag(c.english) +
+           " d=" + flag(c.d_switch) + " hide=" + flag(c.hide) + " test=" + flag(c.test)});
+      out({"project", c.project_given ? c.project_path : "-"});
+      const AnaLanguage& l = application.language;
+      out({std::string("language ui=") + (l.english_ui ? "en" : "ja") + " japanese-system=" + flag(l.japanese_system) +
+           " english-texts=" + flag(l.english_texts) + " japanese-defaults=" + flag(l.japanese_defaults)});
+      out({"installdir", application.install_dir});
+      out({"toolroot", application.tool_root});
+      for (const auto& [file, created] : application.keyword_results)
+        out({"keyword", GetFileNameFromPath(file), created ? "created" : "kept"});
+      return {};
+    }
+    if (w[0] == "register-types" && w.size() == 1) {
+      for (const std::string& k :
+           RegisterFileTypes(kzsettings::Registry::user(), application, [this](int id) { return text_of(id); }))
+        out({"key", k});
+      return {};
+    }
+    return "app: unknown sub-command or bad arguments: " + w[0];
+  }
+
+  std::string history_verb(const std::vector<std::string>& w) {
+    if (w.size() < 2) return "history: KIND and a sub-command are needed";
+    FindHistory::Kind kind;
+    if (w[0] == "text") kind = FindHistory::kText;
+    else if (w[0] == "type") kind = FindHistory::kType;
+    else if (w[0] == "folder") kind = FindHistory::kFolder;
+    else return "history: unknown kind " + w[0];
+    if (w[1] == "add" && w.size() == 3) {
+      application.histories.Add(kind, w[2]);
+      return {};
+    }
+    int n = 0, size = 0;
+    if (w[1] == "get" && w.size() == 4 && to_int(w[2], n) && to_int(w[3], size) && size >= 0 && size <= 4096) {
+      std::vector<char> buffer(static_cast<size_t>(size) + 1, 'x');
+      const int32_t r = application.histories.Get(kind, n, buffer.data(), size);
+      out({"result", std::to_string(r), size > 0 ? std::string(buffer.data()) : std::string()});
+      return {};
+    }
+    if (w[1] == "list" && w.size() == 2) {
+      for (const std::string& e : application.histories.entries(kind)) out({"entry", e});
+      return {};
+    }
+    return "history: unknown sub-command or bad arguments: " + w[1];
+  }
+
+  AnaRunSetup run_setup() {
+    AnaState base = state;
+    kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
+    for (int k = 0; k < kCompilerKinds; ++k) InitCompilerSet(base, profile, k);
+    std::string include;
+    GetDefaultIncludeFolder(base, include, app.compiler);
+    base.analyser_include = include;
+    AnaRunSetup setup = MakeRunSetup(app, base);
+    setup.show_commands = stack.show_commands;
+    return setup;
+  }
+
+  // Forwards the run's lines; cancels the run at a line holding a text.
+  class RunSink : public AnaMessageSink {
+   public:
+    RunSink(AnaMessageSink& to, std::string cancel_at) : to_(to), cancel_at_(std::move(cancel_at)) {}
+    std::function<void()> cancel;
+    void append_line(const ToolOutputLine& l) override {
+      to_.append_line(l);
+      if (!cancel_at_.empty() && l.text.find(cancel_at_) != std::string::npos && cancel) cancel();
+    }
+
+   private:
+    AnaMessageSink& to_;
+    std::string cancel_at_;
+  };
+
+  std::string run_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "run: analysis or compile is needed";
+    int stop_at = 0;
+    std::string cancel_at;
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (w[i].rfind("stop=", 0) == 0 && to_int(w[i].substr(5), stop_at)) continue;
+      if (w[i].rfind("cancel=", 0) == 0) {
+        cancel_at = w[i].substr(7);
+        continue;
+      }
+      rest.push_back(w[i]);
+    }
+    AnaRunSetup setup = run_setup();
+    RunSink run_sink(sink, cancel_at);
+    int started = 0;
+    std::function<void()> request_stop;
+    AnaRunHooks hooks;
+    hooks.started = [&](const std::vector<std::string>& argv) {
+      std::vector<std::string> f{"run"};
+      f.insert(f.end(), argv.begin(), argv.end());
+      out(f);
+      if (++started == stop_at && request_stop) request_stop();
+    };
+    hooks.database = [](const std::string& db) { out({"database", db}); };
+    if (w[0] == "analysis") {
+      if (rest.empty()) return "run analysis: all, selected or single is needed";
+      if (rest[0] == "selected" && rest.size() == 2) {
+        std::vector<CSourcePathInfo> chosen;
+        for (const std::string& p : split_list(rest[1], ';'))
+          for (const CSourcePathInfo& s : setup.sources)
+            if (EqualNoCaseMb(s.full_path, win(p))) chosen.push_back(s);
+        setup.sources = chosen;
+      } else if (!(rest[0] == "all" && rest.size() == 1) && !(rest[0] == "single" && rest.size() == 3)) {
+        return "run analysis: bad arguments";
+      }
+      AnalysisRun run(setup, run_sink, [this](int id) { return text_of(id); }, hooks);
+      request_stop = [&run] { run.RequestStop(); };
+      run_sink.cancel = [&run] { run.Cancel(); };
+      const bool ok = rest[0] == "single" ? run.StartSingle(CSourcePathInfo(win(rest[1]), -1), win(rest[2]))
+                                          : run.Start();
+      const int r = ok ? run.Wait() : 0;
+      for (const std::string& u : run.unchanged()) out({"unchanged", u});
+      out({"failed", flag(run.tool_failed())});
+      out({"result", std::to_string(r)});
+      return {};
+    }
+    if (w[0] == "compile" && rest.empty()) {
+      CompileRun run(setup, run_sink, prompts, [this](int id) { return text_of(id); }, hooks);
+      request_stop = [&run] { run.RequestStop(); };
+      run_sink.cancel = [&run] { run.Cancel(); };
+      ProjectFolderCompileOptions options(app.folder, setup.kind);
+      const bool ok = run.Start(options);
+      if (ok) run.Wait();
+      out({"failed", flag(run.tool_failed())});
+      out({"result", flag(ok)});
+      return {};
+    }
+    return "run: unknown kind or bad arguments: " + w[0];
+  }
+
+  std::string signature_verb(const std::vector<std::string>& w) {
+    const std::vector<uint8_t> s = BuildSettingsSignature(run_setup());
+    if (w.empty()) {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string h;
+      for (uint8_t b : s) {
+        h += hex[b >> 4];
+        h += hex[b & 15];
+      }
+      out({"signature", h});
+    } else if (w.size() == 1 && w[0] == "diff") {
+      out({"differ", flag(SignaturesDiffer(last_signature, s))});
+    } else if (w.size() == 2 && w[0] == "write") {
+      out({"result", std::to_string(WriteSignatureFile(s, w[1], prompts, [this](int id) { return text_of(id); }))});
+    } else {
+      return "signature: bad arguments";
+    }
+    last_signature = s;
+    return {};
+  }
+
+  std::string project_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "project: a sub-command is needed";
+    const std::string& c = w[0];
+    if ((c == "new" || c == "open") && w.size() == 2) {
+      const std::string path = win(w[1]);
+      int r = c == "new" ? NewAnalyzerProject(app, path, project_prompts) : OpenProjectCommand(app, path, project_prompts);
+      out({c == "new" ? "result" : "import", std::to_string(r)});
+      return {};
+    }
+    if (c == "save" && w.size() == 1) {
+      out({"result", std::to_string(SaveAnalyzerProject(app, project_prompts))});
+      return {};
+    }
+    if (c == "set" && w.size() >= 2) return project_set(w);
+    if (c == "show" && w.size() == 1) {
+      const AnaProjectSettings& p = app.project;
+      out({"compiler", std::to_string(p.compiler)});
+      out({"warning", std::to_string(p.warning_level)});
+      out({"stackcalc", std::to_string(p.stackcalc)});
+      out({"view", std::to_string(p.default_view)});
+      out({"format", std::to_string(p.format_version)});
+      for (const CSourcePathInfo& s : p.sources) out({"source", std::to_string(s.kind), s.full_path});
+      for (const std::string& s : p.stacks) out({"stack", s});
+      for (const std::string& s : p.headers) out({"header", s});
+      out({"cpu", app.cpu_name});
+      out({"chip", app.chip_name});
+      out({"cpumacro", app.cpu_macro});
+      out({"chipindex", std::to_string(app.chip_index)});
+      out({"language", std::to_string(app.message_language)});
+      return {};
+    }
+    int k = 0;
+    if ((c == "optset" || c == "compileopt") && w.size() == 2 && to_int(w[1], k) && k >= 0 && k <= 4) {
+      for (const std::string& f : c == "optset" ? ListOptionSetFields(app.project.sets[k], k)
+                                                : ListCompileOptionFields(app.compile_options[k]))
+        out({f});
+      return {};
+    }
+    return "project: unknown sub-command or bad arguments: " + c;
+  }
 
   // Application state the reports and runs read ("state KEY=VALUE").
   uint32_t inline_limit = 3;
@@ -525,6 +844,15 @@ struct Probe {
       return {};
     }
     if (verb == "settings" && need(1)) return settings_verb(w);
+    if (verb == "project") return project_verb(w);
+    if (verb == "app") return app_verb(w);
+    if (verb == "history") return history_verb(w);
+    if (verb == "run") return run_verb(w);
+    if (verb == "signature") return signature_verb(w);
+    if (verb == "answer" && w.size() == 2 && (w[0] == "choose" || w[0] == "file")) {
+      (w[0] == "choose" ? project_prompts.choose : project_prompts.file) = w[1];
+      return {};
+    }
     if (verb == "answer" && w.size() == 1) {
       if (!to_int(w[0], prompts.answer)) return "answer: bad number " + w[0];
       return {};
@@ -887,6 +1215,18 @@ int main(int argc, char** argv) {
   probe.ide.japanese_ui = ui_ja;
   probe.state.english_texts = !ui_ja;
   probe.state.japanese_defaults = ui_ja && sys_ja;
+  probe.app.japanese_environment = ui_ja && sys_ja;
+  probe.user_language = ui_ja ? 0x0411 : 0x0409;
+  probe.system_language = sys_ja ? 0x0411 : 0x0409;
+  probe.app.tool_root = probe.state.tool_root;
+  probe.app.registry = &kzsettings::Registry::user();
+  probe.app.text = [&probe](int id) { return probe.text_of(id); };
+  {
+    std::string inc;
+    GetDefaultIncludeFolder(probe.state, inc, 0);
+    probe.app.standard_include = inc;
+  }
+  ResetProject(probe.app);
   int status = 0;
   std::string line;
   while (std::getline(*in, line)) {

@@ -204,6 +204,13 @@ const char* CoreCmdCore::endTime() { return endTime_.c_str(); }
 // IDE its end notice.
 void CoreCmdCore::sendWindowRequest2(int32_t) { exit_ = true; }
 
+// A change of event mode closes the windows it makes invalid (the
+// window's layout saved as its close does).
+void CoreCmdCore::windowCallKind(uint32_t kind) {
+  CDebCore* c = core();
+  if (c && c->winUpdater.WinMgrIsKindOpen(kind)) c->winUpdater.WinMgrCloseKind(kind);
+}
+
 // INITIALIZE: the debug environment initialised as the menu command does
 // it: the members closed and opened again with their defaults, the
 // command state and engine modules reset (with /ALL also the aliases,

@@ -135,6 +135,14 @@ void installEngineParts() {
     if (found == 1) *value = a.offset;
     return found == 1 ? 1 : 0;
   };
+  // The windows of the old monitoring function close and the settings
+  // that depend on it are kept across the switch (the module's hooks).
+  run.beforeMonitorSwitch = [](int, int) {
+    if (MonitorSwitchHooksOf().before) MonitorSwitchHooksOf().before();
+  };
+  run.afterMonitorSwitch = [](int, int) {
+    if (MonitorSwitchHooksOf().after) MonitorSwitchHooksOf().after();
+  };
   engSetRunHooks(&run);
 }
 
@@ -226,6 +234,10 @@ void installStartOptionHooks() {
 }  // namespace
 
 CDebCore* GetDebCore() { return g_core; }
+MonitorSwitchHooks& MonitorSwitchHooksOf() {
+  static MonitorSwitchHooks h;
+  return h;
+}
 
 CDebCore::CDebCore() {
   ResetDebugType();

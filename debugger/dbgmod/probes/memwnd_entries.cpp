@@ -235,14 +235,7 @@ std::string regAct(const std::string& action, bool* ok) {
   }
   if (verb == "size") {
     if (!(in >> a >> b)) return *ok = false, "view 0x1003 size COLS ROWS";
-    // The frame grows or shrinks by what the view's client lacks.
-    const QSize want(a * v->m_nCharWidth, b * v->m_nCharHeight);
-    const QSize outer = want + (area->size() - area->viewport()->size());
-    CCmnFrame* f = FrameOfView(area);
-    if (f && f->isMaximized()) f->showNormal();
-    if (f) f->resize(outer + (f->size() - area->size()));
-    else area->resize(outer);
-    QCoreApplication::sendPostedEvents();
+    dbgprobe::ResizePane(area, v, a, b);
     v->SetCells(a, b);
     return std::string();
   }

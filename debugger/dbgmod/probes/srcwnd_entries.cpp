@@ -265,6 +265,7 @@ extern "C" {
 
 int32_t DebMemViewAction(int32_t pane, const char* action, char* out, int32_t size);
 int32_t DebRegViewAction(const char* action, char* out, int32_t size);
+int32_t DebTrcViewAction(int32_t pane, const char* action, char* out, int32_t size);
 
 // -1 with the error text when the window is not open or the action is bad.
 __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
@@ -297,6 +298,7 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
     return 0;
   }
   if (kind == kRegWndKind) return DebRegViewAction(action, out, size);
+  if (kind == kWndTrace) return DebTrcViewAction(pane, action, out, size);
   if (kind == kWndDisasm) {
     CDAsmView* a = asmPane(pane);
     if (!a) {

@@ -136,6 +136,18 @@ bool ScrollAction(std::istringstream& in, Scroll scroll) {
   return false;
 }
 
+// "size COLS ROWS": the pane's frame grows or shrinks by what the pane's
+// client lacks for that many cells of the model.
+inline void ResizePane(QAbstractScrollArea* area, const CCmnView* v, int cols, int rows) {
+  const QSize want(cols * v->m_nCharWidth, rows * v->m_nCharHeight);
+  const QSize outer = want + (area->size() - area->viewport()->size());
+  CCmnFrame* f = FrameOfView(area);
+  if (f && f->isMaximized()) f->showNormal();
+  if (f) f->resize(outer + (f->size() - area->size()));
+  else area->resize(outer);
+  QCoreApplication::sendPostedEvents();
+}
+
 inline const char* const kScrollUsage = "scroll lineup|linedown|pageup|pagedown [N]|top|bottom|thumb P|track P";
 
 }  // namespace dbgprobe

@@ -1170,6 +1170,8 @@ TEST(DbgmodInHost, UnansweredFolderQuestionFailsItsLineWithinTheLimit) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("ideprobe: dialog "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" not answered within 300 ms: closed"), std::string::npos) << r.err;
+  // Named by what it is (this one has no id and no title: its class).
+  EXPECT_NE(r.err.find("ideprobe: dialog CFileReferDlg not answered"), std::string::npos) << r.err;
   const size_t failed = r.out.find(" not answered: closed\n");
   ASSERT_NE(failed, std::string::npos) << r.out;
   // The lines after it ran.
@@ -1611,3 +1613,405 @@ TEST(DbgmodInHost, HostCommandsReachTheDebuggersWindows) {
   EXPECT_NE(r.out.find("> command 33518\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("handled\n> children\nno children\n"), std::string::npos) << r.out;
 }
+
+namespace {
+
+// The loop program at H'1000 on simlink, prepared for the break sheet.
+fs::path prepareBreakHost(const std::string& name) {
+  const fs::path dir = prepareHost(name);
+  std::ofstream(dir / "loop.asm") << kLoop;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "loop.asm"}, dir);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "loop.abs", "-sc", "P=0x1000", "loop.obj"},
+                       dir);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "sim.sup") << "[Debug Type]\r\nType=1\r\nVirtual CPU File=simlink.so\r\nMonitor Load=0\r\n";
+  std::ofstream(dir / "prepare.PRC") << "LOAD loop.abs\n";
+  return dir;
+}
+
+std::string breakSession(const fs::path& dir) {
+  return "debug sup " + (dir / "sim.sup").string() + "\ndbgop DoRunProcedureFile flags=1 text=\"" +
+         (dir / "prepare").string() + "\"\n";
+}
+
+// Each part found after the one before it; false (reported) otherwise.
+void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    const size_t found = out.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
+    at = found + part.size();
+  }
+}
+
+// The code page on the simulator: set with a pass count, refused entries,
+// the list's texts, the buttons' states, two rows at once, the jump.
+TEST(BreakSheetInHost, SimulatorCodePage) {
+  const fs::path dir = prepareBreakHost("brk-sim-code");
+  const std::string script = breakSession(dir) +
+      "debdialog brkpages; brkrows 3177; brkstate 3180; brkstate 3178; brkstate 3179; brkstate 3181; brkstate 5052; "
+      "type 3171 \"\"; click 3174; type 3171 H'1000; type 3173 65536; click 3174; brkrows 3177; "
+      "type 3173 3; click 3174; brkrows 3177; brkselect 3177 0; text 3171; text 3173; brkstate 5052; "
+      "click 3179; brkrows 3177; type 3171 H'1002; type 3173 1; click 3174; brkselect 3177 0 1; brkstate 5052; "
+      "click 3178; brkrows 3177; brkselect 3177 0 1; click 3179; brkrows 3177; brkselect 3177 1; click 5052; cancel\n"
+      "command 35562\ncmdwin SHOW BREAK\nwindow list\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> inOrder = {
+      "pages 2\npage 0 \"Code\" active\npage 1 \"Data\"\n",
+      // An empty list greys every list button and the jump.
+      "rows 3177 0\nbrkstate 3180 greyed shown \"Dele&te\"\nbrkstate 3178 greyed shown \"&Enable\"\n"
+      "brkstate 3179 greyed shown \"&Disable\"\nbrkstate 3181 greyed shown \"Delete &all\"\n"
+      "brkstate 5052 greyed shown \"&Jump\"\n",
+      // No address, then a pass count past 65535: refused, nothing set.
+      "box OK \"*** E4005S: Too few parameters. \" -> OK\nbox OK \"*** E4006S: A parameter is wrong. \" -> OK\n"
+      "rows 3177 0\n",
+      // Set with pass count 3; the row read back into the fields.
+      "rows 3177 1\nrow 0 \"enable\" \"00001000\" \"    3(    0)\" \"main\"\ntext 3171 \"H'00001000\"\n"
+      "text 3173 \"3\"\nbrkstate 5052 enabled shown \"&Jump\"\n",
+      "row 0 \"disable\" \"00001000\" \"    3(    0)\" \"main\"\n",
+      // Two rows selected: no jump; enable and disable act on both.
+      "brkstate 5052 greyed shown \"&Jump\"\n",
+      "row 0 \"enable\" \"00001000\" \"    3(    0)\" \"main\"\nrow 1 \"enable\" \"00001002\" \"    1(    0)\" \"done\"\n",
+      "row 0 \"disable\" \"00001000\" \"    3(    0)\" \"main\"\nrow 1 \"disable\" \"00001002\" \"    1(    0)\" \"done\"\n",
+      // The jump closed the sheet and shows the source.
+      "handled\n",
+      "|     1 disable 00001000     3(    0) loop\\main\n|     2 disable 00001002     1(    0) loop\\done\n",
+      "window 0x2000 \"loop.asm\"",
+  };
+  expectInOrder(r.out, inOrder);
+}
+
+// The data page: the access boxes keep one on, the rows' access texts, the
+// greyed detail button, the jump to the memory window.
+TEST(BreakSheetInHost, SimulatorDataPage) {
+  const fs::path dir = prepareBreakHost("brk-sim-data");
+  const std::string script = breakSession(dir) + "window open 0x1004\n"
+      "debdialog brkpages; brkstate 3190; check 3186 0; check 3185 0; brkstate 3185; brkstate 3186; "
+      "type 3183 H'400000; click 3189; check 3186 1; check 3185 0; type 3183 H'400010; click 3189; brkrows 3192; "
+      "brkselect 3192 1; text 3183; click 5052; cancel\n"
+      "command 35563\nview 0x1004 dump\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> inOrder = {
+      "page 1 \"Data\" active\nbrkstate 3190 greyed shown \"E&xtra settings...\"\n",
+      // Read cleared while write is off comes on again.
+      "brkstate 3185 enabled shown checked \"&Read\"\nbrkstate 3186 enabled shown unchecked \"&Write\"\n",
+      "rows 3192 2\nrow 0 \"enable\" \"00400000\" \"read/     \" \"    1(    0)\" ",
+      "row 1 \"enable\" \"00400010\" \"    /write\" \"    1(    0)\" ",
+      "text 3183 \"H'00400010\"\nhandled\n",
+      // The memory window shows the break's address.
+      "| 00400010 ",
+  };
+  expectInOrder(r.out, inOrder);
+}
+
+// A script engine file in the folder and the probe's line that installs it.
+std::string scriptEngine(const fs::path& dir, const std::string& name, const std::string& lines) {
+  std::ofstream(dir / name) << lines;
+  return "brk engine " + (dir / name).string() + "\n";
+}
+
+const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\n";
+
+// The emulator's code page offers the kinds the target has: four with
+// monitor 356 and the extra level, three in event mode 2, else two
+// without the event list; the ROM patch button only for hardware and the
+// option. The monitor's code page hides the pass count and sends 0.
+TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
+  const fs::path dir = prepareBreakHost("brk-kinds");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"", "items 3934; pick 3934 3; brkstate 3940; brkstate 4175; pick 3934 0; brkstate 4175; brkstate 3940",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nitem \"Hardware/data watch\"\n",
+        "brkstate 3940 enabled shown", "brkstate 4175 greyed hidden", "brkstate 4175 enabled shown",
+        "brkstate 3940 greyed hidden"}},
+      {"eventmode 2\n", "items 3934",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nopen 35562 1\n"}},
+      {"monitor 100\nromopt 0\n", "items 3934; brkstate 3940; brkstate 4175",
+       {"item \"Hardware\" selected\nitem \"Software\"\nbrkstate 3940 greyed hidden", "brkstate 4175 greyed hidden"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "kinds.eng", std::string(kEmulator356) + c.engine) + "debdialog " + c.steps +
+        "; cancel\nbrk open 35562\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+  const std::string monitor = breakSession(dir) + scriptEngine(dir, "mon.eng", "type 2\nenabled 35562\n") +
+      "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; cancel\n"
+      "brk open 35562\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, monitor);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden",
+                        // Pass count word 5 is 0.
+                        "| ubSetBreak {00001000 00000000 00000000 00000000 00000000 00000000 "});
+  // Condition mode 1 on a running monitor-356 target: no delete-all; set
+  // only with hardware as the default kind; a software row locks its buttons.
+  const std::string locked = breakSession(dir) +
+      scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nbreak 0x1000 soft\n") +
+      "debdialog brkselect 3177 0; brkstate 3181; brkstate 3174; brkstate 3180; cancel\nbrk open 35562\n" +
+      scriptEngine(dir, "lock2.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nanswer ubIsBreakActive 1\n") +
+      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\n" +
+      scriptEngine(dir, "lock3.eng", std::string(kEmulator356) + "condmode 1\nrunning 1\n") +
+      "debdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\nbrk open 35562\ndebug end\n";
+  const auto l = runProbe(dir, locked);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  expectInOrder(l.out, {"brkstate 3181 greyed", "brkstate 3174 greyed", "brkstate 3180 greyed",
+                        "brkstate 3181 greyed", "brkstate 3174 enabled",
+                        // The emulator: hardware stays settable, the other kinds lock.
+                        "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
+}
+
+// The emulator's code page: a hardware break where a software one was
+// moves the row; change needs exactly one row; three rows deleted at
+// once; a code event's words; an event break changed with "any size" and
+// "data NOT", staying disabled.
+TEST(BreakSheetInHost, EmulatorCodePageWords) {
+  const fs::path dir = prepareBreakHost("brk-emu-code");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "code.eng", std::string(kEmulator356) +
+                   "break 0x1000 hard\nbreak 0x1004 hard\nbreak 0x1008 hard\nbreak 0x2000 soft\nsymbol 0x1000 main\n") +
+      "debdialog brkselect 3942 0 1; brkstate 3948; brkselect 3942 1; brkstate 3948; brkselect 3942 0 1 2; click 3946; "
+      "brkrows 3942; pick 3934 1; brkrows 4148; pick 3934 0; type 3932 H'2000; click 3937; brkrows 3942; pick 3934 1; "
+      "brkrows 4148; pick 3934 2; type 3932 H'3001; click 3937; brkrows 4149; cancel\n"
+      "brk open 35562\nbrk log\n" +
+      scriptEngine(dir, "watch.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n") +
+      "debdialog pick 3934 3; brkrows 3943; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
+      "debdialog brkstate 3971; brkstate 3982; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
+      // A change the engine refuses: the old break is set again, disabled.
+      scriptEngine(dir, "refused.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n"
+                   "fail ubSetEventBreak 295 1\n") +
+      "debdialog pick 3934 3; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
+      "debdialog type 3966 H'400100; ok\nbrk open 35562\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "brkstate 3948 greyed shown", "brkstate 3948 enabled shown",
+      // The three selected rows went.
+      "rows 3942 0\n", "rows 4148 1\nrow 0 \"enable\" \"00002000\"",
+      // Hardware at the software break's address: the row moved.
+      "rows 3942 1\nrow 0 \"enable\" \"00002000\"", "rows 4148 0\n",
+      "rows 4149 1\nrow 0 \"enable\" \"00003000\" \"    1(    0)\"",
+      "| ubDeleteBreak {00001000 00000000 00000000}\n", "| ubDeleteBreak {00001004 00000000 00000000}\n",
+      "| ubDeleteBreak {00001008 00000000 00000000}\n",
+      "| ubSetBreak {00002000 00000000 00000000 00000000 00000001 ",
+      // The code event: the last free number, enabled, address (bit 0
+      // cleared), mask -1, words 20-22 = 1, 4, 1, pass count 1.
+      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00003000 00000000 00000000 ffffffff "
+      "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
+      "00000001 00000004 00000001 00000000 00000000 00000001 ",
+      // "Invalid" greys the data fields; "data NOT" enables them.
+      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3982 greyed", "brkstate 3980 enabled",
+      // Size 3, compare 1 and not-equal 1, the old disabled state kept.
+      "| ubCancelEventBreak {00002000 00000000 00000000}\n"
+      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 00000000 00000000 ffffffff 00000003 "
+      "00000003 00000001 00000001 ",
+      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
+      // Refused: shown, the old record set again and disabled, listed.
+      "box OK \"*** E4", "rows 3943 1\nrow 0 \"disable\" \"00002000\" \"00400000\"",
+      "| ubCancelEventBreak {00002000 00000000 00000000}\n| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400100 ",
+      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 ",
+      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
+  });
+}
+
+// The emulator's data page: the free units, both taken refuse with 275; a
+// change refused by the engine sets the old break again with its state.
+TEST(BreakSheetInHost, EmulatorDataPage) {
+  const fs::path dir = prepareBreakHost("brk-emu-data");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "data.eng", std::string(kEmulator356) + "databreak 0x400000 rw off\n" +
+                   "fail ubSetDataBreakEx 275 1\n") +
+      "debdialog page 1; text 3952; type 3950 H'400100; click 3953; text 3952; type 3950 H'400200; click 3953; "
+      "brkrows 3956; brkselect 3956 0; click 3961; brkrows 3956; cancel\n"
+      "debdialog brkstate 3988; brkstate 3989; brkstate 3990; items 3986; brkstate 3992; ok\n"
+      "brk open 35563\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 3952 \"1\"\n", "text 3952 \"0\"\n", "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
+      "rows 3956 2\nrow 0 \"disable\" \"00400000\" \"read/write\"",
+      "debdialog 2292 ", "brkstate 3988 enabled shown checked", "brkstate 3989 enabled shown checked",
+      "brkstate 3990 enabled shown unchecked", "item \"Byte\" selected", "brkstate 3992 greyed",
+      // Refused: the old one is back, disabled as it was.
+      "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
+      "\"disable\" \"00400000\" \"read/write\"",
+      "| ubDeleteDataBreak {00400000 00000000 00000000}\n| ubSetDataBreakEx ",
+      "| ubSetDataBreakEx {00400000 ", "| ubDisableDataBreak {00400000 00000000 00000000}\n",
+  });
+}
+
+// The detail dialogs: software greys the condition controls; without a
+// stub MCU they are hidden; OK with the slot taken asks 8310 (No keeps the
+// dialog and the condition); R15 is 0x600F both ways; compare code 5 opens
+// on "=="; the data break dialog keeps 4 bytes of data.
+TEST(BreakSheetInHost, DetailDialogs) {
+  const fs::path dir = prepareBreakHost("brk-details");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "a.eng", std::string(kEmulator356) + "condition 0x5000 7=5 8=1 13=0x600F\n") +
+      "debdialog type 3932 H'1000; click 3938; cancel\n"
+      "debdialog brkstate 3155; click 3154; brkstate 3157; brkstate 3156; text 3152; click 3155; check 3157 1; "
+      "brkstate 3156; click 3156; ok; brkstate 3157; cancel\n"
+      "debdialog items 4134; items 4139; brkstate 4142; ok\n"
+      "answer NO\nbrk open 35562\nbrk log\n" +
+      scriptEngine(dir, "b.eng", std::string(kEmulator356) + "stub 0\n") +
+      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog brkstate 3157; brkstate 3156; cancel\n"
+      "brk open 35562\n" +
+      scriptEngine(dir, "c.eng", std::string(kEmulator356) + "condition 0x5000 8=1 13=0x600F\n") +
+      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog click 3155; check 3157 1; ok\n"
+      "answer YES\nbrk open 35562\nbrk log\n" +
+      scriptEngine(dir, "d.eng", std::string(kEmulator356)) +
+      "debdialog page 1; type 3950 H'400000; click 3954; cancel\n"
+      "debdialog click 3990; brkstate 3992; type 3992 0x123456789; ok\nbrk open 35563\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // No kept the old condition: nothing released before the next engine.
+  const size_t no = r.out.find("-> NO\n"), next = r.out.find("> brk engine", no);
+  ASSERT_NE(next, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(no, next - no).find("ubRunConditionHook"), std::string::npos) << r.out;
+  expectInOrder(r.out, {
+      "debdialog 2200 ", "brkstate 3155 enabled shown checked", "brkstate 3157 greyed shown", "brkstate 3156 greyed shown",
+      "text 3152 \"Remaining: 256\"", "brkstate 3156 enabled shown",
+      // The condition dialog: "==" for code 5, R15+ for 0x600F.
+      "debdialog 2300 ", "item \"==\" selected", "item \"R15+\" selected", "brkstate 4142 greyed hidden",
+      "box YESNO \"A data watch condition is already set!", "-> NO\n", "still open\n",
+      "brkstate 3157 enabled shown checked",
+      "| ubAddCondition ", "> brk engine",
+      // No stub MCU: hidden.
+      "brkstate 3157 greyed hidden", "brkstate 3156 greyed hidden",
+      // Yes: the old condition released, the new one added with R15 as 0x600F.
+      "-> YES\n", "| ubRunConditionHook 0\n| ubAddCondition {00000000 00000006 00000000 00005000 00000000 00000000 "
+      "00000000 00000002 00000001 00000000 00000000 00000000 00000000 0000600f ",
+      "| ubSetBreak {00001000 00000000 00000000 00000000 00000001 ",
+      // The data break dialog: data masked to 4 bytes.
+      "debdialog 2292 ", "brkstate 3992 enabled",
+      "| ubSetDataBreakEx {00400000 00000000 00000000 00000001 00000000 00000000 00000000 00000000 00000003 "
+      "00000001 00000000 23456789 00000000 ",
+  });
+}
+
+// The event list: no events (only the free rows, both buttons greyed); the
+// numbering across kinds; deleting level 1 takes 2, 3 and the restart;
+// OK rebuilds the sequencer before the cancels; Cancel sends nothing.
+TEST(BreakSheetInHost, EventList) {
+  const fs::path dir = prepareBreakHost("brk-events");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "none.eng", std::string(kEmulator356)) +
+      "debdialog brkrows 3996; brkstate 3997; brkstate 3998; cancel\nbrk open 35580\n" +
+      scriptEngine(dir, "two.eng", std::string(kEmulator356) + "eventbreak 0x1000 0x400000\neventbreak 0x1010 0x400004\n"
+                   "trigger 1 0x2000\n") +
+      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; cancel\nbrk open 35580\nbrk log\n" +
+      scriptEngine(dir, "seq.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
+      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\n" +
+      scriptEngine(dir, "seq1.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
+      "debdialog brkselect 3996 0; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3996 4\nrow 0 \"1\" \"    ------\" \"\" \"\" \"\"\nrow 1 \"2\" \"    ------\"", "row 3 \"4\" \"    ------\"",
+      "brkstate 3997 greyed", "brkstate 3998 greyed",
+      "rows 3996 4\nrow 0 \"1\" \"WATCH-BREAK\" \"00001000\"", "row 2 \"3\" \"TRACE-TRIGGER\" \"00002000\" \"\" \"CODE\"",
+      "row 3 \"4\" \"    ------\"", "row 2 \"3\" \"    ------\" \"\" \"\" \"\"",
+      "open 35580 0\n> brk log\n",
+      // Level 3 only itself: levels 1-2 kept, the restart too.
+      "row 0 \"1\" \"SEQUENCE\" \"00001000\" \"\" \"LEVEL1\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
+      "row 2 \"3\" \"    ------\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
+      "| utSetSequence 2 {00000001 00000001 00000000 00001000 ", "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n",
+      // Level 1 takes 2, 3 and the restart: the sequencer cleared first.
+      "rows 3996 4\nrow 0 \"1\" \"    ------\"", "row 3 \"4\" \"    ------\"",
+      "| utClearSequence\n| utCancelSeqEvent 1 {00001000 ", "| utCancelSeqEvent 1 {00001004 ",
+      "| utCancelSeqEvent 1 {00001008 ", "| utCancelSeqEvent 1 {0000100c ",
+  });
+  // Cancel sent no cancel.
+  const size_t cancelled = r.out.find("> brk engine " + (dir / "seq.eng").string());
+  EXPECT_EQ(r.out.substr(0, cancelled).find("| utCancelTraceTrigger"), std::string::npos) << r.out;
+}
+
+// The ROM patch dialog: eight rows; clearing a BREAK area deletes its
+// break, then frees it; marking a free one reserves it.
+TEST(BreakSheetInHost, RomPatch) {
+  const fs::path dir = prepareBreakHost("brk-rom");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "rom.eng", std::string(kEmulator356) + "break 0x1000 hard\nrom 0 1 0x1000 1\nrom 1 2 0 1\n") +
+      "debdialog click 4175; brkrows 3942; cancel\ndebdialog brkrows 3919; brkcheck 3919 0 0; brkcheck 3919 2 1; ok\n"
+      "brk open 35562\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2216 ", "rows 3919 8\nrow 0 \"0\" \"BREAK\" \"00001000\" \"\" checked\nrow 1 \"1\" \"RESERVED\" \"\" \"\" checked\n"
+      "row 2 \"2\" \" - \" \"\" \"\"\n", "row 7 \"7\" \" - \"",
+      "rows 3942 0\n",
+      "| ubDeleteBreak {00001000 00000000 00000000}\n| ubSetRomCollectionState 0 0\n",
+      "| ubSetRomCollectionState 2 1\n",
+  });
+}
+
+// A sheet without pages is not shown: 1028 while the target runs, else 287.
+TEST(BreakSheetInHost, SheetWithoutPages) {
+  const fs::path dir = prepareBreakHost("brk-nopages");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "run.eng", "type 1\nrunning 1\n") +
+      "brk open 35561\n" + scriptEngine(dir, "stop.eng", "type 1\n") + "brk open 35561\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"*** E4404S: ", "open 35561 0\n", "box OK \"*** E4131S: ", "open 35561 0\n"});
+}
+
+// The sheet's pages and the break dialogs under Xvfb in both languages, as
+// pictures (a person looks at them); offscreen where there is no Xvfb.
+TEST(BreakSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string emu = std::string(kEmulator356) +
+        "break 0x1000 hard cond\nbreak 0x1002 soft\ncodeevent 1 0x1004 pass=3\neventbreak 0x2000 0x400000\n"
+        "trigger 2 0x400010\nseq 1 1 0x1006\ndatabreak 0x400020 rw\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
+    const std::string script = breakSession(dir) +
+        "debdialog type 3171 H'1000; type 3173 3; click 3174; type 3171 H'1002; click 3174; " + shot("code") +
+        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\n" +
+        scriptEngine(dir, "emu.eng", emu) +
+        "debdialog " + shot("emucode") + "; pick 3934 3; " + shot("emuwatch") + "; page 1; " + shot("emudata") +
+        "; cancel\nbrk open 35561\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog check 3157 1; click 3156; cancel\ndebdialog " + shot("watchcond") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog " + shot("detail") + "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 2; type 3932 H'1004; click 3938; cancel\ndebdialog " + shot("eventdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog " + shot("watchdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog page 1; type 3950 H'400000; click 3954; cancel\ndebdialog " + shot("datadetail") +
+        "; cancel\nbrk open 35563\n"
+        "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
+        "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
+    std::ofstream(dir / "shots.probe") << script;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                     (dir / "shots.probe").string()};
+    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+    const auto r = runHost(argv, o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
+                             "watchdetail", "datadetail", "events", "rompatch"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u)
+          << language << " " << name << "\n" << r.out;
+    if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
+    else EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace

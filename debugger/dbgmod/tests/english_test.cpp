@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 // the data break sheet and the access-forbidden areas: commands of dialogs
 // and windows that are not built yet (Events, Sequence and Select Debug
 // Function greyed on the simulator).
-const int kNotBuilt[] = {35561, 35611, 35700, 35707, 35440, 35600, 35601, 35727, 35563, 35745};
+// (35440, the trace window, 35601, the sequence, which asks the event
+// mode first, 35611, the time measurement, and 35561/35563, the break
+// sheet, are built.)
+const int kNotBuilt[] = {35700, 35707, 35600, 35727, 35745};
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
@@ -84,7 +87,8 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
   script += "view 0x2000 focus\ncommand 33114\nmodeless 4308 foreign" + step("find-edit-menu") +
             "; close\nforeign frame \"" + title("main.asm") + "\" 35309\nmodeless 4308 foreign; close\n"
             "call 6:EditFindString 1\nmodeless 1540 foreign" + step("find-debugger") + "; close\n"
-            "foreign frame \"" + title("main.asm") + "\" 35561\n";
+            "debdialog foreign" + step("break-sheet") + "; page 1; foreign" + step("break-sheet-data") +
+            "\nforeign frame \"" + title("main.asm") + "\" 35561\n";
   // The commands whose dialogs or windows are not built yet say so.
   for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
@@ -117,9 +121,10 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
   // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, the
-  // find dialogs and the source window's pop-up twice, each pop-up dialog
-  // after its menu, the bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
+  // find dialogs and the source window's pop-up twice, the break sheet's
+  // two pages from that pop-up, each pop-up dialog after its menu, the
+  // bookmark dialog, the property sheet.
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
   EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
@@ -129,8 +134,8 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
                          "\nbox OK \"This command is not supported at present.\" -> OK\n"),
               std::string::npos)
         << id << r.out;
-  EXPECT_NE(r.out.find(" 35561\nforeign 0\nbox OK \"This command is not supported at present.\" -> OK\n"),
-            std::string::npos)
+  // The source window's pop-up opens the break sheet.
+  EXPECT_NE(r.out.find(" 35561\nforeign 0\ndebdialog 8138 \"Break\"\nforeign 0\nforeign 0\n"), std::string::npos)
       << r.out;
   // What the painted windows draw ("|" lines of their dumps).
   for (size_t at = r.out.find("\n|"); at != std::string::npos; at = r.out.find("\n|", at + 1))
@@ -145,15 +150,18 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
   // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
   // dialogs) and the message of a dialog not built.
   EXPECT_GT(counts[24], 0) << r.out;
   EXPECT_GT(counts[26], 0) << r.out;
   EXPECT_GT(counts[27], 0) << r.out;
-  EXPECT_NE(r.out.find("> dbgcmd 35561\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
+  EXPECT_NE(r.out.find("> dbgcmd 35700\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
       << r.out;
+  // The break sheet's two pages in Japanese.
+  EXPECT_GT(counts[29], 0) << r.out;
+  EXPECT_GT(counts[30], 0) << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -174,7 +182,8 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   const auto r = runRoad(f, walkScript(f, lang == "en", shots), true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
-                           "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger"})
+                           "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger",
+                           "break-sheet", "break-sheet-data"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 

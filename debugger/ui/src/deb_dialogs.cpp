@@ -22,9 +22,12 @@ void showCallResult(uintptr_t) {
   });
 }
 }  // namespace
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/break_sheet.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/cmd_sheet.h"
 #include "kzdbgui/port_sheet.h"
+#include "kzdbgui/trcwnd.h"
 #include "kzdbgui/vector_dlg.h"
 #include "kzui/frame.h"
 
@@ -40,6 +43,12 @@ bool DebFrameworkDialogs::Handles(DebDialog which) {
     case DebDialog::Watch: case DebDialog::EditVariable:
     case DebDialog::CallStack: case DebDialog::FunctionCall: case DebDialog::Interrupt:
     case DebDialog::CommandSheet: case DebDialog::Vector: case DebDialog::PortSheet:
+    case DebDialog::Backtrace: case DebDialog::TraceSettings: case DebDialog::EventSettings:
+    case DebDialog::PerformanceSettings: case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay:
+    case DebDialog::SequenceSettings: case DebDialog::SystemCall: case DebDialog::UserVoltage:
+    case DebDialog::MemoryMap: case DebDialog::DebugFunction: case DebDialog::TimeMeasure:
+    case DebDialog::TraceDetail: case DebDialog::TraceSearch:
+    case DebDialog::BreakSheet: case DebDialog::EventList:
       return true;
     default:
       return false;
@@ -50,7 +59,9 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
   // Without a widget application there is nothing to show.
   if (!Handles(which) || !qobject_cast<QApplication*>(QCoreApplication::instance()))
     return fallback_ ? fallback_->Show(which, d) : 0;
-  if (int shown = 0; ShowMemRegDialog(which, d, &shown) || ShowBookmarkDialog(which, d, &shown)) return shown;
+  if (int shown = 0; ShowMemRegDialog(which, d, &shown) || ShowBookmarkDialog(which, d, &shown) ||
+                     ShowAnalysisDialog(which, d, &shown))
+    return shown;
   std::string path;
   switch (which) {
     case DebDialog::SourceFile: AskSourceFile(&path); break;
@@ -157,6 +168,24 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       CVectorDlg dlg(kzui::main_frame());
       return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
     }
+    case DebDialog::BreakSheet: {
+      // Page 0 the first, 1 the code, 2 the data page; text the initial
+      // address of the pages.
+      CRunBrkSheet sheet(d.caption ? d.caption : 8138, kzui::main_frame());
+      if (sheet.page_count() == 0) {
+        // Nothing the target can use now: not shown.
+        ErrorPush(DlgEng().ugIsRunning() ? 1028 : 287);
+        ErrorsShow();
+        return 0;
+      }
+      sheet.m_strInitialAddress = d.text;
+      if (d.page == 1) sheet.SelectPage(CRunBrkSheet::kCodePage);
+      else if (d.page == 2) sheet.SelectPage(CRunBrkSheet::kDataPage);
+      sheet.do_modal();
+      return 1;
+    }
+    case DebDialog::EventList:
+      return ShowEventList() == 0 ? 1 : 0;
     case DebDialog::FindText:
       if (!d.text.empty()) FindReplaceMgr().SetFindText(d.text);
       FindReplaceMgr().FindMgrShowFindDialog(1);

@@ -1,6 +1,10 @@
 // The common debugger utilities.
 #include "kzdbgui/utilities.h"
 
+#include <QBoxLayout>
+#include <QLayout>
+#include "kzui/dialog.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -363,6 +367,33 @@ int MoveSheetCloseAndControl(QWidget* sheet, QWidget* control) {
   closeWhereHelpWas(b);
   b.ok->hide();
   control->setGeometry(apply);
+  return 0;
+}
+
+namespace {
+// The box layout below root that holds the widget, and its place there.
+QBoxLayout* layoutHolding(QLayout* root, QWidget* w, int* at) {
+  if (!root) return nullptr;
+  if (auto* box = qobject_cast<QBoxLayout*>(root); box && (*at = box->indexOf(w)) >= 0) return box;
+  for (int i = 0; i < root->count(); ++i)
+    if (QLayout* inner = root->itemAt(i)->layout())
+      if (QBoxLayout* found = layoutHolding(inner, w, at)) return found;
+  return nullptr;
+}
+}  // namespace
+
+int MoveSheetButtonsExtra(QWidget* sheet, QWidget* extra) {
+  QWidget* ok = sheet ? kzui::find_control(sheet, kzui::kIdOk) : nullptr;
+  auto* cancel = sheet ? qobject_cast<QPushButton*>(kzui::find_control(sheet, kzui::kIdCancel)) : nullptr;
+  QWidget* apply = sheet ? kzui::find_control(sheet, kzui::kIdApplyNow) : nullptr;
+  if (!ok || !cancel || !apply || !extra) return -1;
+  ok->hide();
+  apply->hide();
+  cancel->setText(close());
+  int at = -1;
+  QBoxLayout* row = layoutHolding(sheet->layout(), apply, &at);
+  if (!row) return -1;
+  row->insertWidget(at, extra);
   return 0;
 }
 

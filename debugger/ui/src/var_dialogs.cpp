@@ -21,17 +21,12 @@ namespace {
 constexpr uint16_t kVarErrMissing = 5, kVarErrWrong = 6;
 constexpr uint32_t kStrModeAuto = 9032, kStrModeC = 9028, kStrModeAsm = 9030;
 
-int (*g_runningProbe)() = nullptr;
-
-int varRunning() {
-  if (g_runningProbe) return g_runningProbe();
+int CoreExecuting() {
   CDebCore* core = GetDebCore();
   return core ? core->IsExecuting() : 0;
 }
 
 }  // namespace
-
-void SetVarDialogRunningProbe(int (*running)()) { g_runningProbe = running; }
 
 CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* caption) {
   (void)captionId;
@@ -100,7 +95,8 @@ void CVarEditDlg::OnOK() {
 
 // ---- Array expansion (2150) ----
 
-CArrayRangeDlg::CArrayRangeDlg() : CVarDialogBase(2150, 0, "配列の展開") {
+CArrayRangeDlg::CArrayRangeDlg(int (*running)())
+    : CVarDialogBase(2150, 0, "配列の展開"), running_(running ? running : CoreExecuting) {
   m_start = CExprValueEx(0, 0);
   m_end = CExprValueEx(0, 0);
   m_start.ExprValueSetRadix(10);
@@ -117,7 +113,7 @@ bool CArrayRangeDlg::OnInitDialog() {
   const uint32_t last = m_count ? m_count - 1 : 0;
   m_start.ExprValueSetRange(0, last);
   m_end.ExprValueSetRange(0, last);
-  m_running = varRunning();
+  m_running = running_();
   if (auto* text = findChild<QLabel*>("3064")) text->setText(QString::fromStdString(m_text));
   CDataExchange dx{this, false};
   DDX_ExprValueEx(dx, 3067, m_start);
@@ -127,12 +123,12 @@ bool CArrayRangeDlg::OnInitDialog() {
 
 void CArrayRangeDlg::OnOK() {
   // A target that started or stopped meanwhile makes the range stale.
-  if (varRunning() != m_running) return EndDialog(2);
+  if (running_() != m_running) return EndDialog(2);
   const uint32_t last = m_count ? m_count - 1 : 0;
   {
     CDataExchange dx{this, true};
     if (!DDX_ExprValueEx(dx, 3067, m_start) || !DDX_ExprValueEx(dx, 3068, m_end)) {
-      if (varRunning() != m_running) EndDialog(2);
+      if (running_() != m_running) EndDialog(2);
       return;
     }
   }
@@ -142,7 +138,7 @@ void CArrayRangeDlg::OnOK() {
   const bool ok = DDX_ExprValueEx(dx, 3067, m_start) && DDX_ExprValueEx(dx, 3068, m_end);
   if (!ok) {
     m_start.ExprValueSetRange(0, last);
-    if (varRunning() != m_running) EndDialog(2);
+    if (running_() != m_running) EndDialog(2);
     return;
   }
   m_start.ExprValueSetRange(0, last);

@@ -6,6 +6,7 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/terminal.h"
+#include "kzdbgui/trcwnd.h"
 #include "kzdbgui/var_windows.h"
 #include "kzdbgui/wnd_template.h"
 
@@ -20,6 +21,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kLclWndKind] = LclWndClasses();
     m[kSymWndKind] = SymWndClasses();
     m[kRegWndKind] = RegWndClasses();
+    m[kTrcWndKind] = TrcWndClasses();
     return m;
   }();
   return r;

@@ -18,6 +18,7 @@
 #include "kzdbgui/memwnd.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/trcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
 #include "symbols/sources.h"
@@ -330,6 +331,7 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndSource) return new CSrcWndTemplate;
   if (kind == kWndDisasm) return new CDAsmWndTemplate;
   if (kind == kWndMemory) return new CMemWndTemplate;
+  if (kind == kWndTrace) return new CTrcWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

@@ -83,7 +83,9 @@ struct FakeCall {
   static void refresh() { ++refreshes; }
 };
 
+// The running state the array dialogs of these tests compare.
 int g_running = 0;
+int running_state() { return g_running; }
 
 class VarDialogsTest : public ::testing::Test {
  protected:
@@ -111,11 +113,9 @@ class VarDialogsTest : public ::testing::Test {
     FakeStack::depth = 300, FakeStack::current = 0, FakeStack::selected = -1, FakeStack::calls = 0;
     FakeCall::refreshes = 0, FakeCall::starts = 0, FakeCall::option = 99;
     g_running = 0;
-    SetVarDialogRunningProbe([] { return g_running; });
   }
   void TearDown() override {
     SetStackDialogEngine(StackDialogEngine{});
-    SetVarDialogRunningProbe(nullptr);
     ErrorSinkDisable();
     SetCoreUi(nullptr);
     core.reset();
@@ -152,7 +152,7 @@ TEST_F(VarDialogsTest, ArrayRange) {
   };
   for (const Case& c : cases) {
     ui.log.clear();
-    CArrayRangeDlg dlg;
+    CArrayRangeDlg dlg(running_state);
     dlg.m_count = 100;
     dlg.m_text = "tab = [100]";
     ASSERT_TRUE(dlg.OnInitDialog());
@@ -173,7 +173,7 @@ TEST_F(VarDialogsTest, ArrayRange) {
   }
   // A target that starts meanwhile makes OK a Cancel, good entries or not.
   for (const char* end : {"10", "500"}) {
-    CArrayRangeDlg dlg;
+    CArrayRangeDlg dlg(running_state);
     dlg.m_count = 100;
     g_running = 0;
     dlg.OnInitDialog();

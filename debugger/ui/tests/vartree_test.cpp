@@ -436,7 +436,6 @@ TEST_F(VarTreeTest, RangeAndEditDialogsOfTheTree) {
   SetCoreUi(&ui);
   ErrorSinkEnable();
   dbgClearErrors();
-  SetVarDialogRunningProbe([] { return 0; });
   auto field = [](QDialog* d, uint32_t id) { return ExchangeEdit(d, id); };
   auto press = [](QDialog* d, const char* id) {
     if (auto* b = d->findChild<QPushButton*>(id)) b->click();
@@ -516,7 +515,6 @@ TEST_F(VarTreeTest, RangeAndEditDialogsOfTheTree) {
   kzui::push_modal_hook([&](QDialog* d) { press(d, "2"); });
   v.OnEditValue();
   EXPECT_EQ(engine.writes.size(), 1u);
-  SetVarDialogRunningProbe(nullptr);
   ErrorSinkDisable();
   SetCoreUi(nullptr);
   dbgClearErrors();

@@ -22,11 +22,9 @@
 #include <QSignalBlocker>
 
 #include <unistd.h>
-#include <map>
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 
 #include "bars/dockprj.h"
@@ -35,7 +33,6 @@
 #include "editor/bookmarks.h"
 #include "editor/docs.h"
 #include "editor/exports.h"
-#include "editor/steps.h"
 #include "editor/store.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
@@ -103,17 +100,14 @@ void end_box(uint32_t id) {
                     kzui::main_frame());
 }
 
-// The dialogs' last search call, for test drivers.
-struct CallLog {
-  std::vector<std::string> calls;
-  CallLog& operator=(const std::string& c) {
-    calls.push_back(c);
-    return *this;
-  }
-};
-CallLog& last_call() {
-  static CallLog s;
-  return s;
+EditorDialogWatch& watch() {
+  static EditorDialogWatch w;
+  return w;
+}
+
+int32_t searched(const char* call, int32_t result) {
+  if (watch().search_call) watch().search_call(call, result);
+  return result;
 }
 
 struct Settings {
@@ -252,11 +246,9 @@ class FindDialog : public QDialog {
       int32_t r;
       if (restart) {
         restart = 0;
-        r = d->editCtl.StartFind(s.text, s.down, s.position, s.word, s.match, s.reg, s.ambig);
-        last_call() = "StartFind " + std::to_string(r);
+        r = searched("StartFind", d->editCtl.StartFind(s.text, s.down, s.position, s.word, s.match, s.reg, s.ambig));
       } else {
-        r = d->editCtl.NextFind();
-        last_call() = "NextFind " + std::to_string(r);
+        r = searched("NextFind", d->editCtl.NextFind());
       }
       if (r == -1) end_box(8060);
     } else if (debugger_present()) {
@@ -288,7 +280,7 @@ class FindDialog : public QDialog {
     const Settings s = Read();
     restart = 0;
     d->editCtl.SetDispFindAllResult(false);
-    last_call() = "FindAll " + std::to_string(d->editCtl.FindAll(s.text, s.down, s.position, s.word, s.match, s.reg, s.ambig));
+    searched("FindAll", d->editCtl.FindAll(s.text, s.down, s.position, s.word, s.match, s.reg, s.ambig));
     add_history(s.text);
     fill_history(box_, &YciFrmGetFindHistoryString);
     const QSignalBlocker quiet(box_);
@@ -388,15 +380,13 @@ class ReplaceDialog : public QDialog {
     if (what == 2) {
       restart = 0;
       e.SetDispFindAllResult(false);
-      res = e.RepAll(t, r, down, pos, w, c, g, a);
-      last_call() = "RepAll " + std::to_string(res);
+      res = searched("RepAll", e.RepAll(t, r, down, pos, w, c, g, a));
     } else if (restart) {
       restart = 0;
-      res = what == 0 ? e.StartFind(t, down, pos, w, c, g, a) : e.StartRep(t, r, down, pos, w, c, g, a);
-      last_call() = std::string(what == 0 ? "StartFind " : "StartRep ") + std::to_string(res);
+      res = what == 0 ? searched("StartFind", e.StartFind(t, down, pos, w, c, g, a))
+                      : searched("StartRep", e.StartRep(t, r, down, pos, w, c, g, a));
     } else {
-      res = what == 0 ? e.NextFind() : e.NextRep();
-      last_call() = std::string(what == 0 ? "NextFind " : "NextRep ") + std::to_string(res);
+      res = what == 0 ? searched("NextFind", e.NextFind()) : searched("NextRep", e.NextRep());
     }
     if (what != 2 && res == -1) end_box(what == 0 ? 8060 : 8061);
   }
@@ -663,33 +653,16 @@ std::unique_ptr<FindInFilesDialog>& g_files() {
   return d;
 }
 
-// Steps queued for the next modal dialog of an id ("sheet" for 8022).
-std::map<std::string, std::deque<std::vector<std::string>>>& modal_answers() {
-  static std::map<std::string, std::deque<std::vector<std::string>>> m;
-  return m;
-}
-
 }  // namespace
 
-// Runs a modal dialog of cmnmod's editor; a queued answer of its id runs
-// its steps once the dialog is up (an unanswered one is cancelled).
-void arm_editor_modal(const std::string& id) {
-  auto& q = modal_answers()[id];
-  if (!q.empty()) {
-    std::vector<std::string> steps = std::move(q.front());
-    q.pop_front();
-    kzui::push_modal_hook([steps](QDialog* dlg) {
-      std::string out, error;
-      if (!run_dialog_steps(dlg, steps, 0, out, error)) out += "! " + error + "\n";
-      std::fputs(out.c_str(), stdout);
-      std::fflush(stdout);
-      if (dlg->isVisible()) dlg->done(kzui::kIdCancel);
-    });
-  }
+void set_editor_dialog_watch(const EditorDialogWatch& w) { watch() = w; }
+
+void prepare_editor_modal(QDialog* d, const std::string& id) {
+  if (watch().before_modal) watch().before_modal(d, id);
 }
 
 int run_editor_modal(QDialog* d, const std::string& id) {
-  arm_editor_modal(id);
+  prepare_editor_modal(d, id);
   return kzui::run_modal(d);
 }
 
@@ -730,39 +703,6 @@ void find_dialog_settings(int32_t* down, int32_t* position, int32_t* word, int32
 
 void set_find_editor_active(int32_t flag) {
   if (g_find()) g_find()->SetEditorActive(flag);
-}
-
-bool editor_dialog_request(const std::vector<std::string>& w, std::string& out, std::string& error) {
-  if (w.size() < 2 && !(w.size() == 1 && w[0] == "lastfind"))
-    return error = "editor dialog|modal ID STEP...", false;
-  if (w[0] == "modal") {
-    modal_answers()[w[1]].push_back(std::vector<std::string>(w.begin() + 2, w.end()));
-    return true;
-  }
-  if (w[0] == "lastfind") {
-    for (const std::string& c : last_call().calls) out += "call " + c + "\n";
-    last_call().calls.clear();
-    return true;
-  }
-  if (w[0] != "dialog") return false;
-  QDialog* d = nullptr;
-  const bool show = w.size() > 2 && w[2] == "show";
-  if (w[1] == "4307") {
-    if (CYiiEdDataBase* s = editor_store()) {
-      if (show) show_bookmark_dialog();
-      s->ensure_bookmark_dialog();
-      d = s->bookmarkDialog();
-    }
-  } else if (w[1] == "4308") {
-    if (show) show_find_dialog();
-    d = g_find().get();
-  } else if (w[1] == "4310") {
-    if (show) YciCmnYiiEdFindFile();
-    d = g_files().get();
-  }
-  if (!d) return error = "no dialog " + w[1], false;
-  return run_dialog_steps(d, w, show ? 3 : 2, out, error);
-  return true;
 }
 
 }  // namespace kzcmn

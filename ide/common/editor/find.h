@@ -26,20 +26,21 @@ void set_find_editor_active(int32_t flag);
 // The six search settings of the find dialog (GetSettings).
 void find_dialog_settings(int32_t* down, int32_t* position, int32_t* word, int32_t* match, int32_t* reg,
                           int32_t* ambig);
-// Runs a modal editor dialog with a queued driver answer of its id.
+// Runs a modal editor dialog of an id ("4309"; "sheet" for 8022), telling
+// the watch first.
 int run_editor_modal(QDialog* d, const std::string& id);
-// Queues the driver's answer for the next modal dialog (any runner).
-void arm_editor_modal(const std::string& id);
+// Tells the watch of a modal editor dialog that its own runner shows next.
+void prepare_editor_modal(QDialog* d, const std::string& id);
+// What a host or driver may watch of the editor's dialogs: each modal one
+// before it runs, and each search call with its result ("StartFind",
+// "NextFind", "FindAll", "StartRep", "NextRep", "RepAll"). Null members
+// watch nothing.
+struct EditorDialogWatch {
+  void (*before_modal)(QDialog* d, const std::string& id) = nullptr;
+  void (*search_call)(const char* call, int32_t result) = nullptr;
+};
+void set_editor_dialog_watch(const EditorDialogWatch& watch);
 // The keyword list dialog (4314) on a file, modal; kind -1: none.
 void run_keyword_dialog(const std::string& path, int kind, bool extended);
 
-}  // namespace kzcmn
-
-#include <string>
-#include <vector>
-
-namespace kzcmn {
-// The driver's dialog requests ("dialog ID STEP..." and "modal ID STEP...");
-// false with the reason in error.
-bool editor_dialog_request(const std::vector<std::string>& w, std::string& out, std::string& error);
 }  // namespace kzcmn

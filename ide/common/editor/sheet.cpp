@@ -382,7 +382,7 @@ void run_option_sheet() {
   sheet.set_no_apply(true);
   sheet.add_page(new DisplayPage(*s));
   sheet.add_page(new KeywordPage(*s));
-  arm_editor_modal("sheet");
+  prepare_editor_modal(&sheet, "sheet");
   sheet.do_modal();
 }
 

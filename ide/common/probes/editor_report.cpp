@@ -18,6 +18,7 @@
 #include "editor/docs.h"
 #include "editor/exports.h"
 #include "editor/find.h"
+#include "probes/editor_dialogs.h"
 #include "editor/steplist.h"
 #include "editor/store.h"
 #include "kzui/services.h"

@@ -10,6 +10,15 @@
 //   modeless ID STEP[; STEP...]   a shown modeless dialog (search 2140,
 //                                 compare 2141, memory edit 2143)
 //   debdialog STEP[; STEP...]     the next modal dialog or sheet
+// and the list and page steps of the break sheet and its dialogs:
+//   brkrows ID          "rows ID N", then "row I "C0" "C1"..." with " selected"
+//                       and " checked" where so (list views and list boxes)
+//   brkselect ID N...   those rows selected (-1 none; rows past the end
+//                       ignored), the selection handlers run
+//   brkcheck ID N 0|1   row N's check box set
+//   brkpages            "pages N", then "page I "TITLE"" [" active"]
+//   brkstate ID         "brkstate ID enabled|greyed shown|hidden
+//                       [checked|unchecked] "TEXT""
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +26,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +42,7 @@
 #include "probe.h"
 
 namespace ideprobe {
+bool runBreakStep(Probe& p, QWidget* d, const std::vector<std::string>& step);
 namespace {
 
 bool dlgNumber(const std::string& s, long long* v) {
@@ -71,13 +86,85 @@ QDialog* dlgShown(int id) {
   return nullptr;
 }
 
+// The analysis steps: "anapages" (the pages of a sheet or tabbed dialog:
+// "page N IDD "TAB" [active]"), "anactl ID" ("ctl ID shown 0|1 enabled
+// 0|1 checked 0|1|- text "T""), "anarows ID" (a list, list view or tree:
+// "row N "COL0" "COL1"... [selected]") and "anaselect ID N..." (the rows
+// selected as a click would, -1 none). True when the step was one of them.
+bool runAnalysisStep(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+  if (step[0] == "anapages" && step.size() == 1) {
+    if (auto* sheet = dynamic_cast<kzui::PropertySheet*>(d)) {
+      for (int i = 0; i < sheet->page_count(); ++i)
+        p.out("page " + std::to_string(i) + " " + std::to_string(kzui::control_id(sheet->page(i))) + " " +
+              Probe::quote(sheet->page(i)->title().toStdString(), false) + (i == sheet->active_index() ? " active" : ""));
+      return true;
+    }
+    if (auto* tabs = d->findChild<QTabWidget*>()) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        const int id = page && !page->objectName().isEmpty() ? page->objectName().toInt() : kzui::control_id(page);
+        p.out("page " + std::to_string(i) + " " + std::to_string(id) + " " +
+              Probe::quote(tabs->tabText(i).toStdString(), false) + (i == tabs->currentIndex() ? " active" : ""));
+      }
+      return true;
+    }
+    p.out("! no pages");
+    return true;
+  }
+  long long cid = 0;
+  if ((step[0] != "anactl" && step[0] != "anarows" && step[0] != "anaselect") || step.size() < 2 ||
+      !dlgNumber(step[1], &cid))
+    return false;
+  QWidget* c = dlgControl(d, int(cid));
+  if (!c) {
+    p.out("! no control " + step[1]);
+    return true;
+  }
+  if (step[0] == "anactl") {
+    auto* b = qobject_cast<QAbstractButton*>(c);
+    p.out("ctl " + step[1] + " shown " + (c->isVisible() ? "1" : "0") + " enabled " + (c->isEnabled() ? "1" : "0") +
+          " checked " + (b && b->isCheckable() ? (b->isChecked() ? "1" : "0") : "-") + " text " +
+          Probe::quote(dlgControlText(c).toStdString(), false));
+    return true;
+  }
+  auto* view = qobject_cast<QAbstractItemView*>(c);
+  QAbstractItemModel* model = view ? view->model() : nullptr;
+  if (!model) {
+    p.out("! not a list " + step[1]);
+    return true;
+  }
+  if (step[0] == "anaselect") {
+    QItemSelectionModel* sel = view->selectionModel();
+    sel->clearSelection();
+    for (size_t i = 2; i < step.size(); ++i) {
+      long long n = -1;
+      if (!dlgNumber(step[i], &n) || n < 0 || n >= model->rowCount()) continue;
+      const QModelIndex at = model->index(int(n), 0);
+      sel->setCurrentIndex(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      emit view->clicked(at);
+    }
+    p.drain();
+    return true;
+  }
+  for (int r = 0; r < model->rowCount(); ++r) {
+    std::string line = "row " + std::to_string(r);
+    for (int col = 0; col < model->columnCount(); ++col)
+      line += " " + Probe::quote(model->index(r, col).data().toString().toStdString(), false);
+    if (view->selectionModel() && view->selectionModel()->isRowSelected(r, QModelIndex())) line += " selected";
+    p.out(line);
+  }
+  return true;
+}
+
 // Runs the steps on a shown dialog; false when a step named no control or
 // was not known (reported).
 void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
   for (const std::vector<std::string>& step : step_list(all)) {
     if (!d->isVisible()) break;
     long long cid = 0;
-    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step)) continue;
+    if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step) || runAnalysisStep(p, d, step) ||
+        runBreakStep(p, d, step))
+      continue;
     if (step[0] == "close" || step[0] == "cancel" || step[0] == "ok") {
       const int button = step[0] == "ok" ? kzui::kIdOk : kzui::kIdCancel;
       if (auto* b = qobject_cast<QAbstractButton*>(kzui::find_control(d, button))) b->click();
@@ -153,6 +240,81 @@ bool verb_debdialog(Probe& p, const std::vector<std::string>& w, std::string& e)
 }
 
 }  // namespace
+
+// The break sheet's list, page and state steps; false for another step.
+bool runBreakStep(Probe& p, QWidget* d, const std::vector<std::string>& step) {
+  long long id = 0, n = 0;
+  if (step[0] == "brkpages" && step.size() == 1) {
+    auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
+    if (!sheet) return p.out("! no sheet"), true;
+    p.out("pages " + std::to_string(sheet->page_count()));
+    for (int i = 0; i < sheet->page_count(); ++i)
+      p.out("page " + std::to_string(i) + " " + Probe::quote(sheet->page(i)->title().toStdString(), false) +
+            (i == sheet->active_index() ? " active" : ""));
+    return true;
+  }
+  if (step[0].rfind("brk", 0) != 0 || step.size() < 2 || !dlgNumber(step[1], &id)) return false;
+  QWidget* c = dlgControl(d, int(id));
+  if (!c) return p.out("! no control " + step[1]), true;
+  auto* tree = qobject_cast<QTreeWidget*>(c);
+  auto* box = qobject_cast<QListWidget*>(c);
+  if (step[0] == "brkstate" && step.size() == 2) {
+    std::string line = "brkstate " + step[1] + (c->isEnabled() ? " enabled" : " greyed") +
+                       (c->isHidden() ? " hidden" : " shown");
+    if (auto* b = qobject_cast<QAbstractButton*>(c); b && b->isCheckable())
+      line += b->isChecked() ? " checked" : " unchecked";
+    p.out(line + " " + Probe::quote(dlgControlText(c).toStdString(), false));
+    return true;
+  }
+  if (!tree && !box) return p.out("! no list " + step[1]), true;
+  const int rows = tree ? tree->topLevelItemCount() : box->count();
+  if (step[0] == "brkrows" && step.size() == 2) {
+    p.out("rows " + step[1] + " " + std::to_string(rows));
+    for (int i = 0; i < rows; ++i) {
+      std::string line = "row " + std::to_string(i);
+      bool selected = false, checked = false;
+      if (tree) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        for (int col = 0; col < tree->columnCount(); ++col) line += " " + Probe::quote(item->text(col).toStdString(), false);
+        selected = item->isSelected();
+        checked = (item->flags() & Qt::ItemIsUserCheckable) && item->checkState(0) == Qt::Checked;
+      } else {
+        QListWidgetItem* item = box->item(i);
+        line += " " + Probe::quote(item->text().toStdString(), false);
+        selected = item->isSelected();
+        checked = (item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked;
+      }
+      p.out(line + (selected ? " selected" : "") + (checked ? " checked" : ""));
+    }
+    return true;
+  }
+  if (step[0] == "brkselect" && step.size() >= 3) {
+    // One change of the selection, as a click with the control key held.
+    std::vector<int> picked;
+    for (size_t i = 2; i < step.size(); ++i)
+      if (dlgNumber(step[i], &n) && n >= 0 && n < rows) picked.push_back(int(n));
+    QAbstractItemView* view = tree ? static_cast<QAbstractItemView*>(tree) : box;
+    view->setFocus();
+    QItemSelection sel;
+    for (int r : picked) {
+      const QModelIndex at = view->model()->index(r, 0);
+      sel.select(at, view->model()->index(r, view->model()->columnCount() - 1));
+    }
+    view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (!picked.empty())
+      view->selectionModel()->setCurrentIndex(view->model()->index(picked.front(), 0), QItemSelectionModel::NoUpdate);
+    p.drain(50);
+    return true;
+  }
+  if (step[0] == "brkcheck" && step.size() == 4 && dlgNumber(step[2], &n)) {
+    if (n < 0 || n >= rows) return p.out("! no row " + step[2]), true;
+    const Qt::CheckState s = step[3] != "0" ? Qt::Checked : Qt::Unchecked;
+    if (tree) tree->topLevelItem(int(n))->setCheckState(0, s);
+    else box->item(int(n))->setCheckState(s);
+    return true;
+  }
+  return false;
+}
 
 void run_debug_dialog_steps(Probe& p, QDialog* d, const std::string& steps) { runDebugSteps(p, d, steps); }
 

@@ -11,11 +11,37 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "kzui/dialog.h"
 
 namespace ideprobe {
+
+namespace {
+
+// The dialog's id (its control id, else its object name, else its class)
+// and its title when it has one.
+std::string dialog_name(const QDialog* d) {
+  std::string id;
+  if (const int n = kzui::control_id(d)) {
+    id = std::to_string(n);
+  } else if (!d->objectName().isEmpty() && d->objectName() != "0") {
+    id = d->objectName().toStdString();
+  } else {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*d).name(), nullptr, nullptr, &status);
+    id = status == 0 && name ? name : typeid(*d).name();
+    std::free(name);
+  }
+  const QString title = d->windowTitle();
+  return "dialog " + id + (title.isEmpty() ? std::string() : " \"" + title.toStdString() + "\"");
+}
+
+}  // namespace
 
 ModalLimit::ModalLimit(int limit_ms) : limit_ms_(limit_ms) { qApp->installEventFilter(this); }
 
@@ -41,8 +67,7 @@ bool ModalLimit::eventFilter(QObject* watched, QEvent* event) {
       if (guard) guard->setProperty("kzProbeWatched", false);
       return;
     }
-    const std::string name = "dialog " + std::to_string(kzui::control_id(guard)) + " \"" +
-                             guard->windowTitle().toStdString() + "\"";
+    const std::string name = dialog_name(guard);
     std::fprintf(stderr, "ideprobe: %s not answered within %d ms: closed\n", name.c_str(), limit_ms_);
     if (!closed_.empty()) closed_ += ", ";
     closed_ += name;

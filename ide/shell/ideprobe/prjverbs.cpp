@@ -116,8 +116,10 @@ bool verb_barselect(Probe& p, const std::vector<std::string>& w, std::string& e)
 // "recent": prjmod's recent-project popup after its update.
 bool verb_recent(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() != 1) return e = "recent", false;
-  auto get = reinterpret_cast<void* (*)()>(p.app().export_of(1, "YciManGetRecentPrjMenu"));
-  auto* menu = get ? static_cast<QMenu*>(get()) : nullptr;
+  // Menu 5102 of the manager window, a window of its own (no parent).
+  QMenu* menu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->objectName() == "5102") menu = m;
   QMenu* popup = menu && !menu->actions().isEmpty() ? menu->actions().front()->menu() : nullptr;
   if (!popup) return e = "no recent-project menu", false;
   Q_EMIT popup->aboutToShow();

@@ -163,6 +163,7 @@ int Probe::run(std::FILE* script) {
     add_cmdwin_verbs();
     add_view_verbs();
     add_posdlg_verbs();
+    add_analysis_verbs();
     add_ipc_verbs();
     add_addin_verbs();
     add_menu_verbs();
@@ -174,6 +175,7 @@ int Probe::run(std::FILE* script) {
     add_vartree_verbs();
     add_dbgdlg_verbs();
     add_wspage_verbs();
+    add_brk_verbs();
     add_prjwin_verbs();
     add_optdlg_verbs();
     add_texts_verbs();

@@ -164,6 +164,8 @@ bool run_extra_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std:
 void add_dbgdlg_verbs();
 // The verbs of the debugger's workspace page and of builds (wspage_verbs.cpp).
 void add_wspage_verbs();
+// The break sheet's verb (brk_verbs.cpp).
+void add_brk_verbs();
 // The verbs of the project window (prjwin_verbs.cpp) and its dialog steps
 // (checks, checkline, lines): true when the step was one of them.
 void add_prjwin_verbs();
@@ -178,6 +180,8 @@ void install_dialog_runner(Probe& probe);
 void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 // The modal-dialog and source-bench verbs (posdlg_verbs.cpp).
 void add_posdlg_verbs();
+// The analysis windows' verbs (analysis_verbs.cpp).
+void add_analysis_verbs();
 // The DDE server's verbs (ipc_verbs.cpp).
 void add_ipc_verbs();
 void add_addin_verbs();

@@ -378,6 +378,19 @@ bool IniFile::edit(Op op, std::string_view section, std::string_view key, std::s
   return true;
 }
 
+// The edit, or each of a batch with the index rebuilt after every change
+// (a later one finds what an earlier one wrote); whether the text changed.
+bool IniFile::apply_edit(Op op, std::string_view section, std::string_view key, std::string_view value) {
+  if (op != Op::set_many) return edit(op, section, key, value);
+  bool changed = false;
+  for (const auto& [k, v] : *batch_)
+    if (edit(Op::set, section, name_of(k), v)) {
+      changed = true;
+      reindex();
+    }
+  return changed;
+}
+
 bool IniFile::modify(Op op, std::string_view section, std::string_view key, std::string_view value) {
   error_.clear();
   section = name_of(section);
@@ -406,23 +419,17 @@ bool IniFile::modify(Op op, std::string_view section, std::string_view key, std:
     error_ = "no INI file";
     return false;
   }
-  // The edit, or each of a batch with the index rebuilt after every change
-  // (a later one finds what an earlier one wrote); whether the text changed.
-  const auto apply = [&] {
-    if (op != Op::set_many) return edit(op, section, key, value);
-    bool changed = false;
-    for (const auto& [k, v] : *batch_)
-      if (edit(Op::set, section, name_of(k), v)) {
-        changed = true;
-        reindex();
-      }
-    return changed;
-  };
+  const auto apply = [&] { return apply_edit(op, section, key, value); };
   // Held writes change the text only; the first one reads the disk.
   if (held_) {
     if (!pending_ && !refresh()) return false;
+    if (!pending_) held_edits_.clear();
     const bool changed = apply();
     if (changed && op != Op::set_many) reindex();
+    if (changed) {
+      held_edits_.push_back({op, std::string(section), std::string(key), std::string(value), {}});
+      if (batch_) held_edits_.back().batch = *batch_;
+    }
     pending_ = pending_ || changed;
     return true;
   }
@@ -499,8 +506,23 @@ bool IniFile::release_writes() {
   if (path_.empty()) return error_ = "no INI file", false;
   detail::Lock lock;
   if (!lock_folder(lock)) {
+    held_edits_.clear();
     read_from_disk();
     return false;
+  }
+  // Another process wrote the file since the hold read it: its text with
+  // the held edits made again.
+  detail::FileStamp now;
+  const bool moved = !detail::stamp_path(path_, now) || !(now == static_cast<const detail::FileStamp&>(*stamp_));
+  std::vector<HeldEdit> edits;
+  edits.swap(held_edits_);
+  if (moved) {
+    if (!read_from_disk()) return false;
+    for (const HeldEdit& e : edits) {
+      batch_ = e.op == Op::set_many || e.op == Op::replace_section ? &e.batch : nullptr;
+      if (apply_edit(e.op, e.section, e.key, e.value) && e.op != Op::set_many) reindex();
+    }
+    batch_ = nullptr;
   }
   return write_out();
 }

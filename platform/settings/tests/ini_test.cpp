@@ -231,6 +231,39 @@ TEST_F(IniTest, ReplacedSectionTakesThePlaceOfTheFirst) {
   EXPECT_FALSE(f.replace_section("T", {{"k", "line\nend"}}));
 }
 
+// Another writer changes the file while this one holds its writes: the
+// release keeps the other's keys and sections, and makes each held edit
+// (a set, a removal, a batch, a section replaced) again on them; a key both
+// wrote gets the held value.
+TEST_F(IniTest, ReleasedWritesKeepWhatAnotherWriterChangedMeanwhile) {
+  const std::string path = put("h.ini", "[S]\r\na=0\r\ngone=1\r\n[R]\r\nold=1\r\n");
+  IniFile mine(path), theirs(path);
+  mine.hold_writes();
+  ASSERT_TRUE(mine.write("S", "a", "1"));
+  ASSERT_TRUE(mine.write("S", "gone", nullptr));
+  ASSERT_TRUE(mine.write_keys("K", {{"k1", "x"}, {"k2", "y"}}));
+  ASSERT_TRUE(mine.replace_section("R", {{"new", "2"}}));
+  ASSERT_TRUE(theirs.write("S", "b", "2")) << theirs.error();
+  ASSERT_TRUE(theirs.write("T", "c", "3")) << theirs.error();
+  ASSERT_TRUE(theirs.write("S", "a", "theirs")) << theirs.error();
+  ASSERT_TRUE(mine.release_writes()) << mine.error();
+  IniFile back(path);
+  EXPECT_EQ(back.read_string("S", "a", "?"), "1");
+  EXPECT_EQ(back.read_string("S", "b", "?"), "2");
+  EXPECT_EQ(back.read_string("T", "c", "?"), "3");
+  EXPECT_EQ(back.read_string("S", "gone", "?"), "?");
+  EXPECT_EQ(back.read_string("K", "k1", "?"), "x");
+  EXPECT_EQ(back.read_string("K", "k2", "?"), "y");
+  EXPECT_EQ(back.read_string("R", "new", "?"), "2");
+  EXPECT_EQ(back.read_string("R", "old", "?"), "?");
+  // A hold over an unchanged file writes its own text as before.
+  mine.hold_writes();
+  ASSERT_TRUE(mine.write("S", "d", "4"));
+  ASSERT_TRUE(mine.release_writes()) << mine.error();
+  EXPECT_EQ(IniFile(path).read_string("S", "d", "?"), "4");
+  EXPECT_EQ(IniFile(path).read_string("T", "c", "?"), "3");
+}
+
 TEST_F(IniTest, BadWritesAreRefusedAndChangeNothing) {
   const std::string path = put("x.ini", "[S]\r\na=1\r\n");
   IniFile f(path);

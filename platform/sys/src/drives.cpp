@@ -56,20 +56,26 @@ NativeStatus to_native(std::string_view win, std::string& out) {
     if (!rest.empty() && rest[0] != '\\' && rest[0] != '/' && prefix != "/") prefix += '/';
     if (prefix == "/" && !rest.empty() && (rest[0] == '\\' || rest[0] == '/')) prefix.clear();
   }
-  std::string slashed;
-  slashed.reserve(rest.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const auto b = static_cast<uint8_t>(rest[i]);
-    if (b >= 0x81 && sjis_is_lead(b) && i + 1 < rest.size()) {
-      slashed += rest[i];
-      slashed += rest[++i];
-      continue;
+  // "\" becomes "/" in place, double-byte characters stepped over whole;
+  // a text of 7-bit bytes needs no conversion.
+  std::string slashed(rest);
+  bool seven_bit = true;
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    const auto b = static_cast<uint8_t>(slashed[i]);
+    if (b >= 0x80) {
+      seven_bit = false;
+      if (sjis_is_lead(b) && i + 1 < slashed.size()) ++i;
+    } else if (b == '\\') {
+      slashed[i] = '/';
     }
-    slashed += rest[i] == '\\' ? '/' : rest[i];
+  }
+  if (seven_bit) {
+    out = prefix.empty() ? std::move(slashed) : prefix + slashed;
+    return NativeStatus::ok;
   }
   std::string utf8;
   if (!sjis_to_utf8(slashed, utf8)) return NativeStatus::bad_text;
-  out = prefix + utf8;
+  out = prefix.empty() ? std::move(utf8) : prefix + utf8;
   return NativeStatus::ok;
 }
 

@@ -359,7 +359,11 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
     auto f = l.folded.find(lower_ascii(part));
     return at->second = f == l.folded.end() ? std::string() : f->second;
   }
-  const Listing& l = listing(done);
+  if (!last_listing_ || last_dir_ != done) {
+    last_dir_ = done;
+    last_listing_ = &listing(done);
+  }
+  const Listing& l = *last_listing_;
   if (!l.listed) return ::access((done + part).c_str(), F_OK) == 0 ? part : std::string();
   if (l.names.count(part)) return part;
   auto f = l.folded.find(lower_ascii(part));
@@ -368,24 +372,45 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
 
 std::string NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) return path;
-  std::string done = path[0] == '/' ? "/" : "";
-  size_t i = path[0] == '/' ? 1 : 0;
-  // The last component that is not empty decides which folder is listed.
+  // The last component that is not empty decides which folder is listed;
+  // the folders before it are matched once for every path that shares them.
   size_t end = path.size();
-  while (end > i && path[end - 1] == '/') --end;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    const std::string part = path.substr(i, j - i);
-    if (!part.empty()) {
-      const std::string on_disk = component(done, part, j >= end);
-      if (on_disk.empty()) return path;
-      done += on_disk;
-    }
-    if (j < path.size()) done += '/';
-    i = j + 1;
+  while (end > 0 && path[end - 1] == '/') --end;
+  const size_t start = path[0] == '/' ? 1 : 0;
+  if (end <= start) return path;
+  const size_t cut = path.rfind('/', end - 1);
+  const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
+  if (!last_lead_match_ || last_lead_.size() != last || path.compare(0, last, last_lead_) != 0) {
+    last_lead_.assign(path, 0, last);
+    last_lead_match_ = &lead_match(last_lead_, start, last, path);
   }
-  return done;
+  const std::optional<std::string>& lead = *last_lead_match_;
+  if (!lead) return path;
+  const std::string on_disk = component(*lead, path.substr(last, end - last), true);
+  if (on_disk.empty()) return path;
+  return *lead + on_disk + path.substr(end);
+}
+
+const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string& lead_text, size_t start, size_t last,
+                                                              const std::string& path) {
+  auto [at, made] = leads_.try_emplace(lead_text);
+  if (made) {
+    std::string done = start ? "/" : "";
+    for (size_t i = start; i < last;) {
+      const size_t j = path.find('/', i);
+      const std::string part = path.substr(i, j - i);
+      if (!part.empty()) {
+        const std::string on_disk = component(done, part, false);
+        if (on_disk.empty()) break;
+        done += on_disk;
+      }
+      done += '/';
+      i = j + 1;
+      if (i >= last) at->second = done;
+    }
+    if (last == start) at->second = done;
+  }
+  return at->second;
 }
 
 }  // namespace kzsys

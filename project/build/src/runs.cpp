@@ -235,12 +235,28 @@ std::string program_folder_of(const std::string& value) {
   return comma == std::string::npos ? value : value.substr(comma + 1);
 }
 
+// How the driver reads its option files: a name without an extension gets
+// ".opt", a relative name is the run's folder's, and files nest nine deep.
+constexpr int kOptionFileNesting = 9;
+
+// The files a tool may read for an option file's name: the name, and the
+// name with ".opt" when it has no extension (both read: a tool other than
+// the driver may take the name as it is).
+std::vector<std::string> option_file_paths(std::string file, const std::string& base) {
+  if (file.find('\\') != std::string::npos) file = kzsys::to_native(file);
+  if (!file.empty() && file[0] != '/' && !base.empty()) file = base + (base.back() == '/' ? "" : "/") + file;
+  const size_t name = file.rfind('/');
+  if (file.find('.', name == std::string::npos ? 0 : name + 1) == std::string::npos) return {file, file + ".opt"};
+  return {file};
+}
+
 // The program folders (-Y) that a tool run's arguments and option files
-// name, following nested option files (-f) a few levels deep; a folder
-// inside one of `own` (the tool root, the folders the person set in the
-// manager's own settings) is the person's and is not named.
+// name, following nested option files (-f) as deep as the driver does; a
+// folder inside one of `own` (the tool root, the folders the person set in
+// the manager's own settings) is the person's and is not named. An option
+// starts with '-' or the byte 0xFF, as the driver takes it.
 void collect_program_options(const std::vector<std::string>& args, int depth, const std::vector<std::string>& own,
-                             std::string& named) {
+                             const std::string& base, std::string& named) {
   auto add = [&](const std::string& shown, const std::string& value) {
     std::string folder = program_folder_of(value);
     if (folder.size() > 1 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
@@ -253,23 +269,26 @@ void collect_program_options(const std::vector<std::string>& args, int depth, co
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-') continue;
+    if (a.size() < 2 || (a[0] != '-' && static_cast<unsigned char>(a[0]) != 0xFF)) continue;
     const std::string o = a.substr(1);
     if (o == "Y" || o == "@Y") {
       const std::string v = i + 1 < args.size() ? args[++i] : std::string();
       add(v, v);
     } else if (o[0] == 'Y' || o.compare(0, 2, "@Y") == 0) {
       add(a, o.substr(o[0] == 'Y' ? 1 : 2));
-    } else if ((o == "f" || o[0] == 'f') && depth < 4) {
+    } else if (o[0] == 'f' && depth < kOptionFileNesting) {
       const std::string file = o == "f" ? (i + 1 < args.size() ? args[++i] : std::string()) : o.substr(1);
-      std::ifstream in(file.find('\\') != std::string::npos ? kzsys::to_native(file) : file, std::ios::binary);
-      std::vector<std::string> inner;
-      std::string line;
-      for (int lines = 0; lines < 100000 && std::getline(in, line); ++lines) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (std::string& t : kzopt::SplitCommandLine(line)) inner.push_back(std::move(t));
+      if (file.empty()) continue;
+      for (const std::string& path : option_file_paths(file, base)) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::string> inner;
+        std::string line;
+        for (int lines = 0; lines < 100000 && std::getline(in, line); ++lines) {
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          for (std::string& t : kzopt::SplitCommandLine(line)) inner.push_back(std::move(t));
+        }
+        collect_program_options(inner, depth + 1, own, base, named);
       }
-      collect_program_options(inner, depth + 1, own, named);
     }
   }
 }
@@ -290,15 +309,43 @@ bool BuildEngine::ToolProgramsAllowed(CPrjConfig* config, const std::string& com
       if (t && !t->GetToolDirectory().empty()) own.push_back(t->GetToolDirectory());
   for (const EditorInfo& e : settings_.editors)
     if (!e.Directory.empty()) own.push_back(e.Directory);
+  // The driver runs in the project's folder (Execute): its relative option
+  // files are that folder's.
+  CPrjProject* p = project_of(config);
   std::string named;
-  collect_program_options(args, 0, own, named);
+  collect_program_options(args, 0, own, p ? kzsys::to_native(project_dir(p)) : std::string(), named);
   if (named.empty()) return true;
   // A program folder came from the project's option data: it runs only
   // with the project's trust answer.
-  CPrjProject* p = project_of(config);
   if (p && trust_ && trust_->TrustProjectPrograms(p, named)) return true;
   BuildLog(msg::kToolStartFailed, "", "");
   return false;
+}
+
+bool BuildEngine::OutputFoldersAllowed(CPrjConfig* config) {
+  CPrjProject* p = project_of(config);
+  if (!p) return true;
+  for (const std::string& dir : {config->GetConfigDirPath(1), config->GetObjDirPath(1), config->GetLstDirPath(1),
+                                 config->GetOptDirPath(1)}) {
+    if (dir.empty()) continue;
+    // A name inside the folder: inside exactly when the folder is the
+    // project's or below it.
+    const std::string child = dir + (dir.back() == '\\' ? "x" : "\\x");
+    if (kzprj::InsideProjectFolder(p, child)) continue;
+    if (trust_ && trust_->TrustProjectTarget(p, dir)) {
+      // The option files may go there now; the open left the folder
+      // unmade.
+      p->outsideFoldersTrusted = true;
+      if (kzopt::CheckDirectoryPath(dir) == 0 && !kzopt::CreateDirectoryPath(dir)) {
+        BuildLog(msg::kChdir, "", "");
+        return false;
+      }
+      continue;
+    }
+    BuildLog(msg::kToolStartFailed, "", "");
+    return false;
+  }
+  return true;
 }
 
 bool BuildEngine::StepsAllowed(CPrjProject* project) {
@@ -497,6 +544,8 @@ BuildResult BuildEngine::RunTranslator(CPrjConfig* config, CPrjMember* member, i
   const std::string file = member->GetItemFullPath();
   BuildResult combined = RunBuildSteps(tool ? kAsmBefore : kCcBefore, file, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  // The object, list and option files go into the configuration's folders.
+  if (!OutputFoldersAllowed(config)) return -1;
   std::string command, out_name;
   if (!config->PrepareToolRun(member, tool, command, 32768, out_name, rewrite)) {
     BuildLog(msg::kCommandLine, "", "");
@@ -546,6 +595,7 @@ BuildResult BuildEngine::RunFinal(CPrjConfig* config, int rewrite, int tool) {
   const int before = tool == 2 ? kLnkBefore : tool == 3 ? kLibBefore : kCnvBefore;
   BuildResult combined = RunBuildSteps(before, target, config);
   if (combined < 0 || combined >= settings_.ErrorLevel) return combined;
+  if (!OutputFoldersAllowed(config)) return -1;
   if (tool == 3) config->DeleteDerivedFile(target, 1);
   std::string command, out_name;
   if (!config->PrepareToolRun(nullptr, tool, command, 32768, out_name, rewrite)) {
@@ -599,6 +649,7 @@ BuildResult BuildEngine::AnalyzeConfigIncludes(CPrjConfig* config) {
     if (kind != 1 && kind != 14 && kind != 2) continue;
     const int tool = kind == 2 ? 1 : 0;
     std::string command;
+    if (!OutputFoldersAllowed(config)) return -1;
     if (!config->PrepareDependencyRun(m, tool, command, 32768)) {
       BuildLog(msg::kCommandLine, "", "");
       return -1;

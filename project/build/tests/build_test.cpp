@@ -433,6 +433,39 @@ TEST_F(BuildTest, ProgramFolderInTheOptionDataRunsOnlyWhenTrusted) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("ran"))) << r.out;
 }
 
+// A program folder hidden where the driver still finds it: an option file
+// named relative to the project's folder (the driver's working folder), one
+// named without its ".opt", one nested six deep, an option written with the
+// driver's other option mark (the byte 0xFF). Each asks; trusted, it runs.
+TEST_F(BuildTest, ProgramFolderHiddenInTheDriversOptionFilesAsks) {
+  test::write(p + "/x.c", "int main(void) { return 0; }\n");
+  std::filesystem::create_directories(p + "/sub");
+  const char* const hidden[] = {"-f sub/hide.opt", "-f sub/hide", "-f sub/n1.opt", "\xFFYC,EVIL"};
+  int n = 0;
+  for (const char* h : hidden) {
+    SCOPED_TRACE(h);
+    // A folder of its own for each case: a trusted folder is remembered.
+    const std::string evil = dir.file("evil" + std::to_string(++n));
+    std::filesystem::create_directories(evil);
+    test::write(evil + "/cccore", "#!/bin/sh\necho ran > \"" + evil + "/ran\"\nexit 1\n");
+    std::filesystem::permissions(evil + "/cccore", std::filesystem::perms::owner_all);
+    test::write(p + "/sub/hide.opt", "-Y C," + evil + "\r\n");
+    for (int i = 1; i < 6; ++i)
+      test::write(p + "/sub/n" + std::to_string(i) + ".opt", "-f sub/n" + std::to_string(i + 1) + ".opt\r\n");
+    test::write(p + "/sub/n6.opt", "-O 0\r\n-Y C," + evil + "\r\n");
+    const std::string option = kztest::regex_replace_all(h, "EVIL", evil);
+    test::write(dir.file("c.scr"), "ws-open " + wsp + "\nadd x.c\nsetopt 0 \"-O 0 " + option + "\" \"\"\nsave\nws-close\n");
+    kzsys::ProcessOptions o = options();
+    ASSERT_EQ(kzsys::run_process({aids() + "/prjmodel", "run", dir.file("c.scr")}, o), 0) << test::read(o.stdout_path);
+    Outcome r = run({"compile", wsp, p + "/x.c"});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(evil + "/ran"));
+    r = run({"-trust", "compile", wsp, p + "/x.c"});
+    EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(evil + "/ran")) << r.out;
+  }
+}
+
 // A program folder that is the person's own is no project's doing: the tool
 // root's, or one the person set in the manager's own settings (a Tools
 // entry's folder) runs with no question; any other asks.
@@ -502,6 +535,69 @@ TEST_F(BuildTest, TargetOutsideTheProjectIsWrittenOnlyWhenTrusted) {
   // Kept: the next build asks no more.
   r = run({"build", wsp});
   EXPECT_EQ(r.err.find("message trust"), std::string::npos) << r.err;
+}
+
+// A folder the tools write into (the configuration's, object, list or
+// option folder) named by the project file outside the project, by ".." or
+// through a link inside it that leads out: neither the open nor the build
+// writes anything there, or makes it when it is missing, without the
+// person's answer; trusted, the build makes it and builds there.
+TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
+  std::filesystem::create_directories(dir.file("outside"));
+  std::filesystem::create_symlink(dir.file("outside"), p + "/out");
+  const std::string prj = test::read(p + "/sample.prj");
+  // A folder of its own for each case: a trusted folder is remembered.
+  const struct {
+    const char *key, *folder, *real;
+    bool written;  // what a trusted build puts there
+    bool missing = false;
+  } cases[] = {{"OBJ", "..\\outside\\o3\\", "outside/o3", true, true}, {"CONFIG", "out\\c3\\", "outside/c3", false, true},
+               {"LST", "..\\outside\\l3\\", "outside/l3", false, true},{"CONFIG", "..\\outside\\c1\\", "outside/c1", false}, {"CONFIG", "out\\c2\\", "outside/c2", false},
+               {"OBJ", "..\\outside\\o1\\", "outside/o1", true},    {"OBJ", "out\\o2\\", "outside/o2", true},
+               {"LST", "..\\outside\\l1\\", "outside/l1", false},   {"LST", "out\\l2\\", "outside/l2", false},
+               {"OPT", "..\\outside\\p1\\", "outside/p1", true},    {"OPT", "out\\p2\\", "outside/p2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.folder);
+    if (!c.missing) {
+      std::filesystem::create_directories(dir.file(c.real));
+      test::write(dir.file(std::string(c.real) + "/v.txt"), "keep\n");
+    }
+    const std::string moved = kztest::regex_replace_all(
+        prj, std::string("(\\[DirInfo-Debug\\][^\\[]*\n)") + c.key + "=[^\r\n]*", std::string("$1") + c.key + "=" + c.folder);
+    ASSERT_NE(moved, prj);
+    test::write(p + "/sample.prj", moved);
+    auto names = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file(c.real)))
+        all.push_back(e.path().filename().string());
+      return all;
+    };
+    Outcome r = run({"build", wsp});
+    EXPECT_NE(r.err.find("message trust no "), std::string::npos) << r.err;
+    if (c.missing) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file(c.real))) << r.err;
+    } else {
+      EXPECT_EQ(names(), std::vector<std::string>{"v.txt"});
+      EXPECT_EQ(test::read(dir.file(std::string(c.real) + "/v.txt")), "keep\n");
+    }
+    r = run({"-trust", "build", wsp});
+    EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(c.real))) << r.err;
+    if (c.written) EXPECT_GT(names().size(), c.missing ? 0u : 1u) << r.out << r.err;
+    test::write(p + "/sample.prj", prj);
+  }
+  // A missing option folder outside: the open says it cannot reach it and
+  // makes nothing, trusted or not.
+  const std::string moved = kztest::regex_replace_all(prj, "(\\[DirInfo-Debug\\][^\\[]*\n)OPT=[^\r\n]*", "$1OPT=out\\p3\\");
+  ASSERT_NE(moved, prj);
+  test::write(p + "/sample.prj", moved);
+  for (const bool trusted : {false, true}) {
+    std::vector<std::string> args = {"build", wsp};
+    if (trusted) args.insert(args.begin(), "-trust");
+    const Outcome r = run(args);
+    EXPECT_NE(r.err.find("E4127W"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("outside/p3"))) << trusted;
+  }
 }
 
 // The target's folder a symbolic link inside the project that leads out of

@@ -239,13 +239,16 @@ int CPrjPath::DirectoryExists() {
 
 CPrjFilePath::CPrjFilePath(const std::string& file_path, const std::string& base, int expand_macros,
                            ProjectContext* macro_project)
-    : CPrjPath(kzopt::SplitPathParts(file_path, kzopt::kPartDrive | kzopt::kPartDir), base, expand_macros,
-               macro_project),
-      file_name_(kzopt::SplitPathParts(file_path, kzopt::kPartName | kzopt::kPartExt)) {}
+    : CPrjFilePath(kzopt::SplitDirAndFile(file_path), base, expand_macros, macro_project) {}
+
+CPrjFilePath::CPrjFilePath(std::pair<std::string, std::string> parts, const std::string& base, int expand_macros,
+                           ProjectContext* macro_project)
+    : CPrjPath(parts.first, base, expand_macros, macro_project), file_name_(std::move(parts.second)) {}
 
 void CPrjFilePath::SetFilePath(const std::string& file_path) {
-  SetPathText(kzopt::SplitPathParts(file_path, kzopt::kPartDrive | kzopt::kPartDir));
-  file_name_ = kzopt::SplitPathParts(file_path, kzopt::kPartName | kzopt::kPartExt);
+  auto [dir, file] = kzopt::SplitDirAndFile(file_path);
+  SetPathText(dir);
+  file_name_ = std::move(file);
 }
 
 ProjectContext::~ProjectContext() = default;

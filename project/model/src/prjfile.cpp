@@ -439,13 +439,17 @@ void FinishProjectRead(CPrjProject* project) {
   if (ProjectTree* t = GetProjectTree()) t->RefreshProjectNode(project->GetProjectTreeItem());
 }
 
-// Writes the configuration's option files unless they are blocked.
+// Writes the configuration's option files unless they are blocked. An
+// option folder outside the project's folder (the project file's doing) is
+// left to the build, which writes there once the person trusts it.
 void WriteConfigOptionFiles(CPrjProject* project, CPrjConfig* c) {
-  if (!project->optionFilesBlocked && !kzopt::CanWriteFile(c->GetOptDirPath(1) + "kzw$test.tmp")) {
+  const std::string opt = c->GetOptDirPath(1);
+  const bool outside = !opt.empty() && !InsideProjectFolder(project, opt + (opt.back() == '\\' ? "x" : "\\x"));
+  if (!outside && !project->optionFilesBlocked && !kzopt::CanWriteFile(opt + "kzw$test.tmp")) {
     project->optionFilesBlocked = 1;
-    ManMessageBox(msg::kProjectReadOnly, "", c->GetOptDirPath(1), 0, 0);
+    ManMessageBox(msg::kProjectReadOnly, "", opt, 0, 0);
   }
-  if (!project->optionFilesBlocked) c->WriteToolOptionFiles(0, 6, nullptr);
+  if (!outside && !project->optionFilesBlocked) c->WriteToolOptionFiles(0, 6, nullptr);
   if (project->optionTimesStale) {
     c->SetOptionUpdateTime(0, 6, nullptr);
     if (project->GetProjectType() == 4) c->SetConfigNumber(1);

@@ -51,6 +51,19 @@ std::string trim_blanks(const std::string& t) {
 }
 
 
+// A full path ending with name can equal text (ignoring case, a
+// double-byte character's bytes exactly) only when text ends with bytes
+// that equal name's ignoring ASCII case: a bucket's other members are
+// passed without making their full paths.
+bool may_end_with(const std::string& text, const std::string& name) {
+  if (name.size() > text.size()) return false;
+  const size_t at = text.size() - name.size();
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < name.size(); ++i)
+    if (fold(text[at + i]) != fold(name[i])) return false;
+  return true;
+}
+
 std::string lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -464,7 +477,8 @@ int CPrjProject::ConvertToMultiConfig() {
 // Members.
 
 int CPrjProject::HashMemberName(const std::string& path) {
-  return static_cast<int>(kzsys::string_hash(lower(MemberBaseName(path))) % static_cast<uint32_t>(kBuckets));
+  // The hash folds ASCII case itself, as EqualNoCase compares.
+  return static_cast<int>(kzsys::string_hash(MemberBaseName(path)) % static_cast<uint32_t>(kBuckets));
 }
 
 CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
@@ -568,14 +582,16 @@ CPrjFileItem* CPrjProject::FindMember(const std::string& text, ListPos* pos, int
   if (index == -1) index = HashMemberName(text);
   Bucket* b;
   if (memberBuckets.GetBucket(index, b) != 1) return nullptr;
-  const std::string name = name_ext(text);
-  const std::string base = MemberBaseName(text);
+  // The name and base name only where they are compared.
+  const bool by_name = full_path != 1 || (clash && configurationMode == 1);
+  const std::string name = by_name ? name_ext(text) : std::string();
+  const std::string base = by_name ? MemberBaseName(text) : std::string();
   for (auto p = b->GetHeadPosition(); p; p = p->next) {
     if (pos) *pos = p;
     CPrjFileItem* m = p->value;
     if (!m) continue;
     if (full_path == 1) {
-      if (kzopt::EqualNoCase(m->GetItemFullPath(), text)) return m;
+      if (may_end_with(text, m->GetItemFileName()) && kzopt::EqualNoCase(m->GetItemFullPath(), text)) return m;
     } else if (kzopt::EqualNoCase(m->GetItemFileName(), name)) {
       return m;
     }

@@ -2,11 +2,15 @@
 // sections, and the two drivers that write and read them together.
 #include "kzprj/sections.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "kzopt/paths.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzsys/drives.h"
 #include "kzsys/version.h"
@@ -22,6 +26,14 @@ const char kVersion[] = "Version";
 
 
 std::string fmt(const char* f, int a) {
+  // "F%d" and "F%d-" are read once per line of every member section: no
+  // format parse.
+  if (f[0] && f[1] == '%' && f[2] == 'd' && !std::strchr(f + 3, '%')) {
+    char b[16];
+    b[0] = f[0];
+    const auto r = std::to_chars(b + 1, b + sizeof b, a);
+    return std::string(b, r.ptr) + (f + 3);
+  }
   char b[32];
   std::snprintf(b, sizeof b, f, a);
   return b;
@@ -279,13 +291,21 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   c->SetTargetDir(dir);
   const int index = c->GetConfigIndex();
   ListPos previous = nullptr;
+  // A line's full path is its folder's, resolved once per folder text, and
+  // its file name.
+  std::unordered_map<std::string, std::string> full_dirs;
   for (int n = 2; n <= count; ++n) {
     int deps;
     if (!ReadRequiredEntry(section, fmt("F%d", n), line, file, 1)) return 0;
     if (!ParseConfigMemberLine(line, deps, kind, linked, path)) return 0;
-    CPrjFilePath fp(path, dir_text, 1, project);
+    auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
+    auto at = full_dirs.find(dir_part);
+    if (at == full_dirs.end()) {
+      CPrjFilePath fp(path, dir_text, 1, project);
+      at = full_dirs.emplace(std::move(dir_part), fp.GetFullPath()).first;
+    }
     auto* m = dynamic_cast<CPrjMember*>(
-        project->FindMember(fp.GetFullFilePath(), nullptr, -1, 1, nullptr, GetFileKindByPath(path)));
+        project->FindMember(at->second + file_part, nullptr, -1, 1, nullptr, GetFileKindByPath(path)));
     if (!m || !buildable(m->GetFileKind())) continue;
     m->SetLinkedIn(index, linked);
     previous = previous ? c->InsertConfigMemberAfter(previous, m) : c->MoveConfigMemberToHead(m);
@@ -499,7 +519,11 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
   CPrjPath resolved(value, project->GetProjectDirText(), 0, nullptr);
   const std::string full = resolved.GetFullPath();
   const bool asks = key == kObjKey || key == kLstKey;
-  switch (kzopt::CheckDirectoryPath(full)) {
+  // A missing folder outside the project's folder is not made by the open:
+  // the build makes it once the person trusts it.
+  const bool outside =
+      !full.empty() && !InsideProjectFolder(project, full + (full.back() == '\\' ? "x" : "\\x"));
+  switch (outside ? 1 : kzopt::CheckDirectoryPath(full)) {
     case 0:
       if (!asks) {
         if (!kzopt::CreateDirectoryPath(full)) return 0;

@@ -252,9 +252,12 @@ std::unique_ptr<kzopt::CTolOpt> CPrjConfigOptions::PrepareToolOption(int tool, C
 // An option file planted as a symbolic link out of the project's folder is
 // refused (said once for each write), never followed.
 bool RefuseOptionFileLink(ProjectContext* project, const std::string& name) {
-  if (!project || !LinkLeadsOutOf(project->GetProjectDirText(), name)) return false;
-  kzopt::ShowFileError(5, "", name, false, kMbOk);
-  return true;
+  if (!project) return false;
+  if (LinkLeadsOutOf(project->GetProjectDirText(), name)) {
+    kzopt::ShowFileError(5, "", name, false, kMbOk);
+    return true;
+  }
+  return !project->outsideFoldersTrusted && !name.empty() && !InsideFolder(project->GetProjectDirText(), name);
 }
 
 void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* member, int tool) {

@@ -202,13 +202,13 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
   for (const auto& m : ctx_.members(c)) {
     if (!m.built || m.object_path.empty()) continue;
     if (libdata) {
-      if (m.kind == 5) repl += "-l \"" + m.object_path + "\"\r\n";
+      if (m.kind == 5) repl.append("-l \"").append(m.object_path).append("\"\r\n");
       continue;
     }
     if (m.kind == 5) continue;
-    if (objdata) repl += "-a \"" + m.object_path + "\"\r\n";
+    if (objdata) repl.append("-a \"").append(m.object_path).append("\"\r\n");
     else if (m.kind == 11) held.push_back(m.object_path);
-    else repl += "\"" + m.object_path + "\"\r\n";
+    else repl.append(1, '"').append(m.object_path).append("\"\r\n");
   }
   if (objdata) return true;
   bool linked_any = false;

@@ -241,6 +241,17 @@ TEST(Paths, TextsAndIdentifiers) {
   EXPECT_EQ(ChangeFileExtension("C:\\d\\n.oai", ".as"), "C:\\d\\n.as");
 }
 
+// The one-pass split answers what the two part splits answer, a
+// double-byte character whose second byte is "\" staying in its part.
+TEST(Paths, SplitDirAndFileMatchesTheParts) {
+  for (const std::string p : {"", "a.c", "C:a.c", "C:\\", "C:\\d\\n.x.c", "\\\\srv\\s\\f", "d\\", "\\x",
+                              "d\\\x95\x5C.c", "\x95\x5C", "a\\b\\c", "C"}) {
+    const auto [dir, file] = SplitDirAndFile(p);
+    EXPECT_EQ(dir, SplitPathParts(p, kPartDrive | kPartDir)) << p;
+    EXPECT_EQ(file, SplitPathParts(p, kPartName | kPartExt)) << p;
+  }
+}
+
 TEST(Paths, NumberTexts) {
   uint32_t v = 7;
   const struct {

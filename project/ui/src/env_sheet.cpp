@@ -33,6 +33,7 @@
 #include "kzprjmod/services.h"
 #include "kzprjmod/strings.h"
 #include "kzprjmod/wrap.h"
+#include "kzsys/files.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 #include "kzui/sheet.h"
@@ -79,8 +80,10 @@ void RecheckCpuInformation(kzprj::CPrjWorkspace* w) {
       std::string label = "\"" + p->GetProjectFileName() + "\"";
       if (p->GetConfigCount() > 1) label += "[" + c->GetConfigName(0) + "]";
       const std::string csv = c->GetCsvFile(1);
+      // The stored name's case need not be the folder's ("Lib" for "lib").
       const bool found = kzprj::CheckCsvFile(csv, 0) &&
-                         !GetChipLine(kzsys::to_native(csv), c->GetCpuName(), CManagerModule::instance().families()).empty();
+                         !GetChipLine(kzsys::match_name_case(kzsys::to_native(csv)), c->GetCpuName(),
+                                      CManagerModule::instance().families()).empty();
       if (!found) {
         missing.push_back(label);
       } else {

@@ -338,9 +338,14 @@ bool ProgramFound(const std::string& program) {
   return engine && !engine->FindOnToolPath(native).empty();
 }
 
-// Absolute: a drive, "\\" or a native absolute path.
+// Absolute: "\\", a native absolute path (either separator), or a drive
+// that KZSUITE_DRIVES maps (an unmapped drive names no folder here).
 bool AbsoluteDirectory(const std::string& dir) {
-  if (dir.size() >= 2 && (dir[1] == ':' || (dir[0] == '\\' && dir[1] == '\\'))) return true;
+  if (dir.size() >= 2 && dir[0] == '\\' && dir[1] == '\\') return true;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    std::string native;
+    return kzsys::to_native(dir.substr(0, 2) + "\\", native) == kzsys::NativeStatus::ok;
+  }
   return !dir.empty() && (dir[0] == '/' || dir[0] == '\\');
 }
 
@@ -584,15 +589,25 @@ class CManGuiTool : public kzui::Dialog {
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, q);
     if (!res.ok || res.paths.isEmpty()) return;
     const QString path = res.paths.front();
+    // A path the field cannot hold is refused whole, never cut to fit.
+    if (path.size() > program_->maxLength()) {
+      svc::Message(8199, "E4746W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。", "", 0);
+      return;
+    }
     program_->setText(path);
     const int slash = static_cast<int>(path.lastIndexOf('/'));
     if (title_->text().isEmpty()) title_->setText(path.mid(slash + 1));
     if (directory_->text().isEmpty() && slash > 0) directory_->setText(path.left(slash));
   }
   void browse_directory() {
-    if (const auto folder = kzui::common_dialogs().choose_folder(this, tr2("ﾂｰﾙの設定", "Tool Settings"),
-                                                                 directory_->text()))
-      directory_->setText(*folder);
+    const auto folder =
+        kzui::common_dialogs().choose_folder(this, tr2("ﾂｰﾙの設定", "Tool Settings"), directory_->text());
+    if (!folder) return;
+    if (folder->size() > directory_->maxLength()) {
+      svc::Message(8201, "E4748W: 実行ﾃﾞｨﾚｸﾄﾘが長すぎます。", "", 0);
+      return;
+    }
+    directory_->setText(*folder);
   }
 
   // The checks of Set, in order: 0 a new entry, 1 the entry of the same
@@ -863,6 +878,10 @@ class CManGuiEditor : public kzui::Dialog {
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, q);
     if (!res.ok || res.paths.isEmpty()) return;
     const QString path = res.paths.front();
+    if (path.size() > program_->maxLength()) {
+      svc::Message(8249, "E4796W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。", "", 0);
+      return;
+    }
     const int slash = static_cast<int>(path.lastIndexOf('/'));
     if (title_->text().isEmpty() || title_->text() == standard_) title_->setText(path.mid(slash + 1));
     program_->setText(path);
@@ -872,6 +891,10 @@ class CManGuiEditor : public kzui::Dialog {
     const auto folder =
         kzui::common_dialogs().choose_folder(this, tr2("ｴﾃﾞｨﾀの設定", "Editor Settings"), directory_->text());
     if (!folder) return;
+    if (folder->size() > directory_->maxLength()) {
+      svc::Message(8251, "E4798W: 実行ﾃﾞｨﾚｸﾄﾘが長すぎます。", "", 0);
+      return;
+    }
     if (title_->text() == standard_) title_->clear();
     for (QLineEdit* e : {program_, options_, directory_}) e->setReadOnly(false);
     directory_->setText(*folder);

@@ -201,18 +201,12 @@ int popup_of(int kindBit, const QString& text) {
 
 // The list files of a member (or of the project) that exist: the
 // member's listing, the project's map.
-std::vector<std::string> list_files(kzprj::CPrjConfig* c, CPrjFileItem* member, CPrjProject* p) {
+// The list files the model names for a source member or for the project
+// (kind 10) in a configuration, whether they are on the disk or not.
+std::vector<std::string> list_files(kzprj::CPrjConfig* c, CPrjFileItem* item, int kind) {
   std::vector<std::string> out;
-  std::string name;
-  if (member) {
-    name = member->GetOutputName() + ".lst";
-  } else {
-    name = p->GetProjectFileName();
-    const size_t d = name.find_last_of('.');
-    name = (d == std::string::npos ? name : name.substr(0, d)) + ".map";
-  }
-  const std::string path = c->GetLstDirPath(1) + name;
-  if (file_exists(path)) out.push_back(path);
+  c->CollectListFileNames(item, kind, out);
+  out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
   return out;
 }
 
@@ -289,7 +283,7 @@ void CPrjPageTreeCtrl::ShowContextMenu(Item* item, const QPoint& pos) {
       listFiles_.clear();
       menu.addSeparator();
       QMenu* sub = menu.addMenu(QString::fromStdString(ModuleText(8545, "ﾘｽﾄﾌｧｲﾙを開く")));
-      listFiles_ = list_files(c, fk == 10 ? nullptr : o, p);
+      listFiles_ = list_files(c, o, fk);
       if (listFiles_.size() > 16) listFiles_.resize(16);
       if (listFiles_.empty()) fill_popup(sub, 7);
       for (size_t n = 0; n < listFiles_.size(); ++n)
@@ -297,7 +291,8 @@ void CPrjPageTreeCtrl::ShowContextMenu(Item* item, const QPoint& pos) {
             ->setData(static_cast<int>(36618 + n));
     }
     if (fk == 10 && c) {
-      hexFiles_.clear();
+      c->CollectConverterFileNames(hexFiles_);
+      hexFiles_.erase(std::remove(hexFiles_.begin(), hexFiles_.end(), std::string()), hexFiles_.end());
       if (hexFiles_.size() > 16) hexFiles_.resize(16);
       if (!hexFiles_.empty()) {
         QMenu* sub = menu.addMenu(QString::fromStdString(ModuleText(8572, "HEXﾌｧｲﾙを開く")));

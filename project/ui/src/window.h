@@ -54,7 +54,6 @@ class CManagerWnd {
   const char* GetRecentProject(int32_t index) const;
   // Fills the recent-project popup from the list (before it opens).
   void UpdateRecentMenu();
-  QMenu* recent_menu() const { return menu_; }
 
   void SetStatusTextWindow(QWidget* w) { status_ = w; }
   void SetStatusText(const QString& text);

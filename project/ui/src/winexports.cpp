@@ -101,7 +101,6 @@ PRJ_API void YciManSetRecentPrjFileCount(int32_t count) {
   if (GetManagerWnd()) GetManagerWnd()->CreateRecentProjectList(count);
 }
 // The recent-project menu (5102) whose first popup the list fills.
-PRJ_API void* YciManGetRecentPrjMenu() { return GetManagerWnd() ? GetManagerWnd()->recent_menu() : nullptr; }
 PRJ_API void SetStatusbar(void* bar, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
   if (GetManagerWnd()) GetManagerWnd()->SetStatusTextWindow(static_cast<QWidget*>(bar));
 }

@@ -17,6 +17,7 @@
 //   #debfake LINE    the same for the debugger's slot (instead of fakebare);
 //                    its PreTranslateMessage lines, which come with the
 //                    host's own events, are left out of the output
+//   #env NAME=VALUE  an environment variable of the host
 //   #xvfb            under Xvfb instead of offscreen
 //   #regafter SUBKEY NAME  a text under the profile root once the host has
 //                    ended, appended to the output ("reg NAME "TEXT"" or
@@ -148,6 +149,8 @@ TEST_P(WindowCase, MatchesItsOutput) {
       std::string key, value_name;
       w >> key >> value_name;
       after.emplace_back(key, value_name);
+    } else if (verb == "#env") {
+      options.env.push_back(rest);
     } else if (verb == "#xvfb") {
       if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
       argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});

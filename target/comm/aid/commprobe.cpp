@@ -30,6 +30,7 @@
 #include "kzcomm/trans.h"
 #include "kzemu/envelope.h"
 #include "kzsys/clock.h"
+#include "kzsys/toolroot.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
 
@@ -255,13 +256,16 @@ class Probe {
         throw BadUse{"asker takes 'cancel' or 'ok ID NAME=VALUE...'"};
       }
     } else if (v == "dialogshot") {
-      // A picture of a debug device dialog from the tool root's bin/commdlg.so.
+      // A picture of a debug device dialog from the aids' build of
+      // commdlg.so (proberoot/bin beside this program), which has the
+      // pictures the shipped module lacks.
       Need(w, 4, 4);
       if (w[2] != "en" && w[2] != "ja") throw BadUse{"dialogshot takes en or ja"};
-      const char* root = std::getenv("KVTOOL");
+      std::string aids = kzsys::program_path();
+      aids = aids.substr(0, aids.rfind('/'));
       // The module keeps the Qt application it makes: it is never unloaded.
-      void* dialogs = root ? dlopen((std::string(root) + "/bin/commdlg.so").c_str(), RTLD_NOW) : nullptr;
-      if (!dialogs) throw BadUse{"no bin/commdlg.so under KVTOOL"};
+      void* dialogs = dlopen((aids + "/proberoot/bin/commdlg.so").c_str(), RTLD_NOW);
+      if (!dialogs) throw BadUse{"no proberoot/bin/commdlg.so beside commprobe"};
       using Shot = int (*)(int, int, const char*);
       const auto shot = reinterpret_cast<Shot>(dlsym(dialogs, "CommDlgShot"));
       if (!shot) throw BadUse{"commdlg.so has no CommDlgShot"};

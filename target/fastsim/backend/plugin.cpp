@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "backend.h"
 #include "fastsim/engine.h"
@@ -287,3 +288,8 @@ __attribute__((visibility("default"))) int Pqdi_Reset_MCU(uint32_t kind) {
 }
 
 }  // extern "C"
+
+// Each call-back of the plug-in header's table, of its type.
+#define KZ_YISS_CALLBACK_TYPE_(name, type) static_assert(std::is_same_v<decltype(&name), type>, #name);
+YISS_BACKEND_CALLBACKS(KZ_YISS_CALLBACK_TYPE_)
+#undef KZ_YISS_CALLBACK_TYPE_

@@ -111,6 +111,9 @@ void NormalizePath(std::string& path) {
   size_t root = 0;
   if (s.size() >= 3 && s[1] == ':' && s[2] == '\\') root = 3;
   else if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') root = 2;
+  // A path from the root of the current drive (a native path's Windows
+  // form) too.
+  else if (!s.empty() && s[0] == '\\') root = 1;
   if (root != 0) {
     std::vector<std::string> steps;
     std::string cur;

@@ -248,3 +248,29 @@ struct SourceViewAccess {
   }
 };
 void SetSourceViewAccess(SourceViewAccess* access);
+
+// The analysis menu's operations (id: the command; handled false for an id
+// that is not one of them).
+int AnalysisMenuOperation(uint32_t id, const DebCmdRequest* r, bool* handled);
+// The monitor program 356 with extra events.
+bool AnalysisExtraEvents();
+// The performance view's settings command: the event sheet without extra
+// events; error 1034 in event mode 0; else the performance sheet.
+int OpenPerformanceSettings();
+int ShowSequence();
+int ShowTraceDetail();
+int ShowRealtimeMemoryWindow();
+int TogglePowerOnDebug();
+// Services of the engine and the command language.
+struct MapAreaRecord;
+void EnvGetVoltLimits(double* high, double* low);
+void EnvSetVoltLimitHigh(double v);
+void EnvSetVoltLimitLow(double v);
+int EnvItemBlock(int list, uint32_t index, MapAreaRecord* out);
+uint32_t EnvItemCount(int list);
+// Closes the open window of the kind (its layout saved first).
+void CloseAnalysisWindow(uint32_t kind);
+int SaveMonitorSetup();
+int RestoreMonitorSetup();
+int BeforeMonitorSwitch();
+int AfterMonitorSwitch();

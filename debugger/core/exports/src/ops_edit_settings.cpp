@@ -35,7 +35,8 @@ void tellNotSupported() { CoreUi().messageBox(CoreString(kStrNotSupported), kBox
 // colour dialog, which no layer builds yet, the message that says so.
 struct ModuleDialogs : DebDialogs {
   int Show(DebDialog which, DebDialogData&) override {
-    if (which == DebDialog::BreakSheet || which == DebDialog::EnvSheet || which == DebDialog::Colour)
+    if (which == DebDialog::BreakSheet || which == DebDialog::EnvSheet || which == DebDialog::Colour ||
+        which == DebDialog::EventList)
       tellNotSupported();
     return 0;
   }
@@ -429,11 +430,11 @@ int CoreCommandOps::DoCustomize(const DebCmdRequest*) {
   return 0;
 }
 
-// The analysis windows' operations: the environment sheet's own pages
-// (35712, 35717, 35718, 35742, 35743) open the sheet there; the others
-// belong to the analysis windows, which are not part of the module yet:
-// the command says so instead of doing nothing.
-int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
+// The analysis windows' operations: the flag bar's flags, the environment
+// sheet's own pages (35712, 35717, 35718, 35742, 35743) open the sheet
+// there; the analysis menu's table (ops_analysis.cpp); any other id says
+// that it is not supported instead of doing nothing.
+int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest* r) {
   // The flag bar's flags: the register field inverted.
   static const struct {
     uint32_t id;
@@ -456,9 +457,14 @@ int CoreCommandOps::AnalysisCommand(uint32_t id, const DebCmdRequest*) {
     core->winUpdater.WinMgrUpdateAll(0);
     return r;
   }
+  // The event list (ShowEventList).
+  if (id == 35580) return dialog(DebDialog::EventList, id);
   if (id == 35712 || id == 35717 || id == 35718 || id == 35742 || id == 35743)
     return dialog(DebDialog::EnvSheet, id, EnvSheetSelectPage(id, DebDialogs::Instance().EnvSheetPages()),
                   kStrEnvCaption);
+  bool handled = false;
+  const int done = AnalysisMenuOperation(id, r, &handled);
+  if (handled) return done;
   tellNotSupported();
   return 0;
 }

@@ -161,11 +161,12 @@ static int deleteAll(int (*count)(), int (*get)(int, UbBreakRecord*), int (*del)
 }
 int CoreCommandOps::DeleteAllBreaks(const DebCmdRequest*) {
   if (!Core()) return -1;
-  return deleteAll(ubGetBreakCount, ubGetBreak, ubDeleteBreak);
+  // Every break of the list (the engine's break count leaves disabled ones out).
+  return deleteAll(ubCountBreaks, ubGetBreak, ubDeleteBreak);
 }
 int CoreCommandOps::DeleteAllDataBreaks(const DebCmdRequest*) {
   if (!Core()) return -1;
-  return deleteAll(ubGetDataBreakCount, ubGetDataBreak, ubDeleteDataBreak);
+  return deleteAll(ubCountDataBreaks, ubGetDataBreak, ubDeleteDataBreak);
 }
 
 // ---- Windows ----

@@ -72,6 +72,7 @@ class CoreCmdCore : public CmdCore {
   void logDisable() override;
   void logClose() override;
   void sendWindowRequest2(int32_t value) override;
+  void windowCallKind(uint32_t kind) override;
   int loadObject(const char* file, int mode) override;
   int loadCoverage(const char* file) override;
   int osCommandAllowed() override;

@@ -226,6 +226,13 @@ class CDebCore : public ExecOwner {
 
 // The one main object (null outside its lifetime).
 CDebCore* GetDebCore();
+// The module's work around a switch of the monitoring function (the
+// engine calls them before and after it reconfigures the target).
+struct MonitorSwitchHooks {
+  int (*before)() = nullptr;
+  int (*after)() = nullptr;
+};
+MonitorSwitchHooks& MonitorSwitchHooksOf();
 
 // The debugger's answer to a start-up batch file or an OS command of a
 // command file: 1 when the project may run them. The question is asked once

@@ -66,6 +66,10 @@ int MoveSheetOkClose(QWidget* sheet);
 int MoveSheetCloseButton(QWidget* sheet);
 int MoveSheetCloseAndOk(QWidget* sheet, uint32_t okTextId);
 int MoveSheetCloseAndControl(QWidget* sheet, QWidget* control);
+// The break sheet's form on the platform's sheets: Help and Apply hidden,
+// OK hidden, Cancel named "閉じる", the extra button beside it in Apply's
+// place; 0, or -1 when a button is missing.
+int MoveSheetButtonsExtra(QWidget* sheet, QWidget* extra);
 int IsRectOffScreen(const int rect[4]);
 
 // The clipboard; a paste takes at most 2048 characters.

@@ -55,13 +55,18 @@ class CVarEditDlg : public CVarDialogBase {
 // Dialog 2150 "配列の展開".
 class CArrayRangeDlg : public CVarDialogBase {
  public:
-  CArrayRangeDlg();
+  // running gives the running state the dialog compares between its start
+  // and OK (null: the core's executing flag).
+  explicit CArrayRangeDlg(int (*running)() = nullptr);
   bool OnInitDialog() override;
   void OnOK() override;
   CExprValueEx m_start, m_end;
   std::string m_text;
   uint32_t m_count = 1;
   int32_t m_running = 0;
+
+ private:
+  int (*running_)();
 };
 
 // Dialog 2147 "ｳｫｯﾁ設定".
@@ -79,9 +84,6 @@ class CWatchSetDlg : public CVarDialogBase {
   QComboBox* watch_ = nullptr;
 };
 
-// The running state the array dialog compares (the core's executing flag
-// unless a test sets another).
-void SetVarDialogRunningProbe(int (*running)());
 
 // The variable tree's questions answered by these dialogs. The range
 // dialog offers *start..*end of count elements under the text and returns

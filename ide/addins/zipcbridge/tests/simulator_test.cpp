@@ -53,19 +53,33 @@ TEST(BridgeOnSimulator, RequestsReachTheDebuggerOfTheSession) {
                                       (f.dir / "done").string() + "\ncommand 40993\n",
                                false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // fakevida logs its receipts from its serving thread and its own sends
+  // after they return, so lines are looked for in order, not as neighbours.
   const std::string got = read_file(log);
+  size_t at = 0;
+  auto next = [&](const std::string& line) {
+    const size_t found = got.find("\n" + line + "\n", at);
+    EXPECT_NE(found, std::string::npos) << line << " after offset " << at << "\n" << got;
+    if (found != std::string::npos) at = found + 1;
+  };
   EXPECT_TRUE(std::regex_search(got, std::regex("\n< 2 \"0x[0-9A-F]+\"\n"))) << got;
-  EXPECT_NE(got.find("\n< 3 \"OK 0x0\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 4 \"OK 0x10001\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 5 \"OK 0x10001\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 0 \"nfRun Go\"\n< 6 \"Ok Go\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 0 \"nfRun Stop 0x10001\"\n< 7 \"OK 0x0\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 0 \"nfRun Stop 0x10001\"\n< 9 \"OK 0x1\"\n"), std::string::npos) << got;
+  next("< 3 \"OK 0x0\"");
+  next("< 0 \"nfBrk Changed 0x10001\"");
+  next("< 4 \"OK 0x10001\"");
+  next("< 5 \"OK 0x10001\"");
+  next("< 0 \"nfRun Go\"");
+  next("< 0 \"nfRun Stop 0x10001\"");
+  next("< 7 \"OK 0x0\"");
+  next("< 0 \"nfRun Go\"");
+  next("< 0 \"nfRun Stop 0x10001\"");
+  next("< 9 \"OK 0x1\"");
+  next("< 10 \"OK 2\"");
+  next("< 0 \"nfBrk Deleted 0x10001\"");
+  next("< 12 \"OK \"");
   // An assembler label's value is its address.
   EXPECT_NE(got.find("\n< 13 \"OK 4194304\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 0 \"nfBrk Deleted 0x10001\"\n< 11 \"OK 0x10001\"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 12 \"OK \"\n"), std::string::npos) << got;
-  EXPECT_NE(got.find("\n< 10 \"OK 2\"\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("\n< 6 \"Ok Go\"\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("\n< 11 \"OK 0x10001\"\n"), std::string::npos) << got;
   const std::string list = read_file(sources);
   EXPECT_NE(list.find("main.asm\"\n"), std::string::npos) << list;
   EXPECT_NE(list.find("sub.asm\"\n"), std::string::npos) << list;

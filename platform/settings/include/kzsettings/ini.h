@@ -77,8 +77,9 @@ class IniFile {
   // removes the others; one write. False with error() set on failure.
   bool replace_section(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
   // Between these two, writes change the text only (the disk is read at
-  // the first of them) and the release writes the file once; a change
-  // another process made meanwhile is overwritten.
+  // the first of them) and the release writes the file once; when another
+  // process changed the file meanwhile, the held edits are made again on
+  // its text, so that its changes stay (a key both wrote gets ours).
   void hold_writes();
   bool release_writes();
   // Writes several values of one section as write() does, in one write.
@@ -92,6 +93,15 @@ class IniFile {
   bool modify(Op op, std::string_view section, std::string_view key, std::string_view value);
   const std::vector<std::pair<std::string, std::string>>* batch_ = nullptr;
   bool held_ = false, pending_ = false;
+  // The held edits in order, made again at the release over a file that
+  // another process changed meanwhile.
+  struct HeldEdit {
+    Op op;
+    std::string section, key, value;
+    std::vector<std::pair<std::string, std::string>> batch;
+  };
+  std::vector<HeldEdit> held_edits_;
+  bool apply_edit(Op op, std::string_view section, std::string_view key, std::string_view value);
   bool write_out();
   bool lock_folder(detail::Lock& lock);
   // Applies op to text_; false when nothing changes.

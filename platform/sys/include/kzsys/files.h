@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -141,9 +142,20 @@ class NameCaseMatcher {
   const Listing& listing(const std::string& dir);
   // The component part of folder done as it is on the disk; "" none.
   std::string component(const std::string& done, const std::string& part, bool last);
+  // The leading folders path[0, last) matched once (start: after a leading "/").
+  const std::optional<std::string>& lead_match(const std::string& lead_text, size_t start, size_t last,
+                                               const std::string& path);
 
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<std::string, std::string> folders_;  // done + part of a leading folder: the match
+  // The leading folders of a path as written: as they are on the disk
+  // (ending with "/"), or absent when one of them is not found.
+  std::unordered_map<std::string, std::optional<std::string>> leads_;
+  // The leading folders of the last path and of its folder's listing: the
+  // paths of a list mostly share them.
+  std::string last_lead_, last_dir_;
+  const std::optional<std::string>* last_lead_match_ = nullptr;
+  const Listing* last_listing_ = nullptr;
 };
 
 }  // namespace kzsys

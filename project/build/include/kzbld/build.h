@@ -205,6 +205,10 @@ class BuildEngine {
   // False (reported) when the run names a program folder the user has not
   // trusted for this project.
   bool ToolProgramsAllowed(kzprj::CPrjConfig* config, const std::string& command, const std::string& optionFile);
+  // False (reported) when a folder the configuration's tools write into
+  // (configuration, object, list and option folders) lies outside the
+  // project's folder and the user has not trusted it for this project.
+  bool OutputFoldersAllowed(kzprj::CPrjConfig* config);
   BuildResult RunKernelCommand(kzprj::CPrjConfig* config, const std::string& kernelFile, int forced, bool header,
                                bool& ran);
 

@@ -46,6 +46,11 @@ class ProjectContext : public CPrjObject {
 
   // The project file's full path (directory resolved, name appended).
   std::string GetProjectFilePath() const;
+
+  // Set once the person trusted the folders outside the project's folder
+  // that its configurations write into (the build's question): option
+  // files are written there only then.
+  bool outsideFoldersTrusted = false;
 };
 
 class ProjectTree {

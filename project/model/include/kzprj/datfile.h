@@ -28,7 +28,10 @@ bool InsideFolder(const std::string& folder, const std::string& path);
 // project's folder (folder): such a file is refused, never written through.
 bool LinkLeadsOutOf(const std::string& folder, const std::string& path);
 // The rule on every option file write, at an open and at a tool's run: a
-// link out of the project's folder is refused (a file box), true then.
+// link out of the project's folder is refused (a file box), true then; a
+// file in a folder outside the project's folder is left unwritten (true,
+// nothing said: the build asks for such folders) until the project's
+// outside folders are trusted.
 bool RefuseOptionFileLink(ProjectContext* project, const std::string& path);
 // Reads the project's data file; 1 or 0. A missing file, or a tool without
 // a timed project-wide entry, gives the family defaults and message 8026.

@@ -6,6 +6,7 @@
 // configuration.
 #pragma once
 #include <string>
+#include <utility>
 
 namespace kzprj {
 
@@ -80,6 +81,8 @@ class CPrjFilePath : public CPrjPath {
   std::string GetFullFilePath() { return GetFullPath() + file_name_; }
 
  private:
+  CPrjFilePath(std::pair<std::string, std::string> parts, const std::string& base, int expand_macros,
+               ProjectContext* macro_project);
   std::string file_name_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ int CreateDirectoryPath(const std::string& path);
 // Parts of a path: 1 drive, 2 directory (with its "\"), 4 name, 8 extension.
 enum : int { kPartDrive = 1, kPartDir = 2, kPartName = 4, kPartExt = 8 };
 std::string SplitPathParts(const std::string& path, int parts);
+// SplitPathParts' drive and directory (first) and name and extension
+// (second) in one pass.
+std::pair<std::string, std::string> SplitDirAndFile(const std::string& path);
 std::string ChangeFileExtension(const std::string& path, const std::string& ext);
 
 // Files.

@@ -54,13 +54,13 @@ class ModuleHandle;
   X(YciManDLLGetNextIncFilename, int32_t, (intptr_t*, char*, int32_t))
 
 // The exports over the manager's window and the project window (winexports.cpp,
-// prjpage.cpp), only in the module.
+// prjpage.cpp) and the host's file-kind lists (saveas.cpp), only in the module.
 #define KZ_PRJMOD_WINDOW_EXPORTS(X)                                              \
   X(YciManGetManToolBar, void*, ())                                              \
+  X(AddMenuItem, void, (int32_t, void*))                                         \
   X(YciManGetProjectToolBar, void*, ())                                          \
   X(YciManGetRecentPrjFile, const char*, (int32_t))                              \
   X(YciManSetRecentPrjFileCount, void, (int32_t))                                \
-  X(YciManGetRecentPrjMenu, void*, ())                                           \
   X(SetStatusbar, void, (void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)) \
   X(YciManDLLGetPrjPagePosition, intptr_t, (const char*, const char*))           \
   X(YciManDLLGetPrjSelectItem, int32_t, (char*, int32_t))                        \

@@ -84,6 +84,16 @@ typedef int (*PqdiOccurInterruptFn)(uint32_t count, const uint32_t* vectors);
 typedef int (*PqdiRequestAbortFn)(void);
 typedef int (*PqdiClearCycleFn)(void);
 typedef int (*PqdiResetMcuFn)(uint32_t kind);
+/* The names the back-end exports them under, with their types. */
+#define YISS_BACKEND_CALLBACKS(X)          \
+  X(Pqdi_Read_Memory, PqdiReadMemoryFn)     \
+  X(Pqdi_Write_Memory, PqdiWriteMemoryFn)   \
+  X(Pqdi_Read_Register, PqdiReadRegisterFn) \
+  X(Pqdi_Write_Register, PqdiWriteRegisterFn) \
+  X(Pqdi_Occur_Interrupt, PqdiOccurInterruptFn) \
+  X(Pqdi_Request_Abort, PqdiRequestAbortFn) \
+  X(Pqdi_Clear_Cycle, PqdiClearCycleFn)     \
+  X(Pqdi_Reset_MCU, PqdiResetMcuFn)
 
 #ifdef __cplusplus
 }

@@ -24,8 +24,9 @@ std::string RemoveExtension(std::string_view name);
 std::string ChangeExtension(std::string_view path, std::string_view ext);
 // 1 when the last character is a backslash (not a trail byte).
 int HasTrailingBackslash(std::string_view text);
-// "/" becomes "\", "\.\" a single backslash; an absolute path ("X:\..." or
-// "\\server\...") then loses its "." and ".." steps (at most 260 bytes).
+// "/" becomes "\", "\.\" a single backslash; an absolute path ("X:\...",
+// "\\server\..." or "\...") then loses its "." and ".." steps (at most 260
+// bytes).
 void NormalizePath(std::string& path);
 // The position of the character after the one at i (two bytes for a
 // double-byte character).

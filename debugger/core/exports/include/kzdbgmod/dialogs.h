@@ -23,9 +23,17 @@ enum class DebDialog : uint32_t {
   BookmarkSheet, BookmarkAdd, FindText,
   // Modeless tool dialogs (shown or focused).
   LineAssemble, MemoryEdit, MemoryCompare, MemorySearch,
+  // The event list of the emulator's event slots (command 35580).
+  EventList,
   // The edit-property sheet (value: the sheet kind, caption: its caption,
   // text: the file page's full path).
   EditProperty,
+  // The analysis sheets and dialogs (caption and page as the command
+  // gives them; value a preset such as the system call's function code).
+  TraceSettings, EventSettings, PerformanceSettings, PerformanceControl, PerformanceDisplay, SequenceSettings,
+  SystemCall, UserVoltage, MemoryMap, DebugFunction, TimeMeasure, TraceDetail,
+  // The session's modeless analysis windows (shown, or focused when shown).
+  TraceSearch, Backtrace,
 };
 
 struct DebDialogData {

@@ -13,15 +13,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCloseEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "kzsettings/registry.h"
+#include "kzsys/language.h"
 #include "kztgtboot/boot_dialogs.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace kzboardprog {
 namespace {
@@ -52,6 +57,15 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
                           uint8_t(std::stoul(line.writeValue, nullptr, 16)));
   setWindowTitle(Q(text_(9008)));
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  // The placement kept at the last exit, when both values are there.
+  {
+    const std::string x = Setting("POSITION", "X"), y = Setting("POSITION", "Y");
+    char* end = nullptr;
+    const long left = x.empty() ? 0 : std::strtol(x.c_str(), &end, 10);
+    const bool x_ok = !x.empty() && *end == 0;
+    const long top = y.empty() ? 0 : std::strtol(y.c_str(), &end, 10);
+    if (x_ok && !y.empty() && *end == 0) move(int(left), int(top));
+  }
   auto action = [&](int textId, std::function<void()> run, int command = 0) {
     QString t = Q(text_(textId));
     const int tab = t.indexOf('\t');
@@ -83,7 +97,7 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
   showStatus->setChecked(true);
   connect(showStatus, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
   QMenu* help = menuBar()->addMenu(Q(text_(32772)));
-  help->addAction(action(32778, [] {}));  // the suite's help is a no-op
+  help->addAction(action(32778, [] { kzui::show_help(0); }));
   help->addAction(about);
   bar->addAction(select);
   bar->addAction(start);
@@ -173,6 +187,30 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
 }
 
 BoardprogWindow::~BoardprogWindow() = default;
+
+void BoardprogWindow::closeEvent(QCloseEvent* e) {
+  if (!isMinimized()) {
+    const QPoint at = frameGeometry().topLeft();
+    WriteSetting("POSITION", "X", std::to_string(at.x()));
+    WriteSetting("POSITION", "Y", std::to_string(at.y()));
+  }
+  QMainWindow::closeEvent(e);
+}
+
+std::string FrameworkHelpPath(const std::string& program) {
+  const size_t slash = program.find_last_of('/');
+  const size_t dot = program.find_last_of('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_ext ? program.substr(0, dot) : program) + ".HLP";
+}
+
+std::string HelpFilePath(const std::string& framework_help, uint16_t language_id) {
+  const size_t n = framework_help.size();
+  if (n < 4 || QString::compare(Q(framework_help.substr(n - 4)), ".hlp", Qt::CaseInsensitive) != 0)
+    return framework_help;
+  if (kzsys::primary_language(language_id) == kzsys::primary_language(kzsys::kLangJapanese)) return framework_help;
+  return framework_help.substr(0, n - 4) + "e" + framework_help.substr(n - 4);
+}
 
 std::string BoardprogWindow::Setting(const char* section, const std::string& key) const {
   kzsettings::Value v;

@@ -1,7 +1,6 @@
 // bin/boardprog: loads monitor programs, FPGA configurations and command
 // files into emulator boards. Japanese texts when the locale is "ja".
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
 
@@ -12,6 +11,7 @@
 #include "kzcomm/trans.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
+#include "kzui/services.h"
 
 namespace {
 
@@ -26,10 +26,13 @@ class Boxes : public kzboardprog::BoardUi {
            QMessageBox::Yes;
   }
   std::string openFile(const std::string& directory) override {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString::fromStdString(directory),
-                                        "Monitor files (*.hex *.mhx);;Configuration binary files (*.bin);;"
-                                        "Motorola files (*.mhx);;All files (*)")
-        .toStdString();
+    kzui::FileDialogRequest r;
+    r.folder = QString::fromStdString(directory);
+    r.file_name = QStringLiteral("*.hex;*.mhx");
+    r.default_ext = QStringLiteral("hex");
+    r.filter = QString::fromStdString(texts_[9007]);
+    const kzui::FileDialogResult got = kzui::common_dialogs().choose_file(QApplication::activeWindow(), r);
+    return got.ok && !got.paths.isEmpty() ? got.paths.front().toStdString() : std::string();
   }
   void completed() override {
     QMessageBox::information(QApplication::activeWindow(), QString::fromStdString(texts_[1003]),
@@ -62,7 +65,11 @@ int main(int argc, char** argv) {
   const kzboardprog::CommandLine command = kzboardprog::ParseCommandLine(line);
   if (command.timeoutGiven) kzcomm::TransSetTimeOut(command.timeoutMs);
   const std::string root = kzsys::tool_root();
-  std::map<int, std::string> texts = kzboardprog::LoadBoardTexts(root + "lib/strings", kzsys::user_language_id() == 17);
+  const uint16_t language = kzsys::user_language_id();
+  std::map<int, std::string> texts = kzboardprog::LoadBoardTexts(
+      root + "lib/strings", kzsys::primary_language(language) == kzsys::primary_language(kzsys::kLangJapanese));
+  app.setProperty("kzHelpFilePath", QString::fromStdString(kzboardprog::HelpFilePath(
+                                        kzboardprog::FrameworkHelpPath(kzsys::program_path()), language)));
   Boxes boxes(texts);
   PumpingSleeper sleeper;
   kzboardprog::BoardprogWindow window([&](int id) { return texts[id]; }, root + "lib", command, boxes, sleeper);

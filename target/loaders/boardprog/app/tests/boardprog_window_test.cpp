@@ -16,6 +16,7 @@
 #include "kztgtboot/boot_dialogs.h"
 #include "kzcomm/trans.h"
 #include "kzsettings/registry.h"
+#include "kzsys/language.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
 #include "peer.h"
@@ -153,6 +154,39 @@ TEST_F(BoardprogWindowTest, SettingsOnlyAfterALoadReturnedZero) {
                                              "Software\\Korvane\\Veltrix\\boardprog\\LAN Host Name", "HostName1", v),
             kzsettings::Status::ok);
   EXPECT_EQ(v.data, "127.0.0.1");
+}
+
+// The window comes back where it was closed; a position with a value
+// missing or not a number leaves the system's placement.
+TEST_F(BoardprogWindowTest, PositionKeptAcrossStarts) {
+  auto& reg = kzsettings::Registry::user();
+  const std::string key = "Software\\Korvane\\Veltrix\\boardprog\\POSITION";
+  reg.set(kzsettings::Root::current_user, key, "X", kzsettings::Value::sz("123"));
+  reg.set(kzsettings::Root::current_user, key, "Y", kzsettings::Value::sz("45"));
+  Open();
+  EXPECT_EQ(window->pos(), QPoint(123, 45));
+  window->move(200, 150);
+  window->QWidget::close();
+  kzsettings::Value x, y;
+  ASSERT_EQ(reg.get(kzsettings::Root::current_user, key, "X", x), kzsettings::Status::ok);
+  ASSERT_EQ(reg.get(kzsettings::Root::current_user, key, "Y", y), kzsettings::Status::ok);
+  EXPECT_EQ(x.data + "," + y.data,
+            std::to_string(window->frameGeometry().left()) + "," + std::to_string(window->frameGeometry().top()));
+  for (const char* bad : {"", "12a"}) {
+    reg.set(kzsettings::Root::current_user, key, "X", kzsettings::Value::sz("300"));
+    reg.set(kzsettings::Root::current_user, key, "Y", kzsettings::Value::sz(bad));
+    window.reset();
+    Open();
+    EXPECT_NE(window->pos(), QPoint(300, 0)) << bad;
+  }
+}
+
+TEST(BoardprogHelp, EnglishSystemsGetTheFileWithE) {
+  EXPECT_EQ(FrameworkHelpPath("/opt/kz/bin/boardprog"), "/opt/kz/bin/boardprog.HLP");
+  EXPECT_EQ(FrameworkHelpPath("/opt/kz.1/bin/boardprog.exe"), "/opt/kz.1/bin/boardprog.HLP");
+  EXPECT_EQ(HelpFilePath("/opt/kz/bin/boardprog.HLP", kzsys::kLangEnglish), "/opt/kz/bin/boardproge.HLP");
+  EXPECT_EQ(HelpFilePath("/opt/kz/bin/boardprog.hlp", kzsys::kLangJapanese), "/opt/kz/bin/boardprog.hlp");
+  EXPECT_EQ(HelpFilePath("/opt/kz/bin/boardprog.chm", kzsys::kLangEnglish), "/opt/kz/bin/boardprog.chm");
 }
 
 TEST_F(BoardprogWindowTest, DetailedDialog) {

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   kzcomm::TransSetPolicy(kzcomm::LansetPolicy());
-  const bool english = (argc > 1 && strcasecmp(argv[1], "-e") == 0) || kzsys::user_language_id() != 17;
+  const bool english = (argc > 1 && strcasecmp(argv[1], "-e") == 0) || kzsys::primary_language(kzsys::user_language_id()) != kzsys::primary_language(kzsys::kLangJapanese);
   kzlanset::LansetTexts texts;
   const std::string root = kzsys::tool_root();
   if (english && !texts.LoadEnglish(root + "lib/strings/lanset.en.txt"))

@@ -63,6 +63,12 @@ class DetailDialog : public QDialog {
   int selected_ = -1;
 };
 
+// The help file: the framework's help path (the program's path with its
+// extension replaced by ".HLP") with "e" put before a ".hlp" extension of
+// any case unless the language id's primary language is Japanese.
+std::string FrameworkHelpPath(const std::string& program);
+std::string HelpFilePath(const std::string& framework_help, uint16_t language_id);
+
 class BoardprogWindow : public QMainWindow, public Asker, public Progress, public MessageSink {
  public:
   // root: the tool root's lib/; the registry section root is
@@ -91,6 +97,10 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   std::string loadFile() const;
   void ApplyLinkSettings() { ApplyLink(); }
   BoardUi& ui() { return ui_; }
+
+ protected:
+  // The window's left and top go to "POSITION" unless it is minimised.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   // Asker, Progress, MessageSink of the engine.

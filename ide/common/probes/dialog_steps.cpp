@@ -1,6 +1,6 @@
 // The steps a test driver runs on cmnmod's editor dialogs: click, check,
 // type, select, pick, state, items, key, page, shot, ok and cancel.
-#include "editor/steps.h"
+#include "probes/dialog_steps.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,72 @@
+// anaview: the source analyser. This build runs its start-up without
+// windows (registry key, install folder, command line, language and
+// strings, version clean-up, keyword files, folders, settings, compiler
+// sets) and opens the project named on the command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kzanalyser/app.h"
+#include "kzanalyser/project.h"
+#include "kzsettings/registry.h"
+#include "kzsys/drives.h"
+#include "kzsys/language.h"
+#include "kzsys/toolroot.h"
+#include "kzsys/version.h"
+
+KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Analyzer", "anaview", "Korvane", "(C) Korvane");
+
+namespace {
+
+class ConsolePrompts : public kzanalyser::AnaProjectUi {
+ public:
+  int Box(int, int id, const std::string& text) override {
+    std::fprintf(stderr, "anaview: %d: %s\n", id, text.c_str());
+    return 1;
+  }
+  int Run(int, const std::string& text, const std::string& lines, bool, bool&) override {
+    std::fprintf(stderr, "anaview: %s\n%s", text.c_str(), lines.c_str());
+    return 1;
+  }
+  int ChooseProject(const std::vector<std::string>&, std::string&) override { return 0; }
+  int ChooseFile(const std::string&, std::string&) override { return 0; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kzanalyser;
+  AnaStartupInput in;
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  in.program_path = kzsys::from_native(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]));
+  for (int i = 1; i < argc; ++i) in.params.push_back(argv[i]);
+  in.user_language = kzsys::user_language_id();
+  in.system_language = SystemLanguageId();
+  char cwd[4096];
+  in.current_folder = kzsys::from_native(::getcwd(cwd, sizeof cwd) ? cwd : "");
+  kzsys::VersionInfo version;
+  if (kzsys::read_version_info(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]), version) &&
+      version.present)
+    in.version = std::to_string(version.file_version[0]) + "." + std::to_string(version.file_version[1]) + "." +
+                 std::to_string(version.file_version[2]) + "." + std::to_string(version.file_version[3]);
+  AnaApplication app;
+  ConsolePrompts prompts;
+  std::string error;
+  if (!StartAnalyzer(app, in, kzsettings::Registry::user(), prompts, error)) return 1;
+  if (app.command_line.project_given) {
+    AnaProjectApp project;
+    project.tool_root = app.tool_root;
+    project.japanese_environment = app.language.japanese_system || !app.language.english_ui;
+    project.registry = &kzsettings::Registry::user();
+    project.text = [&](int id) { return app.strings.LoadResString(id, prompts).value_or(""); };
+    ResetProject(project);
+    const std::string path = app.command_line.project_path;
+    const int r = OpenProjectCommand(project, path.find('\\') != std::string::npos ? path : kzsys::from_native(path),
+                                     prompts);
+    return r == 1 || r == 0 ? 0 : 1;
+  }
+  return 0;
+}

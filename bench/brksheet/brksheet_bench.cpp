@@ -1,0 +1,400 @@
+// bench/brksheet: the break sheet opened on simlink with 64 code and 64
+// data breaks (a symbol lookup per row), then one refresh after "set",
+// beside a plain QTreeWidget filled with the same 128 rows. Rounds of both
+// in one process; prints the mean time of a round of each, their ratio and
+// the engine calls of one opening (count and get per list). The run script
+// puts gdb -batch with 64 breakpoints and "info breakpoints" beside them.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/deb_setting.h"
+#include "kzdbgui/break_sheet.h"
+#include "kzdbgui/dlg_engine.h"
+#include "kzsys/module.h"
+#include "run/breaks.h"
+#include "sim_session.h"
+
+namespace {
+
+double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The production road, every call counted by name.
+class CountingDlgEngine final : public DlgEngine {
+ public:
+  std::map<std::string, long> calls;
+  static DlgEngine& e() { return ProductionDlgEngine(); }
+  int32_t PqdiGetDebugType() override {
+    ++calls["PqdiGetDebugType"];
+    return e().PqdiGetDebugType();
+  }
+  uint32_t PqdiEnvGetMonitorIDW() override {
+    ++calls["PqdiEnvGetMonitorIDW"];
+    return e().PqdiEnvGetMonitorIDW();
+  }
+  uint32_t PqdiEnvGetChipW() override {
+    ++calls["PqdiEnvGetChipW"];
+    return e().PqdiEnvGetChipW();
+  }
+  int IsCommandEnabled(uint32_t id) override {
+    ++calls["IsCommandEnabled"];
+    return e().IsCommandEnabled(id);
+  }
+  int VarEngineSymbolText(const TargetAddress& address, std::string* text) override {
+    ++calls["VarEngineSymbolText"];
+    return e().VarEngineSymbolText(address, text);
+  }
+  int ubGetBreakKindMask() override {
+    ++calls["ubGetBreakKindMask"];
+    return e().ubGetBreakKindMask();
+  }
+  uint32_t ubIsBreakActive() override {
+    ++calls["ubIsBreakActive"];
+    return e().ubIsBreakActive();
+  }
+  int ubSetBreakActive(uint32_t value) override {
+    ++calls["ubSetBreakActive"];
+    return e().ubSetBreakActive(value);
+  }
+  int ubGetBreakCount() override {
+    ++calls["ubGetBreakCount"];
+    return e().ubGetBreakCount();
+  }
+  int ubGetBreak(int n, UbBreakRecord* out) override {
+    ++calls["ubGetBreak"];
+    return e().ubGetBreak(n, out);
+  }
+  int ubSetBreak(UbBreakRecord* record) override {
+    ++calls["ubSetBreak"];
+    return e().ubSetBreak(record);
+  }
+  int ubDeleteBreak(const TargetAddress* address) override {
+    ++calls["ubDeleteBreak"];
+    return e().ubDeleteBreak(address);
+  }
+  int ubEnableBreak(const TargetAddress* address) override {
+    ++calls["ubEnableBreak"];
+    return e().ubEnableBreak(address);
+  }
+  int ubDisableBreak(const TargetAddress* address) override {
+    ++calls["ubDisableBreak"];
+    return e().ubDisableBreak(address);
+  }
+  int ubGetHardBreakCount() override {
+    ++calls["ubGetHardBreakCount"];
+    return e().ubGetHardBreakCount();
+  }
+  int ubGetSoftBreakCount() override {
+    ++calls["ubGetSoftBreakCount"];
+    return e().ubGetSoftBreakCount();
+  }
+  int ubGetFreeHardBreaks() override {
+    ++calls["ubGetFreeHardBreaks"];
+    return e().ubGetFreeHardBreaks();
+  }
+  int ubGetFreeSoftBreaks() override {
+    ++calls["ubGetFreeSoftBreaks"];
+    return e().ubGetFreeSoftBreaks();
+  }
+  int ubGetDataBreakCount() override {
+    ++calls["ubGetDataBreakCount"];
+    return e().ubGetDataBreakCount();
+  }
+  int ubGetDataBreak(int n, UbBreakRecord* out) override {
+    ++calls["ubGetDataBreak"];
+    return e().ubGetDataBreak(n, out);
+  }
+  int ubSetDataBreak(UbBreakRecord* record) override {
+    ++calls["ubSetDataBreak"];
+    return e().ubSetDataBreak(record);
+  }
+  int ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) override {
+    ++calls["ubSetDataBreakEx"];
+    return e().ubSetDataBreakEx(record, number);
+  }
+  int ubDeleteDataBreak(const TargetAddress* address) override {
+    ++calls["ubDeleteDataBreak"];
+    return e().ubDeleteDataBreak(address);
+  }
+  int ubEnableDataBreak(const TargetAddress* address) override {
+    ++calls["ubEnableDataBreak"];
+    return e().ubEnableDataBreak(address);
+  }
+  int ubDisableDataBreak(const TargetAddress* address) override {
+    ++calls["ubDisableDataBreak"];
+    return e().ubDisableDataBreak(address);
+  }
+  int ubAddCondition(const UbCondition* record) override {
+    ++calls["ubAddCondition"];
+    return e().ubAddCondition(record);
+  }
+  int ubGetCondition(UbCondition* record) override {
+    ++calls["ubGetCondition"];
+    return e().ubGetCondition(record);
+  }
+  int ubRunConditionHook(const UbCondition* record) override {
+    ++calls["ubRunConditionHook"];
+    return e().ubRunConditionHook(record);
+  }
+  uint32_t ubGetConditionMode() override {
+    ++calls["ubGetConditionMode"];
+    return e().ubGetConditionMode();
+  }
+  int ugIsRunning() override {
+    ++calls["ugIsRunning"];
+    return e().ugIsRunning();
+  }
+  int ueIsMonitorId356() override {
+    ++calls["ueIsMonitorId356"];
+    return e().ueIsMonitorId356();
+  }
+  int ueGetExtraEventLevel() override {
+    ++calls["ueGetExtraEventLevel"];
+    return e().ueGetExtraEventLevel();
+  }
+  int ueIsStubMcu() override {
+    ++calls["ueIsStubMcu"];
+    return e().ueIsStubMcu();
+  }
+  int ueGetEnvOptionFlag() override {
+    ++calls["ueGetEnvOptionFlag"];
+    return e().ueGetEnvOptionFlag();
+  }
+  int ueGetEvalRomOption() override {
+    ++calls["ueGetEvalRomOption"];
+    return e().ueGetEvalRomOption();
+  }
+  int utCheckEventMode(uint32_t mode) override {
+    ++calls["utCheckEventMode"];
+    return e().utCheckEventMode(mode);
+  }
+  int utGetCodeEventMax() override {
+    ++calls["utGetCodeEventMax"];
+    return e().utGetCodeEventMax();
+  }
+  int utReadCodeEvent(uint32_t number, uint32_t* event) override {
+    ++calls["utReadCodeEvent"];
+    return e().utReadCodeEvent(number, event);
+  }
+  int utReadSeqHitCount(uint32_t number, uint32_t* count) override {
+    ++calls["utReadSeqHitCount"];
+    return e().utReadSeqHitCount(number, count);
+  }
+  int utSetCodeEvent(const uint32_t* event) override {
+    ++calls["utSetCodeEvent"];
+    return e().utSetCodeEvent(event);
+  }
+  int utCancelCodeEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utCancelCodeEvents"];
+    return e().utCancelCodeEvents(n, numbers);
+  }
+  int utEnableCodeEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utEnableCodeEvents"];
+    return e().utEnableCodeEvents(n, numbers);
+  }
+  int utDisableCodeEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utDisableCodeEvents"];
+    return e().utDisableCodeEvents(n, numbers);
+  }
+  int ubGetEventBreakCount() override {
+    ++calls["ubGetEventBreakCount"];
+    return e().ubGetEventBreakCount();
+  }
+  int ubGetFreeEventBreakSlots() override {
+    ++calls["ubGetFreeEventBreakSlots"];
+    return e().ubGetFreeEventBreakSlots();
+  }
+  int ubGetEventBreaks(uint32_t n, uint32_t* records) override {
+    ++calls["ubGetEventBreaks"];
+    return e().ubGetEventBreaks(n, records);
+  }
+  int ubSetEventBreak(const uint32_t* record) override {
+    ++calls["ubSetEventBreak"];
+    return e().ubSetEventBreak(record);
+  }
+  int ubCancelEventBreak(const uint32_t* record) override {
+    ++calls["ubCancelEventBreak"];
+    return e().ubCancelEventBreak(record);
+  }
+  int ubEnableEventBreak(const uint32_t* record) override {
+    ++calls["ubEnableEventBreak"];
+    return e().ubEnableEventBreak(record);
+  }
+  int ubDisableEventBreak(const uint32_t* record) override {
+    ++calls["ubDisableEventBreak"];
+    return e().ubDisableEventBreak(record);
+  }
+  int utGetSeqEventCount() override {
+    ++calls["utGetSeqEventCount"];
+    return e().utGetSeqEventCount();
+  }
+  int utGetSeqEvents(uint32_t n, uint32_t* records) override {
+    ++calls["utGetSeqEvents"];
+    return e().utGetSeqEvents(n, records);
+  }
+  int utGetTraceTriggerCount() override {
+    ++calls["utGetTraceTriggerCount"];
+    return e().utGetTraceTriggerCount();
+  }
+  int utGetTraceTriggers(uint32_t n, uint32_t* records) override {
+    ++calls["utGetTraceTriggers"];
+    return e().utGetTraceTriggers(n, records);
+  }
+  int utGetSeqLevel(uint32_t level, uint32_t* record, int* state) override {
+    ++calls["utGetSeqLevel"];
+    return e().utGetSeqLevel(level, record, state);
+  }
+  int utGetFreeEventSlots() override {
+    ++calls["utGetFreeEventSlots"];
+    return e().utGetFreeEventSlots();
+  }
+  int utCancelSeqEvent(const uint32_t* record) override {
+    ++calls["utCancelSeqEvent"];
+    return e().utCancelSeqEvent(record);
+  }
+  int utCancelTraceTrigger(const uint32_t* record) override {
+    ++calls["utCancelTraceTrigger"];
+    return e().utCancelTraceTrigger(record);
+  }
+  int utClearSequence() override {
+    ++calls["utClearSequence"];
+    return e().utClearSequence();
+  }
+  int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override {
+    ++calls["utSetSequence"];
+    return e().utSetSequence(levels, levelRecords, restart);
+  }
+  int utEnableSequence(int on) override {
+    ++calls["utEnableSequence"];
+    return e().utEnableSequence(on);
+  }
+  int ubGetRomCollectionMax() override {
+    ++calls["ubGetRomCollectionMax"];
+    return e().ubGetRomCollectionMax();
+  }
+  int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override {
+    ++calls["ubReadRomCollection"];
+    return e().ubReadRomCollection(n, channel, state, address);
+  }
+  uint32_t ubGetRomCollectionState(int n) override {
+    ++calls["ubGetRomCollectionState"];
+    return e().ubGetRomCollectionState(n);
+  }
+  void ubSetRomCollectionState(int n, uint32_t state) override {
+    ++calls["ubSetRomCollectionState"];
+    return e().ubSetRomCollectionState(n, state);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc < 2) {
+    std::fprintf(stderr, "brksheet_bench PROGRAM.abs [ROUNDS]\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+  LoadCoreStrings("");
+  CDebCore core;
+  HeadlessCoreUi ui(stderr, nullptr);
+  SetCoreUi(&ui);
+  const char* root = std::getenv("KVTOOL");
+  kzsys::ModuleHandle module;
+  if (!root || !module.open(std::string(root) + "/bin/simlink.so")) {
+    std::fprintf(stderr, "brksheet_bench: no simlink (KVTOOL)\n");
+    return 1;
+  }
+  if (!SimSessionOpen(module) || SimSessionLoad(argv[1]) != 0) {
+    std::fprintf(stderr, "brksheet_bench: the program does not load\n");
+    return 1;
+  }
+  core.sessionStarted = 1;
+  // The break commands are enabled (the module's rule is not loaded here).
+  DebSettingHooksOf().commandEnabled = [](uint32_t) { return 1; };
+  for (uint32_t i = 0; i < 64; ++i) {
+    UbBreakRecord c{};
+    c.address.offset = 0x1000 + 2 * i;
+    c.hitCount[0] = 1;
+    UbBreakRecord d{};
+    d.address.offset = 0x400000 + 4 * i;
+    d.access = 3;
+    d.dataSize = -1;
+    d.hitCount[0] = 1;
+    if (ubSetBreak(&c) != 0 || ubSetDataBreak(&d) != 0) {
+      std::fprintf(stderr, "brksheet_bench: a break was refused\n");
+      return 1;
+    }
+  }
+  CountingDlgEngine counting;
+  DlgEngineInstall(&counting);
+  // The rows of both lists as the sheet shows them, for the plain peer.
+  std::vector<QStringList> rows;
+  for (int i = 0; i < 64; ++i) {
+    UbBreakRecord r{};
+    ubGetBreak(i, &r);
+    rows.push_back({"enable", QString::fromStdString(BreakAddressDigits(r.address)), "    1(    0)",
+                    QString::fromStdString(BreakSymbolText(r.address))});
+    ubGetDataBreak(i, &r);
+    rows.push_back({"enable", QString::fromStdString(BreakAddressDigits(r.address)), "read/write", "    1(    0)",
+                    QString::fromStdString(BreakSymbolText(r.address))});
+  }
+  double sheetMs = 0, plainMs = 0;
+  std::map<std::string, long> oneOpening;
+  for (int round = 0; round < rounds; ++round) {
+    counting.calls.clear();
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      CRunBrkSheet sheet(8138, nullptr, 0);
+      sheet.show();
+      sheet.set_active_page(1);
+      sheet.set_active_page(0);
+      // One refresh after "set": the break at the first address again.
+      if (auto* edit = kzui::find_control_as<QLineEdit>(&sheet.m_codePage, 3171)) edit->setText("H'1000");
+      sheet.m_codePage.OnSet();
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto t1 = std::chrono::steady_clock::now();
+    if (round == 0) oneOpening = counting.calls;
+    {
+      QTreeWidget code, data;
+      code.setHeaderLabels({"State", "Address", "Pass count", "Symbol"});
+      data.setHeaderLabels({"State", "Address", "Attribute", "Pass count", "Symbol"});
+      QList<QTreeWidgetItem*> codeItems, dataItems;
+      for (size_t i = 0; i < rows.size(); ++i) (i % 2 ? dataItems : codeItems).push_back(new QTreeWidgetItem(rows[i]));
+      code.addTopLevelItems(codeItems);
+      data.addTopLevelItems(dataItems);
+      code.show();
+      data.show();
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto t2 = std::chrono::steady_clock::now();
+    if (round > 0 || rounds == 1) sheetMs += ms(t0, t1), plainMs += ms(t1, t2);
+  }
+  const int measured = rounds > 1 ? rounds - 1 : 1;
+  std::printf("sheet with 64 code and 64 data breaks, opened and refreshed once: %.3f ms\n", sheetMs / measured);
+  std::printf("plain QTreeWidget pair with the same 128 rows: %.3f ms\n", plainMs / measured);
+  std::printf("ratio %.2f (target at most 2)\n", plainMs > 0 ? sheetMs / plainMs : 0.0);
+  std::printf("calls of one opening and refresh: ubGetBreakCount %ld ubGetBreak %ld ubGetDataBreakCount %ld ubGetDataBreak %ld "
+              "VarEngineSymbolText %ld\n",
+              oneOpening["ubGetBreakCount"], oneOpening["ubGetBreak"], oneOpening["ubGetDataBreakCount"],
+              oneOpening["ubGetDataBreak"], oneOpening["VarEngineSymbolText"]);
+  DlgEngineInstall(nullptr);
+  SimSessionClose();
+  return 0;
+}

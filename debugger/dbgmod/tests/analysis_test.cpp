@@ -1,0 +1,153 @@
+// The analysis menu in the IDE on simlink: the trace window opened from the
+// menu after a traced run shows the end of the trace, switches to the
+// source display, saves its listing; the capability words and flag states
+// through the probe.
+#include <fstream>
+#include <vector>
+#include <sstream>
+#include <string>
+
+#include "road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace anaroad {
+
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
+
+// Forty two-byte instructions, then a loop.
+std::string fortyNops() {
+  std::string s = "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n\t.IMPORT _count\n\t.EXPORT main\nmain:\n";
+  for (int i = 0; i < 40; ++i) s += "\tNOP\n";
+  s += "loop:\tBRA loop\n\tNOP\n\t.END main\n";
+  return s;
+}
+
+TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-steps", program.c_str());
+  std::string steps;
+  for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\nanatrace\ndbgcmd 35443\nanatrace\ndbgcmd 35441\nanatrace\n"
+
+                                "anacaps 35440 35442 35454 35458 35611 35601\nanaflags\n"
+                                "dbgop DoTraceCaptureOpen flags=1 text=\"" + (f.dir / "trace.log").string() + "\"\nview 0x1009 write\n"
+                                "dbgop DoTraceCaptureClose\nview 0x1009 write\n"
+                                "dbgop DoTraceCaptureOpen flags=3 w2=1 text=\"" + (f.dir / "trace.log").string() + "\"\n"
+                                "view 0x1009 write\ndbgop DoTraceCaptureClose\n"
+                                "view 0x1009 size 60 10\nanatrace\nview 0x1009 scroll top\nanatrace\n"
+                                "view 0x1009 scroll linedown 3\nview 0x1009 bars\ndbgcmd 35451\n"
+                                "dbgcmd 35445\nmodeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384\nanatrace\n"
+                                "modeless 8160 type 3380 1030; click 3385; text 3384\nmodeless 8160 type 3380 4000; click 3385; text 3384\n"
+                                "modeless 8160 anapages; anactl 3385; anactl 3380\n"
+                                "debug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string opened = after(r.out, "anatrace", r.out.find("> dbgcmd 35440\n"));
+  EXPECT_EQ(opened.rfind("trace mode 1 range ", 0), 0u) << opened;
+  EXPECT_NE(opened.find(" filled 1 vbar "), std::string::npos) << opened;
+  std::istringstream rows(opened);
+  std::string line, last;
+  int count = 0;
+  while (std::getline(rows, line))
+    if (line.rfind("| ", 0) == 0 && line.size() > 2) ++count, last = line;
+  EXPECT_GE(count, 2) << opened;
+  EXPECT_NE(opened.find("| frame no.  address   mnemonic"), std::string::npos) << opened;
+  // The end of the trace: the last row is frame 0.
+  EXPECT_EQ(last.rfind("| 000000", 0) == 0 || last.rfind("|  00000", 0) == 0, true) << opened;
+  const std::string source = after(r.out, "anatrace", r.out.find("> dbgcmd 35443\n"));
+  EXPECT_EQ(source.rfind("trace mode 2 ", 0), 0u) << source;
+  EXPECT_NE(source.find("| frame no.  source"), std::string::npos) << source;
+  EXPECT_NE(source.find("NOP"), std::string::npos) << source;
+  // The search: a start below the first frame is raised; the hit at 1010
+  // (frame -21) is selected in the window; the search ran to the end of
+  // the buffer (one hit only), so the next one starts at the first frame
+  // again. A frame of its own for 1030; no frame for 4000: not found.
+  const std::string search = after(r.out, "modeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384");
+  EXPECT_NE(search.find("\ntext 3384 \"-29\"\n"), std::string::npos) << search;
+  const std::string hit = after(r.out, "anatrace", r.out.find("> dbgcmd 35445\n"));
+  EXPECT_NE(hit.find(" caret -21.0 "), std::string::npos) << hit;
+  EXPECT_NE(hit.find("| -00021:  00001010  NOP"), std::string::npos) << hit;
+  EXPECT_NE(after(r.out, "modeless 8160 type 3380 1030; click 3385; text 3384").find("text 3384 \"-29\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> modeless 8160 type 3380 4000; click 3385; text 3384\nmodeless 8160"), std::string::npos) << r.out;
+  // The simulator searches addresses only: one page.
+  const std::string pages = after(r.out, "modeless 8160 anapages; anactl 3385; anactl 3380");
+  EXPECT_NE(pages.find("page 0 2238 \"Address\" active\n"), std::string::npos) << pages;
+  EXPECT_EQ(pages.find("page 1 "), std::string::npos) << pages;
+  EXPECT_NE(pages.find("ctl 3385 shown 1 enabled 1 checked - text \"Find &Next\"\n"), std::string::npos) << pages;
+  EXPECT_NE(pages.find("ctl 3380 shown 1 enabled 1 checked - text \"4000\"\n"), std::string::npos) << pages;
+  // On the simulator: cycles and details are the emulator's; task trace
+  // needs kernel support; the sequence is never enabled.
+  const std::string caps = after(r.out, "anacaps 35440 35442 35454 35458 35611 35601");
+  EXPECT_NE(caps.find("caps 35440 0x6 enabled 1\n"), std::string::npos) << caps;
+  EXPECT_NE(caps.find("caps 35442 0x2 enabled 0\n"), std::string::npos) << caps;
+  EXPECT_NE(caps.find("caps 35454 0x2 enabled 0\n"), std::string::npos) << caps;
+  EXPECT_NE(caps.find("caps 35458 0x17 enabled 0\n"), std::string::npos) << caps;
+  EXPECT_NE(caps.find("caps 35611 0x77 enabled 1\n"), std::string::npos) << caps;
+  EXPECT_NE(caps.find("caps 35601 0x0 enabled 0\n"), std::string::npos) << caps;
+  EXPECT_EQ(after(r.out, "anaflags").rfind("flags ", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "view 0x1009 write"), "write 1 log open\n") << r.out;
+  EXPECT_EQ(after(r.out, "view 0x1009 write", r.out.find("> dbgop DoTraceCaptureClose")), "write 1 log closed\n") << r.out;
+  // Saved twice, the second time appended: two listings, each with its
+  // header, every frame's line in order.
+  std::ifstream saved(f.dir / "trace.log");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(saved, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 62u) << r.out;
+  EXPECT_EQ(lines[0], "frame no.  address   mnemonic (-00029 .. 00000)");
+  EXPECT_EQ(lines[31], lines[0]);
+  EXPECT_EQ(lines[1].rfind("-00029:", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[30].rfind(" 00000:", 0), 0u) << lines[30];
+  // Ten rows: the header and the last nine lines; the top at the first.
+  const size_t sized = r.out.find("> view 0x1009 size 60 10\n");
+  const std::string small = after(r.out, "anatrace", sized);
+  EXPECT_EQ(small.rfind("trace mode 1 range -29 0 top -8.0 ", 0), 0u) << small;
+  EXPECT_NE(small.find(" vbar 16384\n") == std::string::npos && small.find(" vbar ") != std::string::npos, false) << small;
+  const std::string top = after(r.out, "anatrace", r.out.find("> view 0x1009 scroll top\n"));
+  EXPECT_EQ(top.rfind("trace mode 1 range -29 0 top -29.0 end -20.0 ", 0), 0u) << top;
+  EXPECT_NE(top.find(" vbar 0\n"), std::string::npos) << top;
+}
+
+// The trace window as a person sees it, in both languages under Xvfb,
+// with its pop-up menu, and the time measurement dialog; the pictures are
+// kept for a look.
+class TracePicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TracePicture, AfterTenSteps) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const std::string lang = GetParam();
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-picture-" + lang, program.c_str());
+  const std::string locale = lang == "ja" ? "ja_JP.UTF-8" : "en_US.UTF-8";
+  std::string steps;
+  for (int i = 0; i < 10; ++i) steps += "cmdwin \"STEP\"\n";
+  const fs::path shot = f.dir / ("trace-" + lang + ".png"), time = f.dir / ("time-" + lang + ".png"),
+                 search = f.dir / ("search-" + lang + ".png"), beside = f.dir / ("trace-search-" + lang + ".png");
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\nview 0x1009 move 0 0\nview 0x1009 size 70 14\nview 0x1009 focus\n"
+                                "shot " + shot.string() + "\nview 0x1009 rclick 5 3\n"
+                                "debdialog shot " + time.string() + "; text 3250; cancel\ndbgcmd 35611\n"
+                                "dbgcmd 35445\nmodeless 8160 type 3380 1004; click 3385; shot " + search.string() + "\n"
+                                "shot " + beside.string() + "\n",
+                         true, {"LANG=" + locale, "LC_ALL=" + locale}, lang);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(shot)) << r.out;
+  const std::string popup = after(r.out, "view 0x1009 rclick 5 3");
+  EXPECT_NE(popup.find("item 35498 "), std::string::npos) << popup;
+  EXPECT_NE(popup.find("item 35441 "), std::string::npos) << popup;
+  // The time measurement dialog with the simulator's lines.
+  EXPECT_TRUE(fs::exists(time)) << r.out;
+  EXPECT_NE(r.out.find("debdialog 2221 "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(search)) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, TracePicture, ::testing::Values("ja", "en"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace anaroad

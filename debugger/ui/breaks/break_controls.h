@@ -1,0 +1,123 @@
+// The controls of the break pages and dialogs: built with their ids (as
+// control id and object name), texts in the interface's language, the
+// report lists with their columns from string ids.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include <cstdint>
+#include <cstring>
+
+#include "pqdi.h"
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/value_field.h"
+#include "kzdbgui/cmd_dialogs.h"
+#include "kzdbgui/ui_texts.h"
+
+namespace brkui {
+
+inline constexpr uint32_t kWndSource = 0x2000, kWndMemory = 0x1004;
+inline constexpr uint16_t kErrTooMany = 295;
+// The role of a row's index into the records its page owns.
+inline constexpr int kRecordRole = Qt::UserRole + 1;
+// An address as three record words and back.
+inline TargetAddress addressOfWords(const uint32_t* w) {
+  TargetAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.offset = w[0], a.isBit = w[1], a.bit = uint16_t(w[2]);
+  return a;
+}
+inline void wordsOfAddress(const TargetAddress& a, uint32_t* w) { w[0] = a.offset, w[1] = a.isBit, w[2] = a.bit; }
+static_assert(sizeof(TargetAddress) == 12, "an address is three words");
+// A field's address with its padding zeroed (records go to the engine and
+// its log word by word).
+inline TargetAddress FieldAddress(const CExprValue& field) {
+  const TargetAddress from = field.ExprValueGetAddress();
+  TargetAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.offset = from.offset, a.isBit = from.isBit, a.bit = from.bit;
+  return a;
+}
+// Every debugger window brought up to date after a change.
+void updateWindows();
+
+inline QString text(const char* japanese) { return DebUiText(japanese); }
+inline QString str(uint32_t id) { return QString::fromStdString(CoreString(id)); }
+
+template <class W>
+W* with(W* w, int id) {
+  return DebWithId(w, id);
+}
+inline QLabel* label(QWidget* p, int id, const char* t) { return with(new QLabel(text(t), p), id); }
+inline QLineEdit* edit(QWidget* p, int id) { return with(new QLineEdit(p), id); }
+inline QPushButton* button(QWidget* p, int id, const char* t) {
+  auto* b = with(new QPushButton(text(t), p), id);
+  b->setAutoDefault(false);
+  return b;
+}
+inline QCheckBox* check(QWidget* p, int id, const char* t) { return with(new QCheckBox(text(t), p), id); }
+inline QRadioButton* radio(QWidget* p, int id, const char* t) { return with(new QRadioButton(text(t), p), id); }
+inline QGroupBox* group(QWidget* p, int id, const char* t) { return with(new QGroupBox(text(t), p), id); }
+inline QComboBox* combo(QWidget* p, int id) { return with(new QComboBox(p), id); }
+
+// A report list without columns yet, rows selected several at a time.
+inline QTreeWidget* list(QWidget* p, int id) {
+  auto* l = with(new QTreeWidget(p), id);
+  l->setRootIsDecorated(false);
+  l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  l->setAllColumnsShowFocus(true);
+  l->setUniformRowHeights(true);
+  l->setColumnCount(0);
+  return l;
+}
+// Columns by string id and width; the index of each is its position.
+inline void columns(QTreeWidget* l, std::initializer_list<std::pair<uint32_t, int>> cols) {
+  QStringList heads;
+  for (const auto& c : cols) heads << str(c.first);
+  l->setColumnCount(int(cols.size()));
+  l->setHeaderLabels(heads);
+  int i = 0, sum = 0;
+  for (const auto& c : cols) l->setColumnWidth(i++, c.second * 3 / 2), sum += c.second * 3 / 2;
+  // Room for every column (the dialog grows with it).
+  l->setMinimumWidth(std::min(sum + 24, 720));
+}
+// The list's button column: "有効", "無効", "削除", "全削除" and, with five,
+// "変更", ids from first on; a click calls click with the button's index.
+inline QVBoxLayout* listButtons(QWidget* box, int first, int count, const std::function<void(int)>& click) {
+  static const char* const kTexts[] = {"有効(&E)", "無効(&D)", "削除(&T)", "全削除(&A)", "変更(&C)..."};
+  auto* column = new QVBoxLayout;
+  for (int i = 0; i < count && i < 5; ++i) {
+    QPushButton* b = button(box, first + i, kTexts[i]);
+    column->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, box, [click, i] { click(i); });
+  }
+  column->addStretch(1);
+  return column;
+}
+
+inline void show(QWidget* w, bool on) {
+  if (!w) return;
+  w->setVisible(on);
+  w->setEnabled(on);
+}
+inline void enable(QWidget* w, bool on) {
+  if (w) w->setEnabled(on);
+}
+
+}  // namespace brkui

@@ -1,0 +1,174 @@
+// The production binding of the break dialogs' engine road: the run
+// control of debugger/engine (breaks, conditions, events and event slots,
+// ROM areas, capabilities) and the core's target wrappers, command enabling
+// and symbol texts, each call under the engine lock.
+#include "kzdbgui/dlg_engine.h"
+
+#include <mutex>
+#include <vector>
+
+#include "kzdbg/deb_core.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbg/pqdi_wrap.h"
+#include "kzdbg/deb_setting.h"
+#include "run/capabilities.h"
+#include "run/event_slots.h"
+#include "run/events.h"
+#include "run/go_step.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The number of entries the get function of a list reads.
+int listCount(int (*get)(int, UbBreakRecord*)) {
+  Lock held(EngineLock());
+  int n = 0;
+  for (UbBreakRecord r{}; get(n, &r) == 0;) ++n;
+  return n;
+}
+
+class EngineDlg final : public DlgEngine {
+ public:
+  int32_t PqdiGetDebugType() override { return ::PqdiGetDebugType(); }
+  uint32_t PqdiEnvGetMonitorIDW() override {
+    Lock held(EngineLock());
+    return ueMonitorId();
+  }
+  uint32_t PqdiEnvGetChipW() override {
+    Lock held(EngineLock());
+    return ueChipId();
+  }
+  // The module's enabling rule, as the settings' hook gives it (none: no command).
+  int IsCommandEnabled(uint32_t id) override {
+    const auto rule = DebSettingHooksOf().commandEnabled;
+    return rule && rule(id) ? 1 : 0;
+  }
+  int VarEngineSymbolText(const TargetAddress& a, std::string* text) override {
+    CDebCore* core = GetDebCore();
+    if (!core) return text->clear(), 17;
+    Lock held(EngineLock());
+    return core->varEngine.VarEngineSymbolText(a, text);
+  }
+
+#define KZ_LOCKED(decl, call) \
+  decl override {             \
+    Lock held(EngineLock());  \
+    return call;              \
+  }
+  KZ_LOCKED(int ubGetBreakKindMask(), ::ubGetBreakKindMask())
+  KZ_LOCKED(uint32_t ubIsBreakActive(), ::ubIsDefaultHardBreak())
+  int ubSetBreakActive(uint32_t v) override {
+    Lock held(EngineLock());
+    ::ubSetDefaultHardBreak(v == 1 ? 1 : 0);
+    return 0;
+  }
+  // Every break of the list, disabled ones too (the engine's own counts
+  // are the breaks set in the target).
+  int ubGetBreakCount() override { return listCount(::ubGetBreak); }
+  KZ_LOCKED(int ubGetBreak(int n, UbBreakRecord* out), ::ubGetBreak(n, out))
+  KZ_LOCKED(int ubSetBreak(UbBreakRecord* r), ::ubSetBreak(r))
+  KZ_LOCKED(int ubDeleteBreak(const TargetAddress* a), ::ubDeleteBreak(a))
+  KZ_LOCKED(int ubEnableBreak(const TargetAddress* a), ::ubEnableBreak(a))
+  KZ_LOCKED(int ubDisableBreak(const TargetAddress* a), ::ubDisableBreak(a))
+  KZ_LOCKED(int ubGetHardBreakCount(), ::ubGetHardBreakCount())
+  KZ_LOCKED(int ubGetSoftBreakCount(), ::ubGetSoftBreakCount())
+  KZ_LOCKED(int ubGetFreeHardBreaks(), ::ubGetFreeHardBreaks())
+  KZ_LOCKED(int ubGetFreeSoftBreaks(), ::ubGetFreeSoftBreaks())
+  int ubGetDataBreakCount() override { return listCount(::ubGetDataBreak); }
+  KZ_LOCKED(int ubGetDataBreak(int n, UbBreakRecord* out), ::ubGetDataBreak(n, out))
+  KZ_LOCKED(int ubSetDataBreak(UbBreakRecord* r), ::ubSetDataBreak(r))
+  KZ_LOCKED(int ubSetDataBreakEx(UbBreakRecord* r, uint32_t n), ::ubSetDataBreakEx(r, n))
+  KZ_LOCKED(int ubDeleteDataBreak(const TargetAddress* a), ::ubDeleteDataBreak(a))
+  KZ_LOCKED(int ubEnableDataBreak(const TargetAddress* a), ::ubEnableDataBreak(a))
+  KZ_LOCKED(int ubDisableDataBreak(const TargetAddress* a), ::ubDisableDataBreak(a))
+  KZ_LOCKED(int ubAddCondition(const UbCondition* r), ::ubAddCondition(r))
+  KZ_LOCKED(int ubGetCondition(UbCondition* r), ::ubGetCondition(r))
+  KZ_LOCKED(int ubRunConditionHook(const UbCondition* r), ::ubRunConditionHook(r))
+  KZ_LOCKED(uint32_t ubGetConditionMode(), ::ubGetConditionMode())
+  KZ_LOCKED(int ugIsRunning(), ::ugIsRunning())
+  KZ_LOCKED(int ueIsMonitorId356(), ::ueIsMonitorId356())
+  KZ_LOCKED(int ueGetExtraEventLevel(), ::ueGetExtraEventLevel())
+  KZ_LOCKED(int ueIsStubMcu(), ::ueIsStubMcu())
+  KZ_LOCKED(int ueGetEnvOptionFlag(), ::ueGetEnvOptionFlag())
+  KZ_LOCKED(int ueGetEvalRomOption(), ::ueGetEvalRomOption())
+  KZ_LOCKED(int utCheckEventMode(uint32_t m), ::utCheckEventMode(m))
+  KZ_LOCKED(int utGetCodeEventMax(), ::utGetCodeEventMax())
+  KZ_LOCKED(int utReadCodeEvent(uint32_t n, uint32_t* e), ::utReadCodeEvent(n, e))
+  KZ_LOCKED(int utReadSeqHitCount(uint32_t n, uint32_t* c), ::utReadSeqHitCount(n, c))
+  KZ_LOCKED(int utSetCodeEvent(const uint32_t* e), ::utSetCodeEvent(e))
+  KZ_LOCKED(int utCancelCodeEvents(uint32_t n, const uint32_t* l), ::utCancelCodeEvents(n, l))
+  KZ_LOCKED(int utEnableCodeEvents(uint32_t n, const uint32_t* l), ::utEnableCodeEvents(n, l))
+  KZ_LOCKED(int utDisableCodeEvents(uint32_t n, const uint32_t* l), ::utDisableCodeEvents(n, l))
+  KZ_LOCKED(int ubGetEventBreakCount(), ::ubGetEventBreakCount())
+  KZ_LOCKED(int ubGetFreeEventBreakSlots(), ::ubGetFreeEventBreakSlots())
+  int ubGetEventBreaks(uint32_t n, uint32_t* records) override {
+    // The event breaks in slot order.
+    Lock held(EngineLock());
+    uint32_t copied = 0;
+    for (uint32_t s = 1; s <= kUtSlots && copied < n; ++s)
+      if (::ubGetEventBreakAt(s, records + copied * kDlgEventBreakWords) == 0) ++copied;
+    return copied ? 0 : -1;
+  }
+  KZ_LOCKED(int ubSetEventBreak(const uint32_t* r), ::ubSetEventBreak(r))
+  KZ_LOCKED(int ubCancelEventBreak(const uint32_t* r), ::ubCancelEventBreak(r))
+  KZ_LOCKED(int ubEnableEventBreak(const uint32_t* r), ::ubEnableEventBreak(r))
+  KZ_LOCKED(int ubDisableEventBreak(const uint32_t* r), ::ubDisableEventBreak(r))
+  KZ_LOCKED(int utGetSeqEventCount(), ::utGetSeqEventCount())
+  KZ_LOCKED(int utGetSeqEvents(uint32_t n, uint32_t* r), ::utGetSeqEvents(n, r))
+  KZ_LOCKED(int utGetTraceTriggerCount(), ::utGetTraceTriggerCount())
+  KZ_LOCKED(int utGetTraceTriggers(uint32_t n, uint32_t* r), ::utGetTraceTriggers(n, r))
+  KZ_LOCKED(int utGetSeqLevel(uint32_t level, uint32_t* r, int* state), ::utGetSeqLevel(level, r, state))
+  KZ_LOCKED(int utGetFreeEventSlots(), ::utGetFreeEventSlots())
+  KZ_LOCKED(int utCancelSeqEvent(const uint32_t* r), ::utCancelSeqEvent(r))
+  KZ_LOCKED(int utCancelTraceTrigger(const uint32_t* r), ::utCancelTraceTrigger(r))
+  KZ_LOCKED(int utClearSequence(), ::utClearSequence())
+  KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
+            ::utSetSequence(n, levels, restart))
+  KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
+  KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
+  KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))
+  void ubSetRomCollectionState(int n, uint32_t state) override {
+    Lock held(EngineLock());
+    ::ubSetRomCollectionState(n, state);
+  }
+#undef KZ_LOCKED
+};
+
+DlgEngine* g_installed = nullptr;
+
+// Deletes every break the count and get functions list, last first; the
+// first failure is the result (the others are still tried).
+template <class Count, class Get, class Del>
+int deleteEvery(Count count, Get get, Del del) {
+  int result = 0;
+  for (int n = (count() & 0xFFFF) - 1; n >= 0; --n) {
+    UbBreakRecord r{};
+    if (get(n, &r) != 0) continue;
+    if (const int e = del(&r.address); e != 0 && result == 0) result = e;
+  }
+  return result;
+}
+
+}  // namespace
+
+int DlgEngine::DeleteAllBreaks() {
+  return deleteEvery([this] { return ubGetBreakCount(); }, [this](int n, UbBreakRecord* r) { return ubGetBreak(n, r); },
+                     [this](const TargetAddress* a) { return ubDeleteBreak(a); });
+}
+
+int DlgEngine::DeleteAllDataBreaks() {
+  return deleteEvery([this] { return ubGetDataBreakCount(); },
+                     [this](int n, UbBreakRecord* r) { return ubGetDataBreak(n, r); },
+                     [this](const TargetAddress* a) { return ubDeleteDataBreak(a); });
+}
+
+DlgEngine& ProductionDlgEngine() {
+  static EngineDlg engine;
+  return engine;
+}
+
+DlgEngine& DlgEng() { return g_installed ? *g_installed : ProductionDlgEngine(); }
+
+void DlgEngineInstall(DlgEngine* engine) { g_installed = engine; }

@@ -1,0 +1,714 @@
+// The script-driven engine behind the break dialogs' road (see the header).
+#include "script_dlg_engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "kzdbg/error_sink.h"
+
+namespace {
+
+constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoCondition = 298, kErrNoBreak = 1046,
+                   kErrEventMode = 1034, kErrNotFound = 296;
+
+std::string hexWords(const uint32_t* w, size_t n) {
+  std::string s = "{";
+  char b[16];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%s%08x", i ? " " : "", w ? w[i] : 0u);
+    s += b;
+  }
+  return s + "}";
+}
+// A record that starts with an address (a break record, an address): its
+// words with the address's padding (after the bit number) as zero.
+std::string hexOf(const void* p, size_t words) {
+  std::vector<uint32_t> w(static_cast<const uint32_t*>(p), static_cast<const uint32_t*>(p) + words);
+  if (words >= 3) w[2] &= 0xFFFFu;
+  return hexWords(w.data(), words);
+}
+std::string dec(long long v) { return std::to_string(v); }
+
+bool number(const std::string& s, long long* v) {
+  char* end = nullptr;
+  *v = std::strtoll(s.c_str(), &end, 0);
+  return !s.empty() && end && *end == 0;
+}
+
+TargetAddress at(uint32_t offset) {
+  TargetAddress a{};
+  a.offset = offset;
+  return a;
+}
+
+// The words of a condition in the dialogs' numbering (16 words; the hook
+// as 1 when there is one).
+void conditionWords(const UbCondition& c, uint32_t* w) {
+  std::memset(w, 0, 16 * sizeof *w);
+  w[0] = uint32_t(c.number), w[1] = uint32_t(c.linkedKind), w[2] = uint32_t(c.linkedNumber);
+  std::memcpy(w + 3, &c.address, 12);
+  w[6] = c.hook ? 1 : 0;
+  w[7] = c.kind, w[8] = c.isRegister, w[9] = c.sizeCode;
+  std::memcpy(w + 10, &c.value, 12);
+  std::memcpy(w + 13, &c.memory, 12);
+}
+void setConditionWord(UbCondition& c, int n, uint32_t v) {
+  uint32_t w[16];
+  conditionWords(c, w);
+  if (n < 0 || n > 15 || n == 6) return;
+  w[n] = v;
+  c.number = int32_t(w[0]), c.linkedKind = int32_t(w[1]), c.linkedNumber = int32_t(w[2]);
+  std::memcpy(&c.address, w + 3, 12);
+  c.kind = w[7], c.isRegister = w[8], c.sizeCode = w[9];
+  std::memcpy(&c.value, w + 10, 12);
+  std::memcpy(&c.memory, w + 13, 12);
+}
+std::string conditionText(const UbCondition* c) {
+  uint32_t w[16] = {};
+  if (c) conditionWords(*c, w);
+  return hexWords(w, 16);
+}
+
+}  // namespace
+
+// ---- The script ----
+
+bool ScriptDlgEngine::Load(const std::string& script, std::string* error) {
+  std::istringstream in(script);
+  for (std::string text; std::getline(in, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (!line(w)) {
+      if (error) *error = "bad line: " + text;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
+  long long v = 0, v2 = 0;
+  const std::string& k = w[0];
+  auto flag = [&](int* out) { return w.size() == 2 && number(w[1], &v) && (*out = int(v), true); };
+  if (k == "type") return w.size() == 2 && number(w[1], &v) && (type_ = int32_t(v), true);
+  if (k == "monitor") return w.size() == 2 && number(w[1], &v) && (monitor_ = uint32_t(v), true);
+  if (k == "chip") return w.size() == 2 && number(w[1], &v) && (chip_ = uint32_t(v), true);
+  if (k == "extra") return flag(&extra_);
+  if (k == "stub") return flag(&stub_);
+  if (k == "exttrace") return flag(&extTrace_);
+  if (k == "running") return flag(&running_);
+  if (k == "romopt") return flag(&romOption_);
+  if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
+  if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
+  if (k == "enabled") {
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (!number(w[i], &v)) return false;
+      enabled_.insert(uint32_t(v));
+    }
+    return true;
+  }
+  if (k == "limits") {
+    for (size_t i = 1; i < w.size(); ++i) {
+      const size_t eq = w[i].find('=');
+      if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
+      const std::string name = w[i].substr(0, eq);
+      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_ : name == "data" ? &dataMax_
+                    : name == "events" ? &eventMax_ : name == "slots" ? &slotMax_ : nullptr;
+      if (!target) return false;
+      *target = int(v);
+    }
+    return true;
+  }
+  if (k == "break" && w.size() >= 3 && number(w[1], &v) && (w[2] == "hard" || w[2] == "soft")) {
+    UbBreakRecord r{};
+    r.address = at(uint32_t(v) & ~1u);
+    r.enabled = 1;
+    r.hardware = w[2] == "hard" ? 1 : 0;
+    for (size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "off") r.enabled = 0;
+      else if (w[i] == "cond") r.conditionLink = 1;
+      else if (w[i].rfind("pass=", 0) == 0 && number(w[i].substr(5), &v2)) r.hitCount[0] = uint32_t(v2);
+      else return false;
+    }
+    breaks_.push_back(r);
+    return true;
+  }
+  if (k == "databreak" && w.size() >= 3 && number(w[1], &v)) {
+    UbBreakRecord r{};
+    r.address = at(uint32_t(v));
+    r.enabled = w.size() == 4 && w[3] == "off" ? 0 : 1;
+    r.access = w[2] == "r" ? 1 : w[2] == "w" ? 2 : w[2] == "rw" ? 3 : 0;
+    r.dataSize = 0;
+    r.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    if (!r.access || (w.size() == 4 && w[3] != "off") || w.size() > 4) return false;
+    dataBreaks_.push_back(r);
+    return true;
+  }
+  if (k == "codeevent" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
+    std::vector<uint32_t> e(kDlgEventWords, 0);
+    e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[4] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF, e[25] = 1;
+    e[20] = 1, e[21] = 4, e[22] = 1;
+    for (size_t i = 3; i < w.size(); ++i) {
+      long long p = 0;
+      if (w[i] == "off") e[2] = 0;
+      else if (w[i].rfind("pass=", 0) == 0 && number(w[i].substr(5), &p)) e[25] = uint32_t(p);
+      else return false;
+    }
+    codeEvents_[uint32_t(v)] = e;
+    return true;
+  }
+  if (k == "eventbreak" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
+    SlotUse u;
+    u.kind = 1;
+    u.record.assign(kDlgEventBreakWords, 0);
+    u.record[0] = w.size() == 4 && w[3] == "off" ? uint32_t(-1) : 1;
+    u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2), u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3;
+    u.record[16] = u.record[17] = 0xFFFFFFFFu;
+    slots_.push_back(u);
+    return true;
+  }
+  long long v3 = 0;
+  if (k == "seq" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
+    SlotUse u;
+    u.kind = 2;
+    u.record.assign(kDlgSeqWords, 0);
+    u.record[0] = 1, u.record[1] = uint32_t(v2), u.record[3] = uint32_t(v3);
+    u.level = int(v);
+    slots_.push_back(u);
+    if (v >= 0) sequenceOn_ = 1;
+    return true;
+  }
+  if (k == "trigger" && w.size() == 3 && number(w[1], &v) && number(w[2], &v2)) {
+    SlotUse u;
+    u.kind = 3;
+    u.record.assign(kDlgEventBreakWords, 0);
+    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2);
+    slots_.push_back(u);
+    return true;
+  }
+  if (k == "condition" && w.size() >= 2 && number(w[1], &v)) {
+    UbCondition c{};
+    c.number = 0, c.linkedKind = 6, c.linkedNumber = 0, c.address = at(uint32_t(v)), c.kind = 2;
+    for (size_t i = 2; i < w.size(); ++i) {
+      const size_t eq = w[i].find('=');
+      if (eq == std::string::npos || !number(w[i].substr(0, eq), &v2) || !number(w[i].substr(eq + 1), &v3)) return false;
+      setConditionWord(c, int(v2), uint32_t(v3));
+    }
+    condition_ = c;
+    return true;
+  }
+  if (k == "rom" && w.size() == 5 && number(w[1], &v) && v >= 0 && v < 8) {
+    long long s = 0, a = 0, r = 0;
+    if (!number(w[2], &s) || !number(w[3], &a) || !number(w[4], &r)) return false;
+    rom_[v] = RomArea{uint32_t(s), uint32_t(a), uint32_t(r)};
+    return true;
+  }
+  if (k == "symbol" && w.size() == 3 && number(w[1], &v)) return symbols_[uint32_t(v)] = w[2], true;
+  if ((k == "answer" || k == "fail") && (w.size() == 3 || w.size() == 4) && number(w[2], &v)) {
+    long long n = -1;
+    if (w.size() == 4 && (!number(w[3], &n) || n <= 0)) return false;
+    answers_[w[1]].push_back(Override{int(v), int(n), k == "fail"});
+    return true;
+  }
+  if (k == "out" && w.size() >= 3) {
+    std::vector<uint32_t>& words = outs_[w[1]];
+    words.clear();
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (!number(w[i], &v)) return false;
+      words.push_back(uint32_t(v));
+    }
+    return true;
+  }
+  return false;
+}
+
+std::string ScriptDlgEngine::TakeLog() {
+  std::string s;
+  s.swap(log_);
+  return s;
+}
+
+std::optional<int> ScriptDlgEngine::call(const std::string& name, const std::string& args) {
+  log_ += "| " + name + (args.empty() ? "" : " " + args) + "\n";
+  auto it = answers_.find(name);
+  if (it == answers_.end() || it->second.empty()) return std::nullopt;
+  Override& o = it->second.front();
+  const int r = o.result;
+  if (o.push) ErrorPush(uint16_t(r));
+  if (o.count > 0 && --o.count == 0) it->second.pop_front();
+  return r;
+}
+
+void ScriptDlgEngine::store(const std::string& name, uint32_t* words, size_t count) {
+  auto it = outs_.find(name);
+  if (it == outs_.end() || !words) return;
+  std::copy_n(it->second.begin(), std::min(count, it->second.size()), words);
+}
+
+int ScriptDlgEngine::refuse(uint16_t code) {
+  ErrorPush(code);
+  return code;
+}
+
+#define KZ_SCRIPTED(name, args) \
+  if (const auto scripted = call(name, args)) return *scripted
+
+// ---- Target and core ----
+
+int32_t ScriptDlgEngine::PqdiGetDebugType() {
+  KZ_SCRIPTED("PqdiGetDebugType", "");
+  return type_;
+}
+uint32_t ScriptDlgEngine::PqdiEnvGetMonitorIDW() {
+  KZ_SCRIPTED("PqdiEnvGetMonitorIDW", "");
+  return monitor_;
+}
+uint32_t ScriptDlgEngine::PqdiEnvGetChipW() {
+  KZ_SCRIPTED("PqdiEnvGetChipW", "");
+  return chip_;
+}
+int ScriptDlgEngine::IsCommandEnabled(uint32_t id) {
+  KZ_SCRIPTED("IsCommandEnabled", dec(id));
+  return enabled_.count(id) ? 1 : 0;
+}
+int ScriptDlgEngine::VarEngineSymbolText(const TargetAddress& a, std::string* text) {
+  text->clear();
+  KZ_SCRIPTED("VarEngineSymbolText", hexOf(&a, 3));
+  auto it = symbols_.upper_bound(a.offset);
+  if (it == symbols_.begin()) return 17;
+  --it;
+  *text = it->second;
+  if (it->first != a.offset) *text += "$" + std::to_string(a.offset - it->first);
+  return 0;
+}
+
+// ---- Code breaks ----
+
+int ScriptDlgEngine::ubGetBreakKindMask() {
+  KZ_SCRIPTED("ubGetBreakKindMask", "");
+  return type_ == 0 ? 2 : type_ == 1 ? 1 : 0;
+}
+uint32_t ScriptDlgEngine::ubIsBreakActive() {
+  KZ_SCRIPTED("ubIsBreakActive", "");
+  return defaultHard_;
+}
+int ScriptDlgEngine::ubSetBreakActive(uint32_t value) {
+  KZ_SCRIPTED("ubSetBreakActive", dec(value));
+  defaultHard_ = value == 1 ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::ubGetBreakCount() {
+  KZ_SCRIPTED("ubGetBreakCount", "");
+  return int(breaks_.size());
+}
+int ScriptDlgEngine::ubGetBreak(int n, UbBreakRecord* out) {
+  KZ_SCRIPTED("ubGetBreak", dec(n));
+  if (n < 0 || size_t(n) >= breaks_.size()) return 4;
+  *out = breaks_[size_t(n)];
+  store("ubGetBreak", reinterpret_cast<uint32_t*>(out), 26);
+  return 0;
+}
+UbBreakRecord* ScriptDlgEngine::findBreak(std::vector<UbBreakRecord>& list, uint32_t offset) {
+  for (UbBreakRecord& r : list)
+    if (r.address.offset == offset) return &r;
+  return nullptr;
+}
+int ScriptDlgEngine::ubSetBreak(UbBreakRecord* record) {
+  KZ_SCRIPTED("ubSetBreak", hexOf(record, 26));
+  UbBreakRecord r = *record;
+  r.valueCompare = 0;
+  r.address.offset &= ~1u;
+  if (!hasHardware()) r.hardware = 0;
+  r.enabled = 1;
+  UbBreakRecord* old = findBreak(breaks_, r.address.offset);
+  const int used = r.hardware ? ubGetHardBreakCount() : ubGetSoftBreakCount();
+  const bool sameKind = old && (old->hardware != 0) == (r.hardware != 0);
+  if (!sameKind && used >= (r.hardware ? hardMax_ : softMax_)) return refuse(kErrNoUnit);
+  if (old) {
+    *old = r;
+  } else {
+    breaks_.push_back(r);
+    std::sort(breaks_.begin(), breaks_.end(),
+              [](const UbBreakRecord& a, const UbBreakRecord& b) { return a.address.offset < b.address.offset; });
+  }
+  return 0;
+}
+int ScriptDlgEngine::ubDeleteBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubDeleteBreak", hexOf(a, 3));
+  auto it = std::find_if(breaks_.begin(), breaks_.end(), [&](const UbBreakRecord& r) { return r.address.offset == a->offset; });
+  if (it == breaks_.end()) return refuse(kErrNoBreak);
+  breaks_.erase(it);
+  // A ROM area the break used is free again.
+  for (RomArea& area : rom_)
+    if (area.state == 1 && area.address == a->offset) area.state = 0, area.address = 0;
+  return 0;
+}
+int ScriptDlgEngine::ubEnableBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubEnableBreak", hexOf(a, 3));
+  UbBreakRecord* r = findBreak(breaks_, a->offset);
+  if (!r) return refuse(kErrNoBreak);
+  r->enabled = 1;
+  return 0;
+}
+int ScriptDlgEngine::ubDisableBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubDisableBreak", hexOf(a, 3));
+  UbBreakRecord* r = findBreak(breaks_, a->offset);
+  if (!r) return refuse(kErrNoBreak);
+  r->enabled = 0;
+  return 0;
+}
+int ScriptDlgEngine::ubGetHardBreakCount() {
+  KZ_SCRIPTED("ubGetHardBreakCount", "");
+  return int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware != 0; }));
+}
+int ScriptDlgEngine::ubGetSoftBreakCount() {
+  KZ_SCRIPTED("ubGetSoftBreakCount", "");
+  return int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware == 0; }));
+}
+int ScriptDlgEngine::ubGetFreeHardBreaks() {
+  KZ_SCRIPTED("ubGetFreeHardBreaks", "");
+  return hardMax_ - int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware != 0; }));
+}
+int ScriptDlgEngine::ubGetFreeSoftBreaks() {
+  KZ_SCRIPTED("ubGetFreeSoftBreaks", "");
+  return softMax_ - int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware == 0; }));
+}
+
+// ---- Data breaks ----
+
+int ScriptDlgEngine::ubGetDataBreakCount() {
+  KZ_SCRIPTED("ubGetDataBreakCount", "");
+  return int(dataBreaks_.size());
+}
+int ScriptDlgEngine::ubGetDataBreak(int n, UbBreakRecord* out) {
+  KZ_SCRIPTED("ubGetDataBreak", dec(n));
+  if (n < 0 || size_t(n) >= dataBreaks_.size()) return 4;
+  *out = dataBreaks_[size_t(n)];
+  store("ubGetDataBreak", reinterpret_cast<uint32_t*>(out), 26);
+  return 0;
+}
+int ScriptDlgEngine::ubSetDataBreak(UbBreakRecord* record) {
+  KZ_SCRIPTED("ubSetDataBreak", hexOf(record, 26));
+  UbBreakRecord r = *record;
+  r.valueCompare = 0;
+  if (UbBreakRecord* old = findBreak(dataBreaks_, r.address.offset)) return *old = r, 0;
+  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
+  dataBreaks_.push_back(r);
+  return 0;
+}
+int ScriptDlgEngine::ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) {
+  KZ_SCRIPTED("ubSetDataBreakEx", hexOf(record, 26) + " " + dec(number));
+  if (UbBreakRecord* old = findBreak(dataBreaks_, record->address.offset)) return *old = *record, 0;
+  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
+  dataBreaks_.push_back(*record);
+  return 0;
+}
+int ScriptDlgEngine::ubDeleteDataBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubDeleteDataBreak", hexOf(a, 3));
+  auto it = std::find_if(dataBreaks_.begin(), dataBreaks_.end(),
+                         [&](const UbBreakRecord& r) { return r.address.offset == a->offset; });
+  if (it == dataBreaks_.end()) return refuse(kErrNoBreak);
+  dataBreaks_.erase(it);
+  return 0;
+}
+int ScriptDlgEngine::ubEnableDataBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubEnableDataBreak", hexOf(a, 3));
+  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
+  if (!r) return refuse(kErrNoBreak);
+  r->enabled = 1;
+  return 0;
+}
+int ScriptDlgEngine::ubDisableDataBreak(const TargetAddress* a) {
+  KZ_SCRIPTED("ubDisableDataBreak", hexOf(a, 3));
+  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
+  if (!r) return refuse(kErrNoBreak);
+  r->enabled = 0;
+  return 0;
+}
+
+// ---- The condition slot ----
+
+int ScriptDlgEngine::ubAddCondition(const UbCondition* record) {
+  KZ_SCRIPTED("ubAddCondition", conditionText(record));
+  if (condition_) return refuse(kErrTooMany);
+  UbCondition c = *record;
+  c.number = 0;
+  c.linkedKind = c.linkedNumber = -1;
+  c.hook = nullptr;
+  condition_ = c;
+  return 0;
+}
+int ScriptDlgEngine::ubGetCondition(UbCondition* record) {
+  KZ_SCRIPTED("ubGetCondition", dec(record->number));
+  if (record->number != 0 || !condition_) return 4;
+  *record = *condition_;
+  return 0;
+}
+int ScriptDlgEngine::ubRunConditionHook(const UbCondition* record) {
+  KZ_SCRIPTED("ubRunConditionHook", dec(record->number));
+  if (record->number >= 1) return 4;
+  if (!condition_) return refuse(kErrNoCondition);
+  // The release: the code break tied to the condition goes, the slot is freed.
+  if (condition_->linkedKind == 6)
+    breaks_.erase(std::remove_if(breaks_.begin(), breaks_.end(),
+                                 [&](const UbBreakRecord& r) {
+                                   return r.address.offset == condition_->address.offset && r.conditionLink == 1;
+                                 }),
+                  breaks_.end());
+  condition_.reset();
+  return 0;
+}
+uint32_t ScriptDlgEngine::ubGetConditionMode() {
+  KZ_SCRIPTED("ubGetConditionMode", "");
+  return conditionMode_;
+}
+
+// ---- Capabilities ----
+
+int ScriptDlgEngine::ugIsRunning() {
+  KZ_SCRIPTED("ugIsRunning", "");
+  return running_;
+}
+int ScriptDlgEngine::ueIsMonitorId356() {
+  KZ_SCRIPTED("ueIsMonitorId356", "");
+  return (monitor_ & 0xFFF) == 356 ? 1 : 0;
+}
+int ScriptDlgEngine::ueGetExtraEventLevel() {
+  KZ_SCRIPTED("ueGetExtraEventLevel", "");
+  return extra_;
+}
+int ScriptDlgEngine::ueIsStubMcu() {
+  KZ_SCRIPTED("ueIsStubMcu", "");
+  return type_ == 0 ? stub_ : 0;
+}
+int ScriptDlgEngine::ueGetEnvOptionFlag() {
+  KZ_SCRIPTED("ueGetEnvOptionFlag", "");
+  return romOption_;
+}
+int ScriptDlgEngine::ueGetEvalRomOption() {
+  KZ_SCRIPTED("ueGetEvalRomOption", "");
+  return romOption_;
+}
+int ScriptDlgEngine::utCheckEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utCheckEventMode", dec(mode));
+  return eventMode_ == mode ? 0 : refuse(kErrEventMode);
+}
+
+// ---- Code events ----
+
+int ScriptDlgEngine::utGetCodeEventMax() {
+  KZ_SCRIPTED("utGetCodeEventMax", "");
+  return eventMax_;
+}
+int ScriptDlgEngine::utReadCodeEvent(uint32_t number, uint32_t* event) {
+  KZ_SCRIPTED("utReadCodeEvent", dec(number));
+  auto it = codeEvents_.find(number);
+  if (it == codeEvents_.end()) return 1;
+  std::copy(it->second.begin(), it->second.end(), event);
+  store("utReadCodeEvent", event, kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utReadSeqHitCount(uint32_t number, uint32_t* count) {
+  KZ_SCRIPTED("utReadSeqHitCount", dec(number));
+  *count = 0;
+  store("utReadSeqHitCount", count, 1);
+  return 0;
+}
+int ScriptDlgEngine::utSetCodeEvent(const uint32_t* event) {
+  KZ_SCRIPTED("utSetCodeEvent", hexWords(event, kDlgEventWords));
+  const uint32_t n = event[1];
+  if (n < 1 || int(n) > eventMax_) return refuse(kErrNotFound);
+  auto it = codeEvents_.find(n);
+  if (it != codeEvents_.end() && it->second[37] != 0) return refuse(kErrTooMany);
+  codeEvents_[n].assign(event, event + kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utCancelCodeEvents(uint32_t n, const uint32_t* numbers) {
+  KZ_SCRIPTED("utCancelCodeEvents", dec(n) + " " + hexWords(numbers, n));
+  for (uint32_t i = 0; i < n; ++i) codeEvents_.erase(numbers[i]);
+  return 0;
+}
+int ScriptDlgEngine::utEnableCodeEvents(uint32_t n, const uint32_t* numbers) {
+  KZ_SCRIPTED("utEnableCodeEvents", dec(n) + " " + hexWords(numbers, n));
+  for (uint32_t i = 0; i < n; ++i)
+    if (auto it = codeEvents_.find(numbers[i]); it != codeEvents_.end()) it->second[2] = 1;
+  return 0;
+}
+int ScriptDlgEngine::utDisableCodeEvents(uint32_t n, const uint32_t* numbers) {
+  KZ_SCRIPTED("utDisableCodeEvents", dec(n) + " " + hexWords(numbers, n));
+  for (uint32_t i = 0; i < n; ++i)
+    if (auto it = codeEvents_.find(numbers[i]); it != codeEvents_.end()) it->second[2] = 0;
+  return 0;
+}
+
+// ---- Event slots ----
+
+int ScriptDlgEngine::countKind(int kind) const {
+  return int(std::count_if(slots_.begin(), slots_.end(), [&](const SlotUse& u) { return u.kind == kind; }));
+}
+int ScriptDlgEngine::freeSlots() const { return std::max(0, slotMax_ - int(slots_.size())); }
+
+ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, int addressWord, uint32_t type,
+                                                   bool byType) {
+  for (SlotUse& u : slots_)
+    if (u.kind == kind && u.record[size_t(addressWord)] == offset && (!byType || u.record[1] == type)) return &u;
+  return nullptr;
+}
+
+int ScriptDlgEngine::ubGetEventBreakCount() {
+  KZ_SCRIPTED("ubGetEventBreakCount", "");
+  return countKind(1);
+}
+int ScriptDlgEngine::ubGetFreeEventBreakSlots() {
+  KZ_SCRIPTED("ubGetFreeEventBreakSlots", "");
+  return freeSlots();
+}
+int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t* records) {
+  KZ_SCRIPTED("ubGetEventBreaks", dec(n));
+  uint32_t copied = 0;
+  for (const SlotUse& u : slots_)
+    if (u.kind == 1 && copied < n) std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgEventBreakWords);
+  return copied ? 0 : -1;
+}
+int ScriptDlgEngine::ubSetEventBreak(const uint32_t* record) {
+  KZ_SCRIPTED("ubSetEventBreak", hexWords(record, kDlgEventBreakWords));
+  if (SlotUse* old = findUse(1, record[1], 1)) return old->record.assign(record, record + kDlgEventBreakWords), 0;
+  if (freeSlots() == 0) return refuse(kErrTooMany);
+  SlotUse u;
+  u.kind = 1;
+  u.record.assign(record, record + kDlgEventBreakWords);
+  slots_.push_back(u);
+  return 0;
+}
+int ScriptDlgEngine::ubCancelEventBreak(const uint32_t* record) {
+  KZ_SCRIPTED("ubCancelEventBreak", hexWords(record + 1, 3));
+  SlotUse* u = findUse(1, record[1], 1);
+  if (!u) return refuse(kErrNotFound);
+  slots_.erase(slots_.begin() + (u - slots_.data()));
+  return 0;
+}
+int ScriptDlgEngine::ubEnableEventBreak(const uint32_t* record) {
+  KZ_SCRIPTED("ubEnableEventBreak", hexWords(record + 1, 3));
+  SlotUse* u = findUse(1, record[1], 1);
+  if (!u) return refuse(kErrNotFound);
+  u->record[0] = 1;
+  return 0;
+}
+int ScriptDlgEngine::ubDisableEventBreak(const uint32_t* record) {
+  KZ_SCRIPTED("ubDisableEventBreak", hexWords(record + 1, 3));
+  SlotUse* u = findUse(1, record[1], 1);
+  if (!u) return refuse(kErrNotFound);
+  u->record[0] = uint32_t(-1);
+  return 0;
+}
+int ScriptDlgEngine::utGetSeqEventCount() {
+  KZ_SCRIPTED("utGetSeqEventCount", "");
+  return countKind(2);
+}
+int ScriptDlgEngine::utGetSeqEvents(uint32_t n, uint32_t* records) {
+  KZ_SCRIPTED("utGetSeqEvents", dec(n));
+  uint32_t copied = 0;
+  for (const SlotUse& u : slots_)
+    if (u.kind == 2 && copied < n) std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgSeqWords);
+  return copied ? 0 : -1;
+}
+int ScriptDlgEngine::utGetTraceTriggerCount() {
+  KZ_SCRIPTED("utGetTraceTriggerCount", "");
+  return countKind(3);
+}
+int ScriptDlgEngine::utGetTraceTriggers(uint32_t n, uint32_t* records) {
+  KZ_SCRIPTED("utGetTraceTriggers", dec(n));
+  uint32_t copied = 0;
+  for (const SlotUse& u : slots_)
+    if (u.kind == 3 && copied < n)
+      std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgEventBreakWords);
+  return copied ? 0 : -1;
+}
+int ScriptDlgEngine::utGetSeqLevel(uint32_t level, uint32_t* record, int* state) {
+  KZ_SCRIPTED("utGetSeqLevel", dec(level));
+  for (const SlotUse& u : slots_)
+    if (u.kind == 2 && u.level == int(level)) {
+      std::copy(u.record.begin(), u.record.end(), record);
+      if (state) *state = sequenceOn_;
+      return 0;
+    }
+  return -1;
+}
+int ScriptDlgEngine::utGetFreeEventSlots() {
+  KZ_SCRIPTED("utGetFreeEventSlots", "");
+  return freeSlots();
+}
+int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
+  KZ_SCRIPTED("utCancelSeqEvent", dec(record[1]) + " " + hexWords(record + 3, 3));
+  SlotUse* u = findUse(2, record[3], 3, record[1], true);
+  if (!u) return refuse(kErrNotFound);
+  const bool inLevel = u->level >= 0;
+  slots_.erase(slots_.begin() + (u - slots_.data()));
+  if (inLevel) {
+    for (SlotUse& s : slots_) s.level = -1;
+    sequenceOn_ = 0;
+  }
+  return 0;
+}
+int ScriptDlgEngine::utCancelTraceTrigger(const uint32_t* record) {
+  KZ_SCRIPTED("utCancelTraceTrigger", dec(record[1]) + " " + hexWords(record + 4, 3));
+  SlotUse* u = findUse(3, record[4], 4, record[1], true);
+  if (!u) return refuse(kErrNotFound);
+  slots_.erase(slots_.begin() + (u - slots_.data()));
+  return 0;
+}
+int ScriptDlgEngine::utClearSequence() {
+  KZ_SCRIPTED("utClearSequence", "");
+  for (SlotUse& s : slots_) s.level = -1;
+  sequenceOn_ = 0;
+  return 0;
+}
+int ScriptDlgEngine::utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) {
+  std::string args = dec(levels);
+  for (uint32_t i = 0; i < levels && i < 3; ++i) args += " " + hexWords(levelRecords[i], kDlgSeqWords);
+  args += restart ? " " + hexWords(restart, kDlgSeqWords) : " none";
+  KZ_SCRIPTED("utSetSequence", args);
+  if (levels >= 4) return -1;
+  for (SlotUse& s : slots_) s.level = -1;
+  for (uint32_t i = 0; i < levels; ++i)
+    if (SlotUse* u = findUse(2, levelRecords[i][3], 3, levelRecords[i][1], true)) u->level = int(i + 1);
+  if (restart)
+    if (SlotUse* u = findUse(2, restart[3], 3, restart[1], true)) u->level = 0;
+  sequenceOn_ = 1;
+  return 0;
+}
+int ScriptDlgEngine::utEnableSequence(int on) {
+  KZ_SCRIPTED("utEnableSequence", dec(on));
+  sequenceOn_ = on ? 1 : 0;
+  return 0;
+}
+
+// ---- ROM areas ----
+
+int ScriptDlgEngine::ubGetRomCollectionMax() {
+  KZ_SCRIPTED("ubGetRomCollectionMax", "");
+  return 8;
+}
+int ScriptDlgEngine::ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) {
+  KZ_SCRIPTED("ubReadRomCollection", dec(n));
+  if (n < 0 || n >= 8) return -1;
+  *channel = uint32_t(n);
+  *state = rom_[n].state;
+  *address = rom_[n].address;
+  return 0;
+}
+uint32_t ScriptDlgEngine::ubGetRomCollectionState(int n) {
+  KZ_SCRIPTED("ubGetRomCollectionState", dec(n));
+  return n >= 0 && n < 8 ? rom_[n].reserved : 0;
+}
+void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
+  call("ubSetRomCollectionState", dec(n) + " " + dec(state));
+  if (n >= 0 && n < 8) rom_[n].reserved = state;
+}
+#undef KZ_SCRIPTED

@@ -1,0 +1,154 @@
+// ScriptDlgEngine: a small engine of our own behind the break dialogs'
+// engine road, for the targets this machine has no peer of (the emulator
+// with monitor 356, its event slots, the stub MCU). A script gives the
+// target's answers and its tables; the fake keeps the tables as the engine
+// does (breaks by kind within the limits, data breaks, code events, four
+// event slots shared by event breaks, sequence events and trace triggers,
+// the one condition slot, eight ROM areas) and logs every call.
+//
+// Script lines (numbers in C notation):
+//   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |
+//   running 0|1 | condmode 0|1 | eventmode 0|2 | romopt 0|1
+//   enabled ID...                 the commands IsCommandEnabled answers 1 for
+//   limits hard=N soft=N data=N events=N slots=N
+//   break ADDR hard|soft [off] [pass=N] [cond]
+//   databreak ADDR r|w|rw [off]
+//   codeevent N ADDR [pass=N] [off]
+//   eventbreak ADDR DADDR [off]   any size, read and write, no compare
+//   seq LEVEL TYPE ADDR           level 0 restart, -1 none
+//   trigger TYPE ADDR
+//   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
+//   rom N STATE ADDR RESERVED     area N's channel is N
+//   symbol ADDR NAME
+//   answer NAME R [N]             the next N calls of NAME (all without N) answer R
+//   fail NAME CODE [N]            the same with CODE, also pushed as an error
+//   out NAME W...                 the words NAME stores, in order
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kzdbgui/dlg_engine.h"
+
+class ScriptDlgEngine final : public DlgEngine {
+ public:
+  ScriptDlgEngine() = default;
+  // Reads a script; false with the line's text in *error.
+  bool Load(const std::string& script, std::string* error);
+  // The calls since the last TakeLog, one "| NAME ARG..." line each.
+  std::string TakeLog();
+
+  int32_t PqdiGetDebugType() override;
+  uint32_t PqdiEnvGetMonitorIDW() override;
+  uint32_t PqdiEnvGetChipW() override;
+  int IsCommandEnabled(uint32_t id) override;
+  int VarEngineSymbolText(const TargetAddress& address, std::string* text) override;
+  int ubGetBreakKindMask() override;
+  uint32_t ubIsBreakActive() override;
+  int ubSetBreakActive(uint32_t value) override;
+  int ubGetBreakCount() override;
+  int ubGetBreak(int n, UbBreakRecord* out) override;
+  int ubSetBreak(UbBreakRecord* record) override;
+  int ubDeleteBreak(const TargetAddress* address) override;
+  int ubEnableBreak(const TargetAddress* address) override;
+  int ubDisableBreak(const TargetAddress* address) override;
+  int ubGetHardBreakCount() override;
+  int ubGetSoftBreakCount() override;
+  int ubGetFreeHardBreaks() override;
+  int ubGetFreeSoftBreaks() override;
+  int ubGetDataBreakCount() override;
+  int ubGetDataBreak(int n, UbBreakRecord* out) override;
+  int ubSetDataBreak(UbBreakRecord* record) override;
+  int ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) override;
+  int ubDeleteDataBreak(const TargetAddress* address) override;
+  int ubEnableDataBreak(const TargetAddress* address) override;
+  int ubDisableDataBreak(const TargetAddress* address) override;
+  int ubAddCondition(const UbCondition* record) override;
+  int ubGetCondition(UbCondition* record) override;
+  int ubRunConditionHook(const UbCondition* record) override;
+  uint32_t ubGetConditionMode() override;
+  int ugIsRunning() override;
+  int ueIsMonitorId356() override;
+  int ueGetExtraEventLevel() override;
+  int ueIsStubMcu() override;
+  int ueGetEnvOptionFlag() override;
+  int ueGetEvalRomOption() override;
+  int utCheckEventMode(uint32_t mode) override;
+  int utGetCodeEventMax() override;
+  int utReadCodeEvent(uint32_t number, uint32_t* event) override;
+  int utReadSeqHitCount(uint32_t number, uint32_t* count) override;
+  int utSetCodeEvent(const uint32_t* event) override;
+  int utCancelCodeEvents(uint32_t n, const uint32_t* numbers) override;
+  int utEnableCodeEvents(uint32_t n, const uint32_t* numbers) override;
+  int utDisableCodeEvents(uint32_t n, const uint32_t* numbers) override;
+  int ubGetEventBreakCount() override;
+  int ubGetFreeEventBreakSlots() override;
+  int ubGetEventBreaks(uint32_t n, uint32_t* records) override;
+  int ubSetEventBreak(const uint32_t* record) override;
+  int ubCancelEventBreak(const uint32_t* record) override;
+  int ubEnableEventBreak(const uint32_t* record) override;
+  int ubDisableEventBreak(const uint32_t* record) override;
+  int utGetSeqEventCount() override;
+  int utGetSeqEvents(uint32_t n, uint32_t* records) override;
+  int utGetTraceTriggerCount() override;
+  int utGetTraceTriggers(uint32_t n, uint32_t* records) override;
+  int utGetSeqLevel(uint32_t level, uint32_t* record, int* state) override;
+  int utGetFreeEventSlots() override;
+  int utCancelSeqEvent(const uint32_t* record) override;
+  int utCancelTraceTrigger(const uint32_t* record) override;
+  int utClearSequence() override;
+  int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
+  int utEnableSequence(int on) override;
+  int ubGetRomCollectionMax() override;
+  int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
+  uint32_t ubGetRomCollectionState(int n) override;
+  void ubSetRomCollectionState(int n, uint32_t state) override;
+
+ private:
+  struct Override {
+    int result;
+    int count;  // -1 every call
+    bool push;
+  };
+  // One use of an event slot: 1 event break, 2 sequence event, 3 trace trigger.
+  struct SlotUse {
+    int kind = 0;
+    std::vector<uint32_t> record;
+    int level = -1;  // sequence events: 0 restart, 1-3, -1 none
+  };
+  struct RomArea {
+    uint32_t state = 0, address = 0, reserved = 0;
+  };
+  // Logs the call; a scripted answer for it, when there is one.
+  std::optional<int> call(const std::string& name, const std::string& args);
+  int refuse(uint16_t code);
+  void store(const std::string& name, uint32_t* words, size_t count);
+  UbBreakRecord* findBreak(std::vector<UbBreakRecord>& list, uint32_t offset);
+  int countKind(int kind) const;
+  int freeSlots() const;
+  SlotUse* findUse(int kind, uint32_t offset, int addressWord, uint32_t type = 0, bool byType = false);
+  bool hasHardware() const { return type_ == 0; }
+  bool line(const std::vector<std::string>& w);
+
+  int32_t type_ = -1;
+  uint32_t monitor_ = 0, chip_ = 0;
+  int extra_ = 0, stub_ = 0, extTrace_ = 0, running_ = 0, romOption_ = 0;
+  uint32_t conditionMode_ = 0, eventMode_ = 0, defaultHard_ = 0;
+  int hardMax_ = 2, softMax_ = 256, dataMax_ = 2, eventMax_ = 2, slotMax_ = 4;
+  std::set<uint32_t> enabled_;
+  std::vector<UbBreakRecord> breaks_, dataBreaks_;
+  std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
+  std::vector<SlotUse> slots_;
+  int sequenceOn_ = 0;
+  std::optional<UbCondition> condition_;
+  RomArea rom_[8];
+  std::map<uint32_t, std::string> symbols_;
+  std::map<std::string, std::deque<Override>> answers_;
+  std::map<std::string, std::vector<uint32_t>> outs_;
+  std::string log_;
+};

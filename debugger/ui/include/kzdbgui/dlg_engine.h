@@ -1,0 +1,119 @@
+// kzdbgui/dlg_engine.h: the one road of the break sheet and its dialogs to
+// the engine: the run control's break, event, condition, sequencer and ROM
+// area tables, the target's capability answers and the core's calls the
+// dialogs make (the target wrappers, the command enabling, the symbol text
+// of an address). The production binding calls debugger/engine and
+// debugger/core under the engine lock; a test installs another one. A
+// refused call leaves its code on the engine error stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pqdi.h"
+#include "run/breaks.h"
+
+// Record sizes in words: a code event, an event break (also a trace
+// trigger record), a sequence event.
+inline constexpr int kDlgEventWords = 39;
+inline constexpr int kDlgEventBreakWords = 18;
+inline constexpr int kDlgSeqWords = 17;
+
+class DlgEngine {
+ public:
+  virtual ~DlgEngine() = default;
+
+  // ---- Core and target wrappers ----
+  virtual int32_t PqdiGetDebugType() = 0;       // 0 emulator, 1 simulator, 2 monitor, -1 none
+  virtual uint32_t PqdiEnvGetMonitorIDW() = 0;  // callers use the low 12 bits
+  virtual uint32_t PqdiEnvGetChipW() = 0;
+  virtual int IsCommandEnabled(uint32_t id) = 0;
+  // 0 and the text, or 17 (no symbol, the text empty).
+  virtual int VarEngineSymbolText(const TargetAddress& address, std::string* text) = 0;
+
+  // ---- Code breaks ----
+  virtual int ubGetBreakKindMask() = 0;
+  virtual uint32_t ubIsBreakActive() = 0;   // 1 hardware is the default kind
+  virtual int ubSetBreakActive(uint32_t value) = 0;
+  virtual int ubGetBreakCount() = 0;
+  virtual int ubGetBreak(int n, UbBreakRecord* out) = 0;
+  virtual int ubSetBreak(UbBreakRecord* record) = 0;
+  virtual int ubDeleteBreak(const TargetAddress* address) = 0;
+  virtual int ubEnableBreak(const TargetAddress* address) = 0;
+  virtual int ubDisableBreak(const TargetAddress* address) = 0;
+  virtual int ubGetHardBreakCount() = 0;
+  virtual int ubGetSoftBreakCount() = 0;
+  virtual int ubGetFreeHardBreaks() = 0;
+  virtual int ubGetFreeSoftBreaks() = 0;
+
+  // ---- Data breaks ----
+  virtual int ubGetDataBreakCount() = 0;
+  virtual int ubGetDataBreak(int n, UbBreakRecord* out) = 0;
+  virtual int ubSetDataBreak(UbBreakRecord* record) = 0;
+  virtual int ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) = 0;
+  virtual int ubDeleteDataBreak(const TargetAddress* address) = 0;
+  virtual int ubEnableDataBreak(const TargetAddress* address) = 0;
+  virtual int ubDisableDataBreak(const TargetAddress* address) = 0;
+  // The menu commands that delete every code (data) break; the windows are
+  // refreshed by the caller.
+  virtual int DeleteAllBreaks();
+  virtual int DeleteAllDataBreaks();
+
+  // ---- The data watch condition (one slot) ----
+  virtual int ubAddCondition(const UbCondition* record) = 0;
+  virtual int ubGetCondition(UbCondition* record) = 0;
+  virtual int ubRunConditionHook(const UbCondition* record) = 0;
+  virtual uint32_t ubGetConditionMode() = 0;
+
+  // ---- Capabilities ----
+  virtual int ugIsRunning() = 0;
+  virtual int ueIsMonitorId356() = 0;
+  virtual int ueGetExtraEventLevel() = 0;
+  virtual int ueIsStubMcu() = 0;
+  virtual int ueGetEnvOptionFlag() = 0;
+  virtual int ueGetEvalRomOption() = 0;
+  virtual int utCheckEventMode(uint32_t mode) = 0;  // 0 in that mode, else 1034 stacked
+
+  // ---- Code events (39 words) ----
+  virtual int utGetCodeEventMax() = 0;
+  virtual int utReadCodeEvent(uint32_t number, uint32_t* event) = 0;  // nonzero: not in use
+  virtual int utReadSeqHitCount(uint32_t number, uint32_t* count) = 0;
+  virtual int utSetCodeEvent(const uint32_t* event) = 0;
+  virtual int utCancelCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utEnableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utDisableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
+
+  // ---- Event slots: event breaks (18 words), sequence events (17 words),
+  // trace triggers (18 words), the sequencer ----
+  virtual int ubGetEventBreakCount() = 0;
+  virtual int ubGetFreeEventBreakSlots() = 0;
+  virtual int ubGetEventBreaks(uint32_t n, uint32_t* records) = 0;  // -1 when none
+  virtual int ubSetEventBreak(const uint32_t* record) = 0;
+  virtual int ubCancelEventBreak(const uint32_t* record) = 0;  // by words 1-3
+  virtual int ubEnableEventBreak(const uint32_t* record) = 0;
+  virtual int ubDisableEventBreak(const uint32_t* record) = 0;
+  virtual int utGetSeqEventCount() = 0;
+  virtual int utGetSeqEvents(uint32_t n, uint32_t* records) = 0;
+  virtual int utGetTraceTriggerCount() = 0;
+  virtual int utGetTraceTriggers(uint32_t n, uint32_t* records) = 0;
+  virtual int utGetSeqLevel(uint32_t level, uint32_t* record, int* state) = 0;  // -1 empty
+  virtual int utGetFreeEventSlots() = 0;
+  virtual int utCancelSeqEvent(const uint32_t* record) = 0;
+  virtual int utCancelTraceTrigger(const uint32_t* record) = 0;
+  virtual int utClearSequence() = 0;
+  virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
+  virtual int utEnableSequence(int on) = 0;
+
+  // ---- ROM patch areas ----
+  virtual int ubGetRomCollectionMax() = 0;
+  virtual int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) = 0;
+  virtual uint32_t ubGetRomCollectionState(int n) = 0;
+  virtual void ubSetRomCollectionState(int n, uint32_t state) = 0;
+};
+
+// The binding in force (the production one unless a test installed its own).
+DlgEngine& DlgEng();
+// Installs a binding (null: the production one again); the caller keeps it.
+void DlgEngineInstall(DlgEngine* engine);
+// The production binding (debugger/engine and debugger/core).
+DlgEngine& ProductionDlgEngine();

@@ -1,0 +1,52 @@
+// The analysis windows' dialogs the command operations reach through the
+// dialogs seam: the modeless backtrace dialog (shown, or focused when it
+// is shown); the sheets and dialogs that are not built yet say so and
+// answer Cancel.
+#include <QApplication>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/core_ui.h"
+#include "kzdbgui/stack_dialogs.h"
+#include "kzdbgui/time_meas_dlg.h"
+#include "kzdbgui/trc_search.h"
+#include "kzdbgui/trcwnd.h"
+
+namespace {
+// "This command is not supported at present."
+constexpr uint32_t kStrNotSupported = 8313;
+}  // namespace
+
+bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
+  (void)d;
+  switch (which) {
+    case DebDialog::Backtrace: {
+      CTraceFrameDlg& dlg = TraceFrameDialog();
+      if (dlg.IsOpen() && dlg.isVisible()) {
+        dlg.activateWindow();
+        dlg.setFocus();
+      } else {
+        dlg.Open();
+      }
+      *result = 1;
+      return true;
+    }
+    case DebDialog::TraceSearch:
+      TraceSearchSheet().Open();
+      *result = 1;
+      return true;
+    case DebDialog::TimeMeasure: {
+      CTimeMeasDlg dlg;
+      *result = dlg.DoModal() == 1 ? 1 : 0;
+      return true;
+    }
+    case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
+    case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
+    case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
+    case DebDialog::DebugFunction: case DebDialog::TraceDetail:
+      CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}

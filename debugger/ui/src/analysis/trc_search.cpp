@@ -1,0 +1,315 @@
+// The trace search sheet: its conditions, the find-next step, and the
+// modeless sheet with the address and data pages.
+#include "kzdbgui/trc_search.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <string>
+
+#include "kzdbg/core_strings.h"
+#include "kzdbg/deb_core.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
+#include "kzdbgui/memdlgs.h"
+#include "kzdbgui/trcwnd.h"
+#include "kzdbgui/ui_texts.h"
+#include "kzdbgui/utilities.h"
+#include "kzdbgui/value_exchange.h"
+#include "run/trace.h"
+
+namespace {
+
+constexpr uint32_t kStrFound = 8316, kStrNotFound = 8318;
+constexpr uint16_t kErrRange = 6, kErrEmpty = 5;
+
+void flags(uint32_t c[15], uint32_t kind, uint32_t reg, uint32_t size) { c[13] = kind | reg << 8 | size << 16; }
+void i64(uint32_t* w, uint64_t v) {
+  w[0] = 0;  // status
+  w[1] = uint32_t(v);
+  w[2] = uint32_t(v >> 32);
+}
+
+}  // namespace
+
+void TrcSearchAddressCondition(uint32_t c[15], uint32_t address, uint32_t mask) {
+  for (int i = 0; i < 15; ++i) c[i] = 0;
+  c[3] = address;
+  c[6] = mask;
+  i64(c + 7, 0);
+  i64(c + 10, ~uint64_t(0));
+  flags(c, 1, 0, 0);
+}
+
+void TrcSearchDataCondition(uint32_t c[15], uint64_t data, uint64_t mask, int sizeIndex) {
+  for (int i = 0; i < 15; ++i) c[i] = 0;
+  i64(c + 7, data);
+  i64(c + 10, mask);
+  const bool sized = sizeIndex >= 1 && sizeIndex <= 3;
+  flags(c, sized ? 0x82 + 0x04 : 0x82, 0, sized ? uint32_t(sizeIndex - 1) : 0);
+}
+
+void TrcSearchIcdtrCondition(uint32_t c[15], uint64_t data, uint64_t mask, int sizeIndex, bool dataSearch,
+                             bool registerSearch, int registerIndex) {
+  for (int i = 0; i < 15; ++i) c[i] = 0;
+  c[3] = 0;  // the address cleared
+  c[6] = 0xFFFFFFFFu;
+  i64(c + 7, data);
+  i64(c + 10, mask);
+  uint32_t kind = (dataSearch ? 2u : 0u) | (registerSearch ? 4u : 0u);
+  if (dataSearch && sizeIndex >= 1 && sizeIndex <= 3) kind += 8;
+  flags(c, kind, uint32_t(registerIndex), sizeIndex <= 1 ? 0 : uint32_t(sizeIndex - 1));
+}
+
+uint32_t TrcSearchResize(uint32_t word, int oldIndex) {
+  if (oldIndex == 1) return uint32_t(int32_t(int8_t(word & 0xFF)));
+  if (oldIndex == 2) return uint32_t(int32_t(int16_t(word & 0xFFFF)));
+  return word;
+}
+
+TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls& calls) {
+  TrcSearchStep s;
+  s.nextStart = start;
+  int32_t first = 1, last = 0;
+  s.error = calls.range(&first, &last);
+  if (s.error != 0) return s;
+  if (last >= first) {
+    const uint32_t count = uint32_t(int64_t(last) - first + 1);
+    if (start < first) start = first;
+    c[0] = uint32_t(start);
+    c[2] = uint32_t(last);
+    uint32_t result[3] = {};
+    s.error = calls.search(c, result, 1, count);
+    if (s.error != 0) return s;
+    s.endReached = result[0] == 1;
+    if (result[1] > 0) {
+      s.found = true;
+      s.hit = int32_t(result[2]);
+      s.nextStart = s.hit + 1;
+    }
+  }
+  if (s.endReached) s.nextStart = calls.windowFirst();
+  return s;
+}
+
+// ---- The sheet
+
+namespace {
+
+QLineEdit* field(QWidget* page, QFormLayout* form, int labelId, const char* label, int editId) {
+  auto* l = new QLabel(DebUiText(label), page);
+  DebNameControl(l, labelId);
+  auto* e = new QLineEdit(page);
+  DebNameControl(e, editId);
+  l->setBuddy(e);
+  form->addRow(l, e);
+  return e;
+}
+
+QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
+  auto* page = new QWidget;
+  DebNameControl(page, id);
+  auto* box = new QVBoxLayout(page);
+  auto* form = new QFormLayout;
+  box->addLayout(form);
+  if (data) {
+    auto* l = new QLabel(DebUiText("ｻｲｽﾞ(&Z):"), page);
+    auto* size = new QComboBox(page);
+    DebNameControl(size, 3393);
+    l->setBuddy(size);
+    size->addItem(QString::fromStdString(CoreString(9052)).isEmpty() ? DebUiText("すべて")
+                                                                     : QString::fromStdString(CoreString(9052)));
+    for (int i = 0; i < 3; ++i) size->addItem(QString::fromStdString(CoreString(GetSizeNameId(i))));
+    form->addRow(l, size);
+    field(page, form, 3386, "検索ﾃﾞｰﾀ(&D):", 3387);
+    field(page, form, 3388, "ﾃﾞｰﾀﾏｽｸ(&M):", 3389);
+    field(page, form, 3390, "検索開始番号(&S):", 3391);
+  } else {
+    field(page, form, 3379, "検索ｱﾄﾞﾚｽ(&A):", 3380);
+    field(page, form, 3381, "ｱﾄﾞﾚｽﾏｽｸ(&M):", 3382);
+    field(page, form, 3383, "検索開始番号(&S):", 3384);
+  }
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
+  DebNameControl(next, data ? 3394 : 3385);
+  next->setDefault(true);
+  auto* close = new QPushButton(DebUiText("閉じる"), page);
+  DebNameControl(close, 2);
+  row->addWidget(next);
+  row->addWidget(close);
+  box->addLayout(row);
+  QObject::connect(next, &QPushButton::clicked, sheet, [sheet, data] { sheet->FindNext(data ? 1 : 0); });
+  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+  return page;
+}
+
+QLineEdit* edit(QWidget* w, int id) { return w->findChild<QLineEdit*>(QString::number(id)); }
+
+std::string hex(uint64_t v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(v));
+  return b;
+}
+
+// A hexadecimal or decimal field: false (error 5 or 6 pushed) when it is
+// empty or not a number.
+bool number(QLineEdit* e, int base, long long* out) {
+  const std::string t = e ? e->text().trimmed().toStdString() : std::string();
+  if (t.empty()) return ErrorPush(kErrEmpty), false;
+  char* end = nullptr;
+  *out = base == 16 ? static_cast<long long>(std::strtoull(t.c_str(), &end, 16)) : std::strtoll(t.c_str(), &end, 10);
+  if (!end || *end) return ErrorPush(kErrRange), false;
+  return true;
+}
+
+int32_t windowFirst() {
+  int32_t first = 0;
+  EngineLockGuard engine(EngineLock());
+  if (utGetFrameRangeForWindow(&first) != 0) {
+    ErrorsShow();
+    return 0;
+  }
+  return first;
+}
+
+}  // namespace
+
+CAnlTrcSchSheet::CAnlTrcSchSheet(QWidget* parent) : QDialog(parent) {
+  DebNameControl(this, 8160);
+  setWindowTitle(QString::fromStdString(CoreString(8160)).isEmpty() ? DebUiText("ﾄﾚｰｽ検索")
+                                                                    : QString::fromStdString(CoreString(8160)));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  auto* box = new QVBoxLayout(this);
+  auto* tabs = new QTabWidget(this);
+  tabs->setObjectName("tabs");
+  box->addWidget(tabs);
+  int address = 1, data = 1;
+  {
+    EngineLockGuard engine(EngineLock());
+    address = utIsSearchKindAvailable(1);
+    data = utIsSearchKindAvailable(2);
+  }
+  if (address) tabs->addTab(makePage(this, 2238, false), DebUiText("ｱﾄﾞﾚｽ"));
+  // The ICDTR page takes the data page's place only with register search,
+  // which the engine does not offer.
+  if (data) tabs->addTab(makePage(this, 2239, true), DebUiText("ﾃﾞｰﾀ"));
+}
+
+void CAnlTrcSchSheet::done(int r) {
+  m_windowOpen = 0;
+  QDialog::done(r);
+}
+
+void CAnlTrcSchSheet::initPages() {
+  CTrcDoc* doc = OpenTrcDoc();
+  CTrcView* view = doc ? doc->GetView(-1) : nullptr;
+  int32_t start = 0;
+  bool haveAddress = false, haveData = false;
+  uint32_t address = 0, data = 0;
+  if (view) {
+    start = view->Listing().caretPos.frame;
+    TrcFrame f;
+    if (view->Mode() != kTrcNone && view->Mode() != kTrcTask && doc->GetFrame(start, &f)) {
+      haveAddress = true;
+      address = f.address;
+      if (f.record.size() > kUtData) haveData = true, data = f.record[kUtData];
+    }
+  } else {
+    start = windowFirst();
+  }
+  if (QLineEdit* e = edit(this, 3380); e && haveAddress) e->setText(QString::fromStdString(hex(address)));
+  if (QLineEdit* e = edit(this, 3387); e && haveData) e->setText(QString::fromStdString(hex(data)));
+  for (int id : {3382, 3389})
+    if (QLineEdit* e = edit(this, id)) e->setText("FFFFFFFF");
+  for (int id : {3384, 3391})
+    if (QLineEdit* e = edit(this, id)) e->setText(QString::number(start));
+  if (auto* size = findChild<QComboBox*>("3393")) size->setCurrentIndex(0);
+}
+
+void CAnlTrcSchSheet::Open() {
+  if (m_windowOpen && isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  initPages();
+  m_windowOpen = 1;
+  show();
+}
+
+void CAnlTrcSchSheet::FindNext(int page) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int startId = page ? 3391 : 3384;
+  uint32_t c[15] = {};
+  long long a = 0, m = 0, s = 0;
+  bool ok = number(edit(this, startId), 10, &s);
+  if (page == 0) {
+    ok = ok && number(edit(this, 3380), 16, &a) && number(edit(this, 3382), 16, &m);
+    if (ok) TrcSearchAddressCondition(c, uint32_t(a), uint32_t(m));
+  } else {
+    ok = ok && number(edit(this, 3387), 16, &a) && number(edit(this, 3389), 16, &m);
+    auto* size = findChild<QComboBox*>("3393");
+    if (ok) TrcSearchDataCondition(c, uint64_t(a), uint64_t(m), size ? size->currentIndex() : 0);
+  }
+  // The start number is 32 bits on both pages.
+  if (ok && (s < INT32_MIN || s > INT32_MAX)) ok = (ErrorPush(kErrRange), false);
+  if (!ok) {
+    QApplication::restoreOverrideCursor();
+    ErrorsShow();
+    return;
+  }
+  TrcSearchCalls calls;
+  calls.range = [](int32_t* first, int32_t* last) {
+    EngineLockGuard engine(EngineLock());
+    return utGetFrameRange(first, last);
+  };
+  calls.search = [](const uint32_t* cond, uint32_t* result, uint32_t limit, uint32_t count) {
+    int32_t first = 1, last = 0;
+    EngineLockGuard engine(EngineLock());
+    utGetFrameRange(&first, &last);
+    (void)count;
+    return utSearchFrames(cond, result, limit, utTraceBase(first));
+  };
+  calls.windowFirst = windowFirst;
+  const TrcSearchStep step = TrcSearchNext(c, int32_t(s), calls);
+  if (CDebCore* core = GetDebCore()) core->ProgressEnd();
+  QApplication::restoreOverrideCursor();
+  if (step.error != 0) {
+    ErrorsShow();
+    return;
+  }
+  MemSetStatusText(CoreString(step.found ? kStrFound : kStrNotFound));
+  if (step.found)
+    if (CDebWndTemplateQt* t = DebWndTemplateOf(kTrcWndKind)) {
+      DebWndRequest r;
+      r.nCode = 22;
+      r.nValue = uint32_t(step.hit);
+      t->Update(&r);
+    }
+  if (QLineEdit* e = edit(this, startId)) e->setText(QString::number(step.nextStart));
+}
+
+namespace {
+CAnlTrcSchSheet*& sheetPointer() {
+  static CAnlTrcSchSheet* sheet = nullptr;
+  return sheet;
+}
+}  // namespace
+
+CAnlTrcSchSheet& TraceSearchSheet() {
+  if (!sheetPointer()) sheetPointer() = new CAnlTrcSchSheet;
+  return *sheetPointer();
+}
+
+void CloseTraceSearchSheet() {
+  if (CAnlTrcSchSheet* s = sheetPointer(); s && s->m_windowOpen) s->reject();
+}

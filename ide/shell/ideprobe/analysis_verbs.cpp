@@ -1,0 +1,61 @@
+// ideprobe's verbs of the debugger's analysis windows, through the entry
+// points of the module in the Debugger slot:
+//   anacaps ID...    per id "caps ID 0xWORD enabled 0|1"
+//   anatrace [:2]    the trace window's pane: its state line, then its rows
+//   anaflags         the seven flag words, then "pon M volt H L"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace ideprobe {
+namespace {
+
+bool verb_anacaps(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() < 2) return error = "anacaps ID...", false;
+  p.ensure_started();
+  p.drain();
+  auto caps = debugger_entry<int32_t (*)(const char*, char*, int32_t)>(p, "DebAnaCaps");
+  if (!caps) return error = "no debugger module", false;
+  std::string ids;
+  for (size_t i = 1; i < w.size(); ++i) ids += w[i] + " ";
+  std::string buffer(1 << 16, '\0');
+  caps(ids.c_str(), buffer.data(), int32_t(buffer.size()));
+  out_lines(p, buffer.c_str());
+  return true;
+}
+
+bool verb_anatrace(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() > 2 || (w.size() == 2 && w[1] != ":2")) return error = "anatrace [:2]", false;
+  p.ensure_started();
+  p.drain();
+  auto trace = debugger_entry<int32_t (*)(int32_t, char*, int32_t)>(p, "DebAnaTrace");
+  if (!trace) return error = "no debugger module", false;
+  std::string buffer(1 << 20, '\0');
+  if (trace(w.size() == 2 ? 1 : 0, buffer.data(), int32_t(buffer.size())) != 0) return error = buffer.c_str(), false;
+  out_lines(p, buffer.c_str());
+  return true;
+}
+
+bool verb_anaflags(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 1) return error = "anaflags", false;
+  p.ensure_started();
+  p.drain();
+  auto flags = debugger_entry<int32_t (*)(char*, int32_t)>(p, "DebAnaFlags");
+  if (!flags) return error = "no debugger module", false;
+  std::string buffer(4096, '\0');
+  flags(buffer.data(), int32_t(buffer.size()));
+  out_lines(p, buffer.c_str());
+  return true;
+}
+
+}  // namespace
+
+void add_analysis_verbs() {
+  Probe::add_verb("anacaps", verb_anacaps);
+  Probe::add_verb("anatrace", verb_anatrace);
+  Probe::add_verb("anaflags", verb_anaflags);
+}
+
+}  // namespace ideprobe
