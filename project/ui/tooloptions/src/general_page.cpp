@@ -154,14 +154,7 @@ void CManGuiTolOptGeneral::build() {
 
 bool CManGuiTolOptGeneral::eventFilter(QObject* watched, QEvent* event) {
   // Enter on an enabled browse button runs it, not the dialog's default.
-  if (event->type() == QEvent::KeyPress && !locked()) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    auto* b = qobject_cast<QPushButton*>(watched);
-    if (b && b->isEnabled() && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-      b->click();
-      return true;
-    }
-  }
+  if (!locked() && click_on_enter(watched, event, false)) return true;
   return CManGuiTolOptPage::eventFilter(watched, event);
 }
 

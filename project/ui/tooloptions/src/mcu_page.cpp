@@ -157,15 +157,8 @@ void CManGuiTolOptMcu::build() {
 }
 
 bool CManGuiTolOptMcu::eventFilter(QObject* watched, QEvent* event) {
-  // Enter on an enabled button of the page runs it.
-  if (event->type() == QEvent::KeyPress && !locked()) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    auto* b = qobject_cast<QPushButton*>(watched);
-    if (b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-      if (b->isEnabled()) b->click();
-      return true;
-    }
-  }
+  // Enter on a button of the page runs it (when enabled).
+  if (!locked() && click_on_enter(watched, event, true)) return true;
   return CManGuiTolOptPage::eventFilter(watched, event);
 }
 

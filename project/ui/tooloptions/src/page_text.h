@@ -1,6 +1,8 @@
 // Texts and numbered messages of the tool option pages: the module's
 // table in its language, the Japanese or English fallback otherwise.
 #pragma once
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +35,17 @@ inline int page_message(uint32_t id, const char* ja, const char* en, const std::
   std::string text;
   if (!kzsys::utf8_to_sjis(utf8, text)) text = utf8;
   return kzprj::ManMessageBoxText(id, text + after, style);
+}
+
+// Enter on a push button of a page runs that button instead of the
+// dialog's default; on a disabled one the key is consumed only when asked.
+inline bool click_on_enter(QObject* watched, QEvent* event, bool consume_disabled) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  auto* b = qobject_cast<QPushButton*>(watched);
+  if (!b || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
+  if (b->isEnabled()) b->click();
+  return b->isEnabled() || consume_disabled;
 }
 
 }  // namespace kztolopt
