@@ -582,7 +582,9 @@ AsmListCategory::AsmListCategory() : ListCategory(5218) {
   for (int i = 0; i < 7; ++i) {
     checks_[i] = new kzui::TriStateCheckBox(tr2(kChecks[i].ja, kChecks[i].en), this);
     kzui::set_control_id(checks_[i], kChecks[i].id);
-    grid->addWidget(checks_[i], i == 0 ? 0 : i < 6 ? i : 6, i == 0 ? 0 : i < 6 ? 1 : 0, 1, i == 0 ? 2 : 1);
+    // The contents below the create check, indented.
+    if (i >= 1 && i <= 5) checks_[i]->setContentsMargins(20, 0, 0, 0);
+    grid->addWidget(checks_[i], i, 0, 1, 2);
     connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
   }
   lexp_label_ = list_ids::make_label(this, tr2("ﾏｸﾛ展開部ﾘｽﾄ(&V):", "Macro expansion &part:"), 5576);
