@@ -1,14 +1,19 @@
-// anaview: the source analyser. This build runs its start-up without
-// windows (registry key, install folder, command line, language and
-// strings, version clean-up, keyword files, folders, settings, compiler
-// sets) and opens the project named on the command line.
+// anaview: the source analyser. The start-up (registry key, install
+// folder, command line, language and strings, version clean-up, keyword
+// files, folders, settings, compiler sets), then the main frame, which
+// opens the project named on the command line.
 #include <unistd.h>
+
+#include <QApplication>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kzanalyser/app.h"
+#include "kzanalyser/main_frame.h"
+#include "kzanalyser/settings.h"
+#include "kzsettings/profile.h"
 #include "kzanalyser/project.h"
 #include "kzsettings/registry.h"
 #include "kzsys/drives.h"
@@ -18,26 +23,10 @@
 
 KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Analyzer", "anaview", "Korvane", "(C) Korvane");
 
-namespace {
-
-class ConsolePrompts : public kzanalyser::AnaProjectUi {
- public:
-  int Box(int, int id, const std::string& text) override {
-    std::fprintf(stderr, "anaview: %d: %s\n", id, text.c_str());
-    return 1;
-  }
-  int Run(int, const std::string& text, const std::string& lines, bool, bool&) override {
-    std::fprintf(stderr, "anaview: %s\n%s", text.c_str(), lines.c_str());
-    return 1;
-  }
-  int ChooseProject(const std::vector<std::string>&, std::string&) override { return 0; }
-  int ChooseFile(const std::string&, std::string&) override { return 0; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kzanalyser;
+  QApplication qt(argc, argv);
   AnaStartupInput in;
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -53,20 +42,24 @@ int main(int argc, char** argv) {
     in.version = std::to_string(version.file_version[0]) + "." + std::to_string(version.file_version[1]) + "." +
                  std::to_string(version.file_version[2]) + "." + std::to_string(version.file_version[3]);
   AnaApplication app;
-  ConsolePrompts prompts;
+  QWidget* parent = nullptr;
+  QtProjectUi prompts(parent);
   std::string error;
   if (!StartAnalyzer(app, in, kzsettings::Registry::user(), prompts, error)) return 1;
+  AnaProjectApp project;
+  project.tool_root = app.tool_root;
+  project.japanese_environment = app.language.japanese_system || !app.language.english_ui;
+  project.registry = &kzsettings::Registry::user();
+  project.text = [&](int id) { return app.strings.LoadResString(id, prompts).value_or(""); };
+  ResetProject(project);
+  kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
+  AnaDialogs dialogs;
+  CMainFrame frame(app, project, prompts, dialogs, profile);
+  parent = &frame;
+  frame.ShowWithPlacement();
   if (app.command_line.project_given) {
-    AnaProjectApp project;
-    project.tool_root = app.tool_root;
-    project.japanese_environment = app.language.japanese_system || !app.language.english_ui;
-    project.registry = &kzsettings::Registry::user();
-    project.text = [&](int id) { return app.strings.LoadResString(id, prompts).value_or(""); };
-    ResetProject(project);
     const std::string path = app.command_line.project_path;
-    const int r = OpenProjectCommand(project, path.find('\\') != std::string::npos ? path : kzsys::from_native(path),
-                                     prompts);
-    return r == 1 || r == 0 ? 0 : 1;
+    frame.OpenProjectFile(path.find('\\') != std::string::npos ? path : kzsys::from_native(path));
   }
-  return 0;
+  return qt.exec();
 }

@@ -12,6 +12,7 @@
 #include "kzsettings/registry.h"
 #include "kzsys/drives.h"
 #include "kztest/tool_run.h"
+#include "probe_output.h"
 
 namespace fs = std::filesystem;
 
@@ -45,20 +46,7 @@ class ProjectProbe : public ::testing::Test {
   kzsettings::IniFile ini(const std::string& name) { return kzsettings::IniFile((dir_ / name).string()); }
   // The output lines after the echo of cmd, up to the next echo.
   static std::vector<std::string> after(const std::string& out, const std::string& cmd, int nth = 0) {
-    std::vector<std::string> lines, got;
-    size_t from = 0;
-    while (from < out.size()) {
-      size_t lf = out.find('\n', from);
-      lines.push_back(out.substr(from, lf - from));
-      if (lf == std::string::npos) break;
-      from = lf + 1;
-    }
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i] == "> " + cmd && nth-- == 0) {
-        for (size_t j = i + 1; j < lines.size() && lines[j].rfind("> ", 0) != 0; ++j) got.push_back(lines[j]);
-        break;
-      }
-    return got;
+    return anatest::after(out, cmd, nth);
   }
   static bool has(const std::vector<std::string>& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();

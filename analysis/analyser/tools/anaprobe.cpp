@@ -16,6 +16,31 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <climits>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "kzanalyser/main_frame.h"
+#include "kzui/dispatcher.h"
+
 #include "kzanalyser/app.h"
 #include "kzanalyser/argument_reports.h"
 #include "kzanalyser/runs.h"
@@ -160,7 +185,9 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
  public:
   AnaStrings strings;
   int answer = 0;
-  int next_answer(int kind) {
+  std::map<int, int> by_id;  // "answer N ID": every later box of ID
+  int next_answer(int kind, int id = -1) {
+    if (auto it = by_id.find(id); it != by_id.end()) return it->second;
     int a = answer ? answer : (kind == 0x20 ? 6 : 1);
     answer = 0;
     return a;
@@ -171,7 +198,7 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
   }
   int Box(int kind, int id, const std::string& text) override {
     out({"box", box_kind(kind), std::to_string(id), text});
-    return next_answer(kind);
+    return next_answer(kind, id);
   }
   int Run(int kind, const std::string&, const std::string&, bool show_check, bool& checked) override {
     out({"dialog", std::to_string(kMessageListDialog), std::string("check=") + (show_check ? "shown" : "hidden")});
@@ -718,11 +745,316 @@ struct Probe {
     return {};
   }
 
+  // The window mode: the application's start-up, then the main frame
+  // in-process (offscreen unless QT_QPA_PLATFORM or DISPLAY say otherwise).
+  std::unique_ptr<QApplication> qt;
+  std::unique_ptr<kzsettings::Profile> profile;
+  // The later dialogs: "answer files K PATH..." gives the add-files dialog
+  // its answer once; unanswered ones are cancelled.
+  struct ProbeDialogs : AnaDialogs {
+    std::vector<std::string> files;
+    int kind = 0;
+    bool given = false;
+    int AddFiles(std::vector<std::string>& paths, int& k) override {
+      out({"dialog add-files"});
+      if (!given) return 0;
+      given = false;
+      paths = files;
+      k = kind;
+      return 1;
+    }
+  } dialogs;
+  // The editor of the window mode: what it would open.
+  struct PrintEditor : AnaFrameEditor {
+    void Open(const std::optional<std::string>& file, int32_t line) override {
+      out({"open " + file.value_or("-") + " " + std::to_string(line) + " mark=" + (from_message ? "1" : "0")});
+    }
+  } editor;
+  std::unique_ptr<CMainFrame> frame;
+  int qt_argc = 1;
+  char qt_name[16] = "anaprobe";
+  char* qt_argv[2] = {qt_name, nullptr};
+
+  std::string frame_verb(const std::vector<std::string>& w) {
+    std::vector<std::string> start{"start"};
+    start.insert(start.end(), w.begin(), w.end());
+    if (std::string e = app_verb(start); !e.empty()) return e;
+    if (!qt) {
+      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+    }
+    app.tool_root = application.tool_root;
+    app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
+    ResetProject(app);
+    profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
+    frame.reset();
+    frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
+    frame->set_editor(&editor);
+    frame->ShowWithPlacement();
+    QApplication::processEvents();
+    if (application.command_line.project_given) frame->OpenProjectFile(win(application.command_line.project_path));
+    return {};
+  }
+
+  static std::string flag_of(bool b) { return b ? "1" : "0"; }
+
+  void print_messages() {
+    QTextEdit* pane = frame->message_pane();
+    QTextDocument* doc = pane->document();
+    int lines = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (!b.next().isValid() && b.text().isEmpty()) break;  // after the last line end
+      ++lines;
+      bool bold = false;
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold = true;
+      out({std::string(bold ? "|* " : "| ") + b.text().toStdString()});
+    }
+    const QTextCursor top = pane->cursorForPosition(QPoint(0, 0));
+    const QTextCursor bottom = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1));
+    const int first = top.blockNumber();
+    const int visible = bottom.blockNumber() - first + 1;
+    const QTextCursor sel = pane->textCursor();
+    out({"messages lines=" + std::to_string(lines) + " first=" + std::to_string(first) +
+         " visible=" + std::to_string(visible) + " sel=" + std::to_string(sel.selectionStart()) + "," +
+         std::to_string(sel.selectionEnd() - sel.selectionStart())});
+  }
+
+  std::string msgappend(const std::vector<std::string>& w) {
+    bool worker = false, highlight = false;
+    int repeat = 0;
+    size_t i = 0;
+    for (; i + 1 < w.size(); ++i) {
+      if (w[i] == "-worker") worker = true;
+      else if (w[i] == "-highlight") highlight = true;
+      else if (w[i] == "-repeat" && i + 2 < w.size() && to_int(w[i + 1], repeat) && repeat > 0) ++i;
+      else break;
+    }
+    if (i + 1 != w.size()) return "msgappend [-worker] [-highlight] [-repeat N] TEXT";
+    std::vector<std::string> lines;
+    if (repeat == 0) lines.push_back(w[i]);
+    for (int n = 0; n < repeat; ++n) lines.push_back(w[i] + " " + std::to_string(n));
+    if (!worker) {
+      for (const std::string& l : lines) frame->AppendMessage(l, highlight);
+      return {};
+    }
+    std::atomic<bool> done{false};
+    CMainFrame* f = frame.get();
+    std::thread t([&done, f, lines, highlight] {
+      for (const std::string& l : lines) f->AppendFromWorker(l, highlight);
+      done.store(true);
+      kzui::UiDispatcher::instance().post([] {});
+    });
+    while (!done.load()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    t.join();
+    return {};
+  }
+
+  std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
+    taken = true;
+    if (verb == "frame") return frame_verb(w);
+    if (!frame) {
+      taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
+              verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv";
+      return taken ? "no frame: run frame first" : std::string();
+    }
+    int id = 0;
+    if (verb == "command" && w.size() == 1 && to_int(w[0], id)) {
+      const bool handled = frame->router().execute(static_cast<uint32_t>(id));
+      QApplication::processEvents();
+      out({handled ? "handled" : "unhandled"});
+      return {};
+    }
+    if (verb == "update" && w.size() == 1 && to_int(w[0], id)) {
+      kzui::CmdUI ui = frame->router().query(static_cast<uint32_t>(id));
+      out({"update " + w[0] + " enabled=" + flag_of(ui.enabled()) + " checked=" + std::to_string(ui.check())});
+      return {};
+    }
+    if (verb == "title" && w.empty()) return out({"title", frame->windowTitle().toStdString()}), std::string();
+    if (verb == "status" && w.empty()) return out({"status", frame->pane_text(0).toStdString()}), std::string();
+    if (verb == "shot" && w.size() == 1) {
+      QApplication::processEvents();
+      // On a display the screen, so that floating bars show too.
+      QPixmap shot = QGuiApplication::platformName() == "offscreen" || !QGuiApplication::primaryScreen()
+                         ? frame->grab()
+                         : QGuiApplication::primaryScreen()->grabWindow(0);
+      if (!shot.save(QString::fromStdString(w[0]), "PNG")) return "cannot write " + w[0];
+      return {};
+    }
+    if (verb == "close" && w.empty()) {
+      const bool closed = frame->close();
+      out({closed ? "closed" : "open"});
+      if (closed) frame.reset();
+      return {};
+    }
+    if (verb == "open" && w.size() == 1) {
+      out({"result", std::to_string(frame->OpenProjectFile(win(w[0])))});
+      return {};
+    }
+    if (verb == "drop" && !w.empty()) {
+      frame->DropFiles(w);
+      return {};
+    }
+    if (verb == "messages" && w.empty()) return print_messages(), std::string();
+    if (verb == "msgappend" && !w.empty()) return msgappend(w);
+    if (verb == "msglistshot" && w.size() == 2 && to_int(w[1], id)) {
+      // The program's dialog 726 with N lines, pictured once it is up, then closed.
+      QWidget* parent = frame.get();
+      QtProjectUi ui(parent);
+      std::string lines;
+      for (int n = 0; n < id; ++n) lines += "C:\\src\\file" + std::to_string(n) + ".c\r\n";
+      const std::string file = w[0];
+      QTimer::singleShot(0, [file] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          box->grab().save(QString::fromStdString(file), "PNG");
+          box->close();
+        }
+      });
+      bool checked = false;
+      ui.Run(0x20, frame->text(2306).toStdString(), lines, true, checked);
+      return {};
+    }
+    if (verb == "wait" && w.size() <= 1) {
+      // Until no run is active; with MS at most that long (a limit for a
+      // script that expects a run to go on, never a pause).
+      int ms = -1;
+      if (w.size() == 1 && (!to_int(w[0], ms) || ms < 0)) return "wait [MS]";
+      bool expired = false;
+      QTimer limit;
+      limit.setSingleShot(true);
+      QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
+      if (ms >= 0) limit.start(ms);
+      while (!frame->idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({frame->idle() ? "idle" : "busy"});
+      return {};
+    }
+    if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();
+    if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
+      // The project tree's entry id (0 the project, then its members).
+      QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");
+      QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+      if (!root) return "no project tree";
+      QTreeWidgetItem* item = id == 0 ? root : root->child(id - 1);
+      if (!item) return "no such entry";
+      tree->setCurrentItem(item);
+      return {};
+    }
+    if (verb == "depbar" && w.size() == 2 && (w[0] == "1222" || w[0] == "1246") && to_int(w[1], id)) {
+      // A choice made in the list, as the user makes it.
+      QComboBox* list = frame->findChild<QComboBox*>(QString::fromStdString(w[0]));
+      if (!list || id < 0 || id >= list->count()) return "depbar: no such item";
+      if (!list->isEnabled()) return out({"disabled"}), std::string();
+      list->setCurrentIndex(id);
+      emit list->activated(id);
+      return {};
+    }
+    if (verb == "toolenv" && w.size() == 1 && to_int(w[0], id) && id >= 0 && id < kCompilerKinds) {
+      std::string all;
+      for (const std::string& e : application.state.compilers[id].tool_env) all += (all.empty() ? "" : ";") + e;
+      out({"toolenv", all});
+      return {};
+    }
+    if (verb == "tempfiles" && w.empty()) {
+      for (const std::string& f : frame->temp_files())
+        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f))});
+      return {};
+    }
+    if (verb == "jobs" && w.empty()) {
+      for (const CMainFrame::PendingJob& j : frame->pending_jobs())
+        out({"job", j.database.empty() ? "-" : j.database, j.source.full_path});
+      return {};
+    }
+    if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "views" && w.empty()) {
+      QMdiSubWindow* active = frame->mdi()->activeSubWindow();
+      for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) {
+        std::vector<std::string> f{"doc", sub->property("docClass").toString().toStdString(),
+                                   sub->windowTitle().toStdString()};
+        if (sub == active) f.push_back("active");
+        out(f);
+      }
+      return {};
+    }
+    if (verb == "bars" && w.empty()) {
+      for (uint32_t bar : {kToolBarId, kDependencyBarId, kProjectBarId, kMessageBarId}) {
+        QWidget* wgt = frame->dock(bar) ? static_cast<QWidget*>(frame->dock(bar))
+                                        : static_cast<QWidget*>(frame->toolbar(bar));
+        const bool floating = frame->dock(bar) ? frame->dock(bar)->isFloating() : frame->toolbar(bar)->isFloating();
+        const Qt::DockWidgetArea area = frame->dock(bar) ? frame->dockWidgetArea(frame->dock(bar))
+                                                         : Qt::NoDockWidgetArea;
+        const Qt::ToolBarArea tarea = frame->toolbar(bar) ? frame->toolBarArea(frame->toolbar(bar))
+                                                          : Qt::NoToolBarArea;
+        const char* side = floating ? "none"
+                           : (area == Qt::LeftDockWidgetArea || tarea == Qt::LeftToolBarArea)     ? "left"
+                           : (area == Qt::RightDockWidgetArea || tarea == Qt::RightToolBarArea)   ? "right"
+                           : (area == Qt::TopDockWidgetArea || tarea == Qt::TopToolBarArea)       ? "top"
+                           : (area == Qt::BottomDockWidgetArea || tarea == Qt::BottomToolBarArea) ? "bottom"
+                                                                                                  : "none";
+        const QPoint at = wgt->mapToGlobal(QPoint(0, 0));
+        out({"bar " + std::to_string(bar) + " visible=" + flag_of(wgt->isVisible()) + " docked=" +
+             flag_of(!floating) + " side=" + side + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+             " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height())});
+      }
+      return {};
+    }
+    taken = false;
+    return {};
+  }
+
   // "" when the line ran; else the error text.
   std::string run(std::vector<std::string> w) {
     const std::string verb = w[0];
     w.erase(w.begin());
     auto need = [&](size_t n) { return w.size() >= n; };
+    {
+      bool taken = false;
+      std::string e = window_verb(verb, w, taken);
+      if (taken) return e;
+    }
+    if (verb == "answer" && w.size() >= 3 && w[0] == "files") {
+      if (!to_int(w[1], dialogs.kind)) return "answer files K PATH...";
+      dialogs.files.clear();
+      for (size_t i = 2; i < w.size(); ++i) dialogs.files.push_back(win(w[i]));
+      dialogs.given = true;
+      return {};
+    }
+    if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file") {
+      int a = 0, id = 0;
+      if (!to_int(w[0], a) || !to_int(w[1], id)) return "answer N ID";
+      prompts.by_id[id] = a;
+      return {};
+    }
+    if (verb == "barstate" && w.empty()) {
+      kzsettings::Profile p(kzsettings::Registry::user(), kAnalyserProfileKey);
+      const int32_t count = p.get_int("BarState\\BS-Summary", "Bars", -1);
+      if (count < 0) return out({"none"}), std::string();
+      for (int32_t n = 0; n < count; ++n) {
+        const std::string section = "BarState\\BS-Bar" + std::to_string(n);
+        std::vector<std::string> f{"bs " + std::to_string(n) + " " + std::to_string(p.get_int(section, "BarID", 0))};
+        for (const char* key : {"Visible", "Floating", "XPos", "YPos", "Bars"}) {
+          const int32_t v = p.get_int(section, key, INT32_MIN);
+          if (v != INT32_MIN) f.back() += std::string(" ") + key + "=" + std::to_string(v);
+        }
+        const int32_t bars = p.get_int(section, "Bars", 0);
+        for (int32_t i = 0; i < bars; ++i)
+          f.back() += " Bar#" + std::to_string(i) + "=" + std::to_string(p.get_int(section, "Bar#" + std::to_string(i), 0));
+        out(f);
+      }
+      return {};
+    }
+    if (verb == "profile" && w.size() == 3) {
+      kzsettings::Profile p(kzsettings::Registry::user(), kAnalyserProfileKey);
+      if (!p.write_string(w[0], w[1].c_str(), w[2].c_str())) return "profile: cannot write";
+      return {};
+    }
+    if (verb == "profile" && w.size() == 2) {
+      kzsettings::Profile p(kzsettings::Registry::user(), kAnalyserProfileKey);
+      const std::string v = p.get_string(w[0], w[1], "\x01none");
+      if (v == "\x01none") out({"none"});
+      else out({"value", v});
+      return {};
+    }
     if (verb == "path") return path(w);
     if (verb == "layout") return layout_verb(w);
     if (verb == "report") return report_verb(w);
@@ -844,7 +1176,22 @@ struct Probe {
       return {};
     }
     if (verb == "settings" && need(1)) return settings_verb(w);
-    if (verb == "project") return project_verb(w);
+    if (verb == "project") {
+      std::string e = project_verb(w);
+      if (e.empty() && frame && w.size() == 1 && w[0] == "show") {
+        // The window's view of the project.
+        out({"open", flag(frame->project_open())});
+        out({"modified", flag(app.modified)});
+        out({"file", app.project.project_file.empty() ? "-" : app.project.project_file});
+        for (const CSourcePathInfo& src : app.project.sources)
+          if (src.kind == 0 || src.kind == 1) {
+            std::string folder = app.project.output_dir;
+            if (!folder.empty() && folder.back() != '\\') folder += '\\';
+            out({"database", folder + RemoveExtension(src.file_name) + ".q"});
+          }
+      }
+      return e;
+    }
     if (verb == "app") return app_verb(w);
     if (verb == "history") return history_verb(w);
     if (verb == "run") return run_verb(w);
@@ -1247,6 +1594,8 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  if (probe.frame && !probe.frame->close()) std::cout << "open\n";
+  probe.frame.reset();
   std::cout.flush();
   return status;
 }

@@ -1,0 +1,262 @@
+// anaview's main window: the multiple-document frame with its tool bar
+// (3024), dependency bar (3023), project bar (3000), message bar (3003)
+// and one status pane; the command set with its enable rules; the message
+// pane that collects the tools' lines; the title, the close rules and the
+// window placement kept as "Settings"/"WindowPos".
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kzanalyser/app.h"
+#include "kzanalyser/project.h"
+#include "kzanalyser/runs.h"
+#include "kzanalyser/tool_output.h"
+#include "kzui/frame.h"
+
+class QTextEdit;
+class QTreeWidget;
+class QComboBox;
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzanalyser {
+
+// Bar ids.
+inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
+
+// Message ids of the frame.
+enum FrameMessage : int {
+  kMsgAppTitle = 2000,
+  kMsgBusyClosing = 2083,
+  kMsgProjectBarTitle = 2212,
+  kMsgTakeDropped = 2220,
+  kMsgOpenDropped = 2221,
+  kMsgTwoProjectsDropped = 2223,
+  kMsgNewForDropped = 2227,
+  kMsgMessageBarTitle = 2231,
+  kMsgToolBarTitle = 2476,
+  kMsgDependencyBarTitle = 2669,
+  kMsgNoMessageBar = 2755,
+};
+
+// The dialogs that come later: each answers Cancel (0) until it exists.
+class AnaDialogs {
+ public:
+  virtual ~AnaDialogs() = default;
+  virtual int AnalysisOptions() { return 0; }    // 705
+  virtual int CompilerAndCpu() { return 0; }     // 733
+  virtual int IncludeFolder() { return 0; }      // 718
+  virtual int OutsideEditor() { return 0; }      // 719
+  // A new project's folder and name (Windows texts); 1 when given.
+  virtual int NewProject(std::string&, std::string&) { return 0; }
+  // Files to add (Windows texts) and the kind box's index; 1 when given.
+  virtual int AddFiles(std::vector<std::string>&, int&) { return 0; }
+  // A file to save the message text in (native path); 1 when given.
+  virtual int SaveMessages(std::string&) { return 0; }
+};
+
+// The editor the message pane opens files in; from_message is set while a
+// double-clicked message line is being opened (the line is marked).
+class AnaFrameEditor : public AnaEditorOpener {
+ public:
+  bool from_message = false;
+};
+
+// The place a message line names: a drive path (or a native absolute
+// path) with "(LINE)" before the first ": ", or a "*** " line with a
+// quoted name or a name before "(". False when it names none.
+bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number);
+
+// A placeholder document of a view not built yet: its class and title.
+struct AnaDocument {
+  std::string doc_class, title;
+};
+
+class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
+ public:
+  // ui answers the boxes and file choices; dialogs the later dialogs;
+  // profile holds the window placement and the bar state.
+  CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi& ui, AnaDialogs& dialogs,
+             kzsettings::Profile& profile);
+  ~CMainFrame() override;
+
+  // The placement of "WindowPos" when all ten numbers are there, then shown.
+  void ShowWithPlacement();
+  // The title: string 2000, with " - [NAME]" for a project path.
+  void SetTitle(const std::string& project_path);
+
+  // The project commands (Windows texts).
+  int OpenProjectFile(const std::string& path);
+  bool project_open() const { return open_; }
+  // The temporary files the analyser made for the open project.
+  const std::vector<std::string>& temp_files() const { return temp_files_; }
+  // 0 when the item is registered (same path, or an analysable one whose
+  // database would share its name), 1 for a stack file whose name is
+  // there under another path (that path in *existing), 2 when free.
+  int FindInProject(const CSourcePathInfo& item, std::string* existing = nullptr) const;
+  // Command 32986 with the given items.
+  void AddItems(std::vector<CSourcePathInfo> items, bool dropped);
+  // Dropped files (native paths), as dropped on the window.
+  void DropFiles(const std::vector<std::string>& paths);
+
+  // The message pane: one line (CR LF is added), on the user-interface
+  // thread; AppendFromWorker waits until the pane has taken it.
+  void AppendMessage(const std::string& text, bool highlight = false);
+  void AppendFromWorker(const std::string& text, bool highlight = false);
+  // Text as the tools give it (CR LF line ends), on the user-interface thread.
+  void AppendText(const std::string& text, bool highlight = false);
+  // A tool line from any thread; a "***" line with ": " or ")" is
+  // highlighted.
+  void append_line(const ToolOutputLine& line) override;
+  QTextEdit* message_pane() const { return pane_; }
+  // A double click on line index (from 0) of the pane.
+  void MessageDoubleClick(int index);
+  void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
+  // Window messages 2040 (refresh the project state) and 2045 (the compile
+  // has ended: its stop window goes).
+  void RefreshProjectState();
+  void CompileFinished();
+  // Window message 2043: the logic chart of a function of a source (none:
+  // the source's first). The chart comes with its view; until then the
+  // request is kept.
+  void ShowLogicChart(const std::string& source, const std::optional<std::string>& function);
+  // The focus came back from another program: the project's files are read
+  // again.
+  void FocusReturned();
+
+  // The bars.
+  void ToggleBar(uint32_t id);
+  // List 1246: the tools' message language; KVLANG in the KZ, ANSI and
+  // KZ-V tool environments.
+  void SetToolLanguage(bool english);
+  void UpdateDependencyBar();
+  void DockOrFloat(uint32_t id);
+
+  // The analysis runs (32885 all sources, 33019 the pending jobs). The end
+  // arrives as a queued call on the user-interface thread.
+  void StartAnalysis();
+  void StartReanalysis();
+  // The sources whose database is missing or older than the source become
+  // pending jobs; false when some database is missing.
+  bool ListStaleDatabases();
+  // Before a view opens: 1 when every database is current, else the
+  // re-analysis is offered (2306 missing, 2305 out of date) and 0.
+  int EnsureDatabaseCurrent();
+  struct PendingJob {
+    std::string database;  // "" when it does not exist
+    CSourcePathInfo source;
+  };
+  const std::vector<PendingJob>& pending_jobs() const { return pending_; }
+  bool idle() const { return !busy.load() && !run_ && !compile_; }
+  // Called when the run's worker has ended.
+  std::function<void()> on_run_end;
+
+  // The bar state as the records "BarState\\BS-Summary" (Bars) and
+  // "BarState\\BS-Bar<n>" (BarID, Visible, Floating, XPos, YPos; a dock
+  // side adds Bars and Bar#<i>: ids in row order, 0 between rows, id +
+  // 65536 for a hidden bar, never ending in 0 or a hidden one).
+  void SaveBarStateTrimmed();
+  bool LoadBarState();
+
+  // The busy and compile flags that the enable rules read.
+  std::atomic<bool> busy{false}, compile_running{false};
+  bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
+  bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
+  bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
+
+  const std::vector<AnaDocument>& documents() const { return documents_; }
+  QString text(int id) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildBars();
+  void BuildMenus();
+  void BuildCommands();
+  void RefreshProjectTree();
+  void OpenView(const char* doc_class);
+  void SaveWindowPos();
+  bool RuleR() const;
+  void CloseProject();
+
+  AnaApplication& app_;
+  AnaProjectApp& project_;
+  AnaProjectUi& ui_;
+  AnaDialogs& dialogs_;
+  kzsettings::Profile& profile_;
+  bool open_ = false;
+  bool closing_ = false;
+  QTextEdit* pane_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QComboBox* view_list_ = nullptr;
+  QComboBox* language_list_ = nullptr;
+  std::vector<AnaDocument> documents_;
+  void RunFinished();
+  void PrepareOptionFiles();
+  void RemoveTempFiles();
+  std::vector<std::string> temp_files_;  // native paths the analyser made
+  AnaRunSetup RunSetup() const;
+  void CloseViews();
+  void StartCompile();
+  void CompileEnded();
+  // The boxes of the compile worker, asked on the user-interface thread.
+  class WorkerPrompts : public AnaPrompts {
+   public:
+    explicit WorkerPrompts(AnaPrompts& ui) : ui_(ui) {}
+    int Box(int kind, int id, const std::string& text) override;
+
+   private:
+    AnaPrompts& ui_;
+  };
+  WorkerPrompts worker_prompts_{ui_};
+  std::unique_ptr<CompileRun> compile_;
+  std::unique_ptr<ProjectFolderCompileOptions> compile_options_;
+  std::thread compile_waiter_;
+  void OpenAnalysisView(uint32_t command);
+  void StartRun(std::vector<CSourcePathInfo> sources);
+  std::unique_ptr<AnalysisRun> run_;
+  std::thread waiter_;
+  std::atomic<bool> tool_failed_{false};
+  bool open_stored_view_ = false;
+  uint32_t remembered_view_ = 33026;
+  std::vector<PendingJob> pending_;
+  AnaFrameEditor* editor_ = nullptr;
+  std::string logic_source_;
+  std::optional<std::string> logic_function_;
+  bool refreshing_ = false;
+};
+
+}  // namespace kzanalyser
+
+namespace kzanalyser {
+
+// The boxes, dialog 726 and the file choosers of the program.
+class QtProjectUi : public AnaProjectUi {
+ public:
+  explicit QtProjectUi(QWidget*& parent) : parent_(parent) {}
+  int Box(int kind, int id, const std::string& text) override;
+  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
+  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override;
+  int ChooseFile(const std::string& filter, std::string& path) override;
+
+ private:
+  QWidget*& parent_;
+};
+
+}  // namespace kzanalyser

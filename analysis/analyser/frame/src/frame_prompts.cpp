@@ -1,0 +1,97 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "kzanalyser/main_frame.h"
+#include "kzsys/drives.h"
+
+namespace kzanalyser {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+int QtProjectUi::Box(int kind, int, const std::string& text) {
+  QMessageBox box(parent_);
+  box.setWindowTitle("anaview");
+  box.setText(qs(text));
+  const int icon = kind & 0xF0;
+  box.setIcon(icon == 0x10 ? QMessageBox::Critical
+              : icon == 0x20 ? QMessageBox::Question
+              : icon == 0x30 ? QMessageBox::Warning
+              : icon == 0x40 ? QMessageBox::Information
+                             : QMessageBox::NoIcon);
+  switch (kind & 0x0F) {
+    case 3: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case 4: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case 1: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    default: box.setStandardButtons(QMessageBox::Ok);
+  }
+  if ((kind & 0x0F) == 0 && (kind & 0xF0) == 0x20) box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return 6;
+    case QMessageBox::No: return 7;
+    case QMessageBox::Cancel: return 2;
+    default: return 1;
+  }
+}
+
+int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) {
+  // Dialog 726: the message, its lines in a list, the check box when asked.
+  QDialog dialog(parent_);
+  dialog.setObjectName("726");
+  dialog.setWindowTitle("anaview");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* message = new QLabel(qs(text));
+  message->setWordWrap(true);
+  layout->addWidget(message);
+  auto* list = new QListWidget;
+  list->setObjectName("list");
+  for (const QString& l : qs(lines).split("\r\n", Qt::SkipEmptyParts)) list->addItem(l);
+  layout->addWidget(list);
+  QCheckBox* check = nullptr;
+  if (show_check) layout->addWidget(check = new QCheckBox(QObject::tr("Do not show this message again")));
+  const bool yes_no = (kind & 0xF0) == 0x20;
+  auto* buttons = new QDialogButtonBox(yes_no ? QDialogButtonBox::Yes | QDialogButtonBox::No : QDialogButtonBox::Ok);
+  layout->addWidget(buttons);
+  int answer = yes_no ? 7 : 1;
+  QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* b) {
+    const auto role = buttons->standardButton(b);
+    answer = role == QDialogButtonBox::Yes ? 6 : role == QDialogButtonBox::No ? 7 : 1;
+    dialog.accept();
+  });
+  dialog.resize(480, 320);
+  dialog.exec();
+  if (check) checked = check->isChecked();
+  return answer;
+}
+
+int QtProjectUi::ChooseProject(const std::vector<std::string>& names, std::string& chosen) {
+  QStringList items;
+  for (const std::string& n : names) items << qs(n);
+  bool ok = false;
+  const QString c = QInputDialog::getItem(parent_, "anaview", QString(), items, 0, false, &ok);
+  if (!ok) return 0;
+  chosen = c.toStdString();
+  return 1;
+}
+
+int QtProjectUi::ChooseFile(const std::string& filter, std::string& path) {
+  // "Name (*.x)|*.x|...||" as Qt filters.
+  QStringList parts = qs(filter).split('|', Qt::SkipEmptyParts);
+  QStringList filters;
+  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  const QString chosen = QFileDialog::getOpenFileName(parent_, "anaview", QString(), filters.join(";;"));
+  if (chosen.isEmpty()) return 0;
+  path = kzsys::from_native(chosen.toStdString());
+  return 1;
+}
+
+}  // namespace kzanalyser

@@ -1,0 +1,1078 @@
+#include "kzanalyser/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QThread>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "kzanalyser/compiler.h"
+#include "kzanalyser/messages.h"
+#include "kzanalyser/paths.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+#include "kzsys/text.h"
+#include "kzui/dispatcher.h"
+
+namespace kzanalyser {
+
+namespace {
+
+// Kinds of the boxes (the message-box flags the project code uses).
+constexpr int kBoxWarning = 0x30, kBoxYesNo = 0x20, kBoxYesNoCancel = 0x23;
+constexpr int kYes = 6, kCancel = 2;
+
+struct ViewCommand {
+  uint32_t id;
+  const char* doc_class;
+};
+// The view commands and the document classes their templates make.
+constexpr ViewCommand kViewCommands[] = {
+    {33026, "CCallGraphDoc"},     {33027, "CCallTreeDoc"},    {33028, "CClassGraphDoc"},
+    {32913, "CGlobalVarDoc"},     {32895, "CFunctionListDoc"}, {32927, "CInlineCheckDoc"},
+    {32928, "CConstCheckDoc"},    {33049, "CStaticCheckDoc"}, {32957, "CClassListDoc"},
+    {33000, "CNamespaceDoc"},     {32888, "CArgumentDoc"},
+};
+
+// The menus: a title string and the command ids (0 a separator).
+struct MenuForm {
+  const char* title;
+  std::vector<uint32_t> ids;
+};
+const MenuForm kMenus[] = {
+    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949}},
+    {"&Analysis", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
+    {"&View", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
+    {"&Messages", {32980, 32979, 32972, 32982, 32998}},
+    {"&Window", {32966, 32974, 33022, 3024, 0, 32996, 32971, 33023, 0, 32894}},
+};
+
+
+}  // namespace
+
+bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number) {
+  auto digits = [](const std::string& t, size_t at) {
+    int32_t n = 0;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9' && n < 100000000) n = n * 10 + (t[at++] - '0');
+    return n;
+  };
+  if (line.rfind("*** ", 0) == 0) {
+    if (line.find('(') == std::string::npos) return false;
+    if (line.size() > 4 && line[4] == '"') {
+      const size_t close = line.find('"', 5);
+      if (close == std::string::npos) return false;
+      file = line.substr(5, close - 5);
+      number = digits(line, close + 2);
+      return !file.empty();
+    }
+    size_t colon = line.find(": ", 4);
+    if (colon == std::string::npos) colon = line.size();
+    const size_t open = line.rfind('(', colon);
+    if (open == std::string::npos || open < 4) return false;
+    file = line.substr(4, open - 4);
+    number = digits(line, open + 1);
+    return !file.empty();
+  }
+  // A drive path; a native absolute path counts as one.
+  const bool drive = line.size() > 2 && line[1] == ':' && line[2] == '\\';
+  if (!drive && (line.empty() || line[0] != '/')) return false;
+  size_t colon = line.find(": ");
+  if (colon == std::string::npos) colon = line.size();
+  const size_t open = line.rfind('(', colon);
+  if (open == std::string::npos || open == 0) return false;
+  file = line.substr(0, open);
+  number = digits(line, open + 1);
+  return true;
+}
+
+CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi& ui, AnaDialogs& dialogs,
+                       kzsettings::Profile& profile)
+    : app_(app), project_(project), ui_(ui), dialogs_(dialogs), profile_(profile) {
+  setObjectName("anaview");
+  setAcceptDrops(true);
+  set_status_panes({{0, 0}});
+  set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
+  BuildBars();
+  BuildCommands();
+  BuildMenus();
+  SetTitle("");
+  resize(1000, 700);
+  commands().start_idle_updates(this);
+}
+
+CMainFrame::~CMainFrame() {
+  if (compile_) {
+    compile_->Cancel();
+    kzui::UiDispatcher::instance().close();
+    if (compile_waiter_.joinable()) compile_waiter_.join();
+    compile_.reset();
+    kzui::UiDispatcher::instance().reopen();
+  }
+  if (run_) {
+    // The worker may wait for this thread: refuse its calls while it ends.
+    run_->Cancel();
+    kzui::UiDispatcher::instance().close();
+    if (waiter_.joinable()) waiter_.join();
+    run_.reset();
+    kzui::UiDispatcher::instance().reopen();
+  }
+}
+
+void CMainFrame::append_line(const ToolOutputLine& line) {
+  const bool highlight = line.text.rfind("***", 0) == 0 &&
+                         (line.text.find(": ") != std::string::npos || line.text.find(')') != std::string::npos);
+  if (QThread::currentThread() == thread()) {
+    AppendText(line.text, highlight);
+    return;
+  }
+  kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendText(line.text, highlight); });
+}
+
+AnaRunSetup CMainFrame::RunSetup() const {
+  AnaState base = app_.state;
+  std::string include;
+  GetDefaultIncludeFolder(base, include, project_.compiler);
+  base.analyser_include = include;
+  return MakeRunSetup(project_, base);
+}
+
+void CMainFrame::CloseViews() {
+  mdi()->closeAllSubWindows();
+  documents_.clear();
+}
+
+void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
+  pane_->clear();
+  busy.store(true);
+  set_pane_text(0, text(2696));
+  CloseViews();
+  AnaRunSetup setup = RunSetup();
+  setup.sources = std::move(sources);
+  tool_failed_.store(false);
+  stop_requested = false;
+  run_ = std::make_unique<AnalysisRun>(setup, *this, [this](int id) { return text(id).toStdString(); });
+  if (!run_->Start()) {
+    run_.reset();
+    busy.store(false);
+    return;
+  }
+  // The end comes back as a queued call (no polling).
+  waiter_ = std::thread([this] {
+    const int r = run_->Wait();
+    tool_failed_.store(r == 0 || run_->tool_failed());
+    kzui::UiDispatcher::instance().post([this] { RunFinished(); });
+  });
+}
+
+int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
+  if (QThread::currentThread() == qApp->thread()) return ui_.Box(kind, id, text);
+  int answer = 2;
+  kzui::UiDispatcher::instance().invoke_blocking([&] { answer = ui_.Box(kind, id, text); });
+  return answer;
+}
+
+void CMainFrame::StartCompile() {
+  CloseViews();
+  AnaRunSetup setup = RunSetup();
+  compile_options_ = std::make_unique<ProjectFolderCompileOptions>(project_.folder, setup.kind);
+  compile_ = std::make_unique<CompileRun>(setup, *this, worker_prompts_,
+                                          [this](int id) { return text(id).toStdString(); });
+  compile_running.store(true);
+  if (!compile_->Start(*compile_options_)) {
+    compile_.reset();
+    compile_running.store(false);
+    return;
+  }
+  compile_waiter_ = std::thread([this] {
+    compile_->Wait();
+    // 2040, then 2045, as queued calls.
+    kzui::UiDispatcher::instance().post([this] { CompileEnded(); });
+  });
+}
+
+void CMainFrame::CompileEnded() {
+  if (compile_waiter_.joinable()) compile_waiter_.join();
+  compile_.reset();
+  RefreshProjectState();  // 2040
+  CompileFinished();      // 2045
+  commands().update_toolbars();
+  if (on_run_end) on_run_end();
+}
+
+void CMainFrame::StartAnalysis() {
+  open_stored_view_ = true;
+  if (project_.project.sources.empty()) {
+    ui_.Box(0x40, 2084, text(2084).toStdString());
+    return;
+  }
+  StartRun(project_.project.sources);
+}
+
+void CMainFrame::StartReanalysis() {
+  std::vector<CSourcePathInfo> sources;
+  for (const PendingJob& j : pending_) sources.push_back(j.source);
+  StartRun(std::move(sources));
+}
+
+void CMainFrame::RunFinished() {
+  if (waiter_.joinable()) waiter_.join();
+  const bool failed = tool_failed_.load() || stop_requested;
+  const std::vector<std::string> unchanged = run_ ? run_->unchanged() : std::vector<std::string>{};
+  run_.reset();
+  busy.store(false);
+  set_pane_text(0, QString());
+  if (!failed) {
+    if (open_stored_view_) remembered_view_ = 33026 + static_cast<uint32_t>(project_.project.default_view % 3);
+    if (EnsureDatabaseCurrent() == 1) OpenAnalysisView(remembered_view_);
+    RefreshProjectState();
+  } else {
+    stop_requested = false;
+    // The databases the failed run did not renew are not trusted.
+    for (const std::string& db : unchanged) std::remove(kzsys::to_native(db).c_str());
+  }
+  commands().update_toolbars();
+  if (on_run_end) on_run_end();
+}
+
+bool CMainFrame::ListStaleDatabases() {
+  pending_.clear();
+  bool all = true;
+  std::string folder = project_.project.output_dir;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  for (const CSourcePathInfo& s : project_.project.sources) {
+    if (s.kind != 0 && s.kind != 1) continue;
+    const std::string db = folder + RemoveExtension(s.file_name) + ".q";
+    struct stat dbst {}, srcst {};
+    if (::stat(kzsys::to_native(db).c_str(), &dbst) != 0) {
+      all = false;
+      pending_.push_back({"", s});
+      continue;
+    }
+    if (::stat(kzsys::to_native(s.full_path).c_str(), &srcst) == 0 &&
+        (dbst.st_mtim.tv_sec < srcst.st_mtim.tv_sec ||
+         (dbst.st_mtim.tv_sec == srcst.st_mtim.tv_sec && dbst.st_mtim.tv_nsec < srcst.st_mtim.tv_nsec)))
+      pending_.push_back({db, s});
+  }
+  return all;
+}
+
+int CMainFrame::EnsureDatabaseCurrent() {
+  const bool all = ListStaleDatabases();
+  if (pending_.empty()) return 1;
+  std::vector<std::string> lines;
+  for (const PendingJob& j : pending_)
+    lines.push_back(all ? text(2304).toStdString() + " " + j.source.file_name + " " + j.database : j.source.file_name);
+  const int id = all ? 2305 : 2306;
+  int32_t* none = nullptr;
+  if (ShowMessageList(0x20, text(id).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+  return 0;
+}
+
+void CMainFrame::OpenAnalysisView(uint32_t command) {
+  for (const ViewCommand& v : kViewCommands)
+    if (v.id == command) OpenView(v.doc_class);
+}
+
+QString CMainFrame::text(int id) const {
+  auto it = app_.strings.LoadResString(id, ui_);
+  if (!it) return {};
+  std::string utf8;
+  if (!app_.language.english_ui && kzsys::sjis_to_utf8(*it, utf8)) return QString::fromStdString(utf8);
+  return QString::fromStdString(*it);
+}
+
+void CMainFrame::BuildBars() {
+  QToolBar* tools = add_toolbar(kToolBarId, text(kMsgToolBarTitle));
+  for (uint32_t id : {32843u, 32844u, 32847u, 0u, 32885u, 33019u, 32886u, 0u, 32788u, 33003u, 0u, 33026u, 33027u,
+                      33028u}) {
+    if (!id) {
+      tools->addSeparator();
+      continue;
+    }
+    commands().add_tool_button(tools, id, text(static_cast<int>(id)).section('\n', 1, 1));
+  }
+  addToolBarBreak(Qt::TopToolBarArea);  // the dependency bar in a row of its own, wholly in view
+  QToolBar* deps = add_toolbar(kDependencyBarId, text(kMsgDependencyBarTitle));
+  view_list_ = new QComboBox(deps);
+  view_list_->setObjectName("1222");
+  language_list_ = new QComboBox(deps);
+  language_list_->setObjectName("1246");
+  for (int id : {2670, 2671, 2672}) view_list_->addItem(text(id));
+  for (int id : {2673, 2674}) language_list_->addItem(text(id));
+  deps->addWidget(view_list_);
+  deps->addWidget(language_list_);
+  language_list_->setCurrentIndex(app_.state.english_texts ? 1 : 0);
+  // English on a system that is not Japanese cannot be changed.
+  language_list_->setEnabled(!(app_.state.english_texts && !app_.language.japanese_system));
+  view_list_->setEnabled(false);
+  connect(view_list_, &QComboBox::activated, this, [this](int index) {
+    if (!open_) return;
+    project_.project.default_view = index;
+    project_.modified = true;
+  });
+  connect(language_list_, &QComboBox::activated, this, [this](int index) { SetToolLanguage(index == 1); });
+
+  tree_ = new QTreeWidget;
+  tree_->setObjectName("projecttree");
+  tree_->setHeaderHidden(true);
+  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), tree_, Qt::LeftDockWidgetArea);
+  pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+
+  pane_ = new QTextEdit;
+  pane_->setObjectName("messagepane");
+  pane_->setReadOnly(true);
+  pane_->setLineWrapMode(QTextEdit::NoWrap);
+  pane_->setFontFamily("monospace");
+  QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
+  mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  pane_->viewport()->installEventFilter(this);
+  connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
+}
+
+void CMainFrame::BuildMenus() {
+  for (const MenuForm& m : kMenus) {
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(m.title));
+    for (uint32_t id : m.ids) {
+      if (!id) {
+        menu->addSeparator();
+        continue;
+      }
+      QString label = text(static_cast<int>(id)).section('\n', 1, 1);
+      if (label.isEmpty()) label = QString::number(id);
+      commands().add_menu_item(menu, id, label);
+    }
+  }
+}
+
+bool CMainFrame::RuleR() const {
+  return !project_.project.sources.empty() && !compile_stop_requested && !compile_running.load() && !busy.load();
+}
+
+void CMainFrame::BuildCommands() {
+  kzui::CommandMap& c = own_commands();
+  auto rule = [&c](uint32_t id, std::function<bool()> when) {
+    c.on_update(id, [when](kzui::CmdUI& ui) { ui.enable(when()); });
+  };
+  auto idle = [this] { return !busy.load(); };
+  auto open_idle = [this] { return open_ && !busy.load(); };
+  // Project commands.
+  c.on(32843, [this] {
+    if (AskToSaveModified(project_, ui_) != 1) return;
+    std::string folder, name;
+    if (!dialogs_.NewProject(folder, name)) return;
+    if (open_) CloseProject();
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name + ".anp";
+    ResetProject(project_);
+    if (NewAnalyzerProject(project_, path, ui_) == 1) {
+      open_ = true;
+      PrepareOptionFiles();
+      SetTitle(project_.project.project_file);
+      RefreshProjectTree();
+    }
+  });
+  rule(32843, idle);
+  c.on(32844, [this] {
+    std::string path;
+    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
+    OpenProjectFile(path);
+  });
+  rule(32844, idle);
+  c.on(32847, [this] {
+    if (SaveAnalyzerProject(project_, ui_) == 1) project_.modified = false;
+  });
+  rule(32847, [this] { return open_ && project_.modified && !busy.load(); });
+  c.on(32988, [this] {
+    std::string path;
+    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
+    project_.project.project_file = path;
+    if (SaveAnalyzerProject(project_, ui_) == 1) {
+      project_.modified = false;
+      SetTitle(path);
+    }
+  });
+  rule(32988, open_idle);
+  c.on(32834, [this] {
+    if (AskToSaveModified(project_, ui_) == 1) CloseProject();
+  });
+  rule(32834, open_idle);
+  for (uint32_t id : {32986u, 32992u}) {
+    c.on(id, [this] {
+      std::vector<std::string> paths;
+      int kind_index = 0;
+      if (!dialogs_.AddFiles(paths, kind_index)) return;
+      std::vector<CSourcePathInfo> records;
+      for (const std::string& path : paths)
+        records.emplace_back(path, kind_index == 0   ? SourceKindFromExtension(path)
+                                   : kind_index == 5 ? 5
+                                                     : kind_index - 1);
+      AddItems(std::move(records), false);
+    });
+    rule(id, open_idle);
+  }
+  for (uint32_t id : {32987u, 32993u}) {
+    c.on(id, [this] {
+      QTreeWidgetItem* item = tree_->currentItem();
+      if (!item || !item->parent()) return;
+      const int index = item->parent()->indexOfChild(item);
+      AnaProjectSettings& p = project_.project;
+      if (index < 0 || index >= static_cast<int>(p.sources.size())) return;
+      const std::string path = p.sources[static_cast<size_t>(index)].full_path;
+      p.sources.erase(p.sources.begin() + index);
+      for (auto* list : {&p.headers, &p.stacks})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](const std::string& x) { return EqualNoCaseMb(x, path); }),
+                    list->end());
+      project_.modified = true;
+      RefreshProjectState();
+    });
+  }
+  for (uint32_t id : {32987u, 32993u})
+    rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
+  rule(32994, [this] { return tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  // Runs.
+  for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
+  c.on(32885, [this] { StartAnalysis(); });
+  c.on(33019, [this] {
+    open_stored_view_ = true;
+    StartReanalysis();
+  });
+  rule(33019, [this] { return !pending_.empty() && RuleR(); });
+  c.on(32886, [this] {
+    stop_requested = true;
+    if (run_) run_->RequestStop();
+  });
+  rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
+  c.on(32883, [this] {
+    options_dialog_open = true;
+    dialogs_.AnalysisOptions();
+    options_dialog_open = false;
+  });
+  rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
+  c.on(32787, [this] {
+    compiler_dialog_open = true;
+    dialogs_.CompilerAndCpu();
+    compiler_dialog_open = false;
+  });
+  rule(32787, [this] { return !busy.load() && !compile_running.load() && open_ && !options_dialog_open; });
+  c.on(32788, [this] { StartCompile(); });
+  c.on(33003, [this] {
+    compile_stop_requested = true;
+    if (compile_) compile_->RequestStop();
+  });
+  rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
+  c.on(33004, [this] { dialogs_.IncludeFolder(); });
+  c.on(32945, [this] { dialogs_.OutsideEditor(); });
+  // Views.
+  for (const ViewCommand& v : kViewCommands) {
+    const char* doc_class = v.doc_class;
+    if (v.id >= 33026 && v.id <= 33028) {
+      const uint32_t id = v.id;
+      c.on(id, [this, id] {
+        open_stored_view_ = false;
+        remembered_view_ = id;
+        if (EnsureDatabaseCurrent() == 1) OpenAnalysisView(id);
+      });
+    } else {
+      c.on(v.id, [this, doc_class] { OpenView(doc_class); });
+    }
+  }
+  for (uint32_t id : {33026u, 33027u, 33028u})
+    rule(id, [this] { return !busy.load() && !project_.project.output_dir.empty() && open_; });
+  for (uint32_t id : {32895u, 32927u}) rule(id, [this] { return call_graph_loaded || call_tree_loaded; });
+  rule(32957, [this] { return class_graph_loaded; });
+  rule(33000, [this] { return call_graph_loaded || call_tree_loaded || class_graph_loaded; });
+  rule(32888, [] { return false; });
+  rule(32931, [] { return false; });
+  c.on(32894, [this] { CloseViews(); });
+  // The message pane.
+  auto has_text = [this] { return !pane_->document()->isEmpty(); };
+  c.on(32980, [this] { pane_->clear(); });
+  rule(32980, has_text);
+  c.on(32979, [this] { pane_->copy(); });
+  rule(32979, [this] { return pane_->textCursor().hasSelection(); });
+  c.on(32972, [this] { pane_->selectAll(); });
+  rule(32972, has_text);
+  rule(32982, [this, has_text] { return has_text() && !find_open; });
+  c.on(32998, [this] {
+    std::string path;
+    if (!dialogs_.SaveMessages(path)) return;
+    const std::string body = pane_->toPlainText().toStdString();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size()) {
+      if (f) std::fclose(f);
+      ui_.Box(0x10, 2252, text(2252).toStdString());
+      return;
+    }
+    std::fclose(f);
+  });
+  rule(32998, has_text);
+  // Bars.
+  auto visible = [this](uint32_t id) {
+    QWidget* w = dock(id) ? static_cast<QWidget*>(dock(id)) : static_cast<QWidget*>(toolbar(id));
+    return w && w->isVisible();
+  };
+  auto marked = [visible](uint32_t id) {
+    return [visible, id](kzui::CmdUI& ui) { ui.set_check(visible(id) ? 1 : 0); };
+  };
+  c.on(32966, [this] { ToggleBar(kProjectBarId); });
+  c.on_update(32966, marked(kProjectBarId));
+  c.on(32995, [this] { ToggleBar(kProjectBarId); });
+  c.on(32974, [this] { ToggleBar(kMessageBarId); });
+  c.on_update(32974, marked(kMessageBarId));
+  c.on(32970, [this] { ToggleBar(kMessageBarId); });
+  c.on(33022, [this] { ToggleBar(kDependencyBarId); });
+  c.on(3023, [this] { ToggleBar(kDependencyBarId); });
+  c.on_update(3023, marked(kDependencyBarId));
+  c.on(3024, [this] { ToggleBar(kToolBarId); });
+  c.on_update(3024, marked(kToolBarId));
+  for (uint32_t cmd : {32996u, 32971u, 33023u}) {
+    const uint32_t bar = cmd == 32996 ? kProjectBarId : cmd == 32971 ? kMessageBarId : kDependencyBarId;
+    c.on(cmd, [this, bar] { DockOrFloat(bar); });
+    c.on_update(cmd, [this, bar, visible](kzui::CmdUI& ui) {
+      ui.enable(visible(bar));
+      bool docked = dock(bar) ? !dock(bar)->isFloating() : !toolbar(bar)->isFloating();
+      ui.set_check(docked ? 1 : 0);
+    });
+  }
+}
+
+void CMainFrame::SetToolLanguage(bool english) {
+  app_.state.english_texts = english;
+  const std::string entry = english ? "KVLANG=ASCII" : "KVLANG=SJIS";
+  // KZ, ANSI and KZ-V; the HALDA lists stay as they are.
+  for (int kind : {kKindKZ, kKindANSI, kKindKZV}) {
+    std::vector<std::string>& env = app_.state.compilers[kind].tool_env;
+    auto it = std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("KVLANG", 0) == 0; });
+    if (it != env.end()) *it = entry;
+    else env.push_back(entry);
+  }
+  language_list_->setCurrentIndex(english ? 1 : 0);
+}
+
+void CMainFrame::UpdateDependencyBar() {
+  view_list_->setEnabled(open_);
+  view_list_->setCurrentIndex(open_ ? std::clamp(project_.project.default_view, 0, 2) : 0);
+  language_list_->setCurrentIndex(app_.state.english_texts ? 1 : 0);
+}
+
+void CMainFrame::ToggleBar(uint32_t id) {
+  QWidget* w = dock(id) ? static_cast<QWidget*>(dock(id)) : static_cast<QWidget*>(toolbar(id));
+  if (!w) return;
+  w->setVisible(!w->isVisible());
+  if (w->isVisible()) w->setFocus();
+}
+
+void CMainFrame::DockOrFloat(uint32_t id) {
+  if (QToolBar* bar = toolbar(id)) {
+    if (bar->isFloating()) {
+      addToolBar(Qt::TopToolBarArea, bar);
+    } else {
+      removeToolBar(bar);
+      bar->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+      bar->move(mapToGlobal(QPoint(10, 50)));
+      bar->show();
+    }
+    return;
+  }
+  QDockWidget* d = dock(id);
+  if (!d) return;
+  if (d->isFloating()) {
+    d->setFloating(false);
+    addDockWidget(id == kProjectBarId ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea, d);
+  } else {
+    d->setFloating(true);
+    d->move(mapToGlobal(id == kProjectBarId ? QPoint(10, 70) : QPoint(10, 300)));
+  }
+}
+
+void CMainFrame::OpenView(const char* doc_class) {
+  for (QMdiSubWindow* sub : mdi()->subWindowList()) {
+    if (sub->property("docClass").toString() == QLatin1String(doc_class)) {
+      mdi()->setActiveSubWindow(sub);
+      return;
+    }
+  }
+  // A view not built yet: a placeholder titled by its document class.
+  auto* label = new QLabel(QString::fromLatin1(doc_class));
+  label->setAlignment(Qt::AlignCenter);
+  QMdiSubWindow* sub = add_child(label, QString::fromLatin1(doc_class));
+  sub->setProperty("docClass", QString::fromLatin1(doc_class));
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  documents_.push_back({doc_class, doc_class});
+  connect(sub, &QObject::destroyed, this, [this, name = std::string(doc_class)] {
+    for (auto it = documents_.begin(); it != documents_.end(); ++it)
+      if (it->doc_class == name) {
+        documents_.erase(it);
+        break;
+      }
+  });
+  sub->show();
+}
+
+void CMainFrame::SetTitle(const std::string& project_path) {
+  const QString title = text(kMsgAppTitle);
+  if (project_path.empty()) {
+    setWindowTitle(title);
+    return;
+  }
+  setWindowTitle(title + " - [" + QString::fromStdString(GetFileNameFromPath(project_path)) + "]");
+}
+
+int CMainFrame::OpenProjectFile(const std::string& path) {
+  if (open_) {
+    if (AskToSaveModified(project_, ui_) != 1) return 0;
+    CloseProject();
+  }
+  ResetProject(project_);
+  const int r = OpenProjectCommand(project_, path, ui_);
+  if (r == 1 || r == 2) {
+    open_ = true;
+    PrepareOptionFiles();
+    project_.modified = r == 2 || project_.modified;
+    SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
+    RefreshProjectTree();
+    RefreshProjectState();
+  }
+  return r;
+}
+
+void CMainFrame::CloseProject() {
+  RemoveTempFiles();
+  open_ = false;
+  ResetProject(project_);
+  project_.modified = false;
+  CloseViews();
+  SetTitle("");
+  RefreshProjectTree();
+}
+
+void CMainFrame::RefreshProjectTree() {
+  UpdateDependencyBar();
+  tree_->clear();
+  if (!open_) return;
+  auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(GetFileNameFromPath(project_.project.project_file))});
+  for (const CSourcePathInfo& s : project_.project.sources)
+    new QTreeWidgetItem(root, {QString::fromStdString(GetFileNameFromPath(s.file_name.empty() ? s.full_path : s.file_name))});
+  root->setExpanded(true);
+}
+
+void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
+
+void CMainFrame::AppendText(const std::string& raw, bool highlight) {
+  QScrollBar* bar = pane_->verticalScrollBar();
+  const bool at_end = bar->value() == bar->maximum();
+  QTextCursor cursor(pane_->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
+  format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
+  std::string utf8 = text;
+  if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
+  cursor.insertText(QString::fromStdString(utf8), format);
+  if (at_end) bar->setValue(bar->maximum());
+}
+
+void CMainFrame::MessageDoubleClick(int index) {
+  QTextBlock block = pane_->document()->findBlockByNumber(index);
+  if (!block.isValid()) return;
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  pane_->setTextCursor(cursor);
+  std::string line = block.text().toStdString();
+  if (!app_.language.english_ui) {
+    std::string held;
+    if (kzsys::utf8_to_sjis(line, held)) line = held;
+  }
+  std::string file;
+  int32_t number = 0;
+  if (!editor_ || !MessageLineTarget(line, file, number)) return;
+  editor_->from_message = true;
+  editor_->Open(file, number);
+  editor_->from_message = false;
+}
+
+void CMainFrame::RefreshProjectState() {
+  if (refreshing_ || !open_) return;
+  refreshing_ = true;
+  AnaProjectSettings& p = project_.project;
+  // The ANSI compiler has no stack analysis: its stack files leave.
+  if (project_.compiler == 3 && p.stackcalc != 0) {
+    p.stackcalc = project_.stackcalc = 0;
+    project_.modified = true;
+  }
+  if (p.stackcalc == 0) {
+    auto stack_file = [](const CSourcePathInfo& s) {
+      return s.kind == 3 || SourceKindFromExtension(s.full_path) == 3;
+    };
+    const size_t before = p.sources.size() + p.stacks.size();
+    p.stacks.clear();
+    p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), stack_file), p.sources.end());
+    if (p.sources.size() != before) project_.modified = true;
+  }
+  RefreshProjectTree();
+  refreshing_ = false;
+}
+
+void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {
+  logic_source_ = source;
+  logic_function_ = function;
+}
+
+void CMainFrame::FocusReturned() {
+  if (open_ && !refreshing_) RefreshProjectState();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  // Back from another program (an outside editor, say).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusReturned();
+  kzui::MainFrame::changeEvent(event);
+}
+
+void CMainFrame::CompileFinished() {
+  compile_running.store(false);
+  compile_stop_requested = false;
+}
+
+void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
+  kzui::UiDispatcher::instance().invoke_blocking([this, line, highlight] { AppendMessage(line, highlight); });
+}
+
+int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing) const {
+  auto analysable = [](int kind) { return kind == 0 || kind == 1; };
+  for (const CSourcePathInfo& s : project_.project.sources) {
+    if (EqualNoCaseMb(s.full_path, item.full_path)) return 0;
+    if (EqualNoCaseMb(s.file_name, item.file_name) && item.kind == 3) {
+      if (existing) *existing = s.full_path;
+      return 1;
+    }
+    if (analysable(s.kind) && analysable(item.kind) &&
+        (EqualNoCaseMb(s.file_name, item.file_name) || EqualNoCaseMb(s.base_name, item.base_name))) {
+      if (existing) *existing = s.full_path;
+      return 0;
+    }
+  }
+  return 2;
+}
+
+void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
+  std::vector<std::string> registered, refused, replace_names;
+  std::vector<CSourcePathInfo> replacing;
+  AnaProjectSettings& p = project_.project;
+  for (CSourcePathInfo& item : items) {
+    std::string existing;
+    const int r = FindInProject(item, &existing);
+    if (r == 2) {
+      if (item.kind == 3 && p.stackcalc == 0) {
+        refused.push_back(item.full_path);
+        continue;
+      }
+      if (item.kind == 2) p.headers.push_back(item.full_path);
+      if (item.kind == 3) p.stacks.push_back(item.full_path);
+      p.sources.push_back(item);
+      project_.modified = true;
+    } else if (r == 1) {
+      replacing.push_back(item);
+      replace_names.push_back(existing);
+    } else {
+      registered.push_back(item.full_path);
+    }
+  }
+  int32_t* none = nullptr;
+  if (!registered.empty())
+    ShowMessageList(kBoxWarning, text(2657).toStdString(), registered, none, ui_, ui_);
+  if (!refused.empty()) ShowMessageList(0x40, text(2680).toStdString(), refused, none, ui_, ui_);
+  if (!replace_names.empty() &&
+      ShowMessageList(kBoxYesNo, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
+    for (const std::string& old : replace_names) {
+      auto drop = [&](const std::string& path) { return EqualNoCaseMb(path, old); };
+      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(),
+                                     [&](const CSourcePathInfo& s) { return drop(s.full_path); }),
+                      p.sources.end());
+      p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), drop), p.stacks.end());
+    }
+    for (const CSourcePathInfo& item : replacing) {
+      p.stacks.push_back(item.full_path);
+      p.sources.push_back(item);
+    }
+    project_.modified = true;
+  }
+  RefreshProjectTree();
+}
+
+void CMainFrame::PrepareOptionFiles() {
+  // The analyser's own temporary file; only the files made here are
+  // removed again when the project closes.
+  std::string folder = kzsys::to_native(project_.folder);
+  if (folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  std::string name = folder + "ANAXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return;
+  ::close(fd);
+  temp_files_.push_back(name);
+}
+
+void CMainFrame::RemoveTempFiles() {
+  std::vector<std::string> failed;
+  for (const std::string& f : temp_files_)
+    if (std::remove(f.c_str()) != 0 && errno != ENOENT) failed.push_back(kzsys::from_native(f));
+  temp_files_.clear();
+  int32_t* none = nullptr;
+  if (!failed.empty()) ShowMessageList(0x10, text(2560).toStdString(), failed, none, ui_, ui_);
+}
+
+void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
+  activateWindow();
+  std::vector<std::string> items;
+  std::string project_path;
+  for (const std::string& p : paths) {
+    const std::string win = kzsys::from_native(p);
+    CSourcePathInfo info(win, SourceKindFromExtension(win));
+    if (info.kind == 4) {
+      if (!project_path.empty()) {
+        ui_.Box(kBoxWarning, kMsgTwoProjectsDropped, text(kMsgTwoProjectsDropped).toStdString());
+        return;
+      }
+      project_path = win;
+    } else {
+      items.push_back(win);
+    }
+  }
+  if (ui_.Box(kBoxYesNo, kMsgTakeDropped, text(kMsgTakeDropped).toStdString()) != kYes) return;
+  if (!project_path.empty()) {
+    const QString ask = text(kMsgOpenDropped).replace("%s", QString::fromStdString(project_path));
+    if (ui_.Box(kBoxYesNo, kMsgOpenDropped, ask.toStdString()) == kYes) {
+      OpenProjectFile(project_path);
+      return;
+    }
+  }
+  if (items.empty()) return;
+  if (!open_) {
+    if (ui_.Box(kBoxYesNo, kMsgNewForDropped, text(kMsgNewForDropped).toStdString()) != kYes) return;
+    router().execute(32843);
+    if (!open_) return;
+  }
+  std::vector<CSourcePathInfo> records;
+  for (const std::string& item : items) records.emplace_back(item, SourceKindFromExtension(item));
+  AddItems(std::move(records), true);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pane_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    MessageDoubleClick(pane_->cursorForPosition(mouse->position().toPoint()).blockNumber());
+    return true;
+  }
+  return kzui::MainFrame::eventFilter(watched, event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  DropFiles(paths);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (busy.load() || compile_running.load()) {
+    ui_.Box(kBoxWarning, kMsgBusyClosing, text(kMsgBusyClosing).toStdString());
+    event->ignore();
+    return;
+  }
+  if (open_) {
+    if (project_.modified) {
+      const QString ask = text(kMsgSaveModified).replace("%s", QString::fromStdString(project_.project.project_file));
+      const int a = ui_.Box(kBoxYesNoCancel, kMsgSaveModified, ask.toStdString());
+      if (a == kCancel) {
+        event->ignore();
+        return;
+      }
+      if (a == kYes) SaveAnalyzerProject(project_, ui_);
+    }
+    open_ = false;
+    CloseProject();
+  }
+  SaveBarStateTrimmed();
+  SaveWindowPos();
+  event->accept();
+}
+
+namespace {
+// The dock sides' own ids in the records.
+constexpr uint32_t kDockTop = 0xE81B, kDockLeft = 0xE81C, kDockRight = 0xE81D, kDockBottom = 0xE81E;
+constexpr uint32_t kBarIds[] = {kToolBarId, kDependencyBarId, kProjectBarId, kMessageBarId};
+}  // namespace
+
+void CMainFrame::SaveBarStateTrimmed() {
+  struct Side {
+    uint32_t id;
+    std::vector<std::pair<QRect, uint32_t>> bars;
+  } sides[] = {{kDockTop, {}}, {kDockLeft, {}}, {kDockRight, {}}, {kDockBottom, {}}};
+  auto side_of = [&](uint32_t bar) -> Side* {
+    int area = 0;
+    if (QDockWidget* d = dock(bar)) {
+      if (d->isFloating()) return nullptr;
+      const Qt::DockWidgetArea a = dockWidgetArea(d);
+      area = a == Qt::TopDockWidgetArea ? 0 : a == Qt::LeftDockWidgetArea ? 1 : a == Qt::RightDockWidgetArea ? 2 : 3;
+    } else if (QToolBar* t = toolbar(bar)) {
+      if (t->isFloating() || t->isWindow()) return nullptr;
+      const Qt::ToolBarArea a = toolBarArea(t);
+      area = a == Qt::TopToolBarArea ? 0 : a == Qt::LeftToolBarArea ? 1 : a == Qt::RightToolBarArea ? 2 : 3;
+    }
+    return &sides[area];
+  };
+  int n = 0;
+  for (uint32_t bar : kBarIds) {
+    QWidget* w = dock(bar) ? static_cast<QWidget*>(dock(bar)) : static_cast<QWidget*>(toolbar(bar));
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n++);
+    Side* side = side_of(bar);
+    const QPoint at = side ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0));
+    profile_.write_int(section, "BarID", static_cast<int32_t>(bar));
+    profile_.write_int(section, "Visible", w->isVisible() ? 1 : 0);
+    profile_.write_int(section, "Floating", side ? 0 : 1);
+    profile_.write_int(section, "XPos", at.x());
+    profile_.write_int(section, "YPos", at.y());
+    if (side) side->bars.push_back({w->geometry(), w->isVisible() ? bar : bar + 65536});
+  }
+  for (Side& side : sides) {
+    const bool vertical = side.id == kDockLeft || side.id == kDockRight;
+    std::sort(side.bars.begin(), side.bars.end(), [vertical](const auto& a, const auto& b) {
+      const int ra = vertical ? a.first.x() : a.first.y(), rb = vertical ? b.first.x() : b.first.y();
+      if (ra != rb) return ra < rb;
+      return (vertical ? a.first.y() : a.first.x()) < (vertical ? b.first.y() : b.first.x());
+    });
+    std::vector<uint32_t> list;
+    int row = INT32_MIN;
+    for (const auto& [rect, id] : side.bars) {
+      const int r = vertical ? rect.x() : rect.y();
+      if (!list.empty() && r != row) list.push_back(0);
+      row = r;
+      list.push_back(id);
+    }
+    // The saved list ends with a real bar: no row break, no hidden bar last.
+    while (!list.empty() && (list.back() == 0 || (list.back() >> 16) == 1)) list.pop_back();
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n++);
+    profile_.write_int(section, "BarID", static_cast<int32_t>(side.id));
+    profile_.write_int(section, "Bars", static_cast<int32_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+      profile_.write_int(section, ("Bar#" + std::to_string(i)).c_str(), static_cast<int32_t>(list[i]));
+  }
+  profile_.write_int("BarState\\BS-Summary", "Bars", n);
+}
+
+bool CMainFrame::LoadBarState() {
+  const int32_t count = profile_.get_int("BarState\\BS-Summary", "Bars", 0);
+  if (count <= 0) return false;
+  for (int32_t n = 0; n < count; ++n) {
+    const std::string section = "BarState\\BS-Bar" + std::to_string(n);
+    const uint32_t id = static_cast<uint32_t>(profile_.get_int(section, "BarID", 0));
+    if (id == kDockTop || id == kDockLeft || id == kDockRight || id == kDockBottom) {
+      const int32_t bars = profile_.get_int(section, "Bars", 0);
+      bool row_break = false;
+      for (int32_t i = 0; i < bars; ++i) {
+        const uint32_t bar = static_cast<uint32_t>(profile_.get_int(section, ("Bar#" + std::to_string(i)).c_str(), 0));
+        const uint32_t real = bar & 0xFFFF;
+        if (bar == 0) {
+          row_break = true;
+          continue;
+        }
+        if (QDockWidget* d = dock(real)) {
+          const Qt::DockWidgetArea area = id == kDockTop      ? Qt::TopDockWidgetArea
+                                          : id == kDockLeft   ? Qt::LeftDockWidgetArea
+                                          : id == kDockRight  ? Qt::RightDockWidgetArea
+                                                              : Qt::BottomDockWidgetArea;
+          if (d->isAreaAllowed(area)) addDockWidget(area, d);
+          row_break = false;
+        } else if (QToolBar* t = toolbar(real)) {
+          const Qt::ToolBarArea area = id == kDockTop ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
+          if (t->isAreaAllowed(area)) {
+            removeToolBarBreak(t);
+            if (row_break) addToolBarBreak(area);
+            addToolBar(area, t);
+          }
+          row_break = false;
+        }
+      }
+      continue;
+    }
+    QDockWidget* d = dock(id);
+    QToolBar* t = toolbar(id);
+    if (!d && !t) continue;
+    const bool visible = profile_.get_int(section, "Visible", 1) != 0;
+    const bool floating = profile_.get_int(section, "Floating", 0) != 0;
+    if (d && floating) {
+      d->setFloating(true);
+      d->move(profile_.get_int(section, "XPos", 10), profile_.get_int(section, "YPos", 70));
+    }
+    (d ? static_cast<QWidget*>(d) : static_cast<QWidget*>(t))->setVisible(visible);
+  }
+  return true;
+}
+
+void CMainFrame::SaveWindowPos() {
+  const QRect r = normalGeometry();
+  const int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
+  const int flags = isMaximized() ? 2 : 0;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i", flags, show, -1, -1, -1, -1, r.left(), r.top(),
+                r.right() + 1, r.bottom() + 1);
+  profile_.write_string("Settings", "WindowPos", buf);
+}
+
+void CMainFrame::ShowWithPlacement() {
+  LoadBarState();
+  const std::string pos = profile_.get_string("Settings", "WindowPos");
+  int v[10];
+  char tail = 0;
+  if (!pos.empty() && std::sscanf(pos.c_str(), "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i%c", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                  &v[5], &v[6], &v[7], &v[8], &v[9], &tail) == 10 &&
+      v[8] > v[6] && v[9] > v[7]) {
+    setGeometry(v[6], v[7], v[8] - v[6], v[9] - v[7]);
+    if (v[1] == 3) {
+      showMaximized();
+      return;
+    }
+  }
+  show();
+}
+
+}  // namespace kzanalyser

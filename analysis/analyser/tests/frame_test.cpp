@@ -1,0 +1,417 @@
+// The main window through anaprobe's window mode (offscreen): enable rules,
+// title, closing, drops, the window placement, the message pane and the
+// bars. Each test runs in a tool root of its own with the drive C standing
+// for its folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kztest/tool_run.h"
+#include "probe_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FrameProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "anafrmXXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    dir_ = t;
+    const fs::path kv = kztest::env_or_empty("KVTOOL");
+    fs::create_directories(dir_ / "root/bin");
+    fs::create_directories(dir_ / "root/lib/strings");
+    fs::create_directories(dir_ / "p");
+    fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
+    for (const char* tool : {"anadrive", "ccdrive"})
+      fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
+    for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
+      fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  kztest::RunResult probe(const std::string& script, const std::vector<std::string>& env = {}) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+             "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    std::vector<std::string> argv{kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string()};
+    argv.insert(argv.end(), options_.begin(), options_.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
+  }
+  // A saved project C:\p\a.anp with the source C:\p\a.c (made before the frame).
+  static std::string project() {
+    return "project new C:\\p\\a.anp\nproject set sources=C:\\p\\a.c*1\nproject save\n";
+  }
+  static std::vector<std::string> after(const std::string& out, const std::string& cmd, int nth = 0) {
+    return anatest::after(out, cmd, nth);
+  }
+  static std::vector<std::string> one(const std::string& l) { return {l}; }
+  fs::path dir_;
+  std::vector<std::string> options_;  // of anaprobe
+};
+
+TEST_F(FrameProbe, EnableRulesFollowTheProjectState) {
+  // id, then enabled with no project, with the project open, and modified.
+  struct Case {
+    int id;
+    const char *none, *open, *modified;
+  };
+  const Case cases[] = {
+      {32843, "1", "1", "1"}, {32844, "1", "1", "1"}, {32847, "0", "0", "1"}, {32988, "0", "1", "1"},
+      {32834, "0", "1", "1"}, {32986, "0", "1", "1"}, {32885, "0", "1", "1"}, {33018, "0", "1", "1"},
+      {32788, "0", "1", "1"}, {32886, "0", "0", "0"}, {32883, "0", "1", "1"}, {32787, "0", "1", "1"},
+      {33003, "0", "0", "0"}, {33004, "1", "1", "1"}, {32888, "0", "0", "0"}, {32931, "0", "0", "0"},
+      {32980, "0", "0", "0"}, {32972, "0", "0", "0"}, {32982, "0", "0", "0"}, {32998, "0", "0", "0"},
+      {32895, "0", "0", "0"}, {32957, "0", "0", "0"}, {32913, "1", "1", "1"},
+  };
+  std::string script = project() + "frame\n";
+  auto updates = [&] {
+    for (const Case& c : cases) script += "update " + std::to_string(c.id) + "\n";
+  };
+  updates();
+  script += "open C:\\p\\a.anp\n";
+  updates();
+  script += "answer 6 2220\ndrop " + (dir_ / "p/b.c").string() + "\n";
+  updates();
+  auto r = probe(script + "answer 7 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const Case& c : cases) {
+    const std::string cmd = "update " + std::to_string(c.id);
+    const char* states[] = {c.none, c.open, c.modified};
+    for (int s = 0; s < 3; ++s)
+      EXPECT_EQ(after(r.out, cmd, s), one(cmd + " enabled=" + states[s] + " checked=0")) << "state " << s;
+  }
+}
+
+TEST_F(FrameProbe, TitleAndClosingFollowTheProject) {
+  auto r = probe(project() + "frame\ntitle\nopen C:\\p\\a.anp\ntitle\n" + "answer 6 2220\ndrop " +
+                 (dir_ / "p/b.c").string() +
+                 "\nanswer 2 2214\nclose\ntitle\nanswer 7 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  EXPECT_EQ(after(r.out, "title", 1), one("title\tC/C++ Analyzer - [a.anp]"));
+  // Cancel to 2214 keeps the window and the project; No closes it.
+  const std::vector<std::string> cancelled = after(r.out, "close");
+  ASSERT_EQ(cancelled.size(), 2u) << r.out;
+  EXPECT_EQ(cancelled[0].rfind("box\t", 0), 0u);
+  EXPECT_NE(cancelled[0].find("\t2214\t"), std::string::npos);
+  EXPECT_EQ(cancelled[1], "open");
+  EXPECT_EQ(after(r.out, "title", 2), one("title\tC/C++ Analyzer - [a.anp]"));
+  EXPECT_EQ(after(r.out, "close", 1).back(), "closed");
+}
+
+TEST_F(FrameProbe, Drops) {
+  const std::string a = (dir_ / "p/a.anp").string(), b = (dir_ / "p/b.anp").string(), c = (dir_ / "p/c.c").string();
+  // Two projects: 2223 alone, nothing asked, nothing opened.
+  auto r = probe(project() + "frame\ndrop " + a + " " + b + "\ntitle\n" +
+                 // Sources without a project: 2227; No leaves no project.
+                 "drop " + c + "\nanswer 7 2227\ndrop " + c + "\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> two = after(r.out, "drop " + a + " " + b);
+  ASSERT_EQ(two.size(), 1u) << r.out;
+  EXPECT_NE(two[0].find("\t2223\t"), std::string::npos);
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  const std::vector<std::string> src = after(r.out, "drop " + c, 1);
+  ASSERT_EQ(src.size(), 2u) << r.out;
+  EXPECT_NE(src[0].find("\t2220\t"), std::string::npos);
+  EXPECT_NE(src[1].find("\t2227\t"), std::string::npos);
+  EXPECT_EQ(after(r.out, "title", 1), one("title\tC/C++ Analyzer"));
+}
+
+TEST_F(FrameProbe, WindowPosNeedsAllTenNumbers) {
+  struct Case {
+    const char *stored, *after_close;
+  };
+  const Case cases[] = {
+      {"0:1:-1:-1:-1:-1:40:30:440:330", "0:1:-1:-1:-1:-1:40:30:440:330"},
+      {"0:1:-1:-1:-1:-1:40:30:440", nullptr},  // nine numbers: the default
+      {"0:1:-1:-1:-1:-1:40:30:x:330", nullptr},
+      {"", nullptr},
+  };
+  std::string fallback;
+  for (const Case& c : cases) {
+    auto r = probe(std::string("profile Settings WindowPos \"") + c.stored + "\"\nframe\nclose\nprofile Settings WindowPos\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> v = after(r.out, "profile Settings WindowPos");
+    ASSERT_EQ(v.size(), 1u) << r.out;
+    if (c.after_close) {
+      EXPECT_EQ(v[0], std::string("value\t") + c.after_close);
+    } else {
+      if (fallback.empty()) fallback = v[0];
+      EXPECT_EQ(v[0], fallback) << c.stored;
+      EXPECT_NE(v[0].find(":-1:-1:-1:-1:"), std::string::npos);
+    }
+    fs::remove_all(dir_ / "registry");
+  }
+}
+
+TEST_F(FrameProbe, DoubleClickOpensTheNamedLine) {
+  struct Case {
+    std::string line;
+    const char* opened;  // null: nothing opens
+  };
+  const std::string native = (dir_ / "p/n.c").string();
+  const Case cases[] = {
+      {"C:\\src\\a.c(12): text", "open C:\\src\\a.c 12 mark=1"},
+      {native + "(12): text", nullptr},
+      {"*** \"b.c\"(7) warning", "open b.c 7 mark=1"},
+      {"*** d.c(9): error", "open d.c 9 mark=1"},
+      {"*** no place here", nullptr},
+      {"plain text(3): no path", nullptr},
+  };
+  std::string script = "frame\n";
+  for (const Case& c : cases) {
+    std::string quoted;
+    for (char ch : c.line) quoted += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    script += "msgappend \"" + quoted + "\"\n";
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) script += "msgclick " + std::to_string(i) + "\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::vector<std::string> got = after(r.out, "msgclick " + std::to_string(i));
+    if (i == 1) {
+      EXPECT_EQ(got, one("open " + native + " 12 mark=1"));  // a native absolute path counts as a drive path
+    } else if (cases[i].opened) {
+      EXPECT_EQ(got, one(cases[i].opened)) << cases[i].line;
+    } else {
+      EXPECT_TRUE(got.empty()) << cases[i].line << "\n" << r.out;
+    }
+  }
+}
+
+TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
+  auto r = probe("frame\nupdate 32980\nmsgappend -highlight \"*** x.c(1): error\"\nmsgappend after\n"
+                 "msgappend -worker -repeat 1000 w\nmessages\nupdate 32980\ncommand 32980\nupdate 32980\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 1003u) << r.out.substr(0, 2000);
+  EXPECT_EQ(m[0], "|* *** x.c(1): error");
+  EXPECT_EQ(m[1], "| after");
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(m[2 + i], "| w " + std::to_string(i));
+  EXPECT_EQ(m.back().rfind("messages lines=1002 ", 0), 0u) << m.back();
+  EXPECT_EQ(after(r.out, "update 32980"), one("update 32980 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32980", 1), one("update 32980 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
+}
+
+TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
+  auto r = probe("frame\nupdate 32966\ncommand 32966\nupdate 32966\nupdate 32996\ncommand 32966\n"
+                 "command 32996\nupdate 32996\nbars\ncommand 32996\nupdate 32996\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=1"));
+  EXPECT_EQ(after(r.out, "update 32966", 1), one("update 32966 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32996"), one("update 32996 enabled=0 checked=1"));  // hidden: no docking
+  EXPECT_EQ(after(r.out, "update 32996", 1), one("update 32996 enabled=1 checked=0"));
+  const std::vector<std::string> bars = after(r.out, "bars");
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(bars[2].rfind("bar 3000 visible=1 docked=0 side=none ", 0), 0u) << bars[2];
+  EXPECT_EQ(after(r.out, "update 32996", 2), one("update 32996 enabled=1 checked=1"));
+}
+
+// Two sources analysed into C:\out (the fake anadrive writes BASE.q).
+const char kRunProject[] =
+    "project new C:\\p\\r.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0 outdir=C:\\out\\\n"
+    "project save\nframe\nopen C:\\p\\r.anp\n";
+
+TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  auto r = probe(std::string(kRunProject) + "command 33026\nwait\nviews\njobs\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> asked = after(r.out, "command 33026");
+  ASSERT_FALSE(asked.empty()) << r.out;
+  EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  EXPECT_TRUE(after(r.out, "jobs").empty());  // both databases are current now
+  EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 2) << r.out;
+}
+
+TEST_F(FrameProbe, FailedRunDeletesTheDatabasesItDidNotRenew) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "p/b.q") << "old";
+  auto r = probe(std::string(kRunProject) + "command 32885\nwait\nviews\nupdate 32885\n",
+                 {"FAKE_ANATOOL_FAIL=a.c", "FAKE_ANATOOL_KEEP=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "p/b.q"));
+  EXPECT_EQ(after(r.out, "update 32885"), one("update 32885 enabled=1 checked=0"));
+}
+
+TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  auto r = probe(std::string(kRunProject) + "command 32885\nupdate 32886\nupdate 32885\nupdate 32843\nclose\nwait 0\n",
+                 {"FAKE_ANATOOL_BLOCK=a.c"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32886"), one("update 32886 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32885"), one("update 32885 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32843"), one("update 32843 enabled=0 checked=0"));
+  const std::vector<std::string> c = after(r.out, "close");
+  ASSERT_GE(c.size(), 2u) << r.out;
+  EXPECT_NE(c[0].find("\t2083\t"), std::string::npos);
+  EXPECT_EQ(c[1], "open");
+  EXPECT_EQ(after(r.out, "wait 0").at(0), "busy");  // the blocked run goes on
+}
+
+TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  auto r = probe(std::string(kRunProject) + "command 32788\nupdate 32788\nupdate 32883\nwait\nmessages\n"
+                 "update 32788\nupdate 33003\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32788"), one("update 32788 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32883"), one("update 32883 enabled=0 checked=0"));
+  const std::vector<std::string> m = after(r.out, "messages");
+  EXPECT_EQ(std::count(m.begin(), m.end(), "| out ccdrive"), 2) << r.out;
+  EXPECT_EQ(after(r.out, "update 32788", 1), one("update 32788 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 33003"), one("update 33003 enabled=0 checked=0"));
+}
+
+TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
+  for (const char* f : {"p/a.cpp", "p/x.h", "q/a.c", "q/x.h", "q/s.stk", "p/s.stk"}) {
+    fs::create_directories((dir_ / f).parent_path());
+    std::ofstream(dir_ / f) << "int x;\n";
+  }
+  auto r = probe("project new C:\\p\\s.anp\nproject set sources=C:\\p\\a.cpp*0;C:\\p\\x.h*2;C:\\p\\s.stk*3 "
+                 "stacks=C:\\p\\s.stk stackcalc=1\nproject save\nframe\nopen C:\\p\\s.anp\n"
+                 "answer files 0 C:\\q\\a.c C:\\q\\x.h\ncommand 32986\n"
+                 "answer files 0 C:\\q\\s.stk\ncommand 32986\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> first = after(r.out, "command 32986");
+  ASSERT_GE(first.size(), 2u) << r.out;
+  EXPECT_NE(first[1].find("already in the project"), std::string::npos) << first[1];
+  EXPECT_NE(first[1].find("C:\\q\\a.c"), std::string::npos) << first[1];
+  EXPECT_EQ(first[1].find("x.h"), std::string::npos) << first[1];  // the header of another folder is taken
+  const std::vector<std::string> second = after(r.out, "command 32986", 1);
+  ASSERT_GE(second.size(), 2u) << r.out;
+  EXPECT_NE(second[1].find("same names"), std::string::npos) << second[1];
+  const std::vector<std::string> show = after(r.out, "project show");
+  auto holds = [&](const std::string& t) {
+    for (const std::string& l : show)
+      if (l.find(t) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds("C:\\q\\x.h")) << r.out;
+  EXPECT_TRUE(holds("C:\\q\\s.stk")) << r.out;
+  EXPECT_FALSE(holds("C:\\p\\s.stk")) << r.out;
+  EXPECT_FALSE(holds("C:\\q\\a.c")) << r.out;
+}
+
+TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
+  std::ofstream(dir_ / "p/other.tmp") << "x";
+  auto count_ana = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "p"))
+      if (e.path().filename().string().rfind("ANA", 0) == 0) ++n;
+    return n;
+  };
+  auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\ntempfiles\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1"));
+  EXPECT_TRUE(after(r.out, "tempfiles", 1).empty());
+  EXPECT_EQ(count_ana(), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's
+}
+
+TEST_F(FrameProbe, RemovingAFileAndTheAnsiCompilerWithoutStackFiles) {
+  for (const char* f : {"p/a.c", "p/b.c", "p/a.stk"}) std::ofstream(dir_ / f) << "int x;\n";
+  auto r = probe("project new C:\\p\\k.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.c*1;C:\\p\\a.stk*3 "
+                 "stacks=C:\\p\\a.stk stackcalc=1\nproject save\nframe\nopen C:\\p\\k.anp\n"
+                 "update 32987\nselect 0\nupdate 32987\nselect 1\nupdate 32987\ncommand 32987\nupdate 32847\n"
+                 "project set compiler=3\nselect 1\ncommand 32987\nproject show\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=0 checked=0"));  // the project itself
+  EXPECT_EQ(after(r.out, "update 32987", 2), one("update 32987 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+  std::string shown;
+  for (const std::string& l : after(r.out, "project show")) shown += l + "\n";
+  EXPECT_EQ(shown.find("a.c"), std::string::npos) << shown;
+  // Kind 3: no stack analysis, the stack file left with the refresh.
+  EXPECT_EQ(shown.find("a.stk"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("b.c"), std::string::npos) << shown;  // removed second
+}
+
+TEST_F(FrameProbe, AnUnreadableProjectStaysClosed) {
+  fs::create_directories(dir_ / "p/bad.anp");  // a folder: cannot be read
+  auto r = probe("frame\nopen C:\\p\\bad.anp\ntitle\nupdate 32834\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> o = after(r.out, "open C:\\p\\bad.anp");
+  ASSERT_FALSE(o.empty()) << r.out;
+  EXPECT_NE(o[0].find("\t2571\t"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer"));
+  EXPECT_EQ(after(r.out, "update 32834"), one("update 32834 enabled=0 checked=0"));
+  auto r2 = probe("frame\nopen C:\\p\\bad.anp\nproject show\n");
+  const std::vector<std::string> show = after(r2.out, "project show");
+  EXPECT_NE(std::find(show.begin(), show.end(), "open\t0"), show.end()) << r2.out;
+}
+
+TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
+  std::string script = "frame\ndepbar 1246 1\n";
+  for (int k = 0; k < 5; ++k) script += "toolenv " + std::to_string(k) + "\n";
+  script += "depbar 1246 0\ntoolenv 0\ntoolenv 1\n";
+  // A Japanese system, so that the list can be changed.
+  options_ = {"--lang", "ja", "--system-lang", "ja"};
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto kvlang = [&](int k, int nth) {
+    const std::vector<std::string> v = after(r.out, "toolenv " + std::to_string(k), nth);
+    if (v.size() != 1) return std::string("?");
+    const size_t at = v[0].find("KVLANG=");
+    return at == std::string::npos ? std::string("-") : v[0].substr(at, v[0].find(';', at) - at);
+  };
+  for (int k : {0, 3, 4}) EXPECT_EQ(kvlang(k, 0), "KVLANG=ASCII") << k << "\n" << r.out;
+  for (int k : {1, 2}) EXPECT_NE(kvlang(k, 0), "KVLANG=ASCII") << k;
+  EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
+}
+
+TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
+  // The project bar hidden: the left side's list must not end with its
+  // placeholder; the message bar floated comes back floating.
+  auto r = probe("frame\nbars\ncommand 32966\ncommand 32971\nclose\nbarstate\nframe\nbars\nupdate 32966\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> bs = after(r.out, "barstate");
+  ASSERT_EQ(bs.size(), 8u) << r.out;
+  EXPECT_EQ(bs[2].rfind("bs 2 3000 Visible=0 Floating=0 ", 0), 0u) << bs[2];
+  EXPECT_EQ(bs[3].rfind("bs 3 3003 Visible=1 Floating=1 ", 0), 0u) << bs[3];
+  for (size_t i = 4; i < 8; ++i) {
+    const size_t last = bs[i].rfind(" Bar#");
+    if (last == std::string::npos) continue;
+    const int id = std::stoi(bs[i].substr(bs[i].find('=', last) + 1));
+    EXPECT_TRUE(id != 0 && id < 65536) << bs[i];
+    EXPECT_EQ(bs[i].find("=68536"), std::string::npos) << bs[i];  // 3000 + 65536
+  }
+  EXPECT_NE(bs[4].find("Bars=3 Bar#0=3024 Bar#1=0 Bar#2=3023"), std::string::npos) << bs[4];  // two rows
+  EXPECT_EQ(bs[5].find("Bars=0"), bs[5].size() - 6) << bs[5];  // left: only the hidden project bar
+  const std::vector<std::string> bars = after(r.out, "bars", 1);
+  ASSERT_EQ(bars.size(), 4u);
+  // The tool bars keep their rows.
+  auto y_of = [](const std::string& l) {
+    std::vector<std::string> w;
+    size_t from = 0;
+    for (size_t sp; (sp = l.find(' ', from)) != std::string::npos; from = sp + 1) w.push_back(l.substr(from, sp - from));
+    return w[6];
+  };
+  const std::vector<std::string> first = after(r.out, "bars");
+  EXPECT_EQ(y_of(bars[0]), y_of(first[0]));
+  EXPECT_EQ(y_of(bars[1]), y_of(first[1]));
+  EXPECT_NE(y_of(bars[0]), y_of(bars[1]));
+  EXPECT_EQ(bars[2].rfind("bar 3000 visible=0 ", 0), 0u) << bars[2];
+  EXPECT_EQ(bars[3].rfind("bar 3003 visible=1 docked=0 ", 0), 0u) << bars[3];
+  EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=0"));
+}
+
+}  // namespace

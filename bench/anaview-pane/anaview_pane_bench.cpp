@@ -1,0 +1,88 @@
+// The measured sides of bench/anaview-pane/run: N lines from a worker
+// thread into the main frame's message pane (each handed over and waited
+// for), or, as the peer, into a plain QPlainTextEdit by queued calls.
+// Prints the seconds from the first line to the last one shown.
+#include <QApplication>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "kzanalyser/main_frame.h"
+#include "kzanalyser/settings.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzui/dispatcher.h"
+
+namespace {
+
+class QuietUi : public kzanalyser::AnaProjectUi {
+ public:
+  int Box(int, int, const std::string&) override { return 1; }
+  int Run(int, const std::string&, const std::string&, bool, bool&) override { return 1; }
+  int ChooseProject(const std::vector<std::string>&, std::string&) override { return 0; }
+  int ChooseFile(const std::string&, std::string&) override { return 0; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "frame") && std::strcmp(argv[1], "plain"))) {
+    std::fprintf(stderr, "usage: anaview_pane_bench frame|plain N\n");
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication qt(argc, argv);
+  const int n = std::atoi(argv[2]);
+  std::atomic<bool> done{false};
+  using clock = std::chrono::steady_clock;
+  clock::time_point start, end;
+  if (!std::strcmp(argv[1], "frame")) {
+    kzanalyser::AnaApplication app;
+    kzanalyser::AnaProjectApp project;
+    QuietUi ui;
+    kzanalyser::AnaDialogs dialogs;
+    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
+    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    frame.show();
+    QApplication::processEvents();
+    start = clock::now();
+    std::thread t([&] {
+      for (int i = 0; i < n; ++i) frame.AppendFromWorker("*** \"src/file.c\"(" + std::to_string(i) + ") W1001C: text");
+      done.store(true);
+      kzui::UiDispatcher::instance().post([] {});
+    });
+    while (!done.load()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    t.join();
+    QApplication::processEvents();
+    end = clock::now();
+    if (frame.message_pane()->document()->blockCount() < n) return 1;
+  } else {
+    QPlainTextEdit pane;
+    pane.setReadOnly(true);
+    pane.show();
+    QApplication::processEvents();
+    start = clock::now();
+    std::thread t([&] {
+      for (int i = 0; i < n; ++i) {
+        const QString line = QString::fromStdString("*** \"src/file.c\"(" + std::to_string(i) + ") W1001C: text");
+        QMetaObject::invokeMethod(&pane, [&pane, line] { pane.appendPlainText(line); }, Qt::BlockingQueuedConnection);
+      }
+      done.store(true);
+      QMetaObject::invokeMethod(&pane, [] {}, Qt::QueuedConnection);
+    });
+    while (!done.load()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    t.join();
+    QApplication::processEvents();
+    end = clock::now();
+    if (pane.document()->blockCount() < n) return 1;
+  }
+  std::printf("%.3f\n", std::chrono::duration<double>(end - start).count());
+  return 0;
+}
