@@ -4,6 +4,7 @@
 
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/covwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/trcwnd.h"
@@ -22,6 +23,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kSymWndKind] = SymWndClasses();
     m[kRegWndKind] = RegWndClasses();
     m[kTrcWndKind] = TrcWndClasses();
+    m[kCovWndKind] = CovWndClasses();
     return m;
   }();
   return r;
