@@ -6,6 +6,7 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/covwnd.h"
 #include "kzdbgui/regwnd.h"
+#include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzdbgui/var_windows.h"
@@ -24,6 +25,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kRegWndKind] = RegWndClasses();
     m[kTrcWndKind] = TrcWndClasses();
     m[kCovWndKind] = CovWndClasses();
+    m[kRMemWndKind] = RMemWndClasses();
     return m;
   }();
   return r;

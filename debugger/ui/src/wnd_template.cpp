@@ -19,6 +19,7 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbgui/covwnd.h"
+#include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
@@ -334,6 +335,7 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndMemory) return new CMemWndTemplate;
   if (kind == kWndTrace) return new CTrcWndTemplate;
   if (kind == kWndCoverage) return new CCovWndTemplate;
+  if (kind == kWndRealtimeMemory) return new CRMemWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

@@ -24,17 +24,17 @@
 
 namespace {
 
-constexpr uint32_t kLineBuffer = 2048;
-constexpr uint16_t kErrNoSymbol = 17;
+constexpr uint32_t kCovLineBuffer = 2048;
+constexpr uint16_t kErrCovNoSymbol = 17;
 
-std::function<std::unique_ptr<CovLineSource>()>& sourceFactory() {
+std::function<std::unique_ptr<CovLineSource>()>& covSourceFactory() {
   static std::function<std::unique_ptr<CovLineSource>()> f;
   return f;
 }
 
 }  // namespace
 
-void SetCovSourceFactory(std::function<std::unique_ptr<CovLineSource>()> factory) { sourceFactory() = std::move(factory); }
+void SetCovSourceFactory(std::function<std::unique_ptr<CovLineSource>()> factory) { covSourceFactory() = std::move(factory); }
 
 CovWndState& CovSavedState() {
   static CovWndState s;
@@ -67,24 +67,24 @@ CovWndState CovStateFromRequest(const DebWndRequest* r) {
 // ---- Engine line source
 
 int CEngineCovSource::Summary(int unit, uint32_t lastColumn, std::string lines[3]) {
-  std::vector<char> b(3 * (kLineBuffer + 1), 0);
+  std::vector<char> b(3 * (kCovLineBuffer + 1), 0);
   EngineLockGuard engine(EngineLock());
   // The 16-address layout has one heading column a cell.
-  const int r = ucFormatSummary(unit == 0 ? 1 : 0, lastColumn, b.data(), b.data() + kLineBuffer + 1,
-                                b.data() + 2 * (kLineBuffer + 1), kLineBuffer);
+  const int r = ucFormatSummary(unit == 0 ? 1 : 0, lastColumn, b.data(), b.data() + kCovLineBuffer + 1,
+                                b.data() + 2 * (kCovLineBuffer + 1), kCovLineBuffer);
   if (r != 0) {
     ErrorClear();
     return r;
   }
-  for (int i = 0; i < 3; ++i) lines[i] = std::string(b.data() + i * (kLineBuffer + 1));
+  for (int i = 0; i < 3; ++i) lines[i] = std::string(b.data() + i * (kCovLineBuffer + 1));
   return 0;
 }
 
 int CEngineCovSource::Line(int unit, uint32_t cells, uint32_t start, uint32_t last, std::string* text) {
-  char b[kLineBuffer + 1] = {};
+  char b[kCovLineBuffer + 1] = {};
   const PqdiRange range{TargetAddress{start, 0, 0}, last};
   EngineLockGuard engine(EngineLock());
-  const int r = unit == 0 ? ucFormatDetail(cells * 16, &range, b, kLineBuffer) : ucFormatDetail2(cells, &range, b, kLineBuffer);
+  const int r = unit == 0 ? ucFormatDetail(cells * 16, &range, b, kCovLineBuffer) : ucFormatDetail2(cells, &range, b, kCovLineBuffer);
   if (r != 0) return r;
   *text = b;
   return 0;
@@ -98,7 +98,7 @@ int CEngineCovSource::CellColumn() {
 // ---- CCovDoc
 
 CCovDoc::CCovDoc() {
-  if (sourceFactory()) source_ = sourceFactory()();
+  if (covSourceFactory()) source_ = covSourceFactory()();
   if (!source_) source_ = std::make_unique<CEngineCovSource>();
   SetKind(kCovWndKind);
 }
@@ -377,7 +377,7 @@ int CCovView::OnDrop(const std::string& dropped) {
   }
   if (!found) {
     dbgClearErrors();
-    dbgSetError(kErrNoSymbol);
+    dbgSetError(kErrCovNoSymbol);
     ErrorsShow();
     return 0;
   }
