@@ -4,7 +4,10 @@
 // the reader's refusals, and ticks racing the run's end.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -332,6 +335,50 @@ TEST_F(RamLogTest, TicksAndTheRunsEndDoNotOverlap) {
   ASSERT_TRUE(ReadLog((dir / "run.ZRL").string(), &f, &reason));
   // Whole banks only, however the two threads met.
   EXPECT_EQ((fs::file_size(dir / "run.ZRL") - kHeaderSize - kRecordSize) % (208 + 64), 0u);
+}
+
+// The aid from outside: a scenario with a renamed CSV log, then the
+// reader's view of it, and a refused file.
+TEST_F(RamLogTest, TheAidWritesAndReadsAScenario) {
+  const char* aids = std::getenv("KZ_AIDS");
+  if (!aids) GTEST_SKIP() << "KZ_AIDS not set";
+  {
+    std::ofstream reads(dir / "reads.bin", std::ios::binary);
+    for (const auto& r : {makeRead(0, 0, 0, 0, 8, false, true), makeRead(0, 2, 0, 0, 8, false, true), makeRead(0x80, 1, 0, 5, 8, false, true)})
+      reads.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
+  }
+  std::ofstream(dir / "run.CSV") << "old";
+  std::ofstream(dir / "scenario.ini") << "[RamLog]\nFolder=\nLog=run.CSV\nFormat=1\nSaveMode=1\n"
+                                         "Channels=0x400000:2:data;;0x400008:0:flag\nMax=8\nReads=reads.bin\n";
+  const auto runAid = [&](const std::string& args, int* status) {
+    std::string out;
+    FILE* p = popen((std::string(aids) + "/ramlog " + args + " 2>&1").c_str(), "r");
+    char b[512];
+    while (p && std::fgets(b, sizeof b, p)) out += b;
+    *status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+  };
+  int status = -1;
+  const std::string written = runAid("write " + (dir / "scenario.ini").string(), &status);
+  EXPECT_EQ(status, 0) << written;
+  // Three channels (the free one in the middle has an empty record).
+  EXPECT_NE(written.find("file \"run_001.CSV\" bytes "), std::string::npos) << written;
+  EXPECT_NE(written.find(" banks 3\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("| HEAD status(80), bank(01), over(00), rcms(05)\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("stopped \"run.CSV\""), std::string::npos) << written;
+  const std::string read = runAid("read " + (dir / "run_001.CSV").string(), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read.substr(0, read.find('\n')),
+            "format csv version 2.1.0 channels 3 interval 1000 bank 16 start 0 layout plain order big samples 48");
+  EXPECT_NE(read.find("channel 1 00000000 0 \"\"\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("channel 2 00400008 0 \"flag\"\n"), std::string::npos);
+  EXPECT_NE(read.find("sample 21 21000 valid 1 00010005 00010105 00010205\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("sample 36 36000 valid 1 00000004 00000104 00000204\n"), std::string::npos);
+  EXPECT_NE(read.find("sample 47 47000 valid 0 "), std::string::npos);
+  EXPECT_EQ(runAid("read " + (dir / "scenario.ini").string(), &status), "refused \"header\"\n");  // too short for a header
+  EXPECT_EQ(status, 1);
+  runAid("", &status);
+  EXPECT_EQ(status, 2);
 }
 
 }  // namespace ramlogtest
