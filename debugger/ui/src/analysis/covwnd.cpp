@@ -2,6 +2,8 @@
 // coverage grid, with the engine's formatters as the line source.
 #include "kzdbgui/covwnd.h"
 
+#include "kzdbgui/analysis_views.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -15,7 +17,6 @@
 #include <cstring>
 
 #include "../deb_settings.h"
-#include "../ui_errors.h"
 #include "kzdbg/deb_core.h"
 #include "kzdbg/engine.h"
 #include "kzdbg/error_sink.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr uint32_t kCovLineBuffer = 2048;
-constexpr uint16_t kErrCovNoSymbol = 17;
 
 std::function<std::unique_ptr<CovLineSource>()>& covSourceFactory() {
   static std::function<std::unique_ptr<CovLineSource>()> f;
@@ -113,17 +113,7 @@ int CCovDoc::OnNewDocument() {
   return 1;
 }
 
-CCovView* CCovDoc::GetView(int n) {
-  std::vector<CCovView*> views;
-  for (QWidget* w : Views())
-    if (auto* v = dynamic_cast<CCmnViewWidget*>(w))
-      if (auto* c = dynamic_cast<CCovView*>(v->View())) views.push_back(c);
-  if (n < 0) {
-    if (currentView && std::find(views.begin(), views.end(), currentView) != views.end()) return currentView;
-    return views.empty() ? nullptr : views.front();
-  }
-  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
-}
+CCovView* CCovDoc::GetView(int n) { return PaneOf<CCovView>(*this, n, currentView); }
 
 void CCovDoc::RefreshAll() {
   for (int i = 0;; ++i) {
@@ -341,51 +331,13 @@ void CCovView::OnCovChar(char ch) {
 }
 
 int CCovView::OnDrop(const std::string& dropped) {
-  std::string text = dropped;
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  size_t lead = 0;
-  while (lead < text.size() && std::isspace(static_cast<unsigned char>(text[lead]))) ++lead;
-  text.erase(0, lead);
-  if (text.empty()) return 0;
-  CDebCore* core = GetDebCore();
-  TargetAddress address{};
-  bool found = false;
-  if (core) {
-    EngineLockGuard engine(EngineLock());
-    CVarEngine& v = core->varEngine;
-    uint32_t flags = kVarModeObject;
-    const int n = v.VarEngineAddItem(text.c_str(), &flags, nullptr);
-    const uint32_t kind = flags & kVarKindMask;
-    if (kind >= kVarArray && kind <= kVarEnum && v.VarEngineGetAddress(n, flags, &address)) {
-      if (v.VarEngineIsScalar(n)) {
-        v.VarEngineFreeItem(n);
-        dbgSetError(kErrNoSymbolAddress);
-        ErrorsShow();
-        return 0;
-      }
-      found = true;
-    }
-    v.VarEngineFreeItem(n);
-    if (!found) {
-      dbgClearErrors();
-      uint64_t value = 0;
-      if (CVarEngine::EvalAddress(text.c_str(), &value) == 0) {
-        address = TargetAddress{uint32_t(value), 0, 0};
-        found = true;
-      }
-    }
-  }
-  if (!found) {
-    dbgClearErrors();
-    dbgSetError(kErrCovNoSymbol);
-    ErrorsShow();
-    return 0;
-  }
+  uint32_t address = 0;
+  if (!DroppedTextAddress(dropped, &address)) return 0;
   grid_.editing = 0;
-  grid_.caret = grid_.selEnd = {0, address.offset, 0};
+  grid_.caret = grid_.selEnd = {0, address, 0};
   grid_.selecting = false;
   SelectRange(0, nullptr, nullptr);
-  const uint64_t top = address.offset;
+  const uint64_t top = address;
   Fill(&top);
   return 1;
 }
@@ -498,18 +450,8 @@ class CCovWidget : public CCmnViewWidget, public DebViewCommandTarget {
     CCmnViewWidget::focusInEvent(e);
     if (m_model->Doc()) m_model->Doc()->currentView = m_model;
   }
-  void dragEnterEvent(QDragEnterEvent* e) override {
-    CDebCore* core = GetDebCore();
-    if (!e->mimeData()->hasText() || (core && core->IsExecuting())) return e->ignore();
-    if (CCmnFrame* f = FrameOfView(this))
-      if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
-    e->acceptProposedAction();
-  }
-  void dragMoveEvent(QDragMoveEvent* e) override {
-    CDebCore* core = GetDebCore();
-    if (e->mimeData()->hasText() && !(core && core->IsExecuting())) e->acceptProposedAction();
-    else e->ignore();
-  }
+  void dragEnterEvent(QDragEnterEvent* e) override { AcceptTextDragEnter(this, e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { AcceptTextDragMove(e); }
   void dropEvent(QDropEvent* e) override {
     if (m_model->OnDrop(e->mimeData()->text().toStdString())) e->acceptProposedAction();
   }

@@ -2,6 +2,8 @@
 // over the dump, with the engine's real-time monitor as the source.
 #include "kzdbgui/rmemwnd.h"
 
+#include "kzdbgui/analysis_views.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -15,7 +17,6 @@
 #include <cstring>
 
 #include "../deb_settings.h"
-#include "../ui_errors.h"
 #include "base/arch.h"
 #include "base/pqdi_table.h"
 #include "kzdbg/core_strings.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr uint16_t kErrRMemNoSymbol = 17;
 constexpr uint32_t kStrRMemArea = 8075, kStrRMemAscii = 9000;
 enum { kKeyTab = 1, kKeyEnter, kKeyEsc };
 
@@ -106,17 +106,7 @@ int CRMemDoc::OnNewDocument() {
   return 1;
 }
 
-CRMemView* CRMemDoc::GetView(int n) {
-  std::vector<CRMemView*> views;
-  for (QWidget* w : Views())
-    if (auto* v = dynamic_cast<CCmnViewWidget*>(w))
-      if (auto* c = dynamic_cast<CRMemView*>(v->View())) views.push_back(c);
-  if (n < 0) {
-    if (currentView && std::find(views.begin(), views.end(), currentView) != views.end()) return currentView;
-    return views.empty() ? nullptr : views.front();
-  }
-  return size_t(n) < views.size() ? views[size_t(n)] : nullptr;
-}
+CRMemView* CRMemDoc::GetView(int n) { return PaneOf<CRMemView>(*this, n, currentView); }
 
 void CRMemDoc::RefreshAll() {
   for (int i = 0;; ++i) {
@@ -364,48 +354,10 @@ void CRMemView::OnRMemKey(int key) {
 }
 
 int CRMemView::OnDrop(const std::string& dropped) {
-  std::string text = dropped;
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  size_t lead = 0;
-  while (lead < text.size() && std::isspace(static_cast<unsigned char>(text[lead]))) ++lead;
-  text.erase(0, lead);
-  if (text.empty()) return 0;
-  CDebCore* core = GetDebCore();
-  TargetAddress address{};
-  bool found = false;
-  if (core) {
-    EngineLockGuard engine(EngineLock());
-    CVarEngine& v = core->varEngine;
-    uint32_t flags = kVarModeObject;
-    const int n = v.VarEngineAddItem(text.c_str(), &flags, nullptr);
-    const uint32_t kind = flags & kVarKindMask;
-    if (kind >= kVarArray && kind <= kVarEnum && v.VarEngineGetAddress(n, flags, &address)) {
-      if (v.VarEngineIsScalar(n)) {
-        v.VarEngineFreeItem(n);
-        dbgSetError(kErrNoSymbolAddress);
-        ErrorsShow();
-        return 0;
-      }
-      found = true;
-    }
-    v.VarEngineFreeItem(n);
-    if (!found) {
-      dbgClearErrors();
-      uint64_t value = 0;
-      if (CVarEngine::EvalAddress(text.c_str(), &value) == 0) {
-        address = TargetAddress{uint32_t(value), 0, 0};
-        found = true;
-      }
-    }
-  }
-  if (!found) {
-    dbgClearErrors();
-    dbgSetError(kErrRMemNoSymbol);
-    ErrorsShow();
-    return 0;
-  }
+  uint32_t address = 0;
+  if (!DroppedTextAddress(dropped, &address)) return 0;
   SelectRange(0, nullptr, nullptr);
-  return ShowAddress(address.offset) ? 1 : 0;
+  return ShowAddress(address) ? 1 : 0;
 }
 
 std::vector<std::string> CRMemView::Rows() const {
@@ -491,18 +443,8 @@ class CRMemWidget : public CCmnViewWidget, public DebViewCommandTarget {
     CCmnViewWidget::focusInEvent(e);
     if (m_model->Doc()) m_model->Doc()->currentView = m_model;
   }
-  void dragEnterEvent(QDragEnterEvent* e) override {
-    CDebCore* core = GetDebCore();
-    if (!e->mimeData()->hasText() || (core && core->IsExecuting())) return e->ignore();
-    if (CCmnFrame* f = FrameOfView(this))
-      if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
-    e->acceptProposedAction();
-  }
-  void dragMoveEvent(QDragMoveEvent* e) override {
-    CDebCore* core = GetDebCore();
-    if (e->mimeData()->hasText() && !(core && core->IsExecuting())) e->acceptProposedAction();
-    else e->ignore();
-  }
+  void dragEnterEvent(QDragEnterEvent* e) override { AcceptTextDragEnter(this, e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { AcceptTextDragMove(e); }
   void dropEvent(QDropEvent* e) override {
     if (m_model->OnDrop(e->mimeData()->text().toStdString())) e->acceptProposedAction();
   }
