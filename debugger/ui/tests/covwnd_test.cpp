@@ -80,6 +80,14 @@ TEST_F(CovWndTest, ARequestOpensTheClosedWindowAtItsAddressTheOpenOneKeepsItsLin
   EXPECT_EQ(OpenCovDoc(), nullptr);
   EXPECT_EQ(update(0), 1);
   EXPECT_NE(OpenCovDoc(), nullptr);
+  t->Close(nullptr);
+  QApplication::processEvents();
+  // A source line without code answers 0 and opens nothing.
+  DebWndRequest line;
+  line.nCode = 4;
+  line.nValue = 60000;
+  EXPECT_EQ(t->Update(&line), 0);
+  EXPECT_EQ(OpenCovDoc(), nullptr);
 }
 
 TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {

@@ -24,6 +24,12 @@ int DroppedTextAddress(const std::string& text, uint32_t* address);
 void AcceptTextDragEnter(QWidget* pane, QDragEnterEvent* e);
 void AcceptTextDragMove(QDragMoveEvent* e);
 
+// The code address of a line of the current source file; false without
+// one (the engine's errors cleared).
+bool SourceLineAddress(uint32_t line, uint32_t* address);
+// The source line of an address; false without one.
+bool AddressSourceLine(uint32_t address, uint32_t* line);
+
 // The document's panes whose model is a T, in order.
 template <class T>
 std::vector<T*> PanesOf(const CCmnDoc& doc) {

@@ -75,3 +75,27 @@ void AcceptTextDragMove(QDragMoveEvent* e) {
   if (e->mimeData()->hasText() && !(core && core->IsExecuting())) e->acceptProposedAction();
   else e->ignore();
 }
+
+bool SourceLineAddress(uint32_t line, uint32_t* address) {
+  SourcePosition p{nullptr, line & 0xFFFF};
+  TargetAddress a{};
+  EngineLockGuard engine(EngineLock());
+  if (symLineToAddress(&p, &a, 1) != 1) {
+    dbgClearErrors();
+    return false;
+  }
+  *address = a.offset;
+  return true;
+}
+
+bool AddressSourceLine(uint32_t address, uint32_t* line) {
+  SourcePosition p{};
+  const TargetAddress a{address, 0, 0};
+  EngineLockGuard engine(EngineLock());
+  if (symFindLineOfAddress(&p, &a, 1) != 1 || !p.line) {
+    dbgClearErrors();
+    return false;
+  }
+  *line = p.line;
+  return true;
+}

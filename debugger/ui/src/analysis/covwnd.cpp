@@ -162,6 +162,12 @@ int CCovDoc::Query(DebWndRequest* r) {
       r->pszText[n] = 0;
       return 1;
     }
+    case 3: {
+      uint32_t line = 0;
+      if (!AddressSourceLine(view->Grid().caret.address, &line)) return 0;
+      r->nValue = line;
+      return 1;
+    }
     case 4:
       r->addr = TargetAddress{view->Grid().caret.address, 0, 0};
       return 1;
@@ -387,8 +393,14 @@ int CCovWndTemplate::Update(DebWndRequest* r) {
     open.addr = r->addr;
     Open(0, nullptr, &open);
   } else if (code == 4 && r) {
-    // A source line of the default file: no line table here answers 0.
-    return 0;
+    // A line of the current source file: its code address.
+    uint32_t address = 0;
+    if (!SourceLineAddress(r->nValue, &address)) return 0;
+    r->addr = TargetAddress{address, 0, 0};
+    DebWndRequest open;
+    open.nCode = CovWndState::kTop;
+    open.addr = r->addr;
+    Open(0, nullptr, &open);
   }
   return 1;
 }

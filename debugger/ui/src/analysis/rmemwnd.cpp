@@ -140,6 +140,10 @@ int CRMemDoc::Update(DebWndRequest* r) {
       if (!view || !p || !(p->nCode & 4)) return 0;
       return view->ShowAddress(p->addr.offset) ? 1 : 0;
     }
+    case 4: {
+      uint32_t address = 0;
+      return view && SourceLineAddress(r->nValue, &address) && view->ShowAddress(address) ? 1 : 0;
+    }
     case 3: {
       // The opening command names the pane (1 or 2) of the area.
       CRMemView* target = r->nValue == 2 ? SecondPane() : r->nValue == 1 ? GetView(0) : view;
@@ -196,6 +200,12 @@ int CRMemDoc::Query(DebWndRequest* r) {
       const size_t n = std::min<size_t>(view->m_strSelection.size(), 2048);
       std::memcpy(r->pszText, view->m_strSelection.data(), n);
       r->pszText[n] = 0;
+      return 1;
+    }
+    case 3: {
+      uint32_t line = 0;
+      if (!AddressSourceLine(view->Grid().caretAddress, &line)) return 0;
+      r->nValue = line;
       return 1;
     }
     case 4: case 33:
@@ -395,6 +405,14 @@ int CRMemWndTemplate::Update(DebWndRequest* r) {
     if (r->nValue == 2)
       if (CCmnDoc* d = FindDocument(nullptr)) return d->Update(r);
     return 1;
+  }
+  if (code == 4 && r) {
+    uint32_t address = 0;
+    if (!SourceLineAddress(r->nValue, &address)) return 0;
+    DebWndRequest open;
+    open.nCode = 4;
+    open.addr = TargetAddress{address, 0, 0};
+    return Open(0, nullptr, &open);
   }
   return 0;
 }
