@@ -206,6 +206,7 @@ int Writer::openLogFile() {
     report(kErrOpen, fileName_);
     return -1;
   }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
   files_.push_back(fileName_);
   const int w = format_ ? writeText(idLine(1)) : writeLog(header_, 128);
   if (w != 0) return -1;
@@ -343,10 +344,11 @@ int Writer::writeBank(const uint8_t* bank, uint32_t valid) {
   const bool stop = StopMarked();
   const uint8_t* head = bank;
   uint8_t info[kInfoSize];
-  std::vector<uint8_t> slots(size_t(N) * 64);
+  // Converted in place of fixed buffers: no allocation a bank.
+  uint8_t slots[kMaxChannels * 64];
   const uint8_t* src = bank + (stop ? 4 : 0);
   std::memcpy(info, src, kInfoSize);
-  if (N) std::memcpy(slots.data(), src + kInfoSize, slots.size());
+  if (N) std::memcpy(slots, src + kInfoSize, size_t(N) * 64);
   uint16_t after[16] = {};
   uint16_t rccu = 0;
   if (stop) {
@@ -354,7 +356,8 @@ int Writer::writeBank(const uint8_t* bank, uint32_t valid) {
     if (rccu != 0 && rccu != 0xFFFF) {
       uint8_t copy[kInfoSize];
       std::memcpy(copy, info, kInfoSize);
-      const std::vector<uint8_t> slotCopy = slots;
+      uint8_t slotCopy[kMaxChannels * 64];
+      std::memcpy(slotCopy, slots, size_t(N) * 64);
       for (const auto& a : kArrays)
         for (uint32_t s = 0, k = 0; s < 16; ++s) {
           if (rccu >> s & 1) std::memset(info + a.offset + s * a.size, 0, a.size);
@@ -362,9 +365,9 @@ int Writer::writeBank(const uint8_t* bank, uint32_t valid) {
         }
       for (uint32_t i = 0; i < N; ++i)
         for (uint32_t s = 0, k = 0; s < 16; ++s) {
-          uint8_t* to = slots.data() + i * 64 + s * 4;
+          uint8_t* to = slots + i * 64 + s * 4;
           if (rccu >> s & 1) std::memset(to, 0, 4);
-          else std::memcpy(to, slotCopy.data() + i * 64 + (k++) * 4, 4);
+          else std::memcpy(to, slotCopy + i * 64 + (k++) * 4, 4);
         }
     }
     for (uint32_t s = 0; s < 16; ++s) {
@@ -388,7 +391,7 @@ int Writer::writeBank(const uint8_t* bank, uint32_t valid) {
     }
     if (writeLog(bankHeader, 16) != 0 || writeLog(info, kInfoSize) != 0) return -1;
     for (uint32_t i = 0; i < N; ++i)
-      if (writeLog(slots.data() + i * 64, 64) != 0) return -1;
+      if (writeLog(slots + i * 64, 64) != 0) return -1;
     return 0;
   }
   char line[64 + 9 * kMaxChannels];
@@ -405,7 +408,7 @@ int Writer::writeBank(const uint8_t* bank, uint32_t valid) {
     } else {
       n = std::snprintf(line, sizeof line, "%02X,%04X,%04X,%08X,%04X,%04X", v, i0, i1, i2, i3, i4);
     }
-    for (uint32_t i = 0; i < N; ++i) n += std::snprintf(line + n, sizeof line - size_t(n), ",%08X", target32(slots.data() + i * 64 + s * 4));
+    for (uint32_t i = 0; i < N; ++i) n += std::snprintf(line + n, sizeof line - size_t(n), ",%08X", target32(slots + i * 64 + s * 4));
     n += std::snprintf(line + n, sizeof line - size_t(n), "\r\n");
     if (writeLog(line, size_t(n)) != 0) return -1;
   }
