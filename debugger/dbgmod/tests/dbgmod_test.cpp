@@ -2014,4 +2014,115 @@ TEST(BreakSheetInHost, Screenshots) {
   }
 }
 
+// ---- The trace settings sheet ----
+
+const char* const kTraceTargets = "enabled 35444 35459 35455\n";
+
+// The pages follow the commands, the trace kind and the run mode; the
+// state group and the area controls follow the run mode, the chip and the
+// cable word; the sampling group only with a trigger mode.
+TEST(TraceSettingsInHost, PagesAndControlsFollowTheTarget) {
+  const fs::path dir = prepareBreakHost("trc-pages");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The simulator: the run mode unreadable, the trace page alone, its
+      // state group as built.
+      {"enabled 35444 35455\ntype 1\n", "brkpages; brkstate 3351; brkstate 3487",
+       {"pages 1\npage 0 \"Trace\" active\n", "brkstate 3351 enabled shown", "brkstate 3487 greyed hidden"}},
+      // Run mode 2: no trace state, no area page.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 2\ntriggermode 1\n", "brkpages; brkstate 3351; brkstate 3488",
+       {"pages 2\npage 0 \"Trace\" active\npage 1 \"Task trace\"\n", "brkstate 3351 greyed shown",
+        "brkstate 3488 enabled shown checked"}},
+      // Run mode 1 on chip 354: the state and the area address enabled.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 1\n", "brkpages; brkstate 3351; page 2; brkstate 3490; brkstate 3494",
+       {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Data trace range\"\n",
+        "brkstate 3351 enabled shown", "brkstate 3490 enabled shown", "brkstate 3494 enabled shown"}},
+      // Run mode 3: the state only on monitor 356; chip 354 greys the area
+      // address, chip 356 only with a cable word.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 3\n", "brkstate 3351; page 2; brkstate 3490; brkstate 3494",
+       {"brkstate 3351 greyed shown", "brkstate 3490 greyed shown", "brkstate 3494 enabled shown"}},
+      {"type 0\nchip 356\nmonitor 356\nrunmode 3\ncable 1\n", "brkstate 3351; page 2; brkstate 3492",
+       {"brkstate 3351 enabled shown", "brkstate 3492 greyed shown"}},
+      {"type 0\nchip 356\nmonitor 356\nrunmode 3\ncable 0\n", "page 2; brkstate 3492", {"brkstate 3492 enabled shown"}},
+      // No trace (a monitor): the trace page is not added.
+      {"type 2\n", "brkpages", {"pages 1\npage 0 \"Task trace\" active\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "pages.eng", (c.engine[0] == 'e' ? "" : kTraceTargets) + std::string(c.engine)) + "debdialog " + c.steps +
+        "; cancel\nanaopen 35444\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// OK sends what the pages show, only for the pages that were shown; the
+// task trace with id 0 is "all tasks"; a disabled task trace keeps its
+// id; a bad area address keeps the sheet open and sends nothing.
+TEST(TraceSettingsInHost, OkSendsTheShownPages) {
+  const fs::path dir = prepareBreakHost("trc-apply");
+  const std::string emulator = std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n";
+  const struct {
+    const char* engine;
+    int id;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      // The trace page alone: the three settings; the task page never shown.
+      {"trace on\nbufferfull 1\ntriggermode 0\n", 35444, "check 3352 1; check 3355 1; check 3488 1; ok",
+       {"open 35444 1", "| utSetTraceControl 0\n", "| utSetTriggerMode 1\n", "| utSetBufferFullMode 0\n"},
+       "uoTrcEnable"},
+      // No trigger mode: the sampling is not sent.
+      {"trace off\nbufferfull 0\n", 35444, "check 3351 1; ok",
+       {"| utSetTraceControl 1\n| utSetBufferFullMode 0\n"}, "utSetTriggerMode"},
+      // Task id 0: all tasks checked, the id greyed; applied as id 0.
+      {"tasktrace on 0\n", 35459, "brkpages; brkstate 3360; brkstate 3362; ok",
+       {"page 1 \"Task trace\" active", "brkstate 3360 enabled shown checked", "brkstate 3362 greyed shown",
+        "| uoTrcEnable 1\n| uoTrcSetId 0\n"}, nullptr},
+      // An id: shown, changed, sent.
+      {"tasktrace on 5\n", 35459, "text 3362; check 3360 0; type 3362 7; ok",
+       {"text 3362 \"5\"", "| uoTrcEnable 1\n| uoTrcSetId 7\n"}, nullptr},
+      // Disabled: the group greyed, the id untouched.
+      {"tasktrace on 5\n", 35459, "check 3358 1; brkstate 3360; ok", {"brkstate 3360 greyed", "| uoTrcEnable 0\n"},
+       "uoTrcSetId"},
+      // The area: read, edited, sent as address, mask and attribute.
+      {"dataarea 0x400000 0xff00 1\n", 35444, "page 2; text 3490; check 3495 1; type 3492 H'FFF0; ok",
+       {"text 3490 \"H'00400000\"", "| utSetDataArea {00400000 00000000 00000000} 65520 3\n"}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "apply.eng", emulator + c.engine) +
+        "debdialog " + c.steps + "\nanaopen " + std::to_string(c.id) + "\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+  }
+}
+
+// A refused call shows the errors and keeps the sheet open; a bad address
+// keeps the area page; Cancel then sends nothing more.
+TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {
+  const fs::path dir = prepareBreakHost("trc-refused");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "refuse.eng", std::string(kTraceTargets) +
+                   "type 0\nchip 354\nmonitor 354\nrunmode 0\nfail utSetTraceControl 1034 1\n") +
+      "debdialog ok; brkpages; page 2; type 3490 \"\"; ok; brkpages; cancel\nanaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"*** E4410S", "still open\npages 3\npage 0 \"Trace\" active",
+                        "box OK \"*** E4005S", "still open\npages 3", "page 2 \"Data trace range\" active", "open 35444 0",
+                        "| utSetTraceControl 0\n"});
+  EXPECT_EQ(r.out.find("utSetDataArea"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("utSetBufferFullMode"), std::string::npos) << r.out;
+}
+
 }  // namespace

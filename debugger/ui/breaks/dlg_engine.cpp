@@ -15,6 +15,10 @@
 #include "run/event_slots.h"
 #include "run/events.h"
 #include "run/go_step.h"
+#include "run/kernel_objects.h"
+#include "run/trace.h"
+#include "run/vectors.h"
+#include "base/pqdi_table.h"
 
 namespace {
 
@@ -126,6 +130,26 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
             ::utSetSequence(n, levels, restart))
   KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int utGetTraceKind(), ::utGetTraceKind())
+  KZ_LOCKED(int utIsTraceOn(), ::utIsTraceOn())
+  KZ_LOCKED(int utSetTraceControl(int on), ::utSetTraceControl(on))
+  KZ_LOCKED(uint32_t utGetBufferFullMode(), ::utGetBufferFullMode())
+  KZ_LOCKED(int utSetBufferFullMode(uint32_t m), ::utSetBufferFullMode(m))
+  KZ_LOCKED(int utHasTriggerMode(), ::utHasTriggerMode())
+  KZ_LOCKED(int utIsTriggerModeOn(), ::utIsTriggerModeOn())
+  KZ_LOCKED(int utSetTriggerMode(uint32_t m), ::utSetTriggerMode(m))
+  KZ_LOCKED(int ugReadRunMode(uint32_t* m), ::ugReadRunMode(m))
+  int PqdiKZEnvCheckCableConnectionW(uint32_t* word) override {
+    Lock held(EngineLock());
+    *word = 0;
+    return PQ(PqdiKZEnvCheckCableConnection) ? PQ(PqdiKZEnvCheckCableConnection)(word) : -1;
+  }
+  KZ_LOCKED(int uoTrcIsEnabled(int* on), ::uoTrcIsEnabled(on))
+  KZ_LOCKED(int uoTrcEnable(int on), ::uoTrcEnable(on))
+  KZ_LOCKED(int uoTrcReadId(uint16_t* id), ::uoTrcReadId(id))
+  KZ_LOCKED(int uoTrcSetId(uint16_t id), ::uoTrcSetId(id))
+  KZ_LOCKED(int utReadDataArea(TargetAddress* a, uint32_t* m, uint32_t* k), ::utReadDataArea(a, m, k))
+  KZ_LOCKED(int utSetDataArea(const TargetAddress* a, uint32_t m, uint32_t k), ::utSetDataArea(a, m, k))
   KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
   KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
   KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))

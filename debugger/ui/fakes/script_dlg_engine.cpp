@@ -106,6 +106,20 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
+  if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
+  if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
+  if (k == "triggermode" && w.size() == 2 && w[1] == "none") return triggerMode_ = -1, true;
+  if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
+  if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
+  if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
+  if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
+    return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
+  if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
+    long long v3 = 0;
+    if (!number(w[3], &v3)) return false;
+    areaAddress_ = uint32_t(v), areaMask_ = uint32_t(v2), areaAccess_ = uint32_t(v3);
+    return true;
+  }
   if (k == "enabled") {
     for (size_t i = 1; i < w.size(); ++i) {
       if (!number(w[i], &v)) return false;
@@ -710,5 +724,88 @@ uint32_t ScriptDlgEngine::ubGetRomCollectionState(int n) {
 void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
   call("ubSetRomCollectionState", dec(n) + " " + dec(state));
   if (n >= 0 && n < 8) rom_[n].reserved = state;
+}
+
+// ---- Trace, run mode, task trace ----
+
+int ScriptDlgEngine::utGetTraceKind() {
+  KZ_SCRIPTED("utGetTraceKind", "");
+  if (type_ == 1) return 1;
+  if (type_ == 0) return (chip_ & 0xFFF) == 100 ? 1 : 0;
+  return 3;
+}
+int ScriptDlgEngine::utIsTraceOn() {
+  KZ_SCRIPTED("utIsTraceOn", "");
+  return traceOn_;
+}
+int ScriptDlgEngine::utSetTraceControl(int on) {
+  KZ_SCRIPTED("utSetTraceControl", dec(on));
+  traceOn_ = on ? 1 : 0;
+  return 0;
+}
+uint32_t ScriptDlgEngine::utGetBufferFullMode() {
+  if (const auto scripted = call("utGetBufferFullMode", "")) return uint32_t(*scripted);
+  return bufferFull_;
+}
+int ScriptDlgEngine::utSetBufferFullMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetBufferFullMode", dec(mode));
+  bufferFull_ = mode;
+  return 0;
+}
+int ScriptDlgEngine::utHasTriggerMode() {
+  KZ_SCRIPTED("utHasTriggerMode", "");
+  return triggerMode_ >= 0 ? 1 : 0;
+}
+int ScriptDlgEngine::utIsTriggerModeOn() {
+  KZ_SCRIPTED("utIsTriggerModeOn", "");
+  return triggerMode_ > 0 ? 1 : 0;
+}
+int ScriptDlgEngine::utSetTriggerMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetTriggerMode", dec(mode));
+  if (triggerMode_ < 0) return refuse(kErrNoUnit);
+  triggerMode_ = mode ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::ugReadRunMode(uint32_t* mode) {
+  KZ_SCRIPTED("ugReadRunMode", "");
+  if (!runMode_ || type_ != 0) return -1;
+  *mode = *runMode_;
+  return 0;
+}
+int ScriptDlgEngine::PqdiKZEnvCheckCableConnectionW(uint32_t* word) {
+  KZ_SCRIPTED("PqdiKZEnvCheckCableConnectionW", "");
+  *word = cable_;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcIsEnabled(int* on) {
+  KZ_SCRIPTED("uoTrcIsEnabled", "");
+  *on = taskTraceOn_;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcEnable(int on) {
+  KZ_SCRIPTED("uoTrcEnable", dec(on));
+  taskTraceOn_ = on ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcReadId(uint16_t* id) {
+  KZ_SCRIPTED("uoTrcReadId", "");
+  *id = uint16_t(taskId_);
+  return 0;
+}
+int ScriptDlgEngine::uoTrcSetId(uint16_t id) {
+  KZ_SCRIPTED("uoTrcSetId", dec(id));
+  taskId_ = id;
+  return 0;
+}
+int ScriptDlgEngine::utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) {
+  KZ_SCRIPTED("utReadDataArea", "");
+  *address = at(areaAddress_);
+  *mask = areaMask_, *access = areaAccess_;
+  return 0;
+}
+int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) {
+  KZ_SCRIPTED("utSetDataArea", hexOf(address, 3) + " " + dec(mask) + " " + dec(access));
+  areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
+  return 0;
 }
 #undef KZ_SCRIPTED

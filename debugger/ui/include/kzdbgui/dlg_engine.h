@@ -104,6 +104,25 @@ class DlgEngine {
   virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
   virtual int utEnableSequence(int on) = 0;
 
+  // ---- Trace, the emulator's run mode, the kernel's task trace ----
+  virtual int utGetTraceKind() = 0;  // 1 simulator (and chip 100), 0 emulator, 3 none
+  virtual int utIsTraceOn() = 0;
+  virtual int utSetTraceControl(int on) = 0;
+  virtual uint32_t utGetBufferFullMode() = 0;  // 1 break when full
+  virtual int utSetBufferFullMode(uint32_t mode) = 0;
+  virtual int utHasTriggerMode() = 0;
+  virtual int utIsTriggerModeOn() = 0;
+  virtual int utSetTriggerMode(uint32_t mode) = 0;
+  virtual int ugReadRunMode(uint32_t* mode) = 0;  // nonzero off the emulator
+  virtual int PqdiKZEnvCheckCableConnectionW(uint32_t* word) = 0;
+  virtual int uoTrcIsEnabled(int* on) = 0;
+  virtual int uoTrcEnable(int on) = 0;
+  virtual int uoTrcReadId(uint16_t* id) = 0;
+  virtual int uoTrcSetId(uint16_t id) = 0;
+  // The data-trace area: address, mask, attribute (bit 0 read, bit 1 write).
+  virtual int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) = 0;
+  virtual int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) = 0;
+
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;
   virtual int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) = 0;
