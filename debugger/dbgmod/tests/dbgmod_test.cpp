@@ -2108,6 +2108,36 @@ TEST(TraceSettingsInHost, OkSendsTheShownPages) {
   }
 }
 
+// Pictures of each page of the trace settings sheet, in both languages
+// (build/test-scratch/kz_dbgmod_tests/trc-shots-*/).
+TEST(TraceSettingsInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("trc-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "emu.eng", std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n"
+                     "trace on\nbufferfull 1\ntriggermode 1\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n") +
+        "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
+        "; cancel\nanaopen 35444\ndebug end\n";
+    std::ofstream(dir / "shots.probe") << script;
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                     (dir / "shots.probe").string()};
+    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+    const auto r = runHost(argv, o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"trace", "task", "area"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
 // A refused call shows the errors and keeps the sheet open; a bad address
 // keeps the area page; Cancel then sends nothing more.
 TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {

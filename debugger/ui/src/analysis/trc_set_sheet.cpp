@@ -305,6 +305,8 @@ CAnlTrcSetSheet::CAnlTrcSetSheet(uint32_t caption, QWidget* parent, int page) : 
   uint32_t mode = 0;
   if (e.ugReadRunMode(&mode) == 0 && (mode == 0 || mode == 1 || mode == 3) && e.IsCommandEnabled(35455))
     add_page(&m_dAreaPage);
+  // No Apply: the values reach the target with OK.
+  set_no_apply(true);
   MoveSheetButtons(this);
   kzui::PropertyPage* first = page == 1 ? static_cast<kzui::PropertyPage*>(&m_taskTrcSetPage) : &m_trcSetPage;
   for (int i = 0; i < page_count(); ++i)
