@@ -285,6 +285,10 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls[#name];                          \
     return e().name args;                    \
   }
+  KZ_COUNTED(int, utFormatEventHeader, (int d, char* b, uint32_t n), (d, b, n))
+  KZ_COUNTED(int, utFormatCodeEvent, (const uint32_t* e, char* b, uint32_t n), (e, b, n))
+  KZ_COUNTED(int, utReadCodeEventMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, utSetCodeEventMode, (uint32_t m), (m))
   KZ_COUNTED(int, utGetTraceKind, (), ())
   KZ_COUNTED(int, utIsTraceOn, (), ())
   KZ_COUNTED(int, utSetTraceControl, (int on), (on))

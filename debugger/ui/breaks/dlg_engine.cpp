@@ -104,6 +104,14 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utCancelCodeEvents(uint32_t n, const uint32_t* l), ::utCancelCodeEvents(n, l))
   KZ_LOCKED(int utEnableCodeEvents(uint32_t n, const uint32_t* l), ::utEnableCodeEvents(n, l))
   KZ_LOCKED(int utDisableCodeEvents(uint32_t n, const uint32_t* l), ::utDisableCodeEvents(n, l))
+  int utFormatEventHeader(int data, char* buffer, uint32_t size) override {
+    Lock held(EngineLock());
+    ::utFormatEventHeader(data, buffer, size);
+    return 0;
+  }
+  KZ_LOCKED(int utFormatCodeEvent(const uint32_t* e, char* b, uint32_t n), ::utFormatCodeEvent(e, b, n))
+  KZ_LOCKED(int utReadCodeEventMode(uint32_t* m), ::utReadCodeEventMode(m))
+  KZ_LOCKED(int utSetCodeEventMode(uint32_t m), ::utSetCodeEventMode(m))
   KZ_LOCKED(int ubGetEventBreakCount(), ::ubGetEventBreakCount())
   KZ_LOCKED(int ubGetFreeEventBreakSlots(), ::ubGetFreeEventBreakSlots())
   int ubGetEventBreaks(uint32_t n, uint32_t* records) override {

@@ -106,6 +106,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
+  if (k == "codemode") return w.size() == 2 && number(w[1], &v) && (codeEventMode_ = uint32_t(v), true);
   if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
   if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
   if (k == "triggermode" && w.size() == 2 && w[1] == "none") return triggerMode_ = -1, true;
@@ -724,6 +725,31 @@ uint32_t ScriptDlgEngine::ubGetRomCollectionState(int n) {
 void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
   call("ubSetRomCollectionState", dec(n) + " " + dec(state));
   if (n >= 0 && n < 8) rom_[n].reserved = state;
+}
+
+// ---- Event lists ----
+
+int ScriptDlgEngine::utFormatEventHeader(int data, char* buffer, uint32_t size) {
+  KZ_SCRIPTED("utFormatEventHeader", dec(data));
+  std::snprintf(buffer, size, "%s", data ? "No State   Address  Mask     Data" : "No State   Address  Mask     Pass(Count)");
+  return 0;
+}
+int ScriptDlgEngine::utFormatCodeEvent(const uint32_t* e, char* buffer, uint32_t size) {
+  if (const auto scripted = call("utFormatCodeEvent", dec(e[1]))) return *scripted;
+  if (!e[3]) return refuse(kErrEventMode);
+  std::snprintf(buffer, size, "%2u %s %08X %08X %5u(%5u)", e[1], e[2] ? "enable " : "disable", e[5],
+                e[4] ? e[8] : 0u, e[25], e[2] ? e[26] : 0u);
+  return 0;
+}
+int ScriptDlgEngine::utReadCodeEventMode(uint32_t* mode) {
+  KZ_SCRIPTED("utReadCodeEventMode", "");
+  *mode = codeEventMode_;
+  return 0;
+}
+int ScriptDlgEngine::utSetCodeEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetCodeEventMode", dec(mode));
+  codeEventMode_ = mode;
+  return 0;
 }
 
 // ---- Trace, run mode, task trace ----

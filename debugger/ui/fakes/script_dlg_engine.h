@@ -20,6 +20,7 @@
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
+//   codemode 0|1                  the code event mode
 //   trace on|off                  the trace state (off after construction)
 //   bufferfull 0|1                1 breaks when the buffer is full
 //   triggermode none|0|1          the sampling mode (none: the target has none)
@@ -110,6 +111,10 @@ class ScriptDlgEngine final : public DlgEngine {
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
+  int utFormatEventHeader(int data, char* buffer, uint32_t size) override;
+  int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
+  int utReadCodeEventMode(uint32_t* mode) override;
+  int utSetCodeEventMode(uint32_t mode) override;
   int utGetTraceKind() override;
   int utIsTraceOn() override;
   int utSetTraceControl(int on) override;
@@ -170,6 +175,7 @@ class ScriptDlgEngine final : public DlgEngine {
   std::optional<UbCondition> condition_;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
+  uint32_t codeEventMode_ = 0;
   int traceOn_ = 0, triggerMode_ = -1, taskTraceOn_ = 0;
   uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
   std::optional<uint32_t> runMode_;

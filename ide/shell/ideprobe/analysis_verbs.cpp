@@ -3,7 +3,7 @@
 //   anacaps ID...    per id "caps ID 0xWORD enabled 0|1"
 //   anatrace [:2]    the trace window's pane: its state line, then its rows
 //   anaflags         the seven flag words, then "pon M volt H L"
-//   anaopen ID       the settings sheet of command ID (35444, 35459) as the
+//   anaopen ID       the settings sheet of command ID (35444, 35459, 35600) as the
 //                    command opens it; then "open ID R"
 #include <cstdint>
 #include <string>

@@ -83,6 +83,13 @@ class DlgEngine {
   virtual int utEnableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
   virtual int utDisableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
 
+  // The event list's header (data 0 code events) and a code event's line;
+  // the code event mode (0 OR, 1 sequential).
+  virtual int utFormatEventHeader(int data, char* buffer, uint32_t size) = 0;
+  virtual int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) = 0;
+  virtual int utReadCodeEventMode(uint32_t* mode) = 0;
+  virtual int utSetCodeEventMode(uint32_t mode) = 0;
+
   // ---- Event slots: event breaks (18 words), sequence events (17 words),
   // trace triggers (18 words), the sequencer ----
   virtual int ubGetEventBreakCount() = 0;

@@ -10,6 +10,7 @@
 #include "kzdbgui/time_meas_dlg.h"
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
+#include "kzdbgui/evt_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -44,7 +45,11 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
+    case DebDialog::EventSettings: {
+      CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    } case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
     case DebDialog::SystemCall: case DebDialog::UserVoltage: case DebDialog::MemoryMap:
     case DebDialog::DebugFunction: case DebDialog::TraceDetail:
