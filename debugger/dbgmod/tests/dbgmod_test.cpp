@@ -2017,6 +2017,9 @@ TEST(BreakSheetInHost, Screenshots) {
 // ---- The trace settings sheet ----
 
 const char* const kTraceTargets = "enabled 35444 35459 35455\n";
+const char* const kEventTarget =
+    "type 0\nmonitor 356\nextra 1\nenabled 35600\nlimits events=3\ncodeevent 1 0x1000 pass=3\ncodeevent 3 0x1008\n"
+    "out utReadSeqHitCount 7\n";
 
 // The pages follow the commands, the trace kind and the run mode; the
 // state group and the area controls follow the run mode, the chip and the
@@ -2108,7 +2111,7 @@ TEST(TraceSettingsInHost, OkSendsTheShownPages) {
   }
 }
 
-// Pictures of each page of the trace settings sheet, in both languages
+// Pictures of each page of the trace settings sheet and of the event sheet, in both languages
 // (build/test-scratch/kz_dbgmod_tests/trc-shots-*/).
 TEST(TraceSettingsInHost, Screenshots) {
   const bool xvfb = fs::exists("/usr/bin/xvfb-run");
@@ -2119,7 +2122,8 @@ TEST(TraceSettingsInHost, Screenshots) {
         scriptEngine(dir, "emu.eng", std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n"
                      "trace on\nbufferfull 1\ntriggermode 1\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n") +
         "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
-        "; cancel\nanaopen 35444\ndebug end\n";
+        "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", kEventTarget) + "debdialog brkselect 3453 1; " +
+        shot("events") + "; cancel\nanaopen 35600\ndebug end\n";
     std::ofstream(dir / "shots.probe") << script;
     kztest::RunOptions o;
     o.cwd = dir;
@@ -2132,7 +2136,7 @@ TEST(TraceSettingsInHost, Screenshots) {
     else o.env.push_back("QT_QPA_PLATFORM=offscreen");
     const auto r = runHost(argv, o);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"trace", "task", "area"})
+    for (const char* name : {"trace", "task", "area", "events"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 0u) << name << "\n" << r.out;
   }
@@ -2156,10 +2160,6 @@ TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {
 }
 
 // ---- The event sheet ----
-
-const char* const kEventTarget =
-    "type 0\nmonitor 356\nextra 1\nenabled 35600\nlimits events=3\ncodeevent 1 0x1000 pass=3\ncodeevent 3 0x1008\n"
-    "out utReadSeqHitCount 7\n";
 
 // The code page: an odd address and a pass count of 257 give error 6 and
 // store nothing; a new event goes between its neighbours, a set one is
