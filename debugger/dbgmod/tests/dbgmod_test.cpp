@@ -2122,8 +2122,9 @@ TEST(TraceSettingsInHost, Screenshots) {
         scriptEngine(dir, "emu.eng", std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n"
                      "trace on\nbufferfull 1\ntriggermode 1\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n") +
         "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
-        "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", kEventTarget) + "debdialog brkselect 3453 1; " +
-        shot("events") + "; cancel\nanaopen 35600\ndebug end\n";
+        "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", std::string(kEventTarget) + "chip 356\ndataevent 2 0x400010 r data=0x12\n") +
+        "debdialog brkselect 3453 1; " + shot("events") + "; page 1; " + shot("dataevents") +
+        "; cancel\nanaopen 35600\ndebug end\n";
     std::ofstream(dir / "shots.probe") << script;
     kztest::RunOptions o;
     o.cwd = dir;
@@ -2136,7 +2137,7 @@ TEST(TraceSettingsInHost, Screenshots) {
     else o.env.push_back("QT_QPA_PLATFORM=offscreen");
     const auto r = runHost(argv, o);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"trace", "task", "area", "events"})
+    for (const char* name : {"trace", "task", "area", "events", "dataevents"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 0u) << name << "\n" << r.out;
   }
@@ -2216,6 +2217,65 @@ TEST(EventSettingsInHost, CodePageDeleteModeAndRefusal) {
       "box OK \"", "still open\nrows 3453 2\nrow 0 \" 2 enable  00001004", "open 35600 0",
       "| utCancelCodeEvents 1 {00000001}\n| utSetCodeEvent {00000000 00000002 ",
       "| utSetCodeEvent {00000000 00000001 00000001 00000001 00000001 00001000 "});
+}
+
+// The data page hides the parts the chip lacks; a chip without data
+// events shows the errors and empty lists.
+TEST(EventSettingsInHost, DataPageFollowsTheChip) {
+  const fs::path dir = prepareBreakHost("evt-chips");
+  const char* const steps = "page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; brkstate 3477";
+  const struct {
+    int chip;
+    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
+  } cases[] = {{96, "111101"}, {98, "100001"}, {99, "111011"}, {100, "111011"}, {354, "111011"}, {356, "111011"}};
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip " + std::to_string(c.chip) + "\n") + "debdialog " +
+        steps + "; cancel\nanaopen 35600\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(c.chip);
+    const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    for (int i = 0; i < 6; ++i) {
+      const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+    }
+  }
+  const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +
+      "debdialog page 1; brkrows 3482; items 3458; cancel\nanaopen 35600\ndebug end\n";
+  const auto r = runProbe(dir, other);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"", "rows 3482 0\n", "open 35600 0"});
+}
+
+// Data text greys the address mask and clearing it gives it back; the
+// last attribute cannot be unchecked; an odd word address gives error 6;
+// OK sends the event with its data, size and attribute.
+TEST(EventSettingsInHost, DataPageEditsAndOk) {
+  const fs::path dir = prepareBreakHost("evt-data");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "data.eng", "type 0\nenabled 35600\nchip 356\ndataevent 2 0x400010 r\n") +
+      "debdialog page 1; brkrows 3482; type 3465 H'12; brkstate 3463; brkstate 3467; type 3465 \"\"; brkstate 3463; "
+      "brkstate 3467; brkstate 3472; check 3477 0; check 3478 0; brkstate 3477; brkstate 3478; type 3460 H'400001; "
+      "pick 3471 2; type 3465 H'1234; click 3479; brkrows 3482; type 3460 H'400000; click 3479; brkrows 3482; ok\n"
+      "anaopen 35600\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3482 1\nrow 0 \" 2 enable  R  00400010 FFFFFFFF  00000000 00000000 2\"",
+      "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
+      "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
+      "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
+      "box OK \"*** E4006S", "rows 3482 1\n",
+      // The data mask as its edit showed it (one byte when the size was picked).
+      "rows 3482 2\nrow 0 \" 1 enable  W  00400000 00000000  00001234 000000FF 2\" selected\nrow 1 \" 2 enable  R ",
+      "open 35600 1",
+      "| utSetDataEvent {00000000 00000001 00000001 00000001 00000000 00400000 00000000 00000000 ffffffff 00000001 "
+      "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "
+      "00000002 00000000 00000000 00000000 "});
+  EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
 }
 
 }  // namespace

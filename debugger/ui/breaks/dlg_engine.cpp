@@ -4,6 +4,7 @@
 // and symbol texts, each call under the engine lock.
 #include "kzdbgui/dlg_engine.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,18 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utFormatCodeEvent(const uint32_t* e, char* b, uint32_t n), ::utFormatCodeEvent(e, b, n))
   KZ_LOCKED(int utReadCodeEventMode(uint32_t* m), ::utReadCodeEventMode(m))
   KZ_LOCKED(int utSetCodeEventMode(uint32_t m), ::utSetCodeEventMode(m))
+  KZ_LOCKED(int utGetDataEventMax(), ::utGetDataEventMax())
+  KZ_LOCKED(int utReadDataEvent(uint32_t n, uint32_t* e), ::utReadDataEvent(n, e))
+  KZ_LOCKED(int utFormatDataEvent(const uint32_t* e, char* b, uint32_t n), ::utFormatDataEvent(e, b, n))
+  KZ_LOCKED(int utSetDataEvent(const uint32_t* e), ::utSetDataEvent(e))
+  KZ_LOCKED(int utCancelDataEvents(uint32_t n, const uint32_t* l), ::utCancelDataEvents(n, l))
+  KZ_LOCKED(int utReadDataEventMode(uint32_t* m), ::utReadDataEventMode(m))
+  KZ_LOCKED(int utSetDataEventMode(uint32_t m), ::utSetDataEventMode(m))
+  int utGetEventCapabilities(uint32_t* event) override {
+    Lock held(EngineLock());
+    std::fill(event, event + kDlgEventWords, 0u);
+    return ::utGetEventCapabilities(event);
+  }
   KZ_LOCKED(int ubGetEventBreakCount(), ::ubGetEventBreakCount())
   KZ_LOCKED(int ubGetFreeEventBreakSlots(), ::ubGetFreeEventBreakSlots())
   int ubGetEventBreaks(uint32_t n, uint32_t* records) override {

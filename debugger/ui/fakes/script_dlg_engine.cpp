@@ -106,6 +106,21 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
+  if (k == "datamode") return w.size() == 2 && number(w[1], &v) && (dataEventMode_ = uint32_t(v), true);
+  if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
+    std::vector<uint32_t> e(kDlgEventWords, 0);
+    e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[5] = uint32_t(v2), e[20] = 1, e[22] = 2;
+    e[21] = w[3] == "r" ? 1 : w[3] == "w" ? 2 : w[3] == "rw" ? 3 : 0;
+    e[4] = 1, e[8] = 0xFFFFFFFF;
+    long long d = 0;
+    if (w.size() == 5) {
+      if (w[4].rfind("data=", 0) != 0 || !number(w[4].substr(5), &d)) return false;
+      e[4] = 0, e[9] = e[10] = 1, e[12] = uint32_t(d), e[15] = 0xFFFFFFFF;
+    }
+    if (!e[21]) return false;
+    dataEvents_[uint32_t(v)] = e;
+    return true;
+  }
   if (k == "codemode") return w.size() == 2 && number(w[1], &v) && (codeEventMode_ = uint32_t(v), true);
   if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
   if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
@@ -134,7 +149,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
       const std::string name = w[i].substr(0, eq);
       int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_ : name == "data" ? &dataMax_
-                    : name == "events" ? &eventMax_ : name == "slots" ? &slotMax_ : nullptr;
+                    : name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
       if (!target) return false;
       *target = int(v);
     }
@@ -750,6 +765,64 @@ int ScriptDlgEngine::utSetCodeEventMode(uint32_t mode) {
   KZ_SCRIPTED("utSetCodeEventMode", dec(mode));
   codeEventMode_ = mode;
   return 0;
+}
+
+int ScriptDlgEngine::utGetDataEventMax() {
+  KZ_SCRIPTED("utGetDataEventMax", "");
+  return dataEventMax_;
+}
+int ScriptDlgEngine::utReadDataEvent(uint32_t number, uint32_t* event) {
+  KZ_SCRIPTED("utReadDataEvent", dec(number));
+  auto it = dataEvents_.find(number);
+  if (it == dataEvents_.end()) return 1;
+  std::copy(it->second.begin(), it->second.end(), event);
+  return 0;
+}
+int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
+  if (const auto scripted = call("utFormatDataEvent", dec(e[1]))) return *scripted;
+  if (!e[3]) return refuse(kErrEventMode);
+  std::snprintf(buffer, size, "%2u %s %s %08X %08X %s%08X %08X %u", e[1], e[2] ? "enable " : "disable",
+                e[21] == 1 ? "R " : e[21] == 2 ? "W " : "RW", e[5], e[4] ? e[8] : 0u, e[18] ? "!" : " ",
+                e[9] ? e[12] : 0u, e[10] ? e[15] : 0u, e[22]);
+  return 0;
+}
+int ScriptDlgEngine::utSetDataEvent(const uint32_t* event) {
+  KZ_SCRIPTED("utSetDataEvent", hexWords(event, kDlgEventWords));
+  if (event[1] < 1 || int(event[1]) > dataEventMax_) return refuse(kErrNotFound);
+  dataEvents_[event[1]].assign(event, event + kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utCancelDataEvents(uint32_t n, const uint32_t* numbers) {
+  KZ_SCRIPTED("utCancelDataEvents", dec(n) + " " + hexWords(numbers, n));
+  for (uint32_t i = 0; i < n; ++i) dataEvents_.erase(numbers[i]);
+  return 0;
+}
+int ScriptDlgEngine::utReadDataEventMode(uint32_t* mode) {
+  KZ_SCRIPTED("utReadDataEventMode", "");
+  *mode = dataEventMode_;
+  return 0;
+}
+int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetDataEventMode", dec(mode));
+  dataEventMode_ = mode;
+  return 0;
+}
+// The parts of a data event by chip: address, address mask, data, data
+// mask, NOT, attribute, size, pass count.
+int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
+  KZ_SCRIPTED("utGetEventCapabilities", "");
+  static const struct {
+    uint32_t chip;
+    const char* parts;
+  } kChips[] = {{96, "11110111"}, {98, "11000110"}, {99, "11111110"}, {100, "11111110"}, {354, "11111110"}, {356, "11111110"}};
+  static const int kWords[8] = {3, 4, 9, 10, 18, 20, 22, 25};
+  std::fill(event, event + kDlgEventWords, 0u);
+  for (const auto& c : kChips) {
+    if (c.chip != (chip_ & 0xFFF)) continue;
+    for (int i = 0; i < 8; ++i) event[kWords[i]] = c.parts[i] == '1' ? 1 : 0;
+    return 0;
+  }
+  return refuse(kErrNoUnit);
 }
 
 // ---- Trace, run mode, task trace ----

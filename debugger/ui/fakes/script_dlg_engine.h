@@ -20,7 +20,8 @@
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
-//   codemode 0|1                  the code event mode
+//   codemode 0|1 | datamode 0|1   the code (data) event mode
+//   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
 //   trace on|off                  the trace state (off after construction)
 //   bufferfull 0|1                1 breaks when the buffer is full
 //   triggermode none|0|1          the sampling mode (none: the target has none)
@@ -115,6 +116,14 @@ class ScriptDlgEngine final : public DlgEngine {
   int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
   int utReadCodeEventMode(uint32_t* mode) override;
   int utSetCodeEventMode(uint32_t mode) override;
+  int utGetDataEventMax() override;
+  int utReadDataEvent(uint32_t number, uint32_t* event) override;
+  int utFormatDataEvent(const uint32_t* event, char* buffer, uint32_t size) override;
+  int utSetDataEvent(const uint32_t* event) override;
+  int utCancelDataEvents(uint32_t n, const uint32_t* numbers) override;
+  int utReadDataEventMode(uint32_t* mode) override;
+  int utSetDataEventMode(uint32_t mode) override;
+  int utGetEventCapabilities(uint32_t* event) override;
   int utGetTraceKind() override;
   int utIsTraceOn() override;
   int utSetTraceControl(int on) override;
@@ -175,7 +184,9 @@ class ScriptDlgEngine final : public DlgEngine {
   std::optional<UbCondition> condition_;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
-  uint32_t codeEventMode_ = 0;
+  uint32_t codeEventMode_ = 0, dataEventMode_ = 0;
+  int dataEventMax_ = 2;
+  std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
   int traceOn_ = 0, triggerMode_ = -1, taskTraceOn_ = 0;
   uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
   std::optional<uint32_t> runMode_;

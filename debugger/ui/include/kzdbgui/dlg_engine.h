@@ -90,6 +90,18 @@ class DlgEngine {
   virtual int utReadCodeEventMode(uint32_t* mode) = 0;
   virtual int utSetCodeEventMode(uint32_t mode) = 0;
 
+  // Data events (39 words), their line and mode; the parts of a data
+  // event the chip supports (the words of a record set to 1), -1 when the
+  // chip has no data events.
+  virtual int utGetDataEventMax() = 0;
+  virtual int utReadDataEvent(uint32_t number, uint32_t* event) = 0;  // nonzero: not in use
+  virtual int utFormatDataEvent(const uint32_t* event, char* buffer, uint32_t size) = 0;
+  virtual int utSetDataEvent(const uint32_t* event) = 0;
+  virtual int utCancelDataEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utReadDataEventMode(uint32_t* mode) = 0;
+  virtual int utSetDataEventMode(uint32_t mode) = 0;
+  virtual int utGetEventCapabilities(uint32_t* event) = 0;
+
   // ---- Event slots: event breaks (18 words), sequence events (17 words),
   // trace triggers (18 words), the sequencer ----
   virtual int ubGetEventBreakCount() = 0;
