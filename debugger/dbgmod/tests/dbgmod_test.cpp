@@ -1646,6 +1646,22 @@ void expectInOrder(const std::string& out, const std::vector<std::string>& parts
   }
 }
 
+// The script of pictures in a language, under Xvfb on a 1280 x 900 screen
+// when there is one, else offscreen.
+kztest::RunResult runShots(const fs::path& dir, const std::string& script, const std::string& language, bool xvfb) {
+  std::ofstream(dir / "shots.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  if (language == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+  else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "shots.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return runHost(argv, o);
+}
+
 // The code page on the simulator: set with a pass count, refused entries,
 // the list's texts, the buttons' states, two rows at once, the jump.
 TEST(BreakSheetInHost, SimulatorCodePage) {
@@ -1992,17 +2008,7 @@ TEST(BreakSheetInHost, Screenshots) {
         "; cancel\nbrk open 35563\n"
         "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
         "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
-    std::ofstream(dir / "shots.probe") << script;
-    kztest::RunOptions o;
-    o.cwd = dir;
-    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                     (dir / "shots.probe").string()};
-    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-    const auto r = runHost(argv, o);
+    const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
                              "watchdetail", "datadetail", "events", "rompatch"})
@@ -2125,17 +2131,7 @@ TEST(TraceSettingsInHost, Screenshots) {
         "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", std::string(kEventTarget) + "chip 356\ndataevent 2 0x400010 r data=0x12\n") +
         "debdialog brkselect 3453 1; " + shot("events") + "; page 1; " + shot("dataevents") +
         "; cancel\nanaopen 35600\ndebug end\n";
-    std::ofstream(dir / "shots.probe") << script;
-    kztest::RunOptions o;
-    o.cwd = dir;
-    o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-    if (std::string(language) == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-    else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-    std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                     (dir / "shots.probe").string()};
-    if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-    else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-    const auto r = runHost(argv, o);
+    const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* name : {"trace", "task", "area", "events", "dataevents"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
