@@ -344,7 +344,7 @@ int subFrame(int mode, const std::string& value) {
   if (buffer.empty()) return 0;
   uint32_t count = uint32_t(buffer.size());
   buffer.resize(kFrameCapacity);
-  if (PQ(PqdiCommFrame)(buffer.data(), &count) != 0) return 0;
+  if (PQ(PqdiCommFrame)(buffer.data(), &count, kFrameCapacity) != 0) return 0;
   if (count > kFrameCapacity) count = kFrameCapacity;
   std::string line;
   uint32_t inLine = 0, limit = 129;

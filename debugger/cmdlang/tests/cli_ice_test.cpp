@@ -40,19 +40,7 @@ void copyLibraryAskingForExtraEvents(const fs::path& from, const fs::path& to) {
     if (f.path().filename() != "604") fs::create_symlink(f.path(), to / f.path().filename());
   for (const auto& f : fs::directory_iterator(from / "604"))
     if (f.path().filename() != "604.csv") fs::create_symlink(f.path(), to / "604" / f.path().filename());
-  std::ifstream in(from / "604" / "604.csv");
-  std::ofstream out(to / "604" / "604.csv");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("QC44010,", 0) == 0) {
-      std::vector<std::string> fields;
-      std::stringstream words(line);
-      for (std::string f; std::getline(words, f, ',');) fields.push_back(f);
-      if (fields.size() > 48) fields[48] = "1";
-      line.clear();
-      for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
-    }
-    out << line << "\n";
-  }
+  std::ofstream(to / "604" / "604.csv") << kztest::with_cpu_item(kztest::read_file(from / "604" / "604.csv"), "QC44010", 48, "1");
 }
 
 class CliIce : public ::testing::TestWithParam<const char*> {

@@ -266,7 +266,9 @@ int utInitEventSlots(int flag) {
   if (!flag) return 0;
   uint32_t all[kUtSlots];
   for (uint32_t s = 0; s < kUtSlots; ++s) all[s] = s + 1;
-  return utCancelExtCodeEvents(kUtSlots, all) | utCancelExtDataEvents(kUtSlots, all);
+  // 3 (a number not held) and 4 (none held) leave nothing to cancel.
+  auto cancelled = [](int r) { return r == 3 || r == 4 ? 0 : r; };
+  return cancelled(utCancelExtCodeEvents(kUtSlots, all)) | cancelled(utCancelExtDataEvents(kUtSlots, all));
 }
 
 int utSetSlotUse(uint32_t kind, uint32_t key, const uint32_t* code, const uint32_t* data, int enabled) {

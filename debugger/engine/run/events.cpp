@@ -90,7 +90,9 @@ int setEvent(Kind& k, const uint32_t* e, SetFn set) {
   return 0;
 }
 
-int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
+// Cancelling every number, a back-end's 3 (one not held) and 4 (none held)
+// are no failure.
+int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel, bool every = false) {
   for (uint32_t i = 0; i < n; ++i)
     if (numbers[i] >= 1 && numbers[i] <= 2 && k.linked.count(numbers[i])) {
       if (!ueIsStubMcu()) return internalError();
@@ -98,7 +100,7 @@ int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
       k.linked.erase(numbers[i]);
     }
   const int r = cancel(n, numbers);
-  if (r != 0) return r;
+  if (r != 0 && !(every && (r == 3 || r == 4))) return r;
   for (uint32_t i = 0; i < n; ++i) k.enabled.erase(numbers[i]);
   mark(k);
   tell(k, 1, nullptr, n == 1 ? numbers[0] : 0);
@@ -109,7 +111,7 @@ int cancelEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn cancel) {
 int cancelAll(Kind& k, int max, ListFn cancel) {
   std::vector<uint32_t> all;
   for (int i = 1; i <= max; ++i) all.push_back(uint32_t(i));
-  return all.empty() ? 0 : cancelEvents(k, uint32_t(all.size()), all.data(), cancel);
+  return all.empty() ? 0 : cancelEvents(k, uint32_t(all.size()), all.data(), cancel, true);
 }
 
 int switchEvents(Kind& k, uint32_t n, const uint32_t* numbers, ListFn fn, bool on) {
@@ -229,13 +231,16 @@ int utResetEvents() {
   if (!engOnEmulator()) return 0;
   std::vector<uint32_t> numbers;
   for (int n = 1; n <= utGetCodeEventMax(); ++n) numbers.push_back(uint32_t(n));
+  // A back-end answers 3 (a number not held) and 4 (none held) without an
+  // error: nothing was left to cancel.
+  auto cancelled = [](int r) { return r == 0 || r == 3 || r == 4; };
   if (!numbers.empty()) {
     const int r = PQ(PqdiKZEvtCancelCEvent)(uint32_t(numbers.size()), numbers.data());
-    if (r != 0) return r;
+    if (!cancelled(r)) return r;
   }
   numbers.clear();
   for (int n = 1; n <= utGetDataEventMax(); ++n) numbers.push_back(uint32_t(n));
-  if (!numbers.empty() && PQ(PqdiKZEvtCancelDataEvent)(uint32_t(numbers.size()), numbers.data()) != 0) return -1;
+  if (!numbers.empty() && !cancelled(PQ(PqdiKZEvtCancelDataEvent)(uint32_t(numbers.size()), numbers.data()))) return -1;
   g_events.code.enabled.clear();
   g_events.data.enabled.clear();
   g_events.code.linked.clear();

@@ -87,12 +87,15 @@ class ProbeHelp : public kzui::HelpService {
   void show(uint32_t context) override {
     last_ = context;
     ++count_;
+    if (print_ && probe_) probe_->out("help " + std::to_string(context));
     if (previous_) previous_->show(context);
     else kzui::show_no_help();
   }
   static ProbeHelp* current;
   uint32_t last_ = 0;
   int count_ = 0;
+  bool print_ = false;  // "prjnew help on": each request printed
+  Probe* probe_ = nullptr;
 
  private:
   kzui::HelpService* previous_ = nullptr;
@@ -142,7 +145,10 @@ class ProbeDialogs : public kzui::CommonDialogs {
 int button_of_name(const std::string& n) { return button_id_of_name(n); }
 
 struct ScriptAnswers::Parts {
-  explicit Parts(Probe& p) : boxes(p), dialogs(p) { ProbeHelp::current = &help; }
+  explicit Parts(Probe& p) : boxes(p), dialogs(p) {
+    help.probe_ = &p;
+    ProbeHelp::current = &help;
+  }
   ~Parts() { ProbeHelp::current = nullptr; }
   ProbeBoxes boxes;
   ProbeDialogs dialogs;
@@ -153,6 +159,13 @@ ScriptAnswers::ScriptAnswers(Probe& probe) : parts_(std::make_unique<Parts>(prob
 ScriptAnswers::~ScriptAnswers() = default;
 
 void add_answer_verbs() {
+  // prjnew help on|off: while on, every help request prints "help N"
+  // (its context in decimal).
+  Probe::add_verb("prjnew", [](Probe&, const std::vector<std::string>& w, std::string& e) {
+    if (w.size() != 3 || w[1] != "help" || (w[2] != "on" && w[2] != "off")) return e = "prjnew help on|off", false;
+    if (ProbeHelp::current) ProbeHelp::current->print_ = w[2] == "on";
+    return true;
+  });
     // help: the context of the last help request ("help 0xN", "help none").
   Probe::add_verb("help", [](Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (w.size() != 1) return e = "help", false;

@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -64,6 +65,7 @@ std::string dlgRest(const std::vector<std::string>& step, size_t from) {
 
 QString dlgControlText(QWidget* c) {
   if (auto* t = qobject_cast<QLineEdit*>(c)) return t->text();
+  if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
   if (auto* t = qobject_cast<QComboBox*>(c)) return t->currentText();
   if (auto* t = qobject_cast<QAbstractButton*>(c)) return t->text();
   if (auto* t = qobject_cast<QLabel*>(c)) return t->text();
@@ -340,6 +342,12 @@ bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>&
       box->setFocus();
       box->setCurrentIndex(at);
       emit box->activated(at);
+      return true;
+    }
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(c); multi && !edit) {
+      multi->setFocus();
+      multi->clear();
+      multi->insertPlainText(QString::fromStdString(dlgRest(step, 2)));
       return true;
     }
     if (!edit) return p.out("! no edit " + step[1]), true;

@@ -18,7 +18,15 @@
 // A shown popup is listed as "item ID "TEXT" enabled|greyed", "popup
 // "TEXT"" (its items two blanks in) and "separator"; a chosen ID prints
 // "chose ID" or "! greyed ID".
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QTextCursor>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -437,6 +445,177 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
   return to_int(id, n) ? qobject_cast<QListWidget*>(kzui::find_control(d, n)) : nullptr;
 }
 
+// The steps of the Customize Build dialog's step tree and fields:
+//   steptree ID          node N DEPTH "TEXT" image I data D [selected]
+//                        [focused] [anchor] (every item, depth first)
+//   stepclick ID N|none [ctrl] [shift]   press and release on the label
+//   steprclick ID N, stepexpand ID N, stepkey ID SEQ
+//   stepbar              bar ID enabled|greyed (the tool bar's commands)
+//   tooltip ID           tip ID "TEXT"
+//   macro ID [CMD]       the popup of arrow button ID listed, CMD chosen
+//   caret ID START [END] the caret (or a selection) of an edit
+//   checkstate ID        checkstate ID 0|1|2
+//   pickfiles ID DIR [N] the first N files of DIR (name order) chosen in
+//                        file chooser ID and confirmed
+//   pickfile ID PATH...  these paths handed on by the chooser, existing or not
+std::vector<QTreeWidgetItem*> all_items(QTreeWidget* t) {
+  std::vector<QTreeWidgetItem*> out;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+    out.push_back(i);
+    for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
+  };
+  for (int n = 0; n < t->topLevelItemCount(); ++n) walk(t->topLevelItem(n));
+  return out;
+}
+
+QAction* bar_action(QWidget* d, int id) {
+  for (QToolBar* b : d->findChildren<QToolBar*>())
+    for (QAction* a : b->actions())
+      if (a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
+  const std::string& s = step[0];
+  if (s == "stepbar" && step.size() == 1) {
+    for (QToolBar* b : d->findChildren<QToolBar*>())
+      for (QAction* a : b->actions())
+        if (a->data().toInt() > 0)
+          p.out("bar " + std::to_string(a->data().toInt()) + (a->isEnabled() ? " enabled" : " greyed"));
+    return true;
+  }
+  int id = 0;
+  if (step.size() < 2 || !to_int(step[1], id)) return false;
+  if (s == "tooltip" && step.size() == 2) {
+    QAction* a = bar_action(d, id);
+    if (!a) return p.out("! no command " + step[1]), true;
+    p.out("tip " + step[1] + " " + Probe::quote(a->toolTip().toStdString(), false));
+    return true;
+  }
+  QWidget* c = kzui::find_control(d, id);
+  if ((s == "pickfiles" && (step.size() == 3 || step.size() == 4)) || (s == "pickfile" && step.size() >= 3)) {
+    auto* files = qobject_cast<QFileDialog*>(c);
+    if (!files) return p.out("! no file chooser " + step[1]), true;
+    if (s == "pickfile") {
+      // These paths as the chooser hands them on, whether they exist or not.
+      QStringList chosen;
+      for (size_t k = 2; k < step.size(); ++k) chosen << QString::fromStdString(strip_quotes(step[k]));
+      emit files->filesSelected(chosen);
+      p.drain(50);
+      return true;
+    }
+    int n = -1;
+    if (step.size() == 4 && !to_int(step[3], n)) return p.out("! pickfiles ID DIR [N]"), true;
+    QDir dir(QString::fromStdString(strip_quotes(step[2])));
+    QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    if (n >= 0 && n < names.size()) names = names.mid(0, n);
+    // The names typed into the chooser's name field and confirmed.
+    files->setDirectory(dir);
+    QStringList quoted;
+    for (const QString& name : names) quoted << "\"" + name + "\"";
+    if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(quoted.join(' '));
+    static_cast<QDialog*>(files)->accept();
+    p.drain(50);
+    return true;
+  }
+  if (s == "checkstate" && step.size() == 2) {
+    auto* b = qobject_cast<QCheckBox*>(c);
+    if (!b) return p.out("! no check box " + step[1]), true;
+    const Qt::CheckState st = b->checkState();
+    p.out("checkstate " + step[1] + " " + (st == Qt::Checked ? "1" : st == Qt::PartiallyChecked ? "2" : "0"));
+    return true;
+  }
+  if (s == "caret" && (step.size() == 3 || step.size() == 4)) {
+    int from = 0, to = 0;
+    if (!to_int(step[2], from) || (step.size() == 4 && !to_int(step[3], to))) return p.out("! caret ID START [END]"), true;
+    if (step.size() == 3) to = from;
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+      e->setFocus();
+      e->setSelection(from, to - from);
+      if (to == from) e->setCursorPosition(from);
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(c)) {
+      m->setFocus();
+      QTextCursor cur = m->textCursor();
+      cur.setPosition(from);
+      cur.setPosition(to, QTextCursor::KeepAnchor);
+      m->setTextCursor(cur);
+    } else {
+      return p.out("! no edit " + step[1]), true;
+    }
+    return true;
+  }
+  if (s == "macro" && (step.size() == 2 || step.size() == 3)) {
+    auto* b = qobject_cast<QAbstractButton*>(c);
+    int cmd = -1;
+    if (!b || (step.size() == 3 && !to_int(step[2], cmd))) return p.out("! no button " + step[1]), true;
+    MenuWatch watch(p, cmd);
+    p.focus(b);
+    b->click();
+    if (!watch.shown) p.out("menu -1");
+    p.drain(50);
+    return true;
+  }
+  if (s != "steptree" && s != "stepclick" && s != "steprclick" && s != "stepexpand" && s != "stepkey") return false;
+  auto* t = qobject_cast<QTreeWidget*>(c);
+  if (!t) return p.out("! no tree " + step[1]), true;
+  const std::vector<QTreeWidgetItem*> items = all_items(t);
+  if (s == "steptree" && step.size() == 2) {
+    for (size_t n = 0; n < items.size(); ++n) {
+      QTreeWidgetItem* i = items[n];
+      std::string line = "node " + std::to_string(n) + " " + std::to_string(depth_of(i)) + " " +
+                         Probe::quote(i->text(0).toStdString(), false) + " image " +
+                         std::to_string(i->data(0, kRoleIcon).toInt()) + " data " +
+                         std::to_string(i->data(0, Qt::UserRole + 7).toInt());
+      if (i->data(0, kRoleListed).toInt() >= 0) line += " selected";
+      if (t->currentItem() == i) line += " focused";
+      if (i->data(0, kRoleAnchor).toBool()) line += " anchor";
+      p.out(line);
+    }
+    return true;
+  }
+  if (s == "stepkey" && step.size() == 3) {
+    const Key k = parse_key(step[2]);
+    if (!k.code) return p.out("! no key " + step[2]), true;
+    t->setFocus();
+    QKeyEvent press(QEvent::KeyPress, k.code, k.mods);
+    QCoreApplication::sendEvent(t, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.code, k.mods);
+    QCoreApplication::sendEvent(t, &release);
+    p.drain(50);
+    return true;
+  }
+  if (step.size() < 3) return false;
+  QTreeWidgetItem* item = nullptr;
+  int n = 0;
+  if (step[2] != "none") {
+    if (!to_int(step[2], n) || n < 0 || n >= static_cast<int>(items.size())) return p.out("! no node " + step[2]), true;
+    item = items[static_cast<size_t>(n)];
+  } else if (s != "stepclick") {
+    return p.out("! no node none"), true;
+  }
+  if (s == "stepexpand") {
+    const QPoint at = point_in(t, item, "button");
+    mouse(t, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    mouse(t, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    p.drain(50);
+    return true;
+  }
+  Qt::KeyboardModifiers m;
+  for (size_t k = 3; k < step.size(); ++k) {
+    if (step[k] == "ctrl") m |= Qt::ControlModifier;
+    else if (step[k] == "shift") m |= Qt::ShiftModifier;
+    else return p.out("! modifier " + step[k]), true;
+  }
+  const Qt::MouseButton b = s == "steprclick" ? Qt::RightButton : Qt::LeftButton;
+  for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent())
+    if (!up->isExpanded()) return p.out("! node " + step[2] + " hidden"), true;
+  const QPoint at = point_in(t, item, "");
+  mouse(t, QEvent::MouseButtonPress, at, b, b, m);
+  mouse(t, QEvent::MouseButtonRelease, at, b, Qt::NoButton, m);
+  p.drain(50);
+  return true;
+}
+
 }  // namespace
 
 // The dialog steps of check lists and multiple-selection lists:
@@ -452,6 +631,7 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //                      buttons of the dialog or sheet itself, not a page's)
 bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   const std::string& s = step[0];
+  if (run_step_tree_step(p, d, step)) return true;
   if ((s == "tree" && step.size() == 2) || (s == "treepick" && step.size() == 3)) {
     int id = 0;
     auto* t = to_int(step[1], id) ? qobject_cast<QTreeWidget*>(kzui::find_control(d, id)) : nullptr;

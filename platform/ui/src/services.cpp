@@ -318,6 +318,36 @@ void show_help(uint32_t context) {
   else show_no_help();
 }
 
+namespace {
+// Watches the application's key presses for F1 in its window's controls;
+// a child of the window, so it goes with it.
+class HelpListener : public QObject {
+ public:
+  HelpListener(QWidget* window, uint32_t context) : QObject(window), window_(window), context_(context) {
+    qApp->installEventFilter(this);
+  }
+  ~HelpListener() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier || !w || w->window() != window_) return false;
+    show_help(context_);
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+  uint32_t context_;
+};
+}  // namespace
+
+void add_help_listener(QWidget* window, uint32_t context) {
+  if (window) new HelpListener(window, context);
+}
+
 WaitCursor::WaitCursor() {
   KZUI_ASSERT_UI_THREAD();
   QApplication::setOverrideCursor(Qt::WaitCursor);

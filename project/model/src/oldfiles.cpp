@@ -410,7 +410,7 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   c->SetCurrentSupfile(c->FindSupFile(sup));
   c->SetCpuRunMode(DefaultCpuRunMode());
   copy_reported(file, kzopt::ChangeFileExtension(file, ".v01"));
-  if (!GetWorkspaceHost()->ShowNewProjectSheet(kzopt::SplitPathParts(file, kzopt::kPartName), target, dir)) return 0;
+  if (!GetWorkspaceHost()->ShowNewProjectSheetFor(project, kzopt::SplitPathParts(file, kzopt::kPartName), target, dir)) return 0;
   convert_rom_ram(c);
   if (project->GetProjectType() == 4) {
     auto* w = dynamic_cast<CPrjWorkspace*>(project->GetWorkspaceObject());

@@ -83,12 +83,18 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
       files.push_back(n);
     }
   }
-  for (const auto& n : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
     CPrjFilePath p(dir + n, project->GetProjectDirText(), 1, project);
     ListPos lp = project->AddMember(p, k, 0, 1, folder);
     if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
     bits |= lp ? 2 : 4;
+    // A file that could not be added, with more to come: go on?
+    if (!lp && i + 1 < files.size() && ManMessageBox(msg::kContinueAdding, "", "", 0, kMbYesNo) == kIdNo) {
+      stop = true;
+      return bits | 1;
+    }
   }
   return bits;
 }

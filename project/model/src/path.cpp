@@ -11,6 +11,8 @@
 #include "kzprj/config.h"
 #include "kzprj/context.h"
 #include "kzprj/object.h"
+#include "kzprj/project.h"
+#include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 
@@ -26,6 +28,11 @@ kzopt::MacroConfig* mc(CPrjConfig* c) { return reinterpret_cast<kzopt::MacroConf
 std::string target_path(CPrjConfig* c) { return c->GetReferencedFileDir(1) + c->GetReferencedFileName(); }
 
 class ModelMacroContext : public kzopt::MacroContext {
+  static const CPrjWorkspace* workspace() {
+    const auto* p = dynamic_cast<const CPrjProject*>(g_active);
+    return p ? dynamic_cast<const CPrjWorkspace*>(p->GetWorkspaceObject()) : nullptr;
+  }
+
  public:
   kzopt::MacroConfig* current_config() override {
     return g_active ? mc(g_active->GetActiveConfig()) : nullptr;
@@ -47,7 +54,11 @@ class ModelMacroContext : public kzopt::MacroContext {
     ProjectContext* p = project(c);
     return p ? p->GetOptionDataFileText() : "";
   }
-  std::string workspace_file_path() override { return ""; }
+  // The workspace file of the active project.
+  std::string workspace_file_path() override {
+    const CPrjWorkspace* w = workspace();
+    return w ? w->GetWorkspaceFilePath() : "";
+  }
   std::string workspace_dir_text() override { return ""; }
   std::string config_dir(kzopt::MacroConfig* mcfg, int kind) override {
     CPrjConfig* c = cfg(mcfg);

@@ -106,6 +106,10 @@ int DeleteSettingSection(const std::string& section) {
 }
 int WorkspaceHost::ChooseMissingProject(const std::string&, const std::string&, std::string&) { return 0; }
 int WorkspaceHost::ShowNewProjectSheet(const std::string&, const std::string&, const std::string&) { return 0; }
+int WorkspaceHost::ShowNewProjectSheetFor(CPrjProject*, const std::string& name, const std::string& target,
+                                          const std::string& dir) {
+  return ShowNewProjectSheet(name, target, dir);
+}
 int WorkspaceHost::ReadOldToolOptions(const std::string&, std::vector<std::string>&) { return 0; }
 int WorkspaceHost::ConfirmOverwriteChanged(const std::string&) { return 0; }
 
@@ -896,6 +900,12 @@ void CPrjModel::SetActiveConfigByName(const std::string& project, const std::str
 
 int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, const std::string& name,
                                      const std::string& cpu, const std::string& csv, int type, int activate) {
+  return NewProjectInWorkspace(option, dir_in, name, name + ".abs", cpu, csv, type, 0, activate);
+}
+
+int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, const std::string& name,
+                                     const std::string& target, const std::string& cpu, const std::string& csv,
+                                     int type, int32_t abi, int activate) {
   if (!workspace_) return 0;
   std::string dir;
   if (!StoredPathForm(dir_in, dir)) return 0;
@@ -903,7 +913,7 @@ int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, cons
   const std::string path = dir + name + ".prj";
   if (kzopt::CheckFileExists(path, 0) && ManMessageBox(8311, "", path, 0, kMbOkCancel) == kIdCancel) return 0;
   CPrjProject* p =
-      workspace_->CreateProject(option, dir, path, name + ".abs", cpu, kzsys::from_native(csv), type, 0);
+      workspace_->CreateProject(option, dir, path, target, cpu, kzsys::from_native(csv), type, abi);
   if (!p) return 0;
   if (activate) ActivateProject(p);
   return 1;

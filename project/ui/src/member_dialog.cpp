@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "kzprj/message.h"
@@ -54,11 +53,7 @@ QFileDialog* embedded_chooser(QWidget* parent, const std::string& folder, const 
 }
 
 // F1 anywhere in the dialog asks help for its template.
-void add_help_key(QWidget* dialog, int id) {
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
-  help->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(help, &QShortcut::activated, dialog, [id] { kzui::show_help(0x20000 + id); });
-}
+void add_help_key(QWidget* dialog, int id) { kzui::add_help_listener(dialog, 0x20000 + static_cast<uint32_t>(id)); }
 
 class CManGuiPrjMbr : public kzui::Dialog {
  public:

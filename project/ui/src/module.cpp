@@ -148,6 +148,11 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
     const auto& sheet = CManagerModule::instance().new_project_sheet;
     return sheet ? sheet(name, target, dir) : 0;
   }
+  int ShowNewProjectSheetFor(kzprj::CPrjProject* project, const std::string& name, const std::string& target,
+                             const std::string& dir) override {
+    const auto& sheet = CManagerModule::instance().new_project_sheet_for;
+    return sheet ? sheet(project, name, target, dir) : ShowNewProjectSheet(name, target, dir);
+  }
 };
 
 // The model reads chip lines whole, within the module's families.

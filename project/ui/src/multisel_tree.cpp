@@ -291,6 +291,18 @@ void CMultiSelTreeCtrl::SelectRange(Item* now) {
   SelectTreeItem(now);
 }
 
+bool CMultiSelTreeCtrl::ExpandButtonPress(QMouseEvent* e) {
+  const QPoint pos = e->position().toPoint();
+  Item* hit = itemAt(pos);
+  if (!hit || pos.x() >= visualItemRect(hit).left()) return false;
+  // The expand button: the view's own handling alone.
+  const bool c = cause_;
+  cause_ = false;
+  QTreeWidget::mousePressEvent(e);
+  cause_ = c;
+  return true;
+}
+
 void CMultiSelTreeCtrl::NativePress(QMouseEvent* e) {
   mods_ = e->modifiers();
   cause_ = true;
@@ -447,16 +459,8 @@ void CTargetSelTreeCtrl::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
   // Another control kept the focus: the click is dropped.
   if (!hasFocus()) return;
-  const QPoint pos = e->position().toPoint();
-  Item* hit = itemAt(pos);
-  if (hit && pos.x() < visualItemRect(hit).left()) {
-    // The expand button: the view's own handling alone.
-    const bool c = cause_;
-    cause_ = false;
-    QTreeWidget::mousePressEvent(e);
-    cause_ = c;
-    return;
-  }
+  if (ExpandButtonPress(e)) return;
+  Item* hit = itemAt(e->position().toPoint());
   mods_ = e->modifiers();
   const bool shift = mods_ & Qt::ShiftModifier, ctrl = mods_ & Qt::ControlModifier;
   Item* caret = currentItem();

@@ -17,7 +17,9 @@
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
+#include "kzprjmod/adapter.h"
 #include "kzprjmod/config_dialog.h"
+#include "kzprjmod/controller.h"
 #include "kzprjmod/exports.h"
 #include "kzprjmod/member_dialog.h"
 #include "kzprjmod/module.h"
@@ -335,6 +337,21 @@ PRJ_API void YciManSetSubProject() { kzprjmod::RunDependencyDialog(); }
 PRJ_API int32_t YciManAddExistProject() {
   if (kzprjmod::svc::M().execution().CheckNotExecuting() != 1) return 0;
   return kzprjmod::RunAddExistProjectDialog();
+}
+// The add-members dialog of the family adapter for the active project;
+// I0002W without a workspace holding a project.
+PRJ_API void YciManSetProjectMember() {
+  if (!kzprjmod::IsWorkspaceWithProjects()) {
+    kzprjmod::svc::ModuleMessage(8301, "I0002W: ﾌﾟﾛｼﾞｪｸﾄが開かれていません。", "",
+                                 kzprj::kMbOk | kzprj::kIconInformation);
+    return;
+  }
+  if (kzprjmod::CFamilyAdapter* a = kzprjmod::svc::M().adapter()) a->RunMemberFileDialog(nullptr, nullptr);
+}
+// The member directory dialog 5288, its insert position the active
+// project's.
+PRJ_API void YciManSetProjectMemberDir() {
+  if (kzprjmod::svc::Ws()) kzprjmod::RunMemberDirectoryDialog(nullptr, nullptr);
 }
 // The configuration dialog (nothing without a workspace).
 PRJ_API void YciManAddConstruct() { kzprjmod::RunConfigurationDialog(); }

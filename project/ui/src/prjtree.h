@@ -137,6 +137,8 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   // The press rules of the base (used by trees that keep them).
   void BaseLeftPress(QMouseEvent* e);
   void NativePress(QMouseEvent* e);
+  // A press on an item's expand button, left to the view alone: true.
+  bool ExpandButtonPress(QMouseEvent* e);
   // How SelectTreeItem, DeselectTreeItem and ClearSelection show that an
   // item is listed (the mark; a variant may show it otherwise).
   virtual void MarkListed(Item* item, bool on) { SetMark(item, on); }

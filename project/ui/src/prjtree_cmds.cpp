@@ -19,6 +19,7 @@
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
 #include "kzbld/setup.h"
+#include "kzprjmod/new_sheet.h"
 #include "kzprjmod/adapter.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/member_dialog.h"
@@ -639,6 +640,12 @@ void CPrjPageTreeCtrl::BuildCommandMap() {
   });
   map_.on_update(37060, [=](kzui::CmdUI& ui) {
     disable_unless(ui, single() && !busy() && !debugging() && !is_active(current_project()));
+  });
+  // Add project > New...: the new-project sheet, the project added to the
+  // open workspace.
+  map_.on(37056, [this] {
+    NewSheetWorker(1, {}, 0, this);
+    setFocus(Qt::OtherFocusReason);
   });
   map_.on_update(37056, [=](kzui::CmdUI& ui) { disable_unless(ui, single() && !busy() && !debugging()); });
   map_.on(37057, [this] {

@@ -7,6 +7,8 @@
 #include "kzprjmod/chip_sheet.h"
 #include "kzprjmod/file_sheet.h"
 #include "kzprjmod/member_dialog.h"
+#include "kzprjmod/module.h"
+#include "kzprjmod/new_sheet.h"
 #include "kzprjmod/setup_wizard.h"
 #include "kzprjmod/services.h"
 #include "kzprjmod/setup_dialog.h"
@@ -49,6 +51,9 @@ bool choose(const kzprjmod::FileChooserRequest& r, kzprjmod::FileChooserAnswer& 
 // The family adapter's workspace settings dialog is dialog 5295.
 [[maybe_unused]] const bool kSettingHooked =
     (kzprjmod::Seams().setting_dialog = [] { kzprjmod::RunWorkspaceSettingDialog(); }, true);
+// The new-project sheet of a converted project file.
+[[maybe_unused]] const bool kPresetSheetHooked =
+    (kzprjmod::CManagerModule::instance().new_project_sheet_for = &kzprjmod::RunProjectSheetPreset, true);
 // The add-members dialog 5205.
 [[maybe_unused]] const bool kMemberDialogHooked = (kzprjmod::Seams().member_file_dialog = &kzprjmod::RunMemberFileDialogQt, true);
 // The setup wizard.

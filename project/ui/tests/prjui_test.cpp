@@ -24,6 +24,7 @@
 #include "kzprjmod/module.h"
 #include "kzprjmod/records.h"
 #include "kzprjmod/services.h"
+#include "kzprjmod/step_texts.h"
 #include "kzshell/names.h"
 #include "kzprj/message.h"
 #include "kzsettings/registry.h"
@@ -278,4 +279,31 @@ TEST(BundledCpuInformation, UsableByEveryReader) {
     EXPECT_GT(chips, 0);
   }
   roze_free_cpu_info();
+}
+
+// The macro menu's commands and the text each puts into a step's field.
+TEST(StepTexts, EachMacroCommandInsertsItsMacro) {
+  const std::pair<int, const char*> table[] = {
+      {37014, "%(OBJPATH)"}, {37015, "%(LSTPATH)"}, {37016, "%(FILE)"}, {37017, "%(FILE[PATH])"},
+      {37018, "%(FILE[EXT])"}, {37019, "%(FILE[SHORTFULLNAME])"}, {37020, "%(FILE[SHORTPATH])"},
+      {37021, "%(FILE[SHORTNAME])"}, {37022, "%(FILE[NAME])"}, {37023, "%(LOADMODULEFILE)"},
+      {37024, "%(LOADMODULEFILE[PATH])"}, {37025, "%(LOADMODULEFILE[NAME])"}, {37026, "%(LOADMODULEFILE[EXT])"},
+      {37027, "%(LOADMODULEFILE[SHORTFULLNAME])"}, {37028, "%(LOADMODULEFILE[SHORTPATH])"},
+      {37029, "%(LOADMODULEFILE[SHORTNAME])"}, {37030, "%(PRJFILE)"}, {37031, "%(PRJFILE[PATH])"},
+      {37032, "%(PRJFILE[NAME])"}, {37033, "%(PRJFILE[EXT])"}, {37034, "%(PRJFILE[SHORTFULLNAME])"},
+      {37035, "%(PRJFILE[SHORTPATH])"}, {37036, "%(PRJFILE[SHORTNAME])"}, {37037, "%(FILE[RELPATH])"},
+      {37038, "%(LOADMODULEFILE[RELPATH])"}, {37039, "%(PRJFILE[RELPATH])"}, {37040, "%(ENV[])"},
+      {37041, "%(TEMPFILE)"}, {37042, "%(PRJPATH)"}, {37043, "%(ABSPATH)"}, {37044, "%(WSPFILE)"},
+      {37045, "%(WSPFILE[PATH])"}, {37046, "%(WSPFILE[RELPATH])"}, {37047, "%(WSPFILE[NAME])"},
+      {37048, "%(WSPFILE[EXT])"}, {37049, "%(WSPFILE[SHORTFULLNAME])"}, {37050, "%(WSPFILE[SHORTPATH])"},
+      {37051, "%(WSPFILE[SHORTNAME])"}, {37052, "%(PRJCONFIG)"},
+  };
+  EXPECT_EQ(kzprjmod::MacroCommands().size(), std::size(table));
+  for (const auto& [id, text] : table) EXPECT_EQ(kzprjmod::MacroText(id), text) << id;
+  for (const int outside : {37013, 37053, 0}) EXPECT_EQ(kzprjmod::MacroText(outside), "") << outside;
+}
+
+TEST(StepTexts, MissingProgramDetailNamesToolListTitleAndProgram) {
+  EXPECT_EQ(kzprjmod::StepCheckDetail("Assembler", "Before", "T", "prog"),
+            "[Assembler] [Before]\r    Title\t: T\r    File\t: prog");
 }

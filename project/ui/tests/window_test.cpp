@@ -19,7 +19,7 @@
 //                    host's own events, are left out of the output
 //   #env NAME=VALUE  an environment variable of the host
 //   #xvfb            under Xvfb instead of offscreen
-//   #regafter SUBKEY NAME  a text under the profile root once the host has
+//   #regafter SUBKEY NAME  (or SUBKEY|NAME) a value under the profile root once the host has
 //                    ended, appended to the output ("reg NAME "TEXT"" or
 //                    "reg NAME absent")
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
@@ -145,9 +145,15 @@ TEST_P(WindowCase, MatchesItsOutput) {
       std::istringstream w(rest);
       for (std::string o; w >> o;) argv.insert(argv.end() - 0, o);
     } else if (verb == "#regafter") {
-      std::istringstream w(rest);
+      // SUBKEY NAME, or SUBKEY|NAME for a key with blanks.
       std::string key, value_name;
-      w >> key >> value_name;
+      if (const size_t bar = rest.find('|'); bar != std::string::npos) {
+        key = rest.substr(0, bar);
+        value_name = rest.substr(bar + 1);
+      } else {
+        std::istringstream w(rest);
+        w >> key >> value_name;
+      }
       after.emplace_back(key, value_name);
     } else if (verb == "#env") {
       options.env.push_back(rest);

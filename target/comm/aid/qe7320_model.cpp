@@ -112,6 +112,9 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
       std::vector<uint8_t> reply;
       good = Number("0x" + key, n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty();
       if (good) errors_[uint8_t(n)] = reply;
+    } else if (section == "Trace" || section == "Counters" || section == "RamCheck" || section == "Measure" ||
+               section == "Env") {
+      good = LoadAnalysisKey(section, key, value);
     } else if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
       uint32_t id = 0;
       good = Number(key.substr(1), id) && id < 24 && Number(value, regs_[id]);
@@ -124,6 +127,113 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
     }
   }
   return true;
+}
+
+// Comma-separated hex numbers.
+static bool HexList(const std::string& text, std::vector<uint32_t>& out) {
+  out.clear();
+  std::istringstream list(text);
+  for (std::string item; std::getline(list, item, ',');) {
+    uint32_t n = 0;
+    if (!Number("0x" + Trim(item), n)) return false;
+    out.push_back(n);
+  }
+  return true;
+}
+
+bool Qe7320Model::LoadAnalysisKey(const std::string& section, const std::string& key, const std::string& value) {
+  uint32_t n = 0;
+  std::vector<uint32_t> list;
+  if (section == "Trace") {
+    if (key == "Capacity") return Number(value, trace_.capacity);
+    if (key == "Write") return Number(value, trace_.write) && (trace_.recorded = trace_.write, true);
+    if (key == "Wrapped") return Number(value, n) && (trace_.wrapped = n != 0, true);
+    if (key == "Fill") {
+      if (!Number(value, n)) return false;
+      trace_.frames.clear();
+      for (uint32_t k = 0; n && k < trace_.capacity; ++k) {
+        std::vector<uint8_t> f{0x0C};
+        Put32(f, n == 2 ? 4 : k & 0xFFFF);
+        Put32(f, n == 2 ? 0x1000 + 8 * k : 0x1000 + 2 * k);
+        Put32(f, 10 * k);
+        f.push_back(0);
+        trace_.frames.push_back(f);
+      }
+      return true;
+    }
+    if (key == "Frame") {
+      if (!HexList(value, list) || list.size() != 5) return false;
+      std::vector<uint8_t> f{uint8_t(list[0])};
+      Put32(f, list[1]);
+      Put32(f, list[2]);
+      Put32(f, list[3]);
+      f.push_back(uint8_t(list[4]));
+      trace_.frames.push_back(f);
+      return true;
+    }
+    if (key == "Stream") return HexBytes(value, trace_.stream);
+    return false;
+  }
+  if (section == "Counters") {
+    if (!HexList(value, list)) return false;
+    if (key == "D" && list.size() == 8) return std::copy(list.begin(), list.end(), d_), true;
+    if (key == "Y" && list.size() == 4) return std::copy(list.begin(), list.end(), y_), true;
+    if (key == "Hits" && list.size() == 2) return std::copy(list.begin(), list.end(), hits_), true;
+    return false;
+  }
+  if (section == "RamCheck") return key == "Records" && Number(value, ramRecords_);
+  if (section == "Env") {
+    if (key == "Freq") return Number(value, freq_);
+    if (key == "Buzzer") return Number(value, n) && (buzzer_ = uint8_t(n), true);
+    if (key == "UserVolt") return Number(value, n) && (userVolt_ = uint8_t(n), true);
+    return false;
+  }
+  // Measure
+  if (key == "Frames") {
+    measureFrames_.clear();
+    std::istringstream items(value);
+    for (std::string item; std::getline(items, item, ';');) {
+      unsigned bits = 0, time = 0, overflow = 0;
+      if (std::sscanf(item.c_str(), "%x:%x:%x", &bits, &time, &overflow) != 3) return false;
+      std::vector<uint8_t> f{uint8_t(bits >> 8), uint8_t(bits)};
+      Put32(f, time);
+      f.push_back(uint8_t(overflow));
+      measureFrames_.push_back(f);
+    }
+    return true;
+  }
+  if (!HexList(value, list)) return false;
+  if (key == "Times") return times_ = list, true;
+  if (key == "Count") return count_ = list, true;
+  if (key == "Search") return search_ = list, true;
+  return false;
+}
+
+// 'c': frames (format 1) from the physical start, stream bytes (format 0)
+// or measurement frames (status bit 1), cut at the buffer's end.
+std::vector<uint8_t> Qe7320Model::TraceRead(uint32_t start, uint32_t count) const {
+  std::vector<uint8_t> r{0x00};
+  if (!measureFrames_.empty()) {
+    const uint32_t n = start < measureFrames_.size() ? std::min<uint32_t>(count, uint32_t(measureFrames_.size()) - start) : 0;
+    Put32(r, n);
+    r.push_back(0x02);
+    for (uint32_t i = 0; i < n; ++i) r.insert(r.end(), measureFrames_[start + i].begin(), measureFrames_[start + i].end());
+    return r;
+  }
+  if (!trace_.stream.empty()) {
+    const uint32_t size = uint32_t(trace_.stream.size());
+    const uint32_t n = start < size ? std::min(count, size - start) : 0;
+    Put32(r, n);
+    r.push_back(0x00);
+    r.insert(r.end(), trace_.stream.begin() + start, trace_.stream.begin() + start + n);
+    return r;
+  }
+  const uint32_t size = uint32_t(trace_.frames.size());
+  const uint32_t n = start < size ? std::min(count, size - start) : 0;
+  Put32(r, n);
+  r.push_back(0x01);
+  for (uint32_t i = 0; i < n; ++i) r.insert(r.end(), trace_.frames[start + i].begin(), trace_.frames[start + i].end());
+  return r;
 }
 
 // "ID,MA.MI.LV" in hex into id and version bytes.
@@ -335,14 +445,93 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       running_ = false;
       softBreaks_.clear();
       return r;
-    case 0x10:  // user voltage: powered
-      r.push_back(0x04);
+    case 0x10:  // user voltage
+      r.push_back(userVolt_);
+      return r;
+    case 0x11:  // MCU clock
+      Put32(r, freq_);
+      return r;
+    case 0xD5:
+      r.push_back(buzzer_);
+      return r;
+    case 0xD4:
+      if (q.size() > 2) buzzer_ = q[2];
+      return r;
+    case 0x61:  // trace clear
+      trace_.write = 0;
+      trace_.wrapped = false;
+      return r;
+    case 0x62: {  // trace status
+      const bool measuring = !measureFrames_.empty();
+      const uint32_t size = measuring ? uint32_t(measureFrames_.size())
+                                      : !trace_.stream.empty() ? uint32_t(trace_.stream.size()) : trace_.capacity;
+      Put32(r, measuring ? size : trace_.capacity ? trace_.capacity : size);
+      Put32(r, measuring || (!trace_.stream.empty() && !trace_.write) ? size : trace_.write);
+      r.push_back(trace_.wrapped ? 1 : 0);
+      return r;
+    }
+    case 0x63:
+      return TraceRead(Get32(q, 2), Get32(q, 6));
+    case 'D':
+      if (q.size() > 2 && q[2] == 0x01) {
+        std::fill(std::begin(counters_), std::end(counters_), 0);
+        return r;
+      }
+      for (uint64_t v : counters_) {
+        Put32(r, uint32_t(v >> 32));
+        Put32(r, uint32_t(v));
+      }
+      return r;
+    case 'Y':
+      if (q.size() > 2 && q[2] == 0x01) {
+        std::fill(std::begin(y_), std::end(y_), 0);
+        return r;
+      }
+      r.insert(r.end(), {0, 0});
+      for (uint32_t v : y_) Put32(r, v);
+      return r;
+    case 'S':
+      Put32(r, q.size() > 3 && q[3] < 2 ? hits_[q[3]] : 0);
+      return r;
+    case 0xA2: {
+      r.insert(r.end(), {0x00, uint8_t(ramRecords_), 0x00, 0x00});
+      for (uint32_t i = 0; i < 704 * ramRecords_; ++i) r.push_back(uint8_t(i));
+      return r;
+    }
+    case 0x92: {
+      const uint32_t k = times_.empty() ? 0 : times_[0];
+      r.insert(r.end(), {uint8_t(k >> 8), uint8_t(k)});
+      for (size_t i = 1; k && i < times_.size(); ++i) Put32(r, times_[i]);
+      return r;
+    }
+    case 0x93:
+    case 0x94: {
+      const std::vector<uint32_t>& v = code == 0x93 ? count_ : search_;
+      const uint32_t k = v.empty() ? 0 : v[0];
+      r.insert(r.end(), {0, 0, 0, 0, uint8_t(k >> 8), uint8_t(k)});
+      for (size_t i = 1; k && i < v.size(); ++i) Put32(r, v[i]);
+      return r;
+    }
+    case 0xE1:  // configuration
+      r.insert(r.end(), {0xFF, 0x12, 0x34, 0x00, 0x00, 0x56, 0x78, 0xFE});
+      return r;
+    case 0xE2:  // communication abort: the y byte back
+      r.push_back(q.size() > 2 ? q[2] : 0);
+      return r;
+    case 0xE3:  // communication queue
+      r.insert(r.end(), {0x03, 0x01, 0x02, 0x03});
       return r;
     case '@':
       return Status();
     case 'A':
       if (running_) return {0x01, 0x02, 0, 0, 0, 0, 0, 0};  // already running
       Start(q.size() > 2 ? q[2] : 0);
+      trace_.write = trace_.recorded;  // the run's trace
+      // Counters 1 and 3 count from the initialisation, 2 and 4 this run.
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t add = uint64_t(d_[2 * i]) << 32 | d_[2 * i + 1];
+        counters_[i] = (i & 1) ? add : counters_[i] + add;
+      }
       return r;
     case 'C':  // abort
       if (running_) {

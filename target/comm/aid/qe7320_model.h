@@ -22,6 +22,23 @@
 //             (hex numbers; with the section, 0xF4 answers the loaders'
 //             layout from it and 0xF6 the FPGA areas; 0xF5 writes an
 //             area's text)
+//   [Trace]   Capacity=1000  Write=300  Wrapped=0  Fill=1 (frame k a branch
+//             frame: type 0C, count k AND FFFF, target 1000 + 2k, time 10k;
+//             Fill=2: count 4, target 1000 + 8k)
+//             Frame=T,A,B,TIME,FLAGS (appends one frame; hex)
+//             Stream=HEX BYTES (a packed stream: 'c' answers stream bytes)
+//             (0x61 clears the buffer; a go or step records it again up
+//             to Write; 'b' and 'c' answer from it)
+//   [Counters] D=h1,l1,h2,l2,h3,l3,h4,l4 (hex; what every go or step adds
+//             to counters 1 and 3 and sets counters 2 and 4 to, the last
+//             run's; 'D' reads them, 'D' 00 01 clears them)
+//             Y=A,B,C,D  Hits=h0,h1 (hex; 'Y' and the sequencer's 'S')
+//   [RamCheck] Records=R (0xA2 answers R records of 704 bytes, byte k of
+//             the data k AND FF)
+//   [Measure] Frames=BITS:TIME:OVERFLOW;... (hex; measurement frames that
+//             'c' answers with status bit 1 and 'b' counts)
+//             Times=k,w0,...,w7  Count=k,v  Search=k,v (0x92, 0x93, 0x94)
+//   [Env]     Freq=16000  Buzzer=0xFF  UserVolt=0x04 (0x11, 0xD5, 0x10)
 #pragma once
 
 #include <cstdint>
@@ -84,6 +101,22 @@ class Qe7320Model {
     std::map<uint8_t, uint8_t> fail;
   } loader_;
   void WriteArea(const std::vector<uint8_t>& request);
+  bool LoadAnalysisKey(const std::string& section, const std::string& key, const std::string& value);
+  std::vector<uint8_t> TraceRead(uint32_t start, uint32_t count) const;
+
+  struct Trace {
+    uint32_t capacity = 0, write = 0, recorded = 0;
+    bool wrapped = false;
+    std::vector<std::vector<uint8_t>> frames;  // 14 bytes each
+    std::vector<uint8_t> stream;
+  } trace_;
+  uint32_t d_[8] = {}, y_[4] = {}, hits_[2] = {};
+  uint64_t counters_[4] = {};
+  uint32_t ramRecords_ = 0;
+  std::vector<std::vector<uint8_t>> measureFrames_;  // 7 bytes each
+  std::vector<uint32_t> times_, count_, search_;
+  uint32_t freq_ = 16000;
+  uint8_t buzzer_ = 0, userVolt_ = 0x04;
 };
 
 }  // namespace emupeer

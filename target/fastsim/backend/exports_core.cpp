@@ -41,11 +41,6 @@ inline Settings& G() { return g_settings; }
 
 int ClampLength(uint32_t n) { return int(std::clamp<uint32_t>(n, 100, 1024)); }
 
-int SymbolText(uint32_t address, char* text) {
-  const TargetAddress a{address, 0, 0};
-  return kzframe::HostSymbolText(&a, text);
-}
-
 int DecodeSet() { return kz::DecodeSetForChipClass(kzframe::GetChipClass()); }
 
 // The engine's counter record: the first word 0, then the cycle and
@@ -532,12 +527,9 @@ int PqdiDecodeTable_fix(void) {
 int PqdiDecodeTable_free(void) { return 0; }
 int PqdiDecodeDisasm(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
                      uint32_t textSize, char* text, uint32_t) {
-  uint16_t len = 0;
-  const int r = kz::DisasmLine(DecodeSet(), address->offset, available, code, &len, textSize, text, SymbolText);
-  *length = len;
-  return r;
+  return kzframe::DecodeDisasmOfChip(address, available, code, length, textSize, text);
 }
-int PqdiDecodeInsLen(const uint8_t* code) { return kz::DisasmInsLength(DecodeSet(), code); }
+int PqdiDecodeInsLen(const uint8_t* code) { return kzframe::DecodeInsLenOfChip(code); }
 
 // ------------------------------------------------------------ without work
 #define KZ_NOT_SUPPORTED(name, params) \

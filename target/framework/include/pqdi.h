@@ -112,6 +112,74 @@ typedef struct PqdiExecStatus {
   uint32_t words19to32[14];
 } PqdiExecStatus;
 
+/* The watch break request (13 words) of PqdiBrkSetWatch: the break
+ * condition and the break or event it is linked to (link kind 6 code break
+ * or code event, 7 data break or data event; 1, 8 and 11 other causes). */
+typedef struct PqdiWatchRequest {
+  uint32_t linkKind;     /* 0 */
+  uint32_t linkNumber;   /* 1: counted from 0 */
+  uint32_t registerCode; /* 2: register mode */
+  TargetAddress address; /* 3-5: address mode */
+  uint32_t offsetValue;  /* 6: register mode */
+  I64Value data;         /* 7-9: the low word is compared */
+  uint32_t size;         /* 10 */
+  uint32_t registerMode; /* 11: 0 address mode */
+  uint32_t condition;    /* 12 */
+} PqdiWatchRequest;
+
+/* Code and data events (UtCodeEvent, UtDataEvent): 39-word records; the
+ * words that the engine and the back-ends read. */
+enum {
+  PQDI_EVENT_WORDS = 39,
+  PQDI_EVENT_SEQUENCER_LINK = 0, /* external events: a step of the sequencer */
+  PQDI_EVENT_NUMBER = 1,
+  PQDI_EVENT_ENABLED = 2,
+  PQDI_EVENT_ADDRESS = 5,        /* 5-7: a TargetAddress */
+  PQDI_EVENT_ADDRESS_MASK = 8,
+  PQDI_EVENT_DATA = 11,          /* 11-13: an I64Value */
+  PQDI_EVENT_DATA_MASK = 14,     /* 14-16: an I64Value */
+  PQDI_EVENT_COMPARE = 17,       /* data compare on */
+  PQDI_EVENT_NOT_EQUAL = 18,
+  PQDI_EVENT_ACCESS = 21,        /* bit 0 read, bit 1 write */
+  PQDI_EVENT_SIZE = 22,          /* 0 byte, 1 halfword, 2 word */
+  PQDI_EVENT_PASS_COUNT = 25,
+  PQDI_EVENT_NAME = 26,          /* 26-27: the name text's pointer, 0 none */
+  PQDI_EVENT_LINK = 30,          /* external code events: linked to a code event */
+  PQDI_EVENT_LINKED_NUMBER = 31, /* that code event, 1 and up */
+  PQDI_EVENT_TRIGGER = 32,       /* external events: the trace-trigger link */
+  PQDI_EVENT_STOP_TRACE = 33,    /* its selector: non-zero stops the trace */
+  PQDI_EVENT_CONDITION = 37,
+  PQDI_EVENT_STUB = 38
+};
+
+/* The trace records: a frame of PqdiKZTrcRead (33 words, the last one the
+ * caller's), a summary of PqdiKZTrcReadSummary (24 words) and the status of
+ * PqdiKZTrcReadStatus (14 words). */
+enum { PQDI_TRACE_FRAME_WORDS = 33, PQDI_TRACE_SUMMARY_WORDS = 24, PQDI_TRACE_STATUS_WORDS = 14 };
+
+/* The times of a measurement of PqdiKZPfmReadTime (8 words): 64-bit
+ * times as {high, low} pairs. */
+typedef struct PerfTimeRecord {
+  uint32_t longest[2];
+  uint32_t shortest[2];
+  uint32_t total[2];
+  uint32_t count;     /* measured intervals */
+  uint32_t overflows; /* intervals lost to a time-base overflow */
+} PerfTimeRecord;
+
+/* The flexible-configuration information of PqdiInitLoadFlexInfo and
+ * PqdiInitGetFlexInfo: up to 255 entries. */
+typedef struct PqdiFlexInfo {
+  uint32_t count;
+  uint8_t id[255];
+  uint32_t length[255]; /* 0-255 */
+  char name[255][32];   /* sent only */
+  uint8_t attribute[255]; /* sent only */
+  uint8_t data[255][255];
+  uint8_t status; /* read only */
+  uint32_t value; /* read only */
+} PqdiFlexInfo;
+
 /* Architecture information (13 words; word 12 pointer-sized). */
 typedef struct PqdiArchInfo {
   uint32_t word[12]; /* 2, 32, 32, 64, 48, 256, 1, 6, 16, big-endian, bit order, bit-field order */
@@ -329,7 +397,9 @@ PQDI_EXPORT int PqdiInitCancelFlashFlex(uint32_t count, const uint8_t* bytes);
 PQDI_EXPORT int PqdiInitExeConfig(uint32_t count, const uint8_t* numbers);
 
 /* Communication frame and device */
-PQDI_EXPORT int PqdiCommFrame(uint8_t* buffer, uint32_t* length);
+/* A raw request of length bytes; the reply comes back into the buffer, at
+ * most capacity bytes of it, and its whole length into length. */
+PQDI_EXPORT int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
 PQDI_EXPORT int PqdiDeviceOpenRS(const char* port, uint32_t baudRate, uint32_t flag);
 PQDI_EXPORT int PqdiDeviceOpenLAN(const char* host);
 PQDI_EXPORT int PqdiDeviceOpenUSB(const char* libraryPath);
@@ -410,7 +480,7 @@ PQDI_EXPORT int PqdiBrkSetData(PqdiBreakRequest* request);
 PQDI_EXPORT int PqdiBrkCancelData(PqdiBreakRequest* request, uint32_t mode);
 PQDI_EXPORT int PqdiBrkSetHard(PqdiBreakRequest* request);
 PQDI_EXPORT int PqdiBrkCancelHard(PqdiBreakRequest* request, uint32_t mode);
-PQDI_EXPORT int PqdiBrkSetWatch(void* watchRequest); /* 13 words */
+PQDI_EXPORT int PqdiBrkSetWatch(void* watchRequest); /* a PqdiWatchRequest */
 PQDI_EXPORT int PqdiBrkCancelWatch(void);
 PQDI_EXPORT int PqdiBrkGetSoftBreakMax(void);
 PQDI_EXPORT int PqdiBrkGetDBreakMax(void);
@@ -610,7 +680,8 @@ PQDI_EXPORT int PqdiKZEnvSetEmlMemory(const uint32_t* words); /* 4 words */
 PQDI_EXPORT int PqdiKZEnvSetWatchVolt(uint8_t upper, uint8_t lower);
 PQDI_EXPORT int PqdiKZEnvReadWatchVolt(uint8_t* upper, uint8_t* lower);
 PQDI_EXPORT int PqdiKZEnvSetPerformanceTimerPoint(uint32_t a, uint32_t b, uint32_t c);
-PQDI_EXPORT int PqdiKZEnvReadPerformanceTimerPoint(uint32_t* a, uint32_t* b, uint32_t* c);
+/* Kind (0 or 1), timer index (0-3) and the channel set for it. */
+PQDI_EXPORT int PqdiKZEnvReadPerformanceTimerPoint(uint32_t kind, uint32_t timer, uint32_t* channel);
 PQDI_EXPORT int PqdiKZEnvCancelPerformanceTimerPoint(void);
 PQDI_EXPORT int PqdiKZEnvDisablePerformanceTimerPoint(void);
 PQDI_EXPORT int PqdiKZEnvReadPerformanceTimerCount(uint32_t* record);
@@ -728,7 +799,9 @@ PQDI_EXPORT int PqdiKZPfmSearchTime(uint32_t section, const uint32_t* lower, con
 /* KZ ROM breaks */
 PQDI_EXPORT int PqdiKZBrkSetRomC(PqdiBreakRequest* request);
 PQDI_EXPORT int PqdiKZBrkCancelRomC(PqdiBreakRequest* request, uint32_t mode);
-PQDI_EXPORT int PqdiKZBrkInitRomPatchBreakReg(uint32_t a, uint32_t b, uint32_t c);
+/* The slot count (8, 16 or 32), the enable register's address and the base
+ * of the slots' address and data registers. */
+PQDI_EXPORT int PqdiKZBrkInitRomPatchBreakReg(uint32_t slots, const TargetAddress* enable, const uint32_t* base);
 PQDI_EXPORT int PqdiKZBrkSetRomPatchBreak(PqdiBreakRequest* request);
 PQDI_EXPORT int PqdiKZBrkCancelRomPatchBreak(PqdiBreakRequest* request, uint32_t mode);
 
@@ -770,6 +843,9 @@ static_assert(sizeof(PqdiBreakRequest) == 25 * 4, "PqdiBreakRequest is 25 words"
 static_assert(offsetof(PqdiBreakRequest, address) == 4 * 4, "break address at word 4");
 static_assert(offsetof(PqdiBreakRequest, compareValue) == 10 * 4, "compare value at word 10");
 static_assert(offsetof(PqdiBreakRequest, offsetWords) == 22 * 4, "address offset at word 22");
+static_assert(sizeof(PqdiWatchRequest) == 13 * 4, "the watch request is 13 words");
+static_assert(offsetof(PqdiWatchRequest, data) == 7 * 4, "watch data at word 7");
+static_assert(sizeof(PerfTimeRecord) == 8 * 4, "a measurement record is 8 words");
 static_assert(sizeof(PqdiExecStatus) == 33 * 4, "PqdiExecStatus is 33 words");
 static_assert(offsetof(PqdiExecStatus, stopReason) == 9 * 4, "stop reason at word 9");
 static_assert(offsetof(PqdiExecStatus, coreValue) == 17 * 4, "core values at word 17");

@@ -64,6 +64,13 @@ int FindInsGroupTop(TargetAddress* address, const void* unitBuffer, uint32_t uni
 // extension halfwords.
 uint32_t DisasmInsLength(const uint8_t* code);
 
+// PqdiDecodeDisasm and PqdiDecodeInsLen with the decode set of the chip
+// class (PqdiEnvSetChip): the line (symbols through the host) and the
+// instruction length.
+int DecodeDisasmOfChip(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
+                       uint32_t textSize, char* text);
+int DecodeInsLenOfChip(const uint8_t* code);
+
 // ------------------------------------------------------------ environment command 4
 void SetEnvCommand4Value(uint32_t value);
 uint32_t GetEnvCommand4Value();

@@ -2,6 +2,7 @@
 #include "pqdi_services.h"
 
 #include "kz_decode.h"
+#include "kz_disasm.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -218,5 +219,22 @@ uint32_t DisasmInsLength(const uint8_t* code) {
 
 void SetEnvCommand4Value(uint32_t value) { g_command4 = value; }
 uint32_t GetEnvCommand4Value() { return g_command4; }
+
+namespace {
+int SymbolTextOfHost(uint32_t address, char* text) {
+  const TargetAddress a{address, 0, 0};
+  return HostSymbolText(&a, text);
+}
+}  // namespace
+
+int DecodeDisasmOfChip(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
+                       uint32_t textSize, char* text) {
+  uint16_t n = 0;
+  const int set = kz::DecodeSetForChipClass(GetChipClass());
+  const int r = kz::DisasmLine(set, address->offset, available, code, &n, textSize, text, SymbolTextOfHost);
+  *length = n;
+  return r;
+}
+int DecodeInsLenOfChip(const uint8_t* code) { return kz::DisasmInsLength(kz::DecodeSetForChipClass(GetChipClass()), code); }
 
 }  // namespace kzframe

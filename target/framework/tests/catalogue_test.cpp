@@ -61,7 +61,7 @@ const Declared kCatalogue[] = {
     {"PqdiInitCancelFlashMon", 2},
     {"PqdiInitCancelFlashFlex", 2},
     {"PqdiInitExeConfig", 2},
-    {"PqdiCommFrame", 2},
+    {"PqdiCommFrame", 3},
     {"PqdiDeviceOpenRS", 3},
     {"PqdiDeviceOpenLAN", 1},
     {"PqdiDeviceOpenUSB", 1},

@@ -348,13 +348,13 @@ int on(tag::PqdiKZPfmSearchTime, uint32_t, const uint32_t* lower, const uint32_t
   if (hits) *hits = n;
   return 0;
 }
-// N answer bytes 00 01 02 ... (at most 4,096, the frame buffer of CMD
-// FRAME); the frame sent is logged.
-int on(tag::PqdiCommFrame, uint8_t* buffer, uint32_t* length) {
+// N answer bytes 00 01 02 ..., at most the capacity into the buffer; the
+// frame sent is logged.
+int on(tag::PqdiCommFrame, uint8_t* buffer, uint32_t* length, uint32_t capacity) {
   if (!length) return 0;
   if (buffer) writeLog("  data " + hexBytes(buffer, *length));
-  const uint32_t n = std::min<uint32_t>(S().settings.frameAnswer, 4096);
-  for (uint32_t i = 0; i < n && buffer; ++i) buffer[i] = uint8_t(i);
+  const uint32_t n = S().settings.frameAnswer;
+  for (uint32_t i = 0; i < n && i < capacity && buffer; ++i) buffer[i] = uint8_t(i);
   *length = n;
   return 0;
 }

@@ -164,6 +164,9 @@ class HelpService {
 HelpService* set_help_service(HelpService* service);
 // What a request does without a service.
 void show_no_help();
+// F1 anywhere in a window (in its child controls too, an embedded file
+// chooser's among them) asks help for the context while the window lives.
+void add_help_listener(QWidget* window, uint32_t context);
 
 // The wait cursor while the object lives.
 class WaitCursor {

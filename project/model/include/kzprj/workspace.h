@@ -132,6 +132,10 @@ class WorkspaceHost {
   // The new-project sheet for a converted earliest-layout project; 0
   // cancelled.
   virtual int ShowNewProjectSheet(const std::string& name, const std::string& target, const std::string& dir);
+  // The same for the project being converted, which takes the sheet's
+  // chip, type and target (by default the sheet above).
+  virtual int ShowNewProjectSheetFor(CPrjProject* project, const std::string& name, const std::string& target,
+                                     const std::string& dir);
   // The family adapter's old tool options of a project (five texts, tools
   // 0 to 4); 0 when there are none.
   virtual int ReadOldToolOptions(const std::string& project_path, std::vector<std::string>& texts);
@@ -188,6 +192,10 @@ class CPrjModel {
   void SetActiveConfigByName(const std::string& project, const std::string& config);
   int NewProjectInWorkspace(int option, const std::string& dir, const std::string& name, const std::string& cpu,
                             const std::string& csv, int type, int activate);
+  // The same with the target file name and the call interface of the new
+  // project's first configuration.
+  int NewProjectInWorkspace(int option, const std::string& dir, const std::string& name, const std::string& target,
+                            const std::string& cpu, const std::string& csv, int type, int32_t abi, int activate);
   int OpenProjectInWorkspace(const std::string& path, int check, int activate);
   int AddProjectToWorkspace(const std::string& parent, const std::string& sub);
   int RemoveSubProjectLink(const std::string& parent, const std::string& sub);

@@ -68,6 +68,15 @@ class ModuleHandle;
   X(YciManPrjPageIsFocus, int32_t, ())                                           \
   X(YciManSetSubProject, void, ())                                               \
   X(YciManAddExistProject, int32_t, ())                                          \
+  X(YciManCreateNewProject, int32_t, ())                                         \
+  X(YciManCreateAbsProject, int32_t, (const char*))                              \
+  X(YciManNewProject, int32_t, (const char*, const char*, const char*, int32_t, int32_t)) \
+  X(YciManAddNewProject, int32_t, ())                                            \
+  X(YciManAddNewProject2, int32_t, (const char*, const char*, const char*, const char*, int32_t)) \
+  X(YciManNewWorkspace, int32_t, (const char*, const char*))                     \
+  X(YciManSetProjectMember, void, ())                                            \
+  X(YciManSetProjectMemberDir, void, ())                                         \
+  X(YciManSetCustomizeBuild, void, ())                                           \
   X(YciManAddConstruct, void, ())                                                \
   X(YciManSetErrorJump, void, ())                                                \
   X(YciManSetTool, void, ())                                                     \

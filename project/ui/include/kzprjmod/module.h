@@ -88,6 +88,10 @@ class CManagerModule {
   // The new-project sheet for a converted earliest-layout project, until
   // the sheet exists: 1 accepted, 0 cancelled (the answer when unset).
   std::function<int(const std::string& name, const std::string& target, const std::string& dir)> new_project_sheet;
+  // The sheet itself (the module file's): its results go into the project.
+  std::function<int(kzprj::CPrjProject* project, const std::string& name, const std::string& target,
+                    const std::string& dir)>
+      new_project_sheet_for;
 
  private:
   std::string module_file_;

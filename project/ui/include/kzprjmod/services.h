@@ -196,6 +196,9 @@ struct ServiceSeams {
   // dialog and the chip setup sheet (their results), the workspace
   // settings dialog 5295 and the family's tool option sheet (made, not
   // shown). Unset: not there (Cancel, none).
+  // The MCU change dialog 5308 of the new-project page: the chip-list
+  // file, chip kind and MCU in and out; true on OK (unset: cancelled).
+  std::function<bool(std::string& csv_file, std::string& chip_kind, std::string& mcu)> mcu_change_dialog;
   std::function<int()> setting_target_dialog;
   std::function<void()> setting_dialog;
   std::function<int(void* parent, const std::vector<kzprj::CPrjConfig*>& configs)> chip_setup_sheet;

@@ -10,6 +10,13 @@
 
 namespace kzemu::qe7320 {
 
+// The debugger error codes the analysis layers push.
+namespace err {
+inline constexpr int kNotSupported = 1, kParameter = 6, kNoMemory = 264, kCannotSet = 275, kNotAligned = 285;
+inline constexpr int kRunning = 1028, kNoEventNumber = 1032, kEventMode = 1034, kNotFound = 1046;
+inline constexpr int kLink = 1537, kNoAdapter = 1538, kAdapterVersion = 1539;
+}  // namespace err
+
 // ------------------------------------------------------------ requests
 // One request over the link: the bytes are put in order (multi-byte fields
 // big-endian), Send exchanges them and checks the reply.
@@ -21,6 +28,11 @@ class Request {
   Request& Word(uint32_t value);
   Request& Bytes(const uint8_t* data, uint32_t n);
   int Send();
+  // The exchange with its link result in link (0 when it worked), the reply
+  // checked only when the link worked.
+  int Send(int* link);
+  // The exchange alone: the link result, the reply not checked.
+  int Exchange();
   // The reply after the exchange (byte 0 the status) and its length.
   const uint8_t* Reply() const;
   int32_t ReplyLength() const;
@@ -30,6 +42,7 @@ class Request {
 // ------------------------------------------------------------ session
 struct Session {
   uint32_t timeOut = 0;
+  int linkKind = 0;  // the open link device's kind (kzcomm::kDeviceRS ...)
   bool monInfoValid = false;
   uint8_t monInfo[sizeof(PqdiMonitorInfo)] = {};
   // Capability flags.
@@ -111,10 +124,12 @@ struct RunState {
   uint32_t stepRange = 1;
   uint32_t status[33] = {};
   // The layers after this one: their initial states.
-  uint32_t runMode = 0, traceState = 0;
+  uint32_t runMode = 1, traceState = 2;  // the user's run mode, the trace control
   bool powerOnDebug = false;
   uint32_t eventMode = 0;
+  // The status mark of the event layer: word 15 reads 1 until the next run.
   bool eventStatusFlag = false;
+  uint32_t markRunCount = 0;
   uint32_t eventPending[2] = {};
 };
 RunState& R();
@@ -144,12 +159,160 @@ ResetSettings& ResetMode();
 // Writes the after-reset byte and the mode register, as initialisation and
 // reset do.
 int ApplyAfterReset();
-// The environment layer's evaluation-ROM settings sent again (none stored
-// yet: 0).
-int ReapplyEvaluationRom();
+// The environment layer's evaluation-ROM settings sent again.
+int ApplyInRomEmulation();
 
 // ------------------------------------------------------------ breaks
 int SetSoftBreak(const PqdiBreakRequest* record);
 int CancelSoftBreak(const PqdiBreakRequest* record, uint32_t mode);
+int SetDataBreak(const PqdiBreakRequest* record);
+int CancelDataBreak(const PqdiBreakRequest* record, uint32_t mode);
+int SetHardBreak(const PqdiBreakRequest* record);
+int CancelHardBreak(const PqdiBreakRequest* record, uint32_t mode);
+int HardBreakHitCount(const PqdiBreakRequest* record);
+uint32_t WatchLinkPattern(uint32_t kind, uint32_t number);
+int SetWatchBreak(const PqdiWatchRequest* record);
+int SetRomCBreak(const PqdiBreakRequest* record);
+int CancelRomCBreak(const PqdiBreakRequest* record, uint32_t mode);
+int InitRomPatchBreaks(uint32_t slots, const TargetAddress* enable, const uint32_t* base);
+int SetRomPatchBreak(const PqdiBreakRequest* record);
+int CancelRomPatchBreak(const PqdiBreakRequest* record, uint32_t mode);
+// Before a go or step over with 1, after a failed start or a stop with 0.
+int ArmRomCBreaks(int on);
+int ArmRomPatchBreaks(int on);
+
+// ------------------------------------------------------------ events
+enum EventFamily { kCodeEvents, kDataEvents, kExtCodeEvents, kExtDataEvents };
+enum EventOperation { kCancelEvents, kEnableEvents, kDisableEvents };
+int SetEvent(EventFamily family, void* record);
+int ReadEvent(EventFamily family, uint32_t number, void* record);
+int ListEvents(EventFamily family, EventOperation op, uint32_t count, const uint32_t* numbers);
+int SetCodeEventMode(uint32_t mode);
+uint32_t CodeEventMode();
+int SetDataEventMode(uint32_t mode);
+uint32_t DataEventMode();
+// The trace trigger of code (data 0) or data event 1 or 2.
+int SetEventTrigger(int data, uint32_t number, bool on);
+bool EventTrigger(int data, uint32_t number);
+int SetEventMode(uint32_t mode);
+// The start and end events of measurement section pair (0-3).
+void ExtEventKinds(uint32_t pair, uint32_t* start, uint32_t* end);
+int SetSequencerLevel(uint32_t codeEvent, uint32_t level, const uint32_t* record);
+void ReadSequencerHits(uint32_t* out);
+// Reads the status and marks it changed (word 15) until the next run.
+void MarkStatus();
+
+// ------------------------------------------------------------ trace
+inline constexpr uint32_t kTraceFrames = 262144;
+struct TraceFrameFields {
+  uint32_t kind = 0, sub = 0, address = 0, value = 0, size = 0, flags = 0, time = 0;
+};
+TraceFrameFields TraceDecode(const uint8_t* frame);
+void TraceResetCache();
+int TraceClear();
+int SendTraceSettings();
+int SetTraceControl(uint32_t value);
+int SetBfMode(uint32_t mode);
+uint32_t BfMode();
+int SetBufferFullTraceMode(uint32_t mode);
+uint32_t BufferFullTraceMode();
+int SetRunMode(uint32_t mode);
+int SetTraceTrigger(uint32_t flag);
+int SetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode);
+void ReadDataArea(TargetAddress* address, uint32_t* value, uint32_t* mode);
+bool TraceFrameRead();
+// The 'b' request alone (record: words 0, 1, 7 capacity, 8 write position).
+int TraceRawStatus(uint32_t* record, uint32_t* capacity, uint32_t* writePos, bool* wrapped);
+int TraceReadStatus(uint32_t* record);
+uint32_t TraceFrames();
+int TraceFetch(uint32_t n, uint8_t out[14]);
+int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records);
+int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records);
+int TraceSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum);
+
+// ------------------------------------------------------------ coverage
+void CoverageStale();
+void CoverageInitMap();
+void CoverageInitArea();
+void CoverageSetAttribute(uint16_t attribute);
+uint16_t CoverageAttribute();
+int CoverageAddArea(uint32_t first, uint32_t last);
+int CoverageSetAreas(uint32_t count, const PqdiRange* areas);
+int CoverageEnable();
+int CoverageDisable();
+bool CoverageOn();
+int CoverageClear(const PqdiRange* range);
+int CoverageWrite(const PqdiRange* range, const uint8_t* packed);
+int CoverageRead(const PqdiRange* range, uint8_t* packed);
+int CoverageCount(const PqdiRange* range, uint32_t* out);
+
+// ------------------------------------------------------------ measurement and RAM checker
+int MeasureSwitchOn();
+int PfmSetMode(uint32_t mode);
+uint32_t PfmMode();
+int PfmSetEnable(uint32_t flag);
+uint32_t PfmEnable();
+int PfmClear();
+int PfmReadStatus(uint32_t* status);
+int PfmReadTime(uint32_t n, PerfTimeRecord* out);
+int PfmReadCount(uint32_t n, uint32_t* out);
+int PfmSearchTime(uint32_t n, const uint32_t* first, const uint32_t* second, uint16_t* hits);
+void RamChkInitialize();
+int RamChkSetInterval(uint16_t interval);
+int RamChkSetEnable(bool on);
+int RamChkSetAddr(uint32_t channel, const TargetAddress* address, uint32_t sizeCode, uint32_t attribute);
+int RamChkGetAddr(uint32_t channel, TargetAddress* address, uint32_t* sizeCode, uint32_t* attribute);
+int RamChkCancelAddr(uint32_t channel);
+int RamChkGetData(void* buffer, uint32_t* size);
+void RamChkCallBack(uintptr_t value);
+
+// ------------------------------------------------------------ environment and timers
+struct Environment {
+  uint32_t trigMode = 0;
+  uint32_t supervisor = 0, inRomMode = 0, icrSimulation = 0;
+  struct InRomArea {
+    TargetAddress address{};
+    uint16_t value = 0;
+  } inRom[2];
+  uint32_t evaFlag = 0;
+  uint32_t evaRecord[7] = {};
+  uint32_t timerPoint[8] = {};
+};
+Environment& Env();
+int ReadMcuFreq(uint32_t* out);
+int SetBuzzer(uint32_t value);
+int ReadBuzzer(uint32_t* out);
+int SetTrigMode(uint32_t mode);
+int ReportFpgaConfig(uint32_t value);
+int SetEmlMemory(const uint32_t* record);
+int SetPowerOnDebugMode(uint32_t mode);
+int ReadTimer(uint32_t* record);
+int SetTimerPoint(uint32_t kind, uint32_t timer, uint32_t channel);
+int SendTimerPoints(uint8_t on);
+int ReadTimerCount(uint32_t* record);
+int ClearTimerCount();
+
+// ------------------------------------------------------------ maintenance
+int ReadConfig(int32_t* a, uint32_t* b, uint32_t* c, int32_t* d);
+int ComAbort(uint8_t x, uint32_t y, uint32_t* z);
+int ReadComQueue(uint32_t* count, uint8_t* bytes);
+int ChangeMon(const uint16_t* number);
+int RestartMon();
+int LoadMon(uint8_t x, uint32_t y, const TargetAddress* address, uint16_t n, const uint8_t* data);
+int LoadFpga(uint8_t x, uint32_t y, uint16_t n, const uint8_t* data);
+int LoadFlexInfo(const void* record);
+int GetFlexInfo(void* record);
+int CancelFlashMem();
+int CancelFlashMon(uint32_t m, const uint16_t* numbers);
+int CancelFlashFlex(uint32_t m, const uint8_t* bytes);
+int ExeConfig(uint32_t m, const uint8_t* bytes);
+int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
+int PrlInit();
+int PrlClose();
+void PrlSetPort(uint32_t port);
+uint32_t PrlPort();
+void PrlSetFrameMax(uint8_t frames);
+int PrlCheckAdapter();
+int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data);
 
 }  // namespace kzemu::qe7320

@@ -32,12 +32,6 @@ ResetSettings& ResetMode() {
 
 namespace {
 
-// The ROM C-break and ROM patch breaks: no slot is armed by this layer yet.
-void ArmRomCBreaks(int) {}
-void ArmRomPatchBreaks(int) {}
-// The coverage layer's data is stale after a run.
-void CoverageStale() {}
-
 uint8_t StartFlags(bool watch) {
   const Session& s = S();
   uint8_t f = 0;
@@ -64,12 +58,12 @@ struct TraceHold {
   bool held = false;
   explicit TraceHold(bool when) {
     if (when && R().traceState == 2) {
-      R().traceState = 3;
+      SetTraceControl(3);
       held = true;
     }
   }
   ~TraceHold() {
-    if (held) R().traceState = 2;
+    if (held) SetTraceControl(2);
   }
 };
 
@@ -107,9 +101,10 @@ int ExecInit() {
 int Go() {
   RunState& r = R();
   if (r.runMode == 3 && Chip12() == 356) {
-    if (r.traceState == 2) r.traceState = 0;  // the buffer cleared
+    if (r.traceState == 2) TraceClear();
   } else {
-    r.traceState = 0;
+    TraceResetCache();
+    if (r.status[9] == 8) TraceClear();
   }
   ArmRomCBreaks(1);
   ArmRomPatchBreaks(1);
@@ -148,7 +143,7 @@ int Step() {
   }
   RunState& r = R();
   const bool hold = r.runMode == 3 && Chip12() == 356;
-  if (!hold) r.traceState = 0;
+  if (!hold) TraceResetCache();
   TraceHold trace(hold);
   const bool withRange = found && r.stepRange == 1;
   if (const int e = SendStart(1, StartFlags(found && B().watchArmed), withRange, range.start.offset, range.end))
@@ -167,8 +162,6 @@ int ApplyAfterReset() {
   }
   return kzframe::WriteModeRegister(ReadVerify, SetVerify, WriteBytes);
 }
-
-int ReapplyEvaluationRom() { return 0; }
 
 int Reset() {
   if (const int e = kzcomm::IceSendShort(0x0242, 0, -1)) return e;
@@ -283,6 +276,11 @@ int ReadStatus(uint32_t* record) {
   uint8_t reply[13] = {};
   std::memcpy(reply, q.Reply(), size_t(std::clamp(q.ReplyLength(), 0, 13)));
   DecodeStatus(reply);
+  if (r.runCount != r.markRunCount) {
+    r.eventStatusFlag = false;
+    r.markRunCount = r.runCount;
+  }
+  if (r.eventStatusFlag) r.status[15] = 1;
   r.lastSum = sum;
   if (record) std::memcpy(record, r.status, sizeof r.status);
   return 0;

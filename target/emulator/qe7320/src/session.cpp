@@ -129,6 +129,23 @@ int Request::Send() {
   if (r != 0) m.receiveLength = 0;
   return kzframe::CheckReply(r, m.receiveBytes);
 }
+int Request::Exchange() {
+  kzcomm::TransMessage& m = Message();
+  m.receiveLength = kzcomm::kMessageBytes;
+  const int r = kzcomm::TransExchange(m);
+  if (r != 0) m.receiveLength = 0;
+  return r;
+}
+int Request::Send(int* link) {
+  kzcomm::TransMessage& m = Message();
+  m.receiveLength = kzcomm::kMessageBytes;
+  *link = kzcomm::TransExchange(m);
+  if (*link != 0) {
+    m.receiveLength = 0;
+    return -1;
+  }
+  return kzframe::CheckReply(0, m.receiveBytes);
+}
 const uint8_t* Request::Reply() const { return Message().receiveBytes; }
 int32_t Request::ReplyLength() const { return Message().receiveLength; }
 uint32_t Request::ReplyWord(int32_t at) const {
@@ -152,7 +169,10 @@ int DeviceOpen(int kind, const char* name, uint32_t baud, uint32_t flag) {
     case kzcomm::kDeviceLAN: r = kzcomm::TransOpenLAN(name); break;
     default: r = kzcomm::TransOpenUSB(name, kUsbProductId); break;
   }
-  if (r == 0) return 0;
+  if (r == 0) {
+    S().linkKind = kind;
+    return 0;
+  }
   const int reported = kzframe::ReportLinkError(r);
   kzcomm::TransCloseDevice();
   return reported != 0 ? reported : -1;
@@ -268,7 +288,7 @@ int Initialize() {
   run.resetCount = 0;
   s.monInfoValid = false;
   if (const int r = ApplyAfterReset()) return r;
-  if (const int r = ReapplyEvaluationRom()) return r;
+  if (const int r = ApplyInRomEmulation()) return r;
   uint32_t values[24];
   return RegReadAll(values, 1);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "kzsettings/registry.h"
@@ -131,5 +132,70 @@ TEST_P(DbgcliEmulator, DebugsAProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DbgcliEmulator, ::testing::Values("pty", "tcp"));
+
+// The analysis command files of the debugger's emulator tests, run on
+// emulinkb over TCP: the transcript and the analysis requests that reached
+// the emulator (their first bytes, in order) against pinned files.
+class DbgcliAnalysis : public DbgcliEmulator {
+ protected:
+  // QC44010's CPU information asks for the extra-event level (item 48):
+  // the chip with the extended event unit.
+  void SetUp() override {
+    DbgcliEmulator::SetUp();
+    const fs::path csv = dir / "root" / "lib" / "604" / "604.csv";
+    const std::string text = kztest::read_file(fs::read_symlink(csv));
+    fs::remove(csv);
+    std::ofstream(csv) << kztest::with_cpu_item(text, "QC44010", 48, "1");
+  }
+};
+
+TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
+  const std::string name = GetParam();
+  const fs::path data = KZ_EMULATOR_DATA;
+  std::string state =
+      "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+      "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n";
+  state += kztest::read_file(data / (name + ".state"));
+  std::ofstream(dir / "state.ini") << state;
+  kzcomm::testing::PeerProcess peer("tcp", {"--model", "qe7320", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                   kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                    "[Device]\r\nCommunication=LAN 127.0.0.1"
+                                    "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  fs::copy_file(data / (name + ".prc"), dir / "run.prc");
+  fs::copy_file(data / "fixture.cov", dir / "fixture.cov");
+  kztest::RunOptions o;
+  o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/"};
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "emu.sup", "-trust", "run.prc"}, o);
+  // 1: a command of the file reported an error (the refusals it tests).
+  EXPECT_EQ(r.status, r.out.find("*** E") != std::string::npos ? 1 : 0) << r.err;
+  std::string out = r.out;
+  for (size_t at; (at = out.find(dir.string())) != std::string::npos;) out.replace(at, dir.string().size(), "$DIR");
+  std::ofstream(dir / (name + ".out")) << out;
+  EXPECT_EQ(out, kztest::read_file(data / (name + ".expected"))) << r.err;
+  // The analysis requests after the session's own start.
+  static const std::set<std::string> kCodes = {"P", "Q", "R", "S", "Z", "`", "a", "b", "c", "h", "D", "X", "Y",
+                                               "92", "93", "94", "A0", "A1", "A2", "1A", "1B", "11", "10", "49"};
+  std::string requests;
+  bool started = false;
+  for (const std::string& line : peer.Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    const std::string code = payload.substr(0, 2);
+    if (code == "02") started = true;  // the target's initialisation
+    if (!started) continue;
+    const char c = char(std::stoul(code, nullptr, 16));
+    const std::string key = (c >= 0x20 && c < 0x7F) ? std::string(1, c) : code;
+    if (!kCodes.count(key)) continue;
+    requests += payload + "\n";
+  }
+  std::ofstream(dir / (name + ".requests.out")) << requests;
+  EXPECT_EQ(requests, kztest::read_file(data / (name + ".requests")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace"));
 
 }  // namespace

@@ -1,111 +1,9 @@
 // bin/emulinkb.so against emupeer's QE7320 model over a pseudo-terminal,
 // loopback TCP and the fake USB library: each case starts the module afresh
 // and compares the requests the peer received and the results.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "kzsettings/registry.h"
-#include "kzsys/module.h"
-#include "pqdi.h"
-#include "pqdi_fake_host.h"
-#include "pqdi_names.h"
-#include "peer.h"
+#include "emulinkb_fixture.h"
 
 namespace {
-
-using kzcomm::testing::PeerProcess;
-using kzframe::testing::FakeHost;
-
-std::string ToolRoot() {
-  const char* root = std::getenv("KVTOOL");
-  return root ? root : ".";
-}
-std::string Aids() {
-  const char* aids = std::getenv("KZ_AIDS");
-  return aids ? aids : "build/aids";
-}
-
-#define FN(name) module.function<decltype(&name)>(#name)
-
-class Emulinkb : public ::testing::Test {
- protected:
-  void TearDown() override {
-    if (module.is_open()) {
-      if (auto close = FN(PqdiDeviceClose)) close();
-      module.close();
-    }
-    peer.reset();
-    if (!stateDir.empty()) {
-      unlink((stateDir + "/state.ini").c_str());
-      rmdir(stateDir.c_str());
-    }
-  }
-
-  // Starts the peer with the state file and the module on a link to it
-  // with the chip class; the errors and the peer's log start empty.
-  void Start(const std::string& state, uint32_t chipClass = 4, const std::string& link = "pty") {
-    char dir[] = "/tmp/emulinkbtest.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    stateDir = dir;
-    std::ofstream(stateDir + "/state.ini") << state;
-    peer = std::make_unique<PeerProcess>(
-        link, std::vector<std::string>{"--model", "qe7320", "--state", stateDir + "/state.ini"});
-    ASSERT_TRUE(peer->ok());
-    ASSERT_TRUE(module.open(ToolRoot() + "/bin/emulinkb.so")) << module.error();
-    ASSERT_EQ(FN(PqdiDllInitialize)(host.Tables()), 0);
-    ASSERT_EQ(FN(PqdiEnvSetChip)(chipClass), 0);
-    int r = 0;
-    if (link == "pty") {
-      r = FN(PqdiDeviceOpenRS)(peer->where().c_str(), 115200, 1);
-    } else if (link == "tcp") {
-      kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
-                                       kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
-      r = FN(PqdiDeviceOpenLAN)("127.0.0.1");
-    } else {
-      setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
-      r = FN(PqdiDeviceOpenUSB)((Aids() + "/fakeusb/usbxfer.so").c_str());
-    }
-    ASSERT_EQ(r, 0) << ::testing::PrintToString(host.ErrorCodes());
-  }
-  // Start, then the session's open and the target's initialisation.
-  void StartSession(const std::string& state, uint32_t chipClass = 4) {
-    Start(state, chipClass);
-    ASSERT_EQ(FN(PqdiInitOpen)(), 0) << ::testing::PrintToString(host.ErrorCodes());
-    ASSERT_EQ(FN(PqdiInitInfoMCU)(), 0);
-    ASSERT_EQ(FN(PqdiInitialize)(), 0) << ::testing::PrintToString(host.ErrorCodes());
-    Mark();
-    host.ClearErrors();
-  }
-
-  // The requests since the last mark, as hexadecimal payloads.
-  std::vector<std::string> Sent() const {
-    std::vector<std::string> out;
-    const std::vector<std::string> lines = peer->Log("REQ");
-    for (size_t i = mark; i < lines.size(); ++i) {
-      const std::string& l = lines[i];
-      const size_t at = l.find(' ', 4);
-      out.push_back(at == std::string::npos ? "" : l.substr(at + 1));
-    }
-    return out;
-  }
-  void Mark() { mark = peer->Log("REQ").size(); }
-
-  FakeHost host;
-  std::unique_ptr<PeerProcess> peer;
-  kzsys::ModuleHandle module;
-  std::string stateDir;
-  size_t mark = 0;
-};
-
-using Strings = std::vector<std::string>;
 
 // ------------------------------------------------------------ session
 TEST_F(Emulinkb, OpenChecksTheMonitorAgainstTheChip) {
@@ -339,15 +237,6 @@ TEST_F(Emulinkb, FailedRegisterListLeavesTheWords) {
 }
 
 // ------------------------------------------------------------ memory
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  char b[4];
-  for (uint8_t v : bytes) {
-    std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", v);
-    out += b;
-  }
-  return out;
-}
 
 TEST_F(Emulinkb, ReadsAreCutByTheReceiveLength) {
   struct Case {

@@ -51,6 +51,34 @@ inline std::string read_file(const std::filesystem::path& path) {
   return s;
 }
 
+// A CPU information table (a tool root's lib/604/604.csv) with one item of
+// the named MCU's line set to the value, e.g. item 48 (the extra-event level
+// the debugger asks of an emulator).
+inline std::string with_cpu_item(const std::string& table, const std::string& mcu, size_t item, const std::string& value) {
+  std::string out;
+  size_t at = 0;
+  while (at < table.size()) {
+    size_t end = table.find('\n', at);
+    if (end == std::string::npos) end = table.size();
+    std::string line = table.substr(at, end - at);
+    if (line.rfind(mcu + ",", 0) == 0) {
+      std::vector<std::string> fields;
+      for (size_t from = 0;;) {
+        const size_t comma = line.find(',', from);
+        fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+      if (fields.size() > item) fields[item] = value;
+      line.clear();
+      for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    }
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 // The names (without extension) of the files of the test data folder
 // (KZ_TEST_DATA) with the extension, sorted; none when it is unset.
 inline std::vector<std::string> data_cases(const std::string& extension) {

@@ -1,0 +1,315 @@
+// The trace and the coverage of bin/emulinkb.so against emupeer's trace
+// buffer: the control requests, the block reads behind the frame cache,
+// the frame records, the stream decoder and coverage computed from frames.
+#include "emulinkb_fixture.h"
+
+namespace {
+
+class Trace : public Emulinkb {
+ protected:
+  // The 'c' requests since the mark.
+  Strings Reads() const {
+    Strings out;
+    for (const std::string& s : Sent())
+      if (s.rfind("63 ", 0) == 0) out.push_back(s);
+    return out;
+  }
+  std::vector<uint32_t> Frame(uint16_t n) {
+    std::vector<uint32_t> r(PQDI_TRACE_FRAME_WORDS);
+    uint16_t count = 1;
+    EXPECT_EQ(FN(PqdiKZTrcRead)(&n, &count, r.data()), 0);
+    return r;
+  }
+  std::vector<uint32_t> Status() {
+    std::vector<uint32_t> s(PQDI_TRACE_STATUS_WORDS, 0xEEEEEEEEu);
+    uint32_t out = 0;
+    EXPECT_EQ(FN(PqdiKZTrcReadStatus)(s.data(), &out), 0);
+    EXPECT_EQ(out, 1u);
+    return s;
+  }
+  static uint32_t Kind(const std::vector<uint32_t>& r) { return reinterpret_cast<const uint8_t*>(&r[10])[1]; }
+};
+
+TEST_F(Trace, ControlRequests) {
+  struct Case {
+    const char* what;
+    std::function<void(kzsys::ModuleHandle&)> calls;
+    Strings sent;
+  } cases[] = {
+      {"run mode 0 and BF mode 1 with the trace stopped",
+       [](kzsys::ModuleHandle& module) {
+         FN(PqdiKZEnvSetRunMode)(0);
+         FN(PqdiKZTrcSetBFMode)(1);
+       },
+       {"60 00 01 11", "60 00 03 01"}},
+      {"trace running and run mode 2",
+       [](kzsys::ModuleHandle& module) {
+         FN(PqdiKZTrcSetControl)(1);
+         FN(PqdiKZEnvSetRunMode)(2);
+       },
+       {"60 00 00 10", "60 00 00 12"}},
+      {"an unchanged value sends nothing; buffer-full trace 1 drops bit 4",
+       [](kzsys::ModuleHandle& module) {
+         FN(PqdiKZTrcSetControl)(0);
+         FN(PqdiKZTrcSetBFMode)(0);
+         FN(PqdiKZTrcSetBufferFullTraceMode)(1);
+       },
+       {"60 00 01 00"}},
+      {"measurement mode: no 0x60 from the setters",
+       [](kzsys::ModuleHandle& module) {
+         FN(PqdiKZEvtSetMode)(2);
+         FN(PqdiKZTrcSetBFMode)(1);
+         FN(PqdiKZTrcSetControl)(1);
+         FN(PqdiKZEnvSetRunMode)(3);
+       },
+       {"61 00", "60 00 02 83"}},
+      {"data trace area on chip 356, mode 5",
+       [](kzsys::ModuleHandle& module) {
+         const TargetAddress at{0x2000, 0, 0};
+         FN(PqdiKZTrcSetDataArea)(&at, 0x10, 5);
+       },
+       {"68 64 85 00 00 20 00 00 00 00 10"}},
+      {"clear", [](kzsys::ModuleHandle& module) { FN(PqdiKZTrcClear)(); }, {"61 00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartSession("[Monitor]\nFlagA=0x04\n", 3);
+    c.calls(module);
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(host.ErrorCodes(), std::vector<int>{});
+    TearDown();
+  }
+  // The values are kept in the measurement mode too.
+  StartSession("[Monitor]\nFlagA=0x04\n", 3);
+  FN(PqdiKZEvtSetMode)(2);
+  FN(PqdiKZTrcSetBFMode)(1);
+  FN(PqdiKZEnvSetRunMode)(3);
+  uint32_t bf = 0, run = 0, mode = 0;
+  FN(PqdiKZTrcReadBFMode)(&bf);
+  FN(PqdiKZEnvReadRunMode)(&run);
+  EXPECT_EQ(bf, 1u);
+  EXPECT_EQ(run, 3u);
+  TargetAddress at{};
+  uint32_t value = 0;
+  FN(PqdiKZTrcReadDataArea)(&at, &value, &mode);
+  EXPECT_EQ(at.offset, 0xFFFFFFFFu);
+  EXPECT_EQ(mode, 3u);
+  uint32_t branch[PQDI_TRACE_STATUS_WORDS] = {};
+  branch[7] = 3, branch[8] = 1;
+  EXPECT_EQ(FN(PqdiKZTrcReadBRStatus)(branch), 0);
+  EXPECT_EQ(int32_t(branch[7]), -3);
+  EXPECT_EQ(int32_t(branch[8]), -1);
+  EXPECT_EQ(FN(PqdiKZTrcReadMode)(&mode), -1);
+  EXPECT_EQ(FN(PqdiKZEnvSetRunMode)(4), -1);
+  EXPECT_EQ(host.ErrorCodes(), (std::vector<int>{1, 6}));
+}
+
+TEST_F(Trace, FramesComeInBlocksOfTheReceiveLength) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=1000\nWrite=300\nFill=1\n", 3);
+  ASSERT_EQ(FN(PqdiEnvSetReceiveLength)(4000), 0);
+  FN(PqdiKZTrcInit)();
+  const std::vector<uint32_t> s = Status();
+  EXPECT_EQ(s[0], 0u);
+  EXPECT_EQ(s[1], 1u);
+  EXPECT_EQ(s[7], 299u);
+  EXPECT_EQ(s[8], 0u);
+  EXPECT_EQ(s[2], 0xEEEEEEEEu);  // left as passed
+  Mark();
+  EXPECT_EQ(FN(PqdiKZTrcReadTraceDataBufFlag)(), 0);
+  const std::vector<uint32_t> r = Frame(300 - 1);  // in block 1: frames 283-565, cut at 299
+  EXPECT_EQ(Reads(), Strings{"63 00 00 00 01 1B 00 00 00 11"});
+  EXPECT_EQ(Kind(r), 5u);
+  EXPECT_EQ(r[17], 0x30u);
+  EXPECT_EQ(r[0], 0x1000u + 2 * 299);
+  EXPECT_EQ(r[4], 299u);
+  EXPECT_EQ(r[3], 1u);
+  EXPECT_EQ(r[9], 8u);
+  EXPECT_EQ(r[14], 1u);
+  EXPECT_EQ(r[25], 2990u);
+  EXPECT_EQ(FN(PqdiKZTrcReadTraceDataBufFlag)(), 1);
+  Mark();
+  Frame(290);
+  EXPECT_EQ(Reads(), Strings{});  // from the cache
+  // Beyond the last frame: zeros and word 3.
+  std::vector<uint32_t> past = Frame(300);
+  EXPECT_EQ(past[0], 0u);
+  EXPECT_EQ(past[3], 1u);
+}
+
+TEST_F(Trace, AWrappedRingStartsAtTheWritePosition) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=1000\nWrite=300\nWrapped=1\nFill=1\n", 3);
+  ASSERT_EQ(FN(PqdiEnvSetReceiveLength)(4000), 0);
+  FN(PqdiKZTrcInit)();
+  const std::vector<uint32_t> s = Status();
+  EXPECT_EQ(s[0], 1u);
+  EXPECT_EQ(s[7], 999u);
+  Mark();
+  EXPECT_EQ(Frame(0)[4], 300u);
+  EXPECT_EQ(Reads(), Strings{"63 00 00 00 01 2C 00 00 01 1B"});
+  Mark();
+  const std::vector<uint32_t> r = Frame(566);
+  EXPECT_EQ(r[4], 866u);
+  EXPECT_EQ(Reads(), (Strings{"63 00 00 00 03 62 00 00 00 86", "63 00 00 00 00 00 00 00 00 95"}));
+  EXPECT_EQ(Frame(700)[4], 0u);  // physical 0: the second read
+  EXPECT_EQ(Frame(701)[4], 1u);
+}
+
+TEST_F(Trace, RunModeThreeGivesTimeDifferences) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=1000\nWrite=300\nFill=1\n", 3);
+  ASSERT_EQ(FN(PqdiKZEnvSetRunMode)(3), 0);
+  Status();
+  std::vector<uint32_t> r(3 * PQDI_TRACE_FRAME_WORDS);
+  r[32] = 0xAB;
+  uint16_t first = 10, count = 3;
+  ASSERT_EQ(FN(PqdiKZTrcRead)(&first, &count, r.data()), 0);
+  EXPECT_EQ(count, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r[25 + i * PQDI_TRACE_FRAME_WORDS], 10u) << i;
+  EXPECT_EQ(r[32], 0xABu);  // the caller's word
+  // The next branch frame's count for the last record.
+  EXPECT_EQ(r[16], 11u);
+  std::vector<uint32_t> last = Frame(299);
+  EXPECT_EQ(last[25], 0u);
+}
+
+TEST_F(Trace, SummaryAndSearch) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=8\nWrite=4\n"
+               "Frame=1C,FFFFFFFF,1000,0,0\nFrame=0C,3,1100,0,1\nFrame=0,2003,12345678,0,0\nFrame=11,0,0,0,8\n",
+               3);
+  Status();
+  std::vector<uint32_t> q(4 * PQDI_TRACE_SUMMARY_WORDS);
+  uint16_t count = 4;
+  ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0, &count, q.data()), 0);
+  EXPECT_EQ(count, 4);
+  const uint32_t* s = q.data();
+  EXPECT_EQ(s[5], 5u);  // address frame
+  EXPECT_EQ(s[0], 0x1000u);
+  EXPECT_EQ(s[14], 32u);
+  s += PQDI_TRACE_SUMMARY_WORDS;
+  EXPECT_EQ(s[6], 0x1100u);  // branch: its block start; the address from the block before
+  EXPECT_EQ(s[0], 0x1000u + 2 * 3 - 2);
+  EXPECT_EQ(s[18], 1u);
+  s += PQDI_TRACE_SUMMARY_WORDS;
+  EXPECT_EQ(s[5], 2u);  // a byte read at 0x2003: the bus word's low byte
+  EXPECT_EQ(s[9], 0x78u);
+  EXPECT_EQ(s[14], 1u);
+  s += PQDI_TRACE_SUMMARY_WORDS;
+  EXPECT_EQ(s[5], 8u);
+  EXPECT_EQ(s[6], 0xFFFFFFFFu);
+  EXPECT_EQ(s[19], 1u);
+  const uint32_t condition[15] = {0, 0, 3, 0x2000, 0, 0, 0xFFFFFF00u};
+  uint32_t result[4] = {9, 9, 9, 9};
+  ASSERT_EQ(FN(PqdiKZTrcSearch)(condition, result, 5), 0);
+  EXPECT_EQ(result[1], 1u);
+  EXPECT_EQ(result[2], 2u);
+  EXPECT_EQ(result[0], 0u);
+}
+
+TEST_F(Trace, PackedStreams) {
+  struct Case {
+    const char* what;
+    const char* stream;
+    uint32_t chipClass;
+    uint32_t present, last;
+  } cases[] = {
+      // Variant D (chip 356): an address packet, a count of 4, a branch of +0x10.
+      {"variant D", "56 20 20 20 20 21 20 20 20 30 24 41 21 20", 3, 1, 1},
+      // Variant B (chip 354): the nibble count in a nibble byte after the type.
+      {"variant B", "56 20 20 20 20 21 20 20 20 30 20 24 40 21 21 20", 4, 1, 1},
+      {"no synchronising packet: no frames", "30 24 41 21 20", 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartSession(std::string(c.chipClass == 3 ? "[Monitor]\nFlagA=0x04\n" : "[Monitor]\nFlagA=0x02\n") +
+                     "[Trace]\nStream=" + c.stream + "\n",
+                 c.chipClass);
+    const std::vector<uint32_t> s = Status();
+    EXPECT_EQ(s[1], c.present);
+    if (c.present) {
+      EXPECT_EQ(s[7], c.last);
+      const std::vector<uint32_t> a = Frame(0), b = Frame(1);
+      EXPECT_EQ(a[17], 0x20u);
+      EXPECT_EQ(a[0], 0x1000u);
+      EXPECT_EQ(b[17], 0x30u);
+      EXPECT_EQ(b[4], 4u);
+      EXPECT_EQ(b[0], 0x1016u);
+    }
+    TearDown();
+  }
+}
+
+// ------------------------------------------------------------ coverage
+class Coverage : public Trace {
+ protected:
+  static PqdiRange Range(uint32_t first, uint32_t last) { return PqdiRange{{first, 0, 0}, last}; }
+  std::vector<uint8_t> Read(uint32_t first, uint32_t last) {
+    std::vector<uint8_t> out((last - first + 2) / 2, 0xEE);
+    const PqdiRange r = Range(first, last);
+    EXPECT_EQ(FN(PqdiCovReadData)(&r, out.data()), 0);
+    return out;
+  }
+};
+
+TEST_F(Coverage, BranchFramesMarkTheirBlocks) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=0C,4,1000,0,0\n", 3);
+  const PqdiRange areas[] = {Range(0x1000, 0x10FF), Range(0x1100, 0x11FF)};
+  ASSERT_EQ(FN(PqdiCovSetArea)(2, areas), 0);
+  EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{5, 5, 5, 5}));
+  uint32_t count[2] = {};
+  const PqdiRange r = Range(0x1000, 0x1007);
+  ASSERT_EQ(FN(PqdiCovReadCount)(&r, count), 0);
+  EXPECT_EQ(count[0], 1u);
+  EXPECT_EQ(count[1], 4u);
+  // Computed once per run: no trace request on the second read.
+  Mark();
+  Read(0x1000, 0x1007);
+  EXPECT_EQ(Sent(), Strings{});
+  const PqdiRange again[] = {Range(0x1000, 0x100F), Range(0x1000, 0x101F)};
+  EXPECT_EQ(FN(PqdiCovSetArea)(2, again), -1);
+}
+
+TEST_F(Coverage, AdjacentAreasJoin) {
+  // A block across the boundary of the two areas is marked whole once they are one.
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=0C,4,10FC,0,0\n", 3);
+  const PqdiRange areas[] = {Range(0x1000, 0x10FF), Range(0x1100, 0x11FF)};
+  ASSERT_EQ(FN(PqdiCovSetArea)(2, areas), 0);
+  EXPECT_EQ(Read(0x10FC, 0x1103), (std::vector<uint8_t>{5, 5, 5, 5}));
+}
+
+TEST_F(Coverage, AnAddressFrameRunsToTheProgramCounter) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=1C,FFFFFFFF,2000,0,0\n"
+               "[Registers]\nR23=0x2006\n",
+               3);
+  const PqdiRange area = Range(0x2000, 0x200F);
+  ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
+  EXPECT_EQ(Read(0x2000, 0x2007), (std::vector<uint8_t>{5, 5, 5, 4}));
+}
+
+TEST_F(Coverage, APackedStreamIsDecodedForTheWalk) {
+  // An address packet at 0x1000, four instructions, a branch of +0x10: the
+  // block at 0x1016 is marked, the address frame leaves no run to the PC.
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nStream=56 20 20 20 20 21 20 20 20 30 24 41 21 20\n"
+               "[Registers]\nR23=0x1040\n",
+               3);
+  const PqdiRange area = Range(0x1000, 0x10FF);
+  ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
+  EXPECT_EQ(Read(0x1010, 0x101F), (std::vector<uint8_t>{0, 0, 0, 5, 5, 5, 5, 0}));
+  EXPECT_EQ(Read(0x1000, 0x100F), (std::vector<uint8_t>(8, 0)));
+}
+
+TEST_F(Coverage, AnEmptyTraceReadsZerosAndRunningRefuses) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=0\n[Run]\nPolls=100\n", 3);
+  const PqdiRange area = Range(0x1000, 0x100F);
+  ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
+  EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{0, 0, 0, 0}));
+  ASSERT_EQ(FN(PqdiCovEnable)(), 0);
+  ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  EXPECT_EQ(FN(PqdiCovDisable)(), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1028});
+  uint32_t on = 9;
+  FN(PqdiCovReadStatus)(&on);
+  EXPECT_EQ(on, 0u);
+  EXPECT_EQ(FN(PqdiCovEnable)(), -1);
+  EXPECT_EQ(FN(PqdiEnvReadCovMemMode)(), 1);
+}
+
+}  // namespace
