@@ -21,7 +21,8 @@
 //   options [TEXT]   the active page's option field, "| LINE" (only the
 //                    lines holding TEXT)
 //   value ID         check|combo|edit|control|list ID ... enabled|greyed|hidden
-//   row ID I, rowcheck ID I   a list's row chosen, its check toggled
+//   row ID I, rowcheck ID I   a list's row chosen, its check toggled (a
+//                    check list's by its click rule)
 //   copykey L        Ctrl+Alt+Shift+L on the target tree
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
@@ -54,6 +55,7 @@
 
 #include "kzshell/frame.h"
 #include "kzui/dialog.h"
+#include "kzui/helpers.h"
 #include "kzui/sheet.h"
 #include "probe.h"
 
@@ -126,7 +128,12 @@ void value_step(Probe& p, QWidget* c, const std::string& id) {
     for (int i = 0; i < l->count(); ++i) {
       QListWidgetItem* it = l->item(i);
       std::string line = "row " + std::to_string(i) + " " + q(it->text());
-      if (it->flags() & Qt::ItemIsUserCheckable) line += " check " + std::to_string(int(it->checkState()) / 2);
+      if (auto* cl = dynamic_cast<kzui::CheckList*>(l)) {
+        line += " check " + std::to_string(cl->check(i));
+        if (!cl->row_enabled(i)) line += " disabled";
+      } else if (it->flags() & Qt::ItemIsUserCheckable) {
+        line += " check " + std::to_string(int(it->checkState()) / 2);
+      }
       if (!(it->flags() & Qt::ItemIsEnabled)) line += " disabled";
       if (it->isSelected()) line += " selected";
       p.out(line);
@@ -264,6 +271,8 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     if (auto* l = qobject_cast<QListWidget*>(c); l && row >= 0 && row < l->count()) {
       p.focus(l);
       if (v == "row") l->setCurrentRow(row);
+      // A check list's click rule (a greyed row keeps its check).
+      else if (auto* cl = dynamic_cast<kzui::CheckList*>(l)) cl->click_check(row);
       else l->item(row)->setCheckState(l->item(row)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     } else if (auto* t = qobject_cast<QTreeWidget*>(c); t && row >= 0 && row < t->topLevelItemCount()) {
       p.focus(t);

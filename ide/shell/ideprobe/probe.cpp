@@ -123,7 +123,12 @@ void Probe::focus(QWidget* control) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   control->setFocus();
-  while (!control->hasFocus() && window->isActiveWindow() && timer.elapsed() < 3000)
+  // A field that failed its check keeps the focus: no use waiting.
+  auto kept = [control] {
+    QWidget* f = QApplication::focusWidget();
+    return f && f != control && f->property("kzPendingField").toBool();
+  };
+  while (!control->hasFocus() && !kept() && window->isActiveWindow() && timer.elapsed() < 3000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   drain();
 }

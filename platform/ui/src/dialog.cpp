@@ -152,6 +152,8 @@ void ddv_max_chars(DataExchange& dx, const QString& value, int max_chars) {
 }
 
 // The focus watcher of the registered fields.
+constexpr char kPendingProperty[] = "kzPendingField";
+
 class FieldGuard::Filter : public QObject {
  public:
   explicit Filter(FieldGuard* guard) : guard_(guard) {}
@@ -202,10 +204,16 @@ bool FieldGuard::check_field(QWidget* field, bool show_now) {
   const QString message = it->second(text);
   checking_ = false;
   if (message.isEmpty()) {
-    if (pending_ == field) pending_ = nullptr;
+    if (pending_ == field) {
+      pending_ = nullptr;
+      field->setProperty(kPendingProperty, false);
+    }
     return true;
   }
+  if (pending_ && pending_ != field) pending_->setProperty(kPendingProperty, false);
   pending_ = field;
+  // Who waits for the focus to arrive elsewhere can see it was kept.
+  field->setProperty(kPendingProperty, true);
   pending_text_ = text;
   refocus(field);
   if (!show_now) {

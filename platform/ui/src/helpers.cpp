@@ -111,12 +111,30 @@ void CheckList::set_checked(int row, bool on) {
   if (QListWidgetItem* item = this->item(row)) item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-void CheckList::toggle(int row) {
-  if (!row_enabled(row)) return;
-  const bool on = !checked(row);
-  set_checked(row, on);
-  if (on_check_changed) on_check_changed(row, on);
+int CheckList::check(int row) const {
+  const QListWidgetItem* item = this->item(row);
+  if (!item) return 0;
+  return item->checkState() == Qt::Checked ? 1 : item->checkState() == Qt::PartiallyChecked ? 2 : 0;
 }
+
+void CheckList::set_check(int row, int state) {
+  QListWidgetItem* item = this->item(row);
+  if (!item) return;
+  if (state == 2 && !three_state_) state = 1;
+  item->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void CheckList::click_check(int row) {
+  if (!row_enabled(row)) return;
+  const int modulo = three_state_ ? 3 : 2;
+  int c = check(row);
+  if (c == modulo) c -= 1;
+  const int next = (c + 1) % modulo;
+  item(row)->setCheckState(next == 1 ? Qt::Checked : next == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+  if (on_check_changed) on_check_changed(row, next == 1);
+}
+
+void CheckList::toggle(int row) { click_check(row); }
 
 void CheckList::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && currentRow() >= 0) {

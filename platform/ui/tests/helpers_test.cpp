@@ -64,6 +64,30 @@ TEST(CheckList, ADisabledRowIsSelectableButKeepsItsCheck) {
   EXPECT_EQ(changed, (std::vector<int>{0, 1}));
 }
 
+// The click rule of both styles: two-state goes off and on (mixed goes
+// off), three-state off, on, mixed; a disabled row's check never changes.
+TEST(CheckList, AClickFollowsTheStyle) {
+  struct Case {
+    bool three_state;
+    int from;
+    bool enabled;
+    int to;
+  } cases[] = {{false, 0, true, 1}, {false, 1, true, 0}, {false, 2, true, 0}, {true, 0, true, 1},
+               {true, 1, true, 2},  {true, 2, true, 0},  {false, 2, false, 2}, {true, 1, false, 1}};
+  for (const Case& c : cases) {
+    CheckList list;
+    list.set_three_state(true);
+    list.add_row("A", false, c.enabled);
+    list.set_check(0, c.from);
+    list.set_three_state(c.three_state);
+    int calls = 0;
+    list.on_check_changed = [&](int, bool) { ++calls; };
+    list.click_check(0);
+    EXPECT_EQ(list.check(0), c.to) << c.three_state << " " << c.from << " " << c.enabled;
+    EXPECT_EQ(calls, c.enabled ? 1 : 0);
+  }
+}
+
 // Sends a drag-enter and a drop of data to a widget; true when accepted.
 bool drop(QWidget* w, QMimeData* data) {
   QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

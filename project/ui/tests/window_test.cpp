@@ -24,7 +24,7 @@
 //                    "reg NAME absent")
 // $DIR is the case's scratch folder and $KVTOOL the tool root, in the
 // script and (put back) in the output; $WDIR is $DIR in the stored Windows
-// form; $LEN is the length of a text answer holding the scratch path
+// form (and $WKVTOOL the tool root so, put back in the output only); $LEN is the length of a text answer holding the scratch path
 // ("$LEN+1" with its terminator).
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -227,6 +227,8 @@ TEST_P(WindowCase, MatchesItsOutput) {
   }
   // The Windows form also as the probe quotes it (backslashes doubled).
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
+  const std::string wkvtool = kzsys::from_native(kvtool);
+  if (!wkvtool.empty()) got = replace_all(got, replace_all(wkvtool, "\\", "\\\\"), "$WKVTOOL");
   got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;

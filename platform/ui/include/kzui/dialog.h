@@ -87,6 +87,10 @@ class FieldGuard {
   void add(QWidget* field, Check check);
   // Focus that moves to this control skips the check (the Cancel button).
   void add_exempt(QWidget* control);
+  // The window within which a focus move runs the check (the owner by
+  // default): a page inside a dialog checks when the focus goes to the
+  // dialog's other controls, not when it goes to the dialog itself.
+  void set_host(QWidget* host) { host_ = host; }
   // The step itself: checks the pending field, else the focused field of
   // the host; false when it failed (the focus is back on that field).
   bool commit();

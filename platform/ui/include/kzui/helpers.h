@@ -46,6 +46,16 @@ class CheckList : public QListWidget {
   bool row_enabled(int row) const;
   bool checked(int row) const;
   void set_checked(int row, bool checked);
+  // The check of a row: 0 off, 1 on, 2 mixed; set_check shows 2 only under
+  // the three-state style.
+  int check(int row) const;
+  void set_check(int row, int state);
+  // Three-state style: a click goes off, on, mixed; two-state (the default)
+  // off and on, a mixed check going off.
+  void set_three_state(bool on) { three_state_ = on; }
+  bool three_state() const { return three_state_; }
+  // A click on a row's check as the user gives it (an enabled row only).
+  void click_check(int row);
   // Called after the user changed a check.
   std::function<void(int row, bool checked)> on_check_changed;
 
@@ -55,6 +65,7 @@ class CheckList : public QListWidget {
 
  private:
   void toggle(int row);
+  bool three_state_ = false;
 };
 
 // Accepts drops of local files and of text on a widget.

@@ -246,7 +246,10 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
         if (CManGuiTolOptPage* p = sheet_->PageOf(page)) {
           p->set_owner(this);
           p->set_record(records[page]);
-          // Cancel carries no half-typed text into the targets.
+          // A field is checked when the focus goes anywhere in the dialog
+          // but the dialog itself; Cancel carries no half-typed text into
+          // the targets.
+          p->guard().set_host(this);
           p->guard().add_exempt(cancel_);
         }
       sheet_->set_active_page(0);

@@ -15,6 +15,8 @@
 #include "dialog_rows.h"
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
+#include "kztolopt/categories.h"
+#include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 
 namespace kztolopt {
@@ -115,6 +117,9 @@ void CManGuiTolOptFrame::build() {
     back_->setEnabled(false);
   });
   UpdateBackToCommon();
+  // The categories show the record from the start (a page is built when
+  // first shown, after the targets' data were loaded).
+  if (record_) ReloadFromData(mode_);
 }
 
 bool CManGuiTolOptFrame::ShowCurrentCategory() {
@@ -209,14 +214,23 @@ std::string no_text(const DbgData&) { return ""; }
 class CKzManGuiTolOpt : public CManGuiTolOpt {
  public:
   CKzManGuiTolOpt()
-      : general_(kPageGeneral, 5283, tr2("一般", "General")),
-        mcu_(kPageMcu, 5286, tr2("MCU設定", "MCU")),
-        cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
+      : cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
         lnk_(kPageLinker, 5236, tr2("ﾘﾝｶ", "Linker"), true, &BuildLnkOptionText),
         lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
         cnv_(kPageConverter, 5226, tr2("ｺﾝﾊﾞｰﾀ", "Converter"), true, &BuildCnvOptionText),
         dbg_(kPageDebug, 5229, tr2("ﾃﾞﾊﾞｯｸﾞ", "Debug"), false, &no_text) {
+    // The categories in the family's order (the General, target, optimisation
+    // and language categories join with their own dialogs).
+    cpl_.AddCategory(module_text(8390, "ﾏｸﾛ名の指定", "Macro Names"),
+                     new MacroCategory<CplData>({5223, 5598, 5597, 5602, 0, 5600, 0, 5599, 0}));
+    cpl_.AddCategory(module_text(8391, "ｲﾝｸﾙｰﾄﾞﾊﾟｽ", "Include Paths"),
+                     new PathCategory<CplData>({5224, 5612, 0, 5608, 5607, 5609, 5611, 5610, 5614, 0}));
+    asm_.AddCategory(module_text(8384, "ﾏｸﾛ名の指定", "Macro Names"),
+                     new MacroCategory<AsmData>({5215, 5536, 5535, 5540, 5541, 5538, 5543, 5537, 5542}));
+    asm_.AddCategory(module_text(8386, "ｲﾝｸﾙｰﾄﾞﾊﾟｽ", "Include Paths"),
+                     new PathCategory<AsmData>({5217, 5556, 5560, 5552, 5551, 5553, 5555, 5554, 5558, 5559}));
+    asm_.AddCategory(module_text(8387, "ﾘｽﾄ出力", "List Output"), new AsmListCategory());
     for (CManGuiTolOptPage* p : pages()) add_page(p);
     set_tab_text(kPageCompiler, module_text(8591, "C/C++ｺﾝﾊﾟｲﾗ", "C/C++ Compiler"));
   }
@@ -240,7 +254,8 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   std::vector<CManGuiTolOptPage*> pages() {
     return {&general_, &mcu_, &cpl_, &asm_, &lnk_, &lib_, &cnv_, &dbg_};
   }
-  CManGuiTolOptPage general_, mcu_;
+  CManGuiTolOptGeneral general_;
+  CKzManGuiTolOptMcu mcu_;
   ToolPage<CplData> cpl_;
   ToolPage<AsmData> asm_;
   ToolPage<LnkData> lnk_;

@@ -1,0 +1,131 @@
+// The list categories of the assembler and compiler pages: macro names
+// (5215, 5223) and include paths (5217, 5224), one design each over the
+// record of its page.
+#pragma once
+#include <QString>
+
+#include <map>
+#include <vector>
+
+#include "kztolopt/records.h"
+#include "kztolopt/sheet.h"
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+namespace kzui {
+class CheckList;
+}
+
+namespace kztolopt {
+
+// The character index of the first character a symbol name may not hold
+// (-1: none).
+int FindBadSymbolChar(const QString& name);
+
+class ListCategory : public CManGuiTolOptCategory {
+ public:
+  explicit ListCategory(int dialog_id);
+
+ protected:
+  CManGuiTolOptFrame* frame() const;
+  bool locked() const;
+  void Commit();
+  void DataChanged();
+  // While the field has the focus the button is the default one; Enter in
+  // the field, or on a watched button, runs the button.
+  void DefaultWhileTyping(QLineEdit* field, QPushButton* button);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::map<QObject*, QPushButton*> typing_;
+};
+
+template <class R>
+class MacroCategory : public ListCategory {
+ public:
+  struct Ids {
+    int dialog, set, del, list, list_label, value, value_label, name, name_label;
+  };
+  explicit MacroCategory(const Ids& ids);
+  void LoadFromData() override;
+
+ private:
+  R* record() const;
+  void SortRows();
+  void ShowSelected();
+  void UpdateButtons();
+  void OnSet();
+  void OnDelete();
+  void OnCheckChanged(int row, bool on);
+  Ids ids_;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* value_ = nullptr;
+  QPushButton* set_ = nullptr;
+  QPushButton* del_ = nullptr;
+  kzui::CheckList* list_ = nullptr;
+  std::vector<size_t> entries_;  // the record's index of each row
+};
+
+template <class R>
+class PathCategory : public ListCategory {
+ public:
+  struct Ids {
+    int dialog, path, path_label, browse, add, del, up, down, list, list_label;
+  };
+  explicit PathCategory(const Ids& ids);
+  void LoadFromData() override;
+
+ private:
+  R* record() const;
+  void AddRow(const QString& text);
+  void ShowSelected();
+  void UpdateButtons();
+  void Changed();
+  void OnAdd();
+  void OnDelete();
+  void OnMove(int step);
+  void OnBrowse();
+  QLineEdit* path_ = nullptr;
+  QPushButton* browse_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QPushButton* del_ = nullptr;
+  QPushButton* up_ = nullptr;
+  QPushButton* down_ = nullptr;
+  QListWidget* list_ = nullptr;
+};
+
+}  // namespace kztolopt
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace kztolopt {
+
+// The assembler's list output (5218): the create check over the contents,
+// page breaks, macro expansion and the page layout fields, which cannot be
+// left with a value out of range.
+class AsmListCategory : public ListCategory {
+ public:
+  AsmListCategory();
+  void LoadFromData() override;
+  QWidget* GetInvalidControl() override;
+
+ private:
+  AsmData* record() const;
+  void EnableListControls();
+  void OnCheck(int index);
+  void OnCombo(int index);
+  void OnNumberChanged(int field);
+  QString CheckNumber(int field);
+  QCheckBox* checks_[7] = {};  // create, information, source, section, cross-reference, include, page break
+  QComboBox* lexp_ = nullptr;
+  QLabel* lexp_label_ = nullptr;
+  QLineEdit* numbers_[3] = {};  // lines, columns, tab
+  QLabel* number_labels_[3] = {};
+  bool guarded_ = false;
+  bool loading_ = false;
+};
+
+}  // namespace kztolopt
