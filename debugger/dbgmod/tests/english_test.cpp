@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // (35440, the trace window, 35601, the sequence, which asks the event
 // mode first, 35611, the time measurement, and 35561/35563, the break
 // sheet, are built.)
-const int kNotBuilt[] = {35700, 35707, 35600, 35727, 35745};
+const int kNotBuilt[] = {35700, 35707, 35727, 35745};
 
 // The walk of every window, pop-up menu and dialog; in English it finds
 // nothing, in Japanese (the check that the walk sees the texts) each
@@ -89,6 +89,8 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
             "call 6:EditFindString 1\nmodeless 1540 foreign" + step("find-debugger") + "; close\n"
             "debdialog foreign" + step("break-sheet") + "; page 1; foreign" + step("break-sheet-data") +
             "\nforeign frame \"" + title("main.asm") + "\" 35561\n";
+  // The event sheet's two pages.
+  script += "debdialog foreign" + step("event-sheet") + "; page 1; foreign" + step("event-sheet-data") + "\ndbgcmd 35600\n";
   // The commands whose dialogs or windows are not built yet say so.
   for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
@@ -122,9 +124,10 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   const std::vector<int> counts = foreignCounts(r.out);
   // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, the
   // find dialogs and the source window's pop-up twice, the break sheet's
-  // two pages from that pop-up, each pop-up dialog after its menu, the
+  // two pages from that pop-up, the event sheet's two pages, each pop-up
+  // dialog after its menu, the
   // bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
   EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
@@ -150,7 +153,7 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
   // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
   // dialogs) and the message of a dialog not built.
@@ -162,6 +165,9 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   // The break sheet's two pages in Japanese.
   EXPECT_GT(counts[29], 0) << r.out;
   EXPECT_GT(counts[30], 0) << r.out;
+  // The event sheet's two pages.
+  EXPECT_GT(counts[31], 0) << r.out;
+  EXPECT_GT(counts[32], 0) << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -183,7 +189,7 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
                            "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger",
-                           "break-sheet", "break-sheet-data"})
+                           "break-sheet", "break-sheet-data", "event-sheet", "event-sheet-data"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 
