@@ -280,6 +280,40 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["utEnableSequence"];
     return e().utEnableSequence(on);
   }
+#define KZ_COUNTED(ret, name, params, args) \
+  ret name params override {                 \
+    ++calls[#name];                          \
+    return e().name args;                    \
+  }
+  KZ_COUNTED(int, utFormatEventHeader, (int d, char* b, uint32_t n), (d, b, n))
+  KZ_COUNTED(int, utFormatCodeEvent, (const uint32_t* ev, char* b, uint32_t n), (ev, b, n))
+  KZ_COUNTED(int, utReadCodeEventMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, utSetCodeEventMode, (uint32_t m), (m))
+  KZ_COUNTED(int, utGetDataEventMax, (), ())
+  KZ_COUNTED(int, utReadDataEvent, (uint32_t n, uint32_t* ev), (n, ev))
+  KZ_COUNTED(int, utFormatDataEvent, (const uint32_t* ev, char* b, uint32_t n), (ev, b, n))
+  KZ_COUNTED(int, utSetDataEvent, (const uint32_t* ev), (ev))
+  KZ_COUNTED(int, utCancelDataEvents, (uint32_t n, const uint32_t* l), (n, l))
+  KZ_COUNTED(int, utReadDataEventMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, utSetDataEventMode, (uint32_t m), (m))
+  KZ_COUNTED(int, utGetEventCapabilities, (uint32_t * ev), (ev))
+  KZ_COUNTED(int, utGetTraceKind, (), ())
+  KZ_COUNTED(int, utIsTraceOn, (), ())
+  KZ_COUNTED(int, utSetTraceControl, (int on), (on))
+  KZ_COUNTED(uint32_t, utGetBufferFullMode, (), ())
+  KZ_COUNTED(int, utSetBufferFullMode, (uint32_t m), (m))
+  KZ_COUNTED(int, utHasTriggerMode, (), ())
+  KZ_COUNTED(int, utIsTriggerModeOn, (), ())
+  KZ_COUNTED(int, utSetTriggerMode, (uint32_t m), (m))
+  KZ_COUNTED(int, ugReadRunMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, PqdiKZEnvCheckCableConnectionW, (uint32_t * w), (w))
+  KZ_COUNTED(int, uoTrcIsEnabled, (int* on), (on))
+  KZ_COUNTED(int, uoTrcEnable, (int on), (on))
+  KZ_COUNTED(int, uoTrcReadId, (uint16_t * id), (id))
+  KZ_COUNTED(int, uoTrcSetId, (uint16_t id), (id))
+  KZ_COUNTED(int, utReadDataArea, (TargetAddress * a, uint32_t* m, uint32_t* k), (a, m, k))
+  KZ_COUNTED(int, utSetDataArea, (const TargetAddress* a, uint32_t m, uint32_t k), (a, m, k))
+#undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];
     return e().ubGetRomCollectionMax();

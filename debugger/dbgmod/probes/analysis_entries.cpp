@@ -150,3 +150,20 @@ extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out,
   CopyOut(text, out, size);
   return ok ? 0 : -1;
 }
+
+// The settings sheet of an analysis command (35444 trace, 35459 task
+// trace, 35600 events) as the command opens it, without the command state: what it
+// answered (1 OK, 0 Cancel), -1 for another id.
+DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
+  dbgmod::ExportGuard guard;
+  DebDialogData d;
+  d.id = id;
+  if (id == 35600) {
+    d.caption = 8140;
+    return DebDialogs::Instance().Show(DebDialog::EventSettings, d);
+  }
+  if (id != 35444 && id != 35459) return -1;
+  d.caption = 8158;
+  d.page = id == 35459 ? 1 : 0;
+  return DebDialogs::Instance().Show(DebDialog::TraceSettings, d);
+}

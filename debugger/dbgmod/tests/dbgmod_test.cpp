@@ -1646,6 +1646,22 @@ void expectInOrder(const std::string& out, const std::vector<std::string>& parts
   }
 }
 
+// The script of pictures in a language, under Xvfb on a 1280 x 900 screen
+// when there is one, else offscreen.
+kztest::RunResult runShots(const fs::path& dir, const std::string& script, const std::string& language, bool xvfb) {
+  std::ofstream(dir / "shots.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
+  if (language == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+  else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
+                                   (dir / "shots.probe").string()};
+  if (xvfb) argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
+  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  return runHost(argv, o);
+}
+
 // The code page on the simulator: set with a pass count, refused entries,
 // the list's texts, the buttons' states, two rows at once, the jump.
 TEST(BreakSheetInHost, SimulatorCodePage) {
@@ -2200,26 +2216,10 @@ TEST(EnvSheetInHost, ColourDialogRows) {
   EXPECT_EQ(r.out.find("WinMgrRefreshKind", r.out.rfind("open 35732 2")), std::string::npos) << r.out;
 }
 
-// A probe script run in a language under Xvfb (offscreen without it), its
-// pictures written where the script says.
-kztest::RunResult runShotProbe(const fs::path& dir, const std::string& language, const std::string& script) {
-  std::ofstream(dir / "shots.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM"};
-  if (language == "ja") o.env.insert(o.env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-  else o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--registry", (dir / "reg").string(),
-                                   (dir / "shots.probe").string()};
-  if (fs::exists("/usr/bin/xvfb-run"))
-    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "env", "QT_QPA_PLATFORM=xcb"});
-  else o.env.push_back("QT_QPA_PLATFORM=offscreen");
-  return runHost(argv, o);
-}
-
 // The environment sheet's pages and the map dialog under Xvfb in both
 // languages, as pictures (a person looks at them).
 TEST(EnvSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
@@ -2233,7 +2233,7 @@ TEST(EnvSheetInHost, Screenshots) {
         "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
         "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
-    const auto r = runShotProbe(dir, language, script);
+    const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
@@ -2248,6 +2248,7 @@ TEST(EnvSheetInHost, Screenshots) {
 // The sheet's pages and the break dialogs under Xvfb in both languages, as
 // pictures (a person looks at them); offscreen where there is no Xvfb.
 TEST(BreakSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
@@ -2271,7 +2272,7 @@ TEST(BreakSheetInHost, Screenshots) {
         "; cancel\nbrk open 35563\n"
         "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
         "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
-    const auto r = runShotProbe(dir, language, script);
+    const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
                              "watchdetail", "datadetail", "events", "rompatch"})
@@ -2281,6 +2282,260 @@ TEST(BreakSheetInHost, Screenshots) {
     if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
     else EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
   }
+}
+
+// ---- The trace settings sheet ----
+
+const char* const kTraceTargets = "enabled 35444 35459 35455\n";
+const char* const kEventTarget =
+    "type 0\nmonitor 356\nextra 1\nenabled 35600\nlimits events=3\ncodeevent 1 0x1000 pass=3\ncodeevent 3 0x1008\n"
+    "out utReadSeqHitCount 7\n";
+
+// The pages follow the commands, the trace kind and the run mode; the
+// state group and the area controls follow the run mode, the chip and the
+// cable word; the sampling group only with a trigger mode.
+TEST(TraceSettingsInHost, PagesAndControlsFollowTheTarget) {
+  const fs::path dir = prepareBreakHost("trc-pages");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The simulator: the run mode unreadable, the trace page alone, its
+      // state group as built.
+      {"enabled 35444 35455\ntype 1\n", "brkpages; brkstate 3351; brkstate 3487",
+       {"pages 1\npage 0 \"Trace\" active\n", "brkstate 3351 enabled shown", "brkstate 3487 greyed hidden"}},
+      // Run mode 2: no trace state, no area page.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 2\ntriggermode 1\n", "brkpages; brkstate 3351; brkstate 3488",
+       {"pages 2\npage 0 \"Trace\" active\npage 1 \"Task trace\"\n", "brkstate 3351 greyed shown",
+        "brkstate 3488 enabled shown checked"}},
+      // Run mode 1 on chip 354: the state and the area address enabled.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 1\n", "brkpages; brkstate 3351; page 2; brkstate 3490; brkstate 3494",
+       {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Data trace range\"\n",
+        "brkstate 3351 enabled shown", "brkstate 3490 enabled shown", "brkstate 3494 enabled shown"}},
+      // Run mode 3: the state only on monitor 356; chip 354 greys the area
+      // address, chip 356 only with a cable word.
+      {"type 0\nchip 354\nmonitor 354\nrunmode 3\n", "brkstate 3351; page 2; brkstate 3490; brkstate 3494",
+       {"brkstate 3351 greyed shown", "brkstate 3490 greyed shown", "brkstate 3494 enabled shown"}},
+      {"type 0\nchip 356\nmonitor 356\nrunmode 3\ncable 1\n", "brkstate 3351; page 2; brkstate 3492",
+       {"brkstate 3351 enabled shown", "brkstate 3492 greyed shown"}},
+      {"type 0\nchip 356\nmonitor 356\nrunmode 3\ncable 0\n", "page 2; brkstate 3492", {"brkstate 3492 enabled shown"}},
+      // No trace (a monitor): the trace page is not added.
+      {"type 2\n", "brkpages", {"pages 1\npage 0 \"Task trace\" active\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "pages.eng", (c.engine[0] == 'e' ? "" : kTraceTargets) + std::string(c.engine)) + "debdialog " + c.steps +
+        "; cancel\nanaopen 35444\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// OK sends what the pages show, only for the pages that were shown; the
+// task trace with id 0 is "all tasks"; a disabled task trace keeps its
+// id; a bad area address keeps the sheet open and sends nothing.
+TEST(TraceSettingsInHost, OkSendsTheShownPages) {
+  const fs::path dir = prepareBreakHost("trc-apply");
+  const std::string emulator = std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n";
+  const struct {
+    const char* engine;
+    int id;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      // The trace page alone: the three settings; the task page never shown.
+      {"trace on\nbufferfull 1\ntriggermode 0\n", 35444, "check 3352 1; check 3355 1; check 3488 1; ok",
+       {"open 35444 1", "| utSetTraceControl 0\n", "| utSetTriggerMode 1\n", "| utSetBufferFullMode 0\n"},
+       "uoTrcEnable"},
+      // No trigger mode: the sampling is not sent.
+      {"trace off\nbufferfull 0\n", 35444, "check 3351 1; ok",
+       {"| utSetTraceControl 1\n| utSetBufferFullMode 0\n"}, "utSetTriggerMode"},
+      // Task id 0: all tasks checked, the id greyed; applied as id 0.
+      {"tasktrace on 0\n", 35459, "brkpages; brkstate 3360; brkstate 3362; ok",
+       {"page 1 \"Task trace\" active", "brkstate 3360 enabled shown checked", "brkstate 3362 greyed shown",
+        "| uoTrcEnable 1\n| uoTrcSetId 0\n"}, nullptr},
+      // An id: shown, changed, sent.
+      {"tasktrace on 5\n", 35459, "text 3362; check 3360 0; type 3362 7; ok",
+       {"text 3362 \"5\"", "| uoTrcEnable 1\n| uoTrcSetId 7\n"}, nullptr},
+      // Disabled: the group greyed, the id untouched.
+      {"tasktrace on 5\n", 35459, "check 3358 1; brkstate 3360; ok", {"brkstate 3360 greyed", "| uoTrcEnable 0\n"},
+       "uoTrcSetId"},
+      // The area: read, edited, sent as address, mask and attribute.
+      {"dataarea 0x400000 0xff00 1\n", 35444, "page 2; text 3490; check 3495 1; type 3492 H'FFF0; ok",
+       {"text 3490 \"H'00400000\"", "| utSetDataArea {00400000 00000000 00000000} 65520 3\n"}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "apply.eng", emulator + c.engine) +
+        "debdialog " + c.steps + "\nanaopen " + std::to_string(c.id) + "\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+  }
+}
+
+// Pictures of each page of the trace settings sheet and of the event sheet, in both languages
+// (build/test-scratch/kz_dbgmod_tests/trc-shots-*/).
+TEST(TraceSettingsInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("trc-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "emu.eng", std::string(kTraceTargets) + "type 0\nchip 354\nmonitor 354\nrunmode 0\n"
+                     "trace on\nbufferfull 1\ntriggermode 1\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n") +
+        "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
+        "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", std::string(kEventTarget) + "chip 356\ndataevent 2 0x400010 r data=0x12\n") +
+        "debdialog brkselect 3453 1; " + shot("events") + "; page 1; " + shot("dataevents") +
+        "; cancel\nanaopen 35600\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"trace", "task", "area", "events", "dataevents"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
+// A refused call shows the errors and keeps the sheet open; a bad address
+// keeps the area page; Cancel then sends nothing more.
+TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {
+  const fs::path dir = prepareBreakHost("trc-refused");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "refuse.eng", std::string(kTraceTargets) +
+                   "type 0\nchip 354\nmonitor 354\nrunmode 0\nfail utSetTraceControl 1034 1\n") +
+      "debdialog ok; brkpages; page 2; type 3490 \"\"; ok; brkpages; cancel\nanaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"*** E4410S", "still open\npages 3\npage 0 \"Trace\" active",
+                        "box OK \"*** E4005S", "still open\npages 3", "page 2 \"Data trace range\" active", "open 35444 0",
+                        "| utSetTraceControl 0\n"});
+  EXPECT_EQ(r.out.find("utSetDataArea"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("utSetBufferFullMode"), std::string::npos) << r.out;
+}
+
+// ---- The event sheet ----
+
+// The code page: an odd address and a pass count of 257 give error 6 and
+// store nothing; a new event goes between its neighbours, a set one is
+// replaced in place (its hit count 0); OK sends only the changed slots,
+// with the engine's any-size code 3; OK again without an edit sends
+// nothing.
+TEST(EventSettingsInHost, CodePageEditsAndOk) {
+  const fs::path dir = prepareBreakHost("evt-code");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "evt.eng", kEventTarget) +
+      "debdialog brkrows 3453; items 3439; pick 3439 1; type 3441 H'1003; click 3450; brkrows 3453; "
+      "type 3441 H'1004; type 3446 257; click 3450; brkrows 3453; type 3446 2; click 3450; brkrows 3453; "
+      "pick 3439 0; type 3441 H'2000; click 3450; brkrows 3453; brkselect 3453 0 2; click 3455; brkrows 3453; ok\n"
+      "anaopen 35600\nbrk log\ndebdialog ok\nanaopen 35600\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string setWords = " 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
+                               "00000000 00000000 00000001 00000004 00000003 00000000 00000000 ";
+  expectInOrder(r.out, {
+      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7)\"\nrow 1 \" 3 enable  00001008",
+      "item \"1\" selected\nitem \"2\"\nitem \"3\"\n",
+      "box OK \"*** E4006S", "rows 3453 2\n", "box OK \"*** E4006S", "rows 3453 2\n",
+      "rows 3453 3\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7)\"\n"
+      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0)\" selected\nrow 2 \" 3 enable  00001008",
+      "rows 3453 3\nrow 0 \" 1 enable  00002000 FFFFFFFF     3(    0)\" selected\nrow 1 \" 2 enable  00001004",
+      "row 0 \" 1 disable 00002000", "row 2 \" 3 disable 00001008", "open 35600 1",
+      "| utSetCodeEvent {00000000 00000001 00000000 00000001 00000001 00002000 00000000 00000000 ffffffff" + setWords +
+          "00000003 00000000",
+      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00001004 00000000 00000000 ffffffff" + setWords +
+          "00000002 00000000",
+      "| utSetCodeEvent {00000000 00000003 00000000 ", "> debdialog ok", "open 35600 1\n> brk log\n"});
+  const size_t second = r.out.find("> debdialog ok");
+  EXPECT_EQ(r.out.find("| utSetCodeEvent", second), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("utCancelCodeEvents"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("utSetCodeEventMode"), std::string::npos) << r.out;
+}
+
+// Deleting several lines takes them from the last; OK cancels them and
+// sets the new mode. A refused set puts the slots already sent back and
+// keeps the sheet open.
+TEST(EventSettingsInHost, CodePageDeleteModeAndRefusal) {
+  const fs::path dir = prepareBreakHost("evt-delete");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", kEventTarget) +
+      "debdialog brkselect 3453 0 1; click 3456; brkrows 3453; brkstate 3456; check 3449 1; ok\n"
+      "anaopen 35600\nbrk log\n" +
+      scriptEngine(dir, "refuse.eng", std::string(kEventTarget) + "fail utSetCodeEvent 295 1\n") +
+      "debdialog brkselect 3453 0; click 3456; pick 3439 1; type 3441 H'1004; click 3450; ok; brkrows 3453; cancel\n"
+      "anaopen 35600\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3453 0\n", "brkstate 3456 greyed", "open 35600 1",
+      "| utCancelCodeEvents 1 {00000001}\n| utCancelCodeEvents 1 {00000003}\n| utSetCodeEventMode 1\n",
+      // Event 1 cancelled, event 2 refused: event 1 set again as it was.
+      "box OK \"", "still open\nrows 3453 2\nrow 0 \" 2 enable  00001004", "open 35600 0",
+      "| utCancelCodeEvents 1 {00000001}\n| utSetCodeEvent {00000000 00000002 ",
+      "| utSetCodeEvent {00000000 00000001 00000001 00000001 00000001 00001000 "});
+}
+
+// The data page hides the parts the chip lacks; a chip without data
+// events shows the errors and empty lists.
+TEST(EventSettingsInHost, DataPageFollowsTheChip) {
+  const fs::path dir = prepareBreakHost("evt-chips");
+  const char* const steps = "page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; brkstate 3477";
+  const struct {
+    int chip;
+    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
+  } cases[] = {{96, "111101"}, {98, "100001"}, {99, "111011"}, {100, "111011"}, {354, "111011"}, {356, "111011"}};
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip " + std::to_string(c.chip) + "\n") + "debdialog " +
+        steps + "; cancel\nanaopen 35600\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(c.chip);
+    const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    for (int i = 0; i < 6; ++i) {
+      const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+    }
+  }
+  const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +
+      "debdialog page 1; brkrows 3482; items 3458; cancel\nanaopen 35600\ndebug end\n";
+  const auto r = runProbe(dir, other);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"", "rows 3482 0\n", "open 35600 0"});
+}
+
+// Data text greys the address mask and clearing it gives it back; the
+// last attribute cannot be unchecked; an odd word address gives error 6;
+// OK sends the event with its data, size and attribute.
+TEST(EventSettingsInHost, DataPageEditsAndOk) {
+  const fs::path dir = prepareBreakHost("evt-data");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "data.eng", "type 0\nenabled 35600\nchip 356\ndataevent 2 0x400010 r\n") +
+      "debdialog page 1; brkrows 3482; type 3465 H'12; brkstate 3463; brkstate 3467; type 3465 \"\"; brkstate 3463; "
+      "brkstate 3467; brkstate 3472; check 3477 0; check 3478 0; brkstate 3477; brkstate 3478; type 3460 H'400001; "
+      "pick 3471 2; type 3465 H'1234; click 3479; brkrows 3482; type 3460 H'400000; click 3479; brkrows 3482; ok\n"
+      "anaopen 35600\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3482 1\nrow 0 \" 2 enable  R  00400010 FFFFFFFF  00000000 00000000 2\"",
+      "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
+      "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
+      "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
+      "box OK \"*** E4006S", "rows 3482 1\n",
+      // The data mask as its edit showed it (one byte when the size was picked).
+      "rows 3482 2\nrow 0 \" 1 enable  W  00400000 00000000  00001234 000000FF 2\" selected\nrow 1 \" 2 enable  R ",
+      "open 35600 1",
+      "| utSetDataEvent {00000000 00000001 00000001 00000001 00000000 00400000 00000000 00000000 ffffffff 00000001 "
+      "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "
+      "00000002 00000000 00000000 00000000 "});
+  EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
 }
 
 }  // namespace

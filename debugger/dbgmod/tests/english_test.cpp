@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 // (35440, the trace window, 35601, the sequence, which asks the event
 // mode first, 35611, the time measurement, and 35561/35563, the break
 // sheet, are built.)
-const int kNotBuilt[] = {35600};
 // The environment dialogs walked: the map, the environment sheet (on its
 // first page, and for a page the target lacks), the debug function.
 const int kEnvDialogs[] = {35700, 35707, 35727, 35745};
@@ -92,8 +91,9 @@ std::string walkScript(const RoadFixture& f, bool english, const fs::path& shots
             "call 6:EditFindString 1\nmodeless 1540 foreign" + step("find-debugger") + "; close\n"
             "debdialog foreign" + step("break-sheet") + "; page 1; foreign" + step("break-sheet-data") +
             "\nforeign frame \"" + title("main.asm") + "\" 35561\n";
+  // The event sheet's two pages.
+  script += "debdialog foreign" + step("event-sheet") + "; page 1; foreign" + step("event-sheet-data") + "\ndbgcmd 35600\n";
   // The commands whose dialogs or windows are not built yet say so.
-  for (int id : kNotBuilt) script += "dbgcmd " + std::to_string(id) + "\n";
   for (int id : kEnvDialogs)
     script += "debdialog foreign" + step("env-" + std::to_string(id)) + "; cancel\ndbgcmd " + std::to_string(id) + "\n";
   // Dialogs of the windows' pop-up menus.
@@ -127,18 +127,15 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   const std::vector<int> counts = foreignCounts(r.out);
   // The whole IDE, 10 pop-up menus, 10 dialogs, 3 modeless dialogs, the
   // find dialogs and the source window's pop-up twice, the break sheet's
-  // two pages from that pop-up, each pop-up dialog after its menu, the
+  // two pages from that pop-up, the event sheet's two pages, each pop-up
+  // dialog after its menu, the
   // bookmark dialog, the property sheet.
-  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 4u + 2u * 5u + 2u) << r.out;
+  EXPECT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u + 4u + 2u * 5u + 2u) << r.out;
   for (int c : counts) EXPECT_EQ(c, 0) << r.out;
   EXPECT_NE(r.out.find("modeless 4308 \"Find\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("modeless 1540 \"Find\"\n"), std::string::npos) << r.out;
-  // Each command of a dialog not built yet tells so, in English.
-  for (int id : kNotBuilt)
-    EXPECT_NE(r.out.find("> dbgcmd " + std::to_string(id) +
-                         "\nbox OK \"This command is not supported at present.\" -> OK\n"),
-              std::string::npos)
-        << id << r.out;
+  // Every command of the walk has its dialog now: none says it is not built.
+  EXPECT_EQ(r.out.find("This command is not supported at present."), std::string::npos) << r.out;
   // The source window's pop-up opens the break sheet.
   EXPECT_NE(r.out.find(" 35561\nforeign 0\ndebdialog 8138 \"Break\"\nforeign 0\nforeign 0\n"), std::string::npos)
       << r.out;
@@ -155,19 +152,20 @@ TEST(EnglishInterface, TheWalkSeesJapaneseTexts) {
   const auto r = runRoad(f, walkScript(f, false), false, {}, "ja");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<int> counts = foreignCounts(r.out);
-  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 4u + 2u * 5u + 2u) << r.out;
+  ASSERT_EQ(counts.size(), 1u + 10u + 10u + 3u + 5u + 2u + 2u + 4u + 2u * 5u + 2u) << r.out;
   EXPECT_GT(counts[0], 0) << r.out;
   // The find dialogs (after the 24 counts of the IDE, the pop-ups and the
-  // dialogs) and the message of a dialog not built.
+  // dialogs).
   EXPECT_GT(counts[24], 0) << r.out;
   EXPECT_GT(counts[26], 0) << r.out;
   EXPECT_GT(counts[27], 0) << r.out;
-  EXPECT_NE(r.out.find("> dbgcmd 35600\nbox OK \"このｺﾏﾝﾄﾞは現在ｻﾎﾟｰﾄされていません\" -> OK\n"), std::string::npos)
-      << r.out;
   // The break sheet's two pages in Japanese, then the environment dialogs.
   EXPECT_GT(counts[29], 0) << r.out;
   EXPECT_GT(counts[30], 0) << r.out;
-  for (size_t i = 31; i < 35; ++i) EXPECT_GT(counts[i], 0) << i << r.out;
+  // The event sheet's two pages.
+  EXPECT_GT(counts[31], 0) << r.out;
+  EXPECT_GT(counts[32], 0) << r.out;
+  for (size_t i = 33; i < 37; ++i) EXPECT_GT(counts[i], 0) << i << r.out;
   // Each dialog has Japanese captions.
   for (size_t i = counts.size() - 12; i + 2 < counts.size(); i += 2) EXPECT_GT(counts[i + 1], 0) << i << r.out;
   EXPECT_GT(counts[counts.size() - 2], 0) << r.out;
@@ -189,7 +187,8 @@ TEST_P(WalkPictures, EveryWindowMenuPopupAndDialog) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   for (const char* name : {"ide", "menu0", "window-Memory", "popup-Memory", "dialog-35411", "dialog-35429",
                            "popup-dialog-35318", "bookmarks", "properties", "find-edit-menu", "find-debugger",
-                           "break-sheet", "break-sheet-data", "env-35700", "env-35707", "env-35727", "env-35745"})
+                           "break-sheet", "break-sheet-data", "event-sheet", "event-sheet-data", "env-35700",
+                           "env-35707", "env-35727", "env-35745"})
     EXPECT_TRUE(fs::exists(shots / (std::string(name) + ".png"))) << name << r.out;
 }
 

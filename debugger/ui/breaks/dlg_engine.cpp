@@ -18,6 +18,10 @@
 #include "run/events.h"
 #include "run/go_step.h"
 #include "run/memory.h"
+#include "run/kernel_objects.h"
+#include "run/trace.h"
+#include "run/vectors.h"
+#include "base/pqdi_table.h"
 
 namespace {
 
@@ -107,6 +111,26 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utCancelCodeEvents(uint32_t n, const uint32_t* l), ::utCancelCodeEvents(n, l))
   KZ_LOCKED(int utEnableCodeEvents(uint32_t n, const uint32_t* l), ::utEnableCodeEvents(n, l))
   KZ_LOCKED(int utDisableCodeEvents(uint32_t n, const uint32_t* l), ::utDisableCodeEvents(n, l))
+  int utFormatEventHeader(int data, char* buffer, uint32_t size) override {
+    Lock held(EngineLock());
+    ::utFormatEventHeader(data, buffer, size);
+    return 0;
+  }
+  KZ_LOCKED(int utFormatCodeEvent(const uint32_t* e, char* b, uint32_t n), ::utFormatCodeEvent(e, b, n))
+  KZ_LOCKED(int utReadCodeEventMode(uint32_t* m), ::utReadCodeEventMode(m))
+  KZ_LOCKED(int utSetCodeEventMode(uint32_t m), ::utSetCodeEventMode(m))
+  KZ_LOCKED(int utGetDataEventMax(), ::utGetDataEventMax())
+  KZ_LOCKED(int utReadDataEvent(uint32_t n, uint32_t* e), ::utReadDataEvent(n, e))
+  KZ_LOCKED(int utFormatDataEvent(const uint32_t* e, char* b, uint32_t n), ::utFormatDataEvent(e, b, n))
+  KZ_LOCKED(int utSetDataEvent(const uint32_t* e), ::utSetDataEvent(e))
+  KZ_LOCKED(int utCancelDataEvents(uint32_t n, const uint32_t* l), ::utCancelDataEvents(n, l))
+  KZ_LOCKED(int utReadDataEventMode(uint32_t* m), ::utReadDataEventMode(m))
+  KZ_LOCKED(int utSetDataEventMode(uint32_t m), ::utSetDataEventMode(m))
+  int utGetEventCapabilities(uint32_t* event) override {
+    Lock held(EngineLock());
+    std::fill(event, event + kDlgEventWords, 0u);
+    return ::utGetEventCapabilities(event);
+  }
   KZ_LOCKED(int ubGetEventBreakCount(), ::ubGetEventBreakCount())
   KZ_LOCKED(int ubGetFreeEventBreakSlots(), ::ubGetFreeEventBreakSlots())
   int ubGetEventBreaks(uint32_t n, uint32_t* records) override {
@@ -133,6 +157,26 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
             ::utSetSequence(n, levels, restart))
   KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int utGetTraceKind(), ::utGetTraceKind())
+  KZ_LOCKED(int utIsTraceOn(), ::utIsTraceOn())
+  KZ_LOCKED(int utSetTraceControl(int on), ::utSetTraceControl(on))
+  KZ_LOCKED(uint32_t utGetBufferFullMode(), ::utGetBufferFullMode())
+  KZ_LOCKED(int utSetBufferFullMode(uint32_t m), ::utSetBufferFullMode(m))
+  KZ_LOCKED(int utHasTriggerMode(), ::utHasTriggerMode())
+  KZ_LOCKED(int utIsTriggerModeOn(), ::utIsTriggerModeOn())
+  KZ_LOCKED(int utSetTriggerMode(uint32_t m), ::utSetTriggerMode(m))
+  KZ_LOCKED(int ugReadRunMode(uint32_t* m), ::ugReadRunMode(m))
+  int PqdiKZEnvCheckCableConnectionW(uint32_t* word) override {
+    Lock held(EngineLock());
+    *word = 0;
+    return PQ(PqdiKZEnvCheckCableConnection) ? PQ(PqdiKZEnvCheckCableConnection)(word) : -1;
+  }
+  KZ_LOCKED(int uoTrcIsEnabled(int* on), ::uoTrcIsEnabled(on))
+  KZ_LOCKED(int uoTrcEnable(int on), ::uoTrcEnable(on))
+  KZ_LOCKED(int uoTrcReadId(uint16_t* id), ::uoTrcReadId(id))
+  KZ_LOCKED(int uoTrcSetId(uint16_t id), ::uoTrcSetId(id))
+  KZ_LOCKED(int utReadDataArea(TargetAddress* a, uint32_t* m, uint32_t* k), ::utReadDataArea(a, m, k))
+  KZ_LOCKED(int utSetDataArea(const TargetAddress* a, uint32_t m, uint32_t k), ::utSetDataArea(a, m, k))
   KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
   KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
   KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))

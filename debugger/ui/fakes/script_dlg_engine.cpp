@@ -130,6 +130,36 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "addrbits") return w.size() == 2 && number(w[1], &v) && (addressBits_ = uint32_t(v), true);
   if (k == "monfunc") return w.size() == 2 && number(w[1], &v) && (monitorFunction_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
+  if (k == "datamode") return w.size() == 2 && number(w[1], &v) && (dataEventMode_ = uint32_t(v), true);
+  if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
+    std::vector<uint32_t> e(kDlgEventWords, 0);
+    e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[5] = uint32_t(v2), e[20] = 1, e[22] = 2;
+    e[21] = w[3] == "r" ? 1 : w[3] == "w" ? 2 : w[3] == "rw" ? 3 : 0;
+    e[4] = 1, e[8] = 0xFFFFFFFF;
+    long long d = 0;
+    if (w.size() == 5) {
+      if (w[4].rfind("data=", 0) != 0 || !number(w[4].substr(5), &d)) return false;
+      e[4] = 0, e[9] = e[10] = 1, e[12] = uint32_t(d), e[15] = 0xFFFFFFFF;
+    }
+    if (!e[21]) return false;
+    dataEvents_[uint32_t(v)] = e;
+    return true;
+  }
+  if (k == "codemode") return w.size() == 2 && number(w[1], &v) && (codeEventMode_ = uint32_t(v), true);
+  if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
+  if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
+  if (k == "triggermode" && w.size() == 2 && w[1] == "none") return triggerMode_ = -1, true;
+  if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
+  if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
+  if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
+  if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
+    return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
+  if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
+    long long v3 = 0;
+    if (!number(w[3], &v3)) return false;
+    areaAddress_ = uint32_t(v), areaMask_ = uint32_t(v2), areaAccess_ = uint32_t(v3);
+    return true;
+  }
   if (k == "enabled") {
     for (size_t i = 1; i < w.size(); ++i) {
       if (!number(w[i], &v)) return false;
@@ -143,7 +173,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
       const std::string name = w[i].substr(0, eq);
       int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_ : name == "data" ? &dataMax_
-                    : name == "events" ? &eventMax_ : name == "slots" ? &slotMax_ : nullptr;
+                    : name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
       if (!target) return false;
       *target = int(v);
     }
@@ -925,4 +955,169 @@ int ScriptDlgEngine::ueSelectMonitorChoice(int n) {
   return 0;
 }
 void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind", hexOf(&kind, 1)); }
+// ---- Event lists ----
+
+int ScriptDlgEngine::utFormatEventHeader(int data, char* buffer, uint32_t size) {
+  KZ_SCRIPTED("utFormatEventHeader", dec(data));
+  std::snprintf(buffer, size, "%s", data ? "No State   Address  Mask     Data" : "No State   Address  Mask     Pass(Count)");
+  return 0;
+}
+int ScriptDlgEngine::utFormatCodeEvent(const uint32_t* e, char* buffer, uint32_t size) {
+  if (const auto scripted = call("utFormatCodeEvent", dec(e[1]))) return *scripted;
+  if (!e[3]) return refuse(kErrEventMode);
+  std::snprintf(buffer, size, "%2u %s %08X %08X %5u(%5u)", e[1], e[2] ? "enable " : "disable", e[5],
+                e[4] ? e[8] : 0u, e[25], e[2] ? e[26] : 0u);
+  return 0;
+}
+int ScriptDlgEngine::utReadCodeEventMode(uint32_t* mode) {
+  KZ_SCRIPTED("utReadCodeEventMode", "");
+  *mode = codeEventMode_;
+  return 0;
+}
+int ScriptDlgEngine::utSetCodeEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetCodeEventMode", dec(mode));
+  codeEventMode_ = mode;
+  return 0;
+}
+
+int ScriptDlgEngine::utGetDataEventMax() {
+  KZ_SCRIPTED("utGetDataEventMax", "");
+  return dataEventMax_;
+}
+int ScriptDlgEngine::utReadDataEvent(uint32_t number, uint32_t* event) {
+  KZ_SCRIPTED("utReadDataEvent", dec(number));
+  auto it = dataEvents_.find(number);
+  if (it == dataEvents_.end()) return 1;
+  std::copy(it->second.begin(), it->second.end(), event);
+  return 0;
+}
+int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
+  if (const auto scripted = call("utFormatDataEvent", dec(e[1]))) return *scripted;
+  if (!e[3]) return refuse(kErrEventMode);
+  std::snprintf(buffer, size, "%2u %s %s %08X %08X %s%08X %08X %u", e[1], e[2] ? "enable " : "disable",
+                e[21] == 1 ? "R " : e[21] == 2 ? "W " : "RW", e[5], e[4] ? e[8] : 0u, e[18] ? "!" : " ",
+                e[9] ? e[12] : 0u, e[10] ? e[15] : 0u, e[22]);
+  return 0;
+}
+int ScriptDlgEngine::utSetDataEvent(const uint32_t* event) {
+  KZ_SCRIPTED("utSetDataEvent", hexWords(event, kDlgEventWords));
+  if (event[1] < 1 || int(event[1]) > dataEventMax_) return refuse(kErrNotFound);
+  dataEvents_[event[1]].assign(event, event + kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utCancelDataEvents(uint32_t n, const uint32_t* numbers) {
+  KZ_SCRIPTED("utCancelDataEvents", dec(n) + " " + hexWords(numbers, n));
+  for (uint32_t i = 0; i < n; ++i) dataEvents_.erase(numbers[i]);
+  return 0;
+}
+int ScriptDlgEngine::utReadDataEventMode(uint32_t* mode) {
+  KZ_SCRIPTED("utReadDataEventMode", "");
+  *mode = dataEventMode_;
+  return 0;
+}
+int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetDataEventMode", dec(mode));
+  dataEventMode_ = mode;
+  return 0;
+}
+// The parts of a data event by chip: address, address mask, data, data
+// mask, NOT, attribute, size, pass count.
+int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
+  KZ_SCRIPTED("utGetEventCapabilities", "");
+  static const struct {
+    uint32_t chip;
+    const char* parts;
+  } kChips[] = {{96, "11110111"}, {98, "11000110"}, {99, "11111110"}, {100, "11111110"}, {354, "11111110"}, {356, "11111110"}};
+  static const int kWords[8] = {3, 4, 9, 10, 18, 20, 22, 25};
+  std::fill(event, event + kDlgEventWords, 0u);
+  for (const auto& c : kChips) {
+    if (c.chip != (chip_ & 0xFFF)) continue;
+    for (int i = 0; i < 8; ++i) event[kWords[i]] = c.parts[i] == '1' ? 1 : 0;
+    return 0;
+  }
+  return refuse(kErrNoUnit);
+}
+
+// ---- Trace, run mode, task trace ----
+
+int ScriptDlgEngine::utGetTraceKind() {
+  KZ_SCRIPTED("utGetTraceKind", "");
+  if (type_ == 1) return 1;
+  if (type_ == 0) return (chip_ & 0xFFF) == 100 ? 1 : 0;
+  return 3;
+}
+int ScriptDlgEngine::utIsTraceOn() {
+  KZ_SCRIPTED("utIsTraceOn", "");
+  return traceOn_;
+}
+int ScriptDlgEngine::utSetTraceControl(int on) {
+  KZ_SCRIPTED("utSetTraceControl", dec(on));
+  traceOn_ = on ? 1 : 0;
+  return 0;
+}
+uint32_t ScriptDlgEngine::utGetBufferFullMode() {
+  if (const auto scripted = call("utGetBufferFullMode", "")) return uint32_t(*scripted);
+  return bufferFull_;
+}
+int ScriptDlgEngine::utSetBufferFullMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetBufferFullMode", dec(mode));
+  bufferFull_ = mode;
+  return 0;
+}
+int ScriptDlgEngine::utHasTriggerMode() {
+  KZ_SCRIPTED("utHasTriggerMode", "");
+  return triggerMode_ >= 0 ? 1 : 0;
+}
+int ScriptDlgEngine::utIsTriggerModeOn() {
+  KZ_SCRIPTED("utIsTriggerModeOn", "");
+  return triggerMode_ > 0 ? 1 : 0;
+}
+int ScriptDlgEngine::utSetTriggerMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetTriggerMode", dec(mode));
+  if (triggerMode_ < 0) return refuse(kErrNoUnit);
+  triggerMode_ = mode ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::ugReadRunMode(uint32_t* mode) {
+  KZ_SCRIPTED("ugReadRunMode", "");
+  if (!runMode_ || type_ != 0) return -1;
+  *mode = *runMode_;
+  return 0;
+}
+int ScriptDlgEngine::PqdiKZEnvCheckCableConnectionW(uint32_t* word) {
+  KZ_SCRIPTED("PqdiKZEnvCheckCableConnectionW", "");
+  *word = cable_;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcIsEnabled(int* on) {
+  KZ_SCRIPTED("uoTrcIsEnabled", "");
+  *on = taskTraceOn_;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcEnable(int on) {
+  KZ_SCRIPTED("uoTrcEnable", dec(on));
+  taskTraceOn_ = on ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::uoTrcReadId(uint16_t* id) {
+  KZ_SCRIPTED("uoTrcReadId", "");
+  *id = uint16_t(taskId_);
+  return 0;
+}
+int ScriptDlgEngine::uoTrcSetId(uint16_t id) {
+  KZ_SCRIPTED("uoTrcSetId", dec(id));
+  taskId_ = id;
+  return 0;
+}
+int ScriptDlgEngine::utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) {
+  KZ_SCRIPTED("utReadDataArea", "");
+  *address = at(areaAddress_);
+  *mask = areaMask_, *access = areaAccess_;
+  return 0;
+}
+int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) {
+  KZ_SCRIPTED("utSetDataArea", hexOf(address, 3) + " " + dec(mask) + " " + dec(access));
+  areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
+  return 0;
+}
 #undef KZ_SCRIPTED

@@ -20,6 +20,14 @@
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
+//   codemode 0|1 | datamode 0|1   the code (data) event mode
+//   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
+//   trace on|off                  the trace state (off after construction)
+//   bufferfull 0|1                1 breaks when the buffer is full
+//   triggermode none|0|1          the sampling mode (none: the target has none)
+//   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
+//   tasktrace on|off ID           the kernel's task trace and its task id
+//   dataarea ADDR MASK ACCESS     the data-trace area
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -114,6 +122,34 @@ class ScriptDlgEngine final : public DlgEngine {
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
+  int utFormatEventHeader(int data, char* buffer, uint32_t size) override;
+  int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
+  int utReadCodeEventMode(uint32_t* mode) override;
+  int utSetCodeEventMode(uint32_t mode) override;
+  int utGetDataEventMax() override;
+  int utReadDataEvent(uint32_t number, uint32_t* event) override;
+  int utFormatDataEvent(const uint32_t* event, char* buffer, uint32_t size) override;
+  int utSetDataEvent(const uint32_t* event) override;
+  int utCancelDataEvents(uint32_t n, const uint32_t* numbers) override;
+  int utReadDataEventMode(uint32_t* mode) override;
+  int utSetDataEventMode(uint32_t mode) override;
+  int utGetEventCapabilities(uint32_t* event) override;
+  int utGetTraceKind() override;
+  int utIsTraceOn() override;
+  int utSetTraceControl(int on) override;
+  uint32_t utGetBufferFullMode() override;
+  int utSetBufferFullMode(uint32_t mode) override;
+  int utHasTriggerMode() override;
+  int utIsTriggerModeOn() override;
+  int utSetTriggerMode(uint32_t mode) override;
+  int ugReadRunMode(uint32_t* mode) override;
+  int PqdiKZEnvCheckCableConnectionW(uint32_t* word) override;
+  int uoTrcIsEnabled(int* on) override;
+  int uoTrcEnable(int on) override;
+  int uoTrcReadId(uint16_t* id) override;
+  int uoTrcSetId(uint16_t id) override;
+  int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) override;
+  int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -192,6 +228,13 @@ class ScriptDlgEngine final : public DlgEngine {
   std::optional<UbCondition> condition_;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
+  uint32_t codeEventMode_ = 0, dataEventMode_ = 0;
+  int dataEventMax_ = 2;
+  std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
+  int traceOn_ = 0, triggerMode_ = -1, taskTraceOn_ = 0;
+  uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
+  std::optional<uint32_t> runMode_;
+  uint32_t areaAddress_ = 0, areaMask_ = 0, areaAccess_ = 0;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;

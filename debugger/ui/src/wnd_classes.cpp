@@ -4,7 +4,9 @@
 
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/covwnd.h"
 #include "kzdbgui/regwnd.h"
+#include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzdbgui/var_windows.h"
@@ -22,6 +24,8 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kSymWndKind] = SymWndClasses();
     m[kRegWndKind] = RegWndClasses();
     m[kTrcWndKind] = TrcWndClasses();
+    m[kCovWndKind] = CovWndClasses();
+    m[kRMemWndKind] = RMemWndClasses();
     return m;
   }();
   return r;

@@ -18,6 +18,8 @@
 #include "kzdbgui/memwnd.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
+#include "kzdbgui/covwnd.h"
+#include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
@@ -332,6 +334,8 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndDisasm) return new CDAsmWndTemplate;
   if (kind == kWndMemory) return new CMemWndTemplate;
   if (kind == kWndTrace) return new CTrcWndTemplate;
+  if (kind == kWndCoverage) return new CCovWndTemplate;
+  if (kind == kWndRealtimeMemory) return new CRMemWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

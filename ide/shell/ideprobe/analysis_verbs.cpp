@@ -3,6 +3,8 @@
 //   anacaps ID...    per id "caps ID 0xWORD enabled 0|1"
 //   anatrace [:2]    the trace window's pane: its state line, then its rows
 //   anaflags         the seven flag words, then "pon M volt H L"
+//   anaopen ID       the settings sheet of command ID (35444, 35459, 35600) as the
+//                    command opens it; then "open ID R"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,9 +52,23 @@ bool verb_anaflags(Probe& p, const std::vector<std::string>& w, std::string& err
   return true;
 }
 
+bool verb_anaopen(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long id = 0;
+  if (w.size() != 2 || !parse_int(w[1], id)) return error = "anaopen ID", false;
+  p.ensure_started();
+  p.drain();
+  auto open = debugger_entry<int32_t (*)(uint32_t)>(p, "DebAnaDialogOpen");
+  if (!open) return error = "no debugger module", false;
+  const int32_t r = open(uint32_t(id));
+  p.drain();
+  p.out("open " + w[1] + " " + std::to_string(r));
+  return true;
+}
+
 }  // namespace
 
 void add_analysis_verbs() {
+  Probe::add_verb("anaopen", verb_anaopen);
   Probe::add_verb("anacaps", verb_anacaps);
   Probe::add_verb("anatrace", verb_anatrace);
   Probe::add_verb("anaflags", verb_anaflags);

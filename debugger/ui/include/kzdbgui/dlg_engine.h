@@ -84,6 +84,25 @@ class DlgEngine {
   virtual int utEnableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
   virtual int utDisableCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
 
+  // The event list's header (data 0 code events) and a code event's line;
+  // the code event mode (0 OR, 1 sequential).
+  virtual int utFormatEventHeader(int data, char* buffer, uint32_t size) = 0;
+  virtual int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) = 0;
+  virtual int utReadCodeEventMode(uint32_t* mode) = 0;
+  virtual int utSetCodeEventMode(uint32_t mode) = 0;
+
+  // Data events (39 words), their line and mode; the parts of a data
+  // event the chip supports (the words of a record set to 1), -1 when the
+  // chip has no data events.
+  virtual int utGetDataEventMax() = 0;
+  virtual int utReadDataEvent(uint32_t number, uint32_t* event) = 0;  // nonzero: not in use
+  virtual int utFormatDataEvent(const uint32_t* event, char* buffer, uint32_t size) = 0;
+  virtual int utSetDataEvent(const uint32_t* event) = 0;
+  virtual int utCancelDataEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utReadDataEventMode(uint32_t* mode) = 0;
+  virtual int utSetDataEventMode(uint32_t mode) = 0;
+  virtual int utGetEventCapabilities(uint32_t* event) = 0;
+
   // ---- Event slots: event breaks (18 words), sequence events (17 words),
   // trace triggers (18 words), the sequencer ----
   virtual int ubGetEventBreakCount() = 0;
@@ -104,6 +123,25 @@ class DlgEngine {
   virtual int utClearSequence() = 0;
   virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
   virtual int utEnableSequence(int on) = 0;
+
+  // ---- Trace, the emulator's run mode, the kernel's task trace ----
+  virtual int utGetTraceKind() = 0;  // 1 simulator (and chip 100), 0 emulator, 3 none
+  virtual int utIsTraceOn() = 0;
+  virtual int utSetTraceControl(int on) = 0;
+  virtual uint32_t utGetBufferFullMode() = 0;  // 1 break when full
+  virtual int utSetBufferFullMode(uint32_t mode) = 0;
+  virtual int utHasTriggerMode() = 0;
+  virtual int utIsTriggerModeOn() = 0;
+  virtual int utSetTriggerMode(uint32_t mode) = 0;
+  virtual int ugReadRunMode(uint32_t* mode) = 0;  // nonzero off the emulator
+  virtual int PqdiKZEnvCheckCableConnectionW(uint32_t* word) = 0;
+  virtual int uoTrcIsEnabled(int* on) = 0;
+  virtual int uoTrcEnable(int on) = 0;
+  virtual int uoTrcReadId(uint16_t* id) = 0;
+  virtual int uoTrcSetId(uint16_t id) = 0;
+  // The data-trace area: address, mask, attribute (bit 0 read, bit 1 write).
+  virtual int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) = 0;
+  virtual int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) = 0;
 
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;

@@ -9,6 +9,8 @@
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/time_meas_dlg.h"
 #include "kzdbgui/trc_search.h"
+#include "kzdbgui/trc_set_sheet.h"
+#include "kzdbgui/evt_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -17,7 +19,6 @@ constexpr uint32_t kStrNotSupported = 8313;
 }  // namespace
 
 bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
-  (void)d;
   switch (which) {
     case DebDialog::Backtrace: {
       CTraceFrameDlg& dlg = TraceFrameDialog();
@@ -39,7 +40,16 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = dlg.DoModal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::TraceSettings: case DebDialog::EventSettings: case DebDialog::PerformanceSettings:
+    case DebDialog::TraceSettings: {
+      CAnlTrcSetSheet sheet(d.caption ? d.caption : 8158, QApplication::activeWindow(), d.page);
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
+    case DebDialog::EventSettings: {
+      CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    } case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
     case DebDialog::SystemCall: case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);

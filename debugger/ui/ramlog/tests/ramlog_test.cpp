@@ -1,0 +1,384 @@
+// The RAM checker log over a scripted engine of our own: the header and
+// bank layouts of both forms read back by the reader, valid counts, the
+// stop-marked spreading, splitting and renaming, space and read errors,
+// the reader's refusals, and ticks racing the run's end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "kzramlog/ramlog.h"
+
+namespace ramlogtest {
+
+namespace fs = std::filesystem;
+using namespace ramlog;
+
+// One read: head, then banks of M slots; every channel value is
+// (bank << 16 | channel << 8 | sample) in the target's order, info0 of
+// sample s is s.
+std::vector<uint8_t> makeRead(uint8_t status, uint8_t banks, uint8_t over, uint8_t rcms, int M, bool stop, bool big,
+                              uint16_t rccu = 0, int firstBank = 0) {
+  std::vector<uint8_t> r(kReadSize, 0);
+  r[0] = uint8_t(status | (stop ? 0x20 : 0)), r[1] = banks, r[2] = over, r[3] = rcms;
+  const size_t size = (stop ? 4 : 0) + 192 + size_t(M) * 64;
+  auto put16 = [big](uint8_t* p, uint16_t v) { p[big ? 0 : 1] = uint8_t(v >> 8), p[big ? 1 : 0] = uint8_t(v); };
+  auto put32 = [big](uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[big ? i : 3 - i] = uint8_t(v >> (24 - 8 * i));
+  };
+  for (int b = 0; b < banks; ++b) {
+    uint8_t* bank = r.data() + 4 + size_t(b) * size;
+    if (stop) put16(bank, rccu);
+    uint8_t* info = bank + (stop ? 4 : 0);
+    for (int s = 0; s < 16; ++s) put16(info + 2 * s, uint16_t(s)), put32(info + 64 + 4 * s, 0xA0000000u | uint32_t(s));
+    for (int c = 0; c < M; ++c)
+      for (int s = 0; s < 16; ++s) put32(info + 192 + c * 64 + s * 4, uint32_t((firstBank + b) << 16 | c << 8 | s));
+  }
+  return r;
+}
+
+class FakeEngine : public Engine {
+ public:
+  std::string LogFile() override { return name; }
+  void SetLogFile(const std::string& n) override { name = n; }
+  int LogFormat() override { return format; }
+  int SaveMode() override { return saveMode; }
+  int Channel(int n, uint32_t* a, uint32_t* s) override {
+    if (n >= int(channels.size()) || channels[size_t(n)].first == 0) return -1;
+    *a = channels[size_t(n)].first, *s = channels[size_t(n)].second;
+    return 0;
+  }
+  int MaxChannel() override { return max; }
+  bool Enabled() override { return true; }
+  void Enable(bool) override {}
+  int GetData(uint8_t* b, uint32_t cap) override {
+    if (reads.empty()) return -1;
+    std::memcpy(b, reads.front().data(), std::min<size_t>(cap, reads.front().size()));
+    reads.pop_front();
+    return 0;
+  }
+  int LogState() override { return 1; }
+  bool BigEndian() override { return big; }
+  std::string Symbol(uint32_t a) override { return a == 0x400000 ? "data" : ""; }
+  void LoggingActive(bool on) override { active = on; }
+  void CommandLine(const std::string& l) override { lines.push_back(l); }
+  std::string name = "run.ZRL";
+  int format = 0, saveMode = 0, max = 4;
+  bool big = true, active = false;
+  std::vector<std::pair<uint32_t, uint32_t>> channels;
+  std::deque<std::vector<uint8_t>> reads;
+  std::vector<std::string> lines;
+};
+
+class FakeDisk : public Disk {
+ public:
+  bool FreeSpace(const std::string&, uint64_t* b) override {
+    *b = free;
+    return true;
+  }
+  bool MaxFileSize(const std::string&, uint64_t* b) override {
+    *b = limit;
+    return true;
+  }
+  uint64_t free = 1ull << 40, limit = ~0ull;
+};
+
+class FakeQuestions : public Questions {
+ public:
+  std::string ChooseFile(int) override { return chosen; }
+  bool Overwrite(const std::string& n) override {
+    asked.push_back(n);
+    return yes;
+  }
+  std::string chosen;
+  bool yes = true;
+  std::vector<std::string> asked;
+};
+
+class RamLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::current_path() / ("ramlog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writer = std::make_unique<Writer>(engine, disk, questions, [this](int c, const std::string& t) { errors.push_back({c, t}); });
+    writer->SetFolder(dir.string());
+  }
+  // Prepares, starts and feeds the reads (the first prepares), then stops.
+  void run(const std::vector<std::vector<uint8_t>>& reads) {
+    engine.reads.assign(reads.begin(), reads.end());
+    ASSERT_EQ(writer->PrepareLogHeader(), 1);
+    ASSERT_EQ(writer->StartLogging(), 0);
+    while (!engine.reads.empty()) writer->UpdateLog();
+    writer->StopLogging();
+  }
+  std::string bytes(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir;
+  FakeEngine engine;
+  FakeDisk disk;
+  FakeQuestions questions;
+  std::vector<std::pair<int, std::string>> errors;
+  std::unique_ptr<Writer> writer;
+};
+
+TEST_F(RamLogTest, BothFormsHaveTheirLayoutsAndReadBack) {
+  struct Case { int format; bool stop, big; size_t channels; size_t bank; } table[] = {
+      {0, false, true, 0, 208},  {0, false, true, 2, 208 + 128}, {0, true, false, 2, 244 + 128},
+      {1, false, true, 0, 33 * 16}, {1, false, false, 2, 51 * 16}, {1, true, true, 2, 62 * 16}, {1, true, true, 0, 44 * 16}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::to_string(c.format) + (c.stop ? " stop " : " plain ") + std::to_string(c.channels));
+    engine.format = c.format;
+    engine.big = c.big;
+    engine.name = c.format ? "form.CSV" : "form.ZRL";
+    fs::remove(dir / engine.name);
+    engine.channels.clear();
+    if (c.channels) engine.channels = {{0x400000, 2}, {0x400004, 0}};
+    const auto first = makeRead(0, 0, 0, 0, 4, c.stop, c.big);
+    run({first, makeRead(0, 2, 0, 0, 4, c.stop, c.big), makeRead(0, 1, 0, 0, 4, c.stop, c.big, 0, 2)});
+    EXPECT_TRUE(errors.empty());
+    const std::string b = bytes(engine.name);
+    const size_t head = c.format ? b.size() - 3 * c.bank : kHeaderSize + kRecordSize * c.channels;
+    EXPECT_EQ(b.size(), head + 3 * c.bank);
+    if (c.format == 0) {
+      EXPECT_EQ(b.compare(0, 20, "RAM Logger RAW DATA\n"), 0);
+      EXPECT_EQ(uint8_t(b[128]), 2);
+      EXPECT_EQ(uint8_t(b[129]), 1);
+      EXPECT_EQ(std::string(b.data() + 132, 4), std::string("\0\0\x03\xE8", 4));
+      EXPECT_EQ(uint8_t(b[151]), c.big ? 1 : 0);
+      EXPECT_EQ(uint8_t(b[152]), 1);
+      EXPECT_EQ(uint8_t(b[153]), c.stop ? 1 : 0);
+    } else {
+      const size_t line2 = b.find("\r\n") + 2;
+      const std::string second = b.substr(line2, b.find("\r\n", line2) - line2);
+      EXPECT_EQ(second, std::string("02,01,00,00,000003E8,00000000,0000000") + std::to_string(c.channels) + (c.big ? ",01,01" : ",00,01") +
+                            (c.stop ? ",01,0000000000000000" : ""));
+    }
+    LogFile f;
+    std::string reason;
+    ASSERT_TRUE(ReadLog((dir / engine.name).string(), &f, &reason)) << reason;
+    EXPECT_EQ(f.csv, c.format);
+    EXPECT_EQ(f.stopMarked, c.stop ? 1 : 0);
+    EXPECT_EQ(f.interval, 1000u);
+    ASSERT_EQ(f.channels.size(), c.channels);
+    EXPECT_EQ(f.samples, 48u);
+    if (c.channels) {
+      EXPECT_EQ(f.channels[0].name, "data");
+      EXPECT_EQ(f.channels[1].address, 0x400004u);
+      EXPECT_EQ(f.data[47].values[1], uint32_t(2 << 16 | 1 << 8 | 15));
+      EXPECT_EQ(f.data[47].time, 47000u);
+    }
+    errors.clear();
+  }
+}
+
+TEST_F(RamLogTest, ValidCountsStartAtSixteenInEveryBank) {
+  engine.channels = {{0x400000, 2}};
+  // Over 1 of 3 banks; then the end of the log with rcms 5.
+  run({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 3, 1, 0, 4, false, true), makeRead(0x80, 1, 0, 5, 4, false, true)});
+  LogFile f;
+  std::string reason;
+  ASSERT_TRUE(ReadLog((dir / "run.ZRL").string(), &f, &reason)) << reason;
+  ASSERT_EQ(f.samples, 64u);
+  const int valid[4] = {0, 16, 16, 5};
+  for (int b = 0; b < 4; ++b) {
+    int n = 0;
+    for (int s = 0; s < 16; ++s) n += f.data[size_t(b * 16 + s)].valid;
+    EXPECT_EQ(n, valid[b]) << b;
+  }
+  EXPECT_FALSE(engine.active);
+  EXPECT_EQ(engine.lines.back(), "HEAD status(80), bank(01), over(00), rcms(05)");
+}
+
+TEST_F(RamLogTest, StopMarkedBanksSpreadAroundTheStops) {
+  engine.channels = {{0x400000, 2}};
+  engine.format = 1;
+  engine.name = "stop.CSV";
+  run({makeRead(0, 0, 0, 0, 4, true, true), makeRead(0, 1, 0, 0, 4, true, true, 0x0003), makeRead(0, 1, 0, 0, 4, true, true, 0xFFFF),
+       makeRead(0, 1, 0, 0, 4, true, true, 0)});
+  const std::string b = bytes("stop.CSV");
+  std::vector<std::string> lines;
+  std::stringstream ss(b);
+  for (std::string l; std::getline(ss, l);) lines.push_back(l);
+  // id, header, one channel, then 48 samples
+  ASSERT_EQ(lines.size(), 3u + 48u);
+  // Stopped at samples 0 and 1: zeros there, sample 2 takes element 0.
+  EXPECT_EQ(lines[3], "01,00,0000,01,0000,0000,00000000,0000,0000,00000000\r");
+  EXPECT_EQ(lines[5], "00,00,0000,01,0000,0000,A0000000,0000,0000,00000000\r");
+  EXPECT_EQ(lines[6], "00,00,0001,01,0001,0000,A0000001,0000,0000,00000001\r");
+  // 0xFFFF: written as delivered.
+  EXPECT_EQ(lines[3 + 16 + 4], "01,00,0000,01,0004,0000,A0000004,0000,0000,00000004\r");
+  // 0: as delivered, the running bits take info0.
+  EXPECT_EQ(lines[3 + 32 + 3], "00,00,0003,01,0003,0000,A0000003,0000,0000,00000003\r");
+  for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i].size() + 1, 44u + 9u) << i;
+}
+
+TEST_F(RamLogTest, ALogSplitsIntoNumberedFilesThatStartWhereTheLastEnded) {
+  engine.channels = {{0x400000, 2}};
+  const uint64_t bank = 208 + 64;
+  disk.limit = kHeaderSize + kRecordSize + 2 * bank;  // two banks a file
+  run({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 3, 0, 0, 4, false, true), makeRead(0, 2, 0, 0, 4, false, true, 0, 3)});
+  ASSERT_EQ(writer->Files(), (std::vector<std::string>{"run.ZRL", "run#01.ZRL", "run#02.ZRL"}));
+  const uint32_t firstBank[3] = {0, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    LogFile f;
+    std::string reason;
+    ASSERT_TRUE(ReadLog((dir / writer->Files()[size_t(i)]).string(), &f, &reason)) << reason;
+    EXPECT_EQ(f.samples, i == 2 ? 16u : 32u);
+    EXPECT_EQ(f.startValue, uint64_t(firstBank[i]) * 16000) << i;
+    EXPECT_EQ(f.data[0].values[0] >> 16, firstBank[i]) << i;
+  }
+  EXPECT_EQ(ContinuationName("TRACE.ZRL", 100), "TRACE#100.ZRL");
+  EXPECT_EQ(ContinuationName("log.d/run", 1), "log.d/run#01");
+}
+
+TEST_F(RamLogTest, ExistingNamesAreRenamedOrAskedAndNeverMixed) {
+  engine.saveMode = 1;
+  engine.name = "LOG.ZRL";
+  std::ofstream(dir / "LOG.ZRL") << "old";
+  run({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 1, 0, 0, 4, false, true)});
+  EXPECT_EQ(writer->Files().front(), "LOG_001.ZRL");
+  EXPECT_EQ(engine.name, "LOG.ZRL");  // restored after the run
+  run({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 1, 0, 0, 4, false, true)});
+  EXPECT_EQ(writer->Files().front(), "LOG_002.ZRL");
+  EXPECT_EQ(bytes("LOG.ZRL"), "old");
+  // Save mode 0 with an old continuation: asked; No and no other name
+  // cancels the run.
+  engine.saveMode = 0;
+  engine.name = "old.ZRL";
+  std::ofstream(dir / "old#01.ZRL") << "old";
+  questions.yes = false;
+  engine.reads.assign({makeRead(0, 0, 0, 0, 4, false, true)});
+  EXPECT_EQ(writer->PrepareLogHeader(), 0);
+  EXPECT_EQ(questions.asked, (std::vector<std::string>{"old#01.ZRL"}));
+}
+
+TEST_F(RamLogTest, SpaceAndReadFailuresReportTheirErrors) {
+  disk.free = 400000000;  // below the 500,000,000 reserve
+  engine.reads.assign({makeRead(0, 0, 0, 0, 4, false, true)});
+  EXPECT_EQ(writer->PrepareLogHeader(), 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], (std::pair<int, std::string>{kErrSpace, "run.ZRL"}));
+  errors.clear();
+  disk.free = 1ull << 40;
+  engine.reads.assign({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 1, 255, 0, 4, false, true)});
+  ASSERT_EQ(writer->PrepareLogHeader(), 1);
+  writer->StartLogging();
+  EXPECT_EQ(writer->UpdateLog(), -1);
+  EXPECT_EQ(errors.back(), (std::pair<int, std::string>{kErrHardware, "RAM checker over-flow"}));
+  EXPECT_NE(writer->UpdateLog(), 0);  // no read left: the read fails
+  EXPECT_EQ(errors.back(), (std::pair<int, std::string>{kErrHardware, "RAM checker internal error"}));
+  writer->StopLogging();
+  EXPECT_EQ(fs::file_size(dir / "run.ZRL"), kHeaderSize);
+}
+
+TEST_F(RamLogTest, TheReaderRefusesWhatItCannotRead) {
+  engine.channels = {{0x400000, 2}};
+  run({makeRead(0, 0, 0, 0, 4, false, true), makeRead(0, 2, 0, 0, 4, false, true)});
+  const std::string good = bytes("run.ZRL");
+  struct Case { size_t at; uint8_t value; bool ok; } table[] = {
+      {128, 3, false}, {128, 1, true}, {129, 0, true}, {129, 2, false}, {130, 1, false}, {20, 'k', false}};
+  for (const Case& c : table) {
+    std::string b = good;
+    b[c.at] = char(c.value);
+    if (c.at == 130) b[129] = 1;
+    std::ofstream(dir / "x.ZRL", std::ios::binary) << b;
+    LogFile f;
+    std::string reason;
+    EXPECT_EQ(ReadLog((dir / "x.ZRL").string(), &f, &reason), c.ok) << c.at << " " << int(c.value) << " " << reason;
+  }
+  // An incomplete last bank is not read.
+  std::ofstream(dir / "x.ZRL", std::ios::binary) << good.substr(0, good.size() - 10);
+  LogFile f;
+  std::string reason;
+  ASSERT_TRUE(ReadLog((dir / "x.ZRL").string(), &f, &reason));
+  EXPECT_EQ(f.samples, 16u);
+  // CSV without the fields after N: little-endian, plain.
+  std::ofstream(dir / "x.CSV", std::ios::binary) << "RAM Logger CSV DATA " << kNotice << " 2026\r\n02,01,00,00,000003E8,00000000,00000000\r\n"
+                                                 << "01,0000,0000,00000000,0000,0000\r\n";
+  ASSERT_TRUE(ReadLog((dir / "x.CSV").string(), &f, &reason)) << reason;
+  EXPECT_EQ(f.bigEndian, 0);
+  EXPECT_EQ(f.stopMarked, 0);
+  EXPECT_EQ(f.samples, 1u);
+}
+
+TEST_F(RamLogTest, TicksAndTheRunsEndDoNotOverlap) {
+  engine.channels = {{0x400000, 2}};
+  std::vector<std::vector<uint8_t>> reads{makeRead(0, 0, 0, 0, 4, false, true)};
+  for (int i = 0; i < 200; ++i) reads.push_back(makeRead(0, 1, 0, 0, 4, false, true));
+  engine.reads.assign(reads.begin(), reads.end());
+  ASSERT_EQ(writer->PrepareLogHeader(), 1);
+  writer->StartLogging();
+  std::atomic<bool> go{false};
+  std::thread ticks([&] {
+    while (!go) std::this_thread::yield();
+    for (int i = 0; i < 150; ++i) writer->UpdateLog();
+  });
+  go = true;
+  for (int i = 0; i < 20; ++i) writer->UpdateLog();
+  writer->StopLogging();
+  ticks.join();
+  LogFile f;
+  std::string reason;
+  ASSERT_TRUE(ReadLog((dir / "run.ZRL").string(), &f, &reason));
+  // Whole banks only, however the two threads met.
+  EXPECT_EQ((fs::file_size(dir / "run.ZRL") - kHeaderSize - kRecordSize) % (208 + 64), 0u);
+}
+
+// The aid from outside: a scenario with a renamed CSV log, then the
+// reader's view of it, and a refused file.
+TEST_F(RamLogTest, TheAidWritesAndReadsAScenario) {
+  const char* aids = std::getenv("KZ_AIDS");
+  if (!aids) GTEST_SKIP() << "KZ_AIDS not set";
+  {
+    std::ofstream reads(dir / "reads.bin", std::ios::binary);
+    for (const auto& r : {makeRead(0, 0, 0, 0, 8, false, true), makeRead(0, 2, 0, 0, 8, false, true), makeRead(0x80, 1, 0, 5, 8, false, true)})
+      reads.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
+  }
+  std::ofstream(dir / "run.CSV") << "old";
+  std::ofstream(dir / "scenario.ini") << "[RamLog]\nFolder=\nLog=run.CSV\nFormat=1\nSaveMode=1\n"
+                                         "Channels=0x400000:2:data;;0x400008:0:flag\nMax=8\nReads=reads.bin\n";
+  const auto runAid = [&](const std::string& args, int* status) {
+    std::string out;
+    FILE* p = popen((std::string(aids) + "/ramlog " + args + " 2>&1").c_str(), "r");
+    char b[512];
+    while (p && std::fgets(b, sizeof b, p)) out += b;
+    *status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+  };
+  int status = -1;
+  const std::string written = runAid("write " + (dir / "scenario.ini").string(), &status);
+  EXPECT_EQ(status, 0) << written;
+  // Three channels (the free one in the middle has an empty record).
+  EXPECT_NE(written.find("file \"run_001.CSV\" bytes "), std::string::npos) << written;
+  EXPECT_NE(written.find(" banks 3\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("| HEAD status(80), bank(01), over(00), rcms(05)\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("stopped \"run.CSV\""), std::string::npos) << written;
+  const std::string read = runAid("read " + (dir / "run_001.CSV").string(), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read.substr(0, read.find('\n')),
+            "format csv version 2.1.0 channels 3 interval 1000 bank 16 start 0 layout plain order big samples 48");
+  EXPECT_NE(read.find("channel 1 00000000 0 \"\"\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("channel 2 00400008 0 \"flag\"\n"), std::string::npos);
+  EXPECT_NE(read.find("sample 21 21000 valid 1 00010005 00010105 00010205\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("sample 36 36000 valid 1 00000004 00000104 00000204\n"), std::string::npos);
+  EXPECT_NE(read.find("sample 47 47000 valid 0 "), std::string::npos);
+  EXPECT_EQ(runAid("read " + (dir / "scenario.ini").string(), &status), "refused \"header\"\n");  // too short for a header
+  EXPECT_EQ(status, 1);
+  runAid("", &status);
+  EXPECT_EQ(status, 2);
+}
+
+}  // namespace ramlogtest

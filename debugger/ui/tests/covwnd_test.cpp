@@ -1,0 +1,232 @@
+// The coverage window on a session of simlink: opening by request and at
+// an address, requests to the open window, the saved layout of two panes,
+// drops, typed addresses through the widget, and the engine's own lines.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fake_cov_source.h"
+#include "kzdbg/error_sink.h"
+#include "kzdbgui/covwnd.h"
+#include "run/coverage.h"
+#include "sim_windows.h"
+
+namespace covwnd {
+
+class CovWndTest : public SimWindowsTest {
+ protected:
+  void SetUp() override {
+    SimWindowsTest::SetUp();
+    SetCovSourceFactory([this]() -> std::unique_ptr<CovLineSource> {
+      if (engine) return nullptr;
+      auto s = std::make_unique<FakeCovSource>();
+      source = s.get();
+      return s;
+    });
+    core().winUpdater.CreateWindowClasses();
+    t = DebWndTemplateOf(kWndCoverage);
+    ASSERT_NE(t, nullptr);
+  }
+  void TearDown() override {
+    SetCovSourceFactory(nullptr);
+    SimWindowsTest::TearDown();
+  }
+  CCovView* view(int n = 0, int columns = 80, int rows = 10) {
+    CCovDoc* doc = OpenCovDoc();
+    CCovView* v = doc ? doc->GetView(n) : nullptr;
+    if (v) v->OnSize(columns * v->m_nCharWidth, rows * v->m_nCharHeight);
+    return v;
+  }
+  int update(uint32_t code, uint32_t address = 0) {
+    DebWndRequest r;
+    r.nCode = code;
+    r.addr = TargetAddress{address, 0, 0};
+    return t->Update(&r);
+  }
+  bool engine = false;
+  FakeCovSource* source = nullptr;
+  CDebWndTemplateQt* t = nullptr;
+};
+
+TEST_F(CovWndTest, ARequestOpensTheClosedWindowAtItsAddressTheOpenOneKeepsItsLines) {
+  EXPECT_EQ(update(3, 0x12345), 1);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Grid().topAddress, 0x12345u);
+  EXPECT_EQ(v->Grid().cellsPerLine, 64);
+  EXPECT_EQ(v->Rows()[3].substr(0, 8), "00012345");
+  EXPECT_EQ(v->Grid().caret, (CovCaret{1, 0x12345, 0}));
+  // The open window: a jump changes nothing, the data updates refill.
+  const int before = source->lines;
+  EXPECT_EQ(update(3, 0x8000), 1);
+  EXPECT_EQ(v->Grid().topAddress, 0x12345u);
+  EXPECT_EQ(update(11), 1);
+  EXPECT_EQ(source->lines, before);
+  EXPECT_EQ(update(7), 1);
+  EXPECT_GT(source->lines, before);
+  DebWndRequest q;
+  q.nCode = 4;
+  EXPECT_EQ(t->Query(&q), 1);
+  EXPECT_EQ(q.addr.offset, 0x12345u);
+  t->Close(nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenCovDoc(), nullptr);
+  // Other codes do not open it.
+  EXPECT_EQ(update(9), 1);
+  EXPECT_EQ(OpenCovDoc(), nullptr);
+  EXPECT_EQ(update(0), 1);
+  EXPECT_NE(OpenCovDoc(), nullptr);
+  t->Close(nullptr);
+  QApplication::processEvents();
+  // A source line without code answers 0 and opens nothing.
+  DebWndRequest line;
+  line.nCode = 4;
+  line.nValue = 60000;
+  EXPECT_EQ(t->Update(&line), 0);
+  EXPECT_EQ(OpenCovDoc(), nullptr);
+}
+
+TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {
+  CovWndState s;
+  s.flags = 0x45;
+  s.unit = 1;
+  s.top = 0x4000;
+  s.splitRow = 120;
+  s.unit2 = 0;
+  s.top2 = 0x80000;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  CCovView* one = view(0);
+  CCovView* two = view(1);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(one->Grid().unit, 1);
+  EXPECT_EQ(one->Grid().cellsPerLine, 21);
+  EXPECT_EQ(one->Grid().topAddress, 0x4000u);
+  EXPECT_EQ(two->Grid().unit, 0);
+  EXPECT_EQ(two->Grid().topAddress, 0x80000u);
+  EXPECT_EQ(one->ViewCommandChecked(35468), 1);
+  EXPECT_EQ(two->ViewCommandChecked(35469), 1);
+  // The unit items change nothing.
+  EXPECT_TRUE(one->OnViewCommand(35469));
+  EXPECT_EQ(one->Grid().unit, 1);
+  // Saving writes the layout back: flags 0x45 with the second pane.
+  OpenCovDoc()->SaveState();
+  EXPECT_EQ(CovSavedState().flags, 0x45u);
+  EXPECT_EQ(CovSavedState().unit, 1);
+  EXPECT_EQ(CovSavedState().top2, 0x80000u);
+  t->Close(nullptr);
+  QApplication::processEvents();
+  // Flags 5: one pane.
+  s.flags = 5;
+  s.unit = 7;  // not a unit: 0
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  EXPECT_NE(view(0), nullptr);
+  EXPECT_EQ(view(1), nullptr);
+  EXPECT_EQ(view(0)->Grid().unit, 0);
+  OpenCovDoc()->SaveState();
+  EXPECT_EQ(CovSavedState().flags, 5u);
+}
+
+TEST_F(CovWndTest, DropsMoveTheTopOrShowTheirError) {
+  update(0);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->OnDrop("  main \n"), 1);
+  EXPECT_EQ(v->Grid().topAddress, 0x1000u);
+  EXPECT_EQ(v->Grid().caret, (CovCaret{0, 0x1000, 0}));
+  EXPECT_EQ(v->OnDrop("0x2000+0x10"), 1);
+  EXPECT_EQ(v->Grid().topAddress, 0x2010u);
+  EXPECT_EQ(v->OnDrop("no_such_name"), 0);
+  EXPECT_EQ(boxes(17), 1);
+  EXPECT_EQ(v->OnDrop("   "), 0);
+  EXPECT_EQ(v->Grid().topAddress, 0x2010u);
+}
+
+TEST_F(CovWndTest, TheWidgetTakesTypedDigitsAndEscape) {
+  update(0);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  QWidget* w = OpenCovDoc()->Views().front();
+  v->Grid().caret = {0, v->Grid().topAddress, 0};
+  const auto key = [w](int k, const QString& text = QString()) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &e);
+  };
+  key(Qt::Key_1, "1");
+  key(Qt::Key_2, "2");
+  key(Qt::Key_3, "3");
+  EXPECT_EQ(v->Rows()[3].substr(0, 8), "12300000");
+  key(Qt::Key_Escape);
+  EXPECT_EQ(v->Rows()[3].substr(0, 8), "00000000");
+  EXPECT_EQ(v->Grid().caret.column, 3);
+  v->Grid().caret.column = 0;
+  for (const char* d : {"0", "0", "4", "0", "0", "0", "0", "0"}) key(Qt::Key_0, d);
+  EXPECT_EQ(v->Grid().topAddress, 0x400000u);
+  EXPECT_EQ(v->Rows()[3].substr(0, 8), "00400000");
+  key(Qt::Key_End);
+  key(Qt::Key_Home);
+  EXPECT_EQ(v->Grid().caret.address, 0x400000u);
+}
+
+TEST_F(CovWndTest, TheEngineFormattersFillTheWindow) {
+  engine = true;
+  update(0);
+  CCovView* v = view(0, 80, 8);
+  ASSERT_NE(v, nullptr);
+  const std::vector<std::string> rows = v->Rows();
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(v->Grid().headerLines, 3);
+  EXPECT_EQ(rows[3].substr(0, 8), "00000000");
+  EXPECT_EQ(rows[4].substr(0, 8), "00000400");
+  // A click on the first cell of the engine's text is the line's first
+  // cell.
+  CovCaret c;
+  ASSERT_TRUE(v->Grid().PointToCaret(v->Grid().cellColumn, 3, false, &c));
+  EXPECT_EQ(c, (CovCaret{1, 0, 0}));
+  // An area measured: its addresses show as not run.
+  {
+    EngineLockGuard lock(EngineLock());
+    const PqdiRange area{TargetAddress{0x1000, 0, 0}, 0x10FF};
+    ASSERT_EQ(ucAddArea(&area), 0);
+  }
+  const uint64_t top = 0x1000;
+  v->Fill(&top);
+  const std::string line = v->Rows()[3];
+  ASSERT_GT(line.size(), size_t(v->Grid().cellColumn + 16));
+  EXPECT_EQ(line.substr(size_t(v->Grid().cellColumn), 17), "................ ") << line;
+  EngineLockGuard lock(EngineLock());
+  ucInitAreas();
+}
+
+// Under Xvfb (KZ_SCREENSHOT_DIR): the window with two panes and the
+// engine's lines, saved as pictures.
+TEST_F(CovWndTest, Screenshots) {
+  const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "only under Xvfb";
+  CovWndState s;
+  s.flags = 0x45;
+  s.unit = 0;
+  s.top = 0x1000;
+  s.splitRow = 150;
+  s.unit2 = 1;
+  s.top2 = 0x1FF0;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  OpenCovDoc()->FirstFrame()->resize(760, 420);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->grab().save(QString(dir) + "/coverage_fake.png"));
+  t->Close(nullptr);
+  QApplication::processEvents();
+  engine = true;
+  s.top = 0;
+  s.top2 = 0x1000;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  OpenCovDoc()->FirstFrame()->resize(760, 420);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->grab().save(QString(dir) + "/coverage_engine.png"));
+}
+
+}  // namespace covwnd
