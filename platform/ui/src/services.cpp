@@ -323,7 +323,8 @@ namespace {
 // a child of the window, so it goes with it.
 class HelpListener : public QObject {
  public:
-  HelpListener(QWidget* window, uint32_t context) : QObject(window), window_(window), context_(context) {
+  HelpListener(QWidget* window, std::function<uint32_t()> context)
+      : QObject(window), window_(window), context_(std::move(context)) {
     qApp->installEventFilter(this);
   }
   ~HelpListener() override { qApp->removeEventFilter(this); }
@@ -334,18 +335,22 @@ class HelpListener : public QObject {
     auto* k = static_cast<QKeyEvent*>(e);
     auto* w = qobject_cast<QWidget*>(o);
     if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier || !w || w->window() != window_) return false;
-    show_help(context_);
+    show_help(context_());
     return true;
   }
 
  private:
   QWidget* window_;
-  uint32_t context_;
+  std::function<uint32_t()> context_;
 };
 }  // namespace
 
 void add_help_listener(QWidget* window, uint32_t context) {
-  if (window) new HelpListener(window, context);
+  add_help_listener(window, [context] { return context; });
+}
+
+void add_help_listener(QWidget* window, std::function<uint32_t()> context) {
+  if (window && context) new HelpListener(window, std::move(context));
 }
 
 WaitCursor::WaitCursor() {

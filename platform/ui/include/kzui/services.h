@@ -167,6 +167,8 @@ void show_no_help();
 // F1 anywhere in a window (in its child controls too, an embedded file
 // chooser's among them) asks help for the context while the window lives.
 void add_help_listener(QWidget* window, uint32_t context);
+// The same with the context asked at each press (a sheet's active page).
+void add_help_listener(QWidget* window, std::function<uint32_t()> context);
 
 // The wait cursor while the object lives.
 class WaitCursor {

@@ -41,6 +41,7 @@
 #include "kzprjmod/strings.h"
 #include "kzprjmod/wrap.h"
 #include "kztolopt/settings.h"
+#include "kzui/services.h"
 #include "kztolopt/sheet.h"
 #include "prjtree.h"
 
@@ -179,6 +180,13 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
  protected:
   void build() override {
     kzui::set_control_id(this, kDialogId);
+    // F1 on any control asks the help of the active page (the framework's
+    // context of a dialog resource: 0x20000 + its id), else the dialog's.
+    kzui::add_help_listener(this, [this] {
+      QWidget* page = sheet_ ? sheet_->active_page() : nullptr;
+      const int id = page ? kzui::control_id(page) : kDialogId;
+      return 0x20000u + static_cast<uint32_t>(id > 0 ? id : kDialogId);
+    });
     setWindowTitle(tr2("ﾌﾟﾛｼﾞｪｸﾄの設定", "Project Settings"));
     auto* label = new QLabel(tr2("設定の対象", "Settings for"), this);
     kzui::set_control_id(label, kTargetLabel);
