@@ -229,14 +229,14 @@ int ReadIdeOptionFile(int kind, const std::string& native_path, CompilerOptionSe
     const std::vector<std::string> w = SwitchWords(line);
     if (w.empty()) continue;
     if ((kind == 0 || kind == 4) && w[0] == "-x") {
-      std::string rest = after_first_space(line), piece;
+      std::string rest = after_first_space(line), name;
       for (size_t i = 0; i <= rest.size(); ++i) {
         if (i == rest.size() || rest[i] == ',') {
-          work.ImportInlineText += piece + ",";
+          work.ImportInlineText += name + ",";
           ++work.ImportInlineCount;
-          piece.clear();
+          name.clear();
         } else {
-          piece += rest[i];
+          name += rest[i];
         }
       }
       continue;
