@@ -26,6 +26,7 @@
 //   copykey L        Ctrl+Alt+Shift+L on the target tree
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
+//   selected ID      selected ID FROM LENGTH "TEXT" (a line edit's selection)
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -306,6 +307,13 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     for (QPushButton* b : d->findChildren<QPushButton*>())
       if (b->isDefault() && b->isVisible()) def = kzui::control_id(b);
     p.out("focus " + std::to_string(f ? kzui::control_id(f) : 0) + " default " + std::to_string(def));
+    return true;
+  }
+  if (v == "selected" && step.size() == 2) {
+    auto* e = qobject_cast<QLineEdit*>(control(1));
+    if (!e) return p.out("! no edit " + step[1]), true;
+    p.out("selected " + step[1] + " " + std::to_string(e->selectionStart()) + " " +
+          std::to_string(e->selectedText().size()) + " " + q(e->selectedText()));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {

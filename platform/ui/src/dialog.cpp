@@ -201,6 +201,7 @@ bool FieldGuard::check_field(QWidget* field, bool show_now) {
     return false;
   }
   checking_ = true;
+  part_field_ = nullptr;
   const QString message = it->second(text);
   checking_ = false;
   if (message.isEmpty()) {
@@ -233,7 +234,16 @@ bool FieldGuard::check_field(QWidget* field, bool show_now) {
   return false;
 }
 
-void FieldGuard::refocus(QWidget* field) { focus_and_select(field); }
+void FieldGuard::select_part(QWidget* field, int start, int length) {
+  part_field_ = field;
+  part_start_ = start;
+  part_length_ = length;
+}
+
+void FieldGuard::refocus(QWidget* field) {
+  focus_and_select(field);
+  if (auto* e = qobject_cast<QLineEdit*>(field); e && field == part_field_) e->setSelection(part_start_, part_length_);
+}
 
 bool FieldGuard::commit() {
   KZUI_ASSERT_UI_THREAD();

@@ -95,6 +95,9 @@ class FieldGuard {
   // the host; false when it failed (the focus is back on that field).
   bool commit();
   QWidget* pending() const { return pending_; }
+  // A failing check's part of a line edit's text to select when the field
+  // gets the focus back (all of it otherwise); set by the check itself.
+  void select_part(QWidget* field, int start, int length);
 
  private:
   class Filter;
@@ -107,6 +110,8 @@ class FieldGuard {
   std::vector<QPointer<QWidget>> exempt_;
   QPointer<QWidget> pending_;
   QString pending_text_;
+  QWidget* part_field_ = nullptr;
+  int part_start_ = 0, part_length_ = 0;
   bool checking_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
 #include "kztolopt/categories.h"
+#include "kztolopt/linker.h"
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 
@@ -216,7 +217,6 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   CKzManGuiTolOpt()
       : cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
-        lnk_(kPageLinker, 5236, tr2("ﾘﾝｶ", "Linker"), true, &BuildLnkOptionText),
         lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
         cnv_(kPageConverter, 5226, tr2("ｺﾝﾊﾞｰﾀ", "Converter"), true, &BuildCnvOptionText),
         dbg_(kPageDebug, 5229, tr2("ﾃﾞﾊﾞｯｸﾞ", "Debug"), false, &no_text) {
@@ -258,7 +258,7 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   CKzManGuiTolOptMcu mcu_;
   ToolPage<CplData> cpl_;
   ToolPage<AsmData> asm_;
-  ToolPage<LnkData> lnk_;
+  CKzManGuiTolOptLnk lnk_;
   ToolPage<LibData> lib_;
   ToolPage<CnvData> cnv_;
   ToolPage<DbgData> dbg_;
