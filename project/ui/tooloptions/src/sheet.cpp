@@ -16,6 +16,7 @@
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
 #include "kztolopt/categories.h"
+#include "kztolopt/debug.h"
 #include "kztolopt/linker.h"
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
@@ -210,16 +211,13 @@ class ToolPage : public CManGuiTolOptFrame {
   Text text_;
 };
 
-std::string no_text(const DbgData&) { return ""; }
-
 class CKzManGuiTolOpt : public CManGuiTolOpt {
  public:
   CKzManGuiTolOpt()
       : cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
         lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
-        cnv_(kPageConverter, 5226, tr2("ｺﾝﾊﾞｰﾀ", "Converter"), true, &BuildCnvOptionText),
-        dbg_(kPageDebug, 5229, tr2("ﾃﾞﾊﾞｯｸﾞ", "Debug"), false, &no_text) {
+        cnv_(kPageConverter, 5226, tr2("ｺﾝﾊﾞｰﾀ", "Converter"), true, &BuildCnvOptionText) {
     // The categories in the family's order (the General, target, optimisation
     // and language categories join with their own dialogs).
     cpl_.AddCategory(module_text(8390, "ﾏｸﾛ名の指定", "Macro Names"),
@@ -261,7 +259,7 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   CKzManGuiTolOptLnk lnk_;
   ToolPage<LibData> lib_;
   ToolPage<CnvData> cnv_;
-  ToolPage<DbgData> dbg_;
+  CManGuiTolOptDbg dbg_;
 };
 
 }  // namespace
