@@ -27,6 +27,7 @@
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
 //   selected ID      selected ID FROM LENGTH "TEXT" (a line edit's selection)
+//   exists PATH      exists PATH yes|no (a file on disk while the dialog is open)
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -48,6 +49,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -314,6 +317,11 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     if (!e) return p.out("! no edit " + step[1]), true;
     p.out("selected " + step[1] + " " + std::to_string(e->selectionStart()) + " " +
           std::to_string(e->selectedText().size()) + " " + q(e->selectedText()));
+    return true;
+  }
+  if (v == "exists" && step.size() == 2) {
+    const std::string path = strip_quotes(step[1]);
+    p.out("exists " + step[1] + (::access(path.c_str(), F_OK) == 0 ? " yes" : " no"));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {

@@ -42,6 +42,13 @@ void caret_to_end(QLineEdit* e);
 namespace {
 
 // A native path chosen in a file dialog in the stored form.
+// A row of the sorted setup name list, at its place; its index.
+int add_row(QListWidget* list, const QString& name) {
+  const int at = kzui::insert_sorted(list, name);
+  list->item(at)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  return at;
+}
+
 std::string stored_of_native(const std::string& native) {
   const std::string win = kzsys::from_native(native);
   std::string out;
@@ -229,7 +236,7 @@ void DbgSetupCategory::LoadFromData() {
     for (const std::string& p : r->setups) {
       const QString name = shown(kzopt::SplitPathParts(p, kzopt::kPartName));
       kzui::insert_sorted(current_box_, name);
-      const int at = kzui::insert_sorted(list_, name);
+      const int at = add_row(list_, name);
       paths_.insert(paths_.begin() + at, p);
     }
   }
@@ -299,7 +306,7 @@ void DbgSetupCategory::Register(const std::string& path) {
   DbgData* r = record();
   if (!r) return;
   const QString name = shown(kzopt::SplitPathParts(path, kzopt::kPartName));
-  const int at = kzui::insert_sorted(list_, name);
+  const int at = add_row(list_, name);
   paths_.insert(paths_.begin() + at, path);
   r->setups.insert(r->setups.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(r->setups.size())), path);
   r->mask |= DbgData::kGroupSetup | DbgData::kRegistered;
@@ -421,7 +428,7 @@ void DbgSetupCategory::OnRename() {
     delete list_->takeItem(row);
     paths_.erase(paths_.begin() + row);
     const QString new_name = shown(kzopt::SplitPathParts(new_path, kzopt::kPartName));
-    const int at = kzui::insert_sorted(list_, new_name);
+    const int at = add_row(list_, new_name);
     paths_.insert(paths_.begin() + at, new_path);
     auto& s = r->setups;
     auto it = std::find_if(s.begin() + std::min<std::ptrdiff_t>(row, static_cast<std::ptrdiff_t>(s.size())), s.end(),
