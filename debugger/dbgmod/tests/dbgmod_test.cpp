@@ -2000,10 +2000,19 @@ TEST(EnvSheetInHost, PagesFollowTheTarget) {
        "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 6 35719 \"Monitoring\"\n"
        "page 7 35720 \"Directory\"\npage 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 12 35726 \"Load\"\n"},
       {"dsu2", std::string("type 0\ndsu 2\n") + kEnvCommands,
-       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 4 35717 \"Break\"\n"
-       "page 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\n"
+       "page 4 35717 \"Break\"\npage 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\npage 7 35720 \"Directory\"\n"
+       "page 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 11 35725 \"Access size\"\npage 12 35726 \"Load\"\n"
+       "page 13 35742 \"External memory emulation\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"dsu3", std::string("type 0\ndsu 3\n") + kEnvCommands,
-       "page 2 35715 \"Radix\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+      // External trace adds the real-time areas; monitor 356 with the extra
+      // event level the event page; generation 4 has the clock.
+      {"full", std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 14 35743 \"Real-time areas\"\npage 15 35744 \"CPU clock\"\n"
+       "page 16 35710 \"Event\"\npage 17 35745 \"Inaccessible areas\"\n> "},
+      {"noextra", std::string("type 0\ndsu 4\nmonitor 356\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 15 35744 \"CPU clock\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"none", "type 1\n", "> env pages\n> "},
   };
   std::string script = breakSession(dir);
