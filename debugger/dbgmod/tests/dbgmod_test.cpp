@@ -2232,13 +2232,22 @@ TEST(EnvSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu =
-        std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\nchoice RTMEM\nchoice RAMCHK\n") + kEnvCommands;
+    // The sixteen pages an emulator of generation 4 can get, then the RFCR
+    // page of generation 2.
+    const std::string tables = "choice RTMEM\nchoice RAMCHK\nrtarea 1 0x12300\nbuswidth 0x1000 0x1FFF 1\n"
+                               "buswidth 0x400000 0x4000FF 2\ninaccess 0x2000 0x2FFF 0\ninaccess 0x8000 0x80FF 7\n"
+                               "eml 2 0 1 1\nclock 66\nrunmode 2\n";
+    const std::string emu = std::string("type 0\ndsu 4\nmonitor 356\nchip 356\nexttrace 1\nextra 1\n") + tables +
+                            kEnvCommands;
     std::string steps;
-    const char* const names[] = {"exe", "watch", "radix", "break", "rfcr", "mon", "dir", "tab", "err", "load"};
-    for (int i = 0; i < 10; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
+    const char* const names[] = {"exe", "watch", "radix", "emu", "break", "mon", "dir", "tab", "err", "acc",
+                                 "load", "csmem", "rmem", "clock", "evt", "inacc"};
+    for (int i = 0; i < 16; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
     const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) + "debdialog " + steps +
-        "cancel\nenv open 35707\ndebdialog " + shot("colour") + "; cancel\nenv open 35732\n"
+        "cancel\nenv open 35707\n" +
+        scriptEngine(dir, "dsu2.eng", std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\n") + tables + kEnvCommands) +
+        "debdialog " + shot("page-rfcr") + "; cancel\nenv open 35718\n"
+        "debdialog " + shot("colour") + "; cancel\nenv open 35732\n"
         "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
         "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
@@ -2246,6 +2255,7 @@ TEST(EnvSheetInHost, Screenshots) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
+    all.push_back("page-rfcr");
     for (const std::string& name : all)
       EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)
           << language << " " << name << "\n" << r.out;

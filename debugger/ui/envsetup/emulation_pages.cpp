@@ -2,6 +2,7 @@
 // operating modes (verify, TRIG input, MCU run mode, cache flushes,
 // peripherals at a break) and whether the event hardware serves the trace
 // or the performance measurement.
+#include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -52,16 +53,17 @@ uint32_t CSetupEnvEmuPage::RunModeOfIndex(int index) {
 }
 
 void CSetupEnvEmuPage::build() {
-  auto* v = new QVBoxLayout(this);
-  v->addWidget(brkui::radioGroup(this, 3774, "ﾒﾓﾘのﾍﾞﾘﾌｧｲ動作", 3775, {"有効(&E)", "無効(&D)"}));
-  v->addWidget(brkui::radioGroup(this, 3777, "TRIG入力", 3778, {"有効(&N)", "無効(&I)"}));
-  v->addWidget(radioIds(this, 3780, "MCU動作ﾓｰﾄﾞ",
-                        {{3783, "内部ﾄﾚｰｽﾓｰﾄﾞ(&T)"}, {3784, "外部ﾄﾚｰｽﾓｰﾄﾞ(&X)"}, {3782, "ﾘｱﾙﾀｲﾑﾓｰﾄﾞ(&R)"},
-                         {3781, "ﾌﾙﾄﾚｰｽﾓｰﾄﾞ(&F)"}}));
-  v->addWidget(brkui::radioGroup(this, 3785, "命令ｷｬｯｼｭの自動ﾌﾗｯｼｭ", 3786, {"有効(&A)", "無効(&S)"}));
-  v->addWidget(brkui::radioGroup(this, 3788, "ﾃﾞｰﾀｷｬｯｼｭの自動ﾌﾗｯｼｭ", 3789, {"有効(&B)", "無効(&L)"}));
-  v->addWidget(brkui::radioGroup(this, 3791, "周辺ﾘｿｰｽ", 3792, {"ﾌﾞﾚｰｸ時も動作(&O)", "ﾌﾞﾚｰｸ時に停止(&P)"}));
-  v->addStretch(1);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(brkui::radioGroup(this, 3774, "ﾒﾓﾘのﾍﾞﾘﾌｧｲ動作", 3775, {"有効(&E)", "無効(&D)"}), 0, 0);
+  grid->addWidget(brkui::radioGroup(this, 3777, "TRIG入力", 3778, {"有効(&N)", "無効(&I)"}), 1, 0);
+  grid->addWidget(brkui::radioGroup(this, 3791, "周辺ﾘｿｰｽ", 3792, {"ﾌﾞﾚｰｸ時も動作(&O)", "ﾌﾞﾚｰｸ時に停止(&P)"}), 2, 0);
+  grid->addWidget(radioIds(this, 3780, "MCU動作ﾓｰﾄﾞ",
+                           {{3783, "内部ﾄﾚｰｽﾓｰﾄﾞ(&T)"}, {3784, "外部ﾄﾚｰｽﾓｰﾄﾞ(&X)"}, {3782, "ﾘｱﾙﾀｲﾑﾓｰﾄﾞ(&R)"},
+                            {3781, "ﾌﾙﾄﾚｰｽﾓｰﾄﾞ(&F)"}}),
+                  0, 1, 2, 1);
+  grid->addWidget(brkui::radioGroup(this, 3785, "命令ｷｬｯｼｭの自動ﾌﾗｯｼｭ", 3786, {"有効(&A)", "無効(&S)"}), 2, 1);
+  grid->addWidget(brkui::radioGroup(this, 3788, "ﾃﾞｰﾀｷｬｯｼｭの自動ﾌﾗｯｼｭ", 3789, {"有効(&B)", "無効(&L)"}), 3, 1);
+  grid->setRowStretch(4, 1);
   // The cache buttons do not mark the page.
   for (int id : {3775, 3776, 3778, 3779, 3781, 3782, 3783, 3784, 3792, 3793})
     connect(kzui::find_control_as<QRadioButton>(this, id), &QRadioButton::clicked, this, [this] { set_modified(); });
