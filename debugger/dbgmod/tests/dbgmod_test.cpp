@@ -2094,6 +2094,82 @@ TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
   EXPECT_EQ(r.out.find("ueSetWatchdogRaw", last), std::string::npos) << r.out;
 }
 
+// The emulation page: the buttons' run modes, the timer cleared only for a
+// changed mode, tracing switched on for internal trace; monitor 354 never
+// offers full trace; no caches: their groups hidden and nothing sent.
+TEST(EnvSheetInHost, EmulationPage) {
+  const fs::path dir = prepareBreakHost("env-emu");
+  std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", std::string("type 0\ndsu 3\nmonitor 0x200\nexttrace 1\nrunmode 0\n") + kEnvCommands) +
+      "brk log\n";
+  // Index 0 twice (the second time the mode is unchanged), then 1, 2, 3.
+  for (const char* button : {"3783", "3783", "3784", "3782", "3781"})
+    script += std::string("debdialog brkstate ") + button + "; check " + button + " 1; ok\nenv open 35716\nbrk log\n";
+  script += scriptEngine(dir, "m354.eng", std::string("type 0\ndsu 3\nmonitor 354\nexttrace 1\nrunmode 0\nanswer ugGetRunModeOption 0\n"
+                                                      "answer ueCheckICache 0\nanswer ueCheckDCache 0\n") + kEnvCommands) +
+            "debdialog brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; brkstate 3785; brkstate 3789; "
+            "brkstate 3792; ok\nenv open 35716\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // Mode 0 on generation 3 shows full trace; internal trace: the timer
+      // cleared, the mode set, tracing switched on.
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 2\n| utIsTraceOn\n| utSetTraceControl 1\n",
+      "| ueSetICache 1\n", "| ueSetDCache 1\n", "| ueSetResource 1\n",
+      "brkstate 3783 enabled shown checked", "open 35716 1\n", "| ugReadRunMode\n| ugSetRunMode 2\n| utIsTraceOn\n| ueCheckICache",
+      "brkstate 3784 enabled shown unchecked", "open 35716 1\n",
+      "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 3\n| PqdiEnvGetMonitorIDW\n| utIsTraceOn\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 1\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 0\n| ueCheckICache",
+      // Monitor 354 without the run-mode option: external trace chosen for
+      // mode 0, neither real-time nor full trace offered; no caches.
+      "brkstate 3783 enabled shown unchecked", "brkstate 3784 enabled shown checked", "brkstate 3782 greyed hidden",
+      "brkstate 3781 greyed hidden", "brkstate 3785 greyed hidden", "brkstate 3789 greyed hidden",
+      "brkstate 3792 enabled shown checked", "open 35716 1\n", "| ugSetRunMode 3\n",
+  });
+  const size_t last = r.out.rfind("open 35716 1\n");
+  const std::string tail = r.out.substr(last);
+  EXPECT_EQ(tail.find("ueSetICache"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("ueSetDCache"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("| ueSetResource 1\n"), std::string::npos) << tail;
+  // The first unchanged Apply: no timer cleared, tracing already on.
+  const size_t second = r.out.find("| ugReadRunMode\n| ugSetRunMode 2\n");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second, 80).find("utSetTraceControl"), std::string::npos) << r.out;
+}
+
+// The event page: to performance and back send exactly their sequences and
+// close the other mode's window; an unchanged mode only closes it. While
+// performance is chosen the emulation page greys the MCU mode buttons.
+TEST(EnvSheetInHost, EventPage) {
+  const fs::path dir = prepareBreakHost("env-evt");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", "type 0\ndsu 3\nmonitor 356\nextra 1\nexttrace 1\nrunmode 2\nenabled 35710 35716\n") +
+      "brk log\n"
+      "debdialog brkpages; page 1; check 3858 1; page 0; brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; "
+      "page 1; check 3856 1; page 0; brkstate 3784; cancel\nenv open 35710\nbrk log\n"
+      "debdialog check 3858 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog brkstate 3858; check 3856 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog ok\nenv open 35710\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Emulation\"\npage 1 \"Event\" active\n",
+      "brkstate 3783 greyed shown", "brkstate 3784 greyed shown", "brkstate 3782 greyed shown", "brkstate 3781 greyed shown",
+      "brkstate 3784 enabled shown", "open 35710 2\n",
+      "open 35710 1\n",
+      "| WinMgrCloseKind {00001009}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 2\n"
+      "| WinMgrSendToKind {0000100c}\n| utResetTraceSettings\n| utRestoreEvents\n| WinMgrSendToKind {00001014}\n",
+      "brkstate 3858 enabled shown checked", "open 35710 1\n",
+      "| WinMgrCloseKind {0000100c}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 0\n"
+      "| WinMgrSendToKind {00001009}\n| utRestoreTraceSettings\n| utRestoreEventUses\n| WinMgrSendToKind {00001014}\n",
+      "open 35710 1\n", "| WinMgrCloseKind {0000100c}\n",
+  });
+  const std::string tail = r.out.substr(r.out.rfind("open 35710 1\n"));
+  EXPECT_EQ(tail.find("utSetEventMode"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("utCancelExt"), std::string::npos) << tail;
+}
+
 // The memory map dialog on the simulator: an area set, a range cleared by
 // an add without attribute, an end below the start refused.
 TEST(EnvSheetInHost, MapDialogOnTheSimulator) {
