@@ -2170,6 +2170,134 @@ TEST(EnvSheetInHost, EventPage) {
   EXPECT_EQ(tail.find("utCancelExt"), std::string::npos) << tail;
 }
 
+// The monitoring page's floor (100 on monitor 356, else 1000) and a zero
+// sampling time (error 6, the page kept); the external memory page's chip
+// selects and record, a refused emulation memory keeping the sheet; the
+// real-time areas cut to 256 bytes, and refused while the RAM checker runs.
+TEST(EnvSheetInHost, MonitoringMemoryAndAreaPages) {
+  const fs::path dir = prepareBreakHost("env-mon");
+  const std::string mon = "debdialog type 3758 50; ok\nenv open 35719\ndebdialog text 3758; cancel\nenv open 35719\n";
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "m356.eng", std::string("type 0\nmonitor 356\nexttrace 1\n") + kEnvCommands) + mon +
+      "debdialog type 3758 0; ok; text 3758; cancel\nenv open 35719\n" +
+      scriptEngine(dir, "m200.eng", std::string("type 0\nmonitor 0x200\n") + kEnvCommands) + mon +
+      "debdialog brkstate 3753; brkstate 3750; ok\nenv open 35719\nbrk log\n" +
+      // External memory: five chip selects from CS1, CS3 as RAM; then off.
+      scriptEngine(dir, "cs.eng", std::string("type 0\neml 2 0 0 1\n") + kEnvCommands) +
+      "debdialog items 3867; pick 3867 2; check 3865 1; ok\nenv open 35742\nbrk log\n"
+      "debdialog check 3862 1; brkstate 3867; ok\nenv open 35742\nbrk log\n" +
+      scriptEngine(dir, "kzex.eng", std::string("type 0\nkzex 1\neml 2 0 0 1\nfail ueApplyEmlMemory 5\n") + kEnvCommands) +
+      "debdialog items 3867; ok\nenv open 35742\n" +
+      // Real-time areas: area 2 at 0x12345 kept as 0x12300.
+      scriptEngine(dir, "rt.eng", std::string("type 0\nexttrace 1\n") + kEnvCommands) +
+      "debdialog brkrows 3896; pick 3892 1; type 3893 H'12345; click 3894; brkrows 3896; text 3893; check 3895 1; ok\n"
+      "env open 35743\nbrk log\n" +
+      scriptEngine(dir, "rchk.eng", std::string("type 0\nexttrace 1\nmonfunc 156\n") + kEnvCommands) +
+      "debdialog brkrows 3896; type 3893 H'4000; click 3894; ok\nenv open 35743\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "open 35719 1\n", "text 3758 \"100\"\n", "open 35719 2\n",
+      "box OK \"*** E4006S: ", "text 3758 \"0\"\n", "open 35719 2\n",
+      "open 35719 1\n", "text 3758 \"1000\"\n", "open 35719 2\n",
+      // Monitor 0x200 without external trace: no real-time control.
+      "brkstate 3753 greyed hidden", "brkstate 3750 greyed hidden", "open 35719 1\n",
+      "item \"CS1\"\nitem \"CS2\" selected\nitem \"CS3\"\nitem \"CS4\"\nitem \"CS5\"\n", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000003 00000000 00000001 00000001}\n| ueApplyEmlMemory\n",
+      "brkstate 3867 greyed shown", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000000 00000001 00000001 00000000}\n",
+      "item \"CS0\"\nitem \"CS1\"\nitem \"CS2\" selected\n", "item \"CS7\"\n", "box OK \"*** E4005S: ", "open 35742 2\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2     00012300..000123FF\"\n", "text 3893 \"H'00012300\"\n",
+      "open 35743 1\n", "| PqdiKZMemSetKeepFlagW 1\n", "| ueSetRealtimeMonMap {00012300 00000000 00000000} 1\n",
+      "| umReadMemory {00012300 00000000 00000000} 1 256\n", "| PqdiKZMemSetKeepFlagW 1\n",
+      "rows 3896 0\n", "box OK \"*** E4", "open 35743 2\n",
+  });
+  // Monitoring's real-time flag is sent on 354 and 356 only.
+  const size_t m200 = r.out.find("m200.eng");
+  EXPECT_EQ(r.out.find("PqdiKZMemSetRealtimeMonFlagW", m200), std::string::npos) << r.out;
+}
+
+// The clock page: chip 356 without a stored clock shows the default of the
+// wait read (7: 264) and takes 300; elsewhere 300 gives error 6; the target
+// environment's clock, then its stored wait, stand in.
+TEST(EnvSheetInHost, ClockPage) {
+  const fs::path dir = prepareBreakHost("env-clock");
+  const std::string base = std::string("type 0\ndsu 3\n") + kEnvCommands;
+  const std::string script = breakSession(dir) + scriptEngine(dir, "c356.eng", base + "chip 356\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok\nenv open 35744\nbrk log\n" +
+      scriptEngine(dir, "c354.eng", base + "chip 354\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "stored.eng", base + "chip 354\nstoredclock 40\n") + "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "wait.eng", base + "chip 100\nstoredwait 3\nfail ueReadAutoWait 1\n") +
+      "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "kept.eng", base + "chip 100\nclock 77\nstoredclock 40\n") +
+      "debdialog text 3829; cancel\nenv open 35744\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 3829 \"D'264\"\n", "open 35744 1\n", "| SetCpuClock 300\n| ueApplyAutoWait 300\n",
+      "text 3829 \"D'100\"\n", "box OK \"*** E4006S: ", "open 35744 2\n",
+      "text 3829 \"D'40\"\n", "open 35744 2\n",
+      "text 3829 \"D'100\"\n", "open 35744 2\n",
+      "text 3829 \"D'77\"\n", "open 35744 2\n",
+  });
+}
+
+// The access-size page changes the target at once; the inaccessible areas
+// are merged on the page and written whole on OK: a deletion of items 1
+// and 3, a cleared box sent as 7, a merge into one area; more than 16
+// areas from the target: 16 kept and error 13 shown.
+TEST(EnvSheetInHost, AccessSizeAndInaccessibleAreaPages) {
+  const fs::path dir = prepareBreakHost("env-areas");
+  std::string five;
+  for (int i = 1; i <= 5; ++i) five += "inaccess 0x" + std::to_string(i) + "000 0x" + std::to_string(i) + "0FF 0\n";
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "inaccess " + std::to_string(0x10000 * i) + " " + std::to_string(0x10000 * i + 255) + " 0\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "acc.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 3815; text 3817; items 3819; type 3815 H'2000; type 3817 H'2FFF; pick 3819 1; click 3822; "
+      "type 3815 H'1000; type 3817 H'10FF; pick 3819 0; click 3822; brkrows 3821; brkselect 3821 1; text 3815; brkstate 3823; "
+      "click 3823; brkrows 3821; type 3815 H'3000; type 3817 H'2000; click 3822; brkrows 3821; cancel\n"
+      "env open 35725\nbrk log\n" +
+      scriptEngine(dir, "five.eng", std::string("type 0\n") + five + kEnvCommands) +
+      "debdialog brkselect 5049 1 3; click 5051; brkrows 5049; brkcheck 5049 0 0; type 5045 H'1080; type 5047 H'10BF; "
+      "click 5050; brkrows 5049; type 5045 H'10; type 5047 H'5; click 5050; brkrows 5049; ok\nenv open 35745\nbrk log\n"
+      "debdialog type 5045 H'1000; type 5047 H'1FFF; click 5050; type 5045 H'1800; type 5047 H'27FF; click 5050; "
+      "brkrows 5049; cancel\nenv open 35745\nbrk log\n" +
+      scriptEngine(dir, "many.eng", std::string("type 0\n") + seventeen + kEnvCommands) +
+      "debdialog brkrows 5049; cancel\nenv open 35745\n" +
+      scriptEngine(dir, "none.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 5045; text 5047; cancel\nenv open 35745\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // No area: both fields "0", the first size name.
+      "text 3815 \"0\"\ntext 3817 \"0\"\n", "item \"Byte\" selected\n",
+      "rows 3821 2\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\nrow 1 \"H'00002000 .. H'00002FFF    Halfword\"\n",
+      "text 3815 \"H'00002000\"\n", "brkstate 3823 enabled", "rows 3821 1\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\n",
+      "box OK \"*** E4013S: ", "rows 3821 1\n", "open 35725 2\n",
+      "| ueSetAccessBusWidth2 00002000..00002fff 1\n", "| ueSetAccessBusWidth2 00001000..000010ff 0\n",
+      "| ueClearAccessBusWidth2 1\n",
+      // Items 1 and 3 of five deleted; the first area's box cleared and an
+      // area added inside it: split 7/0/7.
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000010FF\" checked\nrow 1 \"H'00003000 .. H'000030FF\" checked\n"
+      "row 2 \"H'00005000 .. H'000050FF\" checked\n",
+      "rows 5049 5\nrow 0 \"H'00001000 .. H'0000107F\"\nrow 1 \"H'00001080 .. H'000010BF\" checked\n"
+      "row 2 \"H'000010C0 .. H'000010FF\"\nrow 3 \"H'00003000 .. H'000030FF\" checked\n",
+      "box OK \"*** E4013S: ", "rows 5049 5\n", "open 35745 1\n",
+      "| ueInitInaccessibleAreas\n| ueSetInaccessibleArea 00001000..0000107f 7\n"
+      "| ueSetInaccessibleArea 00001080..000010bf 0\n| ueSetInaccessibleArea 000010c0..000010ff 7\n"
+      "| ueSetInaccessibleArea 00003000..000030ff 0\n| ueSetInaccessibleArea 00005000..000050ff 0\n"
+      "| PqdiChangeInfGetMemoryW\n",
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000027FF\" checked\n", "open 35745 2\n",
+      "box OK \"*** E4013S: ", "rows 5049 16\n", "open 35745 2\n",
+      "text 5045 \"0\"\ntext 5047 \"0\"\n", "open 35745 2\n",
+  });
+  // Cancel wrote nothing to the target.
+  const size_t cancelled = r.out.find("open 35745 2\n");
+  EXPECT_EQ(r.out.find("ueInitInaccessibleAreas", cancelled), std::string::npos) << r.out;
+}
+
 // The memory map dialog on the simulator: an area set, a range cleared by
 // an add without attribute, an end below the start refused.
 TEST(EnvSheetInHost, MapDialogOnTheSimulator) {

@@ -61,6 +61,12 @@ QGridLayout* areaFields(QWidget* page, int first) {
   return grid;
 }
 
+// The row the user picked: the first selected one, else the caret's.
+int areaPickedRow(QListWidget* list) {
+  const QList<QListWidgetItem*> picked = list->selectedItems();
+  return picked.isEmpty() ? list->currentRow() : list->row(picked.front());
+}
+
 }  // namespace
 
 // ---- Access size ----
@@ -151,7 +157,7 @@ void CSetupEnvAccPage::OnAdd() {
 }
 
 void CSetupEnvAccPage::OnDelete() {
-  const int row = m_pList->currentRow();
+  const int row = areaPickedRow(m_pList);
   if (Exchange(true) && row >= 0) {
     DlgEng().ueClearAccessBusWidth2(row);
     RefreshAreaList(true, 0);
@@ -160,7 +166,7 @@ void CSetupEnvAccPage::OnDelete() {
 }
 
 void CSetupEnvAccPage::OnListSelect() {
-  const int row = m_pList->currentRow();
+  const int row = areaPickedRow(m_pList);
   if (row < 0) return;
   RefreshAreaList(false, row);
   brkui::enable(kzui::find_control(this, 3823), true);
@@ -354,7 +360,7 @@ void CSetupEnvInAccPage::OnCheckChange(int row) {
 
 void CSetupEnvInAccPage::OnListSelect() {
   const bool any = !m_pList->selectedItems().isEmpty();
-  if (any) RefreshAreaList(false, m_pList->currentRow());
+  if (any) RefreshAreaList(false, areaPickedRow(m_pList));
   brkui::enable(kzui::find_control(this, 5051), any);
 }
 
