@@ -2055,6 +2055,36 @@ TEST(EnvSheetInHost, OpensOnThePageAsked) {
   });
 }
 
+// On an emulator with every page each command opens its own page; adding
+// the event page reads the event mode (a failure shown, the page added).
+TEST(EnvSheetInHost, EmulatorPagesOpenOnTheirCommand) {
+  const fs::path dir = prepareBreakHost("env-select-emu");
+  const std::string full = std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\nrunmode 2\n") + kEnvCommands;
+  const struct {
+    const char* id;
+    const char* active;
+  } cases[] = {{"35716", "page 3 \"Emulation\" active\n"},   {"35725", "page 9 \"Access size\" active\n"},
+               {"35742", "page 11 \"External memory emulation\" active\n"},
+               {"35743", "page 12 \"Real-time areas\" active\n"}, {"35744", "page 13 \"CPU clock\" active\n"},
+               {"35710", "page 14 \"Event\" active\n"},      {"35745", "page 15 \"Inaccessible areas\" active\n"}};
+  std::string script = breakSession(dir) + scriptEngine(dir, "full.eng", full) + "brk log\n";
+  for (const auto& c : cases) script += std::string("debdialog brkpages; cancel\nenv open ") + c.id + "\n";
+  script += "brk log\n" + scriptEngine(dir, "nomode.eng", full + "fail utReadEventMode 34\n") +
+            "debdialog brkpages; brkstate 3856; brkstate 3858; cancel\nenv open 35710\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> parts;
+  for (const auto& c : cases) parts.push_back(std::string("pages 16\n")), parts.push_back(c.active),
+                              parts.push_back(std::string("open ") + c.id + " 2\n");
+  parts.push_back("| IsCommandEnabled 35710\n| PqdiEnvGetMonitorIDW\n| ueGetExtraEventLevel\n| IsCommandEnabled 35745\n"
+                  "| utReadEventMode\n");
+  parts.push_back("box OK \"*** E4034S: ");
+  parts.push_back("page 14 \"Event\" active\n");
+  parts.push_back("brkstate 3856 enabled shown unchecked");
+  parts.push_back("brkstate 3858 enabled shown unchecked");
+  expectInOrder(r.out, parts);
+}
+
 // The execution, break and RFCR pages: what is shown and what reaches the
 // target, in order.
 TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
