@@ -532,6 +532,31 @@ TEST_F(DialogsTest, RadixPageAndSourceDisplay) {
   DlgEngineInstall(nullptr);
 }
 
+// The event page keeps the mode it applied: a second Apply with the same
+// choice sends nothing to the target.
+TEST_F(DialogsTest, EventPageKeepsTheModeApplied) {
+  ScriptDlgEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.Load("type 0\nmonitor 356\nextra 1\neventmode 0\nenabled 35710\n", &error)) << error;
+  DlgEngineInstall(&engine);
+  {
+    CSetupEnvSheet sheet(8146, nullptr);
+    ASSERT_EQ(sheet.page_count(), 1);
+    sheet.show();
+    kzui::find_control_as<QRadioButton>(&sheet.m_evtPage, 3858)->click();
+    EXPECT_EQ(PendingEventMode, 2u);
+    engine.TakeLog();
+    EXPECT_TRUE(sheet.apply_pages());
+    EXPECT_NE(engine.TakeLog().find("| utSetEventMode 2\n"), std::string::npos);
+    EXPECT_TRUE(sheet.apply_pages());
+    const std::string again = engine.TakeLog();
+    EXPECT_EQ(again.find("utSetEventMode"), std::string::npos) << again;
+    EXPECT_EQ(again.find("utCancelExt"), std::string::npos) << again;
+  }
+  PendingEventMode = 0;
+  DlgEngineInstall(nullptr);
+}
+
 TEST_F(DialogsTest, FindManager) {
   CFindReplaceMgr mgr;
   int next = 0, previous = 0, all = 0;
