@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "../breaks/break_controls.h"
@@ -61,6 +62,32 @@ QGridLayout* areaFields(QWidget* page, int first) {
   return grid;
 }
 
+// The common layout of both pages: the fields (and what extra adds to
+// them) beside Add and Delete, the list below; connected to the handlers.
+template <class Page>
+QListWidget* areaPageLayout(Page* page, int fieldsId, int listLabelId, int addId,
+                            const std::function<void(QGridLayout*)>& extra) {
+  auto* v = new QVBoxLayout(page);
+  auto* grid = areaFields(page, fieldsId);
+  if (extra) extra(grid);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(brkui::button(page, addId, "追加(&A)"));
+  buttons->addWidget(brkui::button(page, addId + 1, "削除(&D)"));
+  buttons->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(grid, 1);
+  top->addLayout(buttons);
+  v->addLayout(top);
+  v->addWidget(brkui::label(page, listLabelId, "一覧(&L):"));
+  auto* list = brkui::with(new QListWidget(page), listLabelId + 1);
+  list->setFont(QFont("Monospace"));
+  v->addWidget(list, 1);
+  QObject::connect(kzui::find_control_as<QPushButton>(page, addId), &QPushButton::clicked, page, [page] { page->OnAdd(); });
+  QObject::connect(kzui::find_control_as<QPushButton>(page, addId + 1), &QPushButton::clicked, page,
+                   [page] { page->OnDelete(); });
+  return list;
+}
+
 // The row the user picked: the first selected one, else the caret's.
 int areaPickedRow(QListWidget* list) {
   const QList<QListWidgetItem*> picked = list->selectedItems();
@@ -77,24 +104,10 @@ CSetupEnvAccPage::CSetupEnvAccPage() : CSetupEnvPage(8243, 2279) {
 }
 
 void CSetupEnvAccPage::build() {
-  auto* v = new QVBoxLayout(this);
-  auto* grid = areaFields(this, 3814);
-  grid->addWidget(brkui::label(this, 3818, "ｱｸｾｽｻｲｽﾞ(&C):"), 2, 0);
-  grid->addWidget(brkui::combo(this, 3819), 2, 1);
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(brkui::button(this, 3822, "追加(&A)"));
-  buttons->addWidget(brkui::button(this, 3823, "削除(&D)"));
-  buttons->addStretch(1);
-  auto* top = new QHBoxLayout;
-  top->addLayout(grid, 1);
-  top->addLayout(buttons);
-  v->addLayout(top);
-  v->addWidget(brkui::label(this, 3820, "一覧(&L):"));
-  m_pList = brkui::with(new QListWidget(this), 3821);
-  m_pList->setFont(QFont("Monospace"));
-  v->addWidget(m_pList, 1);
-  connect(kzui::find_control_as<QPushButton>(this, 3822), &QPushButton::clicked, this, [this] { OnAdd(); });
-  connect(kzui::find_control_as<QPushButton>(this, 3823), &QPushButton::clicked, this, [this] { OnDelete(); });
+  m_pList = areaPageLayout(this, 3814, 3820, 3822, [this](QGridLayout* grid) {
+    grid->addWidget(brkui::label(this, 3818, "ｱｸｾｽｻｲｽﾞ(&C):"), 2, 0);
+    grid->addWidget(brkui::combo(this, 3819), 2, 1);
+  });
   connect(m_pList, &QListWidget::itemSelectionChanged, this, [this] { OnListSelect(); });
 }
 
@@ -232,23 +245,8 @@ void CSetupEnvInAccPage::RemoveAreaAt(int index) {
 }
 
 void CSetupEnvInAccPage::build() {
-  auto* v = new QVBoxLayout(this);
-  auto* grid = areaFields(this, 5044);
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(brkui::button(this, 5050, "追加(&A)"));
-  buttons->addWidget(brkui::button(this, 5051, "削除(&D)"));
-  buttons->addStretch(1);
-  auto* top = new QHBoxLayout;
-  top->addLayout(grid, 1);
-  top->addLayout(buttons);
-  v->addLayout(top);
-  v->addWidget(brkui::label(this, 5048, "一覧(&L):"));
-  m_pList = brkui::with(new QListWidget(this), 5049);
+  m_pList = areaPageLayout(this, 5044, 5048, 5050, nullptr);
   m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_pList->setFont(QFont("Monospace"));
-  v->addWidget(m_pList, 1);
-  connect(kzui::find_control_as<QPushButton>(this, 5050), &QPushButton::clicked, this, [this] { OnAdd(); });
-  connect(kzui::find_control_as<QPushButton>(this, 5051), &QPushButton::clicked, this, [this] { OnDelete(); });
   connect(m_pList, &QListWidget::itemSelectionChanged, this, [this] { OnListSelect(); });
   connect(m_pList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     if (!m_filling) OnCheckChange(m_pList->row(item));
