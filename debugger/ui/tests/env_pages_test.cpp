@@ -110,3 +110,19 @@ TEST(EnvPages, DefaultClockAndRunModes) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(CSetupEnvEmuPage::RunModeOfIndex(i), modes[i]) << i;
   EXPECT_EQ(CSetupEnvEmuPage::RunModeOfIndex(-1), uint32_t(-1));
 }
+
+// The production binding's texts of the real-time areas, from the engine.
+TEST(EnvPages, ProductionRealtimeAreaTexts) {
+  DlgEngine& e = ProductionDlgEngine();
+  EXPECT_EQ(e.ueGetRealtimeAreaCount(), 2);
+  std::string text;
+  EXPECT_EQ(e.ueFormatRealtimeHeader(&text), 0);
+  EXPECT_EQ(text, "Area no.  Address range");
+  TargetAddress start{};
+  start.offset = 0x12300;
+  EXPECT_EQ(e.ueFormatRealtimeArea(1, &start, &text), 0);
+  EXPECT_EQ(text, "AREA2     00012300..000123FF");
+  start.offset = 0xFFFFFFFFu;
+  EXPECT_EQ(e.ueFormatRealtimeArea(0, &start, &text), 0);
+  EXPECT_EQ(text, "AREA1");
+}
