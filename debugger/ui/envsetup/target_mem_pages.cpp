@@ -130,8 +130,7 @@ void CSetupEnvRMemPage::build() {
   connect(kzui::find_control_as<QComboBox>(this, 3892), qOverload<int>(&QComboBox::activated), this,
           [this] { OnAreaChange(); });
   connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { OnListItemChanged(); });
-  for (int id : {3895})
-    connect(kzui::find_control_as<QCheckBox>(this, id), &QCheckBox::clicked, this, [this] { set_modified(); });
+  connect(kzui::find_control_as<QCheckBox>(this, 3895), &QCheckBox::clicked, this, [this] { set_modified(); });
   connect(kzui::find_control_as<QComboBox>(this, 3898), qOverload<int>(&QComboBox::activated), this,
           [this] { set_modified(); });
 }
