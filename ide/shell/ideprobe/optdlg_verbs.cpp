@@ -68,6 +68,9 @@ constexpr int kRoleIcon = Qt::UserRole + 1, kRoleDrop = Qt::UserRole + 5;
 std::string q(const QString& s) { return Probe::quote(s.toStdString(), false); }
 
 kzui::PropertySheet* sheet_of(QWidget* d) {
+  // A sheet run as a dialog of its own (the chip setup sheet), else the
+  // visible sheet inside the dialog.
+  if (auto* own = dynamic_cast<kzui::PropertySheet*>(d)) return own;
   for (kzui::PropertySheet* s : d->findChildren<kzui::PropertySheet*>())
     if (s->isVisible()) return s;
   return nullptr;
