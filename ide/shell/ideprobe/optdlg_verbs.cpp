@@ -27,6 +27,7 @@
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
 //   selection ID     an edit's selection: selection ID START "TEXT"
+//   tip ID           a control's tooltip: tip ID "TEXT"
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -318,6 +319,10 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) e = box->lineEdit();
     if (!e) return p.out("! no edit " + step[1]), true;
     p.out("selection " + step[1] + " " + std::to_string(e->selectionStart()) + " " + q(e->selectedText()));
+    return true;
+  }
+  if (v == "tip" && step.size() == 2) {
+    if (QWidget* c = control(1)) p.out("tip " + step[1] + " " + q(c->toolTip()));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {
