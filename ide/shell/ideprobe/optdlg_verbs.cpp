@@ -26,7 +26,8 @@
 //   copykey L        Ctrl+Alt+Shift+L on the target tree
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
-//   selected ID      selected ID FROM LENGTH "TEXT" (a line edit's selection)
+//   selection ID     an edit's selection: selection ID START "TEXT"
+//   tip ID           a control's tooltip: tip ID "TEXT"
 //   exists PATH      exists PATH yes|no (a file on disk while the dialog is open)
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
@@ -80,6 +81,9 @@ constexpr int kRoleIcon = Qt::UserRole + 1, kRoleDrop = Qt::UserRole + 5;
 std::string q(const QString& s) { return Probe::quote(s.toStdString(), false); }
 
 kzui::PropertySheet* sheet_of(QWidget* d) {
+  // A sheet run as a dialog of its own (the chip setup sheet), else the
+  // visible sheet inside the dialog.
+  if (auto* own = dynamic_cast<kzui::PropertySheet*>(d)) return own;
   for (kzui::PropertySheet* s : d->findChildren<kzui::PropertySheet*>())
     if (s->isVisible()) return s;
   return nullptr;
@@ -320,16 +324,21 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     p.out("focus " + std::to_string(f ? kzui::control_id(f) : 0) + " default " + std::to_string(def));
     return true;
   }
-  if (v == "selected" && step.size() == 2) {
-    auto* e = qobject_cast<QLineEdit*>(control(1));
-    if (!e) return p.out("! no edit " + step[1]), true;
-    p.out("selected " + step[1] + " " + std::to_string(e->selectionStart()) + " " +
-          std::to_string(e->selectedText().size()) + " " + q(e->selectedText()));
-    return true;
-  }
   if (v == "exists" && step.size() == 2) {
     const std::string path = strip_quotes(step[1]);
     p.out("exists " + step[1] + (::access(path.c_str(), F_OK) == 0 ? " yes" : " no"));
+    return true;
+  }
+  if (v == "selection" && step.size() == 2) {
+    QWidget* c = control(1);
+    auto* e = qobject_cast<QLineEdit*>(c);
+    if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) e = box->lineEdit();
+    if (!e) return p.out("! no edit " + step[1]), true;
+    p.out("selection " + step[1] + " " + std::to_string(e->selectionStart()) + " " + q(e->selectedText()));
+    return true;
+  }
+  if (v == "tip" && step.size() == 2) {
+    if (QWidget* c = control(1)) p.out("tip " + step[1] + " " + q(c->toolTip()));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {

@@ -417,8 +417,12 @@ void DbgSetupCategory::OnRename() {
         return;
       }
     } else if (old_path != new_path && exists(old_path)) {
-      // Only the letter case changes: the file itself is renamed.
-      if (std::rename(native_of(old_path).c_str(), native_of(new_path).c_str()) != 0) {
+      // Only the letter case changes: the file itself is renamed (the new
+      // name spelt as typed, not matched to the old file's case).
+      const std::string from = native_of(old_path);
+      const std::string to = from.substr(0, from.rfind('/') + 1) +
+                             shown(kzopt::SplitPathParts(new_path, kzopt::kPartName | kzopt::kPartExt)).toStdString();
+      if (std::rename(from.c_str(), to.c_str()) != 0) {
         page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + new_path,
                      kzprj::kMbOk);
         return;
