@@ -33,12 +33,6 @@ using kzprjmod::shown;
 using kzprjmod::stored;
 using kzprjmod::tr2;
 
-namespace list_ids {
-QPushButton* make_button(QWidget* parent, const QString& text, int id);
-QLabel* make_label(QWidget* parent, const QString& text, int id);
-void caret_to_end(QLineEdit* e);
-}  // namespace list_ids
-
 namespace {
 
 // A native path chosen in a file dialog in the stored form.

@@ -21,11 +21,6 @@ namespace kztolopt {
 using kzprjmod::shown;
 using kzprjmod::tr2;
 
-namespace list_ids {
-QPushButton* make_button(QWidget* parent, const QString& text, int id);
-QLabel* make_label(QWidget* parent, const QString& text, int id);
-}  // namespace list_ids
-
 namespace {
 
 // Journal operations (the record's list-file change flags: 1 add to the

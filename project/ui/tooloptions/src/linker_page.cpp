@@ -28,12 +28,6 @@ using kzprjmod::shown;
 using kzprjmod::stored;
 using kzprjmod::tr2;
 
-namespace list_ids {
-QPushButton* make_button(QWidget* parent, const QString& text, int id);
-QLabel* make_label(QWidget* parent, const QString& text, int id);
-void caret_to_end(QLineEdit* e);
-}  // namespace list_ids
-
 namespace {
 
 int state_of(const QCheckBox* b) {
@@ -440,17 +434,7 @@ constexpr CheckItem kChecks[7] = {
 // The four lists that enable the layout.
 constexpr int kLists[4] = {0, 4, 3, 2};
 
-struct NumberItem {
-  int id, label;
-  const char* ja;
-  const char* en;
-  uint32_t bit;
-  int flag;
-  uint32_t low, high, message;
-  const char* message_ja;
-  const char* message_en;
-};
-constexpr NumberItem kNumbers[2] = {
+constexpr ListNumberItem kNumbers[2] = {
     {5714, 5717, "行数(&N):", "Li&nes:", 0x80, 18, 20, 255, 8148, "E4610W: 行数の範囲は 20～255 です。",
      "E4610W: The lines must be from 20 to 255."},
     {5713, 5716, "桁数(&M):", "Colu&mns:", 0x100, 19, 70, 1023, 8150, "E4612W: 桁数の範囲は 70～1023 です。",
@@ -461,10 +445,7 @@ uint8_t* check_value(LnkData& r, int i) {
   return v[i];
 }
 std::string* number_value(LnkData& r, int i) { return i == 0 ? &r.pl : &r.pw; }
-bool in_range(const QString& text, uint32_t low, uint32_t high) {
-  uint32_t v = 0;
-  return !text.isEmpty() && kzopt::TextToValue(v, stored(text), 10) && v >= low && v <= high;
-}
+bool in_range(const QString& text, uint32_t low, uint32_t high) { return NumberInRange(text, low, high); }
 
 }  // namespace lnk_list
 
@@ -584,94 +565,48 @@ QWidget* LnkListCategory::GetInvalidControl() {
   return nullptr;
 }
 
-// Library control: the search paths in order and two switches.
+// Library control: the search paths in order (the path list family) and
+// two switches.
 
-LnkLibraryCategory::LnkLibraryCategory() : LnkCategory(5233) {
-  using namespace list_ids;
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
+namespace {
+
+PathCategory<LnkData>::Ids library_ids() {
+  PathCategory<LnkData>::Ids ids{5233, 5701, 5704, 5695, 5694, 5696, 5698, 5697, 5703, 5706};
+  ids.empty_id = 8172;
+  ids.empty_ja = "E4634W: ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽを指定してください。";
+  ids.empty_en = "E4634W: Specify a library search path.";
+  ids.label_ja = "ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽ(&P):";
+  ids.label_en = "Library search &path:";
+  ids.list_ja = "ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽﾘｽﾄ(&L):";
+  ids.list_en = "Search path &list:";
+  return ids;
+}
+
+}  // namespace
+
+LnkLibraryCategory::LnkLibraryCategory() : PathCategory<LnkData>(library_ids()) {
   nd_ = make_check(this, tr2("ﾃﾞﾌｫﾙﾄﾗｲﾌﾞﾗﾘの検索を行わない(&F)", "Do not search the de&fault libraries"), 5699);
-  grid->addWidget(nd_, 0, 0, 1, 4);
-  auto* path_label = make_label(this, tr2("ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽ(&P):", "Library search &path:"), 5704);
-  grid->addWidget(path_label, 1, 0, 1, 4);
-  path_ = new QLineEdit(this);
-  path_->setMaxLength(4096);
-  kzui::set_control_id(path_, 5701);
-  path_label->setBuddy(path_);
-  grid->addWidget(path_, 2, 0, 1, 2);
-  browse_ = make_button(this, QStringLiteral("&..."), 5695);
-  grid->addWidget(browse_, 2, 2);
-  add_ = make_button(this, tr2("追加(&D)", "A&dd"), 5694);
-  grid->addWidget(add_, 2, 3);
-  auto* list_label = make_label(this, tr2("ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽﾘｽﾄ(&L):", "Search path &list:"), 5706);
-  grid->addWidget(list_label, 3, 0, 1, 4);
-  list_ = new QListWidget(this);
-  kzui::set_control_id(list_, 5703);
-  grid->addWidget(list_, 4, 0, 4, 3);
-  del_ = make_button(this, tr2("削除(&E)", "D&elete"), 5696);
-  up_ = make_button(this, tr2("上へ(&U)", "&Up"), 5698);
-  down_ = make_button(this, tr2("下へ(&W)", "Do&wn"), 5697);
-  grid->addWidget(del_, 4, 3);
-  grid->addWidget(up_, 5, 3);
-  grid->addWidget(down_, 6, 3);
   nci_ = make_check(this, tr2("ﾗｲﾌﾞﾗﾘﾌｧｲﾙのﾃﾞﾊﾞｯｸﾞ情報の有無をﾁｪｯｸしない(&C)",
                               "Do not &check the debug information of library files"),
                     6237);
-  grid->addWidget(nci_, 8, 0, 1, 4);
-  grid->setRowStretch(7, 1);
-  grid->setColumnStretch(1, 1);
-  path_controls_ = {path_label, path_, list_label, list_, browse_, add_, del_, up_, down_};
-  DefaultWhileTyping(path_, add_);
-  for (QPushButton* b : {browse_, add_, del_, up_, down_}) b->installEventFilter(this);
-  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
-  connect(del_, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(up_, &QPushButton::clicked, this, [this] { OnMove(-1); });
-  connect(down_, &QPushButton::clicked, this, [this] { OnMove(1); });
-  connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  grid()->addWidget(nd_, 6, 0, 1, 4);
+  grid()->addWidget(nci_, 7, 0, 1, 4);
   connect(nd_, &QCheckBox::clicked, this, [this] { OnCheck(0); });
   connect(nci_, &QCheckBox::clicked, this, [this] { OnCheck(1); });
-  connect(list_, &QListWidget::currentRowChanged, this, [this] {
-    if (locked()) return;
-    ShowSelected();
-    UpdateButtons();
-  });
-  connect(path_, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
-  UpdateButtons();
 }
 
 void LnkLibraryCategory::LoadFromData() {
+  PathCategory<LnkData>::LoadFromData();
   LnkData* r = record();
   if (locked() || !r) return;
-  path_->clear();
-  list_->clear();
-  const bool paths = r->flag[21] || r->flag[22];
-  nd_->setVisible(paths);
-  for (QWidget* w : path_controls_) w->setVisible(paths);
-  if (paths) {
-    set_state(nd_, r->nd);
-    for (const std::string& p : r->lib_paths) AddRow(shown(p));
-  }
+  nd_->setVisible(PathRecord<LnkData>::present(*r));
+  set_state(nd_, r->nd);
   nci_->setVisible(r->flag[29] != 0);
   set_state(nci_, r->nci);
-  UpdateButtons();
 }
 
-void LnkLibraryCategory::AddRow(const QString& text) {
-  (new QListWidgetItem(text, list_))->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-}
-
-void LnkLibraryCategory::ShowSelected() {
-  const int row = list_->currentRow();
-  path_->setText(row >= 0 ? list_->item(row)->text() : QString());
-  list_ids::caret_to_end(path_);
-}
-
-void LnkLibraryCategory::UpdateButtons() {
-  add_->setEnabled(!path_->text().isEmpty());
-  const int row = list_->currentRow(), n = list_->count();
-  del_->setEnabled(row >= 0);
-  up_->setEnabled(row > 0);
-  down_->setEnabled(row >= 0 && row < n - 1);
+void LnkLibraryCategory::PathsChanged() {
+  if (auto* p = dynamic_cast<CManGuiTolOptLnk*>(frame()); p && !locked()) p->set_modified(true);
 }
 
 void LnkLibraryCategory::OnCheck(int i) {
@@ -682,103 +617,8 @@ void LnkLibraryCategory::OnCheck(int i) {
     r->MarkChange(LnkData::kGroupLibrary, i == 0 ? 0x1 : 0x4);
   }
   Commit();
-  PageModified();
+  PathsChanged();
   DataChanged();
-}
-
-void LnkLibraryCategory::OnAdd() {
-  if (locked()) return;
-  const QString path = path_->text().trimmed();
-  if (path.isEmpty()) {
-    page_message(8172, "E4634W: ﾗｲﾌﾞﾗﾘ検索ﾊﾟｽを指定してください。", "E4634W: Specify a library search path.", "",
-                 kzprj::kMbOk);
-    path_->setFocus(Qt::OtherFocusReason);
-    path_->selectAll();
-    return;
-  }
-  // The expansion is checked; the typed text is stored.
-  CManGuiTolOptFrame* f = frame();
-  const std::string work = f && f->owner() ? f->owner()->model().ExpandOptionTextMacros(stored(path)) : stored(path);
-  if (work.find_first_of(",;*?\"<>|") != std::string::npos) {
-    page_message(8144, "E4606W: 指定できない文字が含まれています。", "E4606W: The path holds characters that cannot be used.",
-                 "\r\n , ; * ? \" < > |", kzprj::kMbOk);
-    path_->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  for (int i = 0; i < list_->count(); ++i)
-    if (list_->item(i)->text().compare(path, Qt::CaseInsensitive) == 0) {
-      page_message(8139, "E4601W: 二重指定です。", "E4601W: Specified twice.", "", kzprj::kMbOk);
-      return;
-    }
-  AddRow(path);
-  list_->setCurrentRow(list_->count() - 1);
-  if (LnkData* r = record()) {
-    r->lib_paths.push_back(stored(path));
-    r->MarkChange(LnkData::kGroupLibrary, 0x2);
-  }
-  Commit();
-  ShowSelected();
-  path_->setFocus(Qt::OtherFocusReason);
-  PageModified();
-  DataChanged();
-  UpdateButtons();
-}
-
-void LnkLibraryCategory::OnDelete() {
-  if (locked()) return;
-  const int row = list_->currentRow();
-  if (row < 0) {
-    page_message(8140, "E4602W: ﾘｽﾄの選択項目がありません。", "E4602W: No item of the list is selected.", "", kzprj::kMbOk);
-    return;
-  }
-  delete list_->takeItem(row);
-  if (LnkData* r = record(); r && row < static_cast<int>(r->lib_paths.size())) {
-    r->lib_paths.erase(r->lib_paths.begin() + row);
-    r->MarkChange(LnkData::kGroupLibrary, 0x2);
-  }
-  Commit();
-  if (list_->count() > 0) list_->setCurrentRow(std::min(row, list_->count() - 1));
-  ShowSelected();
-  path_->setFocus(Qt::OtherFocusReason);
-  PageModified();
-  DataChanged();
-  UpdateButtons();
-}
-
-void LnkLibraryCategory::OnMove(int step) {
-  if (locked()) return;
-  const int row = list_->currentRow(), to = row + step;
-  if (row < 0 || to < 0 || to >= list_->count()) return;
-  QPushButton* from = step < 0 ? up_ : down_;
-  const bool had_focus = QApplication::focusWidget() == from;
-  QListWidgetItem* it = list_->takeItem(row);
-  list_->insertItem(to, it);
-  list_->setCurrentRow(to);
-  if (LnkData* r = record(); r && row < static_cast<int>(r->lib_paths.size()) && to < static_cast<int>(r->lib_paths.size())) {
-    std::swap(r->lib_paths[static_cast<size_t>(row)], r->lib_paths[static_cast<size_t>(to)]);
-    r->MarkChange(LnkData::kGroupLibrary, 0x2);
-  }
-  Commit();
-  QPushButton* other = step < 0 ? down_ : up_;
-  const bool at_end = step < 0 ? to == 0 : to == list_->count() - 1;
-  if (at_end && had_focus) {
-    other->setEnabled(true);
-    other->setFocus(Qt::OtherFocusReason);
-    if (auto* ok = qobject_cast<QPushButton*>(kzui::find_control(window(), 1))) ok->setDefault(false);
-    from->setDefault(false);
-    other->setDefault(true);
-  }
-  PageModified();
-  DataChanged();
-  UpdateButtons();
-}
-
-void LnkLibraryCategory::OnBrowse() {
-  if (locked()) return;
-  const auto chosen = kzui::common_dialogs().choose_folder(this, page_text(8295, "ﾌｫﾙﾀﾞを選択して下さい。", "Choose a folder."),
-                                                           path_->text());
-  if (chosen && !chosen->isEmpty()) path_->setText(QString::fromStdString(kzsys::from_native(chosen->toStdString())));
-  UpdateButtons();
 }
 
 }  // namespace kztolopt

@@ -36,12 +36,6 @@ using kzprjmod::shown;
 using kzprjmod::stored;
 using kzprjmod::tr2;
 
-namespace list_ids {
-QPushButton* make_button(QWidget* parent, const QString& text, int id);
-QLabel* make_label(QWidget* parent, const QString& text, int id);
-void caret_to_end(QLineEdit* e);
-}  // namespace list_ids
-
 namespace placement {
 
 constexpr const char* kBad = "*****";

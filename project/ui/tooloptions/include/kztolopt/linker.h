@@ -257,30 +257,19 @@ class LnkAbsListCategory : public LnkCategory {
   int has_modules_ = 1;
 };
 
-class LnkLibraryCategory : public LnkCategory {
+// The library search paths (the path list family) with the two switches.
+class LnkLibraryCategory : public PathCategory<LnkData> {
  public:
   LnkLibraryCategory();
   void LoadFromData() override;
 
+ protected:
+  void PathsChanged() override;
+
  private:
-  void AddRow(const QString& text);
-  void ShowSelected();
-  void UpdateButtons();
-  void OnAdd();
-  void OnDelete();
-  void OnMove(int step);
-  void OnBrowse();
   void OnCheck(int index);
   QCheckBox* nd_ = nullptr;
   QCheckBox* nci_ = nullptr;
-  QLineEdit* path_ = nullptr;
-  QPushButton* browse_ = nullptr;
-  QPushButton* add_ = nullptr;
-  QPushButton* del_ = nullptr;
-  QPushButton* up_ = nullptr;
-  QPushButton* down_ = nullptr;
-  QListWidget* list_ = nullptr;
-  std::vector<QWidget*> path_controls_;
 };
 
 }  // namespace kztolopt
