@@ -313,6 +313,13 @@ class CountingDlgEngine final : public DlgEngine {
   KZ_COUNTED(int, uoTrcSetId, (uint16_t id), (id))
   KZ_COUNTED(int, utReadDataArea, (TargetAddress * a, uint32_t* m, uint32_t* k), (a, m, k))
   KZ_COUNTED(int, utSetDataArea, (const TargetAddress* a, uint32_t m, uint32_t k), (a, m, k))
+  KZ_COUNTED(int, utSetTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utDisableTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utReadBufferFullTrace, (uint32_t * s), (s))
+  KZ_COUNTED(int, utSetBufferFullTrace, (uint32_t s), (s))
+  KZ_COUNTED(int, utGetDataTraceArea, (TargetAddress * a, uint32_t* m, uint32_t* f), (a, m, f))
+  KZ_COUNTED(int, utSetDataTraceArea, (const TargetAddress* a, uint32_t m, uint32_t f), (a, m, f))
+  KZ_COUNTED(int, utClearDataTraceArea, (), ())
 #undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];

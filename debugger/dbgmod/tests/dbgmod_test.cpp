@@ -2287,6 +2287,8 @@ TEST(BreakSheetInHost, Screenshots) {
 // ---- The trace settings sheet ----
 
 const char* const kTraceTargets = "enabled 35444 35459 35455\n";
+const char* const kExtraTrace =
+    "enabled 35444 35459 35455\ntype 0\nchip 356\nmonitor 356\nextra 1\nrunmode 3\n";
 const char* const kEventTarget =
     "type 0\nmonitor 356\nextra 1\nenabled 35600\nlimits events=3\ncodeevent 1 0x1000 pass=3\ncodeevent 3 0x1008\n"
     "out utReadSeqHitCount 7\n";
@@ -2394,10 +2396,16 @@ TEST(TraceSettingsInHost, Screenshots) {
         "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
         "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", std::string(kEventTarget) + "chip 356\ndataevent 2 0x400010 r data=0x12\n") +
         "debdialog brkselect 3453 1; " + shot("events") + "; page 1; " + shot("dataevents") +
-        "; cancel\nanaopen 35600\ndebug end\n";
+        "; cancel\nanaopen 35600\n" +
+        scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + "limits slots=3\ntrigger 1 0x1000\ntrigger 2 0x400000 off\n"
+                     "tracearea 0x400000 0xfff0 3\nsymbol 0x1000 main\n") +
+        "debdialog " + shot("ext-trace") + "; page 2; " + shot("ext-range") + "; page 3; brkselect 4103 1; " +
+        shot("ext-trigger") + "; click 4109; cancel\ndebdialog check 4288 0; check 4300 1; " + shot("trg-detail") +
+        "; cancel\nanaopen 35444\ndebug end\n";
     const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"trace", "task", "area", "events", "dataevents"})
+    for (const char* name : {"trace", "task", "area", "events", "dataevents", "ext-trace", "ext-range", "ext-trigger",
+                             "trg-detail"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 0u) << name << "\n" << r.out;
   }
@@ -2418,6 +2426,169 @@ TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {
                         "| utSetTraceControl 0\n"});
   EXPECT_EQ(r.out.find("utSetDataArea"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("utSetBufferFullMode"), std::string::npos) << r.out;
+}
+
+// ---- The extended trace pages ----
+
+// The extra-event target gets the extended trace page, its range page and,
+// in run mode 3, the trigger page; the trace stop follows "do not break";
+// the code kind of the range is greyed in run modes 0 and 1.
+TEST(TraceSettingsInHost, ExtendedPagesOnTheExtraEventTarget) {
+  const fs::path dir = prepareBreakHost("trc-ext-pages");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"bufferfull 1\n", "brkpages; brkstate 4061; check 4059 1; brkstate 4061; page 2; brkstate 4389",
+       {"pages 4\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Trace range\"\npage 3 \"Trace trigger\"\n",
+        "brkstate 4061 greyed shown", "brkstate 4061 enabled shown", "brkstate 4389 enabled shown"}},
+      {"runmode 0\n", "brkpages; page 2; brkstate 4389",
+       {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Trace range\"\n", "brkstate 4389 greyed shown"}},
+      // No extra level: the plain pages, no trigger page.
+      {"extra 0\n", "brkpages", {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Data trace range\"\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + c.engine) +
+        "debdialog " + c.steps + "; cancel\nanaopen 35444\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// OK sends the extended trace page's three settings; the range page sends
+// the range, clears it for the whole range with every kind, and sends the
+// whole range with only some kinds; the last kind cannot be cleared.
+TEST(TraceSettingsInHost, ExtendedTraceAndRangeOk) {
+  const fs::path dir = prepareBreakHost("trc-ext-apply");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      {"trace on\nbufferfull 0\nbufferfulltrace 1\n", "check 4056 1; check 4062 1; ok",
+       {"| utReadBufferFullTrace\n", "| utSetTraceControl 0\n| utSetBufferFullMode 0\n| utSetBufferFullTrace 0\n"},
+       "utSetDataTraceArea"},
+      {"tracearea 0x400000 0xfff0 3\n", "page 2; text 4383; brkstate 4391; brkstate 4389; type 4385 H'FF00; ok",
+       {"text 4383 \"H'00400000\"", "brkstate 4391 enabled shown checked", "brkstate 4389 enabled shown unchecked",
+        "| utSetDataTraceArea {00400000 00000000 00000000} {0000ff00} 3\n"}, "utClearDataTraceArea"},
+      // No range read: every kind set, the range used; the whole range clears it.
+      {"", "page 2; brkstate 4387; brkstate 4391; check 4392 1; brkstate 4383; ok",
+       {"brkstate 4387 enabled shown checked", "brkstate 4391 enabled shown checked", "brkstate 4383 greyed shown",
+        "| utClearDataTraceArea\n"}, "utSetDataTraceArea"},
+      {"", "page 2; check 4392 1; check 4388 0; ok", {"| utSetDataTraceArea {00000000 00000000 00000000} {ffffffff} 5\n"},
+       "utClearDataTraceArea"},
+      // The whole range read back; the only kind stays set.
+      {"tracearea 0 0xffffffff 1\n", "page 2; brkstate 4392; brkstate 4383; check 4387 0; brkstate 4387; ok",
+       {"brkstate 4392 enabled shown checked", "brkstate 4383 greyed shown", "brkstate 4387 enabled shown checked",
+        "| utSetDataTraceArea {00000000 00000000 00000000} {ffffffff} 1\n"}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + c.engine) +
+        "debdialog " + c.steps + "\nanaopen 35444\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+  }
+}
+
+// The trigger list: sorted by address with the symbols; the remaining
+// count never below 0; the same address replaces its row even when full,
+// another address then gives 295; Change greyed with two rows; OK sets
+// the rows in place (a disabled one set and then disabled) and adds the
+// new one in the free slot.
+TEST(TraceSettingsInHost, TriggerListEditsAndOk) {
+  const fs::path dir = prepareBreakHost("trc-triggers");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "trg.eng", std::string(kExtraTrace) +
+                   "limits slots=3\ntrigger 1 0x2000\ntrigger 2 0x1000 off\nsymbol 0x2000 main\n") +
+      "debdialog page 3; brkrows 4103; text 4098; brkstate 4108; brkstate 4109; type 4092 H'3000; click 4099; text 4098; "
+      "type 4092 H'4000; click 4099; brkrows 4103; type 4092 H'2000; check 4152 1; click 4099; brkrows 4103; "
+      "brkselect 4103 0 1; brkstate 4109; brkstate 4107; click 4106; brkselect 4103 0; brkstate 4109; click 4105; "
+      "brkrows 4103; ok\nanaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 4103 2\nrow 0 \"disable\" \"Data\" \"00001000\" \"Start\" \"\"\nrow 1 \"enable\" \"Code\" \"00002000\" \"Start\" \"main\"\n",
+      "text 4098 \"1\"", "brkstate 4108 enabled", "brkstate 4109 greyed", "text 4098 \"0\"", "box OK \"",
+      "rows 4103 3\n", "row 1 \"enable\" \"Code\" \"00002000\" \"Stop\" \"main\"\nrow 2 \"enable\" \"Code\" \"00003000\" \"Start\"",
+      "brkstate 4109 greyed", "brkstate 4107 enabled", "brkstate 4109 enabled",
+      "rows 4103 3\nrow 0 \"enable\" \"Data\" \"00001000\" \"Start\" \"\" selected\nrow 1 \"disable\" \"Code\" \"00002000\" \"Stop\"",
+      "open 35444 1",
+      "| utSetTraceTrigger {00000001 00000002 00000001 00000000 00001000 00000000 00000000 ffffffff 00000003 00000003 "
+      "00000000 00000000 00000000 00000000 00000000 ffffffff ffffffff ffffffff}\n",
+      "| utSetTraceTrigger {ffffffff 00000001 00000001 00000001 00002000 ",
+      "| utDisableTraceTrigger 1 {00002000 00000000 00000000}\n",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 "});
+  EXPECT_EQ(r.out.find("utCancelTraceTrigger"), std::string::npos) << r.out;
+}
+
+// With every slot taken a trigger deleted makes room: the row kept goes
+// first, the deleted one is cancelled, then the new one is set. When the
+// target refuses, the old triggers are set again and the sheet stays open.
+TEST(TraceSettingsInHost, TriggerApplyOrderAndRefusal) {
+  const fs::path dir = prepareBreakHost("trc-trg-order");
+  const std::string target = std::string(kExtraTrace) + "limits slots=2\ntrigger 1 0x2000\ntrigger 1 0x1000\n";
+  const std::string steps = "page 3; brkselect 4103 0; click 4107; text 4098; type 4092 H'3000; click 4099; brkrows 4103; ok";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "order.eng", target) + "debdialog " + steps +
+      "\nanaopen 35444\nbrk log\n" +
+      scriptEngine(dir, "refuse.eng", target + "answer utSetTraceTrigger 0 1\nfail utSetTraceTrigger 295 1\n") +
+      "debdialog " + steps + "; cancel\nanaopen 35444\nbrk log\ndebdialog page 3; brkrows 4103; cancel\nanaopen 35444\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 4098 \"1\"", "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00002000\"", "row 1 \"enable\" \"Code\" \"00003000\"",
+      "open 35444 1", "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00002000 ",
+      "| utCancelTraceTrigger 1 {00001000 00000000 00000000}\n",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 ",
+      // Refused: both old triggers set again, the sheet kept.
+      "box OK \"", "still open", "open 35444 0", "| utCancelTraceTrigger 1 {00001000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00002000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00001000 ",
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\"", "row 1 \"enable\" \"Code\" \"00002000\""});
+}
+
+// The trigger detail dialog: a code trigger greys every data part; a data
+// trigger follows the size-ignore box and the compare radios (the data
+// kept while greyed); the write box stays set when read is clear; the
+// dialog's fields make the row and the record; Change keeps the state.
+TEST(TraceSettingsInHost, TriggerDetailDialog) {
+  const fs::path dir = prepareBreakHost("trc-trg-detail");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "detail.eng", std::string(kExtraTrace) + "limits slots=3\n") +
+      "debdialog page 3; type 4092 H'1000; click 4100; pick 4094 1; type 4092 H'400000; click 4100; brkrows 4103; "
+      "brkselect 4103 1; click 4106; click 4109; brkrows 4103; ok\n"
+      "debdialog brkstate 4287; brkstate 4288; brkstate 4290; brkstate 4299; brkstate 4295; brkstate 4284; check 4285 1; ok\n"
+      "debdialog brkstate 4287; brkstate 4288; brkstate 4290; check 4288 0; brkstate 4290; pick 4290 2; brkstate 4295; "
+      "check 4300 1; brkstate 4295; type 4295 H'12; check 4299 1; brkstate 4295; text 4295; check 4301 1; "
+      "check 4292 0; check 4293 0; brkstate 4293; ok\n"
+      "debdialog text 4282; brkstate 4288; brkstate 4301; text 4295; brkstate 4292; type 4282 H'400010; ok\n"
+      "anaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2334 ", "brkstate 4287 greyed", "brkstate 4288 greyed", "brkstate 4290 greyed", "brkstate 4299 greyed",
+      "brkstate 4295 greyed", "brkstate 4284 enabled shown checked",
+      "debdialog 2334 ", "brkstate 4287 enabled", "brkstate 4288 enabled shown checked", "brkstate 4290 greyed",
+      "brkstate 4290 enabled", "brkstate 4295 greyed", "brkstate 4295 enabled", "brkstate 4295 greyed", "text 4295 \"H'12\"",
+      "brkstate 4293 enabled shown checked",
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Stop\"", "row 1 \"enable\" \"Data\" \"00400000\" \"Start\"",
+      // Change: the record's parts shown again.
+      "debdialog 2334 ", "text 4282 \"H'00400000\"", "brkstate 4288 enabled shown unchecked",
+      "brkstate 4301 enabled shown checked", "text 4295 \"H'00000012\"", "brkstate 4292 enabled shown unchecked",
+      "rows 4103 2\n", "row 1 \"disable\" \"Data\" \"00400010\" \"Start\"", "open 35444 1",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000001 00001000 ",
+      "| utSetTraceTrigger {ffffffff 00000002 00000001 00000000 00400010 00000000 00000000 ffffffff 00000002 00000002 "
+      "00000001 00000001 ",
+      "| utDisableTraceTrigger 2 {00400010 "});
 }
 
 // ---- The event sheet ----

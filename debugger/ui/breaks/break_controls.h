@@ -27,12 +27,16 @@
 
 #include "kzdbg/core_strings.h"
 #include "kzdbg/value_field.h"
+#include "kzdbg/win_updater.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/ui_texts.h"
 
 namespace brkui {
 
-inline constexpr uint32_t kWndSource = 0x2000, kWndMemory = 0x1004;
+// The window kinds themselves (one name for both, whatever a file has in
+// scope).
+using ::kWndMemory;
+using ::kWndSource;
 inline constexpr uint16_t kErrTooMany = 295;
 // The role of a row's index into the records its page owns.
 inline constexpr int kRecordRole = Qt::UserRole + 1;

@@ -238,12 +238,25 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     if (v >= 0) sequenceOn_ = 1;
     return true;
   }
-  if (k == "trigger" && w.size() == 3 && number(w[1], &v) && number(w[2], &v2)) {
+  if (k == "trigger" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
     SlotUse u;
     u.kind = 3;
     u.record.assign(kDlgEventBreakWords, 0);
-    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2);
+    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[2] = 1, u.record[4] = uint32_t(v2);
+    if (v == 2) u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3, u.record[15] = u.record[16] = u.record[17] = 0xFFFFFFFF;
+    for (size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "off") u.record[0] = uint32_t(-1);
+      else if (w[i] == "stop") u.record[3] = 1;
+      else return false;
+    }
     slots_.push_back(u);
+    return true;
+  }
+  if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
+  if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
+    long long f = 0;
+    if (!number(w[3], &f)) return false;
+    traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
     return true;
   }
   if (k == "condition" && w.size() >= 2 && number(w[1], &v)) {
@@ -717,6 +730,25 @@ int ScriptDlgEngine::utCancelTraceTrigger(const uint32_t* record) {
   slots_.erase(slots_.begin() + (u - slots_.data()));
   return 0;
 }
+int ScriptDlgEngine::utSetTraceTrigger(const uint32_t* record) {
+  KZ_SCRIPTED("utSetTraceTrigger", hexWords(record, kDlgEventBreakWords));
+  if (SlotUse* old = findUse(3, record[4], 4, record[1], true))
+    return old->record.assign(record, record + kDlgEventBreakWords), old->record[0] = 1, 0;
+  if (freeSlots() == 0) return refuse(kErrTooMany);
+  SlotUse u;
+  u.kind = 3;
+  u.record.assign(record, record + kDlgEventBreakWords);
+  u.record[0] = 1;
+  slots_.push_back(u);
+  return 0;
+}
+int ScriptDlgEngine::utDisableTraceTrigger(const uint32_t* record) {
+  KZ_SCRIPTED("utDisableTraceTrigger", dec(record[1]) + " " + hexWords(record + 4, 3));
+  SlotUse* u = findUse(3, record[4], 4, record[1], true);
+  if (!u) return refuse(kErrNotFound);
+  u->record[0] = uint32_t(-1);
+  return 0;
+}
 int ScriptDlgEngine::utClearSequence() {
   KZ_SCRIPTED("utClearSequence", "");
   for (SlotUse& s : slots_) s.level = -1;
@@ -1118,6 +1150,33 @@ int ScriptDlgEngine::utReadDataArea(TargetAddress* address, uint32_t* mask, uint
 int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) {
   KZ_SCRIPTED("utSetDataArea", hexOf(address, 3) + " " + dec(mask) + " " + dec(access));
   areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
+  return 0;
+}
+int ScriptDlgEngine::utReadBufferFullTrace(uint32_t* stop) {
+  KZ_SCRIPTED("utReadBufferFullTrace", "");
+  *stop = bufferFullTrace_;
+  return 0;
+}
+int ScriptDlgEngine::utSetBufferFullTrace(uint32_t stop) {
+  KZ_SCRIPTED("utSetBufferFullTrace", dec(stop));
+  bufferFullTrace_ = stop ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) {
+  KZ_SCRIPTED("utGetDataTraceArea", "");
+  if (!traceArea_) return -1;
+  *address = at((*traceArea_)[0]);
+  *mask = (*traceArea_)[1], *flags = (*traceArea_)[2];
+  return 0;
+}
+int ScriptDlgEngine::utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) {
+  KZ_SCRIPTED("utSetDataTraceArea", hexOf(address, 3) + " " + hexWords(&mask, 1) + " " + dec(flags));
+  traceArea_ = std::array<uint32_t, 3>{address->offset, mask, flags};
+  return 0;
+}
+int ScriptDlgEngine::utClearDataTraceArea() {
+  KZ_SCRIPTED("utClearDataTraceArea", "");
+  traceArea_ = std::array<uint32_t, 3>{0, 0xFFFFFFFFu, 7};
   return 0;
 }
 #undef KZ_SCRIPTED

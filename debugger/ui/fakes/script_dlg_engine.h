@@ -16,7 +16,7 @@
 //   codeevent N ADDR [pass=N] [off]
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
 //   seq LEVEL TYPE ADDR           level 0 restart, -1 none
-//   trigger TYPE ADDR
+//   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
@@ -28,6 +28,8 @@
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
 //   dataarea ADDR MASK ACCESS     the data-trace area
+//   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
+//   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -44,6 +46,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -119,6 +122,8 @@ class ScriptDlgEngine final : public DlgEngine {
   int utGetFreeEventSlots() override;
   int utCancelSeqEvent(const uint32_t* record) override;
   int utCancelTraceTrigger(const uint32_t* record) override;
+  int utSetTraceTrigger(const uint32_t* record) override;
+  int utDisableTraceTrigger(const uint32_t* record) override;
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
@@ -150,6 +155,11 @@ class ScriptDlgEngine final : public DlgEngine {
   int uoTrcSetId(uint16_t id) override;
   int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) override;
   int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) override;
+  int utReadBufferFullTrace(uint32_t* stop) override;
+  int utSetBufferFullTrace(uint32_t stop) override;
+  int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) override;
+  int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) override;
+  int utClearDataTraceArea() override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -235,6 +245,9 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
   std::optional<uint32_t> runMode_;
   uint32_t areaAddress_ = 0, areaMask_ = 0, areaAccess_ = 0;
+  // The extended unit's trace stop and data-trace range (none set at start).
+  uint32_t bufferFullTrace_ = 0;
+  std::optional<std::array<uint32_t, 3>> traceArea_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;

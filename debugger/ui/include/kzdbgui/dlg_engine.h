@@ -120,6 +120,9 @@ class DlgEngine {
   virtual int utGetFreeEventSlots() = 0;
   virtual int utCancelSeqEvent(const uint32_t* record) = 0;
   virtual int utCancelTraceTrigger(const uint32_t* record) = 0;
+  // A trace trigger set (replacing the one at its address) or disabled.
+  virtual int utSetTraceTrigger(const uint32_t* record) = 0;
+  virtual int utDisableTraceTrigger(const uint32_t* record) = 0;
   virtual int utClearSequence() = 0;
   virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
   virtual int utEnableSequence(int on) = 0;
@@ -142,6 +145,15 @@ class DlgEngine {
   // The data-trace area: address, mask, attribute (bit 0 read, bit 1 write).
   virtual int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) = 0;
   virtual int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) = 0;
+  // The extended event unit's trace: the trace stop on a full buffer (1
+  // stop) and the data-trace range (flags bit 0 read, bit 1 write, bit 2
+  // code; nonzero from the read when none was set; clearing it sets the
+  // whole range with every kind).
+  virtual int utReadBufferFullTrace(uint32_t* stop) = 0;
+  virtual int utSetBufferFullTrace(uint32_t stop) = 0;
+  virtual int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) = 0;
+  virtual int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) = 0;
+  virtual int utClearDataTraceArea() = 0;
 
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;
