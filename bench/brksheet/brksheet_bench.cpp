@@ -320,6 +320,20 @@ class CountingDlgEngine final : public DlgEngine {
   KZ_COUNTED(int, utGetDataTraceArea, (TargetAddress * a, uint32_t* m, uint32_t* f), (a, m, f))
   KZ_COUNTED(int, utSetDataTraceArea, (const TargetAddress* a, uint32_t m, uint32_t f), (a, m, f))
   KZ_COUNTED(int, utClearDataTraceArea, (), ())
+  KZ_COUNTED(int, pfmGetMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, pfmSetMode, (uint32_t m), (m))
+  KZ_COUNTED(int, upGetTimeUnitText, (uint32_t * s), (s))
+  KZ_COUNTED(int, upFormatTimeValue, (uint32_t s, char* b, uint32_t n), (s, b, n))
+  KZ_COUNTED(int, utGetExtCodeEventMax, (), ())
+  KZ_COUNTED(int, pfmReadItem, (uint32_t ev, uint32_t* c), (ev, c))
+  KZ_COUNTED(int, pfmReadTimes, (uint32_t ev, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+             (ev, mn, mx, av, c, o))
+  KZ_COUNTED(int, pfmApplySetting, (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n),
+             (k, ev, f, l, w, n))
+  KZ_COUNTED(int, pfmReadSetting,
+             (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n, double* lo, double* hi, uint32_t* c),
+             (k, ev, f, l, w, n, lo, hi, c))
+  KZ_COUNTED(std::string, pfmFormatTime, (double t), (t))
 #undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];

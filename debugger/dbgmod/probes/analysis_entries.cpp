@@ -151,8 +151,9 @@ extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out,
   return ok ? 0 : -1;
 }
 
-// The settings sheet of an analysis command (35444 trace, 35459 task
-// trace, 35600 events) as the command opens it, without the command state: what it
+// The settings sheet or dialog of an analysis command (35444 trace, 35459
+// task trace, 35600 events, 35473 performance control, 35474 performance
+// display) as the command opens it, without the command state: what it
 // answered (1 OK, 0 Cancel), -1 for another id.
 DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
@@ -162,6 +163,8 @@ DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
     d.caption = 8140;
     return DebDialogs::Instance().Show(DebDialog::EventSettings, d);
   }
+  if (id == 35473) return DebDialogs::Instance().Show(DebDialog::PerformanceControl, d);
+  if (id == 35474) return DebDialogs::Instance().Show(DebDialog::PerformanceDisplay, d);
   if (id != 35444 && id != 35459) return -1;
   d.caption = 8158;
   d.page = id == 35459 ? 1 : 0;

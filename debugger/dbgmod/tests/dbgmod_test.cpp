@@ -2591,6 +2591,77 @@ TEST(TraceSettingsInHost, TriggerDetailDialog) {
       "| utDisableTraceTrigger 2 {00400010 "});
 }
 
+// ---- The performance dialogs ----
+
+const char* const kPfmTarget = "type 0\nmonitor 356\nextra 1\n";
+
+// The control dialog shows the mode (nothing when it cannot be read) and
+// sends 1 for "do not break", else 2.
+TEST(PerformanceDialogsInHost, ControlSendsTheMode) {
+  const fs::path dir = prepareBreakHost("pfm-ctrl");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"", "brkstate 3302; check 3303 1; ok", {"brkstate 3302 enabled shown checked", "| pfmSetMode 1\n"}},
+      {"pfmmode 1\n", "brkstate 3303; check 3302 1; ok", {"brkstate 3303 enabled shown checked", "| pfmSetMode 2\n"}},
+      {"pfmmode none\n", "brkstate 3302; brkstate 3303; ok",
+       {"box OK \"", "brkstate 3302 enabled shown unchecked", "brkstate 3303 enabled shown unchecked", "| pfmSetMode 2\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + c.engine) +
+        "debdialog " + c.steps + "\nanaopen 35473\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// The display dialog: a decimal point is 7 before the value is looked at;
+// empty, not a number, an interval of 0 and 2^48 are 6 (the dialog kept);
+// lower 0 and 2^48 - 1 are accepted and shown again; automatic empties and
+// greys the edits; the unit follows the timer scale, "NONE" without one.
+TEST(PerformanceDialogsInHost, DisplayChecksTheClasses) {
+  const fs::path dir = prepareBreakHost("pfm-disp");
+  const struct {
+    const char* lower;
+    const char* interval;
+    const char* box;  // the error shown, or null when the dialog closes
+  } cases[] = {
+      {"10.5", "x", "E4007S"}, {"1", "10.5", "E4007S"}, {"\"\"", "10", "E4006S"}, {"abc", "10", "E4006S"},
+      {"-1", "10", "E4006S"},  {"0", "0", "E4006S"},     {"281474976710656", "1", "E4006S"},
+      {"0", "281474976710655", nullptr}, {"281474976710655", "1", nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + "timescale 1\n") +
+        "debdialog text 3308; brkstate 3310; check 3306 1; type 3310 " + c.lower + "; type 3312 " + c.interval +
+        "; ok; cancel\nanaopen 35474\ndebdialog brkstate 3306; text 3310; text 3312; check 3305 1; ok\nanaopen 35474\n"
+        "debdialog brkstate 3305; brkstate 3310; text 3310; cancel\nanaopen 35474\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, {"text 3308 \"100ns\"", "brkstate 3310 greyed"});
+    if (c.box) {
+      expectInOrder(r.out, {std::string("box OK \"*** ") + c.box, "still open", "open 35474 0"});
+    } else {
+      const std::string lower = c.lower, interval = c.interval;
+      expectInOrder(r.out, {"open 35474 1", "brkstate 3306 enabled shown checked", "text 3310 \"" + lower + "\"",
+                            "text 3312 \"" + interval + "\"", "open 35474 1", "brkstate 3305 enabled shown checked",
+                            "brkstate 3310 greyed", "text 3310 \"\""});
+    }
+  }
+  const std::string none = breakSession(dir) + scriptEngine(dir, "none.eng", std::string(kPfmTarget) + "timescale none\n") +
+      "debdialog text 3308; cancel\nanaopen 35474\ndebug end\n";
+  const auto r = runProbe(dir, none);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("text 3308 \"NONE\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
+}
+
 // ---- The event sheet ----
 
 // The code page: an odd address and a pass count of 257 give error 6 and

@@ -20,6 +20,8 @@
 #include "run/memory.h"
 #include "run/kernel_objects.h"
 #include "run/trace.h"
+#include "run/timers.h"
+#include "base/perf.h"
 #include "run/vectors.h"
 #include "base/pqdi_table.h"
 
@@ -184,6 +186,25 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utGetDataTraceArea(TargetAddress* a, uint32_t* m, uint32_t* f), ::utGetDataTraceArea(a, m, f))
   KZ_LOCKED(int utSetDataTraceArea(const TargetAddress* a, uint32_t m, uint32_t f), ::utSetDataTraceArea(a, m, f))
   KZ_LOCKED(int utClearDataTraceArea(), ::utClearDataTraceArea())
+  KZ_LOCKED(int pfmGetMode(uint32_t* m), ::pfmGetMode(m))
+  KZ_LOCKED(int pfmSetMode(uint32_t m), ::pfmSetMode(m))
+  KZ_LOCKED(int upGetTimeUnitText(uint32_t* s), ::upGetTimeUnitText(s))
+  KZ_LOCKED(int upFormatTimeValue(uint32_t s, char* b, uint32_t n), ::upFormatTimeValue(s, b, n))
+  KZ_LOCKED(int utGetExtCodeEventMax(), ::utGetExtCodeEventMax())
+  KZ_LOCKED(int pfmReadItem(uint32_t e, uint32_t* c), ::pfmReadItem(e, c))
+  KZ_LOCKED(int pfmReadTimes(uint32_t e, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+            ::pfmReadTimes(e, mn, mx, av, c, o))
+  KZ_LOCKED(int pfmApplySetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n),
+            ::pfmApplySetting(k, e, f, l, w, n))
+  KZ_LOCKED(int pfmReadSetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n, double* lo, double* hi,
+                               uint32_t* c),
+            ::pfmReadSetting(k, e, f, l, w, n, lo, hi, c))
+  std::string pfmFormatTime(double time) override {
+    Lock held(EngineLock());
+    char text[64] = {};
+    ::pfmFormatTime(text, time);
+    return text;
+  }
   KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
   KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
   KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))

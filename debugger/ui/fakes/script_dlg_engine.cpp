@@ -252,6 +252,25 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     slots_.push_back(u);
     return true;
   }
+  if ((k == "pfmmode" || k == "timescale") && w.size() == 2) {
+    std::optional<uint32_t>& field = k == "pfmmode" ? pfmMode_ : timeScale_;
+    if (w[1] == "none") return field.reset(), true;
+    return number(w[1], &v) && (field = uint32_t(v), true);
+  }
+  if (k == "extevents") return w.size() == 2 && number(w[1], &v) && (extEvents_ = int(v), true);
+  if (k == "pfmcount") return w.size() == 3 && number(w[1], &v) && number(w[2], &v2) && (pfmCounts_[uint32_t(v)] = uint32_t(v2), true);
+  if ((k == "pfmtimes" && w.size() == 6) || (k == "pfmclass" && w.size() == 5)) {
+    if (!number(w[1], &v)) return false;
+    std::vector<double> d;
+    try {
+      for (size_t i = 2; i < w.size(); ++i) d.push_back(std::stod(w[i]));
+    } catch (...) {
+      return false;
+    }
+    if (k == "pfmtimes") pfmTimes_[uint32_t(v)] = PfmTimes{d[0], d[1], d[2], uint32_t(d[3])};
+    else pfmClasses_[uint32_t(v)].push_back(PfmClass{d[0], d[1], uint32_t(d[2])});
+    return true;
+  }
   if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
   if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
     long long f = 0;
@@ -1152,6 +1171,74 @@ int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, 
   areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
   return 0;
 }
+// ---- Performance measurement ----
+
+int ScriptDlgEngine::pfmGetMode(uint32_t* mode) {
+  KZ_SCRIPTED("pfmGetMode", "");
+  if (!pfmMode_) return refuse(kErrEventMode);
+  *mode = *pfmMode_;
+  return 0;
+}
+int ScriptDlgEngine::pfmSetMode(uint32_t mode) {
+  KZ_SCRIPTED("pfmSetMode", dec(mode));
+  pfmMode_ = mode;
+  return 0;
+}
+int ScriptDlgEngine::upGetTimeUnitText(uint32_t* scale) {
+  KZ_SCRIPTED("upGetTimeUnitText", "");
+  if (!timeScale_) return refuse(kErrNoUnit);
+  *scale = *timeScale_;
+  return 0;
+}
+int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) {
+  KZ_SCRIPTED("upFormatTimeValue", dec(scale));
+  static const char* const kUnits[] = {"1us", "100ns", "1ns", "1ms"};
+  if (scale > 3) return refuse(kErrNoUnit);
+  std::snprintf(buffer, size, "%s", kUnits[scale]);
+  return 0;
+}
+int ScriptDlgEngine::utGetExtCodeEventMax() {
+  KZ_SCRIPTED("utGetExtCodeEventMax", "");
+  return extEvents_;
+}
+int ScriptDlgEngine::pfmReadItem(uint32_t event, uint32_t* count) {
+  KZ_SCRIPTED("pfmReadItem", dec(event));
+  const auto it = pfmCounts_.find(event);
+  *count = it == pfmCounts_.end() ? 0 : it->second;
+  return 0;
+}
+int ScriptDlgEngine::pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                                  uint32_t* overflow) {
+  KZ_SCRIPTED("pfmReadTimes", dec(event));
+  const PfmTimes t = pfmTimes_.count(event) ? pfmTimes_[event] : PfmTimes{};
+  *minimum = t.minimum, *maximum = t.maximum, *average = t.average, *count = t.count, *overflow = 0;
+  return 0;
+}
+int ScriptDlgEngine::pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                                     uint32_t* classCount) {
+  char args[160];
+  std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
+  KZ_SCRIPTED("pfmApplySetting", args);
+  *classCount = uint32_t(pfmClasses_[event].size());
+  return 0;
+}
+int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                                    uint32_t* classCount, double* lower, double* upper, uint32_t* counts) {
+  char args[160];
+  std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
+  KZ_SCRIPTED("pfmReadSetting", args);
+  const std::vector<PfmClass>& c = pfmClasses_[event];
+  const size_t n = std::min<size_t>(*classCount, c.size());
+  for (size_t i = 0; i < n; ++i) lower[i] = c[i].lower, upper[i] = c[i].upper, counts[i] = c[i].count;
+  *classCount = uint32_t(n);
+  return 0;
+}
+std::string ScriptDlgEngine::pfmFormatTime(double time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", time);
+  return text;
+}
+
 int ScriptDlgEngine::utReadBufferFullTrace(uint32_t* stop) {
   KZ_SCRIPTED("utReadBufferFullTrace", "");
   *stop = bufferFullTrace_;

@@ -30,6 +30,12 @@
 //   dataarea ADDR MASK ACCESS     the data-trace area
 //   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
 //   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
+//   pfmmode none|N                the performance mode (2 after construction)
+//   timescale none|N              the timer scale (0 after construction)
+//   extevents N                   the extended code events (4 after construction)
+//   pfmcount N COUNT              event N's pass count
+//   pfmtimes N MIN MAX AVG COUNT  the times of the area starting at event N
+//   pfmclass N LOW HIGH COUNT     a class of that area, in order
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -160,6 +166,19 @@ class ScriptDlgEngine final : public DlgEngine {
   int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) override;
   int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) override;
   int utClearDataTraceArea() override;
+  int pfmGetMode(uint32_t* mode) override;
+  int pfmSetMode(uint32_t mode) override;
+  int upGetTimeUnitText(uint32_t* scale) override;
+  int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) override;
+  int utGetExtCodeEventMax() override;
+  int pfmReadItem(uint32_t event, uint32_t* count) override;
+  int pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                   uint32_t* overflow) override;
+  int pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                      uint32_t* classCount) override;
+  int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width, uint32_t* classCount,
+                     double* lower, double* upper, uint32_t* counts) override;
+  std::string pfmFormatTime(double time) override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -248,6 +267,20 @@ class ScriptDlgEngine final : public DlgEngine {
   // The extended unit's trace stop and data-trace range (none set at start).
   uint32_t bufferFullTrace_ = 0;
   std::optional<std::array<uint32_t, 3>> traceArea_;
+  // The performance measurement.
+  std::optional<uint32_t> pfmMode_ = 2, timeScale_ = 0;
+  int extEvents_ = 4;
+  std::map<uint32_t, uint32_t> pfmCounts_;
+  struct PfmTimes {
+    double minimum = 0, maximum = 0, average = 0;
+    uint32_t count = 0;
+  };
+  struct PfmClass {
+    double lower = 0, upper = 0;
+    uint32_t count = 0;
+  };
+  std::map<uint32_t, PfmTimes> pfmTimes_;
+  std::map<uint32_t, std::vector<PfmClass>> pfmClasses_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;

@@ -155,6 +155,27 @@ class DlgEngine {
   virtual int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) = 0;
   virtual int utClearDataTraceArea() = 0;
 
+  // ---- Performance measurement (event mode 2) ----
+  // The mode: 2 break when the buffer is full, 1 do not break.
+  virtual int pfmGetMode(uint32_t* mode) = 0;
+  virtual int pfmSetMode(uint32_t mode) = 0;
+  // The timer scale and its unit's name.
+  virtual int upGetTimeUnitText(uint32_t* scale) = 0;
+  virtual int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) = 0;
+  virtual int utGetExtCodeEventMax() = 0;
+  // Event n's pass count; the times of the area that starts at event n.
+  virtual int pfmReadItem(uint32_t event, uint32_t* count) = 0;
+  virtual int pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                           uint32_t* overflow) = 0;
+  // The classes of an area: their number, then their bounds and counts
+  // (an upper bound of 2^48 - 1 is an open class).
+  virtual int pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                              uint32_t* classCount) = 0;
+  virtual int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                             uint32_t* classCount, double* lower, double* upper, uint32_t* counts) = 0;
+  // A time in microseconds by the timer scale.
+  virtual std::string pfmFormatTime(double time) = 0;
+
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;
   virtual int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) = 0;
