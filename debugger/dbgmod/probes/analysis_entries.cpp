@@ -3,6 +3,7 @@
 // power-on state with the voltage limits.
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +150,33 @@ extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out,
   }
   CopyOut(text, out, size);
   return ok ? 0 : -1;
+}
+
+// The form view of the open window of a kind (the performance window), or
+// null when none is open.
+DBG_PROBE QWidget* DebAnaFormView(uint32_t kind) {
+  dbgmod::ExportGuard guard;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  CCmnFrame* f = t ? t->FindFrame(nullptr) : nullptr;
+  return f ? f->View() : nullptr;
+}
+
+// The pop-up menu of the open window of a kind, as PopupText lists it,
+// then "rule ID R" for each item: the frame's own enabling rule (0 greys
+// it, -1 none of its own).
+DBG_PROBE int32_t DebAnaFormPopup(uint32_t kind, char* out, int32_t size) {
+  dbgmod::ExportGuard guard;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  CCmnFrame* f = t ? t->FindFrame(nullptr) : nullptr;
+  if (!f) return CopyOut("no window\n", out, size), -1;
+  f->ShowContextMenu(f->mapToGlobal(QPoint(10, 10)));
+  std::string text;
+  if (QMenu* m = f->LastPopup())
+    for (QAction* a : m->actions())
+      if (!a->isSeparator()) text += "rule " + std::to_string(a->data().toUInt()) + " " +
+                                     std::to_string(f->CommandEnabled(a->data().toUInt())) + "\n";
+  CopyOut(dbgprobe::PopupText(f) + text, out, size);
+  return 0;
 }
 
 // The settings sheet or dialog of an analysis command (35444 trace, 35459

@@ -2662,6 +2662,102 @@ TEST(PerformanceDialogsInHost, DisplayChecksTheClasses) {
   EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
 }
 
+// ---- The performance window ----
+
+const char* const kPfmWindowTarget =
+    "type 0\nmonitor 356\nextra 1\neventmode 2\nenabled 35472 35473 35474 35475 35780\n"
+    "pfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n"
+    "pfmclass 1 0 100 1\npfmclass 1 100 200 2\npfmclass 1 200 281474976710655 1\n";
+
+// The time display: the minimum, maximum and average, the classes (the
+// open one with its lower bound only); a hint-1 update and the cached area
+// read nothing, another area reads again; the count display numbers the
+// events; 35474 greyed there; code 28 reloads the settings (manual classes:
+// lower 0 gives 11 intervals, else 10 plus the lower limit, cut at 2^48 - 1).
+TEST(PerformanceWindowInHost, CountsTimesAndCaches) {
+  const fs::path dir = prepareBreakHost("pfm-window");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
+      "window open 0x100c\nanaform 0x100c anarows 3518; anarows 3517; brkstate 3515\nbrk log\n"
+      "window update 0x100c 7\nanaform 0x100c pick 3515 0\nbrk log\n"
+      "anaform 0x100c pick 3515 1; anarows 3518; pick 3515 0\nbrk log\n"
+      "anaform 0x100c pick 3513 0; brkstate 3515; brkstate 3518; anarows 3517\nanaform 0x100c popup\nbrk log\n"
+      "window update 0x100c 7\nbrk log\nwindow update 0x100c 0\nbrk log\n"
+      "debdialog check 3306 1; type 3310 0; type 3312 100; ok\nanaopen 35474\nanaform 0x100c pick 3513 1\nbrk log\n"
+      "debdialog type 3310 50; type 3312 281474976710655; ok\nanaopen 35474\nbrk log\nanaform 0x100c popup\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "window open 0x100c 1", "form 0x100c", "row 0 \"10.0\" \"500.0\" \"120.0\"",
+      "row 0 \"          0.0 -        100.0\" \"     1\"\nrow 1 \"        100.0 -        200.0\" \"     2\"\n"
+      "row 2 \"        200.0 - \" \"     1\"", "brkstate 3515 enabled shown",
+      "| pfmReadTimes 1\n", "| pfmApplySetting 1 1 0 0 0\n", "| pfmReadSetting 1 1 0 0 0\n",
+      // Hint 1 and the cached area: nothing read.
+      "answer 1\n", "> anaform 0x100c pick 3515 1",
+      "row 0 \"0.0\" \"0.0\" \"0.0\"", "| pfmReadTimes 3\n", "| pfmReadTimes 1\n",
+      "brkstate 3515 greyed hidden", "brkstate 3518 greyed hidden",
+      "row 0 \"1\" \"5\"\nrow 1 \"2\" \"7\"\nrow 2 \"3\" \"0\"\nrow 3 \"4\" \"9\"\n", "item 35474 \"", "\" greyed", "rule 35474 0\n",
+      "| pfmReadItem 1\n| pfmReadItem 2\n| pfmReadItem 3\n| pfmReadItem 4\n",
+      "> window update 0x100c 7\nanswer 1\n> brk log\n| PqdiGetDebugType\n| utReadEventMode\n> window update 0x100c 0\nanswer 1\n> brk log\n"
+      "| PqdiGetDebugType\n| utReadEventMode\n| utGetExtCodeEventMax\n| pfmReadItem 1\n",
+      "open 35474 1", "| pfmApplySetting 0 1 0 1100 100\n",
+      "open 35474 1", "| pfmApplySetting 0 1 50 281474976710655 281474976710655\n",
+      "rule 35474 -1\n"});
+  // The hint-1 update and the cached area made no target call.
+  const size_t first = r.out.find("> window update 0x100c 7");
+  const size_t next = r.out.find("> anaform 0x100c pick 3515 1");
+  EXPECT_EQ(r.out.substr(first, next - first).find("| pfm"), std::string::npos) << r.out;
+}
+
+// An event mode other than 2 closes the window at the next update; it
+// does not open outside mode 2.
+TEST(PerformanceWindowInHost, ClosesOutsidePerformanceMode) {
+  const fs::path dir = prepareBreakHost("pfm-mode");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) + "window open 0x100c\n"
+      "window list\n" + scriptEngine(dir, "mode0.eng", std::string(kPfmWindowTarget) + "eventmode 0\n") +
+      "window update 0x100c 0\nwindow list\nwindow open 0x100c\nwindow list\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t listed = r.out.find("> window list");
+  const size_t second = r.out.find("> window list", listed + 1);
+  const size_t third = r.out.find("> window list", second + 1);
+  ASSERT_NE(third, std::string::npos) << r.out;
+  EXPECT_NE(r.out.substr(listed, second - listed).find("window 0x100c \""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second, third - second).find("window 0x100c \""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(third).find("window 0x100c \""), std::string::npos) << r.out;
+  expectInOrder(r.out, {"window update 0x100c 0\nanswer 1", "box OK \"", "window open 0x100c 0"});
+}
+
+// The sequencer window shows nothing and accepts every update.
+TEST(PerformanceWindowInHost, SequencerWindowAcceptsUpdates) {
+  const fs::path dir = prepareBreakHost("seq-window");
+  const std::string script = breakSession(dir) + "window open 0x100e\nwindow update 0x100e 0\nwindow update 0x100e 12\n"
+      "window update 0x100e 5\nwindow list\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"window open 0x100e 1", "window update 0x100e 0\nanswer 1", "window update 0x100e 12\nanswer 1",
+                        "window update 0x100e 5\nanswer 1", "window 0x100e \"Sequence\""});
+}
+
+// Pictures of the performance window in both displays and of the two
+// performance dialogs, in both languages.
+TEST(PerformanceWindowInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("pfm-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
+        "window open 0x100c\nanaform 0x100c " + shot("times") + "; pick 3513 0; " + shot("counts") + "\n" +
+        "debdialog " + shot("control") + "; cancel\nanaopen 35473\n"
+        "debdialog check 3306 1; type 3310 100; type 3312 50; " + shot("display") + "; cancel\nanaopen 35474\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"times", "counts", "control", "display"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
 // ---- The event sheet ----
 
 // The code page: an odd address and a pass count of 257 give error 6 and

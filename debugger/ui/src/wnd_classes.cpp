@@ -5,6 +5,7 @@
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/covwnd.h"
+#include "kzdbgui/pfmwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/terminal.h"
@@ -26,6 +27,8 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kTrcWndKind] = TrcWndClasses();
     m[kCovWndKind] = CovWndClasses();
     m[kRMemWndKind] = RMemWndClasses();
+    m[kPfmWndKind] = PfmWndClasses();
+    m[kSeqWndKind] = SeqWndClasses();
     return m;
   }();
   return r;

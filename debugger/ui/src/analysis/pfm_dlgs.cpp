@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr uint16_t kErrParameter = 6, kErrOperand = 7;
-constexpr double kMaxTime = 281474976710655.0;  // 2^48 - 1
+constexpr uint16_t kDispErrParameter = 6, kDispErrOperand = 7;
+constexpr double kDispMaxTime = 281474976710655.0;  // 2^48 - 1
 constexpr uint32_t kPfmWindowKind = 0x100c, kReloadSettings = 28;
-constexpr int kTextMax = 2048;
+constexpr int kDispTextMax = 2048;
 
 QAbstractButton* pfmButton(QWidget* d, int id) { return kzui::find_control_as<QAbstractButton>(d, id); }
 
@@ -93,7 +93,7 @@ void CPfmDispDlg::build() {
   g->addWidget(brkui::edit(this, 3312), 2, 1);
   v->addLayout(g);
   DebOkCancelRow(this, v);
-  for (int id : {3310, 3312}) kzui::find_control_as<QLineEdit>(this, id)->setMaxLength(kTextMax);
+  for (int id : {3310, 3312}) kzui::find_control_as<QLineEdit>(this, id)->setMaxLength(kDispTextMax);
   connect(pfmButton(this, 3305), &QAbstractButton::clicked, this, [this] { EnableManual(false); });
   connect(pfmButton(this, 3306), &QAbstractButton::clicked, this, [this] { EnableManual(true); });
 }
@@ -107,8 +107,8 @@ void CPfmDispDlg::Exchange(bool save) {
   auto* interval = kzui::find_control_as<QLineEdit>(this, 3312);
   if (save) {
     m_classChoice = pfmButton(this, 3306)->isChecked() ? 1 : 0;
-    m_lowerText = lower->text().left(kTextMax).toStdString();
-    m_intervalText = interval->text().left(kTextMax).toStdString();
+    m_lowerText = lower->text().left(kDispTextMax).toStdString();
+    m_intervalText = interval->text().left(kDispTextMax).toStdString();
   } else {
     pfmButton(this, 3305)->setChecked(m_classChoice == 0);
     pfmButton(this, 3306)->setChecked(m_classChoice == 1);
@@ -121,7 +121,7 @@ bool CPfmDispDlg::on_init_dialog() {
   kzui::Dialog::on_init_dialog();
   DlgEngine& e = DlgEng();
   uint32_t scale = 0;
-  char unit[kTextMax] = {};
+  char unit[kDispTextMax] = {};
   if (e.upGetTimeUnitText(&scale) != 0 || e.upFormatTimeValue(scale, unit, sizeof unit) != 0) {
     ErrorClear();
     std::snprintf(unit, sizeof unit, "NONE");
@@ -150,19 +150,19 @@ bool CPfmDispDlg::on_init_dialog() {
 // Whole decimal numbers only: a text that is not one is refused (the
 // digits up to the first other character are not taken for it).
 int CPfmDispDlg::CheckValue(const std::string& text, double low, double* value) {
-  if (text.empty()) return kErrParameter;
-  if (text.find('.') != std::string::npos) return kErrOperand;
+  if (text.empty()) return kDispErrParameter;
+  if (text.find('.') != std::string::npos) return kDispErrOperand;
   size_t i = 0, end = text.size();
   while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  if (i == end) return kErrParameter;
+  if (i == end) return kDispErrParameter;
   double v = 0;
   for (size_t k = i; k < end; ++k) {
-    if (!std::isdigit(static_cast<unsigned char>(text[k]))) return kErrParameter;
+    if (!std::isdigit(static_cast<unsigned char>(text[k]))) return kDispErrParameter;
     v = v * 10 + (text[k] - '0');
-    if (v > kMaxTime) return kErrParameter;
+    if (v > kDispMaxTime) return kDispErrParameter;
   }
-  if (v < low) return kErrParameter;
+  if (v < low) return kDispErrParameter;
   *value = v;
   return 0;
 }
