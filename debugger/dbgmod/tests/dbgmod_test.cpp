@@ -2758,6 +2758,133 @@ TEST(PerformanceWindowInHost, Screenshots) {
   }
 }
 
+// ---- The sequence sheet ----
+
+const char* const kSeqTarget = "type 0\nmonitor 356\nextra 1\nenabled 35609\nlimits slots=4\n";
+const char* const kSeqCode1000 = "{00000001 00000001 00000001 00001000 00000000 00000000 00000000 00000000 00000000 "
+                                 "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000}";
+
+// Set: a level missing before a later one asks 8311 and OK keeps the
+// levels before it (Cancel sends nothing); equal addresses give 297 but
+// are not compared past an empty level; too few slots give 295; RESTART
+// goes only beside LEVEL1; the disabled state sets, then disables; the
+// levels in use are cancelled first.
+TEST(SequenceSheetInHost, SetChecksTheLevels) {
+  const fs::path dir = prepareBreakHost("seq-set");
+  const struct {
+    const char* engine;
+    const char* answers;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      {"", "", "type 4004 H'1000; type 4014 H'1008",
+       {"box OKCANCEL \"No address is given!", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
+        "text 4014 \"\"", std::string("| utClearSequence\n| utSetSequence 1 ") + kSeqCode1000 + " none\n"}, nullptr},
+      {"", "", "type 4009 H'1004", {"box OKCANCEL \"", "rows 4029 0\n", "text 4009 \"\"", "| utClearSequence\n"},
+       "utSetSequence"},
+      {"", "answer CANCEL\n", "type 4009 H'1004", {"box OKCANCEL \"", "text 4009 \"H'1004\""}, "utClearSequence"},
+      {"", "", "type 4004 H'1000; type 4009 H'1000", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
+      // Not compared past the empty LEVEL2: the question, then LEVEL1 alone.
+      {"", "", "type 4004 H'1000; type 4014 H'1000", {"box OKCANCEL \"", std::string("| utSetSequence 1 ") + kSeqCode1000},
+       nullptr},
+      {"limits slots=1\n", "", "type 4004 H'1000; type 4009 H'1004", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
+      {"", "", "type 4020 H'2000", {"box OKCANCEL \"", "rows 4029 0\n", "| utClearSequence\n"}, "utSetSequence"},
+      {"", "", "type 4004 H'1000; type 4020 H'2000",
+       {"rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"", "row 1 \"RESTART\" \"Code\" \"enable\" \"00002000\" \"\"",
+        std::string("| utSetSequence 1 ") + kSeqCode1000 + " {00000001 00000001 00000001 00002000 "}, nullptr},
+      {"", "", "type 4004 H'1000; check 4026 1",
+       {"row 0 \"LEVEL1\" \"Code\" \"disable\"", std::string("| utSetSequence 1 {ffffffff 00000001 00000001 00001000 "),
+        "| utEnableSequence -1\n"}, nullptr},
+      // The target's levels shown, cancelled and replaced.
+      {"seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\n", "", "text 4004; text 4009; type 4004 H'3000",
+       {"text 4004 \"H'00001000\"", "text 4009 \"H'00001004\"", "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00003000\"",
+        "| utCancelSeqEvent 1 {00001000 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
+        "| utGetFreeSeqSlots\n| utClearSequence\n| utSetSequence 2 {00000001 00000001 00000001 00003000 "}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + c.engine) +
+        c.answers + "debdialog " + c.steps + "; click 4027; brkrows 4029; text 4004; text 4009; text 4014; cancel\n"
+        "anaopen 35601\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent, r.out.find("> brk log")), std::string::npos) << r.out;
+  }
+}
+
+// Delete: LEVEL2 takes LEVEL3 with it and keeps RESTART (the sequencer
+// rebuilt from the slots left); LEVEL1 takes everything. A refused Set
+// sets the target's old levels again. The sheet's apply on the page sets
+// and keeps the sheet open.
+TEST(SequenceSheetInHost, DeleteRefusalAndApply) {
+  const fs::path dir = prepareBreakHost("seq-delete");
+  const std::string levels = std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\nseq 3 1 0x1008 pass=1\nseq 0 1 0x2000\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", levels) +
+      "debdialog brkrows 4029; brkselect 4029 1; click 4031; brkrows 4029; brkselect 4029 0; click 4031; brkrows 4029; "
+      "cancel\nanaopen 35601\nbrk log\n" +
+      scriptEngine(dir, "refuse.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nfail utSetSequence 295 1\n") +
+      "debdialog type 4004 H'3000; click 4027; brkrows 4029; type 4004 H'1004; ok; brkrows 4029; cancel\nanaopen 35601\n"
+      "brk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 4029 4\nrow 0 \"LEVEL1\"", "row 1 \"LEVEL2\"", "row 2 \"LEVEL3\"", "row 3 \"RESTART\"",
+      "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "row 1 \"RESTART\"", "rows 4029 0\n",
+      "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
+      "| utApplySequence 1 {00000001} 4 1\n",
+      "| utCancelSeqEvent 1 {00002000 00000000 00000000}\n| utCancelSeqEvent 1 {00001000 00000000 00000000}\n"
+      "| utClearSequence\n",
+      // Refused: the old LEVEL1 is set again.
+      "box OK \"", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "still open",
+      "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001004\"",
+      "| utSetSequence 1 {00000001 00000001 00000001 00003000 ", std::string("| utSetSequence 1 ") + kSeqCode1000,
+      "| utSetSequence 1 {00000001 00000001 00000001 00001004 "});
+}
+
+// The detail dialog: another level takes the edited condition (the
+// button's own position unchanged); RESTART greys the pass count; a data
+// level sends its data parts.
+TEST(SequenceSheetInHost, DetailMovesTheCondition) {
+  const fs::path dir = prepareBreakHost("seq-detail");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", kSeqTarget) +
+      "debdialog type 4004 H'1000; click 4005; text 4004; text 4009; type 4014 H'400000; pick 4013 1; "
+      "click 4015; click 4027; brkrows 4029; cancel\n"
+      "debdialog brkstate 4045; pick 4033 0; brkstate 4037; pick 4033 2; brkstate 4037; type 4035 H'1010; type 4037 5; ok\n"
+      "debdialog brkstate 4045; check 4038 0; pick 4040 2; check 4048 1; type 4051 H'55; ok\n"
+      "anaopen 35601\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2294 ", "brkstate 4045 greyed", "brkstate 4037 greyed", "brkstate 4037 enabled",
+      "text 4004 \"H'00001000\"", "text 4009 \"H'00001010\"", "debdialog 2294 ", "brkstate 4045 enabled",
+      "rows 4029 3\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
+      "row 1 \"LEVEL2\" \"Code\" \"enable\" \"00001010\" \"5\"", "row 2 \"LEVEL3\" \"Data\" \"enable\" \"00400000\" \"1\"",
+      "| utSetSequence 3 ", "{00000001 00000001 00000005 00001010 ",
+      "{00000001 00000002 00000001 00400000 00000000 00000000 ffffffff 00000002 00000003 00000001 00000000 "});
+}
+
+// Pictures of the sequence sheet and its detail dialog in both languages.
+TEST(SequenceSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("seq-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 2 0x400000 pass=3\nseq 0 1 0x2000\n"
+                     "symbol 0x1000 main\n") +
+        "debdialog " + shot("sequence") + "; click 4010; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
+        "; cancel\nanaopen 35601\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"sequence", "seq-detail"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
 // ---- The event sheet ----
 
 // The code page: an odd address and a pass count of 257 give error 6 and

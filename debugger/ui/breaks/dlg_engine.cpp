@@ -161,6 +161,9 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
             ::utSetSequence(n, levels, restart))
   KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int utGetFreeSeqSlots(), ::utGetFreeSeqSlots())
+  KZ_LOCKED(int utGetSeqLevelEvent(uint32_t l, uint32_t* s, int* st), ::utGetSeqLevelEvent(l, s, st))
+  KZ_LOCKED(int utApplySequence(uint32_t n, const uint32_t* s, uint32_t r, int e), ::utApplySequence(n, s, r, e))
   KZ_LOCKED(int utGetTraceKind(), ::utGetTraceKind())
   KZ_LOCKED(int utIsTraceOn(), ::utIsTraceOn())
   KZ_LOCKED(int utSetTraceControl(int on), ::utSetTraceControl(on))

@@ -228,11 +228,15 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     return true;
   }
   long long v3 = 0;
-  if (k == "seq" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
+  if (k == "seq" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
     SlotUse u;
     u.kind = 2;
     u.record.assign(kDlgSeqWords, 0);
     u.record[0] = 1, u.record[1] = uint32_t(v2), u.record[3] = uint32_t(v3);
+    long long pass = 0;
+    if (w.size() == 5 && (w[4].rfind("pass=", 0) != 0 || !number(w[4].substr(5), &pass))) return false;
+    u.record[2] = uint32_t(pass);
+    if (v2 == 2) u.record[6] = 0xFFFFFFFF, u.record[7] = 3, u.record[8] = 3, u.record[15] = u.record[16] = 0xFFFFFFFF;
     u.level = int(v);
     slots_.push_back(u);
     if (v >= 0) sequenceOn_ = 1;
@@ -638,7 +642,10 @@ int ScriptDlgEngine::utDisableCodeEvents(uint32_t n, const uint32_t* numbers) {
 int ScriptDlgEngine::countKind(int kind) const {
   return int(std::count_if(slots_.begin(), slots_.end(), [&](const SlotUse& u) { return u.kind == kind; }));
 }
-int ScriptDlgEngine::freeSlots() const { return std::max(0, slotMax_ - int(slots_.size())); }
+int ScriptDlgEngine::freeSlots() const {
+  const int used = int(std::count_if(slots_.begin(), slots_.end(), [](const SlotUse& u) { return u.kind != 0; }));
+  return std::max(0, slotMax_ - used);
+}
 
 ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, int addressWord, uint32_t type,
                                                    bool byType) {
@@ -735,7 +742,8 @@ int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
   SlotUse* u = findUse(2, record[3], 3, record[1], true);
   if (!u) return refuse(kErrNotFound);
   const bool inLevel = u->level >= 0;
-  slots_.erase(slots_.begin() + (u - slots_.data()));
+  // The slot is let go in place: the others keep their numbers.
+  u->kind = 0, u->level = -1;
   if (inLevel) {
     for (SlotUse& s : slots_) s.level = -1;
     sequenceOn_ = 0;
@@ -780,17 +788,60 @@ int ScriptDlgEngine::utSetSequence(uint32_t levels, const uint32_t* const* level
   args += restart ? " " + hexWords(restart, kDlgSeqWords) : " none";
   KZ_SCRIPTED("utSetSequence", args);
   if (levels >= 4) return -1;
+  // Each record takes its slot (the one of its address, else a free one).
+  auto take = [&](const uint32_t* record, int level) {
+    SlotUse* u = findUse(2, record[3], 3, record[1], true);
+    if (!u) {
+      if (freeSlots() == 0) return false;
+      slots_.push_back(SlotUse{});
+      u = &slots_.back();
+      u->kind = 2;
+    }
+    u->record.assign(record, record + kDlgSeqWords);
+    u->record[0] = 1;
+    u->level = level;
+    return true;
+  };
   for (SlotUse& s : slots_) s.level = -1;
   for (uint32_t i = 0; i < levels; ++i)
-    if (SlotUse* u = findUse(2, levelRecords[i][3], 3, levelRecords[i][1], true)) u->level = int(i + 1);
-  if (restart)
-    if (SlotUse* u = findUse(2, restart[3], 3, restart[1], true)) u->level = 0;
+    if (!take(levelRecords[i], int(i + 1))) return refuse(kErrTooMany);
+  if (restart && !take(restart, 0)) return refuse(kErrTooMany);
   sequenceOn_ = 1;
   return 0;
 }
 int ScriptDlgEngine::utEnableSequence(int on) {
   KZ_SCRIPTED("utEnableSequence", dec(on));
-  sequenceOn_ = on ? 1 : 0;
+  sequenceOn_ = on > 0 ? 1 : on < 0 ? -1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::utGetFreeSeqSlots() {
+  KZ_SCRIPTED("utGetFreeSeqSlots", "");
+  return freeSlots();
+}
+// Slot numbers are the uses' places in the table, from 1.
+int ScriptDlgEngine::utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) {
+  KZ_SCRIPTED("utGetSeqLevelEvent", dec(level));
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].kind == 2 && slots_[i].level == int(level)) {
+      if (slot) *slot = uint32_t(i + 1);
+      if (state) *state = sequenceOn_;
+      return 0;
+    }
+  return -1;
+}
+int ScriptDlgEngine::utApplySequence(uint32_t levels, const uint32_t* slotList, uint32_t resetSlot, int enable) {
+  KZ_SCRIPTED("utApplySequence", dec(levels) + " " + hexWords(slotList, levels) + " " + dec(resetSlot) + " " + dec(enable));
+  for (SlotUse& s : slots_) s.level = -1;
+  auto at = [&](uint32_t slot) { return slot >= 1 && slot <= slots_.size() && slots_[slot - 1].kind == 2; };
+  for (uint32_t i = 0; i < levels; ++i) {
+    if (!at(slotList[i])) return refuse(kErrNotFound);
+    slots_[slotList[i] - 1].level = int(i + 1);
+  }
+  if (resetSlot) {
+    if (!at(resetSlot)) return refuse(kErrNotFound);
+    slots_[resetSlot - 1].level = 0;
+  }
+  sequenceOn_ = enable > 0 ? 1 : 0;
   return 0;
 }
 

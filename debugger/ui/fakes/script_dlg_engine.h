@@ -15,7 +15,7 @@
 //   databreak ADDR r|w|rw [off]
 //   codeevent N ADDR [pass=N] [off]
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
-//   seq LEVEL TYPE ADDR           level 0 restart, -1 none
+//   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
@@ -133,6 +133,9 @@ class ScriptDlgEngine final : public DlgEngine {
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
+  int utGetFreeSeqSlots() override;
+  int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) override;
+  int utApplySequence(uint32_t levels, const uint32_t* slots, uint32_t resetSlot, int enable) override;
   int utFormatEventHeader(int data, char* buffer, uint32_t size) override;
   int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
   int utReadCodeEventMode(uint32_t* mode) override;

@@ -126,6 +126,11 @@ class DlgEngine {
   virtual int utClearSequence() = 0;
   virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
   virtual int utEnableSequence(int on) = 0;
+  // The free slots a sequence may take; the slot of a level (0 the
+  // restart) and the sequencer's state; the sequencer rebuilt from slots.
+  virtual int utGetFreeSeqSlots() = 0;
+  virtual int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) = 0;
+  virtual int utApplySequence(uint32_t levels, const uint32_t* slots, uint32_t resetSlot, int enable) = 0;
 
   // ---- Trace, the emulator's run mode, the kernel's task trace ----
   virtual int utGetTraceKind() = 0;  // 1 simulator (and chip 100), 0 emulator, 3 none

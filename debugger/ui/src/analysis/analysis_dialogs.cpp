@@ -12,6 +12,7 @@
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
 #include "kzdbgui/pfm_dlgs.h"
+#include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -61,7 +62,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = dlg.do_modal() == kzui::kIdOk ? 1 : 0;
       return true;
     }
-    case DebDialog::PerformanceSettings: case DebDialog::SequenceSettings:
+    case DebDialog::SequenceSettings: {
+      CAnlSeqSheet sheet(d.caption ? d.caption : 8141, QApplication::activeWindow());
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
+    case DebDialog::PerformanceSettings:
     case DebDialog::SystemCall: case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;

@@ -212,15 +212,15 @@ void CAnlEventDetailDlg::on_ok() {
 // ---- The performance area's side ----
 
 namespace {
-const CAnlEventDetailDlg::Ids kPfmIds = {2335, 4182, 4183, 4192, 4193, 4186, 4187, 4188, 4189, 4190, 4191,
+const CAnlEventDetailDlg::Ids kPfmDetailIds = {2335, 4182, 4183, 4192, 4193, 4186, 4187, 4188, 4189, 4190, 4191,
                                          4194, 4195, 4198, 4199, 4200, 4201};
-const CAnlEventDetailDlg::Ids kTrgIds = {2334, 4281, 4282, 4286, 4287, 4288, 4289, 4290, 4291, 4292, 4293,
+const CAnlEventDetailDlg::Ids kTrgDetailIds = {2334, 4281, 4282, 4286, 4287, 4288, 4289, 4290, 4291, 4292, 4293,
                                          4298, 4299, 4294, 4295, 4296, 4297};
-const CAnlEventDetailDlg::Ids kSeqIds = {2294, 4034, 4035, 4044, 4045, 4038, 4039, 4040, 4041, 4042, 4043,
+const CAnlEventDetailDlg::Ids kSeqDetailIds = {2294, 4034, 4035, 4044, 4045, 4038, 4039, 4040, 4041, 4042, 4043,
                                          4046, 4047, 4050, 4051, 4052, 4053};
 }  // namespace
 
-CAnlPfmEvtDetailDlg::CAnlPfmEvtDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kPfmIds, "ｲﾍﾞﾝﾄ詳細") {}
+CAnlPfmEvtDetailDlg::CAnlPfmEvtDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kPfmDetailIds, "ｲﾍﾞﾝﾄ詳細") {}
 
 void CAnlPfmEvtDetailDlg::BuildOwn(QBoxLayout* layout) { layout->addWidget(brkui::with(new QLabel(this), 4181)); }
 
@@ -235,7 +235,7 @@ bool CAnlPfmEvtDetailDlg::ExchangeOwn(bool save) {
 
 // ---- The trace trigger ----
 
-CAnlTrcTrgDetailDlg::CAnlTrcTrgDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kTrgIds, "ﾄﾚｰｽﾄﾘｶﾞ詳細") {}
+CAnlTrcTrgDetailDlg::CAnlTrcTrgDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kTrgDetailIds, "ﾄﾚｰｽﾄﾘｶﾞ詳細") {}
 
 void CAnlTrcTrgDetailDlg::BuildOwn(QBoxLayout* layout) {
   auto* g = brkui::group(this, 4283, "ﾄﾚｰｽ動作");
@@ -254,7 +254,7 @@ bool CAnlTrcTrgDetailDlg::ExchangeOwn(bool save) {
 
 // ---- The sequence level ----
 
-CAnlSeqDetailDlg::CAnlSeqDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kSeqIds, "ｼｰｹﾝｽ詳細") {
+CAnlSeqDetailDlg::CAnlSeqDetailDlg(QWidget* parent) : CAnlEventDetailDlg(parent, kSeqDetailIds, "ｼｰｹﾝｽ詳細") {
   m_passCount.ExprValueReset(0);
   m_passCount.ExprValueSetRadix(10);
   m_passCount.ExprValueSetPrefixFlag(0);
