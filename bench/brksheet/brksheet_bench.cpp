@@ -337,6 +337,9 @@ class CountingDlgEngine final : public DlgEngine {
              (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n, double* lo, double* hi, uint32_t* c),
              (k, ev, f, l, w, n, lo, hi, c))
   KZ_COUNTED(std::string, pfmFormatTime, (double t), (t))
+  KZ_COUNTED(int, utGetEvent, (uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), (n, c, d, t))
+  KZ_COUNTED(int, utDefineEvent, (const uint32_t* c, const uint32_t* d), (c, d))
+  KZ_COUNTED(int, utMatchEvent, (const uint32_t* c, const uint32_t* d), (c, d))
 #undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];

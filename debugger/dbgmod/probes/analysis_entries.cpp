@@ -181,7 +181,8 @@ DBG_PROBE int32_t DebAnaFormPopup(uint32_t kind, char* out, int32_t size) {
 
 // The settings sheet or dialog of an analysis command (35444 trace, 35459
 // task trace, 35600 events, 35473 performance control, 35474 performance
-// display, 35601 sequence) as the command opens it, without the command state: what it
+// display, 35601 sequence; 0x100c the performance settings of the performance
+// window's 35473) as the command opens it, without the command state: what it
 // answered (1 OK, 0 Cancel), -1 for another id.
 DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
@@ -194,6 +195,10 @@ DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
   if (id == 35601) {
     d.caption = 8141;
     return DebDialogs::Instance().Show(DebDialog::SequenceSettings, d);
+  }
+  if (id == 0x100c) {
+    d.caption = 8140;
+    return DebDialogs::Instance().Show(DebDialog::PerformanceSettings, d);
   }
   if (id == 35473) return DebDialogs::Instance().Show(DebDialog::PerformanceControl, d);
   if (id == 35474) return DebDialogs::Instance().Show(DebDialog::PerformanceDisplay, d);

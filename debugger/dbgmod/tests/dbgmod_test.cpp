@@ -2664,6 +2664,8 @@ TEST(PerformanceDialogsInHost, DisplayChecksTheClasses) {
 
 // ---- The performance window ----
 
+const char* const kPfmSheetTarget = "type 0\nmonitor 356\nextra 1\nchip 356\nenabled 35609\n"
+                                    "defevent 1 code 0x1000\ndefevent 2 code 0x1010\ndefevent 3 code 0x2000\n";
 const char* const kPfmWindowTarget =
     "type 0\nmonitor 356\nextra 1\neventmode 2\nenabled 35472 35473 35474 35475 35780\n"
     "pfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n"
@@ -2749,13 +2751,68 @@ TEST(PerformanceWindowInHost, Screenshots) {
     const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
         "window open 0x100c\nanaform 0x100c " + shot("times") + "; pick 3513 0; " + shot("counts") + "\n" +
         "debdialog " + shot("control") + "; cancel\nanaopen 35473\n"
-        "debdialog check 3306 1; type 3310 100; type 3312 50; " + shot("display") + "; cancel\nanaopen 35474\ndebug end\n";
+        "debdialog check 3306 1; type 3310 100; type 3312 50; " + shot("display") + "; cancel\nanaopen 35474\n" +
+        scriptEngine(dir, "sheet.eng", std::string(kPfmSheetTarget) + "defevent 4 data 0x400000\n") +
+        "debdialog " + shot("sheet-mode") + "; page 1; brkselect 4172 1; " + shot("sheet-areas") +
+        "; click 4165; cancel\ndebdialog " + shot("pfm-detail") + "; cancel\nanaopen 0x100c\ndebug end\n";
     const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"times", "counts", "control", "display"})
+    for (const char* name : {"times", "counts", "control", "display", "sheet-mode", "sheet-areas", "pfm-detail"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 0u) << name << "\n" << r.out;
   }
+}
+
+// ---- The performance settings sheet ----
+
+// The area page lists only the areas whose two events are set; Set with
+// an empty address gives 6; the detail dialog names its side; a row picks
+// its area; OK defines events 2a+1 and 2a+2 of each defined area, the
+// number's old event cancelled first; the buffer-full page sends 2.
+TEST(PerformanceSheetInHost, AreasSetAndApply) {
+  const fs::path dir = prepareBreakHost("pfm-sheet");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
+      "debdialog brkpages; brkstate 4377; page 1; brkrows 4172; text 4159; brkstate 4173; pick 4156 1; text 4159; "
+      "type 4164 \"\"; click 4170; brkrows 4172; type 4159 H'3000; type 4164 H'3010; pick 4163 1; click 4165; "
+      "click 4170; brkrows 4172; brkselect 4172 0; items 4156; text 4164; ok\n"
+      "debdialog text 4181; brkstate 4193; check 4190 0; ok\n"
+      "anaopen 0x100c\nbrk log\n" +
+      scriptEngine(dir, "plain.eng", "type 0\nmonitor 356\nextra 1\nchip 356\n") +
+      "debdialog brkpages; cancel\nanaopen 0x100c\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Mode setting\" active\npage 1 \"Area designation\"\n", "brkstate 4377 enabled shown checked",
+      "rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n",
+      "text 4159 \"H'00001000\"", "brkstate 4173 greyed hidden", "text 4159 \"H'00001000\"",
+      "box OK \"*** E4006S", "rows 4172 1\n", "debdialog 2335 ", "text 4181 \"AREA2 : END\"", "brkstate 4193 enabled",
+      "rows 4172 2\nrow 0 \"AREA1\"", "row 1 \"AREA2\" \"enable\" \"Code\" \"00003000\" \"-\" \"Data\" \"00003010\"\n",
+      "item \"AREA1\" selected", "text 4164 \"H'00001010\"", "open 0x100c 1",
+      "| pfmSetMode 2\n",
+      "| utGetEvent 1\n| utMatchEvent code 1\n| utDefineEvent code {00000000 00000001 00000001 00000001 00000000 00001000 ",
+      "| utGetEvent 2\n| utMatchEvent code 2\n| utDefineEvent code {00000000 00000002 00000001 00000001 00000000 00001010 ",
+      "| utGetEvent 3\n| utMatchEvent code 3\n| utDefineEvent code {00000000 00000003 00000001 00000001 00000000 00003000 ",
+      "| utGetEvent 4\n| utDefineEvent data {00000000 00000004 00000001 00000001 00000001 00003010 00000000 00000000 "
+      "ffffffff 00000001 ",
+      "pages 1\npage 0 \"Mode setting\" active\n"});
+  // The read box cleared: write only (access 2) on the data side.
+  const size_t data = r.out.find("| utDefineEvent data");
+  ASSERT_NE(data, std::string::npos) << r.out;
+  const std::string words = r.out.substr(data + 22, 39 * 9);
+  EXPECT_EQ(words.substr(21 * 9, 8), "00000002") << words;
+}
+
+// Delete cancels both events of the row's area at once; Cancel does not
+// bring them back.
+TEST(PerformanceSheetInHost, DeleteCancelsBothEvents) {
+  const fs::path dir = prepareBreakHost("pfm-delete");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
+      "debdialog page 1; brkstate 4174; brkselect 4172 0; brkstate 4174; click 4174; brkrows 4172; cancel\n"
+      "anaopen 0x100c\nbrk log\ndebdialog page 1; brkrows 4172; cancel\nanaopen 0x100c\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"brkstate 4174 greyed", "brkstate 4174 enabled", "rows 4172 0\n", "open 0x100c 0",
+                        "| utMatchEvent code 1\n", "| utMatchEvent code 2\n", "rows 4172 0\n"});
 }
 
 // ---- The sequence sheet ----

@@ -202,6 +202,9 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int pfmReadSetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n, double* lo, double* hi,
                                uint32_t* c),
             ::pfmReadSetting(k, e, f, l, w, n, lo, hi, c))
+  KZ_LOCKED(int utGetEvent(uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), ::utGetEvent(n, c, d, t))
+  KZ_LOCKED(int utDefineEvent(const uint32_t* c, const uint32_t* d), ::utDefineEvent(c, d))
+  KZ_LOCKED(int utMatchEvent(const uint32_t* c, const uint32_t* d), ::utReleaseEvent(c, d))
   std::string pfmFormatTime(double time) override {
     Lock held(EngineLock());
     char text[64] = {};

@@ -275,6 +275,15 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     else pfmClasses_[uint32_t(v)].push_back(PfmClass{d[0], d[1], uint32_t(d[2])});
     return true;
   }
+  if (k == "defevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[3], &v2) &&
+      (w[2] == "code" || w[2] == "data")) {
+    std::vector<uint32_t> e(kDlgEventWords, 0);
+    e[1] = uint32_t(v), e[2] = w.size() == 5 && w[4] == "off" ? 0 : 1, e[3] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF;
+    if (w.size() == 5 && w[4] != "off") return false;
+    if (w[2] == "data") e[9] = 1, e[20] = 1, e[21] = 3, e[22] = 3, e[25] = 1;
+    (w[2] == "code" ? defined_[uint32_t(v)].code : defined_[uint32_t(v)].data) = e;
+    return true;
+  }
   if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
   if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
     long long f = 0;
@@ -1288,6 +1297,34 @@ std::string ScriptDlgEngine::pfmFormatTime(double time) {
   char text[64];
   std::snprintf(text, sizeof text, "%.1f", time);
   return text;
+}
+
+int ScriptDlgEngine::utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) {
+  KZ_SCRIPTED("utGetEvent", dec(number));
+  const auto it = defined_.find(number);
+  if (it == defined_.end() || (it->second.code.empty() && it->second.data.empty())) return 3;
+  const DefinedEvent& d = it->second;
+  if (code) std::fill(code, code + kDlgEventWords, 0u), std::copy(d.code.begin(), d.code.end(), code);
+  if (data) std::fill(data, data + kDlgEventWords, 0u), std::copy(d.data.begin(), d.data.end(), data);
+  if (type) *type = (d.code.empty() ? 0u : 1u) | (d.data.empty() ? 0u : 2u);
+  return 0;
+}
+int ScriptDlgEngine::utDefineEvent(const uint32_t* code, const uint32_t* data) {
+  const uint32_t* e = code ? code : data;
+  KZ_SCRIPTED("utDefineEvent", std::string(code ? "code " : "data ") + hexWords(e, kDlgEventWords));
+  if (!e || e[1] < 1 || e[1] > 4) return refuse(kErrNotFound);
+  (code ? defined_[e[1]].code : defined_[e[1]].data).assign(e, e + kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utMatchEvent(const uint32_t* code, const uint32_t* data) {
+  const uint32_t* e = code ? code : data;
+  KZ_SCRIPTED("utMatchEvent", std::string(code ? "code " : "data ") + dec(e ? e[1] : 0));
+  if (!e || e[1] < 1) return refuse(kErrNotFound);
+  const auto it = defined_.find(e[1]);
+  if (it == defined_.end()) return refuse(kErrNotFound);
+  (code ? it->second.code : it->second.data).clear();
+  if (it->second.code.empty() && it->second.data.empty()) defined_.erase(it);
+  return 0;
 }
 
 int ScriptDlgEngine::utReadBufferFullTrace(uint32_t* stop) {

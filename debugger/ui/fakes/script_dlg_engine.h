@@ -36,6 +36,7 @@
 //   pfmcount N COUNT              event N's pass count
 //   pfmtimes N MIN MAX AVG COUNT  the times of the area starting at event N
 //   pfmclass N LOW HIGH COUNT     a class of that area, in order
+//   defevent N code|data ADDR [off]  a defined extended event (data: any size, read and write)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -182,6 +183,9 @@ class ScriptDlgEngine final : public DlgEngine {
   int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width, uint32_t* classCount,
                      double* lower, double* upper, uint32_t* counts) override;
   std::string pfmFormatTime(double time) override;
+  int utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) override;
+  int utDefineEvent(const uint32_t* code, const uint32_t* data) override;
+  int utMatchEvent(const uint32_t* code, const uint32_t* data) override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -284,6 +288,11 @@ class ScriptDlgEngine final : public DlgEngine {
   };
   std::map<uint32_t, PfmTimes> pfmTimes_;
   std::map<uint32_t, std::vector<PfmClass>> pfmClasses_;
+  // The defined extended events: number -> code and data records.
+  struct DefinedEvent {
+    std::vector<uint32_t> code, data;
+  };
+  std::map<uint32_t, DefinedEvent> defined_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;

@@ -4,7 +4,8 @@
 //   anatrace [:2]    the trace window's pane: its state line, then its rows
 //   anaflags         the seven flag words, then "pon M volt H L"
 //   anaopen ID       the settings sheet or dialog of command ID (35444, 35459,
-//                    35600, 35473, 35474) as the command opens it; then "open ID R"
+//                    35600, 35473, 35474, 35601; 0x100c the performance window's
+//                    settings) as the command opens it; then "open ID R"
 //   anaform KIND STEP[; STEP...]  the dialog steps on the form view of the open
 //                    window of KIND (0x100c), after "form KIND"; the one step
 //                    popup lists the window's pop-up menu ("item ID "TEXT" enabled|greyed")

@@ -180,6 +180,13 @@ class DlgEngine {
                              uint32_t* classCount, double* lower, double* upper, uint32_t* counts) = 0;
   // A time in microseconds by the timer scale.
   virtual std::string pfmFormatTime(double time) = 0;
+  // The defined extended events (39 words each, the number in word 1):
+  // event n's records and kinds (bit 0 code, bit 1 data), 3 when it is
+  // not defined; one defined as a code or a data event; the code and
+  // data events of a number cancelled (the record given says which).
+  virtual int utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) = 0;
+  virtual int utDefineEvent(const uint32_t* code, const uint32_t* data) = 0;
+  virtual int utMatchEvent(const uint32_t* code, const uint32_t* data) = 0;
 
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;

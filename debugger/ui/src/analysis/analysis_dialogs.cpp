@@ -12,6 +12,7 @@
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
 #include "kzdbgui/pfm_dlgs.h"
+#include "kzdbgui/pfm_sheet.h"
 #include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
@@ -67,7 +68,11 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::PerformanceSettings:
+    case DebDialog::PerformanceSettings: {
+      CAnlPfmSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow());
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
     case DebDialog::SystemCall: case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
