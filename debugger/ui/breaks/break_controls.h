@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,17 @@ inline QGroupBox* radioGroup(QWidget* p, int groupId, const char* title, int fir
   auto* v = new QVBoxLayout(g);
   int id = first;
   for (const char* t : texts) v->addWidget(radio(g, id++, t));
+  return g;
+}
+
+// A group box of two exclusive radio buttons side by side, ids first and
+// first + 1.
+inline QGroupBox* radioPair(QWidget* p, int groupId, const char* title, int first, const char* a, const char* b) {
+  auto* g = group(p, groupId, title);
+  auto* h = new QHBoxLayout(g);
+  h->addWidget(radio(g, first, a));
+  h->addWidget(radio(g, first + 1, b));
+  h->addStretch(1);
   return g;
 }
 

@@ -11,6 +11,15 @@
 
 #include "kzui/dialog.h"
 
+// The buffer-full choice both the control dialog and the sheet's mode page
+// show: read from the mode (-1, errors shown, when it cannot be read),
+// shown on the radio pair from first (neither for -1), sent as mode 1 for
+// "do not break", else 2 (0, or nonzero with the errors shown).
+int PfmReadBreakChoice();
+void PfmShowBreakChoice(QWidget* page, int first, int choice);
+int PfmTakeBreakChoice(QWidget* page, int first);
+int PfmSendBreakChoice(int choice);
+
 class CPfmCtrlDlg : public kzui::Dialog {
  public:
   explicit CPfmCtrlDlg(QWidget* parent = nullptr);

@@ -22,15 +22,6 @@ constexpr int kDispTextMax = 2048;
 
 QAbstractButton* pfmButton(QWidget* d, int id) { return kzui::find_control_as<QAbstractButton>(d, id); }
 
-QGroupBox* pfmRadios(QWidget* p, int groupId, const char* title, int first, const char* a, const char* b) {
-  auto* g = brkui::group(p, groupId, title);
-  auto* h = new QHBoxLayout(g);
-  h->addWidget(brkui::radio(g, first, a));
-  h->addWidget(brkui::radio(g, first + 1, b));
-  h->addStretch(1);
-  return g;
-}
-
 }  // namespace
 
 // ---- Control ----
@@ -42,36 +33,49 @@ CPfmCtrlDlg::CPfmCtrlDlg(QWidget* parent) : kzui::Dialog(parent) {
 
 void CPfmCtrlDlg::build() {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(pfmRadios(this, 3301, "ﾊﾞｯﾌｧﾌﾙﾌﾞﾚｰｸ", 3302, "ﾌﾞﾚｰｸする(&B)", "ﾌﾞﾚｰｸしない(&N)"));
+  v->addWidget(brkui::radioPair(this, 3301, "ﾊﾞｯﾌｧﾌﾙﾌﾞﾚｰｸ", 3302, "ﾌﾞﾚｰｸする(&B)", "ﾌﾞﾚｰｸしない(&N)"));
   DebOkCancelRow(this, v);
+}
+
+int PfmReadBreakChoice() {
+  uint32_t mode = 0;
+  if (DlgEng().pfmGetMode(&mode) != 0) {
+    ErrorsShow();
+    return -1;
+  }
+  return mode == 2 ? 0 : 1;
+}
+
+void PfmShowBreakChoice(QWidget* page, int first, int choice) {
+  // No choice: neither radio (the pair is not exclusive until one is set).
+  for (int i = 0; i < 2; ++i) {
+    QAbstractButton* b = pfmButton(page, first + i);
+    b->setAutoExclusive(false);
+    b->setChecked(choice == i);
+    b->setAutoExclusive(true);
+  }
+}
+
+int PfmTakeBreakChoice(QWidget* page, int first) {
+  return pfmButton(page, first + 1)->isChecked() ? 1 : pfmButton(page, first)->isChecked() ? 0 : -1;
+}
+
+int PfmSendBreakChoice(int choice) {
+  const int r = DlgEng().pfmSetMode(choice == 1 ? 1 : 2);
+  if (r != 0) ErrorsShow();
+  return r;
 }
 
 bool CPfmCtrlDlg::on_init_dialog() {
   kzui::Dialog::on_init_dialog();
-  uint32_t mode = 0;
-  if (DlgEng().pfmGetMode(&mode) != 0) {
-    ErrorsShow();
-    m_breakChoice = -1;
-  } else {
-    m_breakChoice = mode == 2 ? 0 : 1;
-  }
-  // No choice: neither radio (the pair is not exclusive until one is set).
-  for (int i = 0; i < 2; ++i) {
-    QAbstractButton* b = pfmButton(this, 3302 + i);
-    b->setAutoExclusive(false);
-    b->setChecked(m_breakChoice == i);
-    b->setAutoExclusive(true);
-  }
+  m_breakChoice = PfmReadBreakChoice();
+  PfmShowBreakChoice(this, 3302, m_breakChoice);
   return true;
 }
 
 void CPfmCtrlDlg::on_ok() {
-  m_breakChoice = pfmButton(this, 3303)->isChecked() ? 1 : pfmButton(this, 3302)->isChecked() ? 0 : -1;
-  if (DlgEng().pfmSetMode(m_breakChoice == 1 ? 1 : 2) != 0) {
-    ErrorsShow();
-    return;
-  }
-  end_dialog(kzui::kIdOk);
+  m_breakChoice = PfmTakeBreakChoice(this, 3302);
+  if (PfmSendBreakChoice(m_breakChoice) == 0) end_dialog(kzui::kIdOk);
 }
 
 // ---- Display ----
@@ -83,7 +87,7 @@ CPfmDispDlg::CPfmDispDlg(QWidget* parent) : kzui::Dialog(parent) {
 
 void CPfmDispDlg::build() {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(pfmRadios(this, 3304, "表示ﾓｰﾄﾞ", 3305, "自動(&A)", "ﾏﾆｭｱﾙ(&M)"));
+  v->addWidget(brkui::radioPair(this, 3304, "表示ﾓｰﾄﾞ", 3305, "自動(&A)", "ﾏﾆｭｱﾙ(&M)"));
   auto* g = new QGridLayout;
   g->addWidget(brkui::label(this, 3307, "単位:"), 0, 0);
   g->addWidget(brkui::with(new QLabel(this), 3308), 0, 1);

@@ -13,6 +13,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/break_sheet.h"
 #include "kzdbgui/dlg_engine.h"
+#include "kzdbgui/pfm_dlgs.h"
 #include "kzdbgui/utilities.h"
 #include "kzdbgui/value_exchange.h"
 
@@ -43,36 +44,20 @@ CAnlPfmBufFullPage::CAnlPfmBufFullPage() : kzui::PropertyPage(brkui::text("ﾓ�
 
 void CAnlPfmBufFullPage::build() {
   auto* v = new QVBoxLayout(this);
-  auto* g = brkui::group(this, 4376, "ﾊﾞｯﾌｧﾌﾙﾌﾞﾚｰｸ");
-  auto* h = new QHBoxLayout(g);
-  h->addWidget(brkui::radio(g, 4377, "ﾌﾞﾚｰｸする(&B)"));
-  h->addWidget(brkui::radio(g, 4378, "ﾌﾞﾚｰｸしない(&N)"));
-  h->addStretch(1);
-  v->addWidget(g);
+  v->addWidget(brkui::radioPair(this, 4376, "ﾊﾞｯﾌｧﾌﾙﾌﾞﾚｰｸ", 4377, "ﾌﾞﾚｰｸする(&B)", "ﾌﾞﾚｰｸしない(&N)"));
   v->addStretch(1);
 }
 
 bool CAnlPfmBufFullPage::on_init_dialog() {
   kzui::PropertyPage::on_init_dialog();
-  uint32_t mode = 0;
-  if (DlgEng().pfmGetMode(&mode) != 0) {
-    ErrorsShow();
-    m_breakChoice = -1;
-  } else {
-    m_breakChoice = mode == 2 ? 0 : 1;
-  }
-  for (int i = 0; i < 2; ++i) {
-    QAbstractButton* b = pfmSheetButton(this, 4377 + i);
-    b->setAutoExclusive(false);
-    b->setChecked(m_breakChoice == i);
-    b->setAutoExclusive(true);
-  }
+  m_breakChoice = PfmReadBreakChoice();
+  PfmShowBreakChoice(this, 4377, m_breakChoice);
   return true;
 }
 
 bool CAnlPfmBufFullPage::on_apply() {
-  m_breakChoice = pfmSheetButton(this, 4378)->isChecked() ? 1 : pfmSheetButton(this, 4377)->isChecked() ? 0 : -1;
-  if (DlgEng().pfmSetMode(m_breakChoice == 1 ? 1 : 2) != 0) ErrorsShow();
+  m_breakChoice = PfmTakeBreakChoice(this, 4377);
+  PfmSendBreakChoice(m_breakChoice);
   return kzui::PropertyPage::on_apply();
 }
 

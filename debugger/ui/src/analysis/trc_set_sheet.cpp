@@ -42,12 +42,7 @@ void trcSetRadio(QWidget* page, int first, int index) {
 }
 // A group with two exclusive radios side by side.
 QGroupBox* trcRadioGroup(QWidget* page, int groupId, const char* title, int first, const char* a, const char* b) {
-  auto* g = brkui::group(page, groupId, title);
-  auto* h = new QHBoxLayout(g);
-  h->addWidget(brkui::radio(g, first, a));
-  h->addWidget(brkui::radio(g, first + 1, b));
-  h->addStretch(1);
-  return g;
+  return brkui::radioPair(page, groupId, title, first, a, b);
 }
 void trcUpdateAll() { brkui::updateWindows(); }
 // The first failure of an apply: the errors shown, the page kept.
