@@ -2942,6 +2942,35 @@ TEST(SequenceSheetInHost, Screenshots) {
   }
 }
 
+// ---- Every new page and dialog in English ----
+
+// The extended trace pages, the detail dialogs, the performance dialogs,
+// sheet and window and the sequence sheet draw English only.
+TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
+  const fs::path dir = prepareBreakHost("ana-english");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + "limits slots=3\ntrigger 2 0x400000\n") +
+      "debdialog foreign; page 1; foreign; page 2; foreign; page 3; foreign; brkselect 4103 0; click 4109; cancel\n"
+      "debdialog foreign; cancel\nanaopen 35444\n" +
+      scriptEngine(dir, "pfm.eng", std::string(kPfmSheetTarget) + kPfmWindowTarget) +
+      "debdialog foreign; cancel\nanaopen 35473\ndebdialog foreign; cancel\nanaopen 35474\n"
+      "debdialog foreign; page 1; foreign; click 4160; cancel\ndebdialog foreign; cancel\nanaopen 0x100c\n"
+      "window open 0x100c\nanaform 0x100c foreign; pick 3513 0; foreign\nanaform 0x100c popup\n" +
+      scriptEngine(dir, "seq.eng", kSeqTarget) +
+      "debdialog foreign; click 4005; cancel\ndebdialog foreign; cancel\nanaopen 35601\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  int walks = 0;
+  for (size_t at = r.out.find("\nforeign "); at != std::string::npos; at = r.out.find("\nforeign ", at + 1), ++walks)
+    EXPECT_EQ(r.out.compare(at, 11, "\nforeign 0\n"), 0) << r.out.substr(at, 400);
+  // Four trace pages and the trigger detail; two performance dialogs, two
+  // sheet pages and the event detail, the window's two displays; the
+  // sequence page and its detail.
+  EXPECT_EQ(walks, 5 + 2 + 3 + 2 + 2) << r.out;
+  for (const char* t : {"item 35780 \"Refresh\"", "item 35474 \"Display range...\""})
+    EXPECT_NE(r.out.find(t), std::string::npos) << r.out;
+}
+
 // ---- The event sheet ----
 
 // The code page: an odd address and a pass count of 257 give error 6 and

@@ -14,6 +14,7 @@
 #include "pqdi.h"
 
 class QBoxLayout;
+class QWidget;
 class QGridLayout;
 
 // Nineteen words: kind, pass count, the code and data addresses, and the
@@ -53,6 +54,10 @@ uint32_t AnlAccessFromControls(int read, int write);
 int AnlCompareToRadio(uint32_t compare, uint32_t compareNot);
 // Radio 0 clears compare and keeps compareNot.
 void AnlCompareFromRadio(int radio, uint32_t* compare, uint32_t* compareNot);
+
+// An arrow of the pages' diagrams, drawn in code: down, or (back) up and
+// over to the start.
+QWidget* AnlArrowWidget(QWidget* parent, int id, bool back);
 
 // The family's fields, controls and enabling rules.
 class CAnlEventDetailDlg : public kzui::Dialog {

@@ -5,6 +5,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -62,7 +64,46 @@ void valueField(CValueField& f, uint32_t value, uint32_t radix) {
 
 QAbstractButton* buttonOf(QWidget* d, int id) { return kzui::find_control_as<QAbstractButton>(d, id); }
 
+// The arrows of the analysis pages' diagrams: down between two events,
+// and the restart's way back to the start.
+class DiagramArrow : public QWidget {
+ public:
+  DiagramArrow(QWidget* parent, int id, bool back) : QWidget(parent), back_(back) {
+    kzui::set_control_id(this, id);
+    setMinimumSize(back ? QSize(24, 40) : QSize(24, 18));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+    p.setBrush(palette().color(QPalette::WindowText));
+    const qreal x = width() / 2.0, h = height();
+    if (!back_) {
+      p.drawLine(QPointF(x, 1), QPointF(x, h - 6));
+      QPainterPath head;
+      head.moveTo(x - 4, h - 7), head.lineTo(x + 4, h - 7), head.lineTo(x, h - 1), head.closeSubpath();
+      p.drawPath(head);
+      return;
+    }
+    // Up from the restart condition and over to the start.
+    const qreal r = width() - 4.0;
+    p.drawLine(QPointF(4, h - 2), QPointF(r, h - 2));
+    p.drawLine(QPointF(r, h - 2), QPointF(r, 6));
+    QPainterPath head;
+    head.moveTo(r - 4, 7), head.lineTo(r + 4, 7), head.lineTo(r, 1), head.closeSubpath();
+    p.drawPath(head);
+  }
+
+ private:
+  bool back_;
+};
+
+
 }  // namespace
+
+QWidget* AnlArrowWidget(QWidget* parent, int id, bool back) { return new DiagramArrow(parent, id, back); }
 
 // ---- The family ----
 

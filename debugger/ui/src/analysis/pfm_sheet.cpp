@@ -94,9 +94,7 @@ void CAnlPfmXICEP2Page::build() {
   };
   side(4157, "START(&R)", 4158);
   // The arrow between START and END.
-  auto* arrow = brkui::with(new QLabel(QString(QChar(0x2193)), g), 4161);
-  arrow->setAlignment(Qt::AlignCenter);
-  gv->addWidget(arrow);
+  gv->addWidget(AnlArrowWidget(g, 4161, false), 0, Qt::AlignHCenter);
   side(4162, "END(&N)", 4163);
   auto* state = new QHBoxLayout;
   state->addWidget(brkui::label(g, 4167, "状態制御:"));

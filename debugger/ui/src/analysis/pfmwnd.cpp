@@ -114,15 +114,20 @@ CPfmView::CPfmView(CPfmDoc* doc) : doc_(doc) {
   kzui::set_control_id(this, 2245);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(5, 5, 5, 5);
-  v->addWidget(brkui::label(this, 3512, "表示ﾀｲﾌﾟ(&T):"));
+  QLabel* typeLabel = brkui::label(this, 3512, "表示ﾀｲﾌﾟ(&T):");
+  v->addWidget(typeLabel);
   m_type = brkui::combo(this, 3513);
   v->addWidget(m_type);
-  v->addWidget(brkui::label(this, 3514, "表示ｲﾍﾞﾝﾄ(&E):"));
+  QLabel* areaLabel = brkui::label(this, 3514, "表示ｲﾍﾞﾝﾄ(&E):");
+  v->addWidget(areaLabel);
   m_area = brkui::combo(this, 3515);
   v->addWidget(m_area);
-  v->addWidget(brkui::label(this, 3516, "測定結果(&R):"));
+  QLabel* resultLabel = brkui::label(this, 3516, "測定結果(&R):");
+  v->addWidget(resultLabel);
   m_summaryList = brkui::list(this, 3518);
   m_resultList = brkui::list(this, 3517);
+  // The labels' keys reach their controls.
+  typeLabel->setBuddy(m_type), areaLabel->setBuddy(m_area), resultLabel->setBuddy(m_resultList);
   for (QTreeWidget* l : {m_summaryList, m_resultList}) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->header()->setSectionsClickable(false);

@@ -3,8 +3,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -25,42 +23,6 @@ constexpr int kSeqList = 4029;
 constexpr int kSeqPositionIds[4][4] = {{4018, 4019, 4020, 4021}, {4002, 4003, 4004, 4005}, {4007, 4008, 4009, 4010},
                                {4012, 4013, 4014, 4015}};
 const char* const kSeqNames[4] = {"RESTART", "LEVEL1", "LEVEL2", "LEVEL3"};
-
-// The arrows of the sequence diagram: down between the levels, and the
-// restart's way back to the start.
-class SeqArrow : public QWidget {
- public:
-  SeqArrow(QWidget* parent, int id, bool back) : QWidget(parent), back_(back) {
-    kzui::set_control_id(this, id);
-    setMinimumSize(back ? QSize(24, 40) : QSize(24, 18));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
-    p.setBrush(palette().color(QPalette::WindowText));
-    const qreal x = width() / 2.0, h = height();
-    if (!back_) {
-      p.drawLine(QPointF(x, 1), QPointF(x, h - 6));
-      QPainterPath head;
-      head.moveTo(x - 4, h - 7), head.lineTo(x + 4, h - 7), head.lineTo(x, h - 1), head.closeSubpath();
-      p.drawPath(head);
-      return;
-    }
-    // Up from the restart condition and over to the start.
-    const qreal r = width() - 4.0;
-    p.drawLine(QPointF(4, h - 2), QPointF(r, h - 2));
-    p.drawLine(QPointF(r, h - 2), QPointF(r, 6));
-    QPainterPath head;
-    head.moveTo(r - 4, 7), head.lineTo(r + 4, 7), head.lineTo(r, 1), head.closeSubpath();
-    p.drawPath(head);
-  }
-
- private:
-  bool back_;
-};
 
 QComboBox* seqCombo(QWidget* page, int position) { return kzui::find_control_as<QComboBox>(page, kSeqPositionIds[position][1]); }
 QTreeWidget* seqList(QWidget* page) { return kzui::find_control_as<QTreeWidget>(page, kSeqList); }
@@ -130,15 +92,15 @@ void CAnlSeqXICEP2Page::build() {
     connect(more, &QPushButton::clicked, this, [this, p] { OnDetails(p); });
   };
   for (int p = 1; p <= 3; ++p) {
-    d->addWidget(new SeqArrow(diagram, arrows[p - 1], false), 2 * p - 1, 0, Qt::AlignHCenter);
+    d->addWidget(AnlArrowWidget(diagram, arrows[p - 1], false), 2 * p - 1, 0, Qt::AlignHCenter);
     position(p, 2 * p);
   }
-  d->addWidget(new SeqArrow(diagram, arrows[3], false), 7, 0, Qt::AlignHCenter);
+  d->addWidget(AnlArrowWidget(diagram, arrows[3], false), 7, 0, Qt::AlignHCenter);
   auto* end = brkui::label(diagram, 4017, "END");
   end->setAlignment(Qt::AlignCenter);
   d->addWidget(end, 8, 0);
   position(0, 9);
-  d->addWidget(new SeqArrow(diagram, 4022, true), 2, 1, 8, 1);
+  d->addWidget(AnlArrowWidget(diagram, 4022, true), 2, 1, 8, 1);
   top->addWidget(diagram);
   auto* right = new QVBoxLayout;
   auto* state = new QHBoxLayout;
