@@ -7,6 +7,7 @@
 #include "kzdbgui/covwnd.h"
 #include "kzdbgui/pfmwnd.h"
 #include "kzdbgui/regwnd.h"
+#include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/trcwnd.h"
@@ -29,6 +30,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kRMemWndKind] = RMemWndClasses();
     m[kPfmWndKind] = PfmWndClasses();
     m[kSeqWndKind] = SeqWndClasses();
+    m[kRChkWndKind] = RChkWndClasses();
     return m;
   }();
   return r;
