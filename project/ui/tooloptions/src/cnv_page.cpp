@@ -205,7 +205,9 @@ void CManGuiTolOptCnv::FillVariants() {
     variant_->addItem(page_text(8684, "指定しない", "Not specified"));
     variant_->addItem(page_text(8688, "HEX8(16-bit address)", "HEX8 (16-bit address)"));
     variant_->addItem(page_text(8689, "HEX16(20-bit address)", "HEX16 (20-bit address)"));
-    variant_->addItem(page_text(8690, "HEX32(32-bit address)", "HEX32 (32-bit address)"));
+    // 8690 is the build engine's question about a project's build steps in
+    // the module's table: this entry keeps its own text.
+    variant_->addItem(tr2("HEX32(32-bit address)", "HEX32 (32-bit address)"));
     variant_->setCurrentIndex(r->hex_form >= 0 && r->hex_form < 4 ? r->hex_form : -1);
   } else {
     variant_->setEnabled(false);
