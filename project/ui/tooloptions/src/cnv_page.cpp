@@ -22,6 +22,7 @@
 #include "kztolopt/tool_categories.h"
 #include "kzui/helpers.h"
 #include "check_state.h"
+#include "option_field.h"
 #include "page_text.h"
 
 namespace kztolopt {
@@ -257,7 +258,7 @@ void CManGuiTolOptCnv::RefreshOptionText() {
   QString t = shown(owner_->model().ExpandOptionTextMacros(BuildCnvOptionText(*data())));
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (t.endsWith('\n')) t.chop(1);
-  result_->setPlainText(t);
+  show_option_text(result_, t);
 }
 
 bool CManGuiTolOptCnv::on_set_active() {

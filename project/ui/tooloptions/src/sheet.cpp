@@ -19,6 +19,7 @@
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 #include "kztolopt/tool_categories.h"
+#include "option_field.h"
 
 namespace kztolopt {
 
@@ -168,7 +169,7 @@ void CManGuiTolOptFrame::RefreshOptionText() {
   QString t = shown(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (t.endsWith('\n')) t.chop(1);
-  option_->setPlainText(t);
+  show_option_text(option_, t);
 }
 
 bool CManGuiTolOptFrame::on_set_active() {
