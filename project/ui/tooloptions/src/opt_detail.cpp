@@ -360,9 +360,10 @@ void CManGuiCplOptDetail::on_ok() {
   }
   int32_t* combo_v[3] = {&r.align, &r.arg, &r.ne};
   const uint32_t combo_bits[3] = {0x800, 0x1000, 0x8000};
+  const bool combo_on[3] = {r.flag[16] || r.flag[50], r.flag[17] != 0, r.flag[46] != 0};
   for (int i = 0; i < 3; ++i) {
     const int sel = combos_[i]->currentIndex();
-    if (combos_[i]->isVisible() && sel >= 0 && sel != *combo_v[i]) {
+    if (combo_on[i] && sel >= 0 && sel != *combo_v[i]) {
       *combo_v[i] = sel;
       r.MarkChange(CplData::kGroupOpt, combo_bits[i]);
     }
