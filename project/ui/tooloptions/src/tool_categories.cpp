@@ -8,10 +8,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <iterator>
 
 #include "kzui/helpers.h"
 #include "kzui/services.h"
@@ -126,86 +129,131 @@ template class ToolCategory<AsmData>;
 template class ToolCategory<CplData>;
 template class ToolCategory<LibData>;
 
-// The assembler's General category (5220).
+// The General categories (5220, 5228): one form per record.
 
-namespace asm_general {
-
-struct Row {
+template <class R>
+struct GeneralRow {
   int id;
   const char* ja;
   const char* en;
   int avail;
   uint32_t bit;
-  uint8_t AsmData::* value;
+  uint8_t R::* value;  // null: the warning item as an on/off box
+  int grid_row;
 };
-const Row kRows[4] = {
-    {5582, "起動ﾒｯｾｰｼﾞを出力(&M)", "Output the start-up &message", 2, 0x1, &AsmData::V},
-    {5581, "ﾃﾞﾊﾞｯｸﾞ情報を出力(&D)", "Output &debug information", 1, 0x2, &AsmData::g},
-    {5583, "ﾃﾞﾌｫﾙﾄｵﾌﾟｼｮﾝﾌｧｲﾙの抑止(&F)", "Suppress the default option &file", 22, 0x8, &AsmData::xdof},
-    {5637, "ﾘｽﾄﾌｧｲﾙの作成(&L)", "Create a &list file", 10, 0x10, &AsmData::lf2}};
 
-}  // namespace asm_general
+template <class R>
+struct GeneralForm;
 
-AsmGeneralCategory::AsmGeneralCategory() : ToolCategory(5220) {
-  using namespace asm_general;
+template <>
+struct GeneralForm<AsmData> {
+  static constexpr int kDialog = 5220, kCombo = 5584, kComboLabel = 5589, kComboAvail = 21, kComboRow = 3,
+                       kText = 5586, kTextLabel = 5588, kLevels = 4;
+  // 8474 to 8477, one per level (8476 the third).
+  static constexpr uint32_t kGroup = AsmData::kGroupBasic, kWarningBit = 0x4, kTextBit = 0x20, kLevelText = 8474;
+  static constexpr GeneralRow<AsmData> kRows[] = {
+      {5582, "起動ﾒｯｾｰｼﾞを出力(&M)", "Output the start-up &message", 2, 0x1, &AsmData::V, 0},
+      {5581, "ﾃﾞﾊﾞｯｸﾞ情報を出力(&D)", "Output &debug information", 1, 0x2, &AsmData::g, 1},
+      {5583, "ﾃﾞﾌｫﾙﾄｵﾌﾟｼｮﾝﾌｧｲﾙの抑止(&F)", "Suppress the default option &file", 22, 0x8, &AsmData::xdof, 2},
+      {5637, "ﾘｽﾄﾌｧｲﾙの作成(&L)", "Create a &list file", 10, 0x10, &AsmData::lf2, 4}};
+  static int32_t& warning(AsmData& r) { return r.w; }
+  static constexpr std::string AsmData::* kExtra = &AsmData::extra;
+};
+
+template <>
+struct GeneralForm<CplData> {
+  static constexpr int kDialog = 5228, kCombo = 5643, kComboLabel = 5648, kComboAvail = 11, kComboRow = 2,
+                       kText = 5645, kTextLabel = 5647, kLevels = 9;
+  static constexpr uint32_t kGroup = CplData::kGroupBasic, kWarningBit = 0x4, kTextBit = 0x40, kLevelText = 8494;
+  // The level combo and the warning box share a place.
+  static constexpr GeneralRow<CplData> kRows[] = {
+      {5641, "起動ﾒｯｾｰｼﾞを出力(&M)", "Output the start-up &message", 2, 0x1, &CplData::verbose, 0},
+      {5639, "ﾃﾞﾊﾞｯｸﾞ情報を出力(&D)", "Output &debug information", 1, 0x2, &CplData::debug, 1},
+      {5981, "ｳｫｰﾆﾝｸﾞﾒｯｾｰｼﾞを出力(&W)", "Output &warning messages", 12, 0x4, nullptr, 2},
+      {5980, "ｽﾀｯｸ使用量情報を出力(&S)", "Output &stack usage information", 26, 0x8, &CplData::stack, 3},
+      {5638, "ｱｾﾝﾌﾞﾘﾘｽﾄﾌｧｲﾙの作成(&L)", "Create an assembly &list file", 13, 0x10, &CplData::list, 4},
+      {5642, "ﾃﾞﾌｫﾙﾄｵﾌﾟｼｮﾝﾌｧｲﾙの抑止(&F)", "Suppress the default option &file", 15, 0x20, &CplData::xdof, 5}};
+  static int32_t& warning(CplData& r) { return r.warning; }
+  static constexpr std::string CplData::* kExtra = &CplData::extra;
+};
+
+template <class R>
+GeneralCategory<R>::GeneralCategory() : ToolCategory<R>(GeneralForm<R>::kDialog) {
+  using F = GeneralForm<R>;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < 4; ++i) {
-    checks_[i] = make_check(this, tr2(kRows[i].ja, kRows[i].en), kRows[i].id);
-    grid->addWidget(checks_[i], i < 3 ? i : 4, 0, 1, 2);
-    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
+  for (const GeneralRow<R>& row : F::kRows) {
+    const size_t i = checks_.size();
+    checks_.push_back(make_check(this, tr2(row.ja, row.en), row.id));
+    grid->addWidget(checks_[i], row.grid_row, 0, 1, 2);
+    this->connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
   }
-  warning_label_ = make_label(this, tr2("ｳｫｰﾆﾝｸﾞﾚﾍﾞﾙ(&W):", "&Warning level:"), 5589);
-  warning_ = make_combo(this, 5584);
-  // 8474 to 8477, one per level (the index is the level).
-  warning_->addItem(page_text(8474, "ﾚﾍﾞﾙ0", "Level 0"));
-  warning_->addItem(page_text(8475, "ﾚﾍﾞﾙ1", "Level 1"));
-  warning_->addItem(page_text(8476, "ﾚﾍﾞﾙ2", "Level 2"));
-  warning_->addItem(page_text(8477, "ﾚﾍﾞﾙ3", "Level 3"));
-  grid->addWidget(warning_label_, 3, 0);
-  grid->addWidget(warning_, 3, 1);
-  connect(warning_, qOverload<int>(&QComboBox::activated), this, [this](int i) { OnWarning(i); });
-  grid->addWidget(make_label(this, tr2("ｵﾌﾟｼｮﾝ文字列で指定する(&T):", "Options as &text:"), 5588), 5, 0, 1, 2);
-  text_ = make_option_string(this, 5586);
-  grid->addWidget(text_, 6, 0, 1, 2);
-  grid->setRowStretch(6, 1);
-  WatchOptionString(text_, &AsmData::extra, AsmData::kGroupBasic, 0x20);
+  warning_label_ = make_label(this, tr2("ｳｫｰﾆﾝｸﾞﾚﾍﾞﾙ(&W):", "&Warning level:"), F::kComboLabel);
+  warning_ = make_combo(this, F::kCombo);
+  auto* row = new QHBoxLayout;
+  row->addWidget(warning_label_);
+  row->addWidget(warning_, 1);
+  grid->addLayout(row, F::kComboRow, 0, 1, 2);
+  this->connect(warning_, qOverload<int>(&QComboBox::activated), this, [this](int i) { OnWarning(i); });
+  const int last = static_cast<int>(std::size(F::kRows)) + 1;
+  grid->addWidget(make_label(this, tr2("ｵﾌﾟｼｮﾝ文字列で指定する(&T):", "Options as &text:"), F::kTextLabel), last, 0, 1, 2);
+  text_ = make_option_string(this, F::kText);
+  grid->addWidget(text_, last + 1, 0, 1, 2);
+  grid->setRowStretch(last + 1, 1);
+  this->WatchOptionString(text_, F::kExtra, F::kGroup, F::kTextBit);
 }
 
-void AsmGeneralCategory::LoadFromData() {
-  using namespace asm_general;
-  AsmData* r = record();
-  if (locked() || !r) return;
-  loading_ = true;
-  for (int i = 0; i < 4; ++i) {
-    const bool on = r->flag[kRows[i].avail] != 0;
+template <class R>
+void GeneralCategory<R>::LoadFromData() {
+  using F = GeneralForm<R>;
+  R* r = this->record();
+  if (this->locked() || !r) return;
+  // The levels come with the first record that offers them.
+  if (warning_->count() == 0 && r->flag[F::kComboAvail])
+    for (int k = 0; k < F::kLevels; ++k)
+      warning_->addItem(page_text(F::kLevelText + static_cast<uint32_t>(k), ("ﾚﾍﾞﾙ" + std::to_string(k)).c_str(),
+                                  ("Level " + std::to_string(k)).c_str()));
+  this->loading_ = true;
+  for (size_t i = 0; i < checks_.size(); ++i) {
+    const GeneralRow<R>& row = F::kRows[i];
+    const bool on = r->flag[row.avail] != 0;
     checks_[i]->setVisible(on);
-    if (on) show_check_state(checks_[i], r->*kRows[i].value);
+    if (!on) continue;
+    const int32_t w = F::warning(*r);
+    show_check_state(checks_[i], row.value ? r->*row.value : w < 0 ? 2 : w != 0 ? 1 : 0);
   }
-  const bool w = r->flag[21] != 0;
-  warning_->setVisible(w), warning_label_->setVisible(w);
-  if (w) set_combo(warning_, r->w);
-  text_->setPlainText(shown(r->extra));
-  loading_ = false;
+  const bool level = r->flag[F::kComboAvail] != 0;
+  warning_->setVisible(level), warning_label_->setVisible(level);
+  if (level) set_combo(warning_, F::warning(*r));
+  text_->setPlainText(shown(r->*F::kExtra));
+  this->loading_ = false;
 }
 
-void AsmGeneralCategory::OnCheck(int i) {
-  using namespace asm_general;
-  if (AsmData* r = record()) {
-    r->*kRows[i].value = static_cast<uint8_t>(check_state_of(checks_[i]));
-    r->MarkChange(AsmData::kGroupBasic, kRows[i].bit);
+template <class R>
+void GeneralCategory<R>::OnCheck(size_t i) {
+  using F = GeneralForm<R>;
+  if (R* r = this->record()) {
+    const int v = check_state_of(checks_[i]);
+    if (F::kRows[i].value) r->*F::kRows[i].value = static_cast<uint8_t>(v);
+    else F::warning(*r) = v;
+    r->MarkChange(F::kGroup, F::kRows[i].bit);
   }
-  ChangeStep();
+  this->ChangeStep();
 }
 
-void AsmGeneralCategory::OnWarning(int index) {
+template <class R>
+void GeneralCategory<R>::OnWarning(int index) {
+  using F = GeneralForm<R>;
   if (index < 0) return;
-  if (AsmData* r = record()) {
-    r->w = index;
-    r->MarkChange(AsmData::kGroupBasic, 0x4);
+  if (R* r = this->record()) {
+    F::warning(*r) = index;
+    r->MarkChange(F::kGroup, F::kWarningBit);
   }
-  ChangeStep();
+  this->ChangeStep();
 }
+
+template class GeneralCategory<AsmData>;
+template class GeneralCategory<CplData>;
 
 // The assembler's target-dependent category (5216).
 
@@ -261,95 +309,6 @@ void AsmTargetCategory::OnCombo(int which, int index) {
   if (AsmData* r = record()) {
     (which == 0 ? r->O : r->fpu) = index;
     r->MarkChange(AsmData::kGroupCode, which == 0 ? 0x2 : 0x4);
-  }
-  ChangeStep();
-}
-
-// The compiler's General category (5228).
-
-namespace cpl_general {
-
-struct Row {
-  int id;
-  const char* ja;
-  const char* en;
-  int avail;
-  uint32_t bit;
-  uint8_t CplData::* value;  // null: the warning item (on or off)
-};
-const Row kRows[6] = {
-    {5641, "起動ﾒｯｾｰｼﾞを出力(&M)", "Output the start-up &message", 2, 0x1, &CplData::verbose},
-    {5639, "ﾃﾞﾊﾞｯｸﾞ情報を出力(&D)", "Output &debug information", 1, 0x2, &CplData::debug},
-    {5981, "ｳｫｰﾆﾝｸﾞﾒｯｾｰｼﾞを出力(&W)", "Output &warning messages", 12, 0x4, nullptr},
-    {5980, "ｽﾀｯｸ使用量情報を出力(&S)", "Output &stack usage information", 26, 0x8, &CplData::stack},
-    {5638, "ｱｾﾝﾌﾞﾘﾘｽﾄﾌｧｲﾙの作成(&L)", "Create an assembly &list file", 13, 0x10, &CplData::list},
-    {5642, "ﾃﾞﾌｫﾙﾄｵﾌﾟｼｮﾝﾌｧｲﾙの抑止(&F)", "Suppress the default option &file", 15, 0x20, &CplData::xdof}};
-
-}  // namespace cpl_general
-
-CplGeneralCategory::CplGeneralCategory() : ToolCategory(5228) {
-  using namespace cpl_general;
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < 6; ++i) {
-    checks_[i] = make_check(this, tr2(kRows[i].ja, kRows[i].en), kRows[i].id);
-    grid->addWidget(checks_[i], i, 0, 1, 2);
-    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
-  }
-  // The level combo takes the warning check box's place when offered.
-  warning_label_ = make_label(this, tr2("ｳｫｰﾆﾝｸﾞﾚﾍﾞﾙ(&W):", "&Warning level:"), 5648);
-  warning_ = make_combo(this, 5643);
-  auto* row = new QHBoxLayout;
-  row->addWidget(warning_label_);
-  row->addWidget(warning_, 1);
-  grid->addLayout(row, 2, 0, 1, 2);
-  connect(warning_, qOverload<int>(&QComboBox::activated), this, [this](int i) { OnWarning(i); });
-  grid->addWidget(make_label(this, tr2("ｵﾌﾟｼｮﾝ文字列で指定する(&T):", "Options as &text:"), 5647), 6, 0, 1, 2);
-  text_ = make_option_string(this, 5645);
-  grid->addWidget(text_, 7, 0, 1, 2);
-  grid->setRowStretch(7, 1);
-  WatchOptionString(text_, &CplData::extra, CplData::kGroupBasic, 0x40);
-}
-
-void CplGeneralCategory::LoadFromData() {
-  using namespace cpl_general;
-  CplData* r = record();
-  if (locked() || !r) return;
-  if (warning_->count() == 0 && r->flag[11])
-    for (int k = 0; k <= 8; ++k)
-      warning_->addItem(page_text(8494 + static_cast<uint32_t>(k), ("ﾚﾍﾞﾙ" + std::to_string(k)).c_str(),
-                                  ("Level " + std::to_string(k)).c_str()));
-  loading_ = true;
-  for (int i = 0; i < 6; ++i) {
-    const bool on = r->flag[kRows[i].avail] != 0;
-    checks_[i]->setVisible(on);
-    if (!on) continue;
-    const int v = kRows[i].value ? r->*kRows[i].value : r->warning < 0 ? 2 : r->warning != 0 ? 1 : 0;
-    show_check_state(checks_[i], v);
-  }
-  const bool level = r->flag[11] != 0;
-  warning_->setVisible(level), warning_label_->setVisible(level);
-  if (level) set_combo(warning_, r->warning);
-  text_->setPlainText(shown(r->extra));
-  loading_ = false;
-}
-
-void CplGeneralCategory::OnCheck(int i) {
-  using namespace cpl_general;
-  if (CplData* r = record()) {
-    const int v = check_state_of(checks_[i]);
-    if (kRows[i].value) r->*kRows[i].value = static_cast<uint8_t>(v);
-    else r->warning = v;
-    r->MarkChange(CplData::kGroupBasic, kRows[i].bit);
-  }
-  ChangeStep();
-}
-
-void CplGeneralCategory::OnWarning(int index) {
-  if (index < 0) return;
-  if (CplData* r = record()) {
-    r->warning = index;
-    r->MarkChange(CplData::kGroupBasic, 0x4);
   }
   ChangeStep();
 }

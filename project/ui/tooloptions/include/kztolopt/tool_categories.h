@@ -58,19 +58,25 @@ class ToolCategory : public ListCategory {
   uint32_t group_ = 0, bit_ = 0;
 };
 
-class AsmGeneralCategory : public ToolCategory<AsmData> {
+// The General category of the assembler (5220) and of the compiler
+// (5228): the switches, the warning (a level combo, or an on/off box when
+// the family offers that instead) and the option string.
+template <class R>
+class GeneralCategory : public ToolCategory<R> {
  public:
-  AsmGeneralCategory();
+  GeneralCategory();
   void LoadFromData() override;
 
  private:
-  void OnCheck(int i);
+  void OnCheck(size_t i);
   void OnWarning(int index);
-  QCheckBox* checks_[4] = {};  // start-up message, debug information, default option file, list file
+  std::vector<QCheckBox*> checks_;
   QComboBox* warning_ = nullptr;
   QLabel* warning_label_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
 };
+using AsmGeneralCategory = GeneralCategory<AsmData>;
+using CplGeneralCategory = GeneralCategory<CplData>;
 
 class AsmTargetCategory : public ToolCategory<AsmData> {
  public:
@@ -83,20 +89,6 @@ class AsmTargetCategory : public ToolCategory<AsmData> {
   QComboBox* combos_[2] = {};  // optimisation level, FPU channel
   QLabel* labels_[2] = {};
   bool filled_ = false;
-};
-
-class CplGeneralCategory : public ToolCategory<CplData> {
- public:
-  CplGeneralCategory();
-  void LoadFromData() override;
-
- private:
-  void OnCheck(int i);
-  void OnWarning(int index);
-  QCheckBox* checks_[6] = {};  // V, g, warning on/off, stack, list, default option file
-  QComboBox* warning_ = nullptr;
-  QLabel* warning_label_ = nullptr;
-  QPlainTextEdit* text_ = nullptr;
 };
 
 class CplOptimizeCategory : public ToolCategory<CplData> {
