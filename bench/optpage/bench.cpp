@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "../common/bench_host.h"
+#include "../common/option_workspace.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -42,40 +43,9 @@ namespace fs = std::filesystem;
 
 constexpr int kProjects = 10, kMembers = 50, kKeys = 1000;
 constexpr int kTree = 6073, kCombo = 6075, kOptionString = 5645, kOptionField = 6165, kOtherControl = 5641;
-
-std::string project_name(int p) { return "p" + std::to_string(p); }
-std::string member(int m) { return "m" + std::to_string(m) + ".c"; }
-
-bool make_workspace(const fs::path& dir) {
-  std::ofstream s(dir / "make.scr");
-  s << "ws-create " << (dir / "p0").string() << " big\n";
-  for (int p = 0; p < kProjects; ++p) {
-    const fs::path pd = dir / project_name(p);
-    fs::create_directories(pd);
-    for (int m = 0; m < kMembers; ++m) std::ofstream(pd / member(m)) << "int x;\n";
-    s << "ws-new " << pd.string() << " " << project_name(p) << " QC44011 " << KZ_TOOL_ROOT << "/lib/604/604.csv\n";
-    for (int m = 0; m < kMembers; ++m) s << "add " << member(m) << "\n";
-    for (const char* c : {"Release", "Test", "Final"}) s << "config " << c << " Debug\n";
-    // The option field names paths and the configuration: expanded at
-    // every refresh.
-    s << "setopt 0 \"-O 2\" \"-x=%(PRJPATH) %(OBJPATH) %(PRJCONFIG) %(FILE[NAME])\"\n";
-    s << "save\n";
-  }
-  s << "ws-write\nws-close\n";
-  s.close();
-  const std::string cmd = std::string(KZ_AIDS) + "/prjmodel run " + (dir / "make.scr").string() + " > /dev/null";
-  return std::system(cmd.c_str()) == 0;
-}
-
-void click(QTreeWidget* t, QTreeWidgetItem* i, Qt::KeyboardModifiers m) {
-  t->scrollToItem(i);
-  const QRect r = t->visualItemRect(i);
-  const QPoint at(r.left() + 4, r.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &release);
-}
+// The option field names paths and the configuration: expanded at every
+// refresh.
+const char kOptionLine[] = "setopt 0 \"-O 2\" \"-x=%(PRJPATH) %(OBJPATH) %(PRJCONFIG) %(FILE[NAME])\"";
 
 // One keystroke ("a" to "z" in turn) into w, to the events after it run.
 qint64 key_us(QWidget* w, int i) {
@@ -119,7 +89,7 @@ Result typing_round(kzshell::ShellApp& app) {
       QTreeWidgetItem* pi = tree->topLevelItem(p);
       for (int m = 0; pi && m < pi->childCount(); ++m) {
         if (pi->child(m)->childCount() || !pi->child(m)->text(0).endsWith(".c")) continue;
-        click(tree, pi->child(m), first ? Qt::NoModifier : Qt::ControlModifier);
+        kzbench::click_tree_item(tree, pi->child(m), first ? Qt::NoModifier : Qt::ControlModifier);
         first = false;
       }
     }
@@ -180,7 +150,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "reg");
   ::chmod(dir.c_str(), 0700);
   kzui::set_string_table_folder(std::string(KZ_TOOL_ROOT) + "/lib/strings/");
-  if (!make_workspace(dir)) {
+  if (!kzbench::make_option_workspace(dir, kProjects, kMembers, KZ_TOOL_ROOT, KZ_AIDS, kOptionLine)) {
     std::fprintf(stderr, "optpage_bench: the workspace was not made\n");
     return 1;
   }
