@@ -73,16 +73,15 @@ void CManGuiTolOptDbg::build() {
 // General.
 
 DbgGeneralCategory::DbgGeneralCategory() : DbgCategory(5299) {
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  auto* alias_label = make_label(this, tr2("ｴｲﾘｱｽﾌｧｲﾙ(&A):", "&Alias file:"), 6204);
+  auto* alias_label = list_ids::make_label(this, tr2("ｴｲﾘｱｽﾌｧｲﾙ(&A):", "&Alias file:"), 6204);
   alias_ = new QLineEdit(this);
   alias_->setMaxLength(259);
   kzui::set_control_id(alias_, 6203);
   alias_label->setBuddy(alias_);
-  browse_ = make_button(this, QStringLiteral("&..."), 6200);
-  auto* params_label = make_label(this, tr2("その他のﾊﾟﾗﾒｰﾀ(&P):", "Other &parameters:"), 6202);
+  browse_ = list_ids::make_button(this, QStringLiteral("&..."), 6200);
+  auto* params_label = list_ids::make_label(this, tr2("その他のﾊﾟﾗﾒｰﾀ(&P):", "Other &parameters:"), 6202);
   params_ = new QLineEdit(this);
   params_->setMaxLength(259);
   kzui::set_control_id(params_, 6201);
@@ -147,27 +146,26 @@ void DbgGeneralCategory::OnBrowse() {
 // Setup files.
 
 DbgSetupCategory::DbgSetupCategory() : DbgCategory(5300) {
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  auto* current_label = make_label(this, tr2("有効なｾｯﾄｱｯﾌﾟ(&V):", "&Valid setup:"), 6207);
+  auto* current_label = list_ids::make_label(this, tr2("有効なｾｯﾄｱｯﾌﾟ(&V):", "&Valid setup:"), 6207);
   current_box_ = new QComboBox(this);
   kzui::set_control_id(current_box_, 6208);
   current_label->setBuddy(current_box_);
-  auto* name_label = make_label(this, tr2("ｾｯﾄｱｯﾌﾟ名(&N):", "Setup &name:"), 6209);
+  auto* name_label = list_ids::make_label(this, tr2("ｾｯﾄｱｯﾌﾟ名(&N):", "Setup &name:"), 6209);
   name_ = new QLineEdit(this);
   name_->setMaxLength(255);
   kzui::set_control_id(name_, 6210);
   name_label->setBuddy(name_);
-  auto* list_label = make_label(this, tr2("ｾｯﾄｱｯﾌﾟ名ﾘｽﾄ(&L):", "Setup name &list:"), 6211);
+  auto* list_label = list_ids::make_label(this, tr2("ｾｯﾄｱｯﾌﾟ名ﾘｽﾄ(&L):", "Setup name &list:"), 6211);
   list_ = new QListWidget(this);
   kzui::set_control_id(list_, 6212);
   list_label->setBuddy(list_);
-  add_ = make_button(this, tr2("設定追加(&A)...", "&Add Setting..."), 6213);
-  browse_ = make_button(this, tr2("参照追加(&B)...", "Add by &Browsing..."), 6214);
-  rename_ = make_button(this, tr2("ｾｯﾄｱｯﾌﾟ名変更(&R)", "&Rename"), 6215);
-  change_ = make_button(this, tr2("設定変更(&C)...", "&Change Setting..."), 6216);
-  remove_ = make_button(this, tr2("削除(&D)", "&Delete"), 6217);
+  add_ = list_ids::make_button(this, tr2("設定追加(&A)...", "&Add Setting..."), 6213);
+  browse_ = list_ids::make_button(this, tr2("参照追加(&B)...", "Add by &Browsing..."), 6214);
+  rename_ = list_ids::make_button(this, tr2("ｾｯﾄｱｯﾌﾟ名変更(&R)", "&Rename"), 6215);
+  change_ = list_ids::make_button(this, tr2("設定変更(&C)...", "&Change Setting..."), 6216);
+  remove_ = list_ids::make_button(this, tr2("削除(&D)", "&Delete"), 6217);
   grid->addWidget(current_label, 0, 0);
   grid->addWidget(current_box_, 0, 1, 1, 2);
   grid->addWidget(name_label, 1, 0);

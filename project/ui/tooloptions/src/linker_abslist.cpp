@@ -30,7 +30,6 @@ constexpr uint32_t kAddOutput = 1, kAddArray = 4, kAddBoth = 5, kRemoveArray = 8
 }  // namespace
 
 LnkAbsListCategory::LnkAbsListCategory() : LnkCategory(5230) {
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   make_ = new kzui::TriStateCheckBox(tr2("絶対形式ｱｾﾝﾌﾞﾙﾘｽﾄを作成(&A)", "Make the &absolute assembly list"), this);
@@ -39,8 +38,8 @@ LnkAbsListCategory::LnkAbsListCategory() : LnkCategory(5230) {
   auto* box = new QGroupBox(tr2("ﾓｼﾞｭｰﾙ", "Modules"), this);
   kzui::set_control_id(box, 5663);
   auto* inner = new QGridLayout(box);
-  auto* out_label = make_label(box, tr2("出力ﾌｧｲﾙ名ﾘｽﾄ(&N):", "Output file &name list:"), 5665);
-  auto* array_label = make_label(box, tr2("ROM/RAM ARRAYﾘｽﾄ(&T):", "ROM/RAM ARRAY lis&t:"), 5666);
+  auto* out_label = list_ids::make_label(box, tr2("出力ﾌｧｲﾙ名ﾘｽﾄ(&N):", "Output file &name list:"), 5665);
+  auto* array_label = list_ids::make_label(box, tr2("ROM/RAM ARRAYﾘｽﾄ(&T):", "ROM/RAM ARRAY lis&t:"), 5666);
   output_ = new kzui::CheckList(box);
   kzui::set_control_id(output_, 5661);
   array_ = new kzui::CheckList(box);
@@ -51,17 +50,17 @@ LnkAbsListCategory::LnkAbsListCategory() : LnkCategory(5230) {
   inner->addWidget(array_label, 0, 2, 1, 2);
   inner->addWidget(output_, 1, 0, 1, 2);
   inner->addWidget(array_, 1, 2, 1, 2);
-  QPushButton* buttons[4] = {make_button(box, tr2("全て選択(&S)", "&Select all"), 5654),
-                             make_button(box, tr2("全て解除(&C)", "&Clear all"), 5655),
-                             make_button(box, tr2("全て選択(&E)", "S&elect all"), 5656),
-                             make_button(box, tr2("全て解除(&R)", "Clea&r all"), 5657)};
+  QPushButton* buttons[4] = {list_ids::make_button(box, tr2("全て選択(&S)", "&Select all"), 5654),
+                             list_ids::make_button(box, tr2("全て解除(&C)", "&Clear all"), 5655),
+                             list_ids::make_button(box, tr2("全て選択(&E)", "S&elect all"), 5656),
+                             list_ids::make_button(box, tr2("全て解除(&R)", "Clea&r all"), 5657)};
   for (int i = 0; i < 4; ++i) {
     inner->addWidget(buttons[i], 2, i);
     buttons[i]->installEventFilter(this);
     connect(buttons[i], &QPushButton::clicked, this, [this, i] { OnAll(i >= 2, i % 2 == 0); });
   }
   grid->addWidget(box, 1, 0, 1, 2);
-  order_label_ = make_label(this, tr2("ｼﾝﾎﾞﾙ表示順序(&O):", "Symbol &order:"), 5667);
+  order_label_ = list_ids::make_label(this, tr2("ｼﾝﾎﾞﾙ表示順序(&O):", "Symbol &order:"), 5667);
   order_ = new QComboBox(this);
   kzui::set_control_id(order_, 5659);
   order_->addItem(page_text(8398, "ｱﾄﾞﾚｽ、ｼﾝﾎﾞﾙ､の順", "Address, then symbol"));

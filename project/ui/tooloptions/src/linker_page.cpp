@@ -20,6 +20,7 @@
 #include "kzui/services.h"
 #include "kztolopt/linker.h"
 #include "kztolopt/settings.h"
+#include "check_state.h"
 #include "page_text.h"
 
 namespace kztolopt {
@@ -30,13 +31,8 @@ using kzprjmod::tr2;
 
 namespace {
 
-int state_of(const QCheckBox* b) {
-  return b->checkState() == Qt::Checked ? 1 : b->checkState() == Qt::PartiallyChecked ? 2 : 0;
-}
-void set_state(QCheckBox* b, uint8_t v) {
-  b->setCheckState(v == 1 ? Qt::Checked : v == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
-}
-QCheckBox* make_check(QWidget* parent, const QString& text, int id) {
+// A three-state box of a linker category.
+QCheckBox* lnk_check(QWidget* parent, const QString& text, int id) {
   auto* b = new kzui::TriStateCheckBox(text, parent);
   kzui::set_control_id(b, id);
   return b;
@@ -123,22 +119,21 @@ uint8_t* check_value(LnkData& r, int i) {
 
 LnkGeneralCategory::LnkGeneralCategory() : LnkCategory(5239) {
   using namespace lnk_general;
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 3; ++i) {
-    checks_[i] = make_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
+    checks_[i] = lnk_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
     grid->addWidget(checks_[i], i, 0, 1, 2);
     connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
   }
-  entry_label_ = make_label(this, tr2("ｴﾝﾄﾘｰﾎﾟｲﾝﾄ(&E):", "&Entry point:"), 5765);
+  entry_label_ = list_ids::make_label(this, tr2("ｴﾝﾄﾘｰﾎﾟｲﾝﾄ(&E):", "&Entry point:"), 5765);
   entry_ = new QLineEdit(this);
   entry_->setMaxLength(4096);
   kzui::set_control_id(entry_, 5762);
   entry_label_->setBuddy(entry_);
   grid->addWidget(entry_label_, 3, 0);
   grid->addWidget(entry_, 3, 1);
-  level_label_ = make_label(this, tr2("警告ﾚﾍﾞﾙ(&W):", "&Warning level:"), 5768);
+  level_label_ = list_ids::make_label(this, tr2("警告ﾚﾍﾞﾙ(&W):", "&Warning level:"), 5768);
   level_ = new QComboBox(this);
   kzui::set_control_id(level_, 5761);
   level_->addItem(page_text(8427, "ﾚﾍﾞﾙ0", "Level 0"));
@@ -147,7 +142,7 @@ LnkGeneralCategory::LnkGeneralCategory() : LnkCategory(5239) {
   level_label_->setBuddy(level_);
   grid->addWidget(level_label_, 4, 0);
   grid->addWidget(level_, 4, 1);
-  auto* extra_label = make_label(this, tr2("ｵﾌﾟｼｮﾝ文字列(&T):", "Option s&tring:"), 5767);
+  auto* extra_label = list_ids::make_label(this, tr2("ｵﾌﾟｼｮﾝ文字列(&T):", "Option s&tring:"), 5767);
   extra_ = new QPlainTextEdit(this);
   extra_->setTabChangesFocus(true);
   kzui::set_control_id(extra_, 5764);
@@ -200,7 +195,7 @@ void LnkGeneralCategory::LoadFromData() {
   }
   for (int i = 0; i < 3; ++i) {
     checks_[i]->setVisible(r->flag[kChecks[i].flag] != 0);
-    set_state(checks_[i], *check_value(*r, i));
+    show_check_state(checks_[i], *check_value(*r, i));
   }
   const bool entry = r->flag[23] != 0, level = r->flag[24] != 0;
   entry_->setVisible(entry), entry_label_->setVisible(entry);
@@ -215,7 +210,7 @@ void LnkGeneralCategory::LoadFromData() {
 void LnkGeneralCategory::OnCheck(int i) {
   using namespace lnk_general;
   if (LnkData* r = record()) {
-    *check_value(*r, i) = static_cast<uint8_t>(state_of(checks_[i]));
+    *check_value(*r, i) = static_cast<uint8_t>(check_state_of(checks_[i]));
     r->MarkChange(LnkData::kGroupBasic, kChecks[i].bit);
   }
   Commit();
@@ -256,24 +251,23 @@ bool LnkGeneralCategory::eventFilter(QObject* watched, QEvent* event) {
 // Symbol definitions: NAME=VALUE entries without checks, journalled.
 
 LnkSymbolCategory::LnkSymbolCategory() : LnkCategory(5231) {
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(make_label(this, tr2("ｼﾝﾎﾞﾙ名(&M):", "Sy&mbol name:"), 5675), 0, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("ｼﾝﾎﾞﾙ名(&M):", "Sy&mbol name:"), 5675), 0, 0);
   name_ = new QLineEdit(this);
   name_->setMaxLength(4096);
   kzui::set_control_id(name_, 5670);
   grid->addWidget(name_, 0, 1);
-  set_ = make_button(this, tr2("設定(&S)", "&Set"), 5669);
+  set_ = list_ids::make_button(this, tr2("設定(&S)", "&Set"), 5669);
   grid->addWidget(set_, 0, 2);
-  grid->addWidget(make_label(this, tr2("設定値(&V):", "&Value:"), 5676), 1, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("設定値(&V):", "&Value:"), 5676), 1, 0);
   value_ = new QLineEdit(this);
   value_->setMaxLength(4096);
   kzui::set_control_id(value_, 5671);
   grid->addWidget(value_, 1, 1);
-  del_ = make_button(this, tr2("削除(&D)", "&Delete"), 5668);
+  del_ = list_ids::make_button(this, tr2("削除(&D)", "&Delete"), 5668);
   grid->addWidget(del_, 1, 2);
-  grid->addWidget(make_label(this, tr2("ｼﾝﾎﾞﾙ名ﾘｽﾄ(&L):", "Symbol name &list:"), 5674), 2, 0, 1, 3);
+  grid->addWidget(list_ids::make_label(this, tr2("ｼﾝﾎﾞﾙ名ﾘｽﾄ(&L):", "Symbol name &list:"), 5674), 2, 0, 1, 3);
   list_ = new QListWidget(this);
   kzui::set_control_id(list_, 5673);
   grid->addWidget(list_, 3, 0, 1, 3);
@@ -454,7 +448,7 @@ LnkListCategory::LnkListCategory() : LnkCategory(5234) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 7; ++i) {
-    checks_[i] = make_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
+    checks_[i] = lnk_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
     if (i == 1) checks_[i]->setContentsMargins(20, 0, 0, 0);
     grid->addWidget(checks_[i], i, 0, 1, 2);
     connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
@@ -484,7 +478,7 @@ void LnkListCategory::LoadFromData() {
   loading_ = true;
   for (int i = 0; i < 7; ++i) {
     checks_[i]->setVisible(r->flag[kChecks[i].flag] != 0);
-    set_state(checks_[i], *check_value(*r, i));
+    show_check_state(checks_[i], *check_value(*r, i));
   }
   for (int i = 0; i < 2; ++i) {
     const bool on = r->flag[kNumbers[i].flag] != 0;
@@ -498,18 +492,18 @@ void LnkListCategory::LoadFromData() {
 void LnkListCategory::Enable() {
   using namespace lnk_list;
   bool any = false;
-  for (int i : kLists) any = any || state_of(checks_[i]) == 1;
-  checks_[1]->setEnabled(state_of(checks_[0]) == 1);
+  for (int i : kLists) any = any || check_state_of(checks_[i]) == 1;
+  checks_[1]->setEnabled(check_state_of(checks_[0]) == 1);
   checks_[5]->setEnabled(any), checks_[6]->setEnabled(any);
   numbers_[1]->setEnabled(any), number_labels_[1]->setEnabled(any);
-  const bool lines = any && state_of(checks_[6]) == 0;
+  const bool lines = any && check_state_of(checks_[6]) == 0;
   numbers_[0]->setEnabled(lines), number_labels_[0]->setEnabled(lines);
 }
 
 void LnkListCategory::OnCheck(int i) {
   using namespace lnk_list;
   if (LnkData* r = record()) {
-    *check_value(*r, i) = static_cast<uint8_t>(state_of(checks_[i]));
+    *check_value(*r, i) = static_cast<uint8_t>(check_state_of(checks_[i]));
     r->MarkChange(LnkData::kGroupList, kChecks[i].bit);
     if (i == 6 && !numbers_[0]->text().isEmpty()) {
       r->pl = stored(numbers_[0]->text());
@@ -529,8 +523,8 @@ void LnkListCategory::OnNumber(int i) {
   const std::string typed = stored(numbers_[i]->text());
   std::string converted;
   bool listed = false;
-  for (int k : kLists) listed = listed || state_of(checks_[k]) != 0;
-  const bool active = listed && (i != 0 || state_of(checks_[6]) == 0);
+  for (int k : kLists) listed = listed || check_state_of(checks_[k]) != 0;
+  const bool active = listed && (i != 0 || check_state_of(checks_[6]) == 0);
   if (kzopt::RadixConvertText(typed, converted, 4096, 10, 10)) *number_value(*r, i) = converted;
   else *number_value(*r, i) = active ? std::string() : typed;
   r->MarkChange(LnkData::kGroupList, kNumbers[i].bit);
@@ -541,7 +535,7 @@ QString LnkListCategory::CheckNumber(int i) {
   using namespace lnk_list;
   LnkData* r = record();
   if (locked() || !r || !r->Changed(LnkData::kGroupList, kNumbers[i].bit)) return {};
-  if (i == 0 && state_of(checks_[6]) != 0) return {};
+  if (i == 0 && check_state_of(checks_[6]) != 0) return {};
   if (in_range(numbers_[i]->text(), kNumbers[i].low, kNumbers[i].high)) {
     if (QWidget* bad = GetInvalidControl(); bad && bad != numbers_[i]) bad->setFocus(Qt::OtherFocusReason);
     else Commit();
@@ -555,10 +549,10 @@ QWidget* LnkListCategory::GetInvalidControl() {
   using namespace lnk_list;
   if (locked()) return nullptr;
   bool listed = false;
-  for (int k : kLists) listed = listed || state_of(checks_[k]) != 0;
+  for (int k : kLists) listed = listed || check_state_of(checks_[k]) != 0;
   if (!listed) return nullptr;
   for (int i = 0; i < 2; ++i) {
-    if (i == 0 && state_of(checks_[6]) != 0) continue;
+    if (i == 0 && check_state_of(checks_[6]) != 0) continue;
     const QString t = numbers_[i]->text();
     if (!t.isEmpty() && !in_range(t, kNumbers[i].low, kNumbers[i].high)) return numbers_[i];
   }
@@ -585,8 +579,8 @@ PathCategory<LnkData>::Ids library_ids() {
 }  // namespace
 
 LnkLibraryCategory::LnkLibraryCategory() : PathCategory<LnkData>(library_ids()) {
-  nd_ = make_check(this, tr2("ﾃﾞﾌｫﾙﾄﾗｲﾌﾞﾗﾘの検索を行わない(&F)", "Do not search the de&fault libraries"), 5699);
-  nci_ = make_check(this, tr2("ﾗｲﾌﾞﾗﾘﾌｧｲﾙのﾃﾞﾊﾞｯｸﾞ情報の有無をﾁｪｯｸしない(&C)",
+  nd_ = lnk_check(this, tr2("ﾃﾞﾌｫﾙﾄﾗｲﾌﾞﾗﾘの検索を行わない(&F)", "Do not search the de&fault libraries"), 5699);
+  nci_ = lnk_check(this, tr2("ﾗｲﾌﾞﾗﾘﾌｧｲﾙのﾃﾞﾊﾞｯｸﾞ情報の有無をﾁｪｯｸしない(&C)",
                               "Do not &check the debug information of library files"),
                     6237);
   grid()->addWidget(nd_, 6, 0, 1, 4);
@@ -600,9 +594,9 @@ void LnkLibraryCategory::LoadFromData() {
   LnkData* r = record();
   if (locked() || !r) return;
   nd_->setVisible(PathRecord<LnkData>::present(*r));
-  set_state(nd_, r->nd);
+  show_check_state(nd_, r->nd);
   nci_->setVisible(r->flag[29] != 0);
-  set_state(nci_, r->nci);
+  show_check_state(nci_, r->nci);
 }
 
 void LnkLibraryCategory::PathsChanged() {
@@ -613,7 +607,7 @@ void LnkLibraryCategory::OnCheck(int i) {
   if (locked()) return;
   QCheckBox* b = i == 0 ? nd_ : nci_;
   if (LnkData* r = record()) {
-    (i == 0 ? r->nd : r->nci) = static_cast<uint8_t>(state_of(b));
+    (i == 0 ? r->nd : r->nci) = static_cast<uint8_t>(check_state_of(b));
     r->MarkChange(LnkData::kGroupLibrary, i == 0 ? 0x1 : 0x4);
   }
   Commit();

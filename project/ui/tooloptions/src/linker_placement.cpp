@@ -105,10 +105,9 @@ bool bad_area(const kzopt::LnkAreaRecord& a) { return a.name == kBad || a.start 
 using namespace placement;
 
 LnkPlacementCategory::LnkPlacementCategory() : LnkCategory(5235) {
-  using namespace list_ids;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  auto_label_ = make_label(this, tr2("自動配置(&A):", "&Automatic placement:"), 5733);
+  auto_label_ = list_ids::make_label(this, tr2("自動配置(&A):", "&Automatic placement:"), 5733);
   auto_ = new QComboBox(this);
   kzui::set_control_id(auto_, 5723);
   auto_->addItem(page_text(8404, "なし", "None"));
@@ -117,7 +116,7 @@ LnkPlacementCategory::LnkPlacementCategory() : LnkCategory(5235) {
   auto_label_->setBuddy(auto_);
   grid->addWidget(auto_label_, 0, 0);
   grid->addWidget(auto_, 0, 1);
-  auto* list_label = make_label(this, tr2("ROM/RAM領域ﾘｽﾄ(&L):", "ROM/RAM area &list:"), 5730);
+  auto* list_label = list_ids::make_label(this, tr2("ROM/RAM領域ﾘｽﾄ(&L):", "ROM/RAM area &list:"), 5730);
   grid->addWidget(list_label, 1, 0, 1, 2);
   list_ = new QTreeWidget(this);
   kzui::set_control_id(list_, 5728);
@@ -129,17 +128,17 @@ LnkPlacementCategory::LnkPlacementCategory() : LnkCategory(5235) {
   list_->header()->setSectionsClickable(false);
   list_label->setBuddy(list_);
   grid->addWidget(list_, 2, 0, 5, 2);
-  add_ = make_button(this, tr2("追加(&D)...", "A&dd..."), 5721);
-  del_ = make_button(this, tr2("削除(&E)", "D&elete"), 5719);
-  up_ = make_button(this, tr2("上へ(&U)", "&Up"), 6272);
-  down_ = make_button(this, tr2("下へ(&W)", "Do&wn"), 6273);
-  sections_ = make_button(this, tr2("ｾｸｼｮﾝの設定(&S)...", "&Sections..."), 5720);
+  add_ = list_ids::make_button(this, tr2("追加(&D)...", "A&dd..."), 5721);
+  del_ = list_ids::make_button(this, tr2("削除(&E)", "D&elete"), 5719);
+  up_ = list_ids::make_button(this, tr2("上へ(&U)", "&Up"), 6272);
+  down_ = list_ids::make_button(this, tr2("下へ(&W)", "Do&wn"), 6273);
+  sections_ = list_ids::make_button(this, tr2("ｾｸｼｮﾝの設定(&S)...", "&Sections..."), 5720);
   grid->addWidget(add_, 2, 2);
   grid->addWidget(del_, 3, 2);
   grid->addWidget(up_, 4, 2);
   grid->addWidget(down_, 5, 2);
   grid->addWidget(sections_, 7, 0, 1, 2, Qt::AlignLeft);
-  reset_ = make_button(this, tr2("配置/結合ｵﾌﾟｼｮﾝの初期化(&I)", "&Initialise placement/linkage"), 6239);
+  reset_ = list_ids::make_button(this, tr2("配置/結合ｵﾌﾟｼｮﾝの初期化(&I)", "&Initialise placement/linkage"), 6239);
   grid->addWidget(reset_, 7, 1, 1, 2, Qt::AlignRight);
   warn_rora_ = new kzui::TriStateCheckBox(
       tr2("内蔵ROM/RAM領域外のROM/RAM領域指定時に警告を出力(&R)", "Warn of ROM/RAM areas outside the internal &ROM/RAM"), this);
@@ -419,25 +418,24 @@ LnkAreaDialog::LnkAreaDialog(QWidget* parent, const kzopt::LnkAreaRecord* from, 
 }
 
 void LnkAreaDialog::build() {
-  using namespace list_ids;
   kzui::set_control_id(this, 5296);
   setWindowTitle(tr2("ROM/RAM領域ﾘｽﾄの指定", "ROM/RAM Area"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(make_label(this, tr2("ROM/RAM領域名(&N):", "Area &name:"), 6177), 0, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("ROM/RAM領域名(&N):", "Area &name:"), 6177), 0, 0);
   name_ = new QLineEdit(this);
   name_->setMaxLength(4096);
   kzui::set_control_id(name_, 6173);
   grid->addWidget(name_, 0, 1, 1, 3);
-  grid->addWidget(make_label(this, tr2("領域属性(&T):", "Attribu&te:"), 6178), 1, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("領域属性(&T):", "Attribu&te:"), 6178), 1, 0);
   attr_ = new QComboBox(this);
   kzui::set_control_id(attr_, 6174);
   grid->addWidget(attr_, 1, 1);
-  grid->addWidget(make_label(this, tr2("ｽﾀｰﾄｱﾄﾞﾚｽ(&S):", "&Start address:"), 6179), 2, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("ｽﾀｰﾄｱﾄﾞﾚｽ(&S):", "&Start address:"), 6179), 2, 0);
   start_ = new QLineEdit(this);
   start_->setMaxLength(255);
   kzui::set_control_id(start_, 6175);
   grid->addWidget(start_, 2, 1);
-  grid->addWidget(make_label(this, tr2("ｴﾝﾄﾞｱﾄﾞﾚｽ(&E):", "&End address:"), 6180), 2, 2);
+  grid->addWidget(list_ids::make_label(this, tr2("ｴﾝﾄﾞｱﾄﾞﾚｽ(&E):", "&End address:"), 6180), 2, 2);
   end_ = new QLineEdit(this);
   end_->setMaxLength(255);
   kzui::set_control_id(end_, 6176);
@@ -545,45 +543,44 @@ LnkSectionDialog::LnkSectionDialog(QWidget* parent, LnkData* record, int selecte
       highest_(highest_of(bits_)) {}
 
 void LnkSectionDialog::build() {
-  using namespace list_ids;
   kzui::set_control_id(this, 5238);
   setWindowTitle(tr2("ｾｸｼｮﾝの設定", "Section Settings"));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(make_label(this, tr2("ROM/RAM領域名(&R):", "&ROM/RAM area:"), 5755), 0, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("ROM/RAM領域名(&R):", "&ROM/RAM area:"), 5755), 0, 0);
   area_ = new QComboBox(this);
   kzui::set_control_id(area_, 5748);
   grid->addWidget(area_, 0, 1, 1, 2);
-  grid->addWidget(make_label(this, tr2("ｾｸｼｮﾝ名(&N):", "Section &name:"), 5757), 1, 0);
+  grid->addWidget(list_ids::make_label(this, tr2("ｾｸｼｮﾝ名(&N):", "Section &name:"), 5757), 1, 0);
   name_ = new QLineEdit(this);
   name_->setMaxLength(4096);
   kzui::set_control_id(name_, 5750);
   grid->addWidget(name_, 1, 1, 1, 2);
-  address_label_ = make_label(this, tr2("ｱﾄﾞﾚｽ(&A):", "&Address:"), 5752);
+  address_label_ = list_ids::make_label(this, tr2("ｱﾄﾞﾚｽ(&A):", "&Address:"), 5752);
   grid->addWidget(address_label_, 2, 0);
   address_ = new QLineEdit(this);
   address_->setMaxLength(255);
   kzui::set_control_id(address_, 5749);
   grid->addWidget(address_, 2, 1, 1, 2);
-  kind_label_ = make_label(this, tr2("内容種別(&K):", "Content &kind:"), 5754);
+  kind_label_ = list_ids::make_label(this, tr2("内容種別(&K):", "Content &kind:"), 5754);
   kind_ = new QComboBox(this);
   kzui::set_control_id(kind_, 5747);
   grid->addWidget(kind_label_, 3, 0);
   grid->addWidget(kind_, 3, 1);
-  align_label_ = make_label(this, tr2("ｱﾗｲﾝﾒﾝﾄ(&G):", "Ali&gnment:"), 5753);
+  align_label_ = list_ids::make_label(this, tr2("ｱﾗｲﾝﾒﾝﾄ(&G):", "Ali&gnment:"), 5753);
   align_ = new QComboBox(this);
   kzui::set_control_id(align_, 5746);
   grid->addWidget(align_label_, 4, 0);
   grid->addWidget(align_, 4, 1);
-  set_ = make_button(this, tr2("設定(&S)", "&Set"), 5744);
+  set_ = list_ids::make_button(this, tr2("設定(&S)", "&Set"), 5744);
   grid->addWidget(set_, 4, 2, Qt::AlignRight);
-  grid->addWidget(make_label(this, tr2("ｾｸｼｮﾝ名ﾘｽﾄ(&L):", "Section &list:"), 5756), 5, 0, 1, 3);
+  grid->addWidget(list_ids::make_label(this, tr2("ｾｸｼｮﾝ名ﾘｽﾄ(&L):", "Section &list:"), 5756), 5, 0, 1, 3);
   list_ = new QListWidget(this);
   kzui::set_control_id(list_, 5751);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid->addWidget(list_, 6, 0, 4, 2);
-  del_ = make_button(this, tr2("削除(&D)", "&Delete"), 5742);
-  up_ = make_button(this, tr2("上へ(&U)", "&Up"), 5745);
-  down_ = make_button(this, tr2("下へ(&W)", "Do&wn"), 5743);
+  del_ = list_ids::make_button(this, tr2("削除(&D)", "&Delete"), 5742);
+  up_ = list_ids::make_button(this, tr2("上へ(&U)", "&Up"), 5745);
+  down_ = list_ids::make_button(this, tr2("下へ(&W)", "Do&wn"), 5743);
   grid->addWidget(del_, 6, 2);
   grid->addWidget(up_, 7, 2);
   grid->addWidget(down_, 8, 2);

@@ -20,28 +20,14 @@
 #include "kztolopt/linker.h"
 #include "kzui/helpers.h"
 
-// The tree images come with the module itself (its project window); the
-// settings dialog that uses them is not built here.
-namespace kzprjmod {
-const QIcon& TreeIcon(int) {
-  static const QIcon none;
-  return none;
-}
-}  // namespace kzprjmod
-
 namespace {
 
 using kztolopt::LnkAreaDialog;
 using kztolopt::LnkData;
 using kztolopt::LnkSectionDialog;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "kz_tooloptions_ui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+// The program's application (its main makes it).
+void need_app() { ASSERT_NE(QApplication::instance(), nullptr); }
 
 // The boxes asked, their codes (the text's first six characters), answered
 // from a queue (OK when it is empty).
@@ -69,7 +55,7 @@ class Boxes : public kzprj::MessageUi {
 };
 
 // Runs the dialog, drives it in its modal loop, gives its result.
-int run(kzui::Dialog& d, const std::function<void(QDialog*)>& steps) {
+int run_dialog(kzui::Dialog& d, const std::function<void(QDialog*)>& steps) {
   kzui::push_modal_hook([&](QDialog* shown) {
     steps(shown);
     if (shown->isVisible()) shown->done(kzui::kIdCancel);
@@ -77,11 +63,11 @@ int run(kzui::Dialog& d, const std::function<void(QDialog*)>& steps) {
   return d.do_modal();
 }
 
-void type(QDialog* d, int id, const QString& text) { kzui::find_control_as<QLineEdit>(d, id)->setText(text); }
-void click(QDialog* d, int id) { kzui::find_control_as<QPushButton>(d, id)->click(); }
+void type_in(QDialog* d, int id, const QString& text) { kzui::find_control_as<QLineEdit>(d, id)->setText(text); }
+void press(QDialog* d, int id) { kzui::find_control_as<QPushButton>(d, id)->click(); }
 
 TEST(AreaDialog, TwentyFourBitAddresses) {
-  app();
+  need_app();
   struct Case {
     const char* start;
     const char* end;
@@ -105,11 +91,11 @@ TEST(AreaDialog, TwentyFourBitAddresses) {
   for (const Case& c : cases) {
     Boxes boxes;
     LnkAreaDialog d(nullptr, nullptr, 24);
-    const int result = run(d, [&](QDialog* s) {
-      type(s, 6173, "AREA");
-      type(s, 6175, c.start);
-      type(s, 6176, c.end);
-      click(s, kzui::kIdOk);
+    const int result = run_dialog(d, [&](QDialog* s) {
+      type_in(s, 6173, "AREA");
+      type_in(s, 6175, c.start);
+      type_in(s, 6176, c.end);
+      press(s, kzui::kIdOk);
     });
     EXPECT_EQ(result == kzui::kIdOk, c.accepted) << c.start << " " << c.end;
     EXPECT_EQ(boxes.codes(), c.codes) << c.start << " " << c.end;
@@ -123,28 +109,28 @@ TEST(AreaDialog, TwentyFourBitAddresses) {
   // The highest address in the message is the family's.
   Boxes boxes;
   LnkAreaDialog d(nullptr, nullptr, 24);
-  run(d, [&](QDialog* s) {
-    type(s, 6173, "A");
-    type(s, 6175, "1000000");
-    type(s, 6176, "1000000");
-    click(s, kzui::kIdOk);
+  run_dialog(d, [&](QDialog* s) {
+    type_in(s, 6173, "A");
+    type_in(s, 6175, "1000000");
+    type_in(s, 6176, "1000000");
+    press(s, kzui::kIdOk);
   });
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("0xFFFFFF"), std::string::npos) << boxes.texts[0];
 }
 
 TEST(AreaDialog, NamesAndTemplate) {
-  app();
+  need_app();
   // A name with a bad character selects exactly it.
   for (const char* name : {"1AB", "A B", "A-B"}) {
     Boxes boxes;
     LnkAreaDialog d(nullptr, nullptr, 32);
     int from = -1;
-    run(d, [&](QDialog* s) {
-      type(s, 6173, name);
-      type(s, 6175, "0");
-      type(s, 6176, "1");
-      click(s, kzui::kIdOk);
+    run_dialog(d, [&](QDialog* s) {
+      type_in(s, 6173, name);
+      type_in(s, 6175, "0");
+      type_in(s, 6176, "1");
+      press(s, kzui::kIdOk);
       from = kzui::find_control_as<QLineEdit>(s, 6173)->selectionStart();
     });
     EXPECT_EQ(boxes.codes(), std::vector<std::string>{"E4605W"}) << name;
@@ -155,7 +141,7 @@ TEST(AreaDialog, NamesAndTemplate) {
   LnkAreaDialog d(nullptr, &rom, 16);
   QString start, end;
   int attribute = -1;
-  run(d, [&](QDialog* s) {
+  run_dialog(d, [&](QDialog* s) {
     start = kzui::find_control_as<QLineEdit>(s, 6175)->text();
     end = kzui::find_control_as<QLineEdit>(s, 6176)->text();
     attribute = kzui::find_control_as<QComboBox>(s, 6174)->currentIndex();
@@ -175,22 +161,22 @@ LnkData record_with_area() {
 }
 
 TEST(SectionDialog, AddressesAndAlignment) {
-  app();
+  need_app();
   {
     // Above the family's highest address: E4420W; within: 0x and 6 digits.
     Boxes boxes;
     LnkData r = record_with_area();
     LnkSectionDialog d(nullptr, &r, -1, 24);
-    const int result = run(d, [&](QDialog* s) {
+    const int result = run_dialog(d, [&](QDialog* s) {
       auto* area = kzui::find_control_as<QComboBox>(s, 5748);
       area->setCurrentIndex(area->count() - 1);
       emit area->activated(area->count() - 1);
-      type(s, 5750, "AT");
-      type(s, 5749, "1000000");
-      click(s, 5744);
-      type(s, 5749, "FF00");
-      click(s, 5744);
-      click(s, kzui::kIdOk);
+      type_in(s, 5750, "AT");
+      type_in(s, 5749, "1000000");
+      press(s, 5744);
+      type_in(s, 5749, "FF00");
+      press(s, 5744);
+      press(s, kzui::kIdOk);
     });
     EXPECT_EQ(result, kzui::kIdOk);
     EXPECT_EQ(boxes.codes(), std::vector<std::string>{"E4420W"});
@@ -202,14 +188,14 @@ TEST(SectionDialog, AddressesAndAlignment) {
     // An alignment left alone stores none; one chosen is kept.
     LnkData r = record_with_area();
     LnkSectionDialog d(nullptr, &r, 0, 32);
-    run(d, [&](QDialog* s) {
-      type(s, 5750, "P");
-      click(s, 5744);
-      type(s, 5750, "Q");
+    run_dialog(d, [&](QDialog* s) {
+      type_in(s, 5750, "P");
+      press(s, 5744);
+      type_in(s, 5750, "Q");
       auto* align = kzui::find_control_as<QComboBox>(s, 5746);
       align->setCurrentIndex(align->findText("WORD"));
-      click(s, 5744);
-      click(s, kzui::kIdOk);
+      press(s, 5744);
+      press(s, kzui::kIdOk);
     });
     EXPECT_EQ(r.areas[0].sections.names, (std::vector<std::string>{"P", "Q"}));
     EXPECT_EQ(r.areas[0].sections.aligns, (std::vector<std::string>{"", "WORD"}));
@@ -219,10 +205,10 @@ TEST(SectionDialog, AddressesAndAlignment) {
     LnkData r = record_with_area();
     const LnkData before = r;
     LnkSectionDialog d(nullptr, &r, 0, 32);
-    run(d, [&](QDialog* s) {
-      type(s, 5750, "P");
-      click(s, 5744);
-      click(s, kzui::kIdCancel);
+    run_dialog(d, [&](QDialog* s) {
+      type_in(s, 5750, "P");
+      press(s, 5744);
+      press(s, kzui::kIdCancel);
     });
     EXPECT_EQ(r.areas[0].sections, before.areas[0].sections);
     EXPECT_TRUE(r.sections.empty());
