@@ -414,4 +414,75 @@ TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=0"));
 }
 
+
+TEST_F(FrameProbe, MessageFindWrapsBothWaysAndReports) {
+  // "first error here" (0), "a warning" (17), "ERROR again" (27).
+  auto r = probe(
+      "frame\nmsgappend \"first error here\"\nmsgappend \"a warning\"\nmsgappend \"ERROR again\"\n"
+      "command 32982\nupdate 32982\n"
+      "modeless 713 type 908 ERROR; click 912\nmessages\n"      // no case: error at 6
+      "modeless 713 click 912\nmessages\n"                      // then ERROR at 27
+      "modeless 713 click 912\nmessages\n"                      // down past the last: 6 again
+      "modeless 713 click 909; click 912\nmessages\n"           // up before the first: 27
+      "modeless 713 click 910; check 890 1; click 912\nmessages\n"  // with case only ERROR
+      "modeless 713 type 908 nothing; click 912\nmessages\n"
+      "modeless 713 type 908 \"\"\nmodeless 713 click 912\n"
+      "modeless 713 click 913\nupdate 32982\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32982"), one("update 32982 enabled=0 checked=0"));
+  auto sel = [&](int nth) {
+    const std::vector<std::string> m = after(r.out, "messages", nth);
+    return m.empty() ? std::string() : m.back().substr(m.back().find(" sel=") + 5);
+  };
+  EXPECT_EQ(sel(0), "6,5");
+  EXPECT_EQ(sel(1), "27,5");
+  EXPECT_EQ(sel(2), "6,5");
+  EXPECT_EQ(sel(3), "27,5");
+  EXPECT_EQ(sel(4), "27,5");
+  EXPECT_EQ(after(r.out, "modeless 713 type 908 nothing; click 912"),
+            one("box\tinfo\t2082\tThe text \"nothing\" was not found."));
+  EXPECT_EQ(sel(5), "27,5");  // a failed search keeps the selection
+  EXPECT_EQ(after(r.out, "modeless 713 click 912", 2), one("box\twarning\t2002\tEnter the text to find."));
+  EXPECT_EQ(after(r.out, "update 32982", 1), one("update 32982 enabled=1 checked=0"));
+}
+
+TEST_F(FrameProbe, NewProjectFolderDialog) {
+  auto r = probe(
+      "frame\n"
+      "dialog type 906 a:b; ok\ncommand 32843\n"
+      "dialog ok\ncommand 32843\n"
+      "dialog type 906 demo; text 907; ok\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "command 32843"),
+            (std::vector<std::string>{"dialog 709 New Project",
+                                      "box\twarning\t2493\tA project name cannot hold any of the characters / * ? \" "
+                                      "< > | \\ :",
+                                      "dialog 709 open", "handled"}));
+  const std::vector<std::string> empty = after(r.out, "command 32843", 1);
+  ASSERT_GE(empty.size(), 2u) << r.out;
+  EXPECT_EQ(empty[1], "box\twarning\t2204\tEnter a project name.");
+  const std::vector<std::string> made = after(r.out, "command 32843", 2);
+  ASSERT_GE(made.size(), 2u) << r.out;
+  EXPECT_EQ(made[1], "text 907 C:\\demo");
+  EXPECT_TRUE(fs::is_directory(dir_ / "demo"));
+  EXPECT_FALSE(fs::exists(dir_ / "a:b"));
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [demo.anp]"));
+}
+
+TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
+  // English interface: 300, then 322; Japanese: 321. The probe's script
+  // runs on while the splash is up (its verbs are answered in between).
+  for (const std::string lang : {"en", "ja"}) {
+    options_ = {"--lang", lang, "--system-lang", lang};
+    const std::string second = lang == "en" ? "322" : "321";
+    auto r = probe("frame\nsplash\nsplash state\ntitle\nsplash wait " + second + "\nsplash wait 0\nsplash state\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(after(r.out, "splash wait " + second), one("splash " + second));
+    EXPECT_EQ(after(r.out, "splash"), one("splash 300"));
+    EXPECT_EQ(after(r.out, "splash state"), one("splash 300"));
+    EXPECT_EQ(after(r.out, "title").size(), 1u);
+    EXPECT_EQ(after(r.out, "splash state", 1), one("splash none"));
+  }
+}
+
 }  // namespace

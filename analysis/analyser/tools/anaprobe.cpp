@@ -38,7 +38,16 @@
 #include <memory>
 #include <thread>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/text_search.h"
+#include "kzui/dialog.h"
 #include "kzui/dispatcher.h"
 
 #include "kzanalyser/app.h"
@@ -163,6 +172,116 @@ bool to_int(const std::string& s, int& v) {
   return true;
 }
 
+// Dialog steps on an open dialog: ok, cancel, click ID, type ID TEXT,
+// check ID 0|1, pick ID N, text ID, state ID, items ID, shot FILE; steps
+// end at ";". The error text of a bad step, else "".
+std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) {
+  std::vector<std::vector<std::string>> steps(1);
+  for (std::string w : words) {
+    const bool end = !w.empty() && w.back() == ';';
+    if (end) w.pop_back();
+    if (!end || !w.empty()) steps.back().push_back(w);
+    if (end) steps.emplace_back();
+  }
+  auto qs = [](const std::string& s) { return QString::fromStdString(s); };
+  for (const std::vector<std::string>& s : steps) {
+    if (s.empty()) continue;
+    if (!d->isVisible()) return "the dialog has closed";
+    int id = 0, n = 0;
+    const std::string& k = s[0];
+    QWidget* c = s.size() >= 2 && to_int(s[1], id) ? kzui::find_control(d, id) : nullptr;
+    if (k == "ok" || k == "cancel") {
+      auto* b = kzui::find_control_as<QAbstractButton>(d, k == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+      if (b && b->isEnabled()) b->click();
+      else if (k == "ok") d->accept();
+      else d->reject();
+      QApplication::processEvents();
+      continue;
+    }
+    if (k == "shot" && s.size() == 2) {
+      if (!d->grab().save(qs(s[1]), "PNG")) return "cannot write " + s[1];
+      continue;
+    }
+    if (!c) return "no control in step: " + k;
+    if (k == "click" && s.size() == 2) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      if (!b) return "no button " + s[1];
+      b->click();
+    } else if (k == "type" && s.size() == 3) {
+      if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        e->setFocus();
+        e->setText(qs(s[2]));
+        emit e->textEdited(e->text());
+      } else if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->isEditable()) {
+        cb->setFocus();
+        cb->setEditText(qs(s[2]));
+      } else {
+        return "no edit " + s[1];
+      }
+    } else if (k == "check" && s.size() == 3 && to_int(s[2], n)) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      if (!b) return "no button " + s[1];
+      if (b->isChecked() != (n != 0)) b->click();
+    } else if (k == "pick" && s.size() == 3 && to_int(s[2], n)) {
+      if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        if (n < 0 || n >= cb->count()) return "no item " + s[2];
+        cb->setCurrentIndex(n);
+        emit cb->activated(n);
+      } else if (auto* l = qobject_cast<QListWidget*>(c)) {
+        if (n < 0 || n >= l->count()) return "no item " + s[2];
+        l->setCurrentRow(n);
+      } else {
+        return "no list " + s[1];
+      }
+    } else if (k == "text" && s.size() == 2) {
+      QString t;
+      if (auto* e = qobject_cast<QLineEdit*>(c)) t = e->text();
+      else if (auto* cb = qobject_cast<QComboBox*>(c)) t = cb->currentText();
+      else if (auto* b = qobject_cast<QAbstractButton*>(c)) t = b->text();
+      out({"text " + s[1] + " " + t.toStdString()});
+    } else if (k == "state" && s.size() == 2) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      out({"state " + s[1] + " shown=" + (c->isVisible() ? "1" : "0") + " enabled=" + (c->isEnabled() ? "1" : "0") +
+           " checked=" + (b && b->isChecked() ? "1" : "0")});
+    } else if (k == "items" && s.size() == 2) {
+      if (auto* l = qobject_cast<QListWidget*>(c)) {
+        for (int i = 0; i < l->count(); ++i)
+          out({"item " + std::to_string(i) + " " + l->item(i)->text().toStdString() +
+               (l->item(i)->isSelected() ? " selected" : "")});
+      } else if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        for (int i = 0; i < cb->count(); ++i)
+          out({"item " + std::to_string(i) + " " + cb->itemText(i).toStdString() +
+               (i == cb->currentIndex() ? " selected" : "")});
+      } else {
+        return "no list " + s[1];
+      }
+    } else {
+      return "bad dialog step: " + k;
+    }
+    QApplication::processEvents();
+  }
+  return {};
+}
+
+// "dialog STEP; ...": the steps of the next dialog the program runs. The
+// dialog prints "dialog ID TITLE"; one the steps left open prints
+// "dialog ID open" and is cancelled. Dialogs with no steps queued are
+// cancelled unseen.
+int queued_dialogs = 0;
+void queue_dialog_steps(std::vector<std::string> words) {
+  ++queued_dialogs;
+  kzui::push_modal_hook([words = std::move(words)](QDialog* d) {
+    --queued_dialogs;
+    if (!d) return;
+    out({"dialog " + d->objectName().toStdString() + " " + d->windowTitle().toStdString()});
+    if (std::string e = run_dialog_steps(d, words); !e.empty()) out({"error: " + e});
+    if (d->isVisible()) {
+      out({"dialog " + d->objectName().toStdString() + " open"});
+      d->done(kzui::kIdCancel);
+    }
+  });
+}
+
 class PrintSink : public AnaMessageSink {
  public:
   void append_line(const ToolOutputLine& l) override { out({"message", std::to_string(l.jump), l.text}); }
@@ -218,7 +337,15 @@ class ProjectPrompts : public AnaProjectUi {
   int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
     return p_.Run(kind, text, lines, show_check, checked);
   }
-  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override {
+  QWidget* parent = nullptr;
+  int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override {
+    if (queued_dialogs > 0) {
+      // The program's own dialog, driven by the queued steps.
+      CSelectIdeProjectDlg dialog(parent, names, active);
+      if (dialog.do_modal() != kzui::kIdOk) return 0;
+      chosen = dialog.GetSelectedProject();
+      return 1;
+    }
     std::string all;
     for (size_t i = 0; i < names.size(); ++i) all += (i ? "|" : "") + names[i];
     out({"dialog", std::to_string(kProjectChoiceDialog), all});
@@ -751,7 +878,20 @@ struct Probe {
   std::unique_ptr<kzsettings::Profile> profile;
   // The later dialogs: "answer files K PATH..." gives the add-files dialog
   // its answer once; unanswered ones are cancelled.
-  struct ProbeDialogs : AnaDialogs {
+  struct ProbeDialogs : QtAnaDialogs {
+    ProjectPrompts* prompts = nullptr;
+    int NewProject(std::string& folder, std::string& name) override {
+      if (queued_dialogs > 0) return QtAnaDialogs::NewProject(folder, name);
+      out({"dialog 709 cancelled"});
+      return 0;
+    }
+    int SaveMessages(std::string& path) override {
+      out({"filedialog save"});
+      if (prompts->file.empty()) return 0;
+      path = prompts->file;
+      prompts->file.clear();
+      return 1;
+    }
     std::vector<std::string> files;
     int kind = 0;
     bool given = false;
@@ -789,6 +929,10 @@ struct Probe {
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
+    dialogs.frame = frame.get();
+    dialogs.prompts = &project_prompts;
+    dialogs.default_folder = application.state.project_folder;
+    project_prompts.parent = frame.get();
     frame->set_editor(&editor);
     frame->ShowWithPlacement();
     QApplication::processEvents();
@@ -856,7 +1000,9 @@ struct Probe {
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
+              verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
+              verb == "modeless" || verb == "splash";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -930,6 +1076,31 @@ struct Probe {
       return {};
     }
     if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();
+    if (verb == "modeless" && w.size() >= 2 && to_int(w[0], id)) {
+      // Steps on the open modeless window ID (713, the message find).
+      QDialog* d = frame->findChild<QDialog*>(QString::fromStdString(w[0]));
+      if (!d || !d->isVisible()) return "no open dialog " + w[0];
+      return run_dialog_steps(d, std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    if (verb == "splash" && w.empty()) {
+      frame->ShowSplash();
+      QApplication::processEvents();
+      out({"splash " + std::to_string(frame->splash()->picture())});
+      return {};
+    }
+    if (verb == "splash" && w.size() == 1 && w[0] == "state") {
+      const int p = frame->splash() ? frame->splash()->picture() : 0;
+      out({p ? "splash " + std::to_string(p) : std::string("splash none")});
+      return {};
+    }
+    if (verb == "splash" && w.size() == 2 && w[0] == "wait" && to_int(w[1], id)) {
+      // Until the splash shows picture ID (0: until it has closed).
+      CSplash* s = frame->splash();
+      if (!s) return "no splash";
+      while (s->picture() != id && s->picture() != 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({s->picture() ? "splash " + std::to_string(s->picture()) : std::string("splash none")});
+      return {};
+    }
     if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
       // The project tree's entry id (0 the project, then its members).
       QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");
@@ -1017,6 +1188,19 @@ struct Probe {
       dialogs.files.clear();
       for (size_t i = 2; i < w.size(); ++i) dialogs.files.push_back(win(w[i]));
       dialogs.given = true;
+      return {};
+    }
+    if (verb == "dialog" && !w.empty()) {
+      queue_dialog_steps(w);
+      return {};
+    }
+    if (verb == "search" && (w.size() == 4 || (w.size() == 5 && w[4] == "case")) && (w[0] == "fwd" || w[0] == "back")) {
+      int pos = 0;
+      if (!to_int(w[3], pos)) return "search fwd|back TEXT PATTERN POS [case]";
+      int64_t at = pos;
+      const bool match_case = w.size() == 5;
+      const int r = w[0] == "fwd" ? SearchForward(w[1], w[2], at, match_case) : SearchBackward(w[1], w[2], at, match_case);
+      out({std::string(r ? "found " : "none ") + std::to_string(at)});
       return {};
     }
     if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file") {

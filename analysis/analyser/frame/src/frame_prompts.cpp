@@ -9,7 +9,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
+#include "kzui/services.h"
 #include "kzsys/drives.h"
 
 namespace kzanalyser {
@@ -73,13 +75,33 @@ int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines
   return answer;
 }
 
-int QtProjectUi::ChooseProject(const std::vector<std::string>& names, std::string& chosen) {
-  QStringList items;
-  for (const std::string& n : names) items << qs(n);
-  bool ok = false;
-  const QString c = QInputDialog::getItem(parent_, "anaview", QString(), items, 0, false, &ok);
-  if (!ok) return 0;
-  chosen = c.toStdString();
+int QtProjectUi::ChooseProject(const std::vector<std::string>& names, const std::string& active,
+                               std::string& chosen) {
+  CSelectIdeProjectDlg dialog(parent_, names, active);
+  if (dialog.do_modal() != kzui::kIdOk) return 0;
+  chosen = dialog.GetSelectedProject();
+  return 1;
+}
+
+int QtAnaDialogs::NewProject(std::string& folder, std::string& name) {
+  CNewProjectFolderDlg dialog(frame, frame->prompts(), [this](int id) { return frame->text(id); }, default_folder);
+  if (dialog.do_modal() != kzui::kIdOk) return 0;
+  folder = dialog.folder;
+  name = dialog.name;
+  return 1;
+}
+
+int QtAnaDialogs::SaveMessages(std::string& path) {
+  // The plain save dialog with its OK text.
+  kzui::FileDialogRequest request;
+  request.open = false;
+  request.title = frame->text(2251);
+  request.file_name = frame->text(2213);
+  request.default_ext = "txt";
+  request.filter = frame->text(2250);
+  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(frame, request);
+  if (!r.ok || r.paths.isEmpty()) return 0;
+  path = kzui::qstring_to_path(r.paths.front());
   return 1;
 }
 

@@ -34,12 +34,14 @@
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzui/dispatcher.h"
+#include "kzui/strings.h"
 
 namespace kzanalyser {
 
@@ -117,6 +119,10 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
     : app_(app), project_(project), ui_(ui), dialogs_(dialogs), profile_(profile) {
   setObjectName("anaview");
   setAcceptDrops(true);
+  // kzui's own texts (OK, Cancel) and the dialogs follow the start-up's
+  // interface language; its tables lie in the tool root.
+  kzui::set_ui_language_override(app_.language.english_ui ? kzui::Language::english : kzui::Language::japanese);
+  if (!app_.tool_root.empty()) kzui::set_string_table_folder(kzsys::to_native(app_.tool_root) + "/lib/strings/");
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   BuildBars();
@@ -125,6 +131,36 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   SetTitle("");
   resize(1000, 700);
   commands().start_idle_updates(this);
+}
+
+void CMainFrame::OpenMessageFind() {
+  find_dlg_ = std::make_unique<CMessageFindDlg>(
+      this, ui_, [this](int id) { return text(id); }, [this](int code) { return FindRequest(code); });
+  find_open = true;
+  find_dlg_->show();
+  find_dlg_->raise();
+  find_dlg_->activateWindow();
+}
+
+int CMainFrame::FindRequest(int code) {
+  if (code == 913) {
+    if (find_dlg_) find_dlg_.release()->deleteLater();
+    find_open = false;
+    commands().update_toolbars();
+    return 1;
+  }
+  if (!find_dlg_) return 1;
+  CRichTextSearcher searcher(pane_);
+  const QString what = find_dlg_->search_text;
+  const int found = find_dlg_->direction == 1 ? searcher.FindNext(what, find_dlg_->match_case != 0)
+                                              : searcher.FindPrevious(what, find_dlg_->match_case != 0);
+  if (!found) ui_.Box(0x40, 2082, text(2082).replace("%s", what).toStdString());
+  return 1;
+}
+
+void CMainFrame::ShowSplash() {
+  splash_ = std::make_unique<CSplash>(!app_.language.english_ui);
+  splash_->Start();
 }
 
 CMainFrame::~CMainFrame() {
@@ -522,6 +558,7 @@ void CMainFrame::BuildCommands() {
   rule(32979, [this] { return pane_->textCursor().hasSelection(); });
   c.on(32972, [this] { pane_->selectAll(); });
   rule(32972, has_text);
+  c.on(32982, [this] { OpenMessageFind(); });
   rule(32982, [this, has_text] { return has_text() && !find_open; });
   c.on(32998, [this] {
     std::string path;

@@ -32,6 +32,9 @@ class Profile;
 
 namespace kzanalyser {
 
+class CMessageFindDlg;
+class CSplash;
+
 // Bar ids.
 inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
 
@@ -177,6 +180,17 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   const std::vector<AnaDocument>& documents() const { return documents_; }
   QString text(int id) const;
+  AnaProjectUi& prompts() { return ui_; }
+
+  // Command 32982: the modeless find window over the message pane.
+  void OpenMessageFind();
+  CMessageFindDlg* message_find() const { return find_dlg_.get(); }
+  // Message 2042 from the find window: 912 searches, 913 closes it. 1.
+  int FindRequest(int code);
+  // The splash of the start (with the start-up's splash option): shown
+  // while the frame goes on; it closes itself.
+  void ShowSplash();
+  CSplash* splash() const { return splash_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -240,6 +254,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::string logic_source_;
   std::optional<std::string> logic_function_;
   bool refreshing_ = false;
+  std::unique_ptr<CMessageFindDlg> find_dlg_;
+  std::unique_ptr<CSplash> splash_;
 };
 
 }  // namespace kzanalyser
@@ -252,11 +268,22 @@ class QtProjectUi : public AnaProjectUi {
   explicit QtProjectUi(QWidget*& parent) : parent_(parent) {}
   int Box(int kind, int id, const std::string& text) override;
   int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
-  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override;
+  int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override;
   int ChooseFile(const std::string& filter, std::string& path) override;
 
  private:
   QWidget*& parent_;
+};
+
+// The program's own dialogs behind the frame's seam: the new project's
+// folder (709) and the file the messages are saved in. frame is set once
+// the frame exists.
+class QtAnaDialogs : public AnaDialogs {
+ public:
+  CMainFrame* frame = nullptr;
+  std::string default_folder;  // Windows text
+  int NewProject(std::string& folder, std::string& name) override;
+  int SaveMessages(std::string& path) override;
 };
 
 }  // namespace kzanalyser

@@ -1,0 +1,147 @@
+// anaview's own dialogs: the find-text dialog of the views (706), the
+// message window's modeless find window (713) with its searcher, the new
+// project folder dialog (709), the project choice of a workspace import
+// (762), and the splash window. Boxes go through the program's prompts.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kzui/dialog.h"
+
+class QTextEdit;
+
+namespace kzanalyser {
+
+class AnaPrompts;
+
+// A dialog text in the interface's language (kzui's, which the main frame
+// sets from the start-up's choice).
+QString ui_text(const char* english, const char* japanese);
+
+// Dialog 706: the text to find, the direction (0 backwards 827, 1 forwards
+// 828; -1 until set, shown as forwards) and the case choice (830). The
+// caller sets the fields, runs it and reads them back after OK.
+class CFindTextDlg : public kzui::Dialog {
+ public:
+  explicit CFindTextDlg(QWidget* parent = nullptr);
+  int match_case = 0;
+  QString first_label, second_label;  // replace 827's and 828's texts when set
+  int direction = -1;
+  QString find_text;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void do_data_exchange(kzui::DataExchange& dx) override;
+};
+
+// The message window's search: FindNext from the character after the
+// selection's start, FindPrevious from the one before it, each trying once
+// more from the other end; a match is selected. 1 when found.
+class CRichTextSearcher {
+ public:
+  explicit CRichTextSearcher(QTextEdit* window) : window_(window) {}
+  virtual ~CRichTextSearcher() = default;
+  virtual int FindPrevious(const QString& text, bool match_case);
+  virtual int FindNext(const QString& text, bool match_case);
+
+ private:
+  QTextEdit* window_;
+};
+
+// Window 713, modeless over the message window: the text (908), match case
+// (890), up or down (909, 910), find (912) and close (913). Its requests
+// go to the owner as message 2042 does: 912 to search, 913 to close.
+class CMessageFindDlg : public kzui::Dialog {
+ public:
+  CMessageFindDlg(QWidget* owner, AnaPrompts& prompts, std::function<QString(int)> text,
+                  std::function<int(int)> request);
+  int match_case = 0;
+  QString search_text;
+  int direction = 1;  // 0 up, 1 down
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void do_data_exchange(kzui::DataExchange& dx) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void OnFind();
+  AnaPrompts& prompts_;
+  std::function<QString(int)> text_;
+  std::function<int(int)> request_;
+};
+
+// Dialog 709: the folder of a new project. It opens on the current folder
+// (message 2206 and the default folder when that cannot be read); the
+// folder text follows the typed name; OK refuses a name with one of
+// / * ? " < > | \ : (2493) or an empty one (2204) and makes the folder
+// (2205 when it cannot). Paths are Windows texts.
+class CNewProjectFolderDlg : public kzui::Dialog {
+ public:
+  CNewProjectFolderDlg(QWidget* parent, AnaPrompts& prompts, const std::function<QString(int)>& text,
+                       std::string default_folder);
+  std::string folder, name, base, last_name;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+
+ private:
+  void NameEdited(const QString& typed);
+  void Browse();
+  AnaPrompts& prompts_;
+  std::function<QString(int)> text_;
+  std::string default_folder_;
+};
+
+// Dialog 762: the projects of a workspace's "PrjInfo" section ("Count",
+// "Active", "PrjInfo-<n>"), the active one selected. After OK the chosen
+// name (empty when none is selected).
+class CSelectIdeProjectDlg : public kzui::Dialog {
+ public:
+  CSelectIdeProjectDlg(QWidget* parent, std::vector<std::string> names, std::string active);
+  std::string GetSelectedProject() const { return selected_; }
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+
+ private:
+  std::vector<std::string> names_;
+  std::string active_, selected_;
+};
+
+// The splash: a borderless top-most window that shows picture 300, then,
+// 1500 ms later, picture 321 (Japanese interface) or 322, and closes itself
+// 1500 ms after that. The event loop goes on meanwhile.
+class CSplash : public QWidget {
+ public:
+  explicit CSplash(bool japanese_ui, QWidget* parent = nullptr);
+  // Shows the first picture and starts the timers.
+  void Start();
+  // The picture shown: 300, 321 or 322; 0 once closed.
+  int picture() const { return picture_; }
+  std::function<void()> on_closed;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool japanese_;
+  int picture_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace kzanalyser
