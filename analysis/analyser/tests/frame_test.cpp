@@ -333,8 +333,10 @@ TEST_F(FrameProbe, RemovingAFileAndTheAnsiCompilerWithoutStackFiles) {
                  "update 32987\nselect 0\nupdate 32987\nselect 1\nupdate 32987\ncommand 32987\nupdate 32847\n"
                  "project set compiler=3\nselect 1\ncommand 32987\nproject show\nanswer 7 2214\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=0 checked=0"));
-  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=0 checked=0"));  // the project itself
+  // An opened project leaves its root as the caret; the root counts as a
+  // selected entry (its removal asks 2254).
+  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=1 checked=0"));  // the project itself
   EXPECT_EQ(after(r.out, "update 32987", 2), one("update 32987 enabled=1 checked=0"));
   EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
   std::string shown;
@@ -483,6 +485,185 @@ TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
     EXPECT_EQ(after(r.out, "title").size(), 1u);
     EXPECT_EQ(after(r.out, "splash state", 1), one("splash none"));
   }
+}
+
+
+// The project bar's trees: a project of three sources, two headers and two
+// stack files, the stack analysis on. Rows: 0 the project, 1 the sources,
+// 2 a.c, 3 b.cpp, 4 c.c, 5 the headers, 6 x.h, 7 y.h; in the stack tree
+// 0 the root, 1 a.stk, 2 b.stk.
+class PaneProbe : public FrameProbe {
+ protected:
+  void SetUp() override {
+    FrameProbe::SetUp();
+    for (const char* f : {"a.c", "b.cpp", "c.c", "x.h", "y.h", "a.stk", "b.stk"}) std::ofstream(dir_ / "p" / f) << "x\n";
+  }
+  static std::string opened(int stackcalc = 1) {
+    return "project new C:\\p\\k.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0;C:\\p\\c.c*1 "
+           "stacks=C:\\p\\a.stk;C:\\p\\b.stk headers=C:\\p\\x.h;C:\\p\\y.h stackcalc=" +
+           std::to_string(stackcalc) + "\nproject save\nframe\nopen C:\\p\\k.anp\n";
+  }
+  // The rows as "IMAGE" with "e" when expanded and "*" on the caret.
+  static std::string summary(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& r : rows) {
+      std::vector<std::string> w;
+      size_t from = 0;
+      for (size_t sp; (sp = r.find(' ', from)) != std::string::npos; from = sp + 1) w.push_back(r.substr(from, sp - from));
+      w.push_back(r.substr(from));
+      if (w.size() < 4) return "bad row: " + r;
+      if (!s.empty()) s += ' ';
+      s += w[3];
+      if (r.find(" expanded") != std::string::npos) s += 'e';
+      if (r.find(" caret") != std::string::npos) s += '*';
+    }
+    return s;
+  }
+};
+
+TEST_F(PaneProbe, ProjectTreeMarksKeysAndClicks) {
+  struct Case {
+    const char* what;
+    const char* steps;  // lines of the probe
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"group double click collapses", "rowclick project 1 double", "7e 1* 2 3 2 0e 6 6"},
+      {"and expands again", "rowclick project 1 double\nrowclick project 1 double", "7e 0e* 2 3 2 0e 6 6"},
+      {"Down from the last source to the first header", "rowclick project 4\nrowkey project Down",
+       "7e 0e 2 3 2 0e 12* 6"},
+      {"Down on the last header stays", "rowclick project 7\nrowkey project Down", "7e 0e 2 3 2 0e 6 12*"},
+      {"Up from the first header to the last source", "rowclick project 6\nrowkey project Up",
+       "7e 0e 2 3 8* 0e 6 6"},
+      {"Up from the first source stays", "rowclick project 2\nrowkey project Up", "7e 0e 8* 3 2 0e 6 6"},
+      {"Ctrl-clicks mark two files", "rowclick project 2 ctrl\nrowclick project 3 ctrl", "7e 0e 8 9* 2 0e 6 6"},
+      {"a plain click then leaves one", "rowclick project 2 ctrl\nrowclick project 3 ctrl\nrowclick project 4",
+       "7e 0e 2 3 8* 0e 6 6"},
+      {"Shift from a source to a header marks across the groups", "rowclick project 3\nrowclick project 7 shift",
+       "7e 0e 2 9 8 0e 12 12*"},
+      {"Shift from a header up to a source", "rowclick project 7\nrowclick project 3 shift",
+       "7e 0e 2 9* 8 0e 12 12"},
+      {"a right press on empty space removes the caret", "rowclick project 2\nrowclick project -1 right",
+       "7e 0e 8 3 2 0e 6 6"},
+      {"Left on the root keeps it expanded", "rowclick project 0\nrowkey project Left", "7e* 0e 2 3 2 0e 6 6"},
+  };
+  std::string script = opened() + "rows project\n";
+  for (const Case& c : cases) script += "close\nanswer 7 2214\n" + opened() + c.steps + "\nrows project\n";
+  auto r = probe(script + "answer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(summary(after(r.out, "rows project")), "7e* 0e 2 3 2 0e 6 6");  // the root is the caret
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(summary(after(r.out, "rows project", static_cast<int>(i) + 1)), cases[i].rows) << cases[i].what;
+}
+
+TEST_F(PaneProbe, StackTreeMarksAndRoot) {
+  struct Case {
+    const char* what;
+    const char* steps;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"Ctrl-click of two files with the caret on a third marks three",
+       "rowclick stack 1\nrowclick stack 2 ctrl\nrowclick stack 3 ctrl", "0e 2 2 2*"},
+      {"Shift down from the anchor", "rowclick stack 1\nrowclick stack 3 shift", "0e 2 2 2*"},
+      {"Shift up from the anchor", "rowclick stack 3\nrowclick stack 1 shift", "0e 2* 2 2"},
+      {"a plain click leaves one", "rowclick stack 1\nrowclick stack 3 shift\nrowclick stack 2", "0e 1 2* 1"},
+      {"root double click collapses", "rowclick stack 0 double", "0*"},
+      {"and expands", "rowclick stack 0 double\nrowclick stack 0 double", "0e* 1 1 1"},
+  };
+  // A third stack file for the three-file case.
+  std::ofstream(dir_ / "p/c.stk") << "x\n";
+  auto with_three = [](std::string s) {
+    const std::string from = "stacks=C:\\p\\a.stk;C:\\p\\b.stk";
+    s.replace(s.find(from), from.size(), from + ";C:\\p\\c.stk");
+    return s;
+  };
+  std::string script;
+  for (const Case& c : cases)
+    script += with_three(opened()) + "tabclick 1\n" + c.steps + "\nrows stack\nclose\nanswer 7 2214\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string rows = summary(after(r.out, "rows stack", static_cast<int>(i)));
+    // A collapsed root's files are no rows of the view; only their images count.
+    if (std::string(cases[i].rows) == "0*") rows = rows.substr(0, rows.find(' '));
+    EXPECT_EQ(rows, cases[i].rows) << cases[i].what;
+  }
+}
+
+TEST_F(PaneProbe, TabsTooltipsAndTheStackFlag) {
+  // With the stack analysis off: one tab, no tooltip and no click on the
+  // second; the stack files leave the project (2680) and it is modified.
+  auto r = probe(opened(0) + "tabs\ntip 0\ntip 1\ntabclick 1\ntabs\nrows stack\nupdate 32847\n" +
+                 "close\nanswer 7 2214\n" + opened(1) + "tabs\ntip 1\ntabclick 1\ntabs\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> open0 = after(r.out, "open C:\\p\\k.anp");
+  ASSERT_FALSE(open0.empty()) << r.out;
+  EXPECT_NE(open0[0].find("only be added while the stack analysis is on"), std::string::npos) << open0[0];  // 2680
+  EXPECT_NE(open0[0].find("a.stk"), std::string::npos) << open0[0];
+  EXPECT_EQ(after(r.out, "tabs"), one("tabs 1 current=0 disabled=1"));
+  EXPECT_EQ(after(r.out, "tip 0"), one("tip 3002 Project"));
+  EXPECT_EQ(after(r.out, "tip 1"), one("tip none"));
+  EXPECT_EQ(after(r.out, "tabs", 1), one("tabs 1 current=0 disabled=1"));
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0*");
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "tabs", 2), one("tabs 2 current=0 disabled=0"));
+  EXPECT_EQ(after(r.out, "tip 1", 1), one("tip 3008 Stack"));
+  EXPECT_EQ(after(r.out, "tabs", 3), one("tabs 2 current=1 disabled=0"));
+}
+
+TEST_F(PaneProbe, RemovingMembers) {
+  // The output folder is the project's: C:\p.
+  fs::create_directories(dir_ / "elsewhere");
+  for (const char* f : {"p/a.q", "p/a.dea", "p/c.q", "elsewhere/a.q", "elsewhere/b.q"}) std::ofstream(dir_ / f) << "x\n";
+  fs::create_symlink(dir_ / "elsewhere/b.q", dir_ / "p/b.q");  // resolves outside the folder
+  // No to 2254 on the root keeps everything; Delete on a.c removes it with
+  // a.stk (listed, 2677).
+  auto r = probe(opened() + "rowclick project 0\nanswer 7 2254\nrowkey project Delete\nrows project\nrows stack\n" +
+                 "rowclick project 2\nrowkey project Delete\nrows project\nrows stack\nproject show\n" +
+                 "answer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> no = after(r.out, "rowkey project Delete");
+  ASSERT_EQ(no.size(), 1u) << r.out;
+  EXPECT_NE(no[0].find("\t2254\t"), std::string::npos);
+  EXPECT_EQ(summary(after(r.out, "rows project")), "7e* 0e 2 3 2 0e 6 6");
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1");
+  EXPECT_EQ(after(r.out, "rowkey project Delete", 1), one("dialog\t726\tcheck=shown"));
+  // The changed members refill the trees: the root is the caret again.
+  EXPECT_EQ(summary(after(r.out, "rows project", 1)), "7e* 0e 3 2 0e 6 6");
+  EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");
+  // Its database and dependency file in the output folder went; the same
+  // names elsewhere stay.
+  EXPECT_FALSE(fs::exists(dir_ / "p/a.q"));
+  EXPECT_FALSE(fs::exists(dir_ / "p/a.dea"));
+  EXPECT_TRUE(fs::exists(dir_ / "p/c.q"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/a.q"));
+  std::string shown;
+  for (const std::string& l : after(r.out, "project show")) shown += l + "\n";
+  EXPECT_EQ(shown.find("a.c"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("a.stk"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("b.stk"), std::string::npos) << shown;
+  // The box ticked at the first list (the probe ticks a shown one): the
+  // second source's stack file goes unlisted. b.q leads out of the output
+  // folder: neither the link nor its target is deleted.
+  auto r2 = probe(opened() + "rowclick project 2\nrowkey project Delete\nrowclick project 2\nrowkey project Delete\n"
+                             "rows stack\nanswer 7 2214\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(after(r2.out, "rowkey project Delete"), one("dialog\t726\tcheck=shown"));
+  EXPECT_TRUE(after(r2.out, "rowkey project Delete", 1).empty()) << r2.out;
+  EXPECT_EQ(summary(after(r2.out, "rows stack")), "0*");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "p/b.q"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/b.q"));
+}
+
+TEST_F(PaneProbe, ContextMenuFlags) {
+  auto r = probe(opened() + "rowclick project 0 right\nflags\nrowclick project 1 right\nflags\n"
+                 "rowclick project 2 right\nflags\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "rowclick project 0 right"), one("menu 32986 32987 32994 32803"));
+  EXPECT_EQ(after(r.out, "flags"), one("flags item=1 file=0 root=1"));
+  EXPECT_EQ(after(r.out, "flags", 1), one("flags item=1 file=0 root=1"));
+  EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=1"));
 }
 
 }  // namespace

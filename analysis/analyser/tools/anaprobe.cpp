@@ -30,6 +30,10 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -933,6 +937,13 @@ struct Probe {
     dialogs.prompts = &project_prompts;
     dialogs.default_folder = application.state.project_folder;
     project_prompts.parent = frame.get();
+    // A context menu prints its commands and closes unchosen.
+    frame->run_menu = [](QMenu& menu, const QPoint&) {
+      std::string ids = "menu";
+      for (QAction* a : menu.actions())
+        if (!a->isSeparator()) ids += " " + std::to_string(a->data().toInt());
+      out({ids});
+    };
     frame->set_editor(&editor);
     frame->ShowWithPlacement();
     QApplication::processEvents();
@@ -994,6 +1005,81 @@ struct Probe {
     return {};
   }
 
+  // rows, rowclick and rowkey on the project or the stack tree.
+  std::string tree_verb(const std::string& verb, const std::vector<std::string>& w) {
+    CProjectFrm* pf = frame->project_frame();
+    CTreeCtrlView* tree = w[0] == "project" ? static_cast<CTreeCtrlView*>(&pf->project_tree())
+                                            : static_cast<CTreeCtrlView*>(&pf->stack_tree());
+    const std::vector<QTreeWidgetItem*> items = tree->Items();
+    if (verb == "rows" && w.size() == 1) {
+      for (size_t n = 0; n < items.size(); ++n) {
+        QTreeWidgetItem* i = items[n];
+        int depth = 0;
+        for (QTreeWidgetItem* p = i->parent(); p; p = p->parent()) ++depth;
+        std::string l = "row " + std::to_string(n) + " " + std::to_string(depth) + " " +
+                        std::to_string(CTreeCtrlView::Image(i)) + " " + i->text(0).toStdString();
+        if (tree->currentItem() == i && i->isSelected()) l += " caret";
+        if (i->font(0).bold()) l += " bold";
+        if (i->isExpanded()) l += " expanded";
+        out({l});
+      }
+      return {};
+    }
+    if (verb == "rowclick" && (w.size() == 2 || w.size() == 3)) {
+      int n = 0;
+      if (!to_int(w[1], n) || n < -1 || n >= static_cast<int>(items.size())) return "rowclick project|stack N [MODE]";
+      const std::string mode = w.size() == 3 ? w[2] : "";
+      if (pf->visible_tree() != tree) return "the tree is not shown";
+      QPoint at;
+      if (n == -1) {
+        at = QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 2);
+        if (tree->itemAt(at)) return "no empty space";
+      } else {
+        const QRect r = tree->visualItemRect(items[static_cast<size_t>(n)]);
+        if (!r.isValid()) return "row " + w[1] + " is not in view";
+        at = QPoint(r.left() + 4, r.center().y());
+      }
+      Qt::KeyboardModifiers mods = mode == "ctrl"    ? Qt::ControlModifier
+                                   : mode == "shift" ? Qt::ShiftModifier
+                                   : (mode == "alt" || mode == "altdouble") ? Qt::AltModifier
+                                                                            : Qt::NoModifier;
+      const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
+      QWidget* vp = tree->viewport();
+      const QPointF local(at), global(vp->mapToGlobal(at));
+      auto send = [&](QEvent::Type type) {
+        QMouseEvent e(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+        QApplication::sendEvent(vp, &e);
+      };
+      send(QEvent::MouseButtonPress);
+      send(QEvent::MouseButtonRelease);
+      if (mode == "double" || mode == "altdouble") {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+      }
+      if (mode == "right" && n != -1) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
+        QApplication::sendEvent(vp, &menu);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "rowkey" && w.size() == 2) {
+      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+          {"Down", {Qt::Key_Down, Qt::NoModifier}},     {"Up", {Qt::Key_Up, Qt::NoModifier}},
+          {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+          {"Return", {Qt::Key_Return, Qt::NoModifier}}, {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+          {"AltReturn", {Qt::Key_Return, Qt::AltModifier}}, {"ShiftF10", {Qt::Key_F10, Qt::ShiftModifier}},
+      };
+      auto k = keys.find(w[1]);
+      if (k == keys.end()) return "rowkey project|stack KEY";
+      QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
+      QApplication::sendEvent(tree, &press);
+      QApplication::processEvents();
+      return {};
+    }
+    return "rows|rowclick|rowkey project|stack ...";
+  }
+
   std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     if (verb == "frame") return frame_verb(w);
@@ -1002,7 +1088,8 @@ struct Probe {
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
-              verb == "modeless" || verb == "splash";
+              verb == "modeless" || verb == "splash" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
+              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1102,13 +1189,60 @@ struct Probe {
       return {};
     }
     if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
-      // The project tree's entry id (0 the project, then its members).
-      QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");
-      QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
-      if (!root) return "no project tree";
-      QTreeWidgetItem* item = id == 0 ? root : root->child(id - 1);
-      if (!item) return "no such entry";
-      tree->setCurrentItem(item);
+      // 0 the project, N the project's member N (from 1) in the tree that
+      // shows it.
+      CProjectFrm* pf = frame->project_frame();
+      CProjectCtrl& tree = pf->project_tree();
+      if (!tree.root()) return "no project tree";
+      const auto& members = app.all_files;
+      if (id == 0) {
+        pf->SelectTab(0);
+        tree.setCurrentItem(tree.root());
+        return {};
+      }
+      if (id < 0 || id > static_cast<int>(members.size())) return "no such entry";
+      const std::string& path = members[static_cast<size_t>(id - 1)].full_path;
+      if (MemberItem* m = tree.FindFileItem(path)) {
+        pf->SelectTab(0);
+        tree.setCurrentItem(m);
+      } else if (MemberItem* s = pf->stack_tree().FindStackFile(path)) {
+        pf->SelectTab(1);
+        pf->stack_tree().setCurrentItem(s);
+      } else {
+        return "no such entry";
+      }
+      return {};
+    }
+    if ((verb == "rows" || verb == "rowclick" || verb == "rowkey") && !w.empty() &&
+        (w[0] == "project" || w[0] == "stack"))
+      return tree_verb(verb, w);
+    if (verb == "flags" && w.empty()) {
+      CProjectFrm* pf = frame->project_frame();
+      const bool stack = pf->current_tab() == 1;
+      const bool item = stack ? pf->stack_tree().item_selected : pf->project_tree().item_selected;
+      const bool file = stack ? pf->stack_tree().file_selected : pf->project_tree().file_selected;
+      out({"flags item=" + flag_of(item) + " file=" + flag_of(file) + " root=" + flag_of(pf->root_flag)});
+      return {};
+    }
+    if (verb == "tabs" && w.empty()) {
+      CProjectFrm* pf = frame->project_frame();
+      out({"tabs " + std::to_string(pf->stack_tab_disabled() ? 1 : 2) + " current=" + std::to_string(pf->current_tab()) +
+           " disabled=" + flag_of(pf->stack_tab_disabled())});
+      return {};
+    }
+    if ((verb == "tabclick" || verb == "tip") && w.size() == 1 && to_int(w[0], id) && (id == 0 || id == 1)) {
+      CProjectFrm* pf = frame->project_frame();
+      const QPoint at = pf->TabRect(id).center();
+      if (verb == "tabclick") {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), pf->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pf, &press);
+        QApplication::processEvents();
+        return {};
+      }
+      const auto [tool, text] = pf->ToolTipAt(at);
+      if (tool < 0 || text.isEmpty()) out({"tip none"});
+      else out({"tip " + std::to_string(tool) + " " + text.toStdString()});
       return {};
     }
     if (verb == "depbar" && w.size() == 2 && (w[0] == "1222" || w[0] == "1246") && to_int(w[1], id)) {

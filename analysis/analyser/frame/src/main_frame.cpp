@@ -375,10 +375,9 @@ void CMainFrame::BuildBars() {
   });
   connect(language_list_, &QComboBox::activated, this, [this](int index) { SetToolLanguage(index == 1); });
 
-  tree_ = new QTreeWidget;
-  tree_->setObjectName("projecttree");
-  tree_->setHeaderHidden(true);
-  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), tree_, Qt::LeftDockWidgetArea);
+  pane_host_ = std::make_unique<PaneHostOfFrame>(*this);
+  project_frm_ = new CProjectFrm(*pane_host_, project_, ui_);
+  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), project_frm_, Qt::LeftDockWidgetArea);
   pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
 
   pane_ = new QTextEdit;
@@ -476,25 +475,18 @@ void CMainFrame::BuildCommands() {
   }
   for (uint32_t id : {32987u, 32993u}) {
     c.on(id, [this] {
-      QTreeWidgetItem* item = tree_->currentItem();
-      if (!item || !item->parent()) return;
-      const int index = item->parent()->indexOfChild(item);
-      AnaProjectSettings& p = project_.project;
-      if (index < 0 || index >= static_cast<int>(p.sources.size())) return;
-      const std::string path = p.sources[static_cast<size_t>(index)].full_path;
-      p.sources.erase(p.sources.begin() + index);
-      for (auto* list : {&p.headers, &p.stacks})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](const std::string& x) { return EqualNoCaseMb(x, path); }),
-                    list->end());
-      project_.modified = true;
+      project_frm_->RemoveSelectedMembers(&dont_show_stack_removed_);
       RefreshProjectState();
     });
   }
-  for (uint32_t id : {32987u, 32993u})
-    rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
-  rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
-  rule(32994, [this] { return tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  auto caret = [this] { return open_ ? project_frm_->visible_tree()->currentItem() : nullptr; };
+  auto caret_file = [caret] { return dynamic_cast<MemberItem*>(caret()) != nullptr; };
+  for (uint32_t id : {32987u, 32993u}) rule(id, [this, caret] { return !busy.load() && caret(); });
+  rule(32803, [this, caret, caret_file] {
+    return caret_file() || (project_frm_->current_tab() == 0 && caret() && caret() == project_frm_->project_tree().root());
+  });
+  rule(32994, caret_file);
+  c.on(32994, [this] { project_frm_->OpenCaretItem(); });
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
   c.on(32885, [this] { StartAnalysis(); });
@@ -697,7 +689,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
     PrepareOptionFiles();
     project_.modified = r == 2 || project_.modified;
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
-    RefreshProjectTree();
+    RefreshProjectTree(true);
     RefreshProjectState();
   }
   return r;
@@ -713,14 +705,63 @@ void CMainFrame::CloseProject() {
   RefreshProjectTree();
 }
 
-void CMainFrame::RefreshProjectTree() {
+std::string CMainFrame::TreeSignature() const {
+  std::string sig = project_.project.project_file + '\n' + std::to_string(project_.project.stackcalc);
+  for (const CSourcePathInfo& s : project_.all_files) sig += '\n' + std::to_string(s.kind) + s.full_path;
+  return sig;
+}
+
+void CMainFrame::RefreshProjectTree(bool opening) {
   UpdateDependencyBar();
-  tree_->clear();
-  if (!open_) return;
-  auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(GetFileNameFromPath(project_.project.project_file))});
-  for (const CSourcePathInfo& s : project_.project.sources)
-    new QTreeWidgetItem(root, {QString::fromStdString(GetFileNameFromPath(s.file_name.empty() ? s.full_path : s.file_name))});
-  root->setExpanded(true);
+  if (!open_) {
+    project_frm_->project_tree().RemoveAllItems();
+    project_frm_->stack_tree().ClearStackTree();
+    tree_signature_.clear();
+    return;
+  }
+  // Only a change of the members refills the trees (the caret and marks
+  // stay over a focus return).
+  if (!opening && TreeSignature() == tree_signature_) return;
+  project_frm_->project_tree().RemoveAllItems();
+  project_frm_->stack_tree().ClearStackTree();
+  project_frm_->ShowProject(GetFileNameFromPath(project_.project.project_file));
+  if (opening) {
+    project_frm_->ShowProjectMembers();
+  } else {
+    for (const CSourcePathInfo& s : project_.all_files) project_frm_->AddMemberToTree(s);
+  }
+  project_frm_->SetStackTabDisabled(project_.project.stackcalc == 0);
+  tree_signature_ = TreeSignature();
+}
+
+QString CMainFrame::PaneHostOfFrame::Text(int id) { return frame_.text(id); }
+void CMainFrame::PaneHostOfFrame::Command(uint32_t id) { frame_.router().execute(id); }
+void CMainFrame::PaneHostOfFrame::OpenFile(const std::string& path, int32_t line) {
+  if (frame_.editor_) frame_.editor_->Open(path, line);
+}
+void CMainFrame::PaneHostOfFrame::ContextMenu(const QPoint& global) {
+  // Sub-menu 6: the project's file commands.
+  QMenu menu(&frame_);
+  menu.setObjectName("menu6");
+  for (uint32_t id : {32986u, 32987u, 0u, 32994u, 32803u}) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    QString label = frame_.text(static_cast<int>(id)).section('\n', 1, 1);
+    QAction* a = menu.addAction(label.isEmpty() ? QString::number(id) : label);
+    a->setData(static_cast<int>(id));
+    a->setEnabled(frame_.router().query(id).enabled());
+    QObject::connect(a, &QAction::triggered, &frame_, [this, id] { frame_.router().execute(id); });
+  }
+  if (frame_.run_menu) frame_.run_menu(menu, global);
+  else menu.exec(global);
+}
+void CMainFrame::PaneHostOfFrame::SourceRemoved(const CSourcePathInfo& source) {
+  auto& jobs = frame_.pending_;
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                            [&](const PendingJob& j) { return EqualNoCaseMb(j.source.full_path, source.full_path); }),
+             jobs.end());
 }
 
 void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
@@ -775,10 +816,12 @@ void CMainFrame::RefreshProjectState() {
     auto stack_file = [](const CSourcePathInfo& s) {
       return s.kind == 3 || SourceKindFromExtension(s.full_path) == 3;
     };
-    const size_t before = p.sources.size() + p.stacks.size();
+    const size_t before = p.sources.size() + p.stacks.size() + project_.all_files.size();
     p.stacks.clear();
     p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), stack_file), p.sources.end());
-    if (p.sources.size() != before) project_.modified = true;
+    auto& all = project_.all_files;
+    all.erase(std::remove_if(all.begin(), all.end(), stack_file), all.end());
+    if (p.sources.size() + all.size() != before) project_.modified = true;
   }
   RefreshProjectTree();
   refreshing_ = false;
@@ -810,7 +853,7 @@ void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
 
 int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing) const {
   auto analysable = [](int kind) { return kind == 0 || kind == 1; };
-  for (const CSourcePathInfo& s : project_.project.sources) {
+  for (const CSourcePathInfo& s : project_.all_files) {
     if (EqualNoCaseMb(s.full_path, item.full_path)) return 0;
     if (EqualNoCaseMb(s.file_name, item.file_name) && item.kind == 3) {
       if (existing) *existing = s.full_path;
@@ -825,6 +868,16 @@ int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing
   return 2;
 }
 
+void CMainFrame::AddMember(const CSourcePathInfo& item) {
+  // Headers and stack files by name in their lists, every other file in
+  // the source list; each in the list of all members.
+  AnaProjectSettings& p = project_.project;
+  if (item.kind == 2) p.headers.push_back(item.full_path);
+  else if (item.kind == 3) p.stacks.push_back(item.full_path);
+  else p.sources.push_back(item);
+  project_.all_files.push_back(item);
+}
+
 void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
   std::vector<std::string> registered, refused, replace_names;
   std::vector<CSourcePathInfo> replacing;
@@ -837,9 +890,7 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
         refused.push_back(item.full_path);
         continue;
       }
-      if (item.kind == 2) p.headers.push_back(item.full_path);
-      if (item.kind == 3) p.stacks.push_back(item.full_path);
-      p.sources.push_back(item);
+      AddMember(item);
       project_.modified = true;
     } else if (r == 1) {
       replacing.push_back(item);
@@ -856,15 +907,13 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
       ShowMessageList(kBoxYesNo, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
     for (const std::string& old : replace_names) {
       auto drop = [&](const std::string& path) { return EqualNoCaseMb(path, old); };
-      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(),
-                                     [&](const CSourcePathInfo& s) { return drop(s.full_path); }),
-                      p.sources.end());
+      auto drop_member = [&](const CSourcePathInfo& s) { return drop(s.full_path); };
+      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), drop_member), p.sources.end());
+      auto& all = project_.all_files;
+      all.erase(std::remove_if(all.begin(), all.end(), drop_member), all.end());
       p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), drop), p.stacks.end());
     }
-    for (const CSourcePathInfo& item : replacing) {
-      p.stacks.push_back(item.full_path);
-      p.sources.push_back(item);
-    }
+    for (const CSourcePathInfo& item : replacing) AddMember(item);
     project_.modified = true;
   }
   RefreshProjectTree();

@@ -18,6 +18,7 @@
 
 #include "kzanalyser/app.h"
 #include "kzanalyser/project.h"
+#include "kzanalyser/project_pane.h"
 #include "kzanalyser/runs.h"
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
@@ -25,6 +26,7 @@
 class QTextEdit;
 class QTreeWidget;
 class QComboBox;
+class QMenu;
 
 namespace kzsettings {
 class Profile;
@@ -181,6 +183,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   const std::vector<AnaDocument>& documents() const { return documents_; }
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
+  CProjectFrm* project_frame() const { return project_frm_; }
+  // Runs a context menu (the menu's exec when not set).
+  std::function<void(QMenu&, const QPoint&)> run_menu;
 
   // Command 32982: the modeless find window over the message pane.
   void OpenMessageFind();
@@ -203,7 +208,24 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void BuildBars();
   void BuildMenus();
   void BuildCommands();
-  void RefreshProjectTree();
+  void RefreshProjectTree(bool opening = false);
+  void AddMember(const CSourcePathInfo& item);
+  std::string TreeSignature() const;
+  std::string tree_signature_;
+  int32_t dont_show_stack_removed_ = 0;  // list 2677's do-not-show box
+  class PaneHostOfFrame : public PaneHost {
+   public:
+    explicit PaneHostOfFrame(CMainFrame& frame) : frame_(frame) {}
+    QString Text(int id) override;
+    void Command(uint32_t id) override;
+    void OpenFile(const std::string& path, int32_t line) override;
+    void ContextMenu(const QPoint& global) override;
+    void SourceRemoved(const CSourcePathInfo& source) override;
+
+   private:
+    CMainFrame& frame_;
+  };
+  std::unique_ptr<PaneHostOfFrame> pane_host_;
   void OpenView(const char* doc_class);
   void SaveWindowPos();
   bool RuleR() const;
@@ -217,7 +239,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   bool open_ = false;
   bool closing_ = false;
   QTextEdit* pane_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
+  CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
