@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -664,6 +665,52 @@ TEST_F(PaneProbe, ContextMenuFlags) {
   EXPECT_EQ(after(r.out, "flags"), one("flags item=1 file=0 root=1"));
   EXPECT_EQ(after(r.out, "flags", 1), one("flags item=1 file=0 root=1"));
   EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=1"));
+}
+
+
+TEST_F(PaneProbe, AddFilesDialogKindsAndTypes) {
+  for (const char* f : {"c.stk", "d.stk", "e.txt"}) std::ofstream(dir_ / "p" / f) << "x\n";
+  // Kind 4 (stack information file) with type 4 (all files): a .txt name
+  // is refused and the dialog stays; a type change empties the name; two
+  // .stk names are taken.
+  auto r = probe(opened() +
+                 "dialog pick 1236 4 ; pick 1136 4 ; type 1152 \"\\\"c.stk\\\" \\\"e.txt\\\"\" ; click 1239 ; "
+                 "text 1152 ; pick 1136 3 ; text 1152 ; cancel\ncommand 32986\n"
+                 "dialog pick 1236 4 ; pick 1136 4 ; type 1152 \"\\\"c.stk\\\" \\\"d.stk\\\"\" ; click 1239\n"
+                 "command 32986\nrows stack\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> refused = after(r.out, "command 32986");
+  ASSERT_GE(refused.size(), 4u) << r.out;
+  EXPECT_EQ(refused[0].rfind("dialog 760 ", 0), 0u) << refused[0];
+  EXPECT_EQ(refused[1], "box\tinfo\t2746\tStack information files must have the extension .stk.");
+  EXPECT_EQ(refused[2], "text 1152 \"c.stk\" \"e.txt\"");  // still open, the name kept
+  EXPECT_EQ(refused[3], "text 1152 ");                      // emptied by the type change
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1 1 1");
+}
+
+TEST_F(PaneProbe, FilePropertySheet) {
+  // A header: icon 520, string 2653, the time month first in English and
+  // year first in Japanese.
+  fs::last_write_time(dir_ / "p/x.h", std::filesystem::file_time_type::clock::from_sys(
+                                          std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} +
+                                          std::chrono::hours{6} + std::chrono::minutes{7} + std::chrono::seconds{8}));
+  for (const std::string lang : {"en", "ja"}) {
+    options_ = {"--lang", lang, "--system-lang", lang};
+    auto r = probe(opened() + "rowclick project 6\n"
+                              "dialog text 1196 ; text 1198 ; text 1200 ; text 1197 ; ok\ncommand 32803\n"
+                              "answer 7 2214\n",
+                   {"TZ=UTC"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> page = after(r.out, "command 32803");
+    ASSERT_GE(page.size(), 5u) << r.out;
+    EXPECT_EQ(page[1], "text 1196 C:\\p\\x.h");
+    EXPECT_EQ(page[2], "text 1198 520");
+    EXPECT_EQ(page[4], lang == "en" ? "text 1197 03/05/2024 06:07:08" : "text 1197 2024/03/05 06:07:08");
+    if (lang == "en") {
+      EXPECT_EQ(page[0], "dialog 722 Properties of x.h");
+      EXPECT_EQ(page[3], "text 1200 Header file");
+    }
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -240,6 +241,7 @@ std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) 
     } else if (k == "text" && s.size() == 2) {
       QString t;
       if (auto* e = qobject_cast<QLineEdit*>(c)) t = e->text();
+      else if (auto* lb = qobject_cast<QLabel*>(c)) t = lb->text().isEmpty() ? lb->accessibleName() : lb->text();
       else if (auto* cb = qobject_cast<QComboBox*>(c)) t = cb->currentText();
       else if (auto* b = qobject_cast<QAbstractButton*>(c)) t = b->text();
       out({"text " + s[1] + " " + t.toStdString()});
@@ -899,6 +901,15 @@ struct Probe {
     std::vector<std::string> files;
     int kind = 0;
     bool given = false;
+    int AddFiles(std::vector<std::string>& paths, int& k, int first_filter) override {
+      if (!given && queued_dialogs > 0) return QtAnaDialogs::AddFiles(paths, k, first_filter);
+      return AddFiles(paths, k);
+    }
+    int FileProperties(const CSourcePathInfo* member) override {
+      if (queued_dialogs > 0) return QtAnaDialogs::FileProperties(member);
+      out({"dialog 722 cancelled"});
+      return 0;
+    }
     int AddFiles(std::vector<std::string>& paths, int& k) override {
       out({"dialog add-files"});
       if (!given) return 0;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
@@ -89,6 +90,27 @@ int QtAnaDialogs::NewProject(std::string& folder, std::string& name) {
   folder = dialog.folder;
   name = dialog.name;
   return 1;
+}
+
+int QtAnaDialogs::AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) {
+  const QString folder = kzui::path_to_qstring(kzsys::to_native(frame->project_folder()));
+  CAddFilesDlg dialog(frame, frame->prompts(), [this](int id) { return frame->text(id); }, folder, first_filter);
+  if (!dialog.Run(paths)) return 0;
+  kind = dialog.kind_index;
+  return 1;
+}
+
+int QtAnaDialogs::FileProperties(const CSourcePathInfo* member) {
+  const QString caption =
+      frame->text(2586).replace("%s", QString::fromStdString(member ? member->file_name : std::string()));
+  kzui::PropertySheet sheet(caption, frame);
+  sheet.setObjectName("722");
+  auto* page = new CFilePropertyPage(member, [this](int id) { return frame->text(id); });
+  sheet.add_page(page);
+  // OK alone: Cancel and Apply go.
+  if (QPushButton* b = sheet.button(kzui::kIdCancel)) b->hide();
+  if (QPushButton* b = sheet.button(kzui::kIdApplyNow)) b->hide();
+  return sheet.do_modal() == kzui::kIdOk ? 1 : 0;
 }
 
 int QtAnaDialogs::SaveMessages(std::string& path) {

@@ -463,7 +463,7 @@ void CMainFrame::BuildCommands() {
     c.on(id, [this] {
       std::vector<std::string> paths;
       int kind_index = 0;
-      if (!dialogs_.AddFiles(paths, kind_index)) return;
+      if (!dialogs_.AddFiles(paths, kind_index, project_frm_->current_tab() == 1 ? 3 : 0)) return;
       std::vector<CSourcePathInfo> records;
       for (const std::string& path : paths)
         records.emplace_back(path, kind_index == 0   ? SourceKindFromExtension(path)
@@ -486,6 +486,14 @@ void CMainFrame::BuildCommands() {
     return caret_file() || (project_frm_->current_tab() == 0 && caret() && caret() == project_frm_->project_tree().root());
   });
   rule(32994, caret_file);
+  c.on(32803, [this] {
+    CSourcePathInfo member("", 5);
+    const bool root = project_frm_->current_tab() == 0 &&
+                      project_frm_->project_tree().currentItem() == project_frm_->project_tree().root();
+    if (root) member = CSourcePathInfo(project_.project.project_file, 4);
+    else if (!project_frm_->GetCommandFile(member)) return;
+    dialogs_.FileProperties(&member);
+  });
   c.on(32994, [this] { project_frm_->OpenCaretItem(); });
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });

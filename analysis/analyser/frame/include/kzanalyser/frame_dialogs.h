@@ -145,3 +145,58 @@ class CSplash : public QWidget {
 };
 
 }  // namespace kzanalyser
+
+#include <QAbstractButton>
+#include <QFileDialog>
+
+#include "kzanalyser/model.h"
+#include "kzui/sheet.h"
+
+namespace kzanalyser {
+
+// The add-files dialog (760): a multiple-selection open dialog of the
+// toolkit's own (not the system's) with the file-kind box (1236, label
+// 1237) and its own OK (1239) and Cancel (1238) in place of the dialog's;
+// the name box is 1152, the type box 1136. OK with the stack information
+// kind (4) refuses (2746, the dialog stays) a type other than 3 or 4 and,
+// with type 4, a typed name whose extension is not ".stk". A type change
+// empties the name.
+class CAddFilesDlg : public QFileDialog {
+ public:
+  CAddFilesDlg(QWidget* parent, AnaPrompts& prompts, const std::function<QString(int)>& text,
+               const QString& folder, int first_filter);
+  int kind_index = 0;
+  // The chosen files (Windows texts) after a run that returned 1.
+  int Run(std::vector<std::string>& paths);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void OnOk();
+  AnaPrompts& prompts_;
+  std::function<QString(int)> text_;
+  std::vector<QAbstractButton*> toolkit_buttons_;
+};
+
+// The file property sheet with its one page (722): name (1196), kind icon
+// (1198) and text (1200), the last-write time (1197). OK only.
+class CFilePropertyPage : public kzui::PropertyPage {
+ public:
+  CFilePropertyPage(const CSourcePathInfo* member, const std::function<QString(int)>& text);
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+
+ private:
+  const CSourcePathInfo* member_;
+  std::function<QString(int)> text_;
+};
+
+// The time text of the page: the format of string 2583 with month, day,
+// year, hour, minute, second when 2584 is "_ON_" (any case), else year
+// first. Only %d conversions (with flags and width) and %% are taken.
+QString FormatFileTime(const QString& format, const QString& month_first, const struct tm& t);
+
+}  // namespace kzanalyser

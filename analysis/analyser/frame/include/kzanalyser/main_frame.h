@@ -66,7 +66,14 @@ class AnaDialogs {
   // A new project's folder and name (Windows texts); 1 when given.
   virtual int NewProject(std::string&, std::string&) { return 0; }
   // Files to add (Windows texts) and the kind box's index; 1 when given.
+  // first_filter: the type the dialog starts on (3 from the stack page).
   virtual int AddFiles(std::vector<std::string>&, int&) { return 0; }
+  virtual int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) {
+    (void)first_filter;
+    return AddFiles(paths, kind);
+  }
+  // The property sheet of a member (null: none); 1 after OK.
+  virtual int FileProperties(const CSourcePathInfo*) { return 0; }
   // A file to save the message text in (native path); 1 when given.
   virtual int SaveMessages(std::string&) { return 0; }
 };
@@ -184,6 +191,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
   CProjectFrm* project_frame() const { return project_frm_; }
+  const std::string& project_folder() const { return project_.folder; }
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
 
@@ -306,6 +314,8 @@ class QtAnaDialogs : public AnaDialogs {
   std::string default_folder;  // Windows text
   int NewProject(std::string& folder, std::string& name) override;
   int SaveMessages(std::string& path) override;
+  int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) override;
+  int FileProperties(const CSourcePathInfo* member) override;
 };
 
 }  // namespace kzanalyser

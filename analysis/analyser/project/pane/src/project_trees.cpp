@@ -68,6 +68,12 @@ std::vector<QIcon> icons_of(std::initializer_list<int> ids) {
   return v;
 }
 
+}  // namespace
+
+QIcon ResourceIcon(int id) { return resource_icon(id); }
+
+namespace {
+
 bool same_name(const std::string& a, const std::string& b) { return EqualNoCaseMb(a, b); }
 
 // Removes <output folder>/<base>.q and .dea; nothing when the name would

@@ -21,6 +21,9 @@
 
 namespace kzanalyser {
 
+// The icon of one of the interface's icon resources (500 to 522).
+QIcon ResourceIcon(int id);
+
 // What the trees ask of the main window.
 class PaneHost {
  public:
