@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -711,6 +712,47 @@ TEST_F(PaneProbe, FilePropertySheet) {
       EXPECT_EQ(page[3], "text 1200 Header file");
     }
   }
+}
+
+
+TEST_F(FrameProbe, EditorWrapperReachesTheControlsMembers) {
+  // Against the control itself: every operation names a member of its id,
+  // of the same kind, name and parameter types.
+  const std::string real = (fs::path(kztest::env_or_empty("KVTOOL")) / "bin/editctl.so").string();
+  const std::string fake = (fs::path(kztest::aid_path("anaprobe")).parent_path().parent_path() /
+                            "tests/modules/fake_anaedctl.so").string();
+  auto r = probe("wrapper check " + real + "\nwrapper " + fake + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "wrapper check " + real), one("checked 75"));
+  // Through the recording stand-in: each call is one dispatch call, with
+  // its kind and its arguments in order.
+  const std::vector<std::string> calls = after(r.out, "wrapper " + fake);
+  ASSERT_EQ(calls.size(), 150u) << r.out;
+  std::map<std::string, std::string> record;
+  for (size_t i = 0; i + 1 < calls.size(); i += 2) {
+    ASSERT_EQ(calls[i].rfind("call ", 0), 0u) << calls[i];
+    ASSERT_EQ(calls[i + 1].rfind("call ", 0), std::string::npos) << calls[i + 1];
+    record[calls[i].substr(5, calls[i].find(' ', 5) - 5)] = calls[i + 1];
+  }
+  const std::pair<const char*, const char*> table[] = {
+      {"SetAutoIndent", "1 put AutoIndent true"},
+      {"SetTabNum", "2 put TabNum s10"},
+      {"GetSelLength", "4 get SelLength"},
+      {"JumpLine", "37 method JumpLine l100"},
+      {"SaveFile", "60 method SaveFile \"t0\" s11"},
+      {"LoadFile", "61 method LoadFile \"t0\" s11 true"},
+      {"SetHlCCol", "89 method SetHlCCol s10 s11 s12"},
+      {"SetVScroll", "112 method SetVScroll l100 l101"},
+      {"FindAtFiles", "147 method FindAtFiles \"t0\" \"t1\" \"t2\" false true \"t5\""},
+      {"KWResetEx", "194 method KWResetEx \"t0\" \"t1\" s12 false"},
+      {"SetHlKeywordCol", "212 method SetHlKeywordCol s10 s11 s12 s13"},
+      {"GetHlKeywordCol", "213 method GetHlKeywordCol s10"},
+      {"HlKeyword", "216 method HlKeyword s10 false"},
+      {"SetWideUseKeywordKindName", "217 method SetWideUseKeywordKindName s10 \"t1\""},
+      {"SetCppSuport", "210 method SetCppSuport true"},
+  };
+  for (const auto& [name, line] : table) EXPECT_EQ(record[name], line) << name;
+  EXPECT_EQ(record.size(), 75u);
 }
 
 }  // namespace
