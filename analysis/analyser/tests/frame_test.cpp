@@ -57,6 +57,13 @@ class FrameProbe : public ::testing::Test {
     return anatest::after(out, cmd, nth);
   }
   static std::vector<std::string> one(const std::string& l) { return {l}; }
+  // The editor control and its texts in the tool root.
+  void with_editor_control() {
+    const fs::path kv = kztest::env_or_empty("KVTOOL");
+    for (const char* m : {"editctl.so", "edtexten.so"}) fs::create_symlink(kv / "bin" / m, dir_ / "root/bin" / m);
+    for (const char* f : {"editctl.ja.txt", "kzui.en.txt", "kzui.ja.txt"})
+      if (fs::exists(kv / "lib/strings" / f)) fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
+  }
   fs::path dir_;
   std::vector<std::string> options_;  // of anaprobe
 };
@@ -753,6 +760,74 @@ TEST_F(FrameProbe, EditorWrapperReachesTheControlsMembers) {
   };
   for (const auto& [name, line] : table) EXPECT_EQ(record[name], line) << name;
   EXPECT_EQ(record.size(), 75u);
+}
+
+
+TEST_F(FrameProbe, FindInFilesThroughTheEditorControl) {
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src/a.c") << "int alpha;\nint beta;\nalpha = 1;\n";
+  std::ofstream(dir_ / "src/b.c") << "alpha\n";
+  // Files of that name elsewhere are not the search's: they stay.
+  fs::create_directories(dir_ / "onpath");
+  std::ofstream(dir_ / "FindWord.txt") << "mine\n";
+  std::ofstream(dir_ / "onpath/FindWord.txt") << "mine\n";
+  std::string searches;
+  for (int n = 0; n < 17; ++n) searches += " ; type 1288 t" + std::to_string(n) + " ; click 1285";
+  auto r = probe("frame\nedview\n"
+                 "dialog state 1285 ; type 1288 \"\" ; state 1285 ; type 1288 alpha ; state 1285 ; "
+                 "type 1286 C:\\src ; click 1285 ; type 1288 alpha ; click 1285 ; items 1288 ; cancel\n"
+                 "command 33047\nmessages\n"
+                 "dialog type 1286 C:\\src" + searches + " ; cancel\ncommand 33047\n"
+                 "profile IntEditor\\Find\\String Index#0\nprofile IntEditor\\Find\\String Index#15\n"
+                 "profile IntEditor\\Find\\String Index#16\n",
+                 {"PATH=" + (dir_ / "onpath").string() + ":" + kztest::env_or_empty("PATH")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> d = after(r.out, "command 33047");
+  ASSERT_GE(d.size(), 5u) << r.out;
+  EXPECT_EQ(d[1], "state 1285 shown=1 enabled=0 checked=0");  // opened: off
+  EXPECT_EQ(d[2], "state 1285 shown=1 enabled=0 checked=0");  // an empty text keeps it off
+  EXPECT_EQ(d[3], "state 1285 shown=1 enabled=1 checked=0");
+  EXPECT_EQ(d[4], "item 0 alpha selected");  // twice searched, once kept
+  EXPECT_EQ(d.size(), 6u) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 7u) << r.out;
+  EXPECT_EQ(m[0], "| Find in files:");
+  EXPECT_EQ(m[1], "| ");
+  EXPECT_EQ(m[2], "| " + (dir_ / "src/a.c").string() + "(1) : int alpha;");
+  EXPECT_EQ(m[4], "| " + (dir_ / "src/b.c").string() + "(1) : alpha");
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#0"), one("value\tt16"));
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#15"), one("value\tt1"));
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#16"), one("none"));
+  for (const fs::path& f : {dir_ / "FindWord.txt", dir_ / "onpath/FindWord.txt"})
+    EXPECT_EQ(kztest::read_file(f), "mine\n") << f;
+  // No result file of the search is left in the temporary folder.
+  for (const auto& e : fs::directory_iterator("/tmp"))
+    EXPECT_NE(e.path().filename().string().rfind("anafind", 0), 0u) << e.path();
+}
+
+TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
+  // About 1.6 M characters of results against a window of 0xFFFFF.
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  {
+    std::ofstream f(dir_ / "src/big.c");
+    for (int n = 0; n < 20000; ++n) f << "alpha " << n << " ................................................\n";
+  }
+  auto r = probe("frame\nedview\ndialog type 1288 alpha ; type 1286 C:\\src ; click 1285 ; cancel\ncommand 33047\n"
+                 "messages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_GT(m.size(), 100u) << r.out.substr(0, 2000);
+  size_t chars = 0;
+  for (size_t i = 0; i + 1 < m.size(); ++i) chars += m[i].size() - 2 + 1;
+  EXPECT_LT(chars, 0xFFFFFu);
+  EXPECT_GT(chars, 0xFFFFFu / 2);
+  EXPECT_EQ(m[0], "| ");  // the cut leaves its line break
+  EXPECT_NE(m[1].find("(") , std::string::npos);
+  // The last hits are all there, in order.
+  EXPECT_NE(m[m.size() - 3].find("alpha 19999 "), std::string::npos) << m[m.size() - 3];
+  EXPECT_NE(m[m.size() - 2].find("found: 20000"), std::string::npos) << m[m.size() - 2];
 }
 
 }  // namespace

@@ -1186,7 +1186,7 @@ struct Probe {
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
-              verb == "modeless" || verb == "splash" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
+              verb == "modeless" || verb == "splash" || verb == "edview" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
       return taken ? "no frame: run frame first" : std::string();
     }
@@ -1266,6 +1266,12 @@ struct Probe {
       QDialog* d = frame->findChild<QDialog*>(QString::fromStdString(w[0]));
       if (!d || !d->isVisible()) return "no open dialog " + w[0];
       return run_dialog_steps(d, std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    if (verb == "edview" && w.empty()) {
+      QWidget* v = frame->OpenEditorView();
+      QApplication::processEvents();
+      if (!v) return "no editor control";
+      return {};
     }
     if (verb == "splash" && w.empty()) {
       frame->ShowSplash();

@@ -35,6 +35,10 @@
 
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/yiied2.h"
+#include "kzsettings/profile.h"
+#include "kzui/automation.h"
+#include "kzui/dialog.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
@@ -69,7 +73,7 @@ struct MenuForm {
   std::vector<uint32_t> ids;
 };
 const MenuForm kMenus[] = {
-    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949}},
+    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047}},
     {"&Analysis", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
     {"&View", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
     {"&Messages", {32980, 32979, 32972, 32982, 32998}},
@@ -131,6 +135,79 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   SetTitle("");
   resize(1000, 700);
   commands().start_idle_updates(this);
+}
+
+namespace {
+// The container side of the editor control: its boxes are the program's
+// boxes (a driver sees and answers them), its modal dialogs run as the
+// program's.
+class EditorSite : public kzui::ControlSite {
+ public:
+  EditorSite(AnaPrompts& prompts, bool japanese) : prompts_(prompts), japanese_(japanese) {}
+  int message(int id, const std::string& text, uint32_t type) override {
+    std::string shown = text;
+    if (japanese_) kzsys::sjis_to_utf8(text, shown);
+    return prompts_.Box(static_cast<int>(type), id, shown);
+  }
+  void modal(int, QDialog* dialog) override {
+    if (!kzui::apply_next_modal_hook(dialog)) return;
+  }
+
+ private:
+  AnaPrompts& prompts_;
+  bool japanese_;
+};
+
+// The stand-in editor view: the control fills it.
+class EditorStandInView : public QWidget {
+ public:
+  EditorStandInView(AnaPrompts& prompts, bool japanese) : site(prompts, japanese) {}
+  EditorSite site;
+  CYiiEd2 editor;
+  void resizeEvent(QResizeEvent*) override {
+    if (QWidget* w = editor.window()) w->setGeometry(rect());
+  }
+};
+}  // namespace
+
+QWidget* CMainFrame::OpenEditorView() {
+  auto view = std::make_unique<EditorStandInView>(ui_, !app_.language.english_ui);
+  if (!view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site)) {
+    // Registered on first use, as a host does.
+    const std::string module = kzsys::to_native(app_.tool_root) + "/bin/editctl.so";
+    if (kzui::call_registration(module, false) != kzui::kSOk ||
+        !view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site))
+      return nullptr;
+  }
+  // The control's own texts in the interface's language.
+  view->editor.SetLang(app_.language.english_ui);
+  EditorStandInView* raw = view.release();
+  QMdiSubWindow* sub = add_child(raw, QStringLiteral("CEditorView"));
+  sub->setProperty("docClass", QStringLiteral("CEditorDoc"));
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->resize(500, 350);
+  sub->show();
+  mdi()->setActiveSubWindow(sub);
+  return raw;
+}
+
+CYiiEd2* CMainFrame::ActiveEditor() const {
+  QMdiSubWindow* sub = mdi()->activeSubWindow() ? mdi()->activeSubWindow() : mdi()->currentSubWindow();
+  auto* view = sub ? dynamic_cast<EditorStandInView*>(sub->widget()) : nullptr;
+  return view && view->editor.window() ? &view->editor : nullptr;
+}
+
+void CMainFrame::FindInFiles() {
+  FindInFilesHost host;
+  host.histories = &app_.histories;
+  host.profile = &profile_;
+  host.current_folder = app_.current_folder;
+  host.active_editor = [this] { return ActiveEditor(); };
+  host.pane = pane_;
+  host.append = [this](const std::string& t) { AppendText(t); };
+  host.text = [this](int id) { return text(id); };
+  CFindInFilesDlg dialog(this, std::move(host));
+  dialog.do_modal();
 }
 
 void CMainFrame::OpenMessageFind() {
@@ -550,6 +627,9 @@ void CMainFrame::BuildCommands() {
   rule(32888, [] { return false; });
   rule(32931, [] { return false; });
   c.on(32894, [this] { CloseViews(); });
+  c.on(32948, [this] { OpenEditorView(); });
+  c.on(33047, [this] { FindInFiles(); });
+  rule(33047, [this] { return ActiveEditor() != nullptr; });
   // The message pane.
   auto has_text = [this] { return !pane_->document()->isEmpty(); };
   c.on(32980, [this] { pane_->clear(); });

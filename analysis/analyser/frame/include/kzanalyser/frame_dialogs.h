@@ -200,3 +200,53 @@ class CFilePropertyPage : public kzui::PropertyPage {
 QString FormatFileTime(const QString& format, const QString& month_first, const struct tm& t);
 
 }  // namespace kzanalyser
+
+namespace kzsettings {
+class Profile;
+}
+
+namespace kzanalyser {
+
+class CYiiEd2;
+class FindHistory;
+
+// What the find-in-files dialog uses of the main window.
+struct FindInFilesHost {
+  FindHistory* histories = nullptr;
+  kzsettings::Profile* profile = nullptr;
+  std::string current_folder;            // the application's (Windows text)
+  std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
+  QTextEdit* pane = nullptr;             // the message window
+  std::function<void(const std::string&)> append;  // text with its CR LF, normal format
+  std::function<QString(int)> text;
+};
+
+// Dialog 763: the text (1288), folder (1286, browse 1289) and file types
+// (1287) with their histories ("IntEditor\Find\String|Directory|FileType",
+// "Index#n", 16 each), whole words (1283) and case (1284); Find (1285)
+// lets the active view's editor control search and copies its result file
+// into the message window under string 2876. The dialog stays open.
+class CFindInFilesDlg : public kzui::Dialog {
+ public:
+  explicit CFindInFilesDlg(QWidget* parent, FindInFilesHost host);
+  int32_t output_limit = 0xFFFFF;
+  void LoadFindHistories();
+  void ReadFindHistories();
+  void WriteFindHistories();
+  // One result line into the message window; the first third of the
+  // window's text goes when the limit would be reached.
+  void AppendFindResultLine(const std::string& line);
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void UpdateFind(const QString& text);
+  void OnFind();
+  void OnBrowse();
+  FindInFilesHost host_;
+};
+
+}  // namespace kzanalyser

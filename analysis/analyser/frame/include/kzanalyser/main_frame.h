@@ -35,6 +35,7 @@ class Profile;
 namespace kzanalyser {
 
 class CMessageFindDlg;
+class CYiiEd2;
 class CSplash;
 
 // Bar ids.
@@ -194,6 +195,15 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   const std::string& project_folder() const { return project_.folder; }
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
+
+  // The stand-in of the internal editor view: an MDI child holding the
+  // editor control (bin/editctl.so, registered when it is not yet); its
+  // find-in-files command 33047 opens dialog 763. Null when the control
+  // cannot be made.
+  QWidget* OpenEditorView();
+  // The editor control of the active view; null without one.
+  CYiiEd2* ActiveEditor() const;
+  void FindInFiles();
 
   // Command 32982: the modeless find window over the message pane.
   void OpenMessageFind();
