@@ -830,4 +830,32 @@ TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
   EXPECT_NE(m[m.size() - 2].find("found: 20000"), std::string::npos) << m[m.size() - 2];
 }
 
+
+TEST_F(PaneProbe, AnalysisOptionDialog) {
+  // ANSI clears and disables the stack calculation and fixes the level at
+  // entry 2; KZ brings the stack state back; a new CPU name goes on top,
+  // the default CPU stays.
+  auto r = probe(opened() +
+                 "dialog state 835 ; items 1199 ; pick 1199 2 ; state 835 ; text 822 ; state 822 ; pick 1199 0 ; "
+                 "state 835 ; state 822 ; type 918 QC49999 ; ok\ncommand 32883\n"
+                 "dialog items 918 ; cancel\ncommand 32883\nupdate 32847\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> d = after(r.out, "command 32883");
+  ASSERT_GE(d.size(), 10u) << r.out;
+  EXPECT_EQ(d[1], "state 835 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(d[2], "item 0 KZ (Ccdrive) selected");
+  EXPECT_EQ(d[3], "item 1 KZ-V (Ccdrive817)");
+  EXPECT_EQ(d[4], "item 2 ANSI (Ccdrive)");
+  EXPECT_EQ(d[5], "state 835 shown=1 enabled=0 checked=0");
+  EXPECT_EQ(d[6], "text 822 Strict ANSI");
+  EXPECT_EQ(d[7], "state 822 shown=1 enabled=0 checked=0");
+  EXPECT_EQ(d[8], "state 835 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(d[9], "state 822 shown=1 enabled=1 checked=0");
+  const std::vector<std::string> cpus = after(r.out, "command 32883", 1);
+  ASSERT_GE(cpus.size(), 3u) << r.out;
+  EXPECT_EQ(cpus[1], "item 0 QC49999 selected");
+  EXPECT_NE(std::find(cpus.begin(), cpus.end(), "item 1 QC44027"), cpus.end()) << r.out;
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+}
+
 }  // namespace

@@ -906,6 +906,11 @@ struct Probe {
       if (!given && queued_dialogs > 0) return QtAnaDialogs::AddFiles(paths, k, first_filter);
       return AddFiles(paths, k);
     }
+    int AnalysisOptions() override {
+      if (queued_dialogs > 0) return QtAnaDialogs::AnalysisOptions();
+      out({"dialog 705 cancelled"});
+      return 0;
+    }
     int FileProperties(const CSourcePathInfo* member) override {
       if (queued_dialogs > 0) return QtAnaDialogs::FileProperties(member);
       out({"dialog 722 cancelled"});

@@ -113,6 +113,11 @@ int QtAnaDialogs::FileProperties(const CSourcePathInfo* member) {
   return sheet.do_modal() == kzui::kIdOk ? 1 : 0;
 }
 
+int QtAnaDialogs::AnalysisOptions() {
+  CAnalysisOptionDlg dialog(frame, frame->project_app(), frame->application().state.inline_level);
+  return dialog.do_modal() == kzui::kIdOk ? 1 : 0;
+}
+
 int QtAnaDialogs::SaveMessages(std::string& path) {
   // The plain save dialog with its OK text.
   kzui::FileDialogRequest request;

@@ -587,8 +587,9 @@ void CMainFrame::BuildCommands() {
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
     options_dialog_open = true;
-    dialogs_.AnalysisOptions();
+    const int changed = dialogs_.AnalysisOptions();
     options_dialog_open = false;
+    if (changed) RefreshProjectState();
   });
   rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
   c.on(32787, [this] {

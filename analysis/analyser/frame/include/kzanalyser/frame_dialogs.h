@@ -250,3 +250,52 @@ class CFindInFilesDlg : public kzui::Dialog {
 };
 
 }  // namespace kzanalyser
+
+#include "kzanalyser/project.h"
+
+namespace kzanalyser {
+
+// One compiler's state in the analysis option dialog.
+struct CompilerDialogState {
+  CompilerDialogState(int kind, int created) : kind(kind), creation(created) {}
+  int32_t kind, cpu_index = 0, halda_model = 0, halda_ram_const = 0, language_level = 0, further = 0, creation;
+};
+
+// Dialog 705: the compiler (1199: KZ, KZ-V, ANSI), its chip family (1282)
+// and CPU (918, editable), the language level (822), stack calculation
+// (835), the inline size limit (839, 0 to 32767) and the warning level
+// (847). The ANSI compiler clears and disables the stack calculation and
+// fixes the language level at entry 2; another compiler restores the
+// stack state. OK puts a new CPU name at the top of the list (a first
+// entry that is not the compiler's default CPU goes first) and hands the
+// option set copies back to the project.
+class CAnalysisOptionDlg : public kzui::Dialog {
+ public:
+  CAnalysisOptionDlg(QWidget* parent, AnaProjectApp& app, int32_t& inline_limit);
+  // The CPU name check of the compiler options; until those come, any
+  // non-empty name.
+  std::function<bool(int kind, const std::string& cpu)> cpu_valid = [](int, const std::string& cpu) {
+    return !cpu.empty();
+  };
+  // The compiler option sheet (919); nothing until it exists.
+  std::function<void(int kind, CompilerOptionSet& set)> compiler_options;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  void on_ok() override;
+
+ private:
+  void CompilerChanged(int position);
+  void FillChipAndCpu();
+  void StoreCurrent();
+  CompilerDialogState& StateOf(int kind);
+  AnaProjectApp& app_;
+  int32_t& inline_limit_;
+  std::unique_ptr<CompilerDialogState> states_[5];
+  CompilerOptionSet copies_[5];
+  int current_ = 0;
+  int saved_stack_ = 0;
+};
+
+}  // namespace kzanalyser

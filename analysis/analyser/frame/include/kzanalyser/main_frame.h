@@ -193,6 +193,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   AnaProjectUi& prompts() { return ui_; }
   CProjectFrm* project_frame() const { return project_frm_; }
   const std::string& project_folder() const { return project_.folder; }
+  AnaProjectApp& project_app() { return project_; }
+  AnaApplication& application() { return app_; }
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
 
@@ -326,6 +328,7 @@ class QtAnaDialogs : public AnaDialogs {
   int SaveMessages(std::string& path) override;
   int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) override;
   int FileProperties(const CSourcePathInfo* member) override;
+  int AnalysisOptions() override;
 };
 
 }  // namespace kzanalyser
