@@ -858,4 +858,22 @@ TEST_F(PaneProbe, AnalysisOptionDialog) {
   EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
 }
 
+
+TEST_F(FrameProbe, FindTextDialogDirection) {
+  // Never set: forwards (828) shown; backwards kept; the fields after OK.
+  auto r = probe("frame\ndialog state 827 ; state 828 ; cancel\nfinddlg\n"
+                 "dialog state 827 ; type 826 abc ; check 830 1 ; ok\nfinddlg 0\n"
+                 "dialog click 828 ; ok\nfinddlg 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "finddlg"), (std::vector<std::string>{"dialog 706 Find",
+                                                               "state 827 shown=1 enabled=1 checked=0",
+                                                               "state 828 shown=1 enabled=1 checked=1",
+                                                               "finddlg cancel dir=-1 case=0 text="}));
+  const std::vector<std::string> back = after(r.out, "finddlg 0");
+  ASSERT_EQ(back.size(), 3u) << r.out;
+  EXPECT_EQ(back[1], "state 827 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(back[2], "finddlg ok dir=0 case=1 text=abc");
+  EXPECT_EQ(after(r.out, "finddlg 0", 1).back(), "finddlg ok dir=1 case=0 text=");
+}
+
 }  // namespace

@@ -1191,7 +1191,7 @@ struct Probe {
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
-              verb == "modeless" || verb == "splash" || verb == "edview" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
+              verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
       return taken ? "no frame: run frame first" : std::string();
     }
@@ -1271,6 +1271,16 @@ struct Probe {
       QDialog* d = frame->findChild<QDialog*>(QString::fromStdString(w[0]));
       if (!d || !d->isVisible()) return "no open dialog " + w[0];
       return run_dialog_steps(d, std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    if (verb == "finddlg" && w.size() <= 1) {
+      // The views' find-text dialog (706), its direction preset when given,
+      // run with the queued steps; its fields after the run.
+      CFindTextDlg d(frame.get());
+      if (w.size() == 1 && !to_int(w[0], d.direction)) return "finddlg [DIRECTION]";
+      const int r = d.do_modal();
+      out({"finddlg " + std::string(r == kzui::kIdOk ? "ok" : "cancel") + " dir=" + std::to_string(d.direction) +
+           " case=" + std::to_string(d.match_case) + " text=" + d.find_text.toStdString()});
+      return {};
     }
     if (verb == "edview" && w.empty()) {
       QWidget* v = frame->OpenEditorView();
