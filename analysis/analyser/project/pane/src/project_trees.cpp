@@ -19,7 +19,6 @@ namespace kzanalyser {
 
 namespace {
 
-constexpr int kImageRole = Qt::UserRole + 1;
 
 // The icons of the interface's resources, drawn: a coloured square with
 // its letter; a marked form is drawn inverted.
@@ -76,6 +75,21 @@ namespace {
 
 bool same_name(const std::string& a, const std::string& b) { return EqualNoCaseMb(a, b); }
 
+// Many image changes as one: the model's change signals held back, then
+// one repaint of the view.
+class BatchedImages {
+ public:
+  explicit BatchedImages(QTreeWidget& tree) : tree_(tree), was_(tree.model()->blockSignals(true)) {}
+  ~BatchedImages() {
+    tree_.model()->blockSignals(was_);
+    tree_.viewport()->update();
+  }
+
+ private:
+  QTreeWidget& tree_;
+  bool was_;
+};
+
 // Removes <output folder>/<base>.q and .dea; nothing when the name would
 // lead out of the output folder.
 void remove_analysis_files(const std::string& output_dir, const std::string& base) {
@@ -105,14 +119,15 @@ CTreeCtrlView::CTreeCtrlView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 int CTreeCtrlView::Image(const QTreeWidgetItem* item) {
-  if (!item) return -1;
-  const QVariant v = item->data(0, kImageRole);
-  return v.isValid() ? v.toInt() : -1;
+  auto* t = dynamic_cast<const TreeItem*>(item);
+  return t ? t->image : -1;
 }
 
 void CTreeCtrlView::SetImage(QTreeWidgetItem* item, int image) {
-  item->setData(0, kImageRole, image);
-  if (image >= 0 && image < static_cast<int>(images_.size())) item->setIcon(0, images_[static_cast<size_t>(image)]);
+  auto* t = dynamic_cast<TreeItem*>(item);
+  if (!t) return;
+  t->icons = &images_;
+  t->set_image(image);
 }
 
 int CTreeCtrlView::DeleteItem(QTreeWidgetItem* item) {
@@ -165,6 +180,7 @@ void CProjectCtrl::Mark(QTreeWidgetItem* item, bool on) {
 }
 
 void CProjectCtrl::ClearMarks() {
+  BatchedImages batch(*this);
   for (QTreeWidgetItem* group : {sources_, headers_})
     if (group)
       for (int c = 0; c < group->childCount(); ++c) Mark(group->child(c), false);
@@ -181,7 +197,7 @@ void CProjectCtrl::SetCaret(QTreeWidgetItem* item) {
 int CProjectCtrl::InsertRoot(const QString& text) {
   root_ = sources_ = headers_ = anchor_ = nullptr;
   marking_ = 0;
-  root_ = new QTreeWidgetItem({text});
+  root_ = new TreeItem(text);
   insertTopLevelItem(0, root_);
   SetImage(root_, 7);
   QFont bold = root_->font(0);
@@ -193,7 +209,7 @@ int CProjectCtrl::InsertRoot(const QString& text) {
 
 int CProjectCtrl::InsertSourcesGroup(const QString& text) {
   if (!root_) return 0;
-  sources_ = new QTreeWidgetItem({text});
+  sources_ = new TreeItem(text);
   root_->insertChild(0, sources_);
   SetImage(sources_, 0);
   return 1;
@@ -201,7 +217,7 @@ int CProjectCtrl::InsertSourcesGroup(const QString& text) {
 
 int CProjectCtrl::InsertHeadersGroup(const QString& text) {
   if (!root_) return 0;
-  headers_ = new QTreeWidgetItem({text});
+  headers_ = new TreeItem(text);
   root_->addChild(headers_);
   SetImage(headers_, 0);
   root_->setExpanded(true);
@@ -222,12 +238,16 @@ int CProjectCtrl::AddFileItem(int16_t tag, const CSourcePathInfo& member) {
   auto* item = new MemberItem(tag, member);
   const QString name = QString::fromStdString(GetFileNameFromPath(member.full_path));
   item->setText(0, name);
-  int at = 0;
-  while (at < group->childCount() && group->child(at)->text(0).compare(name, Qt::CaseInsensitive) <= 0) ++at;
-  group->insertChild(at, item);
-  SetImage(item, image);
+  int lo = 0, hi = group->childCount();  // after the equal names
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (group->child(mid)->text(0).compare(name, Qt::CaseInsensitive) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  SetImage(item, image);  // before it joins the tree: no change signal
+  group->insertChild(lo, item);
   SetImage(group, 0);
-  group->setExpanded(true);
+  if (!group->isExpanded()) group->setExpanded(true);
   return 1;
 }
 
@@ -313,8 +333,12 @@ bool CProjectCtrl::HitTestClient(int x, int y) const {
 }
 
 void CProjectCtrl::ShiftRange(QTreeWidgetItem* clicked) {
-  const std::vector<QTreeWidgetItem*> all = Items();
-  auto order = [&](QTreeWidgetItem* i) { return std::find(all.begin(), all.end(), i) - all.begin(); };
+  BatchedImages batch(*this);
+  // Files in tree order: the sources, then the headers.
+  auto order = [this](QTreeWidgetItem* i) {
+    QTreeWidgetItem* g = i->parent();
+    return (g == headers_ ? 1 << 30 : 0) + (g ? g->indexOfChild(i) : 0);
+  };
   QTreeWidgetItem* group = anchor_->parent();
   if (!group) return;
   const int from = group->indexOfChild(anchor_);
@@ -325,7 +349,7 @@ void CProjectCtrl::ShiftRange(QTreeWidgetItem* clicked) {
       reached = group->child(c) == clicked;
     }
     if (!reached && clicked->parent() == headers_)
-      for (int c = 0; c < headers_->indexOfChild(clicked); ++c) Mark(headers_->child(c), true);
+      for (int c = 0, end = headers_->indexOfChild(clicked); c < end; ++c) Mark(headers_->child(c), true);
   } else {
     bool reached = false;
     for (int c = from - 1; c >= 0 && !reached; --c) {
@@ -462,12 +486,13 @@ void CStackCtrl::Mark(QTreeWidgetItem* item, bool on) {
 }
 
 void CStackCtrl::ClearMarks() {
+  BatchedImages batch(*this);
   if (root_)
     for (int c = 0; c < root_->childCount(); ++c) Mark(root_->child(c), false);
 }
 
 int CStackCtrl::SetStackRoot(const QString& text) {
-  root_ = new QTreeWidgetItem({text});
+  root_ = new TreeItem(text);
   insertTopLevelItem(0, root_);
   QFont bold = root_->font(0);
   bold.setBold(true);
@@ -482,11 +507,15 @@ int CStackCtrl::AddStackFile(int16_t tag, const CSourcePathInfo& member) {
   auto* item = new MemberItem(tag, member);
   const QString name = QString::fromStdString(GetFileNameFromPath(member.full_path));
   item->setText(0, name);
-  int at = 0;
-  while (at < root_->childCount() && root_->child(at)->text(0).compare(name, Qt::CaseInsensitive) <= 0) ++at;
-  root_->insertChild(at, item);
+  int lo = 0, hi = root_->childCount();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (root_->child(mid)->text(0).compare(name, Qt::CaseInsensitive) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
   SetImage(item, 1);
-  root_->setExpanded(true);
+  root_->insertChild(lo, item);
+  if (!root_->isExpanded()) root_->setExpanded(true);
   return 1;
 }
 

@@ -40,8 +40,27 @@ class PaneHost {
   virtual void SourceRemoved(const CSourcePathInfo&) {}
 };
 
+// An item of the trees: its image index (the icon shown), one change
+// signal per change.
+class TreeItem : public QTreeWidgetItem {
+ public:
+  explicit TreeItem(const QString& text = QString()) : QTreeWidgetItem(QStringList{text}) {}
+  int image = -1;
+  const std::vector<QIcon>* icons = nullptr;
+  QVariant data(int column, int role) const override {
+    if (column == 0 && role == Qt::DecorationRole && icons && image >= 0 && image < static_cast<int>(icons->size()))
+      return (*icons)[static_cast<size_t>(image)];
+    return QTreeWidgetItem::data(column, role);
+  }
+  void set_image(int i) {
+    if (i == image) return;
+    image = i;
+    emitDataChanged();
+  }
+};
+
 // A file item of either tree: its tag and its member.
-class MemberItem : public QTreeWidgetItem {
+class MemberItem : public TreeItem {
  public:
   MemberItem(int16_t tag, CSourcePathInfo member) : tag(tag), member(std::move(member)) {}
   int16_t tag;
