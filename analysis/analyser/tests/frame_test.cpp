@@ -876,4 +876,19 @@ TEST_F(FrameProbe, FindTextDialogDirection) {
   EXPECT_EQ(after(r.out, "finddlg 0", 1).back(), "finddlg ok dir=1 case=0 text=");
 }
 
+
+TEST_F(FrameProbe, OpenAFileInTheEditor) {
+  // 32949: the chosen file at line 1; nothing when the dialog is cancelled.
+  std::ofstream(dir_ / "p/a.c") << "int x;\n";
+  auto r = probe("frame\ncommand 32949\nanswer file " + (dir_ / "p/a.c").string() + "\ncommand 32949\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> none = after(r.out, "command 32949");
+  ASSERT_EQ(none.size(), 2u) << r.out;
+  EXPECT_EQ(none[0].rfind("filedialog\t", 0), 0u);
+  EXPECT_EQ(none[1], "handled");
+  const std::vector<std::string> opened = after(r.out, "command 32949", 1);
+  ASSERT_EQ(opened.size(), 3u) << r.out;
+  EXPECT_EQ(opened[1], "open C:\\p\\a.c 1 mark=0");
+}
+
 }  // namespace

@@ -629,6 +629,12 @@ void CMainFrame::BuildCommands() {
   rule(32931, [] { return false; });
   c.on(32894, [this] { CloseViews(); });
   c.on(32948, [this] { OpenEditorView(); });
+  c.on(32949, [this] {
+    // A file of the user's choice, opened in the editor at its first line.
+    std::string path;
+    if (!ui_.ChooseFile(text(2189).toStdString(), path)) return;
+    if (editor_) editor_->Open(path, 1);
+  });
   c.on(33047, [this] { FindInFiles(); });
   rule(33047, [this] { return ActiveEditor() != nullptr; });
   // The message pane.
