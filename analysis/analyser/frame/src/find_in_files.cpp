@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <cstdio>
@@ -150,6 +151,19 @@ void CFindInFilesDlg::OnBrowse() {
 }
 
 void CFindInFilesDlg::AppendFindResultLine(const std::string& line) {
+  if (collecting_) {
+    const QString text = host_.shown(line);
+    const int length = static_cast<int>(window_.size());
+    if (length + static_cast<int>(line.size()) >= output_limit) {
+      // As below, on the text kept for the window.
+      const int third = length / 3;
+      const int next_line = static_cast<int>(window_.indexOf('\n', third)) + 1;
+      const int cut = next_line > 0 && next_line < length ? next_line : third;
+      window_.replace(0, cut, QStringLiteral("\n"));
+    }
+    window_ += text;
+    return;
+  }
   QTextDocument* doc = host_.pane->document();
   const int length = doc->characterCount() - 1;
   if (length + static_cast<int>(line.size()) >= output_limit) {
@@ -189,9 +203,18 @@ void CFindInFilesDlg::OnFind() {
     ::close(fd);
     editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
     if (FILE* f = std::fopen(result, "rb")) {
+      // The lines are kept as the window would hold them and shown at once.
+      window_ = host_.pane->toPlainText();
+      collecting_ = true;
       char buf[514];
       while (std::fgets(buf, sizeof buf, f)) AppendFindResultLine(buf);
       std::fclose(f);
+      collecting_ = false;
+      host_.pane->clear();
+      QTextCursor c(host_.pane->document());
+      c.insertText(window_);
+      host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
+      window_.clear();
     }
     std::remove(result);
   }

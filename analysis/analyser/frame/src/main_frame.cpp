@@ -205,6 +205,7 @@ void CMainFrame::FindInFiles() {
   host.active_editor = [this] { return ActiveEditor(); };
   host.pane = pane_;
   host.append = [this](const std::string& t) { AppendText(t); };
+  host.shown = [this](const std::string& t) { return PaneText(t); };
   host.text = [this](int id) { return text(id); };
   CFindInFilesDlg dialog(this, std::move(host));
   dialog.do_modal();
@@ -869,14 +870,18 @@ void CMainFrame::AppendText(const std::string& raw, bool highlight) {
   QTextCharFormat format;
   format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
   format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
+  cursor.insertText(PaneText(raw), format);
+  if (at_end) bar->setValue(bar->maximum());
+}
+
+QString CMainFrame::PaneText(const std::string& raw) const {
   std::string text;
   text.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i)
     if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
   std::string utf8 = text;
   if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
-  cursor.insertText(QString::fromStdString(utf8), format);
-  if (at_end) bar->setValue(bar->maximum());
+  return QString::fromStdString(utf8);
 }
 
 void CMainFrame::MessageDoubleClick(int index) {

@@ -218,6 +218,7 @@ struct FindInFilesHost {
   std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
   QTextEdit* pane = nullptr;             // the message window
   std::function<void(const std::string&)> append;  // text with its CR LF, normal format
+  std::function<QString(const std::string&)> shown;  // that text as the window shows it
   std::function<QString(int)> text;
 };
 
@@ -245,6 +246,10 @@ class CFindInFilesDlg : public kzui::Dialog {
  private:
   void UpdateFind(const QString& text);
   void OnFind();
+  // While the result file is read: the window's text, set into the window
+  // once at the end.
+  bool collecting_ = false;
+  QString window_;
   void OnBrowse();
   FindInFilesHost host_;
 };
