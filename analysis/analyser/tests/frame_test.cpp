@@ -891,4 +891,23 @@ TEST_F(FrameProbe, OpenAFileInTheEditor) {
   EXPECT_EQ(opened[1], "open C:\\p\\a.c 1 mark=0");
 }
 
+
+TEST_F(PaneProbe, StackFilesOfTheSourcesJoinOrAreReportedOnce) {
+  // c.c's stack file is missing: reported once (2676). Made later, it
+  // joins at the next refresh. a.stk removed in the stack tree stays out.
+  auto r = probe(opened() + "refresh\ntabclick 1\nrowclick stack 1\nrowkey stack Delete\nrows stack\nrefresh\n" +
+                 "rows stack\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> open = after(r.out, "open C:\\p\\k.anp");
+  ASSERT_GE(open.size(), 2u) << r.out;
+  EXPECT_EQ(open[1], "dialog\t726\tcheck=shown");  // 2676, with its do-not-show box
+  EXPECT_TRUE(after(r.out, "refresh").empty()) << r.out;  // once only
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1");
+  EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");  // a.stk does not come back
+  std::ofstream(dir_ / "p/c.stk") << "x\n";
+  auto r2 = probe(opened() + "rows stack\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(summary(after(r2.out, "rows stack")), "0e* 1 1 1");
+}
+
 }  // namespace

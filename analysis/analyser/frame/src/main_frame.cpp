@@ -793,6 +793,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
 
 void CMainFrame::CloseProject() {
   RemoveTempFiles();
+  missing_stacks_.clear();
   open_ = false;
   ResetProject(project_);
   project_.modified = false;
@@ -818,6 +819,10 @@ void CMainFrame::RefreshProjectTree(bool opening) {
   // Only a change of the members refills the trees (the caret and marks
   // stay over a focus return).
   if (!opening && TreeSignature() == tree_signature_) return;
+  // Sources whose stack file the user removed keep that mark (-1).
+  std::vector<std::string> stackless;
+  for (QTreeWidgetItem* i : project_frm_->project_tree().Items())
+    if (auto* m = dynamic_cast<MemberItem*>(i); m && m->tag == -1) stackless.push_back(m->member.full_path);
   project_frm_->project_tree().RemoveAllItems();
   project_frm_->stack_tree().ClearStackTree();
   project_frm_->ShowProject(GetFileNameFromPath(project_.project.project_file));
@@ -827,6 +832,8 @@ void CMainFrame::RefreshProjectTree(bool opening) {
     for (const CSourcePathInfo& s : project_.all_files) project_frm_->AddMemberToTree(s);
   }
   project_frm_->SetStackTabDisabled(project_.project.stackcalc == 0);
+  for (const std::string& path : stackless)
+    if (MemberItem* m = project_frm_->project_tree().FindFileItem(path)) m->tag = -1;
   tree_signature_ = TreeSignature();
 }
 
@@ -922,9 +929,41 @@ void CMainFrame::RefreshProjectState() {
     auto& all = project_.all_files;
     all.erase(std::remove_if(all.begin(), all.end(), stack_file), all.end());
     if (p.sources.size() + all.size() != before) project_.modified = true;
+  } else {
+    FindStackFiles();
   }
   RefreshProjectTree();
   refreshing_ = false;
+}
+
+void CMainFrame::FindStackFiles() {
+  // Each analysable source's stack information file in the project folder
+  // joins the project when it exists; a missing one is reported once.
+  std::vector<CSourcePathInfo> sources;
+  for (const CSourcePathInfo& s : project_.all_files)
+    if (s.kind == 0 || s.kind == 1) sources.push_back(s);
+  std::string folder = project_.folder;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  std::vector<std::string> report;
+  bool added = false;
+  for (const CSourcePathInfo& s : sources) {
+    // A source whose stack file the user removed keeps without one.
+    if (MemberItem* item = project_frm_->project_tree().FindFileItem(s.full_path); item && item->tag == -1) continue;
+    const CSourcePathInfo stack(folder + RemoveExtension(s.file_name) + ".stk", 3);
+    struct stat st {};
+    const bool exists = ::stat(kzsys::to_native(stack.full_path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (exists && FindInProject(stack) == 2) {
+      AddMember(stack);
+      added = true;
+    } else if (!exists && missing_stacks_.insert(stack.full_path).second) {
+      report.push_back(stack.full_path);
+    }
+  }
+  if (added) project_.modified = true;
+  if (!report.empty()) {
+    ShowMessageList(0x30, text(2676).toStdString(), report, &dont_show_missing_stacks_, ui_, ui_);
+    project_.modified = true;
+  }
 }
 
 void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {

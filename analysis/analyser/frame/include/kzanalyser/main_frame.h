@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +237,11 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::string TreeSignature() const;
   std::string tree_signature_;
   int32_t dont_show_stack_removed_ = 0;  // list 2677's do-not-show box
+  // The stack information files of the sources (with the stack analysis
+  // on): found ones join, missing ones are listed (2676) once each.
+  void FindStackFiles();
+  std::set<std::string> missing_stacks_;
+  int32_t dont_show_missing_stacks_ = 0;
   class PaneHostOfFrame : public PaneHost {
    public:
     explicit PaneHostOfFrame(CMainFrame& frame) : frame_(frame) {}
