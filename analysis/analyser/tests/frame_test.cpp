@@ -478,6 +478,12 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
   EXPECT_TRUE(fs::is_directory(dir_ / "demo"));
   EXPECT_FALSE(fs::exists(dir_ / "a:b"));
   EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [demo.anp]"));
+  // The answer form of the same dialog.
+  auto r2 = probe("frame\nanswer name C:\\np other\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(after(r2.out, "command 32843").front(), "dialog 709 answered");
+  EXPECT_EQ(after(r2.out, "title"), one("title\tC/C++ Analyzer - [other.anp]"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "np"));
 }
 
 TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {

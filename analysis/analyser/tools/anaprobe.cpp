@@ -887,7 +887,18 @@ struct Probe {
   // its answer once; unanswered ones are cancelled.
   struct ProbeDialogs : QtAnaDialogs {
     ProjectPrompts* prompts = nullptr;
+    // "answer name FOLDER NAME": dialog 709 answered as its OK would (the
+    // folder made).
+    std::string name_folder, name_name;
     int NewProject(std::string& folder, std::string& name) override {
+      if (!name_name.empty()) {
+        folder = name_folder;
+        name = name_name;
+        name_name.clear();
+        out({"dialog 709 answered"});
+        ::mkdir(kzsys::to_native(folder).c_str(), 0777);
+        return 1;
+      }
       if (queued_dialogs > 0) return QtAnaDialogs::NewProject(folder, name);
       out({"dialog 709 cancelled"});
       return 0;
@@ -1435,6 +1446,11 @@ struct Probe {
       bool taken = false;
       std::string e = window_verb(verb, w, taken);
       if (taken) return e;
+    }
+    if (verb == "answer" && w.size() == 3 && w[0] == "name") {
+      dialogs.name_folder = win(w[1]);
+      dialogs.name_name = w[2];
+      return {};
     }
     if (verb == "answer" && w.size() >= 3 && w[0] == "files") {
       if (!to_int(w[1], dialogs.kind)) return "answer files K PATH...";
