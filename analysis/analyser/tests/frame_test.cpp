@@ -82,6 +82,7 @@ TEST_F(FrameProbe, EnableRulesFollowTheProjectState) {
       {32980, "0", "0", "0"}, {32972, "0", "0", "0"}, {32982, "0", "0", "0"}, {32998, "0", "0", "0"},
       {32895, "0", "0", "0"}, {32957, "0", "0", "0"}, {32913, "1", "1", "1"},
   };
+  std::ofstream(dir_ / "p/a.c") << "int x;\n";  // a member whose file is there
   std::string script = project() + "frame\n";
   auto updates = [&] {
     for (const Case& c : cases) script += "update " + std::to_string(c.id) + "\n";
@@ -914,6 +915,27 @@ TEST_F(PaneProbe, StackFilesOfTheSourcesJoinOrAreReportedOnce) {
   auto r2 = probe(opened() + "rows stack\nanswer 7 2214\ntitle\n");
   ASSERT_EQ(r2.status, 0) << r2.out;
   EXPECT_EQ(summary(after(r2.out, "rows stack")), "0e* 1 1 1");
+}
+
+
+TEST_F(PaneProbe, MembersWhoseFilesWentLeave) {
+  // x.h and b.cpp removed behind the project's back (b.cpp made a folder):
+  // listed after 2228 at the next refresh and gone from the trees.
+  auto r = probe(opened() + "rows project\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::remove(dir_ / "p/x.h");
+  fs::remove(dir_ / "p/b.cpp");
+  fs::create_directories(dir_ / "p/b.cpp");
+  auto r2 = probe("frame\nopen C:\\p\\k.anp\nrows project\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  const std::vector<std::string> open = after(r2.out, "open C:\\p\\k.anp");
+  const auto listed = std::find_if(open.begin(), open.end(), [](const std::string& l) {
+    return l.find("no longer exist") != std::string::npos;
+  });
+  ASSERT_NE(listed, open.end()) << r2.out;
+  EXPECT_NE(listed->find("C:\\p\\x.h"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("C:\\p\\b.cpp"), std::string::npos) << *listed;
+  EXPECT_EQ(summary(after(r2.out, "rows project")), "7e* 0e 2 2 0e 6");
 }
 
 }  // namespace

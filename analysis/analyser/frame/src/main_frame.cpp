@@ -932,8 +932,33 @@ void CMainFrame::RefreshProjectState() {
   } else {
     FindStackFiles();
   }
+  if (!project_.all_files.empty()) CheckSourcesExist();
   RefreshProjectTree();
   refreshing_ = false;
+}
+
+int CMainFrame::CheckSourcesExist() {
+  // Members whose file went (a folder counts as gone) leave the project.
+  std::vector<std::string> missing;
+  for (const CSourcePathInfo& m : project_.all_files) {
+    struct stat st {};
+    if (::stat(kzsys::to_native(m.full_path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) missing.push_back(m.full_path);
+  }
+  if (missing.empty()) return 1;
+  AnaProjectSettings& p = project_.project;
+  auto gone = [&](const std::string& path) {
+    return std::any_of(missing.begin(), missing.end(), [&](const std::string& x) { return EqualNoCaseMb(x, path); });
+  };
+  auto gone_member = [&](const CSourcePathInfo& s) { return gone(s.full_path); };
+  auto& all = project_.all_files;
+  all.erase(std::remove_if(all.begin(), all.end(), gone_member), all.end());
+  p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), gone_member), p.sources.end());
+  p.headers.erase(std::remove_if(p.headers.begin(), p.headers.end(), gone), p.headers.end());
+  p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), gone), p.stacks.end());
+  project_.modified = true;
+  int32_t* none = nullptr;
+  ShowMessageList(0x30, text(2228).toStdString(), missing, none, ui_, ui_);
+  return 0;
 }
 
 void CMainFrame::FindStackFiles() {

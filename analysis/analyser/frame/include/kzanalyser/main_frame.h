@@ -240,6 +240,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The stack information files of the sources (with the stack analysis
   // on): found ones join, missing ones are listed (2676) once each.
   void FindStackFiles();
+  // Members whose file is gone leave the project, listed after 2228; 1
+  // when none was missing.
+  int CheckSourcesExist();
   std::set<std::string> missing_stacks_;
   int32_t dont_show_missing_stacks_ = 0;
   class PaneHostOfFrame : public PaneHost {
