@@ -51,12 +51,20 @@ inline std::string BuildSimProgram(const std::filesystem::path& dir, const std::
 // trace and the dispatch and system-call breaks use. Without withDebugData
 // only the task table and the block.
 inline std::string KernelProgram(const std::string& name, bool withDebugData) {
+  // With the debug data five tasks (ids the kernel breaks may name), else one.
+  const int tasks = withDebugData ? 5 : 1;
   std::string s = "\t.PROGRAM " + name + "\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
                   "\t.SECTION D,DATA,ALIGN=4\n\t.EXPORT R_Itsk\n"
-                  "R_Itsk:\t.HALF 1,24\n"                           // highest id, entry size
-                  "entry1:\t.WORD tcb1\n\t.HALF 1,5\n\t.WORD H'E0000001,0,0,0\n"
-                  "tcb1:\t.WORD 0,0,H'10\n\t.HALF 5,0,0,0\n"        // state: dormant
-                  "\t.WORD 0,0,0,entry1,0,0\n";                     // +36: the entry
+                  "R_Itsk:\t.HALF " + std::to_string(tasks) + ",24\n";  // highest id, entry size
+  for (int i = 1; i <= tasks; ++i) {
+    const std::string n = std::to_string(i);
+    s += "entry" + n + ":\t.WORD tcb" + n + "\n\t.HALF " + n + ",5\n\t.WORD H'E000000" + n + ",0,0,0\n";
+  }
+  for (int i = 1; i <= tasks; ++i) {
+    const std::string n = std::to_string(i);
+    s += "tcb" + n + ":\t.WORD 0,0,H'10\n\t.HALF 5,0,0,0\n"  // state: dormant
+         "\t.WORD 0,0,0,entry" + n + ",0,0\n";
+  }
   if (withDebugData)
     s += "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
          "\t.EXPORT R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk\n"

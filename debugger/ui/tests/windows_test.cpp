@@ -154,10 +154,10 @@ TEST_F(WindowsTest, OpenFindsTheOpenWindowAndDeliversTheParameter) {
   EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndDisasm), 1);
 
   // A kind whose window is not built has no document template.
-  CDebWndTemplateQt* none = DebWndTemplateOf(kWndRtosObjects);
+  CDebWndTemplateQt* none = DebWndTemplateOf(kWndSequencer);
   EXPECT_EQ(none->Open(0, nullptr, nullptr), 1);
   EXPECT_EQ(frames(), 1);
-  EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndRtosObjects), 0);
+  EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndSequencer), 0);
 }
 
 TEST_F(WindowsTest, FrameDepthFollowsTheStackingOrder) {
