@@ -2538,4 +2538,59 @@ TEST(EventSettingsInHost, DataPageEditsAndOk) {
   EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
 }
 
+// A program with the kernel's task table (three tasks) and the debug data
+// of its dispatch and system-call breaks, loaded on simlink.
+fs::path prepareKernelHost(const std::string& name) {
+  const fs::path dir = prepareBreakHost(name);
+  std::string src = "\t.PROGRAM kbrk\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                    "\t.SECTION D,DATA,ALIGN=4\n"
+                    "\t.EXPORT R_Itsk,R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk,R_D_brkflg2\n"
+                    "R_Itsk:\t.HALF 3,24\n";
+  for (int i = 1; i <= 3; ++i)
+    src += "\t.WORD tcb" + std::to_string(i) + "\n\t.HALF " + std::to_string(i) + ",5\n\t.WORD 0,0,0,0\n";
+  for (int i = 1; i <= 3; ++i) src += "tcb" + std::to_string(i) + ":\t.RES.W 11\n";
+  src += "R_D_xbrsrc:\t.HALF H'77\nR_D_xbrdes:\t.HALF 0\nR_D_sbrfnc:\t.HALF 0\nR_D_sbrtsk:\t.HALF 0\n"
+         "R_D_brkflg2:\t.HALF 0\n\t.END main\n";
+  std::ofstream(dir / "kbrk.asm") << src;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "kbrk.asm"}, dir);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "kbrk.abs", "-sc", "P=0x1000,D=0x400000", "kbrk.obj"},
+                       dir);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "prepare.PRC") << "LOAD kbrk.abs\n";
+  return dir;
+}
+
+// The kernel pages with no break kept: both 全てのﾀｽｸ on, the combos greyed
+// with 100 ids, the ids 1, the state 無効, the jump greyed; 設定 with all
+// sources writes source 0 and the destination into the kernel's data and
+// sets its flag bit; an id above 65535 is refused with error 6; the
+// system-call page lists the table and sends code 0 for all calls.
+TEST(BreakSheetInHost, KernelPagesWriteTheKernelsBreakData) {
+  const fs::path dir = prepareKernelHost("brk-kernel");
+  const std::string script = breakSession(dir) +
+      "debdialog brkpages; brkstate 3198; brkstate 3202; brkstate 3200; brkstate 3204; text 3200; brkstate 3207; "
+      "brkstate 5052; check 3202 0; type 3204 70000; click 3208; type 3204 3; click 3206; click 3208; page 1; cancel\n"
+      "brk open 35564\n"
+      "cmdwin SHOW XBREAK\ncmdwin DUMP/HALF R_D_xbrsrc..+9\n"
+      "debdialog brkpages; brkstate 3210; brkstate 3212; items 3212; check 3214 0; type 3216 2; click 3220; cancel\n"
+      "brk open 35565\ncmdwin SHOW SBREAK\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 4\npage 0 \"Code\"\npage 1 \"Data\"\npage 2 \"Task dispatch\" active\npage 3 \"System call\"\n",
+      "brkstate 3198 enabled shown checked \"&All tasks\"", "brkstate 3202 enabled shown checked",
+      "brkstate 3200 greyed shown", "brkstate 3204 greyed shown", "text 3200 \"1\"",
+      "brkstate 3207 enabled shown checked \"Di&sable\"", "brkstate 5052 greyed",
+      "A parameter is wrong", "open 35564 ",
+      "source task ID : ALL , destination task ID : 0003",
+      // Source 0, destination 3, the flag word with bit value 2.
+      "0000 0003 0000 0000 0002",
+      "page 3 \"System call\" active", "brkstate 3210 enabled shown checked", "brkstate 3212 greyed",
+      "item \"STA_TSK\" selected\n", "item \"REF_MPF\"\n",
+      "system call : ALL , task ID: 0002",
+  });
+}
+
 }  // namespace
