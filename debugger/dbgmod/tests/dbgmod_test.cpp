@@ -16,6 +16,7 @@
 #include "kzsettings/registry.h"
 #include "kztest/regex.h"
 #include "kztest/tool_run.h"
+#include "sim_program.h"
 #include "session_run.h"
 
 namespace fs = std::filesystem;
@@ -2590,6 +2591,49 @@ TEST(BreakSheetInHost, KernelPagesWriteTheKernelsBreakData) {
       "page 3 \"System call\" active", "brkstate 3210 enabled shown checked", "brkstate 3212 greyed",
       "item \"STA_TSK\" selected\n", "item \"REF_MPF\"\n",
       "system call : ALL , task ID: 0002",
+  });
+}
+
+// The object window from outside on simlink over a program with the
+// kernel's objects: the selector, the tasks as SHOW OBJECT lists them, the
+// reads of a kind switch, a double click under the rows, and PGET_BLK
+// issued from the menu: refused while the I flag is clear, else the
+// kernel's stub sees the call's registers and the result is shown.
+TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
+  const fs::path dir = prepareBreakHost("rtos-window");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) +
+      "window open 0x1008\nrtos kinds\nrtos dump\nrtos reads\nrtos kind 1\nrtos kind 0\nrtos reads\n"
+      "cmdwin SHOW OBJECT /TSK\nrtos menu\nrtos command 35320\n"
+      "debdialog text 2909; text 2919; cancel\nrtos dblclick below\nrtos reads\n"
+      "cmdwin SET REGISTER R4 = H'AAAA\n"
+      "debdialog items 2901; text 2902; brkstate 2905; type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
+      "cmdwin SET REGISTER PS = H'F0010\n"
+      "debdialog type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
+      "cmdwin DUMP/WORD seen..+15\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "item 0 \"Task\" selected\n", "item 9 \"Timeout queue\"\nitem 10 \"Timer handler queue\"\n",
+      "kind 0 \"Task\"\nheading \"Task ID\" \"Task state\"\nrow 0 \"0001\" \"TTS_WAI|TTW_SLP\"\n"
+      "row 1 \"0002\" \"TTS_WAI|TTW_DLY\"\nrow 2 \"0003\" \"TTS_WAI|TTW_SLP\"\n",
+      "reads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // Back on tasks: only the highest id read.
+      "reads uoGetMaxSemId=1 uoGetMaxTaskId=1 uoReadSemaphore=1\n",
+      "[tskid]   0001      [status]  TTS_WAI|TTW_SLP\n", "[tskid]   0003      [status]  TTS_WAI|TTW_SLP\n",
+      "popup \"Task\"\n  item 34014 \"STA_TSK...\" enabled\n",
+      "item 34000 \"Monitoring\" enabled\n", "item 35320 \"Properties...\" greyed\n",
+      "> rtos command 35320\ngreyed\n",
+      // Under the last row: the last task.
+      "debdialog 2161 ", "text 2909 \"0003\"", "text 2919 \"TTS_WAI|TTW_SLP\"", "reads uoReadTask=1\n",
+      "debdialog 2160 ", "item \"PGET_BLK\" selected", "text 2902 \"Memory pool &ID\"",
+      "brkstate 2905 enabled shown",
+      "A system call cannot be executed in this state.",
+      "debdialog 2160 ",
+      "blk = H'00002000",
+      // R4 untouched, R5 the pool, R6 the size, R12 the negative code.
+      "0000AAAA 00000003 00000100 FFFFFF98",
   });
 }
 

@@ -16,43 +16,11 @@
 
 namespace objwnd {
 
-// Three tasks 44 bytes apart in the timeout queue (sleep 5, delay 3, sleep
-// 2), one semaphore without waiters, a cyclic handler that is on with 5
-// left, an alarm handler not defined, an empty timer handler queue.
-std::string kernelSource() {
-  std::string s = "\t.PROGRAM kobj\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
-                  "\t.SECTION D,DATA,ALIGN=4\n"
-                  "\t.EXPORT R_Itsk,R_Isem,R_Icyc,R_Ialm,R_Tmoq_32,R_Tmoq_64,R_Tpri_Lev,R_Rdyq_Tbl\n"
-                  "R_Itsk:\t.HALF 3,24\n";
-  for (int i = 1; i <= 3; ++i)
-    s += "e" + std::to_string(i) + ":\t.WORD tcb" + std::to_string(i) + "\n\t.HALF " + std::to_string(i) +
-         ",5\n\t.WORD H'E000000" + std::to_string(i) + ",0,0,0\n";
-  const char* states[3] = {"H'10004", "H'20004", "H'10004"};
-  const char* counts[3] = {"5", "3", "2"};
-  const char* links[3] = {"tcb2", "tcb3", "R_Tmoq_32"};
-  for (int i = 0; i < 3; ++i)
-    s += "tcb" + std::to_string(i + 1) + ":\t.WORD " + links[i] + ",0," + states[i] + "\n\t.HALF 5,0,0,0\n\t.WORD " +
-         counts[i] + ",0,0,0,e" + std::to_string(i + 1) + ",0\n";
-  s += "R_Tmoq_32:\t.WORD tcb1\n"
-       "R_Isem:\t.HALF 1,16\n\t.WORD sem1\n\t.HALF 1,0\n\t.WORD H'E0000011\n\t.HALF 0,3\n"
-       "sem1:\t.WORD sem1,0\n\t.HALF 2,0\n\t.WORD 0\n"
-       "R_Icyc:\t.HALF 1,12\n\t.WORD cyc1\n\t.HALF 1,0\n\t.WORD H'E0000021\n"
-       "cyc1:\t.WORD 0,R_Tmoq_64,0,5,cycdef,1,0\n"
-       "cycdef:\t.WORD H'E0000021,0,H'1234,0,0,10\n"
-       "R_Ialm:\t.HALF 1,12\n\t.WORD alm1\n\t.HALF 1,0\n\t.WORD 0\n"
-       "alm1:\t.WORD 0,R_Tmoq_64,0,0,H'FFFFFFFF,0,0\n"
-       "R_Tmoq_64:\t.WORD R_Tmoq_64\n"
-       "R_Tpri_Lev:\t.WORD 2\n"
-       "R_Rdyq_Tbl:\t.WORD R_Rdyq_Tbl,0,R_Rdyq_Tbl+8,0\n"
-       "\t.END main\n";
-  return s;
-}
-
 class ObjWndTest : public SimWindowsTest {
  protected:
   static void SetUpTestSuite() {
     SimWindowsTest::SetUpTestSuite();
-    ASSERT_EQ(BuildSimProgram(*dir_, {{"kobj", kernelSource()}}, "kobj", "P=0x1000,D=0x400000"), "");
+    ASSERT_EQ(BuildSimProgram(*dir_, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
   }
   void SetUp() override {
     SimWindowsTest::SetUp();
