@@ -2572,10 +2572,12 @@ TEST(BreakSheetInHost, KernelPagesWriteTheKernelsBreakData) {
   const fs::path dir = prepareKernelHost("brk-kernel");
   const std::string script = breakSession(dir) +
       "debdialog brkpages; brkstate 3198; brkstate 3202; brkstate 3200; brkstate 3204; text 3200; brkstate 3207; "
-      "brkstate 5052; check 3202 0; type 3204 70000; click 3208; type 3204 3; click 3206; click 3208; page 1; cancel\n"
+      "brkstate 5052; check 3202 0; type 3204 70000; click 3208; type 3204 3; click 3206; click 3208; shot " +
+      (dir / "taskpage.png").string() + "; page 1; cancel\n"
       "brk open 35564\n"
       "cmdwin SHOW XBREAK\ncmdwin DUMP/HALF R_D_xbrsrc..+9\n"
-      "debdialog brkpages; brkstate 3210; brkstate 3212; items 3212; check 3214 0; type 3216 2; click 3220; cancel\n"
+      "debdialog brkpages; brkstate 3210; brkstate 3212; items 3212; check 3214 0; type 3216 2; click 3220; shot " +
+      (dir / "syscallpage.png").string() + "; cancel\n"
       "brk open 35565\ncmdwin SHOW SBREAK\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -2610,8 +2612,8 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
       "cmdwin SET REGISTER R4 = H'AAAA\n"
       "debdialog items 2901; text 2902; brkstate 2905; type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
       "cmdwin SET REGISTER PS = H'F0010\n"
-      "debdialog type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
-      "cmdwin DUMP/WORD seen..+15\ndebug end\n";
+      "debdialog type 2903 3; type 2905 H'100; shot " + (dir / "syscall_en.png").string() + "; ok\nrtos command 34030\n"
+      "cmdwin DUMP/WORD seen..+15\nrtos kind 9\nwindow open 0x1008\nshot " + (dir / "objwnd_en.png").string() + "\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {

@@ -122,6 +122,7 @@ TEST_F(ObjWndTest, ColumnWidthsFollowTheListsWidth) {
   v->Layout();
   const int wc = v->m_list->viewport()->width();
   ASSERT_GT(wc, 250);
+  EXPECT_EQ(v->m_list->contentsRect().width(), wc);
   EXPECT_EQ(v->m_list->columnWidth(0), 100);
   EXPECT_EQ(v->m_list->columnWidth(1), wc - 100);
   v->ChooseKind(3);

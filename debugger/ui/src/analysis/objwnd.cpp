@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -272,7 +273,10 @@ void CObjView::Layout() {
     top += h + 5;
   }
   m_list->setGeometry(left, top, w, std::max(10, H - 5 - top));
-  const int wc = m_list->viewport()->width();
+  // The client width from the list's new geometry (its viewport follows
+  // only when the list handles its own resize).
+  QScrollBar* bar = m_list->verticalScrollBar();
+  const int wc = m_list->contentsRect().width() - (bar && bar->isVisible() ? bar->width() : 0);
   switch (m_nColumns) {
     case 1: m_list->setColumnWidth(0, wc); break;
     case 2:
