@@ -413,6 +413,8 @@ int AnalysisMenuOperation(uint32_t id, const DebCmdRequest* r, bool* handled) {
     case 35491: {
       const bool preset = r && (r->flags & DebCmdRequest::kNumber);
       show(DebDialog::SystemCall, 0, 0, preset ? r->number : -1);
+      // What the dialog left pending.
+      ErrorsShow();
       return 0;
     }
     case 35492: return ShowRealtimeMemoryWindow();
