@@ -41,11 +41,11 @@ class ObjKernel {
   int ReadQueue(int kind, uint32_t number, UoQueueInfo* out);
   // The calls since the last Take, by name.
   std::map<std::string, int> Take();
-  const std::map<std::string, int>& Reads() const { return reads_; }
 
  private:
+  // Names are the readers' own literals: counted by address.
   void note(const char* name) { ++reads_[name]; }
-  std::map<std::string, int> reads_;
+  std::map<const char*, int> reads_;
 };
 
 // The system-call commands of the menu: command, function code.

@@ -3,6 +3,7 @@
 // texts, and the text cache (16 arrays) that spares target reads until the
 // target may have changed.
 #include <cstdlib>
+#include <vector>
 
 #include "kzdbg/core_strings.h"
 #include "kzdbg/error_sink.h"
@@ -29,11 +30,15 @@ constexpr KindColumns kKinds[9] = {
 
 constexpr uint32_t kCellText = 256;
 
+// The kind's columns (deleted and made again only when the headings differ).
 void setColumns(QTreeWidget* list, std::initializer_list<uint32_t> ids) {
   QStringList heads;
   for (uint32_t id : ids) heads << QString::fromStdString(CoreString(id));
+  QStringList shown;
+  for (int i = 0; i < list->columnCount(); ++i) shown << list->headerItem()->text(i);
+  if (shown == heads && !heads.isEmpty()) return;
   list->setColumnCount(int(heads.size()));
-  list->setHeaderLabels(heads);
+  if (!heads.isEmpty()) list->setHeaderLabels(heads);
   for (int i = 0; i < heads.size(); ++i) list->setColumnWidth(i, i == 0 ? 100 : 150);
 }
 
@@ -226,16 +231,18 @@ bool CObjView::buildWaitTimeouts(std::vector<std::string>* tasks, std::vector<st
 }
 
 void CObjView::RefreshList() {
-  m_list->clear();
-  m_list->setColumnCount(0);
-  m_list->setHeaderLabels({});
+  // The rows are made apart and handed to the list at once, without a
+  // repaint between them.
+  m_list->setUpdatesEnabled(false);
   m_nKind = m_combo->currentIndex();
   m_nColumns = 0;
-  auto addRow = [this](const std::string& a, const std::string& b, const std::string& c) {
-    auto* item = new QTreeWidgetItem(m_list);
-    item->setText(0, QString::fromStdString(a));
-    if (m_nColumns > 1) item->setText(1, QString::fromStdString(b));
-    if (m_nColumns > 2) item->setText(2, QString::fromStdString(c));
+  const int shownColumns = m_list->columnCount();
+  std::vector<QStringList> rows;
+  auto addRow = [this, &rows](const std::string& a, const std::string& b, const std::string& c) {
+    QStringList cells{QString::fromLatin1(a.data(), int(a.size()))};
+    if (m_nColumns > 1) cells << QString::fromLatin1(b.data(), int(b.size()));
+    if (m_nColumns > 2) cells << QString::fromLatin1(c.data(), int(c.size()));
+    rows.push_back(std::move(cells));
   };
   if (m_nKind >= 0 && m_nKind <= 8) {
     const KindColumns& k = kKinds[m_nKind];
@@ -275,6 +282,25 @@ void CObjView::RefreshList() {
     if (!buildWaitTimeouts(&tasks, &times)) ErrorsShow();
     else
       for (size_t i = 0; i < tasks.size(); ++i) addRow(tasks[i], times[i], "");
+  } else {
+    setColumns(m_list, {});
   }
+  // The list shows exactly the rows built: rows of the same shape take the
+  // new texts in place (no selection kept), others are made anew.
+  if (m_list->topLevelItemCount() == int(rows.size()) && m_list->columnCount() == shownColumns && !rows.empty()) {
+    m_list->clearSelection();
+    for (int r = 0; r < int(rows.size()); ++r) {
+      QTreeWidgetItem* item = m_list->topLevelItem(r);
+      for (int c = 0; c < rows[size_t(r)].size(); ++c)
+        if (item->text(c) != rows[size_t(r)][c]) item->setText(c, rows[size_t(r)][c]);
+    }
+  } else {
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const QStringList& cells : rows) items.push_back(new QTreeWidgetItem(cells));
+    m_list->addTopLevelItems(items);
+  }
+  m_list->setUpdatesEnabled(true);
   Layout();
 }

@@ -100,7 +100,8 @@ int ObjKernel::ReadQueue(int kind, uint32_t number, UoQueueInfo* out) {
 
 std::map<std::string, int> ObjKernel::Take() {
   std::map<std::string, int> r;
-  r.swap(reads_);
+  for (const auto& [name, n] : reads_) r[name] += n;
+  reads_.clear();
   return r;
 }
 
