@@ -2607,7 +2607,9 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
   std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
   const std::string script = breakSession(dir) +
       "window open 0x1008\nrtos kinds\nrtos dump\nrtos reads\nrtos kind 1\nrtos kind 0\nrtos reads\n"
-      "cmdwin SHOW OBJECT /TSK\nrtos menu\nrtos command 35320\n"
+      "cmdwin SHOW OBJECT /TSK\nrtos menu\nrtos command 35320\nrtos select 1\nrtos menu\n"
+      "debdialog text 2909; cancel\nrtos command 35320\n"
+      "debdialog type 2903 \"\"; ok; cancel\nrtos command 34014\n"
       "debdialog text 2909; text 2919; cancel\nrtos dblclick below\nrtos reads\n"
       "cmdwin SET REGISTER R4 = H'AAAA\n"
       "debdialog items 2901; text 2902; brkstate 2905; type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
@@ -2627,8 +2629,14 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
       "popup \"Task\"\n  item 34014 \"STA_TSK...\" enabled\n",
       "item 34000 \"Monitoring\" enabled\n", "item 35320 \"Properties...\" greyed\n",
       "> rtos command 35320\ngreyed\n",
+      // A selected row: the properties of the object.
+      "item 35320 \"Properties...\" enabled\n", "debdialog 2161 ", "text 2909 \"0002\"",
+      // An empty shown entry: error 5, the dialog stays.
+      "debdialog 2160 ", "Too few parameters.", "still open\n",
       // Under the last row: the last task.
-      "debdialog 2161 ", "text 2909 \"0003\"", "text 2919 \"TTS_WAI|TTW_SLP\"", "reads uoReadTask=1\n",
+      "debdialog 2161 ", "text 2909 \"0003\"", "text 2919 \"TTS_WAI|TTW_SLP\"",
+      // The properties and the double click: one task read each.
+      "reads uoReadTask=2\n",
       "debdialog 2160 ", "item \"PGET_BLK\" selected", "text 2902 \"Memory pool &ID\"",
       "brkstate 2905 enabled shown",
       "A system call cannot be executed in this state.",
@@ -2637,6 +2645,31 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
       // R4 untouched, R5 the pool, R6 the size, R12 the negative code.
       "0000AAAA 00000003 00000100 FFFFFF98",
   });
+}
+
+// The kernel pages over the script engine: a kept call the table lacks
+// selects entry 0, the combos hold the ids 1 to 100, leaving with a bad id
+// says nothing, a kept break shows its ids and state.
+TEST(BreakSheetInHost, KernelPagesShowTheKeptBreaks) {
+  const fs::path dir = prepareBreakHost("brk-kernel-kept");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "k.eng", "type 1\nenabled 35562 35563 35564\nkernel dispatch syscall\n"
+                                 "xbreak 2 0 off\nsbreak 0x1234 7 on\n") +
+      "debdialog brkstate 3198; brkstate 3202; text 3200; brkstate 3206; brkstate 3207; items 3200; "
+      "type 3200 abc; page 3; brkstate 3210; brkstate 3212; text 3216; brkstate 3218; cancel\n"
+      "brk open 35564\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "brkstate 3198 enabled shown unchecked", "brkstate 3202 enabled shown checked", "text 3200 \"2\"",
+      "brkstate 3206 enabled shown unchecked", "brkstate 3207 enabled shown checked",
+      "item \"1\" selected\n", "item \"2\"\n", "item \"100\"\n",
+      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"STA_TSK\"", "text 3216 \"7\"",
+      "brkstate 3218 enabled shown checked",
+      "| ubGetDispatchBreak\n", "| ubGetSysCallBreak\n",
+  });
+  // Leaving the page with "abc" showed no message.
+  EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
 }
 
 }  // namespace

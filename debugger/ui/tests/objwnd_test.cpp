@@ -12,6 +12,7 @@
 #include "kzdbgui/objwnd.h"
 #include "kzdbgui/rtos_dialogs.h"
 #include "kzui/dialog.h"
+#include "run/memory.h"
 #include "sim_windows.h"
 
 namespace objwnd {
@@ -90,6 +91,32 @@ TEST_F(ObjWndTest, SelectorTasksAndTheCacheOfEveryKind) {
   EXPECT_TRUE(rows().empty());
 }
 
+TEST_F(ObjWndTest, AChangedHighestIdReadsTheKindAgainAProgramWithoutTheKernelShowsHeadings) {
+  v->kernel.Take();
+  TargetAddress table{};
+  {
+    EngineLockGuard engine(EngineLock());
+    ASSERT_EQ(uoLookupSymbol("R_Itsk", &table), 1);
+    const uint8_t two[2] = {0, 2};
+    ASSERT_EQ(umWriteMemory(&table, 1, 2, two), 2u);
+  }
+  // No update request: the kind chosen again finds two tasks, both read.
+  v->ChooseKind(0);
+  EXPECT_EQ(v->kernel.Take().at("uoReadTask"), 2);
+  EXPECT_EQ(rows().size(), 2u);
+  {
+    EngineLockGuard engine(EngineLock());
+    ASSERT_EQ(core().varEngine.VarEngineLoadProgram((*dir_ / "regs.abs").c_str(), 0, 0), 0);
+    uoResetSymbolCache(1);
+  }
+  for (int kind : {0, 3, 9, 11}) {
+    v->ChooseKind(kind);
+    update(0);
+    EXPECT_TRUE(rows().empty()) << kind;
+    EXPECT_EQ(v->m_list->columnCount(), kind == 3 ? 3 : kind == 9 ? 1 : 2) << kind;
+  }
+}
+
 TEST_F(ObjWndTest, RequestsAnswerByCodeAndAFontChangeReadsNoCachedRow) {
   struct Case {
     uint32_t code;
@@ -157,6 +184,27 @@ TEST_F(ObjWndTest, DoubleClicksOpenTheRowBelowTheRowsTheLastNothingAbove) {
 }
 
 TEST_F(ObjWndTest, DetailDialogsShowTheRecordsTexts) {
+  struct TaskCase {
+    uint32_t state, timeout;
+    const char* shown;
+  };
+  for (const TaskCase& c : {TaskCase{0x10004, 0x12, "00000012"}, TaskCase{0x20004, 7, "00000007"},
+                            TaskCase{0x400004, 7, "--------"}}) {
+    UoTaskInfo t{};
+    t.state = c.state, t.timeout = c.timeout;
+    CObjTaskDlg td(2, &t, nullptr);
+    kzui::push_modal_hook([](QDialog* d) { d->done(2); });
+    td.do_modal();
+    EXPECT_EQ(td.Value(2925).toStdString(), c.shown) << c.state;
+  }
+  uint32_t messages[2] = {0x400100, 0x400140};
+  UoObjectInfo mbx{};
+  mbx.messageCount = 2, mbx.messages = messages;
+  CObjMbxDlg md(1, &mbx, nullptr);
+  kzui::push_modal_hook([](QDialog* d) { d->done(2); });
+  md.do_modal();
+  EXPECT_EQ(md.Lines(2966), (std::vector<std::string>{"00400100", "00400140"}));
+  EXPECT_EQ(md.Lines(2968), (std::vector<std::string>{"NONE"}));
   UoObjectInfo sem{};
   sem.block = 0x400100, sem.exinf = 0xE0000011, sem.count = 2, sem.maxCount = 3;
   CObjSemDlg s(1, &sem, nullptr);
