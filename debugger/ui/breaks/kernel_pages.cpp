@@ -51,6 +51,30 @@ QGroupBox* stateGroup(QWidget* p, int groupId, const char* disabled) {
   return radioGroup(p, groupId, "状態", groupId + 1, {"有効(&E)", disabled});
 }
 
+// The page's form: its groups in a column beside the default button 設定
+// (setId), which runs set.
+void pageForm(CRunBrkPage* page, std::initializer_list<QWidget*> groups, int setId, std::function<void()> set) {
+  auto* v = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  auto* column = new QVBoxLayout;
+  for (QWidget* g : groups) column->addWidget(g);
+  top->addLayout(column, 1);
+  auto* side = new QVBoxLayout;
+  auto* button = brkui::button(page, setId, "設定(&T)");
+  button->setDefault(true);
+  side->addWidget(button);
+  side->addStretch(1);
+  top->addLayout(side);
+  v->addLayout(top);
+  v->addStretch(1);
+  QObject::connect(button, &QPushButton::clicked, page, std::move(set));
+}
+
+// A check box's click runs the handler.
+void onCheck(QWidget* page, int id, std::function<void()> handler) {
+  QObject::connect(kzui::find_control_as<QCheckBox>(page, id), &QCheckBox::clicked, page, std::move(handler));
+}
+
 void exchangeCheck(CDataExchange& dx, int id, int* value) {
   auto* box = kzui::find_control_as<QCheckBox>(dx.dialog, id);
   if (!box) return;
@@ -83,24 +107,12 @@ CRunBrkTaskPage::CRunBrkTaskPage(CRunBrkSheet* sheet) : CRunBrkPage(brkui::str(8
 }
 
 void CRunBrkTaskPage::build() {
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  auto* groups = new QVBoxLayout;
-  groups->addWidget(taskGroup(this, 3197, "ﾃﾞｨｽﾊﾟｯﾁ元", "全てのﾀｽｸ(&A)", "ﾀｽｸID(&I):"));
-  groups->addWidget(taskGroup(this, 3201, "ﾃﾞｨｽﾊﾟｯﾁ先", "全てのﾀｽｸ(&L)", "ﾀｽｸID(&D):"));
-  groups->addWidget(stateGroup(this, 3205, "無効(&S)"));
-  top->addLayout(groups, 1);
-  auto* side = new QVBoxLayout;
-  auto* set = brkui::button(this, 3208, "設定(&T)");
-  set->setDefault(true);
-  side->addWidget(set);
-  side->addStretch(1);
-  top->addLayout(side);
-  v->addLayout(top);
-  v->addStretch(1);
-  connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
-  connect(kzui::find_control_as<QCheckBox>(this, 3198), &QCheckBox::clicked, this, [this] { OnAllSource(); });
-  connect(kzui::find_control_as<QCheckBox>(this, 3202), &QCheckBox::clicked, this, [this] { OnAllDestination(); });
+  pageForm(this,
+           {taskGroup(this, 3197, "ﾃﾞｨｽﾊﾟｯﾁ元", "全てのﾀｽｸ(&A)", "ﾀｽｸID(&I):"),
+            taskGroup(this, 3201, "ﾃﾞｨｽﾊﾟｯﾁ先", "全てのﾀｽｸ(&L)", "ﾀｽｸID(&D):"), stateGroup(this, 3205, "無効(&S)")},
+           3208, [this] { OnSet(); });
+  onCheck(this, 3198, [this] { OnAllSource(); });
+  onCheck(this, 3202, [this] { OnAllDestination(); });
 }
 
 bool CRunBrkTaskPage::Exchange(bool save) {
@@ -174,30 +186,16 @@ CRunBrkSysCallPage::CRunBrkSysCallPage(CRunBrkSheet* sheet) : CRunBrkPage(brkui:
 }
 
 void CRunBrkSysCallPage::build() {
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  auto* groups = new QVBoxLayout;
   auto* calls = brkui::group(this, 3209, "ｼｽﾃﾑｺｰﾙ");
   auto* cg = new QGridLayout(calls);
   cg->addWidget(brkui::check(calls, 3210, "全てのｼｽﾃﾑｺｰﾙ(&A)"), 0, 0, 1, 2);
   cg->addWidget(brkui::label(calls, 3211, "ｼｽﾃﾑｺｰﾙ名(&S):"), 1, 0);
   m_pCalls = brkui::combo(calls, 3212);
   cg->addWidget(m_pCalls, 1, 1);
-  groups->addWidget(calls);
-  groups->addWidget(taskGroup(this, 3213, "ﾀｽｸ ID", "全てのﾀｽｸ(&L)", "ﾀｽｸID(&I):"));
-  groups->addWidget(stateGroup(this, 3217, "無効(&D)"));
-  top->addLayout(groups, 1);
-  auto* side = new QVBoxLayout;
-  auto* set = brkui::button(this, 3220, "設定(&T)");
-  set->setDefault(true);
-  side->addWidget(set);
-  side->addStretch(1);
-  top->addLayout(side);
-  v->addLayout(top);
-  v->addStretch(1);
-  connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
-  connect(kzui::find_control_as<QCheckBox>(this, 3210), &QCheckBox::clicked, this, [this] { OnAllSysCalls(); });
-  connect(kzui::find_control_as<QCheckBox>(this, 3214), &QCheckBox::clicked, this, [this] { OnAllTasks(); });
+  pageForm(this, {calls, taskGroup(this, 3213, "ﾀｽｸ ID", "全てのﾀｽｸ(&L)", "ﾀｽｸID(&I):"), stateGroup(this, 3217, "無効(&D)")},
+           3220, [this] { OnSet(); });
+  onCheck(this, 3210, [this] { OnAllSysCalls(); });
+  onCheck(this, 3214, [this] { OnAllTasks(); });
 }
 
 bool CRunBrkSysCallPage::Exchange(bool save) {
@@ -253,18 +251,18 @@ bool CRunBrkSysCallPage::on_init_dialog() {
   return true;
 }
 
-void CRunBrkSysCallPage::OnAll(bool calls) {
+// Either check box: a bad id text brings the kept id (else 1) back.
+void CRunBrkSysCallPage::OnAll() {
   if (!Exchange(true)) {
     uint16_t code = 0, task = 0;
     DlgEng().ubGetSysCallBreak(&code, &task);
     m_task.ExprValueSetWord(task ? task : 1);
     Exchange(false);
   }
-  (void)calls;
   EnableCombos();
 }
-void CRunBrkSysCallPage::OnAllSysCalls() { OnAll(true); }
-void CRunBrkSysCallPage::OnAllTasks() { OnAll(false); }
+void CRunBrkSysCallPage::OnAllSysCalls() { OnAll(); }
+void CRunBrkSysCallPage::OnAllTasks() { OnAll(); }
 
 void CRunBrkSysCallPage::OnSet() {
   if (!Exchange(true)) return;

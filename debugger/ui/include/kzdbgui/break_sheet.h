@@ -284,7 +284,7 @@ class CRunBrkSysCallPage : public CRunBrkPage {
 
  private:
   bool Exchange(bool save);
-  void OnAll(bool calls);
+  void OnAll();
   void EnableCombos();
   QComboBox* m_pCalls = nullptr;
 };

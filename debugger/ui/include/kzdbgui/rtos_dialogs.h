@@ -91,34 +91,19 @@ class CObjInfoDlg : public CObjDetailDlg {
   uint16_t id_;
   const UoObjectInfo* info_;
 };
-class CObjSemDlg : public CObjInfoDlg {
+// The dialog of one kind, constructed as the object window constructs it.
+template <int Kind>
+class CObjKindDlg : public CObjInfoDlg {
  public:
-  CObjSemDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(1, id, i, p) {}
+  CObjKindDlg(uint16_t id, const UoObjectInfo* info, QWidget* parent) : CObjInfoDlg(Kind, id, info, parent) {}
 };
-class CObjFlgDlg : public CObjInfoDlg {
- public:
-  CObjFlgDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(2, id, i, p) {}
-};
-class CObjMbxDlg : public CObjInfoDlg {
- public:
-  CObjMbxDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(3, id, i, p) {}
-};
-class CObjMplDlg : public CObjInfoDlg {
- public:
-  CObjMplDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(4, id, i, p) {}
-};
-class CObjMpfDlg : public CObjInfoDlg {
- public:
-  CObjMpfDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(5, id, i, p) {}
-};
-class CObjCycDlg : public CObjInfoDlg {
- public:
-  CObjCycDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(6, id, i, p) {}
-};
-class CObjAlmDlg : public CObjInfoDlg {
- public:
-  CObjAlmDlg(uint16_t id, const UoObjectInfo* i, QWidget* p) : CObjInfoDlg(7, id, i, p) {}
-};
+using CObjSemDlg = CObjKindDlg<1>;
+using CObjFlgDlg = CObjKindDlg<2>;
+using CObjMbxDlg = CObjKindDlg<3>;
+using CObjMplDlg = CObjKindDlg<4>;
+using CObjMpfDlg = CObjKindDlg<5>;
+using CObjCycDlg = CObjKindDlg<6>;
+using CObjAlmDlg = CObjKindDlg<7>;
 
 // The four queue dialogs by the window's kind (8 ready, 9 timeout, 10
 // timer handler, 11 object-wait timeout queue); the timeout queue reads
