@@ -446,6 +446,210 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["WinMgrRefreshKind"];
     e().WinMgrRefreshKind(k);
   }
+  int ueReadVerify(uint32_t* flag) override {
+    ++calls["ueReadVerify"];
+    return e().ueReadVerify(flag);
+  }
+  int ueSetVerify(uint32_t flag) override {
+    ++calls["ueSetVerify"];
+    return e().ueSetVerify(flag);
+  }
+  int ueReadTrigMode(uint32_t* mode) override {
+    ++calls["ueReadTrigMode"];
+    return e().ueReadTrigMode(mode);
+  }
+  int ueSetTrigMode(uint32_t mode) override {
+    ++calls["ueSetTrigMode"];
+    return e().ueSetTrigMode(mode);
+  }
+  int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) override {
+    ++calls["ugReadTraceInfoMcu"];
+    return e().ugReadTraceInfoMcu(internal, external);
+  }
+  uint32_t ugGetRunModeOption() override {
+    ++calls["ugGetRunModeOption"];
+    return e().ugGetRunModeOption();
+  }
+  int ugSetRunMode(uint32_t mode) override {
+    ++calls["ugSetRunMode"];
+    return e().ugSetRunMode(mode);
+  }
+  int upClearTimer() override {
+    ++calls["upClearTimer"];
+    return e().upClearTimer();
+  }
+  int ueCheckICache() override {
+    ++calls["ueCheckICache"];
+    return e().ueCheckICache();
+  }
+  int ueReadICache(uint32_t* on) override {
+    ++calls["ueReadICache"];
+    return e().ueReadICache(on);
+  }
+  int ueSetICache(uint32_t on) override {
+    ++calls["ueSetICache"];
+    return e().ueSetICache(on);
+  }
+  int ueCheckDCache() override {
+    ++calls["ueCheckDCache"];
+    return e().ueCheckDCache();
+  }
+  int ueReadDCache(uint32_t* on) override {
+    ++calls["ueReadDCache"];
+    return e().ueReadDCache(on);
+  }
+  int ueSetDCache(uint32_t on) override {
+    ++calls["ueSetDCache"];
+    return e().ueSetDCache(on);
+  }
+  int ueCheckResource() override {
+    ++calls["ueCheckResource"];
+    return e().ueCheckResource();
+  }
+  int ueReadResource(uint32_t* running) override {
+    ++calls["ueReadResource"];
+    return e().ueReadResource(running);
+  }
+  int ueSetResource(uint32_t running) override {
+    ++calls["ueSetResource"];
+    return e().ueSetResource(running);
+  }
+  int ueGetMonitorFunction() override {
+    ++calls["ueGetMonitorFunction"];
+    return e().ueGetMonitorFunction();
+  }
+  int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utCancelExtCodeEvents"];
+    return e().utCancelExtCodeEvents(n, numbers);
+  }
+  int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utCancelExtDataEvents"];
+    return e().utCancelExtDataEvents(n, numbers);
+  }
+  int utSetEventMode(uint32_t mode) override {
+    ++calls["utSetEventMode"];
+    return e().utSetEventMode(mode);
+  }
+  int utResetTraceSettings() override {
+    ++calls["utResetTraceSettings"];
+    return e().utResetTraceSettings();
+  }
+  int utRestoreEvents() override {
+    ++calls["utRestoreEvents"];
+    return e().utRestoreEvents();
+  }
+  int utRestoreTraceSettings() override {
+    ++calls["utRestoreTraceSettings"];
+    return e().utRestoreTraceSettings();
+  }
+  int utRestoreEventUses() override {
+    ++calls["utRestoreEventUses"];
+    return e().utRestoreEventUses();
+  }
+  void WinMgrCloseKind(uint32_t kind) override {
+    ++calls["WinMgrCloseKind"];
+    e().WinMgrCloseKind(kind);
+  }
+  void WinMgrSendToKind(uint32_t kind) override {
+    ++calls["WinMgrSendToKind"];
+    e().WinMgrSendToKind(kind);
+  }
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override {
+    ++calls["ueGetEmlMemorySetting"];
+    e().ueGetEmlMemorySetting(setting);
+  }
+  void ueSetEmlMemorySetting(const uint32_t setting[4]) override {
+    ++calls["ueSetEmlMemorySetting"];
+    e().ueSetEmlMemorySetting(setting);
+  }
+  int ueApplyEmlMemory() override {
+    ++calls["ueApplyEmlMemory"];
+    return e().ueApplyEmlMemory();
+  }
+  int PqdiKZEnvGetKZexInfoW() override {
+    ++calls["PqdiKZEnvGetKZexInfoW"];
+    return e().PqdiKZEnvGetKZexInfoW();
+  }
+  int ueGetRealtimeAreaCount() override {
+    ++calls["ueGetRealtimeAreaCount"];
+    return e().ueGetRealtimeAreaCount();
+  }
+  int ueFormatRealtimeHeader(std::string* text) override {
+    ++calls["ueFormatRealtimeHeader"];
+    return e().ueFormatRealtimeHeader(text);
+  }
+  int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) override {
+    ++calls["ueReadRealtimeMonMap"];
+    return e().ueReadRealtimeMonMap(start, area);
+  }
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override {
+    ++calls["ueFormatRealtimeArea"];
+    return e().ueFormatRealtimeArea(area, start, text);
+  }
+  int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) override {
+    ++calls["ueSetRealtimeMonMap"];
+    return e().ueSetRealtimeMonMap(start, area);
+  }
+  int PqdiKZMemSetKeepFlagW(uint32_t keep) override {
+    ++calls["PqdiKZMemSetKeepFlagW"];
+    return e().PqdiKZMemSetKeepFlagW(keep);
+  }
+  uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) override {
+    ++calls["umReadMemory"];
+    return e().umReadMemory(address, unit, count, buffer);
+  }
+  int GetCpuClock(uint32_t* clock) override {
+    ++calls["GetCpuClock"];
+    return e().GetCpuClock(clock);
+  }
+  void SetCpuClock(uint32_t clock) override {
+    ++calls["SetCpuClock"];
+    e().SetCpuClock(clock);
+  }
+  uint32_t GetStoredClock() override {
+    ++calls["GetStoredClock"];
+    return e().GetStoredClock();
+  }
+  uint32_t GetStoredAutoWait() override {
+    ++calls["GetStoredAutoWait"];
+    return e().GetStoredAutoWait();
+  }
+  int ueReadAutoWait(uint32_t* wait) override {
+    ++calls["ueReadAutoWait"];
+    return e().ueReadAutoWait(wait);
+  }
+  int ueApplyAutoWait(uint32_t clock) override {
+    ++calls["ueApplyAutoWait"];
+    return e().ueApplyAutoWait(clock);
+  }
+  int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) override {
+    ++calls["ueGetAccessBusWidth2"];
+    return e().ueGetAccessBusWidth2(n, area, size);
+  }
+  int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) override {
+    ++calls["ueSetAccessBusWidth2"];
+    return e().ueSetAccessBusWidth2(area, size);
+  }
+  int ueClearAccessBusWidth2(int32_t n) override {
+    ++calls["ueClearAccessBusWidth2"];
+    return e().ueClearAccessBusWidth2(n);
+  }
+  int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) override {
+    ++calls["ueGetInaccessibleArea"];
+    return e().ueGetInaccessibleArea(n, area, attribute);
+  }
+  int ueInitInaccessibleAreas() override {
+    ++calls["ueInitInaccessibleAreas"];
+    return e().ueInitInaccessibleAreas();
+  }
+  int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) override {
+    ++calls["ueSetInaccessibleArea"];
+    return e().ueSetInaccessibleArea(area, attribute);
+  }
+  int PqdiChangeInfGetMemoryW() override {
+    ++calls["PqdiChangeInfGetMemoryW"];
+    return e().PqdiChangeInfGetMemoryW();
+  }
 };
 
 }  // namespace

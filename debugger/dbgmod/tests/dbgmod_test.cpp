@@ -2001,10 +2001,19 @@ TEST(EnvSheetInHost, PagesFollowTheTarget) {
        "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 6 35719 \"Monitoring\"\n"
        "page 7 35720 \"Directory\"\npage 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 12 35726 \"Load\"\n"},
       {"dsu2", std::string("type 0\ndsu 2\n") + kEnvCommands,
-       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 4 35717 \"Break\"\n"
-       "page 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\n"
+       "page 4 35717 \"Break\"\npage 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\npage 7 35720 \"Directory\"\n"
+       "page 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 11 35725 \"Access size\"\npage 12 35726 \"Load\"\n"
+       "page 13 35742 \"External memory emulation\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"dsu3", std::string("type 0\ndsu 3\n") + kEnvCommands,
-       "page 2 35715 \"Radix\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+      // External trace adds the real-time areas; monitor 356 with the extra
+      // event level the event page; generation 4 has the clock.
+      {"full", std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 14 35743 \"Real-time areas\"\npage 15 35744 \"CPU clock\"\n"
+       "page 16 35710 \"Event\"\npage 17 35745 \"Inaccessible areas\"\n> "},
+      {"noextra", std::string("type 0\ndsu 4\nmonitor 356\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 15 35744 \"CPU clock\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"none", "type 1\n", "> env pages\n> "},
   };
   std::string script = breakSession(dir);
@@ -2047,6 +2056,36 @@ TEST(EnvSheetInHost, OpensOnThePageAsked) {
   });
 }
 
+// On an emulator with every page each command opens its own page; adding
+// the event page reads the event mode (a failure shown, the page added).
+TEST(EnvSheetInHost, EmulatorPagesOpenOnTheirCommand) {
+  const fs::path dir = prepareBreakHost("env-select-emu");
+  const std::string full = std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\nrunmode 2\n") + kEnvCommands;
+  const struct {
+    const char* id;
+    const char* active;
+  } cases[] = {{"35716", "page 3 \"Emulation\" active\n"},   {"35725", "page 9 \"Access size\" active\n"},
+               {"35742", "page 11 \"External memory emulation\" active\n"},
+               {"35743", "page 12 \"Real-time areas\" active\n"}, {"35744", "page 13 \"CPU clock\" active\n"},
+               {"35710", "page 14 \"Event\" active\n"},      {"35745", "page 15 \"Inaccessible areas\" active\n"}};
+  std::string script = breakSession(dir) + scriptEngine(dir, "full.eng", full) + "brk log\n";
+  for (const auto& c : cases) script += std::string("debdialog brkpages; cancel\nenv open ") + c.id + "\n";
+  script += "brk log\n" + scriptEngine(dir, "nomode.eng", full + "fail utReadEventMode 34\n") +
+            "debdialog brkpages; brkstate 3856; brkstate 3858; cancel\nenv open 35710\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> parts;
+  for (const auto& c : cases) parts.push_back(std::string("pages 16\n")), parts.push_back(c.active),
+                              parts.push_back(std::string("open ") + c.id + " 2\n");
+  parts.push_back("| IsCommandEnabled 35710\n| PqdiEnvGetMonitorIDW\n| ueGetExtraEventLevel\n| IsCommandEnabled 35745\n"
+                  "| utReadEventMode\n");
+  parts.push_back("box OK \"*** E4034S: ");
+  parts.push_back("page 14 \"Event\" active\n");
+  parts.push_back("brkstate 3856 enabled shown unchecked");
+  parts.push_back("brkstate 3858 enabled shown unchecked");
+  expectInOrder(r.out, parts);
+}
+
 // The execution, break and RFCR pages: what is shown and what reaches the
 // target, in order.
 TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
@@ -2084,6 +2123,210 @@ TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
   // Without watchdog control nothing is sent to the watchdog.
   const size_t last = r.out.rfind("open 35712 1\n");
   EXPECT_EQ(r.out.find("ueSetWatchdogRaw", last), std::string::npos) << r.out;
+}
+
+// The emulation page: the buttons' run modes, the timer cleared only for a
+// changed mode, tracing switched on for internal trace; monitor 354 never
+// offers full trace; no caches: their groups hidden and nothing sent.
+TEST(EnvSheetInHost, EmulationPage) {
+  const fs::path dir = prepareBreakHost("env-emu");
+  std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", std::string("type 0\ndsu 3\nmonitor 0x200\nexttrace 1\nrunmode 0\n") + kEnvCommands) +
+      "brk log\n";
+  // Index 0 twice (the second time the mode is unchanged), then 1, 2, 3.
+  for (const char* button : {"3783", "3783", "3784", "3782", "3781"})
+    script += std::string("debdialog brkstate ") + button + "; check " + button + " 1; ok\nenv open 35716\nbrk log\n";
+  script += scriptEngine(dir, "m354.eng", std::string("type 0\ndsu 3\nmonitor 354\nexttrace 1\nrunmode 0\nanswer ugGetRunModeOption 0\n"
+                                                      "answer ueCheckICache 0\nanswer ueCheckDCache 0\n") + kEnvCommands) +
+            "debdialog brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; brkstate 3785; brkstate 3789; "
+            "brkstate 3792; ok\nenv open 35716\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // Mode 0 on generation 3 shows full trace; internal trace: the timer
+      // cleared, the mode set, tracing switched on.
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 2\n| utIsTraceOn\n| utSetTraceControl 1\n",
+      "| ueSetICache 1\n", "| ueSetDCache 1\n", "| ueSetResource 1\n",
+      "brkstate 3783 enabled shown checked", "open 35716 1\n", "| ugReadRunMode\n| ugSetRunMode 2\n| utIsTraceOn\n| ueCheckICache",
+      "brkstate 3784 enabled shown unchecked", "open 35716 1\n",
+      "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 3\n| PqdiEnvGetMonitorIDW\n| utIsTraceOn\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 1\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 0\n| ueCheckICache",
+      // Monitor 354 without the run-mode option: external trace chosen for
+      // mode 0, neither real-time nor full trace offered; no caches.
+      "brkstate 3783 enabled shown unchecked", "brkstate 3784 enabled shown checked", "brkstate 3782 greyed hidden",
+      "brkstate 3781 greyed hidden", "brkstate 3785 greyed hidden", "brkstate 3789 greyed hidden",
+      "brkstate 3792 enabled shown checked", "open 35716 1\n", "| ugSetRunMode 3\n",
+  });
+  const size_t last = r.out.rfind("open 35716 1\n");
+  const std::string tail = r.out.substr(last);
+  EXPECT_EQ(tail.find("ueSetICache"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("ueSetDCache"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("| ueSetResource 1\n"), std::string::npos) << tail;
+  // The first unchanged Apply: no timer cleared, tracing already on.
+  const size_t second = r.out.find("| ugReadRunMode\n| ugSetRunMode 2\n");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second, 80).find("utSetTraceControl"), std::string::npos) << r.out;
+}
+
+// The event page: to performance and back send exactly their sequences and
+// close the other mode's window; an unchanged mode only closes it. While
+// performance is chosen the emulation page greys the MCU mode buttons.
+TEST(EnvSheetInHost, EventPage) {
+  const fs::path dir = prepareBreakHost("env-evt");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", "type 0\ndsu 3\nmonitor 356\nextra 1\nexttrace 1\nrunmode 2\nenabled 35710 35716\n") +
+      "brk log\n"
+      "debdialog brkpages; page 1; check 3858 1; page 0; brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; "
+      "page 1; check 3856 1; page 0; brkstate 3784; cancel\nenv open 35710\nbrk log\n"
+      "debdialog check 3858 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog brkstate 3858; check 3856 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog ok\nenv open 35710\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Emulation\"\npage 1 \"Event\" active\n",
+      "brkstate 3783 greyed shown", "brkstate 3784 greyed shown", "brkstate 3782 greyed shown", "brkstate 3781 greyed shown",
+      "brkstate 3784 enabled shown", "open 35710 2\n",
+      "open 35710 1\n",
+      "| WinMgrCloseKind {00001009}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 2\n"
+      "| WinMgrSendToKind {0000100c}\n| utResetTraceSettings\n| utRestoreEvents\n| WinMgrSendToKind {00001014}\n",
+      "brkstate 3858 enabled shown checked", "open 35710 1\n",
+      "| WinMgrCloseKind {0000100c}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 0\n"
+      "| WinMgrSendToKind {00001009}\n| utRestoreTraceSettings\n| utRestoreEventUses\n| WinMgrSendToKind {00001014}\n",
+      "open 35710 1\n", "| WinMgrCloseKind {0000100c}\n",
+  });
+  const std::string tail = r.out.substr(r.out.rfind("open 35710 1\n"));
+  EXPECT_EQ(tail.find("utSetEventMode"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("utCancelExt"), std::string::npos) << tail;
+}
+
+// The monitoring page's floor (100 on monitor 356, else 1000) and a zero
+// sampling time (error 6, the page kept); the external memory page's chip
+// selects and record, a refused emulation memory keeping the sheet; the
+// real-time areas cut to 256 bytes, and refused while the RAM checker runs.
+TEST(EnvSheetInHost, MonitoringMemoryAndAreaPages) {
+  const fs::path dir = prepareBreakHost("env-mon");
+  const std::string mon = "debdialog type 3758 50; ok\nenv open 35719\ndebdialog text 3758; cancel\nenv open 35719\n";
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "m356.eng", std::string("type 0\nmonitor 356\nexttrace 1\n") + kEnvCommands) + mon +
+      "debdialog type 3758 0; ok; text 3758; cancel\nenv open 35719\n" +
+      scriptEngine(dir, "m200.eng", std::string("type 0\nmonitor 0x200\n") + kEnvCommands) + mon +
+      "debdialog brkstate 3753; brkstate 3750; ok\nenv open 35719\nbrk log\n" +
+      // External memory: five chip selects from CS1, CS3 as RAM; then off.
+      scriptEngine(dir, "cs.eng", std::string("type 0\neml 2 0 0 1\n") + kEnvCommands) +
+      "debdialog items 3867; pick 3867 2; check 3865 1; ok\nenv open 35742\nbrk log\n"
+      "debdialog check 3862 1; brkstate 3867; ok\nenv open 35742\nbrk log\n" +
+      scriptEngine(dir, "kzex.eng", std::string("type 0\nkzex 1\neml 2 0 0 1\nfail ueApplyEmlMemory 5\n") + kEnvCommands) +
+      "debdialog items 3867; ok\nenv open 35742\n" +
+      // Real-time areas: area 2 at 0x12345 kept as 0x12300.
+      scriptEngine(dir, "rt.eng", std::string("type 0\nexttrace 1\n") + kEnvCommands) +
+      "debdialog brkrows 3896; pick 3892 1; type 3893 H'12345; click 3894; brkrows 3896; text 3893; check 3895 1; ok\n"
+      "env open 35743\nbrk log\n" +
+      scriptEngine(dir, "rchk.eng", std::string("type 0\nexttrace 1\nmonfunc 156\n") + kEnvCommands) +
+      "debdialog brkrows 3896; type 3893 H'4000; click 3894; ok\nenv open 35743\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "open 35719 1\n", "text 3758 \"100\"\n", "open 35719 2\n",
+      "box OK \"*** E4006S: ", "text 3758 \"0\"\n", "open 35719 2\n",
+      "open 35719 1\n", "text 3758 \"1000\"\n", "open 35719 2\n",
+      // Monitor 0x200 without external trace: no real-time control.
+      "brkstate 3753 greyed hidden", "brkstate 3750 greyed hidden", "open 35719 1\n",
+      "item \"CS1\"\nitem \"CS2\" selected\nitem \"CS3\"\nitem \"CS4\"\nitem \"CS5\"\n", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000003 00000000 00000001 00000001}\n| ueApplyEmlMemory\n",
+      "brkstate 3867 greyed shown", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000000 00000001 00000001 00000000}\n",
+      "item \"CS0\"\nitem \"CS1\"\nitem \"CS2\" selected\n", "item \"CS7\"\n", "box OK \"*** E4005S: ", "open 35742 2\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2     00012300..000123FF\"\n", "text 3893 \"H'00012300\"\n",
+      "open 35743 1\n", "| PqdiKZMemSetKeepFlagW 1\n", "| ueSetRealtimeMonMap {00012300 00000000 00000000} 1\n",
+      "| umReadMemory {00012300 00000000 00000000} 1 256\n", "| PqdiKZMemSetKeepFlagW 1\n",
+      "rows 3896 0\n", "box OK \"*** E4", "open 35743 2\n",
+  });
+  // Monitoring's real-time flag is sent on 354 and 356 only.
+  const size_t m200 = r.out.find("m200.eng");
+  EXPECT_EQ(r.out.find("PqdiKZMemSetRealtimeMonFlagW", m200), std::string::npos) << r.out;
+}
+
+// The clock page: chip 356 without a stored clock shows the default of the
+// wait read (7: 264) and takes 300; elsewhere 300 gives error 6; the target
+// environment's clock, then its stored wait, stand in.
+TEST(EnvSheetInHost, ClockPage) {
+  const fs::path dir = prepareBreakHost("env-clock");
+  const std::string base = std::string("type 0\ndsu 3\n") + kEnvCommands;
+  const std::string script = breakSession(dir) + scriptEngine(dir, "c356.eng", base + "chip 356\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok\nenv open 35744\nbrk log\n" +
+      scriptEngine(dir, "c354.eng", base + "chip 354\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "stored.eng", base + "chip 354\nstoredclock 40\n") + "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "wait.eng", base + "chip 100\nstoredwait 3\nfail ueReadAutoWait 1\n") +
+      "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "kept.eng", base + "chip 100\nclock 77\nstoredclock 40\n") +
+      "debdialog text 3829; cancel\nenv open 35744\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 3829 \"D'264\"\n", "open 35744 1\n", "| SetCpuClock 300\n| ueApplyAutoWait 300\n",
+      "text 3829 \"D'100\"\n", "box OK \"*** E4006S: ", "open 35744 2\n",
+      "text 3829 \"D'40\"\n", "open 35744 2\n",
+      "text 3829 \"D'100\"\n", "open 35744 2\n",
+      "text 3829 \"D'77\"\n", "open 35744 2\n",
+  });
+}
+
+// The access-size page changes the target at once; the inaccessible areas
+// are merged on the page and written whole on OK: a deletion of items 1
+// and 3, a cleared box sent as 7, a merge into one area; more than 16
+// areas from the target: 16 kept and error 13 shown.
+TEST(EnvSheetInHost, AccessSizeAndInaccessibleAreaPages) {
+  const fs::path dir = prepareBreakHost("env-areas");
+  std::string five;
+  for (int i = 1; i <= 5; ++i) five += "inaccess 0x" + std::to_string(i) + "000 0x" + std::to_string(i) + "0FF 0\n";
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "inaccess " + std::to_string(0x10000 * i) + " " + std::to_string(0x10000 * i + 255) + " 0\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "acc.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 3815; text 3817; items 3819; type 3815 H'2000; type 3817 H'2FFF; pick 3819 1; click 3822; "
+      "type 3815 H'1000; type 3817 H'10FF; pick 3819 0; click 3822; brkrows 3821; brkselect 3821 1; text 3815; brkstate 3823; "
+      "click 3823; brkrows 3821; type 3815 H'3000; type 3817 H'2000; click 3822; brkrows 3821; cancel\n"
+      "env open 35725\nbrk log\n" +
+      scriptEngine(dir, "five.eng", std::string("type 0\n") + five + kEnvCommands) +
+      "debdialog brkselect 5049 1 3; click 5051; brkrows 5049; brkcheck 5049 0 0; type 5045 H'1080; type 5047 H'10BF; "
+      "click 5050; brkrows 5049; type 5045 H'10; type 5047 H'5; click 5050; brkrows 5049; ok\nenv open 35745\nbrk log\n"
+      "debdialog type 5045 H'1000; type 5047 H'1FFF; click 5050; type 5045 H'1800; type 5047 H'27FF; click 5050; "
+      "brkrows 5049; cancel\nenv open 35745\nbrk log\n" +
+      scriptEngine(dir, "many.eng", std::string("type 0\n") + seventeen + kEnvCommands) +
+      "debdialog brkrows 5049; cancel\nenv open 35745\n" +
+      scriptEngine(dir, "none.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 5045; text 5047; cancel\nenv open 35745\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // No area: both fields "0", the first size name.
+      "text 3815 \"0\"\ntext 3817 \"0\"\n", "item \"Byte\" selected\n",
+      "rows 3821 2\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\nrow 1 \"H'00002000 .. H'00002FFF    Halfword\"\n",
+      "text 3815 \"H'00002000\"\n", "brkstate 3823 enabled", "rows 3821 1\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\n",
+      "box OK \"*** E4013S: ", "rows 3821 1\n", "open 35725 2\n",
+      "| ueSetAccessBusWidth2 00002000..00002fff 1\n", "| ueSetAccessBusWidth2 00001000..000010ff 0\n",
+      "| ueClearAccessBusWidth2 1\n",
+      // Items 1 and 3 of five deleted; the first area's box cleared and an
+      // area added inside it: split 7/0/7.
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000010FF\" checked\nrow 1 \"H'00003000 .. H'000030FF\" checked\n"
+      "row 2 \"H'00005000 .. H'000050FF\" checked\n",
+      "rows 5049 5\nrow 0 \"H'00001000 .. H'0000107F\"\nrow 1 \"H'00001080 .. H'000010BF\" checked\n"
+      "row 2 \"H'000010C0 .. H'000010FF\"\nrow 3 \"H'00003000 .. H'000030FF\" checked\n",
+      "box OK \"*** E4013S: ", "rows 5049 5\n", "open 35745 1\n",
+      "| ueInitInaccessibleAreas\n| ueSetInaccessibleArea 00001000..0000107f 7\n"
+      "| ueSetInaccessibleArea 00001080..000010bf 0\n| ueSetInaccessibleArea 000010c0..000010ff 7\n"
+      "| ueSetInaccessibleArea 00003000..000030ff 0\n| ueSetInaccessibleArea 00005000..000050ff 0\n"
+      "| PqdiChangeInfGetMemoryW\n",
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000027FF\" checked\n", "open 35745 2\n",
+      "box OK \"*** E4013S: ", "rows 5049 16\n", "open 35745 2\n",
+      "text 5045 \"0\"\ntext 5047 \"0\"\n", "open 35745 2\n",
+  });
+  // Cancel wrote nothing to the target.
+  const size_t cancelled = r.out.find("open 35745 2\n");
+  EXPECT_EQ(r.out.find("ueInitInaccessibleAreas", cancelled), std::string::npos) << r.out;
 }
 
 // The memory map dialog on the simulator: an area set, a range cleared by
@@ -2224,13 +2467,22 @@ TEST(EnvSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu =
-        std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\nchoice RTMEM\nchoice RAMCHK\n") + kEnvCommands;
+    // The sixteen pages an emulator of generation 4 can get, then the RFCR
+    // page of generation 2.
+    const std::string tables = "choice RTMEM\nchoice RAMCHK\nrtarea 1 0x12300\nbuswidth 0x1000 0x1FFF 1\n"
+                               "buswidth 0x400000 0x4000FF 2\ninaccess 0x2000 0x2FFF 0\ninaccess 0x8000 0x80FF 7\n"
+                               "eml 2 0 1 1\nclock 66\nrunmode 2\n";
+    const std::string emu = std::string("type 0\ndsu 4\nmonitor 356\nchip 356\nexttrace 1\nextra 1\n") + tables +
+                            kEnvCommands;
     std::string steps;
-    const char* const names[] = {"exe", "watch", "radix", "break", "rfcr", "mon", "dir", "tab", "err", "load"};
-    for (int i = 0; i < 10; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
+    const char* const names[] = {"exe", "watch", "radix", "emu", "break", "mon", "dir", "tab", "err", "acc",
+                                 "load", "csmem", "rmem", "clock", "evt", "inacc"};
+    for (int i = 0; i < 16; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
     const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) + "debdialog " + steps +
-        "cancel\nenv open 35707\ndebdialog " + shot("colour") + "; cancel\nenv open 35732\n"
+        "cancel\nenv open 35707\n" +
+        scriptEngine(dir, "dsu2.eng", std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\n") + tables + kEnvCommands) +
+        "debdialog " + shot("page-rfcr") + "; cancel\nenv open 35718\n"
+        "debdialog " + shot("colour") + "; cancel\nenv open 35732\n"
         "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
         "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
@@ -2238,6 +2490,7 @@ TEST(EnvSheetInHost, Screenshots) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
+    all.push_back("page-rfcr");
     for (const std::string& name : all)
       EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)
           << language << " " << name << "\n" << r.out;

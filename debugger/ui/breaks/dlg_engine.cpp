@@ -19,6 +19,7 @@
 #include "run/go_step.h"
 #include "run/memory.h"
 #include "run/kernel_objects.h"
+#include "run/timers.h"
 #include "run/trace.h"
 #include "run/vectors.h"
 #include "base/pqdi_table.h"
@@ -300,6 +301,96 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int ubSetSysCallBreak(uint16_t code, uint16_t task), ::ubSetSysCallBreak(code, task))
   KZ_LOCKED(int ubEnableSysCallBreak(), ::ubEnableSysCallBreak())
   KZ_LOCKED(int ubDisableSysCallBreak(), ::ubDisableSysCallBreak())
+  KZ_LOCKED(int ueReadVerify(uint32_t* flag), ::ueReadVerify(flag))
+  KZ_LOCKED(int ueSetVerify(uint32_t flag), ::ueSetVerify(flag))
+  KZ_LOCKED(int ueReadTrigMode(uint32_t* mode), ::ueReadTrigMode(mode))
+  KZ_LOCKED(int ueSetTrigMode(uint32_t mode), ::ueSetTrigMode(mode))
+  KZ_LOCKED(int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external), ::ugReadTraceInfoMcu(internal, external))
+  KZ_LOCKED(uint32_t ugGetRunModeOption(), ::ugGetRunModeOption())
+  KZ_LOCKED(int ugSetRunMode(uint32_t mode), ::ugSetRunMode(mode))
+  KZ_LOCKED(int upClearTimer(), ::upClearTimer())
+  KZ_LOCKED(int ueCheckICache(), ::ueCheckICache())
+  KZ_LOCKED(int ueReadICache(uint32_t* on), ::ueReadICache(on))
+  KZ_LOCKED(int ueSetICache(uint32_t on), ::ueSetICache(on))
+  KZ_LOCKED(int ueCheckDCache(), ::ueCheckDCache())
+  KZ_LOCKED(int ueReadDCache(uint32_t* on), ::ueReadDCache(on))
+  KZ_LOCKED(int ueSetDCache(uint32_t on), ::ueSetDCache(on))
+  KZ_LOCKED(int ueCheckResource(), ::ueCheckResource())
+  KZ_LOCKED(int ueReadResource(uint32_t* running), ::ueReadResource(running))
+  KZ_LOCKED(int ueSetResource(uint32_t running), ::ueSetResource(running))
+  KZ_LOCKED(int ueGetMonitorFunction(), ::ueGetMonitorFunction())
+  KZ_LOCKED(int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers), ::utCancelExtCodeEvents(n, numbers))
+  KZ_LOCKED(int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers), ::utCancelExtDataEvents(n, numbers))
+  KZ_LOCKED(int utSetEventMode(uint32_t mode), ::utSetEventMode(mode))
+  KZ_LOCKED(int utResetTraceSettings(), ::utResetTraceSettings())
+  KZ_LOCKED(int utRestoreEvents(), ::utRestoreEvents())
+  KZ_LOCKED(int utRestoreTraceSettings(), ::utRestoreTraceSettings())
+  KZ_LOCKED(int utRestoreEventUses(), ::utRestoreEventUses())
+  void WinMgrCloseKind(uint32_t kind) override {
+    if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrCloseKind(kind);
+  }
+  void WinMgrSendToKind(uint32_t kind) override {
+    if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(kind, nullptr);
+  }
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override {
+    Lock held(EngineLock());
+    ::ueGetEmlMemorySetting(setting);
+  }
+  void ueSetEmlMemorySetting(const uint32_t w[4]) override {
+    Lock held(EngineLock());
+    ::ueSetEmlMemorySetting(w[0], w[1], w[2], w[3]);
+  }
+  KZ_LOCKED(int ueApplyEmlMemory(), ::ueApplyEmlMemory())
+  KZ_LOCKED(int PqdiKZEnvGetKZexInfoW(), ::PqdiKZEnvGetKZexInfoW())
+  KZ_LOCKED(int ueGetRealtimeAreaCount(), ::ueGetRealtimeAreaCount())
+  int ueFormatRealtimeHeader(std::string* text) override {
+    char buffer[128] = {};
+    {
+      Lock held(EngineLock());
+      ::ueFormatRealtimeHeader(buffer, sizeof buffer);
+    }
+    *text = buffer;
+    return 0;
+  }
+  KZ_LOCKED(int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area), ::ueReadRealtimeMonMap(start, area))
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override {
+    char buffer[128] = {};
+    {
+      Lock held(EngineLock());
+      ::ueFormatRealtimeArea(area, start, buffer, sizeof buffer);
+    }
+    *text = buffer;
+    return 0;
+  }
+  KZ_LOCKED(int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area), ::ueSetRealtimeMonMap(start, area))
+  KZ_LOCKED(int PqdiKZMemSetKeepFlagW(uint32_t keep), ::PqdiKZMemSetKeepFlagW(keep))
+  KZ_LOCKED(uint32_t umReadMemory(const TargetAddress* a, uint32_t unit, uint32_t count, void* buffer),
+            ::umReadMemory(a, unit, count, buffer))
+  int GetCpuClock(uint32_t* clock) override {
+    CDebCore* core = GetDebCore();
+    return core ? core->envSetting.GetFrequency(clock) : -1;
+  }
+  void SetCpuClock(uint32_t clock) override {
+    if (CDebCore* core = GetDebCore()) core->envSetting.SetFrequency(clock);
+  }
+  uint32_t GetStoredClock() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.GetStoredClock() : 0;
+  }
+  uint32_t GetStoredAutoWait() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.GetStoredAutoWait() : 0;
+  }
+  KZ_LOCKED(int ueReadAutoWait(uint32_t* wait), ::ueReadAutoWait(wait))
+  KZ_LOCKED(int ueApplyAutoWait(uint32_t clock), ::ueApplyAutoWait(clock))
+  KZ_LOCKED(int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size), ::ueGetAccessBusWidth2(n, area, size))
+  KZ_LOCKED(int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size), ::ueSetAccessBusWidth2(area, size))
+  KZ_LOCKED(int ueClearAccessBusWidth2(int32_t n), ::ueClearAccessBusWidth2(n))
+  KZ_LOCKED(int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute),
+            ::ueGetInaccessibleArea(n, area, attribute))
+  KZ_LOCKED(int ueInitInaccessibleAreas(), ::ueInitInaccessibleAreas())
+  KZ_LOCKED(int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute), ::ueSetInaccessibleArea(area, attribute))
+  KZ_LOCKED(int PqdiChangeInfGetMemoryW(), ::PqdiChangeInfGetMemoryW())
 #undef KZ_LOCKED
 };
 

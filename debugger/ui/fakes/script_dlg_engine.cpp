@@ -131,6 +131,25 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "wide") return flag(&wide_);
   if (k == "addrbits") return w.size() == 2 && number(w[1], &v) && (addressBits_ = uint32_t(v), true);
   if (k == "monfunc") return w.size() == 2 && number(w[1], &v) && (monitorFunction_ = uint32_t(v), true);
+  if ((k == "inaccess" || k == "buswidth") && w.size() == 4) {
+    long long end = 0, word = 0;
+    if (!number(w[1], &v) || !number(w[2], &end) || !number(w[3], &word)) return false;
+    (k == "inaccess" ? inaccessible_ : busWidths_).push_back(Area{uint32_t(v), uint32_t(end), uint32_t(word)});
+    return true;
+  }
+  if (k == "rtarea" && w.size() == 3 && number(w[1], &v) && v >= 0 && v < 2 && number(w[2], &v2))
+    return rtArea_[v] = uint32_t(v2), true;
+  if (k == "eml" && w.size() == 5) {
+    for (size_t i = 0; i < 4; ++i) {
+      if (!number(w[i + 1], &v)) return false;
+      eml_[i] = uint32_t(v);
+    }
+    return true;
+  }
+  if (k == "clock") return w.size() == 2 && number(w[1], &v) && (cpuClock_ = uint32_t(v), true);
+  if (k == "storedclock") return w.size() == 2 && number(w[1], &v) && (storedClock_ = uint32_t(v), true);
+  if (k == "storedwait") return w.size() == 2 && number(w[1], &v) && (storedWait_ = uint32_t(v), true);
+  if (k == "autowait") return w.size() == 2 && number(w[1], &v) && (autoWait_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
   if (k == "datamode") return w.size() == 2 && number(w[1], &v) && (dataEventMode_ = uint32_t(v), true);
   if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
@@ -1186,4 +1205,271 @@ int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, 
   areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
   return 0;
 }
+
+// ---- The emulation and event pages ----
+
+namespace {
+int32_t signedOf(uint32_t n) { return int32_t(n); }
+}  // namespace
+
+int ScriptDlgEngine::ueReadVerify(uint32_t* flag) {
+  KZ_SCRIPTED("ueReadVerify", "");
+  *flag = 1;
+  answerWords("ueReadVerify", flag, 1);
+  return 0;
+}
+int ScriptDlgEngine::ueSetVerify(uint32_t flag) {
+  KZ_SCRIPTED("ueSetVerify", dec(flag));
+  keep("ueSetVerify", {flag});
+  return 0;
+}
+int ScriptDlgEngine::ueReadTrigMode(uint32_t* mode) {
+  KZ_SCRIPTED("ueReadTrigMode", "");
+  *mode = 0;
+  answerWords("ueReadTrigMode", mode, 1);
+  return 0;
+}
+int ScriptDlgEngine::ueSetTrigMode(uint32_t mode) {
+  KZ_SCRIPTED("ueSetTrigMode", dec(mode));
+  keep("ueSetTrigMode", {mode});
+  return 0;
+}
+int ScriptDlgEngine::ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) {
+  KZ_SCRIPTED("ugReadTraceInfoMcu", "");
+  uint32_t w[2] = {1, uint32_t(extTrace_)};
+  answerWords("ugReadTraceInfoMcu", w, 2);
+  *internal = w[0], *external = w[1];
+  return 0;
+}
+uint32_t ScriptDlgEngine::ugGetRunModeOption() {
+  if (const auto scripted = call("ugGetRunModeOption", "")) return uint32_t(*scripted);
+  return 0;
+}
+int ScriptDlgEngine::ugSetRunMode(uint32_t mode) {
+  KZ_SCRIPTED("ugSetRunMode", dec(mode));
+  runMode_ = mode;
+  return 0;
+}
+int ScriptDlgEngine::upClearTimer() {
+  KZ_SCRIPTED("upClearTimer", "");
+  return 0;
+}
+#define KZ_EMULATOR_CHECK(name)   \
+  int ScriptDlgEngine::name() {   \
+    KZ_SCRIPTED(#name, "");       \
+    return hasHardware() ? 1 : 0; \
+  }
+KZ_EMULATOR_CHECK(ueCheckICache)
+KZ_EMULATOR_CHECK(ueCheckDCache)
+KZ_EMULATOR_CHECK(ueCheckResource)
+#undef KZ_EMULATOR_CHECK
+#define KZ_READ_SET(read, set)               \
+  int ScriptDlgEngine::read(uint32_t* on) {  \
+    KZ_SCRIPTED(#read, "");                  \
+    *on = 1;                                 \
+    answerWords(#read, on, 1);               \
+    return 0;                                \
+  }                                          \
+  int ScriptDlgEngine::set(uint32_t on) {    \
+    KZ_SCRIPTED(#set, dec(on));              \
+    keep(#set, {on});                        \
+    return 0;                                \
+  }
+KZ_READ_SET(ueReadICache, ueSetICache)
+KZ_READ_SET(ueReadDCache, ueSetDCache)
+KZ_READ_SET(ueReadResource, ueSetResource)
+#undef KZ_READ_SET
+int ScriptDlgEngine::ueGetMonitorFunction() {
+  KZ_SCRIPTED("ueGetMonitorFunction", "");
+  return int(monitorFunction_);
+}
+int ScriptDlgEngine::utCancelExtCodeEvents(uint32_t n, const uint32_t*) {
+  KZ_SCRIPTED("utCancelExtCodeEvents", dec(signedOf(n)));
+  return 0;
+}
+int ScriptDlgEngine::utCancelExtDataEvents(uint32_t n, const uint32_t*) {
+  KZ_SCRIPTED("utCancelExtDataEvents", dec(signedOf(n)));
+  return 0;
+}
+int ScriptDlgEngine::utSetEventMode(uint32_t mode) {
+  KZ_SCRIPTED("utSetEventMode", dec(mode));
+  eventMode_ = mode;
+  return 0;
+}
+#define KZ_PLAIN(name)          \
+  int ScriptDlgEngine::name() { \
+    KZ_SCRIPTED(#name, "");     \
+    return 0;                   \
+  }
+KZ_PLAIN(utResetTraceSettings)
+KZ_PLAIN(utRestoreEvents)
+KZ_PLAIN(utRestoreTraceSettings)
+KZ_PLAIN(utRestoreEventUses)
+#undef KZ_PLAIN
+void ScriptDlgEngine::WinMgrCloseKind(uint32_t kind) { call("WinMgrCloseKind", hexOf(&kind, 1)); }
+void ScriptDlgEngine::WinMgrSendToKind(uint32_t kind) { call("WinMgrSendToKind", hexOf(&kind, 1)); }
+
+// ---- External memory, real-time areas, clock ----
+
+void ScriptDlgEngine::ueGetEmlMemorySetting(uint32_t setting[4]) {
+  call("ueGetEmlMemorySetting", "");
+  std::copy_n(eml_, 4, setting);
+}
+void ScriptDlgEngine::ueSetEmlMemorySetting(const uint32_t setting[4]) {
+  call("ueSetEmlMemorySetting", hexWords(setting, 4));
+  std::copy_n(setting, 4, eml_);
+}
+int ScriptDlgEngine::ueApplyEmlMemory() {
+  KZ_SCRIPTED("ueApplyEmlMemory", "");
+  return 0;
+}
+int ScriptDlgEngine::PqdiKZEnvGetKZexInfoW() {
+  KZ_SCRIPTED("PqdiKZEnvGetKZexInfoW", "");
+  return kzex_;
+}
+int ScriptDlgEngine::ueGetRealtimeAreaCount() {
+  KZ_SCRIPTED("ueGetRealtimeAreaCount", "");
+  return 2;
+}
+int ScriptDlgEngine::ueFormatRealtimeHeader(std::string* text) {
+  KZ_SCRIPTED("ueFormatRealtimeHeader", "");
+  *text = "Area no.  Address range";
+  return 0;
+}
+int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
+  KZ_SCRIPTED("ueReadRealtimeMonMap", dec(area));
+  if (monitorFunction_ == 156) return refuse(288);
+  if (area > 1) return refuse(6);
+  *start = at(rtArea_[area]);
+  return 0;
+}
+int ScriptDlgEngine::ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) {
+  KZ_SCRIPTED("ueFormatRealtimeArea", dec(area));
+  char b[64];
+  const char* name = area == 0 ? "AREA1" : "AREA2";
+  if (start && start->offset != 0xFFFFFFFFu)
+    std::snprintf(b, sizeof b, "%s     %08X..%08X", name, start->offset, start->offset + 255);
+  else
+    std::snprintf(b, sizeof b, "%s", name);
+  *text = b;
+  return 0;
+}
+int ScriptDlgEngine::ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) {
+  KZ_SCRIPTED("ueSetRealtimeMonMap", hexOf(start, 3) + " " + dec(area));
+  if (monitorFunction_ == 156) return refuse(288);
+  if (area > 1) return refuse(6);
+  rtArea_[area] = start->offset;
+  return 0;
+}
+int ScriptDlgEngine::PqdiKZMemSetKeepFlagW(uint32_t keep) {
+  KZ_SCRIPTED("PqdiKZMemSetKeepFlagW", dec(keep));
+  return 0;
+}
+uint32_t ScriptDlgEngine::umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) {
+  if (const auto scripted = call("umReadMemory", hexOf(address, 3) + " " + dec(unit) + " " + dec(count)))
+    return uint32_t(*scripted);
+  std::memset(buffer, 0, size_t(unit) * count);
+  return count;
+}
+int ScriptDlgEngine::GetCpuClock(uint32_t* clock) {
+  KZ_SCRIPTED("GetCpuClock", "");
+  if (cpuClock_ == 0) return -1;
+  *clock = cpuClock_;
+  return 0;
+}
+void ScriptDlgEngine::SetCpuClock(uint32_t clock) {
+  call("SetCpuClock", dec(clock));
+  cpuClock_ = clock;
+}
+uint32_t ScriptDlgEngine::GetStoredClock() {
+  if (const auto scripted = call("GetStoredClock", "")) return uint32_t(*scripted);
+  return storedClock_;
+}
+uint32_t ScriptDlgEngine::GetStoredAutoWait() {
+  if (const auto scripted = call("GetStoredAutoWait", "")) return uint32_t(*scripted);
+  return storedWait_;
+}
+int ScriptDlgEngine::ueReadAutoWait(uint32_t* wait) {
+  KZ_SCRIPTED("ueReadAutoWait", "");
+  *wait = autoWait_;
+  return 0;
+}
+int ScriptDlgEngine::ueApplyAutoWait(uint32_t clock) {
+  KZ_SCRIPTED("ueApplyAutoWait", dec(clock));
+  return 0;
+}
+
+// ---- Access sizes and inaccessible areas ----
+
+namespace {
+PqdiRange rangeOf(uint32_t start, uint32_t end) {
+  PqdiRange r{};
+  r.start.offset = start, r.end = end;
+  return r;
+}
+std::string rangeText(const PqdiRange* r) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%08x..%08x", r->start.offset, r->end);
+  return b;
+}
+}  // namespace
+
+int ScriptDlgEngine::ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) {
+  if (const auto scripted = call("ueGetAccessBusWidth2", dec(n))) return *scripted;
+  if (n < 0 || size_t(n) >= busWidths_.size()) return 0;
+  *area = rangeOf(busWidths_[size_t(n)].start, busWidths_[size_t(n)].end);
+  *size = busWidths_[size_t(n)].word;
+  return 1;
+}
+int ScriptDlgEngine::ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) {
+  KZ_SCRIPTED("ueSetAccessBusWidth2", rangeText(area) + " " + dec(size));
+  if (area->start.offset > area->end) return refuse(13);
+  // The new area replaces what it overlaps; the table stays in address order.
+  std::vector<Area> kept;
+  for (const Area& a : busWidths_) {
+    if (a.end < area->start.offset || a.start > area->end) kept.push_back(a);
+    else {
+      if (a.start < area->start.offset) kept.push_back(Area{a.start, area->start.offset - 1, a.word});
+      if (a.end > area->end) kept.push_back(Area{area->end + 1, a.end, a.word});
+    }
+  }
+  kept.push_back(Area{area->start.offset, area->end, size});
+  std::sort(kept.begin(), kept.end(), [](const Area& a, const Area& b) { return a.start < b.start; });
+  if (kept.size() > 16) return refuse(6);
+  busWidths_ = kept;
+  return 0;
+}
+int ScriptDlgEngine::ueClearAccessBusWidth2(int32_t n) {
+  KZ_SCRIPTED("ueClearAccessBusWidth2", dec(n));
+  if (n < 0 || size_t(n) >= busWidths_.size()) return 0;
+  busWidths_.erase(busWidths_.begin() + n);
+  return 0;
+}
+int ScriptDlgEngine::ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) {
+  if (const auto scripted = call("ueGetInaccessibleArea", dec(n))) return *scripted;
+  if (n < 0 || size_t(n) >= inaccessible_.size()) return 0;
+  *area = rangeOf(inaccessible_[size_t(n)].start, inaccessible_[size_t(n)].end);
+  *attribute = inaccessible_[size_t(n)].word;
+  return 1;
+}
+int ScriptDlgEngine::ueInitInaccessibleAreas() {
+  KZ_SCRIPTED("ueInitInaccessibleAreas", "");
+  memoryChanged_ = memoryChanged_ || !inaccessible_.empty();
+  inaccessible_.clear();
+  return 0;
+}
+int ScriptDlgEngine::ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) {
+  KZ_SCRIPTED("ueSetInaccessibleArea", rangeText(area) + " " + dec(attribute));
+  if (area->start.offset > area->end) return refuse(13);
+  inaccessible_.push_back(Area{area->start.offset, area->end, attribute});
+  memoryChanged_ = true;
+  return 0;
+}
+int ScriptDlgEngine::PqdiChangeInfGetMemoryW() {
+  KZ_SCRIPTED("PqdiChangeInfGetMemoryW", "");
+  const bool changed = memoryChanged_;
+  memoryChanged_ = false;
+  return changed ? 1 : 0;
+}
+
 #undef KZ_SCRIPTED

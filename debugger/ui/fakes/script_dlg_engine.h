@@ -42,6 +42,17 @@
 //                                 the debug support unit generation, the
 //                                 extended core, PqdiArchWord3 above 32, the
 //                                 address bits, the monitoring function
+//   inaccess START END ATTR       an inaccessible area, in order
+//   buswidth START END SIZE       an access-size area, in order
+//   rtarea N START                real-time area N (0, 1)
+//   eml CS OFF KIND ON            the external memory record
+//   clock N | storedclock N | storedwait N | autowait N
+//                                 the stored CPU clock, the target
+//                                 environment's clock and wait, the
+//                                 emulator's automatic wait
+// The emulator (type 0) has caches and the peripheral setting unless
+// answer says otherwise (answer ueCheckICache 0); the trace info answers
+// internal trace and the external trace of exttrace.
 // A ...Set... call keeps its integral arguments for its ...Read.../...Get...
 // twin (unless out gives that twin's words).
 #pragma once
@@ -199,6 +210,57 @@ class ScriptDlgEngine final : public DlgEngine {
   int ubEnableSysCallBreak() override;
   int ubDisableSysCallBreak() override;
   uint16_t uoFindSysCall(const char* name) override;
+  int ueReadVerify(uint32_t* flag) override;
+  int ueSetVerify(uint32_t flag) override;
+  int ueReadTrigMode(uint32_t* mode) override;
+  int ueSetTrigMode(uint32_t mode) override;
+  int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) override;
+  uint32_t ugGetRunModeOption() override;
+  int ugSetRunMode(uint32_t mode) override;
+  int upClearTimer() override;
+  int ueCheckICache() override;
+  int ueReadICache(uint32_t* on) override;
+  int ueSetICache(uint32_t on) override;
+  int ueCheckDCache() override;
+  int ueReadDCache(uint32_t* on) override;
+  int ueSetDCache(uint32_t on) override;
+  int ueCheckResource() override;
+  int ueReadResource(uint32_t* running) override;
+  int ueSetResource(uint32_t running) override;
+  int ueGetMonitorFunction() override;
+  int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers) override;
+  int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers) override;
+  int utSetEventMode(uint32_t mode) override;
+  int utResetTraceSettings() override;
+  int utRestoreEvents() override;
+  int utRestoreTraceSettings() override;
+  int utRestoreEventUses() override;
+  void WinMgrCloseKind(uint32_t kind) override;
+  void WinMgrSendToKind(uint32_t kind) override;
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override;
+  void ueSetEmlMemorySetting(const uint32_t setting[4]) override;
+  int ueApplyEmlMemory() override;
+  int PqdiKZEnvGetKZexInfoW() override;
+  int ueGetRealtimeAreaCount() override;
+  int ueFormatRealtimeHeader(std::string* text) override;
+  int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) override;
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override;
+  int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) override;
+  int PqdiKZMemSetKeepFlagW(uint32_t keep) override;
+  uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) override;
+  int GetCpuClock(uint32_t* clock) override;
+  void SetCpuClock(uint32_t clock) override;
+  uint32_t GetStoredClock() override;
+  uint32_t GetStoredAutoWait() override;
+  int ueReadAutoWait(uint32_t* wait) override;
+  int ueApplyAutoWait(uint32_t clock) override;
+  int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) override;
+  int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) override;
+  int ueClearAccessBusWidth2(int32_t n) override;
+  int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) override;
+  int ueInitInaccessibleAreas() override;
+  int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) override;
+  int PqdiChangeInfGetMemoryW() override;
 
  private:
   // A kernel break: its two words and its state (0 none, 1 on, -1 off).
@@ -271,5 +333,16 @@ class ScriptDlgEngine final : public DlgEngine {
   std::vector<std::string> choices_;
   int choice_ = 0;
   double voltHigh_ = 5.0, voltLow_ = 2.0;
+  // The emulation page's state, the external memory record, the two
+  // real-time areas (-1 unset), the clock words, the access-size and
+  // inaccessible area tables (start, end, size or attribute).
+  uint32_t eml_[4] = {0, 1, 0, 0};
+  uint32_t rtArea_[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  uint32_t cpuClock_ = 0, storedClock_ = 0, storedWait_ = 0, autoWait_ = 0;
+  struct Area {
+    uint32_t start, end, word;
+  };
+  std::vector<Area> busWidths_, inaccessible_;
+  bool memoryChanged_ = false;
   std::string log_;
 };

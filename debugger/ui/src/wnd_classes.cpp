@@ -6,6 +6,7 @@
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/covwnd.h"
 #include "kzdbgui/regwnd.h"
+#include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/terminal.h"
 #include "kzdbgui/trcwnd.h"
@@ -26,6 +27,7 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kTrcWndKind] = TrcWndClasses();
     m[kCovWndKind] = CovWndClasses();
     m[kRMemWndKind] = RMemWndClasses();
+    m[kRChkWndKind] = RChkWndClasses();
     return m;
   }();
   return r;

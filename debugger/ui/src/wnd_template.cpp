@@ -19,6 +19,7 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbgui/covwnd.h"
+#include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/objwnd.h"
 #include "kzdbgui/trcwnd.h"
@@ -338,6 +339,7 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndCoverage) return new CCovWndTemplate;
   if (kind == kWndRealtimeMemory) return new CRMemWndTemplate;
   if (kind == kWndRtosObjects) return new CObjWndTemplate;
+  if (kind == kWndRamChecker) return new CRChkWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

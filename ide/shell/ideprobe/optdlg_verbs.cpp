@@ -26,6 +26,8 @@
 //   copykey L        Ctrl+Alt+Shift+L on the target tree
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
+//   selection ID     an edit's selection: selection ID START "TEXT"
+//   tip ID           a control's tooltip: tip ID "TEXT"
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -68,6 +70,9 @@ constexpr int kRoleIcon = Qt::UserRole + 1, kRoleDrop = Qt::UserRole + 5;
 std::string q(const QString& s) { return Probe::quote(s.toStdString(), false); }
 
 kzui::PropertySheet* sheet_of(QWidget* d) {
+  // A sheet run as a dialog of its own (the chip setup sheet), else the
+  // visible sheet inside the dialog.
+  if (auto* own = dynamic_cast<kzui::PropertySheet*>(d)) return own;
   for (kzui::PropertySheet* s : d->findChildren<kzui::PropertySheet*>())
     if (s->isVisible()) return s;
   return nullptr;
@@ -306,6 +311,18 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     for (QPushButton* b : d->findChildren<QPushButton*>())
       if (b->isDefault() && b->isVisible()) def = kzui::control_id(b);
     p.out("focus " + std::to_string(f ? kzui::control_id(f) : 0) + " default " + std::to_string(def));
+    return true;
+  }
+  if (v == "selection" && step.size() == 2) {
+    QWidget* c = control(1);
+    auto* e = qobject_cast<QLineEdit*>(c);
+    if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) e = box->lineEdit();
+    if (!e) return p.out("! no edit " + step[1]), true;
+    p.out("selection " + step[1] + " " + std::to_string(e->selectionStart()) + " " + q(e->selectedText()));
+    return true;
+  }
+  if (v == "tip" && step.size() == 2) {
+    if (QWidget* c = control(1)) p.out("tip " + step[1] + " " + q(c->toolTip()));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {

@@ -191,6 +191,70 @@ class DlgEngine {
   // The open windows of a kind take their colours again.
   virtual void WinMgrRefreshKind(uint32_t kind) = 0;
 
+  // ---- The emulation and event pages (0 success) ----
+  virtual int ueReadVerify(uint32_t* flag) = 0;
+  virtual int ueSetVerify(uint32_t flag) = 0;
+  virtual int ueReadTrigMode(uint32_t* mode) = 0;
+  virtual int ueSetTrigMode(uint32_t mode) = 0;
+  // Internal and external trace available.
+  virtual int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) = 0;
+  virtual uint32_t ugGetRunModeOption() = 0;
+  virtual int ugSetRunMode(uint32_t mode) = 0;  // 0 full trace, 1 real-time, 2 internal, 3 external
+  virtual int upClearTimer() = 0;
+  virtual int ueCheckICache() = 0;  // non-zero: the target has one
+  virtual int ueReadICache(uint32_t* on) = 0;
+  virtual int ueSetICache(uint32_t on) = 0;
+  virtual int ueCheckDCache() = 0;
+  virtual int ueReadDCache(uint32_t* on) = 0;
+  virtual int ueSetDCache(uint32_t on) = 0;
+  virtual int ueCheckResource() = 0;
+  virtual int ueReadResource(uint32_t* running) = 0;
+  virtual int ueSetResource(uint32_t running) = 0;
+  virtual int ueGetMonitorFunction() = 0;  // 132 real-time memory, 156 RAM checker
+  // numbers null: every extended event (n -1).
+  virtual int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers) = 0;
+  virtual int utSetEventMode(uint32_t mode) = 0;
+  virtual int utResetTraceSettings() = 0;
+  virtual int utRestoreEvents() = 0;
+  virtual int utRestoreTraceSettings() = 0;
+  virtual int utRestoreEventUses() = 0;
+  // The open windows of a kind closed; told of a change (no request).
+  virtual void WinMgrCloseKind(uint32_t kind) = 0;
+  virtual void WinMgrSendToKind(uint32_t kind) = 0;
+
+  // ---- External memory, real-time areas, clock ----
+  // {chip select, off, kind (0 ROM, 1 RAM), on}.
+  virtual void ueGetEmlMemorySetting(uint32_t setting[4]) = 0;
+  virtual void ueSetEmlMemorySetting(const uint32_t setting[4]) = 0;
+  virtual int ueApplyEmlMemory() = 0;
+  virtual int PqdiKZEnvGetKZexInfoW() = 0;  // non-zero: the extended core
+  virtual int ueGetRealtimeAreaCount() = 0;
+  virtual int ueFormatRealtimeHeader(std::string* text) = 0;
+  virtual int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) = 0;  // 288 with the RAM checker
+  virtual int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) = 0;
+  virtual int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) = 0;
+  virtual int PqdiKZMemSetKeepFlagW(uint32_t keep) = 0;
+  // Bytes read.
+  virtual uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) = 0;
+  // CEnvSetting::GetFrequency (-1 when none) and SetFrequency, in MHz.
+  virtual int GetCpuClock(uint32_t* clock) = 0;
+  virtual void SetCpuClock(uint32_t clock) = 0;
+  // CTargetEnv::GetStoredClock (MHz, 0 none) and GetStoredAutoWait (0 none).
+  virtual uint32_t GetStoredClock() = 0;
+  virtual uint32_t GetStoredAutoWait() = 0;
+  virtual int ueReadAutoWait(uint32_t* wait) = 0;
+  virtual int ueApplyAutoWait(uint32_t clock) = 0;  // the wait chosen for the clock
+
+  // ---- Access sizes and inaccessible areas (the target's tables) ----
+  // Non-zero while entry n exists.
+  virtual int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) = 0;
+  virtual int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) = 0;  // 0 accepted
+  virtual int ueClearAccessBusWidth2(int32_t n) = 0;
+  virtual int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) = 0;
+  virtual int ueInitInaccessibleAreas() = 0;
+  virtual int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) = 0;  // 0 accepted
+  virtual int PqdiChangeInfGetMemoryW() = 0;  // non-zero: target memory changed
   // ---- The kernel's dispatch and system-call breaks ----
   // Without an override: no support and no break kept (a binding that
   // serves no kernel).

@@ -8,6 +8,7 @@
 // the run's end come from two threads).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -142,9 +143,13 @@ class Writer {
   uint8_t header_[kHeaderSize] = {};
   std::vector<uint8_t> records_;
   std::vector<uint8_t> read_;
-  int logActive_ = 0;
+  // Read by the windows outside the writer's lock.
+  std::atomic<int> logActive_{0};
   int channels_ = 0, maxChannels_ = 0;
   std::FILE* file_ = nullptr;
+  // The stream's buffer: glibc takes a size only with a buffer given, and
+  // its own would be a page, a write call every 4 KB of log.
+  std::vector<char> fileBuffer_;
   std::string fileName_, nameBeforeRename_, folder_;
   int fileNumber_ = 0;
   Counters c_;
