@@ -2859,7 +2859,7 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
   ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
   std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
   const std::string script = breakSession(dir) +
-      "window open 0x1008\nrtos kinds\nrtos dump\nrtos reads\nrtos kind 1\nrtos kind 0\nrtos reads\n"
+      "command 35490\nrtos kinds\nrtos dump\nrtos reads\nrtos kind 1\nrtos kind 0\nrtos reads\n"
       "cmdwin SHOW OBJECT /TSK\nrtos menu\nrtos command 35320\nrtos select 1\nrtos menu\n"
       "debdialog text 2909; cancel\nrtos command 35320\n"
       "debdialog type 2903 \"\"; ok; cancel\nrtos command 34014\n"

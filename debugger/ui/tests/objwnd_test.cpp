@@ -156,6 +156,10 @@ TEST_F(ObjWndTest, ColumnWidthsFollowTheListsWidth) {
   EXPECT_EQ(v->m_nColumns, 3);
   EXPECT_EQ(v->m_list->columnWidth(1), 150);
   EXPECT_EQ(v->m_list->columnWidth(2), wc - 250);
+  // Never smaller than the form's design size and the frame around it.
+  f->resize(10, 10);
+  EXPECT_GT(f->width(), v->m_rcInitial.width());
+  EXPECT_GT(f->height(), v->m_rcInitial.height());
 }
 
 TEST_F(ObjWndTest, DoubleClicksOpenTheRowBelowTheRowsTheLastNothingAbove) {

@@ -133,8 +133,10 @@ class CObjView : public QWidget, public DebViewCommandTarget {
 class CObjFrm : public CCmnFrame {
  public:
   CObjFrm() { SetKind(kObjWndKind); }
-  // The form's design size plus three frame widths and the caption.
+  // The form's design size plus three frame widths and the caption: the
+  // least the frame can be made.
   QSize minimumSizeHint() const override;
+  bool Create(QMdiArea* area, QWidget* view, const QString& title) override;
   int CommandEnabled(uint32_t id) override;
   bool OwnsCommandState(uint32_t id) const override;
 };

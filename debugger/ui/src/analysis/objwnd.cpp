@@ -439,6 +439,12 @@ QSize CObjFrm::minimumSizeHint() const {
   return QSize(v->m_rcInitial.width() + 3 * fx, v->m_rcInitial.height() + caption + 3 * fx);
 }
 
+bool CObjFrm::Create(QMdiArea* area, QWidget* view, const QString& title) {
+  if (!CCmnFrame::Create(area, view, title)) return false;
+  setMinimumSize(minimumSizeHint());
+  return true;
+}
+
 bool CObjFrm::OwnsCommandState(uint32_t id) const {
   return id == kObjCmdMonitoring || id == kObjCmdProperties || (id >= kObjCmdSysCallFirst && id <= kObjCmdSysCallLast);
 }
