@@ -1,0 +1,87 @@
+// emupeer's shared model helpers.
+#include "model_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace emupeer {
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool Number(const std::string& text, uint32_t& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 0));
+  return *end == 0;
+}
+
+bool HexBytes(const std::string& text, std::vector<uint8_t>& out) {
+  std::istringstream in(text);
+  out.clear();
+  for (std::string item; in >> item;) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(item.c_str(), &end, 16);
+    if (*end || v > 0xFF) return false;
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  return true;
+}
+
+bool ReadStateFile(const std::string& path, std::string& why, const StateLine& take) {
+  std::ifstream in(path);
+  if (!in) {
+    why = "cannot read the state file " + path;
+    return false;
+  }
+  std::string section;
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    const bool good = eq != std::string::npos && take(section, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    if (!good) {
+      why = path + ":" + std::to_string(lineNo) + ": bad line " + line;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+uint16_t Get16(const std::vector<uint8_t>& in, size_t at) {
+  if (at + 2 > in.size()) return 0;
+  return static_cast<uint16_t>(in[at] << 8 | in[at + 1]);
+}
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
+  if (at + 4 > in.size()) return 0;
+  return static_cast<uint32_t>(in[at]) << 24 | in[at + 1] << 16 | in[at + 2] << 8 | in[at + 3];
+}
+
+uint8_t PagedMemory::Byte(uint32_t address) const {
+  const auto it = pages_.find(address >> 12);
+  return it == pages_.end() ? 0 : it->second[address & 0xFFF];
+}
+void PagedMemory::SetByte(uint32_t address, uint8_t value) {
+  std::unique_ptr<uint8_t[]>& page = pages_[address >> 12];
+  if (!page) page = std::make_unique<uint8_t[]>(4096);  // zeroed
+  page[address & 0xFFF] = value;
+}
+
+}  // namespace emupeer

@@ -1,0 +1,40 @@
+// What emupeer's target models share: the state files' text helpers, the
+// big-endian fields of replies and a target memory made of pages on first
+// write.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace emupeer {
+
+std::string Trim(const std::string& s);
+// A number in C form (decimal, 0x hexadecimal); false for anything else.
+bool Number(const std::string& text, uint32_t& out);
+// Hexadecimal bytes separated by blanks.
+bool HexBytes(const std::string& text, std::vector<uint8_t>& out);
+// Reads an INI state file: each key line goes to line (section, key, value),
+// which answers false for a line it does not take; false with a message in
+// why for a missing file or a bad line.
+using StateLine = std::function<bool(const std::string& section, const std::string& key, const std::string& value)>;
+bool ReadStateFile(const std::string& path, std::string& why, const StateLine& line);
+void Put16(std::vector<uint8_t>& out, uint16_t v);
+void Put32(std::vector<uint8_t>& out, uint32_t v);
+uint16_t Get16(const std::vector<uint8_t>& in, size_t at);  // 0 past the end
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at);  // 0 past the end
+
+// Target memory in 4 KB pages made on first write (unwritten bytes read 0).
+class PagedMemory {
+ public:
+  uint8_t Byte(uint32_t address) const;
+  void SetByte(uint32_t address, uint8_t value);
+
+ private:
+  std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
+};
+
+}  // namespace emupeer
