@@ -12,7 +12,7 @@
 // boards' loader (--state: [Loader] Fail refuses some); model lanset answers lanset's command line and its
 // 0xD1/0xD0 requests (lanset_model.h); model monitor is a board that runs
 // the debug monitor, whose go and step are answered when the program stops
-// (monitor_model.h).
+// (monitor_model.h); model qe7310 a QE7310 emulator (qe7310_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --line BAUD carries the bytes no faster than a serial line of that speed
@@ -43,6 +43,7 @@
 #include "kzcomm/framing.h"
 #include "lanset_model.h"
 #include "monitor_model.h"
+#include "qe7310_model.h"
 #include "qe7320_model.h"
 
 namespace {
@@ -268,6 +269,7 @@ struct Peer {
   emupeer::Qe7320Model model;
   emupeer::LansetModel lanset;
   emupeer::MonitorModel monitor;
+  emupeer::Qe7310Model qe7310;
   int releaseFd = -1;  // the monitor's release FIFO, held open both ways
   bool modelled = false;
   std::string line;  // lanset's command line being typed
@@ -279,6 +281,7 @@ struct Peer {
     newProtocol = protocol;
     if (o.model == "lanset") return lanset.Answer(request);
     if (o.model == "monitor") return monitor.Answer(request);
+    if (o.model == "qe7310") return qe7310.Answer(request);
     // The RAM-monitor boards' loader: every command accepted, [Loader]
     // Fail refuses some.
     if (o.model == "rammon") {
@@ -516,7 +519,7 @@ bool ParseFaults(const std::string& list, Options& o) {
 int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
-               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|rammon|lanset|monitor] [--log FILE] "
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
                "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
@@ -535,7 +538,7 @@ int main(int argc, char** argv) {
       o.file = v;
     } else if (a == "--model" && (v = value()) &&
                (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset" ||
-                std::string(v) == "rammon" || std::string(v) == "monitor")) {
+                std::string(v) == "rammon" || std::string(v) == "monitor" || std::string(v) == "qe7310")) {
       o.model = v;
     } else if (a == "--log" && (v = value())) {
       o.log = v;
@@ -564,8 +567,10 @@ int main(int argc, char** argv) {
       if (!peer.lanset.Load(o.state, why)) return Usage(why.c_str());
     } else if (o.model == "monitor") {
       if (!peer.monitor.Load(o.state, why)) return Usage(why.c_str());
+    } else if (o.model == "qe7310") {
+      if (!peer.qe7310.Load(o.state, why)) return Usage(why.c_str());
     } else {
-      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, rammon, lanset or monitor");
+      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, qe7310, rammon, lanset or monitor");
       if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
     }
     peer.modelled = true;

@@ -74,6 +74,60 @@ uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
   return static_cast<uint32_t>(in[at]) << 24 | in[at + 1] << 16 | in[at + 2] << 8 | in[at + 3];
 }
 
+std::vector<uint8_t> BlockCommand(PagedMemory& memory, const std::vector<uint8_t>& q) {
+  std::vector<uint8_t> r{0x00};
+  if (q.empty()) return {};
+  const uint32_t a = Get32(q, 1);
+  switch (q[0]) {
+    case '2': {
+      const uint32_t end = Get32(q, 5), to = Get32(q, 9);
+      std::vector<uint8_t> copy;
+      for (uint64_t i = a; i <= end; ++i) copy.push_back(memory.Byte(uint32_t(i)));
+      for (size_t i = 0; i < copy.size(); ++i) memory.SetByte(uint32_t(to + i), copy[i]);
+      break;
+    }
+    case '5': {
+      const uint32_t end = Get32(q, 5), second = Get32(q, 9);
+      for (uint64_t i = a; i <= end; ++i) {
+        const uint32_t b = uint32_t(second + (i - a));
+        if (memory.Byte(uint32_t(i)) != memory.Byte(b)) {
+          r.push_back(1);
+          Put32(r, uint32_t(i));
+          r.push_back(memory.Byte(uint32_t(i)));
+          Put32(r, b);
+          r.push_back(memory.Byte(b));
+          return r;
+        }
+      }
+      r.push_back(0);
+      break;
+    }
+    case '6': {
+      const uint32_t end = Get32(q, 5), step = Get16(q, 9) ? Get16(q, 9) : 1, length = Get16(q, 11);
+      for (uint64_t at = a; length && at + length - 1 <= end; at += step) {
+        bool same = true;
+        for (uint32_t k = 0; k < length && same; ++k) same = 13 + k < q.size() && memory.Byte(uint32_t(at + k)) == q[13 + k];
+        if (same) {
+          r.push_back(1);
+          Put32(r, uint32_t(at));
+          return r;
+        }
+      }
+      r.push_back(0);
+      break;
+    }
+    case '7': {
+      const uint32_t end = Get32(q, 5), bytes = uint32_t(Get16(q, 10)) << q[9];
+      if (bytes == 0 || q.size() < 12 + bytes) break;
+      for (uint64_t at = a, k = 0; at <= end; ++at, ++k) memory.SetByte(uint32_t(at), q[12 + k % bytes]);
+      break;
+    }
+    default:
+      return {};
+  }
+  return r;
+}
+
 uint8_t PagedMemory::Byte(uint32_t address) const {
   const auto it = pages_.find(address >> 12);
   return it == pages_.end() ? 0 : it->second[address & 0xFFF];

@@ -22,6 +22,8 @@ bool HexBytes(const std::string& text, std::vector<uint8_t>& out);
 // why for a missing file or a bad line.
 using StateLine = std::function<bool(const std::string& section, const std::string& key, const std::string& value)>;
 bool ReadStateFile(const std::string& path, std::string& why, const StateLine& line);
+// Two decimal digits as one binary-coded decimal byte.
+inline uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | v % 10); }
 void Put16(std::vector<uint8_t>& out, uint16_t v);
 void Put32(std::vector<uint8_t>& out, uint32_t v);
 uint16_t Get16(const std::vector<uint8_t>& in, size_t at);  // 0 past the end
@@ -36,5 +38,10 @@ class PagedMemory {
  private:
   std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
 };
+
+// The block commands of the monitor and the QE7310: move '2', compare '5',
+// search '6' and fill '7' (start, end, ...); the reply, or nothing for
+// another command.
+std::vector<uint8_t> BlockCommand(PagedMemory& memory, const std::vector<uint8_t>& request);
 
 }  // namespace emupeer

@@ -86,49 +86,6 @@ std::vector<uint8_t> MonitorModel::Memory(const std::vector<uint8_t>& q) {
       r.push_back(0x00);  // the second status block
       break;
     }
-    case '2': {
-      const uint32_t end = Get32(q, 5), to = Get32(q, 9);
-      std::vector<uint8_t> copy;
-      for (uint64_t i = a; i <= end; ++i) copy.push_back(memory_.Byte(uint32_t(i)));
-      for (size_t i = 0; i < copy.size(); ++i) memory_.SetByte(uint32_t(to + i), copy[i]);
-      break;
-    }
-    case '5': {
-      const uint32_t end = Get32(q, 5), second = Get32(q, 9);
-      for (uint64_t i = a; i <= end; ++i) {
-        const uint32_t b = uint32_t(second + (i - a));
-        if (memory_.Byte(uint32_t(i)) != memory_.Byte(b)) {
-          r.push_back(1);
-          Put32(r, uint32_t(i));
-          r.push_back(memory_.Byte(uint32_t(i)));
-          Put32(r, b);
-          r.push_back(memory_.Byte(b));
-          return r;
-        }
-      }
-      r.push_back(0);
-      break;
-    }
-    case '6': {
-      const uint32_t end = Get32(q, 5), step = Get16(q, 9) ? Get16(q, 9) : 1, length = Get16(q, 11);
-      for (uint64_t at = a; length && at + length - 1 <= end; at += step) {
-        bool same = true;
-        for (uint32_t k = 0; k < length && same; ++k) same = 13 + k < q.size() && memory_.Byte(uint32_t(at + k)) == q[13 + k];
-        if (same) {
-          r.push_back(1);
-          Put32(r, uint32_t(at));
-          return r;
-        }
-      }
-      r.push_back(0);
-      break;
-    }
-    case '7': {
-      const uint32_t end = Get32(q, 5), bytes = uint32_t(Get16(q, 10)) << q[9];
-      if (bytes == 0 || q.size() < 12 + bytes) break;
-      for (uint64_t at = a, k = 0; at <= end; ++at, ++k) memory_.SetByte(uint32_t(at), q[12 + k % bytes]);
-      break;
-    }
     default:
       break;
   }
@@ -190,6 +147,7 @@ std::vector<uint8_t> MonitorModel::Answer(const std::vector<uint8_t>& q) {
       Put32(r, timers_[1]);
       return r;
     default:
+      if (auto block = BlockCommand(memory_, q); !block.empty()) return block;
       return Memory(q);
   }
 }

@@ -17,7 +17,6 @@ constexpr uint32_t kCauseStep = 0x00000001;
 constexpr uint32_t kCauseBreak = 0x00000004;
 constexpr uint32_t kCauseAbort = 0x01000000;
 
-uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | v % 10); }
 
 // Register numbers to the model's slots: 0-15, then 0x80000000-7.
 int Slot(uint32_t number) {
