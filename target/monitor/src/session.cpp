@@ -68,20 +68,6 @@ void FillDebInfo(PqdiDebInfo* info) {
 int InitComNumber() { return kzcomm::SetComNumber(250, 250); }
 
 namespace {
-// A link length cut to its block size (the block size is then the result)
-// and raised to at least 100.
-int SetLength(uint32_t value, bool send) {
-  uint32_t sendBlock = 0, receiveBlock = 0;
-  kzcomm::ReadComNumber(&sendBlock, &receiveBlock);
-  const uint32_t block = send ? sendBlock : receiveBlock;
-  int r = 0;
-  if (value > block) {
-    value = block;
-    r = int(block);
-  }
-  (send ? S().sendLength : S().receiveLength) = value < 100 ? 100 : value;
-  return r;
-}
 
 // Command 0x02: the monitor's identification, then the status cache.
 int InitialiseCommand() {
@@ -100,8 +86,8 @@ int InitialiseCommand() {
 }
 }  // namespace
 
-int SetSendLength(uint32_t value) { return SetLength(value, true); }
-int SetReceiveLength(uint32_t value) { return SetLength(value, false); }
+int SetSendLength(uint32_t value) { return kzemu::SetLinkLength(value, true, &S().sendLength); }
+int SetReceiveLength(uint32_t value) { return kzemu::SetLinkLength(value, false, &S().receiveLength); }
 
 int InitOpen() {
   uint32_t send = 0, receive = 0;

@@ -4,48 +4,26 @@
 // pinned files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "kztest/tool_run.h"
+#include "dbgcli_tool_root.h"
 #include "peer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Tools() { return fs::path(kztest::env_or_empty("KVTOOL")); }
+namespace fs = std::filesystem;
+using kzcomm::testing::DbgcliToolRoot;
 
 class DbgcliMonitor : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    dir = fs::current_path() / (std::string("dbgcli_monitor_") + GetParam());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "root" / "bin");
-    // The tool root, its USB transfer library the fake one.
-    for (const char* d : {"include", "sample", "lib"})
-      if (fs::exists(Tools() / d)) fs::create_directory_symlink(Tools() / d, dir / "root" / d);
-    for (const auto& f : fs::directory_iterator(Tools() / "bin"))
-      if (f.path().filename() != "usbxfer.so") fs::create_symlink(f.path(), dir / "root" / "bin" / f.path().filename());
-    fs::create_symlink(fs::path(kztest::env_or_empty("KZ_AIDS")) / "fakeusb" / "usbxfer.so", dir / "root" / "bin" / "usbxfer.so");
-    fs::copy_file(KZ_PROGRAM_SOURCE, dir / "prog.asm");  // the dbgcli tests' program
-    ASSERT_EQ(tool("objasm", {"-cpu", "QC44010", "-g", "prog.asm"}).status, 0);
-    ASSERT_EQ(tool("objlink", {"-cpu", "QC44010", "-g", "-o", "prog.abs", "-sc", "P=0x1000,D=0x200000", "prog.obj"}).status, 0);
+    root.Make(fs::current_path() / (std::string("dbgcli_monitor_") + GetParam()), "", KZ_PROGRAM_SOURCE);
   }
-  kztest::RunResult tool(const std::string& name, std::vector<std::string> args) {
-    kztest::RunOptions o;
-    o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
-    o.cwd = dir;
-    args.insert(args.begin(), (Tools() / "bin" / name).string());
-    return kztest::run(args, o);
-  }
-  fs::path dir;
+  DbgcliToolRoot root;
 };
 
 TEST_P(DbgcliMonitor, DebugsAProgram) {
   const std::string link = GetParam();
   const fs::path data = KZ_MONITOR_DATA;
+  const fs::path& dir = root.dir;
   std::ofstream(dir / "state.ini") << "[Registers]\nR3=0x33\nR7=0x77\n[Run]\nStopAfter=0\n";
   kzcomm::testing::PeerProcess peer(link, {"--model", "monitor", "--state", (dir / "state.ini").string()});
   ASSERT_TRUE(peer.ok());
@@ -54,16 +32,12 @@ TEST_P(DbgcliMonitor, DebugsAProgram) {
                                     "Mcu Name=QC44010\r\n[Device]\r\nCommunication="
                                  << communication << "\r\n";
   fs::copy_file(data / "session.prc", dir / "run.prc");
-  kztest::RunOptions o;
-  o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/", "KZ_FAKEUSB=" + (link == "usb" ? peer.where() : "")};
-  o.cwd = dir;
-  const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "mon.sup", "-trust", "run.prc"}, o);
+  const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc", {"KZ_FAKEUSB=" + (link == "usb" ? peer.where() : "")});
   std::ofstream(dir / "session.out") << r.out;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kztest::read_file(data / "session.expected")) << r.err;
   // What the monitor was asked, in order: the same on both links.
-  std::string requests;
-  for (const std::string& line : peer.Log("REQ")) requests += line.substr(line.find(' ', 4) + 1) + "\n";
+  const std::string requests = kzcomm::testing::RequestLines(peer.Log("REQ"));
   std::ofstream(dir / "session.requests.out") << requests;
   EXPECT_EQ(requests, kztest::read_file(data / "session.requests"));
   if (link == "usb") {

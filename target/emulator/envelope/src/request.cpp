@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kzcomm/short_commands.h"
 #include "pqdi_frame.h"
 
 namespace kzemu {
@@ -101,6 +102,19 @@ int OpenLinkDevice(int kind, const char* name, uint32_t baud, uint32_t flag, uin
   const int reported = kzframe::ReportLinkError(r);
   kzcomm::TransCloseDevice();
   return reported != 0 ? reported : -1;
+}
+
+int SetLinkLength(uint32_t value, bool send, uint32_t* stored) {
+  uint32_t sendBlock = 0, receiveBlock = 0;
+  kzcomm::ReadComNumber(&sendBlock, &receiveBlock);
+  const uint32_t block = send ? sendBlock : receiveBlock;
+  int r = 0;
+  if (value > block) {
+    value = block;
+    r = int(block);
+  }
+  *stored = std::max<uint32_t>(value, 100);
+  return r;
 }
 
 void FillDebuggerInformation(PqdiDebInfo* info, uint32_t debugType, uint32_t linkKind, const LinkDescriptor* first,

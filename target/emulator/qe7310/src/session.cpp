@@ -96,23 +96,8 @@ int InitComNumber(uint32_t kind) {
   }
 }
 
-namespace {
-int SetLength(uint32_t value, bool send) {
-  uint32_t sendBlock = 0, receiveBlock = 0;
-  kzcomm::ReadComNumber(&sendBlock, &receiveBlock);
-  const uint32_t block = send ? sendBlock : receiveBlock;
-  int r = 0;
-  if (value > block) {
-    value = block;
-    r = int(block);
-  }
-  (send ? S().sendLength : S().receiveLength) = value < 100 ? 100 : value;
-  return r;
-}
-}  // namespace
-
-int SetSendLength(uint32_t value) { return SetLength(value, true); }
-int SetReceiveLength(uint32_t value) { return SetLength(value, false); }
+int SetSendLength(uint32_t value) { return kzemu::SetLinkLength(value, true, &S().sendLength); }
+int SetReceiveLength(uint32_t value) { return kzemu::SetLinkLength(value, false, &S().receiveLength); }
 
 // ------------------------------------------------------------ settings forms
 int SendFormA() {

@@ -45,6 +45,11 @@ kzcomm::TransMessage& ModuleMessage();
 // error is reported, the device closed again and -1 returned.
 int OpenLinkDevice(int kind, const char* name, uint32_t baud, uint32_t flag, uint32_t usbProductId);
 
+// PqdiEnvSetSendLength and PqdiEnvSetReceiveLength: the value cut to the
+// block size (the block size is then the result) and raised to at least
+// 100, into stored.
+int SetLinkLength(uint32_t value, bool send, uint32_t* stored);
+
 // The debugger information record: kind, link count, the two link
 // descriptors {0, n[, baud list]} and the four limits.
 struct LinkDescriptor {
