@@ -128,6 +128,15 @@ std::vector<uint8_t> BlockCommand(PagedMemory& memory, const std::vector<uint8_t
   return r;
 }
 
+std::vector<uint8_t> RegisterCommand(uint32_t (&regs)[24], const std::vector<uint8_t>& q) {
+  std::vector<uint8_t> r{0x00};
+  if (q[0] == 0x10 && q.size() >= 6 && q[1] < 24) regs[q[1]] = Get32(q, 2);
+  if (q[0] == 0x11) Put32(r, q.size() >= 2 && q[1] < 24 ? regs[q[1]] : 0);
+  if (q[0] == 0x12)
+    for (uint32_t v : regs) Put32(r, v);
+  return r;
+}
+
 uint8_t PagedMemory::Byte(uint32_t address) const {
   const auto it = pages_.find(address >> 12);
   return it == pages_.end() ? 0 : it->second[address & 0xFFF];

@@ -44,4 +44,8 @@ class PagedMemory {
 // another command.
 std::vector<uint8_t> BlockCommand(PagedMemory& memory, const std::vector<uint8_t>& request);
 
+// The register commands of the monitor and the QE7310 over the debugger's
+// ids 0-23: 0x10 write (id, value), 0x11 read (id), 0x12 read all.
+std::vector<uint8_t> RegisterCommand(uint32_t (&registers)[24], const std::vector<uint8_t>& request);
+
 }  // namespace emupeer

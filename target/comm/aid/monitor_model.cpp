@@ -112,14 +112,9 @@ std::vector<uint8_t> MonitorModel::Answer(const std::vector<uint8_t>& q) {
       }
       return r;
     case 0x10:
-      if (q.size() >= 6 && q[1] < 24) regs_[q[1]] = Get32(q, 2);
-      return r;
     case 0x11:
-      Put32(r, q.size() >= 2 && q[1] < 24 ? regs_[q[1]] : 0);
-      return r;
     case 0x12:
-      for (uint32_t v : regs_) Put32(r, v);
-      return r;
+      return RegisterCommand(regs_, q);
     case '@':
       r.push_back(lastCause_);
       r.push_back(statusByte_);
