@@ -9,6 +9,8 @@
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "kzsys/text.h"
+#include "kzsys/wildcard.h"
 
 namespace kzprj {
 namespace {
@@ -43,11 +45,13 @@ int finish(CPrjProject* project, int bits, int flags) {
 int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
               const std::vector<std::string>& patterns, int recursive, int kind, int flags, bool& stop) {
   int bits = 0;
+  // One read of the directory gives both its sub-directories and its files.
+  std::vector<kzopt::DirectoryEntry> entries;
+  kzopt::ListDirectoryEntries(dir, entries);
   if (recursive && dir.size() + 3 < kMaxSearchPath) {
-    std::vector<std::string> names;
-    kzopt::ListFileNames(dir + "*.*", names);
-    for (const auto& n : names) {
-      if (n == "." || n == ".." || !is_dir(dir + n)) continue;
+    for (const auto& entry : entries) {
+      if (!entry.directory) continue;
+      const std::string& n = entry.name;
       CPrjFolder* sub = folder;
       if (project->GetConfigurationMode() != 1) {
         const std::string tree_path = (folder ? folder->GetItemPathText() + "\\" : std::string()) + n;
@@ -69,19 +73,29 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     }
   }
   std::vector<std::string> files;
+  auto take = [&](const std::string& n) {
+    if (files.size() + 1 >= kMaxFilesPerLevel) {
+      ManMessageBox(msg::kTooManyFiles, "", "", 0, 0);
+      stop = true;
+      return false;
+    }
+    files.push_back(n);
+    return true;
+  };
   for (const auto& pattern : patterns) {
     if (dir.size() + pattern.size() >= kMaxSearchPath) continue;
-    std::vector<std::string> names;
-    kzopt::ListFileNames(dir + pattern, names);
-    for (const auto& n : names) {
-      if (n == "." || n == ".." || is_dir(dir + n)) continue;
-      if (files.size() + 1 >= kMaxFilesPerLevel) {
-        ManMessageBox(msg::kTooManyFiles, "", "", 0, 0);
-        stop = true;
-        return bits | 1;
-      }
-      files.push_back(n);
+    if (pattern.find_first_of("\\/:") != std::string::npos) {
+      // A pattern with a folder of its own lists that folder.
+      std::vector<std::string> names;
+      kzopt::ListFileNames(dir + pattern, names);
+      for (const auto& n : names)
+        if (n != "." && n != ".." && !is_dir(dir + n) && !take(n)) return bits | 1;
+      continue;
     }
+    std::string native_pattern;
+    if (!kzsys::sjis_to_utf8(pattern, native_pattern)) continue;
+    for (const auto& entry : entries)
+      if (!entry.directory && kzsys::wildcard_match(native_pattern, entry.native) && !take(entry.name)) return bits | 1;
   }
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];

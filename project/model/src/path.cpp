@@ -234,6 +234,26 @@ std::string CPrjPath::GetFullPath() {
   return full;
 }
 
+namespace {
+
+// A quick refusal before the full comparison: names equal ignoring case are
+// equal byte for byte with ASCII letters folded, and paths that share a
+// long stem differ near their ends, so the bytes are compared from the end.
+bool may_equal_no_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = a.size(); i-- > 0;)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool CPrjPath::FullPathEqualsNoCase(std::string_view dir) {
+  if (cache_.empty() || holds_macros_ != 0) return kzopt::EqualNoCase(GetFullPath(), dir);
+  return may_equal_no_case(cache_, dir) && kzopt::EqualNoCase(cache_, dir);
+}
+
 std::string CPrjPath::GetRelativePath(int expand) {
   const std::string source = expand && expand_ ? ExpandPath(macro_project_) : text_;
   std::string rel;

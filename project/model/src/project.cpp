@@ -591,7 +591,14 @@ CPrjFileItem* CPrjProject::FindMember(const std::string& text, ListPos* pos, int
     CPrjFileItem* m = p->value;
     if (!m) continue;
     if (full_path == 1) {
-      if (may_end_with(text, m->GetItemFileName()) && kzopt::EqualNoCase(m->GetItemFullPath(), text)) return m;
+      // A file's full path is its directory and its name: the directory
+      // compared in place, since many members may share the name.
+      const std::string& file = m->GetItemFileName();
+      if (may_end_with(text, file) &&
+          (m->GetFileKind() == kKindFolder
+               ? kzopt::EqualNoCase(m->GetItemFullPath(), text)
+               : m->FullPathEqualsNoCase(std::string_view(text).substr(0, text.size() - file.size()))))
+        return m;
     } else if (kzopt::EqualNoCase(m->GetItemFileName(), name)) {
       return m;
     }

@@ -65,6 +65,29 @@ TEST_F(ProjectModel, WalksOverTheMemberTable) {
   EXPECT_EQ(pos, nullptr);
 }
 
+// A directory added with its sub-directories: each sub-directory becomes a
+// folder (a name with a dot too), each level's files matching a pattern are
+// added in name order, files of one name in several directories are all
+// members, and a directory is never taken for a file.
+TEST_F(ProjectModel, AddsADirectoryTree) {
+  namespace fs = std::filesystem;
+  for (const char* d : {"tree/lib", "tree/sub.d/deep", "tree/x.c"}) fs::create_directories(dir.file(d));
+  for (const char* f : {"tree/b.c", "tree/A.c", "tree/notes.txt", "tree/lib/b.c", "tree/sub.d/b.c", "tree/sub.d/deep/b.c"})
+    test::write(dir.file(f), "int x;\n");
+  const std::string tree = dir.win() + "tree";
+  const int folders = project.GetMemberCount(kKindFolder);
+  EXPECT_EQ(AddDirectoryMembers(&project, tree, nullptr, "*.c", 1, 0, 0) & 1, 0);
+  std::vector<std::string> files;
+  for (ListPos p = project.GetMemberListOfKind(12); p;)
+    if (CPrjFileItem* m = project.GetNextMemberOfKind(p, 12))
+      if (m->GetFileKind() != kKindFolder) files.push_back(m->GetItemFullPath().substr(tree.size() + 1));
+  EXPECT_EQ(files, (std::vector<std::string>{"lib\\b.c", "sub.d\\deep\\b.c", "sub.d\\b.c", "A.c", "b.c"}));
+  EXPECT_EQ(project.GetMemberCount(kKindFolder) - folders, 4);  // lib, sub.d, its deep, and the directory named x.c
+  EXPECT_NE(project.FindMemberByPath(tree + "\\SUB.D\\B.C"), nullptr);
+  EXPECT_EQ(project.FindMemberByPath(tree + "\\sub.d\\deep\\A.c"), nullptr);
+  EXPECT_TRUE(ui.codes().empty());
+}
+
 TEST_F(ProjectModel, RenameAndMoveMembers) {
   CPrjFileItem* a = add("src\\a.c");
   add("src\\b.c");

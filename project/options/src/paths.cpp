@@ -433,6 +433,31 @@ void ListFileNames(const std::string& pattern, std::vector<std::string>& out) {
   out.insert(out.end(), found.begin(), found.end());
 }
 
+void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out) {
+  out.clear();
+  if (dir.size() >= 260) return;
+  const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
+  if (ndir.empty()) return;
+  DIR* d = ::opendir(ndir.c_str());
+  if (!d) return;
+  const int fd = ::dirfd(d);
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    DirectoryEntry entry;
+    entry.native = e->d_name;
+    entry.name = kzsys::from_native(e->d_name);
+    if (e->d_type == DT_DIR) {
+      entry.directory = true;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      entry.directory = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+}
+
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out) {
   std::vector<std::string> names;
   ListFileNames(pattern, names);

@@ -206,7 +206,8 @@ int Writer::openLogFile() {
     report(kErrOpen, fileName_);
     return -1;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+  fileBuffer_.resize(size_t(1) << 18);
+  std::setvbuf(file_, fileBuffer_.data(), _IOFBF, fileBuffer_.size());
   files_.push_back(fileName_);
   const int w = format_ ? writeText(idLine(1)) : writeLog(header_, 128);
   if (w != 0) return -1;

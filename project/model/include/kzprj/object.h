@@ -6,6 +6,7 @@
 // configuration.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kzprj {
@@ -42,6 +43,9 @@ class CPrjPath {
   // The macro-expanded text for the active configuration of project.
   virtual std::string ExpandPath(ProjectContext* project);
   std::string GetFullPath();
+  // Whether the full path is dir, ignoring case as names compare; no copy
+  // of the path where it is cached.
+  bool FullPathEqualsNoCase(std::string_view dir);
   std::string GetRelativePath(int expand);
   // 1 when the full path names an existing directory. The process's current
   // directory is never changed.

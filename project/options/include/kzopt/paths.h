@@ -43,6 +43,17 @@ int FindFileInPathLists(std::string& name, const std::vector<std::string>& lists
 // directory in front.
 void ListFileNames(const std::string& pattern, std::vector<std::string>& out);
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out);
+// Every entry of a directory ("." and ".." left out) in byte order of its
+// name, each with its native name and whether it is a directory: told by
+// the entry's type, a stat only where the file system leaves that open or
+// the entry is a link. One read of the directory for a walk that needs both
+// its files and its sub-directories.
+struct DirectoryEntry {
+  std::string name;    // as stored in projects
+  std::string native;  // as the file system holds it
+  bool directory = false;
+};
+void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out);
 int AppendTextToFile(const std::string& path, const std::string& text);
 void ShowFileInOutput(const std::string& path);
 // An option file's text as the tools read it: every double-quoted path in

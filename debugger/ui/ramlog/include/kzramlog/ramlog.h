@@ -145,6 +145,9 @@ class Writer {
   int logActive_ = 0;
   int channels_ = 0, maxChannels_ = 0;
   std::FILE* file_ = nullptr;
+  // The stream's buffer: glibc takes a size only with a buffer given, and
+  // its own would be a page, a write call every 4 KB of log.
+  std::vector<char> fileBuffer_;
   std::string fileName_, nameBeforeRename_, folder_;
   int fileNumber_ = 0;
   Counters c_;
