@@ -143,19 +143,22 @@ void DecodeStatus(const uint8_t* p) {
       }
     std::memcpy(&w[14], &sub, sizeof sub);
   }
-  // Without the event layer's modes (0): events 1 and 2 by their hit bits.
-  auto result = [](uint8_t h) -> uint32_t {
-    uint32_t e = 1;
-    if ((h & e) == 0) e = h & 2;
+  // The event results by the event modes: mode 1 looks at event 2 first.
+  auto result = [](uint8_t h, uint32_t mode) -> uint32_t {
+    uint32_t e = mode == 1 ? 2 : 1;
+    if ((h & e) == 0) e = h & (mode == 1 ? 1 : 2);
     return e;
   };
-  w[15] = result(hits);
-  w[16] = result(dataHits);
+  const EventState& events = E();
+  w[15] = result(hits, events.codeMode);
+  w[16] = result(dataHits, events.dataMode);
   if (reason == 4) {
-    uint16_t sub = (dataHits & 1) ? 1 : (dataHits & 2) ? 2 : 0;
+    uint16_t sub = events.dataMode == 1 && w[16] == 2 ? 2 : (dataHits & 1) ? 1 : (dataHits & 2) ? 2 : 0;
     if (sub) std::memcpy(&w[14], &sub, sizeof sub);
   } else if (reason == 3) {
-    const uint16_t sub = (hits & 1) ? 1 : (hits & 2) ? 2 : 3;
+    // Without the sequencer's hit counts (not read by this build): the
+    // first event whose hit bit is set.
+    const uint16_t sub = events.codeMode == 1 && w[15] == 2 ? 2 : (hits & 1) ? 1 : (hits & 2) ? 2 : 3;
     std::memcpy(&w[14], &sub, sizeof sub);
   }
   w[6] = w[3], w[7] = w[4], w[8] = w[5];
