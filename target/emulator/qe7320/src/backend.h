@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kzemu/event_table.h"
 #include "kzemu/request.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
@@ -160,7 +161,10 @@ int ArmRomPatchBreaks(int on);
 
 // ------------------------------------------------------------ events
 enum EventFamily { kCodeEvents, kDataEvents, kExtCodeEvents, kExtDataEvents };
-enum EventOperation { kCancelEvents, kEnableEvents, kDisableEvents };
+using kzemu::EventOperation;
+using kzemu::kCancelEvents;
+using kzemu::kEnableEvents;
+using kzemu::kDisableEvents;
 int SetEvent(EventFamily family, void* record);
 int ReadEvent(EventFamily family, uint32_t number, void* record);
 int ListEvents(EventFamily family, EventOperation op, uint32_t count, const uint32_t* numbers);
