@@ -300,6 +300,31 @@ int PqdiBrkGetSoftBreakMax(void) { return 8192; }
 int PqdiBrkGetHardBreakMax(void) { return 5; }
 int PqdiKZBrkSetRomPatchBreak(PqdiBreakRequest*) { return kzframe::HostSetError(q::err::kCannotSet); }
 
+// ------------------------------------------------------------ events
+int PqdiKZEvtSetCEvent(const void* e) { return q::SetEvent(false, const_cast<void*>(e)); }
+int PqdiKZEvtSetDataEvent(const void* e) { return q::SetEvent(true, const_cast<void*>(e)); }
+int PqdiKZEvtReadCEvent(uint32_t n, void* e) { return q::ReadEvent(false, n, e); }
+int PqdiKZEvtReadDataEvent(uint32_t n, void* e) { return q::ReadEvent(true, n, e); }
+#define KZ_EVENT_LIST(data, name)                                                                              \
+  int PqdiKZEvtCancel##name(uint32_t n, const uint32_t* k) { return q::ListEvents(data, kzemu::kCancelEvents, n, k); } \
+  int PqdiKZEvtEnable##name(uint32_t n, const uint32_t* k) { return q::ListEvents(data, kzemu::kEnableEvents, n, k); } \
+  int PqdiKZEvtDisable##name(uint32_t n, const uint32_t* k) { return q::ListEvents(data, kzemu::kDisableEvents, n, k); }
+KZ_EVENT_LIST(false, CEvent)
+KZ_EVENT_LIST(true, DataEvent)
+#undef KZ_EVENT_LIST
+int PqdiKZEvtGetCodeEventMaxNumber(void) { return 2; }
+int PqdiKZEvtGetDataEventMaxNumber(void) { return 2; }
+// One 'U' a run; a failed read leaves both words as they were.
+int PqdiKZEvtReadSeqHitCount(uint32_t* counts) {
+  q::ReadHits(counts);
+  return 0;
+}
+int PqdiKZTrcSetTrigger(const uint32_t* value) { return q::SetTrigger(value ? *value : 0); }
+int PqdiKZTrcReadTrigger(uint32_t* value) {
+  *value = q::E().trigger[0][0];
+  return 0;
+}
+
 // ------------------------------------------------------------ event modes and trace state
 int PqdiKZEvtSetCEventMode(uint32_t mode) { return q::SetCodeEventMode(mode); }
 int PqdiKZEvtReadCEventMode(uint32_t* mode) {

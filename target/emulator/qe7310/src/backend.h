@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kzemu/envelope.h"
+#include "kzemu/event_table.h"
 #include "kzemu/request.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
@@ -118,9 +119,19 @@ int SendMode(const ModeByte& next);
 struct EventState {
   uint32_t codeMode = 0, dataMode = 0;
   uint32_t passCount[2] = {};
+  uint32_t trigger[2][2] = {};  // [code, data][number - 1]
   uint32_t hits[2] = {};
+  uint32_t hitKey = 0xFFFFFFFFu;  // the run count the hit counts were read at
 };
 EventState& E();
+int SetEvent(bool data, void* record);
+int ReadEvent(bool data, uint32_t n, void* record);
+int ListEvents(bool data, kzemu::EventOperation op, uint32_t count, const uint32_t* numbers);
+// The pass count of code event n (1, 2) when it is set and enabled, else 0.
+uint32_t EnabledPassCount(uint32_t n);
+int SetTrigger(uint32_t value);
+// The sequencer hit counts of levels 0 and 1, one 'U' per run.
+int ReadHits(uint32_t* out);
 int SetCodeEventMode(uint32_t mode);
 int SetDataEventMode(uint32_t mode);
 struct TraceState {

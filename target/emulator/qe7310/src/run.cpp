@@ -156,9 +156,19 @@ void DecodeStatus(const uint8_t* p) {
     uint16_t sub = events.dataMode == 1 && w[16] == 2 ? 2 : (dataHits & 1) ? 1 : (dataHits & 2) ? 2 : 0;
     if (sub) std::memcpy(&w[14], &sub, sizeof sub);
   } else if (reason == 3) {
-    // Without the sequencer's hit counts (not read by this build): the
-    // first event whose hit bit is set.
-    const uint16_t sub = events.codeMode == 1 && w[15] == 2 ? 2 : (hits & 1) ? 1 : (hits & 2) ? 2 : 3;
+    // The first hit event whose pass count was reached, by the sequencer's
+    // hit counts.
+    uint16_t sub = 3;
+    if (events.codeMode == 1 && w[15] == 2) {
+      sub = 2;
+    } else {
+      uint32_t counts[2] = {};
+      if (ReadHits(counts) == 0)
+        for (uint16_t i = 1; i <= 2 && sub == 3; ++i) {
+          const uint32_t pass = EnabledPassCount(i);
+          if ((hits & i) && pass != 0 && pass == counts[i - 1]) sub = i;
+        }
+    }
     std::memcpy(&w[14], &sub, sizeof sub);
   }
   w[6] = w[3], w[7] = w[4], w[8] = w[5];

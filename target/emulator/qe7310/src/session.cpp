@@ -170,6 +170,7 @@ int Initialize() {
   }
   if (const int r = ReadStatus(nullptr)) return r;
   s.monInfoValid = false;
+  E().hits[0] = E().hits[1] = 0;
   R().resetCount = 0;
   const kzframe::ResetSettings& m = kzframe::ResetMode();
   if (m.afterSet) {

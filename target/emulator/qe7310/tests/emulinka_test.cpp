@@ -318,3 +318,61 @@ TEST_F(Emulinka, RememberedHardwareBreakIsSentAgainFromTheSecondStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ events
+TEST_F(Emulinka, EventRequests) {
+  StartSession("[Monitor]\nId=100\n[Errors]\n55=01 08 00 00 00 00 00\n", kChip100);
+  uint32_t code[PQDI_EVENT_WORDS] = {}, data[PQDI_EVENT_WORDS] = {};
+  code[PQDI_EVENT_NUMBER] = 1, code[PQDI_EVENT_ENABLED] = 1;
+  code[3] = 0, code[4] = 1, code[5] = 0x1235, code[8] = 0xFF;  // no address switch
+  code[25] = 3;                                                // pass count
+  data[PQDI_EVENT_NUMBER] = 2, data[PQDI_EVENT_ENABLED] = 1;
+  data[3] = 1, data[4] = 1, data[5] = 0x2000, data[8] = 0x0F;
+  data[21] = 2, data[22] = 1;  // write access, halfword
+  uint32_t hits[2] = {7, 9};
+  struct Step {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    Strings sent;
+  } steps[] = {
+      {"code event without an address switch",
+       [&] { return FN(PqdiKZEvtSetCEvent)(code); }, 0,
+       {"50 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "53 00 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00", "40"}},
+      {"data event, write, halfword", [&] { return FN(PqdiKZEvtSetDataEvent)(data); }, 0,
+       {"50 04 00 00 00 20 00 00 00 00 0F C0 00 00 00 00 00 00 00 00 00 12 00 00 00 00"}},
+      {"the data-event mode it has", [&] { return FN(PqdiKZEvtSetDataEventMode)(0); }, 0, {}},
+      {"a new data-event mode", [&] { return FN(PqdiKZEvtSetDataEventMode)(1); }, 0,
+       {"53 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"a failed 'U' leaves the words", [&] {
+         const int r = FN(PqdiKZEvtReadSeqHitCount)(hits);
+         EXPECT_EQ(hits[0], 7u);
+         EXPECT_EQ(hits[1], 9u);
+         return r;
+       }, 0, {"55"}},
+      // The run count was kept before the request: the cleared counts.
+      {"the same run reads no 'U'", [&] {
+         const int r = FN(PqdiKZEvtReadSeqHitCount)(hits);
+         EXPECT_EQ(hits[0], 0u);
+         return r;
+       }, 0, {}},
+      {"cancel code event 1 and an unset 2", [&] {
+         const uint32_t numbers[] = {1, 2};
+         return FN(PqdiKZEvtCancelCEvent)(2, numbers);
+       }, 3, {"51 01"}},
+      {"cancel with none held", [&] { return FN(PqdiKZEvtCancelCEvent)(0, nullptr); }, 4, {}},
+      {"disable the data event", [&] { return FN(PqdiKZEvtDisableDataEvent)(0, nullptr); }, 0, {"51 04"}},
+  };
+  for (const Step& s : steps) {
+    Mark();
+    host.ClearErrors();
+    EXPECT_EQ(s.call(), s.result) << s.what;
+    EXPECT_EQ(Sent(), s.sent) << s.what;
+  }
+  EXPECT_EQ(FN(PqdiKZEvtGetCodeEventMaxNumber)(), 2);
+}
+
+}  // namespace
