@@ -298,6 +298,8 @@ int PqdiBrkSetHard(PqdiBreakRequest* record) { return q::SetHardBreak(record); }
 int PqdiBrkCancelHard(PqdiBreakRequest* record, uint32_t mode) { return q::CancelHardBreak(record, mode); }
 int PqdiBrkGetSoftBreakMax(void) { return 8192; }
 int PqdiBrkGetHardBreakMax(void) { return 5; }
+int PqdiKZBrkSetRomC(PqdiBreakRequest* record) { return q::SetRomCBreak(record); }
+int PqdiKZBrkCancelRomC(PqdiBreakRequest* record, uint32_t mode) { return q::CancelRomCBreak(record, mode); }
 int PqdiKZBrkSetRomPatchBreak(PqdiBreakRequest*) { return kzframe::HostSetError(q::err::kCannotSet); }
 
 // ------------------------------------------------------------ events

@@ -81,6 +81,10 @@ int StepOver();
 int Abort();
 int Reset();
 int ReadStatus(uint32_t* record);
+// The ROM C-breaks over the QE7310's memory commands (armed around go and
+// step over, disarmed at the stop).
+int SetRomCBreak(const PqdiBreakRequest* record);
+int CancelRomCBreak(const PqdiBreakRequest* record, uint32_t mode);
 void DecodeStatus(const uint8_t* reply);
 // 1028 pushed while the target runs; else 0.
 int RunningCheck();

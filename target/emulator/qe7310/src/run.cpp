@@ -6,11 +6,14 @@
 
 #include "backend.h"
 #include "kzcomm/short_commands.h"
+#include "kzemu/rom_c_breaks.h"
 #include "pqdi_access_map.h"
 
 namespace kzemu::qe7310 {
 
 namespace {
+const kzemu::RomCMemory kRomCMemory{MemRead, MemWrite};
+
 uint8_t NoWatchdog() { return S().watchdog ? 0 : 1; }
 
 void Started(bool step) {
@@ -21,14 +24,16 @@ void Started(bool step) {
 }
 
 // 'C' or 'D': the no-watchdog byte, the range flag, the range start and the
-// three high bytes of its end (the request ends there).
+// three high bytes of its end (the request ends there). A step over arms
+// the ROM C-breaks first.
 int SendStep(uint8_t code) {
   uint32_t pc = 0;
   if (const int r = kzframe::HostReadPC(&pc)) return r;
-  ResendHardBreak();
   PqdiRange range{};
   const TargetAddress at{pc, 0, 0};
   const bool ranged = kzframe::HostLineRangeOfAddress(&at, &range) == 1;
+  if (code == 'D') kzemu::ArmRomCBreaks(kRomCMemory, 1);
+  ResendHardBreak();
   const uint32_t start = ranged ? range.start.offset : 0;
   // The range record's fourth word is its end.
   const uint32_t end = ranged ? range.end : 0;
@@ -51,14 +56,24 @@ RunState& R() {
   return r;
 }
 
+int SetRomCBreak(const PqdiBreakRequest* record) { return kzemu::SetRomCBreak(kRomCMemory, record); }
+int CancelRomCBreak(const PqdiBreakRequest* record, uint32_t mode) {
+  return kzemu::CancelRomCBreak(kRomCMemory, record, mode);
+}
+
 int RunningCheck() {
   if (R().running || kzframe::IsExecStarted()) return kzframe::HostSetError(err::kRunning);
   return 0;
 }
 
 int Go() {
+  const uint8_t noWatchdog = NoWatchdog();
+  kzemu::ArmRomCBreaks(kRomCMemory, 1);
   ResendHardBreak();
-  if (const int r = Request('B').Byte(NoWatchdog()).Unset(1).Send()) return r;
+  if (const int r = Request('B').Byte(noWatchdog).Unset(1).Send()) {
+    kzemu::ArmRomCBreaks(kRomCMemory, 0);
+    return r;
+  }
   Started(false);
   return 0;
 }
@@ -70,7 +85,10 @@ int Step() {
 }
 
 int StepOver() {
-  if (const int r = SendStep('D')) return r;
+  if (const int r = SendStep('D')) {
+    kzemu::ArmRomCBreaks(kRomCMemory, 0);
+    return r;
+  }
   Started(true);
   return 0;
 }
@@ -108,6 +126,9 @@ void DecodeStatus(const uint8_t* p) {
   w[0] = 2;
   w[2] = 0;
   r.running = r.stepping = false;
+  // Stopped: the frame's running flag goes down now (its wrapper would clear
+  // it after this read), so the disarming writes below are not refused.
+  kzframe::ClearExecStarted();
   w[10] = cause;
   const uint32_t stop = (uint32_t(p[14]) << 24 | p[15] << 16 | p[16] << 8 | p[17]) & kzframe::GetMaxAddress();
   w[3] = stop, w[4] = 0, w[5] = 0;
@@ -134,6 +155,7 @@ void DecodeStatus(const uint8_t* p) {
     }
   w[9] = reason;
   w[11] = uint32_t(int32_t(int8_t(p[13])));
+  kzemu::ArmRomCBreaks(kRomCMemory, 0);
   if (reason == 6) {
     uint16_t sub = 6;
     for (uint16_t b = 0; b < 6; ++b)

@@ -376,3 +376,30 @@ TEST_F(Emulinka, EventRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Emulinka, RomCBreaksOverTheQe7310MemoryCommands) {
+  StartSession("[Monitor]\nId=100\n[Run]\nPolls=0\n", kChip100);
+  PqdiBreakRequest r{};
+  r.word2 = 0;
+  r.address = {0x1002, 0, 0};
+  ASSERT_EQ(FN(PqdiKZBrkSetRomC)(&r), 0);
+  // The ROM word read, the patched word into slot 0's data register, its
+  // address into the address register.
+  EXPECT_EQ(Sent(), (Strings{"31 00 00 10 00 82 00 04", "30 00 00 70 B4 82 00 04 00 00 9F 30",
+                             "30 00 00 70 B0 82 00 04 00 00 10 00"}));
+  Mark();
+  ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  PqdiExecStatus status{};
+  ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&status), 0);
+  ASSERT_EQ(status.runState, 2u);
+  // Armed (bit 31) for the run, disarmed at the stop.
+  EXPECT_EQ(Sent(), (Strings{"30 00 00 70 B0 82 00 04 80 00 10 00", "42 00 00", "40", "30 00 00 70 B0 82 00 04 00 00 10 00"}));
+  host.ClearErrors();
+  r.address = {0x1001, 0, 0};
+  EXPECT_EQ(FN(PqdiKZBrkSetRomC)(&r), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{275});
+}
+
+}  // namespace
