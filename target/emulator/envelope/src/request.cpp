@@ -80,6 +80,20 @@ uint32_t Request::ReplyWord(int32_t at) const {
   return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
+int RawFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {
+  if (!buffer || !length || *length == 0) {
+    if (length) *length = 0;
+    return 0;
+  }
+  Request q(buffer[0]);
+  q.Bytes(buffer + 1, *length - 1);
+  q.Exchange();
+  const uint32_t n = uint32_t(std::max(q.ReplyLength(), 0));
+  *length = n;
+  std::memcpy(buffer, q.Reply(), std::min(n, capacity));
+  return 0;
+}
+
 int CollectReply(int* link) {
   kzcomm::TransMessage& m = ModuleMessage();
   m.receiveLength = kzcomm::kMessageBytes;

@@ -359,6 +359,10 @@ int PqdiKZTrcReadDataArea(TargetAddress* address, uint32_t* value, uint32_t* mod
   return 0;
 }
 
+int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {
+  return kzemu::RawFrame(buffer, length, capacity);
+}
+
 // ------------------------------------------------------------ answers
 int PqdiKZEvtReadMode(uint32_t* mode) {
   *mode = 0;

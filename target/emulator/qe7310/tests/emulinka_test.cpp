@@ -266,6 +266,14 @@ TEST_F(Emulinka, MemoryAndBreakRequests) {
       {"hard cancel", [&] { return FN(PqdiBrkCancelHard)(&k2, 1); }, 0, {"5C 02 01 00 00 10 20"}, {}},
       {"ROM patch break", [&] { return FN(PqdiKZBrkSetRomPatchBreak)(&k1); }, -1, {}, {275}},
       {"data break", [&] { return FN(PqdiBrkSetData)(&k1); }, -1, {}, {1}},
+      {"raw frame", [&] {
+         uint8_t frame[8] = {0x68};
+         uint32_t length = 1;
+         const int r = FN(PqdiCommFrame)(frame, &length, sizeof frame);
+         EXPECT_EQ(length, 2u);
+         EXPECT_EQ(frame[1], 0x01);  // the user-system voltage flag
+         return r;
+       }, 0, {"68"}, {}},
   };
   StartSession("[Monitor]\nId=100\n", kChip100);
   for (const Case& c : cases) {

@@ -36,6 +36,11 @@ class Request {
   uint32_t ReplyWord(int32_t at) const;   // 0 past the reply's end
 };
 
+// PqdiCommFrame: the bytes of buffer (length) sent as one request, the
+// reply (status byte first) copied back up to capacity and its length put in
+// length; 0 whatever the link gave.
+int RawFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
+
 // The reply of the outstanding TransSend, checked; its link result in link.
 int CollectReply(int* link);
 // The module's message (for a back-end's own use of the library).
