@@ -313,6 +313,33 @@ class CountingDlgEngine final : public DlgEngine {
   KZ_COUNTED(int, uoTrcSetId, (uint16_t id), (id))
   KZ_COUNTED(int, utReadDataArea, (TargetAddress * a, uint32_t* m, uint32_t* k), (a, m, k))
   KZ_COUNTED(int, utSetDataArea, (const TargetAddress* a, uint32_t m, uint32_t k), (a, m, k))
+  KZ_COUNTED(int, utSetTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utDisableTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utReadBufferFullTrace, (uint32_t * s), (s))
+  KZ_COUNTED(int, utSetBufferFullTrace, (uint32_t s), (s))
+  KZ_COUNTED(int, utGetDataTraceArea, (TargetAddress * a, uint32_t* m, uint32_t* f), (a, m, f))
+  KZ_COUNTED(int, utSetDataTraceArea, (const TargetAddress* a, uint32_t m, uint32_t f), (a, m, f))
+  KZ_COUNTED(int, utClearDataTraceArea, (), ())
+  KZ_COUNTED(int, utGetFreeSeqSlots, (), ())
+  KZ_COUNTED(int, utGetSeqLevelEvent, (uint32_t l, uint32_t* s, int* st), (l, s, st))
+  KZ_COUNTED(int, utApplySequence, (uint32_t n, const uint32_t* s, uint32_t r, int en), (n, s, r, en))
+  KZ_COUNTED(int, pfmGetMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, pfmSetMode, (uint32_t m), (m))
+  KZ_COUNTED(int, upGetTimeUnitText, (uint32_t * s), (s))
+  KZ_COUNTED(int, upFormatTimeValue, (uint32_t s, char* b, uint32_t n), (s, b, n))
+  KZ_COUNTED(int, utGetExtCodeEventMax, (), ())
+  KZ_COUNTED(int, pfmReadItem, (uint32_t ev, uint32_t* c), (ev, c))
+  KZ_COUNTED(int, pfmReadTimes, (uint32_t ev, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+             (ev, mn, mx, av, c, o))
+  KZ_COUNTED(int, pfmApplySetting, (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n),
+             (k, ev, f, l, w, n))
+  KZ_COUNTED(int, pfmReadSetting,
+             (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n, double* lo, double* hi, uint32_t* c),
+             (k, ev, f, l, w, n, lo, hi, c))
+  KZ_COUNTED(std::string, pfmFormatTime, (double t), (t))
+  KZ_COUNTED(int, utGetEvent, (uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), (n, c, d, t))
+  KZ_COUNTED(int, utDefineEvent, (const uint32_t* c, const uint32_t* d), (c, d))
+  KZ_COUNTED(int, utMatchEvent, (const uint32_t* c, const uint32_t* d), (c, d))
 #undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];
@@ -445,6 +472,210 @@ class CountingDlgEngine final : public DlgEngine {
   void WinMgrRefreshKind(uint32_t k) override {
     ++calls["WinMgrRefreshKind"];
     e().WinMgrRefreshKind(k);
+  }
+  int ueReadVerify(uint32_t* flag) override {
+    ++calls["ueReadVerify"];
+    return e().ueReadVerify(flag);
+  }
+  int ueSetVerify(uint32_t flag) override {
+    ++calls["ueSetVerify"];
+    return e().ueSetVerify(flag);
+  }
+  int ueReadTrigMode(uint32_t* mode) override {
+    ++calls["ueReadTrigMode"];
+    return e().ueReadTrigMode(mode);
+  }
+  int ueSetTrigMode(uint32_t mode) override {
+    ++calls["ueSetTrigMode"];
+    return e().ueSetTrigMode(mode);
+  }
+  int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) override {
+    ++calls["ugReadTraceInfoMcu"];
+    return e().ugReadTraceInfoMcu(internal, external);
+  }
+  uint32_t ugGetRunModeOption() override {
+    ++calls["ugGetRunModeOption"];
+    return e().ugGetRunModeOption();
+  }
+  int ugSetRunMode(uint32_t mode) override {
+    ++calls["ugSetRunMode"];
+    return e().ugSetRunMode(mode);
+  }
+  int upClearTimer() override {
+    ++calls["upClearTimer"];
+    return e().upClearTimer();
+  }
+  int ueCheckICache() override {
+    ++calls["ueCheckICache"];
+    return e().ueCheckICache();
+  }
+  int ueReadICache(uint32_t* on) override {
+    ++calls["ueReadICache"];
+    return e().ueReadICache(on);
+  }
+  int ueSetICache(uint32_t on) override {
+    ++calls["ueSetICache"];
+    return e().ueSetICache(on);
+  }
+  int ueCheckDCache() override {
+    ++calls["ueCheckDCache"];
+    return e().ueCheckDCache();
+  }
+  int ueReadDCache(uint32_t* on) override {
+    ++calls["ueReadDCache"];
+    return e().ueReadDCache(on);
+  }
+  int ueSetDCache(uint32_t on) override {
+    ++calls["ueSetDCache"];
+    return e().ueSetDCache(on);
+  }
+  int ueCheckResource() override {
+    ++calls["ueCheckResource"];
+    return e().ueCheckResource();
+  }
+  int ueReadResource(uint32_t* running) override {
+    ++calls["ueReadResource"];
+    return e().ueReadResource(running);
+  }
+  int ueSetResource(uint32_t running) override {
+    ++calls["ueSetResource"];
+    return e().ueSetResource(running);
+  }
+  int ueGetMonitorFunction() override {
+    ++calls["ueGetMonitorFunction"];
+    return e().ueGetMonitorFunction();
+  }
+  int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utCancelExtCodeEvents"];
+    return e().utCancelExtCodeEvents(n, numbers);
+  }
+  int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers) override {
+    ++calls["utCancelExtDataEvents"];
+    return e().utCancelExtDataEvents(n, numbers);
+  }
+  int utSetEventMode(uint32_t mode) override {
+    ++calls["utSetEventMode"];
+    return e().utSetEventMode(mode);
+  }
+  int utResetTraceSettings() override {
+    ++calls["utResetTraceSettings"];
+    return e().utResetTraceSettings();
+  }
+  int utRestoreEvents() override {
+    ++calls["utRestoreEvents"];
+    return e().utRestoreEvents();
+  }
+  int utRestoreTraceSettings() override {
+    ++calls["utRestoreTraceSettings"];
+    return e().utRestoreTraceSettings();
+  }
+  int utRestoreEventUses() override {
+    ++calls["utRestoreEventUses"];
+    return e().utRestoreEventUses();
+  }
+  void WinMgrCloseKind(uint32_t kind) override {
+    ++calls["WinMgrCloseKind"];
+    e().WinMgrCloseKind(kind);
+  }
+  void WinMgrSendToKind(uint32_t kind) override {
+    ++calls["WinMgrSendToKind"];
+    e().WinMgrSendToKind(kind);
+  }
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override {
+    ++calls["ueGetEmlMemorySetting"];
+    e().ueGetEmlMemorySetting(setting);
+  }
+  void ueSetEmlMemorySetting(const uint32_t setting[4]) override {
+    ++calls["ueSetEmlMemorySetting"];
+    e().ueSetEmlMemorySetting(setting);
+  }
+  int ueApplyEmlMemory() override {
+    ++calls["ueApplyEmlMemory"];
+    return e().ueApplyEmlMemory();
+  }
+  int PqdiKZEnvGetKZexInfoW() override {
+    ++calls["PqdiKZEnvGetKZexInfoW"];
+    return e().PqdiKZEnvGetKZexInfoW();
+  }
+  int ueGetRealtimeAreaCount() override {
+    ++calls["ueGetRealtimeAreaCount"];
+    return e().ueGetRealtimeAreaCount();
+  }
+  int ueFormatRealtimeHeader(std::string* text) override {
+    ++calls["ueFormatRealtimeHeader"];
+    return e().ueFormatRealtimeHeader(text);
+  }
+  int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) override {
+    ++calls["ueReadRealtimeMonMap"];
+    return e().ueReadRealtimeMonMap(start, area);
+  }
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override {
+    ++calls["ueFormatRealtimeArea"];
+    return e().ueFormatRealtimeArea(area, start, text);
+  }
+  int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) override {
+    ++calls["ueSetRealtimeMonMap"];
+    return e().ueSetRealtimeMonMap(start, area);
+  }
+  int PqdiKZMemSetKeepFlagW(uint32_t keep) override {
+    ++calls["PqdiKZMemSetKeepFlagW"];
+    return e().PqdiKZMemSetKeepFlagW(keep);
+  }
+  uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) override {
+    ++calls["umReadMemory"];
+    return e().umReadMemory(address, unit, count, buffer);
+  }
+  int GetCpuClock(uint32_t* clock) override {
+    ++calls["GetCpuClock"];
+    return e().GetCpuClock(clock);
+  }
+  void SetCpuClock(uint32_t clock) override {
+    ++calls["SetCpuClock"];
+    e().SetCpuClock(clock);
+  }
+  uint32_t GetStoredClock() override {
+    ++calls["GetStoredClock"];
+    return e().GetStoredClock();
+  }
+  uint32_t GetStoredAutoWait() override {
+    ++calls["GetStoredAutoWait"];
+    return e().GetStoredAutoWait();
+  }
+  int ueReadAutoWait(uint32_t* wait) override {
+    ++calls["ueReadAutoWait"];
+    return e().ueReadAutoWait(wait);
+  }
+  int ueApplyAutoWait(uint32_t clock) override {
+    ++calls["ueApplyAutoWait"];
+    return e().ueApplyAutoWait(clock);
+  }
+  int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) override {
+    ++calls["ueGetAccessBusWidth2"];
+    return e().ueGetAccessBusWidth2(n, area, size);
+  }
+  int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) override {
+    ++calls["ueSetAccessBusWidth2"];
+    return e().ueSetAccessBusWidth2(area, size);
+  }
+  int ueClearAccessBusWidth2(int32_t n) override {
+    ++calls["ueClearAccessBusWidth2"];
+    return e().ueClearAccessBusWidth2(n);
+  }
+  int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) override {
+    ++calls["ueGetInaccessibleArea"];
+    return e().ueGetInaccessibleArea(n, area, attribute);
+  }
+  int ueInitInaccessibleAreas() override {
+    ++calls["ueInitInaccessibleAreas"];
+    return e().ueInitInaccessibleAreas();
+  }
+  int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) override {
+    ++calls["ueSetInaccessibleArea"];
+    return e().ueSetInaccessibleArea(area, attribute);
+  }
+  int PqdiChangeInfGetMemoryW() override {
+    ++calls["PqdiChangeInfGetMemoryW"];
+    return e().PqdiChangeInfGetMemoryW();
   }
 };
 

@@ -257,6 +257,8 @@ void CExecThread::Main() {
       ugSetPollEntries(nullptr, nullptr);
       if (monitored) {
         if (poll.load() == 0) owner_->MonitorRefresh();
+        // The RAM checker's last read of the run goes to its log first.
+        if (ramLogging.load()) owner_->MonitorTick();
         owner_->MonitorEnd();
       }
       if (forced) result = ErrorPush(kErrAbortFailed);
@@ -312,6 +314,12 @@ int CExecControl::ExecCanStartGo() {
 void CExecControl::ExecSetMonitoring(int flag) {
   if (worker_) worker_->monitoring.store(flag);
 }
+
+void CExecControl::ExecControlSetRamLogging(int on) {
+  if (worker_) worker_->ramLogging.store(on ? 1 : 0);
+}
+
+int CExecControl::ExecIsRamLogging() const { return worker_ && worker_->ramLogging.load() ? 1 : 0; }
 
 void CExecControl::ExecSetPollingSuspended(int flag) {
   if (worker_) worker_->poll.store(flag ? 0 : 1);

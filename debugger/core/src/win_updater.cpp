@@ -371,6 +371,24 @@ void CWinUpdater::WinMgrCloseAll(int keepCommandWindow, const std::vector<std::s
     if (CDebWndTemplate* s = Template(kWndSource)) s->Close(nullptr);
 }
 
+int CWinUpdater::MonitorInterval() {
+  CDebWndTemplate* t = Template(kWndRamChecker);
+  return t ? t->MonitorInterval() : 0;
+}
+int CWinUpdater::MonitorPrepare() {
+  CDebWndTemplate* t = Template(kWndRamChecker);
+  return t ? t->MonitorPrepare() : 1;
+}
+void CWinUpdater::MonitorStart() {
+  if (CDebWndTemplate* t = Template(kWndRamChecker)) t->MonitorStart();
+}
+void CWinUpdater::MonitorTick() {
+  if (CDebWndTemplate* t = Template(kWndRamChecker)) t->MonitorTick();
+}
+void CWinUpdater::MonitorEnd() {
+  if (CDebWndTemplate* t = Template(kWndRamChecker)) t->MonitorEnd();
+}
+
 int CWinUpdater::MonitorRefresh() {
   const auto setting = [](int which) { return g_updaterHooks.monitorSetting ? g_updaterHooks.monitorSetting(which) : 0u; };
   if (g_updaterHooks.runsPolled && !g_updaterHooks.runsPolled()) return 1;

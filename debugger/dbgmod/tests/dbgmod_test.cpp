@@ -2000,10 +2000,19 @@ TEST(EnvSheetInHost, PagesFollowTheTarget) {
        "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 6 35719 \"Monitoring\"\n"
        "page 7 35720 \"Directory\"\npage 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 12 35726 \"Load\"\n"},
       {"dsu2", std::string("type 0\ndsu 2\n") + kEnvCommands,
-       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 4 35717 \"Break\"\n"
-       "page 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 0 35712 \"Execution\"\npage 1 35714 \"Watch\"\npage 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\n"
+       "page 4 35717 \"Break\"\npage 5 35718 \"RFCR\"\npage 6 35719 \"Monitoring\"\npage 7 35720 \"Directory\"\n"
+       "page 8 35721 \"Tab\"\npage 9 35722 \"Error output\"\npage 11 35725 \"Access size\"\npage 12 35726 \"Load\"\n"
+       "page 13 35742 \"External memory emulation\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"dsu3", std::string("type 0\ndsu 3\n") + kEnvCommands,
-       "page 2 35715 \"Radix\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+       "page 2 35715 \"Radix\"\npage 3 35716 \"Emulation\"\npage 4 35717 \"Break\"\npage 6 35719 \"Monitoring\"\n"},
+      // External trace adds the real-time areas; monitor 356 with the extra
+      // event level the event page; generation 4 has the clock.
+      {"full", std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 14 35743 \"Real-time areas\"\npage 15 35744 \"CPU clock\"\n"
+       "page 16 35710 \"Event\"\npage 17 35745 \"Inaccessible areas\"\n> "},
+      {"noextra", std::string("type 0\ndsu 4\nmonitor 356\n") + kEnvCommands,
+       "page 13 35742 \"External memory emulation\"\npage 15 35744 \"CPU clock\"\npage 17 35745 \"Inaccessible areas\"\n> "},
       {"none", "type 1\n", "> env pages\n> "},
   };
   std::string script = breakSession(dir);
@@ -2046,6 +2055,36 @@ TEST(EnvSheetInHost, OpensOnThePageAsked) {
   });
 }
 
+// On an emulator with every page each command opens its own page; adding
+// the event page reads the event mode (a failure shown, the page added).
+TEST(EnvSheetInHost, EmulatorPagesOpenOnTheirCommand) {
+  const fs::path dir = prepareBreakHost("env-select-emu");
+  const std::string full = std::string("type 0\ndsu 4\nexttrace 1\nmonitor 356\nextra 1\nrunmode 2\n") + kEnvCommands;
+  const struct {
+    const char* id;
+    const char* active;
+  } cases[] = {{"35716", "page 3 \"Emulation\" active\n"},   {"35725", "page 9 \"Access size\" active\n"},
+               {"35742", "page 11 \"External memory emulation\" active\n"},
+               {"35743", "page 12 \"Real-time areas\" active\n"}, {"35744", "page 13 \"CPU clock\" active\n"},
+               {"35710", "page 14 \"Event\" active\n"},      {"35745", "page 15 \"Inaccessible areas\" active\n"}};
+  std::string script = breakSession(dir) + scriptEngine(dir, "full.eng", full) + "brk log\n";
+  for (const auto& c : cases) script += std::string("debdialog brkpages; cancel\nenv open ") + c.id + "\n";
+  script += "brk log\n" + scriptEngine(dir, "nomode.eng", full + "fail utReadEventMode 34\n") +
+            "debdialog brkpages; brkstate 3856; brkstate 3858; cancel\nenv open 35710\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> parts;
+  for (const auto& c : cases) parts.push_back(std::string("pages 16\n")), parts.push_back(c.active),
+                              parts.push_back(std::string("open ") + c.id + " 2\n");
+  parts.push_back("| IsCommandEnabled 35710\n| PqdiEnvGetMonitorIDW\n| ueGetExtraEventLevel\n| IsCommandEnabled 35745\n"
+                  "| utReadEventMode\n");
+  parts.push_back("box OK \"*** E4034S: ");
+  parts.push_back("page 14 \"Event\" active\n");
+  parts.push_back("brkstate 3856 enabled shown unchecked");
+  parts.push_back("brkstate 3858 enabled shown unchecked");
+  expectInOrder(r.out, parts);
+}
+
 // The execution, break and RFCR pages: what is shown and what reaches the
 // target, in order.
 TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
@@ -2083,6 +2122,210 @@ TEST(EnvSheetInHost, ExecutionBreakAndRfcrPages) {
   // Without watchdog control nothing is sent to the watchdog.
   const size_t last = r.out.rfind("open 35712 1\n");
   EXPECT_EQ(r.out.find("ueSetWatchdogRaw", last), std::string::npos) << r.out;
+}
+
+// The emulation page: the buttons' run modes, the timer cleared only for a
+// changed mode, tracing switched on for internal trace; monitor 354 never
+// offers full trace; no caches: their groups hidden and nothing sent.
+TEST(EnvSheetInHost, EmulationPage) {
+  const fs::path dir = prepareBreakHost("env-emu");
+  std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", std::string("type 0\ndsu 3\nmonitor 0x200\nexttrace 1\nrunmode 0\n") + kEnvCommands) +
+      "brk log\n";
+  // Index 0 twice (the second time the mode is unchanged), then 1, 2, 3.
+  for (const char* button : {"3783", "3783", "3784", "3782", "3781"})
+    script += std::string("debdialog brkstate ") + button + "; check " + button + " 1; ok\nenv open 35716\nbrk log\n";
+  script += scriptEngine(dir, "m354.eng", std::string("type 0\ndsu 3\nmonitor 354\nexttrace 1\nrunmode 0\nanswer ugGetRunModeOption 0\n"
+                                                      "answer ueCheckICache 0\nanswer ueCheckDCache 0\n") + kEnvCommands) +
+            "debdialog brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; brkstate 3785; brkstate 3789; "
+            "brkstate 3792; ok\nenv open 35716\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // Mode 0 on generation 3 shows full trace; internal trace: the timer
+      // cleared, the mode set, tracing switched on.
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 2\n| utIsTraceOn\n| utSetTraceControl 1\n",
+      "| ueSetICache 1\n", "| ueSetDCache 1\n", "| ueSetResource 1\n",
+      "brkstate 3783 enabled shown checked", "open 35716 1\n", "| ugReadRunMode\n| ugSetRunMode 2\n| utIsTraceOn\n| ueCheckICache",
+      "brkstate 3784 enabled shown unchecked", "open 35716 1\n",
+      "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 3\n| PqdiEnvGetMonitorIDW\n| utIsTraceOn\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 1\n| ueCheckICache",
+      "open 35716 1\n", "| ugReadRunMode\n| upClearTimer\n| ugSetRunMode 0\n| ueCheckICache",
+      // Monitor 354 without the run-mode option: external trace chosen for
+      // mode 0, neither real-time nor full trace offered; no caches.
+      "brkstate 3783 enabled shown unchecked", "brkstate 3784 enabled shown checked", "brkstate 3782 greyed hidden",
+      "brkstate 3781 greyed hidden", "brkstate 3785 greyed hidden", "brkstate 3789 greyed hidden",
+      "brkstate 3792 enabled shown checked", "open 35716 1\n", "| ugSetRunMode 3\n",
+  });
+  const size_t last = r.out.rfind("open 35716 1\n");
+  const std::string tail = r.out.substr(last);
+  EXPECT_EQ(tail.find("ueSetICache"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("ueSetDCache"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("| ueSetResource 1\n"), std::string::npos) << tail;
+  // The first unchanged Apply: no timer cleared, tracing already on.
+  const size_t second = r.out.find("| ugReadRunMode\n| ugSetRunMode 2\n");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second, 80).find("utSetTraceControl"), std::string::npos) << r.out;
+}
+
+// The event page: to performance and back send exactly their sequences and
+// close the other mode's window; an unchanged mode only closes it. While
+// performance is chosen the emulation page greys the MCU mode buttons.
+TEST(EnvSheetInHost, EventPage) {
+  const fs::path dir = prepareBreakHost("env-evt");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "emu.eng", "type 0\ndsu 3\nmonitor 356\nextra 1\nexttrace 1\nrunmode 2\nenabled 35710 35716\n") +
+      "brk log\n"
+      "debdialog brkpages; page 1; check 3858 1; page 0; brkstate 3783; brkstate 3784; brkstate 3782; brkstate 3781; "
+      "page 1; check 3856 1; page 0; brkstate 3784; cancel\nenv open 35710\nbrk log\n"
+      "debdialog check 3858 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog brkstate 3858; check 3856 1; ok\nenv open 35710\nbrk log\n"
+      "debdialog ok\nenv open 35710\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Emulation\"\npage 1 \"Event\" active\n",
+      "brkstate 3783 greyed shown", "brkstate 3784 greyed shown", "brkstate 3782 greyed shown", "brkstate 3781 greyed shown",
+      "brkstate 3784 enabled shown", "open 35710 2\n",
+      "open 35710 1\n",
+      "| WinMgrCloseKind {00001009}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 2\n"
+      "| WinMgrSendToKind {0000100c}\n| utResetTraceSettings\n| utRestoreEvents\n| WinMgrSendToKind {00001014}\n",
+      "brkstate 3858 enabled shown checked", "open 35710 1\n",
+      "| WinMgrCloseKind {0000100c}\n| utCancelExtCodeEvents -1\n| utCancelExtDataEvents -1\n| utSetEventMode 0\n"
+      "| WinMgrSendToKind {00001009}\n| utRestoreTraceSettings\n| utRestoreEventUses\n| WinMgrSendToKind {00001014}\n",
+      "open 35710 1\n", "| WinMgrCloseKind {0000100c}\n",
+  });
+  const std::string tail = r.out.substr(r.out.rfind("open 35710 1\n"));
+  EXPECT_EQ(tail.find("utSetEventMode"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("utCancelExt"), std::string::npos) << tail;
+}
+
+// The monitoring page's floor (100 on monitor 356, else 1000) and a zero
+// sampling time (error 6, the page kept); the external memory page's chip
+// selects and record, a refused emulation memory keeping the sheet; the
+// real-time areas cut to 256 bytes, and refused while the RAM checker runs.
+TEST(EnvSheetInHost, MonitoringMemoryAndAreaPages) {
+  const fs::path dir = prepareBreakHost("env-mon");
+  const std::string mon = "debdialog type 3758 50; ok\nenv open 35719\ndebdialog text 3758; cancel\nenv open 35719\n";
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "m356.eng", std::string("type 0\nmonitor 356\nexttrace 1\n") + kEnvCommands) + mon +
+      "debdialog type 3758 0; ok; text 3758; cancel\nenv open 35719\n" +
+      scriptEngine(dir, "m200.eng", std::string("type 0\nmonitor 0x200\n") + kEnvCommands) + mon +
+      "debdialog brkstate 3753; brkstate 3750; ok\nenv open 35719\nbrk log\n" +
+      // External memory: five chip selects from CS1, CS3 as RAM; then off.
+      scriptEngine(dir, "cs.eng", std::string("type 0\neml 2 0 0 1\n") + kEnvCommands) +
+      "debdialog items 3867; pick 3867 2; check 3865 1; ok\nenv open 35742\nbrk log\n"
+      "debdialog check 3862 1; brkstate 3867; ok\nenv open 35742\nbrk log\n" +
+      scriptEngine(dir, "kzex.eng", std::string("type 0\nkzex 1\neml 2 0 0 1\nfail ueApplyEmlMemory 5\n") + kEnvCommands) +
+      "debdialog items 3867; ok\nenv open 35742\n" +
+      // Real-time areas: area 2 at 0x12345 kept as 0x12300.
+      scriptEngine(dir, "rt.eng", std::string("type 0\nexttrace 1\n") + kEnvCommands) +
+      "debdialog brkrows 3896; pick 3892 1; type 3893 H'12345; click 3894; brkrows 3896; text 3893; check 3895 1; ok\n"
+      "env open 35743\nbrk log\n" +
+      scriptEngine(dir, "rchk.eng", std::string("type 0\nexttrace 1\nmonfunc 156\n") + kEnvCommands) +
+      "debdialog brkrows 3896; type 3893 H'4000; click 3894; ok\nenv open 35743\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "open 35719 1\n", "text 3758 \"100\"\n", "open 35719 2\n",
+      "box OK \"*** E4006S: ", "text 3758 \"0\"\n", "open 35719 2\n",
+      "open 35719 1\n", "text 3758 \"1000\"\n", "open 35719 2\n",
+      // Monitor 0x200 without external trace: no real-time control.
+      "brkstate 3753 greyed hidden", "brkstate 3750 greyed hidden", "open 35719 1\n",
+      "item \"CS1\"\nitem \"CS2\" selected\nitem \"CS3\"\nitem \"CS4\"\nitem \"CS5\"\n", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000003 00000000 00000001 00000001}\n| ueApplyEmlMemory\n",
+      "brkstate 3867 greyed shown", "open 35742 1\n",
+      "| ueSetEmlMemorySetting {00000000 00000001 00000001 00000000}\n",
+      "item \"CS0\"\nitem \"CS1\"\nitem \"CS2\" selected\n", "item \"CS7\"\n", "box OK \"*** E4005S: ", "open 35742 2\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2     00012300..000123FF\"\n", "text 3893 \"H'00012300\"\n",
+      "open 35743 1\n", "| PqdiKZMemSetKeepFlagW 1\n", "| ueSetRealtimeMonMap {00012300 00000000 00000000} 1\n",
+      "| umReadMemory {00012300 00000000 00000000} 1 256\n", "| PqdiKZMemSetKeepFlagW 1\n",
+      "rows 3896 0\n", "box OK \"*** E4", "open 35743 2\n",
+  });
+  // Monitoring's real-time flag is sent on 354 and 356 only.
+  const size_t m200 = r.out.find("m200.eng");
+  EXPECT_EQ(r.out.find("PqdiKZMemSetRealtimeMonFlagW", m200), std::string::npos) << r.out;
+}
+
+// The clock page: chip 356 without a stored clock shows the default of the
+// wait read (7: 264) and takes 300; elsewhere 300 gives error 6; the target
+// environment's clock, then its stored wait, stand in.
+TEST(EnvSheetInHost, ClockPage) {
+  const fs::path dir = prepareBreakHost("env-clock");
+  const std::string base = std::string("type 0\ndsu 3\n") + kEnvCommands;
+  const std::string script = breakSession(dir) + scriptEngine(dir, "c356.eng", base + "chip 356\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok\nenv open 35744\nbrk log\n" +
+      scriptEngine(dir, "c354.eng", base + "chip 354\nautowait 7\n") +
+      "debdialog text 3829; type 3829 300; ok; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "stored.eng", base + "chip 354\nstoredclock 40\n") + "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "wait.eng", base + "chip 100\nstoredwait 3\nfail ueReadAutoWait 1\n") +
+      "debdialog text 3829; cancel\nenv open 35744\n" +
+      scriptEngine(dir, "kept.eng", base + "chip 100\nclock 77\nstoredclock 40\n") +
+      "debdialog text 3829; cancel\nenv open 35744\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 3829 \"D'264\"\n", "open 35744 1\n", "| SetCpuClock 300\n| ueApplyAutoWait 300\n",
+      "text 3829 \"D'100\"\n", "box OK \"*** E4006S: ", "open 35744 2\n",
+      "text 3829 \"D'40\"\n", "open 35744 2\n",
+      "text 3829 \"D'100\"\n", "open 35744 2\n",
+      "text 3829 \"D'77\"\n", "open 35744 2\n",
+  });
+}
+
+// The access-size page changes the target at once; the inaccessible areas
+// are merged on the page and written whole on OK: a deletion of items 1
+// and 3, a cleared box sent as 7, a merge into one area; more than 16
+// areas from the target: 16 kept and error 13 shown.
+TEST(EnvSheetInHost, AccessSizeAndInaccessibleAreaPages) {
+  const fs::path dir = prepareBreakHost("env-areas");
+  std::string five;
+  for (int i = 1; i <= 5; ++i) five += "inaccess 0x" + std::to_string(i) + "000 0x" + std::to_string(i) + "0FF 0\n";
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "inaccess " + std::to_string(0x10000 * i) + " " + std::to_string(0x10000 * i + 255) + " 0\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "acc.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 3815; text 3817; items 3819; type 3815 H'2000; type 3817 H'2FFF; pick 3819 1; click 3822; "
+      "type 3815 H'1000; type 3817 H'10FF; pick 3819 0; click 3822; brkrows 3821; brkselect 3821 1; text 3815; brkstate 3823; "
+      "click 3823; brkrows 3821; type 3815 H'3000; type 3817 H'2000; click 3822; brkrows 3821; cancel\n"
+      "env open 35725\nbrk log\n" +
+      scriptEngine(dir, "five.eng", std::string("type 0\n") + five + kEnvCommands) +
+      "debdialog brkselect 5049 1 3; click 5051; brkrows 5049; brkcheck 5049 0 0; type 5045 H'1080; type 5047 H'10BF; "
+      "click 5050; brkrows 5049; type 5045 H'10; type 5047 H'5; click 5050; brkrows 5049; ok\nenv open 35745\nbrk log\n"
+      "debdialog type 5045 H'1000; type 5047 H'1FFF; click 5050; type 5045 H'1800; type 5047 H'27FF; click 5050; "
+      "brkrows 5049; cancel\nenv open 35745\nbrk log\n" +
+      scriptEngine(dir, "many.eng", std::string("type 0\n") + seventeen + kEnvCommands) +
+      "debdialog brkrows 5049; cancel\nenv open 35745\n" +
+      scriptEngine(dir, "none.eng", std::string("type 0\n") + kEnvCommands) +
+      "debdialog text 5045; text 5047; cancel\nenv open 35745\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      // No area: both fields "0", the first size name.
+      "text 3815 \"0\"\ntext 3817 \"0\"\n", "item \"Byte\" selected\n",
+      "rows 3821 2\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\nrow 1 \"H'00002000 .. H'00002FFF    Halfword\"\n",
+      "text 3815 \"H'00002000\"\n", "brkstate 3823 enabled", "rows 3821 1\nrow 0 \"H'00001000 .. H'000010FF    Byte\"\n",
+      "box OK \"*** E4013S: ", "rows 3821 1\n", "open 35725 2\n",
+      "| ueSetAccessBusWidth2 00002000..00002fff 1\n", "| ueSetAccessBusWidth2 00001000..000010ff 0\n",
+      "| ueClearAccessBusWidth2 1\n",
+      // Items 1 and 3 of five deleted; the first area's box cleared and an
+      // area added inside it: split 7/0/7.
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000010FF\" checked\nrow 1 \"H'00003000 .. H'000030FF\" checked\n"
+      "row 2 \"H'00005000 .. H'000050FF\" checked\n",
+      "rows 5049 5\nrow 0 \"H'00001000 .. H'0000107F\"\nrow 1 \"H'00001080 .. H'000010BF\" checked\n"
+      "row 2 \"H'000010C0 .. H'000010FF\"\nrow 3 \"H'00003000 .. H'000030FF\" checked\n",
+      "box OK \"*** E4013S: ", "rows 5049 5\n", "open 35745 1\n",
+      "| ueInitInaccessibleAreas\n| ueSetInaccessibleArea 00001000..0000107f 7\n"
+      "| ueSetInaccessibleArea 00001080..000010bf 0\n| ueSetInaccessibleArea 000010c0..000010ff 7\n"
+      "| ueSetInaccessibleArea 00003000..000030ff 0\n| ueSetInaccessibleArea 00005000..000050ff 0\n"
+      "| PqdiChangeInfGetMemoryW\n",
+      "rows 5049 3\nrow 0 \"H'00001000 .. H'000027FF\" checked\n", "open 35745 2\n",
+      "box OK \"*** E4013S: ", "rows 5049 16\n", "open 35745 2\n",
+      "text 5045 \"0\"\ntext 5047 \"0\"\n", "open 35745 2\n",
+  });
+  // Cancel wrote nothing to the target.
+  const size_t cancelled = r.out.find("open 35745 2\n");
+  EXPECT_EQ(r.out.find("ueInitInaccessibleAreas", cancelled), std::string::npos) << r.out;
 }
 
 // The memory map dialog on the simulator: an area set, a range cleared by
@@ -2223,13 +2466,22 @@ TEST(EnvSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("env-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu =
-        std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\nchoice RTMEM\nchoice RAMCHK\n") + kEnvCommands;
+    // The sixteen pages an emulator of generation 4 can get, then the RFCR
+    // page of generation 2.
+    const std::string tables = "choice RTMEM\nchoice RAMCHK\nrtarea 1 0x12300\nbuswidth 0x1000 0x1FFF 1\n"
+                               "buswidth 0x400000 0x4000FF 2\ninaccess 0x2000 0x2FFF 0\ninaccess 0x8000 0x80FF 7\n"
+                               "eml 2 0 1 1\nclock 66\nrunmode 2\n";
+    const std::string emu = std::string("type 0\ndsu 4\nmonitor 356\nchip 356\nexttrace 1\nextra 1\n") + tables +
+                            kEnvCommands;
     std::string steps;
-    const char* const names[] = {"exe", "watch", "radix", "break", "rfcr", "mon", "dir", "tab", "err", "load"};
-    for (int i = 0; i < 10; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
+    const char* const names[] = {"exe", "watch", "radix", "emu", "break", "mon", "dir", "tab", "err", "acc",
+                                 "load", "csmem", "rmem", "clock", "evt", "inacc"};
+    for (int i = 0; i < 16; ++i) steps += "page " + std::to_string(i) + "; " + shot(std::string("page-") + names[i]) + "; ";
     const std::string script = breakSession(dir) + scriptEngine(dir, "emu.eng", emu) + "debdialog " + steps +
-        "cancel\nenv open 35707\ndebdialog " + shot("colour") + "; cancel\nenv open 35732\n"
+        "cancel\nenv open 35707\n" +
+        scriptEngine(dir, "dsu2.eng", std::string("type 0\ndsu 2\nmonitor 356\nchip 356\nexttrace 1\n") + tables + kEnvCommands) +
+        "debdialog " + shot("page-rfcr") + "; cancel\nenv open 35718\n"
+        "debdialog " + shot("colour") + "; cancel\nenv open 35732\n"
         "debdialog " + shot("function") + "; cancel\nenv open 35727\ndebdialog " + shot("voltage") + "; cancel\nenv open 35560\n"
         "brk engine real\ndebdialog " + shot("map") + "; close\nenv open 35700\n"
         "debdialog page 0; " + shot("sim-exe") + "; page 6; " + shot("sim-load") + "; cancel\nenv open 35707\ndebug end\n";
@@ -2237,6 +2489,7 @@ TEST(EnvSheetInHost, Screenshots) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> all = {"map", "sim-exe", "sim-load", "colour", "function", "voltage"};
     for (const char* n : names) all.push_back(std::string("page-") + n);
+    all.push_back("page-rfcr");
     for (const std::string& name : all)
       EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)
           << language << " " << name << "\n" << r.out;
@@ -2287,6 +2540,8 @@ TEST(BreakSheetInHost, Screenshots) {
 // ---- The trace settings sheet ----
 
 const char* const kTraceTargets = "enabled 35444 35459 35455\n";
+const char* const kExtraTrace =
+    "enabled 35444 35459 35455\ntype 0\nchip 356\nmonitor 356\nextra 1\nrunmode 3\n";
 const char* const kEventTarget =
     "type 0\nmonitor 356\nextra 1\nenabled 35600\nlimits events=3\ncodeevent 1 0x1000 pass=3\ncodeevent 3 0x1008\n"
     "out utReadSeqHitCount 7\n";
@@ -2394,10 +2649,16 @@ TEST(TraceSettingsInHost, Screenshots) {
         "debdialog " + shot("trace") + "; page 1; " + shot("task") + "; page 2; " + shot("area") +
         "; cancel\nanaopen 35444\n" + scriptEngine(dir, "evt.eng", std::string(kEventTarget) + "chip 356\ndataevent 2 0x400010 r data=0x12\n") +
         "debdialog brkselect 3453 1; " + shot("events") + "; page 1; " + shot("dataevents") +
-        "; cancel\nanaopen 35600\ndebug end\n";
+        "; cancel\nanaopen 35600\n" +
+        scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + "limits slots=3\ntrigger 1 0x1000\ntrigger 2 0x400000 off\n"
+                     "tracearea 0x400000 0xfff0 3\nsymbol 0x1000 main\n") +
+        "debdialog " + shot("ext-trace") + "; page 2; " + shot("ext-range") + "; page 3; brkselect 4103 1; " +
+        shot("ext-trigger") + "; click 4109; cancel\ndebdialog check 4288 0; check 4300 1; " + shot("trg-detail") +
+        "; cancel\nanaopen 35444\ndebug end\n";
     const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"trace", "task", "area", "events", "dataevents"})
+    for (const char* name : {"trace", "task", "area", "events", "dataevents", "ext-trace", "ext-range", "ext-trigger",
+                             "trg-detail"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 0u) << name << "\n" << r.out;
   }
@@ -2418,6 +2679,549 @@ TEST(TraceSettingsInHost, RefusalsKeepTheSheetOpen) {
                         "| utSetTraceControl 0\n"});
   EXPECT_EQ(r.out.find("utSetDataArea"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("utSetBufferFullMode"), std::string::npos) << r.out;
+}
+
+// ---- The extended trace pages ----
+
+// The extra-event target gets the extended trace page, its range page and,
+// in run mode 3, the trigger page; the trace stop follows "do not break";
+// the code kind of the range is greyed in run modes 0 and 1.
+TEST(TraceSettingsInHost, ExtendedPagesOnTheExtraEventTarget) {
+  const fs::path dir = prepareBreakHost("trc-ext-pages");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"bufferfull 1\n", "brkpages; brkstate 4061; check 4059 1; brkstate 4061; page 2; brkstate 4389",
+       {"pages 4\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Trace range\"\npage 3 \"Trace trigger\"\n",
+        "brkstate 4061 greyed shown", "brkstate 4061 enabled shown", "brkstate 4389 enabled shown"}},
+      {"runmode 0\n", "brkpages; page 2; brkstate 4389",
+       {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Trace range\"\n", "brkstate 4389 greyed shown"}},
+      // No extra level: the plain pages, no trigger page.
+      {"extra 0\n", "brkpages", {"pages 3\npage 0 \"Trace\" active\npage 1 \"Task trace\"\npage 2 \"Data trace range\"\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + c.engine) +
+        "debdialog " + c.steps + "; cancel\nanaopen 35444\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// OK sends the extended trace page's three settings; the range page sends
+// the range, clears it for the whole range with every kind, and sends the
+// whole range with only some kinds; the last kind cannot be cleared.
+TEST(TraceSettingsInHost, ExtendedTraceAndRangeOk) {
+  const fs::path dir = prepareBreakHost("trc-ext-apply");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      {"trace on\nbufferfull 0\nbufferfulltrace 1\n", "check 4056 1; check 4062 1; ok",
+       {"| utReadBufferFullTrace\n", "| utSetTraceControl 0\n| utSetBufferFullMode 0\n| utSetBufferFullTrace 0\n"},
+       "utSetDataTraceArea"},
+      {"tracearea 0x400000 0xfff0 3\n", "page 2; text 4383; brkstate 4391; brkstate 4389; type 4385 H'FF00; ok",
+       {"text 4383 \"H'00400000\"", "brkstate 4391 enabled shown checked", "brkstate 4389 enabled shown unchecked",
+        "| utSetDataTraceArea {00400000 00000000 00000000} {0000ff00} 3\n"}, "utClearDataTraceArea"},
+      // No range read: every kind set, the range used; the whole range clears it.
+      {"", "page 2; brkstate 4387; brkstate 4391; check 4392 1; brkstate 4383; ok",
+       {"brkstate 4387 enabled shown checked", "brkstate 4391 enabled shown checked", "brkstate 4383 greyed shown",
+        "| utClearDataTraceArea\n"}, "utSetDataTraceArea"},
+      {"", "page 2; check 4392 1; check 4388 0; ok", {"| utSetDataTraceArea {00000000 00000000 00000000} {ffffffff} 5\n"},
+       "utClearDataTraceArea"},
+      // The whole range read back; the only kind stays set.
+      {"tracearea 0 0xffffffff 1\n", "page 2; brkstate 4392; brkstate 4383; check 4387 0; brkstate 4387; ok",
+       {"brkstate 4392 enabled shown checked", "brkstate 4383 greyed shown", "brkstate 4387 enabled shown checked",
+        "| utSetDataTraceArea {00000000 00000000 00000000} {ffffffff} 1\n"}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + c.engine) +
+        "debdialog " + c.steps + "\nanaopen 35444\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+  }
+}
+
+// The trigger list: sorted by address with the symbols; the remaining
+// count never below 0; the same address replaces its row even when full,
+// another address then gives 295; Change greyed with two rows; OK sets
+// the rows in place (a disabled one set and then disabled) and adds the
+// new one in the free slot.
+TEST(TraceSettingsInHost, TriggerListEditsAndOk) {
+  const fs::path dir = prepareBreakHost("trc-triggers");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "trg.eng", std::string(kExtraTrace) +
+                   "limits slots=3\ntrigger 1 0x2000\ntrigger 2 0x1000 off\nsymbol 0x2000 main\n") +
+      "debdialog page 3; brkrows 4103; text 4098; brkstate 4108; brkstate 4109; type 4092 H'3000; click 4099; text 4098; "
+      "type 4092 H'4000; click 4099; brkrows 4103; type 4092 H'2000; check 4152 1; click 4099; brkrows 4103; "
+      "brkselect 4103 0 1; brkstate 4109; brkstate 4107; click 4106; brkselect 4103 0; brkstate 4109; click 4105; "
+      "brkrows 4103; ok\nanaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 4103 2\nrow 0 \"disable\" \"Data\" \"00001000\" \"Start\" \"\"\nrow 1 \"enable\" \"Code\" \"00002000\" \"Start\" \"main\"\n",
+      "text 4098 \"1\"", "brkstate 4108 enabled", "brkstate 4109 greyed", "text 4098 \"0\"", "box OK \"",
+      "rows 4103 3\n", "row 1 \"enable\" \"Code\" \"00002000\" \"Stop\" \"main\"\nrow 2 \"enable\" \"Code\" \"00003000\" \"Start\"",
+      "brkstate 4109 greyed", "brkstate 4107 enabled", "brkstate 4109 enabled",
+      "rows 4103 3\nrow 0 \"enable\" \"Data\" \"00001000\" \"Start\" \"\" selected\nrow 1 \"disable\" \"Code\" \"00002000\" \"Stop\"",
+      "open 35444 1",
+      "| utSetTraceTrigger {00000001 00000002 00000001 00000000 00001000 00000000 00000000 ffffffff 00000003 00000003 "
+      "00000000 00000000 00000000 00000000 00000000 ffffffff ffffffff ffffffff}\n",
+      "| utSetTraceTrigger {ffffffff 00000001 00000001 00000001 00002000 ",
+      "| utDisableTraceTrigger 1 {00002000 00000000 00000000}\n",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 "});
+  EXPECT_EQ(r.out.find("utCancelTraceTrigger"), std::string::npos) << r.out;
+}
+
+// With every slot taken a trigger deleted makes room: the row kept goes
+// first, the deleted one is cancelled, then the new one is set. When the
+// target refuses, the old triggers are set again and the sheet stays open.
+TEST(TraceSettingsInHost, TriggerApplyOrderAndRefusal) {
+  const fs::path dir = prepareBreakHost("trc-trg-order");
+  const std::string target = std::string(kExtraTrace) + "limits slots=2\ntrigger 1 0x2000\ntrigger 1 0x1000\n";
+  const std::string steps = "page 3; brkselect 4103 0; click 4107; text 4098; type 4092 H'3000; click 4099; brkrows 4103; ok";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "order.eng", target) + "debdialog " + steps +
+      "\nanaopen 35444\nbrk log\n" +
+      scriptEngine(dir, "refuse.eng", target + "answer utSetTraceTrigger 0 1\nfail utSetTraceTrigger 295 1\n") +
+      "debdialog " + steps + "; cancel\nanaopen 35444\nbrk log\ndebdialog page 3; brkrows 4103; cancel\nanaopen 35444\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "text 4098 \"1\"", "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00002000\"", "row 1 \"enable\" \"Code\" \"00003000\"",
+      "open 35444 1", "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00002000 ",
+      "| utCancelTraceTrigger 1 {00001000 00000000 00000000}\n",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 ",
+      // Refused: both old triggers set again, the sheet kept.
+      "box OK \"", "still open", "open 35444 0", "| utCancelTraceTrigger 1 {00001000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00003000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00002000 ",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000000 00001000 ",
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\"", "row 1 \"enable\" \"Code\" \"00002000\""});
+}
+
+// The trigger detail dialog: a code trigger greys every data part; a data
+// trigger follows the size-ignore box and the compare radios (the data
+// kept while greyed); the write box stays set when read is clear; the
+// dialog's fields make the row and the record; Change keeps the state.
+TEST(TraceSettingsInHost, TriggerDetailDialog) {
+  const fs::path dir = prepareBreakHost("trc-trg-detail");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "detail.eng", std::string(kExtraTrace) + "limits slots=3\n") +
+      "debdialog page 3; type 4092 H'1000; click 4100; pick 4094 1; type 4092 H'400000; click 4100; brkrows 4103; "
+      "brkselect 4103 1; click 4106; click 4109; brkrows 4103; ok\n"
+      "debdialog brkstate 4287; brkstate 4288; brkstate 4290; brkstate 4299; brkstate 4295; brkstate 4284; check 4285 1; ok\n"
+      "debdialog brkstate 4287; brkstate 4288; brkstate 4290; check 4288 0; brkstate 4290; pick 4290 2; brkstate 4295; "
+      "check 4300 1; brkstate 4295; type 4295 H'12; check 4299 1; brkstate 4295; text 4295; check 4301 1; "
+      "check 4292 0; check 4293 0; brkstate 4293; ok\n"
+      "debdialog text 4282; brkstate 4288; brkstate 4301; text 4295; brkstate 4292; type 4282 H'400010; ok\n"
+      "anaopen 35444\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2334 ", "brkstate 4287 greyed", "brkstate 4288 greyed", "brkstate 4290 greyed", "brkstate 4299 greyed",
+      "brkstate 4295 greyed", "brkstate 4284 enabled shown checked",
+      "debdialog 2334 ", "brkstate 4287 enabled", "brkstate 4288 enabled shown checked", "brkstate 4290 greyed",
+      "brkstate 4290 enabled", "brkstate 4295 greyed", "brkstate 4295 enabled", "brkstate 4295 greyed", "text 4295 \"H'12\"",
+      "brkstate 4293 enabled shown checked",
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Stop\"", "row 1 \"enable\" \"Data\" \"00400000\" \"Start\"",
+      // Change: the record's parts shown again.
+      "debdialog 2334 ", "text 4282 \"H'00400000\"", "brkstate 4288 enabled shown unchecked",
+      "brkstate 4301 enabled shown checked", "text 4295 \"H'00000012\"", "brkstate 4292 enabled shown unchecked",
+      "rows 4103 2\n", "row 1 \"disable\" \"Data\" \"00400010\" \"Start\"", "open 35444 1",
+      "| utSetTraceTrigger {00000001 00000001 00000001 00000001 00001000 ",
+      "| utSetTraceTrigger {ffffffff 00000002 00000001 00000000 00400010 00000000 00000000 ffffffff 00000002 00000002 "
+      "00000001 00000001 ",
+      "| utDisableTraceTrigger 2 {00400010 "});
+}
+
+// ---- The performance dialogs ----
+
+const char* const kPfmTarget = "type 0\nmonitor 356\nextra 1\n";
+
+// The control dialog shows the mode (nothing when it cannot be read) and
+// sends 1 for "do not break", else 2.
+TEST(PerformanceDialogsInHost, ControlSendsTheMode) {
+  const fs::path dir = prepareBreakHost("pfm-ctrl");
+  const struct {
+    const char* engine;
+    const char* steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"", "brkstate 3302; check 3303 1; ok", {"brkstate 3302 enabled shown checked", "| pfmSetMode 1\n"}},
+      {"pfmmode 1\n", "brkstate 3303; check 3302 1; ok", {"brkstate 3303 enabled shown checked", "| pfmSetMode 2\n"}},
+      {"pfmmode none\n", "brkstate 3302; brkstate 3303; ok",
+       {"box OK \"", "brkstate 3302 enabled shown unchecked", "brkstate 3303 enabled shown unchecked", "| pfmSetMode 2\n"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + c.engine) +
+        "debdialog " + c.steps + "\nanaopen 35473\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+  }
+}
+
+// The display dialog: a decimal point is 7 before the value is looked at;
+// empty, not a number, an interval of 0 and 2^48 are 6 (the dialog kept);
+// lower 0 and 2^48 - 1 are accepted and shown again; automatic empties and
+// greys the edits; the unit follows the timer scale, "NONE" without one.
+TEST(PerformanceDialogsInHost, DisplayChecksTheClasses) {
+  const fs::path dir = prepareBreakHost("pfm-disp");
+  const struct {
+    const char* lower;
+    const char* interval;
+    const char* box;  // the error shown, or null when the dialog closes
+  } cases[] = {
+      {"10.5", "x", "E4007S"}, {"1", "10.5", "E4007S"}, {"\"\"", "10", "E4006S"}, {"abc", "10", "E4006S"},
+      {"-1", "10", "E4006S"},  {"0", "0", "E4006S"},     {"281474976710656", "1", "E4006S"},
+      {"0", "281474976710655", nullptr}, {"281474976710655", "1", nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + "timescale 1\n") +
+        "debdialog text 3308; brkstate 3310; check 3306 1; type 3310 " + c.lower + "; type 3312 " + c.interval +
+        "; ok; cancel\nanaopen 35474\ndebdialog brkstate 3306; text 3310; text 3312; check 3305 1; ok\nanaopen 35474\n"
+        "debdialog brkstate 3305; brkstate 3310; text 3310; cancel\nanaopen 35474\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, {"text 3308 \"100ns\"", "brkstate 3310 greyed"});
+    if (c.box) {
+      expectInOrder(r.out, {std::string("box OK \"*** ") + c.box, "still open", "open 35474 0"});
+    } else {
+      const std::string lower = c.lower, interval = c.interval;
+      expectInOrder(r.out, {"open 35474 1", "brkstate 3306 enabled shown checked", "text 3310 \"" + lower + "\"",
+                            "text 3312 \"" + interval + "\"", "open 35474 1", "brkstate 3305 enabled shown checked",
+                            "brkstate 3310 greyed", "text 3310 \"\""});
+    }
+  }
+  const std::string none = breakSession(dir) + scriptEngine(dir, "none.eng", std::string(kPfmTarget) + "timescale none\n") +
+      "debdialog text 3308; cancel\nanaopen 35474\ndebug end\n";
+  const auto r = runProbe(dir, none);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("text 3308 \"NONE\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
+}
+
+// ---- The performance window ----
+
+const char* const kPfmSheetTarget = "type 0\nmonitor 356\nextra 1\nchip 356\nenabled 35609\n"
+                                    "defevent 1 code 0x1000\ndefevent 2 code 0x1010\ndefevent 3 code 0x2000\n";
+const char* const kPfmWindowTarget =
+    "type 0\nmonitor 356\nextra 1\neventmode 2\nenabled 35472 35473 35474 35475 35780\n"
+    "pfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n"
+    "pfmclass 1 0 100 1\npfmclass 1 100 200 2\npfmclass 1 200 281474976710655 1\n";
+
+// The time display: the minimum, maximum and average, the classes (the
+// open one with its lower bound only); a hint-1 update and the cached area
+// read nothing, another area reads again; the count display numbers the
+// events; 35474 greyed there; code 28 reloads the settings (manual classes:
+// lower 0 gives 11 intervals, else 10 plus the lower limit, cut at 2^48 - 1).
+TEST(PerformanceWindowInHost, CountsTimesAndCaches) {
+  const fs::path dir = prepareBreakHost("pfm-window");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
+      "window open 0x100c\nanaform 0x100c anarows 3518; anarows 3517; brkstate 3515\nbrk log\n"
+      "window update 0x100c 7\nanaform 0x100c pick 3515 0\nbrk log\n"
+      "anaform 0x100c pick 3515 1; anarows 3518; pick 3515 0\nbrk log\n"
+      "anaform 0x100c pick 3513 0; brkstate 3515; brkstate 3518; anarows 3517\nanaform 0x100c popup\nbrk log\n"
+      "window update 0x100c 7\nbrk log\nwindow update 0x100c 0\nbrk log\n"
+      "debdialog check 3306 1; type 3310 0; type 3312 100; ok\nanaopen 35474\nanaform 0x100c pick 3513 1\nbrk log\n"
+      "debdialog type 3310 50; type 3312 281474976710655; ok\nanaopen 35474\nbrk log\nanaform 0x100c popup\n"
+      "debug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "window open 0x100c 1", "form 0x100c", "row 0 \"10.0\" \"500.0\" \"120.0\"",
+      "row 0 \"          0.0 -        100.0\" \"     1\"\nrow 1 \"        100.0 -        200.0\" \"     2\"\n"
+      "row 2 \"        200.0 - \" \"     1\"", "brkstate 3515 enabled shown",
+      "| pfmReadTimes 1\n", "| pfmApplySetting 1 1 0 0 0\n", "| pfmReadSetting 1 1 0 0 0\n",
+      // Hint 1 and the cached area: nothing read.
+      "answer 1\n", "> anaform 0x100c pick 3515 1",
+      "row 0 \"0.0\" \"0.0\" \"0.0\"", "| pfmReadTimes 3\n", "| pfmReadTimes 1\n",
+      "brkstate 3515 greyed hidden", "brkstate 3518 greyed hidden",
+      "row 0 \"1\" \"5\"\nrow 1 \"2\" \"7\"\nrow 2 \"3\" \"0\"\nrow 3 \"4\" \"9\"\n", "item 35474 \"", "\" greyed", "rule 35474 0\n",
+      "| pfmReadItem 1\n| pfmReadItem 2\n| pfmReadItem 3\n| pfmReadItem 4\n",
+      "> window update 0x100c 7\nanswer 1\n> brk log\n| PqdiGetDebugType\n| utReadEventMode\n> window update 0x100c 0\nanswer 1\n> brk log\n"
+      "| PqdiGetDebugType\n| utReadEventMode\n| utGetExtCodeEventMax\n| pfmReadItem 1\n",
+      "open 35474 1", "| pfmApplySetting 0 1 0 1100 100\n",
+      "open 35474 1", "| pfmApplySetting 0 1 50 281474976710655 281474976710655\n",
+      "rule 35474 -1\n"});
+  // The hint-1 update and the cached area made no target call.
+  const size_t first = r.out.find("> window update 0x100c 7");
+  const size_t next = r.out.find("> anaform 0x100c pick 3515 1");
+  EXPECT_EQ(r.out.substr(first, next - first).find("| pfm"), std::string::npos) << r.out;
+}
+
+// An event mode other than 2 closes the window at the next update; it
+// does not open outside mode 2.
+TEST(PerformanceWindowInHost, ClosesOutsidePerformanceMode) {
+  const fs::path dir = prepareBreakHost("pfm-mode");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) + "window open 0x100c\n"
+      "window list\n" + scriptEngine(dir, "mode0.eng", std::string(kPfmWindowTarget) + "eventmode 0\n") +
+      "window update 0x100c 0\nwindow list\nwindow open 0x100c\nwindow list\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t listed = r.out.find("> window list");
+  const size_t second = r.out.find("> window list", listed + 1);
+  const size_t third = r.out.find("> window list", second + 1);
+  ASSERT_NE(third, std::string::npos) << r.out;
+  EXPECT_NE(r.out.substr(listed, second - listed).find("window 0x100c \""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second, third - second).find("window 0x100c \""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(third).find("window 0x100c \""), std::string::npos) << r.out;
+  expectInOrder(r.out, {"window update 0x100c 0\nanswer 1", "box OK \"", "window open 0x100c 0"});
+}
+
+// The sequencer window shows nothing and accepts every update.
+TEST(PerformanceWindowInHost, SequencerWindowAcceptsUpdates) {
+  const fs::path dir = prepareBreakHost("seq-window");
+  const std::string script = breakSession(dir) + "window open 0x100e\nwindow update 0x100e 0\nwindow update 0x100e 12\n"
+      "window update 0x100e 5\nwindow list\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"window open 0x100e 1", "window update 0x100e 0\nanswer 1", "window update 0x100e 12\nanswer 1",
+                        "window update 0x100e 5\nanswer 1", "window 0x100e \"Sequence\""});
+}
+
+// Pictures of the performance window in both displays and of the two
+// performance dialogs, in both languages.
+TEST(PerformanceWindowInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("pfm-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
+        "window open 0x100c\nanaform 0x100c " + shot("times") + "; pick 3513 0; " + shot("counts") + "\n" +
+        "debdialog " + shot("control") + "; cancel\nanaopen 35473\n"
+        "debdialog check 3306 1; type 3310 100; type 3312 50; " + shot("display") + "; cancel\nanaopen 35474\n" +
+        scriptEngine(dir, "sheet.eng", std::string(kPfmSheetTarget) + "defevent 4 data 0x400000\n") +
+        "debdialog " + shot("sheet-mode") + "; page 1; brkselect 4172 1; " + shot("sheet-areas") +
+        "; click 4165; cancel\ndebdialog " + shot("pfm-detail") + "; cancel\nanaopen 0x100c\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"times", "counts", "control", "display", "sheet-mode", "sheet-areas", "pfm-detail"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
+// ---- The performance settings sheet ----
+
+// The area page lists only the areas whose two events are set; Set with
+// an empty address gives 6; the detail dialog names its side; a row picks
+// its area; OK defines events 2a+1 and 2a+2 of each defined area, the
+// number's old event cancelled first; the buffer-full page sends 2.
+TEST(PerformanceSheetInHost, AreasSetAndApply) {
+  const fs::path dir = prepareBreakHost("pfm-sheet");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
+      "debdialog brkpages; brkstate 4377; page 1; brkrows 4172; text 4159; brkstate 4173; pick 4156 1; text 4159; "
+      "type 4164 \"\"; click 4170; brkrows 4172; type 4159 H'3000; type 4164 H'3010; pick 4163 1; click 4165; "
+      "click 4170; brkrows 4172; brkselect 4172 0; items 4156; text 4164; ok\n"
+      "debdialog text 4181; brkstate 4193; check 4190 0; ok\n"
+      "anaopen 0x100c\nbrk log\n" +
+      scriptEngine(dir, "plain.eng", "type 0\nmonitor 356\nextra 1\nchip 356\n") +
+      "debdialog brkpages; cancel\nanaopen 0x100c\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Mode setting\" active\npage 1 \"Area designation\"\n", "brkstate 4377 enabled shown checked",
+      "rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n",
+      "text 4159 \"H'00001000\"", "brkstate 4173 greyed hidden", "text 4159 \"H'00001000\"",
+      "box OK \"*** E4006S", "rows 4172 1\n", "debdialog 2335 ", "text 4181 \"AREA2 : END\"", "brkstate 4193 enabled",
+      "rows 4172 2\nrow 0 \"AREA1\"", "row 1 \"AREA2\" \"enable\" \"Code\" \"00003000\" \"-\" \"Data\" \"00003010\"\n",
+      "item \"AREA1\" selected", "text 4164 \"H'00001010\"", "open 0x100c 1",
+      "| pfmSetMode 2\n",
+      "| utGetEvent 1\n| utMatchEvent code 1\n| utDefineEvent code {00000000 00000001 00000001 00000001 00000000 00001000 ",
+      "| utGetEvent 2\n| utMatchEvent code 2\n| utDefineEvent code {00000000 00000002 00000001 00000001 00000000 00001010 ",
+      "| utGetEvent 3\n| utMatchEvent code 3\n| utDefineEvent code {00000000 00000003 00000001 00000001 00000000 00003000 ",
+      "| utGetEvent 4\n| utDefineEvent data {00000000 00000004 00000001 00000001 00000001 00003010 00000000 00000000 "
+      "ffffffff 00000001 ",
+      "pages 1\npage 0 \"Mode setting\" active\n"});
+  // The read box cleared: write only (access 2) on the data side.
+  const size_t data = r.out.find("| utDefineEvent data");
+  ASSERT_NE(data, std::string::npos) << r.out;
+  const std::string words = r.out.substr(data + 22, 39 * 9);
+  EXPECT_EQ(words.substr(21 * 9, 8), "00000002") << words;
+}
+
+// Delete cancels both events of the row's area at once; Cancel does not
+// bring them back.
+TEST(PerformanceSheetInHost, DeleteCancelsBothEvents) {
+  const fs::path dir = prepareBreakHost("pfm-delete");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
+      "debdialog page 1; brkstate 4174; brkselect 4172 0; brkstate 4174; click 4174; brkrows 4172; cancel\n"
+      "anaopen 0x100c\nbrk log\ndebdialog page 1; brkrows 4172; cancel\nanaopen 0x100c\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"brkstate 4174 greyed", "brkstate 4174 enabled", "rows 4172 0\n", "open 0x100c 0",
+                        "| utMatchEvent code 1\n", "| utMatchEvent code 2\n", "rows 4172 0\n"});
+}
+
+// ---- The sequence sheet ----
+
+const char* const kSeqTarget = "type 0\nmonitor 356\nextra 1\nenabled 35609\nlimits slots=4\n";
+const char* const kSeqCode1000 = "{00000001 00000001 00000001 00001000 00000000 00000000 00000000 00000000 00000000 "
+                                 "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000}";
+
+// Set: a level missing before a later one asks 8311 and OK keeps the
+// levels before it (Cancel sends nothing); equal addresses give 297 but
+// are not compared past an empty level; too few slots give 295; RESTART
+// goes only beside LEVEL1; the disabled state sets, then disables; the
+// levels in use are cancelled first.
+TEST(SequenceSheetInHost, SetChecksTheLevels) {
+  const fs::path dir = prepareBreakHost("seq-set");
+  const struct {
+    const char* engine;
+    const char* answers;
+    const char* steps;
+    std::vector<std::string> expected;
+    const char* absent;
+  } cases[] = {
+      {"", "", "type 4004 H'1000; type 4014 H'1008",
+       {"box OKCANCEL \"No address is given!", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
+        "text 4014 \"\"", std::string("| utClearSequence\n| utSetSequence 1 ") + kSeqCode1000 + " none\n"}, nullptr},
+      {"", "", "type 4009 H'1004", {"box OKCANCEL \"", "rows 4029 0\n", "text 4009 \"\"", "| utClearSequence\n"},
+       "utSetSequence"},
+      {"", "answer CANCEL\n", "type 4009 H'1004", {"box OKCANCEL \"", "text 4009 \"H'1004\""}, "utClearSequence"},
+      {"", "", "type 4004 H'1000; type 4009 H'1000", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
+      // Not compared past the empty LEVEL2: the question, then LEVEL1 alone.
+      {"", "", "type 4004 H'1000; type 4014 H'1000", {"box OKCANCEL \"", std::string("| utSetSequence 1 ") + kSeqCode1000},
+       nullptr},
+      {"limits slots=1\n", "", "type 4004 H'1000; type 4009 H'1004", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
+      {"", "", "type 4020 H'2000", {"box OKCANCEL \"", "rows 4029 0\n", "| utClearSequence\n"}, "utSetSequence"},
+      {"", "", "type 4004 H'1000; type 4020 H'2000",
+       {"rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"", "row 1 \"RESTART\" \"Code\" \"enable\" \"00002000\" \"\"",
+        std::string("| utSetSequence 1 ") + kSeqCode1000 + " {00000001 00000001 00000001 00002000 "}, nullptr},
+      {"", "", "type 4004 H'1000; check 4026 1",
+       {"row 0 \"LEVEL1\" \"Code\" \"disable\"", std::string("| utSetSequence 1 {ffffffff 00000001 00000001 00001000 "),
+        "| utEnableSequence -1\n"}, nullptr},
+      // The target's levels shown, cancelled and replaced.
+      {"seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\n", "", "text 4004; text 4009; type 4004 H'3000",
+       {"text 4004 \"H'00001000\"", "text 4009 \"H'00001004\"", "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00003000\"",
+        "| utCancelSeqEvent 1 {00001000 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
+        "| utGetFreeSeqSlots\n| utClearSequence\n| utSetSequence 2 {00000001 00000001 00000001 00003000 "}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + c.engine) +
+        c.answers + "debdialog " + c.steps + "; click 4027; brkrows 4029; text 4004; text 4009; text 4014; cancel\n"
+        "anaopen 35601\nbrk log\ndebug end\n";
+    const auto r = runProbe(dir, script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    SCOPED_TRACE(n++);
+    expectInOrder(r.out, c.expected);
+    if (c.absent) EXPECT_EQ(r.out.find(c.absent, r.out.find("> brk log")), std::string::npos) << r.out;
+  }
+}
+
+// Delete: LEVEL2 takes LEVEL3 with it and keeps RESTART (the sequencer
+// rebuilt from the slots left); LEVEL1 takes everything. A refused Set
+// sets the target's old levels again. The sheet's apply on the page sets
+// and keeps the sheet open.
+TEST(SequenceSheetInHost, DeleteRefusalAndApply) {
+  const fs::path dir = prepareBreakHost("seq-delete");
+  const std::string levels = std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\nseq 3 1 0x1008 pass=1\nseq 0 1 0x2000\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", levels) +
+      "debdialog brkrows 4029; brkselect 4029 1; click 4031; brkrows 4029; brkselect 4029 0; click 4031; brkrows 4029; "
+      "cancel\nanaopen 35601\nbrk log\n" +
+      scriptEngine(dir, "refuse.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nfail utSetSequence 295 1\n") +
+      "debdialog type 4004 H'3000; click 4027; brkrows 4029; type 4004 H'1004; ok; brkrows 4029; cancel\nanaopen 35601\n"
+      "brk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 4029 4\nrow 0 \"LEVEL1\"", "row 1 \"LEVEL2\"", "row 2 \"LEVEL3\"", "row 3 \"RESTART\"",
+      "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "row 1 \"RESTART\"", "rows 4029 0\n",
+      "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
+      "| utApplySequence 1 {00000001} 4 1\n",
+      "| utCancelSeqEvent 1 {00002000 00000000 00000000}\n| utCancelSeqEvent 1 {00001000 00000000 00000000}\n"
+      "| utClearSequence\n",
+      // Refused: the old LEVEL1 is set again.
+      "box OK \"", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "still open",
+      "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001004\"",
+      "| utSetSequence 1 {00000001 00000001 00000001 00003000 ", std::string("| utSetSequence 1 ") + kSeqCode1000,
+      "| utSetSequence 1 {00000001 00000001 00000001 00001004 "});
+}
+
+// The detail dialog: another level takes the edited condition (the
+// button's own position unchanged); RESTART greys the pass count; a data
+// level sends its data parts.
+TEST(SequenceSheetInHost, DetailMovesTheCondition) {
+  const fs::path dir = prepareBreakHost("seq-detail");
+  const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", kSeqTarget) +
+      "debdialog type 4004 H'1000; click 4005; text 4004; text 4009; type 4014 H'400000; pick 4013 1; "
+      "click 4015; click 4027; brkrows 4029; cancel\n"
+      "debdialog brkstate 4045; pick 4033 0; brkstate 4037; pick 4033 2; brkstate 4037; type 4035 H'1010; type 4037 5; ok\n"
+      "debdialog brkstate 4045; check 4038 0; pick 4040 2; check 4048 1; type 4051 H'55; ok\n"
+      "anaopen 35601\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2294 ", "brkstate 4045 greyed", "brkstate 4037 greyed", "brkstate 4037 enabled",
+      "text 4004 \"H'00001000\"", "text 4009 \"H'00001010\"", "debdialog 2294 ", "brkstate 4045 enabled",
+      "rows 4029 3\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
+      "row 1 \"LEVEL2\" \"Code\" \"enable\" \"00001010\" \"5\"", "row 2 \"LEVEL3\" \"Data\" \"enable\" \"00400000\" \"1\"",
+      "| utSetSequence 3 ", "{00000001 00000001 00000005 00001010 ",
+      "{00000001 00000002 00000001 00400000 00000000 00000000 ffffffff 00000002 00000003 00000001 00000000 "});
+}
+
+// Pictures of the sequence sheet and its detail dialog in both languages.
+TEST(SequenceSheetInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareBreakHost(std::string("seq-shots-") + language);
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) +
+        scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 2 0x400000 pass=3\nseq 0 1 0x2000\n"
+                     "symbol 0x1000 main\n") +
+        "debdialog " + shot("sequence") + "; click 4010; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
+        "; cancel\nanaopen 35601\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"sequence", "seq-detail"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                0u) << name << "\n" << r.out;
+  }
+}
+
+// ---- Every new page and dialog in English ----
+
+// The extended trace pages, the detail dialogs, the performance dialogs,
+// sheet and window and the sequence sheet draw English only.
+TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
+  const fs::path dir = prepareBreakHost("ana-english");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + "limits slots=3\ntrigger 2 0x400000\n") +
+      "debdialog foreign; page 1; foreign; page 2; foreign; page 3; foreign; brkselect 4103 0; click 4109; cancel\n"
+      "debdialog foreign; cancel\nanaopen 35444\n" +
+      scriptEngine(dir, "pfm.eng", std::string(kPfmSheetTarget) + kPfmWindowTarget) +
+      "debdialog foreign; cancel\nanaopen 35473\ndebdialog foreign; cancel\nanaopen 35474\n"
+      "debdialog foreign; page 1; foreign; click 4160; cancel\ndebdialog foreign; cancel\nanaopen 0x100c\n"
+      "window open 0x100c\nanaform 0x100c foreign; pick 3513 0; foreign\nanaform 0x100c popup\n" +
+      scriptEngine(dir, "seq.eng", kSeqTarget) +
+      "debdialog foreign; click 4005; cancel\ndebdialog foreign; cancel\nanaopen 35601\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  int walks = 0;
+  for (size_t at = r.out.find("\nforeign "); at != std::string::npos; at = r.out.find("\nforeign ", at + 1), ++walks)
+    EXPECT_EQ(r.out.compare(at, 11, "\nforeign 0\n"), 0) << r.out.substr(at, 400);
+  // Four trace pages and the trigger detail; two performance dialogs, two
+  // sheet pages and the event detail, the window's two displays; the
+  // sequence page and its detail.
+  EXPECT_EQ(walks, 5 + 2 + 3 + 2 + 2) << r.out;
+  for (const char* t : {"item 35780 \"Refresh\"", "item 35474 \"Display range...\""})
+    EXPECT_NE(r.out.find(t), std::string::npos) << r.out;
 }
 
 // ---- The event sheet ----

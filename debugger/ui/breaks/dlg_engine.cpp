@@ -20,6 +20,8 @@
 #include "run/memory.h"
 #include "run/kernel_objects.h"
 #include "run/trace.h"
+#include "run/timers.h"
+#include "base/perf.h"
 #include "run/vectors.h"
 #include "base/pqdi_table.h"
 
@@ -153,10 +155,15 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utGetFreeEventSlots(), ::utGetFreeEventSlots())
   KZ_LOCKED(int utCancelSeqEvent(const uint32_t* r), ::utCancelSeqEvent(r))
   KZ_LOCKED(int utCancelTraceTrigger(const uint32_t* r), ::utCancelTraceTrigger(r))
+  KZ_LOCKED(int utSetTraceTrigger(const uint32_t* r), ::utSetTraceTrigger(r))
+  KZ_LOCKED(int utDisableTraceTrigger(const uint32_t* r), ::utDisableTraceTrigger(r))
   KZ_LOCKED(int utClearSequence(), ::utClearSequence())
   KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
             ::utSetSequence(n, levels, restart))
   KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int utGetFreeSeqSlots(), ::utGetFreeSeqSlots())
+  KZ_LOCKED(int utGetSeqLevelEvent(uint32_t l, uint32_t* s, int* st), ::utGetSeqLevelEvent(l, s, st))
+  KZ_LOCKED(int utApplySequence(uint32_t n, const uint32_t* s, uint32_t r, int e), ::utApplySequence(n, s, r, e))
   KZ_LOCKED(int utGetTraceKind(), ::utGetTraceKind())
   KZ_LOCKED(int utIsTraceOn(), ::utIsTraceOn())
   KZ_LOCKED(int utSetTraceControl(int on), ::utSetTraceControl(on))
@@ -177,6 +184,33 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int uoTrcSetId(uint16_t id), ::uoTrcSetId(id))
   KZ_LOCKED(int utReadDataArea(TargetAddress* a, uint32_t* m, uint32_t* k), ::utReadDataArea(a, m, k))
   KZ_LOCKED(int utSetDataArea(const TargetAddress* a, uint32_t m, uint32_t k), ::utSetDataArea(a, m, k))
+  KZ_LOCKED(int utReadBufferFullTrace(uint32_t* stop), ::utReadBufferFullTrace(stop))
+  KZ_LOCKED(int utSetBufferFullTrace(uint32_t stop), ::utSetBufferFullTrace(stop))
+  KZ_LOCKED(int utGetDataTraceArea(TargetAddress* a, uint32_t* m, uint32_t* f), ::utGetDataTraceArea(a, m, f))
+  KZ_LOCKED(int utSetDataTraceArea(const TargetAddress* a, uint32_t m, uint32_t f), ::utSetDataTraceArea(a, m, f))
+  KZ_LOCKED(int utClearDataTraceArea(), ::utClearDataTraceArea())
+  KZ_LOCKED(int pfmGetMode(uint32_t* m), ::pfmGetMode(m))
+  KZ_LOCKED(int pfmSetMode(uint32_t m), ::pfmSetMode(m))
+  KZ_LOCKED(int upGetTimeUnitText(uint32_t* s), ::upGetTimeUnitText(s))
+  KZ_LOCKED(int upFormatTimeValue(uint32_t s, char* b, uint32_t n), ::upFormatTimeValue(s, b, n))
+  KZ_LOCKED(int utGetExtCodeEventMax(), ::utGetExtCodeEventMax())
+  KZ_LOCKED(int pfmReadItem(uint32_t e, uint32_t* c), ::pfmReadItem(e, c))
+  KZ_LOCKED(int pfmReadTimes(uint32_t e, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+            ::pfmReadTimes(e, mn, mx, av, c, o))
+  KZ_LOCKED(int pfmApplySetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n),
+            ::pfmApplySetting(k, e, f, l, w, n))
+  KZ_LOCKED(int pfmReadSetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n, double* lo, double* hi,
+                               uint32_t* c),
+            ::pfmReadSetting(k, e, f, l, w, n, lo, hi, c))
+  KZ_LOCKED(int utGetEvent(uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), ::utGetEvent(n, c, d, t))
+  KZ_LOCKED(int utDefineEvent(const uint32_t* c, const uint32_t* d), ::utDefineEvent(c, d))
+  KZ_LOCKED(int utMatchEvent(const uint32_t* c, const uint32_t* d), ::utReleaseEvent(c, d))
+  std::string pfmFormatTime(double time) override {
+    Lock held(EngineLock());
+    char text[64] = {};
+    ::pfmFormatTime(text, time);
+    return text;
+  }
   KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
   KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
   KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))
@@ -282,6 +316,96 @@ class EngineDlg final : public DlgEngine {
   void WinMgrRefreshKind(uint32_t kind) override {
     if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrExecute7(kind);
   }
+  KZ_LOCKED(int ueReadVerify(uint32_t* flag), ::ueReadVerify(flag))
+  KZ_LOCKED(int ueSetVerify(uint32_t flag), ::ueSetVerify(flag))
+  KZ_LOCKED(int ueReadTrigMode(uint32_t* mode), ::ueReadTrigMode(mode))
+  KZ_LOCKED(int ueSetTrigMode(uint32_t mode), ::ueSetTrigMode(mode))
+  KZ_LOCKED(int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external), ::ugReadTraceInfoMcu(internal, external))
+  KZ_LOCKED(uint32_t ugGetRunModeOption(), ::ugGetRunModeOption())
+  KZ_LOCKED(int ugSetRunMode(uint32_t mode), ::ugSetRunMode(mode))
+  KZ_LOCKED(int upClearTimer(), ::upClearTimer())
+  KZ_LOCKED(int ueCheckICache(), ::ueCheckICache())
+  KZ_LOCKED(int ueReadICache(uint32_t* on), ::ueReadICache(on))
+  KZ_LOCKED(int ueSetICache(uint32_t on), ::ueSetICache(on))
+  KZ_LOCKED(int ueCheckDCache(), ::ueCheckDCache())
+  KZ_LOCKED(int ueReadDCache(uint32_t* on), ::ueReadDCache(on))
+  KZ_LOCKED(int ueSetDCache(uint32_t on), ::ueSetDCache(on))
+  KZ_LOCKED(int ueCheckResource(), ::ueCheckResource())
+  KZ_LOCKED(int ueReadResource(uint32_t* running), ::ueReadResource(running))
+  KZ_LOCKED(int ueSetResource(uint32_t running), ::ueSetResource(running))
+  KZ_LOCKED(int ueGetMonitorFunction(), ::ueGetMonitorFunction())
+  KZ_LOCKED(int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers), ::utCancelExtCodeEvents(n, numbers))
+  KZ_LOCKED(int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers), ::utCancelExtDataEvents(n, numbers))
+  KZ_LOCKED(int utSetEventMode(uint32_t mode), ::utSetEventMode(mode))
+  KZ_LOCKED(int utResetTraceSettings(), ::utResetTraceSettings())
+  KZ_LOCKED(int utRestoreEvents(), ::utRestoreEvents())
+  KZ_LOCKED(int utRestoreTraceSettings(), ::utRestoreTraceSettings())
+  KZ_LOCKED(int utRestoreEventUses(), ::utRestoreEventUses())
+  void WinMgrCloseKind(uint32_t kind) override {
+    if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrCloseKind(kind);
+  }
+  void WinMgrSendToKind(uint32_t kind) override {
+    if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(kind, nullptr);
+  }
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override {
+    Lock held(EngineLock());
+    ::ueGetEmlMemorySetting(setting);
+  }
+  void ueSetEmlMemorySetting(const uint32_t w[4]) override {
+    Lock held(EngineLock());
+    ::ueSetEmlMemorySetting(w[0], w[1], w[2], w[3]);
+  }
+  KZ_LOCKED(int ueApplyEmlMemory(), ::ueApplyEmlMemory())
+  KZ_LOCKED(int PqdiKZEnvGetKZexInfoW(), ::PqdiKZEnvGetKZexInfoW())
+  KZ_LOCKED(int ueGetRealtimeAreaCount(), ::ueGetRealtimeAreaCount())
+  int ueFormatRealtimeHeader(std::string* text) override {
+    char buffer[128] = {};
+    {
+      Lock held(EngineLock());
+      ::ueFormatRealtimeHeader(buffer, sizeof buffer);
+    }
+    *text = buffer;
+    return 0;
+  }
+  KZ_LOCKED(int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area), ::ueReadRealtimeMonMap(start, area))
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override {
+    char buffer[128] = {};
+    {
+      Lock held(EngineLock());
+      ::ueFormatRealtimeArea(area, start, buffer, sizeof buffer);
+    }
+    *text = buffer;
+    return 0;
+  }
+  KZ_LOCKED(int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area), ::ueSetRealtimeMonMap(start, area))
+  KZ_LOCKED(int PqdiKZMemSetKeepFlagW(uint32_t keep), ::PqdiKZMemSetKeepFlagW(keep))
+  KZ_LOCKED(uint32_t umReadMemory(const TargetAddress* a, uint32_t unit, uint32_t count, void* buffer),
+            ::umReadMemory(a, unit, count, buffer))
+  int GetCpuClock(uint32_t* clock) override {
+    CDebCore* core = GetDebCore();
+    return core ? core->envSetting.GetFrequency(clock) : -1;
+  }
+  void SetCpuClock(uint32_t clock) override {
+    if (CDebCore* core = GetDebCore()) core->envSetting.SetFrequency(clock);
+  }
+  uint32_t GetStoredClock() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.GetStoredClock() : 0;
+  }
+  uint32_t GetStoredAutoWait() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->targetEnv.GetStoredAutoWait() : 0;
+  }
+  KZ_LOCKED(int ueReadAutoWait(uint32_t* wait), ::ueReadAutoWait(wait))
+  KZ_LOCKED(int ueApplyAutoWait(uint32_t clock), ::ueApplyAutoWait(clock))
+  KZ_LOCKED(int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size), ::ueGetAccessBusWidth2(n, area, size))
+  KZ_LOCKED(int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size), ::ueSetAccessBusWidth2(area, size))
+  KZ_LOCKED(int ueClearAccessBusWidth2(int32_t n), ::ueClearAccessBusWidth2(n))
+  KZ_LOCKED(int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute),
+            ::ueGetInaccessibleArea(n, area, attribute))
+  KZ_LOCKED(int ueInitInaccessibleAreas(), ::ueInitInaccessibleAreas())
+  KZ_LOCKED(int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute), ::ueSetInaccessibleArea(area, attribute))
+  KZ_LOCKED(int PqdiChangeInfGetMemoryW(), ::PqdiChangeInfGetMemoryW())
 #undef KZ_LOCKED
 };
 

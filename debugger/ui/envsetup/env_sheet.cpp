@@ -29,19 +29,6 @@ constexpr PageRow kPageOrder[] = {
     {CSetupEnvSheet::kEvt, 35710},   {CSetupEnvSheet::kInAcc, 35745},
 };
 
-// The pages this build has (the emulation, access size, external memory,
-// real-time area, clock, event and inaccessible area pages are not here).
-bool pageBuilt(int slot) {
-  switch (slot) {
-    case CSetupEnvSheet::kExe: case CSetupEnvSheet::kWatch: case CSetupEnvSheet::kRadix:
-    case CSetupEnvSheet::kBreak: case CSetupEnvSheet::kRfcr: case CSetupEnvSheet::kMon:
-    case CSetupEnvSheet::kDir: case CSetupEnvSheet::kTab: case CSetupEnvSheet::kErr: case CSetupEnvSheet::kLoad:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool pageAllowed(DlgEngine& e, const PageRow& row) {
   if (!e.IsCommandEnabled(row.command)) return false;
   switch (row.slot) {
@@ -77,7 +64,7 @@ std::vector<std::pair<int, uint32_t>> CSetupEnvSheet::ChoosePages() {
   std::vector<std::pair<int, uint32_t>> pages;
   DlgEngine& e = DlgEng();
   for (const PageRow& row : kPageOrder)
-    if (pageBuilt(row.slot) && pageAllowed(e, row)) pages.emplace_back(row.slot, row.command);
+    if (pageAllowed(e, row)) pages.emplace_back(row.slot, row.command);
   return pages;
 }
 
@@ -93,6 +80,13 @@ kzui::PropertyPage* CSetupEnvSheet::pageOf(int slot) {
     case kTab: return &m_tabPage;
     case kErr: return &m_errPage;
     case kLoad: return &m_loadPage;
+    case kEmu: return &m_emuPage;
+    case kEvt: return &m_evtPage;
+    case kCsMem: return &m_csMemPage;
+    case kRMem: return &m_rMemPage;
+    case kClock: return &m_clockPage;
+    case kAcc: return &m_accPage;
+    case kInAcc: return &m_inAccPage;
     default: return nullptr;
   }
 }

@@ -15,8 +15,8 @@
 //   databreak ADDR r|w|rw [off]
 //   codeevent N ADDR [pass=N] [off]
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
-//   seq LEVEL TYPE ADDR           level 0 restart, -1 none
-//   trigger TYPE ADDR
+//   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
+//   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
@@ -28,6 +28,15 @@
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
 //   dataarea ADDR MASK ACCESS     the data-trace area
+//   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
+//   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
+//   pfmmode none|N                the performance mode (2 after construction)
+//   timescale none|N              the timer scale (0 after construction)
+//   extevents N                   the extended code events (4 after construction)
+//   pfmcount N COUNT              event N's pass count
+//   pfmtimes N MIN MAX AVG COUNT  the times of the area starting at event N
+//   pfmclass N LOW HIGH COUNT     a class of that area, in order
+//   defevent N code|data ADDR [off]  a defined extended event (data: any size, read and write)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -39,11 +48,23 @@
 //                                 the debug support unit generation, the
 //                                 extended core, PqdiArchWord3 above 32, the
 //                                 address bits, the monitoring function
+//   inaccess START END ATTR       an inaccessible area, in order
+//   buswidth START END SIZE       an access-size area, in order
+//   rtarea N START                real-time area N (0, 1)
+//   eml CS OFF KIND ON            the external memory record
+//   clock N | storedclock N | storedwait N | autowait N
+//                                 the stored CPU clock, the target
+//                                 environment's clock and wait, the
+//                                 emulator's automatic wait
+// The emulator (type 0) has caches and the peripheral setting unless
+// answer says otherwise (answer ueCheckICache 0); the trace info answers
+// internal trace and the external trace of exttrace.
 // A ...Set... call keeps its integral arguments for its ...Read.../...Get...
 // twin (unless out gives that twin's words).
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -119,9 +140,14 @@ class ScriptDlgEngine final : public DlgEngine {
   int utGetFreeEventSlots() override;
   int utCancelSeqEvent(const uint32_t* record) override;
   int utCancelTraceTrigger(const uint32_t* record) override;
+  int utSetTraceTrigger(const uint32_t* record) override;
+  int utDisableTraceTrigger(const uint32_t* record) override;
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
+  int utGetFreeSeqSlots() override;
+  int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) override;
+  int utApplySequence(uint32_t levels, const uint32_t* slots, uint32_t resetSlot, int enable) override;
   int utFormatEventHeader(int data, char* buffer, uint32_t size) override;
   int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
   int utReadCodeEventMode(uint32_t* mode) override;
@@ -150,6 +176,27 @@ class ScriptDlgEngine final : public DlgEngine {
   int uoTrcSetId(uint16_t id) override;
   int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) override;
   int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) override;
+  int utReadBufferFullTrace(uint32_t* stop) override;
+  int utSetBufferFullTrace(uint32_t stop) override;
+  int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) override;
+  int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) override;
+  int utClearDataTraceArea() override;
+  int pfmGetMode(uint32_t* mode) override;
+  int pfmSetMode(uint32_t mode) override;
+  int upGetTimeUnitText(uint32_t* scale) override;
+  int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) override;
+  int utGetExtCodeEventMax() override;
+  int pfmReadItem(uint32_t event, uint32_t* count) override;
+  int pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                   uint32_t* overflow) override;
+  int pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                      uint32_t* classCount) override;
+  int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width, uint32_t* classCount,
+                     double* lower, double* upper, uint32_t* counts) override;
+  std::string pfmFormatTime(double time) override;
+  int utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) override;
+  int utDefineEvent(const uint32_t* code, const uint32_t* data) override;
+  int utMatchEvent(const uint32_t* code, const uint32_t* data) override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -183,6 +230,57 @@ class ScriptDlgEngine final : public DlgEngine {
   int ueGetMonitorChoice() override;
   int ueSelectMonitorChoice(int n) override;
   void WinMgrRefreshKind(uint32_t kind) override;
+  int ueReadVerify(uint32_t* flag) override;
+  int ueSetVerify(uint32_t flag) override;
+  int ueReadTrigMode(uint32_t* mode) override;
+  int ueSetTrigMode(uint32_t mode) override;
+  int ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) override;
+  uint32_t ugGetRunModeOption() override;
+  int ugSetRunMode(uint32_t mode) override;
+  int upClearTimer() override;
+  int ueCheckICache() override;
+  int ueReadICache(uint32_t* on) override;
+  int ueSetICache(uint32_t on) override;
+  int ueCheckDCache() override;
+  int ueReadDCache(uint32_t* on) override;
+  int ueSetDCache(uint32_t on) override;
+  int ueCheckResource() override;
+  int ueReadResource(uint32_t* running) override;
+  int ueSetResource(uint32_t running) override;
+  int ueGetMonitorFunction() override;
+  int utCancelExtCodeEvents(uint32_t n, const uint32_t* numbers) override;
+  int utCancelExtDataEvents(uint32_t n, const uint32_t* numbers) override;
+  int utSetEventMode(uint32_t mode) override;
+  int utResetTraceSettings() override;
+  int utRestoreEvents() override;
+  int utRestoreTraceSettings() override;
+  int utRestoreEventUses() override;
+  void WinMgrCloseKind(uint32_t kind) override;
+  void WinMgrSendToKind(uint32_t kind) override;
+  void ueGetEmlMemorySetting(uint32_t setting[4]) override;
+  void ueSetEmlMemorySetting(const uint32_t setting[4]) override;
+  int ueApplyEmlMemory() override;
+  int PqdiKZEnvGetKZexInfoW() override;
+  int ueGetRealtimeAreaCount() override;
+  int ueFormatRealtimeHeader(std::string* text) override;
+  int ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) override;
+  int ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) override;
+  int ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) override;
+  int PqdiKZMemSetKeepFlagW(uint32_t keep) override;
+  uint32_t umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) override;
+  int GetCpuClock(uint32_t* clock) override;
+  void SetCpuClock(uint32_t clock) override;
+  uint32_t GetStoredClock() override;
+  uint32_t GetStoredAutoWait() override;
+  int ueReadAutoWait(uint32_t* wait) override;
+  int ueApplyAutoWait(uint32_t clock) override;
+  int ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) override;
+  int ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) override;
+  int ueClearAccessBusWidth2(int32_t n) override;
+  int ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) override;
+  int ueInitInaccessibleAreas() override;
+  int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) override;
+  int PqdiChangeInfGetMemoryW() override;
 
  private:
   struct Override {
@@ -235,6 +333,28 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
   std::optional<uint32_t> runMode_;
   uint32_t areaAddress_ = 0, areaMask_ = 0, areaAccess_ = 0;
+  // The extended unit's trace stop and data-trace range (none set at start).
+  uint32_t bufferFullTrace_ = 0;
+  std::optional<std::array<uint32_t, 3>> traceArea_;
+  // The performance measurement.
+  std::optional<uint32_t> pfmMode_ = 2, timeScale_ = 0;
+  int extEvents_ = 4;
+  std::map<uint32_t, uint32_t> pfmCounts_;
+  struct PfmTimes {
+    double minimum = 0, maximum = 0, average = 0;
+    uint32_t count = 0;
+  };
+  struct PfmClass {
+    double lower = 0, upper = 0;
+    uint32_t count = 0;
+  };
+  std::map<uint32_t, PfmTimes> pfmTimes_;
+  std::map<uint32_t, std::vector<PfmClass>> pfmClasses_;
+  // The defined extended events: number -> code and data records.
+  struct DefinedEvent {
+    std::vector<uint32_t> code, data;
+  };
+  std::map<uint32_t, DefinedEvent> defined_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
@@ -245,5 +365,16 @@ class ScriptDlgEngine final : public DlgEngine {
   std::vector<std::string> choices_;
   int choice_ = 0;
   double voltHigh_ = 5.0, voltLow_ = 2.0;
+  // The emulation page's state, the external memory record, the two
+  // real-time areas (-1 unset), the clock words, the access-size and
+  // inaccessible area tables (start, end, size or attribute).
+  uint32_t eml_[4] = {0, 1, 0, 0};
+  uint32_t rtArea_[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  uint32_t cpuClock_ = 0, storedClock_ = 0, storedWait_ = 0, autoWait_ = 0;
+  struct Area {
+    uint32_t start, end, word;
+  };
+  std::vector<Area> busWidths_, inaccessible_;
+  bool memoryChanged_ = false;
   std::string log_;
 };

@@ -5,13 +5,18 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 #include "kzdbgui/cmnview.h"
 
@@ -48,10 +53,22 @@ void CCmnViewWidget::ApplyFont(const QFont& font) {
   QFont f = font;
   f.setFixedPitch(true);
   f.setStyleHint(QFont::Monospace);
+  // A face this machine lacks may fall back to a proportional one, whose
+  // runs would not stand on their cells: the system's fixed font instead.
+  if (!QFontInfo(f).fixedPitch()) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (f.pointSizeF() > 0) fixed.setPointSizeF(f.pointSizeF());
+    f = fixed;
+  }
+  // A cell is a whole number of pixels: a fractional advance is evened out
+  // by the letter spacing, so that a run drawn at once ends on its cells.
+  const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
+  const int cell = std::max(1, int(std::ceil(advance)));
+  if (advance != cell) f.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance);
   viewport()->setFont(f);
   setFont(f);
   QFontMetrics fm(f);
-  m_view->InitMetrics(fm.horizontalAdvance(QLatin1Char('0')), fm.height());
+  m_view->InitMetrics(cell, fm.height());
 }
 
 void CCmnViewWidget::Repaint(bool) { viewport()->update(); }

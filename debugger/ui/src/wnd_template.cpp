@@ -19,6 +19,7 @@
 #include "kzdbgui/frames.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbgui/covwnd.h"
+#include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzsys/drives.h"
@@ -336,6 +337,7 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndTrace) return new CTrcWndTemplate;
   if (kind == kWndCoverage) return new CCovWndTemplate;
   if (kind == kWndRealtimeMemory) return new CRMemWndTemplate;
+  if (kind == kWndRamChecker) return new CRChkWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);
 }

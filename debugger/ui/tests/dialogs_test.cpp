@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,8 @@
 #include "kzdbgui/choosers.h"
 #include "kzdbgui/controls.h"
 #include "kzdbgui/deb_dialogs.h"
+#include "kzdbgui/env_sheet.h"
+#include "script_dlg_engine.h"
 #include "kzdbgui/file_dialogs.h"
 #include "kzdbgui/find_mgr.h"
 #include "kzdbgui/utilities.h"
@@ -482,6 +486,77 @@ TEST_F(DialogsTest, FrameworkDialogsBehindTheSeam) {
   // The environment sheet is the framework's own: its pages, none where no
   // command is enabled, never the instance replaced.
   EXPECT_EQ(dialogs.EnvSheetPages(), std::vector<uint32_t>{});
+}
+
+// The colour dialog stores a changed colour on OK (row 2: the register
+// window's changed values) and leaves the others as they were.
+TEST_F(DialogsTest, ColourDialogStoresAChange) {
+  kzui::ScriptedCommonDialogs fake;
+  fake.colours.push_back(0x123456u);
+  const uint32_t pc = core->debSetting.srcPcColor;
+  kzui::push_modal_hook([](QDialog* d) {
+    auto* list = kzui::find_control_as<QListWidget>(d, 3539);
+    ASSERT_NE(list, nullptr);
+    list->setCurrentRow(2);
+    kzui::find_control_as<QPushButton>(d, 3540)->click();
+    kzui::find_control_as<QPushButton>(d, kzui::kIdOk)->click();
+  });
+  CColorSetDlg dialog;
+  EXPECT_EQ(dialog.do_modal(), kzui::kIdOk);
+  EXPECT_EQ(core->debSetting.regChangeColor, 0x123456u);
+  EXPECT_EQ(core->debSetting.srcPcColor, pc);
+}
+
+// The radix page: a stored radix outside 2, 8, 10, 16 is kept as 16 and
+// shown as hexadecimal; decimal chosen is applied as 10, and the source
+// lines hidden reach the target.
+TEST_F(DialogsTest, RadixPageAndSourceDisplay) {
+  core->debSetting.SetRadix(12);
+  EXPECT_EQ(core->debSetting.GetRadix(), 16);
+  ScriptDlgEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.Load("type 1\nenabled 35715\n", &error)) << error;
+  DlgEngineInstall(&engine);
+  kzui::push_modal_hook([](QDialog* d) {
+    EXPECT_TRUE(kzui::find_control_as<QRadioButton>(d, 3731)->isChecked());
+    EXPECT_TRUE(kzui::find_control_as<QRadioButton>(d, 3736)->isChecked());
+    kzui::find_control_as<QRadioButton>(d, 3732)->click();
+    kzui::find_control_as<QRadioButton>(d, 3737)->click();
+    kzui::find_control_as<QPushButton>(d, kzui::kIdOk)->click();
+  });
+  CSetupEnvSheet sheet(8146, nullptr);
+  EXPECT_EQ(sheet.do_modal(), kzui::kIdOk);
+  EXPECT_EQ(core->debSetting.GetRadix(), 10);
+  EXPECT_NE(engine.TakeLog().find("| utSetSourceDisplay 0\n"), std::string::npos);
+  EXPECT_EQ(engine.utGetSourceDisplay(), 0u);
+  // The default radix is the process's: back to hexadecimal for the others.
+  core->debSetting.SetRadix(16);
+  DlgEngineInstall(nullptr);
+}
+
+// The event page keeps the mode it applied: a second Apply with the same
+// choice sends nothing to the target.
+TEST_F(DialogsTest, EventPageKeepsTheModeApplied) {
+  ScriptDlgEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.Load("type 0\nmonitor 356\nextra 1\neventmode 0\nenabled 35710\n", &error)) << error;
+  DlgEngineInstall(&engine);
+  {
+    CSetupEnvSheet sheet(8146, nullptr);
+    ASSERT_EQ(sheet.page_count(), 1);
+    sheet.show();
+    kzui::find_control_as<QRadioButton>(&sheet.m_evtPage, 3858)->click();
+    EXPECT_EQ(PendingEventMode, 2u);
+    engine.TakeLog();
+    EXPECT_TRUE(sheet.apply_pages());
+    EXPECT_NE(engine.TakeLog().find("| utSetEventMode 2\n"), std::string::npos);
+    EXPECT_TRUE(sheet.apply_pages());
+    const std::string again = engine.TakeLog();
+    EXPECT_EQ(again.find("utSetEventMode"), std::string::npos) << again;
+    EXPECT_EQ(again.find("utCancelExt"), std::string::npos) << again;
+  }
+  PendingEventMode = 0;
+  DlgEngineInstall(nullptr);
 }
 
 TEST_F(DialogsTest, FindManager) {

@@ -18,7 +18,7 @@
 //   pages            page I "TAB" [active]
 //   category [N]     category I "TEXT" [current]; N chooses one as a user
 //                    ("refused focus ID" when it snaps back)
-//   options [TEXT]   the active page's option field, "| LINE" (only the
+//   options [TEXT]   the active page's option field (6165, 5623), "| LINE" (only the
 //                    lines holding TEXT)
 //   value ID         check|combo|edit|control|list ID ... enabled|greyed|hidden
 //   row ID I, rowcheck ID I   a list's row chosen, its check toggled (a
@@ -26,6 +26,8 @@
 //   copykey L        Ctrl+Alt+Shift+L on the target tree
 //   modified         modified 0|1 apply enabled|greyed
 //   focused          focus ID default ID
+//   selection ID     an edit's selection: selection ID START "TEXT"
+//   tip ID           a control's tooltip: tip ID "TEXT"
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -62,12 +64,16 @@
 namespace ideprobe {
 namespace optdlg_steps {
 
-constexpr int kTree = 6073, kCombo = 6075, kApply = 6071, kCategoryCombo = 5579, kOptionField = 6165;
+constexpr int kTree = 6073, kCombo = 6075, kApply = 6071, kCategoryCombo = 5579, kOptionField = 6165,
+              kCnvOptionField = 5623;
 constexpr int kRoleIcon = Qt::UserRole + 1, kRoleDrop = Qt::UserRole + 5;
 
 std::string q(const QString& s) { return Probe::quote(s.toStdString(), false); }
 
 kzui::PropertySheet* sheet_of(QWidget* d) {
+  // A sheet run as a dialog of its own (the chip setup sheet), else the
+  // visible sheet inside the dialog.
+  if (auto* own = dynamic_cast<kzui::PropertySheet*>(d)) return own;
   for (kzui::PropertySheet* s : d->findChildren<kzui::PropertySheet*>())
     if (s->isVisible()) return s;
   return nullptr;
@@ -252,6 +258,8 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     kzui::PropertySheet* s = sheet_of(d);
     QWidget* page = s ? s->active_page() : nullptr;
     auto* field = page ? kzui::find_control_as<QPlainTextEdit>(page, kOptionField) : nullptr;
+    // The converter page's own field.
+    if (!field && page) field = kzui::find_control_as<QPlainTextEdit>(page, kCnvOptionField);
     if (!field) return p.out("! no option field"), true;
     const QString text = field->toPlainText();
     if (!text.isEmpty())
@@ -306,6 +314,18 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     for (QPushButton* b : d->findChildren<QPushButton*>())
       if (b->isDefault() && b->isVisible()) def = kzui::control_id(b);
     p.out("focus " + std::to_string(f ? kzui::control_id(f) : 0) + " default " + std::to_string(def));
+    return true;
+  }
+  if (v == "selection" && step.size() == 2) {
+    QWidget* c = control(1);
+    auto* e = qobject_cast<QLineEdit*>(c);
+    if (auto* box = qobject_cast<QComboBox*>(c); box && box->isEditable()) e = box->lineEdit();
+    if (!e) return p.out("! no edit " + step[1]), true;
+    p.out("selection " + step[1] + " " + std::to_string(e->selectionStart()) + " " + q(e->selectedText()));
+    return true;
+  }
+  if (v == "tip" && step.size() == 2) {
+    if (QWidget* c = control(1)) p.out("tip " + step[1] + " " + q(c->toolTip()));
     return true;
   }
   if (v == "abandon" && step.size() == 2) {

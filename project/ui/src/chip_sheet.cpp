@@ -17,11 +17,10 @@
 #include "kzprjmod/strings.h"
 #include "kzui/dialog.h"
 #include "kzui/sheet.h"
+#include "chip_page.h"
 #include "dialog_rows.h"
 
 namespace kzprjmod {
-
-namespace {
 
 bool chip_japanese() { return CManagerModule::instance().language() == 17; }
 QString chip_text(const char* ja, const char* en) { return QString::fromUtf8(chip_japanese() ? ja : en); }
@@ -41,33 +40,14 @@ QGroupBox* chip_group(QWidget* page, const QString& title) {
   return group;
 }
 
-class CSetupChipSheet : public kzui::PropertySheet {
- public:
-  CSetupChipSheet(uint32_t caption, std::vector<kzprj::CPrjConfig*> configs, QWidget* parent)
-      : kzui::PropertySheet(chip_string(caption, "CPU情報の設定"), parent), configs_(std::move(configs)) {
-    // No Help and no Apply: OK and Cancel take their places.
-    set_no_apply(true);
-  }
-  const std::vector<kzprj::CPrjConfig*>& configs() const { return configs_; }
-  kzprj::CPrjConfig* first() const { return configs_.empty() ? nullptr : configs_.front(); }
+CSetupChipSheet::CSetupChipSheet(uint32_t caption, std::vector<kzprj::CPrjConfig*> configs, QWidget* parent,
+                                 const CFamilyAdapter* family)
+    : kzui::PropertySheet(chip_string(caption, "CPU情報の設定"), parent), configs_(std::move(configs)), family_(family) {
+  // No Help and no Apply: OK and Cancel take their places at the right.
+  set_no_apply(true);
+}
 
- private:
-  std::vector<kzprj::CPrjConfig*> configs_;
-};
-
-class CSetupChipPage : public kzui::PropertyPage {
- public:
-  using kzui::PropertyPage::PropertyPage;
-
- protected:
-  CSetupChipSheet* chip_sheet() const { return static_cast<CSetupChipSheet*>(sheet()); }
-  kzprj::CPrjConfig* first() const { return chip_sheet() ? chip_sheet()->first() : nullptr; }
-  template <class F>
-  void store_all(F store) const {
-    if (chip_sheet())
-      for (kzprj::CPrjConfig* c : chip_sheet()->configs()) store(c);
-  }
-};
+namespace {
 
 // DSU type (dialog 5243, item 20).
 class CSetupChipDsuPage : public CSetupChipPage {
@@ -86,8 +66,8 @@ class CSetupChipDsuPage : public CSetupChipPage {
     row->addWidget(list_, 1);
   }
   bool on_init_dialog() override {
-    const int current = first() ? LoadChipDsuType(first()) : -1;
-    const CFamilyAdapter& f = chip_family();
+    const int current = loaded_ = first() ? LoadChipDsuType(first()) : -1;
+    const CFamilyAdapter& f = family();
     const int32_t* types = f.GetDsuTypeList();
     list_->setCurrentIndex(-1);
     for (int32_t i = 1; types && i <= types[0]; ++i) {
@@ -100,23 +80,22 @@ class CSetupChipDsuPage : public CSetupChipPage {
     return true;
   }
   bool on_apply() override {
-    const int type = list_->currentIndex() < 0 ? -1 : list_->currentData().toInt();
+    // No choice (a stored type the family does not list): the type as
+    // loaded stays; without a configuration there is nothing to store.
+    const int type = list_->currentIndex() < 0 ? loaded_ : list_->currentData().toInt();
     store_all([type](kzprj::CPrjConfig* c) { StoreChipDsuType(type, c); });
     return true;
   }
 
  private:
   QComboBox* list_ = nullptr;
+  int loaded_ = -1;
 };
 
 // External interrupt to interrupt control register (dialog 5251, item 12).
 class CSetupChipIrqPage : public CSetupChipPage {
  public:
-  CSetupChipIrqPage()
-      : CSetupChipPage(chip_string(8344, "IRQとICR")),
-        table_(static_cast<size_t>(std::max(0, chip_family().GetVectorCount())), -1) {
-    kzui::set_control_id(this, 5251);
-  }
+  CSetupChipIrqPage() : CSetupChipPage(chip_string(8344, "IRQとICR")) { kzui::set_control_id(this, 5251); }
 
  protected:
   void build() override {
@@ -144,19 +123,20 @@ class CSetupChipIrqPage : public CSetupChipPage {
     list_->setHeaderLabels({QStringLiteral("Vector"), QStringLiteral("ICR")});
     list_->setColumnWidth(0, 80);
     list_->setColumnWidth(1, 60);
-    if (first()) table_ = LoadChipIcrTable(chip_family(), first());
+    table_.assign(static_cast<size_t>(std::max(0, family().GetVectorCount())), -1);
+    if (first()) table_ = LoadChipIcrTable(family(), first());
     fill();
     return true;
   }
   bool on_apply() override {
-    store_all([this](kzprj::CPrjConfig* c) { StoreChipIcrTable(table_, chip_family(), c); });
+    store_all([this](kzprj::CPrjConfig* c) { StoreChipIcrTable(table_, family(), c); });
     return true;
   }
 
  private:
   void fill() {
     list_->clear();
-    const int b = chip_family().GetFirstVector();
+    const int b = family().GetFirstVector();
     for (size_t i = 0; i < table_.size(); ++i) {
       auto* item = new QTreeWidgetItem(list_);
       item->setText(0, QStringLiteral("Vector%1").arg(b + static_cast<int>(i)));
@@ -183,12 +163,7 @@ class CSetupChipIrqPage : public CSetupChipPage {
 // external vector to the last.
 class CSetupChipDelayPage : public CSetupChipPage {
  public:
-  CSetupChipDelayPage() : CSetupChipPage(chip_string(8339, "遅延割り込み")) {
-    kzui::set_control_id(this, 5242);
-    const CFamilyAdapter& f = chip_family();
-    low_ = static_cast<uint32_t>(f.GetFirstVector());
-    high_ = low_ + static_cast<uint32_t>(f.GetVectorCount()) - 1;
-  }
+  CSetupChipDelayPage() : CSetupChipPage(chip_string(8339, "遅延割り込み")) { kzui::set_control_id(this, 5242); }
 
  protected:
   void build() override {
@@ -202,7 +177,9 @@ class CSetupChipDelayPage : public CSetupChipPage {
     row->addWidget(edit_, 1);
   }
   bool on_init_dialog() override {
-    if (first()) value_ = LoadChipDelayVector(chip_family(), first());
+    low_ = static_cast<uint32_t>(family().GetFirstVector());
+    high_ = low_ + static_cast<uint32_t>(family().GetVectorCount()) - 1;
+    if (first()) value_ = LoadChipDelayVector(family(), first());
     edit_->setText(QString::number(value_));
     return true;
   }
@@ -276,13 +253,23 @@ int ChooseInterruptRegister(int position, int& reg, QWidget* parent) {
   return 1;
 }
 
-int RunKzSetupChipSheet(const std::vector<kzprj::CPrjConfig*>& configs, QWidget* parent) {
-  CSetupChipSheet sheet(8336, configs, parent);
-  sheet.add_page(new CSetupChipDsuPage);
-  sheet.add_page(new CSetupChipIrqPage);
-  sheet.add_page(new CSetupChipDelayPage);
+int RunSetupChipSheet(const std::vector<kzprj::CPrjConfig*>& configs, const std::vector<int>& pages, QWidget* parent,
+                      const CFamilyAdapter* family) {
+  CSetupChipSheet sheet(8336, configs, parent, family);
+  for (int dialog : pages) {
+    CSetupChipPage* page = dialog == kChipPageDsu     ? new CSetupChipDsuPage
+                           : dialog == kChipPageIrq   ? new CSetupChipIrqPage
+                           : dialog == kChipPageDelay ? new CSetupChipDelayPage
+                                                      : CreateSetupChipAreaPage(dialog);
+    if (page) sheet.add_page(page);
+  }
+  if (!sheet.page_count()) return 2;
   sheet.resize(360, 380);
   return sheet.do_modal() == kzui::kIdOk ? 1 : 2;
+}
+
+int RunKzSetupChipSheet(const std::vector<kzprj::CPrjConfig*>& configs, QWidget* parent) {
+  return RunSetupChipSheet(configs, {kChipPageDsu, kChipPageIrq, kChipPageDelay}, parent);
 }
 
 }  // namespace kzprjmod

@@ -74,6 +74,9 @@ std::string NumericValue::Format() const {
   if (bits_per_digit) {
     const size_t width = static_cast<size_t>((bits_ + bits_per_digit - 1) / bits_per_digit);
     if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    // The 32-bit form's leading zeros beyond a narrower width go.
+    const size_t zeros = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    if (digits.size() > width) digits.erase(0, std::min(digits.size() - width, zeros));
   }
   return prefix + digits;
 }

@@ -40,6 +40,11 @@ TEST(NumericValue, AnAddressAboveTheHighestDoesNotParse) {
   b.SetAddress(0xFFFFFFFF, 32);
   const std::string t = b.Format();
   EXPECT_EQ(t.substr(t.size() - 8), "00000010") << t;
+  // A 24-bit family's addresses have six digits.
+  NumericValue c(0x4000);
+  c.SetAddress(0xFFFFFF, 24);
+  const std::string u = c.Format();
+  EXPECT_EQ(u.substr(u.size() - 7), "'004000") << u;
 }
 
 TEST(NumericValue, ParseAndCheckGivesTheValueBackInEveryCase) {

@@ -2,6 +2,7 @@
 #include "probe_dialogs.h"
 
 #include <iostream>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,11 +64,36 @@ void chip_sheet_show(kzui::PropertySheet* s) {
     if (auto* b = kzui::find_control(p, kChipIcrChange)) std::cout << "  change " << (b->isEnabled() ? "on" : "off") << "\n";
   }
   if (auto* e = kzui::find_control_as<QLineEdit>(p, kChipDelayEdit)) std::cout << "  delay " << e->text().toStdString() << "\n";
+  for (int id : {kChipIoStart, kChipIoEnd, kChipRamStart, kChipRamEnd, kChipExeRead, kChipExeWrite, kChipStbycEdit})
+    if (auto* e = kzui::find_control_as<QLineEdit>(p, id))
+      std::cout << "  edit " << id << " " << e->text().toStdString() << (e->isReadOnly() ? " read-only" : "")
+                << (e->isEnabled() ? "" : " off") << "\n";
+  if (auto* size = kzui::find_control_as<QComboBox>(p, kChipExeSize)) {
+    std::cout << "  size";
+    for (int i = 0; i < size->count(); ++i)
+      std::cout << " " << (i == size->currentIndex() ? "[" : "") << size->itemText(i).toStdString()
+                << (i == size->currentIndex() ? "]" : "");
+    std::cout << "\n";
+  }
+  for (int id : {kChipNativeOn, kChipNativeOff, kChipIiosNormal, kChipIiosExtended})
+    if (auto* r = kzui::find_control_as<QAbstractButton>(p, id))
+      std::cout << "  radio " << id << " " << r->text().toStdString() << (r->isChecked() ? " checked" : "") << "\n";
 }
+
+// A family of the given address width for the sheet's checks.
+class ProbeChipFamily : public CKzFamilyAdapter {
+ public:
+  explicit ProbeChipFamily(int bits) : bits_(bits) {}
+  int32_t GetAddressBits() const override { return bits_; }
+
+ private:
+  int bits_;
+};
 
 // The steps on the sheet: "page N", "dsu I", "row I", "change I|cancel"
 // (dialog 5262 answered with entry I; "regshot FILE" before it saves its
-// picture), "delay TEXT", "shot FILE", "ok", "cancel".
+// picture), "delay TEXT", "type ID TEXT" (an edit's text), "size I",
+// "radio ID", "shot FILE", "ok", "cancel".
 void chip_sheet_steps(QDialog* d, const std::vector<std::string>& steps) {
   auto* s = dynamic_cast<kzui::PropertySheet*>(d);
   if (!s) return d->done(kzui::kIdCancel);
@@ -80,7 +106,8 @@ void chip_sheet_steps(QDialog* d, const std::vector<std::string>& steps) {
     QWidget* p = s->active_page();
     if (st == "page") {
       ++i;
-      std::cout << "> page " << arg << (s->set_active_page(std::stoi(arg)) ? "" : " refused") << "\n";
+      const bool shown = s->set_active_page(std::stoi(arg));
+      std::cout << "> page " << arg << (shown ? "" : " refused") << "\n";
       chip_sheet_show(s);
     } else if (st == "dsu") {
       ++i;
@@ -114,6 +141,17 @@ void chip_sheet_steps(QDialog* d, const std::vector<std::string>& steps) {
     } else if (st == "delay") {
       ++i;
       if (auto* e = kzui::find_control_as<QLineEdit>(p, kChipDelayEdit)) e->setText(QString::fromStdString(arg));
+    } else if (st == "type" && i + 2 < steps.size()) {
+      if (auto* e = kzui::find_control_as<QLineEdit>(p, std::stoi(arg))) e->setText(QString::fromStdString(steps[i + 2]));
+      i += 2;
+    } else if (st == "size") {
+      ++i;
+      if (auto* c = kzui::find_control_as<QComboBox>(p, kChipExeSize)) c->setCurrentIndex(std::stoi(arg));
+      std::cout << "> size " << arg << "\n";
+      chip_sheet_show(s);
+    } else if (st == "radio") {
+      ++i;
+      if (auto* r = kzui::find_control_as<QAbstractButton>(p, std::stoi(arg))) r->click();
     } else if (st == "shot") {
       ++i;
       dialogs_shot(s, arg);
@@ -262,22 +300,40 @@ bool DialogVerb(const std::string& verb, const std::vector<std::string>& args, s
                 const std::function<void()>& start) {
   CManagerModule& m = CManagerModule::instance();
   if (verb == "chip-sheet") {
-    // chip-sheet [all] STEP...: the adapter's chip setup sheet on the
-    // current configuration (all: every configuration of the active
-    // project), answered by the steps.
+    // chip-sheet [all] [pages ID,ID...] [bits N] STEP...: the adapter's
+    // chip setup sheet on the current configuration (all: every
+    // configuration of the active project), answered by the steps; with
+    // pages a sheet of those pages (over a family of N address bits).
     start();
     dialogs_app();
     std::vector<std::string> steps = args;
     std::vector<kzprj::CPrjConfig*> configs;
-    if (!steps.empty() && steps.front() == "all") {
-      steps.erase(steps.begin());
+    std::vector<int> pages;
+    int bits = 0;
+    const bool all = !steps.empty() && steps.front() == "all";
+    if (all) steps.erase(steps.begin());
+    while (steps.size() > 1 && (steps.front() == "pages" || steps.front() == "bits")) {
+      if (steps.front() == "bits") {
+        bits = std::stoi(steps[1]);
+      } else {
+        for (size_t at = 0; at < steps[1].size();) {
+          const size_t comma = steps[1].find(',', at);
+          pages.push_back(std::stoi(steps[1].substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
+          at = comma == std::string::npos ? steps[1].size() : comma + 1;
+        }
+      }
+      steps.erase(steps.begin(), steps.begin() + 2);
+    }
+    if (all) {
       kzprj::CPrjWorkspace* w = m.model().GetWorkspace();
       kzprj::CPrjProject* p = w ? w->GetActiveProject() : nullptr;
       for (kzprj::ListPos pos = p ? p->GetFirstConfigPosition() : nullptr; pos;)
         configs.push_back(kzprj::CPrjProject::GetNextConfig(pos));
     }
-    Seams().chip_setup_sheet = [](void* parent, const std::vector<kzprj::CPrjConfig*>& list) {
-      return RunKzSetupChipSheet(list, static_cast<QWidget*>(parent));
+    auto family = std::make_shared<ProbeChipFamily>(bits ? bits : 32);
+    Seams().chip_setup_sheet = [pages, family, bits](void* parent, const std::vector<kzprj::CPrjConfig*>& list) {
+      if (pages.empty()) return RunKzSetupChipSheet(list, static_cast<QWidget*>(parent));
+      return RunSetupChipSheet(list, pages, static_cast<QWidget*>(parent), bits ? family.get() : nullptr);
     };
     kzui::push_modal_hook([steps](QDialog* d) { chip_sheet_steps(d, steps); });
     // As the MCU page does: the list's edited copies, kept on OK.
@@ -289,7 +345,10 @@ bool DialogVerb(const std::string& verb, const std::vector<std::string>& args, s
     for (kzprj::CPrjConfig* c : configs) {
       const kzprj::ChipInfoList& l = c->GetChipInfoList();
       auto item = [&l](size_t n) { return n < l.size() ? l[n].text : std::string("(none)"); };
-      std::cout << "config " << c->GetConfigName(1) << " 20=" << item(20) << " 13=" << item(13) << "\n";
+      std::cout << "config " << c->GetConfigName(1) << " 20=" << item(20) << " 13=" << item(13);
+      for (size_t n : {4, 5, 24, 25, 26})
+        if (!pages.empty()) std::cout << " " << n << "=" << item(n);
+      std::cout << "\n";
     }
     return true;
   }

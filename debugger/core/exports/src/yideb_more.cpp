@@ -93,6 +93,11 @@ void YiDebIceServerNotify(int32_t, YiWord) {}
 void YiDebMonitoringNotify(void) {
   ExportGuard guard;
   if (!started()) return;
+  // While the RAM checker logs, a tick is one read appended to its log.
+  if (Core()->execControl.ExecIsRamLogging()) {
+    Core()->winUpdater.MonitorTick();
+    return;
+  }
   Core()->monitoring = PqdiGetDebugType() == 1 ? 1 : 0;
   // During a run the monitored windows read the running target (update
   // 36); between runs the ordinary update.
@@ -104,7 +109,12 @@ void YiDebMonitoringFail(void) {
   ExportGuard guard;
   if (Core()) Core()->execControl.ExecRequestForcedStop();
 }
-int32_t YiDebMonitoringGetElapse(void) { return int32_t(kMonitoringDefaultMs); }
+int32_t YiDebMonitoringGetElapse(void) {
+  ExportGuard guard;
+  if (started())
+    if (const int ms = Core()->winUpdater.MonitorInterval(); ms > 0) return ms;
+  return int32_t(kMonitoringDefaultMs);
+}
 
 // ---- The DDE command path ----
 

@@ -166,6 +166,11 @@ class CDebCore : public ExecOwner {
   int SourceAtPc() override;
   // The monitored windows' refresh of a monitored run (update 36).
   void MonitorRefresh() override { winUpdater.MonitorRefresh(); }
+  // The RAM checker window's part in a monitored go run.
+  int MonitorPrepare() override { return winUpdater.MonitorPrepare(); }
+  void MonitorStart() override { winUpdater.MonitorStart(); }
+  void MonitorTick() override { winUpdater.MonitorTick(); }
+  void MonitorEnd() override { winUpdater.MonitorEnd(); }
   // The condition flags from the register cache (the flag bar's state).
   void RefreshTargetStatus() { refreshTargetStatus(); }
 

@@ -50,6 +50,8 @@ class ExecOwner {
   virtual void MonitorStart() {}
   virtual void MonitorEnd() {}
   virtual void MonitorRefresh() {}
+  // One monitoring tick of the RAM-check logging (the last one of a run).
+  virtual void MonitorTick() {}
 };
 
 // An auto-reset event: set wakes one wait and clears.
@@ -85,6 +87,8 @@ class CExecThread {
   // that time reaches the run even before it has started.
   std::atomic<int> posted{0};
   std::atomic<int> monitoring{0};
+  // RAM-check logging is active: the ticks log instead of refreshing.
+  std::atomic<int> ramLogging{0};
   std::atomic<int> poll{1};
   std::atomic<int> ready{1};
   std::mutex stateMutex, requestMutex, textMutex;
@@ -116,6 +120,8 @@ class CExecControl {
   int ExecRequestRun(int mode, int stepUnit, uint32_t third);
   int ExecCanStartGo();
   void ExecSetMonitoring(int flag);
+  void ExecControlSetRamLogging(int on);
+  int ExecIsRamLogging() const;
   void ExecSetPollingSuspended(int flag);
   int ExecIsPollingSuspended() const;
   int ExecRequestAbort();

@@ -79,6 +79,10 @@ class CTargetEnv {
   uint32_t GetDefaultFrequency() const { return record_.defaultFrequency; }
   double GetDefaultVoltage() const { return record_.lowerVoltage; }
   uint8_t GetClockCode() const { return record_.clockCode; }
+  // The clock page's fallbacks: the CPU clock (MHz) and the automatic wait
+  // the CPU information stores, 0 when none.
+  uint32_t GetStoredClock() const { return record_.defaultFrequency; }
+  uint32_t GetStoredAutoWait() const { return record_.clockCode; }
   uint32_t GetInterruptCount() const { return record_.interruptCount; }
   const TargetEnvRecord& Record() const { return record_; }
   TargetEnvRecord& Record() { return record_; }

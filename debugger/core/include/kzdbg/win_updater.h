@@ -71,6 +71,15 @@ class CDebWndTemplate {
   virtual const char* GetName() const { return ""; }
   // Closes the window of the name (the kind's window for null).
   virtual void Close(const char* name) { (void)name; }
+  // A kind's part in a monitored go run (the RAM checker's log): its
+  // monitoring interval in ms (0: it does not answer); the preparation
+  // before the run (0 refuses it); the run's start, each monitoring tick
+  // while its logging is active, and the run's end.
+  virtual int MonitorInterval() { return 0; }
+  virtual int MonitorPrepare() { return 1; }
+  virtual void MonitorStart() {}
+  virtual void MonitorTick() {}
+  virtual void MonitorEnd() {}
 
  private:
   uint32_t kind_;
@@ -134,6 +143,12 @@ class CWinUpdater {
   void WinMgrCloseSource();
   void WinMgrCloseAll(int keepCommandWindow, const std::vector<std::string>& sourceNames);
   int MonitorRefresh();
+  // The monitored run's calls to the kinds that take part (the RAM checker).
+  int MonitorInterval();
+  int MonitorPrepare();
+  void MonitorStart();
+  void MonitorTick();
+  void MonitorEnd();
 
   CDebWndTemplate* Template(uint32_t kind) const;
   // Puts a template in place of the kind's own (deleted); false for a kind

@@ -17,8 +17,9 @@ class QWidget;
 
 // The address of a dropped text: a symbol with an address (not a plain
 // scalar: error 35 shown) or an expression's value. 1 with the address;
-// 0 after error 17 or 35 was shown, or for an empty text.
-int DroppedTextAddress(const std::string& text, uint32_t* address);
+// 0 after error 17 or 35 was shown, or for an empty text. With size: the
+// symbol's size (the variable engine's count), 0 for an expression.
+int DroppedTextAddress(const std::string& text, uint32_t* address, uint32_t* size = nullptr);
 // A text drag is taken while no run goes on; entering brings the pane's
 // frame to the front.
 void AcceptTextDragEnter(QWidget* pane, QDragEnterEvent* e);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 class QComboBox;
 class QListWidget;
+class QTreeWidget;
 
 // The event mode chosen in the sheet so far (0 trace, 2 performance).
 extern uint32_t PendingEventMode;
@@ -195,6 +197,161 @@ class CSetupEnvLoadPage : public CSetupEnvPage {
   bool Exchange(bool save) override;
 };
 
+// The emulator's operating modes: memory verify, TRIG input, the MCU run
+// mode, the cache flushes and the peripherals at a break.
+class CSetupEnvEmuPage : public CSetupEnvPage {
+ public:
+  CSetupEnvEmuPage() : CSetupEnvPage(8233, 2266) {}
+  // Radio index of the MCU mode (0 internal trace, 1 external trace,
+  // 2 real-time, 3 full trace) to the target's run mode and back (-1 none).
+  static uint32_t RunModeOfIndex(int index);
+  int m_mcu = -1, m_trig = -1, m_verify = -1, m_icache = -1, m_dcache = -1, m_resource = -1;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_set_active() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+
+ private:
+  // The button chosen for a run mode read, offered buttons only.
+  int IndexOfRunMode(uint32_t mode) const;
+  bool m_internal = true, m_external = true, m_realtime = true, m_full = true;
+};
+
+// Whether the event hardware serves the trace (0) or the performance
+// measurement (1); the choice reaches the emulation page through
+// PendingEventMode.
+class CSetupEnvEvtPage : public CSetupEnvPage {
+ public:
+  CSetupEnvEvtPage() : CSetupEnvPage(8228, 2287) {}
+  int m_choice = -1;
+  int m_modeRead = -1;  // 0 trace, 2 performance, -1 unread
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  void OnEventMode();
+};
+
+// Emulation memory in place of an external memory on one chip select.
+class CSetupEnvCsMemPage : public CSetupEnvPage {
+ public:
+  CSetupEnvCsMemPage() : CSetupEnvPage(8248, 2283) {}
+  int m_chipSelect = 0, m_kind = 0, m_enable = 0;  // enable: 0 on, 1 off
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  void OnEnable();
+
+ private:
+  bool m_extended = false;
+};
+
+// The real-time memory monitoring areas (256 bytes each), the window's
+// display unit and the emulator's copy of the areas.
+class CSetupEnvRMemPage : public CSetupEnvPage {
+ public:
+  CSetupEnvRMemPage();
+  struct RealtimeAreaRecord {
+    TargetAddress start;  // offset -1: unset
+  };
+  int m_area = 0, m_size = 0, m_copy = 0;
+  CValueField m_start;
+  int m_count = 0;
+  std::vector<std::unique_ptr<RealtimeAreaRecord>> m_records;  // null: unreadable
+  void OnSet();
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  void RefreshList(int area);
+  void OnAreaChange();
+  void OnListItemChanged();
+
+ private:
+  QTreeWidget* m_pList = nullptr;
+  std::vector<int> m_rowArea;  // the area index of each row
+};
+
+// The CPU's operating frequency (MHz), from which the emulator derives its
+// automatic wait.
+class CSetupEnvClockPage : public CSetupEnvPage {
+ public:
+  CSetupEnvClockPage();
+  // The frequency of a chip kind and an automatic wait.
+  static uint32_t DefaultClock(uint32_t chip, uint32_t wait);
+  CExprValueEx m_clock;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+};
+
+// The target's access-size areas: every Add and Delete reaches the target
+// at once.
+class CSetupEnvAccPage : public CSetupEnvPage {
+ public:
+  CSetupEnvAccPage();
+  std::vector<uint32_t> m_names;  // string ids of the size names
+  CValueField m_start, m_end;
+  void OnAdd();
+  void OnDelete();
+  void OnListSelect();
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  bool on_kill_active() override { return true; }
+  void RefreshAreaList(bool refill, int wanted);
+
+ private:
+  QListWidget* m_pList = nullptr;
+};
+
+// The inaccessible areas: a private copy, sorted and free of overlaps,
+// written to the target whole on Apply. Attribute 0 while checked, 7 when
+// cleared.
+class CSetupEnvInAccPage : public CSetupEnvPage {
+ public:
+  static constexpr int kMaxAreas = 16;
+  CSetupEnvInAccPage();
+  // 0, or 13 (start above end, more than 16 areas) with the list unchanged.
+  int MergeArea(const PqdiRange& area, uint32_t attribute);
+  void RemoveAreaAt(int index);
+  int m_count = 0;
+  PqdiRange m_areas[kMaxAreas] = {};
+  uint32_t m_attributes[kMaxAreas] = {};
+  CValueField m_start, m_end;
+  void OnAdd();
+  void OnDelete();
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+  bool on_apply() override;
+  bool Exchange(bool save) override;
+  void RefreshAreaList(bool refill, int wanted);
+  void OnCheckChange(int row);
+  void OnListSelect();
+
+ private:
+  QListWidget* m_pList = nullptr;
+  bool m_filling = false;
+};
+
 class CSetupEnvSheet : public kzui::PropertySheet {
  public:
   // The slots of the pages, in the sheet's order of choice.
@@ -223,6 +380,13 @@ class CSetupEnvSheet : public kzui::PropertySheet {
   CSetupEnvTabPage m_tabPage;
   CSetupEnvErrPage m_errPage;
   CSetupEnvLoadPage m_loadPage;
+  CSetupEnvEmuPage m_emuPage;
+  CSetupEnvEvtPage m_evtPage;
+  CSetupEnvCsMemPage m_csMemPage;
+  CSetupEnvRMemPage m_rMemPage;
+  CSetupEnvClockPage m_clockPage;
+  CSetupEnvAccPage m_accPage;
+  CSetupEnvInAccPage m_inAccPage;
 
  private:
   kzui::PropertyPage* pageOf(int slot);

@@ -17,7 +17,8 @@ namespace {
 constexpr uint16_t kErrDropNoSymbol = 17;
 }
 
-int DroppedTextAddress(const std::string& dropped, uint32_t* out) {
+int DroppedTextAddress(const std::string& dropped, uint32_t* out, uint32_t* size) {
+  if (size) *size = 0;
   std::string text = dropped;
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   size_t lead = 0;
@@ -41,6 +42,7 @@ int DroppedTextAddress(const std::string& dropped, uint32_t* out) {
         return 0;
       }
       found = true;
+      if (size) *size = v.VarEngineGetCount(n);
     }
     v.VarEngineFreeItem(n);
     if (!found) {

@@ -168,6 +168,16 @@ bool McuChangeDialog::on_init_dialog() {
     AddListed(csvFile, 1);
     at = current_->findText(shown(csvFile), Qt::MatchFixedString | Qt::MatchCaseSensitive);
   }
+  if (at < 0 && !csvFile.empty()) {
+    // Listed under a text that differs in case: the same file when both
+    // name it on the disk ("Lib\604\cpu_info\" stored over "lib").
+    const int listed = FindListed(shown(csvFile));
+    if (listed >= 0) {
+      const QString text = list_->item(listed)->text();
+      if (native_of(stored(text)) == native_of(csvFile))
+        at = current_->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    }
+  }
   current_->setCurrentIndex(at);
   current_->setEnabled(current_->count() > 0);
   OnCurrentSetting();

@@ -21,6 +21,7 @@
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "kzprjmod/adapter.h"
+#include "kzprjmod/chip_items.h"
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/module.h"
@@ -55,18 +56,6 @@ std::vector<std::string> chip_mcus(const std::string& csv, const std::string& ki
   if (!csv.empty() && !kind.empty())
     kzprjmod::ListCsvChips(native_of(csv), kind, kzprjmod::CManagerModule::instance().families(), out);
   return out;
-}
-
-// A chip information item read as a hexadecimal number (-1: none).
-long chip_hex(kzprj::CPrjConfig* c, int item, int colon_field = -1) {
-  std::string text;
-  if (!c || !kzprjmod::GetChipInfoText(item, text, c)) return -1;
-  if (colon_field >= 0) text = kzprjmod::GetColonField(text, colon_field);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text.empty()) return -1;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 16);
-  return end && *end == 0 ? v : -1;
 }
 
 int find_exact(QComboBox* box, const QString& text) { return box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive); }
@@ -217,10 +206,9 @@ void CManGuiTolOptMcu::FillBusModes() {
   bus_->clear();
   add_entry(bus_, 8605, "無効", "None", 0);
   if (offered) {
-    if (long v = chip_hex(c, 14); v >= 0 && v != 0xFF) add_entry(bus_, 8602, "ｼﾝｸﾞﾙﾁｯﾌﾟﾓｰﾄﾞ", "Single chip mode", 1);
-    if (long v = chip_hex(c, 15); v >= 0 && v != 0xFF)
-      add_entry(bus_, 8603, "内ROM外BUSﾓｰﾄﾞ", "Internal ROM external bus mode", 2);
-    if (long v = chip_hex(c, 16); v >= 0 && v != 0xFF)
+    if (kzprjmod::IsChipRunModeSet(1, c)) add_entry(bus_, 8602, "ｼﾝｸﾞﾙﾁｯﾌﾟﾓｰﾄﾞ", "Single chip mode", 1);
+    if (kzprjmod::IsChipRunModeSet(2, c)) add_entry(bus_, 8603, "内ROM外BUSﾓｰﾄﾞ", "Internal ROM external bus mode", 2);
+    if (kzprjmod::IsChipRunModeSet(3, c))
       add_entry(bus_, 8604, "外ROM外BUSﾓｰﾄﾞ", "External ROM external bus mode", 3);
   }
   bus_label_->setVisible(offered);
@@ -232,12 +220,12 @@ void CManGuiTolOptMcu::FillBusWidths() {
   kzprj::CPrjConfig* c = first_config(data());
   const int mode = bus_->currentIndex() >= 0 ? bus_->currentData().toInt() : -1;
   width_->clear();
-  if (c && chip_hex(c, 38) == 0x7FD && !current_mcu_.empty() && (mode == 2 || mode == 3)) {
+  if (c && kzprjmod::IsChipModePinChip(c) && !current_mcu_.empty() && (mode == 2 || mode == 3)) {
     const uint32_t ids[3] = {8675, 8676, 8677};
     const char* names[3] = {"8ﾋﾞｯﾄ", "16ﾋﾞｯﾄ", "32ﾋﾞｯﾄ"};
     const char* names_en[3] = {"8 bits", "16 bits", "32 bits"};
     for (int k = 0; k < 3; ++k)
-      if (long v = chip_hex(c, 18, k); v >= 0 && v != 0xFF) add_entry(width_, ids[k], names[k], names_en[k], int(v));
+      if (uint32_t v = 0; kzprjmod::GetChipBusWidthField(k, v, c)) add_entry(width_, ids[k], names[k], names_en[k], int(v));
   }
   const bool offered = width_->count() > 0;
   if (!offered) add_entry(width_, 8675, "8ﾋﾞｯﾄ", "8 bits", 0);
@@ -424,14 +412,15 @@ void CKzManGuiTolOptMcu::FillModePinList() {
   if (!mode_pin_) return;
   const McuData* d = data();
   kzprj::CPrjConfig* c = first_config(d);
-  const bool applies = c && chip_hex(c, 38) == 0x7FD && !current_mcu_.empty();
+  const bool applies = c && kzprjmod::IsChipModePinChip(c) && !current_mcu_.empty();
   mode_pin_->clear();
   if (applies) {
     add_entry(mode_pin_, 8664, "自動", "Auto", 0);
-    const long flags = chip_hex(c, 48);
-    const long v14 = chip_hex(c, 14), v15 = chip_hex(c, 15), v16 = chip_hex(c, 16);
-    const bool vector = (flags < 0 || !(flags & 2)) && ((v14 >= 0 && v14 != 0xFF) || (v15 >= 0 && v15 != 0xFF)) &&
-                        v16 >= 0 && v16 != 0xFF;
+    // Bit 2 of item 48 allows only the automatic pin; the vector entries
+    // need a single-chip or internal-ROM mode and the external-ROM mode.
+    const bool vector = !(kzprjmod::GetChipModePinFlags(c) & 2) &&
+                        (kzprjmod::IsChipRunModeSet(1, c) || kzprjmod::IsChipRunModeSet(2, c)) &&
+                        kzprjmod::IsChipRunModeSet(3, c);
     if (vector) {
       add_entry(mode_pin_, 8665, "内部ﾍﾞｸﾀ", "Internal vector", 1);
       add_entry(mode_pin_, 8666, "外部ﾍﾞｸﾀ", "External vector", 2);

@@ -12,15 +12,18 @@
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
 
 namespace kztolopt {
 
 // A stored Windows path as the file system names it (as it is when it has
-// no native form).
+// no native form), its components matched ignoring case as the files a
+// project names are (the tool root's CPU information folder is stored as
+// "Lib\604\cpu_info\" over a folder named "lib").
 inline std::string native_of(const std::string& win) {
   const std::string n = kzsys::to_native(win);
-  return n.empty() ? win : n;
+  return kzsys::match_name_case(n.empty() ? win : n);
 }
 
 inline QString page_text(uint32_t id, const char* ja, const char* en) {

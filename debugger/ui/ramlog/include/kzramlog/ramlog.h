@@ -8,6 +8,7 @@
 // the run's end come from two threads).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -142,7 +143,8 @@ class Writer {
   uint8_t header_[kHeaderSize] = {};
   std::vector<uint8_t> records_;
   std::vector<uint8_t> read_;
-  int logActive_ = 0;
+  // Read by the windows outside the writer's lock.
+  std::atomic<int> logActive_{0};
   int channels_ = 0, maxChannels_ = 0;
   std::FILE* file_ = nullptr;
   // The stream's buffer: glibc takes a size only with a buffer given, and
