@@ -36,6 +36,15 @@ class Monlink : public LinkBackEnd {
     ASSERT_EQ(write(fd, "x", 1), 1);
     close(fd);
   }
+  // Waits until the monitor has taken the request (its log line is there).
+  bool AwaitRequest(const std::string& payload) {
+    for (long i = 0; i < 100000000L; ++i) {
+      for (const std::string& line : Sent())
+        if (line == payload) return true;
+      sched_yield();
+    }
+    return false;
+  }
   // Status reads until the target no longer runs (the stop reply came).
   int RunToStop(PqdiExecStatus& status) {
     for (long i = 0; i < 100000000L; ++i) {
@@ -171,6 +180,9 @@ TEST_F(Monlink, GoIsCollectedByTheStatusReadOnceTheMonitorAnswers) {
 TEST_F(Monlink, ExecInitGivesUpAnOutstandingGoAndReadsTheStatus) {
   StartSession("[Run]\nRelease=" + ReleaseFifo() + "\n[Registers]\nR23=0x1000\n", 1);
   ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
+  // The cancel drops what the line has not carried yet: the monitor takes
+  // the go first.
+  ASSERT_TRUE(AwaitRequest("42 00 00"));
   ASSERT_EQ(FN(PqdiExecInit)(), 0) << ::testing::PrintToString(host.ErrorCodes());
   EXPECT_EQ(Sent(), (Strings{"42 00 00", "40"}));
   EXPECT_EQ(peer->Log("ABANDONED").size(), 1u);
