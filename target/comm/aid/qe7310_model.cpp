@@ -3,6 +3,7 @@
 #include "qe7310_model.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace emupeer {
 
@@ -28,6 +29,11 @@ bool Qe7310Model::Load(const std::string& path, std::string& why) {
     if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
       uint32_t id = 0;
       return Number(key.substr(1), id) && id < 24 && Number(value, regs_[id]);
+    }
+    if (section == "Timers" && (key == "A" || key == "B")) {
+      char* end = nullptr;
+      timers_[key == "A" ? 0 : 1] = std::strtoull(value.c_str(), &end, 0);
+      return *end == 0;
     }
     if (!Number(value, n)) return false;
     if (section == "Monitor" && key == "Id") return id_ = uint8_t(n), true;
@@ -105,6 +111,12 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
       return r;
     case 0x68:
       r.push_back(0x01);
+      return r;
+    case 'b':
+      for (uint64_t t : timers_) {
+        Put16(r, uint16_t(t >> 32));
+        Put32(r, uint32_t(t));
+      }
       return r;
     case 0x10:
     case 0x11:

@@ -14,6 +14,7 @@
 //   [Errors]    42=01 03 00 00 00 00 00 (the next request of that command
 //               gets this reply)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
+//   [Timers]    A=0x000000000010  B=... (the 48-bit counts 'b' answers)
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ class Qe7310Model {
   uint8_t hits_ = 0, dataHits_ = 0;
   std::map<uint8_t, std::vector<uint8_t>> errors_;
   uint32_t regs_[24] = {};
+  uint64_t timers_[2] = {};
   PagedMemory memory_, monitorMemory_;
   std::set<uint32_t> softBreaks_;
 };

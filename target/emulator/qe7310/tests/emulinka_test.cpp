@@ -411,3 +411,39 @@ TEST_F(Emulinka, RomCBreaksOverTheQe7310MemoryCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Emulinka, TimersRunModeAndTraceControl) {
+  StartSession("[Monitor]\nId=100\nCaps=0x00\n[Timers]\nA=0x10\nB=0x1000\n", kChip100);
+  uint32_t record[33] = {};
+  ASSERT_EQ(FN(PqdiEnvReadTimer)(record), 0);
+  EXPECT_EQ(Sent(), Strings{"62"});
+  // Chip 100 without the extended core: the access cost 28 comes off, a
+  // count not above it becomes 1.
+  EXPECT_EQ(record[1], 1u);
+  EXPECT_EQ(record[10], 0u);
+  EXPECT_EQ(record[11], 1u);
+  EXPECT_EQ(record[14], 0x1000u - 28);
+  EXPECT_EQ(record[9], 0u);
+  // The trace control 0 is the stored 2: nothing is sent.
+  Mark();
+  EXPECT_EQ(FN(PqdiKZTrcSetControl)(0), 0);
+  EXPECT_EQ(Sent(), Strings{});
+  TearDown();
+  host.ClearErrors();
+  mark = 0;
+  // Run mode 2 is chip 100's: on chip 99 error 2 and nothing sent.
+  StartSession("[Monitor]\nId=99\n", kChip99);
+  EXPECT_EQ(FN(PqdiKZEnvSetRunMode)(2), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{2});
+  EXPECT_EQ(Sent(), Strings{});
+  host.ClearErrors();
+  EXPECT_EQ(FN(PqdiKZEnvSetRunMode)(4), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{6});
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEnvSetRunMode)(0), 0);
+  EXPECT_EQ(Sent(), (Strings{"60 09", "70 00 00 01 00 00"}));
+}
+
+}  // namespace
