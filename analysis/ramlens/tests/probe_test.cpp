@@ -1,0 +1,104 @@
+// The viewer from outside: rlprobe drives the real window over a split log
+// the writer made (open, samples, the cursor and the view, searches that
+// hit or keep the cursor, the related files, an export opened again, a
+// refused file), and bin/ramlens refuses bad use.
+#include "fixture.h"
+#include "kztest/tool_run.h"
+
+namespace ramlenstest {
+
+TEST_F(RamLensTest, TheProbeDrivesTheWindowOverASplitLog) {
+  channels(3);
+  ASSERT_EQ(write(0, false, true, "p.ZRL", 256 + 3 * 128 + 2 * 400).size(), 3u);
+  put(dir / "p_001.ZRL", slurp(dir / "p.ZRL"));
+  std::string bad = slurp(dir / "p.ZRL");
+  bad[21] = char(bad[21] ^ 0x20);
+  put(dir / "bad.ZRL", bad);
+  put(dir / "script.txt",
+      "open p.ZRL\n"
+      "sample 16\n"
+      "sample 79\n"
+      "cursor\n"
+      "find value 0 00030000 next\n"
+      "cursor\n"
+      "find value 0 00000005 prev\n"
+      "cursor\n"
+      "find bits 2 xxxxxx1000000001 prev\n"
+      "find event data 1 next\n"
+      "find event data 1 prev\n"
+      "goto 64500\n"
+      "cursor\n"
+      "files\n"
+      "export 10000 12000 out.CSV\n"
+      "open out.CSV\n"
+      "sample 2\n"
+      "open bad.ZRL\n"
+      "cursor\n");
+  kztest::RunOptions o;
+  o.env = {"QT_QPA_PLATFORM=offscreen"};
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("rlprobe"), "--lang", "en", "script.txt"}, o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "> open p.ZRL\n"
+            "log format raw layout plain order big version 2.1.0 channels 3 interval 1000 files 3 samples 80\n"
+            "file 0 \"p.ZRL\" samples 32 start 0\n"
+            "file 1 \"p#01.ZRL\" samples 32 start 32000\n"
+            "file 2 \"p#02.ZRL\" samples 16 start 64000\n"
+            "channel 0 00400000 32 \"data\"\n"
+            "channel 1 00400011 8 \"\"\n"
+            "channel 2 00400022 16 \"\"\n"
+            "> sample 16\n"
+            "sample 16 16000 valid 1 stop - run - events 0000 values 00010000 01 0200\n"
+            "> sample 79\n"
+            "sample 79 79000 valid 1 stop - run - events 0000 values 0004000F 04 020F\n"
+            "> cursor\n"
+            "cursor 0 0\n"
+            "> find value 0 00030000 next\n"
+            "hit 48 48000\n"
+            "> cursor\n"
+            "cursor 48 48000\n"
+            "> find value 0 00000005 prev\n"
+            "none\n"
+            "> cursor\n"
+            "cursor 48 48000\n"
+            "> find bits 2 xxxxxx1000000001 prev\n"
+            "hit 33 33000\n"
+            "> find event data 1 next\n"
+            "hit 73 73000\n"
+            "> find event data 1 prev\n"
+            "none\n"
+            "> goto 64500\n"
+            "> cursor\n"
+            "cursor 65 65000\n"
+            "> files\n"
+            "related \"p.ZRL\"\n"
+            "related \"p#01.ZRL\"\n"
+            "related \"p#02.ZRL\"\n"
+            "related \"p_001.ZRL\"\n"
+            "> export 10000 12000 out.CSV\n"
+            "wrote \"out.CSV\" samples 3\n"
+            "> open out.CSV\n"
+            "log format csv layout plain order big version 2.1.0 channels 3 interval 1000 files 1 samples 3\n"
+            "file 0 \"out.CSV\" samples 3 start 0\n"
+            "channel 0 00400000 32 \"data\"\n"
+            "channel 1 00400011 8 \"\"\n"
+            "channel 2 00400022 16 \"\"\n"
+            "> sample 2\n"
+            "sample 2 12000 valid 0 stop - run - events 0000 values 0000000C 00 020C\n"
+            "> open bad.ZRL\n"
+            "box \"The file bad.ZRL cannot be read as a RAM checker log: the maker's notice does not match\"\n"
+            "refused \"notice\"\n"
+            "failed \"refused\"\n"
+            "> cursor\n"
+            "cursor none\n");
+  // Bad use: status 2 and a message, for both programs.
+  const kztest::RunResult usage = kztest::run({kztest::aid_path("rlprobe"), "--lang", "de", "x"}, o);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("rlprobe: ", 0), 0u) << usage.err;
+  const kztest::RunResult many = kztest::run({kztest::tool_path("ramlens"), "a", "b"}, o);
+  EXPECT_EQ(many.status, 2);
+  EXPECT_EQ(many.err.rfind("ramlens: ", 0), 0u) << many.err;
+}
+
+}  // namespace ramlenstest
