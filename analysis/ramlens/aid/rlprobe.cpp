@@ -69,6 +69,7 @@ class Probe {
       return {};
     }
     if (verb == "sample" && a.size() == 2) {
+      if (!w_.Intact()) return "log closed";
       uint64_t k = 0;
       if (!number(a[1], 10, &k) || k >= log.Samples()) return "no sample " + a[1];
       const Sample s = log.At(k);

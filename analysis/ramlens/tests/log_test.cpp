@@ -161,6 +161,33 @@ TEST_F(RamLensTest, ASplitLogIsOneIndexContinuingAtEachStartValue) {
   EXPECT_EQ(log.Files().size(), 1u);
 }
 
+TEST_F(RamLensTest, AGrowingLogShowsItsBanksOfTheOpeningAndACutOneIsNoticed) {
+  channels(1);
+  write(0, false, true, "grow.ZRL");
+  write(0, false, true, "more.ZRL");
+  const std::string more = slurp(dir / "more.ZRL");
+  Log log;
+  std::string reason;
+  ASSERT_TRUE(log.Open((dir / "grow.ZRL").string(), &reason)) << reason;
+  // The writer appends two more banks: the open log keeps its 80 samples.
+  {
+    std::ofstream out(dir / "grow.ZRL", std::ios::binary | std::ios::app);
+    out << more.substr(more.size() - 2 * 272);
+  }
+  EXPECT_FALSE(log.Shrunk());
+  EXPECT_EQ(log.Samples(), 80u);
+  EXPECT_EQ(log.At(79).values[0], 0x0004000Fu);
+  // A new run truncates the file in place; a file replaced under the name is no cut.
+  fs::rename(dir / "more.ZRL", dir / "other.ZRL");
+  Log replaced;
+  ASSERT_TRUE(replaced.Open((dir / "other.ZRL").string(), &reason));
+  put(dir / "moved.ZRL", "");
+  fs::rename(dir / "moved.ZRL", dir / "other.ZRL");
+  EXPECT_FALSE(replaced.Shrunk());
+  fs::resize_file(dir / "grow.ZRL", 300);
+  EXPECT_TRUE(log.Shrunk());
+}
+
 TEST_F(RamLensTest, SearchGoesAcrossFilesAndSkipsInvalidSamples) {
   channels(2);
   for (int format : {0, 1}) {

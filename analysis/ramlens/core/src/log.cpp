@@ -2,6 +2,7 @@
 #include "kzramlens/log.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,8 @@ struct Mapped {
   ramlog::LogLayout layout;
   FileInfo info;
   mutable size_t trimmedAt = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
 
   void touch(size_t offset) const {
     if (offset + 2 * kKeep > trimmedAt && offset < trimmedAt + 2 * kKeep) return;
@@ -107,6 +110,8 @@ bool Log::Open(const std::string& path, std::string* reason) {
       d->note = "continuation " + name + ": " + why;
       break;
     }
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) m->dev = st.st_dev, m->ino = st.st_ino;
     m->info.path = name;
     m->info.first = d->samples;
     m->info.samples = m->layout.samples;
@@ -121,6 +126,17 @@ bool Log::Open(const std::string& path, std::string* reason) {
   }
   d_ = std::move(d);
   return true;
+}
+
+bool Log::Shrunk() const {
+  for (const auto& m : d_->files) {
+    struct stat st;
+    // Another file under the name leaves the mapped one intact.
+    if (::stat(m->info.path.c_str(), &st) == 0 && st.st_dev == m->dev && st.st_ino == m->ino &&
+        uint64_t(st.st_size) < m->bytes.size())
+      return true;
+  }
+  return false;
 }
 
 uint64_t Log::TimeOf(uint64_t k) const {

@@ -133,6 +133,7 @@ void Chart::paintEvent(QPaintEvent*) {
   p.setPen(QColor(160, 160, 160));
   p.drawLine(kNames - 1, 0, kNames - 1, height());
   p.drawLine(0, kRuler - 1, width(), kRuler - 1);
+  if (intact && !intact()) return;
   if (!log_.IsOpen() || log_.Samples() == 0) {
     p.setPen(Qt::black);
     for (int r = top_; r < int(lanes_.size()) && kRuler + (r - top_) * kRow < height(); ++r)

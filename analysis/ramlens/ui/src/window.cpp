@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -71,6 +72,12 @@ MainWindow::MainWindow(kzsettings::Profile* profile, QWidget* parent) : QMainWin
   connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) { chart_->SetTop(v); });
   chart_->onView = [this] { updateScroll(); };
   chart_->onCursor = [this] { updateStatus(); };
+  // A paint only notices the cut log; the message comes after it.
+  chart_->intact = [this] {
+    if (!log_.IsOpen() || !log_.Shrunk()) return true;
+    QTimer::singleShot(0, this, [this] { Intact(); });
+    return false;
+  };
   find_->onFind = [this](bool forward) { findFromDialog(forward); };
   setAcceptDrops(true);
   if (profile_)
@@ -168,7 +175,21 @@ void MainWindow::updateStatus() {
   status_->setText(k < 0 ? QString() : Text(70).arg(k).arg(log_.TimeOf(uint64_t(k))));
 }
 
+bool MainWindow::Intact() {
+  if (!log_.IsOpen() || !log_.Shrunk()) return true;
+  log_.Close();
+  related_.clear();
+  chart_->Reset();
+  find_->Reset();
+  has_last_ = false;
+  setWindowTitle(Text(1));
+  updateFileMenus();
+  box(Text(27));
+  return false;
+}
+
 int64_t MainWindow::Find(const Match& m, bool forward) {
+  if (!Intact()) return kNoSample;
   last_ = m, has_last_ = true;
   const int64_t hit = log_.Find(m, chart_->Cursor(), forward);
   if (hit != kNoSample) chart_->SetCursor(uint64_t(hit));
@@ -191,11 +212,12 @@ void MainWindow::findAgain(bool forward) {
 }
 
 void MainWindow::GotoTime(uint64_t time) {
-  if (log_.Samples() == 0) return;
+  if (!Intact() || log_.Samples() == 0) return;
   chart_->SetCursor(std::min(log_.IndexAtTime(time), log_.Samples() - 1));
 }
 
 bool MainWindow::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason) {
+  if (!Intact()) return *written = 0, *reason = "range", false;
   return log_.Export(from, to, path, written, reason);
 }
 

@@ -65,6 +65,11 @@ class Log {
   // layout) or a CSV line of the wrong length; empty when none.
   const std::string& Note() const;
 
+  // True when a file of the set was cut below the size it had when opened
+  // (the writer starts a new run in the same file): its samples can no
+  // longer be read and the log must be closed before any access.
+  bool Shrunk() const;
+
   uint64_t TimeOf(uint64_t k) const;
   Sample At(uint64_t k) const;
   // The first sample at or after time (Samples() when none).

@@ -59,6 +59,8 @@ class Chart : public QWidget {
 
   // Called when the view (first sample, zoom, lanes) or the cursor moved.
   std::function<void()> onView, onCursor;
+  // Asked before the samples are painted: false when the log was closed.
+  std::function<bool()> intact;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -131,6 +133,9 @@ class MainWindow : public QMainWindow {
   // The files of the viewer list of the open log (empty without one).
   const std::vector<std::string>& Related() const { return related_; }
   const std::vector<std::string>& Recent() const { return recent_; }
+  // False (the log closed, a message shown) when a file of the open log
+  // was cut since it was opened.
+  bool Intact();
 
   // Messages for the user; a message box unless replaced (the probe prints them).
   std::function<void(const QString&)> box;
