@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kzramlens/window.h"
 
@@ -11,7 +12,7 @@ namespace ramlens {
 
 namespace {
 constexpr int kNames = 150, kRuler = 24, kRow = 18;
-constexpr double kScales[] = {0.125, 0.25, 0.5, 1, 2, 4, 8, 16, 32};
+constexpr double kScales[] = {0.125, 0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr int kZooms = int(sizeof kScales / sizeof kScales[0]);
 
 QString hex(uint32_t v, int bits) { return QString::number(v, 16).toUpper().rightJustified((bits + 3) / 4, QLatin1Char('0')); }
@@ -145,7 +146,9 @@ void Chart::paintEvent(QPaintEvent*) {
   const int columns = width() - kNames;
   std::vector<std::pair<int, Sample>> shown;
   if (scale >= 1) {
-    for (uint64_t k = first_; k <= Last(); ++k) shown.push_back({xOf(k), log_.At(k)});
+    // A last sample cut by the edge is drawn as far as it shows.
+    const uint64_t end = std::min<uint64_t>(log_.Samples(), first_ + uint64_t(std::ceil(columns / scale)));
+    for (uint64_t k = first_; k < end; ++k) shown.push_back({xOf(k), log_.At(k)});
   } else {
     for (int x = 0; x < columns; ++x) {
       const uint64_t k = first_ + uint64_t(x / scale);
@@ -214,7 +217,10 @@ void Chart::paintEvent(QPaintEvent*) {
       if (v < 0) {
         p.fillRect(QRect(x, hi, step, lo - hi), QColor(210, 210, 210));
       } else {
-        p.setPen(lane.kind == 2 ? QColor(0, 0, 170) : QColor(0, 110, 0));
+        const QColor ink = lane.kind == 2 ? QColor(0, 0, 170) : QColor(0, 110, 0);
+        // A set bit is filled below its line, so a lane reads at a glance.
+        if (v) p.fillRect(QRect(x, hi, step, lo - hi), lane.kind == 2 ? QColor(215, 225, 255) : QColor(215, 240, 215));
+        p.setPen(ink);
         if (previous >= 0 && previous != v) p.drawLine(x, hi, x, lo);
         p.drawLine(x, v ? hi : lo, x + step, v ? hi : lo);
       }

@@ -48,7 +48,7 @@ class Chart : public QWidget {
   uint64_t Visible() const;
   void SetCursor(uint64_t k);
   int64_t Cursor() const { return cursor_; }
-  // Zoom steps: pixels per sample from 1/8 to 32.
+  // Zoom steps: pixels per sample from 1/8 to 128.
   void Zoom(bool in);
   double Scale() const;
   // Shows channel ch as one lane per bit (true) or one value lane.
