@@ -205,12 +205,8 @@ bool ReadLog(const std::string& path, LogFile* out, std::string* reason) {
   ss << in.rdbuf();
   const std::string bytes = ss.str();
   *out = LogFile();
-  LogLayout f;
-  if (!ParseLog(bytes, &f, reason)) return false;
-  out->csv = f.csv, out->major = f.major, out->minor = f.minor, out->revision = f.revision;
-  out->interval = f.interval, out->bank = f.bank, out->start = f.start;
-  out->stopMarked = f.stopMarked, out->bigEndian = f.bigEndian, out->startValue = f.startValue;
-  out->channels = f.channels, out->samples = f.samples;
+  if (!ParseLog(bytes, out, reason)) return false;
+  const LogLayout& f = *out;
   SampleFields x;
   for (uint64_t k = 0; k < f.samples; ++k) {
     DecodeSample(bytes, f, k, &x);

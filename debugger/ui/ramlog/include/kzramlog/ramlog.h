@@ -172,19 +172,6 @@ struct LogSample {
   int valid = 0;
   std::vector<uint32_t> values;
 };
-struct LogFile {
-  int csv = 0;
-  int major = 0, minor = 0, revision = 0;
-  uint32_t interval = 0, bank = 0, start = 0;
-  int stopMarked = 0, bigEndian = 0;
-  uint64_t startValue = 0;
-  std::vector<LogChannel> channels;
-  uint64_t samples = 0;
-  std::vector<LogSample> data;
-};
-// Reads a log of either form: true, else false with the reason.
-bool ReadLog(const std::string& path, LogFile* out, std::string* reason);
-
 // ---- The lazy reader: the checked header of one file's bytes, and any
 // one sample decoded on demand (the viewer maps a large log and decodes
 // only what it shows or searches). ReadLog is built on it.
@@ -208,6 +195,14 @@ struct LogLayout {
   int64_t badLine = -1;
 };
 bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason);
+
+// A whole log read at once: the header and every sample (values in the
+// target's order as stored, before any channel picks from them).
+struct LogFile : LogLayout {
+  std::vector<LogSample> data;
+};
+// Reads a log of either form: true, else false with the reason.
+bool ReadLog(const std::string& path, LogFile* out, std::string* reason);
 
 // One sample as stored; stored[i] are the 4 bytes of channel i's value as
 // the target delivered them (a CSV value turned back by word 148's order).
