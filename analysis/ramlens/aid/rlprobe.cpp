@@ -3,7 +3,11 @@
 // named); every script line is echoed "> line", then its output. Status 0,
 // 1 when a line failed, 2 on bad use.
 #include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPixmap>
+#include <QUrl>
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,6 +19,8 @@
 #include <vector>
 
 #include "kzramlens/window.h"
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
 #include "kzui/strings.h"
 
 namespace {
@@ -133,6 +139,29 @@ class Probe {
       std::printf("wrote \"%s\" samples %" PRIu64 "\n", a[3].c_str(), written);
       return {};
     }
+    if (verb == "drop" && a.size() == 2) {
+      QMimeData data;
+      // A drop names the file by its full path.
+      data.setUrls({QUrl::fromLocalFile(QFileInfo(QString::fromStdString(a[1])).absoluteFilePath())});
+      w_.DropData(data);
+      std::printf("%s\n", log.IsOpen() ? ("opened \"" + base(log.Files()[0].path) + "\"").c_str() : "empty");
+      return {};
+    }
+    if (verb == "recent" && a.size() == 1) {
+      for (const std::string& p : w_.Recent()) std::printf("recent \"%s\"\n", base(p).c_str());
+      return {};
+    }
+    if (verb == "key" && a.size() == 2) {
+      static const std::pair<const char*, int> keys[] = {{"left", Qt::Key_Left}, {"right", Qt::Key_Right}, {"home", Qt::Key_Home},
+                                                         {"end", Qt::Key_End}, {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+      for (const auto& [name, key] : keys)
+        if (a[1] == name) {
+          QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(w_.chart(), &e);
+          return {};
+        }
+      return "bad key " + a[1];
+    }
     if (verb == "files" && a.size() == 1) {
       for (const std::string& p : w_.Related()) std::printf("related \"%s\"\n", base(p).c_str());
       return {};
@@ -182,7 +211,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
   if (!lang.empty()) kzui::set_ui_language_override(lang == "ja" ? kzui::Language::japanese : kzui::Language::english);
-  ramlens::MainWindow window;
+  // The user's profile (the tests name a registry of their own): recent files persist.
+  kzsettings::Profile profile(kzsettings::Registry::user(), ramlens::kProfileKey);
+  ramlens::MainWindow window(&profile);
   window.show();
   QApplication::processEvents();
   Probe probe(window, shots);

@@ -101,4 +101,29 @@ TEST_F(RamLensTest, TheProbeDrivesTheWindowOverASplitLog) {
   EXPECT_EQ(many.err.rfind("ramlens: ", 0), 0u) << many.err;
 }
 
+TEST_F(RamLensTest, RecentFilesPersistAndDroppedLogsOpen) {
+  channels(1);
+  write(0, false, true, "p.ZRL");
+  put(dir / "q.ZRL", slurp(dir / "p.ZRL"));
+  put(dir / "first.txt", "open p.ZRL\nopen q.ZRL\nopen p.ZRL\nopen q.ZRL\nrecent\n");
+  put(dir / "second.txt", "recent\ndrop p.ZRL\nkey end\ncursor\nkey left\ncursor\nkey home\ncursor\ndrop none.ZRL\n");
+  kztest::RunOptions o;
+  o.env = {"QT_QPA_PLATFORM=offscreen", "KZSUITE_REGISTRY=" + (dir / "registry").string()};
+  o.cwd = dir;
+  const kztest::RunResult first = kztest::run({kztest::aid_path("rlprobe"), "--lang", "en", "first.txt"}, o);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("> recent\nrecent \"q.ZRL\"\nrecent \"p.ZRL\"\n"), std::string::npos) << first.out;
+  const kztest::RunResult second = kztest::run({kztest::aid_path("rlprobe"), "--lang", "en", "second.txt"}, o);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out,
+            "> recent\nrecent \"q.ZRL\"\nrecent \"p.ZRL\"\n"
+            "> drop p.ZRL\nopened \"p.ZRL\"\n"
+            "> key end\n> cursor\ncursor 79 79000\n"
+            "> key left\n> cursor\ncursor 78 78000\n"
+            "> key home\n> cursor\ncursor 0 0\n"
+            "> drop none.ZRL\n"
+            "box \"The file " + (dir / "none.ZRL").string() + " cannot be read as a RAM checker log: the file cannot be opened\"\n"
+            "empty\n");
+}
+
 }  // namespace ramlenstest

@@ -1,5 +1,6 @@
 // The timing chart: only the samples on screen are decoded, once a paint
 // (one per pixel column when zoomed out below a pixel a sample).
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -124,6 +125,20 @@ void Chart::mouseDoubleClickEvent(QMouseEvent* e) {
   if (row >= 0 && row < int(lanes_.size()) && lanes_[size_t(row)].channel >= 0) {
     const int ch = lanes_[size_t(row)].channel;
     SetBits(ch, !bits_[size_t(ch)]);
+  }
+}
+
+void Chart::keyPressEvent(QKeyEvent* e) {
+  if (log_.Samples() == 0 || cursor_ < 0) return QWidget::keyPressEvent(e);
+  const uint64_t k = uint64_t(cursor_), page = Visible(), last = log_.Samples() - 1;
+  switch (e->key()) {
+    case Qt::Key_Left: return SetCursor(k ? k - 1 : 0);
+    case Qt::Key_Right: return SetCursor(std::min(k + 1, last));
+    case Qt::Key_PageUp: return SetCursor(k > page ? k - page : 0);
+    case Qt::Key_PageDown: return SetCursor(std::min(k + page, last));
+    case Qt::Key_Home: return SetCursor(0);
+    case Qt::Key_End: return SetCursor(last);
+    default: return QWidget::keyPressEvent(e);
   }
 }
 

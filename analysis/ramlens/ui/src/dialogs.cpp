@@ -134,10 +134,10 @@ void ExportDialog::Set(uint64_t from, uint64_t to, const QString& path) {
 
 bool ExportDialog::Values(uint64_t* from, uint64_t* to, std::string* path, QString* error) const {
   bool a = false, b = false;
+  *path = path_->text().trimmed().toStdString();
   *from = from_->text().trimmed().toULongLong(&a, 10);
   *to = to_->text().trimmed().toULongLong(&b, 10);
   if (!a || !b) return *error = Text(62), false;
-  *path = path_->text().trimmed().toStdString();
   if (path->empty()) return *error = Text(58).arg(Text(61)), false;
   return true;
 }

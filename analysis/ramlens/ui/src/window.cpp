@@ -222,11 +222,15 @@ bool MainWindow::Export(uint64_t from, uint64_t to, const std::string& path, uin
 }
 
 void MainWindow::exportFromDialog() {
-  if (!log_.IsOpen()) return;
-  if (export_->exec() != QDialog::Accepted) return;
+  if (!log_.IsOpen() || !Intact()) return;
+  // The range of the view, the path kept from the last export.
   uint64_t from = 0, to = 0, written = 0;
   std::string path, reason;
   QString error;
+  export_->Values(&from, &to, &path, &error);
+  if (log_.Samples())
+    export_->Set(log_.TimeOf(chart_->First()), log_.TimeOf(chart_->Last()), QString::fromStdString(path));
+  if (export_->exec() != QDialog::Accepted) return;
   if (!export_->Values(&from, &to, &path, &error)) return box(error);
   if (!Export(from, to, path, &written, &reason)) return box(Text(58).arg(ReasonText(reason)));
   box(Text(57).arg(written).arg(QString::fromStdString(path)));
@@ -251,9 +255,14 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
-void MainWindow::dropEvent(QDropEvent* e) {
-  const QList<QUrl> urls = e->mimeData()->urls();
-  if (!urls.isEmpty() && urls.front().isLocalFile()) OpenLog(urls.front().toLocalFile().toStdString());
+void MainWindow::dropEvent(QDropEvent* e) { DropData(*e->mimeData()); }
+
+void MainWindow::DropData(const QMimeData& data) {
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) {
+      OpenLog(url.toLocalFile().toStdString());
+      return;
+    }
 }
 
 }  // namespace ramlens

@@ -21,6 +21,7 @@ class QScrollBar;
 class QMenu;
 class QLabel;
 class QRadioButton;
+class QMimeData;
 
 namespace kzsettings {
 class Profile;
@@ -66,6 +67,7 @@ class Chart : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:
@@ -133,6 +135,8 @@ class MainWindow : public QMainWindow {
   // The files of the viewer list of the open log (empty without one).
   const std::vector<std::string>& Related() const { return related_; }
   const std::vector<std::string>& Recent() const { return recent_; }
+  // Opens the first local file of dropped data (what a drop does).
+  void DropData(const QMimeData& data);
   // False (the log closed, a message shown) when a file of the open log
   // was cut since it was opened.
   bool Intact();
