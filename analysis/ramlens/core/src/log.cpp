@@ -100,7 +100,8 @@ bool Log::Open(const std::string& path, std::string* reason) {
     }
     if (why.empty()) {
       m->bytes = m->map.text();
-      if (!ramlog::ParseLog(m->bytes, &m->layout, &why)) {
+      const Mapped* mapped = m.get();
+      if (!ramlog::ParseLog(m->bytes, &m->layout, &why, [mapped](size_t at) { mapped->touch(at); })) {
       } else if (n > 0 && !sameLayout(d->files[0]->layout, m->layout)) {
         why = "layout";
       }
@@ -236,6 +237,7 @@ int64_t Log::Find(const Match& m, int64_t from, bool forward) const {
       } else {
         ramlog::SampleFields x;
         for (uint64_t j = start;; j = forward ? j + 1 : j - 1) {
+          if (j % 4096 == 0 || j == start) file.touch(file.layout.dataStart + size_t(j) * file.layout.record);
           ramlog::DecodeSample(file.bytes, file.layout, j, &x);
           if (matches(m, file.layout, x)) {
             hit = int64_t(j);

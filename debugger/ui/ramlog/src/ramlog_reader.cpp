@@ -1,6 +1,7 @@
 // The RAM checker log reader: both forms, with the notice, version, channel
 // and bank checks; the header is parsed once and samples are decoded one by
 // one from the bytes, so a mapped log is read only where it is looked at.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -87,7 +88,7 @@ size_t hexFields(std::string_view line, uint64_t* out, size_t most) {
   return n;
 }
 
-bool parseCsv(std::string_view bytes, LogLayout* f, std::string* reason) {
+bool parseCsv(std::string_view bytes, LogLayout* f, std::string* reason, const std::function<void(size_t)>& passed) {
   f->csv = 1;
   size_t at = bytes.substr(0, 130).find("\r\n");
   if (at == std::string_view::npos || at > 128) return *reason = "header", false;
@@ -131,7 +132,9 @@ bool parseCsv(std::string_view bytes, LogLayout* f, std::string* reason) {
   // Every line must end where its length says; the first that does not
   // ends the samples there.
   const char* d = bytes.data() + at;
+  const uint64_t every = std::max<uint64_t>(1, (uint64_t(16) << 20) / f->record);
   for (uint64_t k = 0; k < f->samples; ++k) {
+    if (passed && k % every == every - 1) passed(at + k * f->record);
     const char* e = d + k * f->record + f->record - 2;
     if (e[0] != '\r' || e[1] != '\n') {
       f->samples = k, f->badLine = int64_t(k);
@@ -159,9 +162,9 @@ int ChannelBits(const LogLayout& layout, int channel) {
   return size == 0 ? 8 : size == 1 ? 16 : 32;
 }
 
-bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason) {
+bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason, const std::function<void(size_t)>& passed) {
   *out = LogLayout();
-  if (bytes.substr(0, 20) == "RAM Logger CSV DATA ") return parseCsv(bytes, out, reason);
+  if (bytes.substr(0, 20) == "RAM Logger CSV DATA ") return parseCsv(bytes, out, reason, passed);
   return parseRaw(bytes, out, reason);
 }
 

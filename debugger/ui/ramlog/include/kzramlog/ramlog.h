@@ -194,7 +194,11 @@ struct LogLayout {
   // A CSV sample line of the wrong length ends the samples; its index.
   int64_t badLine = -1;
 };
-bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason);
+// The CSV form's line check passes every line once; passed (when given)
+// hears the offset reached every 16 MB, so that a mapped file's caller can
+// give back the pages behind it.
+bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason,
+              const std::function<void(size_t offset)>& passed = {});
 
 // A whole log read at once: the header and every sample (values in the
 // target's order as stored, before any channel picks from them).
