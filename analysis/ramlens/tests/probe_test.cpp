@@ -126,4 +126,46 @@ TEST_F(RamLensTest, RecentFilesPersistAndDroppedLogsOpen) {
             "empty\n");
 }
 
+// "view FIRST LAST" of a transcript, in order.
+std::vector<std::pair<uint64_t, uint64_t>> views(const std::string& out) {
+  std::vector<std::pair<uint64_t, uint64_t>> v;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    unsigned long long a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "view %llu %llu", &a, &b) == 2) v.push_back({a, b});
+  }
+  return v;
+}
+
+TEST_F(RamLensTest, ZoomAndMovesKeepTheCursorInView) {
+  channels(1);
+  engine.name = "long.ZRL";
+  std::vector<std::vector<uint8_t>> reads = {makeRead(0, 0, 0, 0, engine.max, false, true)};
+  for (int i = 0; i < 40; ++i) reads.push_back(makeRead(0, 2, 0, 0, engine.max, false, true, 0, 2 * i));
+  ASSERT_EQ(WriteLog(dir.string(), engine, reads).size(), 1u);
+  put(dir / "script.txt",
+      "open long.ZRL\nview\nzoom in\nview\ngoto 1000000\ncursor\nview\nzoom out\nzoom out\nview\nkey end\nview\n"
+      "find value 0 00000003 prev\nview\n");
+  kztest::RunOptions o;
+  o.env = {"QT_QPA_PLATFORM=offscreen"};
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("rlprobe"), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto v = views(r.out);
+  ASSERT_EQ(v.size(), 6u) << r.out;
+  const uint64_t shown = v[0].second - v[0].first + 1;
+  EXPECT_EQ(v[0].first, 0u);
+  EXPECT_LT(shown, 1280u);
+  // Twice the pixels a sample: half the samples, give or take the edge.
+  const uint64_t zoomed = v[1].second - v[1].first + 1;
+  EXPECT_LE(zoomed, shown / 2 + 1);
+  EXPECT_GE(zoomed + 1, shown / 2);
+  EXPECT_NE(r.out.find("cursor 1000 1000000\n"), std::string::npos);
+  for (size_t i : {2u, 3u}) EXPECT_TRUE(v[i].first <= 1000 && 1000 <= v[i].second) << v[i].first << " " << v[i].second;
+  EXPECT_EQ(v[4].second, 1279u);
+  // Back to sample 3 of the first bank: the view follows.
+  EXPECT_NE(r.out.find("hit 3 3000\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(v[5].first <= 3 && 3 <= v[5].second);
+}
+
 }  // namespace ramlenstest
