@@ -228,7 +228,8 @@ TEST_P(WindowCase, MatchesItsOutput) {
   // The Windows form also as the probe quotes it (backslashes doubled).
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
   const std::string wkvtool = kzsys::from_native(kvtool);
-  if (!wkvtool.empty()) got = replace_all(got, replace_all(wkvtool, "\\", "\\\\"), "$WKVTOOL");
+  if (!wkvtool.empty())
+    got = replace_all(replace_all(got, replace_all(wkvtool, "\\", "\\\\"), "$WKVTOOL"), wkvtool, "$WKVTOOL");
   got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
