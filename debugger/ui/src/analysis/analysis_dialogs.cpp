@@ -8,6 +8,7 @@
 #include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/time_meas_dlg.h"
+#include "kzdbgui/trc_detail.h"
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
@@ -35,6 +36,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       TraceSearchSheet().Open();
       *result = 1;
       return true;
+    case DebDialog::TraceDetail: {
+      CTrcDetailDlg dlg;
+      dlg.DoModal();
+      *result = 1;
+      return true;
+    }
     case DebDialog::TimeMeasure: {
       CTimeMeasDlg dlg;
       *result = dlg.DoModal() == 1 ? 1 : 0;
@@ -51,7 +58,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       return true;
     } case DebDialog::PerformanceSettings:
     case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
-    case DebDialog::SystemCall: case DebDialog::TraceDetail:
+    case DebDialog::SystemCall:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
       return true;
