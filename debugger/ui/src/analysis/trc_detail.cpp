@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -357,16 +358,25 @@ CTrcDetailDlg::CTrcDetailDlg(TrcDetailSource* source) : CVarDialogBase(2234, 0, 
   DebNameControl(prev_, kIdPrev);
   next_ = new QPushButton(DebUiText("次へ(&N)>>"), this);
   DebNameControl(next_, kIdNext);
+  // One button closes, on the row of the moves: Close in place of OK and
+  // Cancel.
+  if (auto* box = findChild<QDialogButtonBox*>()) {
+    box->hide();
+    if (auto* ok = box->button(QDialogButtonBox::Ok)) ok->setObjectName(QString());
+    if (auto* cancel = box->button(QDialogButtonBox::Cancel)) cancel->setObjectName(QString());
+  }
+  auto* close = new QPushButton(DebUiText("閉じる"), this);
+  DebNameControl(close, 2);
+  close->setAutoDefault(false);
+  prev_->setAutoDefault(false);
+  next_->setAutoDefault(false);
   moves->addStretch();
   moves->addWidget(prev_);
   moves->addWidget(next_);
+  moves->addSpacing(16);
+  moves->addWidget(close);
   form_->addRow(moves);
-  // One button closes: Close in place of OK and Cancel.
-  if (auto* ok = findChild<QPushButton*>("1")) ok->hide();
-  if (auto* cancel = findChild<QPushButton*>("2")) {
-    cancel->setText(DebUiText("閉じる"));
-    cancel->setAutoDefault(false);
-  }
+  connect(close, &QPushButton::clicked, this, [this] { EndDialog(2); });
   connect(mode_, qOverload<int>(&QComboBox::activated), this, [this] { OnModeChanged(); });
   connect(source_, &QCheckBox::clicked, this, [this] { OnSourceChecked(); });
   connect(prev_, &QPushButton::clicked, this, [this] { OnPrevious(); });
