@@ -1,9 +1,13 @@
-// bench/anasheets: the trace settings sheet (three pages) and the event
-// sheet (code and data pages) over the script engine: each opened, every
-// page shown, one setting edited, OK's apply run; beside a plain QDialog
-// with a QTabWidget of as many controls, opened, shown and closed. Rounds
-// of both in one process; prints the mean time of a round of each, their
-// ratio and the target calls of one Apply (only changed events are sent).
+// bench/anasheets: the trace settings sheet (three pages, and the four
+// extended pages of the extra-event target), the event sheet (code and
+// data pages), the sequence sheet and the performance settings sheet over
+// the script engine: each opened, every page shown, one setting edited,
+// OK's apply (the sequence's Set) run; beside a plain QDialog with a
+// QTabWidget of as many controls, opened, shown and closed. Then the
+// performance window's refill of 4 events and 12 classes beside a
+// QTableWidget filled with the same texts. Rounds of each in one process;
+// prints the mean time of a round of each, their ratios and the target
+// calls of one Apply (only changed events are sent).
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -11,6 +15,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -22,6 +28,9 @@
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbgui/evt_sheet.h"
+#include "kzdbgui/pfm_sheet.h"
+#include "kzdbgui/pfmwnd.h"
+#include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzui/dialog.h"
 #include "script_dlg_engine.h"
@@ -37,13 +46,19 @@ const char* const kTarget =
     "trace on\nbufferfull 1\ntriggermode 0\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n"
     "codeevent 1 0x1000 pass=3\ndataevent 1 0x400010 r\n";
 
+const char* const kExtraTarget =
+    "type 0\nchip 356\nmonitor 356\nextra 1\nrunmode 3\nenabled 35444 35459 35455 35609\nlimits slots=4\n"
+    "trigger 1 0x2000\ntracearea 0x400000 0xfff0 3\nseq 1 1 0x1000 pass=1\ndefevent 1 code 0x1000\ndefevent 2 code 0x1010\n"
+    "eventmode 2\nextevents 4\npfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n";
+
 // The set and cancel calls among the log's lines.
 int targetWrites(const std::string& log) {
   std::istringstream in(log);
   int n = 0;
   for (std::string line; std::getline(in, line);)
     if (line.find("| utSet") == 0 || line.find("| utCancel") == 0 || line.find("| uoTrcEnable") == 0 ||
-        line.find("| uoTrcSetId") == 0)
+        line.find("| uoTrcSetId") == 0 || line.find("| utDefineEvent") == 0 || line.find("| utMatchEvent") == 0 ||
+        line.find("| pfmSetMode") == 0)
       ++n;
   return n;
 }
@@ -79,6 +94,21 @@ void plainSheet(std::initializer_list<int> pages) {
     QCoreApplication::processEvents();
   }
   d.accept();
+}
+
+// The same texts in a table: rows of two columns, one summary row.
+void plainTable(const std::vector<std::pair<std::string, std::string>>& rows) {
+  QTableWidget t(int(rows.size()) + 1, 3);
+  t.setHorizontalHeaderLabels({QStringLiteral("Time (us)"), QStringLiteral("Count"), QString()});
+  t.setItem(0, 0, new QTableWidgetItem(QStringLiteral("10.0")));
+  t.setItem(0, 1, new QTableWidgetItem(QStringLiteral("500.0")));
+  t.setItem(0, 2, new QTableWidgetItem(QStringLiteral("120.0")));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    t.setItem(int(i) + 1, 0, new QTableWidgetItem(QString::fromStdString(rows[i].first)));
+    t.setItem(int(i) + 1, 1, new QTableWidgetItem(QString::fromStdString(rows[i].second)));
+  }
+  t.show();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -139,6 +169,94 @@ int main(int argc, char** argv) {
     auto t2 = std::chrono::steady_clock::now();
     if (round > 0) sheetMs += ms(t0, t1), plainMs += ms(t1, t2);
   }
+  // The extra-event target's sheets: the extended trace pages, the
+  // sequence sheet, the performance settings sheet.
+  double extraMs = 0, extraPlainMs = 0, refillMs = 0, tableMs = 0;
+  int triggerWrites = 0, seqWrites = 0, pfmWrites = 0, refillReads = 0;
+  std::string classes;
+  for (int i = 0; i < 12; ++i)
+    classes += "pfmclass 1 " + std::to_string(i * 100) + " " + (i == 11 ? std::string("281474976710655") : std::to_string(i * 100 + 100)) +
+               " " + std::to_string(i + 1) + "\n";
+  for (int round = 0; round < rounds; ++round) {
+    ScriptDlgEngine engine;
+    std::string error;
+    if (!engine.Load(std::string(kExtraTarget) + classes, &error)) {
+      std::fprintf(stderr, "anasheets_bench: %s\n", error.c_str());
+      return 1;
+    }
+    DlgEngineInstall(&engine);
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      CAnlTrcSetSheet sheet(8158, nullptr, 0);
+      sheet.show();
+      for (int i = 0; i < sheet.page_count(); ++i) sheet.set_active_page(i);
+      sheet.m_trgPage.m_address.ExprValueSetText("H'3000");
+      kzui::find_control_as<QLineEdit>(&sheet.m_trgPage, 4092)->setText(QStringLiteral("H'3000"));
+      sheet.m_trgPage.OnSet();
+      engine.TakeLog();
+      sheet.apply_pages();
+      triggerWrites = targetWrites(engine.TakeLog());
+    }
+    {
+      CAnlSeqSheet sheet(8141, nullptr);
+      sheet.show();
+      sheet.set_active_page(0);
+      kzui::find_control_as<QLineEdit>(&sheet.m_page, 4009)->setText(QStringLiteral("H'1004"));
+      engine.TakeLog();
+      sheet.m_page.OnSet();
+      seqWrites = targetWrites(engine.TakeLog());
+    }
+    {
+      CAnlPfmSheet sheet(8140, nullptr);
+      sheet.show();
+      sheet.set_active_page(1);
+      sheet.set_active_page(0);
+      sheet.set_active_page(1);
+      kzui::find_control_as<QLineEdit>(&sheet.m_areaPage, 4164)->setText(QStringLiteral("H'1020"));
+      sheet.m_areaPage.OnSet();
+      engine.TakeLog();
+      sheet.apply_pages();
+      pfmWrites = targetWrites(engine.TakeLog());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto t1 = std::chrono::steady_clock::now();
+    // The same controls: trace 9, task 6, range 12, triggers 20; sequence
+    // 30; mode 3, areas 20.
+    plainSheet({9, 6, 12, 20});
+    plainSheet({30});
+    plainSheet({3, 20});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto t2 = std::chrono::steady_clock::now();
+    // The performance window's view: the count display and the time
+    // display refilled from the target (the caches emptied first).
+    std::vector<std::pair<std::string, std::string>> rows;
+    {
+      CPfmView view(nullptr);
+      view.OnInitialUpdate();
+      view.show();
+      engine.TakeLog();
+      auto r0 = std::chrono::steady_clock::now();
+      kzui::find_control_as<QComboBox>(&view, 3513)->setCurrentIndex(0);
+      view.OnUpdate(0);
+      kzui::find_control_as<QComboBox>(&view, 3513)->setCurrentIndex(1);
+      view.OnUpdate(0);
+      QCoreApplication::processEvents();
+      auto r1 = std::chrono::steady_clock::now();
+      refillReads = 0;
+      std::istringstream log(engine.TakeLog());
+      for (std::string line; std::getline(log, line);) refillReads += line.find("| pfm") == 0 ? 1 : 0;
+      auto* list = kzui::find_control_as<QTreeWidget>(&view, 3517);
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.emplace_back(list->topLevelItem(i)->text(0).toStdString(), list->topLevelItem(i)->text(1).toStdString());
+      for (int i = 1; i <= 4; ++i) rows.emplace_back(std::to_string(i), "5");
+      if (round > 0) refillMs += ms(r0, r1);
+    }
+    auto p0 = std::chrono::steady_clock::now();
+    plainTable(rows);
+    auto p1 = std::chrono::steady_clock::now();
+    DlgEngineInstall(nullptr);
+    if (round > 0) extraMs += ms(t0, t1), extraPlainMs += ms(t1, t2), tableMs += ms(p0, p1);
+  }
   const int measured = rounds > 1 ? rounds - 1 : 1;
   std::printf("analysis sheets (trace 3 pages, events 2 pages), opened, edited, applied: %.2f ms a round\n",
               sheetMs / measured);
@@ -146,5 +264,14 @@ int main(int argc, char** argv) {
   std::printf("ratio %.2f (target at most 2)\n", plainMs > 0 ? sheetMs / plainMs : 0.0);
   std::printf("target calls of one Apply: trace sheet %d, event sheet after one added event %d, again without an edit %d\n",
               traceWrites, eventWrites, againWrites);
+  std::printf("extra-event sheets (extended trace 4 pages, sequence, performance 2 pages), opened, edited, applied: "
+              "%.2f ms a round\n", extraMs / measured);
+  std::printf("plain QDialog + QTabWidget with as many controls: %.2f ms a round\n", extraPlainMs / measured);
+  std::printf("ratio %.2f (target at most 2)\n", extraPlainMs > 0 ? extraMs / extraPlainMs : 0.0);
+  std::printf("target calls: trigger apply %d, sequence set %d, performance apply %d\n", triggerWrites, seqWrites,
+              pfmWrites);
+  std::printf("performance window refill (4 events, 12 classes): %.3f ms, %d reads\n", refillMs / measured, refillReads);
+  std::printf("QTableWidget filled with the same texts: %.3f ms\n", tableMs / measured);
+  std::printf("ratio %.2f (target at most 2)\n", tableMs > 0 ? refillMs / tableMs : 0.0);
   return 0;
 }

@@ -313,6 +313,33 @@ class CountingDlgEngine final : public DlgEngine {
   KZ_COUNTED(int, uoTrcSetId, (uint16_t id), (id))
   KZ_COUNTED(int, utReadDataArea, (TargetAddress * a, uint32_t* m, uint32_t* k), (a, m, k))
   KZ_COUNTED(int, utSetDataArea, (const TargetAddress* a, uint32_t m, uint32_t k), (a, m, k))
+  KZ_COUNTED(int, utSetTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utDisableTraceTrigger, (const uint32_t* r), (r))
+  KZ_COUNTED(int, utReadBufferFullTrace, (uint32_t * s), (s))
+  KZ_COUNTED(int, utSetBufferFullTrace, (uint32_t s), (s))
+  KZ_COUNTED(int, utGetDataTraceArea, (TargetAddress * a, uint32_t* m, uint32_t* f), (a, m, f))
+  KZ_COUNTED(int, utSetDataTraceArea, (const TargetAddress* a, uint32_t m, uint32_t f), (a, m, f))
+  KZ_COUNTED(int, utClearDataTraceArea, (), ())
+  KZ_COUNTED(int, utGetFreeSeqSlots, (), ())
+  KZ_COUNTED(int, utGetSeqLevelEvent, (uint32_t l, uint32_t* s, int* st), (l, s, st))
+  KZ_COUNTED(int, utApplySequence, (uint32_t n, const uint32_t* s, uint32_t r, int en), (n, s, r, en))
+  KZ_COUNTED(int, pfmGetMode, (uint32_t * m), (m))
+  KZ_COUNTED(int, pfmSetMode, (uint32_t m), (m))
+  KZ_COUNTED(int, upGetTimeUnitText, (uint32_t * s), (s))
+  KZ_COUNTED(int, upFormatTimeValue, (uint32_t s, char* b, uint32_t n), (s, b, n))
+  KZ_COUNTED(int, utGetExtCodeEventMax, (), ())
+  KZ_COUNTED(int, pfmReadItem, (uint32_t ev, uint32_t* c), (ev, c))
+  KZ_COUNTED(int, pfmReadTimes, (uint32_t ev, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+             (ev, mn, mx, av, c, o))
+  KZ_COUNTED(int, pfmApplySetting, (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n),
+             (k, ev, f, l, w, n))
+  KZ_COUNTED(int, pfmReadSetting,
+             (uint32_t k, uint32_t ev, double f, double l, double w, uint32_t* n, double* lo, double* hi, uint32_t* c),
+             (k, ev, f, l, w, n, lo, hi, c))
+  KZ_COUNTED(std::string, pfmFormatTime, (double t), (t))
+  KZ_COUNTED(int, utGetEvent, (uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), (n, c, d, t))
+  KZ_COUNTED(int, utDefineEvent, (const uint32_t* c, const uint32_t* d), (c, d))
+  KZ_COUNTED(int, utMatchEvent, (const uint32_t* c, const uint32_t* d), (c, d))
 #undef KZ_COUNTED
   int ubGetRomCollectionMax() override {
     ++calls["ubGetRomCollectionMax"];

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../common/bench_host.h"
+#include "../common/option_workspace.h"
 #include "kzsettings/registry.h"
 #include "kzshell/frame.h"
 #include "kzshell/shell.h"
@@ -38,36 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr int kProjects = 30, kMembers = 50, kRounds = 3, kRangeProjects = 10;
 
-std::string project_name(int p) { return "p" + std::to_string(p); }
-std::string member(int m) { return "m" + std::to_string(m) + ".c"; }
-
-bool make_workspace(const fs::path& dir) {
-  std::ofstream s(dir / "make.scr");
-  s << "ws-create " << (dir / "p0").string() << " big\n";
-  for (int p = 0; p < kProjects; ++p) {
-    const fs::path pd = dir / project_name(p);
-    fs::create_directories(pd);
-    for (int m = 0; m < kMembers; ++m) std::ofstream(pd / member(m)) << "int x;\n";
-    s << "ws-new " << pd.string() << " " << project_name(p) << " QC44011 " << KZ_TOOL_ROOT << "/lib/604/604.csv\n";
-    for (int m = 0; m < kMembers; ++m) s << "add " << member(m) << "\n";
-    for (const char* c : {"Release", "Test", "Final"}) s << "config " << c << " Debug\n";
-    s << "save\n";
-  }
-  s << "ws-write\nws-close\n";
-  s.close();
-  const std::string cmd = std::string(KZ_AIDS) + "/prjmodel run " + (dir / "make.scr").string() + " > /dev/null";
-  return std::system(cmd.c_str()) == 0;
-}
-
-void click(QTreeWidget* t, QTreeWidgetItem* i, Qt::KeyboardModifiers m) {
-  t->scrollToItem(i);
-  const QRect r = t->visualItemRect(i);
-  const QPoint at(r.left() + 4, r.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-  QCoreApplication::sendEvent(t->viewport(), &release);
-}
 
 struct Times {
   qint64 open_us = -1, select_us = -1;
@@ -92,10 +63,10 @@ Times dialog_round(kzshell::ShellApp& app) {
       for (int i = 0; i < last_project->childCount(); ++i)
         if (last_project->child(i)->childCount() == 0) last = last_project->child(i);
       tree->setFocus();
-      click(tree, first, Qt::NoModifier);
+      kzbench::click_tree_item(tree, first, Qt::NoModifier);
       QElapsedTimer s;
       s.start();
-      click(tree, last, Qt::ShiftModifier);
+      kzbench::click_tree_item(tree, last, Qt::ShiftModifier);
       QApplication::processEvents();
       out.select_us = s.nsecsElapsed() / 1000;
       out.targets = d->property("targets").toStringList().size();
@@ -131,8 +102,8 @@ qint64 qt_round() {
   QTreeWidget tree(&w);
   QTabWidget tabs(&w);
   for (int p = 0; p < kProjects; ++p) {
-    auto* pi = new QTreeWidgetItem(&tree, QStringList(QString::fromStdString(project_name(p) + ".prj")));
-    for (int m = 0; m < kMembers; ++m) new QTreeWidgetItem(pi, QStringList(QString::fromStdString(member(m))));
+    auto* pi = new QTreeWidgetItem(&tree, QStringList(QString::fromStdString(kzbench::project_name(p) + ".prj")));
+    for (int m = 0; m < kMembers; ++m) new QTreeWidgetItem(pi, QStringList(QString::fromStdString(kzbench::member_name(m))));
   }
   for (int i = 0; i < 8; ++i) tabs.addTab(new QWidget, QString("Page %1").arg(i));
   w.show();
@@ -148,7 +119,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "reg");
   ::chmod(dir.c_str(), 0700);
   kzui::set_string_table_folder(std::string(KZ_TOOL_ROOT) + "/lib/strings/");
-  if (!make_workspace(dir)) {
+  if (!kzbench::make_option_workspace(dir, kProjects, kMembers, KZ_TOOL_ROOT, KZ_AIDS, "")) {
     std::fprintf(stderr, "optdlg_bench: the workspace was not made\n");
     return 1;
   }

@@ -5,6 +5,7 @@
 // written and the peak memory.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,16 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     if (w.PrepareLogHeader() != 1) return 1;
     w.StartLogging();
-    for (int i = 0; i < reads; ++i) w.UpdateLog();
+    // The slowest read against the tick at 10 times the default rate
+    // (10 ms): a read that took longer would miss the next tick.
+    double slowest = 0;
+    for (int i = 0; i < reads; ++i) {
+      const auto r0 = std::chrono::steady_clock::now();
+      w.UpdateLog();
+      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count());
+    }
+    std::printf("%s slowest read %.3f ms (tick at 10x the default rate: 10 ms; %s)\n", format ? "csv" : "raw", slowest,
+                slowest < 10.0 ? "no tick missed" : "ticks missed");
     w.StopLogging();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%s %.1f bytes %llu\n", format ? "csv" : "raw", ms,

@@ -22,6 +22,7 @@
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/deb_dialogs.h"
 #include "kzdbgui/find_mgr.h"
+#include "kzdbgui/pfmwnd.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/memdlgs.h"
 #include "kzdbgmod/command_table.h"
@@ -164,6 +165,9 @@ void installFindCommands() {
 void installCommandHooks() {
   if (!WndLayoutHooksOf().runShowCommand) WndLayoutHooksOf().runShowCommand = &DebRunShowCommand;
   SetFrameDepthAccess(&DebFrameDepth);
+  // The performance window's settings command opens the performance sheet
+  // (the menu's 35473 opens the control dialog).
+  SetPfmSettingsRoute([] { return OpenPerformanceSettings(); });
   // A window's pop-up items other than the frame's own (the register
   // window's 35411/35412) run as the menu commands of the table.
   SetFrameCommandSink([](uint32_t command, uint32_t) {

@@ -3,6 +3,7 @@
 // power-on state with the voltage limits.
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstdio>
@@ -151,8 +152,37 @@ extern "C" int32_t DebTrcViewAction(int32_t pane, const char* action, char* out,
   return ok ? 0 : -1;
 }
 
-// The settings sheet of an analysis command (35444 trace, 35459 task
-// trace, 35600 events) as the command opens it, without the command state: what it
+// The form view of the open window of a kind (the performance window), or
+// null when none is open.
+DBG_PROBE QWidget* DebAnaFormView(uint32_t kind) {
+  dbgmod::ExportGuard guard;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  CCmnFrame* f = t ? t->FindFrame(nullptr) : nullptr;
+  return f ? f->View() : nullptr;
+}
+
+// The pop-up menu of the open window of a kind, as PopupText lists it,
+// then "rule ID R" for each item: the frame's own enabling rule (0 greys
+// it, -1 none of its own).
+DBG_PROBE int32_t DebAnaFormPopup(uint32_t kind, char* out, int32_t size) {
+  dbgmod::ExportGuard guard;
+  CDebWndTemplateQt* t = DebWndTemplateOf(kind);
+  CCmnFrame* f = t ? t->FindFrame(nullptr) : nullptr;
+  if (!f) return CopyOut("no window\n", out, size), -1;
+  f->ShowContextMenu(f->mapToGlobal(QPoint(10, 10)));
+  std::string text;
+  if (QMenu* m = f->LastPopup())
+    for (QAction* a : m->actions())
+      if (!a->isSeparator()) text += "rule " + std::to_string(a->data().toUInt()) + " " +
+                                     std::to_string(f->CommandEnabled(a->data().toUInt())) + "\n";
+  CopyOut(dbgprobe::PopupText(f) + text, out, size);
+  return 0;
+}
+
+// The settings sheet or dialog of an analysis command (35444 trace, 35459
+// task trace, 35600 events, 35473 performance control, 35474 performance
+// display, 35601 sequence; 0x100c the performance settings of the performance
+// window's 35473) as the command opens it, without the command state: what it
 // answered (1 OK, 0 Cancel), -1 for another id.
 DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
   dbgmod::ExportGuard guard;
@@ -162,6 +192,16 @@ DBG_PROBE int32_t DebAnaDialogOpen(uint32_t id) {
     d.caption = 8140;
     return DebDialogs::Instance().Show(DebDialog::EventSettings, d);
   }
+  if (id == 35601) {
+    d.caption = 8141;
+    return DebDialogs::Instance().Show(DebDialog::SequenceSettings, d);
+  }
+  if (id == 0x100c) {
+    d.caption = 8140;
+    return DebDialogs::Instance().Show(DebDialog::PerformanceSettings, d);
+  }
+  if (id == 35473) return DebDialogs::Instance().Show(DebDialog::PerformanceControl, d);
+  if (id == 35474) return DebDialogs::Instance().Show(DebDialog::PerformanceDisplay, d);
   if (id != 35444 && id != 35459) return -1;
   d.caption = 8158;
   d.page = id == 35459 ? 1 : 0;

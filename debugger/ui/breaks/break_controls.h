@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,12 +28,16 @@
 
 #include "kzdbg/core_strings.h"
 #include "kzdbg/value_field.h"
+#include "kzdbg/win_updater.h"
 #include "kzdbgui/cmd_dialogs.h"
 #include "kzdbgui/ui_texts.h"
 
 namespace brkui {
 
-inline constexpr uint32_t kWndSource = 0x2000, kWndMemory = 0x1004;
+// The window kinds themselves (one name for both, whatever a file has in
+// scope).
+using ::kWndMemory;
+using ::kWndSource;
 inline constexpr uint16_t kErrTooMany = 295;
 // The role of a row's index into the records its page owns.
 inline constexpr int kRecordRole = Qt::UserRole + 1;
@@ -118,6 +123,17 @@ inline QGroupBox* radioGroup(QWidget* p, int groupId, const char* title, int fir
   auto* v = new QVBoxLayout(g);
   int id = first;
   for (const char* t : texts) v->addWidget(radio(g, id++, t));
+  return g;
+}
+
+// A group box of two exclusive radio buttons side by side, ids first and
+// first + 1.
+inline QGroupBox* radioPair(QWidget* p, int groupId, const char* title, int first, const char* a, const char* b) {
+  auto* g = group(p, groupId, title);
+  auto* h = new QHBoxLayout(g);
+  h->addWidget(radio(g, first, a));
+  h->addWidget(radio(g, first + 1, b));
+  h->addStretch(1);
   return g;
 }
 

@@ -20,6 +20,8 @@
 #include "run/memory.h"
 #include "run/kernel_objects.h"
 #include "run/trace.h"
+#include "run/timers.h"
+#include "base/perf.h"
 #include "run/vectors.h"
 #include "base/pqdi_table.h"
 
@@ -153,10 +155,15 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int utGetFreeEventSlots(), ::utGetFreeEventSlots())
   KZ_LOCKED(int utCancelSeqEvent(const uint32_t* r), ::utCancelSeqEvent(r))
   KZ_LOCKED(int utCancelTraceTrigger(const uint32_t* r), ::utCancelTraceTrigger(r))
+  KZ_LOCKED(int utSetTraceTrigger(const uint32_t* r), ::utSetTraceTrigger(r))
+  KZ_LOCKED(int utDisableTraceTrigger(const uint32_t* r), ::utDisableTraceTrigger(r))
   KZ_LOCKED(int utClearSequence(), ::utClearSequence())
   KZ_LOCKED(int utSetSequence(uint32_t n, const uint32_t* const* levels, const uint32_t* restart),
             ::utSetSequence(n, levels, restart))
   KZ_LOCKED(int utEnableSequence(int on), ::utEnableSequence(on))
+  KZ_LOCKED(int utGetFreeSeqSlots(), ::utGetFreeSeqSlots())
+  KZ_LOCKED(int utGetSeqLevelEvent(uint32_t l, uint32_t* s, int* st), ::utGetSeqLevelEvent(l, s, st))
+  KZ_LOCKED(int utApplySequence(uint32_t n, const uint32_t* s, uint32_t r, int e), ::utApplySequence(n, s, r, e))
   KZ_LOCKED(int utGetTraceKind(), ::utGetTraceKind())
   KZ_LOCKED(int utIsTraceOn(), ::utIsTraceOn())
   KZ_LOCKED(int utSetTraceControl(int on), ::utSetTraceControl(on))
@@ -177,6 +184,33 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int uoTrcSetId(uint16_t id), ::uoTrcSetId(id))
   KZ_LOCKED(int utReadDataArea(TargetAddress* a, uint32_t* m, uint32_t* k), ::utReadDataArea(a, m, k))
   KZ_LOCKED(int utSetDataArea(const TargetAddress* a, uint32_t m, uint32_t k), ::utSetDataArea(a, m, k))
+  KZ_LOCKED(int utReadBufferFullTrace(uint32_t* stop), ::utReadBufferFullTrace(stop))
+  KZ_LOCKED(int utSetBufferFullTrace(uint32_t stop), ::utSetBufferFullTrace(stop))
+  KZ_LOCKED(int utGetDataTraceArea(TargetAddress* a, uint32_t* m, uint32_t* f), ::utGetDataTraceArea(a, m, f))
+  KZ_LOCKED(int utSetDataTraceArea(const TargetAddress* a, uint32_t m, uint32_t f), ::utSetDataTraceArea(a, m, f))
+  KZ_LOCKED(int utClearDataTraceArea(), ::utClearDataTraceArea())
+  KZ_LOCKED(int pfmGetMode(uint32_t* m), ::pfmGetMode(m))
+  KZ_LOCKED(int pfmSetMode(uint32_t m), ::pfmSetMode(m))
+  KZ_LOCKED(int upGetTimeUnitText(uint32_t* s), ::upGetTimeUnitText(s))
+  KZ_LOCKED(int upFormatTimeValue(uint32_t s, char* b, uint32_t n), ::upFormatTimeValue(s, b, n))
+  KZ_LOCKED(int utGetExtCodeEventMax(), ::utGetExtCodeEventMax())
+  KZ_LOCKED(int pfmReadItem(uint32_t e, uint32_t* c), ::pfmReadItem(e, c))
+  KZ_LOCKED(int pfmReadTimes(uint32_t e, double* mn, double* mx, double* av, uint32_t* c, uint32_t* o),
+            ::pfmReadTimes(e, mn, mx, av, c, o))
+  KZ_LOCKED(int pfmApplySetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n),
+            ::pfmApplySetting(k, e, f, l, w, n))
+  KZ_LOCKED(int pfmReadSetting(uint32_t k, uint32_t e, double f, double l, double w, uint32_t* n, double* lo, double* hi,
+                               uint32_t* c),
+            ::pfmReadSetting(k, e, f, l, w, n, lo, hi, c))
+  KZ_LOCKED(int utGetEvent(uint32_t n, uint32_t* c, uint32_t* d, uint32_t* t), ::utGetEvent(n, c, d, t))
+  KZ_LOCKED(int utDefineEvent(const uint32_t* c, const uint32_t* d), ::utDefineEvent(c, d))
+  KZ_LOCKED(int utMatchEvent(const uint32_t* c, const uint32_t* d), ::utReleaseEvent(c, d))
+  std::string pfmFormatTime(double time) override {
+    Lock held(EngineLock());
+    char text[64] = {};
+    ::pfmFormatTime(text, time);
+    return text;
+  }
   KZ_LOCKED(int ubGetRomCollectionMax(), ::ubGetRomCollectionMax())
   KZ_LOCKED(int ubReadRomCollection(int n, uint32_t* c, uint32_t* s, uint32_t* a), ::ubReadRomCollection(n, c, s, a))
   KZ_LOCKED(uint32_t ubGetRomCollectionState(int n), ::ubGetRomCollectionState(n))

@@ -247,22 +247,67 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     return true;
   }
   long long v3 = 0;
-  if (k == "seq" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
+  if (k == "seq" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
     SlotUse u;
     u.kind = 2;
     u.record.assign(kDlgSeqWords, 0);
     u.record[0] = 1, u.record[1] = uint32_t(v2), u.record[3] = uint32_t(v3);
+    long long pass = 0;
+    if (w.size() == 5 && (w[4].rfind("pass=", 0) != 0 || !number(w[4].substr(5), &pass))) return false;
+    u.record[2] = uint32_t(pass);
+    if (v2 == 2) u.record[6] = 0xFFFFFFFF, u.record[7] = 3, u.record[8] = 3, u.record[15] = u.record[16] = 0xFFFFFFFF;
     u.level = int(v);
     slots_.push_back(u);
     if (v >= 0) sequenceOn_ = 1;
     return true;
   }
-  if (k == "trigger" && w.size() == 3 && number(w[1], &v) && number(w[2], &v2)) {
+  if (k == "trigger" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
     SlotUse u;
     u.kind = 3;
     u.record.assign(kDlgEventBreakWords, 0);
-    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2);
+    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[2] = 1, u.record[4] = uint32_t(v2);
+    if (v == 2) u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3, u.record[15] = u.record[16] = u.record[17] = 0xFFFFFFFF;
+    for (size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "off") u.record[0] = uint32_t(-1);
+      else if (w[i] == "stop") u.record[3] = 1;
+      else return false;
+    }
     slots_.push_back(u);
+    return true;
+  }
+  if ((k == "pfmmode" || k == "timescale") && w.size() == 2) {
+    std::optional<uint32_t>& field = k == "pfmmode" ? pfmMode_ : timeScale_;
+    if (w[1] == "none") return field.reset(), true;
+    return number(w[1], &v) && (field = uint32_t(v), true);
+  }
+  if (k == "extevents") return w.size() == 2 && number(w[1], &v) && (extEvents_ = int(v), true);
+  if (k == "pfmcount") return w.size() == 3 && number(w[1], &v) && number(w[2], &v2) && (pfmCounts_[uint32_t(v)] = uint32_t(v2), true);
+  if ((k == "pfmtimes" && w.size() == 6) || (k == "pfmclass" && w.size() == 5)) {
+    if (!number(w[1], &v)) return false;
+    std::vector<double> d;
+    try {
+      for (size_t i = 2; i < w.size(); ++i) d.push_back(std::stod(w[i]));
+    } catch (...) {
+      return false;
+    }
+    if (k == "pfmtimes") pfmTimes_[uint32_t(v)] = PfmTimes{d[0], d[1], d[2], uint32_t(d[3])};
+    else pfmClasses_[uint32_t(v)].push_back(PfmClass{d[0], d[1], uint32_t(d[2])});
+    return true;
+  }
+  if (k == "defevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[3], &v2) &&
+      (w[2] == "code" || w[2] == "data")) {
+    std::vector<uint32_t> e(kDlgEventWords, 0);
+    e[1] = uint32_t(v), e[2] = w.size() == 5 && w[4] == "off" ? 0 : 1, e[3] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF;
+    if (w.size() == 5 && w[4] != "off") return false;
+    if (w[2] == "data") e[9] = 1, e[20] = 1, e[21] = 3, e[22] = 3, e[25] = 1;
+    (w[2] == "code" ? defined_[uint32_t(v)].code : defined_[uint32_t(v)].data) = e;
+    return true;
+  }
+  if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
+  if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
+    long long f = 0;
+    if (!number(w[3], &f)) return false;
+    traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
     return true;
   }
   if (k == "condition" && w.size() >= 2 && number(w[1], &v)) {
@@ -625,7 +670,10 @@ int ScriptDlgEngine::utDisableCodeEvents(uint32_t n, const uint32_t* numbers) {
 int ScriptDlgEngine::countKind(int kind) const {
   return int(std::count_if(slots_.begin(), slots_.end(), [&](const SlotUse& u) { return u.kind == kind; }));
 }
-int ScriptDlgEngine::freeSlots() const { return std::max(0, slotMax_ - int(slots_.size())); }
+int ScriptDlgEngine::freeSlots() const {
+  const int used = int(std::count_if(slots_.begin(), slots_.end(), [](const SlotUse& u) { return u.kind != 0; }));
+  return std::max(0, slotMax_ - used);
+}
 
 ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, int addressWord, uint32_t type,
                                                    bool byType) {
@@ -722,7 +770,8 @@ int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
   SlotUse* u = findUse(2, record[3], 3, record[1], true);
   if (!u) return refuse(kErrNotFound);
   const bool inLevel = u->level >= 0;
-  slots_.erase(slots_.begin() + (u - slots_.data()));
+  // The slot is let go in place: the others keep their numbers.
+  u->kind = 0, u->level = -1;
   if (inLevel) {
     for (SlotUse& s : slots_) s.level = -1;
     sequenceOn_ = 0;
@@ -734,6 +783,25 @@ int ScriptDlgEngine::utCancelTraceTrigger(const uint32_t* record) {
   SlotUse* u = findUse(3, record[4], 4, record[1], true);
   if (!u) return refuse(kErrNotFound);
   slots_.erase(slots_.begin() + (u - slots_.data()));
+  return 0;
+}
+int ScriptDlgEngine::utSetTraceTrigger(const uint32_t* record) {
+  KZ_SCRIPTED("utSetTraceTrigger", hexWords(record, kDlgEventBreakWords));
+  if (SlotUse* old = findUse(3, record[4], 4, record[1], true))
+    return old->record.assign(record, record + kDlgEventBreakWords), old->record[0] = 1, 0;
+  if (freeSlots() == 0) return refuse(kErrTooMany);
+  SlotUse u;
+  u.kind = 3;
+  u.record.assign(record, record + kDlgEventBreakWords);
+  u.record[0] = 1;
+  slots_.push_back(u);
+  return 0;
+}
+int ScriptDlgEngine::utDisableTraceTrigger(const uint32_t* record) {
+  KZ_SCRIPTED("utDisableTraceTrigger", dec(record[1]) + " " + hexWords(record + 4, 3));
+  SlotUse* u = findUse(3, record[4], 4, record[1], true);
+  if (!u) return refuse(kErrNotFound);
+  u->record[0] = uint32_t(-1);
   return 0;
 }
 int ScriptDlgEngine::utClearSequence() {
@@ -748,17 +816,60 @@ int ScriptDlgEngine::utSetSequence(uint32_t levels, const uint32_t* const* level
   args += restart ? " " + hexWords(restart, kDlgSeqWords) : " none";
   KZ_SCRIPTED("utSetSequence", args);
   if (levels >= 4) return -1;
+  // Each record takes its slot (the one of its address, else a free one).
+  auto take = [&](const uint32_t* record, int level) {
+    SlotUse* u = findUse(2, record[3], 3, record[1], true);
+    if (!u) {
+      if (freeSlots() == 0) return false;
+      slots_.push_back(SlotUse{});
+      u = &slots_.back();
+      u->kind = 2;
+    }
+    u->record.assign(record, record + kDlgSeqWords);
+    u->record[0] = 1;
+    u->level = level;
+    return true;
+  };
   for (SlotUse& s : slots_) s.level = -1;
   for (uint32_t i = 0; i < levels; ++i)
-    if (SlotUse* u = findUse(2, levelRecords[i][3], 3, levelRecords[i][1], true)) u->level = int(i + 1);
-  if (restart)
-    if (SlotUse* u = findUse(2, restart[3], 3, restart[1], true)) u->level = 0;
+    if (!take(levelRecords[i], int(i + 1))) return refuse(kErrTooMany);
+  if (restart && !take(restart, 0)) return refuse(kErrTooMany);
   sequenceOn_ = 1;
   return 0;
 }
 int ScriptDlgEngine::utEnableSequence(int on) {
   KZ_SCRIPTED("utEnableSequence", dec(on));
-  sequenceOn_ = on ? 1 : 0;
+  sequenceOn_ = on > 0 ? 1 : on < 0 ? -1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::utGetFreeSeqSlots() {
+  KZ_SCRIPTED("utGetFreeSeqSlots", "");
+  return freeSlots();
+}
+// Slot numbers are the uses' places in the table, from 1.
+int ScriptDlgEngine::utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) {
+  KZ_SCRIPTED("utGetSeqLevelEvent", dec(level));
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].kind == 2 && slots_[i].level == int(level)) {
+      if (slot) *slot = uint32_t(i + 1);
+      if (state) *state = sequenceOn_;
+      return 0;
+    }
+  return -1;
+}
+int ScriptDlgEngine::utApplySequence(uint32_t levels, const uint32_t* slotList, uint32_t resetSlot, int enable) {
+  KZ_SCRIPTED("utApplySequence", dec(levels) + " " + hexWords(slotList, levels) + " " + dec(resetSlot) + " " + dec(enable));
+  for (SlotUse& s : slots_) s.level = -1;
+  auto at = [&](uint32_t slot) { return slot >= 1 && slot <= slots_.size() && slots_[slot - 1].kind == 2; };
+  for (uint32_t i = 0; i < levels; ++i) {
+    if (!at(slotList[i])) return refuse(kErrNotFound);
+    slots_[slotList[i] - 1].level = int(i + 1);
+  }
+  if (resetSlot) {
+    if (!at(resetSlot)) return refuse(kErrNotFound);
+    slots_[resetSlot - 1].level = 0;
+  }
+  sequenceOn_ = enable > 0 ? 1 : 0;
   return 0;
 }
 
@@ -1137,6 +1248,129 @@ int ScriptDlgEngine::utReadDataArea(TargetAddress* address, uint32_t* mask, uint
 int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) {
   KZ_SCRIPTED("utSetDataArea", hexOf(address, 3) + " " + dec(mask) + " " + dec(access));
   areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
+  return 0;
+}
+// ---- Performance measurement ----
+
+int ScriptDlgEngine::pfmGetMode(uint32_t* mode) {
+  KZ_SCRIPTED("pfmGetMode", "");
+  if (!pfmMode_) return refuse(kErrEventMode);
+  *mode = *pfmMode_;
+  return 0;
+}
+int ScriptDlgEngine::pfmSetMode(uint32_t mode) {
+  KZ_SCRIPTED("pfmSetMode", dec(mode));
+  pfmMode_ = mode;
+  return 0;
+}
+int ScriptDlgEngine::upGetTimeUnitText(uint32_t* scale) {
+  KZ_SCRIPTED("upGetTimeUnitText", "");
+  if (!timeScale_) return refuse(kErrNoUnit);
+  *scale = *timeScale_;
+  return 0;
+}
+int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) {
+  KZ_SCRIPTED("upFormatTimeValue", dec(scale));
+  static const char* const kUnits[] = {"1us", "100ns", "1ns", "1ms"};
+  if (scale > 3) return refuse(kErrNoUnit);
+  std::snprintf(buffer, size, "%s", kUnits[scale]);
+  return 0;
+}
+int ScriptDlgEngine::utGetExtCodeEventMax() {
+  KZ_SCRIPTED("utGetExtCodeEventMax", "");
+  return extEvents_;
+}
+int ScriptDlgEngine::pfmReadItem(uint32_t event, uint32_t* count) {
+  KZ_SCRIPTED("pfmReadItem", dec(event));
+  const auto it = pfmCounts_.find(event);
+  *count = it == pfmCounts_.end() ? 0 : it->second;
+  return 0;
+}
+int ScriptDlgEngine::pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                                  uint32_t* overflow) {
+  KZ_SCRIPTED("pfmReadTimes", dec(event));
+  const PfmTimes t = pfmTimes_.count(event) ? pfmTimes_[event] : PfmTimes{};
+  *minimum = t.minimum, *maximum = t.maximum, *average = t.average, *count = t.count, *overflow = 0;
+  return 0;
+}
+int ScriptDlgEngine::pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                                     uint32_t* classCount) {
+  char args[160];
+  std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
+  KZ_SCRIPTED("pfmApplySetting", args);
+  *classCount = uint32_t(pfmClasses_[event].size());
+  return 0;
+}
+int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                                    uint32_t* classCount, double* lower, double* upper, uint32_t* counts) {
+  char args[160];
+  std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
+  KZ_SCRIPTED("pfmReadSetting", args);
+  const std::vector<PfmClass>& c = pfmClasses_[event];
+  const size_t n = std::min<size_t>(*classCount, c.size());
+  for (size_t i = 0; i < n; ++i) lower[i] = c[i].lower, upper[i] = c[i].upper, counts[i] = c[i].count;
+  *classCount = uint32_t(n);
+  return 0;
+}
+std::string ScriptDlgEngine::pfmFormatTime(double time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", time);
+  return text;
+}
+
+int ScriptDlgEngine::utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) {
+  KZ_SCRIPTED("utGetEvent", dec(number));
+  const auto it = defined_.find(number);
+  if (it == defined_.end() || (it->second.code.empty() && it->second.data.empty())) return 3;
+  const DefinedEvent& d = it->second;
+  if (code) std::fill(code, code + kDlgEventWords, 0u), std::copy(d.code.begin(), d.code.end(), code);
+  if (data) std::fill(data, data + kDlgEventWords, 0u), std::copy(d.data.begin(), d.data.end(), data);
+  if (type) *type = (d.code.empty() ? 0u : 1u) | (d.data.empty() ? 0u : 2u);
+  return 0;
+}
+int ScriptDlgEngine::utDefineEvent(const uint32_t* code, const uint32_t* data) {
+  const uint32_t* e = code ? code : data;
+  KZ_SCRIPTED("utDefineEvent", std::string(code ? "code " : "data ") + hexWords(e, kDlgEventWords));
+  if (!e || e[1] < 1 || e[1] > 4) return refuse(kErrNotFound);
+  (code ? defined_[e[1]].code : defined_[e[1]].data).assign(e, e + kDlgEventWords);
+  return 0;
+}
+int ScriptDlgEngine::utMatchEvent(const uint32_t* code, const uint32_t* data) {
+  const uint32_t* e = code ? code : data;
+  KZ_SCRIPTED("utMatchEvent", std::string(code ? "code " : "data ") + dec(e ? e[1] : 0));
+  if (!e || e[1] < 1) return refuse(kErrNotFound);
+  const auto it = defined_.find(e[1]);
+  if (it == defined_.end()) return refuse(kErrNotFound);
+  (code ? it->second.code : it->second.data).clear();
+  if (it->second.code.empty() && it->second.data.empty()) defined_.erase(it);
+  return 0;
+}
+
+int ScriptDlgEngine::utReadBufferFullTrace(uint32_t* stop) {
+  KZ_SCRIPTED("utReadBufferFullTrace", "");
+  *stop = bufferFullTrace_;
+  return 0;
+}
+int ScriptDlgEngine::utSetBufferFullTrace(uint32_t stop) {
+  KZ_SCRIPTED("utSetBufferFullTrace", dec(stop));
+  bufferFullTrace_ = stop ? 1 : 0;
+  return 0;
+}
+int ScriptDlgEngine::utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) {
+  KZ_SCRIPTED("utGetDataTraceArea", "");
+  if (!traceArea_) return -1;
+  *address = at((*traceArea_)[0]);
+  *mask = (*traceArea_)[1], *flags = (*traceArea_)[2];
+  return 0;
+}
+int ScriptDlgEngine::utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) {
+  KZ_SCRIPTED("utSetDataTraceArea", hexOf(address, 3) + " " + hexWords(&mask, 1) + " " + dec(flags));
+  traceArea_ = std::array<uint32_t, 3>{address->offset, mask, flags};
+  return 0;
+}
+int ScriptDlgEngine::utClearDataTraceArea() {
+  KZ_SCRIPTED("utClearDataTraceArea", "");
+  traceArea_ = std::array<uint32_t, 3>{0, 0xFFFFFFFFu, 7};
   return 0;
 }
 

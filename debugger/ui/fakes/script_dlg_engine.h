@@ -15,8 +15,8 @@
 //   databreak ADDR r|w|rw [off]
 //   codeevent N ADDR [pass=N] [off]
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
-//   seq LEVEL TYPE ADDR           level 0 restart, -1 none
-//   trigger TYPE ADDR
+//   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
+//   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
@@ -28,6 +28,15 @@
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
 //   dataarea ADDR MASK ACCESS     the data-trace area
+//   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
+//   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
+//   pfmmode none|N                the performance mode (2 after construction)
+//   timescale none|N              the timer scale (0 after construction)
+//   extevents N                   the extended code events (4 after construction)
+//   pfmcount N COUNT              event N's pass count
+//   pfmtimes N MIN MAX AVG COUNT  the times of the area starting at event N
+//   pfmclass N LOW HIGH COUNT     a class of that area, in order
+//   defevent N code|data ADDR [off]  a defined extended event (data: any size, read and write)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order
@@ -55,6 +64,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -130,9 +140,14 @@ class ScriptDlgEngine final : public DlgEngine {
   int utGetFreeEventSlots() override;
   int utCancelSeqEvent(const uint32_t* record) override;
   int utCancelTraceTrigger(const uint32_t* record) override;
+  int utSetTraceTrigger(const uint32_t* record) override;
+  int utDisableTraceTrigger(const uint32_t* record) override;
   int utClearSequence() override;
   int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) override;
   int utEnableSequence(int on) override;
+  int utGetFreeSeqSlots() override;
+  int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) override;
+  int utApplySequence(uint32_t levels, const uint32_t* slots, uint32_t resetSlot, int enable) override;
   int utFormatEventHeader(int data, char* buffer, uint32_t size) override;
   int utFormatCodeEvent(const uint32_t* event, char* buffer, uint32_t size) override;
   int utReadCodeEventMode(uint32_t* mode) override;
@@ -161,6 +176,27 @@ class ScriptDlgEngine final : public DlgEngine {
   int uoTrcSetId(uint16_t id) override;
   int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) override;
   int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) override;
+  int utReadBufferFullTrace(uint32_t* stop) override;
+  int utSetBufferFullTrace(uint32_t stop) override;
+  int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) override;
+  int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) override;
+  int utClearDataTraceArea() override;
+  int pfmGetMode(uint32_t* mode) override;
+  int pfmSetMode(uint32_t mode) override;
+  int upGetTimeUnitText(uint32_t* scale) override;
+  int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) override;
+  int utGetExtCodeEventMax() override;
+  int pfmReadItem(uint32_t event, uint32_t* count) override;
+  int pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                   uint32_t* overflow) override;
+  int pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                      uint32_t* classCount) override;
+  int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width, uint32_t* classCount,
+                     double* lower, double* upper, uint32_t* counts) override;
+  std::string pfmFormatTime(double time) override;
+  int utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) override;
+  int utDefineEvent(const uint32_t* code, const uint32_t* data) override;
+  int utMatchEvent(const uint32_t* code, const uint32_t* data) override;
   int ubGetRomCollectionMax() override;
   int ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) override;
   uint32_t ubGetRomCollectionState(int n) override;
@@ -297,6 +333,28 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
   std::optional<uint32_t> runMode_;
   uint32_t areaAddress_ = 0, areaMask_ = 0, areaAccess_ = 0;
+  // The extended unit's trace stop and data-trace range (none set at start).
+  uint32_t bufferFullTrace_ = 0;
+  std::optional<std::array<uint32_t, 3>> traceArea_;
+  // The performance measurement.
+  std::optional<uint32_t> pfmMode_ = 2, timeScale_ = 0;
+  int extEvents_ = 4;
+  std::map<uint32_t, uint32_t> pfmCounts_;
+  struct PfmTimes {
+    double minimum = 0, maximum = 0, average = 0;
+    uint32_t count = 0;
+  };
+  struct PfmClass {
+    double lower = 0, upper = 0;
+    uint32_t count = 0;
+  };
+  std::map<uint32_t, PfmTimes> pfmTimes_;
+  std::map<uint32_t, std::vector<PfmClass>> pfmClasses_;
+  // The defined extended events: number -> code and data records.
+  struct DefinedEvent {
+    std::vector<uint32_t> code, data;
+  };
+  std::map<uint32_t, DefinedEvent> defined_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;

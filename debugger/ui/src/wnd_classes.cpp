@@ -5,6 +5,7 @@
 #include "kzdbgui/cmdwnd.h"
 #include "kzdbgui/cmdsend.h"
 #include "kzdbgui/covwnd.h"
+#include "kzdbgui/pfmwnd.h"
 #include "kzdbgui/regwnd.h"
 #include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
@@ -27,6 +28,8 @@ std::map<uint32_t, DebWndClasses>& registry() {
     m[kTrcWndKind] = TrcWndClasses();
     m[kCovWndKind] = CovWndClasses();
     m[kRMemWndKind] = RMemWndClasses();
+    m[kPfmWndKind] = PfmWndClasses();
+    m[kSeqWndKind] = SeqWndClasses();
     m[kRChkWndKind] = RChkWndClasses();
     return m;
   }();

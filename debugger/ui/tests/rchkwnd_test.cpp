@@ -430,6 +430,32 @@ TEST_F(RChkWndTest, LogFileAndViewerDialogs) {
   EXPECT_EQ(fs::path(v.m_chosen).filename().string(), "run_001#01.ZRL");
 }
 
+// The viewer is started from the module's folder on the chosen log; a
+// program that cannot be started shows 515 with its path.
+TEST_F(RChkWndTest, AViewerThatCannotStartShowsItsPath) {
+  std::ofstream(folder / "run log.ZRL") << "x";
+  state.logFile = (folder / "run log.ZRL").string();
+  CRChkView* v = open();
+  ASSERT_NE(v, nullptr);
+  const std::string before = core().ModuleFolder();
+  core().SetModuleFolder((folder / "no_such_folder").string());
+  bool seen = false;
+  kzui::push_modal_hook([&](QDialog* d) {
+    seen = true;
+    auto* list = d->findChild<QListWidget*>("3090");
+    ASSERT_TRUE(list && list->count() == 1);
+    list->item(0)->setSelected(true);
+    if (auto* start = d->findChild<QPushButton*>("1")) start->click();
+  });
+  EXPECT_TRUE(v->OnViewCommand(kCmdRChkViewer));
+  EXPECT_TRUE(seen);
+  core().SetModuleFolder(before);
+  EXPECT_EQ(boxes(515), 1);
+  bool named = false;
+  for (const std::string& l : ui.log) named = named || l.find("no_such_folder/ramlens") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 // Under Xvfb (KZ_SCREENSHOT_DIR): the window with two channels and a
 // changed value, the three dialogs, the viewer's also in English.
 TEST_F(RChkWndTest, Screenshots) {

@@ -3,6 +3,9 @@
 // refresh, drops and the saved layout.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -112,6 +115,42 @@ TEST_F(RMemWndTest, DropsInsideAnAreaMoveTheView) {
   EXPECT_EQ(boxes(17), 1);
 }
 
+// The display format dialog: without a window it offers bytes with the
+// characters and OK opens the window so; over a window of words without
+// characters it offers that, and OK puts the caret on the first address.
+TEST_F(RMemWndTest, FormatDialog) {
+  {
+    CRMemFormatDlg d;
+    ASSERT_TRUE(d.OnInitDialog());
+    auto* combo = d.findChild<QComboBox*>("2821");
+    auto* ascii = d.findChild<QCheckBox*>("2822");
+    ASSERT_TRUE(combo && ascii);
+    EXPECT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_TRUE(ascii->isChecked());
+    d.OnOK();
+    EXPECT_EQ(d.Ended(), 1);
+  }
+  CRMemView* v = view(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Grid().format, 1);
+  EXPECT_EQ(v->Grid().showAscii, 1);
+  v->Grid().SetFormat(3, 0);
+  v->Grid().caretAddress = v->Grid().top + 0x10;
+  CRMemFormatDlg d;
+  ASSERT_TRUE(d.OnInitDialog());
+  auto* combo = d.findChild<QComboBox*>("2821");
+  auto* ascii = d.findChild<QCheckBox*>("2822");
+  ASSERT_TRUE(combo && ascii);
+  EXPECT_EQ(combo->currentIndex(), 3);
+  EXPECT_FALSE(ascii->isChecked());
+  combo->setCurrentIndex(2);
+  d.OnOK();
+  EXPECT_EQ(v->Grid().format, 2);
+  EXPECT_EQ(v->Grid().caretAddress, v->Grid().top);
+  EXPECT_EQ(v->Grid().caretKind, 1);
+}
+
 TEST_F(RMemWndTest, Screenshots) {
   const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
   if (!dir) GTEST_SKIP() << "only under Xvfb";
@@ -124,6 +163,11 @@ TEST_F(RMemWndTest, Screenshots) {
   update(36);
   QApplication::processEvents();
   EXPECT_TRUE(frame->grab().save(QString(dir) + "/rmem.png"));
+  CRMemFormatDlg d;
+  d.OnInitDialog();
+  d.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(d.grab().save(QString(dir) + "/rmem_format.png"));
 }
 
 }  // namespace rmemwnd

@@ -3,8 +3,14 @@
 //   anacaps ID...    per id "caps ID 0xWORD enabled 0|1"
 //   anatrace [:2]    the trace window's pane: its state line, then its rows
 //   anaflags         the seven flag words, then "pon M volt H L"
-//   anaopen ID       the settings sheet of command ID (35444, 35459, 35600) as the
-//                    command opens it; then "open ID R"
+//   anaopen ID       the settings sheet or dialog of command ID (35444, 35459,
+//                    35600, 35473, 35474, 35601; 0x100c the performance window's
+//                    settings) as the command opens it; then "open ID R"
+//   anaform KIND STEP[; STEP...]  the dialog steps on the form view of the open
+//                    window of KIND (0x100c), after "form KIND"; the one step
+//                    popup lists the window's pop-up menu ("item ID "TEXT" enabled|greyed")
+#include <QWidget>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,9 +71,35 @@ bool verb_anaopen(Probe& p, const std::vector<std::string>& w, std::string& erro
   return true;
 }
 
+bool verb_anaform(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  long long kind = 0;
+  if (w.size() < 3 || !parse_int(w[1], kind)) return error = "anaform KIND STEP[; STEP...]", false;
+  p.ensure_started();
+  p.drain();
+  auto form = debugger_entry<QWidget* (*)(uint32_t)>(p, "DebAnaFormView");
+  if (!form) return error = "no debugger module", false;
+  QWidget* view = form(uint32_t(kind));
+  if (!view) return error = "no window " + w[1], false;
+  p.out("form " + w[1]);
+  if (w.size() == 3 && w[2] == "popup") {
+    auto popup = debugger_entry<int32_t (*)(uint32_t, char*, int32_t)>(p, "DebAnaFormPopup");
+    if (!popup) return error = "no debugger module", false;
+    std::string buffer(8192, '\0');
+    popup(uint32_t(kind), buffer.data(), int32_t(buffer.size()));
+    out_lines(p, buffer.c_str());
+    return true;
+  }
+  std::string steps;
+  for (size_t i = 2; i < w.size(); ++i) steps += (i > 2 ? " " : "") + w[i];
+  run_debug_form_steps(p, view, steps);
+  p.drain();
+  return true;
+}
+
 }  // namespace
 
 void add_analysis_verbs() {
+  Probe::add_verb("anaform", verb_anaform);
   Probe::add_verb("anaopen", verb_anaopen);
   Probe::add_verb("anacaps", verb_anacaps);
   Probe::add_verb("anatrace", verb_anatrace);

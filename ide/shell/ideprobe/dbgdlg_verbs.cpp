@@ -96,7 +96,7 @@ QDialog* dlgShown(int id) {
 // 0|1 checked 0|1|- text "T""), "anarows ID" (a list, list view or tree:
 // "row N "COL0" "COL1"... [selected]") and "anaselect ID N..." (the rows
 // selected as a click would, -1 none). True when the step was one of them.
-bool runAnalysisStep(Probe& p, QDialog* d, const std::vector<std::string>& step) {
+bool runAnalysisStep(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   if (step[0] == "anapages" && step.size() == 1) {
     if (auto* sheet = dynamic_cast<kzui::PropertySheet*>(d)) {
       for (int i = 0; i < sheet->page_count(); ++i)
@@ -163,7 +163,7 @@ bool runAnalysisStep(Probe& p, QDialog* d, const std::vector<std::string>& step)
 
 // Runs the steps on a shown dialog; false when a step named no control or
 // was not known (reported).
-void runDebugSteps(Probe& p, QDialog* d, const std::string& all) {
+void runDebugSteps(Probe& p, QWidget* d, const std::string& all) {
   for (const std::vector<std::string>& step : step_list(all)) {
     if (!d->isVisible()) break;
     long long cid = 0;
@@ -322,6 +322,7 @@ bool runBreakStep(Probe& p, QWidget* d, const std::vector<std::string>& step) {
 }
 
 void run_debug_dialog_steps(Probe& p, QDialog* d, const std::string& steps) { runDebugSteps(p, d, steps); }
+void run_debug_form_steps(Probe& p, QWidget* form, const std::string& steps) { runDebugSteps(p, form, steps); }
 
 bool run_extra_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>& step) {
   long long id = 0, n = 0;

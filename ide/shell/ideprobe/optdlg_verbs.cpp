@@ -18,7 +18,7 @@
 //   pages            page I "TAB" [active]
 //   category [N]     category I "TEXT" [current]; N chooses one as a user
 //                    ("refused focus ID" when it snaps back)
-//   options [TEXT]   the active page's option field, "| LINE" (only the
+//   options [TEXT]   the active page's option field (6165, 5623), "| LINE" (only the
 //                    lines holding TEXT)
 //   value ID         check|combo|edit|control|list ID ... enabled|greyed|hidden
 //   row ID I, rowcheck ID I   a list's row chosen, its check toggled (a
@@ -64,7 +64,8 @@
 namespace ideprobe {
 namespace optdlg_steps {
 
-constexpr int kTree = 6073, kCombo = 6075, kApply = 6071, kCategoryCombo = 5579, kOptionField = 6165;
+constexpr int kTree = 6073, kCombo = 6075, kApply = 6071, kCategoryCombo = 5579, kOptionField = 6165,
+              kCnvOptionField = 5623;
 constexpr int kRoleIcon = Qt::UserRole + 1, kRoleDrop = Qt::UserRole + 5;
 
 std::string q(const QString& s) { return Probe::quote(s.toStdString(), false); }
@@ -257,6 +258,8 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     kzui::PropertySheet* s = sheet_of(d);
     QWidget* page = s ? s->active_page() : nullptr;
     auto* field = page ? kzui::find_control_as<QPlainTextEdit>(page, kOptionField) : nullptr;
+    // The converter page's own field.
+    if (!field && page) field = kzui::find_control_as<QPlainTextEdit>(page, kCnvOptionField);
     if (!field) return p.out("! no option field"), true;
     const QString text = field->toPlainText();
     if (!text.isEmpty())

@@ -174,6 +174,8 @@ void add_optdlg_verbs();
 bool run_prjwin_dialog_step(Probe& probe, QWidget* dialog, const std::vector<std::string>& step);
 // The debdialog steps ("a; b; c", a quoted text one word) on a shown dialog.
 void run_debug_dialog_steps(Probe& probe, QDialog* dialog, const std::string& steps);
+// The same steps on a window's form view (no OK or Cancel of its own).
+void run_debug_form_steps(Probe& probe, QWidget* form, const std::string& steps);
 // Shell dialogs run the steps of the dialog verb (else they are cancelled).
 void install_dialog_runner(Probe& probe);
 // The queued dialog steps on a dialog shown (menuverbs.cpp).

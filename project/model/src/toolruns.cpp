@@ -35,6 +35,26 @@ int write_retrying(ProjectContext* project, kzopt::CTolOpt* o, const std::string
   return r;
 }
 
+// A line whose quoted path holds '"' itself (more than two quotes in one
+// line of the librarian's or converter's option file): E4213W naming the
+// path, and true (the run is refused rather than handing the tool other
+// words).
+bool refuse_quoted_path(const std::string& text) {
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    const size_t first = line.find('"'), last = line.rfind('"');
+    if (first != std::string::npos && last > first && line.find('"', first + 1) != last) {
+      ManMessageBox(8077, "", "\r\n" + line.substr(first + 1, last - first - 1), 0, kMbOk);
+      return true;
+    }
+    from = end + 1;
+  }
+  return false;
+}
+
 // The pending register-bank object (one per module).
 std::unique_ptr<kzopt::CTolOptLnk> g_pending_banks;
 
@@ -58,8 +78,16 @@ int CPrjConfigOptions::PrepareToolRun(CPrjFileItem* member, int tool, std::strin
   }
   std::string data_file;
   GetToolFileName(o.get(), member, data_file, 4);
-  if (write_always || !kzopt::CheckFileExists(data_file, 0))
-    if (write_retrying(GetProject(), o.get(), data_file, BuildOptionFileText(o.get(), member, 0, 0, 0)) != 1) return 0;
+  // The librarian's and converter's option texts name the objects and the
+  // load module: checked at each run.
+  const bool quoted = tool == 3 || tool == 4;
+  if (quoted || write_always || !kzopt::CheckFileExists(data_file, 0)) {
+    const std::string option_text = BuildOptionFileText(o.get(), member, 0, 0, 0);
+    if (quoted && refuse_quoted_path(option_text)) return 0;
+    if ((write_always || !kzopt::CheckFileExists(data_file, 0)) &&
+        write_retrying(GetProject(), o.get(), data_file, option_text) != 1)
+      return 0;
+  }
   if (tool == 0)
     if (auto* cpl = dynamic_cast<kzopt::CTolOptCpl*>(o.get()); cpl && cpl->source_list.empty()) {
       std::string list;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <algorithm>
+
 #include "script_run.h"
 
 namespace kzprj {
@@ -135,6 +137,23 @@ TEST_F(ProjectTest, ToolRuns) {
   Output lib = script("project $D/lib sample.prj QC44011 $CSV 2 3\nconverters\nlists target\n");
   EXPECT_EQ(lib.after("converters").size(), 0u) << lib.out;
   EXPECT_EQ(lib.after("lists target").size(), 1u) << lib.out;
+}
+
+// A quoted path of the librarian's or converter's option text that holds
+// '"' would end its quotes early: the run is refused with E4213W naming
+// it, and no command is made.
+TEST_F(ProjectTest, ToolRunRefusesAQuotedPathHoldingAQuote) {
+  std::filesystem::create_directories(file("lib/src"));
+  Output r = script("project $D/lib sample.prj QC44011 $CSV 2 3\nadd src\\a\"b.asm\nadd src\\c.asm\ntoolrun 3 4000\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto run = r.after("toolrun 3");
+  ASSERT_GE(run.size(), 2u) << r.out;
+  EXPECT_NE(r.out.find("E4213W"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a\"b.obj"), std::string::npos) << r.out;
+  EXPECT_NE(std::find(run.begin(), run.end(), "result 0"), run.end()) << r.out;
+  EXPECT_NE(std::find(run.begin(), run.end(), "command "), run.end()) << r.out;
+  Output ok = script("project $D/ok sample.prj QC44011 $CSV 2 3\nadd src\\c.asm\ntoolrun 3 4000\n");
+  EXPECT_EQ(ok.after("toolrun 3")[0], "result 1") << ok.out;
 }
 
 TEST_F(ProjectTest, WriteAlwaysKeepsOrRewritesTheOptionDataFile) {

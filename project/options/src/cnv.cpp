@@ -238,7 +238,7 @@ std::string CTolOptCnvPageData::GetPageDataText() const {
   if (xdof == 1) line(out, "Xdof");
   line(out, "cwno");
   if (!extra.empty()) out += extra + "\r\n";
-  if (!target_path.empty()) {
+  if (!target_path.empty() && optutil::quotable(target_path)) {
     if (kind >= 0 && kind <= 7)
       optutil::qline(out, "o", ChangeFileExtension(target_path, CTolOptCnv::ExtensionOfKind(kind)));
     out += "\"" + target_path + "\"\r\n";

@@ -119,6 +119,16 @@ void CTolOptCplPageData::AddFunctionChange(const std::string& name, int32_t kind
   MarkChange(kGroupOpt, 0x400);
 }
 
+void CTolOptCplPageData::UndoFunctionChanges() {
+  for (const auto& [name, kind] : function_changes) {
+    auto it = std::find_if(functions.begin(), functions.end(), [&](const FunctionEntry& e) { return e.name == name; });
+    if (it == functions.end()) continue;
+    if (kind == 1) functions.erase(it);
+    else if (kind == 3) it->flag = 0;
+  }
+  function_changes.clear();
+}
+
 void CTolOptCplPageData::Load(const CTolOptCpl& o) {
   Reset();
   loaded = 1;

@@ -241,7 +241,7 @@ void CTolOptLibPageData::MergePageData(const CTolOptLib& o) {
 std::string CTolOptLibPageData::GetObjectListText() const {
   std::string out;
   for (const auto& o : objects)
-    if (!o.empty()) optutil::qline(out, "a", o);
+    if (!o.empty() && optutil::quotable(o)) optutil::qline(out, "a", o);
   return out;
 }
 
@@ -250,7 +250,7 @@ std::string CTolOptLibPageData::GetPageDataText(int with_objects) const {
   std::string out;
   if (m == 1) {
     out += "-m";
-    if (!list_file.empty()) out += " \"" + list_file + "\"";
+    if (!list_file.empty() && optutil::quotable(list_file)) out += " \"" + list_file + "\"";
     out += "\r\n";
   }
   const std::string l = letters(s, d, r, a);
@@ -264,8 +264,9 @@ std::string CTolOptLibPageData::GetPageDataText(int with_objects) const {
   if (xdof == 1) line(out, "Xdof");
   line(out, "cwno");
   if (!mcu.empty()) line(out, "cpu", mcu);
-  if (!cpu_file.empty() && optutil::cif_wanted(cpu_file)) optutil::qline(out, "cif", cpu_file);
-  if (!target_path.empty()) out += "\"" + target_path + "\"\r\n";
+  if (!cpu_file.empty() && optutil::quotable(cpu_file) && optutil::cif_wanted(cpu_file))
+    optutil::qline(out, "cif", cpu_file);
+  if (!target_path.empty() && optutil::quotable(target_path)) out += "\"" + target_path + "\"\r\n";
   if (with_objects) out += GetObjectListText();
   return out;
 }

@@ -281,4 +281,24 @@ TEST(LibrarianOptions, TypedAccessors) {
   EXPECT_EQ(c.GetSwitchXdof(), 0);
 }
 
+// A path holding '"' would end its quotes early: the line that would name
+// it between quotes is left out of the page texts (the list name of -m
+// too, the switch stays).
+TEST(LibrarianAndConverterOptions, PageTextsLeaveQuotedPathsWithQuotesOut) {
+  FakeHost h;
+  CTolOptLibPageData lib;
+  lib.MergePageData(librarian("-m"));
+  lib.list_file = "C:\\l\"x.lst";
+  lib.target_path = "C:\\t\"x.lib";
+  lib.objects = {"a\".obj", "b.obj"};
+  EXPECT_EQ(lib.GetPageDataText(1), lines({"-m", "-pl 60", "-pw 80", "-cwno", "-a \"b.obj\""}));
+  CTolOptCnvPageData cnv;
+  cnv.MergeConvertFlag(1);
+  cnv.MergePageData(converter(0, "-S2"));
+  cnv.target_path = "C:\\p\"q\\a.abs";
+  EXPECT_EQ(cnv.GetPageDataText(), lines({"-S2", "-cwno"}));
+  cnv.target_path = "C:\\p\\a.abs";
+  EXPECT_EQ(cnv.GetPageDataText(), lines({"-S2", "-cwno", "-o \"C:\\p\\a.mhx\"", "\"C:\\p\\a.abs\""}));
+}
+
 }  // namespace kzopt

@@ -120,9 +120,17 @@ class DlgEngine {
   virtual int utGetFreeEventSlots() = 0;
   virtual int utCancelSeqEvent(const uint32_t* record) = 0;
   virtual int utCancelTraceTrigger(const uint32_t* record) = 0;
+  // A trace trigger set (replacing the one at its address) or disabled.
+  virtual int utSetTraceTrigger(const uint32_t* record) = 0;
+  virtual int utDisableTraceTrigger(const uint32_t* record) = 0;
   virtual int utClearSequence() = 0;
   virtual int utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) = 0;
   virtual int utEnableSequence(int on) = 0;
+  // The free slots a sequence may take; the slot of a level (0 the
+  // restart) and the sequencer's state; the sequencer rebuilt from slots.
+  virtual int utGetFreeSeqSlots() = 0;
+  virtual int utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) = 0;
+  virtual int utApplySequence(uint32_t levels, const uint32_t* slots, uint32_t resetSlot, int enable) = 0;
 
   // ---- Trace, the emulator's run mode, the kernel's task trace ----
   virtual int utGetTraceKind() = 0;  // 1 simulator (and chip 100), 0 emulator, 3 none
@@ -142,6 +150,43 @@ class DlgEngine {
   // The data-trace area: address, mask, attribute (bit 0 read, bit 1 write).
   virtual int utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) = 0;
   virtual int utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) = 0;
+  // The extended event unit's trace: the trace stop on a full buffer (1
+  // stop) and the data-trace range (flags bit 0 read, bit 1 write, bit 2
+  // code; nonzero from the read when none was set; clearing it sets the
+  // whole range with every kind).
+  virtual int utReadBufferFullTrace(uint32_t* stop) = 0;
+  virtual int utSetBufferFullTrace(uint32_t stop) = 0;
+  virtual int utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) = 0;
+  virtual int utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) = 0;
+  virtual int utClearDataTraceArea() = 0;
+
+  // ---- Performance measurement (event mode 2) ----
+  // The mode: 2 break when the buffer is full, 1 do not break.
+  virtual int pfmGetMode(uint32_t* mode) = 0;
+  virtual int pfmSetMode(uint32_t mode) = 0;
+  // The timer scale and its unit's name.
+  virtual int upGetTimeUnitText(uint32_t* scale) = 0;
+  virtual int upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) = 0;
+  virtual int utGetExtCodeEventMax() = 0;
+  // Event n's pass count; the times of the area that starts at event n.
+  virtual int pfmReadItem(uint32_t event, uint32_t* count) = 0;
+  virtual int pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
+                           uint32_t* overflow) = 0;
+  // The classes of an area: their number, then their bounds and counts
+  // (an upper bound of 2^48 - 1 is an open class).
+  virtual int pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                              uint32_t* classCount) = 0;
+  virtual int pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
+                             uint32_t* classCount, double* lower, double* upper, uint32_t* counts) = 0;
+  // A time in microseconds by the timer scale.
+  virtual std::string pfmFormatTime(double time) = 0;
+  // The defined extended events (39 words each, the number in word 1):
+  // event n's records and kinds (bit 0 code, bit 1 data), 3 when it is
+  // not defined; one defined as a code or a data event; the code and
+  // data events of a number cancelled (the record given says which).
+  virtual int utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) = 0;
+  virtual int utDefineEvent(const uint32_t* code, const uint32_t* data) = 0;
+  virtual int utMatchEvent(const uint32_t* code, const uint32_t* data) = 0;
 
   // ---- ROM patch areas ----
   virtual int ubGetRomCollectionMax() = 0;

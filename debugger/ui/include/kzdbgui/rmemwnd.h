@@ -13,6 +13,7 @@
 #include "kzdbgui/cmnview.h"
 #include "kzdbgui/frames.h"
 #include "kzdbgui/rmem_grid.h"
+#include "kzdbgui/var_dialogs.h"
 #include "kzdbgui/wnd_template.h"
 
 inline constexpr uint32_t kRMemWndKind = 0x100f;
@@ -104,6 +105,23 @@ class CRMemWndTemplate : public CDebWndTemplateQt {
  public:
   CRMemWndTemplate();
   int Update(DebWndRequest* request) override;
+};
+
+// "表示設定" (2155): the unit of the real-time memory window (0 bit, 1 byte,
+// 2 halfword, 3 word, 4 doubleword) and its character column; OK applies
+// them to the current pane (opening the window when none is open), the
+// caret on the first address shown, and redraws every such window.
+class CRMemFormatDlg : public CVarDialogBase {
+ public:
+  CRMemFormatDlg();
+  bool OnInitDialog() override;
+  void OnOK() override;
+  int m_format = 1;
+  int m_ascii = 1;
+
+ private:
+  class QComboBox* combo_ = nullptr;
+  class QCheckBox* ascii_ = nullptr;
 };
 
 DebWndClasses RMemWndClasses();

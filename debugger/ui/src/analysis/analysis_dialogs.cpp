@@ -12,6 +12,9 @@
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
+#include "kzdbgui/pfm_dlgs.h"
+#include "kzdbgui/pfm_sheet.h"
+#include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
 namespace {
@@ -56,8 +59,27 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
-    } case DebDialog::PerformanceSettings:
-    case DebDialog::PerformanceControl: case DebDialog::PerformanceDisplay: case DebDialog::SequenceSettings:
+    }
+    case DebDialog::PerformanceControl: {
+      CPfmCtrlDlg dlg(QApplication::activeWindow());
+      *result = dlg.do_modal() == kzui::kIdOk ? 1 : 0;
+      return true;
+    }
+    case DebDialog::PerformanceDisplay: {
+      CPfmDispDlg dlg(QApplication::activeWindow());
+      *result = dlg.do_modal() == kzui::kIdOk ? 1 : 0;
+      return true;
+    }
+    case DebDialog::SequenceSettings: {
+      CAnlSeqSheet sheet(d.caption ? d.caption : 8141, QApplication::activeWindow());
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
+    case DebDialog::PerformanceSettings: {
+      CAnlPfmSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow());
+      *result = sheet.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
     case DebDialog::SystemCall:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;

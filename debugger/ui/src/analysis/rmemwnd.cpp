@@ -3,8 +3,14 @@
 #include "kzdbgui/rmemwnd.h"
 
 #include "kzdbgui/analysis_views.h"
+#include "kzdbgui/ui_texts.h"
+#include "kzdbgui/value_exchange.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kStrRMemArea = 8075, kStrRMemAscii = 9000;
+constexpr uint32_t kCmdRMemFormat = 35422;
 enum { kKeyTab = 1, kKeyEnter, kKeyEsc };
 
 std::function<std::unique_ptr<RMemMonitor>()>& monitorFactory() {
@@ -381,12 +388,65 @@ std::vector<std::string> CRMemView::Rows() const {
 }
 
 bool CRMemView::OnViewCommand(uint32_t id) {
+  if (id == kCmdRMemFormat) {
+    CRMemFormatDlg d;
+    d.DoModal();
+    return true;
+  }
   if (id != 34044 && id != 34045) return false;
   DebWndRequest r;
   r.nCode = 33;
   r.nValue = id == 34044 ? 1 : 2;
   if (doc_) doc_->Update(&r);
   return true;
+}
+
+// ---- CRMemFormatDlg
+
+CRMemFormatDlg::CRMemFormatDlg() : CVarDialogBase(2155, 0, "表示設定") {
+  auto* label = new QLabel(DebUiText("表示形式(&T):"), this);
+  DebNameControl(label, 2820);
+  combo_ = new QComboBox(this);
+  DebNameControl(combo_, 2821);
+  label->setBuddy(combo_);
+  form_->addRow(label, combo_);
+  ascii_ = new QCheckBox(DebUiText("ASCII表示(&A)"), this);
+  DebNameControl(ascii_, 2822);
+  form_->addRow(ascii_);
+}
+
+bool CRMemFormatDlg::OnInitDialog() {
+  for (const char* unit : {"ﾋﾞｯﾄ", "ﾊﾞｲﾄ", "ﾊｰﾌﾜｰﾄﾞ", "ﾜｰﾄﾞ", "ﾀﾞﾌﾞﾙﾜｰﾄﾞ"}) combo_->addItem(DebUiText(unit));
+  if (CRMemDoc* doc = OpenRMemDoc())
+    if (CRMemView* v = doc->GetView(-1)) m_format = v->Grid().format, m_ascii = v->Grid().showAscii;
+  combo_->setCurrentIndex(m_format >= 0 && m_format <= 4 ? m_format : 1);
+  ascii_->setChecked(m_ascii != 0);
+  return true;
+}
+
+void CRMemFormatDlg::OnOK() {
+  m_format = combo_->currentIndex();
+  if (m_format < 0 || m_format > 4) m_format = 1;
+  m_ascii = ascii_->isChecked() ? 1 : 0;
+  CRMemDoc* doc = OpenRMemDoc();
+  if (!doc) {
+    // The window opens in the format chosen.
+    DebWndRequest open;
+    open.nCode = 1;
+    open.nValue = uint32_t(m_format);
+    open.nValue2 = uint32_t(m_ascii);
+    if (CDebWndTemplateQt* t = DebWndTemplateOf(kRMemWndKind)) t->Open(0, nullptr, &open);
+    doc = OpenRMemDoc();
+  }
+  if (CRMemView* v = doc ? doc->GetView(-1) : nullptr) {
+    RMemGrid& g = v->Grid();
+    g.SetFormat(m_format, m_ascii);
+    g.caretAddress = g.top;
+    g.caretKind = 1;
+    g.caretColumn = kRMemDataColumn;
+  }
+  if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrSendToKind(kRMemWndKind, nullptr);
+  EndDialog(1);
 }
 
 // ---- Registration

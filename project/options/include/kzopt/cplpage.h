@@ -22,6 +22,9 @@ class CTolOptCplPageData : public CTolOptPageData {
   void ClearChanges();
   void AddDefineChange(const DefineEntry& entry, int32_t kind);
   void AddFunctionChange(const std::string& name, int32_t kind);
+  // Takes back the journalled function changes: an added entry goes, one
+  // enabled again is disabled; the journal is emptied.
+  void UndoFunctionChanges();
   void Load(const CTolOptCpl& object);
   void Merge(const CTolOptCpl& object);
   std::string GetPreviewText() const;

@@ -128,6 +128,9 @@ inline __attribute__((always_inline)) void line(std::string& out, std::string_vi
 inline __attribute__((always_inline)) void qline(std::string& out, std::string_view name, std::string_view path) {
   line_of(out, name, " \"", path, "\"\r\n");
 }
+// Whether a path can stand between double quotes: one that holds '"'
+// would end them early and hand the tool other words.
+inline bool quotable(std::string_view path) { return path.find('"') == std::string_view::npos; }
 // CR LF lines joined with one blank, trailing blanks removed.
 std::string join_lines(const std::string& text);
 std::string trim(std::string text);

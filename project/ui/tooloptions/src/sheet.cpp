@@ -18,6 +18,8 @@
 #include "kztolopt/categories.h"
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
+#include "kztolopt/tool_categories.h"
+#include "option_field.h"
 
 namespace kztolopt {
 
@@ -167,7 +169,7 @@ void CManGuiTolOptFrame::RefreshOptionText() {
   QString t = shown(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (t.endsWith('\n')) t.chop(1);
-  option_->setPlainText(t);
+  show_option_text(option_, t);
 }
 
 bool CManGuiTolOptFrame::on_set_active() {
@@ -218,19 +220,26 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
         lnk_(kPageLinker, 5236, tr2("ﾘﾝｶ", "Linker"), true, &BuildLnkOptionText),
         lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
-        cnv_(kPageConverter, 5226, tr2("ｺﾝﾊﾞｰﾀ", "Converter"), true, &BuildCnvOptionText),
         dbg_(kPageDebug, 5229, tr2("ﾃﾞﾊﾞｯｸﾞ", "Debug"), false, &no_text) {
     // The categories in the family's order (the General, target, optimisation
     // and language categories join with their own dialogs).
+    cpl_.AddCategory(module_text(8396, "一般", "General"), new CplGeneralCategory());
     cpl_.AddCategory(module_text(8390, "ﾏｸﾛ名の指定", "Macro Names"),
                      new MacroCategory<CplData>({5223, 5598, 5597, 5602, 0, 5600, 0, 5599, 0}));
     cpl_.AddCategory(module_text(8391, "ｲﾝｸﾙｰﾄﾞﾊﾟｽ", "Include Paths"),
                      new PathCategory<CplData>({5224, 5612, 0, 5608, 5607, 5609, 5611, 5610, 5614, 0}));
+    cpl_.AddCategory(module_text(8395, "最適化", "Optimisation"), new CplOptimizeCategory());
+    cpl_.AddCategory(module_text(8589, "C++", "C++"), new CplTemplateCategory());
+    cpl_.AddCategory(module_text(8590, "言語仕様", "Language"), new CplLanguageCategory());
+    asm_.AddCategory(module_text(8388, "一般", "General"), new AsmGeneralCategory());
     asm_.AddCategory(module_text(8384, "ﾏｸﾛ名の指定", "Macro Names"),
                      new MacroCategory<AsmData>({5215, 5536, 5535, 5540, 5541, 5538, 5543, 5537, 5542}));
     asm_.AddCategory(module_text(8386, "ｲﾝｸﾙｰﾄﾞﾊﾟｽ", "Include Paths"),
                      new PathCategory<AsmData>({5217, 5556, 5560, 5552, 5551, 5553, 5555, 5554, 5558, 5559}));
+    asm_.AddCategory(module_text(8385, "ﾀｰｹﾞｯﾄ依存", "Target"), new AsmTargetCategory());
     asm_.AddCategory(module_text(8387, "ﾘｽﾄ出力", "List Output"), new AsmListCategory());
+    lib_.AddCategory(module_text(8649, "一般", "General"), new LibGeneralCategory());
+    lib_.AddCategory(module_text(8650, "ﾘｽﾄ出力", "List Output"), new LibListCategory());
     for (CManGuiTolOptPage* p : pages()) add_page(p);
     set_tab_text(kPageCompiler, module_text(8591, "C/C++ｺﾝﾊﾟｲﾗ", "C/C++ Compiler"));
   }
@@ -260,7 +269,7 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   ToolPage<AsmData> asm_;
   ToolPage<LnkData> lnk_;
   ToolPage<LibData> lib_;
-  ToolPage<CnvData> cnv_;
+  CManGuiTolOptCnv cnv_;
   ToolPage<DbgData> dbg_;
 };
 

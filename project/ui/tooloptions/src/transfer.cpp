@@ -545,6 +545,13 @@ void SettingsModel::LoadPageData(uint32_t mask) {
         if (c == 1) {
           current_config_ = last_config;
           dbgData.config = last_config;
+          // The librarian's file list: the objects the configuration's
+          // members give it (as its option file's -a lines name them).
+          for (kzprj::ListPos pos = last_config ? last_config->GetFirstConfigMemberPosition() : nullptr; pos;)
+            if (kzprj::CPrjMember* m = CPrjConfig::GetNextConfigMember(pos);
+                m && m->GetFileKind() != 5 && m->IsLinkedIn(last_config->GetConfigIndex()))
+              if (std::string object = m->GetMemberOutputFile(last_config, 2); !object.empty())
+                libData.objects.push_back(object);
         }
       }
     }
