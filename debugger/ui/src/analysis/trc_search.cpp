@@ -125,6 +125,22 @@ QLineEdit* field(QWidget* page, QFormLayout* form, int labelId, const char* labe
   return e;
 }
 
+// A page's "find next" (the default button) and "close".
+void addButtons(CAnlTrcSchSheet* sheet, QWidget* page, QBoxLayout* box, int nextId, int pageIndex) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
+  DebNameControl(next, nextId);
+  next->setDefault(true);
+  auto* close = new QPushButton(DebUiText("閉じる"), page);
+  DebNameControl(close, 2);
+  row->addWidget(next);
+  row->addWidget(close);
+  box->addLayout(row);
+  QObject::connect(next, &QPushButton::clicked, sheet, [sheet, pageIndex] { sheet->FindNext(pageIndex); });
+  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+}
+
 void fillSizes(QComboBox* size);
 
 QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
@@ -148,18 +164,7 @@ QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
     field(page, form, 3381, "ｱﾄﾞﾚｽﾏｽｸ(&M):", 3382);
     field(page, form, 3383, "検索開始番号(&S):", 3384);
   }
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
-  DebNameControl(next, data ? 3394 : 3385);
-  next->setDefault(true);
-  auto* close = new QPushButton(DebUiText("閉じる"), page);
-  DebNameControl(close, 2);
-  row->addWidget(next);
-  row->addWidget(close);
-  box->addLayout(row);
-  QObject::connect(next, &QPushButton::clicked, sheet, [sheet, data] { sheet->FindNext(data ? 1 : 0); });
-  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+  addButtons(sheet, page, box, data ? 3394 : 3385, data ? 1 : 0);
   return page;
 }
 
@@ -204,18 +209,7 @@ QWidget* makeIcdtrPage(CAnlTrcSchSheet* sheet) {
   form->addRow(regLabel, reg);
   field(page, form, 3406, "検索開始番号(&S):", 3407);
   QObject::connect(size, qOverload<int>(&QComboBox::activated), sheet, [sheet](int i) { sheet->OnIcdtrSize(i); });
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
-  DebNameControl(next, 3408);
-  next->setDefault(true);
-  auto* close = new QPushButton(DebUiText("閉じる"), page);
-  DebNameControl(close, 2);
-  row->addWidget(next);
-  row->addWidget(close);
-  box->addLayout(row);
-  QObject::connect(next, &QPushButton::clicked, sheet, [sheet] { sheet->FindNext(2); });
-  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+  addButtons(sheet, page, box, 3408, 2);
   return page;
 }
 
