@@ -1,26 +1,20 @@
 // The analysis windows' dialogs the command operations reach through the
 // dialogs seam: the modeless backtrace dialog (shown, or focused when it
-// is shown); the sheets and dialogs that are not built yet say so and
-// answer Cancel.
+// is shown), the trace search sheet, and the modal sheets and dialogs.
 #include <QApplication>
 
-#include "kzdbg/core_strings.h"
-#include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/time_meas_dlg.h"
 #include "kzdbgui/trc_detail.h"
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
+#include "kzdbgui/rtos_dialogs.h"
 #include "kzdbgui/pfm_dlgs.h"
 #include "kzdbgui/pfm_sheet.h"
 #include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
-namespace {
-// "This command is not supported at present."
-constexpr uint32_t kStrNotSupported = 8313;
-}  // namespace
 
 bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
   switch (which) {
@@ -55,6 +49,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
+    case DebDialog::SystemCall: {
+      // value: the call's function code, -1 for none.
+      CObjSysCallDlg dlg(uint32_t(d.value), nullptr);
+      *result = dlg.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
     case DebDialog::EventSettings: {
       CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
       *result = sheet.do_modal() == 1 ? 1 : 0;
@@ -80,10 +80,6 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::SystemCall:
-      CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
-      *result = 0;
-      return true;
     default:
       return false;
   }
