@@ -221,14 +221,18 @@ TEST_F(TraceTest, InstructionFramesAdvanceByTheirLength) {
   EXPECT_STREQ(b, "");
   EXPECT_EQ(pos.offset, 0x1002u);
   for (int form : {0, 3}) EXPECT_EQ(utFormatInstrFrame(b, sizeof b, 1, form, &pos, nullptr), -1);
-  fake.Poke(0x2000, std::vector<uint8_t>(8, 0xFF));
-  TargetAddress bad{0x2000, 0, 0};
-  const uint32_t undecodable = uaGetInstrLength(std::vector<uint8_t>(8, 0xFF).data(), 6);
-  if (undecodable == 0 || undecodable > 6) {
-    EXPECT_EQ(utFormatInstrFrame(b, sizeof b, 1, 1, &bad, nullptr), -1);
-    EXPECT_EQ(bad.offset, 0x2000u);
-  }
   EXPECT_EQ(pos.offset, 0x1002u);
+  // Lengths the decoder gives for bytes it cannot take (0, above 6).
+  const auto saved = engine_detail::g_pqdi.PqdiDecodeInsLen;
+  for (int length : {0, 8}) {
+    static int answer;
+    answer = length;
+    engine_detail::g_pqdi.PqdiDecodeInsLen = [](const uint8_t*) { return answer; };
+    TargetAddress bad{0x1000, 0, 0};
+    EXPECT_EQ(utFormatInstrFrame(b, sizeof b, 1, 1, &bad, nullptr), -1) << length;
+    EXPECT_EQ(bad.offset, 0x1000u) << length;
+  }
+  engine_detail::g_pqdi.PqdiDecodeInsLen = saved;
 }
 
 }  // namespace
