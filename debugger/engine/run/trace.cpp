@@ -13,6 +13,7 @@
 #include "kzdbg/engine.h"
 #include "run/capabilities.h"
 #include "run/line_assembler.h"
+#include "run/memory.h"
 #include "run/vectors.h"
 #include "symbols/sources.h"
 
@@ -465,6 +466,34 @@ int utFormatDataFrame(char* buffer, uint32_t width, uint32_t* lines, int32_t fra
   line += dataPart(f);
   out.put(withTime(line, 50, f));
   *lines = out.count;
+  return 0;
+}
+
+int utFormatInstrFrame(char* buffer, uint32_t size, int firstLine, int form, TargetAddress* address,
+                       uint32_t* record) {
+  static std::string lastSource;
+  if (buffer && size) buffer[0] = 0;
+  if (form != 1 && form != 2) return dbgSetError(273);
+  if (firstLine) lastSource.clear();
+  uint32_t f[kUtFrameWords] = {};
+  f[kUtValid] = 1;
+  f[kUtContent] = 1;
+  f[kUtAddress] = address->offset;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(f + kUtCode);
+  if ((umReadMemory(address, 1, 7, bytes) & 0xFFFF) != 7) dbgClearErrors();
+  const uint32_t length = uaGetInstrLength(bytes, 6);
+  if (length == 0 || length > 6) return dbgSetError(273);
+  std::string line;
+  if (form == 1) {
+    line = "       : " + instruction(f);
+  } else {
+    const std::string s = sourceText(address->offset);
+    if (!s.empty() && s != lastSource) line = "  " + s;
+    if (!s.empty()) lastSource = s;
+  }
+  if (buffer && size) std::snprintf(buffer, size, "%s", line.c_str());
+  if (record) std::memcpy(record, f, sizeof f);
+  address->offset += length;
   return 0;
 }
 

@@ -21,14 +21,21 @@ enum UtFrameWord : uint32_t {
   kUtData = 2,         // data word of an access
   kUtDataSize = 4,     // 0 byte, 1 halfword, 2 word
   kUtCode = 5,         // words 5-6: up to seven instruction bytes
-  kUtBranchTo = 7,     // branch target of a branch frame
+  kUtBranchTo = 7,     // branch target of a branch frame (its second address)
   kUtLost = 8,         // 1 address lost, 2 data lost
   kUtRegister = 9,     // data-trace register number
   kUtContent = 14,     // 1 code, 2 data, 4 branch
   kUtAccess = 15,      // 4 write, else read
   kUtMarker = 16,      // 1 trace off, 2 trace on (chip 356)
   kUtTimeStamp = 17,   // ticks of 25 ns
+  kUtCount = 18,       // branch frames: instructions executed up to the branch (16 bits)
 };
+// A branch frame's second address: where execution went.
+constexpr uint32_t kUtAddress2 = kUtBranchTo;
+// Flag-word tests of a record: a branch frame (code and branch), a data
+// access (data alone).
+inline bool utIsBranchFrame(const uint32_t* f) { return (f[kUtContent] & 5) == 5; }
+inline bool utIsDataAccessFrame(const uint32_t* f) { return f[kUtContent] == 2; }
 
 enum UtDisplayKind : int { kUtDisplayData = 0, kUtDisplayMnemonic = 1, kUtDisplaySource = 2 };
 
@@ -97,6 +104,15 @@ int utFormatFrameHeader(int kind, char* buffer, uint32_t size, int32_t first, in
 int utFormatFrame(char* buffer, uint32_t width, uint32_t* lines, int kind, int32_t frame,
                   const uint32_t* record, int withSource);
 int utFormatDataFrame(char* buffer, uint32_t width, uint32_t* lines, int32_t frame, const uint32_t* record);
+// The instruction at *address, read from memory, for the lines a branch
+// trace implies between its frames. Form 1: "       : " and the
+// disassembly; form 2: "  " and the source line of the address, empty when
+// the address begins no new source line (firstLine forgets the last one).
+// Either way *address advances by the instruction's length and record
+// (kUtFrameWords words, may be null) gets the address and code bytes.
+// Error 273 for another form or an instruction of length 0 or above 6.
+int utFormatInstrFrame(char* buffer, uint32_t size, int firstLine, int form, TargetAddress* address,
+                       uint32_t* record);
 
 int utIsTraceChanged();
 void utClearTraceChanged();

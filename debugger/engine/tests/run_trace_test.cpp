@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/pqdi_table.h"
+#include "run/line_assembler.h"
 #include "run/trace.h"
 #include "run_fixture.h"
 
@@ -180,6 +181,58 @@ TEST_F(TraceTest, SwitchingOffIsRefusedInRunModeTwo) {
   EXPECT_EQ(utSetTraceControl(0), -1);
   EXPECT_EQ(Errors(), std::vector<uint16_t>{1});
   EXPECT_TRUE(fake.Calls("PqdiKZTrcSetControl").empty());
+}
+
+// The instructions a branch trace implies, read from memory: a 2-, a 6-
+// and a 4-byte instruction in turn, each advancing the address by its own
+// length; the source form without debug information gives empty lines;
+// bad forms and undecodable bytes stop with 273, the address left alone.
+TEST_F(TraceTest, InstructionFramesAdvanceByTheirLength) {
+  fake.debugType = 0;
+  fake.chip = 100;
+  Reset();
+  uint32_t at = 0x1000;
+  std::vector<uint32_t> lengths;
+  for (const char* text : {"NOP", "LDI:32 #0x12345678,R3", "LDI:20 #0x12345,R2"}) {
+    uint8_t code[kUaMaxCode] = {};
+    uint32_t length = 0;
+    TargetAddress a{at, 0, 0};
+    ASSERT_EQ(uaAssembleLine(text, &a, &length, code), 0) << text;
+    fake.Poke(at, std::vector<uint8_t>(code, code + length));
+    lengths.push_back(length);
+    at += length;
+  }
+  ASSERT_EQ(lengths, (std::vector<uint32_t>{2, 6, 4}));
+  TargetAddress pos{0x1000, 0, 0};
+  char b[256];
+  uint32_t record[kUtFrameWords] = {};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(utFormatInstrFrame(b, sizeof b, i == 0, 1, &pos, record), 0);
+    lines.push_back(b);
+    EXPECT_EQ(record[kUtAddress], pos.offset - lengths[size_t(i)]);
+  }
+  EXPECT_EQ(pos.offset, 0x100Cu);
+  EXPECT_EQ(lines[0].rfind("       :   00001000  NOP", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find("LDI:32"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("       :   00001008  ", 0), 0u) << lines[2];
+  pos.offset = 0x1000;
+  ASSERT_EQ(utFormatInstrFrame(b, sizeof b, 1, 2, &pos, nullptr), 0);
+  EXPECT_STREQ(b, "");
+  EXPECT_EQ(pos.offset, 0x1002u);
+  for (int form : {0, 3}) EXPECT_EQ(utFormatInstrFrame(b, sizeof b, 1, form, &pos, nullptr), -1);
+  EXPECT_EQ(pos.offset, 0x1002u);
+  // Lengths the decoder gives for bytes it cannot take (0, above 6).
+  const auto saved = engine_detail::g_pqdi.PqdiDecodeInsLen;
+  for (int length : {0, 8}) {
+    static int answer;
+    answer = length;
+    engine_detail::g_pqdi.PqdiDecodeInsLen = [](const uint8_t*) { return answer; };
+    TargetAddress bad{0x1000, 0, 0};
+    EXPECT_EQ(utFormatInstrFrame(b, sizeof b, 1, 1, &bad, nullptr), -1) << length;
+    EXPECT_EQ(bad.offset, 0x1000u) << length;
+  }
+  engine_detail::g_pqdi.PqdiDecodeInsLen = saved;
 }
 
 }  // namespace

@@ -4,7 +4,17 @@
 
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <cstdlib>
+#include <string>
+
 #include "kzdbgui/trc_search.h"
+#include "kzui/strings.h"
+#include "sim_windows.h"
 
 namespace trcsearch {
 
@@ -98,6 +108,82 @@ TEST(TrcSearch, FindNextWalksTheHitsThenStartsOver) {
   EXPECT_TRUE(empty.starts.empty());
   EXPECT_FALSE(s.found);
   EXPECT_EQ(s.nextStart, 5);
+  // The ICDTR page searches it all the same, with a count of 0.
+  s = TrcSearchNext(c, 5, empty.calls(), true);
+  EXPECT_EQ(empty.starts, std::vector<int32_t>{5});
+  EXPECT_FALSE(s.found);
+}
+
+class TrcSearchSheet : public SimWindowsTest {};
+
+std::vector<std::string> pages(CAnlTrcSchSheet& sheet) {
+  std::vector<std::string> out;
+  auto* tabs = sheet.findChild<QTabWidget*>("tabs");
+  for (int i = 0; tabs && i < tabs->count(); ++i)
+    out.push_back(tabs->widget(i)->objectName().toStdString() + " " + tabs->tabText(i).toStdString());
+  return out;
+}
+
+// The pages by the search kinds offered; the ICDTR page's boxes, groups
+// and size change (80 from byte to word becomes FFFFFF80); a picture of
+// it under Xvfb (KZ_SCREENSHOT_DIR).
+TEST_F(TrcSearchSheet, PagesByKindAndTheIcdtrPage) {
+  using P = std::vector<std::string>;
+  const struct {
+    TrcSearchKinds kinds;
+    P pages;
+  } cases[] = {
+      {{true, true, true}, {"2238 ｱﾄﾞﾚｽ", "2240 ICDTR"}},
+      {{true, true, false}, {"2238 ｱﾄﾞﾚｽ", "2239 ﾃﾞｰﾀ"}},
+      {{true, false, false}, {"2238 ｱﾄﾞﾚｽ"}},
+      {{false, false, true}, {}},
+  };
+  for (const auto& c : cases) {
+    CAnlTrcSchSheet sheet(nullptr, &c.kinds);
+    EXPECT_EQ(pages(sheet), c.pages) << c.kinds.address << c.kinds.data << c.kinds.registers;
+  }
+  const TrcSearchKinds all{true, true, true};
+  CAnlTrcSchSheet sheet(nullptr, &all);
+  sheet.Open();
+  auto* data = sheet.findChild<QCheckBox*>("3396");
+  auto* reg = sheet.findChild<QCheckBox*>("3397");
+  auto* value = sheet.findChild<QLineEdit*>("3399");
+  auto* mask = sheet.findChild<QLineEdit*>("3401");
+  auto* index = sheet.findChild<QComboBox*>("3405");
+  ASSERT_TRUE(data && reg && value && mask && index);
+  EXPECT_TRUE(data->isChecked() && reg->isChecked());
+  EXPECT_EQ(index->count(), 8);
+  EXPECT_EQ(index->itemText(7).toStdString(), "ICDTR7");
+  EXPECT_EQ(mask->text().toStdString(), "FFFFFFFF");
+  data->click();
+  EXPECT_FALSE(value->isEnabled());
+  EXPECT_TRUE(index->isEnabled());
+  reg->click();
+  EXPECT_FALSE(index->isEnabled());
+  data->click();
+  EXPECT_TRUE(value->isEnabled());
+  value->setText("80");
+  sheet.OnIcdtrSize(1);
+  EXPECT_EQ(mask->text().toStdString(), "FF");
+  sheet.OnIcdtrSize(3);
+  EXPECT_EQ(value->text().toStdString(), "FFFFFF80");
+  EXPECT_EQ(mask->text().toStdString(), "FFFFFFFF");
+  sheet.OnIcdtrSize(2);
+  EXPECT_EQ(value->text().toStdString(), "FF80");
+  if (const char* dir = std::getenv("KZ_SCREENSHOT_DIR")) {
+    if (auto* tabs = sheet.findChild<QTabWidget*>("tabs")) tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.grab().save(QString(dir) + "/trcsearch_icdtr.png"));
+    kzui::set_ui_language_override(kzui::Language::english);
+    CAnlTrcSchSheet english(nullptr, &all);
+    english.Open();
+    if (auto* tabs = english.findChild<QTabWidget*>("tabs")) tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(english.grab().save(QString(dir) + "/trcsearch_icdtr_en.png"));
+    english.reject();
+    kzui::set_ui_language_override(kzui::Language::japanese);
+  }
+  sheet.reject();
 }
 
 }  // namespace trcsearch

@@ -99,6 +99,21 @@ TEST_F(TrcWndTest, OpensAtTheEndAndShowsAFrameOnRequest) {
   EXPECT_EQ(int32_t(r.nValue), -999);
 }
 
+// A backtrace position's row is drawn in colour pair 4 for one fill only.
+TEST_F(TrcWndTest, TheHighlightRowLivesForOneFill) {
+  CTrcView* v = open(10);
+  ASSERT_NE(v, nullptr);
+  const auto colour = [v](int row) { return v->GetAttrAt(0, row) & kCellColour; };
+  v->highlightRow = 1;
+  v->Refresh();
+  EXPECT_EQ(colour(1), 4);
+  EXPECT_EQ(colour(2), 0);
+  EXPECT_EQ(colour(0), 0);
+  EXPECT_EQ(v->highlightRow, -1);
+  v->Refresh();
+  EXPECT_EQ(colour(1), 0);
+}
+
 TEST_F(TrcWndTest, ARequestToTheClosedWindowOpensIt) {
   EXPECT_EQ(update(5, uint32_t(-400)), 1);
   CTrcView* v = sized(10);

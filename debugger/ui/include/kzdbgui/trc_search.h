@@ -26,7 +26,8 @@ uint32_t TrcSearchResize(uint32_t word, int oldIndex);
 
 // One find-next: the range read, a start below the first frame raised,
 // one hit asked for; after the end of the buffer the next search starts at
-// the first frame again.
+// the first frame again. An empty buffer is searched only when
+// searchEmpty is set (the ICDTR page, with a count of 0).
 struct TrcSearchStep {
   int error = 0;        // the range or the search failed
   bool found = false;
@@ -40,23 +41,37 @@ struct TrcSearchCalls {
   // The first frame for the window (the start after the end was reached).
   std::function<int32_t()> windowFirst;
 };
-TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls& calls);
+TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls& calls, bool searchEmpty = false);
+
+// The sheet's pages by the engine's search kinds: the address page with
+// kind 1, with kind 2 the ICDTR page when kind 3 is offered too (register
+// search), else the data page.
+struct TrcSearchKinds {
+  bool address = false, data = false, registers = false;
+};
+TrcSearchKinds TrcSearchEngineKinds();
 
 class CAnlTrcSchSheet : public QDialog {
  public:
-  explicit CAnlTrcSchSheet(QWidget* parent = nullptr);
+  // Null kinds: the engine's.
+  explicit CAnlTrcSchSheet(QWidget* parent = nullptr, const TrcSearchKinds* kinds = nullptr);
   // Shows the sheet (its pages filled from the trace window), or gives it
   // the focus when it is shown.
   void Open();
   int m_windowOpen = 0;
-  // The pages' find-next (0 address, 1 data).
+  // The pages' find-next (0 address, 1 data, 2 ICDTR).
   void FindNext(int page);
+  // The ICDTR page's search-kind boxes and size change.
+  void OnIcdtrKind();
+  void OnIcdtrSize(int index);
 
  protected:
   void done(int r) override;
 
  private:
   void initPages();
+  TrcSearchKinds kinds_;
+  int icdtrSize_ = 0;
 };
 // The session's one sheet (made on its first use), and its window closed
 // when the session's target closes.

@@ -1,13 +1,11 @@
 // The analysis windows' dialogs the command operations reach through the
 // dialogs seam: the modeless backtrace dialog (shown, or focused when it
-// is shown); the sheets and dialogs that are not built yet say so and
-// answer Cancel.
+// is shown), the trace search sheet, and the modal sheets and dialogs.
 #include <QApplication>
 
-#include "kzdbg/core_strings.h"
-#include "kzdbg/core_ui.h"
 #include "kzdbgui/stack_dialogs.h"
 #include "kzdbgui/time_meas_dlg.h"
+#include "kzdbgui/trc_detail.h"
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
@@ -17,10 +15,6 @@
 #include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
 
-namespace {
-// "This command is not supported at present."
-constexpr uint32_t kStrNotSupported = 8313;
-}  // namespace
 
 bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
   switch (which) {
@@ -39,6 +33,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       TraceSearchSheet().Open();
       *result = 1;
       return true;
+    case DebDialog::TraceDetail: {
+      CTrcDetailDlg dlg;
+      dlg.DoModal();
+      *result = 1;
+      return true;
+    }
     case DebDialog::TimeMeasure: {
       CTimeMeasDlg dlg;
       *result = dlg.DoModal() == 1 ? 1 : 0;
@@ -80,10 +80,6 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::TraceDetail:
-      CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
-      *result = 0;
-      return true;
     default:
       return false;
   }

@@ -3,6 +3,8 @@
 #include "kzdbgui/trc_search.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -75,15 +77,15 @@ uint32_t TrcSearchResize(uint32_t word, int oldIndex) {
   return word;
 }
 
-TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls& calls) {
+TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls& calls, bool searchEmpty) {
   TrcSearchStep s;
   s.nextStart = start;
   int32_t first = 1, last = 0;
   s.error = calls.range(&first, &last);
   if (s.error != 0) return s;
-  if (last >= first) {
-    const uint32_t count = uint32_t(int64_t(last) - first + 1);
-    if (start < first) start = first;
+  if (last >= first || searchEmpty) {
+    const uint32_t count = last >= first ? uint32_t(int64_t(last) - first + 1) : 0;
+    if (last >= first && start < first) start = first;
     c[0] = uint32_t(start);
     c[2] = uint32_t(last);
     uint32_t result[3] = {};
@@ -100,6 +102,15 @@ TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls&
   return s;
 }
 
+TrcSearchKinds TrcSearchEngineKinds() {
+  EngineLockGuard engine(EngineLock());
+  TrcSearchKinds k;
+  k.address = utIsSearchKindAvailable(1) != 0;
+  k.data = utIsSearchKindAvailable(2) != 0;
+  k.registers = utIsSearchKindAvailable(3) != 0;
+  return k;
+}
+
 // ---- The sheet
 
 namespace {
@@ -114,6 +125,24 @@ QLineEdit* field(QWidget* page, QFormLayout* form, int labelId, const char* labe
   return e;
 }
 
+// A page's "find next" (the default button) and "close".
+void addButtons(CAnlTrcSchSheet* sheet, QWidget* page, QBoxLayout* box, int nextId, int pageIndex) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
+  DebNameControl(next, nextId);
+  next->setDefault(true);
+  auto* close = new QPushButton(DebUiText("閉じる"), page);
+  DebNameControl(close, 2);
+  row->addWidget(next);
+  row->addWidget(close);
+  box->addLayout(row);
+  QObject::connect(next, &QPushButton::clicked, sheet, [sheet, pageIndex] { sheet->FindNext(pageIndex); });
+  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+}
+
+void fillSizes(QComboBox* size);
+
 QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
   auto* page = new QWidget;
   DebNameControl(page, id);
@@ -125,9 +154,7 @@ QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
     auto* size = new QComboBox(page);
     DebNameControl(size, 3393);
     l->setBuddy(size);
-    size->addItem(QString::fromStdString(CoreString(9052)).isEmpty() ? DebUiText("すべて")
-                                                                     : QString::fromStdString(CoreString(9052)));
-    for (int i = 0; i < 3; ++i) size->addItem(QString::fromStdString(CoreString(GetSizeNameId(i))));
+    fillSizes(size);
     form->addRow(l, size);
     field(page, form, 3386, "検索ﾃﾞｰﾀ(&D):", 3387);
     field(page, form, 3388, "ﾃﾞｰﾀﾏｽｸ(&M):", 3389);
@@ -137,22 +164,61 @@ QWidget* makePage(CAnlTrcSchSheet* sheet, int id, bool data) {
     field(page, form, 3381, "ｱﾄﾞﾚｽﾏｽｸ(&M):", 3382);
     field(page, form, 3383, "検索開始番号(&S):", 3384);
   }
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* next = new QPushButton(DebUiText("次を検索(&N)"), page);
-  DebNameControl(next, data ? 3394 : 3385);
-  next->setDefault(true);
-  auto* close = new QPushButton(DebUiText("閉じる"), page);
-  DebNameControl(close, 2);
-  row->addWidget(next);
-  row->addWidget(close);
-  box->addLayout(row);
-  QObject::connect(next, &QPushButton::clicked, sheet, [sheet, data] { sheet->FindNext(data ? 1 : 0); });
-  QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->reject(); });
+  addButtons(sheet, page, box, data ? 3394 : 3385, data ? 1 : 0);
+  return page;
+}
+
+void fillSizes(QComboBox* size) {
+  const QString all = QString::fromStdString(CoreString(9052));
+  size->addItem(all.isEmpty() ? DebUiText("すべて") : all);
+  for (int i = 0; i < 3; ++i) size->addItem(QString::fromStdString(CoreString(GetSizeNameId(i))));
+}
+
+// The ICDTR page (2240): a data or register search.
+QWidget* makeIcdtrPage(CAnlTrcSchSheet* sheet) {
+  auto* page = new QWidget;
+  DebNameControl(page, 2240);
+  auto* box = new QVBoxLayout(page);
+  auto* kinds = new QGroupBox(DebUiText("検索種別"), page);
+  auto* kindRow = new QHBoxLayout(kinds);
+  for (auto [id, text] : {std::pair<int, const char*>{3396, "ﾃﾞｰﾀ(&D)"}, {3397, "ﾚｼﾞｽﾀ(&R)"}}) {
+    auto* check = new QCheckBox(DebUiText(text), kinds);
+    DebNameControl(check, id);
+    kindRow->addWidget(check);
+    QObject::connect(check, &QCheckBox::clicked, sheet, [sheet] { sheet->OnIcdtrKind(); });
+  }
+  kindRow->addStretch();
+  box->addWidget(kinds);
+  auto* form = new QFormLayout;
+  box->addLayout(form);
+  field(page, form, 3398, "検索ﾃﾞｰﾀ(&T):", 3399);
+  field(page, form, 3400, "ﾃﾞｰﾀﾏｽｸ(&M):", 3401);
+  auto* sizeLabel = new QLabel(DebUiText("ｻｲｽﾞ(&Z):"), page);
+  DebNameControl(sizeLabel, 3402);
+  auto* size = new QComboBox(page);
+  DebNameControl(size, 3403);
+  sizeLabel->setBuddy(size);
+  fillSizes(size);
+  form->addRow(sizeLabel, size);
+  auto* regLabel = new QLabel(DebUiText("ﾚｼﾞｽﾀ番号(&I):"), page);
+  DebNameControl(regLabel, 3404);
+  auto* reg = new QComboBox(page);
+  DebNameControl(reg, 3405);
+  regLabel->setBuddy(reg);
+  for (int i = 0; i < 8; ++i) reg->addItem(QStringLiteral("ICDTR%1").arg(i));
+  form->addRow(regLabel, reg);
+  field(page, form, 3406, "検索開始番号(&S):", 3407);
+  QObject::connect(size, qOverload<int>(&QComboBox::activated), sheet, [sheet](int i) { sheet->OnIcdtrSize(i); });
+  addButtons(sheet, page, box, 3408, 2);
   return page;
 }
 
 QLineEdit* edit(QWidget* w, int id) { return w->findChild<QLineEdit*>(QString::number(id)); }
+QCheckBox* check(QWidget* w, int id) { return w->findChild<QCheckBox*>(QString::number(id)); }
+void enableIds(QWidget* w, std::initializer_list<int> ids, bool on) {
+  for (int id : ids)
+    if (auto* c = w->findChild<QWidget*>(QString::number(id))) c->setEnabled(on);
+}
 
 std::string hex(uint64_t v) {
   char b[24];
@@ -183,7 +249,8 @@ int32_t windowFirst() {
 
 }  // namespace
 
-CAnlTrcSchSheet::CAnlTrcSchSheet(QWidget* parent) : QDialog(parent) {
+CAnlTrcSchSheet::CAnlTrcSchSheet(QWidget* parent, const TrcSearchKinds* kinds)
+    : QDialog(parent), kinds_(kinds ? *kinds : TrcSearchEngineKinds()) {
   DebNameControl(this, 8160);
   setWindowTitle(QString::fromStdString(CoreString(8160)).isEmpty() ? DebUiText("ﾄﾚｰｽ検索")
                                                                     : QString::fromStdString(CoreString(8160)));
@@ -192,16 +259,34 @@ CAnlTrcSchSheet::CAnlTrcSchSheet(QWidget* parent) : QDialog(parent) {
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName("tabs");
   box->addWidget(tabs);
-  int address = 1, data = 1;
-  {
-    EngineLockGuard engine(EngineLock());
-    address = utIsSearchKindAvailable(1);
-    data = utIsSearchKindAvailable(2);
+  if (kinds_.address) tabs->addTab(makePage(this, 2238, false), DebUiText("ｱﾄﾞﾚｽ"));
+  // The ICDTR page takes the data page's place only with register search.
+  if (kinds_.data && kinds_.registers) tabs->addTab(makeIcdtrPage(this), QStringLiteral("ICDTR"));
+  else if (kinds_.data) tabs->addTab(makePage(this, 2239, true), DebUiText("ﾃﾞｰﾀ"));
+}
+
+void CAnlTrcSchSheet::OnIcdtrKind() {
+  const QCheckBox* data = check(this, 3396);
+  const QCheckBox* reg = check(this, 3397);
+  enableIds(this, {3398, 3399, 3400, 3401, 3402, 3403}, data && data->isChecked());
+  enableIds(this, {3404, 3405}, reg && reg->isChecked());
+}
+
+void CAnlTrcSchSheet::OnIcdtrSize(int index) {
+  // The words taken at the old size (sign-extended) and shown at the new.
+  const int old = icdtrSize_;
+  icdtrSize_ = index;
+  if (auto* size = findChild<QComboBox*>("3403"); size && size->currentIndex() != index) size->setCurrentIndex(index);
+  const uint32_t keep = index == 1 ? 0xFFu : index == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  for (int id : {3399, 3401}) {
+    QLineEdit* e = edit(this, id);
+    long long v = 0;
+    if (!e || e->text().trimmed().isEmpty() || !number(e, 16, &v)) {
+      ErrorClear();
+      continue;
+    }
+    e->setText(QString::fromStdString(hex(TrcSearchResize(uint32_t(v), old) & keep)));
   }
-  if (address) tabs->addTab(makePage(this, 2238, false), DebUiText("ｱﾄﾞﾚｽ"));
-  // The ICDTR page takes the data page's place only with register search,
-  // which the engine does not offer.
-  if (data) tabs->addTab(makePage(this, 2239, true), DebUiText("ﾃﾞｰﾀ"));
 }
 
 void CAnlTrcSchSheet::done(int r) {
@@ -228,11 +313,18 @@ void CAnlTrcSchSheet::initPages() {
   }
   if (QLineEdit* e = edit(this, 3380); e && haveAddress) e->setText(QString::fromStdString(hex(address)));
   if (QLineEdit* e = edit(this, 3387); e && haveData) e->setText(QString::fromStdString(hex(data)));
-  for (int id : {3382, 3389})
+  for (int id : {3382, 3389, 3401})
     if (QLineEdit* e = edit(this, id)) e->setText("FFFFFFFF");
-  for (int id : {3384, 3391})
+  for (int id : {3384, 3391, 3407})
     if (QLineEdit* e = edit(this, id)) e->setText(QString::number(start));
-  if (auto* size = findChild<QComboBox*>("3393")) size->setCurrentIndex(0);
+  for (const char* id : {"3393", "3403", "3405"})
+    if (auto* combo = findChild<QComboBox*>(id)) combo->setCurrentIndex(0);
+  icdtrSize_ = 0;
+  // The ICDTR page's kinds: a box whose kind the engine does not offer is
+  // off and disabled.
+  if (QCheckBox* d = check(this, 3396)) d->setChecked(kinds_.data), d->setEnabled(kinds_.data);
+  if (QCheckBox* r = check(this, 3397)) r->setChecked(kinds_.registers), r->setEnabled(kinds_.registers);
+  OnIcdtrKind();
 }
 
 void CAnlTrcSchSheet::Open() {
@@ -248,13 +340,25 @@ void CAnlTrcSchSheet::Open() {
 
 void CAnlTrcSchSheet::FindNext(int page) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int startId = page ? 3391 : 3384;
+  const int startId = page == 2 ? 3407 : page ? 3391 : 3384;
   uint32_t c[15] = {};
   long long a = 0, m = 0, s = 0;
   bool ok = number(edit(this, startId), 10, &s);
   if (page == 0) {
     ok = ok && number(edit(this, 3380), 16, &a) && number(edit(this, 3382), 16, &m);
     if (ok) TrcSearchAddressCondition(c, uint32_t(a), uint32_t(m));
+  } else if (page == 2) {
+    const QCheckBox* data = check(this, 3396);
+    const QCheckBox* reg = check(this, 3397);
+    const bool byData = data && data->isChecked(), byRegister = reg && reg->isChecked();
+    // The data fields count only for a data search.
+    if (byData) ok = ok && number(edit(this, 3399), 16, &a) && number(edit(this, 3401), 16, &m);
+    else m = -1;
+    auto* size = findChild<QComboBox*>("3403");
+    auto* index = findChild<QComboBox*>("3405");
+    if (ok)
+      TrcSearchIcdtrCondition(c, uint64_t(a), uint64_t(m), size ? size->currentIndex() : 0, byData, byRegister,
+                              index ? index->currentIndex() : 0);
   } else {
     ok = ok && number(edit(this, 3387), 16, &a) && number(edit(this, 3389), 16, &m);
     auto* size = findChild<QComboBox*>("3393");
@@ -280,14 +384,15 @@ void CAnlTrcSchSheet::FindNext(int page) {
     return utSearchFrames(cond, result, limit, utTraceBase(first));
   };
   calls.windowFirst = windowFirst;
-  const TrcSearchStep step = TrcSearchNext(c, int32_t(s), calls);
+  const TrcSearchStep step = TrcSearchNext(c, int32_t(s), calls, page == 2);
   if (CDebCore* core = GetDebCore()) core->ProgressEnd();
   QApplication::restoreOverrideCursor();
   if (step.error != 0) {
     ErrorsShow();
     return;
   }
-  MemSetStatusText(CoreString(step.found ? kStrFound : kStrNotFound));
+  // The ICDTR page says "not found" only once the search ran to the end.
+  if (page != 2 || step.found || step.endReached) MemSetStatusText(CoreString(step.found ? kStrFound : kStrNotFound));
   if (step.found)
     if (CDebWndTemplateQt* t = DebWndTemplateOf(kTrcWndKind)) {
       DebWndRequest r;

@@ -476,9 +476,13 @@ void CTrcView::OnSize(int cx, int cy) {
 
 void CTrcView::putRows(const std::vector<std::string>& rows) {
   rows_ = rows;
+  // The row of a backtrace position is drawn once in colour pair 4; the
+  // next fill draws it plainly again.
+  const int32_t highlight = highlightRow;
+  highlightRow = -1;
   for (int32_t r = 0; r < m_nBufRowsUsed; ++r) {
     BlankRow(r);
-    if (size_t(r) < rows.size()) PutTextAt(0, r, rows[size_t(r)]);
+    if (size_t(r) < rows.size()) PutTextAt(0, r, rows[size_t(r)], r == highlight && r > 0 ? 4 : -1);
   }
 }
 
