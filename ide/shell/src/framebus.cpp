@@ -63,12 +63,12 @@ void FrameBus::readable(uint64_t id) {
   // new senders (and drops the oldest); its notifier is quiet meanwhile.
   Pending p = std::move(it->second);
   pending_.erase(it);
-  p.notifier->stop();
+  p.notifier->pause(true);
   receiver_->answer(*p.connection, f, [this](kzipc::Receipt& x) { return receive(x); });
   // The sender keeps its connection for its next frame.
   if (!p.connection->open()) return;
   if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
-  p.notifier = std::make_unique<kzui::IpcNotifier>(p.connection->fd(), [this, id] { readable(id); });
+  p.notifier->pause(false);
   pending_[id] = std::move(p);
 }
 
