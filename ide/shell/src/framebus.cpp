@@ -33,7 +33,8 @@ FrameBus::~FrameBus() {
 }
 
 namespace {
-// Senders waiting for their frame at one time; beyond it the oldest goes.
+// Senders' connections held at one time; beyond it the oldest goes (its
+// sender connects anew).
 constexpr size_t kMaxPending = 16;
 }  // namespace
 
@@ -54,11 +55,21 @@ void FrameBus::readable(uint64_t id) {
   const kzipc::Received r = it->second.connection->receive(f, 0);
   // Part of a frame: the rest wakes the loop again.
   if (r == kzipc::Received::Timeout) return;
-  if (r == kzipc::Received::Frame)
-    receiver_->answer(*it->second.connection, f, [this](kzipc::Receipt& x) { return receive(x); });
-  // One frame per connection; the handler may have run a loop that ended
-  // this one already.
-  pending_.erase(id);
+  if (r != kzipc::Received::Frame) {
+    pending_.erase(it);
+    return;
+  }
+  // Taken out while it is answered: the handler may run a loop that takes
+  // new senders (and drops the oldest); its notifier is quiet meanwhile.
+  Pending p = std::move(it->second);
+  pending_.erase(it);
+  p.notifier->pause(true);
+  receiver_->answer(*p.connection, f, [this](kzipc::Receipt& x) { return receive(x); });
+  // The sender keeps its connection for its next frame.
+  if (!p.connection->open()) return;
+  if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
+  p.notifier->pause(false);
+  pending_[id] = std::move(p);
 }
 
 void FrameBus::set_title(const std::string& title) {

@@ -86,6 +86,20 @@ TEST(FrameBus, OtherProgramsFindTheFrameAndReachItsModules) {
     EXPECT_EQ(bus.send_message(*frame, "VIDA-REZ INTERFACE", 8, 9), 9u);
     EXPECT_FALSE(bus.timed_out());
   }
+  // Senders keep their connection for further frames; more senders than
+  // the frame holds drop the oldest connections (this sender's first),
+  // and each dropped sender's next frame is still answered.
+  {
+    std::vector<std::unique_ptr<kzipc::Bus>> others;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 20; ++i) {
+        if (round == 0) others.push_back(std::make_unique<kzipc::Bus>(bus_folder.string()));
+        EXPECT_EQ(others[i]->send_message(*frame, "VIDA-REZ INTERFACE", 1, 2), 9u) << round << " " << i;
+      }
+      EXPECT_EQ(bus.send_message(*frame, "VIDA-REZ INTERFACE", 3, 4), 9u) << round;
+      EXPECT_FALSE(bus.timed_out());
+    }
+  }
   // The title follows the window's (empty when the frame is made, set once
   // the modules are loaded).
   const auto found = bus.find("VeltrixDesk604");

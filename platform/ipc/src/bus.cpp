@@ -58,6 +58,13 @@ pid_t peer_pid(int fd) {
 }
 
 std::atomic<uint32_t> g_next{0};
+
+// A held connection the receiver has closed (or sent something unasked
+// on) since its last answer: it is not used again.
+bool dropped(const Connection& c) {
+  pollfd p{c.fd(), POLLIN | POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) != 0;
+}
 }  // namespace
 
 uint32_t register_message(const std::string& name) {
@@ -79,13 +86,35 @@ void Receipt::reply_early(uint64_t value) {
 
 Receiver::~Receiver() = default;
 
+namespace {
+// Senders' connections a receiver keeps open at one time; beyond it the
+// oldest is closed (its sender connects anew).
+constexpr size_t kMaxHeld = 16;
+}  // namespace
+
 bool Receiver::serve(const Handler& handler, uint32_t timeout_ms) {
-  pollfd p{listener_->fd(), POLLIN, 0};
-  if (::poll(&p, 1, int(timeout_ms)) <= 0) return false;
-  auto c = listener_->accept();
-  if (!c) return true;
-  Frame f;
-  if (c->receive(f, kInfoMs) == Received::Frame) answer(*c, f, handler);
+  std::vector<pollfd> p{{listener_->fd(), POLLIN, 0}};
+  for (const auto& c : open_) p.push_back({c->fd(), POLLIN, 0});
+  if (::poll(p.data(), p.size(), int(timeout_ms)) <= 0) return false;
+  // Senders keep their connection for further frames, one at a time.
+  std::vector<Connection*> gone;
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (!p[i].revents) continue;
+    Connection& c = *open_[i - 1];
+    Frame f;
+    const Received r = c.receive(f, kInfoMs);
+    if (r == Received::Frame) answer(c, f, handler);
+    if (r == Received::Closed || r == Received::Bad || !c.open()) gone.push_back(&c);
+  }
+  open_.erase(std::remove_if(open_.begin(), open_.end(),
+                             [&](const auto& c) { return std::find(gone.begin(), gone.end(), c.get()) != gone.end(); }),
+              open_.end());
+  if (p[0].revents) {
+    if (auto c = listener_->accept()) {
+      if (open_.size() >= kMaxHeld) open_.erase(open_.begin());
+      open_.push_back(std::move(c));
+    }
+  }
   return true;
 }
 
@@ -198,7 +227,11 @@ std::vector<Endpoint> Bus::scan(const std::string* cls, const std::optional<std:
   return out;
 }
 
-bool Bus::alive(const Endpoint& e) { return listening(e.path); }
+bool Bus::alive(const Endpoint& e) {
+  auto held = held_.find(e.path);
+  if (held != held_.end() && held->second->open() && !dropped(*held->second)) return true;
+  return listening(e.path);
+}
 
 std::optional<Endpoint> Bus::wait_endpoint(const std::string& cls, uint32_t timeout_ms) {
   if (folder_.empty()) return std::nullopt;
@@ -226,6 +259,8 @@ std::optional<Endpoint> Bus::wait_endpoint(const std::string& cls, uint32_t time
   return result;
 }
 
+Bus::~Bus() = default;
+
 uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, uint32_t timeout_ms) {
   timed_out_ = false;
   // One deadline for the whole call: reaching the receiver, the frame out,
@@ -235,19 +270,39 @@ uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, 
     const uint64_t now = kzsys::monotonic_ms();
     return now >= deadline ? uint32_t(0) : uint32_t(deadline - now);
   };
-  std::string error;
-  bool busy = false;
-  auto c = connect(e.path, error, timeout_ms, &busy);
-  if (!c) return timed_out_ = busy, 0;
-  Frame f;
-  if (!c->send(kind, payload, left())) return timed_out_ = left() == 0, 0;
-  const Received r = c->receive(f, left());
-  if (r == Received::Timeout) {
-    timed_out_ = true;
-    return 0;
+  // The connection of the last call is kept, so a run of calls costs one
+  // connect; one the receiver dropped is made anew. Any failure drops it:
+  // a late answer must never be read as the next call's.
+  auto held = held_.find(e.path);
+  std::unique_ptr<Connection> c;
+  if (held != held_.end()) {
+    if (held->second->open() && !dropped(*held->second)) c = std::move(held->second);
+    held_.erase(held);
   }
-  if (r != Received::Frame || f.kind != kValue || f.payload.size() != 8) return 0;
-  return be64(f.payload, 0);
+  for (;;) {
+    const bool reused = c != nullptr;
+    if (!c) {
+      std::string error;
+      bool busy = false;
+      c = connect(e.path, error, left(), &busy);
+      if (!c) return timed_out_ = busy, 0;
+    }
+    Frame f;
+    Received r = Received::Closed;
+    if (c->send(kind, payload, left())) r = c->receive(f, left());
+    else if (left() == 0) r = Received::Timeout;
+    // A receiver that closed the kept connection just as the frame went
+    // out never read it (receivers answer every frame they take): it goes
+    // once more, on a new connection.
+    if (r == Received::Closed && reused && left() > 0) {
+      c.reset();
+      continue;
+    }
+    if (r == Received::Timeout) return timed_out_ = true, 0;
+    if (r != Received::Frame || f.kind != kValue || f.payload.size() != 8) return 0;
+    held_[e.path] = std::move(c);
+    return be64(f.payload, 0);
+  }
 }
 
 uint64_t Bus::send(const Endpoint& e, uint32_t tag, const std::string& bytes, uint32_t timeout_ms) {

@@ -2,6 +2,7 @@
 // stale sockets, and children paired to their spawner (ipcprobe).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -153,6 +154,96 @@ TEST_F(BusTest, ABusyReceiverTimesTheSendOut) {
     release = true;
   }
   cv.notify_all();
+}
+
+// A run of sends keeps one connection: the receiver answers each with the
+// number of connections it took so far. A receiver that drops the
+// connection (after "drop") gets the next send on a new one, and a
+// receiver serving several senders keeps each one's connection.
+TEST_F(BusTest, SendsKeepTheirConnectionAndADroppedOneIsMadeAnew) {
+  kzipc::Bus bus(folder());
+  std::string error;
+  auto r = bus.listen("Peer", "p", error);
+  ASSERT_TRUE(r) << error;
+  std::atomic<bool> stop{false};
+  std::thread peer([&] {
+    std::unique_ptr<kzipc::Connection> c;
+    uint64_t accepts = 0;
+    while (!stop) {
+      pollfd p[2] = {{r->fd(), POLLIN, 0}, {c ? c->fd() : -1, POLLIN, 0}};
+      if (::poll(p, 2, 50) <= 0) continue;
+      if (p[1].revents) {
+        kzipc::Frame f;
+        const kzipc::Received got = c->receive(f, 1000);
+        bool drop = got != kzipc::Received::Frame;
+        if (!drop)
+          r->answer(*c, f, [&](kzipc::Receipt& x) -> uint64_t {
+            drop = x.bytes == "drop";
+            return accepts;
+          });
+        if (drop) c.reset();
+      }
+      if (p[0].revents) {
+        // A check of life (alive) connects and goes at once.
+        if (auto n = r->accept()) {
+          kzipc::Frame f;
+          pollfd q{n->fd(), POLLIN | POLLRDHUP, 0};
+          if (::poll(&q, 1, 1000) > 0 && !(q.revents & (POLLHUP | POLLRDHUP))) c = std::move(n), ++accepts;
+        }
+      }
+    }
+  });
+  const kzipc::Endpoint e{"Peer", "p", ::getpid(), false, r->path()};
+  const struct {
+    const char* text;
+    uint64_t connections;
+  } sends[] = {{"a", 1}, {"b", 1}, {"drop", 1}, {"c", 2}, {"d", 2}};
+  for (const auto& x : sends) {
+    EXPECT_EQ(bus.send(e, 1, x.text), x.connections) << x.text;
+    EXPECT_FALSE(bus.timed_out()) << x.text;
+    EXPECT_TRUE(bus.alive(e)) << x.text;
+  }
+  stop = true;
+  peer.join();
+
+  auto served = bus.listen("Served", "s", error);
+  ASSERT_TRUE(served) << error;
+  Serving s(*served, [](kzipc::Receipt& x) { return uint64_t(x.tag); });
+  const auto f = bus.find("Served").at(0);
+  kzipc::Bus other(folder());
+  for (uint32_t i = 1; i <= 20; ++i) {
+    EXPECT_EQ(bus.send(f, i, "x"), i);
+    EXPECT_EQ(other.send(f, 100 + i, "y"), 100 + i);
+  }
+}
+
+// A send timed out on a held connection: the receiver's late answer is
+// never taken for the next send's.
+TEST_F(BusTest, ALateAnswerIsNotTheNextSendsAnswer) {
+  kzipc::Bus bus(folder());
+  std::string error;
+  auto r = bus.listen("Slow", "s", error);
+  ASSERT_TRUE(r) << error;
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  Serving s(*r, [&](kzipc::Receipt& x) -> uint64_t {
+    if (x.bytes != "slow") return 6;
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return release; });
+    return 5;
+  });
+  const auto e = bus.find("Slow").at(0);
+  EXPECT_EQ(bus.send(e, 1, "x"), 6u);
+  EXPECT_EQ(bus.send(e, 2, "slow", 100), 0u);
+  EXPECT_TRUE(bus.timed_out());
+  {
+    const std::lock_guard<std::mutex> g(m);
+    release = true;
+  }
+  cv.notify_all();
+  EXPECT_EQ(bus.send(e, 3, "x"), 6u);
+  EXPECT_FALSE(bus.timed_out());
 }
 
 // A receiver that accepts nothing (its thread hung): the queue of its

@@ -18,4 +18,8 @@ void IpcNotifier::stop() {
   notifier_.release()->deleteLater();
 }
 
+void IpcNotifier::pause(bool paused) {
+  if (notifier_) notifier_->setEnabled(!paused);
+}
+
 }  // namespace kzui

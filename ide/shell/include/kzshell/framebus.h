@@ -41,8 +41,8 @@ class FrameBus {
   uint64_t receive(kzipc::Receipt& r);
   void accept();
   void readable(uint64_t id);
-  // A sender's connection until its one frame has come: the loop waits on
-  // each, so a slow sender never holds the window.
+  // A sender's connection, kept for its frames until it ends: the loop
+  // waits on each, so a slow sender never holds the window.
   struct Pending {
     std::unique_ptr<kzipc::Connection> connection;
     std::unique_ptr<kzui::IpcNotifier> notifier;

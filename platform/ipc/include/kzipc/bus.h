@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,9 @@ class Receiver {
   // What finders see from now on (a window's new title).
   void set_title(const std::string& title) { title_ = title; }
   using Handler = std::function<uint64_t(Receipt&)>;
-  // Serves what waits (at most one frame per connection): false when
-  // nothing came within the time.
+  // Serves what waits (one frame per connection that has one, a new
+  // connection is taken and kept for its frames): false when nothing came
+  // within the time.
   bool serve(const Handler& handler, uint32_t timeout_ms);
   // The same in two steps, for a loop that waits on each connection
   // itself: a waiting connection (null when none), and the answer to its
@@ -69,6 +71,7 @@ class Receiver {
       : listener_(std::move(l)), cls_(std::move(cls)), title_(std::move(title)), token_(std::move(token)) {}
   std::unique_ptr<Listener> listener_;
   std::string cls_, title_, token_;
+  std::vector<std::unique_ptr<Connection>> open_;
 };
 
 class Bus {
@@ -76,6 +79,9 @@ class Bus {
   static constexpr uint32_t kDefaultTimeout = 5000;
   // The folder: RUNFOLDER/bus unless given.
   explicit Bus(std::string folder = "");
+  ~Bus();
+  Bus(const Bus&) = delete;
+  Bus& operator=(const Bus&) = delete;
   bool usable() const { return !folder_.empty(); }
 
   // Makes an endpoint; null (error set) when it cannot.
@@ -93,7 +99,8 @@ class Bus {
   std::optional<Endpoint> wait_endpoint(const std::string& cls, uint32_t timeout_ms);
 
   // The receiver's answer, or 0 with timed_out(). Nothing is served
-  // meanwhile.
+  // meanwhile. The connection stays open for the next call to the same
+  // endpoint; one the receiver dropped is made anew.
   uint64_t send(const Endpoint& e, uint32_t tag, const std::string& bytes, uint32_t timeout_ms = kDefaultTimeout);
   uint64_t send_message(const Endpoint& e, const std::string& name, uint64_t wparam, int64_t lparam,
                         uint32_t timeout_ms = kDefaultTimeout);
@@ -109,6 +116,7 @@ class Bus {
   std::string folder_;
   std::string cls_, title_;
   std::vector<std::string> tokens_;
+  std::map<std::string, std::unique_ptr<Connection>> held_;  // by socket path
   bool timed_out_ = false;
 };
 

@@ -17,6 +17,8 @@ class IpcNotifier {
   IpcNotifier& operator=(const IpcNotifier&) = delete;
   // Stops the callbacks (before the descriptor is closed).
   void stop();
+  // Holds the callbacks back for a while (none until resumed).
+  void pause(bool paused);
 
  private:
   std::unique_ptr<QSocketNotifier> notifier_;
