@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,47 @@ TEST_F(LansetWindowTest, ModelsAndTheFormBeforeARead) {
   EXPECT_FALSE(Control<QLineEdit>(3005)->isEnabled());
   window->Set();
   EXPECT_TRUE(messages.empty());
+}
+
+// Pointing at a tool-bar button shows its command's prompt, not its
+// caption, in the status bar; in both languages.
+TEST_F(LansetWindowTest, ToolBarPromptsInTheStatusBar) {
+  LansetTexts english;
+  ASSERT_TRUE(english.LoadEnglish(kztest::env_or_empty("KVTOOL") + "/lib/strings/lanset.en.txt"));
+  using Prompts = std::vector<std::pair<int, std::string>>;
+  const Prompts ja = {
+      {3023, "通信の設定を行います"}, {3024, "現在の設定状態をｴﾐｭﾚｰﾀから読み出します"}, {3026, "ｴﾐｭﾚｰﾀへ設定します"}};
+  const Prompts en = {{3023, "Make the communication settings."},
+                                            {3024, "Read the current settings from the emulator."},
+                                            {3026, "Set the values in the emulator."}};
+  for (const auto& [table, prompts] : {std::pair{&texts, &ja}, {&english, &en}}) {
+    LansetWindow w(*table, "", "", [](int, const QString&) {});
+    w.SetModels({{"QE7320", "9600", 8194, 3, true, true, true}});
+    w.show();
+    QToolBar* bar = w.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (const auto& [id, prompt] : *prompts) {
+      QAction* command = nullptr;
+      for (QAction* a : bar->actions())
+        if (a->data().toInt() == id) command = a;
+      ASSERT_NE(command, nullptr) << id;
+      QEvent enter(QEvent::Enter);
+      QApplication::sendEvent(bar->widgetForAction(command), &enter);
+      EXPECT_EQ(w.statusBar()->currentMessage().toStdString(), prompt) << id;
+    }
+  }
+}
+
+// The frame fits its form exactly and cannot be resized.
+TEST_F(LansetWindowTest, FrameFitsTheForm) {
+  ASSERT_TRUE(window->LoadModels());
+  window->show();
+  QApplication::processEvents();
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->size(), window->sizeHint());
+  const QWidget* form = window->centralWidget();
+  EXPECT_GE(form->width(), form->minimumSizeHint().width());
+  EXPECT_GE(form->height(), form->minimumSizeHint().height());
 }
 
 TEST_F(LansetWindowTest, NoModelGives8009) {
