@@ -26,6 +26,7 @@
 #include "kzsys/language.h"
 #include "kztgtboot/boot_dialogs.h"
 #include "kzui/dialog.h"
+#include "kzui/lockkeys.h"
 #include "kzui/services.h"
 
 namespace kzboardprog {
@@ -104,6 +105,7 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
   bar->addSeparator();
   bar->addAction(about);
   statusBar()->showMessage(QString());
+  kzui::add_lock_panes(statusBar());
 
   auto* form = Id(new QWidget, 1002);
   auto* layout = new QVBoxLayout(form);
