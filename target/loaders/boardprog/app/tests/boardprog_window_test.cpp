@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "kzsys/language.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
+#include "kzui/lockkeys.h"
 #include "peer.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -178,6 +181,21 @@ TEST_F(BoardprogWindowTest, PositionKeptAcrossStarts) {
     window.reset();
     Open();
     EXPECT_NE(window->pos(), QPoint(300, 0)) << bad;
+  }
+}
+
+// The status bar: the message, then KANA, CAP, NUM and SCRL at the right.
+TEST_F(BoardprogWindowTest, StatusBarLockPanes) {
+  Open();
+  window->show();
+  QStatusBar* bar = window->statusBar();
+  int left = bar->width() / 2;
+  for (int id : {kzui::kPaneKana, kzui::kPaneCaps, kzui::kPaneNum, kzui::kPaneScroll}) {
+    auto* pane = kzui::find_control_as<QLabel>(window.get(), id);
+    ASSERT_NE(pane, nullptr) << id;
+    EXPECT_EQ(pane->parentWidget(), bar) << id;
+    EXPECT_GT(pane->geometry().left(), left) << id;
+    left = pane->geometry().left();
   }
 }
 
