@@ -18,8 +18,8 @@
 
 namespace {
 
-// Locks (on) or unlocks Caps and Num Lock on the X server; false when the
-// keymap has no Num Lock modifier. Defined at the end, after Xlib.
+// Locks (on) or unlocks Caps and Num Lock on the X server; false without
+// a display or when the keymap has no Num Lock modifier. Defined at the end, after Xlib.
 bool ServerLock(bool caps, bool num, bool on);
 
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -99,14 +99,18 @@ int main(int argc, char** argv) {
 namespace {
 
 bool ServerLock(bool caps, bool num, bool on) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  Display* d = x11 ? x11->display() : nullptr;
+  // A connection of its own, as another client or the keyboard would.
+  Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   const unsigned numMask = XkbKeysymToModifiers(d, XK_Num_Lock);
-  if (num && !numMask) return false;
   const unsigned mask = (caps ? LockMask : 0u) | (num ? numMask : 0u);
+  if (num && !numMask) {
+    XCloseDisplay(d);
+    return false;
+  }
   XkbLockModifiers(d, XkbUseCoreKbd, mask, on ? mask : 0u);
   XSync(d, False);
+  XCloseDisplay(d);
   return true;
 }
 
