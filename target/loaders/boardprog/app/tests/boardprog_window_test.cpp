@@ -199,6 +199,40 @@ TEST_F(BoardprogWindowTest, StatusBarLockPanes) {
   }
 }
 
+TEST(BoardprogDocument, FirstArgumentWithoutADash) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-x7D0000=5", "f.hex"}, "f.hex"}, {{"-@P1", "f"}, "f"}, {{"/p", "a", "b"}, "a"}, {{"-tX=250"}, ""}, {{}, ""}};
+  for (const auto& [args, document] : cases) EXPECT_EQ(DocumentArgument(args), document) << document;
+}
+
+// The recent-file list: newest first, no repeats, four at most; a file
+// that cannot be read gives 9022 and changes nothing.
+TEST_F(BoardprogWindowTest, RecentFileList) {
+  Open();
+  const fs::path dir = fs::current_path() / "recent";
+  fs::create_directories(dir);
+  auto recent = [] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 5; ++i) {
+      kzsettings::Value v;
+      if (kzsettings::Registry::user().get(kzsettings::Root::current_user,
+                                           "Software\\Korvane\\Veltrix\\boardprog\\Recent File List",
+                                           "File" + std::to_string(i), v) == kzsettings::Status::ok)
+        out.push_back(fs::path(v.data).filename().string());
+    }
+    return out;
+  };
+  for (const char* name : {"1.hex", "2.hex", "3.hex", "4.hex", "5.hex", "F.hex"}) std::ofstream(dir / name) << "";
+  for (const char* name : {"1.hex", "2.hex", "3.hex", "2.hex", "4.hex", "5.hex"})
+    ASSERT_TRUE(window->OpenDocument((dir / name).string())) << name;
+  EXPECT_EQ(recent(), (std::vector<std::string>{"5.hex", "4.hex", "2.hex", "3.hex"}));
+  EXPECT_FALSE(window->OpenDocument((dir / "f.hex").string()));
+  EXPECT_FALSE(window->OpenDocument(dir.string()));
+  EXPECT_EQ(boxes.seen, (std::vector<std::string>{"message 9022", "message 9022"}));
+  ASSERT_TRUE(window->OpenDocument((dir / "F.hex").string()));
+  EXPECT_EQ(recent(), (std::vector<std::string>{"F.hex", "5.hex", "4.hex", "2.hex"}));
+}
+
 TEST(BoardprogHelp, EnglishSystemsGetTheFileWithE) {
   EXPECT_EQ(FrameworkHelpPath("/opt/kz/bin/boardprog"), "/opt/kz/bin/boardprog.HLP");
   EXPECT_EQ(FrameworkHelpPath("/opt/kz.1/bin/boardprog.exe"), "/opt/kz.1/bin/boardprog.HLP");
