@@ -20,6 +20,7 @@
 #include "kzsys/files.h"
 #include "kzsys/string_table.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace kzlanset {
 namespace {
@@ -101,6 +102,12 @@ bool LansetTexts::LoadEnglish(const std::string& path) {
 QString LansetTexts::Text(int id) const {
   const auto it = texts_.find(id);
   return it == texts_.end() ? QString() : QString::fromStdString(it->second);
+}
+
+std::string LansetHelpFile(const std::string& program, bool english) {
+  const size_t slash = program.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) +
+         (english ? "lansetE.HLP" : "lanset.HLP");
 }
 
 // ------------------------------------------------------------ dialog 1002
@@ -205,7 +212,7 @@ LansetWindow::LansetWindow(const LansetTexts& t, std::string root, std::string u
   showStatus->setChecked(true);
   connect(showStatus, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
   QMenu* help = menuBar()->addMenu(t.Text(102));
-  help->addAction(action(57667, 109, [] {}));  // the suite's help is a no-op
+  help->addAction(action(57667, 109, [] { kzui::show_help(0); }));
   help->addAction(action(57664, 110, [this] { About(); }));
   bar->addAction(actions_[3023]);
   bar->addAction(actions_[3024]);

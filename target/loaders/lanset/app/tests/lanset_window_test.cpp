@@ -20,6 +20,7 @@
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 #include "peer.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -200,6 +201,24 @@ TEST_F(LansetWindowTest, UsbReadOfTheCommandLineFails) {
   window->Read();
   EXPECT_EQ(messages, std::vector<std::string>{"8006"});
   EXPECT_FALSE(window->readDone());
+}
+
+TEST(LansetHelp, FileByLanguage) {
+  EXPECT_EQ(LansetHelpFile("/opt/kv/bin/lanset", false), "/opt/kv/bin/lanset.HLP");
+  EXPECT_EQ(LansetHelpFile("/opt/kv/bin/lanset", true), "/opt/kv/bin/lansetE.HLP");
+}
+
+// Help contents asks the help service.
+TEST_F(LansetWindowTest, HelpContentsAsksTheHelpService) {
+  struct Service : kzui::HelpService {
+    std::vector<uint32_t> asked;
+    void show(uint32_t context) override { asked.push_back(context); }
+  } service;
+  kzui::HelpService* old = kzui::set_help_service(&service);
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->data().toInt() == 57667) a->trigger();
+  kzui::set_help_service(old);
+  EXPECT_EQ(service.asked, std::vector<uint32_t>{0});
 }
 
 TEST(LansetPictures, EveryWindowInBothLanguages) {
