@@ -693,14 +693,9 @@ int main(int argc, char** argv) {
   CDebCore core;
   HeadlessCoreUi ui(stderr, nullptr);
   SetCoreUi(&ui);
-  const char* root = std::getenv("KVTOOL");
   kzsys::ModuleHandle module;
-  if (!root || !module.open(std::string(root) + "/bin/simlink.so")) {
-    std::fprintf(stderr, "brksheet_bench: no simlink (KVTOOL)\n");
-    return 1;
-  }
-  if (!SimSessionOpen(module) || SimSessionLoad(argv[1]) != 0) {
-    std::fprintf(stderr, "brksheet_bench: the program does not load\n");
+  if (const std::string failed = SimSessionStart(module, argv[1]); !failed.empty()) {
+    std::fprintf(stderr, "brksheet_bench: %s\n", failed.c_str());
     return 1;
   }
   core.sessionStarted = 1;

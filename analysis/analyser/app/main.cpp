@@ -53,9 +53,12 @@ int main(int argc, char** argv) {
   project.text = [&](int id) { return app.strings.LoadResString(id, prompts).value_or(""); };
   ResetProject(project);
   kzsettings::Profile profile(kzsettings::Registry::user(), kAnalyserProfileKey);
-  AnaDialogs dialogs;
+  QtAnaDialogs dialogs;
+  dialogs.default_folder = app.state.project_folder;
   CMainFrame frame(app, project, prompts, dialogs, profile);
+  dialogs.frame = &frame;
   parent = &frame;
+  if (app.show_splash) frame.ShowSplash();
   frame.ShowWithPlacement();
   if (app.command_line.project_given) {
     const std::string path = app.command_line.project_path;

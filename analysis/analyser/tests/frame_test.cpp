@@ -6,8 +6,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,13 @@ class FrameProbe : public ::testing::Test {
     return anatest::after(out, cmd, nth);
   }
   static std::vector<std::string> one(const std::string& l) { return {l}; }
+  // The editor control and its texts in the tool root.
+  void with_editor_control() {
+    const fs::path kv = kztest::env_or_empty("KVTOOL");
+    for (const char* m : {"editctl.so", "edtexten.so"}) fs::create_symlink(kv / "bin" / m, dir_ / "root/bin" / m);
+    for (const char* f : {"editctl.ja.txt", "kzui.en.txt", "kzui.ja.txt"})
+      if (fs::exists(kv / "lib/strings" / f)) fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
+  }
   fs::path dir_;
   std::vector<std::string> options_;  // of anaprobe
 };
@@ -73,6 +82,7 @@ TEST_F(FrameProbe, EnableRulesFollowTheProjectState) {
       {32980, "0", "0", "0"}, {32972, "0", "0", "0"}, {32982, "0", "0", "0"}, {32998, "0", "0", "0"},
       {32895, "0", "0", "0"}, {32957, "0", "0", "0"}, {32913, "1", "1", "1"},
   };
+  std::ofstream(dir_ / "p/a.c") << "int x;\n";  // a member whose file is there
   std::string script = project() + "frame\n";
   auto updates = [&] {
     for (const Case& c : cases) script += "update " + std::to_string(c.id) + "\n";
@@ -333,8 +343,10 @@ TEST_F(FrameProbe, RemovingAFileAndTheAnsiCompilerWithoutStackFiles) {
                  "update 32987\nselect 0\nupdate 32987\nselect 1\nupdate 32987\ncommand 32987\nupdate 32847\n"
                  "project set compiler=3\nselect 1\ncommand 32987\nproject show\nanswer 7 2214\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=0 checked=0"));
-  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=0 checked=0"));  // the project itself
+  // An opened project leaves its root as the caret; the root counts as a
+  // selected entry (its removal asks 2254).
+  EXPECT_EQ(after(r.out, "update 32987"), one("update 32987 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "update 32987", 1), one("update 32987 enabled=1 checked=0"));  // the project itself
   EXPECT_EQ(after(r.out, "update 32987", 2), one("update 32987 enabled=1 checked=0"));
   EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
   std::string shown;
@@ -412,6 +424,518 @@ TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   EXPECT_EQ(bars[2].rfind("bar 3000 visible=0 ", 0), 0u) << bars[2];
   EXPECT_EQ(bars[3].rfind("bar 3003 visible=1 docked=0 ", 0), 0u) << bars[3];
   EXPECT_EQ(after(r.out, "update 32966"), one("update 32966 enabled=1 checked=0"));
+}
+
+
+TEST_F(FrameProbe, MessageFindWrapsBothWaysAndReports) {
+  // "first error here" (0), "a warning" (17), "ERROR again" (27).
+  auto r = probe(
+      "frame\nmsgappend \"first error here\"\nmsgappend \"a warning\"\nmsgappend \"ERROR again\"\n"
+      "command 32982\nupdate 32982\n"
+      "modeless 713 type 908 ERROR; click 912\nmessages\n"      // no case: error at 6
+      "modeless 713 click 912\nmessages\n"                      // then ERROR at 27
+      "modeless 713 click 912\nmessages\n"                      // down past the last: 6 again
+      "modeless 713 click 909; click 912\nmessages\n"           // up before the first: 27
+      "modeless 713 click 910; check 890 1; click 912\nmessages\n"  // with case only ERROR
+      "modeless 713 type 908 nothing; click 912\nmessages\n"
+      "modeless 713 type 908 \"\"\nmodeless 713 click 912\n"
+      "modeless 713 click 913\nupdate 32982\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "update 32982"), one("update 32982 enabled=0 checked=0"));
+  auto sel = [&](int nth) {
+    const std::vector<std::string> m = after(r.out, "messages", nth);
+    return m.empty() ? std::string() : m.back().substr(m.back().find(" sel=") + 5);
+  };
+  EXPECT_EQ(sel(0), "6,5");
+  EXPECT_EQ(sel(1), "27,5");
+  EXPECT_EQ(sel(2), "6,5");
+  EXPECT_EQ(sel(3), "27,5");
+  EXPECT_EQ(sel(4), "27,5");
+  EXPECT_EQ(after(r.out, "modeless 713 type 908 nothing; click 912"),
+            one("box\tinfo\t2082\tThe text \"nothing\" was not found."));
+  EXPECT_EQ(sel(5), "27,5");  // a failed search keeps the selection
+  EXPECT_EQ(after(r.out, "modeless 713 click 912", 2), one("box\twarning\t2002\tEnter the text to find."));
+  EXPECT_EQ(after(r.out, "update 32982", 1), one("update 32982 enabled=1 checked=0"));
+}
+
+TEST_F(FrameProbe, NewProjectFolderDialog) {
+  auto r = probe(
+      "frame\n"
+      "dialog type 906 a:b; ok\ncommand 32843\n"
+      "dialog ok\ncommand 32843\n"
+      "dialog type 906 demo; text 907; ok\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "command 32843"),
+            (std::vector<std::string>{"dialog 709 New Project",
+                                      "box\twarning\t2493\tA project name cannot hold any of the characters / * ? \" "
+                                      "< > | \\ :",
+                                      "dialog 709 open", "handled"}));
+  const std::vector<std::string> empty = after(r.out, "command 32843", 1);
+  ASSERT_GE(empty.size(), 2u) << r.out;
+  EXPECT_EQ(empty[1], "box\twarning\t2204\tEnter a project name.");
+  const std::vector<std::string> made = after(r.out, "command 32843", 2);
+  ASSERT_GE(made.size(), 2u) << r.out;
+  EXPECT_EQ(made[1], "text 907 C:\\demo");
+  EXPECT_TRUE(fs::is_directory(dir_ / "demo"));
+  EXPECT_FALSE(fs::exists(dir_ / "a:b"));
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [demo.anp]"));
+  // The answer form of the same dialog.
+  auto r2 = probe("frame\nanswer name C:\\np other\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(after(r2.out, "command 32843").front(), "dialog 709 answered");
+  EXPECT_EQ(after(r2.out, "title"), one("title\tC/C++ Analyzer - [other.anp]"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "np"));
+}
+
+TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
+  // English interface: 300, then 322; Japanese: 321. The probe's script
+  // runs on while the splash is up (its verbs are answered in between).
+  for (const std::string lang : {"en", "ja"}) {
+    options_ = {"--lang", lang, "--system-lang", lang};
+    const std::string second = lang == "en" ? "322" : "321";
+    auto r = probe("frame\nsplash\nsplash state\ntitle\nsplash wait " + second + "\nsplash wait 0\nsplash state\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(after(r.out, "splash wait " + second), one("splash " + second));
+    EXPECT_EQ(after(r.out, "splash"), one("splash 300"));
+    EXPECT_EQ(after(r.out, "splash state"), one("splash 300"));
+    EXPECT_EQ(after(r.out, "title").size(), 1u);
+    EXPECT_EQ(after(r.out, "splash state", 1), one("splash none"));
+  }
+}
+
+
+// The project bar's trees: a project of three sources, two headers and two
+// stack files, the stack analysis on. Rows: 0 the project, 1 the sources,
+// 2 a.c, 3 b.cpp, 4 c.c, 5 the headers, 6 x.h, 7 y.h; in the stack tree
+// 0 the root, 1 a.stk, 2 b.stk.
+class PaneProbe : public FrameProbe {
+ protected:
+  void SetUp() override {
+    FrameProbe::SetUp();
+    for (const char* f : {"a.c", "b.cpp", "c.c", "x.h", "y.h", "a.stk", "b.stk"}) std::ofstream(dir_ / "p" / f) << "x\n";
+  }
+  static std::string opened(int stackcalc = 1) {
+    return "project new C:\\p\\k.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0;C:\\p\\c.c*1 "
+           "stacks=C:\\p\\a.stk;C:\\p\\b.stk headers=C:\\p\\x.h;C:\\p\\y.h stackcalc=" +
+           std::to_string(stackcalc) + "\nproject save\nframe\nopen C:\\p\\k.anp\n";
+  }
+  // The rows as "IMAGE" with "e" when expanded and "*" on the caret.
+  static std::string summary(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& r : rows) {
+      std::vector<std::string> w;
+      size_t from = 0;
+      for (size_t sp; (sp = r.find(' ', from)) != std::string::npos; from = sp + 1) w.push_back(r.substr(from, sp - from));
+      w.push_back(r.substr(from));
+      if (w.size() < 4) return "bad row: " + r;
+      if (!s.empty()) s += ' ';
+      s += w[3];
+      if (r.find(" expanded") != std::string::npos) s += 'e';
+      if (r.find(" caret") != std::string::npos) s += '*';
+    }
+    return s;
+  }
+};
+
+TEST_F(PaneProbe, ProjectTreeMarksKeysAndClicks) {
+  struct Case {
+    const char* what;
+    const char* steps;  // lines of the probe
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"group double click collapses", "rowclick project 1 double", "7e 1* 2 3 2 0e 6 6"},
+      {"and expands again", "rowclick project 1 double\nrowclick project 1 double", "7e 0e* 2 3 2 0e 6 6"},
+      {"Down from the last source to the first header", "rowclick project 4\nrowkey project Down",
+       "7e 0e 2 3 2 0e 12* 6"},
+      {"Down on the last header stays", "rowclick project 7\nrowkey project Down", "7e 0e 2 3 2 0e 6 12*"},
+      {"Up from the first header to the last source", "rowclick project 6\nrowkey project Up",
+       "7e 0e 2 3 8* 0e 6 6"},
+      {"Up from the first source stays", "rowclick project 2\nrowkey project Up", "7e 0e 8* 3 2 0e 6 6"},
+      {"Ctrl-clicks mark two files", "rowclick project 2 ctrl\nrowclick project 3 ctrl", "7e 0e 8 9* 2 0e 6 6"},
+      {"a plain click then leaves one", "rowclick project 2 ctrl\nrowclick project 3 ctrl\nrowclick project 4",
+       "7e 0e 2 3 8* 0e 6 6"},
+      {"Shift from a source to a header marks across the groups", "rowclick project 3\nrowclick project 7 shift",
+       "7e 0e 2 9 8 0e 12 12*"},
+      {"Shift from a header up to a source", "rowclick project 7\nrowclick project 3 shift",
+       "7e 0e 2 9* 8 0e 12 12"},
+      {"a right press on empty space removes the caret", "rowclick project 2\nrowclick project -1 right",
+       "7e 0e 8 3 2 0e 6 6"},
+      {"Left on the root keeps it expanded", "rowclick project 0\nrowkey project Left", "7e* 0e 2 3 2 0e 6 6"},
+  };
+  std::string script = opened() + "rows project\n";
+  for (const Case& c : cases) script += "close\nanswer 7 2214\n" + opened() + c.steps + "\nrows project\n";
+  auto r = probe(script + "answer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(summary(after(r.out, "rows project")), "7e* 0e 2 3 2 0e 6 6");  // the root is the caret
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(summary(after(r.out, "rows project", static_cast<int>(i) + 1)), cases[i].rows) << cases[i].what;
+}
+
+TEST_F(PaneProbe, StackTreeMarksAndRoot) {
+  struct Case {
+    const char* what;
+    const char* steps;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"Ctrl-click of two files with the caret on a third marks three",
+       "rowclick stack 1\nrowclick stack 2 ctrl\nrowclick stack 3 ctrl", "0e 2 2 2*"},
+      {"Shift down from the anchor", "rowclick stack 1\nrowclick stack 3 shift", "0e 2 2 2*"},
+      {"Shift up from the anchor", "rowclick stack 3\nrowclick stack 1 shift", "0e 2* 2 2"},
+      {"a plain click leaves one", "rowclick stack 1\nrowclick stack 3 shift\nrowclick stack 2", "0e 1 2* 1"},
+      {"root double click collapses", "rowclick stack 0 double", "0*"},
+      {"and expands", "rowclick stack 0 double\nrowclick stack 0 double", "0e* 1 1 1"},
+  };
+  // A third stack file for the three-file case.
+  std::ofstream(dir_ / "p/c.stk") << "x\n";
+  auto with_three = [](std::string s) {
+    const std::string from = "stacks=C:\\p\\a.stk;C:\\p\\b.stk";
+    s.replace(s.find(from), from.size(), from + ";C:\\p\\c.stk");
+    return s;
+  };
+  std::string script;
+  for (const Case& c : cases)
+    script += with_three(opened()) + "tabclick 1\n" + c.steps + "\nrows stack\nclose\nanswer 7 2214\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string rows = summary(after(r.out, "rows stack", static_cast<int>(i)));
+    // A collapsed root's files are no rows of the view; only their images count.
+    if (std::string(cases[i].rows) == "0*") rows = rows.substr(0, rows.find(' '));
+    EXPECT_EQ(rows, cases[i].rows) << cases[i].what;
+  }
+}
+
+TEST_F(PaneProbe, TabsTooltipsAndTheStackFlag) {
+  // With the stack analysis off: one tab, no tooltip and no click on the
+  // second; the stack files leave the project (2680) and it is modified.
+  auto r = probe(opened(0) + "tabs\ntip 0\ntip 1\ntabclick 1\ntabs\nrows stack\nupdate 32847\n" +
+                 "close\nanswer 7 2214\n" + opened(1) + "tabs\ntip 1\ntabclick 1\ntabs\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> open0 = after(r.out, "open C:\\p\\k.anp");
+  ASSERT_FALSE(open0.empty()) << r.out;
+  EXPECT_NE(open0[0].find("only be added while the stack analysis is on"), std::string::npos) << open0[0];  // 2680
+  EXPECT_NE(open0[0].find("a.stk"), std::string::npos) << open0[0];
+  EXPECT_EQ(after(r.out, "tabs"), one("tabs 1 current=0 disabled=1"));
+  EXPECT_EQ(after(r.out, "tip 0"), one("tip 3002 Project"));
+  EXPECT_EQ(after(r.out, "tip 1"), one("tip none"));
+  EXPECT_EQ(after(r.out, "tabs", 1), one("tabs 1 current=0 disabled=1"));
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0*");
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "tabs", 2), one("tabs 2 current=0 disabled=0"));
+  EXPECT_EQ(after(r.out, "tip 1", 1), one("tip 3008 Stack"));
+  EXPECT_EQ(after(r.out, "tabs", 3), one("tabs 2 current=1 disabled=0"));
+}
+
+TEST_F(PaneProbe, RemovingMembers) {
+  // The output folder is the project's: C:\p.
+  fs::create_directories(dir_ / "elsewhere");
+  for (const char* f : {"p/a.q", "p/a.dea", "p/c.q", "elsewhere/a.q", "elsewhere/b.q"}) std::ofstream(dir_ / f) << "x\n";
+  fs::create_symlink(dir_ / "elsewhere/b.q", dir_ / "p/b.q");  // resolves outside the folder
+  // No to 2254 on the root keeps everything; Delete on a.c removes it with
+  // a.stk (listed, 2677).
+  auto r = probe(opened() + "rowclick project 0\nanswer 7 2254\nrowkey project Delete\nrows project\nrows stack\n" +
+                 "rowclick project 2\nrowkey project Delete\nrows project\nrows stack\nproject show\n" +
+                 "answer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> no = after(r.out, "rowkey project Delete");
+  ASSERT_EQ(no.size(), 1u) << r.out;
+  EXPECT_NE(no[0].find("\t2254\t"), std::string::npos);
+  EXPECT_EQ(summary(after(r.out, "rows project")), "7e* 0e 2 3 2 0e 6 6");
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1");
+  EXPECT_EQ(after(r.out, "rowkey project Delete", 1), one("dialog\t726\tcheck=shown"));
+  // The changed members refill the trees: the root is the caret again.
+  EXPECT_EQ(summary(after(r.out, "rows project", 1)), "7e* 0e 3 2 0e 6 6");
+  EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");
+  // Its database and dependency file in the output folder went; the same
+  // names elsewhere stay.
+  EXPECT_FALSE(fs::exists(dir_ / "p/a.q"));
+  EXPECT_FALSE(fs::exists(dir_ / "p/a.dea"));
+  EXPECT_TRUE(fs::exists(dir_ / "p/c.q"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/a.q"));
+  std::string shown;
+  for (const std::string& l : after(r.out, "project show")) shown += l + "\n";
+  EXPECT_EQ(shown.find("a.c"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("a.stk"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("b.stk"), std::string::npos) << shown;
+  // The box ticked at the first list (the probe ticks a shown one): the
+  // second source's stack file goes unlisted. b.q leads out of the output
+  // folder: neither the link nor its target is deleted.
+  auto r2 = probe(opened() + "rowclick project 2\nrowkey project Delete\nrowclick project 2\nrowkey project Delete\n"
+                             "rows stack\nanswer 7 2214\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(after(r2.out, "rowkey project Delete"), one("dialog\t726\tcheck=shown"));
+  EXPECT_TRUE(after(r2.out, "rowkey project Delete", 1).empty()) << r2.out;
+  EXPECT_EQ(summary(after(r2.out, "rows stack")), "0*");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "p/b.q"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/b.q"));
+}
+
+TEST_F(PaneProbe, ContextMenuFlags) {
+  auto r = probe(opened() + "rowclick project 0 right\nflags\nrowclick project 1 right\nflags\n"
+                 "rowclick project 2 right\nflags\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "rowclick project 0 right"), one("menu 32986 32987 32994 32803"));
+  EXPECT_EQ(after(r.out, "flags"), one("flags item=1 file=0 root=1"));
+  EXPECT_EQ(after(r.out, "flags", 1), one("flags item=1 file=0 root=1"));
+  EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=1"));
+}
+
+
+TEST_F(PaneProbe, AddFilesDialogKindsAndTypes) {
+  for (const char* f : {"c.stk", "d.stk", "e.txt"}) std::ofstream(dir_ / "p" / f) << "x\n";
+  // Kind 4 (stack information file) with type 4 (all files): a .txt name
+  // is refused and the dialog stays; a type change empties the name; two
+  // .stk names are taken.
+  auto r = probe(opened() +
+                 "dialog pick 1236 4 ; pick 1136 4 ; type 1152 \"\\\"c.stk\\\" \\\"e.txt\\\"\" ; click 1239 ; "
+                 "text 1152 ; pick 1136 3 ; text 1152 ; cancel\ncommand 32986\n"
+                 "dialog pick 1236 4 ; pick 1136 4 ; type 1152 \"\\\"c.stk\\\" \\\"d.stk\\\"\" ; click 1239\n"
+                 "command 32986\nrows stack\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> refused = after(r.out, "command 32986");
+  ASSERT_GE(refused.size(), 4u) << r.out;
+  EXPECT_EQ(refused[0].rfind("dialog 760 ", 0), 0u) << refused[0];
+  EXPECT_EQ(refused[1], "box\tinfo\t2746\tStack information files must have the extension .stk.");
+  EXPECT_EQ(refused[2], "text 1152 \"c.stk\" \"e.txt\"");  // still open, the name kept
+  EXPECT_EQ(refused[3], "text 1152 ");                      // emptied by the type change
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1 1 1");
+}
+
+TEST_F(PaneProbe, FilePropertySheet) {
+  // A header: icon 520, string 2653, the time month first in English and
+  // year first in Japanese.
+  fs::last_write_time(dir_ / "p/x.h", std::filesystem::file_time_type::clock::from_sys(
+                                          std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} +
+                                          std::chrono::hours{6} + std::chrono::minutes{7} + std::chrono::seconds{8}));
+  for (const std::string lang : {"en", "ja"}) {
+    options_ = {"--lang", lang, "--system-lang", lang};
+    auto r = probe(opened() + "rowclick project 6\n"
+                              "dialog text 1196 ; text 1198 ; text 1200 ; text 1197 ; ok\ncommand 32803\n"
+                              "answer 7 2214\n",
+                   {"TZ=UTC"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> page = after(r.out, "command 32803");
+    ASSERT_GE(page.size(), 5u) << r.out;
+    EXPECT_EQ(page[1], "text 1196 C:\\p\\x.h");
+    EXPECT_EQ(page[2], "text 1198 520");
+    EXPECT_EQ(page[4], lang == "en" ? "text 1197 03/05/2024 06:07:08" : "text 1197 2024/03/05 06:07:08");
+    if (lang == "en") {
+      EXPECT_EQ(page[0], "dialog 722 Properties of x.h");
+      EXPECT_EQ(page[3], "text 1200 Header file");
+    }
+  }
+}
+
+
+TEST_F(FrameProbe, EditorWrapperReachesTheControlsMembers) {
+  // Against the control itself: every operation names a member of its id,
+  // of the same kind, name and parameter types.
+  const std::string real = (fs::path(kztest::env_or_empty("KVTOOL")) / "bin/editctl.so").string();
+  const std::string fake = (fs::path(kztest::aid_path("anaprobe")).parent_path().parent_path() /
+                            "tests/modules/fake_anaedctl.so").string();
+  auto r = probe("wrapper check " + real + "\nwrapper " + fake + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "wrapper check " + real), one("checked 75"));
+  // Through the recording stand-in: each call is one dispatch call, with
+  // its kind and its arguments in order.
+  const std::vector<std::string> calls = after(r.out, "wrapper " + fake);
+  ASSERT_EQ(calls.size(), 150u) << r.out;
+  std::map<std::string, std::string> record;
+  for (size_t i = 0; i + 1 < calls.size(); i += 2) {
+    ASSERT_EQ(calls[i].rfind("call ", 0), 0u) << calls[i];
+    ASSERT_EQ(calls[i + 1].rfind("call ", 0), std::string::npos) << calls[i + 1];
+    record[calls[i].substr(5, calls[i].find(' ', 5) - 5)] = calls[i + 1];
+  }
+  const std::pair<const char*, const char*> table[] = {
+      {"SetAutoIndent", "1 put AutoIndent true"},
+      {"SetTabNum", "2 put TabNum s10"},
+      {"GetSelLength", "4 get SelLength"},
+      {"JumpLine", "37 method JumpLine l100"},
+      {"SaveFile", "60 method SaveFile \"t0\" s11"},
+      {"LoadFile", "61 method LoadFile \"t0\" s11 true"},
+      {"SetHlCCol", "89 method SetHlCCol s10 s11 s12"},
+      {"SetVScroll", "112 method SetVScroll l100 l101"},
+      {"FindAtFiles", "147 method FindAtFiles \"t0\" \"t1\" \"t2\" false true \"t5\""},
+      {"KWResetEx", "194 method KWResetEx \"t0\" \"t1\" s12 false"},
+      {"SetHlKeywordCol", "212 method SetHlKeywordCol s10 s11 s12 s13"},
+      {"GetHlKeywordCol", "213 method GetHlKeywordCol s10"},
+      {"HlKeyword", "216 method HlKeyword s10 false"},
+      {"SetWideUseKeywordKindName", "217 method SetWideUseKeywordKindName s10 \"t1\""},
+      {"SetCppSuport", "210 method SetCppSuport true"},
+  };
+  for (const auto& [name, line] : table) EXPECT_EQ(record[name], line) << name;
+  EXPECT_EQ(record.size(), 75u);
+}
+
+
+TEST_F(FrameProbe, FindInFilesThroughTheEditorControl) {
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src/a.c") << "int alpha;\nint beta;\nalpha = 1;\n";
+  std::ofstream(dir_ / "src/b.c") << "alpha\n";
+  // Files of that name elsewhere are not the search's: they stay.
+  fs::create_directories(dir_ / "onpath");
+  std::ofstream(dir_ / "FindWord.txt") << "mine\n";
+  std::ofstream(dir_ / "onpath/FindWord.txt") << "mine\n";
+  std::string searches;
+  for (int n = 0; n < 17; ++n) searches += " ; type 1288 t" + std::to_string(n) + " ; click 1285";
+  auto r = probe("frame\nedview\n"
+                 "dialog state 1285 ; type 1288 \"\" ; state 1285 ; type 1288 alpha ; state 1285 ; "
+                 "type 1286 C:\\src ; click 1285 ; type 1288 alpha ; click 1285 ; items 1288 ; cancel\n"
+                 "command 33047\nmessages\n"
+                 "dialog type 1286 C:\\src" + searches + " ; cancel\ncommand 33047\n"
+                 "profile IntEditor\\Find\\String Index#0\nprofile IntEditor\\Find\\String Index#15\n"
+                 "profile IntEditor\\Find\\String Index#16\n",
+                 {"PATH=" + (dir_ / "onpath").string() + ":" + kztest::env_or_empty("PATH")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> d = after(r.out, "command 33047");
+  ASSERT_GE(d.size(), 5u) << r.out;
+  EXPECT_EQ(d[1], "state 1285 shown=1 enabled=0 checked=0");  // opened: off
+  EXPECT_EQ(d[2], "state 1285 shown=1 enabled=0 checked=0");  // an empty text keeps it off
+  EXPECT_EQ(d[3], "state 1285 shown=1 enabled=1 checked=0");
+  EXPECT_EQ(d[4], "item 0 alpha selected");  // twice searched, once kept
+  EXPECT_EQ(d.size(), 6u) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 7u) << r.out;
+  EXPECT_EQ(m[0], "| Find in files:");
+  EXPECT_EQ(m[1], "| ");
+  EXPECT_EQ(m[2], "| " + (dir_ / "src/a.c").string() + "(1) : int alpha;");
+  EXPECT_EQ(m[4], "| " + (dir_ / "src/b.c").string() + "(1) : alpha");
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#0"), one("value\tt16"));
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#15"), one("value\tt1"));
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\String Index#16"), one("none"));
+  for (const fs::path& f : {dir_ / "FindWord.txt", dir_ / "onpath/FindWord.txt"})
+    EXPECT_EQ(kztest::read_file(f), "mine\n") << f;
+  // No result file of the search is left in the temporary folder.
+  for (const auto& e : fs::directory_iterator("/tmp"))
+    EXPECT_NE(e.path().filename().string().rfind("anafind", 0), 0u) << e.path();
+}
+
+TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
+  // About 1.6 M characters of results against a window of 0xFFFFF.
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  {
+    std::ofstream f(dir_ / "src/big.c");
+    for (int n = 0; n < 20000; ++n) f << "alpha " << n << " ................................................\n";
+  }
+  auto r = probe("frame\nedview\ndialog type 1288 alpha ; type 1286 C:\\src ; click 1285 ; cancel\ncommand 33047\n"
+                 "messages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_GT(m.size(), 100u) << r.out.substr(0, 2000);
+  size_t chars = 0;
+  for (size_t i = 0; i + 1 < m.size(); ++i) chars += m[i].size() - 2 + 1;
+  EXPECT_LT(chars, 0xFFFFFu);
+  EXPECT_GT(chars, 0xFFFFFu / 2);
+  EXPECT_EQ(m[0], "| ");  // the cut leaves its line break
+  EXPECT_NE(m[1].find("(") , std::string::npos);
+  // The last hits are all there, in order.
+  EXPECT_NE(m[m.size() - 3].find("alpha 19999 "), std::string::npos) << m[m.size() - 3];
+  EXPECT_NE(m[m.size() - 2].find("found: 20000"), std::string::npos) << m[m.size() - 2];
+}
+
+
+TEST_F(PaneProbe, AnalysisOptionDialog) {
+  // ANSI clears and disables the stack calculation and fixes the level at
+  // entry 2; KZ brings the stack state back; a new CPU name goes on top,
+  // the default CPU stays.
+  auto r = probe(opened() +
+                 "dialog state 835 ; items 1199 ; pick 1199 2 ; state 835 ; text 822 ; state 822 ; pick 1199 0 ; "
+                 "state 835 ; state 822 ; type 918 QC49999 ; ok\ncommand 32883\n"
+                 "dialog items 918 ; cancel\ncommand 32883\nupdate 32847\nanswer 7 2214\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> d = after(r.out, "command 32883");
+  ASSERT_GE(d.size(), 10u) << r.out;
+  EXPECT_EQ(d[1], "state 835 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(d[2], "item 0 KZ (Ccdrive) selected");
+  EXPECT_EQ(d[3], "item 1 KZ-V (Ccdrive817)");
+  EXPECT_EQ(d[4], "item 2 ANSI (Ccdrive)");
+  EXPECT_EQ(d[5], "state 835 shown=1 enabled=0 checked=0");
+  EXPECT_EQ(d[6], "text 822 Strict ANSI");
+  EXPECT_EQ(d[7], "state 822 shown=1 enabled=0 checked=0");
+  EXPECT_EQ(d[8], "state 835 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(d[9], "state 822 shown=1 enabled=1 checked=0");
+  const std::vector<std::string> cpus = after(r.out, "command 32883", 1);
+  ASSERT_GE(cpus.size(), 3u) << r.out;
+  EXPECT_EQ(cpus[1], "item 0 QC49999 selected");
+  EXPECT_NE(std::find(cpus.begin(), cpus.end(), "item 1 QC44027"), cpus.end()) << r.out;
+  EXPECT_EQ(after(r.out, "update 32847"), one("update 32847 enabled=1 checked=0"));
+}
+
+
+TEST_F(FrameProbe, FindTextDialogDirection) {
+  // Never set: forwards (828) shown; backwards kept; the fields after OK.
+  auto r = probe("frame\ndialog state 827 ; state 828 ; cancel\nfinddlg\n"
+                 "dialog state 827 ; type 826 abc ; check 830 1 ; ok\nfinddlg 0\n"
+                 "dialog click 828 ; ok\nfinddlg 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "finddlg"), (std::vector<std::string>{"dialog 706 Find",
+                                                               "state 827 shown=1 enabled=1 checked=0",
+                                                               "state 828 shown=1 enabled=1 checked=1",
+                                                               "finddlg cancel dir=-1 case=0 text="}));
+  const std::vector<std::string> back = after(r.out, "finddlg 0");
+  ASSERT_EQ(back.size(), 3u) << r.out;
+  EXPECT_EQ(back[1], "state 827 shown=1 enabled=1 checked=1");
+  EXPECT_EQ(back[2], "finddlg ok dir=0 case=1 text=abc");
+  EXPECT_EQ(after(r.out, "finddlg 0", 1).back(), "finddlg ok dir=1 case=0 text=");
+}
+
+
+TEST_F(FrameProbe, OpenAFileInTheEditor) {
+  // 32949: the chosen file at line 1; nothing when the dialog is cancelled.
+  std::ofstream(dir_ / "p/a.c") << "int x;\n";
+  auto r = probe("frame\ncommand 32949\nanswer file " + (dir_ / "p/a.c").string() + "\ncommand 32949\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> none = after(r.out, "command 32949");
+  ASSERT_EQ(none.size(), 2u) << r.out;
+  EXPECT_EQ(none[0].rfind("filedialog\t", 0), 0u);
+  EXPECT_EQ(none[1], "handled");
+  const std::vector<std::string> opened = after(r.out, "command 32949", 1);
+  ASSERT_EQ(opened.size(), 3u) << r.out;
+  EXPECT_EQ(opened[1], "open C:\\p\\a.c 1 mark=0");
+}
+
+
+TEST_F(PaneProbe, StackFilesOfTheSourcesJoinOrAreReportedOnce) {
+  // c.c's stack file is missing: reported once (2676). Made later, it
+  // joins at the next refresh. a.stk removed in the stack tree stays out.
+  auto r = probe(opened() + "refresh\ntabclick 1\nrowclick stack 1\nrowkey stack Delete\nrows stack\nrefresh\n" +
+                 "rows stack\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> open = after(r.out, "open C:\\p\\k.anp");
+  ASSERT_GE(open.size(), 2u) << r.out;
+  EXPECT_EQ(open[1], "dialog\t726\tcheck=shown");  // 2676, with its do-not-show box
+  EXPECT_TRUE(after(r.out, "refresh").empty()) << r.out;  // once only
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1");
+  EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");  // a.stk does not come back
+  std::ofstream(dir_ / "p/c.stk") << "x\n";
+  auto r2 = probe(opened() + "rows stack\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  EXPECT_EQ(summary(after(r2.out, "rows stack")), "0e* 1 1 1");
+}
+
+
+TEST_F(PaneProbe, MembersWhoseFilesWentLeave) {
+  // x.h and b.cpp removed behind the project's back (b.cpp made a folder):
+  // listed after 2228 at the next refresh and gone from the trees.
+  auto r = probe(opened() + "rows project\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::remove(dir_ / "p/x.h");
+  fs::remove(dir_ / "p/b.cpp");
+  fs::create_directories(dir_ / "p/b.cpp");
+  auto r2 = probe("frame\nopen C:\\p\\k.anp\nrows project\nanswer 7 2214\ntitle\n");
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  const std::vector<std::string> open = after(r2.out, "open C:\\p\\k.anp");
+  const auto listed = std::find_if(open.begin(), open.end(), [](const std::string& l) {
+    return l.find("no longer exist") != std::string::npos;
+  });
+  ASSERT_NE(listed, open.end()) << r2.out;
+  EXPECT_NE(listed->find("C:\\p\\x.h"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("C:\\p\\b.cpp"), std::string::npos) << *listed;
+  EXPECT_EQ(summary(after(r2.out, "rows project")), "7e* 0e 2 2 0e 6");
 }
 
 }  // namespace

@@ -258,6 +258,22 @@ class IdeImportProbe : public ProjectProbe {
   }
 };
 
+TEST_F(IdeImportProbe, ProjectChoiceDialogListsTheWorkspacesProjects) {
+  // Dialog 762 of the window: the "PrjInfo" entries, the active one
+  // selected; the entry picked is the one imported.
+  write_ide_project("Release Debug");
+  auto r = probe("frame\ndialog items 1277; pick 1277 1; ok\nopen C:\\p\\x.prj\nproject show\n",
+                 {"--root", kztest::env_or_empty("KVTOOL")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> open = after(r.out, "open C:\\p\\x.prj");
+  ASSERT_GE(open.size(), 3u) << r.out;
+  EXPECT_EQ(open[0].rfind("dialog 762 ", 0), 0u) << open[0];
+  EXPECT_EQ(open[1], "item 0 Debug selected");  // the workspace's active project
+  EXPECT_EQ(open[2], "item 1 Release");
+  EXPECT_EQ(open.back(), "result\t1");
+  EXPECT_TRUE(has(after(r.out, "project show"), "file\tC:\\p\\x.prj")) << r.out;
+}
+
 TEST_F(IdeImportProbe, ProjectWrittenByTheProjectModel) {
   write_ide_project("Release Debug");
   put("p/Debug/OPT/x.opc",

@@ -30,6 +30,10 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -38,7 +42,18 @@
 #include <memory>
 #include <thread>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/text_search.h"
+#include "kzanalyser/yiied2.h"
+#include "kzui/dialog.h"
 #include "kzui/dispatcher.h"
 
 #include "kzanalyser/app.h"
@@ -163,6 +178,117 @@ bool to_int(const std::string& s, int& v) {
   return true;
 }
 
+// Dialog steps on an open dialog: ok, cancel, click ID, type ID TEXT,
+// check ID 0|1, pick ID N, text ID, state ID, items ID, shot FILE; steps
+// end at ";". The error text of a bad step, else "".
+std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) {
+  std::vector<std::vector<std::string>> steps(1);
+  for (std::string w : words) {
+    const bool end = !w.empty() && w.back() == ';';
+    if (end) w.pop_back();
+    if (!end || !w.empty()) steps.back().push_back(w);
+    if (end) steps.emplace_back();
+  }
+  auto qs = [](const std::string& s) { return QString::fromStdString(s); };
+  for (const std::vector<std::string>& s : steps) {
+    if (s.empty()) continue;
+    if (!d->isVisible()) return "the dialog has closed";
+    int id = 0, n = 0;
+    const std::string& k = s[0];
+    QWidget* c = s.size() >= 2 && to_int(s[1], id) ? kzui::find_control(d, id) : nullptr;
+    if (k == "ok" || k == "cancel") {
+      auto* b = kzui::find_control_as<QAbstractButton>(d, k == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+      if (b && b->isEnabled()) b->click();
+      else if (k == "ok") d->accept();
+      else d->reject();
+      QApplication::processEvents();
+      continue;
+    }
+    if (k == "shot" && s.size() == 2) {
+      if (!d->grab().save(qs(s[1]), "PNG")) return "cannot write " + s[1];
+      continue;
+    }
+    if (!c) return "no control in step: " + k;
+    if (k == "click" && s.size() == 2) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      if (!b) return "no button " + s[1];
+      b->click();
+    } else if (k == "type" && s.size() == 3) {
+      if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        e->setFocus();
+        e->setText(qs(s[2]));
+        emit e->textEdited(e->text());
+      } else if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->isEditable()) {
+        cb->setFocus();
+        cb->setEditText(qs(s[2]));
+      } else {
+        return "no edit " + s[1];
+      }
+    } else if (k == "check" && s.size() == 3 && to_int(s[2], n)) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      if (!b) return "no button " + s[1];
+      if (b->isChecked() != (n != 0)) b->click();
+    } else if (k == "pick" && s.size() == 3 && to_int(s[2], n)) {
+      if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        if (n < 0 || n >= cb->count()) return "no item " + s[2];
+        cb->setCurrentIndex(n);
+        emit cb->activated(n);
+      } else if (auto* l = qobject_cast<QListWidget*>(c)) {
+        if (n < 0 || n >= l->count()) return "no item " + s[2];
+        l->setCurrentRow(n);
+      } else {
+        return "no list " + s[1];
+      }
+    } else if (k == "text" && s.size() == 2) {
+      QString t;
+      if (auto* e = qobject_cast<QLineEdit*>(c)) t = e->text();
+      else if (auto* lb = qobject_cast<QLabel*>(c)) t = lb->text().isEmpty() ? lb->accessibleName() : lb->text();
+      else if (auto* cb = qobject_cast<QComboBox*>(c)) t = cb->currentText();
+      else if (auto* b = qobject_cast<QAbstractButton*>(c)) t = b->text();
+      out({"text " + s[1] + " " + t.toStdString()});
+    } else if (k == "state" && s.size() == 2) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      out({"state " + s[1] + " shown=" + (c->isVisible() ? "1" : "0") + " enabled=" + (c->isEnabled() ? "1" : "0") +
+           " checked=" + (b && b->isChecked() ? "1" : "0")});
+    } else if (k == "items" && s.size() == 2) {
+      if (auto* l = qobject_cast<QListWidget*>(c)) {
+        for (int i = 0; i < l->count(); ++i)
+          out({"item " + std::to_string(i) + " " + l->item(i)->text().toStdString() +
+               (l->item(i)->isSelected() ? " selected" : "")});
+      } else if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        for (int i = 0; i < cb->count(); ++i)
+          out({"item " + std::to_string(i) + " " + cb->itemText(i).toStdString() +
+               (i == cb->currentIndex() ? " selected" : "")});
+      } else {
+        return "no list " + s[1];
+      }
+    } else {
+      return "bad dialog step: " + k;
+    }
+    QApplication::processEvents();
+  }
+  return {};
+}
+
+// "dialog STEP; ...": the steps of the next dialog the program runs. The
+// dialog prints "dialog ID TITLE"; one the steps left open prints
+// "dialog ID open" and is cancelled. Dialogs with no steps queued are
+// cancelled unseen.
+int queued_dialogs = 0;
+void queue_dialog_steps(std::vector<std::string> words) {
+  ++queued_dialogs;
+  kzui::push_modal_hook([words = std::move(words)](QDialog* d) {
+    --queued_dialogs;
+    if (!d) return;
+    out({"dialog " + d->objectName().toStdString() + " " + d->windowTitle().toStdString()});
+    if (std::string e = run_dialog_steps(d, words); !e.empty()) out({"error: " + e});
+    if (d->isVisible()) {
+      out({"dialog " + d->objectName().toStdString() + " open"});
+      d->done(kzui::kIdCancel);
+    }
+  });
+}
+
 class PrintSink : public AnaMessageSink {
  public:
   void append_line(const ToolOutputLine& l) override { out({"message", std::to_string(l.jump), l.text}); }
@@ -218,7 +344,15 @@ class ProjectPrompts : public AnaProjectUi {
   int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
     return p_.Run(kind, text, lines, show_check, checked);
   }
-  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override {
+  QWidget* parent = nullptr;
+  int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override {
+    if (queued_dialogs > 0) {
+      // The program's own dialog, driven by the queued steps.
+      CSelectIdeProjectDlg dialog(parent, names, active);
+      if (dialog.do_modal() != kzui::kIdOk) return 0;
+      chosen = dialog.GetSelectedProject();
+      return 1;
+    }
     std::string all;
     for (size_t i = 0; i < names.size(); ++i) all += (i ? "|" : "") + names[i];
     out({"dialog", std::to_string(kProjectChoiceDialog), all});
@@ -751,10 +885,48 @@ struct Probe {
   std::unique_ptr<kzsettings::Profile> profile;
   // The later dialogs: "answer files K PATH..." gives the add-files dialog
   // its answer once; unanswered ones are cancelled.
-  struct ProbeDialogs : AnaDialogs {
+  struct ProbeDialogs : QtAnaDialogs {
+    ProjectPrompts* prompts = nullptr;
+    // "answer name FOLDER NAME": dialog 709 answered as its OK would (the
+    // folder made).
+    std::string name_folder, name_name;
+    int NewProject(std::string& folder, std::string& name) override {
+      if (!name_name.empty()) {
+        folder = name_folder;
+        name = name_name;
+        name_name.clear();
+        out({"dialog 709 answered"});
+        ::mkdir(kzsys::to_native(folder).c_str(), 0777);
+        return 1;
+      }
+      if (queued_dialogs > 0) return QtAnaDialogs::NewProject(folder, name);
+      out({"dialog 709 cancelled"});
+      return 0;
+    }
+    int SaveMessages(std::string& path) override {
+      out({"filedialog save"});
+      if (prompts->file.empty()) return 0;
+      path = prompts->file;
+      prompts->file.clear();
+      return 1;
+    }
     std::vector<std::string> files;
     int kind = 0;
     bool given = false;
+    int AddFiles(std::vector<std::string>& paths, int& k, int first_filter) override {
+      if (!given && queued_dialogs > 0) return QtAnaDialogs::AddFiles(paths, k, first_filter);
+      return AddFiles(paths, k);
+    }
+    int AnalysisOptions() override {
+      if (queued_dialogs > 0) return QtAnaDialogs::AnalysisOptions();
+      out({"dialog 705 cancelled"});
+      return 0;
+    }
+    int FileProperties(const CSourcePathInfo* member) override {
+      if (queued_dialogs > 0) return QtAnaDialogs::FileProperties(member);
+      out({"dialog 722 cancelled"});
+      return 0;
+    }
     int AddFiles(std::vector<std::string>& paths, int& k) override {
       out({"dialog add-files"});
       if (!given) return 0;
@@ -789,6 +961,17 @@ struct Probe {
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
+    dialogs.frame = frame.get();
+    dialogs.prompts = &project_prompts;
+    dialogs.default_folder = application.state.project_folder;
+    project_prompts.parent = frame.get();
+    // A context menu prints its commands and closes unchosen.
+    frame->run_menu = [](QMenu& menu, const QPoint&) {
+      std::string ids = "menu";
+      for (QAction* a : menu.actions())
+        if (!a->isSeparator()) ids += " " + std::to_string(a->data().toInt());
+      out({ids});
+    };
     frame->set_editor(&editor);
     frame->ShowWithPlacement();
     QApplication::processEvents();
@@ -850,13 +1033,177 @@ struct Probe {
     return {};
   }
 
+  // "wrapper MODULE": every operation of the editor wrapper on the control
+  // MODULE registers (a fake that records its calls): "call NAME -> RESULT"
+  // and the control's record. "wrapper check MODULE": each operation against
+  // the member table of the control itself ("mismatch ..." lines, then
+  // "checked N").
+  template <class Sig>
+  struct Synth;
+  template <class R, class... P>
+  struct Synth<R(P...)> {
+    template <class T>
+    static auto arg(size_t i) {
+      using U = std::remove_cvref_t<T>;
+      if constexpr (std::is_same_v<U, bool>) return i % 2 == 0;
+      else if constexpr (std::is_same_v<U, int16_t>) return static_cast<int16_t>(10 + i);
+      else if constexpr (std::is_same_v<U, int32_t>) return static_cast<int32_t>(100 + i);
+      else return std::string("t") + std::to_string(i);
+    }
+    static std::vector<kzui::VarType> types() {
+      auto t = [](auto tag) {
+        using U = std::remove_cvref_t<typename decltype(tag)::type>;
+        return std::is_same_v<U, bool> ? kzui::VarType::boolean
+               : std::is_same_v<U, int16_t> ? kzui::VarType::i2
+               : std::is_same_v<U, int32_t> ? kzui::VarType::i4
+                                            : kzui::VarType::text;
+      };
+      return {t(std::type_identity<P>{})...};
+    }
+    template <class F, size_t... I>
+    static std::string call(F&& f, std::index_sequence<I...>) {
+      if constexpr (std::is_void_v<R>) {
+        f(arg<P>(I)...);
+        return "none";
+      } else {
+        return std::to_string(static_cast<int64_t>(f(arg<P>(I)...)));
+      }
+    }
+    template <class F>
+    static std::string call(F&& f) {
+      return call(std::forward<F>(f), std::index_sequence_for<P...>{});
+    }
+  };
+
+  std::string wrapper_verb(const std::vector<std::string>& w) {
+    const bool check = w.size() == 2 && w[0] == "check";
+    if (!(w.size() == 1 || check)) return "wrapper [check] MODULE";
+    if (!qt) {
+      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+    }
+    const std::string module = w.back();
+    if (kzui::call_registration(module, false) != kzui::kSOk) return "cannot register " + module;
+    QWidget host;
+    CYiiEd2 ed;
+    if (!ed.Create(&host, 3010, QRect(0, 0, 200, 100))) return "no control";
+    if (check) {
+      int checked = 0;
+      auto compare = [&](const char* name, int32_t id, kzui::InvokeKind kind, std::vector<kzui::VarType> params) {
+        ++checked;
+        const kzui::MemberInfo* m = ed.object()->member(id);
+        std::string expect = name;
+        if (kind != kzui::InvokeKind::method) expect = expect.substr(3);  // Get/Set + property
+        if (!m) return out({"mismatch " + std::string(name) + " no member " + std::to_string(id)});
+        const bool property = m->kind == kzui::MemberKind::property;
+        if (property != (kind != kzui::InvokeKind::method) || m->name != expect ||
+            (!property && m->params != params))
+          out({"mismatch " + std::string(name) + " member " + m->name});
+      };
+#define KZANA_ED2_OP(name, id, kind, result, params) \
+  compare(#name, id, kzui::InvokeKind::kind, Synth<CYiiEd2::name##_sig>::types());
+#include "kzanalyser/yiied2_ops.def"
+#undef KZANA_ED2_OP
+      out({"checked " + std::to_string(checked)});
+      return {};
+    }
+#define KZANA_ED2_OP(name, id, kind, result, params)                                                   \
+  {                                                                                                    \
+    const std::string r = Synth<CYiiEd2::name##_sig>::call([&](auto&&... a) { return ed.name(a...); }); \
+    out({"call " #name " -> " + r});                                                                    \
+    std::istringstream record(ed.object()->query("calls"));                                            \
+    for (std::string l; std::getline(record, l);) out({l});                                            \
+  }
+#include "kzanalyser/yiied2_ops.def"
+#undef KZANA_ED2_OP
+    return {};
+  }
+
+  // rows, rowclick and rowkey on the project or the stack tree.
+  std::string tree_verb(const std::string& verb, const std::vector<std::string>& w) {
+    CProjectFrm* pf = frame->project_frame();
+    CTreeCtrlView* tree = w[0] == "project" ? static_cast<CTreeCtrlView*>(&pf->project_tree())
+                                            : static_cast<CTreeCtrlView*>(&pf->stack_tree());
+    const std::vector<QTreeWidgetItem*> items = tree->Items();
+    if (verb == "rows" && w.size() == 1) {
+      for (size_t n = 0; n < items.size(); ++n) {
+        QTreeWidgetItem* i = items[n];
+        int depth = 0;
+        for (QTreeWidgetItem* p = i->parent(); p; p = p->parent()) ++depth;
+        std::string l = "row " + std::to_string(n) + " " + std::to_string(depth) + " " +
+                        std::to_string(CTreeCtrlView::Image(i)) + " " + i->text(0).toStdString();
+        if (tree->currentItem() == i && i->isSelected()) l += " caret";
+        if (i->font(0).bold()) l += " bold";
+        if (i->isExpanded()) l += " expanded";
+        out({l});
+      }
+      return {};
+    }
+    if (verb == "rowclick" && (w.size() == 2 || w.size() == 3)) {
+      int n = 0;
+      if (!to_int(w[1], n) || n < -1 || n >= static_cast<int>(items.size())) return "rowclick project|stack N [MODE]";
+      const std::string mode = w.size() == 3 ? w[2] : "";
+      if (pf->visible_tree() != tree) return "the tree is not shown";
+      QPoint at;
+      if (n == -1) {
+        at = QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 2);
+        if (tree->itemAt(at)) return "no empty space";
+      } else {
+        const QRect r = tree->visualItemRect(items[static_cast<size_t>(n)]);
+        if (!r.isValid()) return "row " + w[1] + " is not in view";
+        at = QPoint(r.left() + 4, r.center().y());
+      }
+      Qt::KeyboardModifiers mods = mode == "ctrl"    ? Qt::ControlModifier
+                                   : mode == "shift" ? Qt::ShiftModifier
+                                   : (mode == "alt" || mode == "altdouble") ? Qt::AltModifier
+                                                                            : Qt::NoModifier;
+      const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
+      QWidget* vp = tree->viewport();
+      const QPointF local(at), global(vp->mapToGlobal(at));
+      auto send = [&](QEvent::Type type) {
+        QMouseEvent e(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+        QApplication::sendEvent(vp, &e);
+      };
+      send(QEvent::MouseButtonPress);
+      send(QEvent::MouseButtonRelease);
+      if (mode == "double" || mode == "altdouble") {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+      }
+      if (mode == "right" && n != -1) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
+        QApplication::sendEvent(vp, &menu);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "rowkey" && w.size() == 2) {
+      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+          {"Down", {Qt::Key_Down, Qt::NoModifier}},     {"Up", {Qt::Key_Up, Qt::NoModifier}},
+          {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+          {"Return", {Qt::Key_Return, Qt::NoModifier}}, {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+          {"AltReturn", {Qt::Key_Return, Qt::AltModifier}}, {"ShiftF10", {Qt::Key_F10, Qt::ShiftModifier}},
+      };
+      auto k = keys.find(w[1]);
+      if (k == keys.end()) return "rowkey project|stack KEY";
+      QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
+      QApplication::sendEvent(tree, &press);
+      QApplication::processEvents();
+      return {};
+    }
+    return "rows|rowclick|rowkey project|stack ...";
+  }
+
   std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     if (verb == "frame") return frame_verb(w);
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
-              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" || verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv";
+              verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
+              verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
+              verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
+              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -930,14 +1277,102 @@ struct Probe {
       return {};
     }
     if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();
+    if (verb == "modeless" && w.size() >= 2 && to_int(w[0], id)) {
+      // Steps on the open modeless window ID (713, the message find).
+      QDialog* d = frame->findChild<QDialog*>(QString::fromStdString(w[0]));
+      if (!d || !d->isVisible()) return "no open dialog " + w[0];
+      return run_dialog_steps(d, std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    if (verb == "finddlg" && w.size() <= 1) {
+      // The views' find-text dialog (706), its direction preset when given,
+      // run with the queued steps; its fields after the run.
+      CFindTextDlg d(frame.get());
+      if (w.size() == 1 && !to_int(w[0], d.direction)) return "finddlg [DIRECTION]";
+      const int r = d.do_modal();
+      out({"finddlg " + std::string(r == kzui::kIdOk ? "ok" : "cancel") + " dir=" + std::to_string(d.direction) +
+           " case=" + std::to_string(d.match_case) + " text=" + d.find_text.toStdString()});
+      return {};
+    }
+    if (verb == "edview" && w.empty()) {
+      QWidget* v = frame->OpenEditorView();
+      QApplication::processEvents();
+      if (!v) return "no editor control";
+      return {};
+    }
+    if (verb == "splash" && w.empty()) {
+      frame->ShowSplash();
+      QApplication::processEvents();
+      out({"splash " + std::to_string(frame->splash()->picture())});
+      return {};
+    }
+    if (verb == "splash" && w.size() == 1 && w[0] == "state") {
+      const int p = frame->splash() ? frame->splash()->picture() : 0;
+      out({p ? "splash " + std::to_string(p) : std::string("splash none")});
+      return {};
+    }
+    if (verb == "splash" && w.size() == 2 && w[0] == "wait" && to_int(w[1], id)) {
+      // Until the splash shows picture ID (0: until it has closed).
+      CSplash* s = frame->splash();
+      if (!s) return "no splash";
+      while (s->picture() != id && s->picture() != 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({s->picture() ? "splash " + std::to_string(s->picture()) : std::string("splash none")});
+      return {};
+    }
     if (verb == "select" && w.size() == 1 && to_int(w[0], id)) {
-      // The project tree's entry id (0 the project, then its members).
-      QTreeWidget* tree = frame->findChild<QTreeWidget*>("projecttree");
-      QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
-      if (!root) return "no project tree";
-      QTreeWidgetItem* item = id == 0 ? root : root->child(id - 1);
-      if (!item) return "no such entry";
-      tree->setCurrentItem(item);
+      // 0 the project, N the project's member N (from 1) in the tree that
+      // shows it.
+      CProjectFrm* pf = frame->project_frame();
+      CProjectCtrl& tree = pf->project_tree();
+      if (!tree.root()) return "no project tree";
+      const auto& members = app.all_files;
+      if (id == 0) {
+        pf->SelectTab(0);
+        tree.setCurrentItem(tree.root());
+        return {};
+      }
+      if (id < 0 || id > static_cast<int>(members.size())) return "no such entry";
+      const std::string& path = members[static_cast<size_t>(id - 1)].full_path;
+      if (MemberItem* m = tree.FindFileItem(path)) {
+        pf->SelectTab(0);
+        tree.setCurrentItem(m);
+      } else if (MemberItem* s = pf->stack_tree().FindStackFile(path)) {
+        pf->SelectTab(1);
+        pf->stack_tree().setCurrentItem(s);
+      } else {
+        return "no such entry";
+      }
+      return {};
+    }
+    if ((verb == "rows" || verb == "rowclick" || verb == "rowkey") && !w.empty() &&
+        (w[0] == "project" || w[0] == "stack"))
+      return tree_verb(verb, w);
+    if (verb == "flags" && w.empty()) {
+      CProjectFrm* pf = frame->project_frame();
+      const bool stack = pf->current_tab() == 1;
+      const bool item = stack ? pf->stack_tree().item_selected : pf->project_tree().item_selected;
+      const bool file = stack ? pf->stack_tree().file_selected : pf->project_tree().file_selected;
+      out({"flags item=" + flag_of(item) + " file=" + flag_of(file) + " root=" + flag_of(pf->root_flag)});
+      return {};
+    }
+    if (verb == "tabs" && w.empty()) {
+      CProjectFrm* pf = frame->project_frame();
+      out({"tabs " + std::to_string(pf->stack_tab_disabled() ? 1 : 2) + " current=" + std::to_string(pf->current_tab()) +
+           " disabled=" + flag_of(pf->stack_tab_disabled())});
+      return {};
+    }
+    if ((verb == "tabclick" || verb == "tip") && w.size() == 1 && to_int(w[0], id) && (id == 0 || id == 1)) {
+      CProjectFrm* pf = frame->project_frame();
+      const QPoint at = pf->TabRect(id).center();
+      if (verb == "tabclick") {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), pf->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pf, &press);
+        QApplication::processEvents();
+        return {};
+      }
+      const auto [tool, text] = pf->ToolTipAt(at);
+      if (tool < 0 || text.isEmpty()) out({"tip none"});
+      else out({"tip " + std::to_string(tool) + " " + text.toStdString()});
       return {};
     }
     if (verb == "depbar" && w.size() == 2 && (w[0] == "1222" || w[0] == "1246") && to_int(w[1], id)) {
@@ -1012,11 +1447,30 @@ struct Probe {
       std::string e = window_verb(verb, w, taken);
       if (taken) return e;
     }
+    if (verb == "answer" && w.size() == 3 && w[0] == "name") {
+      dialogs.name_folder = win(w[1]);
+      dialogs.name_name = w[2];
+      return {};
+    }
     if (verb == "answer" && w.size() >= 3 && w[0] == "files") {
       if (!to_int(w[1], dialogs.kind)) return "answer files K PATH...";
       dialogs.files.clear();
       for (size_t i = 2; i < w.size(); ++i) dialogs.files.push_back(win(w[i]));
       dialogs.given = true;
+      return {};
+    }
+    if (verb == "wrapper") return wrapper_verb(w);
+    if (verb == "dialog" && !w.empty()) {
+      queue_dialog_steps(w);
+      return {};
+    }
+    if (verb == "search" && (w.size() == 4 || (w.size() == 5 && w[4] == "case")) && (w[0] == "fwd" || w[0] == "back")) {
+      int pos = 0;
+      if (!to_int(w[3], pos)) return "search fwd|back TEXT PATTERN POS [case]";
+      int64_t at = pos;
+      const bool match_case = w.size() == 5;
+      const int r = w[0] == "fwd" ? SearchForward(w[1], w[2], at, match_case) : SearchBackward(w[1], w[2], at, match_case);
+      out({std::string(r ? "found " : "none ") + std::to_string(at)});
       return {};
     }
     if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file") {

@@ -51,12 +51,20 @@ inline std::string BuildSimProgram(const std::filesystem::path& dir, const std::
 // trace and the dispatch and system-call breaks use. Without withDebugData
 // only the task table and the block.
 inline std::string KernelProgram(const std::string& name, bool withDebugData) {
+  // With the debug data five tasks (ids the kernel breaks may name), else one.
+  const int tasks = withDebugData ? 5 : 1;
   std::string s = "\t.PROGRAM " + name + "\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
                   "\t.SECTION D,DATA,ALIGN=4\n\t.EXPORT R_Itsk\n"
-                  "R_Itsk:\t.HALF 1,24\n"                           // highest id, entry size
-                  "entry1:\t.WORD tcb1\n\t.HALF 1,5\n\t.WORD H'E0000001,0,0,0\n"
-                  "tcb1:\t.WORD 0,0,H'10\n\t.HALF 5,0,0,0\n"        // state: dormant
-                  "\t.WORD 0,0,0,entry1,0,0\n";                     // +36: the entry
+                  "R_Itsk:\t.HALF " + std::to_string(tasks) + ",24\n";  // highest id, entry size
+  for (int i = 1; i <= tasks; ++i) {
+    const std::string n = std::to_string(i);
+    s += "entry" + n + ":\t.WORD tcb" + n + "\n\t.HALF " + n + ",5\n\t.WORD H'E000000" + n + ",0,0,0\n";
+  }
+  for (int i = 1; i <= tasks; ++i) {
+    const std::string n = std::to_string(i);
+    s += "tcb" + n + ":\t.WORD 0,0,H'10\n\t.HALF 5,0,0,0\n"  // state: dormant
+         "\t.WORD 0,0,0,entry" + n + ",0,0\n";
+  }
   if (withDebugData)
     s += "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
          "\t.EXPORT R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk\n"
@@ -64,4 +72,44 @@ inline std::string KernelProgram(const std::string& name, bool withDebugData) {
          "R_D_trccnt:\t.HALF 0\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 0\n"
          "R_D_xbrsrc:\t.HALF 0\nR_D_xbrdes:\t.HALF 0\nR_D_sbrfnc:\t.HALF 0\nR_D_sbrtsk:\t.HALF 0\n";
   return s + "\t.END main\n";
+}
+
+// A program whose data section lays a kernel's objects out behind their
+// symbols: three tasks 44 bytes apart in the timeout queue (sleep 5, delay
+// 3, sleep 2), one semaphore without waiters, a cyclic handler that is on
+// with 5 left, an alarm handler not defined, an empty timer handler queue,
+// two empty ready queues; and a kernel stub at vector 64 (section V at
+// 0xFFEFC) that keeps R4, R5, R6 and R12 in "seen" and answers E_OK with
+// H'2000 in R13. Sections "P=0x1000,D=0x400000,V=0xFFEFC".
+inline std::string KernelObjectsProgram(const std::string& name) {
+  std::string s = "\t.PROGRAM " + name + "\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                  "stub:\tLDI:32 #seen,R0\n\tST R4,@R0\n\tADD #4,R0\n\tST R5,@R0\n\tADD #4,R0\n\tST R6,@R0\n"
+                  "\tADD #4,R0\n\tST R12,@R0\n\tLDI:8 #0,R12\n\tLDI:32 #H'2000,R13\n\tRET\n"
+                  "\t.SECTION V,CODE,ALIGN=4\n\t.WORD stub\n"
+                  "\t.SECTION D,DATA,ALIGN=4\n"
+                  "\t.EXPORT R_Itsk,R_Isem,R_Icyc,R_Ialm,R_Tmoq_32,R_Tmoq_64,R_Tpri_Lev,R_Rdyq_Tbl,seen\n"
+                  "seen:\t.RES.W 4\n"
+                  "R_Itsk:\t.HALF 3,24\n";
+  for (int i = 1; i <= 3; ++i)
+    s += "e" + std::to_string(i) + ":\t.WORD tcb" + std::to_string(i) + "\n\t.HALF " + std::to_string(i) +
+         ",5\n\t.WORD H'E000000" + std::to_string(i) + ",0,0,0\n";
+  const char* states[3] = {"H'10004", "H'20004", "H'10004"};
+  const char* counts[3] = {"5", "3", "2"};
+  const char* links[3] = {"tcb2", "tcb3", "R_Tmoq_32"};
+  for (int i = 0; i < 3; ++i)
+    s += "tcb" + std::to_string(i + 1) + ":\t.WORD " + links[i] + ",0," + states[i] + "\n\t.HALF 5,0,0,0\n\t.WORD " +
+         counts[i] + ",0,0,0,e" + std::to_string(i + 1) + ",0\n";
+  s += "R_Tmoq_32:\t.WORD tcb1\n"
+       "R_Isem:\t.HALF 1,16\n\t.WORD sem1\n\t.HALF 1,0\n\t.WORD H'E0000011\n\t.HALF 0,3\n"
+       "sem1:\t.WORD sem1,0\n\t.HALF 2,0\n\t.WORD 0\n"
+       "R_Icyc:\t.HALF 1,12\n\t.WORD cyc1\n\t.HALF 1,0\n\t.WORD H'E0000021\n"
+       "cyc1:\t.WORD 0,R_Tmoq_64,0,5,cycdef,1,0\n"
+       "cycdef:\t.WORD H'E0000021,0,H'1234,0,0,10\n"
+       "R_Ialm:\t.HALF 1,12\n\t.WORD alm1\n\t.HALF 1,0\n\t.WORD 0\n"
+       "alm1:\t.WORD 0,R_Tmoq_64,0,0,H'FFFFFFFF,0,0\n"
+       "R_Tmoq_64:\t.WORD R_Tmoq_64\n"
+       "R_Tpri_Lev:\t.WORD 2\n"
+       "R_Rdyq_Tbl:\t.WORD R_Rdyq_Tbl,0,R_Rdyq_Tbl+8,0\n"
+       "\t.END main\n";
+  return s;
 }

@@ -2,6 +2,7 @@
 #include "sim_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/services.h"
 #include "kzdbg/core_services.h"
@@ -51,4 +52,11 @@ void SimSessionClose() {
   PqdiInitCloseW();
   CoreHostHooks() = HostHooks{};
   DestroyPqdiWrap();
+}
+
+std::string SimSessionStart(kzsys::ModuleHandle& module, const std::string& program) {
+  const char* root = std::getenv("KVTOOL");
+  if (!root || !module.open(std::string(root) + "/bin/simlink.so")) return "no simlink (KVTOOL)";
+  if (!SimSessionOpen(module) || SimSessionLoad(program) != 0) return "the program does not load";
+  return "";
 }

@@ -19,5 +19,8 @@ bool SimSessionOpen(const kzsys::ModuleHandle& module);
 // kSimNoFile when the file cannot be opened.
 inline constexpr int kSimNoFile = -2;
 int SimSessionLoad(const std::string& path);
+// For the benchmarks: simlink of the tool root ($KVTOOL) opened into module,
+// bound and the program loaded; "" or what failed.
+std::string SimSessionStart(kzsys::ModuleHandle& module, const std::string& program);
 // Closes the target and drops the binding.
 void SimSessionClose();

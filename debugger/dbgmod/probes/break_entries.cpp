@@ -58,8 +58,8 @@ extern "C" __attribute__((visibility("default"))) int32_t DebDlgEngineLog(char* 
   return 0;
 }
 
-// The sheet of a break command (35561 first page, 35562 code, 35563 data)
-// with the initial address text, or the event list (35580): what the
+// The sheet of a break command (35561 first page, 35562 code, 35563 data,
+// 35564 task dispatch, 35565 system call) with the initial address text, or the event list (35580): what the
 // dialog answered (1 OK, 0 Cancel or not shown), -1 for another id.
 extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t id, const char* text) {
   dbgmod::ExportGuard guard;
@@ -67,8 +67,9 @@ extern "C" __attribute__((visibility("default"))) int32_t DebBreakOpen(uint32_t 
   d.id = id;
   d.text = text ? text : "";
   if (id == 35580) return DebDialogs::Instance().Show(DebDialog::EventList, d);
-  if (id < 35561 || id > 35563) return -1;
-  d.page = int32_t(id - 35561);
+  if (id == 35564 || id == 35565) d.page = int32_t(id - 35561);
+  else if (id < 35561 || id > 35563) return -1;
+  else d.page = int32_t(id - 35561);
   d.caption = 8138;
   return DebDialogs::Instance().Show(DebDialog::BreakSheet, d);
 }

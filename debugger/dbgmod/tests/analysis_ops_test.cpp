@@ -169,7 +169,8 @@ TEST_F(AnalysisOps, DialogsOfTheTableAnswerCancelAndChangeNothing) {
   } cases[] = {{35444, DebDialog::TraceSettings, 8158, 0, 0}, {35445, DebDialog::TraceSearch, 0, 0, 0},
                {35491, DebDialog::SystemCall, 0, 0, -1},     {35600, DebDialog::EventSettings, 8140, 0, 0},
                {35611, DebDialog::TimeMeasure, 0, 0, 0},     {35700, DebDialog::MemoryMap, 0, 0, 0},
-               {35727, DebDialog::DebugFunction, 0, 0, 0}};
+               {35727, DebDialog::DebugFunction, 0, 0, 0},  {35564, DebDialog::BreakSheet, 8138, 3, 0},
+               {35565, DebDialog::BreakSheet, 8138, 4, 0}};
   for (const auto& c : cases) {
     g_log.clear();
     EXPECT_EQ(run(c.id), 0) << c.id;

@@ -16,6 +16,7 @@
 #include "kzsettings/registry.h"
 #include "kztest/regex.h"
 #include "kztest/tool_run.h"
+#include "sim_program.h"
 #include "session_run.h"
 
 namespace fs = std::filesystem;
@@ -3340,6 +3341,139 @@ TEST(EventSettingsInHost, DataPageEditsAndOk) {
       "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "
       "00000002 00000000 00000000 00000000 "});
   EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
+}
+
+// A program with the kernel's task table (three tasks) and the debug data
+// of its dispatch and system-call breaks, loaded on simlink.
+fs::path prepareKernelHost(const std::string& name) {
+  const fs::path dir = prepareBreakHost(name);
+  std::string src = "\t.PROGRAM kbrk\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
+                    "\t.SECTION D,DATA,ALIGN=4\n"
+                    "\t.EXPORT R_Itsk,R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk,R_D_brkflg2\n"
+                    "R_Itsk:\t.HALF 3,24\n";
+  for (int i = 1; i <= 3; ++i)
+    src += "\t.WORD tcb" + std::to_string(i) + "\n\t.HALF " + std::to_string(i) + ",5\n\t.WORD 0,0,0,0\n";
+  for (int i = 1; i <= 3; ++i) src += "tcb" + std::to_string(i) + ":\t.RES.W 11\n";
+  src += "R_D_xbrsrc:\t.HALF H'77\nR_D_xbrdes:\t.HALF 0\nR_D_sbrfnc:\t.HALF 0\nR_D_sbrtsk:\t.HALF 0\n"
+         "R_D_brkflg2:\t.HALF 0\n\t.END main\n";
+  std::ofstream(dir / "kbrk.asm") << src;
+  const auto a = RunIn({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", "kbrk.asm"}, dir);
+  EXPECT_EQ(a.status, 0) << a.out << a.err;
+  const auto l = RunIn({kztest::tool_path("objlink"), "-Xdof", "-XPLNK", "-.test", "-Xm", "-cpu", "QC44010", "-g",
+                        "-o", "kbrk.abs", "-sc", "P=0x1000,D=0x400000", "kbrk.obj"},
+                       dir);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(dir / "prepare.PRC") << "LOAD kbrk.abs\n";
+  return dir;
+}
+
+// The kernel pages with no break kept: both 全てのﾀｽｸ on, the combos greyed
+// with 100 ids, the ids 1, the state 無効, the jump greyed; 設定 with all
+// sources writes source 0 and the destination into the kernel's data and
+// sets its flag bit; an id above 65535 is refused with error 6; the
+// system-call page lists the table and sends code 0 for all calls.
+TEST(BreakSheetInHost, KernelPagesWriteTheKernelsBreakData) {
+  const fs::path dir = prepareKernelHost("brk-kernel");
+  const std::string script = breakSession(dir) +
+      "debdialog brkpages; brkstate 3198; brkstate 3202; brkstate 3200; brkstate 3204; text 3200; brkstate 3207; "
+      "brkstate 5052; check 3202 0; type 3204 70000; click 3208; type 3204 3; click 3206; click 3208; shot " +
+      (dir / "taskpage.png").string() + "; page 1; cancel\n"
+      "brk open 35564\n"
+      "cmdwin SHOW XBREAK\ncmdwin DUMP/HALF R_D_xbrsrc..+9\n"
+      "debdialog brkpages; brkstate 3210; brkstate 3212; items 3212; check 3214 0; type 3216 2; click 3220; shot " +
+      (dir / "syscallpage.png").string() + "; cancel\n"
+      "brk open 35565\ncmdwin SHOW SBREAK\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "pages 4\npage 0 \"Code\"\npage 1 \"Data\"\npage 2 \"Task dispatch\" active\npage 3 \"System call\"\n",
+      "brkstate 3198 enabled shown checked \"&All tasks\"", "brkstate 3202 enabled shown checked",
+      "brkstate 3200 greyed shown", "brkstate 3204 greyed shown", "text 3200 \"1\"",
+      "brkstate 3207 enabled shown checked \"Di&sable\"", "brkstate 5052 greyed",
+      "A parameter is wrong", "open 35564 ",
+      "source task ID : ALL , destination task ID : 0003",
+      // Source 0, destination 3, the flag word with bit value 2.
+      "0000 0003 0000 0000 0002",
+      "page 3 \"System call\" active", "brkstate 3210 enabled shown checked", "brkstate 3212 greyed",
+      "item \"STA_TSK\" selected\n", "item \"REF_MPF\"\n",
+      "system call : ALL , task ID: 0002",
+  });
+}
+
+// The object window from outside on simlink over a program with the
+// kernel's objects: the selector, the tasks as SHOW OBJECT lists them, the
+// reads of a kind switch, a double click under the rows, and PGET_BLK
+// issued from the menu: refused while the I flag is clear, else the
+// kernel's stub sees the call's registers and the result is shown.
+TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
+  const fs::path dir = prepareBreakHost("rtos-window");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) +
+      "command 35490\nrtos kinds\nrtos dump\nrtos reads\nrtos kind 1\nrtos kind 0\nrtos reads\n"
+      "cmdwin SHOW OBJECT /TSK\nrtos menu\nrtos command 35320\nrtos select 1\nrtos menu\n"
+      "debdialog text 2909; cancel\nrtos command 35320\n"
+      "debdialog type 2903 \"\"; ok; cancel\nrtos command 34014\n"
+      "debdialog text 2909; text 2919; cancel\nrtos dblclick below\nrtos reads\n"
+      "cmdwin SET REGISTER R4 = H'AAAA\n"
+      "debdialog items 2901; text 2902; brkstate 2905; type 2903 3; type 2905 H'100; ok\nrtos command 34030\n"
+      "cmdwin SET REGISTER PS = H'F0010\n"
+      "debdialog type 2903 3; type 2905 H'100; shot " + (dir / "syscall_en.png").string() + "; ok\nrtos command 34030\n"
+      "cmdwin DUMP/WORD seen..+15\nrtos kind 9\nwindow open 0x1008\nshot " + (dir / "objwnd_en.png").string() + "\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "item 0 \"Task\" selected\n", "item 9 \"Timeout queue\"\nitem 10 \"Timer handler queue\"\n",
+      "kind 0 \"Task\"\nheading \"Task ID\" \"Task state\"\nrow 0 \"0001\" \"TTS_WAI|TTW_SLP\"\n"
+      "row 1 \"0002\" \"TTS_WAI|TTW_DLY\"\nrow 2 \"0003\" \"TTS_WAI|TTW_SLP\"\n",
+      "reads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // Back on tasks: only the highest id read.
+      "reads uoGetMaxSemId=1 uoGetMaxTaskId=1 uoReadSemaphore=1\n",
+      "[tskid]   0001      [status]  TTS_WAI|TTW_SLP\n", "[tskid]   0003      [status]  TTS_WAI|TTW_SLP\n",
+      "popup \"Task\"\n  item 34014 \"STA_TSK...\" enabled\n",
+      "item 34000 \"Monitoring\" enabled\n", "item 35320 \"Properties...\" greyed\n",
+      "> rtos command 35320\ngreyed\n",
+      // A selected row: the properties of the object.
+      "item 35320 \"Properties...\" enabled\n", "debdialog 2161 ", "text 2909 \"0002\"",
+      // An empty shown entry: error 5, the dialog stays.
+      "debdialog 2160 ", "Too few parameters.", "still open\n",
+      // Under the last row: the last task.
+      "debdialog 2161 ", "text 2909 \"0003\"", "text 2919 \"TTS_WAI|TTW_SLP\"",
+      // The properties and the double click: one task read each.
+      "reads uoReadTask=2\n",
+      "debdialog 2160 ", "item \"PGET_BLK\" selected", "text 2902 \"Memory pool &ID\"",
+      "brkstate 2905 enabled shown",
+      "A system call cannot be executed in this state.",
+      "debdialog 2160 ",
+      "blk = H'00002000",
+      // R4 untouched, R5 the pool, R6 the size, R12 the negative code.
+      "0000AAAA 00000003 00000100 FFFFFF98",
+  });
+}
+
+// The kernel pages over the script engine: a kept call the table lacks
+// selects entry 0, the combos hold the ids 1 to 100, leaving with a bad id
+// says nothing, a kept break shows its ids and state.
+TEST(BreakSheetInHost, KernelPagesShowTheKeptBreaks) {
+  const fs::path dir = prepareBreakHost("brk-kernel-kept");
+  const std::string script = breakSession(dir) +
+      scriptEngine(dir, "k.eng", "type 1\nenabled 35562 35563 35564\nkernel dispatch syscall\n"
+                                 "xbreak 2 0 off\nsbreak 0x1234 7 on\n") +
+      "debdialog brkstate 3198; brkstate 3202; text 3200; brkstate 3206; brkstate 3207; items 3200; "
+      "type 3200 abc; page 3; brkstate 3210; brkstate 3212; text 3216; brkstate 3218; cancel\n"
+      "brk open 35564\nbrk log\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "brkstate 3198 enabled shown unchecked", "brkstate 3202 enabled shown checked", "text 3200 \"2\"",
+      "brkstate 3206 enabled shown unchecked", "brkstate 3207 enabled shown checked",
+      "item \"1\" selected\n", "item \"2\"\n", "item \"100\"\n",
+      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"STA_TSK\"", "text 3216 \"7\"",
+      "brkstate 3218 enabled shown checked",
+      "| ubGetDispatchBreak\n", "| ubGetSysCallBreak\n",
+  });
+  // Leaving the page with "abc" showed no message.
+  EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
 }
 
 }  // namespace

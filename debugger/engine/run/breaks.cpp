@@ -2,6 +2,7 @@
 // hardware slots, ROM collection areas, the temporary breaks with their
 // shadow slots, and the kernel breaks.
 #include "run/breaks.h"
+#include "run/kernel_objects.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -793,36 +794,70 @@ uint32_t ubIsDefaultHardBreak() { return s.defaultHard; }
 
 // ---- Kernel breaks ------------------------------------------------------------------------------------
 
+namespace {
+// The loaded program lays out the kernel's debug data of a break (its two
+// words and the flag word): the kernel then sees the break.
+bool kernelData(const char* first, const char* second) {
+  TargetAddress at{};
+  return uoLookupSymbol(first, &at) && uoLookupSymbol(second, &at) && uoLookupSymbol("R_D_brkflg2", &at);
+}
+bool dispatchData() { return kernelData("R_D_xbrsrc", "R_D_xbrdes"); }
+bool sysCallData() { return kernelData("R_D_sbrfnc", "R_D_sbrtsk"); }
+int writeDispatch(uint16_t a, uint16_t b) { return dispatchData() ? uoSetDispatchBreakData(a, b) : 0; }
+int writeSysCall(uint16_t a, uint16_t b) { return sysCallData() ? uoSetSysCallBreakData(a, b) : 0; }
+int clearDispatch() { return dispatchData() ? uoClearDispatchBreakData() : 0; }
+int clearSysCall() { return sysCallData() ? uoClearSysCallBreakData() : 0; }
+}  // namespace
+
+// Setting writes the ids into the kernel's debug data (where the program
+// has it) and keeps them enabled; a refused write keeps the break as it was.
 int ubSetDispatchBreak(uint16_t from, uint16_t to) {
+  if (int r = writeDispatch(from, to)) return r;
   s.dispatch = KernelBreak{from, to, 1};
   const TargetAddress none{};
   engRunHooks().notifyBreakChange(13, 0, &none, 0);
   return 0;
 }
 int ubSetSysCallBreak(uint16_t function, uint16_t task) {
+  if (int r = writeSysCall(function, task)) return r;
   s.sysCall = KernelBreak{function, task, 1};
   return 0;
 }
-// Clearing forgets the kept break (the kernel's debug data holds none here,
-// as this system has no kernel break support); the dispatch break's clear
-// is told to the other modules like its setting.
-int ubClearDispatchBreak() {
-  if (s.dispatch.state == 0) return 0;
+// Clearing forgets the kept break and takes it out of the kernel's debug
+// data where the program has it (a program without the data has nothing to
+// take out); the dispatch break's clear is told to the other modules like
+// its setting.
+namespace {
+void forgetDispatch() {
   s.dispatch = KernelBreak{};
   const TargetAddress none{};
   engRunHooks().notifyBreakChange(13, 1, &none, 0);
+}
+}  // namespace
+int ubClearDispatchBreak() {
+  if (s.dispatch.state == 0) return 0;
+  if (s.dispatch.state == 1) clearDispatch();
+  forgetDispatch();
   return 0;
 }
 int ubClearSysCallBreak() {
+  if (s.sysCall.state == 1) clearSysCall();
   s.sysCall = KernelBreak{};
   return 0;
 }
+// A new program: the kept breaks go, its memory is not touched.
+void ubForgetKernelBreaks() {
+  if (s.dispatch.state != 0) forgetDispatch();
+  s.sysCall = KernelBreak{};
+}
 
 namespace {
-int switchKernel(KernelBreak& k, bool on) {
+// Enable writes the kept ids again, disable clears them in the kernel.
+int switchKernel(KernelBreak& k, bool on, int (*write)(uint16_t, uint16_t), int (*clear)()) {
   if (k.state == 0) return dbgSetError(22);
   const int32_t want = on ? 1 : -1;
   if (k.state == want) return 0;
+  if (int r = on ? write(k.a, k.b) : clear()) return r;
   k.state = want;
   return 0;
 }
@@ -835,10 +870,10 @@ int getKernel(const KernelBreak& k, uint16_t* a, uint16_t* b) {
 }
 }  // namespace
 
-int ubEnableDispatchBreak() { return switchKernel(s.dispatch, true); }
-int ubDisableDispatchBreak() { return switchKernel(s.dispatch, false); }
-int ubEnableSysCallBreak() { return switchKernel(s.sysCall, true); }
-int ubDisableSysCallBreak() { return switchKernel(s.sysCall, false); }
+int ubEnableDispatchBreak() { return switchKernel(s.dispatch, true, writeDispatch, clearDispatch); }
+int ubDisableDispatchBreak() { return switchKernel(s.dispatch, false, writeDispatch, clearDispatch); }
+int ubEnableSysCallBreak() { return switchKernel(s.sysCall, true, writeSysCall, clearSysCall); }
+int ubDisableSysCallBreak() { return switchKernel(s.sysCall, false, writeSysCall, clearSysCall); }
 int ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel(s.dispatch, f, t); }
 int ubGetSysCallBreak(uint16_t* f, uint16_t* t) { return getKernel(s.sysCall, f, t); }
 int ubIsDispatchBreakSet(int32_t* state) {

@@ -151,6 +151,8 @@ int ubSetDispatchBreak(uint16_t fromTask, uint16_t toTask);
 int ubSetSysCallBreak(uint16_t function, uint16_t task);
 int ubClearDispatchBreak();
 int ubClearSysCallBreak();
+// Both kernel breaks forgotten without a write to the kernel (a new program).
+void ubForgetKernelBreaks();
 int ubEnableDispatchBreak();
 int ubDisableDispatchBreak();
 int ubEnableSysCallBreak();

@@ -159,8 +159,7 @@ void uoResetSymbolCache(int flag) {
     // A new program: the task trace display and the kernel breaks start
     // afresh.
     utClearDisplayChanged();
-    ubClearDispatchBreak();
-    ubClearSysCallBreak();
+    ubForgetKernelBreaks();
     dbgClearErrors();
   }
 }

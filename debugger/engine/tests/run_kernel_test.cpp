@@ -373,3 +373,46 @@ TEST_F(KernelTest, ANewProgramForgetsTheKernelBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kernel breaks in the kernel's debug data: setting writes the ids and
+// the flag bit, disable clears the bit, enable writes them again, a refused
+// id keeps the break as it was.
+TEST_F(KernelTest, KernelBreaksLiveInTheKernelsDebugData) {
+  kzfake::KernelImage k(fake);
+  k.tasks(4);
+  for (const char* name : {"R_D_xbrsrc", "R_D_xbrdes", "R_D_sbrfnc", "R_D_sbrtsk", "R_D_brkflg2"})
+    k.symbols[name] = k.alloc(2);
+  auto peek = [&](const char* name) {
+    const std::vector<uint8_t> b = fake.Peek(k.symbols[name], 2);
+    return uint32_t(b[0] << 8 | b[1]);
+  };
+  ASSERT_EQ(ubSetDispatchBreak(0, 3), 0);
+  EXPECT_EQ(peek("R_D_xbrsrc"), 0u);
+  EXPECT_EQ(peek("R_D_xbrdes"), 3u);
+  EXPECT_EQ(peek("R_D_brkflg2"), 2u);
+  ASSERT_EQ(ubSetSysCallBreak(0xFF98, 2), 0);
+  EXPECT_EQ(peek("R_D_sbrfnc"), 0xFF98u);
+  EXPECT_EQ(peek("R_D_brkflg2"), 3u);
+  ASSERT_EQ(ubDisableDispatchBreak(), 0);
+  EXPECT_EQ(peek("R_D_brkflg2"), 1u);
+  k.put16(k.symbols["R_D_xbrdes"], 0);
+  ASSERT_EQ(ubEnableDispatchBreak(), 0);
+  EXPECT_EQ(peek("R_D_xbrdes"), 3u);
+  EXPECT_EQ(peek("R_D_brkflg2"), 3u);
+  // A task above the highest id: error 6, the kept break unchanged.
+  dbgClearErrors();
+  EXPECT_NE(ubSetDispatchBreak(1, 9), 0);
+  EXPECT_EQ(dbgGetErrorCode(0), 6);
+  uint16_t from = 7, to = 7;
+  ASSERT_EQ(ubGetDispatchBreak(&from, &to), 0);
+  EXPECT_EQ(to, 3u);
+  ASSERT_EQ(ubClearSysCallBreak(), 0);
+  EXPECT_EQ(peek("R_D_brkflg2"), 2u);
+  ASSERT_EQ(ubClearDispatchBreak(), 0);
+  EXPECT_EQ(peek("R_D_brkflg2"), 0u);
+  dbgClearErrors();
+}
+
+}  // namespace

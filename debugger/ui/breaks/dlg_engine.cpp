@@ -19,6 +19,7 @@
 #include "run/go_step.h"
 #include "run/memory.h"
 #include "run/kernel_objects.h"
+#include "run/timers.h"
 #include "run/trace.h"
 #include "run/timers.h"
 #include "base/perf.h"
@@ -316,6 +317,24 @@ class EngineDlg final : public DlgEngine {
   void WinMgrRefreshKind(uint32_t kind) override {
     if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrExecute7(kind);
   }
+  int HasDispatchBreakSupport() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->varEngine.HasDispatchBreak() : 0;
+  }
+  int HasSysCallBreakSupport() override {
+    CDebCore* core = GetDebCore();
+    return core ? core->varEngine.HasSysCallBreak() : 0;
+  }
+  KZ_LOCKED(int ubGetDispatchBreak(uint16_t* from, uint16_t* to), ::ubGetDispatchBreak(from, to))
+  KZ_LOCKED(int ubIsDispatchBreakSet(int32_t* state), ::ubIsDispatchBreakSet(state))
+  KZ_LOCKED(int ubSetDispatchBreak(uint16_t from, uint16_t to), ::ubSetDispatchBreak(from, to))
+  KZ_LOCKED(int ubEnableDispatchBreak(), ::ubEnableDispatchBreak())
+  KZ_LOCKED(int ubDisableDispatchBreak(), ::ubDisableDispatchBreak())
+  KZ_LOCKED(int ubGetSysCallBreak(uint16_t* code, uint16_t* task), ::ubGetSysCallBreak(code, task))
+  KZ_LOCKED(int ubIsSysCallBreakSet(int32_t* state), ::ubIsSysCallBreakSet(state))
+  KZ_LOCKED(int ubSetSysCallBreak(uint16_t code, uint16_t task), ::ubSetSysCallBreak(code, task))
+  KZ_LOCKED(int ubEnableSysCallBreak(), ::ubEnableSysCallBreak())
+  KZ_LOCKED(int ubDisableSysCallBreak(), ::ubDisableSysCallBreak())
   KZ_LOCKED(int ueReadVerify(uint32_t* flag), ::ueReadVerify(flag))
   KZ_LOCKED(int ueSetVerify(uint32_t flag), ::ueSetVerify(flag))
   KZ_LOCKED(int ueReadTrigMode(uint32_t* mode), ::ueReadTrigMode(mode))
@@ -445,3 +464,8 @@ DlgEngine& ProductionDlgEngine() {
 DlgEngine& DlgEng() { return g_installed ? *g_installed : ProductionDlgEngine(); }
 
 void DlgEngineInstall(DlgEngine* engine) { g_installed = engine; }
+
+// The system-call table is the kernel's own (plain data, no target read).
+const char* DlgEngine::uoGetSysCallNameAt(int n) { return ::uoGetSysCallNameAt(n); }
+const char* DlgEngine::uoGetSysCallName(uint16_t code) { return ::uoGetSysCallName(code); }
+uint16_t DlgEngine::uoFindSysCall(const char* name) { return ::uoFindSysCall(name ? name : ""); }

@@ -1,6 +1,8 @@
 // The script-driven engine behind the break dialogs' road (see the header).
 #include "script_dlg_engine.h"
 
+#include "run/kernel_objects.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +173,20 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
   if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
   if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
+  if (k == "kernel" && w.size() >= 2) {
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (w[i] == "dispatch") dispatchSupport_ = 1;
+      else if (w[i] == "syscall") sysCallSupport_ = 1;
+      else return false;
+    }
+    return true;
+  }
+  if ((k == "xbreak" || k == "sbreak") && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) &&
+      (w[3] == "on" || w[3] == "off")) {
+    KernelBreak& kb = k == "xbreak" ? dispatch_ : sysCall_;
+    kb = KernelBreak{uint16_t(v), uint16_t(v2), w[3] == "on" ? 1 : -1};
+    return true;
+  }
   if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
     return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
   if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
@@ -1085,6 +1101,56 @@ int ScriptDlgEngine::ueSelectMonitorChoice(int n) {
   return 0;
 }
 void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind", hexOf(&kind, 1)); }
+
+// ---- Kernel breaks ----
+
+int ScriptDlgEngine::HasDispatchBreakSupport() {
+  KZ_SCRIPTED("HasDispatchBreakSupport", "");
+  return dispatchSupport_;
+}
+int ScriptDlgEngine::HasSysCallBreakSupport() {
+  KZ_SCRIPTED("HasSysCallBreakSupport", "");
+  return sysCallSupport_;
+}
+int ScriptDlgEngine::setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b) {
+  KZ_SCRIPTED(name, dec(a) + " " + dec(b));
+  k = KernelBreak{a, b, 1};
+  return 0;
+}
+int ScriptDlgEngine::switchKernel(KernelBreak& k, const char* name, bool on) {
+  KZ_SCRIPTED(name, "");
+  if (k.state == 0) return ErrorPush(22), -1;
+  k.state = on ? 1 : -1;
+  return 0;
+}
+int ScriptDlgEngine::getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b) {
+  KZ_SCRIPTED(name, "");
+  *a = k.a, *b = k.b;
+  return k.state ? 0 : 4;
+}
+int ScriptDlgEngine::ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel(dispatch_, "ubGetDispatchBreak", f, t); }
+int ScriptDlgEngine::ubIsDispatchBreakSet(int32_t* state) {
+  KZ_SCRIPTED("ubIsDispatchBreakSet", "");
+  *state = dispatch_.state;
+  return dispatch_.state ? 0 : 4;
+}
+int ScriptDlgEngine::ubSetDispatchBreak(uint16_t f, uint16_t t) { return setKernel(dispatch_, "ubSetDispatchBreak", f, t); }
+int ScriptDlgEngine::ubEnableDispatchBreak() { return switchKernel(dispatch_, "ubEnableDispatchBreak", true); }
+int ScriptDlgEngine::ubDisableDispatchBreak() { return switchKernel(dispatch_, "ubDisableDispatchBreak", false); }
+int ScriptDlgEngine::ubGetSysCallBreak(uint16_t* c, uint16_t* t) { return getKernel(sysCall_, "ubGetSysCallBreak", c, t); }
+int ScriptDlgEngine::ubIsSysCallBreakSet(int32_t* state) {
+  KZ_SCRIPTED("ubIsSysCallBreakSet", "");
+  *state = sysCall_.state;
+  return sysCall_.state ? 0 : 4;
+}
+int ScriptDlgEngine::ubSetSysCallBreak(uint16_t c, uint16_t t) { return setKernel(sysCall_, "ubSetSysCallBreak", c, t); }
+int ScriptDlgEngine::ubEnableSysCallBreak() { return switchKernel(sysCall_, "ubEnableSysCallBreak", true); }
+int ScriptDlgEngine::ubDisableSysCallBreak() { return switchKernel(sysCall_, "ubDisableSysCallBreak", false); }
+// The system-call table is the kernel's own; the look-up is logged.
+uint16_t ScriptDlgEngine::uoFindSysCall(const char* name) {
+  call("uoFindSysCall", name ? name : "");
+  return DlgEngine::uoFindSysCall(name);
+}
 // ---- Event lists ----
 
 int ScriptDlgEngine::utFormatEventHeader(int data, char* buffer, uint32_t size) {

@@ -27,6 +27,9 @@
 //   triggermode none|0|1          the sampling mode (none: the target has none)
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
+//   kernel dispatch|syscall ...   the kernel's break support (one or both)
+//   xbreak FROM TO on|off         the kept dispatch break
+//   sbreak CODE TASK on|off       the kept system-call break
 //   dataarea ADDR MASK ACCESS     the data-trace area
 //   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
 //   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
@@ -230,6 +233,19 @@ class ScriptDlgEngine final : public DlgEngine {
   int ueGetMonitorChoice() override;
   int ueSelectMonitorChoice(int n) override;
   void WinMgrRefreshKind(uint32_t kind) override;
+  int HasDispatchBreakSupport() override;
+  int HasSysCallBreakSupport() override;
+  int ubGetDispatchBreak(uint16_t* from, uint16_t* to) override;
+  int ubIsDispatchBreakSet(int32_t* state) override;
+  int ubSetDispatchBreak(uint16_t from, uint16_t to) override;
+  int ubEnableDispatchBreak() override;
+  int ubDisableDispatchBreak() override;
+  int ubGetSysCallBreak(uint16_t* code, uint16_t* task) override;
+  int ubIsSysCallBreakSet(int32_t* state) override;
+  int ubSetSysCallBreak(uint16_t code, uint16_t task) override;
+  int ubEnableSysCallBreak() override;
+  int ubDisableSysCallBreak() override;
+  uint16_t uoFindSysCall(const char* name) override;
   int ueReadVerify(uint32_t* flag) override;
   int ueSetVerify(uint32_t flag) override;
   int ueReadTrigMode(uint32_t* mode) override;
@@ -283,6 +299,14 @@ class ScriptDlgEngine final : public DlgEngine {
   int PqdiChangeInfGetMemoryW() override;
 
  private:
+  // A kernel break: its two words and its state (0 none, 1 on, -1 off).
+  struct KernelBreak {
+    uint16_t a = 0, b = 0;
+    int32_t state = 0;
+  };
+  int setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b);
+  int switchKernel(KernelBreak& k, const char* name, bool on);
+  int getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b);
   struct Override {
     int result;
     int count;  // -1 every call
@@ -358,6 +382,8 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
+  int dispatchSupport_ = 0, sysCallSupport_ = 0;
+  KernelBreak dispatch_, sysCall_;
   int kzex_ = 0, wide_ = 0;
   // The map in address order; the default lists.
   std::vector<UmMapArea> map_, defaultMap_[3];

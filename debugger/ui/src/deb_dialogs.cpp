@@ -170,8 +170,8 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       return dlg.do_modal() == kzui::kIdOk ? 1 : 0;
     }
     case DebDialog::BreakSheet: {
-      // Page 0 the first, 1 the code, 2 the data page; text the initial
-      // address of the pages.
+      // Page 0 the first, 1 the code, 2 the data, 3 the task dispatch, 4 the
+      // system-call page; text the initial address of the pages.
       CRunBrkSheet sheet(d.caption ? d.caption : 8138, kzui::main_frame());
       if (sheet.page_count() == 0) {
         // Nothing the target can use now: not shown.
@@ -182,6 +182,8 @@ int DebFrameworkDialogs::Show(DebDialog which, DebDialogData& d) {
       sheet.m_strInitialAddress = d.text;
       if (d.page == 1) sheet.SelectPage(CRunBrkSheet::kCodePage);
       else if (d.page == 2) sheet.SelectPage(CRunBrkSheet::kDataPage);
+      else if (d.page == 3) sheet.SelectPage(CRunBrkSheet::kTaskPage);
+      else if (d.page == 4) sheet.SelectPage(CRunBrkSheet::kSysCallPage);
       sheet.do_modal();
       return 1;
     }

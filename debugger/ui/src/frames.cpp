@@ -312,6 +312,7 @@ void CCmnFrame::fillPopup(QMenu* menu, const std::vector<DebMenuItem>& items) {
     const uint32_t id = item.id;
     a->setData(id);
     if (id == kCmdFrameClose) a->setEnabled(closeEnabled_);
+    else if (OwnsCommandState(id)) a->setEnabled(CommandEnabled(id) > 0);
     else a->setEnabled((!g_frameCommandEnabled || g_frameCommandEnabled(id) != 0) && CommandEnabled(id) != 0);
     int checked = CommandChecked(id);
     if (DebViewCommandTarget* v = checked < 0 ? viewTarget(this) : nullptr) checked = v->ViewCommandChecked(id);

@@ -21,6 +21,7 @@
 #include "kzdbgui/covwnd.h"
 #include "kzdbgui/rchkwnd.h"
 #include "kzdbgui/rmemwnd.h"
+#include "kzdbgui/objwnd.h"
 #include "kzdbgui/trcwnd.h"
 #include "kzsys/drives.h"
 #include "kzui/frame.h"
@@ -337,6 +338,7 @@ CDebWndTemplate* MakeDebWndTemplate(uint32_t kind) {
   if (kind == kWndTrace) return new CTrcWndTemplate;
   if (kind == kWndCoverage) return new CCovWndTemplate;
   if (kind == kWndRealtimeMemory) return new CRMemWndTemplate;
+  if (kind == kWndRtosObjects) return new CObjWndTemplate;
   if (kind == kWndRamChecker) return new CRChkWndTemplate;
   if (const DebWndClasses* c = DebWndClassesOf(kind)) return new CDebWndTemplateQt(kind, *c);
   return new CDebWndTemplateQt(kind);

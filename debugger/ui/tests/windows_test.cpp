@@ -153,11 +153,12 @@ TEST_F(WindowsTest, OpenFindsTheOpenWindowAndDeliversTheParameter) {
   EXPECT_EQ(t->FindFrame(nullptr)->windowTitle(), QString::fromUtf8("逆ｱｾﾝﾌﾞﾙ"));
   EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndDisasm), 1);
 
-  // A kind whose window is not built has no document template.
-  CDebWndTemplateQt* none = DebWndTemplateOf(kWndRtosObjects);
-  EXPECT_EQ(none->Open(0, nullptr, nullptr), 1);
+  // A kind without window classes has no document template (every kind
+  // of the debugger has its window now: a template made without classes).
+  CDebWndTemplateQt none(0x1010);
+  EXPECT_EQ(none.Open(0, nullptr, nullptr), 1);
+  EXPECT_EQ(none.DocTemplate(), nullptr);
   EXPECT_EQ(frames(), 1);
-  EXPECT_EQ(core->winUpdater.WinMgrIsKindOpen(kWndRtosObjects), 0);
 }
 
 TEST_F(WindowsTest, FrameDepthFollowsTheStackingOrder) {

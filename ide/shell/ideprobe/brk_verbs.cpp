@@ -3,7 +3,7 @@
 //   brk engine FILE|real   the dialogs' engine: a script-driven one from
 //                          FILE, or the production one
 //   brk log                the engine's calls since the last log, "| NAME ARG..."
-//   brk open ID ["TEXT"]   the sheet or dialog of command ID (35561-35563,
+//   brk open ID ["TEXT"]   the sheet or dialog of command ID (35561-35565,
 //                          35580) as the command opens it, with TEXT as the
 //                          initial address; then "open ID R"
 //   env open ID            the environment sheet built now on the page of

@@ -164,6 +164,7 @@ int Probe::run(std::FILE* script) {
     add_view_verbs();
     add_posdlg_verbs();
     add_analysis_verbs();
+    add_rtos_verbs();
     add_ipc_verbs();
     add_addin_verbs();
     add_menu_verbs();

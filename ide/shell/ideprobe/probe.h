@@ -184,6 +184,7 @@ void run_queued_dialog_steps(Probe& probe, QDialog* dialog, int id);
 void add_posdlg_verbs();
 // The analysis windows' verbs (analysis_verbs.cpp).
 void add_analysis_verbs();
+void add_rtos_verbs();
 // The DDE server's verbs (ipc_verbs.cpp).
 void add_ipc_verbs();
 void add_addin_verbs();

@@ -8,8 +8,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
+#include "kzui/services.h"
 #include "kzsys/drives.h"
 
 namespace kzanalyser {
@@ -73,13 +76,59 @@ int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines
   return answer;
 }
 
-int QtProjectUi::ChooseProject(const std::vector<std::string>& names, std::string& chosen) {
-  QStringList items;
-  for (const std::string& n : names) items << qs(n);
-  bool ok = false;
-  const QString c = QInputDialog::getItem(parent_, "anaview", QString(), items, 0, false, &ok);
-  if (!ok) return 0;
-  chosen = c.toStdString();
+int QtProjectUi::ChooseProject(const std::vector<std::string>& names, const std::string& active,
+                               std::string& chosen) {
+  CSelectIdeProjectDlg dialog(parent_, names, active);
+  if (dialog.do_modal() != kzui::kIdOk) return 0;
+  chosen = dialog.GetSelectedProject();
+  return 1;
+}
+
+int QtAnaDialogs::NewProject(std::string& folder, std::string& name) {
+  CNewProjectFolderDlg dialog(frame, frame->prompts(), [this](int id) { return frame->text(id); }, default_folder);
+  if (dialog.do_modal() != kzui::kIdOk) return 0;
+  folder = dialog.folder;
+  name = dialog.name;
+  return 1;
+}
+
+int QtAnaDialogs::AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) {
+  const QString folder = kzui::path_to_qstring(kzsys::to_native(frame->project_folder()));
+  CAddFilesDlg dialog(frame, frame->prompts(), [this](int id) { return frame->text(id); }, folder, first_filter);
+  if (!dialog.Run(paths)) return 0;
+  kind = dialog.kind_index;
+  return 1;
+}
+
+int QtAnaDialogs::FileProperties(const CSourcePathInfo* member) {
+  const QString caption =
+      frame->text(2586).replace("%s", QString::fromStdString(member ? member->file_name : std::string()));
+  kzui::PropertySheet sheet(caption, frame);
+  sheet.setObjectName("722");
+  auto* page = new CFilePropertyPage(member, [this](int id) { return frame->text(id); });
+  sheet.add_page(page);
+  // OK alone: Cancel and Apply go.
+  if (QPushButton* b = sheet.button(kzui::kIdCancel)) b->hide();
+  if (QPushButton* b = sheet.button(kzui::kIdApplyNow)) b->hide();
+  return sheet.do_modal() == kzui::kIdOk ? 1 : 0;
+}
+
+int QtAnaDialogs::AnalysisOptions() {
+  CAnalysisOptionDlg dialog(frame, frame->project_app(), frame->application().state.inline_level);
+  return dialog.do_modal() == kzui::kIdOk ? 1 : 0;
+}
+
+int QtAnaDialogs::SaveMessages(std::string& path) {
+  // The plain save dialog with its OK text.
+  kzui::FileDialogRequest request;
+  request.open = false;
+  request.title = frame->text(2251);
+  request.file_name = frame->text(2213);
+  request.default_ext = "txt";
+  request.filter = frame->text(2250);
+  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(frame, request);
+  if (!r.ok || r.paths.isEmpty()) return 0;
+  path = kzui::qstring_to_path(r.paths.front());
   return 1;
 }
 

@@ -34,12 +34,18 @@
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
+#include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/yiied2.h"
+#include "kzsettings/profile.h"
+#include "kzui/automation.h"
+#include "kzui/dialog.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzui/dispatcher.h"
+#include "kzui/strings.h"
 
 namespace kzanalyser {
 
@@ -67,7 +73,7 @@ struct MenuForm {
   std::vector<uint32_t> ids;
 };
 const MenuForm kMenus[] = {
-    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949}},
+    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047}},
     {"&Analysis", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
     {"&View", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
     {"&Messages", {32980, 32979, 32972, 32982, 32998}},
@@ -117,6 +123,10 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
     : app_(app), project_(project), ui_(ui), dialogs_(dialogs), profile_(profile) {
   setObjectName("anaview");
   setAcceptDrops(true);
+  // kzui's own texts (OK, Cancel) and the dialogs follow the start-up's
+  // interface language; its tables lie in the tool root.
+  kzui::set_ui_language_override(app_.language.english_ui ? kzui::Language::english : kzui::Language::japanese);
+  if (!app_.tool_root.empty()) kzui::set_string_table_folder(kzsys::to_native(app_.tool_root) + "/lib/strings/");
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   BuildBars();
@@ -125,6 +135,110 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   SetTitle("");
   resize(1000, 700);
   commands().start_idle_updates(this);
+}
+
+namespace {
+// The container side of the editor control: its boxes are the program's
+// boxes (a driver sees and answers them), its modal dialogs run as the
+// program's.
+class EditorSite : public kzui::ControlSite {
+ public:
+  EditorSite(AnaPrompts& prompts, bool japanese) : prompts_(prompts), japanese_(japanese) {}
+  int message(int id, const std::string& text, uint32_t type) override {
+    std::string shown = text;
+    if (japanese_) kzsys::sjis_to_utf8(text, shown);
+    return prompts_.Box(static_cast<int>(type), id, shown);
+  }
+  void modal(int, QDialog* dialog) override {
+    if (!kzui::apply_next_modal_hook(dialog)) return;
+  }
+
+ private:
+  AnaPrompts& prompts_;
+  bool japanese_;
+};
+
+// The stand-in editor view: the control fills it.
+class EditorStandInView : public QWidget {
+ public:
+  EditorStandInView(AnaPrompts& prompts, bool japanese) : site(prompts, japanese) {}
+  EditorSite site;
+  CYiiEd2 editor;
+  void resizeEvent(QResizeEvent*) override {
+    if (QWidget* w = editor.window()) w->setGeometry(rect());
+  }
+};
+}  // namespace
+
+QWidget* CMainFrame::OpenEditorView() {
+  auto view = std::make_unique<EditorStandInView>(ui_, !app_.language.english_ui);
+  if (!view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site)) {
+    // Registered on first use, as a host does.
+    const std::string module = kzsys::to_native(app_.tool_root) + "/bin/editctl.so";
+    if (kzui::call_registration(module, false) != kzui::kSOk ||
+        !view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site))
+      return nullptr;
+  }
+  // The control's own texts in the interface's language.
+  view->editor.SetLang(app_.language.english_ui);
+  EditorStandInView* raw = view.release();
+  QMdiSubWindow* sub = add_child(raw, QStringLiteral("CEditorView"));
+  sub->setProperty("docClass", QStringLiteral("CEditorDoc"));
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->resize(500, 350);
+  sub->show();
+  mdi()->setActiveSubWindow(sub);
+  return raw;
+}
+
+CYiiEd2* CMainFrame::ActiveEditor() const {
+  QMdiSubWindow* sub = mdi()->activeSubWindow() ? mdi()->activeSubWindow() : mdi()->currentSubWindow();
+  auto* view = sub ? dynamic_cast<EditorStandInView*>(sub->widget()) : nullptr;
+  return view && view->editor.window() ? &view->editor : nullptr;
+}
+
+void CMainFrame::FindInFiles() {
+  FindInFilesHost host;
+  host.histories = &app_.histories;
+  host.profile = &profile_;
+  host.current_folder = app_.current_folder;
+  host.active_editor = [this] { return ActiveEditor(); };
+  host.pane = pane_;
+  host.append = [this](const std::string& t) { AppendText(t); };
+  host.shown = [this](const std::string& t) { return PaneText(t); };
+  host.text = [this](int id) { return text(id); };
+  CFindInFilesDlg dialog(this, std::move(host));
+  dialog.do_modal();
+}
+
+void CMainFrame::OpenMessageFind() {
+  find_dlg_ = std::make_unique<CMessageFindDlg>(
+      this, ui_, [this](int id) { return text(id); }, [this](int code) { return FindRequest(code); });
+  find_open = true;
+  find_dlg_->show();
+  find_dlg_->raise();
+  find_dlg_->activateWindow();
+}
+
+int CMainFrame::FindRequest(int code) {
+  if (code == 913) {
+    if (find_dlg_) find_dlg_.release()->deleteLater();
+    find_open = false;
+    commands().update_toolbars();
+    return 1;
+  }
+  if (!find_dlg_) return 1;
+  CRichTextSearcher searcher(pane_);
+  const QString what = find_dlg_->search_text;
+  const int found = find_dlg_->direction == 1 ? searcher.FindNext(what, find_dlg_->match_case != 0)
+                                              : searcher.FindPrevious(what, find_dlg_->match_case != 0);
+  if (!found) ui_.Box(0x40, 2082, text(2082).replace("%s", what).toStdString());
+  return 1;
+}
+
+void CMainFrame::ShowSplash() {
+  splash_ = std::make_unique<CSplash>(!app_.language.english_ui);
+  splash_->Start();
 }
 
 CMainFrame::~CMainFrame() {
@@ -339,10 +453,9 @@ void CMainFrame::BuildBars() {
   });
   connect(language_list_, &QComboBox::activated, this, [this](int index) { SetToolLanguage(index == 1); });
 
-  tree_ = new QTreeWidget;
-  tree_->setObjectName("projecttree");
-  tree_->setHeaderHidden(true);
-  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), tree_, Qt::LeftDockWidgetArea);
+  pane_host_ = std::make_unique<PaneHostOfFrame>(*this);
+  project_frm_ = new CProjectFrm(*pane_host_, project_, ui_);
+  QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), project_frm_, Qt::LeftDockWidgetArea);
   pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
 
   pane_ = new QTextEdit;
@@ -428,7 +541,7 @@ void CMainFrame::BuildCommands() {
     c.on(id, [this] {
       std::vector<std::string> paths;
       int kind_index = 0;
-      if (!dialogs_.AddFiles(paths, kind_index)) return;
+      if (!dialogs_.AddFiles(paths, kind_index, project_frm_->current_tab() == 1 ? 3 : 0)) return;
       std::vector<CSourcePathInfo> records;
       for (const std::string& path : paths)
         records.emplace_back(path, kind_index == 0   ? SourceKindFromExtension(path)
@@ -440,25 +553,26 @@ void CMainFrame::BuildCommands() {
   }
   for (uint32_t id : {32987u, 32993u}) {
     c.on(id, [this] {
-      QTreeWidgetItem* item = tree_->currentItem();
-      if (!item || !item->parent()) return;
-      const int index = item->parent()->indexOfChild(item);
-      AnaProjectSettings& p = project_.project;
-      if (index < 0 || index >= static_cast<int>(p.sources.size())) return;
-      const std::string path = p.sources[static_cast<size_t>(index)].full_path;
-      p.sources.erase(p.sources.begin() + index);
-      for (auto* list : {&p.headers, &p.stacks})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](const std::string& x) { return EqualNoCaseMb(x, path); }),
-                    list->end());
-      project_.modified = true;
+      project_frm_->RemoveSelectedMembers(&dont_show_stack_removed_);
       RefreshProjectState();
     });
   }
-  for (uint32_t id : {32987u, 32993u})
-    rule(id, [this] { return !busy.load() && tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
-  rule(32803, [this] { return tree_ && tree_->currentItem() != nullptr; });
-  rule(32994, [this] { return tree_ && tree_->currentItem() && tree_->currentItem()->parent(); });
+  auto caret = [this] { return open_ ? project_frm_->visible_tree()->currentItem() : nullptr; };
+  auto caret_file = [caret] { return dynamic_cast<MemberItem*>(caret()) != nullptr; };
+  for (uint32_t id : {32987u, 32993u}) rule(id, [this, caret] { return !busy.load() && caret(); });
+  rule(32803, [this, caret, caret_file] {
+    return caret_file() || (project_frm_->current_tab() == 0 && caret() && caret() == project_frm_->project_tree().root());
+  });
+  rule(32994, caret_file);
+  c.on(32803, [this] {
+    CSourcePathInfo member("", 5);
+    const bool root = project_frm_->current_tab() == 0 &&
+                      project_frm_->project_tree().currentItem() == project_frm_->project_tree().root();
+    if (root) member = CSourcePathInfo(project_.project.project_file, 4);
+    else if (!project_frm_->GetCommandFile(member)) return;
+    dialogs_.FileProperties(&member);
+  });
+  c.on(32994, [this] { project_frm_->OpenCaretItem(); });
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
   c.on(32885, [this] { StartAnalysis(); });
@@ -474,8 +588,9 @@ void CMainFrame::BuildCommands() {
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
     options_dialog_open = true;
-    dialogs_.AnalysisOptions();
+    const int changed = dialogs_.AnalysisOptions();
     options_dialog_open = false;
+    if (changed) RefreshProjectState();
   });
   rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
   c.on(32787, [this] {
@@ -514,6 +629,15 @@ void CMainFrame::BuildCommands() {
   rule(32888, [] { return false; });
   rule(32931, [] { return false; });
   c.on(32894, [this] { CloseViews(); });
+  c.on(32948, [this] { OpenEditorView(); });
+  c.on(32949, [this] {
+    // A file of the user's choice, opened in the editor at its first line.
+    std::string path;
+    if (!ui_.ChooseFile(text(2189).toStdString(), path)) return;
+    if (editor_) editor_->Open(path, 1);
+  });
+  c.on(33047, [this] { FindInFiles(); });
+  rule(33047, [this] { return ActiveEditor() != nullptr; });
   // The message pane.
   auto has_text = [this] { return !pane_->document()->isEmpty(); };
   c.on(32980, [this] { pane_->clear(); });
@@ -522,6 +646,7 @@ void CMainFrame::BuildCommands() {
   rule(32979, [this] { return pane_->textCursor().hasSelection(); });
   c.on(32972, [this] { pane_->selectAll(); });
   rule(32972, has_text);
+  c.on(32982, [this] { OpenMessageFind(); });
   rule(32982, [this, has_text] { return has_text() && !find_open; });
   c.on(32998, [this] {
     std::string path;
@@ -660,7 +785,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
     PrepareOptionFiles();
     project_.modified = r == 2 || project_.modified;
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
-    RefreshProjectTree();
+    RefreshProjectTree(true);
     RefreshProjectState();
   }
   return r;
@@ -668,6 +793,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
 
 void CMainFrame::CloseProject() {
   RemoveTempFiles();
+  missing_stacks_.clear();
   open_ = false;
   ResetProject(project_);
   project_.modified = false;
@@ -676,14 +802,69 @@ void CMainFrame::CloseProject() {
   RefreshProjectTree();
 }
 
-void CMainFrame::RefreshProjectTree() {
+std::string CMainFrame::TreeSignature() const {
+  std::string sig = project_.project.project_file + '\n' + std::to_string(project_.project.stackcalc);
+  for (const CSourcePathInfo& s : project_.all_files) sig += '\n' + std::to_string(s.kind) + s.full_path;
+  return sig;
+}
+
+void CMainFrame::RefreshProjectTree(bool opening) {
   UpdateDependencyBar();
-  tree_->clear();
-  if (!open_) return;
-  auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(GetFileNameFromPath(project_.project.project_file))});
-  for (const CSourcePathInfo& s : project_.project.sources)
-    new QTreeWidgetItem(root, {QString::fromStdString(GetFileNameFromPath(s.file_name.empty() ? s.full_path : s.file_name))});
-  root->setExpanded(true);
+  if (!open_) {
+    project_frm_->project_tree().RemoveAllItems();
+    project_frm_->stack_tree().ClearStackTree();
+    tree_signature_.clear();
+    return;
+  }
+  // Only a change of the members refills the trees (the caret and marks
+  // stay over a focus return).
+  if (!opening && TreeSignature() == tree_signature_) return;
+  // Sources whose stack file the user removed keep that mark (-1).
+  std::vector<std::string> stackless;
+  for (QTreeWidgetItem* i : project_frm_->project_tree().Items())
+    if (auto* m = dynamic_cast<MemberItem*>(i); m && m->tag == -1) stackless.push_back(m->member.full_path);
+  project_frm_->project_tree().RemoveAllItems();
+  project_frm_->stack_tree().ClearStackTree();
+  project_frm_->ShowProject(GetFileNameFromPath(project_.project.project_file));
+  if (opening) {
+    project_frm_->ShowProjectMembers();
+  } else {
+    for (const CSourcePathInfo& s : project_.all_files) project_frm_->AddMemberToTree(s);
+  }
+  project_frm_->SetStackTabDisabled(project_.project.stackcalc == 0);
+  for (const std::string& path : stackless)
+    if (MemberItem* m = project_frm_->project_tree().FindFileItem(path)) m->tag = -1;
+  tree_signature_ = TreeSignature();
+}
+
+QString CMainFrame::PaneHostOfFrame::Text(int id) { return frame_.text(id); }
+void CMainFrame::PaneHostOfFrame::Command(uint32_t id) { frame_.router().execute(id); }
+void CMainFrame::PaneHostOfFrame::OpenFile(const std::string& path, int32_t line) {
+  if (frame_.editor_) frame_.editor_->Open(path, line);
+}
+void CMainFrame::PaneHostOfFrame::ContextMenu(const QPoint& global) {
+  // Sub-menu 6: the project's file commands.
+  QMenu menu(&frame_);
+  menu.setObjectName("menu6");
+  for (uint32_t id : {32986u, 32987u, 0u, 32994u, 32803u}) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    QString label = frame_.text(static_cast<int>(id)).section('\n', 1, 1);
+    QAction* a = menu.addAction(label.isEmpty() ? QString::number(id) : label);
+    a->setData(static_cast<int>(id));
+    a->setEnabled(frame_.router().query(id).enabled());
+    QObject::connect(a, &QAction::triggered, &frame_, [this, id] { frame_.router().execute(id); });
+  }
+  if (frame_.run_menu) frame_.run_menu(menu, global);
+  else menu.exec(global);
+}
+void CMainFrame::PaneHostOfFrame::SourceRemoved(const CSourcePathInfo& source) {
+  auto& jobs = frame_.pending_;
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                            [&](const PendingJob& j) { return EqualNoCaseMb(j.source.full_path, source.full_path); }),
+             jobs.end());
 }
 
 void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
@@ -696,14 +877,18 @@ void CMainFrame::AppendText(const std::string& raw, bool highlight) {
   QTextCharFormat format;
   format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
   format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
+  cursor.insertText(PaneText(raw), format);
+  if (at_end) bar->setValue(bar->maximum());
+}
+
+QString CMainFrame::PaneText(const std::string& raw) const {
   std::string text;
   text.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i)
     if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
   std::string utf8 = text;
   if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
-  cursor.insertText(QString::fromStdString(utf8), format);
-  if (at_end) bar->setValue(bar->maximum());
+  return QString::fromStdString(utf8);
 }
 
 void CMainFrame::MessageDoubleClick(int index) {
@@ -738,13 +923,72 @@ void CMainFrame::RefreshProjectState() {
     auto stack_file = [](const CSourcePathInfo& s) {
       return s.kind == 3 || SourceKindFromExtension(s.full_path) == 3;
     };
-    const size_t before = p.sources.size() + p.stacks.size();
+    const size_t before = p.sources.size() + p.stacks.size() + project_.all_files.size();
     p.stacks.clear();
     p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), stack_file), p.sources.end());
-    if (p.sources.size() != before) project_.modified = true;
+    auto& all = project_.all_files;
+    all.erase(std::remove_if(all.begin(), all.end(), stack_file), all.end());
+    if (p.sources.size() + all.size() != before) project_.modified = true;
+  } else {
+    FindStackFiles();
   }
+  if (!project_.all_files.empty()) CheckSourcesExist();
   RefreshProjectTree();
   refreshing_ = false;
+}
+
+int CMainFrame::CheckSourcesExist() {
+  // Members whose file went (a folder counts as gone) leave the project.
+  std::vector<std::string> missing;
+  for (const CSourcePathInfo& m : project_.all_files) {
+    struct stat st {};
+    if (::stat(kzsys::to_native(m.full_path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) missing.push_back(m.full_path);
+  }
+  if (missing.empty()) return 1;
+  AnaProjectSettings& p = project_.project;
+  auto gone = [&](const std::string& path) {
+    return std::any_of(missing.begin(), missing.end(), [&](const std::string& x) { return EqualNoCaseMb(x, path); });
+  };
+  auto gone_member = [&](const CSourcePathInfo& s) { return gone(s.full_path); };
+  auto& all = project_.all_files;
+  all.erase(std::remove_if(all.begin(), all.end(), gone_member), all.end());
+  p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), gone_member), p.sources.end());
+  p.headers.erase(std::remove_if(p.headers.begin(), p.headers.end(), gone), p.headers.end());
+  p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), gone), p.stacks.end());
+  project_.modified = true;
+  int32_t* none = nullptr;
+  ShowMessageList(0x30, text(2228).toStdString(), missing, none, ui_, ui_);
+  return 0;
+}
+
+void CMainFrame::FindStackFiles() {
+  // Each analysable source's stack information file in the project folder
+  // joins the project when it exists; a missing one is reported once.
+  std::vector<CSourcePathInfo> sources;
+  for (const CSourcePathInfo& s : project_.all_files)
+    if (s.kind == 0 || s.kind == 1) sources.push_back(s);
+  std::string folder = project_.folder;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  std::vector<std::string> report;
+  bool added = false;
+  for (const CSourcePathInfo& s : sources) {
+    // A source whose stack file the user removed keeps without one.
+    if (MemberItem* item = project_frm_->project_tree().FindFileItem(s.full_path); item && item->tag == -1) continue;
+    const CSourcePathInfo stack(folder + RemoveExtension(s.file_name) + ".stk", 3);
+    struct stat st {};
+    const bool exists = ::stat(kzsys::to_native(stack.full_path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (exists && FindInProject(stack) == 2) {
+      AddMember(stack);
+      added = true;
+    } else if (!exists && missing_stacks_.insert(stack.full_path).second) {
+      report.push_back(stack.full_path);
+    }
+  }
+  if (added) project_.modified = true;
+  if (!report.empty()) {
+    ShowMessageList(0x30, text(2676).toStdString(), report, &dont_show_missing_stacks_, ui_, ui_);
+    project_.modified = true;
+  }
 }
 
 void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {
@@ -773,7 +1017,7 @@ void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
 
 int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing) const {
   auto analysable = [](int kind) { return kind == 0 || kind == 1; };
-  for (const CSourcePathInfo& s : project_.project.sources) {
+  for (const CSourcePathInfo& s : project_.all_files) {
     if (EqualNoCaseMb(s.full_path, item.full_path)) return 0;
     if (EqualNoCaseMb(s.file_name, item.file_name) && item.kind == 3) {
       if (existing) *existing = s.full_path;
@@ -788,6 +1032,16 @@ int CMainFrame::FindInProject(const CSourcePathInfo& item, std::string* existing
   return 2;
 }
 
+void CMainFrame::AddMember(const CSourcePathInfo& item) {
+  // Headers and stack files by name in their lists, every other file in
+  // the source list; each in the list of all members.
+  AnaProjectSettings& p = project_.project;
+  if (item.kind == 2) p.headers.push_back(item.full_path);
+  else if (item.kind == 3) p.stacks.push_back(item.full_path);
+  else p.sources.push_back(item);
+  project_.all_files.push_back(item);
+}
+
 void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
   std::vector<std::string> registered, refused, replace_names;
   std::vector<CSourcePathInfo> replacing;
@@ -800,9 +1054,7 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
         refused.push_back(item.full_path);
         continue;
       }
-      if (item.kind == 2) p.headers.push_back(item.full_path);
-      if (item.kind == 3) p.stacks.push_back(item.full_path);
-      p.sources.push_back(item);
+      AddMember(item);
       project_.modified = true;
     } else if (r == 1) {
       replacing.push_back(item);
@@ -819,15 +1071,13 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
       ShowMessageList(kBoxYesNo, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
     for (const std::string& old : replace_names) {
       auto drop = [&](const std::string& path) { return EqualNoCaseMb(path, old); };
-      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(),
-                                     [&](const CSourcePathInfo& s) { return drop(s.full_path); }),
-                      p.sources.end());
+      auto drop_member = [&](const CSourcePathInfo& s) { return drop(s.full_path); };
+      p.sources.erase(std::remove_if(p.sources.begin(), p.sources.end(), drop_member), p.sources.end());
+      auto& all = project_.all_files;
+      all.erase(std::remove_if(all.begin(), all.end(), drop_member), all.end());
       p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), drop), p.stacks.end());
     }
-    for (const CSourcePathInfo& item : replacing) {
-      p.stacks.push_back(item.full_path);
-      p.sources.push_back(item);
-    }
+    for (const CSourcePathInfo& item : replacing) AddMember(item);
     project_.modified = true;
   }
   RefreshProjectTree();

@@ -166,7 +166,7 @@ int ImportIdeProjectFile(AnaProjectApp& app, const kzsettings::IniFile& ini, Ana
     } else {
       std::vector<std::string> names;
       for (int32_t n = 0; n < count; ++n) names.push_back(ProfileString(ini, "PrjInfo", MakeIndexedKey("PrjInfo-", n)));
-      if (ui.ChooseProject(names, name) == 0) return 2;
+      if (ui.ChooseProject(names, ProfileString(ini, "PrjInfo", "Active"), name) == 0) return 2;
     }
     if (name.empty()) return -1;
     app.chosen_project = name;

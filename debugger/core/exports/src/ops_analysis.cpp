@@ -31,7 +31,7 @@ using dbgmod::Core;
 
 namespace {
 
-constexpr uint32_t kStrTraceSettings = 8158, kStrEvent = 8140, kStrSequence = 8141, kStrEnvSheet = 8146;
+constexpr uint32_t kStrTraceSettings = 8158, kStrEvent = 8140, kStrSequence = 8141, kStrEnvSheet = 8146, kStrBreakSheet = 8138;
 constexpr uint16_t kErrEventMode = 1034, kErrSupplyVoltage = 1036;
 constexpr uint32_t kRealtimeMemoryPage = 35743;
 // The monitoring function of the real-time memory.
@@ -413,9 +413,14 @@ int AnalysisMenuOperation(uint32_t id, const DebCmdRequest* r, bool* handled) {
     case 35491: {
       const bool preset = r && (r->flags & DebCmdRequest::kNumber);
       show(DebDialog::SystemCall, 0, 0, preset ? r->number : -1);
+      // What the dialog left pending.
+      ErrorsShow();
       return 0;
     }
     case 35492: return ShowRealtimeMemoryWindow();
+    // The break sheet on its task dispatch (3) or system-call (4) page.
+    case 35564: return show(DebDialog::BreakSheet, kStrBreakSheet, 3), 0;
+    case 35565: return show(DebDialog::BreakSheet, kStrBreakSheet, 4), 0;
     case 35560: return TogglePowerOnDebug();
     case 35600: return show(DebDialog::EventSettings, kStrEvent), 0;
     case 35601: return ShowSequence();

@@ -218,6 +218,9 @@ class CDebSetting : public CSetupBase {
   uint32_t GetMemoryMonitoring() const { return memoryWindow; }
   uint32_t GetWatchMonitoring() const { return watchWindow; }
   uint32_t GetObjectMonitoring() const { return objectWindow; }
+  // The object window's monitoring flag (its pop-up's ﾓﾆﾀﾘﾝｸﾞ).
+  uint32_t GetDebSettingFlag2() const { return objectWindow; }
+  void SetDebSettingFlag2(uint32_t value) { objectWindow = value ? 1 : 0; }
   uint32_t GetSamplingTime() const { return elapseTime; }
   void SetMonitoring(uint32_t memory, uint32_t further, uint32_t watch, uint32_t sampling) {
     memoryWindow = memory, objectWindow = further, watchWindow = watch, elapseTime = sampling;

@@ -244,6 +244,51 @@ class CRunBrkNCDataPage : public CRunBrkPage {
   UbBreakRecord m_selection{};
 };
 
+// The kernel's dispatch break "ﾀｽｸﾃﾞｨｽﾊﾟｯﾁ" (2211): from a task (or any) to
+// a task (or any).
+class CRunBrkTaskPage : public CRunBrkPage {
+ public:
+  explicit CRunBrkTaskPage(CRunBrkSheet* sheet);
+  void OnSet() override;
+  void OnAllSource();
+  void OnAllDestination();
+
+  int m_allSource = 0, m_allDestination = 0, m_state = -1;
+  CExprValueEx m_source, m_destination;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+
+ private:
+  bool Exchange(bool save);
+  void OnAll(bool source);
+  void EnableCombos();
+};
+
+// The kernel's system-call break "ｼｽﾃﾑｺｰﾙ" (2212): a call (or any) issued
+// by a task (or any).
+class CRunBrkSysCallPage : public CRunBrkPage {
+ public:
+  explicit CRunBrkSysCallPage(CRunBrkSheet* sheet);
+  void OnSet() override;
+  void OnAllSysCalls();
+  void OnAllTasks();
+
+  int m_allCalls = 0, m_allTasks = 0, m_state = 0;
+  CExprValueEx m_task;
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+
+ private:
+  bool Exchange(bool save);
+  void OnAll();
+  void EnableCombos();
+  QComboBox* m_pCalls = nullptr;
+};
+
 // ---- The sheet ----
 
 class CRunBrkSheet : public DebCloseSheet {
@@ -261,6 +306,8 @@ class CRunBrkSheet : public DebCloseSheet {
   CRunBrkDataPage m_dataPage;
   CRunBrkNCCodePage m_emuCodePage;
   CRunBrkNCDataPage m_emuDataPage;
+  CRunBrkTaskPage m_taskPage;
+  CRunBrkSysCallPage m_sysCallPage;
   CRunBrkPage* m_pActiveBreakPage = nullptr;
   std::string m_strInitialAddress;
 

@@ -300,6 +300,29 @@ class DlgEngine {
   virtual int ueInitInaccessibleAreas() = 0;
   virtual int ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) = 0;  // 0 accepted
   virtual int PqdiChangeInfGetMemoryW() = 0;  // non-zero: target memory changed
+  // ---- The kernel's dispatch and system-call breaks ----
+  // Without an override: no support and no break kept (a binding that
+  // serves no kernel).
+  // The loaded program's kernel support (CVarEngine::HasDispatchBreak,
+  // HasSysCallBreak).
+  virtual int HasDispatchBreakSupport() { return 0; }
+  virtual int HasSysCallBreakSupport() { return 0; }
+  // 0 set (the kept ids stored), 4 none.
+  virtual int ubGetDispatchBreak(uint16_t* from, uint16_t* to) { return *from = *to = 0, 4; }
+  virtual int ubIsDispatchBreakSet(int32_t* state) { return *state = 0, 4; }  // 1 enabled, -1 disabled
+  virtual int ubSetDispatchBreak(uint16_t, uint16_t) { return -1; }
+  virtual int ubEnableDispatchBreak() { return -1; }
+  virtual int ubDisableDispatchBreak() { return -1; }
+  virtual int ubGetSysCallBreak(uint16_t* code, uint16_t* task) { return *code = *task = 0, 4; }
+  virtual int ubIsSysCallBreakSet(int32_t* state) { return *state = 0, 4; }
+  virtual int ubSetSysCallBreak(uint16_t, uint16_t) { return -1; }
+  virtual int ubEnableSysCallBreak() { return -1; }
+  virtual int ubDisableSysCallBreak() { return -1; }
+  // The kernel's system-call table: entry n's name (null past the end), a
+  // code's name (null when none), a name's code (0 when none).
+  virtual const char* uoGetSysCallNameAt(int n);
+  virtual const char* uoGetSysCallName(uint16_t code);
+  virtual uint16_t uoFindSysCall(const char* name);
 };
 
 // The binding in force (the production one unless a test installed its own).

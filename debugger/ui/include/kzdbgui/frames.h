@@ -79,6 +79,9 @@ class CCmnFrame : public QMdiSubWindow {
   // A pop-up item's own enabling rule beside the commands' rule: 0 greys
   // it, 1 or -1 (no rule of its own) leave it to the commands' rule.
   virtual int CommandEnabled(uint32_t) { return -1; }
+  // An item whose enabling the frame's own rule alone decides (items that
+  // are no commands of the module).
+  virtual bool OwnsCommandState(uint32_t) const { return false; }
   // The system menu's close item.
   void SetCloseEnabled(bool enabled);
   bool CloseEnabled() const { return closeEnabled_; }

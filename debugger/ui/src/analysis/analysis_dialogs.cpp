@@ -11,6 +11,7 @@
 #include "kzdbgui/trc_search.h"
 #include "kzdbgui/trc_set_sheet.h"
 #include "kzdbgui/evt_sheet.h"
+#include "kzdbgui/rtos_dialogs.h"
 #include "kzdbgui/pfm_dlgs.h"
 #include "kzdbgui/pfm_sheet.h"
 #include "kzdbgui/seq_sheet.h"
@@ -48,6 +49,12 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
+    case DebDialog::SystemCall: {
+      // value: the call's function code, -1 for none.
+      CObjSysCallDlg dlg(uint32_t(d.value), nullptr);
+      *result = dlg.do_modal() == 1 ? 1 : 0;
+      return true;
+    }
     case DebDialog::EventSettings: {
       CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
       *result = sheet.do_modal() == 1 ? 1 : 0;
@@ -73,7 +80,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
       *result = sheet.do_modal() == 1 ? 1 : 0;
       return true;
     }
-    case DebDialog::SystemCall: case DebDialog::TraceDetail:
+    case DebDialog::TraceDetail:
       CoreUi().messageBox(CoreString(kStrNotSupported), kBoxOk, 0);
       *result = 0;
       return true;

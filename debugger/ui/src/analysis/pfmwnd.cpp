@@ -16,6 +16,7 @@
 #include "kzdbg/deb_setting.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/dlg_engine.h"
+#include "../deb_settings.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "../../breaks/break_controls.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/break_sheet.h"
+#include "kzdbgui/utilities.h"
 #include "kzdbgui/value_exchange.h"
 
 namespace {

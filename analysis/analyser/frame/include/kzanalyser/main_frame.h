@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kzanalyser/app.h"
 #include "kzanalyser/project.h"
+#include "kzanalyser/project_pane.h"
 #include "kzanalyser/runs.h"
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
@@ -25,12 +27,17 @@
 class QTextEdit;
 class QTreeWidget;
 class QComboBox;
+class QMenu;
 
 namespace kzsettings {
 class Profile;
 }
 
 namespace kzanalyser {
+
+class CMessageFindDlg;
+class CYiiEd2;
+class CSplash;
 
 // Bar ids.
 inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
@@ -61,7 +68,14 @@ class AnaDialogs {
   // A new project's folder and name (Windows texts); 1 when given.
   virtual int NewProject(std::string&, std::string&) { return 0; }
   // Files to add (Windows texts) and the kind box's index; 1 when given.
+  // first_filter: the type the dialog starts on (3 from the stack page).
   virtual int AddFiles(std::vector<std::string>&, int&) { return 0; }
+  virtual int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) {
+    (void)first_filter;
+    return AddFiles(paths, kind);
+  }
+  // The property sheet of a member (null: none); 1 after OK.
+  virtual int FileProperties(const CSourcePathInfo*) { return 0; }
   // A file to save the message text in (native path); 1 when given.
   virtual int SaveMessages(std::string&) { return 0; }
 };
@@ -116,6 +130,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void AppendFromWorker(const std::string& text, bool highlight = false);
   // Text as the tools give it (CR LF line ends), on the user-interface thread.
   void AppendText(const std::string& text, bool highlight = false);
+  // A tool text as the pane shows it (CR LF as one break, the Japanese
+  // interface's code page read).
+  QString PaneText(const std::string& raw) const;
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
@@ -177,6 +194,32 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   const std::vector<AnaDocument>& documents() const { return documents_; }
   QString text(int id) const;
+  AnaProjectUi& prompts() { return ui_; }
+  CProjectFrm* project_frame() const { return project_frm_; }
+  const std::string& project_folder() const { return project_.folder; }
+  AnaProjectApp& project_app() { return project_; }
+  AnaApplication& application() { return app_; }
+  // Runs a context menu (the menu's exec when not set).
+  std::function<void(QMenu&, const QPoint&)> run_menu;
+
+  // The stand-in of the internal editor view: an MDI child holding the
+  // editor control (bin/editctl.so, registered when it is not yet); its
+  // find-in-files command 33047 opens dialog 763. Null when the control
+  // cannot be made.
+  QWidget* OpenEditorView();
+  // The editor control of the active view; null without one.
+  CYiiEd2* ActiveEditor() const;
+  void FindInFiles();
+
+  // Command 32982: the modeless find window over the message pane.
+  void OpenMessageFind();
+  CMessageFindDlg* message_find() const { return find_dlg_.get(); }
+  // Message 2042 from the find window: 912 searches, 913 closes it. 1.
+  int FindRequest(int code);
+  // The splash of the start (with the start-up's splash option): shown
+  // while the frame goes on; it closes itself.
+  void ShowSplash();
+  CSplash* splash() const { return splash_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -189,7 +232,32 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void BuildBars();
   void BuildMenus();
   void BuildCommands();
-  void RefreshProjectTree();
+  void RefreshProjectTree(bool opening = false);
+  void AddMember(const CSourcePathInfo& item);
+  std::string TreeSignature() const;
+  std::string tree_signature_;
+  int32_t dont_show_stack_removed_ = 0;  // list 2677's do-not-show box
+  // The stack information files of the sources (with the stack analysis
+  // on): found ones join, missing ones are listed (2676) once each.
+  void FindStackFiles();
+  // Members whose file is gone leave the project, listed after 2228; 1
+  // when none was missing.
+  int CheckSourcesExist();
+  std::set<std::string> missing_stacks_;
+  int32_t dont_show_missing_stacks_ = 0;
+  class PaneHostOfFrame : public PaneHost {
+   public:
+    explicit PaneHostOfFrame(CMainFrame& frame) : frame_(frame) {}
+    QString Text(int id) override;
+    void Command(uint32_t id) override;
+    void OpenFile(const std::string& path, int32_t line) override;
+    void ContextMenu(const QPoint& global) override;
+    void SourceRemoved(const CSourcePathInfo& source) override;
+
+   private:
+    CMainFrame& frame_;
+  };
+  std::unique_ptr<PaneHostOfFrame> pane_host_;
   void OpenView(const char* doc_class);
   void SaveWindowPos();
   bool RuleR() const;
@@ -203,7 +271,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   bool open_ = false;
   bool closing_ = false;
   QTextEdit* pane_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
+  CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
@@ -240,6 +308,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::string logic_source_;
   std::optional<std::string> logic_function_;
   bool refreshing_ = false;
+  std::unique_ptr<CMessageFindDlg> find_dlg_;
+  std::unique_ptr<CSplash> splash_;
 };
 
 }  // namespace kzanalyser
@@ -252,11 +322,25 @@ class QtProjectUi : public AnaProjectUi {
   explicit QtProjectUi(QWidget*& parent) : parent_(parent) {}
   int Box(int kind, int id, const std::string& text) override;
   int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
-  int ChooseProject(const std::vector<std::string>& names, std::string& chosen) override;
+  int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override;
   int ChooseFile(const std::string& filter, std::string& path) override;
 
  private:
   QWidget*& parent_;
+};
+
+// The program's own dialogs behind the frame's seam: the new project's
+// folder (709) and the file the messages are saved in. frame is set once
+// the frame exists.
+class QtAnaDialogs : public AnaDialogs {
+ public:
+  CMainFrame* frame = nullptr;
+  std::string default_folder;  // Windows text
+  int NewProject(std::string& folder, std::string& name) override;
+  int SaveMessages(std::string& path) override;
+  int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) override;
+  int FileProperties(const CSourcePathInfo* member) override;
+  int AnalysisOptions() override;
 };
 
 }  // namespace kzanalyser

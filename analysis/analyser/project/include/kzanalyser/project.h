@@ -54,8 +54,10 @@ struct AnaProjectSettings {
 // The boxes and dialogs of the project code.
 class AnaProjectUi : public AnaPrompts, public AnaMessageListDialog {
  public:
-  // Dialog 762: 1 with the chosen name, 0 when cancelled.
-  virtual int ChooseProject(const std::vector<std::string>& names, std::string& chosen) = 0;
+  // Dialog 762 (active: the workspace's active project): 1 with the chosen
+  // name (empty when none was selected), 0 when cancelled.
+  virtual int ChooseProject(const std::vector<std::string>& names, const std::string& active,
+                            std::string& chosen) = 0;
   // A file-open dialog with the filter text; 1 with a path (Windows text).
   virtual int ChooseFile(const std::string& filter, std::string& path) = 0;
 };

@@ -1,0 +1,229 @@
+// The find-in-files dialog: the search itself is the editor control's.
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kzanalyser/app.h"
+#include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/yiied2.h"
+#include "kzsettings/profile.h"
+#include "kzsys/drives.h"
+#include "kzui/services.h"
+
+namespace kzanalyser {
+
+namespace {
+constexpr int kFifFind = 1285, kFifWord = 1283, kFifCase = 1284, kFifFolder = 1286, kFifTypes = 1287, kFifText = 1288, kFifBrowse = 1289;
+const char* const kFifSections[3] = {"IntEditor\\Find\\String", "IntEditor\\Find\\FileType", "IntEditor\\Find\\Directory"};
+// The combo box of each history kind (text, type, folder).
+constexpr int kFifBoxOf[3] = {kFifText, kFifTypes, kFifFolder};
+}  // namespace
+
+CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, FindInFilesHost host) : kzui::Dialog(parent), host_(std::move(host)) {
+  setObjectName("763");
+  setWindowTitle(ui_text("Find in Files", "ファイルから検索"));
+  setModal(true);
+}
+
+void CFindInFilesDlg::build() {
+  auto* grid = new QGridLayout(this);
+  auto combo = [this](int id) {
+    auto* c = new QComboBox(this);
+    c->setEditable(true);
+    c->setMinimumWidth(320);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    kzui::set_control_id(c, id);
+    return c;
+  };
+  QComboBox* text = combo(kFifText);
+  QComboBox* types = combo(kFifTypes);
+  QComboBox* folder = combo(kFifFolder);
+  grid->addWidget(new QLabel(ui_text("Fi&nd what:", "検索する文字列(&N):"), this), 0, 0);
+  grid->addWidget(text, 0, 1);
+  grid->addWidget(new QLabel(ui_text("File &types:", "ファイルの種類(&T):"), this), 1, 0);
+  grid->addWidget(types, 1, 1);
+  grid->addWidget(new QLabel(ui_text("F&older:", "フォルダ(&O):"), this), 2, 0);
+  grid->addWidget(folder, 2, 1);
+  auto* browse = new QPushButton(ui_text("&Browse...", "参照(&B)..."), this);
+  kzui::set_control_id(browse, kFifBrowse);
+  grid->addWidget(browse, 2, 2);
+  auto* word = new QCheckBox(ui_text("Match &whole word only", "単語単位で探す(&W)"), this);
+  kzui::set_control_id(word, kFifWord);
+  auto* match = new QCheckBox(ui_text("Match &case", "大文字と小文字を区別する(&C)"), this);
+  kzui::set_control_id(match, kFifCase);
+  grid->addWidget(word, 3, 1);
+  grid->addWidget(match, 4, 1);
+  auto* find = new QPushButton(ui_text("&Find", "検索(&F)"), this);
+  kzui::set_control_id(find, kFifFind);
+  find->setDefault(true);
+  grid->addWidget(find, 0, 2);
+  QPushButton* close = cancel_button();
+  close->setText(ui_text("Close", "閉じる"));
+  grid->addWidget(close, 1, 2);
+  connect(find, &QPushButton::clicked, this, [this] { OnFind(); });
+  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  connect(text, &QComboBox::editTextChanged, this, [this](const QString& t) { UpdateFind(t); });
+  connect(text, &QComboBox::activated, this, [this, text](int i) { UpdateFind(text->itemText(i)); });
+  connect(folder, &QComboBox::editTextChanged, this, [this, text](const QString&) { UpdateFind(text->currentText()); });
+  text->installEventFilter(this);
+}
+
+void CFindInFilesDlg::UpdateFind(const QString& text) { kzui::find_control(this, kFifFind)->setEnabled(!text.isEmpty()); }
+
+bool CFindInFilesDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* text = kzui::find_control_as<QComboBox>(this, kFifText);
+  if (watched == text && event->type() == QEvent::FocusIn) UpdateFind(text->currentText());
+  return kzui::Dialog::eventFilter(watched, event);
+}
+
+void CFindInFilesDlg::ReadFindHistories() {
+  *host_.histories = FindHistory();
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<std::string> entries;
+    for (int n = 0; n < 16; ++n) {
+      const std::string v = host_.profile->get_string_cp932(kFifSections[kind], "Index#" + std::to_string(n));
+      if (!v.empty()) entries.push_back(v);
+    }
+    // Added from the last, so that the first read stays first.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      host_.histories->Add(static_cast<FindHistory::Kind>(kind), *it);
+  }
+}
+
+void CFindInFilesDlg::WriteFindHistories() {
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::vector<std::string>& l = host_.histories->entries(static_cast<FindHistory::Kind>(kind));
+    for (size_t n = 0; n < l.size(); ++n)
+      host_.profile->write_string_cp932(kFifSections[kind], ("Index#" + std::to_string(n)).c_str(), l[n].c_str());
+  }
+}
+
+void CFindInFilesDlg::LoadFindHistories() {
+  ReadFindHistories();
+  for (int kind = 0; kind < 3; ++kind) {
+    auto* box = kzui::find_control_as<QComboBox>(this, kFifBoxOf[kind]);
+    const std::vector<std::string>& l = host_.histories->entries(static_cast<FindHistory::Kind>(kind));
+    for (const std::string& e : l) box->addItem(kzui::cp932_to_qstring(e));
+    if (!l.empty()) box->setEditText(kzui::cp932_to_qstring(l.front()));
+  }
+}
+
+bool CFindInFilesDlg::on_init_dialog() {
+  kzui::find_control(this, kFifFind)->setEnabled(false);
+  auto* text = kzui::find_control_as<QComboBox>(this, kFifText);
+  text->setFocus();
+  LoadFindHistories();
+  // The active view's own window text: the editor's window carries none.
+  if (host_.active_editor && host_.active_editor()) text->setEditText(QString());
+  auto* types = kzui::find_control_as<QComboBox>(this, kFifTypes);
+  if (types->currentText().isEmpty()) types->setEditText(QStringLiteral("*.*"));
+  auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
+  if (folder->currentText().isEmpty()) {
+    std::string f = host_.current_folder;
+    if (f.empty()) {
+      char cwd[4096];
+      if (::getcwd(cwd, sizeof cwd)) f = kzsys::from_native(cwd);
+    }
+    folder->setEditText(kzui::cp932_to_qstring(f));
+  }
+  UpdateFind(text->currentText());
+  return true;
+}
+
+void CFindInFilesDlg::OnBrowse() {
+  auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
+  const std::optional<QString> chosen = kzui::common_dialogs().choose_folder(
+      this, host_.text(2874), kzui::path_to_qstring(kzsys::to_native(kzui::qstring_to_cp932(folder->currentText()))));
+  if (chosen) folder->setEditText(kzui::cp932_to_qstring(kzsys::from_native(kzui::qstring_to_path(*chosen))));
+}
+
+void CFindInFilesDlg::AppendFindResultLine(const std::string& line) {
+  if (collecting_) {
+    const QString text = host_.shown(line);
+    const int length = static_cast<int>(window_.size());
+    if (length + static_cast<int>(line.size()) >= output_limit) {
+      // As below, on the text kept for the window.
+      const int third = length / 3;
+      const int next_line = static_cast<int>(window_.indexOf('\n', third)) + 1;
+      const int cut = next_line > 0 && next_line < length ? next_line : third;
+      window_.replace(0, cut, QStringLiteral("\n"));
+    }
+    window_ += text;
+    return;
+  }
+  QTextDocument* doc = host_.pane->document();
+  const int length = doc->characterCount() - 1;
+  if (length + static_cast<int>(line.size()) >= output_limit) {
+    // From the start of the line after the character at one third (or
+    // exactly one third when that line is the last) a line break stays.
+    const int third = length / 3;
+    QTextBlock block = doc->findBlock(third);
+    int cut = third;
+    if (block.isValid() && block.next().isValid() && block.next().position() < length) cut = block.next().position();
+    QTextCursor c(doc);
+    c.setPosition(0);
+    c.setPosition(cut, QTextCursor::KeepAnchor);
+    c.insertText(QStringLiteral("\n"));
+  }
+  host_.append(line);
+}
+
+void CFindInFilesDlg::OnFind() {
+  CYiiEd2* editor = host_.active_editor ? host_.active_editor() : nullptr;
+  if (!editor) return;
+  auto* text = kzui::find_control_as<QComboBox>(this, kFifText);
+  auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
+  auto* types = kzui::find_control_as<QComboBox>(this, kFifTypes);
+  const std::string what = kzui::qstring_to_cp932(text->currentText());
+  const std::string where = kzui::qstring_to_cp932(folder->currentText());
+  const std::string which = kzui::qstring_to_cp932(types->currentText());
+  const bool word = kzui::find_control_as<QCheckBox>(this, kFifWord)->isChecked();
+  const bool match = kzui::find_control_as<QCheckBox>(this, kFifCase)->isChecked();
+  host_.pane->clear();
+  host_.append(host_.text(2876).toStdString() + "\r\n" + "\r\n");
+  host_.pane->repaint();
+  // The control writes its result into a file of ours, named exactly; it
+  // is read and removed here (no search for a file by name).
+  char result[] = "/tmp/anafindXXXXXX";
+  const int fd = ::mkstemp(result);
+  if (fd >= 0) {
+    ::close(fd);
+    editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
+    if (FILE* f = std::fopen(result, "rb")) {
+      // The lines are kept as the window would hold them and shown at once.
+      window_ = host_.pane->toPlainText();
+      collecting_ = true;
+      char buf[514];
+      while (std::fgets(buf, sizeof buf, f)) AppendFindResultLine(buf);
+      std::fclose(f);
+      collecting_ = false;
+      host_.pane->clear();
+      QTextCursor c(host_.pane->document());
+      c.insertText(window_);
+      host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
+      window_.clear();
+    }
+    std::remove(result);
+  }
+  host_.histories->Add(FindHistory::kText, what);
+  host_.histories->Add(FindHistory::kFolder, where);
+  host_.histories->Add(FindHistory::kType, which);
+  WriteFindHistories();
+  for (int id : {kFifText, kFifFolder, kFifTypes}) kzui::find_control_as<QComboBox>(this, id)->clear();
+  LoadFindHistories();
+}
+
+}  // namespace kzanalyser
