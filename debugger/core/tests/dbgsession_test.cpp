@@ -89,10 +89,21 @@ TEST_F(DbgSession, SessionsThatDoNotStart) {
   EXPECT_EQ(none.err.rfind("*** ", 0), 0u) << none.err;
   EXPECT_NE(none.err.find("none.sup"), std::string::npos) << none.err;
   EXPECT_EQ(none.out, "");
+  // A tool root without emulinka.so: links to the build's, its module left out.
+  const fs::path tools = kztest::env_or_empty("KVTOOL"), root = *dir_ / "root";
+  fs::remove_all(root);
+  fs::create_directories(root / "bin");
+  for (const auto& e : fs::directory_iterator(tools))
+    if (e.path().filename() != "bin") fs::create_symlink(e.path(), root / e.path().filename());
+  for (const auto& e : fs::directory_iterator(tools / "bin"))
+    if (e.path().filename() != "emulinka.so") fs::create_symlink(e.path(), root / "bin" / e.path().filename());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);
     WriteSup("bad.sup", c.library);
-    const kztest::RunResult r = RunInFolder(SessionAid(), {"-sup", "bad.sup", "mark.abs"}, *dir_);
+    kztest::RunOptions o;
+    o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604", "KVTOOL=" + root.string() + "/"};
+    o.cwd = *dir_;
+    const kztest::RunResult r = kztest::run({SessionAid(), "-sup", "bad.sup", "mark.abs"}, o);
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_NE(r.err.find(std::string("*** ")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.code), std::string::npos) << r.err;

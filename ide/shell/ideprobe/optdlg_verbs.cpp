@@ -28,6 +28,7 @@
 //   focused          focus ID default ID
 //   selection ID     an edit's selection: selection ID START "TEXT"
 //   tip ID           a control's tooltip: tip ID "TEXT"
+//   exists PATH      exists PATH yes|no (a file on disk while the dialog is open)
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -35,6 +36,14 @@
 //   apply, ok ("still open" when refused), cancel
 // and the debdialog steps (type, check, pick, items, click, focus, text,
 // state, page, shot).
+//   wizard STEP[; STEP...]      the steps for the next setup wizard 5270,
+//                               whoever opens it: "wizard 5270 "TITLE"" and
+//                               its page, then each step echoed ">> STEP";
+//                               next, back, finish (each followed by the
+//                               page shown), pick ID I, check ID [0|1],
+//                               type ID TEXT, click ID, session I... (the
+//                               session dialog with boxes I ticked, OK),
+//                               shot FILE, cancel (also for steps left over)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +58,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -316,6 +327,11 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     p.out("focus " + std::to_string(f ? kzui::control_id(f) : 0) + " default " + std::to_string(def));
     return true;
   }
+  if (v == "exists" && step.size() == 2) {
+    const std::string path = strip_quotes(step[1]);
+    p.out("exists " + step[1] + (::access(path.c_str(), F_OK) == 0 ? " yes" : " no"));
+    return true;
+  }
   if (v == "selection" && step.size() == 2) {
     QWidget* c = control(1);
     auto* e = qobject_cast<QLineEdit*>(c);
@@ -479,12 +495,96 @@ bool verb_optdlgsup(Probe& p, const std::vector<std::string>& w, std::string& e)
   return true;
 }
 
+constexpr int kWizard = 5270, kWizBack = 12323, kWizNext = 12324, kWizFinish = 12325, kWizSessionButton = 5882,
+              kWizSessions = 5263, kWizSessionBox = 5890;
+
+void wizard_page(Probe& p, QDialog* d) {
+  for (const std::string& line : kzui::wizard_page_lines(d, kWizBack, kWizNext, kWizFinish)) p.out(line);
+}
+
+void wizard_steps(Probe& p, QDialog* d, const std::vector<std::vector<std::string>>& steps) {
+  p.out("wizard " + std::to_string(kzui::control_id(d)) + " " + q(d->windowTitle()));
+  wizard_page(p, d);
+  for (const std::vector<std::string>& step : steps) {
+    if (!d->isVisible()) break;
+    p.out(">> " + step_text(step));
+    const std::string& v = step[0];
+    int id = 0, n = 0;
+    const bool has_id = step.size() >= 2 && to_int(step[1], id);
+    QWidget* c = has_id ? kzui::find_control(d, id) : nullptr;
+    if (has_id && !c) {
+      p.out("! no control " + step[1]);
+      continue;
+    }
+    if ((v == "next" || v == "back" || v == "finish") && step.size() == 1) {
+      auto* b = qobject_cast<QPushButton*>(kzui::find_control(d, v == "next" ? kWizNext : v == "back" ? kWizBack : kWizFinish));
+      if (b && b->isEnabled()) b->click();
+      else p.out(v + " greyed");
+      p.drain(50);
+      if (d->isVisible()) wizard_page(p, d);
+    } else if (v == "pick" && step.size() == 3 && to_int(step[2], n)) {
+      auto* box = qobject_cast<QComboBox*>(c);
+      if (!box || n < 0 || n >= box->count()) {
+        p.out("! no row " + step[2]);
+        continue;
+      }
+      box->setCurrentIndex(n);
+      emit box->activated(n);
+    } else if (v == "check" && c && step.size() <= 3) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      const bool on = step.size() == 3 ? step[2] != "0" : true;
+      if (b && b->isChecked() != on) b->click();
+    } else if (v == "type" && c && step.size() >= 2) {
+      auto* e = qobject_cast<QLineEdit*>(c);
+      if (!e) {
+        p.out("! no edit " + step[1]);
+        continue;
+      }
+      std::string text;
+      for (size_t i = 2; i < step.size(); ++i) text += (i > 2 ? " " : "") + step[i];
+      e->setText(QString::fromStdString(strip_quotes(text)));
+    } else if (v == "click" && c && step.size() == 2) {
+      if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+      p.drain(50);
+    } else if (v == "session") {
+      std::vector<int> ticked;
+      for (size_t i = 1; i < step.size(); ++i)
+        if (to_int(step[i], n)) ticked.push_back(n);
+      kzui::push_modal_hook_for(kWizSessions, [&p, ticked](QDialog* s) {
+        p.out("session " + std::to_string(kzui::control_id(s)) + " " + q(s->windowTitle()));
+        for (int b = 0; b < 10; ++b)
+          if (auto* box = qobject_cast<QAbstractButton*>(kzui::find_control(s, kWizSessionBox + b)))
+            box->setChecked(std::find(ticked.begin(), ticked.end(), b) != ticked.end());
+        if (auto* ok = qobject_cast<QPushButton*>(kzui::find_control(s, kzui::kIdOk))) ok->click();
+      });
+      if (auto* b = qobject_cast<QPushButton*>(kzui::find_control(d, kWizSessionButton)); b && b->isEnabled()) b->click();
+      else p.out("session greyed");
+      p.drain(50);
+    } else if (v == "shot" && step.size() == 2) {
+      if (!d->grab().save(QString::fromStdString(step[1]))) p.out("! cannot write " + step[1]);
+    } else if (v == "cancel" && step.size() == 1) {
+      d->done(kzui::kIdCancel);
+    } else {
+      p.out("! step not built: " + v);
+    }
+  }
+  if (d->isVisible()) d->done(kzui::kIdCancel);
+}
+
+bool verb_wizard(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "wizard STEP[; STEP...]", false;
+  const auto steps = step_list(w, 1);
+  kzui::push_modal_hook_for(kWizard, [&p, steps](QDialog* d) { wizard_steps(p, d, steps); });
+  return true;
+}
+
 }  // namespace optdlg_steps
 
 void add_optdlg_verbs() {
   using namespace optdlg_steps;
   Probe::add_verb("optdlg", verb_optdlg);
   Probe::add_verb("optdlgsup", verb_optdlgsup);
+  Probe::add_verb("wizard", verb_wizard);
 }
 
 }  // namespace ideprobe

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -66,6 +67,7 @@ int SerialPort::Open(const std::string& path, uint32_t baud) {
     return 10;
   }
   tcflush(fd, TCIOFLUSH);
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   fd_ = fd;
   baud_ = baud;
   ahead_pos_ = ahead_count_ = 0;
@@ -76,6 +78,8 @@ void SerialPort::Close() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
+  if (wake_ >= 0) ::close(wake_);
+  wake_ = -1;
   ahead_pos_ = ahead_count_ = 0;
 }
 
@@ -113,14 +117,28 @@ int SerialPort::ReadByte(uint8_t& out, uint32_t timeout_ms) {
       if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
       const uint64_t now = clock_->now_ms();
       if (now >= deadline) return 17;
-      pollfd p{fd_, POLLIN, 0};
-      const int r = poll(&p, 1, static_cast<int>(deadline - now));
+      pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+      const int r = poll(p, wake_ >= 0 ? 2 : 1, static_cast<int>(deadline - now));
       if (r < 0 && errno != EINTR) return 17;
-      if (r > 0 && (p.revents & (POLLERR | POLLNVAL))) return 17;
+      if (r > 0 && (p[0].revents & (POLLERR | POLLNVAL))) return 17;
+      if (r > 0 && wake_ >= 0 && (p[1].revents & POLLIN)) {
+        ClearInterrupt();
+        return 17;
+      }
     }
   }
   out = ahead_[ahead_pos_++];
   return 0;
+}
+
+void SerialPort::Interrupt() {
+  const uint64_t one = 1;
+  if (wake_ >= 0) (void)!::write(wake_, &one, sizeof one);
+}
+
+void SerialPort::ClearInterrupt() {
+  uint64_t count = 0;
+  if (wake_ >= 0) (void)!::read(wake_, &count, sizeof count);
 }
 
 void SerialPort::Drain() {

@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <deque>
+#include <map>
 
 #include "kzui/services.h"
 #include "kzui/strings.h"
@@ -27,6 +29,25 @@ constexpr const char* kControlIdProperty = "kzControlId";
 std::deque<std::function<void(QDialog*)>>& modal_hooks() {
   static std::deque<std::function<void(QDialog*)>> hooks;
   return hooks;
+}
+
+std::map<int, std::deque<std::function<void(QDialog*)>>>& id_hooks() {
+  static std::map<int, std::deque<std::function<void(QDialog*)>>> hooks;
+  return hooks;
+}
+
+// The hook for a dialog: one for its id first, else the next general one.
+std::function<void(QDialog*)> take_hook(QDialog* dialog) {
+  auto it = id_hooks().find(control_id(dialog));
+  if (it != id_hooks().end() && !it->second.empty()) {
+    auto hook = std::move(it->second.front());
+    it->second.pop_front();
+    return hook;
+  }
+  if (modal_hooks().empty()) return {};
+  auto hook = std::move(modal_hooks().front());
+  modal_hooks().pop_front();
+  return hook;
 }
 
 QString control_text(QWidget* w) {
@@ -201,6 +222,7 @@ bool FieldGuard::check_field(QWidget* field, bool show_now) {
     return false;
   }
   checking_ = true;
+  part_field_ = nullptr;
   const QString message = it->second(text);
   checking_ = false;
   if (message.isEmpty()) {
@@ -233,7 +255,16 @@ bool FieldGuard::check_field(QWidget* field, bool show_now) {
   return false;
 }
 
-void FieldGuard::refocus(QWidget* field) { focus_and_select(field); }
+void FieldGuard::select_part(QWidget* field, int start, int length) {
+  part_field_ = field;
+  part_start_ = start;
+  part_length_ = length;
+}
+
+void FieldGuard::refocus(QWidget* field) {
+  focus_and_select(field);
+  if (auto* e = qobject_cast<QLineEdit*>(field); e && field == part_field_) e->setSelection(part_start_, part_length_);
+}
 
 bool FieldGuard::commit() {
   KZUI_ASSERT_UI_THREAD();
@@ -263,6 +294,40 @@ bool ExchangeHost::update_data(bool save) {
 
 void push_modal_hook(std::function<void(QDialog*)> hook) { modal_hooks().push_back(std::move(hook)); }
 
+void push_modal_hook_for(int id, std::function<void(QDialog*)> hook) { id_hooks()[id].push_back(std::move(hook)); }
+
+std::vector<std::string> wizard_page_lines(QDialog* d, int back_id, int next_id, int finish_id) {
+  std::vector<std::string> out;
+  auto* stack = d->findChild<QStackedWidget*>();
+  QWidget* page = stack ? stack->currentWidget() : nullptr;
+  if (!page) return out;
+  auto on = [d](int id) {
+    QWidget* w = find_control(d, id);
+    return std::string(w && w->isEnabled() ? "on" : "off");
+  };
+  out.push_back("page " + std::to_string(control_id(page)) + " back " + on(back_id) + " next " + on(next_id) +
+                " finish " + on(finish_id));
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (w->isHidden() || !control_id(w)) continue;
+    const std::string id = "  " + std::to_string(control_id(w));
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      std::string line = id + " list";
+      for (int i = 0; i < c->count(); ++i) {
+        const bool at = i == c->currentIndex();
+        line += " " + std::string(at ? "[" : "") + c->itemText(i).toStdString() + (at ? "]" : "");
+      }
+      out.push_back(line);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+      out.push_back(id + " " + b->text().toStdString() + (b->isChecked() ? " on" : " off"));
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      out.push_back(id + " \"" + e->text().toStdString() + "\"");
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      out.push_back(id + " " + l->text().toStdString());
+    }
+  }
+  return out;
+}
+
 bool drop_last_modal_hook() {
   if (modal_hooks().empty()) return false;
   modal_hooks().pop_back();
@@ -288,9 +353,7 @@ void bind_label_mnemonics(QWidget* dialog) {
 int run_modal(QDialog* dialog) {
   KZUI_ASSERT_UI_THREAD();
   bind_label_mnemonics(dialog);
-  if (!modal_hooks().empty()) {
-    auto hook = std::move(modal_hooks().front());
-    modal_hooks().pop_front();
+  if (auto hook = take_hook(dialog)) {
     QPointer<QDialog> d(dialog);
     QTimer::singleShot(0, dialog, [hook = std::move(hook), d] {
       hook(d);
@@ -305,9 +368,8 @@ int run_modal(QDialog* dialog) {
 
 bool apply_next_modal_hook(QDialog* dialog) {
   KZUI_ASSERT_UI_THREAD();
-  if (modal_hooks().empty()) return false;
-  auto hook = std::move(modal_hooks().front());
-  modal_hooks().pop_front();
+  auto hook = take_hook(dialog);
+  if (!hook) return false;
   hook(dialog);
   return true;
 }

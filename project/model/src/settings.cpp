@@ -369,7 +369,9 @@ bool hex_field(const std::string& item, int k, uint32_t& v) {
   return !f.empty() && kzopt::TextToValue(v, f, 16);
 }
 
-int area(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config, int item, int fallback) {
+// An area from item's counted list, else the one area of the fallback item
+// at its fields first and first + 1.
+int area(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config, int item, int fallback, int first) {
   std::string text;
   if (GetChipInfoText(item, text, config)) {
     const std::string count_text = ChipInfoField(text, 0);
@@ -382,7 +384,7 @@ int area(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config, int i
     }
   }
   if (counter != 0 || !GetChipInfoText(fallback, text, config)) return 0;
-  if (!hex_field(text, 0, start) || !hex_field(text, 1, end)) return 0;
+  if (!hex_field(text, first, start) || !hex_field(text, first + 1, end)) return 0;
   ++counter;
   return 1;
 }
@@ -408,11 +410,12 @@ int GetChipInfoText(int item, std::string& out, CPrjConfig* config) {
 }
 
 int GetInternalRomArea(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config) {
-  return area(counter, start, end, config, 39, 2);
+  return area(counter, start, end, config, 39, 2, 0);
 }
 
 int GetInternalRamArea(int& counter, uint32_t& start, uint32_t& end, CPrjConfig* config) {
-  return area(counter, start, end, config, 40, 5);
+  // Item 5's fields 4 and 5 are the internal RAM (0 to 3 the instruction RAM).
+  return area(counter, start, end, config, 40, 5, 4);
 }
 
 }  // namespace kzprj

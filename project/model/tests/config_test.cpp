@@ -293,6 +293,13 @@ TEST_F(Scratch, AutomaticAreas) {
   EXPECT_EQ(fallback.areas, (std::vector<std::string>{"-ra _INRAM01=0x00400000/0x00403FFF",
                                                       "-ro _INROM01=0x00000000/0x0003FFFF"}));
   EXPECT_EQ(fallback.check_rora, 0);
+  // Without item 40 the RAM area is item 5's fields 4 and 5.
+  work[40].text = "";
+  work[5].text = "0x00400000:0x00403FFF:0:0:0x00600000:0x00601FFF";
+  kzopt::KzLnkOpt ram;
+  c->ApplyAutoRomRamAreas(0, &ram);
+  EXPECT_EQ(ram.areas, (std::vector<std::string>{"-ra _INRAM01=0x00600000/0x00601FFF",
+                                                 "-ro _INROM01=0x00000000/0x0003FFFF"}));
   int n = 1;
   std::string text;
   EXPECT_EQ(c->FormatInternalRomArea(n, text), 0);

@@ -471,7 +471,7 @@ class CWizSheet : public kzui::Dialog {
 
   void device_next() {
     if (page_ != kPgDevice) return;
-    bool ok = device_list_->currentIndex() >= 0 || comm_ >= 0;
+    bool ok = device_list_->currentIndex() >= 0 && !device_list_->currentText().isEmpty();
     if (comm_ == 0) ok = ok && !port_list_->currentText().isEmpty() && !rate_list_->currentText().isEmpty();
     if (comm_ == 1) ok = ok && !host_->text().trimmed().isEmpty();
     next_->setEnabled(ok);
@@ -489,7 +489,8 @@ class CWizSheet : public kzui::Dialog {
   bool clock_value(uint32_t& v) const {
     bool ok = false;
     const int f = freq_->text().trimmed().toInt(&ok, 10);
-    if (!ok || f < 1 || f > 64) return false;
+    // 1 to 256 MHz, as the setup file's frequency allows.
+    if (!ok || f < 1 || f > 256) return false;
     v = static_cast<uint32_t>(f);
     return true;
   }
@@ -548,6 +549,9 @@ class CWizSheet : public kzui::Dialog {
         rec_.debugType = static_cast<uint32_t>(k);
         reload_device_ = reload_monitor_ = true;
         pending_ &= ~kPendKind;
+        // The pages the path passes over are no longer to be completed.
+        if (to == kPgStartBatch) pending_ &= ~(kPendVariant | kPendMonitor | kPendDevice);
+        else if (to == kPgDevice) pending_ &= ~(kPendVariant | kPendMonitor);
         break;
       }
       case kPgVariant: {
@@ -574,6 +578,8 @@ class CWizSheet : public kzui::Dialog {
         rec_.selectedDebugger = v;
         reload_device_ = reload_monitor_ = true;
         pending_ &= ~kPendVariant;
+        if (to == kPgStartBatch) pending_ &= ~(kPendMonitor | kPendDevice);
+        else if (to == kPgDevice) pending_ &= ~kPendMonitor;
         break;
       }
       case kPgMonitor:

@@ -8,7 +8,7 @@
 //   #mtime PATH SECONDS  a file's last-modified time (the host then runs
 //                    with TZ=UTC, so the times it shows are fixed)
 //   #replace PATH FROM TO  in a file under $DIR once the model has run
-//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE)
+//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE; $DIR and $WDIR put in)
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #recent N PATH   entry ProjN of the recent-project list in the profile
 //   #opt OPTION...   ideprobe options
@@ -124,7 +124,7 @@ TEST_P(WindowCase, MatchesItsOutput) {
         if (!value.empty() && value[0] == ' ') value.erase(0, 1);
       }
       set(key, value_name,
-          verb == "#reg" ? kzsettings::Value::sz(value) : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value))));
+          verb == "#reg" ? kzsettings::Value::sz(subst(value)) : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value))));
     } else if (verb == "#recent") {
       const size_t sp = rest.find(' ');
       set("Manager\\Recent Proj List", "Proj" + rest.substr(0, sp), kzsettings::Value::sz(rest.substr(sp + 1)));

@@ -209,32 +209,7 @@ void member_dialog_steps(QDialog* d, const std::vector<std::string>& steps) {
 
 // The wizard's page: its template, the buttons' states and its fields.
 void wizard_show(QDialog* d) {
-  auto* stack = d->findChild<QStackedWidget*>();
-  QWidget* page = stack ? stack->currentWidget() : nullptr;
-  if (!page) return;
-  auto on = [d](int id) {
-    QWidget* w = kzui::find_control(d, id);
-    return w && w->isEnabled() ? "on" : "off";
-  };
-  std::cout << "page " << kzui::control_id(page) << " back " << on(kWizBack) << " next " << on(kWizNext) << " finish "
-            << on(kWizFinish) << "\n";
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    if (w->isHidden() || !kzui::control_id(w)) continue;
-    const int id = kzui::control_id(w);
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-      std::cout << "  " << id << " list";
-      for (int i = 0; i < c->count(); ++i)
-        std::cout << " " << (i == c->currentIndex() ? "[" : "") << c->itemText(i).toStdString()
-                  << (i == c->currentIndex() ? "]" : "");
-      std::cout << "\n";
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
-      std::cout << "  " << id << " " << b->text().toStdString() << (b->isChecked() ? " on" : " off") << "\n";
-    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      std::cout << "  " << id << " \"" << e->text().toStdString() << "\"\n";
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-      std::cout << "  " << id << " " << l->text().toStdString() << "\n";
-    }
-  }
+  for (const std::string& line : kzui::wizard_page_lines(d, kWizBack, kWizNext, kWizFinish)) std::cout << line << "\n";
 }
 
 // The wizard's steps: "next", "back", "finish" (each followed by the page

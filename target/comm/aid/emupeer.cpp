@@ -10,7 +10,9 @@
 // with --state INI answers the emulator's commands from its model
 // (qe7320_model.h); model rammon accepts every command of the RAM-monitor
 // boards' loader (--state: [Loader] Fail refuses some); model lanset answers lanset's command line and its
-// 0xD1/0xD0 requests (lanset_model.h).
+// 0xD1/0xD0 requests (lanset_model.h); model monitor is a board that runs
+// the debug monitor, whose go and step are answered when the program stops
+// (monitor_model.h); model qe7310 a QE7310 emulator (qe7310_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --line BAUD carries the bytes no faster than a serial line of that speed
@@ -40,6 +42,8 @@
 
 #include "kzcomm/framing.h"
 #include "lanset_model.h"
+#include "monitor_model.h"
+#include "qe7310_model.h"
 #include "qe7320_model.h"
 
 namespace {
@@ -86,6 +90,9 @@ void Log(const char* head, int seq, const std::vector<uint8_t>& bytes) {
 class Link {
  public:
   explicit Link(int fd) : fd_(fd) {}
+  int fd() const { return fd_; }
+  // Bytes read ahead and not yet taken.
+  bool Buffered() const { return pos_ < count_; }
   bool Byte(uint8_t& b) {
     if (pos_ == count_) {
       pos_ = count_ = 0;
@@ -261,6 +268,9 @@ struct Peer {
   std::vector<uint8_t> lastFrame;
   emupeer::Qe7320Model model;
   emupeer::LansetModel lanset;
+  emupeer::MonitorModel monitor;
+  emupeer::Qe7310Model qe7310;
+  int releaseFd = -1;  // the monitor's release FIFO, held open both ways
   bool modelled = false;
   std::string line;  // lanset's command line being typed
 
@@ -270,6 +280,8 @@ struct Peer {
     newFormat = format;
     newProtocol = protocol;
     if (o.model == "lanset") return lanset.Answer(request);
+    if (o.model == "monitor") return monitor.Answer(request);
+    if (o.model == "qe7310") return qe7310.Answer(request);
     // The RAM-monitor boards' loader: every command accepted, [Loader]
     // Fail refuses some.
     if (o.model == "rammon") {
@@ -299,6 +311,27 @@ struct Peer {
     return reply;
   }
 
+  // Waits for the program of a go or step to stop: the release FIFO's byte
+  // or the stop time. False when the host sent something first (it gave the
+  // run up).
+  bool StopComes(Link& link) {
+    if (link.Buffered()) return false;
+    pollfd p[2] = {{link.fd(), POLLIN, 0}, {releaseFd, POLLIN, 0}};
+    const int n = releaseFd >= 0 ? 2 : 1;
+    const int timeout = releaseFd >= 0 ? -1 : static_cast<int>(monitor.StopAfterMs());
+    for (;;) {
+      const int r = poll(p, n, timeout);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return true;
+      if (n == 2 && (p[1].revents & POLLIN)) {
+        uint8_t b = 0;
+        (void)!read(releaseFd, &b, 1);
+        return true;
+      }
+      return false;
+    }
+  }
+
   // Serves one connection; false when the whole peer should end.
   bool Serve(int fd) {
     Link link(fd);
@@ -325,6 +358,14 @@ struct Peer {
       if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
       Log("REQ", r.seq, r.payload);
       if (o.closeAfter && ++requests > o.closeAfter) return o.link == Options::kTcp;
+      if (o.model == "monitor" && monitor.Defers(r.payload) && !StopComes(link)) {
+        monitor.Abandon();
+        if (g_log) {
+          std::fputs("ABANDONED\n", g_log);
+          std::fflush(g_log);
+        }
+        continue;
+      }
       int newFormat = 0, newProtocol = 0;
       const std::vector<uint8_t> reply = Answer(r.payload, newFormat, newProtocol);
       const int roll = static_cast<int>(random() % 100);
@@ -478,7 +519,7 @@ bool ParseFaults(const std::string& list, Options& o) {
 int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
-               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|rammon|lanset] [--log FILE] "
+               "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
                "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
   return 2;
 }
@@ -497,7 +538,7 @@ int main(int argc, char** argv) {
       o.file = v;
     } else if (a == "--model" && (v = value()) &&
                (std::string(v) == "raw" || std::string(v) == "qe7320" || std::string(v) == "lanset" ||
-                std::string(v) == "rammon")) {
+                std::string(v) == "rammon" || std::string(v) == "monitor" || std::string(v) == "qe7310")) {
       o.model = v;
     } else if (a == "--log" && (v = value())) {
       o.log = v;
@@ -524,11 +565,20 @@ int main(int argc, char** argv) {
     std::string why;
     if (o.model == "lanset") {
       if (!peer.lanset.Load(o.state, why)) return Usage(why.c_str());
+    } else if (o.model == "monitor") {
+      if (!peer.monitor.Load(o.state, why)) return Usage(why.c_str());
+    } else if (o.model == "qe7310") {
+      if (!peer.qe7310.Load(o.state, why)) return Usage(why.c_str());
     } else {
-      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, rammon or lanset");
+      if (o.model != "qe7320" && o.model != "rammon") return Usage("--state needs --model qe7320, qe7310, rammon, lanset or monitor");
       if (!peer.model.Load(o.state, why)) return Usage(why.c_str());
     }
     peer.modelled = true;
+  }
+  if (o.model == "monitor" && !peer.monitor.ReleasePath().empty()) {
+    // Held open for writing too: the FIFO never reads as ended.
+    peer.releaseFd = open(peer.monitor.ReleasePath().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (peer.releaseFd < 0) return Usage("cannot open the release FIFO");
   }
 
   if (o.link == Options::kPty) {

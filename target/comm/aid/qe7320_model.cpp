@@ -17,40 +17,6 @@ constexpr uint32_t kCauseStep = 0x00000001;
 constexpr uint32_t kCauseBreak = 0x00000004;
 constexpr uint32_t kCauseAbort = 0x01000000;
 
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-bool Number(const std::string& text, uint32_t& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  out = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 0));
-  return *end == 0;
-}
-
-bool HexBytes(const std::string& text, std::vector<uint8_t>& out) {
-  std::istringstream in(text);
-  out.clear();
-  for (std::string item; in >> item;) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(item.c_str(), &end, 16);
-    if (*end || v > 0xFF) return false;
-    out.push_back(static_cast<uint8_t>(v));
-  }
-  return true;
-}
-
-uint8_t Bcd(unsigned v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | v % 10); }
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
-  if (at + 4 > in.size()) return 0;
-  return static_cast<uint32_t>(in[at]) << 24 | in[at + 1] << 16 | in[at + 2] << 8 | in[at + 3];
-}
 
 // Register numbers to the model's slots: 0-15, then 0x80000000-7.
 int Slot(uint32_t number) {
@@ -62,27 +28,10 @@ int Slot(uint32_t number) {
 }  // namespace
 
 bool Qe7320Model::Load(const std::string& path, std::string& why) {
-  std::ifstream in(path);
-  if (!in) {
-    why = "cannot read the state file " + path;
-    return false;
-  }
-  std::string section;
-  int lineNo = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNo;
-    line = Trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      section = line.substr(1, line.find(']') - 1);
-      continue;
-    }
-    const size_t eq = line.find('=');
-    const std::string key = Trim(line.substr(0, eq)), value = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
+  return ReadStateFile(path, why, [this](const std::string& section, const std::string& key, const std::string& value) {
     uint32_t n = 0;
-    bool good = eq != std::string::npos;
-    if (!good) {
-    } else if (section == "Monitor" && key == "Chips") {
+    bool good = true;
+    if (section == "Monitor" && key == "Chips") {
       chips_.clear();
       std::istringstream list(value);
       for (std::string item; std::getline(list, item, ',');) good = good && Number(Trim(item), n) && (chips_.push_back(uint16_t(n)), true);
@@ -121,12 +70,8 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
     } else {
       good = false;
     }
-    if (!good) {
-      why = path + ":" + std::to_string(lineNo) + ": bad line " + line;
-      return false;
-    }
-  }
-  return true;
+    return good;
+  });
 }
 
 // Comma-separated hex numbers.
@@ -343,15 +288,8 @@ void Qe7320Model::SetRegister(uint32_t number, uint32_t value) {
   const int s = Slot(number);
   if (s >= 0) regs_[s] = value;
 }
-uint8_t Qe7320Model::Byte(uint32_t address) const {
-  const auto it = pages_.find(address >> 12);
-  return it == pages_.end() ? 0 : it->second[address & 0xFFF];
-}
-void Qe7320Model::SetByte(uint32_t address, uint8_t value) {
-  std::unique_ptr<uint8_t[]>& page = pages_[address >> 12];
-  if (!page) page = std::make_unique<uint8_t[]>(4096);  // zeroed
-  page[address & 0xFFF] = value;
-}
+uint8_t Qe7320Model::Byte(uint32_t address) const { return memory_.Byte(address); }
+void Qe7320Model::SetByte(uint32_t address, uint8_t value) { memory_.SetByte(address, value); }
 
 void Qe7320Model::Start(int kind) {
   uint32_t& pc = regs_[23];

@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "model_support.h"
+
 namespace emupeer {
 
 class Qe7320Model {
@@ -81,8 +83,7 @@ class Qe7320Model {
   std::map<uint8_t, std::vector<uint8_t>> errors_;
   // Registers 0-15 and the dedicated 0x80000000-7 (PC last).
   uint32_t regs_[24] = {};
-  // Memory in 4 KB pages made on first write (unwritten bytes read 0).
-  std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
+  PagedMemory memory_;
   std::set<uint32_t> softBreaks_;
   long polls_ = 1, pollsLeft_ = 0;
   uint32_t cause_ = 0, stop_ = 0;

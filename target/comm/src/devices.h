@@ -26,6 +26,7 @@ class CTransRS : public CTransDev {
   void Purge() override;
   int Close() override;
   int Abort() override;
+  void ClearAbort() override;
   int SetTimeOut(uint32_t ms) override;
   int IsBusy() override { return busy_; }
   int Resync() override;

@@ -273,6 +273,7 @@ int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int
   copyLength_ = area.sendLength;
   copyCapacity_ = area.receiveLength;
   if (hooks.cancel) hooks.cancel->reset();
+  device.ClearAbort();
   auto restore = [&] {
     area.sendLength = copyLength_;
     area.receiveLength = copyCapacity_;

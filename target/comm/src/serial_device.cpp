@@ -70,13 +70,19 @@ int CTransRS::Close() {
 }
 
 // Runs on the caller's thread while the worker may be reading: only the
-// driver's queues are dropped, the worker's read-ahead is its own.
+// driver's queues are dropped, the worker's read-ahead is its own; the
+// worker's wait for a reply ends at once.
 int CTransRS::Abort() {
   if (!open_) return 32;
   const int on = port_.BreakOn();
   tcflush(port_.fd(), TCIOFLUSH);
   const int off = port_.BreakOff();
+  port_.Interrupt();
   return on == 0 && off == 0 ? 0 : -1;
+}
+
+void CTransRS::ClearAbort() {
+  if (open_) port_.ClearInterrupt();
 }
 
 // Five carriage returns 100 ms apart bring a peer that lost a frame back to

@@ -391,9 +391,10 @@ int TransWorker::Cancel() {
   {
     std::lock_guard<std::mutex> g(deviceMutex_);
     if (!open_ || !device_ || !device_->IsConnected()) return 32;
+    // Set first: the worker's read that the abort ends sees it.
+    cancel_.set();
     r = device_->Abort();
   }
-  cancel_.set();
   if (OwnsPending()) EndPending();
   return r;
 }

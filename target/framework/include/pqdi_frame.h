@@ -115,6 +115,16 @@ int IsExecStarted();
 void SetTargetResource(bool on);
 int IsTargetResource();
 
+// The after-reset mode and the mode pin that the debugger stores
+// (PqdiEnvSetResetAfterMode, PqdiEnvSetModePin) for the back-end's reset.
+struct ResetSettings {
+  bool afterSet = false;
+  TargetAddress afterAddress{};
+  uint32_t afterValue = 0;
+  uint32_t modePin = 0;
+};
+ResetSettings& ResetMode();
+
 // ------------------------------------------------------------ constants
 constexpr uint32_t GetMaxAddress() { return 0xFFFFFFFFu; }
 constexpr uint32_t GetInsAlignMask() { return 0xFFFFFFFEu; }

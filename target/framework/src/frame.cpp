@@ -362,4 +362,9 @@ int FileRead(uint32_t room, uint32_t* count, uint8_t* buffer) {
   return 0;
 }
 
+ResetSettings& ResetMode() {
+  static ResetSettings r;
+  return r;
+}
+
 }  // namespace kzframe

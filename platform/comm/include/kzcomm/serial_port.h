@@ -49,6 +49,10 @@ class SerialPort {
   // One byte, from what was read ahead or from one read that waits at most
   // timeout_ms; 0 or 17.
   int ReadByte(uint8_t& out, uint32_t timeout_ms);
+  // Ends a read that waits on another thread at once (17), or else the next
+  // one; ClearInterrupt forgets an interruption that no read took.
+  void Interrupt();
+  void ClearInterrupt();
   // Waits until what was written has left (tcdrain).
   void Drain();
   // Drops only what came in: what was read ahead and the driver's input.
@@ -65,6 +69,7 @@ class SerialPort {
   LineControl* lines_;
   kzsys::Clock* clock_;
   int fd_ = -1;
+  int wake_ = -1;  // an eventfd that Interrupt signals
   uint32_t baud_ = 0;
   uint8_t ahead_[4096];
   size_t ahead_pos_ = 0, ahead_count_ = 0;

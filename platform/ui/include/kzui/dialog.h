@@ -95,6 +95,9 @@ class FieldGuard {
   // the host; false when it failed (the focus is back on that field).
   bool commit();
   QWidget* pending() const { return pending_; }
+  // A failing check's part of a line edit's text to select when the field
+  // gets the focus back (all of it otherwise); set by the check itself.
+  void select_part(QWidget* field, int start, int length);
 
  private:
   class Filter;
@@ -107,6 +110,8 @@ class FieldGuard {
   std::vector<QPointer<QWidget>> exempt_;
   QPointer<QWidget> pending_;
   QString pending_text_;
+  QWidget* part_field_ = nullptr;
+  int part_start_ = 0, part_length_ = 0;
   bool checking_ = false;
 };
 
@@ -138,9 +143,18 @@ class ExchangeHost {
 // Answers the next modal dialog run through Dialog::do_modal or a property
 // sheet: the hook runs inside the dialog's own loop once it is shown.
 void push_modal_hook(std::function<void(QDialog*)> hook);
+// Answers the next modal dialog of that control id only, whoever opens it
+// and whatever other dialogs come first (before the hooks above).
+void push_modal_hook_for(int control_id, std::function<void(QDialog*)> hook);
 // Takes back the hook pushed last (no dialog came for it); false when none
 // is pushed.
 bool drop_last_modal_hook();
+// The lines that show a wizard's current page (the page of its stacked
+// widget): "page ID back on|off next on|off finish on|off", then for each
+// shown control with an id "  ID list A [B] C" (a combo, the current entry
+// in brackets), "  ID TEXT on|off" (a check or radio button), "  ID
+// "TEXT"" (a line edit) or "  ID TEXT" (a label).
+std::vector<std::string> wizard_page_lines(QDialog* wizard, int back_id, int next_id, int finish_id);
 // Runs a QDialog modally, applying the next modal hook when there is one.
 int run_modal(QDialog* dialog);
 // A static text's mnemonic ("&Start address:") moves to the control after

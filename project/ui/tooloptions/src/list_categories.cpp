@@ -332,11 +332,12 @@ void MacroCategory<R>::OnCheckChanged(int row, bool on) {
 // Include paths.
 
 template <class R>
-PathCategory<R>::PathCategory(const Ids& ids) : ListCategory(ids.dialog) {
+PathCategory<R>::PathCategory(const Ids& ids) : ListCategory(ids.dialog), ids_(ids) {
   using namespace list_ids;
-  auto* grid = new QGridLayout(this);
+  auto* grid = grid_ = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(make_label(this, tr2("ｲﾝｸﾙｰﾄﾞﾊﾟｽ(&I):", "&Include path:"), ids.path_label), 0, 0);
+  QLabel* path_label = make_label(this, tr2(ids.label_ja, ids.label_en), ids.path_label);
+  grid->addWidget(path_label, 0, 0);
   path_ = new QLineEdit(this);
   kzui::set_control_id(path_, ids.path);
   grid->addWidget(path_, 0, 1);
@@ -344,7 +345,8 @@ PathCategory<R>::PathCategory(const Ids& ids) : ListCategory(ids.dialog) {
   grid->addWidget(browse_, 0, 2);
   add_ = make_button(this, tr2("追加(&D)", "A&dd"), ids.add);
   grid->addWidget(add_, 0, 3);
-  grid->addWidget(make_label(this, tr2("ｲﾝｸﾙｰﾄﾞﾊﾟｽﾘｽﾄ(&L):", "Include path &list:"), ids.list_label), 1, 0, 1, 4);
+  QLabel* list_label = make_label(this, tr2(ids.list_ja, ids.list_en), ids.list_label);
+  grid->addWidget(list_label, 1, 0, 1, 4);
   list_ = new QListWidget(this);
   kzui::set_control_id(list_, ids.list);
   grid->addWidget(list_, 2, 0, 4, 3);
@@ -355,6 +357,7 @@ PathCategory<R>::PathCategory(const Ids& ids) : ListCategory(ids.dialog) {
   grid->addWidget(up_, 3, 3);
   grid->addWidget(down_, 4, 3);
   grid->setRowStretch(5, 1);
+  controls_ = {path_label, path_, list_label, list_, browse_, add_, del_, up_, down_};
   DefaultWhileTyping(path_, add_);
   for (QPushButton* b : {browse_, add_, del_, up_, down_}) b->installEventFilter(this);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -383,8 +386,11 @@ void PathCategory<R>::LoadFromData() {
   if (!r) return;
   path_->clear();
   list_->clear();
-  if (r->flag[5])
-    for (const std::string& p : r->includes) AddRow(shown(p));
+  const bool present = PathRecord<R>::present(*r);
+  if (PathRecord<R>::kHideAbsent)
+    for (QWidget* w : controls_) w->setVisible(present);
+  if (present)
+    for (const std::string& p : PathRecord<R>::paths(*r)) AddRow(shown(p));
   UpdateButtons();
 }
 
@@ -413,9 +419,10 @@ void PathCategory<R>::UpdateButtons() {
 template <class R>
 void PathCategory<R>::Changed() {
   if (R* r = record()) {
-    r->MarkChange(R::kGroupIncludes, 0x1);
+    PathRecord<R>::mark(*r);
     Commit();
   }
+  PathsChanged();
 }
 
 template <class R>
@@ -423,7 +430,7 @@ void PathCategory<R>::OnAdd() {
   if (locked()) return;
   const QString path = path_->text().trimmed();
   if (path.isEmpty()) {
-    page_message(8153, "E4615W: ｲﾝｸﾙｰﾄﾞﾊﾟｽを指定してください。", "E4615W: Specify an include path.", "", kzprj::kMbOk);
+    page_message(ids_.empty_id, ids_.empty_ja, ids_.empty_en, "", kzprj::kMbOk);
     path_->setFocus(Qt::OtherFocusReason);
     path_->selectAll();
     return;
@@ -443,7 +450,7 @@ void PathCategory<R>::OnAdd() {
       return;
     }
   AddRow(path);
-  if (R* r = record()) r->includes.push_back(stored(path));
+  if (R* r = record()) PathRecord<R>::paths(*r).push_back(stored(path));
   list_->setCurrentRow(list_->count() - 1);
   Changed();
   ShowSelected();
@@ -462,8 +469,9 @@ void PathCategory<R>::OnDelete() {
   }
   delete list_->takeItem(row);
   R* r = record();
-  if (r && row < static_cast<int>(r->includes.size())) {
-    r->includes.erase(r->includes.begin() + row);
+  if (r && row < static_cast<int>(PathRecord<R>::paths(*r).size())) {
+    std::vector<std::string>& paths = PathRecord<R>::paths(*r);
+    paths.erase(paths.begin() + row);
     Changed();
   }
   if (list_->count() > 0) list_->setCurrentRow(std::min(row, list_->count() - 1));
@@ -485,10 +493,10 @@ void PathCategory<R>::OnMove(int step) {
   list_->insertItem(to, it);
   list_->setCurrentRow(to);
   R* r = record();
-  if (r && row < static_cast<int>(r->includes.size()) && to < static_cast<int>(r->includes.size())) {
-    std::string p = r->includes[static_cast<size_t>(row)];
-    r->includes.erase(r->includes.begin() + row);
-    r->includes.insert(r->includes.begin() + to, p);
+  if (r && row < static_cast<int>(PathRecord<R>::paths(*r).size()) &&
+      to < static_cast<int>(PathRecord<R>::paths(*r).size())) {
+    std::vector<std::string>& paths = PathRecord<R>::paths(*r);
+    std::swap(paths[static_cast<size_t>(row)], paths[static_cast<size_t>(to)]);
     Changed();
   }
   // At the end with the focus on the button: focus and default go to the
@@ -517,6 +525,7 @@ template class MacroCategory<AsmData>;
 template class MacroCategory<CplData>;
 template class PathCategory<AsmData>;
 template class PathCategory<CplData>;
+template class PathCategory<LnkData>;
 
 }  // namespace kztolopt
 
@@ -541,16 +550,7 @@ constexpr CheckItem kChecks[7] = {
     {5562, "ｸﾛｽﾘﾌｧﾚﾝｽﾘｽﾄを出力(&R)", "Cross-&reference list", 0x10, 14},
     {5563, "ｲﾝｸﾙｰﾄﾞﾌｧｲﾙﾘｽﾄを出力(&U)", "Incl&ude file list", 0x20, 15},
     {5566, "改頁を抑止(&G)", "Suppress pa&ge breaks", 0x40, 17}};
-struct NumberItem {
-  int id, label;
-  const char* ja;
-  const char* en;
-  uint32_t bit;
-  int flag;
-  uint32_t low, high, message;
-  const char* message_ja;
-  const char* message_en;
-};
+using NumberItem = ListNumberItem;
 constexpr NumberItem kNumbers[3] = {
     {5571, 5575, "行数(&N):", "Li&nes:", 0x100, 18, 20, 255, 8148, "E4610W: 行数の範囲は 20～255 です。",
      "E4610W: The lines must be from 20 to 255."},
@@ -568,12 +568,14 @@ std::string* number_value(AsmData& r, int i) {
   return v[i];
 }
 int state_of(QCheckBox* b) { return b->checkState() == Qt::Checked ? 1 : b->checkState() == Qt::PartiallyChecked ? 2 : 0; }
-bool in_range(const QString& text, uint32_t low, uint32_t high) {
+bool in_range(const QString& text, uint32_t low, uint32_t high) { return NumberInRange(text, low, high); }
+
+}  // namespace asm_list
+
+bool NumberInRange(const QString& text, uint32_t low, uint32_t high) {
   uint32_t v = 0;
   return !text.isEmpty() && kzopt::TextToValue(v, stored(text), 10) && v >= low && v <= high;
 }
-
-}  // namespace asm_list
 
 AsmListCategory::AsmListCategory() : ListCategory(5218) {
   using namespace asm_list;

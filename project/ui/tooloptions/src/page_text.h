@@ -15,7 +15,18 @@
 #include "kzsys/files.h"
 #include "kzsys/text.h"
 
+class QLabel;
+class QLineEdit;
+
 namespace kztolopt {
+
+// The categories' controls: a button that Enter on it runs, a label with
+// its id, the caret after the last character.
+namespace list_ids {
+QPushButton* make_button(QWidget* parent, const QString& text, int id);
+QLabel* make_label(QWidget* parent, const QString& text, int id);
+void caret_to_end(QLineEdit* e);
+}  // namespace list_ids
 
 // A stored Windows path as the file system names it (as it is when it has
 // no native form), its components matched ignoring case as the files a

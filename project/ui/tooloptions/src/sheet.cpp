@@ -16,6 +16,8 @@
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
 #include "kztolopt/categories.h"
+#include "kztolopt/debug.h"
+#include "kztolopt/linker.h"
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 #include "kztolopt/tool_categories.h"
@@ -211,16 +213,12 @@ class ToolPage : public CManGuiTolOptFrame {
   Text text_;
 };
 
-std::string no_text(const DbgData&) { return ""; }
-
 class CKzManGuiTolOpt : public CManGuiTolOpt {
  public:
   CKzManGuiTolOpt()
       : cpl_(kPageCompiler, 5222, tr2("Cｺﾝﾊﾟｲﾗ", "C Compiler"), true, &BuildCplOptionText),
         asm_(kPageAssembler, 5219, tr2("ｱｾﾝﾌﾞﾗ", "Assembler"), true, &BuildAsmOptionText),
-        lnk_(kPageLinker, 5236, tr2("ﾘﾝｶ", "Linker"), true, &BuildLnkOptionText),
-        lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText),
-        dbg_(kPageDebug, 5229, tr2("ﾃﾞﾊﾞｯｸﾞ", "Debug"), false, &no_text) {
+        lib_(kPageLibrarian, 5232, tr2("ﾗｲﾌﾞﾗﾘｱﾝ", "Librarian"), true, &BuildLibOptionText) {
     // The categories in the family's order (the General, target, optimisation
     // and language categories join with their own dialogs).
     cpl_.AddCategory(module_text(8396, "一般", "General"), new CplGeneralCategory());
@@ -267,10 +265,10 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
   CKzManGuiTolOptMcu mcu_;
   ToolPage<CplData> cpl_;
   ToolPage<AsmData> asm_;
-  ToolPage<LnkData> lnk_;
+  CKzManGuiTolOptLnk lnk_;
   ToolPage<LibData> lib_;
   CManGuiTolOptCnv cnv_;
-  ToolPage<DbgData> dbg_;
+  CManGuiTolOptDbg dbg_;
 };
 
 }  // namespace

@@ -35,6 +35,8 @@ class CTransDev {
   virtual void Purge();
   virtual int Close();
   virtual int Abort();
+  // Forgets an Abort that no read took (the next exchange starts clean).
+  virtual void ClearAbort() {}
   virtual int SetTimeOut(uint32_t ms);
   virtual uint32_t GetTimeOut();
   virtual int IsBusy();

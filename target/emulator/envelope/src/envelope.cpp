@@ -40,21 +40,23 @@ const IceErrorRow IceErrorTable[] = {
     {-1, 6},
 };
 
-void DecodeErrorReply(const uint8_t* reply) {
+void DecodeErrorEntries(const uint8_t* reply, const IceErrorRow* table, int entryBytes) {
   const int count = static_cast<int8_t>(reply[0]);
   // The entries lie within the 65536-byte reply.
-  const int most = (65536 - 1) / 7;
+  const int most = (65536 - 1) / entryBytes;
+  const int flagBytes = entryBytes - 5;
   const uint8_t* entry = reply + 1;
-  for (int i = 0; i < count && i < most; ++i, entry += 7) {
-    const IceErrorRow* row = IceErrorTable;
+  for (int i = 0; i < count && i < most; ++i, entry += entryBytes) {
+    const IceErrorRow* row = table;
     while (row->emulatorCode != -1 && row->emulatorCode != entry[0]) ++row;
     if (row->debuggerCode == 6) {
       kzframe::HostSetError(kHardwareError);
       return;
     }
-    const uint16_t flag = static_cast<uint16_t>(entry[1] << 8 | entry[2]);
+    const uint16_t flag = flagBytes == 2 ? static_cast<uint16_t>(entry[1] << 8 | entry[2]) : entry[1];
+    const uint8_t* a = entry + 1 + flagBytes;
     if (flag != 0) {
-      const uint32_t address = (static_cast<uint32_t>(entry[3]) << 24 | entry[4] << 16 | entry[5] << 8 | entry[6]) &
+      const uint32_t address = (static_cast<uint32_t>(a[0]) << 24 | a[1] << 16 | a[2] << 8 | a[3]) &
                                kzframe::GetMaxAddress();
       kzframe::HostSetErrorAddress(row->debuggerCode, address);
     } else {
@@ -62,6 +64,8 @@ void DecodeErrorReply(const uint8_t* reply) {
     }
   }
 }
+
+void DecodeErrorReply(const uint8_t* reply) { DecodeErrorEntries(reply, IceErrorTable, 7); }
 
 void InstallReplyDecoder() { kzframe::SetReplyDecoder(DecodeErrorReply); }
 

@@ -24,7 +24,6 @@ KZ_VERSION_INFO(6, 0, 0, 0, "6, 0, 0, 0", "QE7320 emulator link", "emulinkb", "K
 namespace q = kzemu::qe7320;
 
 namespace {
-uint32_t g_backEndData[4];
 // The debug device's dialogs: bin/commdlg.so beside this module, only in a
 // process that runs a Qt application (else every dialog is cancelled).
 kzcomm::Asker* DialogAsker() {
@@ -50,11 +49,6 @@ void InstallDebugDevice() {
   c.simulator = &model;
   kzcomm::SetDeviceContext(c);
 }
-
-std::string& ArchFileName() {
-  static std::string name;
-  return name;
-}
 }  // namespace
 
 extern "C" {
@@ -67,12 +61,6 @@ int PqdiDllInitialize(const PqdiHostTables* tables) {
   InstallDebugDevice();
   return r;
 }
-int PqdiDllInitPeripheral(void*) { return 4; }  // no peripheral plug-in
-int PqdiDllExit(void) { return 0; }
-int PqdiDllGetArchInformation(PqdiArchInfo* info) {
-  kzframe::FillArchInfo(info, g_backEndData);
-  return 0;
-}
 int PqdiDllGetDebInformation(PqdiDebInfo* info) {
   q::FillDebInfo(info);
   return 0;
@@ -82,22 +70,9 @@ int PqdiDllGetDebInformation(PqdiDebInfo* info) {
 int PqdiDeviceOpenRS(const char* port, uint32_t baud, uint32_t flag) { return q::DeviceOpen(kzcomm::kDeviceRS, port, baud, flag); }
 int PqdiDeviceOpenLAN(const char* host) { return q::DeviceOpen(kzcomm::kDeviceLAN, host, 0, 0); }
 int PqdiDeviceOpenUSB(const char* path) { return q::DeviceOpen(kzcomm::kDeviceUSB, path, 0, 0); }
-int PqdiDeviceClose(void) { return q::DeviceClose(); }
 int PqdiDeviceSetTimeOut(uint32_t value) { return q::SetTimeOut(value); }
 int PqdiDeviceGetTimeOut(void) { return int(q::S().timeOut); }
-int PqdiDeviceSetMonitor(uint32_t flag) {
-  kzcomm::TransSetFrameLog(int32_t(flag));
-  return int(flag);
-}
-int PqdiDeviceReportStatus(uint32_t, uint32_t) { return 0; }
-int PqdiEnvSetComNumber(uint32_t send, uint32_t receive) { return kzcomm::SetComNumber(send, receive); }
-int PqdiEnvReadComNumber(uint32_t* send, uint32_t* receive) { return kzcomm::ReadComNumber(send, receive); }
 int PqdiEnvInitComNumber(uint32_t kind) { return q::InitComNumber(kind); }
-int PqdiEnvSetMonitorProtocol(uint32_t value) { return kzcomm::SetMonitorProtocol(int32_t(value)); }
-int PqdiEnvGetMonitorProtocol(void) { return kzcomm::GetMonitorProtocol(); }
-int PqdiEnvChangeMonitorProtocol(uint32_t value) { return kzcomm::ChangeMonitorProtocol(int32_t(value)); }
-int PqdiEnvSetMonitorCommFormat(uint32_t value) { return kzcomm::SetMonitorCommFormat(int32_t(value)); }
-int PqdiEnvGetMonitorCommFormat(void) { return kzcomm::GetMonitorCommFormat(); }
 int PqdiEnvSetSendLength(uint32_t value) { return q::SetSendLength(value); }
 int PqdiEnvGetSendLength(void) { return int(q::M().sendLength); }
 int PqdiEnvSetReceiveLength(uint32_t value) { return q::SetReceiveLength(value); }
@@ -115,7 +90,6 @@ int PqdiInitClose(void) {
   return r;
 }
 int PqdiExit(void) { return 0; }
-int PqdiInitIsDebugSession(void) { return kzframe::IsDebugSession(); }
 int PqdiInitInfoMCU(void) {
   q::InitInfoMcu();  // failures are only reported
   return 0;
@@ -215,25 +189,6 @@ int PqdiKZEnvReadUserVolt(uint32_t* out) { return q::ReadUserVolt(out); }
 int PqdiEnvClearTimer(void) { return q::ClearTimer(); }
 
 // ------------------------------------------------------------ frame settings
-int PqdiEnvSetResetAfterMode(uint32_t mode, const TargetAddress* address, uint32_t value) {
-  q::ResetSettings& r = q::ResetMode();
-  r.afterSet = mode != 0 && address != nullptr;
-  if (address) r.afterAddress = *address;
-  r.afterValue = value;
-  return 0;
-}
-int PqdiEnvGetResetAfterMode(TargetAddress* address, uint32_t* value) {
-  const q::ResetSettings& r = q::ResetMode();
-  if (!r.afterSet) return 0;
-  *address = r.afterAddress;
-  *value = r.afterValue;
-  return 1;
-}
-int PqdiEnvSetModePin(uint32_t value) {
-  q::ResetMode().modePin = value;
-  return 0;
-}
-int PqdiEnvGetModePin(void) { return int(q::ResetMode().modePin); }
 int PqdiEnvSetVerify(uint32_t flag) {
   q::M().verify = flag ? 1 : 0;
   return 0;
@@ -242,21 +197,7 @@ int PqdiEnvReadVerify(uint32_t* flag) {
   *flag = q::M().verify;
   return 0;
 }
-int PqdiEnvSetArchFileName(const char* name) {
-  ArchFileName() = name ? name : "";
-  return 0;
-}
-const char* PqdiEnvReadArchFileName(void) { return ArchFileName().c_str(); }
 int PqdiEnvSendCommand(uint32_t, uintptr_t, uintptr_t) { return 0; }
-int PqdiEnvReadILMax(void) { return int(kzframe::GetIlMax()); }
-int PqdiEnvReadILMSft(void) { return int(kzframe::GetIlmShift()); }
-int PqdiEnvCheckILM(uint16_t) { return 1; }
-int PqdiMapMemChk(const UmMapArea*) { return 7; }
-int PqdiMapRead(uint32_t* count, UmMapArea* areas) { return kzframe::PartitionAreas(count, areas); }
-int PqdiMapChkGuard(void) { return kzframe::AccessListInUse() || kzframe::HasInaccessibleAreas() ? 1 : 0; }
-int PqdiMapChkAccessGuard(void) { return kzframe::AccessListInUse() || kzframe::HasInaccessibleAreas() ? 1 : 0; }
-int PqdiProfInitializeAnalysisInformation(uint32_t) { return -1; }
-int PqdiProfGetAnalysisInformation(uint32_t, void*) { return -1; }
 
 // ------------------------------------------------------------ registers
 int PqdiRegRead(uint32_t id, uint32_t* value) { return q::RegRead(id, value); }
@@ -267,8 +208,6 @@ int PqdiRegWrite(uint32_t id, uint32_t value) {
 }
 int PqdiRegReadAll(uint32_t* values) { return q::RegReadAll(values, 2); }
 int PqdiRegReadPS(uint32_t*) { return kzframe::ReportNotSupported(); }
-int PqdiRegReadEx(uint32_t, uint16_t, void*) { return -1; }
-int PqdiRegWriteEx(uint32_t, uint16_t, const void*) { return -1; }
 
 // ------------------------------------------------------------ memory
 int PqdiMemRead(const TargetAddress* address, uint32_t sizeCode, uint16_t* count, void* buffer) {
@@ -358,9 +297,6 @@ int PqdiExecStepOverMCU(void) {
   if (r == 0) kzframe::MarkExecStarted();
   return r;
 }
-int PqdiExecOneMCU(void) { return 0; }
-int PqdiExecChkStepGo(void) { return 1; }
-int PqdiExecChkStepOver(void) { return 0; }
 int PqdiExecAbortMCU(void) { return q::Abort(); }
 int PqdiExecResetMCU(uint32_t) { return q::Reset(); }
 int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
@@ -616,39 +552,9 @@ int PqdiKZEnvSetEvaExtRom(uint32_t flag, const void* record) {
   if (record) std::memcpy(q::Env().evaRecord, record, sizeof q::Env().evaRecord);
   return 0;
 }
-int PqdiEnvGetStatus(uint32_t, uint32_t* value, uint32_t* second) {
-  if (value) *value = 0;
-  if (second) *second = 0;
-  return 0;
-}
-int PqdiExecPermitToAccessTargetResource(void) {
-  kzframe::SetTargetResource(true);
-  return 0;
-}
-int PqdiExecForbidToAccessTragetResource(void) {
-  kzframe::SetTargetResource(false);
-  return 0;
-}
-int PqdiMemFuncAccessBusWidth(void) { return 1; }
-int PqdiMemReadHighSpeed(const TargetAddress*, uint32_t, uint32_t* count) {
-  if (count) *count = 0;
-  return -1;
-}
-int PqdiMemWriteHighSpeed(const TargetAddress*, uint32_t, uint32_t* count) {
-  if (count) *count = 0;
-  return -1;
-}
-int PqdiEnvCondExecJudgeA(const TargetAddress*, uint32_t*) { return 1; }
-int PqdiEnvCondExecJudgeCC(const TargetAddress*, uint32_t*) { return 1; }
 int PqdiEnvGetVLIWTop(TargetAddress* address, void* units, uint32_t count, uint32_t) {
   return kzframe::FindInsGroupTop(address, units, count, q::MemRead);
 }
-int PqdiDecodeTable_fix(void) { return 0; }
-int PqdiDecodeDisasm(const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
-                     uint32_t textSize, char* text, uint32_t) {
-  return kzframe::DecodeDisasmOfChip(address, available, code, length, textSize, text);
-}
-int PqdiDecodeInsLen(const uint8_t* code) { return kzframe::DecodeInsLenOfChip(code); }
 
 // ------------------------------------------------------------ timers
 // The frame's rule: words 0-2 cleared before the back-end reads.
@@ -709,9 +615,6 @@ int PqdiPrlCheckAdapter(void) { return q::PrlCheckAdapter(); }
 int PqdiPrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data, uint32_t) {
   return q::PrlWriteMem(address, sizeCode, count, data);
 }
-
-// ------------------------------------------------------------ frame
-int PqdiOtherGetAnlError(int32_t result, const uint8_t* reply) { return kzframe::CheckReply(result, reply); }
 
 // ------------------------------------------------------------ without work
 #define KZ_NOT_SUPPORTED(name, params) \

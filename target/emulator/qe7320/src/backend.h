@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+#include "kzemu/event_table.h"
+#include "kzemu/request.h"
 #include "pqdi.h"
+#include "pqdi_frame.h"
 
 namespace kzemu::qe7320 {
 
@@ -18,26 +21,7 @@ inline constexpr int kLink = 1537, kNoAdapter = 1538, kAdapterVersion = 1539;
 }  // namespace err
 
 // ------------------------------------------------------------ requests
-// One request over the link: the bytes are put in order (multi-byte fields
-// big-endian), Send exchanges them and checks the reply.
-class Request {
- public:
-  explicit Request(uint8_t code);
-  Request& Byte(uint8_t value);
-  Request& Half(uint16_t value);
-  Request& Word(uint32_t value);
-  Request& Bytes(const uint8_t* data, uint32_t n);
-  int Send();
-  // The exchange with its link result in link (0 when it worked), the reply
-  // checked only when the link worked.
-  int Send(int* link);
-  // The exchange alone: the link result, the reply not checked.
-  int Exchange();
-  // The reply after the exchange (byte 0 the status) and its length.
-  const uint8_t* Reply() const;
-  int32_t ReplyLength() const;
-  uint32_t ReplyWord(int32_t at) const;  // 0 past the reply's end
-};
+using kzemu::Request;
 
 // ------------------------------------------------------------ session
 struct Session {
@@ -56,7 +40,6 @@ Session& S();
 
 uint32_t Chip12();  // the low 12 bits of the chip id
 int DeviceOpen(int kind, const char* name, uint32_t baud, uint32_t flag);
-int DeviceClose();
 int SetTimeOut(uint32_t value);
 int InitOpen();
 int InitClose();
@@ -148,14 +131,9 @@ int ReadStatus(uint32_t* record);
 // Decodes an '@' reply into the status cache (the running flag follows).
 void DecodeStatus(const uint8_t* reply);
 int CacheControl(uint8_t which);
-// The after-reset mode and the mode pin (stored by the environment exports).
-struct ResetSettings {
-  bool afterSet = false;
-  TargetAddress afterAddress{};
-  uint32_t afterValue = 0;
-  uint32_t modePin = 0;
-};
-ResetSettings& ResetMode();
+// The after-reset mode and the mode pin (stored by the frame's exports).
+using kzframe::ResetSettings;
+using kzframe::ResetMode;
 // Writes the after-reset byte and the mode register, as initialisation and
 // reset do.
 int ApplyAfterReset();
@@ -183,7 +161,10 @@ int ArmRomPatchBreaks(int on);
 
 // ------------------------------------------------------------ events
 enum EventFamily { kCodeEvents, kDataEvents, kExtCodeEvents, kExtDataEvents };
-enum EventOperation { kCancelEvents, kEnableEvents, kDisableEvents };
+using kzemu::EventOperation;
+using kzemu::kCancelEvents;
+using kzemu::kEnableEvents;
+using kzemu::kDisableEvents;
 int SetEvent(EventFamily family, void* record);
 int ReadEvent(EventFamily family, uint32_t number, void* record);
 int ListEvents(EventFamily family, EventOperation op, uint32_t count, const uint32_t* numbers);

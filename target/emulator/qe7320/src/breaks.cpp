@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "backend.h"
+#include "kzemu/rom_c_breaks.h"
 #include "kzemu/envelope.h"
 #include "pqdi_access_map.h"
 #include "pqdi_frame.h"
@@ -40,21 +41,7 @@ int WriteWordValue(uint32_t address, uint32_t value) {
   return WriteWord(address, word);
 }
 
-// ------------------------------------------------------------ ROM C-breaks
-constexpr int kRomCSlots = 8;
-constexpr uint32_t kRomCWordMask = 0x1FFFFC;
-struct RomCSlot {
-  TargetAddress address{};
-  uint8_t patch[4] = {};
-};
-std::unique_ptr<RomCSlot> g_romC[kRomCSlots];
-uint32_t RomCAddressRegister(int n) { return 0x70B0u + 8u * uint32_t(n); }
-uint32_t RomCDataRegister(int n) { return 0x70B4u + 8u * uint32_t(n); }
-
-int RomCFail(int n) {
-  g_romC[n].reset();
-  return kzframe::HostSetError(err::kCannotSet);
-}
+const kzemu::RomCMemory kRomCMemory{MemRead, MemWrite};
 
 // ------------------------------------------------------------ ROM patch breaks
 struct PatchSlot {
@@ -198,62 +185,9 @@ int SetWatchBreak(const PqdiWatchRequest* w) {
 }
 
 // ------------------------------------------------------------ ROM C-breaks
-int SetRomCBreak(const PqdiBreakRequest* r) {
-  if (kzframe::IsExecStarted()) return kzframe::HostSetError(err::kRunning);
-  const uint32_t n = Number(r);
-  const uint32_t address = r->address.offset;
-  if (n >= kRomCSlots || (address & 1)) return kzframe::HostSetError(err::kCannotSet);
-  std::unique_ptr<RomCSlot>& slot = g_romC[n];
-  if (!slot) slot = std::make_unique<RomCSlot>();
-  slot->address = r->address;
-  const uint32_t w = address & kRomCWordMask;
-  if (ReadWord(w, slot->patch) != 0) return RomCFail(int(n));
-  int shared = -1;
-  for (int m = 0; m < kRomCSlots; ++m)
-    if (m != int(n) && g_romC[m] && (g_romC[m]->address.offset & kRomCWordMask) == w) shared = m;
-  if (shared < 0) {
-    PutCode(slot->patch, int((address - w) / 2));
-  } else {
-    PutCode(g_romC[shared]->patch, 0);
-    PutCode(g_romC[shared]->patch, 1);
-    if (WriteWord(RomCDataRegister(shared), g_romC[shared]->patch) != 0) return RomCFail(int(n));
-    PutCode(slot->patch, 0);
-    PutCode(slot->patch, 1);
-  }
-  if (WriteWord(RomCDataRegister(int(n)), slot->patch) != 0) return RomCFail(int(n));
-  if (WriteWordValue(RomCAddressRegister(int(n)), w) != 0) return RomCFail(int(n));
-  return 0;
-}
-
-int CancelRomCBreak(const PqdiBreakRequest* r, uint32_t mode) {
-  if (kzframe::IsExecStarted()) return kzframe::HostSetError(err::kRunning);
-  if (mode == 0) {
-    for (auto& slot : g_romC) slot.reset();
-    return 0;
-  }
-  const uint32_t address = r->address.offset, w = address & kRomCWordMask;
-  for (int i = 0; i < kRomCSlots; ++i) {
-    std::unique_ptr<RomCSlot>& slot = g_romC[i];
-    if (!slot) continue;
-    if (slot->address.offset == address) {
-      slot.reset();
-    } else if ((slot->address.offset & kRomCWordMask) == w) {
-      if (const int e = ReadWord(w, slot->patch)) return e;
-      PutCode(slot->patch, int((slot->address.offset - w) / 2));
-      if (const int e = WriteWord(RomCDataRegister(i), slot->patch)) return e;
-    }
-  }
-  return 0;
-}
-
-int ArmRomCBreaks(int on) {
-  for (int i = 0; i < kRomCSlots; ++i) {
-    if (!g_romC[i]) continue;
-    const uint32_t w = g_romC[i]->address.offset & kRomCWordMask;
-    if (const int e = WriteWordValue(RomCAddressRegister(i), on == 1 ? w | 0x80000000u : w)) return e;
-  }
-  return 0;
-}
+int SetRomCBreak(const PqdiBreakRequest* r) { return kzemu::SetRomCBreak(kRomCMemory, r); }
+int CancelRomCBreak(const PqdiBreakRequest* r, uint32_t mode) { return kzemu::CancelRomCBreak(kRomCMemory, r, mode); }
+int ArmRomCBreaks(int on) { return kzemu::ArmRomCBreaks(kRomCMemory, on); }
 
 // ------------------------------------------------------------ ROM patch breaks
 int InitRomPatchBreaks(uint32_t slots, const TargetAddress* enable, const uint32_t* base) {

@@ -4,6 +4,7 @@
 // at initialisation; and the timers: the four counters ('D') and the
 // performance timer points and counts ('X', 'Y').
 #include "backend.h"
+#include "kzemu/evaluation_rom.h"
 #include "kzemu/envelope.h"
 #include "pqdi_frame.h"
 
@@ -66,20 +67,7 @@ int ApplyInRomEmulation() {
   const Environment& env = Env();
   if (env.inRomMode == 1) {
     if (!env.evaFlag) return 0;
-    const TargetAddress reg{0x7012, 0, 0};
-    uint16_t v[2];
-    for (uint16_t& value : v) {
-      uint8_t b[2] = {};
-      uint16_t one = 1;
-      if (MemRead(&reg, 1, &one, b) != 0) return -1;
-      value = uint16_t(b[0] << 8 | b[1]);
-    }
-    if (!((v[0] == 0x0086 && v[1] == 0xFF79) || (v[0] == 0xFF79 && v[1] == 0x0086))) return 0;
-    const uint64_t size = uint64_t(env.evaRecord[3]) - env.evaRecord[0] + 1;
-    uint8_t code = size <= 0x20000 ? 0 : size <= 0x40000 ? 1 : size <= 0x60000 ? 2 : size <= 0x80000 ? 3 : size <= 0xA0000 ? 4 : 5;
-    if (!(env.evaRecord[4] & 2)) code |= 0x80;
-    const TargetAddress at{0x7010, 0, 0};
-    return MemWrite(&at, 0, 1, &code) != 0 ? -1 : 0;
+    return kzemu::EvaluationRomStep(env.evaRecord, MemRead, MemWrite);
   }
   if (env.inRomMode == 2) {
     const uint8_t b[2] = {uint8_t(env.inRom[0].value >> 8), uint8_t(env.inRom[0].value)};

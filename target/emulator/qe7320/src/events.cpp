@@ -8,26 +8,20 @@
 #include <string>
 
 #include "backend.h"
+#include "kzemu/event_table.h"
 #include "pqdi_frame.h"
 
 namespace kzemu::qe7320 {
 
 namespace {
-constexpr int kNoSuchEvent = 3, kNoEvents = 4;
-
-struct Stored {
-  uint32_t w[PQDI_EVENT_WORDS] = {};
-  std::string name;
-  bool named = false;
-};
+using Stored = kzemu::StoredEvent;
 struct Family {
   uint8_t kind;  // the kind byte of 'Q'
-  uint32_t max;
-  std::unique_ptr<Stored> event[4];
-  uint32_t count = 0;
+  kzemu::EventFamilyTable table;
 };
 struct EventState {
-  Family family[4] = {{0x00, 2, {}, 0}, {0x01, 2, {}, 0}, {0x10, 4, {}, 0}, {0x11, 4, {}, 0}};
+  Family family[4] = {{0x00, kzemu::EventFamilyTable(2)}, {0x01, kzemu::EventFamilyTable(2)},
+                      {0x10, kzemu::EventFamilyTable(4)}, {0x11, kzemu::EventFamilyTable(4)}};
   uint32_t codeMode = 0, dataMode = 0;
   bool trigger[2][2] = {};  // [code, data][number - 1]
   uint32_t kindTable[8] = {};
@@ -43,10 +37,7 @@ EventState& E() {
   return e;
 }
 
-Stored* Held(EventFamily f, uint32_t n) {
-  Family& fam = E().family[f];
-  return n >= 1 && n <= fam.max ? fam.event[n - 1].get() : nullptr;
-}
+Stored* Held(EventFamily f, uint32_t n) { return E().family[f].table.Held(n); }
 
 uint32_t Low(const uint32_t* w, int at) { return w[at + 1]; }  // the low word of an I64Value
 
@@ -156,24 +147,6 @@ int SendLevelPass(const uint32_t* w) {
   return 0;
 }
 
-int Store(EventFamily f, const uint32_t* w) {
-  Family& fam = E().family[f];
-  const uint32_t n = w[PQDI_EVENT_NUMBER];
-  if (n < 1 || n > fam.max) return 0;
-  std::unique_ptr<Stored>& slot = fam.event[n - 1];
-  if (!slot) {
-    slot.reset(new (std::nothrow) Stored);
-    if (!slot) return kzframe::HostSetError(err::kNoMemory);
-    ++fam.count;
-  }
-  std::memcpy(slot->w, w, sizeof slot->w);
-  const char* name = nullptr;
-  std::memcpy(&name, &w[PQDI_EVENT_NAME], sizeof name);
-  slot->named = name != nullptr;
-  slot->name = name ? name : "";
-  return 0;
-}
-
 // Sends one event of the table again when it is held and enabled.
 int Resend(EventFamily f, uint32_t n) {
   Stored* s = Held(f, n);
@@ -201,68 +174,16 @@ int SetEvent(EventFamily f, void* record) {
   if ((f == kExtCodeEvents || f == kExtDataEvents) && w[PQDI_EVENT_SEQUENCER_LINK]) {
     if (const int e = SendLevelPass(w)) return e;
   }
-  if (const int e = Store(f, w)) return e;
+  if (const int e = E().family[f].table.Store(w)) return e;
   if (f >= kExtCodeEvents && n >= 1 && n <= 4) E().kindTable[n - 1] = (f == kExtCodeEvents ? 0x1000u : 0x1100u) + (n - 1);
   return 0;
 }
 
-int ReadEvent(EventFamily f, uint32_t n, void* record) {
-  const Family& fam = E().family[f];
-  if (n < 1 || n > fam.max) return kNoSuchEvent;
-  if (fam.count == 0) return kNoEvents;
-  const Stored* s = fam.event[n - 1].get();
-  if (!s) return kNoSuchEvent;
-  uint32_t* w = static_cast<uint32_t*>(record);
-  std::memcpy(w, s->w, sizeof s->w);
-  const char* name = s->named ? s->name.c_str() : nullptr;
-  std::memcpy(&w[PQDI_EVENT_NAME], &name, sizeof name);
-  return 0;
-}
+int ReadEvent(EventFamily f, uint32_t n, void* record) { return E().family[f].table.Read(n, record); }
 
 int ListEvents(EventFamily f, EventOperation op, uint32_t count, const uint32_t* numbers) {
-  Family& fam = E().family[f];
-  if (fam.count == 0) return kNoEvents;
-  uint32_t chosen[4] = {};
-  uint32_t n = 0;
-  int result = 0;
-  // 0 and 0xFFFFFFFF (every event; the list is not read) name the family.
-  if (count == 0 || count == 0xFFFFFFFFu || !numbers) {
-    for (uint32_t i = 1; i <= fam.max; ++i)
-      if (fam.event[i - 1]) chosen[n++] = i;
-  } else {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t k = numbers[i];
-      if (!Held(f, k)) {
-        result = kNoSuchEvent;
-        continue;
-      }
-      bool seen = false;
-      for (uint32_t j = 0; j < n; ++j) seen = seen || chosen[j] == k;
-      if (!seen && n < 4) chosen[n++] = k;
-    }
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    Stored* s = Held(f, chosen[i]);
-    const bool enabled = s->w[PQDI_EVENT_ENABLED] == 1;
-    if (op == kEnableEvents && !enabled) {
-      uint32_t copy[PQDI_EVENT_WORDS];
-      std::memcpy(copy, s->w, sizeof copy);
-      copy[PQDI_EVENT_ENABLED] = 1;
-      if (SendSet(f, copy) != 0) return -1;
-    } else if (op != kEnableEvents && enabled) {
-      if (SendCancel(f, s->w) != 0) return -1;
-    }
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    std::unique_ptr<Stored>& s = fam.event[chosen[i] - 1];
-    if (op == kCancelEvents) {
-      s.reset();
-      --fam.count;
-    } else {
-      s->w[PQDI_EVENT_ENABLED] = op == kEnableEvents ? 1 : 0;
-    }
-  }
-  return result;
+  return E().family[f].table.List(
+      op, count, numbers, [f](uint32_t* w) { return SendSet(f, w); }, [f](const uint32_t* w) { return SendCancel(f, w); });
 }
 
 int SetCodeEventMode(uint32_t mode) {

@@ -130,19 +130,7 @@ int ExeConfig(uint32_t m, const uint8_t* bytes) {
   return q.Send();
 }
 
-int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {
-  if (!buffer || !length || *length == 0) {
-    if (length) *length = 0;
-    return 0;
-  }
-  Request q(buffer[0]);
-  q.Bytes(buffer + 1, *length - 1);
-  q.Exchange();
-  const uint32_t n = uint32_t(std::max(q.ReplyLength(), 0));
-  *length = n;
-  std::memcpy(buffer, q.Reply(), std::min(n, capacity));
-  return 0;
-}
+int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) { return kzemu::RawFrame(buffer, length, capacity); }
 
 // ------------------------------------------------------------ parallel port
 void PrlSetPort(uint32_t port) { Prl().port = port; }

@@ -135,25 +135,8 @@ int ReadRunning(uint32_t address, uint32_t sizeCode, uint32_t bytes, uint8_t* ou
 
 }  // namespace
 
-namespace {
-// A link length cut to its block size (the block size is then the result)
-// and raised to at least 100.
-int SetLength(uint32_t value, bool send) {
-  uint32_t sendBlock = 0, receiveBlock = 0;
-  kzcomm::ReadComNumber(&sendBlock, &receiveBlock);
-  const uint32_t block = send ? sendBlock : receiveBlock;
-  int r = 0;
-  if (value > block) {
-    value = block;
-    r = int(block);
-  }
-  (send ? M().sendLength : M().receiveLength) = std::max<uint32_t>(value, 100);
-  return r;
-}
-}  // namespace
-
-int SetSendLength(uint32_t value) { return SetLength(value, true); }
-int SetReceiveLength(uint32_t value) { return SetLength(value, false); }
+int SetSendLength(uint32_t value) { return kzemu::SetLinkLength(value, true, &M().sendLength); }
+int SetReceiveLength(uint32_t value) { return kzemu::SetLinkLength(value, false, &M().receiveLength); }
 
 int MemRead(const TargetAddress* at, uint32_t sizeCode, uint16_t* countIo, void* buffer) {
   const bool doubled = sizeCode == 3;

@@ -25,10 +25,6 @@ BreakState& B() {
   return b;
 }
 
-ResetSettings& ResetMode() {
-  static ResetSettings r;
-  return r;
-}
 
 namespace {
 

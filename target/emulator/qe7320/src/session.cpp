@@ -19,11 +19,6 @@ namespace {
 constexpr uint32_t kUsbProductId = 0x2002;
 constexpr int kWrongMonitor = 9218;
 
-kzcomm::TransMessage& Message() {
-  static const std::unique_ptr<kzcomm::TransMessage> m = std::make_unique<kzcomm::TransMessage>();
-  return *m;
-}
-
 uint8_t Decimal(uint8_t bcd) { return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 0xF)); }
 
 // The monitor environment as the open reads it (the caller's record of
@@ -103,57 +98,6 @@ int ReadEnvironment(MonitorEnvironmentRecord& e) {
 
 }  // namespace
 
-// ------------------------------------------------------------ requests
-Request::Request(uint8_t code) {
-  Message().sendLength = 0;
-  Byte(code);
-}
-Request& Request::Byte(uint8_t value) {
-  kzcomm::TransMessage& m = Message();
-  if (m.sendLength < kzcomm::kMessageBytes) m.sendBytes[m.sendLength++] = value;
-  return *this;
-}
-Request& Request::Half(uint16_t value) { return Byte(uint8_t(value >> 8)).Byte(uint8_t(value)); }
-Request& Request::Word(uint32_t value) { return Half(uint16_t(value >> 16)).Half(uint16_t(value)); }
-Request& Request::Bytes(const uint8_t* data, uint32_t n) {
-  kzcomm::TransMessage& m = Message();
-  n = std::min<uint32_t>(n, uint32_t(kzcomm::kMessageBytes - m.sendLength));
-  std::memcpy(m.sendBytes + m.sendLength, data, n);
-  m.sendLength += int32_t(n);
-  return *this;
-}
-int Request::Send() {
-  kzcomm::TransMessage& m = Message();
-  m.receiveLength = kzcomm::kMessageBytes;
-  const int r = kzcomm::TransExchange(m);
-  if (r != 0) m.receiveLength = 0;
-  return kzframe::CheckReply(r, m.receiveBytes);
-}
-int Request::Exchange() {
-  kzcomm::TransMessage& m = Message();
-  m.receiveLength = kzcomm::kMessageBytes;
-  const int r = kzcomm::TransExchange(m);
-  if (r != 0) m.receiveLength = 0;
-  return r;
-}
-int Request::Send(int* link) {
-  kzcomm::TransMessage& m = Message();
-  m.receiveLength = kzcomm::kMessageBytes;
-  *link = kzcomm::TransExchange(m);
-  if (*link != 0) {
-    m.receiveLength = 0;
-    return -1;
-  }
-  return kzframe::CheckReply(0, m.receiveBytes);
-}
-const uint8_t* Request::Reply() const { return Message().receiveBytes; }
-int32_t Request::ReplyLength() const { return Message().receiveLength; }
-uint32_t Request::ReplyWord(int32_t at) const {
-  if (at < 0 || at + 4 > ReplyLength()) return 0;
-  const uint8_t* p = Reply() + at;
-  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
 // ------------------------------------------------------------ session
 Session& S() {
   static Session s;
@@ -163,22 +107,10 @@ Session& S() {
 uint32_t Chip12() { return kzemu::GetChipId() & 0xFFF; }
 
 int DeviceOpen(int kind, const char* name, uint32_t baud, uint32_t flag) {
-  int r = 0;
-  switch (kind) {
-    case kzcomm::kDeviceRS: r = kzcomm::TransOpenRS(name, baud, int32_t(flag)); break;
-    case kzcomm::kDeviceLAN: r = kzcomm::TransOpenLAN(name); break;
-    default: r = kzcomm::TransOpenUSB(name, kUsbProductId); break;
-  }
-  if (r == 0) {
-    S().linkKind = kind;
-    return 0;
-  }
-  const int reported = kzframe::ReportLinkError(r);
-  kzcomm::TransCloseDevice();
-  return reported != 0 ? reported : -1;
+  const int r = kzemu::OpenLinkDevice(kind, name, baud, flag, kUsbProductId);
+  if (r == 0) S().linkKind = kind;
+  return r;
 }
-
-int DeviceClose() { return kzcomm::TransCloseDevice(); }
 
 int SetTimeOut(uint32_t value) {
   Request q(0xE0);
@@ -294,21 +226,11 @@ int Initialize() {
 }
 
 void FillDebInfo(PqdiDebInfo* info) {
-  struct LinkDescriptor {
-    uint32_t first, second;
-    const uint32_t* list;
-  };
   static const uint32_t kBauds[] = {9600, 38400, 115200, 0};
-  static const LinkDescriptor kFirst{0, 1, nullptr};
-  static const LinkDescriptor kSecond{0, 3, kBauds};
-  info->debugType = 0;
-  info->linkKind = 2;
-  info->record1 = const_cast<LinkDescriptor*>(&kFirst);
-  info->record2 = const_cast<LinkDescriptor*>(&kSecond);
-  info->limit[0] = 4;
-  info->limit[1] = 4096;
-  info->limit[2] = 4;
-  info->limit[3] = 100;
+  static const kzemu::LinkDescriptor kFirst{0, 1, nullptr};
+  static const kzemu::LinkDescriptor kSecond{0, 3, kBauds};
+  static const uint32_t kLimits[4] = {4, 4096, 4, 100};
+  kzemu::FillDebuggerInformation(info, 0, 2, &kFirst, &kSecond, kLimits);
 }
 
 // ------------------------------------------------------------ MCU settings

@@ -1,7 +1,7 @@
 // Breaks and events of bin/emulinkb.so against emupeer's QE7320 model: the
 // requests each call sends, what the back-end keeps, and the ROM breaks
 // seen in the peer's memory (the chip's ROM break registers).
-#include "emulinkb_fixture.h"
+#include "link_backend_fixture.h"
 #include "run/events.h"
 #include "run/event_slots.h"
 

@@ -12,48 +12,28 @@
 
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
+#include "dbgcli_tool_root.h"
 #include "peer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Tools() { return fs::path(kztest::env_or_empty("KVTOOL")); }
-
 class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
  protected:
+  // The tool root with the family's definition file and an FPGA image
+  // beside the suite's own files.
   void SetUp() override {
-    dir = fs::current_path() / (std::string("dbgcli_") + GetParam());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "root" / "bin");
-    // The tool root with the family's definition file and an FPGA image
-    // beside the suite's own files.
-    for (const char* d : {"include", "sample"})
-      if (fs::exists(Tools() / d)) fs::create_directory_symlink(Tools() / d, dir / "root" / d);
-    for (const auto& f : fs::directory_iterator(Tools() / "bin"))
-      fs::create_symlink(f.path(), dir / "root" / "bin" / f.path().filename());
-    fs::create_directories(dir / "root" / "lib" / "604");
-    for (const auto& f : fs::directory_iterator(Tools() / "lib"))
-      if (f.path().filename() != "604") fs::create_symlink(f.path(), dir / "root" / "lib" / f.path().filename());
-    for (const auto& f : fs::directory_iterator(Tools() / "lib" / "604"))
-      fs::create_symlink(f.path(), dir / "root" / "lib" / "604" / f.path().filename());
-    std::ofstream(dir / "root" / "lib" / "604" / "Pd604.def", std::ios::binary)
-        << "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\n"
-           "[VCPUList]\r\nEML0=emulinkb.so,QE7320,KZ3/KZ4\r\n[MONNameList]\r\nMON0=1,8800,cmn.mhx\r\n"
-           "MON1=2,F000,sub.mhx\r\nMON2=3,162,mon354.mhx\r\nMON3=5,,fpga.bin\r\n"
-           "[MONList]\r\nCOMBINATION0=QE7320,1234,1/2/3,5,1,KZ3\r\n";
+    root.Make(fs::current_path() / (std::string("dbgcli_") + GetParam()),
+              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\n"
+              "[VCPUList]\r\nEML0=emulinkb.so,QE7320,KZ3/KZ4\r\n[MONNameList]\r\nMON0=1,8800,cmn.mhx\r\n"
+              "MON1=2,F000,sub.mhx\r\nMON2=3,162,mon354.mhx\r\nMON3=5,,fpga.bin\r\n"
+              "[MONList]\r\nCOMBINATION0=QE7320,1234,1/2/3,5,1,KZ3\r\n",
+              KZ_PROGRAM_SOURCE);
+    dir = root.dir;
     std::ofstream(dir / "root" / "lib" / "604" / "fpga.bin", std::ios::binary) << std::string(300, '\x5A');
-    fs::copy_file(KZ_PROGRAM_SOURCE, dir / "prog.asm");  // the dbgcli tests' program
-    ASSERT_EQ(tool("objasm", {"-cpu", "QC44010", "-g", "prog.asm"}).status, 0);
-    ASSERT_EQ(tool("objlink", {"-cpu", "QC44010", "-g", "-o", "prog.abs", "-sc", "P=0x1000,D=0x200000", "prog.obj"}).status, 0);
   }
-  kztest::RunResult tool(const std::string& name, std::vector<std::string> args) {
-    kztest::RunOptions o;
-    o.env = {"TMP=" + dir.string(), "KVLANG=", "OPT604", "LIB604"};
-    o.cwd = dir;
-    args.insert(args.begin(), (Tools() / "bin" / name).string());
-    return kztest::run(args, o);
-  }
+  kzcomm::testing::DbgcliToolRoot root;
   fs::path dir;
 };
 

@@ -1,7 +1,7 @@
 // bin/emulinkb.so against emupeer's QE7320 model over a pseudo-terminal,
 // loopback TCP and the fake USB library: each case starts the module afresh
 // and compares the requests the peer received and the results.
-#include "emulinkb_fixture.h"
+#include "link_backend_fixture.h"
 
 namespace {
 

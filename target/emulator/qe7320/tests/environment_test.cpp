@@ -1,6 +1,6 @@
 // Measurement, RAM checker, environment, timers and maintenance requests of
 // bin/emulinkb.so against emupeer's QE7320 model.
-#include "emulinkb_fixture.h"
+#include "link_backend_fixture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The trace and the coverage of bin/emulinkb.so against emupeer's trace
 // buffer: the control requests, the block reads behind the frame cache,
 // the frame records, the stream decoder and coverage computed from frames.
-#include "emulinkb_fixture.h"
+#include "link_backend_fixture.h"
 
 namespace {
 

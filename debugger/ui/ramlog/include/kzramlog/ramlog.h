@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ramlog {
@@ -171,17 +172,59 @@ struct LogSample {
   int valid = 0;
   std::vector<uint32_t> values;
 };
-struct LogFile {
+// ---- The lazy reader: the checked header of one file's bytes, and any
+// one sample decoded on demand (the viewer maps a large log and decodes
+// only what it shows or searches). ReadLog is built on it.
+
+// Refusal reasons: "notice", "version", "header", "channels".
+struct LogLayout {
   int csv = 0;
-  int major = 0, minor = 0, revision = 0;
-  uint32_t interval = 0, bank = 0, start = 0;
+  int major = 2, minor = 1, revision = 0;
+  uint32_t interval = 0, bank = 16, start = 0;
   int stopMarked = 0, bigEndian = 0;
+  // Byte 152: 1 = 32-bit values; 0 = the older layout, values taken as 16 bits.
+  int wide = 1;
+  // The file start value; a plain CSV file carries none.
   uint64_t startValue = 0;
+  int hasStartValue = 1;
   std::vector<LogChannel> channels;
   uint64_t samples = 0;
+  // First bank or sample line, and the bytes of one bank (raw) or line (CSV).
+  size_t dataStart = 0, record = 0;
+  // A CSV sample line of the wrong length ends the samples; its index.
+  int64_t badLine = -1;
+};
+// The CSV form's line check passes every line once; passed (when given)
+// hears the offset reached every 16 MB, so that a mapped file's caller can
+// give back the pages behind it.
+bool ParseLog(std::string_view bytes, LogLayout* out, std::string* reason,
+              const std::function<void(size_t offset)>& passed = {});
+
+// A whole log read at once: the header and every sample (values in the
+// target's order as stored, before any channel picks from them).
+struct LogFile : LogLayout {
   std::vector<LogSample> data;
 };
 // Reads a log of either form: true, else false with the reason.
 bool ReadLog(const std::string& path, LogFile* out, std::string* reason);
+
+// One sample as stored; stored[i] are the 4 bytes of channel i's value as
+// the target delivered them (a CSV value turned back by word 148's order).
+struct SampleFields {
+  int valid = 0;
+  int stop = 0;  // stop-marked only
+  uint16_t stopHead2 = 0, run = 0;
+  uint16_t info0 = 0, info1 = 0, info3 = 0, events = 0;
+  uint32_t info2 = 0;
+  uint8_t stored[kMaxChannels][4] = {};
+};
+void DecodeSample(std::string_view bytes, const LogLayout& layout, uint64_t k, SampleFields* out);
+// The 4 stored bytes read in the target's order.
+uint32_t StoredWord(const uint8_t* stored, bool big);
+// A channel's value from its stored word: 8 bits the byte at address & 3,
+// 16 bits the halfword at 2 when address & 2 (else at 0), 32 bits the word.
+uint32_t PickValue(const uint8_t* stored, uint32_t address, int bits, bool big);
+// The width in bits a channel shows (16 for every channel of the older layout).
+int ChannelBits(const LogLayout& layout, int channel);
 
 }  // namespace ramlog

@@ -35,6 +35,9 @@ inline constexpr uint16_t kHardwareError = 9219;
 // the masked address as value when the entry has one; the first entry of
 // the hardware class pushes 9219 and ends the decoding.
 void DecodeErrorReply(const uint8_t* reply);
+// The same over another table, for entries of 7 bytes (code, 16-bit flag,
+// address) or 6 bytes (code, flag byte, address).
+void DecodeErrorEntries(const uint8_t* reply, const IceErrorRow* table, int entryBytes);
 // Makes DecodeErrorReply the frame's decoder of error replies.
 void InstallReplyDecoder();
 

@@ -1,5 +1,5 @@
-// The fixture of emulinkb's tests: bin/emulinkb.so against emupeer's
-// QE7320 model, each case with a fresh module and peer.
+// The fixture of the link back-ends' tests: a module of bin/ against one of
+// emupeer's models, each case with a fresh module and peer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kzsettings/registry.h"
@@ -36,8 +37,10 @@ std::string Aids() {
 
 #define FN(name) module.function<decltype(&name)>(#name)
 
-class Emulinkb : public ::testing::Test {
+class LinkBackEnd : public ::testing::Test {
  protected:
+  LinkBackEnd(std::string moduleName, std::string modelName)
+      : moduleName_(std::move(moduleName)), modelName_(std::move(modelName)) {}
   void TearDown() override {
     if (module.is_open()) {
       if (auto close = FN(PqdiDeviceClose)) close();
@@ -53,14 +56,14 @@ class Emulinkb : public ::testing::Test {
   // Starts the peer with the state file and the module on a link to it
   // with the chip class; the errors and the peer's log start empty.
   void Start(const std::string& state, uint32_t chipClass = 4, const std::string& link = "pty") {
-    char dir[] = "/tmp/emulinkbtest.XXXXXX";
+    char dir[] = "/tmp/linkbackend.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     stateDir = dir;
     std::ofstream(stateDir + "/state.ini") << state;
     peer = std::make_unique<PeerProcess>(
-        link, std::vector<std::string>{"--model", "qe7320", "--state", stateDir + "/state.ini"});
+        link, std::vector<std::string>{"--model", modelName_, "--state", stateDir + "/state.ini"});
     ASSERT_TRUE(peer->ok());
-    ASSERT_TRUE(module.open(ToolRoot() + "/bin/emulinkb.so")) << module.error();
+    ASSERT_TRUE(module.open(ToolRoot() + "/bin/" + moduleName_)) << module.error();
     ASSERT_EQ(FN(PqdiDllInitialize)(host.Tables()), 0);
     ASSERT_EQ(FN(PqdiEnvSetChip)(chipClass), 0);
     int r = 0;
@@ -104,11 +107,19 @@ class Emulinkb : public ::testing::Test {
   kzsys::ModuleHandle module;
   std::string stateDir;
   size_t mark = 0;
+
+ private:
+  std::string moduleName_, modelName_;
+};
+
+class Emulinkb : public LinkBackEnd {
+ protected:
+  Emulinkb() : LinkBackEnd("emulinkb.so", "qe7320") {}
 };
 
 using Strings = std::vector<std::string>;
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
+[[maybe_unused]] std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string out;
   char b[4];
   for (uint8_t v : bytes) {

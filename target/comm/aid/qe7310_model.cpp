@@ -1,0 +1,171 @@
+// The QE7310 model of emupeer: each request changes the emulator's state
+// the way the QE7310 would and answers from it.
+#include "qe7310_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace emupeer {
+
+namespace {
+constexpr uint32_t kQe7310Step = 0x8000, kQe7310Break = 0x0040;
+}  // namespace
+
+bool Qe7310Model::Load(const std::string& path, std::string& why) {
+  return ReadStateFile(path, why, [this](const std::string& section, const std::string& key, const std::string& value) {
+    uint32_t n = 0;
+    if (section == "Monitor" && key == "Version") {
+      unsigned a = 0, b = 0;
+      if (std::sscanf(value.c_str(), "%u.%u", &a, &b) != 2) return false;
+      major_ = uint8_t(a), minor_ = uint8_t(b);
+      return true;
+    }
+    if (section == "Errors") {
+      std::vector<uint8_t> reply;
+      if (!Number("0x" + key, n) || n > 0xFF || !HexBytes(value, reply) || reply.empty()) return false;
+      errors_[uint8_t(n)] = reply;
+      return true;
+    }
+    if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
+      uint32_t id = 0;
+      return Number(key.substr(1), id) && id < 24 && Number(value, regs_[id]);
+    }
+    if (section == "Timers" && (key == "A" || key == "B")) {
+      char* end = nullptr;
+      timers_[key == "A" ? 0 : 1] = std::strtoull(value.c_str(), &end, 0);
+      return *end == 0;
+    }
+    if (!Number(value, n)) return false;
+    if (section == "Monitor" && key == "Id") return id_ = uint8_t(n), true;
+    if (section == "Monitor" && key == "Caps") return caps_ = uint8_t(n), true;
+    if (section == "Monitor" && key == "Probe") return probe_ = int(n & 0xFF), true;
+    if (section == "Run" && key == "Polls") return polls_ = long(n), true;
+    if (section == "Run" && key == "Cause") return cause_ = n, true;
+    if (section == "Run" && key == "Stop") return stop_ = n, hasStop_ = true;
+    if (section == "Run" && key == "Hits") return hits_ = uint8_t(n), true;
+    if (section == "Run" && key == "DataHits") return dataHits_ = uint8_t(n), true;
+    return false;
+  });
+}
+
+void Qe7310Model::Start(uint8_t code) {
+  uint32_t& pc = regs_[23];
+  running_ = true;
+  pollsLeft_ = polls_;
+  if (code != 'B') {
+    pc += 2;
+    lastCause_ = kQe7310Step;
+  } else if (hasStop_) {
+    pc = stop_;
+    lastCause_ = cause_;
+  } else if (!softBreaks_.empty()) {
+    auto it = softBreaks_.upper_bound(pc);
+    pc = it == softBreaks_.end() ? *softBreaks_.begin() : *it;
+    lastCause_ = kQe7310Break;
+  } else {
+    lastCause_ = cause_;
+  }
+}
+
+std::vector<uint8_t> Qe7310Model::Status() {
+  std::vector<uint8_t> r(18, 0);
+  if (probe_ >= 0) {
+    r[1] = uint8_t(probe_);
+    probe_ = -1;
+    return r;
+  }
+  if (running_ && pollsLeft_ > 0) {
+    --pollsLeft_;
+    r[3] = uint8_t(lastCause_ >> 8), r[4] = uint8_t(lastCause_);
+    return r;
+  }
+  running_ = false;
+  r[1] = 0x80;
+  r[3] = uint8_t(lastCause_ >> 8), r[4] = uint8_t(lastCause_);
+  r[6] = hits_, r[7] = dataHits_;
+  for (int i = 0; i < 4; ++i) r[14 + i] = uint8_t(regs_[23] >> (24 - 8 * i));
+  return r;
+}
+
+std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
+  if (q.empty()) return {0x00};
+  if (const auto e = errors_.find(q[0]); e != errors_.end()) {
+    std::vector<uint8_t> reply = e->second;
+    errors_.erase(e);
+    return reply;
+  }
+  std::vector<uint8_t> r{0x00};
+  const uint32_t a = Get32(q, 1);
+  switch (q[0]) {
+    case 0x00:
+      r.push_back(Bcd(major_));
+      r.push_back(Bcd(minor_));
+      r.push_back(0x00);
+      return r;
+    case 0x0B:
+      r.push_back(caps_);
+      return r;
+    case 0xFF:
+      r.push_back(id_);
+      r.push_back(0x00);
+      return r;
+    case 0x68:
+      r.push_back(0x01);
+      return r;
+    case 'b':
+      for (uint64_t t : timers_) {
+        Put16(r, uint16_t(t >> 32));
+        Put32(r, uint32_t(t));
+      }
+      return r;
+    case 0x10:
+    case 0x11:
+    case 0x12:
+      return RegisterCommand(regs_, q);
+    case '@':
+      return Status();
+    case 'B':
+    case 'C':
+    case 'D':
+      Start(q[0]);
+      return r;
+    case 'A':
+      running_ = false;
+      pollsLeft_ = 0;
+      return r;
+    case 0x57:
+      softBreaks_.insert(a);
+      return r;
+    case 0x58:
+      if (q.size() >= 7 && q[2] == 1)
+        softBreaks_.erase(Get32(q, 3));
+      else
+        softBreaks_.clear();
+      return r;
+    case '0':
+    case 0xD0:
+    case 0xD4: {
+      PagedMemory& m = q[0] == '0' ? memory_ : monitorMemory_;
+      const uint32_t bytes = q[0] == '0' ? Get16(q, 6) : uint32_t(Get16(q, 6)) << q[5];
+      for (uint32_t i = 0; i < bytes && 8 + i < q.size(); ++i) m.SetByte(a + i, q[8 + i]);
+      if (q[0] == '0') r.insert(r.end(), {0x00, 0x00, 0x00});  // two bytes, then the second status
+      return r;
+    }
+    case '1':
+    case 0xD1:
+    case 0xD5: {
+      PagedMemory& m = q[0] == '1' ? memory_ : monitorMemory_;
+      const uint16_t count = Get16(q, 6);
+      const uint32_t bytes = q[0] == '1' ? count : uint32_t(count) << q[5];
+      Put16(r, count);
+      for (uint32_t i = 0; i < bytes; ++i) r.push_back(m.Byte(a + i));
+      r.push_back(0x00);
+      return r;
+    }
+    default:
+      if (auto block = BlockCommand(memory_, q); !block.empty()) return block;
+      return r;  // the settings, modes and breaks are accepted
+  }
+}
+
+}  // namespace emupeer

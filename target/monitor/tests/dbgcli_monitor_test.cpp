@@ -1,0 +1,50 @@
+// dbgcli debugging a program on emupeer's debug monitor model through
+// bin/monlink.so, over a pseudo-terminal and the fake USB: the command
+// file's transcript and every request that reached the monitor, against
+// pinned files.
+#include <gtest/gtest.h>
+
+#include "dbgcli_tool_root.h"
+#include "peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kzcomm::testing::DbgcliToolRoot;
+
+class DbgcliMonitor : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    root.Make(fs::current_path() / (std::string("dbgcli_monitor_") + GetParam()), "", KZ_PROGRAM_SOURCE);
+  }
+  DbgcliToolRoot root;
+};
+
+TEST_P(DbgcliMonitor, DebugsAProgram) {
+  const std::string link = GetParam();
+  const fs::path data = KZ_MONITOR_DATA;
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Registers]\nR3=0x33\nR7=0x77\n[Run]\nStopAfter=0\n";
+  kzcomm::testing::PeerProcess peer(link, {"--model", "monitor", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  const std::string communication = link == "pty" ? "RS " + peer.where() + " 115200" : "USB";
+  std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\n[Device]\r\nCommunication="
+                                 << communication << "\r\n";
+  fs::copy_file(data / "session.prc", dir / "run.prc");
+  const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc", {"KZ_FAKEUSB=" + (link == "usb" ? peer.where() : "")});
+  std::ofstream(dir / "session.out") << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kztest::read_file(data / "session.expected")) << r.err;
+  // What the monitor was asked, in order: the same on both links.
+  const std::string requests = kzcomm::testing::RequestLines(peer.Log("REQ"));
+  std::ofstream(dir / "session.requests.out") << requests;
+  EXPECT_EQ(requests, kztest::read_file(data / "session.requests"));
+  if (link == "usb") {
+    EXPECT_EQ(peer.Log("OPEN"), std::vector<std::string>{"OPEN 8204"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DbgcliMonitor, ::testing::Values("pty", "usb"));
+
+}  // namespace
