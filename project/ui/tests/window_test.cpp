@@ -229,6 +229,8 @@ TEST_P(WindowCase, MatchesItsOutput) {
   std::string got = replace_all(out, replace_all(wdir, "\\", "\\\\"), "$WDIR");
   const std::string wkvtool = kzsys::from_native(kvtool);
   if (!wkvtool.empty()) got = replace_all(got, replace_all(wkvtool, "\\", "\\\\"), "$WKVTOOL");
+  // The tool root in the Windows form without a drive (a path built from the program's folder).
+  got = replace_all(got, replace_all(kvtool, "/", "\\"), "$BKVTOOL");
   got = replace_all(replace_all(replace_all(got, wdir, "$WDIR"), dir.string(), "$DIR"), kvtool, "$KVTOOL");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".wout"))) << "stderr:\n" << r.err;
