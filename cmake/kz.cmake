@@ -65,6 +65,7 @@ endif()
 option(KZ_UNITY "Build libraries, modules and programs as unity batches" ON)
 set(KZ_UNITY_BATCH 16 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(KZ_UNITY_APART
+  platform/ui/src/lockkeys.cpp  # Xlib's macros
 )
 function(_kz_unity t)
   set_property(GLOBAL APPEND PROPERTY KZ_UNITY_TARGETS ${t})

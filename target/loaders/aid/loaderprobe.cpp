@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
     board = std::make_unique<kzboardprog::BoardprogWindow>([&](int id) { return boardTexts[id]; }, root + "lib",
                                                            command, ui, clock);
     board->engine().SetLogPath(kzboardprog::DefaultLogPath());
-    if (!board->FirstDisplay()) {
+    const std::string document = kzboardprog::DocumentArgument(args);
+    if ((!document.empty() && !board->OpenDocument(document)) || !board->FirstDisplay()) {
       for (const auto& b : answers.boxes) std::printf("%s\n", b.c_str());
       return 0;
     }

@@ -38,6 +38,7 @@ struct LoaderprobeTest : ::testing::Test {
     }
     kztest::RunOptions o;
     o.env = {"XDG_STATE_HOME=" + (dir / "state").string(), "QT_QPA_PLATFORM=offscreen"};
+    o.cwd = dir;  // where the command lines' documents are
     return kztest::run(argv, o);
   }
   static std::vector<std::string> Lines(const std::string& out, const std::string& head) {
@@ -50,6 +51,8 @@ struct LoaderprobeTest : ::testing::Test {
 };
 
 TEST_F(LoaderprobeTest, BoardprogCommandLines) {
+  std::ofstream(dir / "f.hex") << ":00000001FF\n";
+  std::ofstream(dir / "f") << "";
   struct Case {
     std::vector<std::string> args;
     const char* state;
@@ -83,6 +86,24 @@ TEST_F(LoaderprobeTest, BoardprogFormRules) {
   // dialog takes the queued file.
   EXPECT_EQ(Lines(r.out, "box"), (std::vector<std::string>{"box 8003 \"File access error.\" answer ok",
                                                            "box file answer cancel", "box file answer file /nowhere.hex"}));
+}
+
+// The command line's document must be readable, else the program ends
+// after 9022; a readable one heads the recent-file list.
+TEST_F(LoaderprobeTest, BoardprogCommandLineDocument) {
+  auto r = Probe("boardprog", "form\n", {"-x7D0000=5", "missing.hex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out, "box"),
+            std::vector<std::string>{"box 9022 \"missing.hex\\nThe file cannot be opened.\" answer ok"});
+  EXPECT_TRUE(Lines(r.out, "control").empty());  // the window closed
+  std::ofstream(dir / "a.hex") << "";
+  std::ofstream(dir / "b.hex") << "";
+  Probe("boardprog", "quit\n", {"a.hex"});
+  r = Probe("boardprog", "settings\n", {"-@P1", "b.hex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out, "setting Recent File List"),
+            (std::vector<std::string>{"setting Recent File List File1 \"" + (dir / "b.hex").string() + "\"",
+                                      "setting Recent File List File2 \"" + (dir / "a.hex").string() + "\""}));
 }
 
 TEST_F(LoaderprobeTest, BoardprogWithoutIce) {

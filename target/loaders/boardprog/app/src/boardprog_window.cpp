@@ -21,11 +21,15 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "kzsettings/registry.h"
 #include "kzsys/language.h"
 #include "kztgtboot/boot_dialogs.h"
 #include "kzui/dialog.h"
+#include "kzui/lockkeys.h"
 #include "kzui/services.h"
 
 namespace kzboardprog {
@@ -104,6 +108,7 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
   bar->addSeparator();
   bar->addAction(about);
   statusBar()->showMessage(QString());
+  kzui::add_lock_panes(statusBar());
 
   auto* form = Id(new QWidget, 1002);
   auto* layout = new QVBoxLayout(form);
@@ -210,6 +215,30 @@ std::string HelpFilePath(const std::string& framework_help, uint16_t language_id
     return framework_help;
   if (kzsys::primary_language(language_id) == kzsys::primary_language(kzsys::kLangJapanese)) return framework_help;
   return framework_help.substr(0, n - 4) + "e" + framework_help.substr(n - 4);
+}
+
+std::string DocumentArgument(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (!a.empty() && a[0] != '-' && a[0] != '/') return a;
+  return std::string();
+}
+
+bool BoardprogWindow::OpenDocument(const std::string& path) {
+  std::error_code ec;
+  const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    ui_.message(9022, Q(text_(9022)).arg(Q(path)).toStdString());
+    return false;
+  }
+  std::vector<std::string> recent{full};
+  for (int i = 1; i <= 4; ++i) {
+    const std::string old = Setting("Recent File List", "File" + std::to_string(i));
+    if (!old.empty() && old != full) recent.push_back(old);  // file names are case-sensitive here
+  }
+  for (size_t i = 0; i < 4 && i < recent.size(); ++i)
+    WriteSetting("Recent File List", "File" + std::to_string(i + 1), recent[i]);
+  return true;
 }
 
 std::string BoardprogWindow::Setting(const char* section, const std::string& key) const {

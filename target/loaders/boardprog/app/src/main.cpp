@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <string>
+#include <vector>
 
 #include "board_texts.h"
 #include "kzboardprog/boardprog_window.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
   PumpingSleeper sleeper;
   kzboardprog::BoardprogWindow window([&](int id) { return texts[id]; }, root + "lib", command, boxes, sleeper);
   window.engine().SetUsbLibrary(root + "bin/usbxfer.so");
+  // The framework opens the command line's document first; one that
+  // cannot be read ends the program.
+  const std::string document = kzboardprog::DocumentArgument(std::vector<std::string>(argv + 1, argv + argc));
+  if (!document.empty() && !window.OpenDocument(document)) return 1;
   if (!window.FirstDisplay()) return 0;
   window.show();
   const int r = app.exec();

@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "kzsys/language.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
+#include "kzui/lockkeys.h"
 #include "peer.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -179,6 +182,55 @@ TEST_F(BoardprogWindowTest, PositionKeptAcrossStarts) {
     Open();
     EXPECT_NE(window->pos(), QPoint(300, 0)) << bad;
   }
+}
+
+// The status bar: the message, then KANA, CAP, NUM and SCRL at the right.
+TEST_F(BoardprogWindowTest, StatusBarLockPanes) {
+  Open();
+  window->show();
+  QStatusBar* bar = window->statusBar();
+  int left = bar->width() / 2;
+  for (int id : {kzui::kPaneKana, kzui::kPaneCaps, kzui::kPaneNum, kzui::kPaneScroll}) {
+    auto* pane = kzui::find_control_as<QLabel>(window.get(), id);
+    ASSERT_NE(pane, nullptr) << id;
+    EXPECT_EQ(pane->parentWidget(), bar) << id;
+    EXPECT_GT(pane->geometry().left(), left) << id;
+    left = pane->geometry().left();
+  }
+}
+
+TEST(BoardprogDocument, FirstArgumentWithoutADash) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-x7D0000=5", "f.hex"}, "f.hex"}, {{"-@P1", "f"}, "f"}, {{"/p", "a", "b"}, "a"}, {{"-tX=250"}, ""}, {{}, ""}};
+  for (const auto& [args, document] : cases) EXPECT_EQ(DocumentArgument(args), document) << document;
+}
+
+// The recent-file list: newest first, no repeats, four at most; a file
+// that cannot be read gives 9022 and changes nothing.
+TEST_F(BoardprogWindowTest, RecentFileList) {
+  Open();
+  const fs::path dir = fs::current_path() / "recent";
+  fs::create_directories(dir);
+  auto recent = [] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 5; ++i) {
+      kzsettings::Value v;
+      if (kzsettings::Registry::user().get(kzsettings::Root::current_user,
+                                           "Software\\Korvane\\Veltrix\\boardprog\\Recent File List",
+                                           "File" + std::to_string(i), v) == kzsettings::Status::ok)
+        out.push_back(fs::path(v.data).filename().string());
+    }
+    return out;
+  };
+  for (const char* name : {"1.hex", "2.hex", "3.hex", "4.hex", "5.hex", "F.hex"}) std::ofstream(dir / name) << "";
+  for (const char* name : {"1.hex", "2.hex", "3.hex", "2.hex", "4.hex", "5.hex"})
+    ASSERT_TRUE(window->OpenDocument((dir / name).string())) << name;
+  EXPECT_EQ(recent(), (std::vector<std::string>{"5.hex", "4.hex", "2.hex", "3.hex"}));
+  EXPECT_FALSE(window->OpenDocument((dir / "f.hex").string()));
+  EXPECT_FALSE(window->OpenDocument(dir.string()));
+  EXPECT_EQ(boxes.seen, (std::vector<std::string>{"message 9022", "message 9022"}));
+  ASSERT_TRUE(window->OpenDocument((dir / "F.hex").string()));
+  EXPECT_EQ(recent(), (std::vector<std::string>{"F.hex", "5.hex", "4.hex", "2.hex"}));
 }
 
 TEST(BoardprogHelp, EnglishSystemsGetTheFileWithE) {

@@ -20,6 +20,7 @@
 #include "kzsys/files.h"
 #include "kzsys/string_table.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 
 namespace kzlanset {
 namespace {
@@ -44,6 +45,9 @@ LansetTexts::LansetTexts()
              {108, "ステータスバー(&S)"},
              {109, "トピックの検索(&H)"},
              {110, "バージョン情報(&A)..."},
+             {111, "通信の設定(&M)..."},
+             {112, "読み出し(&R)"},
+             {113, "設定(&S)"},
              {1000, "バージョン情報"},
              {1001, "LANアドレスの設定"},
              {1002, "通信の設定"},
@@ -60,10 +64,10 @@ LansetTexts::LansetTexts()
              {3018, "IPアドレス"},
              {3019, "PORTアドレス"},
              {3021, "ICE"},
-             {3023, "通信の設定(&M)..."},
-             {3024, "読み出し(&R)"},
+             {3023, "通信の設定を行います"},
+             {3024, "現在の設定状態をｴﾐｭﾚｰﾀから読み出します"},
              {3025, "ICEの設定"},
-             {3026, "設定(&S)"},
+             {3026, "ｴﾐｭﾚｰﾀへ設定します"},
              {3028, "USB"},
              {3030, "サブネットマスク"},
              {3032, "ポート"},
@@ -77,6 +81,9 @@ LansetTexts::LansetTexts()
              {8007, "サブネットマスクの指定に誤りがあります。"},
              {8008, "ロードに失敗しました\n"},
              {8009, "デバッグ環境定義ファイルの読み込みに失敗しました。"},
+             {32768, "LANｱﾄﾞﾚｽの設定状態をｴﾐｭﾚｰﾀから読み出します"},
+             {32769, "LANｱﾄﾞﾚｽをｴﾐｭﾚｰﾀへ設定します"},
+             {32770, "通信の設定を行います"},
              {57344, "LAN Address"},
              {57345, "lanset バージョン 6.0.0.0"}} {}
 
@@ -95,6 +102,12 @@ bool LansetTexts::LoadEnglish(const std::string& path) {
 QString LansetTexts::Text(int id) const {
   const auto it = texts_.find(id);
   return it == texts_.end() ? QString() : QString::fromStdString(it->second);
+}
+
+std::string LansetHelpFile(const std::string& program, bool english) {
+  const size_t slash = program.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) +
+         (english ? "lansetE.HLP" : "lanset.HLP");
 }
 
 // ------------------------------------------------------------ dialog 1002
@@ -199,7 +212,7 @@ LansetWindow::LansetWindow(const LansetTexts& t, std::string root, std::string u
   showStatus->setChecked(true);
   connect(showStatus, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
   QMenu* help = menuBar()->addMenu(t.Text(102));
-  help->addAction(action(57667, 109, [] {}));  // the suite's help is a no-op
+  help->addAction(action(57667, 109, [] { kzui::show_help(0); }));
   help->addAction(action(57664, 110, [this] { About(); }));
   bar->addAction(actions_[3023]);
   bar->addAction(actions_[3024]);
@@ -243,8 +256,8 @@ LansetWindow::LansetWindow(const LansetTexts& t, std::string root, std::string u
   row(address, 2, 3030, 3022);
   layout->addLayout(address);
   auto* buttons = new QHBoxLayout;
-  for (int id : {3023, 3024, 3026}) {
-    auto* b = Id(new QPushButton(t.Text(id)), id);
+  for (const auto [id, caption] : {std::pair{3023, 111}, {3024, 112}, {3026, 113}}) {
+    auto* b = Id(new QPushButton(t.Text(caption)), id);
     connect(b, &QPushButton::clicked, actions_[id], &QAction::trigger);
     buttons->addWidget(b);
     controls_[id] = b;
@@ -261,6 +274,10 @@ LansetWindow::LansetWindow(const LansetTexts& t, std::string root, std::string u
   for (int id : {3012, 3014, 3008, 3010, 3016, 3001, 3017, 3003, 3018, 3005, 3019, 3006, 3030, 3022, 3026})
     controls_[id]->setEnabled(false);
   UpdateCommands();
+  // The frame is created 700 by 400 larger than it needs, then shrunk to
+  // fit the form, and has no sizing border.
+  resize(sizeHint() + QSize(700, 400));
+  setFixedSize(size().boundedTo(sizeHint()));
 }
 
 QLineEdit* LansetWindow::Edit(int id) { return static_cast<QLineEdit*>(controls_[id]); }

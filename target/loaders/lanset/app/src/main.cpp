@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   kzcomm::TransSetPolicy(kzcomm::LansetPolicy());
   const bool english = (argc > 1 && strcasecmp(argv[1], "-e") == 0) || kzsys::primary_language(kzsys::user_language_id()) != kzsys::primary_language(kzsys::kLangJapanese);
+  app.setProperty("kzHelpFilePath", QString::fromStdString(kzlanset::LansetHelpFile(kzsys::program_path(), english)));
   kzlanset::LansetTexts texts;
   const std::string root = kzsys::tool_root();
   if (english && !texts.LoadEnglish(root + "lib/strings/lanset.en.txt"))

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
+#include "kzui/services.h"
 #include "peer.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -93,6 +96,47 @@ TEST_F(LansetWindowTest, ModelsAndTheFormBeforeARead) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Pointing at a tool-bar button shows its command's prompt, not its
+// caption, in the status bar; in both languages.
+TEST_F(LansetWindowTest, ToolBarPromptsInTheStatusBar) {
+  LansetTexts english;
+  ASSERT_TRUE(english.LoadEnglish(kztest::env_or_empty("KVTOOL") + "/lib/strings/lanset.en.txt"));
+  using Prompts = std::vector<std::pair<int, std::string>>;
+  const Prompts ja = {
+      {3023, "通信の設定を行います"}, {3024, "現在の設定状態をｴﾐｭﾚｰﾀから読み出します"}, {3026, "ｴﾐｭﾚｰﾀへ設定します"}};
+  const Prompts en = {{3023, "Make the communication settings."},
+                                            {3024, "Read the current settings from the emulator."},
+                                            {3026, "Set the values in the emulator."}};
+  for (const auto& [table, prompts] : {std::pair{&texts, &ja}, {&english, &en}}) {
+    LansetWindow w(*table, "", "", [](int, const QString&) {});
+    w.SetModels({{"QE7320", "9600", 8194, 3, true, true, true}});
+    w.show();
+    QToolBar* bar = w.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (const auto& [id, prompt] : *prompts) {
+      QAction* command = nullptr;
+      for (QAction* a : bar->actions())
+        if (a->data().toInt() == id) command = a;
+      ASSERT_NE(command, nullptr) << id;
+      QEvent enter(QEvent::Enter);
+      QApplication::sendEvent(bar->widgetForAction(command), &enter);
+      EXPECT_EQ(w.statusBar()->currentMessage().toStdString(), prompt) << id;
+    }
+  }
+}
+
+// The frame fits its form exactly and cannot be resized.
+TEST_F(LansetWindowTest, FrameFitsTheForm) {
+  ASSERT_TRUE(window->LoadModels());
+  window->show();
+  QApplication::processEvents();
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->size(), window->sizeHint());
+  const QWidget* form = window->centralWidget();
+  EXPECT_GE(form->width(), form->minimumSizeHint().width());
+  EXPECT_GE(form->height(), form->minimumSizeHint().height());
+}
+
 TEST_F(LansetWindowTest, NoModelGives8009) {
   LansetWindow empty(texts, (fs::current_path() / "nothing").string(), "",
                      [this](int id, const QString&) { messages.push_back(std::to_string(id)); });
@@ -157,6 +201,24 @@ TEST_F(LansetWindowTest, UsbReadOfTheCommandLineFails) {
   window->Read();
   EXPECT_EQ(messages, std::vector<std::string>{"8006"});
   EXPECT_FALSE(window->readDone());
+}
+
+TEST(LansetHelp, FileByLanguage) {
+  EXPECT_EQ(LansetHelpFile("/opt/kv/bin/lanset", false), "/opt/kv/bin/lanset.HLP");
+  EXPECT_EQ(LansetHelpFile("/opt/kv/bin/lanset", true), "/opt/kv/bin/lansetE.HLP");
+}
+
+// Help contents asks the help service.
+TEST_F(LansetWindowTest, HelpContentsAsksTheHelpService) {
+  struct Service : kzui::HelpService {
+    std::vector<uint32_t> asked;
+    void show(uint32_t context) override { asked.push_back(context); }
+  } service;
+  kzui::HelpService* old = kzui::set_help_service(&service);
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->data().toInt() == 57667) a->trigger();
+  kzui::set_help_service(old);
+  EXPECT_EQ(service.asked, std::vector<uint32_t>{0});
 }
 
 TEST(LansetPictures, EveryWindowInBothLanguages) {

@@ -69,6 +69,10 @@ class DetailDialog : public QDialog {
 std::string FrameworkHelpPath(const std::string& program);
 std::string HelpFilePath(const std::string& framework_help, uint16_t language_id);
 
+// The document named on the command line as the framework takes it: the
+// first argument that starts with neither '-' nor '/' (empty when none).
+std::string DocumentArgument(const std::vector<std::string>& args);
+
 class BoardprogWindow : public QMainWindow, public Asker, public Progress, public MessageSink {
  public:
   // root: the tool root's lib/; the registry section root is
@@ -77,6 +81,11 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   ~BoardprogWindow() override;
   // The first display; false after 8018 (the window closes).
   bool FirstDisplay();
+  // Opens the command line's document, which holds nothing: the file must
+  // be readable, and then heads the framework's recent-file list ("Recent
+  // File List", "File1" to "File4"), which the program shows nowhere.
+  // False after message 9022 (the program ends).
+  bool OpenDocument(const std::string& path);
   CLoadEngine& engine() { return *engine_; }
   void Start();
   void ChooseFile();

@@ -33,6 +33,10 @@ class LansetTexts {
   std::map<int, std::string> texts_;
 };
 
+// The help file chosen at start-up: "lanset.HLP" in the program's folder
+// for the Japanese texts, "lansetE.HLP" for the English ones.
+std::string LansetHelpFile(const std::string& program, bool english);
+
 // A message box (information or warning) with OK.
 using LansetMessage = std::function<void(int id, const QString& text)>;
 
