@@ -1,7 +1,0 @@
-	.PROGRAM regs
-	.SECTION P,CODE,ALIGN=2
-main:	LDI:8 #1,R0
-spin:	BRA spin
-	.SECTION D,DATA,ALIGN=4
-data:	.WORD H'12345678,H'9ABCDEF0
-	.END main
