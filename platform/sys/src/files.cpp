@@ -372,6 +372,8 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
 
 std::string NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) return path;
+  // A path there as written is its own match: one test, no listing.
+  if (::access(path.c_str(), F_OK) == 0) return path;
   // The last component that is not empty decides which folder is listed;
   // the folders before it are matched once for every path that shares them.
   size_t end = path.size();
@@ -394,7 +396,11 @@ std::string NameCaseMatcher::match(const std::string& path) {
 const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string& lead_text, size_t start, size_t last,
                                                               const std::string& path) {
   auto [at, made] = leads_.try_emplace(lead_text);
-  if (made) {
+  // Leading folders there as written are their own match (each of them then
+  // exists as written), tested at once rather than one by one.
+  if (made && ::access(lead_text.c_str(), F_OK) == 0) {
+    at->second = lead_text;
+  } else if (made) {
     std::string done = start ? "/" : "";
     for (size_t i = start; i < last;) {
       const size_t j = path.find('/', i);

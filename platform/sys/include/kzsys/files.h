@@ -125,10 +125,11 @@ bool same_file(const std::string& a, const std::string& b);
 // byte order when several do); the path unchanged when none matches.
 std::string match_name_case(const std::string& path);
 
-// match_name_case over many paths: each folder that holds a last component
-// is listed once for the matcher's life and each leading folder is tested
-// once, so the names of one folder cost one listing instead of one per name.
-// Files made or removed while the matcher lives are not seen.
+// match_name_case over many paths: a path there as written costs one test;
+// otherwise each folder that holds a last component is listed once for the
+// matcher's life and each leading folder is tested once, so the names of one
+// folder cost one listing instead of one per name. Files made or removed
+// while the matcher lives are not seen in its listings.
 class NameCaseMatcher {
  public:
   std::string match(const std::string& path);
