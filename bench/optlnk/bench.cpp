@@ -164,7 +164,9 @@ qint64 ok_round(kzshell::ShellApp& app, int mode, bool& changed) {
 }
 
 // The peer: Python writes files of the same names and sizes, each through
-// a temporary file beside it renamed over it (its own clock).
+// a temporary file beside it renamed over it (its own clock). As OK does, it
+// replaces files that are there: those missing are made first, off the
+// clock (a rename over nothing frees no old file and is far cheaper).
 qint64 python_round(const fs::path& dir, const std::vector<std::pair<fs::path, uintmax_t>>& files) {
   const fs::path list = dir / "py.list", out = dir / "py.out", peer = dir / "peer";
   {
@@ -173,7 +175,9 @@ qint64 python_round(const fs::path& dir, const std::vector<std::pair<fs::path, u
   }
   const std::string cmd = "python3 -c \"import os,time,tempfile\nrows=[l.rstrip('\\n').split('\\t') for l in open('" +
                           list.string() +
-                          "')]\nfor p,n in rows: os.makedirs(os.path.dirname(p),exist_ok=True)\nt=time.perf_counter()\n"
+                          "')]\nfor p,n in rows: os.makedirs(os.path.dirname(p),exist_ok=True)\n"
+                          "for p,n in rows:\n if not os.path.exists(p): open(p,'wb').write(b'x'*int(n))\n"
+                          "t=time.perf_counter()\n"
                           "for p,n in rows:\n fd,tmp=tempfile.mkstemp(dir=os.path.dirname(p))\n os.write(fd,b'x'*int(n))\n"
                           " os.close(fd)\n os.replace(tmp,p)\nprint(int((time.perf_counter()-t)*1e6))\" > " +
                           out.string() + " 2>/dev/null";
