@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "kzopt/paths.h"
 #include "kzopt/toolopt.h"
@@ -229,15 +230,43 @@ bool InsideProjectFolder(CPrjProject* project, const std::string& windowsPath) {
   return InsideFolder(project->GetProjectDirText(), windowsPath);
 }
 
+namespace {
+
+// True when path names folder followed by plain names none of which is a
+// symbolic link (those missing end the test): then both resolve to the same
+// folder and the path stays in it, learnt from one lstat for each name
+// instead of resolving both paths whole. False: not known this way.
+bool PlainlyInside(std::string folder, const std::string& path) {
+  if (folder.empty()) return false;
+  if (folder.back() != '/') folder += '/';
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  for (size_t i = folder.size(); i <= path.size();) {
+    const size_t j = std::min(path.find('/', i), path.size());
+    const std::string_view part(path.data() + i, j - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    i = j + 1;
+  }
+  for (size_t j = path.find('/', folder.size()); true; j = path.find('/', j + 1)) {
+    const std::string at = path.substr(0, j);
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) return false;
+    if (j == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
 bool InsideFolder(const std::string& folder, const std::string& windowsPath) {
-  auto real = [](const std::string& windows) {
-    const std::string native = kzsys::to_native(windows);
+  const std::string folder_native = kzsys::to_native(folder), path_native = kzsys::to_native(windowsPath);
+  if (PlainlyInside(folder_native, path_native)) return true;
+  auto real = [](const std::string& native) {
     std::error_code ec;
     const std::filesystem::path r = native.empty() ? std::filesystem::path() : std::filesystem::weakly_canonical(native, ec);
     return ec ? std::string() : r.string();
   };
-  std::string base = real(folder);
-  const std::string n = real(windowsPath);
+  std::string base = real(folder_native);
+  const std::string n = real(path_native);
   if (base.empty() || n.empty()) return false;
   if (base.back() != '/') base += '/';
   return n.compare(0, base.size(), base) == 0;

@@ -138,3 +138,50 @@ TEST(Folders, PathFromTheModelsOwnLinks) {
 
 }  // namespace
 }  // namespace kzprj
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kzprj/datfile.h"
+
+namespace kzprj {
+namespace {
+
+// A path is inside a folder when it resolves there: links among its names
+// and the folder's own are followed, missing names and dots taken as
+// written, in native and in path-text form.
+TEST(Folders, InsideFolderResolvesLinksAndDots) {
+  TempDir t;
+  const std::string d = t.native();
+  ASSERT_EQ(::mkdir((d + "/p").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((d + "/p/OPT").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((d + "/out").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((d + "/out").c_str(), (d + "/p/away").c_str()), 0);
+  ASSERT_EQ(::symlink("OPT", (d + "/p/near").c_str()), 0);
+  std::ofstream(d + "/out/x.opl") << "-g\r\n";
+  ASSERT_EQ(::symlink((d + "/out/x.opl").c_str(), (d + "/p/OPT/x.opl").c_str()), 0);
+  ASSERT_EQ(::symlink((d + "/p").c_str(), (d + "/alias").c_str()), 0);
+  const struct {
+    std::string folder, path;
+    bool inside;
+  } rows[] = {
+      {d + "/p", d + "/p/OPT/a.opl", true},
+      {d + "/p/", d + "/p/missing/deeper/a.opl", true},
+      {d + "/p", d + "/p/near/a.opl", true},
+      {d + "/p", d + "/p/away/a.opl", false},
+      {d + "/p", d + "/p/OPT/x.opl", false},
+      {d + "/p", d + "/p/OPT/../../out/a.opl", false},
+      {d + "/p", d + "/p/OPT/../a.opl", true},
+      {d + "/p", d + "/pq/a.opl", false},
+      {d + "/p", d + "/p", false},
+      {d + "/alias", d + "/alias/OPT/a.opl", true},
+      {d + "/alias", d + "/p/OPT/a.opl", true},
+      {d + "/p", d + "/alias/away/a.opl", false},
+      {t.win() + "p", t.win() + "p\\OPT\\a.opl", true},
+      {t.win() + "p", t.win() + "p\\away\\a.opl", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(InsideFolder(r.folder, r.path), r.inside) << r.folder << " | " << r.path;
+}
+
+}  // namespace
+}  // namespace kzprj
