@@ -157,6 +157,24 @@ enum {
  * PqdiKZTrcReadStatus (14 words). */
 enum { PQDI_TRACE_FRAME_WORDS = 33, PQDI_TRACE_SUMMARY_WORDS = 24, PQDI_TRACE_STATUS_WORDS = 14 };
 
+/* The summary record's words as the engine reads them (its frame layout;
+ * words not named are 0). A branch frame has content 5 (bits 0 and 2), its
+ * address the branch instruction and word 7 where execution went. */
+enum {
+  PQDI_SUMMARY_ADDRESS = 0,   /* instruction or access address */
+  PQDI_SUMMARY_VALID = 1,     /* 1: a recorded frame, 0 beyond the last */
+  PQDI_SUMMARY_DATA = 2,      /* data of an access */
+  PQDI_SUMMARY_SIZE = 4,      /* access size code: 0 byte, 1 halfword, 2 word */
+  PQDI_SUMMARY_CODE = 5,      /* 5-6: seven code bytes at the address */
+  PQDI_SUMMARY_BRANCH_TO = 7, /* block start: the target of a branch */
+  PQDI_SUMMARY_CONTENT = 14,  /* 1 instruction start, 2 data, 4 branch, 8 count */
+  PQDI_SUMMARY_ACCESS = 15,   /* 4 write, 0 read */
+  PQDI_SUMMARY_TIME = 17,     /* time stamp */
+  PQDI_SUMMARY_COUNT = 18,    /* branch and count frames: halfwords executed (16 bits) */
+  PQDI_SUMMARY_FLAG0 = 19,    /* raw frame flags bit 0 */
+  PQDI_SUMMARY_FLAG3 = 20     /* raw frame flags bit 3 */
+};
+
 /* The times of a measurement of PqdiKZPfmReadTime (8 words): 64-bit
  * times as {high, low} pairs. */
 typedef struct PerfTimeRecord {

@@ -549,6 +549,11 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
   return 0;
 }
 
+// Summary records in the engine's frame layout: the kinds 2, 4, 5 and 8
+// are its content bits (1 instruction start, 2 data, 4 branch, 8 count); an
+// address frame is an instruction start alone. A branch or count frame's
+// address is the instruction it ends at (from the frame before it), its
+// block start the branch target.
 int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
   TraceState& t = T();
   const uint32_t c = *count;
@@ -556,52 +561,50 @@ int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
   for (; i < c; ++i) {
     uint32_t* q = records + size_t(i) * PQDI_TRACE_SUMMARY_WORDS;
     std::memset(q, 0, PQDI_TRACE_SUMMARY_WORDS * 4);
-    q[3] = 1;
     const uint32_t n = start + i;
     if (n >= t.frames) continue;
     TraceFrameFields d;
     if (FetchTraceFrameFields(n, d) != 0) break;
-    q[4] = 8;
-    uint32_t kind = d.kind;
-    uint32_t address = d.address;
+    uint32_t kind = d.kind, address = d.address, value = 0;
     if (d.kind == 5) {
-      q[6] = d.address;
+      q[PQDI_SUMMARY_BRANCH_TO] = d.address;
       t.lastBlockStart = d.address;
-      q[9] = d.sub == 0x30 ? d.value : 0;
-      q[14] = d.sub == 0x20 ? 32 : 48;
+      value = d.sub == 0x30 ? d.value : 0;
     } else if (d.kind == 8) {
-      q[9] = d.value;
+      value = d.value;
       address = t.lastBlockStart;
-      q[6] = 0xFFFFFFFFu;
-      q[14] = 48;
+      q[PQDI_SUMMARY_BRANCH_TO] = 0xFFFFFFFFu;
     } else {
-      q[9] = d.value;
-      q[14] = d.sub == 0x3C ? 2 : 1;
-      reinterpret_cast<uint8_t*>(&q[15])[0] = uint8_t(d.size);
+      q[PQDI_SUMMARY_DATA] = d.value;
+      q[PQDI_SUMMARY_SIZE] = d.size;
+      q[PQDI_SUMMARY_ACCESS] = d.sub == 0x3C ? 4 : 0;
     }
     if (kind == 5 || kind == 8) {
       for (uint32_t j = n; j-- > 0;) {
         TraceFrameFields back;
         if (FetchTraceFrameFields(j, back) != 0) break;
         if (back.kind == 5) {
-          if (q[9] != 0) address = back.address + 2 * q[9] - 2;
+          if (value != 0) address = back.address + 2 * value - 2;
           break;
         }
         if (back.kind == 8) {
-          if (q[9] != 0) address = back.address;
+          if (value != 0) address = back.address;
           break;
         }
       }
       uint8_t code[8];
       CodeBytes(address, code);
-      std::memcpy(&q[10], code, 7);
+      std::memcpy(&q[PQDI_SUMMARY_CODE], code, 7);
       if (address == t.lastBlockStart + 2) kind &= ~1u;
+      q[PQDI_SUMMARY_COUNT] = value & 0xFFFF;
     }
-    q[0] = address;
-    q[5] = kind;
-    q[18] = d.flags & 1;
-    q[19] = (d.flags >> 3) & 1;
-    q[20] = d.time;
+    q[PQDI_SUMMARY_ADDRESS] = address;
+    q[PQDI_SUMMARY_VALID] = 1;
+    // An address frame (a synchronisation, no branch) only starts an instruction.
+    q[PQDI_SUMMARY_CONTENT] = d.kind == 5 && d.sub == 0x20 ? 1 : kind;
+    q[PQDI_SUMMARY_TIME] = d.time;
+    q[PQDI_SUMMARY_FLAG0] = d.flags & 1;
+    q[PQDI_SUMMARY_FLAG3] = (d.flags >> 3) & 1;
   }
   *count = uint16_t(i);
   return 0;

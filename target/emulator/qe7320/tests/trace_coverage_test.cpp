@@ -180,28 +180,66 @@ TEST_F(Trace, SummaryAndSearch) {
   uint16_t count = 4;
   ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0, &count, q.data()), 0);
   EXPECT_EQ(count, 4);
-  const uint32_t* s = q.data();
-  EXPECT_EQ(s[5], 5u);  // address frame
-  EXPECT_EQ(s[0], 0x1000u);
-  EXPECT_EQ(s[14], 32u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[6], 0x1100u);  // branch: its block start; the address from the block before
-  EXPECT_EQ(s[0], 0x1000u + 2 * 3 - 2);
-  EXPECT_EQ(s[18], 1u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[5], 2u);  // a byte read at 0x2003: the bus word's low byte
-  EXPECT_EQ(s[9], 0x78u);
-  EXPECT_EQ(s[14], 1u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[5], 8u);
-  EXPECT_EQ(s[6], 0xFFFFFFFFu);
-  EXPECT_EQ(s[19], 1u);
   const uint32_t condition[15] = {0, 0, 3, 0x2000, 0, 0, 0xFFFFFF00u};
   uint32_t result[4] = {9, 9, 9, 9};
   ASSERT_EQ(FN(PqdiKZTrcSearch)(condition, result, 5), 0);
   EXPECT_EQ(result[1], 1u);
   EXPECT_EQ(result[2], 2u);
   EXPECT_EQ(result[0], 0u);
+}
+
+// Summary records in the engine's frame layout (the words the trace
+// window, its detail dialog and the summary listing read): an address
+// frame starts an instruction; a branch frame (content 5) has the branch
+// instruction as its address, the target and the halfword count; a branch
+// back to the halfword before it loses the instruction start; data frames
+// carry data, size and direction; a count frame its count; a frame past
+// the last is not valid.
+TEST_F(Trace, SummaryRecordsUseTheEngineWords) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=8\nWrite=6\n"
+               "Frame=1C,FFFFFFFF,1000,10,0\nFrame=0C,3,1100,20,1\nFrame=0,2003,12345678,30,0\n"
+               "Frame=06,2000,1234ABCD,40,0\nFrame=0C,2,1100,50,0\nFrame=11,5,0,60,8\n",
+               3);
+  Status();
+  const std::vector<uint8_t> code{0x9F, 0x30, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  const TargetAddress at{0x1004, 0, 0};
+  ASSERT_EQ(FN(PqdiMemWrite)(&at, 0, uint16_t(code.size()), code.data()), 0);
+  std::vector<uint32_t> q(7 * PQDI_TRACE_SUMMARY_WORDS, 0xEEEEEEEEu);
+  uint16_t count = 7;
+  ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0, &count, q.data()), 0);
+  ASSERT_EQ(count, 7);
+  struct Case {
+    const char* what;
+    uint32_t valid, content, address, branchTo, count, data, size, access, time, flag0, flag3;
+  } cases[] = {
+      {"address frame", 1, 1, 0x1000, 0x1000, 0, 0, 0, 0, 0x10, 0, 0},
+      {"branch after three halfwords", 1, 5, 0x1004, 0x1100, 3, 0, 0, 0, 0x20, 1, 0},
+      {"byte read", 1, 2, 0x2003, 0, 0, 0x78, 0, 0, 0x30, 0, 0},
+      {"halfword write", 1, 2, 0x2000, 0, 0, 0x1234, 1, 4, 0x40, 0, 0},
+      {"branch back to the halfword before it", 1, 4, 0x1102, 0x1100, 2, 0, 0, 0, 0x50, 0, 0},
+      {"count frame", 1, 8, 0x1108, 0xFFFFFFFFu, 5, 0, 0, 0, 0x60, 0, 1},
+      {"past the last frame", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const uint32_t* r = q.data() + i * PQDI_TRACE_SUMMARY_WORDS;
+    EXPECT_EQ(r[PQDI_SUMMARY_VALID], c.valid) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_CONTENT], c.content) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_ADDRESS], c.address) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_BRANCH_TO], c.branchTo) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_COUNT], c.count) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_DATA], c.data) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_SIZE], c.size) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_ACCESS], c.access) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_TIME], c.time) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_FLAG0], c.flag0) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_FLAG3], c.flag3) << c.what;
+    // Every word the layout does not name stays 0.
+    for (uint32_t w : {3u, 8u, 9u, 10u, 11u, 12u, 13u, 16u, 21u, 22u, 23u}) EXPECT_EQ(r[w], 0u) << c.what << " word " << w;
+  }
+  // The branch's code bytes: the instruction at its address.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(q.data() + PQDI_TRACE_SUMMARY_WORDS + PQDI_SUMMARY_CODE);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7), code);
 }
 
 TEST_F(Trace, PackedStreams) {
