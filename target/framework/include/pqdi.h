@@ -134,11 +134,14 @@ enum {
   PQDI_EVENT_SEQUENCER_LINK = 0, /* external events: a step of the sequencer */
   PQDI_EVENT_NUMBER = 1,
   PQDI_EVENT_ENABLED = 2,
+  PQDI_EVENT_HAS_ADDRESS = 3,
+  PQDI_EVENT_HAS_MASK = 4,
   PQDI_EVENT_ADDRESS = 5,        /* 5-7: a TargetAddress */
   PQDI_EVENT_ADDRESS_MASK = 8,
+  PQDI_EVENT_HAS_DATA = 9,       /* data compare on */
+  PQDI_EVENT_HAS_DATA_MASK = 10,
   PQDI_EVENT_DATA = 11,          /* 11-13: an I64Value */
   PQDI_EVENT_DATA_MASK = 14,     /* 14-16: an I64Value */
-  PQDI_EVENT_COMPARE = 17,       /* data compare on */
   PQDI_EVENT_NOT_EQUAL = 18,
   PQDI_EVENT_ACCESS = 21,        /* bit 0 read, bit 1 write */
   PQDI_EVENT_SIZE = 22,          /* 0 byte, 1 halfword, 2 word */
