@@ -160,6 +160,23 @@ enum {
  * PqdiKZTrcReadStatus (14 words). */
 enum { PQDI_TRACE_FRAME_WORDS = 33, PQDI_TRACE_SUMMARY_WORDS = 24, PQDI_TRACE_STATUS_WORDS = 14 };
 
+/* The words of a trace frame record that the engine reads; all others 0. */
+enum {
+  PQDI_FRAME_ADDRESS = 0,
+  PQDI_FRAME_VALID = 1,     /* non-zero: a recorded frame */
+  PQDI_FRAME_DATA = 2,      /* the value of a data access */
+  PQDI_FRAME_DATA_SIZE = 4, /* 0 byte, 1 halfword, 2 word */
+  PQDI_FRAME_CODE = 5,      /* 5-6: seven code bytes at the address */
+  PQDI_FRAME_BRANCH_TO = 7,
+  PQDI_FRAME_LOST = 8,      /* 1 address lost, 2 data lost */
+  PQDI_FRAME_CONTENT = 14,  /* 1 code, 2 data, 4 branch; 5 a block of code */
+  PQDI_FRAME_ACCESS = 15,   /* 4 write, else read */
+  PQDI_FRAME_MARKER = 16,
+  PQDI_FRAME_TIME = 17,     /* time stamp (25 ns) */
+  PQDI_FRAME_COUNT = 18,    /* a block: the instructions executed from its address */
+  PQDI_FRAME_CALLER = 32    /* the caller's own word, kept */
+};
+
 /* The times of a measurement of PqdiKZPfmReadTime (8 words): 64-bit
  * times as {high, low} pairs. */
 typedef struct PerfTimeRecord {
