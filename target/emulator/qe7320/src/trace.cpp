@@ -311,34 +311,34 @@ void CodeBytes(uint32_t address, uint8_t out[8]) {
   }
 }
 
+// A decoded frame as the engine reads it: address and branch frames are
+// blocks of code that start at their address (their instruction count is
+// the next block's or count frame's value, filled by the read), data frames
+// accesses; a count frame carries no address.
 void FillFrame(const TraceFrameFields& d, uint32_t* r) {
-  const uint32_t keep = r[32];
+  const uint32_t keep = r[PQDI_FRAME_CALLER];
   std::memset(r, 0, PQDI_TRACE_FRAME_WORDS * 4);
-  r[32] = keep;
-  r[0] = d.address;
-  r[3] = 1;
-  r[4] = d.value;
+  r[PQDI_FRAME_CALLER] = keep;
+  r[PQDI_FRAME_ADDRESS] = d.address;
+  r[PQDI_FRAME_VALID] = 1;
   if (d.kind == 5) {
     uint8_t code[8];
     CodeBytes(d.address, code);
-    std::memcpy(&r[5], code, 7);
-    r[7] = kzframe::DisasmInsLength(code);
+    std::memcpy(&r[PQDI_FRAME_CODE], code, 7);
+    r[PQDI_FRAME_CONTENT] = 5;
+    r[PQDI_FRAME_BRANCH_TO] = d.address;
+  } else if (d.kind == 2) {
+    r[PQDI_FRAME_CONTENT] = 2;
+    r[PQDI_FRAME_DATA] = d.value;
+    r[PQDI_FRAME_DATA_SIZE] = d.size;
+    r[PQDI_FRAME_ACCESS] = d.sub == 0x3C ? 4 : 0;
   }
-  if (d.kind == 2) r[8] = d.size;
-  r[9] = 8;
-  reinterpret_cast<uint8_t*>(&r[10])[1] = uint8_t(d.kind);
-  r[13] = 1;
-  if (d.kind == 5 || d.kind == 8) r[14] = 1;
-  r[17] = d.sub;
-  r[23] = d.flags & 3;
-  r[24] = (d.flags >> 3) & 1;
-  r[25] = d.time;
+  r[PQDI_FRAME_TIME] = d.time;
 }
 void EmptyFrame(uint32_t* r) {
-  const uint32_t keep = r[32];
+  const uint32_t keep = r[PQDI_FRAME_CALLER];
   std::memset(r, 0, PQDI_TRACE_FRAME_WORDS * 4);
-  r[3] = 1;
-  r[32] = keep;
+  r[PQDI_FRAME_CALLER] = keep;
 }
 
 int FetchTraceFrameFields(uint32_t n, TraceFrameFields& d) {
@@ -523,12 +523,12 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
       return -1;
     }
     FillFrame(d, r);
-    if ((d.kind == 5 || d.kind == 8) && r[23] == 0) {
+    if ((d.kind == 5 || d.kind == 8) && (d.flags & 3) == 0) {
       for (uint32_t j = s + i + 1; j < t.frames; ++j) {
         TraceFrameFields next;
         if (FetchTraceFrameFields(j, next) != 0) break;
         if (next.kind == 5 || next.kind == 8) {
-          r[16] = next.value;
+          r[PQDI_FRAME_COUNT] = next.value;
           break;
         }
       }
@@ -537,14 +537,14 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
   if (R().runMode == 3 && c > 0) {
     for (uint32_t i = 0; i + 1 < c; ++i) {
       uint32_t* r = records + size_t(i) * PQDI_TRACE_FRAME_WORDS;
-      r[25] = r[25 + PQDI_TRACE_FRAME_WORDS] - r[25];
+      r[PQDI_FRAME_TIME] = r[PQDI_FRAME_TIME + PQDI_TRACE_FRAME_WORDS] - r[PQDI_FRAME_TIME];
     }
     uint32_t* last = records + size_t(c - 1) * PQDI_TRACE_FRAME_WORDS;
     TraceFrameFields next;
     if (s + c < t.frames && FetchTraceFrameFields(s + c, next) == 0)
-      last[25] = next.time - last[25];
+      last[PQDI_FRAME_TIME] = next.time - last[PQDI_FRAME_TIME];
     else
-      last[25] = 0;
+      last[PQDI_FRAME_TIME] = 0;
   }
   return 0;
 }
