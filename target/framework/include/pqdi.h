@@ -134,11 +134,14 @@ enum {
   PQDI_EVENT_SEQUENCER_LINK = 0, /* external events: a step of the sequencer */
   PQDI_EVENT_NUMBER = 1,
   PQDI_EVENT_ENABLED = 2,
+  PQDI_EVENT_HAS_ADDRESS = 3,
+  PQDI_EVENT_HAS_MASK = 4,
   PQDI_EVENT_ADDRESS = 5,        /* 5-7: a TargetAddress */
   PQDI_EVENT_ADDRESS_MASK = 8,
+  PQDI_EVENT_HAS_DATA = 9,       /* data compare on */
+  PQDI_EVENT_HAS_DATA_MASK = 10,
   PQDI_EVENT_DATA = 11,          /* 11-13: an I64Value */
   PQDI_EVENT_DATA_MASK = 14,     /* 14-16: an I64Value */
-  PQDI_EVENT_COMPARE = 17,       /* data compare on */
   PQDI_EVENT_NOT_EQUAL = 18,
   PQDI_EVENT_ACCESS = 21,        /* bit 0 read, bit 1 write */
   PQDI_EVENT_SIZE = 22,          /* 0 byte, 1 halfword, 2 word */
@@ -156,6 +159,41 @@ enum {
  * caller's), a summary of PqdiKZTrcReadSummary (24 words) and the status of
  * PqdiKZTrcReadStatus (14 words). */
 enum { PQDI_TRACE_FRAME_WORDS = 33, PQDI_TRACE_SUMMARY_WORDS = 24, PQDI_TRACE_STATUS_WORDS = 14 };
+
+/* The summary record's words as the engine reads them (its frame layout;
+ * words not named are 0). A branch frame has content 5 (bits 0 and 2), its
+ * address the branch instruction and word 7 where execution went. */
+enum {
+  PQDI_SUMMARY_ADDRESS = 0,   /* instruction or access address */
+  PQDI_SUMMARY_VALID = 1,     /* 1: a recorded frame, 0 beyond the last */
+  PQDI_SUMMARY_DATA = 2,      /* data of an access */
+  PQDI_SUMMARY_SIZE = 4,      /* access size code: 0 byte, 1 halfword, 2 word */
+  PQDI_SUMMARY_CODE = 5,      /* 5-6: seven code bytes at the address */
+  PQDI_SUMMARY_BRANCH_TO = 7, /* block start: the target of a branch */
+  PQDI_SUMMARY_CONTENT = 14,  /* 1 instruction start, 2 data, 4 branch, 8 count */
+  PQDI_SUMMARY_ACCESS = 15,   /* 4 write, 0 read */
+  PQDI_SUMMARY_TIME = 17,     /* time stamp */
+  PQDI_SUMMARY_COUNT = 18,    /* branch and count frames: halfwords executed (16 bits) */
+  PQDI_SUMMARY_FLAG0 = 19,    /* raw frame flags bit 0 */
+  PQDI_SUMMARY_FLAG3 = 20     /* raw frame flags bit 3 */
+};
+
+/* The words of a trace frame record that the engine reads; all others 0. */
+enum {
+  PQDI_FRAME_ADDRESS = 0,
+  PQDI_FRAME_VALID = 1,     /* non-zero: a recorded frame */
+  PQDI_FRAME_DATA = 2,      /* the value of a data access */
+  PQDI_FRAME_DATA_SIZE = 4, /* 0 byte, 1 halfword, 2 word */
+  PQDI_FRAME_CODE = 5,      /* 5-6: seven code bytes at the address */
+  PQDI_FRAME_BRANCH_TO = 7,
+  PQDI_FRAME_LOST = 8,      /* 1 address lost, 2 data lost */
+  PQDI_FRAME_CONTENT = 14,  /* 1 code, 2 data, 4 branch; 5 a block of code */
+  PQDI_FRAME_ACCESS = 15,   /* 4 write, else read */
+  PQDI_FRAME_MARKER = 16,
+  PQDI_FRAME_TIME = 17,     /* time stamp (25 ns) */
+  PQDI_FRAME_COUNT = 18,    /* a block: the instructions executed from its address */
+  PQDI_FRAME_CALLER = 32    /* the caller's own word, kept */
+};
 
 /* The times of a measurement of PqdiKZPfmReadTime (8 words): 64-bit
  * times as {high, low} pairs. */

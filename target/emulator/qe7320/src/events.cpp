@@ -66,7 +66,7 @@ int SendSet(EventFamily f, uint32_t* w) {
       break;
     }
     case kDataEvents: {
-      const bool compare = w[PQDI_EVENT_COMPARE] != 0;
+      const bool compare = w[PQDI_EVENT_HAS_DATA] != 0;
       uint32_t mask = w[PQDI_EVENT_ADDRESS_MASK];
       if (compare) {
         mask = Low(w, PQDI_EVENT_DATA_MASK);

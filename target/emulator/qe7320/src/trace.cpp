@@ -311,34 +311,34 @@ void CodeBytes(uint32_t address, uint8_t out[8]) {
   }
 }
 
+// A decoded frame as the engine reads it: address and branch frames are
+// blocks of code that start at their address (their instruction count is
+// the next block's or count frame's value, filled by the read), data frames
+// accesses; a count frame carries no address.
 void FillFrame(const TraceFrameFields& d, uint32_t* r) {
-  const uint32_t keep = r[32];
+  const uint32_t keep = r[PQDI_FRAME_CALLER];
   std::memset(r, 0, PQDI_TRACE_FRAME_WORDS * 4);
-  r[32] = keep;
-  r[0] = d.address;
-  r[3] = 1;
-  r[4] = d.value;
+  r[PQDI_FRAME_CALLER] = keep;
+  r[PQDI_FRAME_ADDRESS] = d.address;
+  r[PQDI_FRAME_VALID] = 1;
   if (d.kind == 5) {
     uint8_t code[8];
     CodeBytes(d.address, code);
-    std::memcpy(&r[5], code, 7);
-    r[7] = kzframe::DisasmInsLength(code);
+    std::memcpy(&r[PQDI_FRAME_CODE], code, 7);
+    r[PQDI_FRAME_CONTENT] = 5;
+    r[PQDI_FRAME_BRANCH_TO] = d.address;
+  } else if (d.kind == 2) {
+    r[PQDI_FRAME_CONTENT] = 2;
+    r[PQDI_FRAME_DATA] = d.value;
+    r[PQDI_FRAME_DATA_SIZE] = d.size;
+    r[PQDI_FRAME_ACCESS] = d.sub == 0x3C ? 4 : 0;
   }
-  if (d.kind == 2) r[8] = d.size;
-  r[9] = 8;
-  reinterpret_cast<uint8_t*>(&r[10])[1] = uint8_t(d.kind);
-  r[13] = 1;
-  if (d.kind == 5 || d.kind == 8) r[14] = 1;
-  r[17] = d.sub;
-  r[23] = d.flags & 3;
-  r[24] = (d.flags >> 3) & 1;
-  r[25] = d.time;
+  r[PQDI_FRAME_TIME] = d.time;
 }
 void EmptyFrame(uint32_t* r) {
-  const uint32_t keep = r[32];
+  const uint32_t keep = r[PQDI_FRAME_CALLER];
   std::memset(r, 0, PQDI_TRACE_FRAME_WORDS * 4);
-  r[3] = 1;
-  r[32] = keep;
+  r[PQDI_FRAME_CALLER] = keep;
 }
 
 int FetchTraceFrameFields(uint32_t n, TraceFrameFields& d) {
@@ -523,12 +523,12 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
       return -1;
     }
     FillFrame(d, r);
-    if ((d.kind == 5 || d.kind == 8) && r[23] == 0) {
+    if ((d.kind == 5 || d.kind == 8) && (d.flags & 3) == 0) {
       for (uint32_t j = s + i + 1; j < t.frames; ++j) {
         TraceFrameFields next;
         if (FetchTraceFrameFields(j, next) != 0) break;
         if (next.kind == 5 || next.kind == 8) {
-          r[16] = next.value;
+          r[PQDI_FRAME_COUNT] = next.value;
           break;
         }
       }
@@ -537,18 +537,23 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
   if (R().runMode == 3 && c > 0) {
     for (uint32_t i = 0; i + 1 < c; ++i) {
       uint32_t* r = records + size_t(i) * PQDI_TRACE_FRAME_WORDS;
-      r[25] = r[25 + PQDI_TRACE_FRAME_WORDS] - r[25];
+      r[PQDI_FRAME_TIME] = r[PQDI_FRAME_TIME + PQDI_TRACE_FRAME_WORDS] - r[PQDI_FRAME_TIME];
     }
     uint32_t* last = records + size_t(c - 1) * PQDI_TRACE_FRAME_WORDS;
     TraceFrameFields next;
     if (s + c < t.frames && FetchTraceFrameFields(s + c, next) == 0)
-      last[25] = next.time - last[25];
+      last[PQDI_FRAME_TIME] = next.time - last[PQDI_FRAME_TIME];
     else
-      last[25] = 0;
+      last[PQDI_FRAME_TIME] = 0;
   }
   return 0;
 }
 
+// Summary records in the engine's frame layout: the kinds 2, 4, 5 and 8
+// are its content bits (1 instruction start, 2 data, 4 branch, 8 count); an
+// address frame is an instruction start alone. A branch or count frame's
+// address is the instruction it ends at (from the frame before it), its
+// block start the branch target.
 int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
   TraceState& t = T();
   const uint32_t c = *count;
@@ -556,52 +561,50 @@ int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
   for (; i < c; ++i) {
     uint32_t* q = records + size_t(i) * PQDI_TRACE_SUMMARY_WORDS;
     std::memset(q, 0, PQDI_TRACE_SUMMARY_WORDS * 4);
-    q[3] = 1;
     const uint32_t n = start + i;
     if (n >= t.frames) continue;
     TraceFrameFields d;
     if (FetchTraceFrameFields(n, d) != 0) break;
-    q[4] = 8;
-    uint32_t kind = d.kind;
-    uint32_t address = d.address;
+    uint32_t kind = d.kind, address = d.address, value = 0;
     if (d.kind == 5) {
-      q[6] = d.address;
+      q[PQDI_SUMMARY_BRANCH_TO] = d.address;
       t.lastBlockStart = d.address;
-      q[9] = d.sub == 0x30 ? d.value : 0;
-      q[14] = d.sub == 0x20 ? 32 : 48;
+      value = d.sub == 0x30 ? d.value : 0;
     } else if (d.kind == 8) {
-      q[9] = d.value;
+      value = d.value;
       address = t.lastBlockStart;
-      q[6] = 0xFFFFFFFFu;
-      q[14] = 48;
+      q[PQDI_SUMMARY_BRANCH_TO] = 0xFFFFFFFFu;
     } else {
-      q[9] = d.value;
-      q[14] = d.sub == 0x3C ? 2 : 1;
-      reinterpret_cast<uint8_t*>(&q[15])[0] = uint8_t(d.size);
+      q[PQDI_SUMMARY_DATA] = d.value;
+      q[PQDI_SUMMARY_SIZE] = d.size;
+      q[PQDI_SUMMARY_ACCESS] = d.sub == 0x3C ? 4 : 0;
     }
     if (kind == 5 || kind == 8) {
       for (uint32_t j = n; j-- > 0;) {
         TraceFrameFields back;
         if (FetchTraceFrameFields(j, back) != 0) break;
         if (back.kind == 5) {
-          if (q[9] != 0) address = back.address + 2 * q[9] - 2;
+          if (value != 0) address = back.address + 2 * value - 2;
           break;
         }
         if (back.kind == 8) {
-          if (q[9] != 0) address = back.address;
+          if (value != 0) address = back.address;
           break;
         }
       }
       uint8_t code[8];
       CodeBytes(address, code);
-      std::memcpy(&q[10], code, 7);
+      std::memcpy(&q[PQDI_SUMMARY_CODE], code, 7);
       if (address == t.lastBlockStart + 2) kind &= ~1u;
+      q[PQDI_SUMMARY_COUNT] = value & 0xFFFF;
     }
-    q[0] = address;
-    q[5] = kind;
-    q[18] = d.flags & 1;
-    q[19] = (d.flags >> 3) & 1;
-    q[20] = d.time;
+    q[PQDI_SUMMARY_ADDRESS] = address;
+    q[PQDI_SUMMARY_VALID] = 1;
+    // An address frame (a synchronisation, no branch) only starts an instruction.
+    q[PQDI_SUMMARY_CONTENT] = d.kind == 5 && d.sub == 0x20 ? 1 : kind;
+    q[PQDI_SUMMARY_TIME] = d.time;
+    q[PQDI_SUMMARY_FLAG0] = d.flags & 1;
+    q[PQDI_SUMMARY_FLAG3] = (d.flags >> 3) & 1;
   }
   *count = uint16_t(i);
   return 0;

@@ -13,7 +13,9 @@ namespace {
 static_assert(PQDI_EVENT_WORDS == kUtEventWords);
 static_assert(PQDI_EVENT_NUMBER == UT_NUMBER && PQDI_EVENT_ENABLED == UT_ENABLED && PQDI_EVENT_ADDRESS == UT_ADDRESS);
 static_assert(PQDI_EVENT_ADDRESS_MASK == UT_ADDRESS_MASK && PQDI_EVENT_DATA == UT_DATA && PQDI_EVENT_DATA_MASK == UT_DATA_MASK);
-static_assert(PQDI_EVENT_COMPARE == UT_COMPARE && PQDI_EVENT_NOT_EQUAL == UT_NOT_EQUAL && PQDI_EVENT_ACCESS == UT_ACCESS);
+static_assert(PQDI_EVENT_HAS_ADDRESS == UT_HAS_ADDRESS && PQDI_EVENT_HAS_MASK == UT_HAS_MASK);
+static_assert(PQDI_EVENT_HAS_DATA == UT_HAS_DATA && PQDI_EVENT_HAS_DATA_MASK == UT_HAS_DATA_MASK);
+static_assert(PQDI_EVENT_NOT_EQUAL == UT_NOT_EQUAL && PQDI_EVENT_ACCESS == UT_ACCESS);
 static_assert(PQDI_EVENT_SIZE == UT_SIZE && PQDI_EVENT_PASS_COUNT == UT_PASS && PQDI_EVENT_CONDITION == UT_CONDITION);
 static_assert(PQDI_EVENT_LINK == UT_EVENT_LINK && PQDI_EVENT_LINKED_NUMBER == UT_LINKED_NUMBER);
 static_assert(PQDI_EVENT_TRIGGER == UT_TRIGGER_WORD && PQDI_EVENT_STOP_TRACE == UT_STOP_TRACE);
@@ -215,7 +217,7 @@ TEST_F(Breaks, EventRequests) {
             Event back(0, 0); return r | FN(PqdiKZEvtReadDataEvent)(2, back.w) | (back.w[PQDI_EVENT_ADDRESS] != 0x2000);),
        0, {}, {}},
       {"data event with compare on a halfword: the mask cut to the size",
-       CALL(Event e(1, 0x2000); e.w[PQDI_EVENT_COMPARE] = 1; e.w[PQDI_EVENT_SIZE] = 1; e.w[PQDI_EVENT_ACCESS] = 2;
+       CALL(Event e(1, 0x2000); e.w[PQDI_EVENT_HAS_DATA] = 1; e.w[PQDI_EVENT_SIZE] = 1; e.w[PQDI_EVENT_ACCESS] = 2;
             e.w[PQDI_EVENT_DATA + 1] = 0x1234; e.w[PQDI_EVENT_DATA_MASK + 1] = 0x1FFFF;
             return FN(PqdiKZEvtSetDataEvent)(e.w);),
        0, {"50 00 00 00 20 00 01 00 00 00 12 34 00 00 FF FF 61 00"}, {}},
@@ -265,6 +267,45 @@ TEST_F(Breaks, EventRequests) {
             return int(a[0] * 100 + a[1] * 10) + (b[0] == a[0] && b[1] == a[1]);),
        571, {"53 00 00 00", "53 00 00 01"}, {}},
   });
+}
+
+// Data events as the engine's callers fill them (the words of run/events.h):
+// the data compare is word 9, the extended record's word 17 is not read.
+TEST_F(Breaks, DataEventsFollowTheEngineWords) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<int, uint32_t>> words;
+    const char* sent;
+  } rows[] = {
+      {"compare on a byte: the data mask cut to the byte",
+       {{UT_HAS_DATA, 1}, {UT_HAS_DATA_MASK, 1}, {UT_DATA + 1, 0x1234}, {UT_DATA_MASK + 1, 0xFFFF}, {UT_SIZE, 0},
+        {UT_ACCESS, 3}},
+       "50 00 00 00 20 00 01 00 00 00 12 34 00 00 00 FF 70 00"},
+      {"not equal on a word, written",
+       {{UT_HAS_DATA, 1}, {UT_NOT_EQUAL, 1}, {UT_DATA + 1, 0xCAFE}, {UT_DATA_MASK + 1, 0xFFFFFFFF}, {UT_SIZE, 2},
+        {UT_ACCESS, 2}},
+       "50 00 00 00 20 00 01 00 00 00 CA FE FF FF FF FF E2 00"},
+      {"compare off: the address mask, the value not compared",
+       {{UT_HAS_MASK, 1}, {UT_ADDRESS_MASK, 0xFF00}, {UT_DATA + 1, 0x1234}, {UT_SIZE, 2}, {UT_ACCESS, 1}},
+       "50 00 00 00 20 00 01 00 00 00 12 34 00 00 FF 00 12 00"},
+      {"only the extended record's compare word: compare off",
+       {{UT_COMPARE, 1}, {UT_DATA + 1, 0x1234}, {UT_DATA_MASK + 1, 0xFF}, {UT_SIZE, 0}, {UT_ACCESS, 3}},
+       "50 00 00 00 20 00 01 00 00 00 12 34 FF FF FF FF 30 00"},
+  };
+  std::vector<RequestCase> cases;
+  for (const Row& row : rows)
+    cases.push_back({row.what,
+                     [words = row.words](kzsys::ModuleHandle& module) {
+                       uint32_t e[kUtEventWords] = {};
+                       e[UT_NUMBER] = 1, e[UT_ENABLED] = 1, e[UT_HAS_ADDRESS] = 1, e[UT_ADDRESS] = 0x2000;
+                       e[UT_ADDRESS_MASK] = 0xFFFFFFFFu, e[UT_PASS] = 1;
+                       for (const auto& [word, value] : words) e[word] = value;
+                       return FN(PqdiKZEvtSetDataEvent)(e);
+                     },
+                     0,
+                     {row.sent},
+                     {}});
+  RunCases("[Monitor]\nFlagA=0x04\n", 3, cases);
 }
 
 TEST_F(Breaks, EventModeZeroSendsTheTraceSettingsAgain) {

@@ -176,6 +176,6 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
   EXPECT_EQ(requests, kztest::read_file(data / (name + ".requests")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace"));
+INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary"));
 
 }  // namespace

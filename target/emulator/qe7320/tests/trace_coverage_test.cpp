@@ -2,8 +2,16 @@
 // buffer: the control requests, the block reads behind the frame cache,
 // the frame records, the stream decoder and coverage computed from frames.
 #include "link_backend_fixture.h"
+#include "run/trace.h"
 
 namespace {
+
+// The back-end's frame records and the engine's reader are one layout.
+static_assert(PQDI_TRACE_FRAME_WORDS == kUtFrameWords);
+static_assert(PQDI_FRAME_ADDRESS == kUtAddress && PQDI_FRAME_VALID == kUtValid && PQDI_FRAME_DATA == kUtData);
+static_assert(PQDI_FRAME_DATA_SIZE == kUtDataSize && PQDI_FRAME_CODE == kUtCode && PQDI_FRAME_BRANCH_TO == kUtBranchTo);
+static_assert(PQDI_FRAME_LOST == kUtLost && PQDI_FRAME_CONTENT == kUtContent && PQDI_FRAME_ACCESS == kUtAccess);
+static_assert(PQDI_FRAME_MARKER == kUtMarker && PQDI_FRAME_TIME == kUtTimeStamp && PQDI_FRAME_COUNT == kUtCount);
 
 class Trace : public Emulinkb {
  protected:
@@ -27,7 +35,6 @@ class Trace : public Emulinkb {
     EXPECT_EQ(out, 1u);
     return s;
   }
-  static uint32_t Kind(const std::vector<uint32_t>& r) { return reinterpret_cast<const uint8_t*>(&r[10])[1]; }
 };
 
 TEST_F(Trace, ControlRequests) {
@@ -118,22 +125,19 @@ TEST_F(Trace, FramesComeInBlocksOfTheReceiveLength) {
   EXPECT_EQ(FN(PqdiKZTrcReadTraceDataBufFlag)(), 0);
   const std::vector<uint32_t> r = Frame(300 - 1);  // in block 1: frames 283-565, cut at 299
   EXPECT_EQ(Reads(), Strings{"63 00 00 00 01 1B 00 00 00 11"});
-  EXPECT_EQ(Kind(r), 5u);
-  EXPECT_EQ(r[17], 0x30u);
-  EXPECT_EQ(r[0], 0x1000u + 2 * 299);
-  EXPECT_EQ(r[4], 299u);
-  EXPECT_EQ(r[3], 1u);
-  EXPECT_EQ(r[9], 8u);
-  EXPECT_EQ(r[14], 1u);
-  EXPECT_EQ(r[25], 2990u);
+  EXPECT_TRUE(utIsBranchFrame(r.data()));  // a block of code from its address
+  EXPECT_EQ(r[kUtAddress], 0x1000u + 2 * 299);
+  EXPECT_EQ(r[kUtBranchTo], 0x1000u + 2 * 299);
+  EXPECT_EQ(r[kUtValid], 1u);
+  EXPECT_EQ(r[kUtCount], 0u);  // the last frame: no next count
+  EXPECT_EQ(r[kUtTimeStamp], 2990u);
   EXPECT_EQ(FN(PqdiKZTrcReadTraceDataBufFlag)(), 1);
   Mark();
-  Frame(290);
-  EXPECT_EQ(Reads(), Strings{});  // from the cache
-  // Beyond the last frame: zeros and word 3.
+  EXPECT_EQ(Frame(290)[kUtCount], 291u);  // the next frame's count
+  EXPECT_EQ(Reads(), Strings{});          // from the cache
+  // Beyond the last frame: zeros, not a recorded frame.
   std::vector<uint32_t> past = Frame(300);
-  EXPECT_EQ(past[0], 0u);
-  EXPECT_EQ(past[3], 1u);
+  EXPECT_EQ(past, std::vector<uint32_t>(PQDI_TRACE_FRAME_WORDS, 0));
 }
 
 TEST_F(Trace, AWrappedRingStartsAtTheWritePosition) {
@@ -144,14 +148,14 @@ TEST_F(Trace, AWrappedRingStartsAtTheWritePosition) {
   EXPECT_EQ(s[0], 1u);
   EXPECT_EQ(s[7], 999u);
   Mark();
-  EXPECT_EQ(Frame(0)[4], 300u);
+  EXPECT_EQ(Frame(0)[kUtAddress], 0x1000u + 2 * 300);
   EXPECT_EQ(Reads(), Strings{"63 00 00 00 01 2C 00 00 01 1B"});
   Mark();
   const std::vector<uint32_t> r = Frame(566);
-  EXPECT_EQ(r[4], 866u);
+  EXPECT_EQ(r[kUtAddress], 0x1000u + 2 * 866);
   EXPECT_EQ(Reads(), (Strings{"63 00 00 00 03 62 00 00 00 86", "63 00 00 00 00 00 00 00 00 95"}));
-  EXPECT_EQ(Frame(700)[4], 0u);  // physical 0: the second read
-  EXPECT_EQ(Frame(701)[4], 1u);
+  EXPECT_EQ(Frame(700)[kUtAddress], 0x1000u);  // physical 0: the second read
+  EXPECT_EQ(Frame(701)[kUtAddress], 0x1002u);
 }
 
 TEST_F(Trace, RunModeThreeGivesTimeDifferences) {
@@ -163,12 +167,48 @@ TEST_F(Trace, RunModeThreeGivesTimeDifferences) {
   uint16_t first = 10, count = 3;
   ASSERT_EQ(FN(PqdiKZTrcRead)(&first, &count, r.data()), 0);
   EXPECT_EQ(count, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(r[25 + i * PQDI_TRACE_FRAME_WORDS], 10u) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r[kUtTimeStamp + i * PQDI_TRACE_FRAME_WORDS], 10u) << i;
   EXPECT_EQ(r[32], 0xABu);  // the caller's word
   // The next branch frame's count for the last record.
-  EXPECT_EQ(r[16], 11u);
+  EXPECT_EQ(r[kUtCount], 11u);
   std::vector<uint32_t> last = Frame(299);
-  EXPECT_EQ(last[25], 0u);
+  EXPECT_EQ(last[kUtTimeStamp], 0u);
+}
+
+// Each kind of frame in the words the engine's trace listing reads.
+TEST_F(Trace, FrameRecordsInTheEngineWords) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=8\nWrite=5\n"
+               "Frame=1C,FFFFFFFF,1000,0,0\nFrame=0C,3,1100,0,1\nFrame=0,2003,12345678,0,0\n"
+               "Frame=06,2102,ABCD1234,0,0\nFrame=11,0,0,0,0\n",
+               3);
+  Status();
+  struct Row {
+    const char* what;
+    uint32_t content, address, data, size, access, count;
+  } rows[] = {
+      {"address frame: a block, its count from the branch frame after it", 5, 0x1000, 0, 0, 0, 3},
+      {"branch frame with flag bits: a block, no count looked up", 5, 0x1100, 0, 0, 0, 0},
+      {"byte read: the bus word's byte of the address", 2, 0x2003, 0x78, 0, 0, 0},
+      {"halfword write", 2, 0x2102, 0x1234, 1, 4, 0},
+      {"count frame: neither code nor data", 0, 0, 0, 0, 0, 0},
+  };
+  std::vector<uint32_t> r(std::size(rows) * PQDI_TRACE_FRAME_WORDS);
+  uint16_t first = 0, count = uint16_t(std::size(rows));
+  ASSERT_EQ(FN(PqdiKZTrcRead)(&first, &count, r.data()), 0);
+  ASSERT_EQ(count, std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.what);
+    const uint32_t* f = r.data() + i * PQDI_TRACE_FRAME_WORDS;
+    EXPECT_EQ(f[kUtValid], 1u);
+    EXPECT_EQ(f[kUtContent], row.content);
+    EXPECT_EQ(f[kUtAddress], row.address);
+    EXPECT_EQ(f[kUtData], row.data);
+    EXPECT_EQ(f[kUtDataSize], row.size);
+    EXPECT_EQ(f[kUtAccess], row.access);
+    EXPECT_EQ(f[kUtCount], row.count);
+    EXPECT_EQ(f[kUtLost], 0u);
+  }
 }
 
 TEST_F(Trace, SummaryAndSearch) {
@@ -180,28 +220,66 @@ TEST_F(Trace, SummaryAndSearch) {
   uint16_t count = 4;
   ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0, &count, q.data()), 0);
   EXPECT_EQ(count, 4);
-  const uint32_t* s = q.data();
-  EXPECT_EQ(s[5], 5u);  // address frame
-  EXPECT_EQ(s[0], 0x1000u);
-  EXPECT_EQ(s[14], 32u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[6], 0x1100u);  // branch: its block start; the address from the block before
-  EXPECT_EQ(s[0], 0x1000u + 2 * 3 - 2);
-  EXPECT_EQ(s[18], 1u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[5], 2u);  // a byte read at 0x2003: the bus word's low byte
-  EXPECT_EQ(s[9], 0x78u);
-  EXPECT_EQ(s[14], 1u);
-  s += PQDI_TRACE_SUMMARY_WORDS;
-  EXPECT_EQ(s[5], 8u);
-  EXPECT_EQ(s[6], 0xFFFFFFFFu);
-  EXPECT_EQ(s[19], 1u);
   const uint32_t condition[15] = {0, 0, 3, 0x2000, 0, 0, 0xFFFFFF00u};
   uint32_t result[4] = {9, 9, 9, 9};
   ASSERT_EQ(FN(PqdiKZTrcSearch)(condition, result, 5), 0);
   EXPECT_EQ(result[1], 1u);
   EXPECT_EQ(result[2], 2u);
   EXPECT_EQ(result[0], 0u);
+}
+
+// Summary records in the engine's frame layout (the words the trace
+// window, its detail dialog and the summary listing read): an address
+// frame starts an instruction; a branch frame (content 5) has the branch
+// instruction as its address, the target and the halfword count; a branch
+// back to the halfword before it loses the instruction start; data frames
+// carry data, size and direction; a count frame its count; a frame past
+// the last is not valid.
+TEST_F(Trace, SummaryRecordsUseTheEngineWords) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=8\nWrite=6\n"
+               "Frame=1C,FFFFFFFF,1000,10,0\nFrame=0C,3,1100,20,1\nFrame=0,2003,12345678,30,0\n"
+               "Frame=06,2000,1234ABCD,40,0\nFrame=0C,2,1100,50,0\nFrame=11,5,0,60,8\n",
+               3);
+  Status();
+  const std::vector<uint8_t> code{0x9F, 0x30, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  const TargetAddress at{0x1004, 0, 0};
+  ASSERT_EQ(FN(PqdiMemWrite)(&at, 0, uint16_t(code.size()), code.data()), 0);
+  std::vector<uint32_t> q(7 * PQDI_TRACE_SUMMARY_WORDS, 0xEEEEEEEEu);
+  uint16_t count = 7;
+  ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0, &count, q.data()), 0);
+  ASSERT_EQ(count, 7);
+  struct Case {
+    const char* what;
+    uint32_t valid, content, address, branchTo, count, data, size, access, time, flag0, flag3;
+  } cases[] = {
+      {"address frame", 1, 1, 0x1000, 0x1000, 0, 0, 0, 0, 0x10, 0, 0},
+      {"branch after three halfwords", 1, 5, 0x1004, 0x1100, 3, 0, 0, 0, 0x20, 1, 0},
+      {"byte read", 1, 2, 0x2003, 0, 0, 0x78, 0, 0, 0x30, 0, 0},
+      {"halfword write", 1, 2, 0x2000, 0, 0, 0x1234, 1, 4, 0x40, 0, 0},
+      {"branch back to the halfword before it", 1, 4, 0x1102, 0x1100, 2, 0, 0, 0, 0x50, 0, 0},
+      {"count frame", 1, 8, 0x1108, 0xFFFFFFFFu, 5, 0, 0, 0, 0x60, 0, 1},
+      {"past the last frame", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const uint32_t* r = q.data() + i * PQDI_TRACE_SUMMARY_WORDS;
+    EXPECT_EQ(r[PQDI_SUMMARY_VALID], c.valid) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_CONTENT], c.content) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_ADDRESS], c.address) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_BRANCH_TO], c.branchTo) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_COUNT], c.count) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_DATA], c.data) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_SIZE], c.size) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_ACCESS], c.access) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_TIME], c.time) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_FLAG0], c.flag0) << c.what;
+    EXPECT_EQ(r[PQDI_SUMMARY_FLAG3], c.flag3) << c.what;
+    // Every word the layout does not name stays 0.
+    for (uint32_t w : {3u, 8u, 9u, 10u, 11u, 12u, 13u, 16u, 21u, 22u, 23u}) EXPECT_EQ(r[w], 0u) << c.what << " word " << w;
+  }
+  // The branch's code bytes: the instruction at its address.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(q.data() + PQDI_TRACE_SUMMARY_WORDS + PQDI_SUMMARY_CODE);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7), code);
 }
 
 TEST_F(Trace, PackedStreams) {
@@ -227,11 +305,11 @@ TEST_F(Trace, PackedStreams) {
     if (c.present) {
       EXPECT_EQ(s[7], c.last);
       const std::vector<uint32_t> a = Frame(0), b = Frame(1);
-      EXPECT_EQ(a[17], 0x20u);
-      EXPECT_EQ(a[0], 0x1000u);
-      EXPECT_EQ(b[17], 0x30u);
-      EXPECT_EQ(b[4], 4u);
-      EXPECT_EQ(b[0], 0x1016u);
+      EXPECT_TRUE(utIsBranchFrame(a.data()));
+      EXPECT_EQ(a[kUtAddress], 0x1000u);
+      EXPECT_EQ(a[kUtCount], 4u);  // the branch frame's count: the block's instructions
+      EXPECT_TRUE(utIsBranchFrame(b.data()));
+      EXPECT_EQ(b[kUtAddress], 0x1016u);
     }
     TearDown();
   }
