@@ -16,10 +16,10 @@ int PushAddress(int code, uint32_t address) {
   return kzframe::HostSetErrorAddress(code, address & kzframe::GetMaxAddress());
 }
 
-// The pieces of one transfer by the bus-width areas: piece(address, access
+// The chunks of one transfer by the bus-width areas: chunk(address, access
 // byte, bytes, offset) for each.
-template <class Piece>
-int ByArea(uint32_t address, uint32_t sizeCode, uint32_t bytes, Piece piece) {
+template <class Chunk>
+int ByArea(uint32_t address, uint32_t sizeCode, uint32_t bytes, Chunk chunk) {
   uint32_t done = 0;
   while (done < bytes) {
     uint32_t span = 0;
@@ -28,7 +28,7 @@ int ByArea(uint32_t address, uint32_t sizeCode, uint32_t bytes, Piece piece) {
     if (n > 0xFFFF) n = 65520;
     const bool endsEarly = span != 0 && n < span;
     const uint8_t access = uint8_t(code | ((code != 0 || endsEarly) ? 0x80 : 0));
-    if (const int r = piece(address + done, access, n, done)) return r;
+    if (const int r = chunk(address + done, access, n, done)) return r;
     done += n;
   }
   return 0;
@@ -40,7 +40,7 @@ int SecondStatus(const Request& q, int32_t at) {
   return kzframe::CheckReply(0, q.Reply() + at);
 }
 
-int ReadPiece(uint32_t address, uint8_t access, uint32_t n, uint8_t* out) {
+int ReadChunk(uint32_t address, uint8_t access, uint32_t n, uint8_t* out) {
   Request q('1');
   if (const int r = q.Word(address).Byte(access).Half(uint16_t(n)).Send()) return r;
   const uint32_t got = q.ReplyHalf(1);
@@ -50,7 +50,7 @@ int ReadPiece(uint32_t address, uint8_t access, uint32_t n, uint8_t* out) {
   return got == n ? 0 : kzframe::HostSetError(err::kLink);
 }
 
-int WritePiece(uint32_t address, uint8_t access, uint32_t n, const uint8_t* data) {
+int WriteChunk(uint32_t address, uint8_t access, uint32_t n, const uint8_t* data) {
   Request q('0');
   if (const int r = q.Word(address).Byte(access).Half(uint16_t(n)).Bytes(data, n).Send()) return r;
   return SecondStatus(q, 3);
@@ -75,7 +75,7 @@ int MemRead(const TargetAddress* at, uint32_t sizeCode, uint16_t* countIo, void*
   while (done < p.count) {
     const uint32_t n = std::min(perRequest, p.count - done);
     const int r = ByArea(p.address + done * p.unit, p.sizeCode, n * p.unit, [&](uint32_t a, uint8_t access, uint32_t bytes, uint32_t off) {
-      return ReadPiece(a, access, bytes, out + done * p.unit + off);
+      return ReadChunk(a, access, bytes, out + done * p.unit + off);
     });
     if (r != 0) {
       report(done);
@@ -86,7 +86,7 @@ int MemRead(const TargetAddress* at, uint32_t sizeCode, uint16_t* countIo, void*
   if (p.tail) {
     uint8_t* item = out + done * p.unit;
     std::memset(item, 0, p.unit);
-    if (ReadPiece(p.address + done * p.unit, 0, p.tail, item) != 0) {
+    if (ReadChunk(p.address + done * p.unit, 0, p.tail, item) != 0) {
       report(done);
       return -1;
     }
@@ -108,7 +108,7 @@ int MemWrite(const TargetAddress* at, uint32_t sizeCode, uint16_t countIn, const
   while (done < p.count && result == 0) {
     const uint32_t n = std::min(perRequest, p.count - done);
     result = ByArea(p.address + done * p.unit, p.sizeCode, n * p.unit, [&](uint32_t a, uint8_t access, uint32_t bytes, uint32_t off) {
-      return WritePiece(a, access, bytes, in + done * p.unit + off);
+      return WriteChunk(a, access, bytes, in + done * p.unit + off);
     });
     if (result == 0) done += n;
   }
