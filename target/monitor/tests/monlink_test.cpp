@@ -45,6 +45,14 @@ class Monlink : public LinkBackEnd {
     }
     return false;
   }
+  // The peer logs what it did after it answered: its lines are awaited.
+  bool AwaitLog(const std::string& head, size_t count) {
+    for (long i = 0; i < 100000000L; ++i) {
+      if (peer->Log(head).size() >= count) return true;
+      sched_yield();
+    }
+    return false;
+  }
   // Status reads until the target no longer runs (the stop reply came).
   int RunToStop(PqdiExecStatus& status) {
     for (long i = 0; i < 100000000L; ++i) {
@@ -88,6 +96,7 @@ TEST_F(Monlink, OpenAndInitialiseAskTheMonitorAndReadAStoppedStatus) {
 TEST_F(Monlink, LinksLimitsAndChips) {
   // USB opens with the monitor boards' product id.
   Start("", 1, "usb");
+  ASSERT_TRUE(AwaitLog("OPEN", 1));
   EXPECT_EQ(peer->Log("OPEN"), Strings{"OPEN 8204"});
   EXPECT_EQ(FN(PqdiEnvGetChip)(), 96);
   EXPECT_EQ(FN(PqdiEnvGetMonitorID)(), 96);
@@ -185,6 +194,7 @@ TEST_F(Monlink, ExecInitGivesUpAnOutstandingGoAndReadsTheStatus) {
   ASSERT_TRUE(AwaitRequest("42 00 00"));
   ASSERT_EQ(FN(PqdiExecInit)(), 0) << ::testing::PrintToString(host.ErrorCodes());
   EXPECT_EQ(Sent(), (Strings{"42 00 00", "40"}));
+  ASSERT_TRUE(AwaitLog("ABANDONED", 1));
   EXPECT_EQ(peer->Log("ABANDONED").size(), 1u);
   PqdiExecStatus status{};
   ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&status), 0);
