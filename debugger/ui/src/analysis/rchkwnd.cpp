@@ -403,12 +403,11 @@ std::vector<RChkChannel> CRChkView::channels(bool fromLog) {
     c.set = true;
     c.name = e.Symbol(c.address);
     if (last) {
-      // Sample 15 of the channel's slot, its part by the address.
-      uint8_t word[4];
-      std::memcpy(word, last + size_t(n) * 64 + 15 * 4, 4);
-      if (c.size == 0) c.bytes[0] = word[c.address & 3];
-      else if (c.size == 1) std::memcpy(c.bytes, word + ((c.address & 2) ? 2 : 0), 2);
-      else std::memcpy(c.bytes, word, 4);
+      // Sample 15 of the channel's slot, its part by the address as the
+      // log's reader takes it, put back in memory order.
+      const int bytes = c.size == 0 ? 1 : c.size == 1 ? 2 : 4;
+      const uint32_t v = ramlog::PickValue(last + size_t(n) * 64 + 15 * 4, c.address, bytes * 8, big);
+      for (int i = 0; i < bytes; ++i) c.bytes[i] = uint8_t(v >> (8 * (big ? bytes - 1 - i : i)));
     } else if (e.ReadValue(c.address, c.size, c.bytes) != 0) {
       // A failed read ends the channels shown.
       ErrorClear();
@@ -416,7 +415,6 @@ std::vector<RChkChannel> CRChkView::channels(bool fromLog) {
       break;
     }
   }
-  (void)big;
   return out;
 }
 
