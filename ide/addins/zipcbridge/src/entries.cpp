@@ -84,6 +84,14 @@ void debugger_info(int32_t kind, const void* data) {
   if (manage()) manage()->debugger_info(kind, data);
 }
 
+void update_mcu_port(int32_t port, int32_t direction, int32_t size_code, void* value) {
+  if (manage()) manage()->UpdateMcuPort(static_cast<uint32_t>(port), direction, size_code, value);
+}
+
+void update_timeout(int32_t id) {
+  if (manage()) manage()->UpdateTimeout(id);
+}
+
 void exit_dll() {
   kzui::unregister_report("zipcbridge");
   if (!manage()) return;
