@@ -135,7 +135,7 @@ std::string make_info_block(bool& huge) {
   if (v.empty() && s.make_info_calls > 0) v = s.ini.read_string("Project", "MakeInfo");
   huge = v == "HUGE";
   std::string block;
-  if (v.empty() || huge) return std::string(1, '\0');
+  if (v.empty() || huge) return std::string();
   bool end = true;
   for (const std::string& t : fields(v, '|')) {
     if (t == "NOEND") {
