@@ -6,6 +6,9 @@
 // reset and the session's end; fakevidaacs is the tool's library.
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "kzsys/process.h"
 
 #include "road_fixture.h"
 
@@ -202,6 +205,49 @@ TEST(RezLink, InterfaceVersionOneSupportsSeven) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(road::after(r.out, "addin state zipcbridge rez"), "rez 1 ports 0\n");
   EXPECT_NE(read_log(s.log).find("\nVIDA_SetIFToolSupport 0x7\n"), std::string::npos) << read_log(s.log);
+}
+
+}  // namespace
+
+namespace {
+
+// With a trace window (fakevida as "__YiDmpWin") and the profile's Trace 1,
+// the loader's lines and the binding's LoadTest lines reach it, and so do
+// the REZ notifications.
+TEST(RezLink, TheLoaderAndTheLinkWriteTheirTraceLines) {
+  VidaSetup s = prepare("rez-trace", {{"2.5", fake_folder()}}, "", "[Support]\nVersion=2\n");
+  kzsettings::Registry reg((s.f.dir / "reg").string());
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, kAddins + "Vida", "Trace", kzsettings::Value::dword(1)),
+            kzsettings::Status::ok);
+  const fs::path ready = s.f.dir / "trace.ready", done = s.f.dir / "trace.done", log = s.f.dir / "trace.log";
+  std::ofstream(s.f.dir / "trace.scr") << "wait " << done.string() << " 120000\n";
+  kzsys::ProcessOptions o;
+  o.env = {"XDG_RUNTIME_DIR=" + s.f.dir.string()};
+  pid_t pid = 0;
+  ASSERT_TRUE(kzsys::spawn_process({kztest::aid_path("fakevida"), "--class", "__YiDmpWin", "--ready", ready.string(), "--log",
+                                    log.string(), "--linger", "100", (s.f.dir / "trace.scr").string()},
+                                   o, pid));
+  // The trace window must exist before the IDE starts: its ready file says so.
+  while (!fs::exists(ready)) {
+    int status = 0;
+    ASSERT_FALSE(kzsys::try_wait_process(pid, status)) << "fakevida ended early";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto r = road::runRoad(s.f, road::openedSession(s.f) + "command 40996\npost \"VIDA-REZ INTERFACE\" 1 0\n", false,
+                               {"KZ_FAKEVIDA=" + s.ini.string(), "XDG_RUNTIME_DIR=" + s.f.dir.string()});
+  std::ofstream(done).put('\n');
+  kzsys::wait_process(pid);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string got = read_log(log);
+  const std::string folder = fake_folder();
+  for (const std::string& line :
+       {std::string("\"Open: Software\\CATS\\VIDA\r\n\""), std::string("\"Open: Software\\CATS\\VIDA\\2.5\\Install\r\n\""),
+        "\"DLL File: " + folder + "\\VidaAcs.dll\r\n\"", "\"Module File: " + folder + "/VidaAcs.so\r\n\"",
+        std::string("\"1-1 LoadTest: m_lpfnVIDA_VIPConnect->OK(0x"),
+        std::string("\"1-21 LoadTest: m_lpfnVIDA_GetMemDataInfo->OK(0x"),
+        std::string("\"2-9 LoadTest: m_lpfnVIDA_SetVeltrixWorkSpaceInfo->OK(0x"),
+        std::string("\"REZ Notify message = 1\r\n\"")})
+    EXPECT_NE(got.find(line), std::string::npos) << line << "\n" << got;
 }
 
 }  // namespace
