@@ -371,14 +371,18 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
 }
 
 // A path there as written is its own match: one test, no listing. Once a
-// folder as written has answered many such tests it is listed, and its names
-// answer the rest without a call each (a linker's list names thousands of
-// files of one folder).
+// folder as written has answered many such tests, or has been listed for a
+// name not there as written, its names answer the rest without a call each
+// (a linker's list names thousands of files of one folder).
 bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, size_t end) {
   if (!last_written_ || last_written_dir_.size() != last || path.compare(0, last, last_written_dir_) != 0) {
     std::string dir(path, 0, last);
+    // A folder listed already (for a name not there as written) answers too.
+    auto listed = listings_.find(dir);
     int& hits = hits_[dir];
-    if (hits < kListAfter) {
+    if (listed != listings_.end() && listed->second.listed) {
+      hits = kListAfter;
+    } else if (hits < kListAfter) {
       if (::access(path.c_str(), F_OK) != 0) return false;
       ++hits;
       return true;
