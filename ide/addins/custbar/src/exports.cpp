@@ -19,12 +19,7 @@ KZ_VERSION_INFO(1, 0, 0, 0, "1, 0, 0, 0", "custbar", "custbar", "Korvane", "(C) 
 namespace custbar {
 
 kzui::ModuleStrings& strings() {
-  static kzui::ModuleStrings s = [] {
-    kzui::ModuleStrings m("custbar");
-    std::string error;
-    m.load(std::string(), &error);
-    return m;
-  }();
+  static kzui::ModuleStrings s = kzaddin::loaded_strings("custbar");
   return s;
 }
 

@@ -91,10 +91,13 @@ CDllManage::CDllManage(ModuleRef common) : common_(common) {
   calls_.bind([this](const char* n) -> void* { return common_ ? common_->symbol(n) : nullptr; });
   const std::string me = std::to_string(::getpid());
   bus_.set_identity("ecodebridge", me);
-  endpoint_ = std::make_unique<kzaddin::BusEndpoint>(bus_, "ecodebridge", me, [this](kzipc::Receipt& r) {
-    kzaddin::ModuleScope scope(strings());
-    return Receive(r);
-  });
+  endpoint_ = std::make_unique<kzui::BusEndpoint>(
+      bus_, "ecodebridge", me,
+      [this](kzipc::Receipt& r) {
+        kzaddin::ModuleScope scope(strings());
+        return Receive(r);
+      },
+      "ecodebridge");
 }
 
 CDllManage::~CDllManage() = default;
@@ -338,12 +341,7 @@ std::vector<std::string> CDllManage::report(const std::string& item) const {
 
 // The module's objects behind the exports.
 kzui::ModuleStrings& strings() {
-  static kzui::ModuleStrings s = [] {
-    kzui::ModuleStrings m("ecodebridge");
-    std::string error;
-    m.load(std::string(), &error);
-    return m;
-  }();
+  static kzui::ModuleStrings s = kzaddin::loaded_strings("ecodebridge");
   return s;
 }
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "kzaddin/busendpoint.h"
 #include "kzaddin/frame.h"
 #include "kzdbgmod/exports.h"
 #include "kzipc/bus.h"
+#include "kzui/busendpoint.h"
 #include "kzshell/names.h"
 #include "kzsys/wrap.h"
 #include "kzui/strings.h"
@@ -85,7 +85,7 @@ class CDllManage {
   Calls calls_;
   kzaddin::AddinWindow window_;
   kzipc::Bus bus_;
-  std::unique_ptr<kzaddin::BusEndpoint> endpoint_;
+  std::unique_ptr<kzui::BusEndpoint> endpoint_;
   pid_t pid_ = 0;
   std::optional<kzipc::Endpoint> peer_;  // EasyCODE's, once it registered
   uint32_t peer_window_ = 0;

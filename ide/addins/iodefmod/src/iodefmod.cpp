@@ -46,12 +46,7 @@ KZ_WRAP_TABLE(CmnCalls, IODEF_CMN_NAMES);
 constexpr uint32_t kSetup = 41472;
 
 kzui::ModuleStrings& strings() {
-  static kzui::ModuleStrings s = [] {
-    kzui::ModuleStrings m("iodefmod");
-    std::string error;
-    m.load(std::string(), &error);
-    return m;
-  }();
+  static kzui::ModuleStrings s = kzaddin::loaded_strings("iodefmod");
   return s;
 }
 QString text(uint32_t id) { return strings().current().text(id); }

@@ -4,18 +4,14 @@
 #include <memory>
 
 #include "bridge.h"
+#include "kzaddin/frame.h"
 #include "entry.h"
 #include "kzui/reports.h"
 
 namespace zipc {
 
 kzui::ModuleStrings& strings() {
-  static kzui::ModuleStrings s = [] {
-    kzui::ModuleStrings m("zipcbridge");
-    std::string error;
-    m.load(std::string(), &error);
-    return m;
-  }();
+  static kzui::ModuleStrings s = kzaddin::loaded_strings("zipcbridge");
   return s;
 }
 

@@ -38,9 +38,16 @@ HandOverRun run(const std::string& name, const std::string& project, const std::
   set(product + "AddinDLL\\VIDA", "PathName", f.kvtool + "/bin/zipcbridge.so");
   set("Software\\CATS\\VIDA\\2.5\\Install", "VIDAToolBin", kztest::aid_path("fakevidaacs"));
   set("Software\\CATS\\VIDA\\2.5\\Install", "External Interface DLL", "VidaAcs.dll");
+  // "KEY/NAME" = value; a value "#N" is a number.
   for (const auto& [key, value] : profile) {
     const size_t cut = key.rfind('/');
-    set(product + key.substr(0, cut), key.substr(cut + 1), value);
+    if (!value.empty() && value[0] == '#') {
+      EXPECT_EQ(reg.set(kzsettings::Root::current_user, product + key.substr(0, cut), key.substr(cut + 1),
+                        kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value.substr(1))))),
+                kzsettings::Status::ok);
+    } else {
+      set(product + key.substr(0, cut), key.substr(cut + 1), value);
+    }
   }
   std::ofstream(f.dir / "vida.ini") << "[Project]\n" << project;
   for (const char* m : {"a.c", "b.c", "c.c"}) std::ofstream(f.dir / "p" / m) << "int x;\n";
@@ -94,7 +101,9 @@ TEST(ProjectHandOver, AnswersOfOneRequestEach) {
     EXPECT_EQ(road::after(got.r.out, "members"),
               "member \"" + (p / "main.asm").string() + "\"\nmember \"" + (p / "sub.asm").string() + "\"\n")
         << c.what;
-    if (c.code == 20) EXPECT_TRUE(fs::exists(p / "a.c")) << "the tool's file stays";
+    if (c.code == 20) {
+      EXPECT_TRUE(fs::exists(p / "a.c")) << "the tool's file stays";
+    }
   }
 }
 
@@ -127,6 +136,47 @@ TEST(ProjectHandOver, ARealTimeOsProjectWithoutConfiguratorShowsTheMessageOnce) 
   const std::string answer = road::after(got.r.out, kPost + "1 0");
   EXPECT_EQ(answer, "box OK \"KERNIVA  was not installed.\" -> OK\nresult 0\n");
   EXPECT_FALSE(fs::exists(dir / "n"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// In workspace mode: the workspace update hands the tool the open
+// workspace's project files; a member list of "file folder" entries makes
+// the folder chains, adds the files below them and records both; the next
+// list removes the old folders' chains first.
+TEST(ProjectHandOver, WorkspaceModeListsProjectsAndMakesFolderChains) {
+  const fs::path p = fs::current_path() / "handover-wsp" / "p";
+  const std::string project = "Workspace=" + (p / "sample.wsp").string() + "\nMakeInfo=" + (p / "a.c").string() +
+                              " Gen\\Sub|" + (p / "b.c").string() + " Gen\nMakeInfo2=" + (p / "c.c").string() + " Other\n";
+  HandOverRun got = run("handover-wsp", project,
+                        kPost + "4 0\n" + kPost + "10 0\nmembers\nfile " + (p / "sample.zgf").string() + "\n" + kPost +
+                            "10 1\nmembers\n",
+                        {{"Manager/Wsp", "#1"}});
+  ASSERT_EQ(got.r.status, 0) << got.r.out << got.r.err;
+  EXPECT_EQ(road::after(got.r.out, kPost + "4 0"), "result 1\n");
+  const std::string log = file_of(got.f.dir / "vida.log");
+  EXPECT_NE(log.find("VIDA_SetVeltrixWorkSpaceInfo \"" + (p / "sample.prj").string() + "\"\n"), std::string::npos) << log;
+  EXPECT_EQ(road::after(got.r.out, kPost + "10 0"), "result 1\n");
+  auto m = [&](const char* f) { return "member \"" + (p / f).string() + "\"\n"; };
+  const std::string first = road::after(got.r.out, "members");
+  EXPECT_NE(first.find(m("a.c")), std::string::npos) << first;
+  EXPECT_NE(first.find(m("b.c")), std::string::npos) << first;
+  const std::string record = road::after(got.r.out, "file " + (p / "sample.zgf").string());
+  EXPECT_NE(record.find("Folder0=Gen\\\\Sub\\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("Folder1=Gen\\n"), std::string::npos) << record;
+  const std::string second = road::after(got.r.out, "members", got.r.out.find("> " + kPost + "10 1"));
+  EXPECT_EQ(second.find(m("a.c")), std::string::npos) << second;
+  EXPECT_NE(second.find(m("c.c")), std::string::npos) << second;
+  EXPECT_NE(file_of(p / "sample.zgf").find("Folder0=Other\n"), std::string::npos) << file_of(p / "sample.zgf");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// An add-in's own endpoint on the window bus, served in the UI loop: each
-// copy data or message that arrives goes to the handler, whose result is
-// the sender's answer (unless the handler replied early).
+// An endpoint of this process on the window bus, served in the UI loop
+// (the main frame's, an add-in's own): each copy data or message that
+// arrives goes to the handler, whose result is the sender's answer (unless
+// the handler replied early). A sender's connection is kept for its frames
+// until it ends: the loop waits on each, so a slow sender never holds the
+// window.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +15,20 @@
 #include "kzipc/bus.h"
 
 namespace kzui {
-class IpcNotifier;
-}
 
-namespace kzaddin {
+class IpcNotifier;
 
 class BusEndpoint {
  public:
   using Handler = std::function<uint64_t(kzipc::Receipt&)>;
-  BusEndpoint(kzipc::Bus& bus, const std::string& cls, const std::string& title, Handler handler);
+  // what: the endpoint's owner, for the log line when it cannot be made.
+  BusEndpoint(kzipc::Bus& bus, const std::string& cls, const std::string& title, Handler handler, const std::string& what);
   ~BusEndpoint();
   BusEndpoint(const BusEndpoint&) = delete;
   BusEndpoint& operator=(const BusEndpoint&) = delete;
   bool listening() const { return receiver_ != nullptr; }
+  // What finders see from now on.
+  void set_title(const std::string& title);
 
  private:
   void accept();
@@ -40,4 +44,4 @@ class BusEndpoint {
   uint64_t next_ = 1;
 };
 
-}  // namespace kzaddin
+}  // namespace kzui
