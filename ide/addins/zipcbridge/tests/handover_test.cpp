@@ -180,3 +180,18 @@ TEST(ProjectHandOver, WorkspaceModeListsProjectsAndMakesFolderChains) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new project (no real-time OS flag) outside workspace mode: made by the
+// project manager in the tool's folder, with the target named after it.
+TEST(ProjectHandOver, ANewProjectIsMadeWhereTheToolSays) {
+  const fs::path dir = fs::current_path() / "handover-new";
+  // The project manager shows its new-project sheet filled in; OK makes it.
+  HandOverRun got = run("handover-new", "New=" + (dir / "n" / "newp.prj").string() + ",0\n", "debdialog ok\n" + kPost + "1 0\n");
+  ASSERT_EQ(got.r.status, 0) << got.r.out << got.r.err;
+  EXPECT_EQ(road::after(got.r.out, kPost + "1 0"), "debdialog 8634 \"New\"\nresult 1\n") << got.r.out;
+  EXPECT_TRUE(fs::exists(dir / "n" / "newp.prj")) << got.r.out;
+}
+
+}  // namespace
