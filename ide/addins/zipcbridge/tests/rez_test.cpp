@@ -119,12 +119,13 @@ TEST(RezLink, NotificationsPortsMemoryAndTheSessionsEnd) {
                          "update 40996\ncommand 40996\nupdate 40996\nupdate 40997\n"
                          "addin state zipcbridge rez\n" +
                          rez + "4 4\naddin state zipcbridge rez\n" + rez + "4 0\naddin state zipcbridge rez\n" + rez +
-                         "1 0\n" + rez + "2 0\n" + rez + "5 0\n" + rez + "15 0\n" + rez + "99 0\n" + rez + "7 1\n" + rez +
+                         "1 0\n" + rez + "2 0\n" + rez + "5 0\n" + rez + "15 0\n" + rez + "99 0\n" + rez + "6 0\n" + rez + "7 1\n" + rez +
                          "7 2\n" + rez + "8 0\n" + rez + "9 0\n" + rez + "10 0\n" + rez + "11 0x400000\n" + rez +
                          "12 0x400000\n" + rez + "11 0x400100\n" +
                          "call 0:YciCmnUpdateMcuPort 0x400010 1 4 out\n"
                          "call 0:YciCmnUpdateMcuPort 0x400020 2 3 out=7\n"
                          "call 0:YciCmnUpdateMcuPort 0x400020 2 2 out=7\n"
+                         "call 0:YciCmnUpdateTimeout 3\n"
                          "addin notify 5 8 none\n"
                          "debug end\naddin state zipcbridge rez\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -149,6 +150,7 @@ TEST(RezLink, NotificationsPortsMemoryAndTheSessionsEnd) {
       {rez + "5 0", "result 1\n"},
       {rez + "15 0", "result 0\n"},
       {rez + "99 0", "result 0\n"},
+      {rez + "6 0", "result 0\n"},  // the debugger's answer for number 3 (below its first vector)
       {rez + "7 1", "result 1\n"},
       {rez + "7 2", "result 0\n"},  // not both words 1
       {rez + "8 0", "result 1\n"},
@@ -191,6 +193,7 @@ TEST(RezLink, NotificationsPortsMemoryAndTheSessionsEnd) {
   next("VIDA_SetMemAry 0x400000 0x2 0x2 0x1122 0x3344");
   next("VIDA_GetVIPValue 0x0");
   next("VIDA_SetVIPValue \"400020\" 0x2 0x7 0x2");
+  next("VIDA_SetTimeOut 0x3");
   next("VIDA_VIPReset");
   next("VIDA_VIPDisconnect 0x1");
   // Size code 3 sends nothing: one value sent in all.
