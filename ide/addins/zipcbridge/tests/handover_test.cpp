@@ -150,19 +150,22 @@ std::string file_of(const fs::path& p) {
 }
 
 // In workspace mode: the workspace update hands the tool the open
-// workspace's project files; a member list of "file folder" entries makes
+// workspace's project files; a project update of one of them activates it; a member list of "file folder" entries makes
 // the folder chains, adds the files below them and records both; the next
 // list removes the old folders' chains first.
 TEST(ProjectHandOver, WorkspaceModeListsProjectsAndMakesFolderChains) {
   const fs::path p = fs::current_path() / "handover-wsp" / "p";
-  const std::string project = "Workspace=" + (p / "sample.wsp").string() + "\nMakeInfo=" + (p / "a.c").string() +
+  const std::string project = "Workspace=" + (p / "sample.wsp").string() + "\nUpdate=" + (p / "SAMPLE.prj").string() +
+                              ",0\nMakeInfo=" + (p / "a.c").string() +
                               " Gen\\Sub|" + (p / "b.c").string() + " Gen\nMakeInfo2=" + (p / "c.c").string() + " Other\n";
   HandOverRun got = run("handover-wsp", project,
-                        kPost + "4 0\n" + kPost + "10 0\nmembers\nfile " + (p / "sample.zgf").string() + "\n" + kPost +
+                        kPost + "4 0\n" + kPost + "2 0\n" + kPost + "10 0\nmembers\nfile " + (p / "sample.zgf").string() + "\n" + kPost +
                             "10 1\nmembers\n",
                         {{"Manager/Wsp", "#1"}});
   ASSERT_EQ(got.r.status, 0) << got.r.out << got.r.err;
   EXPECT_EQ(road::after(got.r.out, kPost + "4 0"), "result 1\n");
+  // A project of the workspace, named in another case, is made active.
+  EXPECT_EQ(road::after(got.r.out, kPost + "2 0"), "result 1\n");
   const std::string log = file_of(got.f.dir / "vida.log");
   EXPECT_NE(log.find("VIDA_SetVeltrixWorkSpaceInfo \"" + (p / "sample.prj").string() + "\"\n"), std::string::npos) << log;
   EXPECT_EQ(road::after(got.r.out, kPost + "10 0"), "result 1\n");
