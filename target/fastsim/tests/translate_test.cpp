@@ -758,6 +758,70 @@ TEST(Translated, CallsReturnsAndJumps) {
   });
 }
 
+// Calls, returns and frames in the translated blocks' machine code: a
+// recursion (ST RP,@-R15, ENTER, a local, LEAVE, LD @R15+,RP, RET:D) whose
+// returns go to two places, a register call whose destination shares its
+// slot of the blocks' table by address with the return after it (the one
+// not in the table leaves the code before the jump), and a program store
+// over the slot of a delayed call in the middle of the run (the copy in the
+// code must not run again); then a code break on a return's destination.
+TEST(Translated, CallsAndFramesInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  auto call = [&](uint32_t to) { op({uint16_t(0xD800 | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))}); };
+  constexpr uint32_t kF = 0x60, kRet = 0x2A, kFar = kRet + 0x2000, kSlot = 0x26;
+  op({Ldi8(200, 4), 0x9B2F, 0x0800, 0x9B2E, 0x0000});      // R4 200, R15 0x20800, R14 0x20000
+  op({0x9F85, uint16_t((kCode + kFar) >> 16), uint16_t(kCode + kFar)});  // LDI:32 #far,R5
+  op({0x9F8A, uint16_t((kCode + kSlot) >> 16), uint16_t(kCode + kSlot)});  // LDI:32 #slot,R10
+  op({0x9F89, 0x0000, Add(3, 1), Ldi8(100, 12)});          // LDI:32 #(ADD #3,R1),R9; LDI:8 #100,R12
+  op({kNop, kNop});
+  const uint32_t loop = at();
+  op({Ldi8(6, 0)});                                        // LDI:8 #6,R0
+  ASSERT_EQ(at(), kSlot - 2);
+  call(kF), op({Add(1, 1)});                               // CALL:D f; ADD #1,R1 (ADD #3,R1 from the 101st)
+  op({0x9715});                                            // CALL @R5 (far)
+  ASSERT_EQ(at(), kRet);
+  op({Add2(-1, 12), BccTo(kBne, at() + 2, at() + 6)});     // ADD2 #-1,R12; BNE over the store
+  op({0x15A9});                                            // STH R9,@R10 (over the slot, once)
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: recursion on R0, a local in its frame summed into R7 on the way back.
+  op({0x1781, 0x0F02, St14(-1, 0), Add2(-1, 0)});          // ST RP,@-R15; ENTER #8; ST R0,@(R14,-4); ADD2 #-1,R0
+  const uint32_t beq = at();
+  op({0});
+  call(kF), op({Mov(0, 2)});                               // CALL:D f; MOV R0,R2
+  op({Ld14(-1, 6), 0xA667});                               // LD @(R14,-4),R6; ADD R6,R7
+  p[beq / 2] = BccTo(kBeq, beq, at());
+  const uint32_t back = beq + 6;
+  op({0x9F90, 0x0781, 0x9F20, Add(2, 8)});                 // LEAVE; LD @R15+,RP; RET:D; ADD #2,R8
+  const uint32_t bytes = at();
+  while (at() < kFar) op({kNop});
+  op({Add(1, 3), 0x9720});                                 // far: ADD #1,R3; RET
+  Compare("calls and frames", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t n = 1; n <= 37; ++n) {
+      Go(n);
+      out.push_back(Take(bytes));
+    }
+    for (int k = 0; k < 20; ++k) {
+      Go(97);
+      out.push_back(Take(bytes));
+    }
+    ASSERT_EQ(SetCodeBreakAt(kCode + back, 3, 5, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x800u);
+    RemoveCodeBreakAt(kCode + back);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[3], 200u);
+  EXPECT_EQ(g.r[7], 200u * 20);
+  EXPECT_EQ(g.r[1], 100u + 100u * 3);
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the
