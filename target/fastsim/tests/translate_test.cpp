@@ -822,6 +822,52 @@ TEST(Translated, CallsAndFramesInBlocks) {
   EXPECT_EQ(g.r[1], 100u + 100u * 3);
 }
 
+// Conditional branches that skip forward inside a block (its machine code
+// jumps over the skipped instructions): a CRC's bit loop (LSR, BNC over
+// EOR) taken and not taken in turn, a skip over a store and an add whose
+// store may leave the block (a data break on it), in slices that end
+// everywhere, the cycles and counts of both ways against the general loop.
+TEST(Translated, BranchesSkippingInsideBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({0x9F85, 0xEDB8, 0x8320, 0x9B21, 0x0000});      // LDI:32 #poly,R5; LDI:20 #0x20000,R1
+  op({0x9B2E, 0x0100, Ldi8(100, 4), 0x9F83, 0xFFFF, 0xFFFF});  // R14 0x20100, R4 100, R3 -1
+  const uint32_t outer = at();
+  op({0x0610, 0x9A03, Ldi8(8, 6)});                  // LDUB @R1,R0; EOR R0,R3; LDI:8 #8,R6
+  const uint32_t bit = at();
+  op({0xB013, BccTo(5, at() + 2, at() + 6), 0x9A53});  // LSR #1,R3; BNC over; EOR R5,R3
+  op({Add2(-1, 6), BccTo(kBne, at() + 2, bit)});     // ADD2 #-1,R6; BNE bit
+  op({Mov(3, 7), 0xB037});                           // MOV R3,R7; LSR #3,R7 (C: bit 2)
+  op({BccTo(4, at(), at() + 6), St14(0, 3), Add(1, 8)});  // BC over ST R3,@(R14,0) and ADD #1,R8
+  op({Add(1, 1), Add2(-1, 4), BccTo(kBne, at() + 4, outer)});  // ADD #1,R1; ADD2 #-1,R4; BNE outer
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  auto data = [] {
+    std::vector<uint16_t> table;
+    for (uint32_t k = 0; k < 64; ++k) table.push_back(uint16_t(0x9E37 * (k + 1) ^ (k << 9)));
+    Code(kData, table);
+  };
+  Compare("skips inside blocks", p, [&](std::vector<Snapshot>& out) {
+    data();
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 37; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    ASSERT_EQ(SetDataBreakAt(kData + 0x100, 0x3F, 0, 0, 3, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    RemoveDataBreakAt(kData + 0x100);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_NE(g.r[8], 0u);
+  EXPECT_NE(g.r[8], 100u);
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

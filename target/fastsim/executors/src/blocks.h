@@ -66,6 +66,8 @@ bool JitSupports(uint16_t exec);
 const void* JitCompile(Block* b, const uint16_t* execs);
 // True while machine code may be made and run.
 bool JitUsable();
+// The same, making the code memory ready first when it is not yet.
+bool JitReady();
 // Runs machine code from regs->block.
 uint32_t JitRun(JitRegs* regs);
 // True when the code memory has no room for one more block.

@@ -300,6 +300,8 @@ void JitNoteEntry(Block* b) { entryTable[EntrySlot(b->entryPc)] = b; }
 
 bool JitUsable() { return space.base && !space.unavailable; }
 
+bool JitReady() { return Ready(); }
+
 bool JitFull() { return space.base && space.used + kLargestBlock > kCodeSize; }
 
 const void* JitCompile(Block* b, const uint16_t* execs) {
@@ -590,6 +592,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Lazy flags;
   };
   std::vector<Unrecorded> slow;
+  // A conditional branch that skips forward inside the block (op k, join
+  // the operation at its destination), the jcc of its way taken.
+  struct Inner {
+    uint8_t* rel;
+    uint32_t k, cycles, skipped, join;
+    uint8_t* label;
+  };
+  std::vector<Inner> inners;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
@@ -818,9 +828,27 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
+  // Where the way of an inner branch taken meets the way through: the
+  // engine's flags and the cycles up to date, nothing kept in the host's
+  // flags or from the last access.
+  auto joinAt = [&](uint32_t k) {
+    bool any = false;
+    for (Inner& in : inners)
+      if (in.join == k && !in.label) any = true;
+    if (!any) return;
+    flushFlags();
+    x.addCycles(pending);
+    pending = 0;
+    lazy = Lazy{};
+    hostFlags = hostNZ = hostC = false;
+    lastBase = -1;
+    for (Inner& in : inners)
+      if (in.join == k && !in.label) in.label = x.here();
+  };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
+    joinAt(k);
     flagsLive = !FlagsDead(execs, k, b->count);
     Access acc;
     guardLazy(exec, o);
@@ -1177,6 +1205,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
     if (IsBranchExec(exec)) {
       const int cc = exec - kExBra;
+      // A branch before the block's end skips forward inside it: the
+      // engine's flags are brought up to date first, as they must be where
+      // the two ways meet.
+      const bool inner = k + 1 < b->count;
+      if (inner) flushFlags();
       const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
       const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
       uint8_t* toTaken = nullptr;
@@ -1226,6 +1259,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case 14: combined(cOff, 0x0A, zOff, 0, 0, 0x85); break;
         default: combined(cOff, 0x0A, zOff, 0, 0, 0x84); break;
       }
+      if (inner) {
+        // Taken: out of line, its cycles and the skipped instructions' count
+        // given back, then on at the destination's operation (the join).
+        uint32_t join = k + 1;
+        while (join < b->count && ops[join].pc != o.imm) ++join;
+        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr});
+        cover(o, 0x28);
+        pending = fallCycles;
+        continue;
+      }
       if (cc != 0) {
         cover(o, 0x28);
         x.addCycles(fallCycles);
@@ -1264,8 +1307,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     pending += o.cycles;
   }
   if (!branch) {
+    joinAt(b->count);
     x.addCycles(pending);
     chain(uint32_t(offsetof(Block, fall)), kJitFall);
+  }
+  for (const Inner& in : inners) {
+    Emitter::patch(in.rel, x.here());
+    cover(ops[in.k], 0x18);
+    x.addCycles(in.cycles);
+    if (in.skipped) x.b({0x41, 0x81, 0xC6}), x.d32(in.skipped);  // add r14d, skipped
+    x.jmpTo(in.label);
   }
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());

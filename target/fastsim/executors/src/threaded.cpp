@@ -327,6 +327,26 @@ bool Delayed(uint16_t exec) {
   return exec == kExCallD || exec == kExCallRegD || exec == kExRetD || exec == kExJmpD;
 }
 
+// A conditional branch (at pc, op n - 1 of its block) skips forward over a
+// few instructions a block can hold: the block takes them and the branch
+// becomes a jump inside its machine code (with the flow trace off: the
+// code records the blocks' last branches only).
+constexpr uint32_t kSkipMax = 6;
+bool SkipsInside(const Engine& e, const Insn& d, uint32_t pc, uint32_t n) {
+  if (e.traceControl || d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
+  uint32_t at = pc + d.length, cur = d.next, count = 0;
+  while (at < d.imm) {
+    if (cur == 0 || ++count > kSkipMax) return false;
+    const Insn& s = e.pool[cur];
+    if (!ThreadedExecutor(s.exec) || IsJumpExec(s.exec) || IsBranch(s.exec) ||
+        (s.flags & (kLeaveFlags | kInsnRewritten)) || !JitSupports(s.exec))
+      return false;
+    at += s.length;
+    cur = s.next;
+  }
+  return at == d.imm && count > 0 && n + count + 1 < kBlockMax;
+}
+
 // A call, return or jump ends a block, run by its machine code, when the
 // flow trace is off (the code records no jumps), a call to a label has its
 // destination's record and a delayed one a slot the code can copy.
@@ -373,6 +393,14 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
       e.pool[d.next].flags |= kInsnInBlock;
       cache.slots.push_back(d.next);
     }
+    if (IsBranch(d.exec) && !jump && SkipsInside(e, d, pc, n)) {
+      // The block goes on through the instructions it skips; without
+      // machine code the block runner leaves before it.
+      o[n - 1].body = cache.bodies[kTsCount];
+      pc += d.length;
+      cur = d.next;
+      continue;
+    }
     if (IsBranch(d.exec) || jump) {
       branch = true;
       break;
@@ -410,11 +438,13 @@ Block* Find(uint32_t entry) {
 }
 
 void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
-  static const void* const kBodies[kTsCount] = {
+  // The last: a branch that skips inside its block (the runner leaves before it).
+  static const void* const kBodies[kTsCount + 1] = {
       &&block_end,
 #define KZFS_TS(n) &&bop_##n,
       KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
+      &&exit_before,
   };
   if (!b) {
     cache.bodies = kBodies;
