@@ -89,6 +89,7 @@ std::vector<NamedProgram> Loops() {
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
+  uint32_t rp, mdh, mdl, d0, d1;  // the dedicated registers and division flags the fast paths write
   uint64_t cycles, instructions;
   std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
@@ -101,7 +102,9 @@ std::string Describe(const Snapshot& s) {
   std::string t = "pc " + std::to_string(s.pc) + " cycles " + std::to_string(s.cycles) + " instructions " +
                   std::to_string(s.instructions) + " result " + std::to_string(s.runResult) + " r";
   for (uint32_t x : s.r) t += " " + std::to_string(x);
-  t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c) + " data";
+  t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c);
+  t += " rp " + std::to_string(s.rp) + " mdh " + std::to_string(s.mdh) + " mdl " + std::to_string(s.mdl) + " d0d1 " +
+       std::to_string(s.d0) + std::to_string(s.d1) + " data";
   for (uint32_t x : s.data) t += " " + std::to_string(x);
   t += " trace " + std::to_string(s.traceIndex) + (s.traceWrapped ? " wrapped" : "") + " of " +
        std::to_string(s.trace.size() / 4);
@@ -113,6 +116,7 @@ Snapshot Take(uint32_t codeBytes) {
   for (int i = 0; i < 16; ++i) s.r[i] = g.r[i];
   s.pc = g.pc;
   s.n = g.flagN, s.z = g.flagZ, s.v = g.flagV, s.c = g.flagC;
+  s.rp = g.rp, s.mdh = g.mdh, s.mdl = g.mdl, s.d0 = g.flagD0, s.d1 = g.flagD1;
   s.runResult = g.runResult;
   s.cycles = g.cycleCount;
   s.instructions = g.instructionCount;
@@ -691,6 +695,42 @@ TEST(Translated, InstructionsRunThroughACall) {
       Go(100000);
       out.push_back(Take(bytes));
     });
+}
+
+// Signed step division in the machine code (DIV0S, DIV1, DIV2, DIV3, DIV4S
+// and the moves to and from MDL and MDH) over a table of dividends and
+// divisors of both signs, exact ones among them (DIV2 finds the remainder
+// 0 and clears MDH), MDH, MDL, D0 and D1 compared at every stop.
+TEST(Translated, StepDivisionInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(20, 4)});
+  const uint32_t outer = at();
+  op({0x9B2E, 0x0040, Ldi8(8, 6)});             // LDI:20 #0x20040,R14; LDI:8 #8,R6
+  const uint32_t pair = at();
+  op({Ld14(0, 0), Ld14(1, 1), 0xB350, 0x9741});  // LD dividend,R0; LD divisor,R1; MOV R0,MDL; DIV0S R1
+  for (int k = 0; k < 32; ++k) op({0x9761});     // DIV1 R1
+  op({0x9771, 0x9F60, 0x9F70, 0xB752, 0xB743});  // DIV2 R1; DIV3; DIV4S; MOV MDL,R2; MOV MDH,R3
+  op({0xA627, 0x9A39, Add(8, 14)});              // ADD R2,R7; EOR R3,R9; ADD #8,R14
+  op({Add2(-1, 6), BccTo(kBne, at() + 2, pair), Add2(-1, 4), BccTo(kBne, at() + 6, outer)});
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  const int32_t table[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
+  Compare("step division", p, [&](std::vector<Snapshot>& out) {
+    std::vector<uint16_t> words;
+    for (const auto& row : table)
+      for (int32_t v : row) words.insert(words.end(), {uint16_t(uint32_t(v) >> 16), uint16_t(v)});
+    Code(kData + 0x40, words);
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 47; n += 2) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
 }
 
 // Calls, returns and jumps in the threaded loop beside the general loop:

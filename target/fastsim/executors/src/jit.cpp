@@ -265,6 +265,20 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
   return false;
 }
 
+// The extensions, the steps of step division around DIV1 and the moves of
+// TBR, RP, MDH and MDL the machine code makes itself.
+bool IsExtension(uint16_t exec) { return exec == kExExtsb || exec == kExExtub || exec == kExExtsh || exec == kExExtuh; }
+bool IsDedicatedInline(uint32_t rd) { return rd == 0 || rd == 1 || rd == 4 || rd == 5; }
+bool IsInlineTemplate(uint16_t exec, const BlockOp& o) {
+  switch (exec) {
+    case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
+    case kExDiv0s: case kExDiv2: case kExDiv3: case kExDiv4s:
+      return true;
+    case kExMovToDedicated: case kExMovFromDedicated: return IsDedicatedInline(g.pool[o.idx].rd);
+    default: return false;
+  }
+}
+
 // The stack and frame instructions the machine code makes itself (the
 // other dedicated registers than RP go through their call).
 bool IsStackTemplate(uint16_t exec, const BlockOp& o) {
@@ -285,6 +299,7 @@ bool JitSupports(uint16_t exec) {
     case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
       return true;
     case kExAndReg: case kExOrReg: case kExEorReg: case kExLslImm: case kExLsrImm: case kExAsrImm:
+    case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
       return true;
     default:
       return false;
@@ -366,6 +381,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       }
       switch (exec) {
         case kExJmp: case kExJmpD: case kExCallReg: case kExCallRegD: ++uses[o.ra]; break;
+        case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh: ++uses[o.ra], write(o.ra); break;
+        case kExDiv0s: case kExDiv2: ++uses[o.ra]; break;
+        case kExMovToDedicated: if (IsInlineTemplate(exec, o)) ++uses[o.rb]; break;
+        case kExMovFromDedicated: if (IsInlineTemplate(exec, o)) write(o.rb); break;
         case kExLdi: write(o.ra); break;
         case kExMovRR: ++uses[o.ra], write(o.rb); break;
         case kExAddnImm: case kExAddImm: ++uses[o.ra], write(o.ra); break;
@@ -786,6 +805,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           if (exec != kExCmpReg) written(o.rb);
           break;
         }
+        case kExExtsb:
+        case kExExtub:
+        case kExExtsh:
+        case kExExtuh: {
+          // movsx / movzx eax from al or ax: the flags stay.
+          static constexpr uint8_t kOp[4] = {0xBE, 0xB6, 0xBF, 0xB7};
+          loadReg(kEax, o.ra);
+          x.b({0x0F, kOp[exec - kExExtsb], 0xC0});
+          storeReg(o.ra, kEax);
+          written(o.ra);
+          break;
+        }
         default:
           return false;
       }
@@ -826,6 +857,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(RegisterOf(acc, o));
     else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
     else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
+    else if (IsExtension(exec)) dst = o.ra;
+    else if (exec == kExMovFromDedicated) dst = o.rb;
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
   // Where the way of an inner branch taken meets the way through: the
@@ -975,6 +1008,138 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       lastBase = -1;
       pending += m * o.cycles;
       k += m - 1;
+      continue;
+    }
+    if (IsInlineTemplate(exec, o) && !IsExtension(exec)) {
+      // The flags of the engine first (DIV2 sets C and Z, DIV3 reads Z);
+      // the host's are lost.
+      flushFlags();
+      hostFlags = hostNZ = hostC = false;
+      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
+      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      const uint32_t rd = g.pool[o.idx].rd;
+      const uint32_t dedicatedOff = rd == 0 ? Offset(&g.tbr) : rd == 1 ? rpOff : rd == 4 ? mdhOff : mdlOff;
+      switch (exec) {
+        case kExDiv0s:
+          x.load(kEax, mdlOff);
+          x.b({0xC1, 0xF8, 0x1F});  // sar eax, 31: MDH
+          x.store(mdhOff, kEax);
+          x.b({0x83, 0xE0, 0x01});  // and eax, 1: D0
+          x.store(d0Off, kEax);
+          loadReg(kEsi, o.ra);
+          x.b({0xC1, 0xEE, 0x1F});  // shr esi, 31
+          x.b({0x31, 0xC6});        // xor esi, eax: D1
+          x.store(d1Off, kEsi);
+          break;
+        case kExDiv2: {
+          // MDH against Ri (added when D1, else subtracted): C and Z; MDH 0 when Z.
+          x.load(kEax, mdhOff);
+          loadReg(kEsi, o.ra);
+          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          uint8_t* toAdd = x.jcc(0x85);
+          x.b({0x29, 0xF0});  // sub eax, esi
+          uint8_t* done = x.jmp();
+          Emitter::patch(toAdd, x.here());
+          x.b({0x01, 0xF0});  // add eax, esi
+          Emitter::patch(done, x.here());
+          x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+          uint8_t* nonzero = x.jcc(0x85);
+          x.b({0xC7, 0x83}), x.d32(mdhOff), x.d32(0);  // mov dword [rbx + MDH], 0
+          Emitter::patch(nonzero, x.here());
+          break;
+        }
+        case kExDiv3: {
+          x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
+          uint8_t* skip = x.jcc(0x84);
+          x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
+          Emitter::patch(skip, x.here());
+          break;
+        }
+        case kExDiv4s: {
+          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          uint8_t* skip = x.jcc(0x84);
+          x.b({0xF7, 0x9B}), x.d32(mdlOff);  // neg dword [rbx + MDL]
+          Emitter::patch(skip, x.here());
+          break;
+        }
+        case kExMovToDedicated:
+          loadReg(kEax, o.rb);
+          x.store(dedicatedOff, kEax);
+          break;
+        default:  // from a dedicated register
+          x.load(kEax, dedicatedOff);
+          storeReg(o.rb, kEax);
+          written(o.rb);
+          break;
+      }
+      pending += o.cycles;
+      continue;
+    }
+    if (IsInlineTemplate(exec, o) && !IsExtension(exec)) {
+      // The flags of the engine first (DIV2 sets C and Z, DIV3 reads Z);
+      // the host's are lost.
+      flushFlags();
+      hostFlags = hostNZ = hostC = false;
+      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
+      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      const uint32_t rd = g.pool[o.idx].rd;
+      const uint32_t dedicatedOff = rd == 0 ? Offset(&g.tbr) : rd == 1 ? rpOff : rd == 4 ? mdhOff : mdlOff;
+      switch (exec) {
+        case kExDiv0s:
+          x.load(kEax, mdlOff);
+          x.b({0xC1, 0xF8, 0x1F});  // sar eax, 31: MDH
+          x.store(mdhOff, kEax);
+          x.b({0x83, 0xE0, 0x01});  // and eax, 1: D0
+          x.store(d0Off, kEax);
+          loadReg(kEsi, o.ra);
+          x.b({0xC1, 0xEE, 0x1F});  // shr esi, 31
+          x.b({0x31, 0xC6});        // xor esi, eax: D1
+          x.store(d1Off, kEsi);
+          break;
+        case kExDiv2: {
+          // MDH against Ri (added when D1, else subtracted): C and Z; MDH 0 when Z.
+          x.load(kEax, mdhOff);
+          loadReg(kEsi, o.ra);
+          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          uint8_t* toAdd = x.jcc(0x85);
+          x.b({0x29, 0xF0});  // sub eax, esi
+          uint8_t* done = x.jmp();
+          Emitter::patch(toAdd, x.here());
+          x.b({0x01, 0xF0});  // add eax, esi
+          Emitter::patch(done, x.here());
+          x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+          uint8_t* nonzero = x.jcc(0x85);
+          x.b({0xC7, 0x83}), x.d32(mdhOff), x.d32(0);  // mov dword [rbx + MDH], 0
+          Emitter::patch(nonzero, x.here());
+          break;
+        }
+        case kExDiv3: {
+          x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
+          uint8_t* skip = x.jcc(0x84);
+          x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
+          Emitter::patch(skip, x.here());
+          break;
+        }
+        case kExDiv4s: {
+          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          uint8_t* skip = x.jcc(0x84);
+          x.b({0xF7, 0x9B}), x.d32(mdlOff);  // neg dword [rbx + MDL]
+          Emitter::patch(skip, x.here());
+          break;
+        }
+        case kExMovToDedicated:
+          loadReg(kEax, o.rb);
+          x.store(dedicatedOff, kEax);
+          break;
+        default:  // from a dedicated register
+          x.load(kEax, dedicatedOff);
+          storeReg(o.rb, kEax);
+          written(o.rb);
+          break;
+      }
+      pending += o.cycles;
       continue;
     }
     if (IsStackTemplate(exec, o)) {
