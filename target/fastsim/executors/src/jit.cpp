@@ -823,10 +823,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       return true;
   };
   const uint32_t rpOff = Offset(&g.rp), icOff = Offset(&g.instructionCount);
-  // A word at the address in host register a for op k: its page in rdx and
-  // its halfword in rcx, its history bit set, or the block leaves before
-  // op k (a store also when the page holds code). eax and esi are lost.
-  auto wordAt = [&](uint32_t k, int a, bool store) {
+  // The page of the address in host register a in rdx and its halfword in
+  // rcx, or the block leaves before op k (no page, or a word across its end).
+  auto wordPage = [&](uint32_t k, int a) {
     movRR(kEcx, a);
     x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
     x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
@@ -837,6 +836,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0xD1, 0xE9});                 // shr ecx, 1
     x.b({0x81, 0xF9}), x.d32(0x7FFF);  // cmp ecx, 0x7FFF
     exitIf(0x84, k, pending);
+  };
+  // The flags of both halfwords on the common path, the history bit with
+  // them: without it the out-of-line check sets it, or the block leaves
+  // before op k.
+  auto wordFlags = [&](uint32_t k, bool store) {
     const uint8_t bit = store ? kAccWrite : kAccRead;
     const uint32_t mask = store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
                                 : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
@@ -845,6 +849,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
     slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
     slow.back().back = x.here();
+  };
+  // A word at the address in host register a for op k, in a page without
+  // code for a store: its page in rdx and halfword in rcx. eax and esi are lost.
+  auto wordAt = [&](uint32_t k, int a, bool store) {
+    wordPage(k, a);
+    wordFlags(k, store);
     if (store) {
       x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
       exitIf(0x85, k, pending);
@@ -1049,83 +1059,15 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           Emitter::patch(nonzero, x.here());
           break;
         }
-        case kExDiv3: {
-          x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
-          uint8_t* skip = x.jcc(0x84);
-          x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
-          Emitter::patch(skip, x.here());
-          break;
-        }
+        case kExDiv3:
         case kExDiv4s: {
-          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          // DIV3: MDL + 1 when Z; DIV4S: MDL negated when D1.
+          const bool div3 = exec == kExDiv3;
+          if (div3) x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
+          else x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);      // cmp dword [rbx + D1], 0
           uint8_t* skip = x.jcc(0x84);
-          x.b({0xF7, 0x9B}), x.d32(mdlOff);  // neg dword [rbx + MDL]
-          Emitter::patch(skip, x.here());
-          break;
-        }
-        case kExMovToDedicated:
-          loadReg(kEax, o.rb);
-          x.store(dedicatedOff, kEax);
-          break;
-        default:  // from a dedicated register
-          x.load(kEax, dedicatedOff);
-          storeReg(o.rb, kEax);
-          written(o.rb);
-          break;
-      }
-      pending += o.cycles;
-      continue;
-    }
-    if (IsInlineTemplate(exec, o) && !IsExtension(exec)) {
-      // The flags of the engine first (DIV2 sets C and Z, DIV3 reads Z);
-      // the host's are lost.
-      flushFlags();
-      hostFlags = hostNZ = hostC = false;
-      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
-      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
-      const uint32_t rd = g.pool[o.idx].rd;
-      const uint32_t dedicatedOff = rd == 0 ? Offset(&g.tbr) : rd == 1 ? rpOff : rd == 4 ? mdhOff : mdlOff;
-      switch (exec) {
-        case kExDiv0s:
-          x.load(kEax, mdlOff);
-          x.b({0xC1, 0xF8, 0x1F});  // sar eax, 31: MDH
-          x.store(mdhOff, kEax);
-          x.b({0x83, 0xE0, 0x01});  // and eax, 1: D0
-          x.store(d0Off, kEax);
-          loadReg(kEsi, o.ra);
-          x.b({0xC1, 0xEE, 0x1F});  // shr esi, 31
-          x.b({0x31, 0xC6});        // xor esi, eax: D1
-          x.store(d1Off, kEsi);
-          break;
-        case kExDiv2: {
-          // MDH against Ri (added when D1, else subtracted): C and Z; MDH 0 when Z.
-          x.load(kEax, mdhOff);
-          loadReg(kEsi, o.ra);
-          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
-          uint8_t* toAdd = x.jcc(0x85);
-          x.b({0x29, 0xF0});  // sub eax, esi
-          uint8_t* done = x.jmp();
-          Emitter::patch(toAdd, x.here());
-          x.b({0x01, 0xF0});  // add eax, esi
-          Emitter::patch(done, x.here());
-          x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
-          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
-          uint8_t* nonzero = x.jcc(0x85);
-          x.b({0xC7, 0x83}), x.d32(mdhOff), x.d32(0);  // mov dword [rbx + MDH], 0
-          Emitter::patch(nonzero, x.here());
-          break;
-        }
-        case kExDiv3: {
-          x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
-          uint8_t* skip = x.jcc(0x84);
-          x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
-          Emitter::patch(skip, x.here());
-          break;
-        }
-        case kExDiv4s: {
-          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
-          uint8_t* skip = x.jcc(0x84);
-          x.b({0xF7, 0x9B}), x.d32(mdlOff);  // neg dword [rbx + MDL]
+          if (div3) x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
+          else x.b({0xF7, 0x9B}), x.d32(mdlOff);                   // neg dword [rbx + MDL]
           Emitter::patch(skip, x.here());
           break;
         }
@@ -1317,32 +1259,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint32_t imm = acc.address == Address::kRj || indexed ? 0 : o.imm;
       const uint32_t reg = RegisterOf(acc, o);
       if (indexed || base != lastBase || imm != lastImm) {
-        const int a = emitAddress(acc, o);
-        movRR(kEcx, a);
-        x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
-        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
-        x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
-        exitIf(0x84, k, pending);
-        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
-        else x.b({0x0F, 0xB7, 0xC8 | a});
-        x.b({0xD1, 0xE9});                                     // shr ecx, 1
-        x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
-        exitIf(0x84, k, pending);
+        wordPage(k, emitAddress(acc, o));
         lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
       // A load into the base register ends the reuse after it.
       if (!acc.store) written(int(reg));
-      // The flags of both halfwords, the history bit with them: without it
-      // the out-of-line check below sets it.
-      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
-      const uint32_t mask = acc.store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
-                                      : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
-      x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-      x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
-      x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
-      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
-      slow.back().back = x.here();
+      wordFlags(k, acc.store);
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
         // or none) are stored here; the store invalidates nothing then. Both

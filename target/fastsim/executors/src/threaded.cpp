@@ -555,7 +555,12 @@ exit_before:
 
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
+  // In static storage, not on the stack: the code reads the cycle limit
+  // from it in its loops, and a stack address that happens to share its low
+  // 12 bits with the engine's flags the code stores makes each of those
+  // reads wait on the stores (a quarter slower, in some runs and not others).
+  static JitRegs regs;
+  regs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
   const uint32_t code = JitRun(&regs);
   Block* const b = regs.block;
   const BlockOp* const ops = OpsOf(b);
