@@ -232,7 +232,12 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
 }  // namespace trace_cmd
 
 namespace cmdl {
-void resetTraceState() { trace_cmd::g_position = trace_cmd::kLowestFrame; }
+void resetTraceState() {
+  trace_cmd::g_position = trace_cmd::kLowestFrame;
+  resetDetailTraceState();
+}
+int32_t tracePosition() { return trace_cmd::g_position; }
+void setTracePosition(int32_t frame) { trace_cmd::g_position = frame; }
 }  // namespace cmdl
 
 // The handlers see this file's helpers; their names stay out of the

@@ -1,0 +1,289 @@
+// SHOW DETAILTRACE: the emulator's trace listed instruction by instruction
+// with the data accesses after the instruction they belong to. The listing
+// walks groups of frames: on the cycle trace (chip 356) a fetch and its
+// data frames, on a branch trace (chips 100 and 354) the instructions a
+// branch frame implies since the previous branch. It pages by lines and
+// keeps where it stopped (the group's first frame and the lines of the
+// group already shown) for the next command.
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/services.h"
+#include "handlers.h"
+#include "run/capabilities.h"
+#include "run/line_assembler.h"
+#include "run/memory.h"
+#include "run/trace.h"
+
+namespace detail_cmd {
+namespace {
+
+using namespace cmdl;
+
+constexpr int32_t kLowestFrame = INT32_MIN;
+constexpr int kPage = 12;              // lines of a page
+constexpr uint32_t kWidth = 2048;      // line width of the formatters
+constexpr uint32_t kMostLines = 8;     // lines of one frame
+constexpr int kMostInstructions = 65536;  // implied instructions of one group
+
+// Lines of the group at g_group already shown.
+int g_lines = 0;
+
+bool emulator() { return engServices().getDebugType() == 0; }
+uint32_t chip() { return ueChipId() & 0xFFF; }
+
+int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
+
+using Record = std::vector<uint32_t>;
+
+class Walker {
+ public:
+  Walker(int kind, int32_t first, int32_t last)
+      : kind_(kind), first_(first), last_(last), base_(utTraceBase(first)), branchTrace_(utIsInstructionTrace() != 0),
+        withSource_(kind == kUtDisplaySource || utGetSourceDisplay() != 0) {}
+
+  // The frame's record; false when it cannot be read.
+  bool frame(int32_t n, Record* out) {
+    out->assign(kUtFrameWords, 0);
+    if (n < first_ || n > last_) return false;
+    uint32_t count = 1;
+    const int r = branchTrace_ ? utReadSummary(n, &count, base_, out->data())
+                               : utReadFrames(n, &count, base_, out->data());
+    if (r != 0 || count == 0) {
+      dbgClearErrors();
+      return false;
+    }
+    return true;
+  }
+
+  // The first frame of the group that holds frame n.
+  int32_t groupOf(int32_t n) {
+    Record r;
+    if (branchTrace_) {
+      // After the branch before n (a branch frame ends its own group).
+      for (int32_t k = n - 1; k >= first_; --k)
+        if (frame(k, &r) && utIsBranchFrame(r.data())) return k + 1;
+      return first_;
+    }
+    // A data frame belongs to the fetch before it.
+    for (int32_t k = n; k > first_; --k)
+      if (!frame(k, &r) || !utIsDataAccessFrame(r.data())) return k;
+    return first_;
+  }
+
+  // The lines of the group that starts at frame g; the first frame of the
+  // next group in *next. 0, or -1 with an error of the formatters.
+  int group(int32_t g, std::vector<std::string>* lines, int32_t* next) {
+    lines->clear();
+    return branchTrace_ ? branchGroup(g, lines, next) : fetchGroup(g, lines, next);
+  }
+
+ private:
+  // The frame's lines by utFormatFrame in the mnemonic form.
+  void frameLines(int32_t n, const Record& r, bool source, std::vector<std::string>* lines) {
+    std::vector<char> text(size_t(kWidth + 1) * kMostLines);
+    uint32_t count = 0;
+    if (utFormatFrame(text.data(), kWidth, &count, kUtDisplayMnemonic, n, r.data(), source ? 1 : 0) != 0) {
+      dbgClearErrors();
+      return;
+    }
+    for (uint32_t i = 0; i < count && i < kMostLines; ++i) lines->push_back(text.data() + size_t(i) * (kWidth + 1));
+  }
+
+  void dataLine(int32_t n, const Record& r, std::vector<std::string>* lines) {
+    std::vector<char> text(size_t(kWidth + 1) * kMostLines);
+    uint32_t count = 0;
+    if (utFormatDataFrame(text.data(), kWidth, &count, n, r.data()) != 0) {
+      dbgClearErrors();
+      return;
+    }
+    for (uint32_t i = 0; i < count && i < kMostLines; ++i) lines->push_back(text.data() + size_t(i) * (kWidth + 1));
+  }
+
+  static uint32_t dataItems(const uint8_t* code) { return utGetFrameDataLength(code[0], code[1]); }
+
+  // The data frames from *n on, at most count of them, each as a line.
+  void dataFrames(int32_t* n, uint32_t count, bool asData, std::vector<std::string>* lines) {
+    Record r;
+    for (uint32_t i = 0; i < count && *n <= last_; ++i) {
+      if (!frame(*n, &r) || !utIsDataAccessFrame(r.data())) break;
+      if (asData)
+        dataLine(*n, r, lines);
+      else
+        frameLines(*n, r, false, lines);
+      ++*n;
+    }
+  }
+
+  // Cycle trace: a fetch with its bytes from target memory, the source
+  // before it when asked, then its data frames; any other frame alone.
+  int fetchGroup(int32_t g, std::vector<std::string>* lines, int32_t* next) {
+    Record r;
+    *next = g + 1;
+    if (!frame(g, &r)) return 0;
+    if (!(r[kUtContent] & 1) || !r[kUtValid]) {
+      frameLines(g, r, false, lines);
+      return 0;
+    }
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(r.data() + kUtCode);
+    const TargetAddress at{r[kUtAddress], 0, 0};
+    uint8_t code[8] = {};
+    if ((umReadMemory(&at, 1, 7, code) & 0xFFFF) == 7)
+      std::memcpy(bytes, code, 7);
+    else
+      dbgClearErrors();
+    frameLines(g, r, withSource_, lines);
+    dataFrames(next, dataItems(bytes), false, lines);
+    return 0;
+  }
+
+  // Branch trace: the instructions from the group's start address up to
+  // the branch that ends it, each followed by its data frames; then the
+  // branch frame, which stands for the group's last instruction.
+  int branchGroup(int32_t g, std::vector<std::string>* lines, int32_t* next) {
+    Record r, branch;
+    int32_t end = g;
+    while (end <= last_ && !(frame(end, &branch) && utIsBranchFrame(branch.data()))) ++end;
+    uint32_t start = 0;
+    if (g > first_ && frame(g - 1, &r) && utIsBranchFrame(r.data())) {
+      start = r[kUtAddress2];
+    } else if (end <= last_) {
+      const uint32_t count = branch[kUtCount] & 0xFFFF;
+      start = count ? branch[kUtAddress] - (2 * count - 2) : branch[kUtAddress];
+    }
+    int32_t data = g;
+    // Frames before the group's branch that are not data accesses (a lost
+    // frame, a marker) are listed where they stand.
+    auto skipOthers = [&] {
+      while (data < end && frame(data, &r) && !utIsDataAccessFrame(r.data())) {
+        frameLines(data, r, false, lines);
+        ++data;
+      }
+    };
+    if (end <= last_) {
+      TargetAddress pos{start, 0, 0};
+      bool firstLine = true;
+      for (int i = 0; i < kMostInstructions && pos.offset < branch[kUtAddress]; ++i) {
+        const uint32_t at = pos.offset;
+        char text[kWidth] = "";
+        if (withSource_) {
+          TargetAddress s = pos;
+          if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0) break;
+          if (text[0]) lines->push_back(text);
+        }
+        uint32_t code[kUtFrameWords] = {};
+        if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 1, &pos, code) != 0) {
+          dbgClearErrors();
+          break;
+        }
+        firstLine = false;
+        lines->push_back(text);
+        skipOthers();
+        dataFrames(&data, dataItems(reinterpret_cast<const uint8_t*>(code + kUtCode)), true, lines);
+        if (pos.offset <= at) break;
+      }
+    }
+    // What is left before the branch, then the branch and its data.
+    while (data < end) {
+      if (frame(data, &r)) frameLines(data, r, false, lines);
+      ++data;
+    }
+    *next = end + 1;
+    if (end > last_) return 0;
+    dataLine(end, branch, lines);
+    dataFrames(next, dataItems(reinterpret_cast<const uint8_t*>(branch.data() + kUtCode)), true, lines);
+    return 0;
+  }
+
+  int kind_;
+  int32_t first_, last_, base_;
+  bool branchTrace_, withSource_;
+};
+
+}  // namespace
+}  // namespace detail_cmd
+
+namespace cmdl {
+void resetDetailTraceState() { detail_cmd::g_lines = 0; }
+}  // namespace cmdl
+
+namespace detail_cmd {
+using namespace cmdl;
+extern "C" {
+
+int cmdShowDetailTrace(CmdParsed* p) {
+  const uint32_t c = chip();
+  if (!emulator() || (c != 100 && c != 354 && c != 356)) return dbgSetError(1);
+  const int kind = hasQual(p, QUAL_SOURCE) ? kUtDisplaySource : kUtDisplayMnemonic;
+  if (!utIsDisplayModeValid(kind)) return dbgSetError(287);
+  const bool oneLine = hasQual(p, QUAL_ONEFRAME), all = hasQual(p, QUAL_ALL);
+  int32_t first = 1, last = 0;
+  if (int r = utGetFrameRange(&first, &last)) return passOn(r);
+  if (first > last) {
+    cmdPutNotFound();
+    return 0;
+  }
+  int32_t start = tracePosition();
+  int skip = g_lines;
+  if (start < first || start > last) start = first, skip = 0;
+  for (int i = 0; i < argCount(p); ++i) {
+    const CmdArg* a = arg(p, i);
+    if (!a || a->kind == CMD_ARG_OMITTED) continue;
+    if (a->kind == CMD_KW_F) {
+      int32_t f = int32_t(argU32(p, ++i));
+      if (f < first) f = first;
+      start = f;
+      skip = 0;
+    } else if (a->kind == CMD_ARG_DECIMAL) {
+      skip = int(argU32(p, i));
+    }
+  }
+  if (start > last) {
+    cmdPutNotFound();
+    return 0;
+  }
+  if (skip < 0) skip = 0;
+  Walker walk(kind, first, last);
+  const int limit = oneLine ? 1 : all ? INT_MAX : kPage;
+  int32_t g = walk.groupOf(start);
+  std::vector<std::string> lines;
+  int written = 0;
+  while (g <= last) {
+    int32_t next = g + 1;
+    if (int r = walk.group(g, &lines, &next)) return passOn(r);
+    size_t i = size_t(skip) < lines.size() ? size_t(skip) : lines.size();
+    for (; i < lines.size() && written < limit; ++i) {
+      if (written == 0) {
+        char h[256] = "";
+        if (utFormatFrameHeader(kind, h, sizeof h, first, last) != 0) dbgClearErrors();
+        putLine(h);
+      }
+      putLine(lines[i].c_str());
+      ++written;
+      if (listingCancelled(written)) {
+        setTracePosition(g), g_lines = int(i + 1);
+        return -2;
+      }
+    }
+    if (i < lines.size()) {
+      // The page ended inside the group: the next listing resumes there.
+      setTracePosition(g), g_lines = int(i);
+      return 0;
+    }
+    skip = 0;
+    g = next > g ? next : g + 1;
+    if (written >= limit) break;
+  }
+  if (g > last)
+    setTracePosition(kLowestFrame), g_lines = 0;
+  else
+    setTracePosition(g), g_lines = 0;
+  if (written == 0) cmdPutNotFound();
+  return 0;
+}
+
+}  // extern "C"
+}  // namespace detail_cmd
