@@ -68,10 +68,14 @@ class Walker {
         if (frame(k, &r) && utIsBranchFrame(r.data())) return k + 1;
       return first_;
     }
-    // A data frame belongs to the fetch before it.
-    for (int32_t k = n; k > first_; --k)
-      if (!frame(k, &r) || !utIsDataAccessFrame(r.data())) return k;
-    return first_;
+    // A data frame belongs to the fetch before it when the fetch's
+    // instruction accesses that far; else it stands alone.
+    int32_t g = n;
+    while (g > first_ && frame(g, &r) && utIsDataAccessFrame(r.data())) --g;
+    std::vector<std::string> lines;
+    for (int32_t next = g; g < n; g = next)
+      if (group(g, &lines, &next) != 0 || next > n) break;
+    return g;
   }
 
   // The lines of the group that starts at frame g; the first frame of the
@@ -82,11 +86,13 @@ class Walker {
   }
 
  private:
-  // The frame's lines by utFormatFrame in the mnemonic form.
+  // The frame's lines by utFormatFrame: an instruction in the mnemonic
+  // form (with its source when asked), any other frame in the data form.
   void frameLines(int32_t n, const Record& r, bool source, std::vector<std::string>* lines) {
     std::vector<char> text(size_t(kWidth + 1) * kMostLines);
     uint32_t count = 0;
-    if (utFormatFrame(text.data(), kWidth, &count, kUtDisplayMnemonic, n, r.data(), source ? 1 : 0) != 0) {
+    const int kind = (r[kUtContent] & 1) ? kUtDisplayMnemonic : kUtDisplayData;
+    if (utFormatFrame(text.data(), kWidth, &count, kind, n, r.data(), source ? 1 : 0) != 0) {
       dbgClearErrors();
       return;
     }
@@ -106,14 +112,11 @@ class Walker {
   static uint32_t dataItems(const uint8_t* code) { return utGetFrameDataLength(code[0], code[1]); }
 
   // The data frames from *n on, at most count of them, each as a line.
-  void dataFrames(int32_t* n, uint32_t count, bool asData, std::vector<std::string>* lines) {
+  void dataFrames(int32_t* n, uint32_t count, std::vector<std::string>* lines) {
     Record r;
     for (uint32_t i = 0; i < count && *n <= last_; ++i) {
       if (!frame(*n, &r) || !utIsDataAccessFrame(r.data())) break;
-      if (asData)
-        dataLine(*n, r, lines);
-      else
-        frameLines(*n, r, false, lines);
+      dataLine(*n, r, lines);
       ++*n;
     }
   }
@@ -136,7 +139,7 @@ class Walker {
     else
       dbgClearErrors();
     frameLines(g, r, withSource_, lines);
-    dataFrames(next, dataItems(bytes), false, lines);
+    dataFrames(next, dataItems(bytes), lines);
     return 0;
   }
 
@@ -171,8 +174,11 @@ class Walker {
         char text[kWidth] = "";
         if (withSource_) {
           TargetAddress s = pos;
-          if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0) break;
-          if (text[0]) lines->push_back(text);
+          // An address without a source line gives none.
+          if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0)
+            dbgClearErrors();
+          else if (text[0])
+            lines->push_back(text);
         }
         uint32_t code[kUtFrameWords] = {};
         if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 1, &pos, code) != 0) {
@@ -182,7 +188,7 @@ class Walker {
         firstLine = false;
         lines->push_back(text);
         skipOthers();
-        dataFrames(&data, dataItems(reinterpret_cast<const uint8_t*>(code + kUtCode)), true, lines);
+        dataFrames(&data, dataItems(reinterpret_cast<const uint8_t*>(code + kUtCode)), lines);
         if (pos.offset <= at) break;
       }
     }
@@ -194,7 +200,7 @@ class Walker {
     *next = end + 1;
     if (end > last_) return 0;
     dataLine(end, branch, lines);
-    dataFrames(next, dataItems(reinterpret_cast<const uint8_t*>(branch.data() + kUtCode)), true, lines);
+    dataFrames(next, dataItems(reinterpret_cast<const uint8_t*>(branch.data() + kUtCode)), lines);
     return 0;
   }
 
@@ -229,18 +235,21 @@ int cmdShowDetailTrace(CmdParsed* p) {
   int32_t start = tracePosition();
   int skip = g_lines;
   if (start < first || start > last) start = first, skip = 0;
+  // The frame first: the lines already shown count in its group.
+  int shown = -1;
   for (int i = 0; i < argCount(p); ++i) {
     const CmdArg* a = arg(p, i);
-    if (!a || a->kind == CMD_ARG_OMITTED) continue;
+    if (!a || omitted(p, i)) continue;
     if (a->kind == CMD_KW_F) {
       int32_t f = int32_t(argU32(p, ++i));
       if (f < first) f = first;
       start = f;
       skip = 0;
     } else if (a->kind == CMD_ARG_DECIMAL) {
-      skip = int(argU32(p, i));
+      shown = int(argU32(p, i));
     }
   }
+  if (shown >= 0) skip = shown;
   if (start > last) {
     cmdPutNotFound();
     return 0;

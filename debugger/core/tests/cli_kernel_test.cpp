@@ -82,4 +82,21 @@ TEST_F(CliKernel, AnAccessOutsideTheMapNamesTheAddress) {
   EXPECT_NE(r.out.find("H'09000010\n"), std::string::npos) << r.out;
 }
 
+// Three frames in the kernel's buffer (the oldest a task switch to task 1,
+// then a dispatch to idle, the newest an interrupt level); the count word
+// holds the negative count the kernel keeps.
+TEST_F(CliKernel, TaskTraceListsTheKernelsBuffer) {
+  const kztest::RunResult r = cli(
+      "SHOW TTRACE\nLOAD kerneldbg\nSHOW TTRACE/STATUS\nSHOW TTRACE\n"
+      "SET MEMORY/BYTE R_D_trcbuf = 0,0,0,0,0,1, 0,4,0,0,0,0, 0,1,12,34,0,F\n"
+      "SET MEMORY/WORD R_D_trctop2 = R_D_trcbuf + 12\nSET MEMORY/HALFWORD R_D_trccnt = FFFD\n"
+      "SHOW TTRACE\nSHOW TTRACE -1..0\nSHOW TTRACE 0..-1\nSHOW TTRACE 5\n"
+      "SET MEMORY/HALFWORD R_D_brkflg2 = 3\nSET TTRACE 3\nSHOW TTRACE/STATUS\nSHOW MEMORY/HALFWORD R_D_brkflg2\n"
+      "SET TTRACE 0\nSET TTRACE 6\nSHOW TTRACE/STATUS 1\nSET TTRACE\nDISABLE TTRACE\nSHOW TTRACE/STATUS\n"
+      "SHOW MEMORY/HALFWORD R_D_brkflg2\nENABLE TTRACE\nSHOW TTRACE/STATUS\n"
+      "SET MEMORY/HALFWORD R_D_trccnt = FF00\nSHOW TTRACE -5..-5\nCLEAR TTRACE\nSHOW TTRACE\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "") << r.err;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "pqdi.h"
 #include "pqdi_frame.h"
+#include "pqdi_services.h"
 
 namespace fakeice {
 namespace {
@@ -251,6 +252,15 @@ int on(tag::PqdiDllGetDebInformation, PqdiDebInfo* info) {
 }
 int on(tag::PqdiEnvGetMonitorID) { return int(S().settings.monitor); }
 int on(tag::PqdiEnvGetChip) { return int(S().settings.chip); }
+
+// Instructions decode as on every back-end of the family (the trace and
+// the disassembly read them).
+int on(tag::PqdiDecodeDisasm, const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
+       uint32_t textSize, char* text, uint32_t) {
+  if (!address || !code || !length || !text) return -1;
+  return kzframe::DecodeDisasmOfChip(address, available, code, length, textSize, text);
+}
+int on(tag::PqdiDecodeInsLen, const uint8_t* code) { return code ? kzframe::DecodeInsLenOfChip(code) : 0; }
 int on(tag::PqdiInitReadMonInf, PqdiMonitorInfo* info) {
   if (!info) return 0;
   info->version[0] = uint8_t(S().settings.monitorVersion);
@@ -581,6 +591,37 @@ int on(tag::PqdiKZTrcRead, uint16_t* index, uint16_t* count, void* records) {
   auto* out = static_cast<uint32_t*>(records);
   for (uint32_t i = *index; given < *count && i < n; ++i, ++given) traceFrame(i, out + 33 * given);
   *count = uint16_t(given);
+  return 0;
+}
+// The branch trace of the instruction-trace chips (100, 354): pairs of a
+// data access (the block's first instruction's, word k at 0x400000 + 4k)
+// and the branch that ends block k, whose four halfword instructions run
+// from 0x1000 + 16k to the branch at 0x1006 + 16k, which goes to the next
+// block.
+int on(tag::PqdiKZTrcReadSummary, uint32_t start, uint16_t* count, void* records) {
+  if (!count || !records) return 0;
+  const uint32_t n = traceFrames();
+  uint16_t given = 0;
+  auto* out = static_cast<uint32_t*>(records);
+  for (uint32_t i = start; given < *count && i < n; ++i, ++given) {
+    uint32_t* f = out + PQDI_TRACE_SUMMARY_WORDS * given;
+    std::memset(f, 0, PQDI_TRACE_SUMMARY_WORDS * sizeof *f);
+    const uint32_t k = i / 2;
+    f[PQDI_SUMMARY_VALID] = 1;
+    if (i % 2 == 0) {
+      f[PQDI_SUMMARY_ADDRESS] = 0x400000 + 4 * (k % 1024);
+      f[PQDI_SUMMARY_DATA] = k;
+      f[PQDI_SUMMARY_SIZE] = 2;
+      f[PQDI_SUMMARY_CONTENT] = 2;
+    } else {
+      f[PQDI_SUMMARY_ADDRESS] = 0x1006 + 16 * k;
+      f[PQDI_SUMMARY_BRANCH_TO] = 0x1000 + 16 * (k + 1);
+      f[PQDI_SUMMARY_CODE] = 0x04E0;  // BRA, bytes E0 04: no data access
+      f[PQDI_SUMMARY_CONTENT] = 5;
+      f[PQDI_SUMMARY_COUNT] = 4;
+    }
+  }
+  *count = given;
   return 0;
 }
 int on(tag::PqdiKZTrcReadControl, uint32_t* value) { return store(value, S().traceControl), 0; }
