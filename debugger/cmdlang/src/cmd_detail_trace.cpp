@@ -140,7 +140,41 @@ class Walker {
       dbgClearErrors();
     frameLines(g, r, withSource_, lines);
     dataFrames(next, dataItems(bytes), lines);
+    // A fetch of a block holds more instructions: each as an implied line
+    // with its data frames.
+    const uint32_t held = r[kUtCount] & 0xFFFF;
+    const uint32_t length = uaGetInstrLength(bytes, 6);
+    if (held < 2 || length == 0 || length > 6) return 0;
+    TargetAddress pos{r[kUtAddress] + length, 0, 0};
+    for (uint32_t i = 1; i < held && i < uint32_t(kMostInstructions); ++i) {
+      if (!implied(&pos, i == 1, lines)) break;
+      dataFrames(next, implied_, lines);
+    }
     return 0;
+  }
+
+  // The instruction at *pos read from memory as an implied line, its
+  // source line before it when asked; its data items in implied_. False
+  // when it cannot be decoded.
+  bool implied(TargetAddress* pos, bool firstLine, std::vector<std::string>* lines) {
+    char text[kWidth] = "";
+    if (withSource_) {
+      TargetAddress s = *pos;
+      // An address without a source line gives none.
+      if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0)
+        dbgClearErrors();
+      else if (text[0])
+        lines->push_back(text);
+    }
+    uint32_t code[kUtFrameWords] = {};
+    const uint32_t at = pos->offset;
+    if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 1, pos, code) != 0 || pos->offset <= at) {
+      dbgClearErrors();
+      return false;
+    }
+    lines->push_back(text);
+    implied_ = dataItems(reinterpret_cast<const uint8_t*>(code + kUtCode));
+    return true;
   }
 
   // Branch trace: the instructions from the group's start address up to
@@ -168,28 +202,10 @@ class Walker {
     };
     if (end <= last_) {
       TargetAddress pos{start, 0, 0};
-      bool firstLine = true;
       for (int i = 0; i < kMostInstructions && pos.offset < branch[kUtAddress]; ++i) {
-        const uint32_t at = pos.offset;
-        char text[kWidth] = "";
-        if (withSource_) {
-          TargetAddress s = pos;
-          // An address without a source line gives none.
-          if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0)
-            dbgClearErrors();
-          else if (text[0])
-            lines->push_back(text);
-        }
-        uint32_t code[kUtFrameWords] = {};
-        if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 1, &pos, code) != 0) {
-          dbgClearErrors();
-          break;
-        }
-        firstLine = false;
-        lines->push_back(text);
+        if (!implied(&pos, i == 0, lines)) break;
         skipOthers();
-        dataFrames(&data, dataItems(reinterpret_cast<const uint8_t*>(code + kUtCode)), lines);
-        if (pos.offset <= at) break;
+        dataFrames(&data, implied_, lines);
       }
     }
     // What is left before the branch, then the branch and its data.
@@ -207,6 +223,7 @@ class Walker {
   int kind_;
   int32_t first_, last_, base_;
   bool branchTrace_, withSource_;
+  uint32_t implied_ = 0;  // data items of the last implied instruction
 };
 
 }  // namespace

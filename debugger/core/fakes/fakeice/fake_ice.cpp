@@ -33,6 +33,7 @@ struct Settings {
   uint32_t userVolt = 1, extTrace = 1, realTimeMon = 1, cable = 0, autoWait = 7;
   uint32_t traceInfo[2] = {1, 1};
   uint32_t frameAnswer = 0, traceFrames = 0;
+  uint32_t traceFetch = 1;  // instructions of one instruction frame (a fetch of a block)
   std::string ramReads;  // a file of whole 65,536-byte reads
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> memory;
 };
@@ -88,7 +89,7 @@ Settings readSettings() {
         {"UserVolt", &s.userVolt},       {"ExtTrace", &s.extTrace},
         {"RealTimeMon", &s.realTimeMon}, {"Cable", &s.cable},
         {"AutoWait", &s.autoWait},       {"FrameAnswer", &s.frameAnswer},
-        {"TraceFrames", &s.traceFrames},
+        {"TraceFrames", &s.traceFrames}, {"TraceFetch", &s.traceFetch},
     };
     for (const auto& [name, at] : words)
       if (key == name) *at = number(value);
@@ -555,7 +556,8 @@ int on(tag::PqdiCovReadCount, const PqdiRange* r, uint32_t* count) {
 }
 
 // ---- Trace: N frames from the oldest (index 0): instructions at 0x1000 +
-// 2k, every fourth one followed by a frame of its data access.
+// 2k, every fourth one followed by a frame of its data access (TraceFetch
+// n: each instruction frame a fetch of n halfwords at 0x1000 + 2nk).
 
 uint32_t traceFrames() { return std::min<uint32_t>(S().settings.traceFrames, 65535); }
 int on(tag::PqdiKZTrcReadStatus, uint32_t* status, uint32_t*) {
@@ -571,11 +573,14 @@ void traceFrame(uint32_t index, uint32_t* f) {
   // Groups of five frames: four instructions, then the fourth's access.
   const uint32_t group = index / 5, at = index % 5;
   const uint32_t k = group * 4 + (at < 4 ? at : 3);
-  f[0] = 0x1000 + 2 * k;  // the instruction's address
+  // TraceFetch above 1: each frame a fetch of as many halfword instructions.
+  const uint32_t fetch = std::max<uint32_t>(1, std::min<uint32_t>(S().settings.traceFetch, 3));
+  f[0] = 0x1000 + 2 * fetch * k;  // the instruction's address
   f[1] = 1;
   if (at < 4) {
     f[5] = 0x9F000000u;  // the instruction bytes (a NOP-like halfword)
     f[14] = 1;
+    if (fetch > 1) f[18] = fetch;
   } else {
     f[0] = 0x400000 + 4 * (k % 1024);
     f[2] = k;
