@@ -89,7 +89,7 @@ class Walker {
   // The frame's lines by utFormatFrame: an instruction in the mnemonic
   // form (with its source when asked), any other frame in the data form.
   void frameLines(int32_t n, const Record& r, bool source, std::vector<std::string>* lines) {
-    std::vector<char> text(size_t(kWidth + 1) * kMostLines);
+    std::vector<char>& text = text_;
     uint32_t count = 0;
     const int kind = (r[kUtContent] & 1) ? kUtDisplayMnemonic : kUtDisplayData;
     if (utFormatFrame(text.data(), kWidth, &count, kind, n, r.data(), source ? 1 : 0) != 0) {
@@ -100,7 +100,7 @@ class Walker {
   }
 
   void dataLine(int32_t n, const Record& r, std::vector<std::string>* lines) {
-    std::vector<char> text(size_t(kWidth + 1) * kMostLines);
+    std::vector<char>& text = text_;
     uint32_t count = 0;
     if (utFormatDataFrame(text.data(), kWidth, &count, n, r.data()) != 0) {
       dbgClearErrors();
@@ -224,6 +224,8 @@ class Walker {
   int32_t first_, last_, base_;
   bool branchTrace_, withSource_;
   uint32_t implied_ = 0;  // data items of the last implied instruction
+  // The formatters' lines, allocated once.
+  std::vector<char> text_ = std::vector<char>(size_t(kWidth + 1) * kMostLines);
 };
 
 }  // namespace

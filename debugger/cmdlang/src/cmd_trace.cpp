@@ -73,19 +73,20 @@ class FrameReader {
                                          : utReadFrames(frame, &n, base_, record);
     if (r != 0) return passOn(r);
     if (n == 0) return 0;
-    std::vector<char> text(size_t(kLineWidth + 1) * kLinesPerFrame);
     uint32_t count = 0;
-    if (utFormatFrame(text.data(), kLineWidth, &count, kind_, frame, record, utGetSourceDisplay() != 0) != 0) {
+    if (utFormatFrame(text_.data(), kLineWidth, &count, kind_, frame, record, utGetSourceDisplay() != 0) != 0) {
       dbgClearErrors();
       return 0;
     }
-    for (uint32_t i = 0; i < count && i < kLinesPerFrame; ++i) out->push_back(text.data() + size_t(i) * (kLineWidth + 1));
+    for (uint32_t i = 0; i < count && i < kLinesPerFrame; ++i) out->push_back(text_.data() + size_t(i) * (kLineWidth + 1));
     return 0;
   }
 
  private:
   int kind_;
   int32_t base_;
+  // The formatter's lines, allocated once for the listing.
+  std::vector<char> text_ = std::vector<char>(size_t(kLineWidth + 1) * kLinesPerFrame);
 };
 
 int displayKind(const CmdParsed* p, int* kind) {

@@ -165,8 +165,14 @@ State& S() {
 
 // ---- The log
 
+// The log's path, read once: the process's environment names it.
+const char* logPath() {
+  static const char* const path = std::getenv("KZ_FAKEICE_LOG");
+  return path;
+}
+
 void writeLog(const std::string& line) {
-  const char* path = std::getenv("KZ_FAKEICE_LOG");
+  const char* path = logPath();
   if (!path) return;
   if (std::FILE* f = std::fopen(path, "a")) {
     std::fprintf(f, "%s\n", line.c_str());
@@ -207,6 +213,7 @@ void put(std::string& line, T value) {
 
 template <class... A>
 void logCall(const char* name, A... args) {
+  if (!logPath()) return;
   std::string line = name;
   (put(line, args), ...);
   writeLog(line);
