@@ -148,9 +148,12 @@ std::vector<std::vector<std::string>> ListedFrames(const std::string& out) {
 }
 
 TEST_F(CliKernel, TaskTracePagesKeepTheirPlace) {
-  // Thirty frames: pages of twelve from the oldest, then the oldest again.
+  // Thirty frames: pages of twelve from the oldest, then the oldest again;
+  // the reset of the command state returns to the oldest.
   const kztest::RunResult r = cli("LOAD kerneltrace\nSET MEMORY/HALFWORD R_D_trccnt = FFE2\n"
-                                  "SHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE -3\nSHOW TTRACE\n");
+                                  "SHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE\nSHOW TTRACE -3\nSHOW TTRACE\n"
+                                  "SHOW TTRACE\nINITIALIZE\nLOAD kerneltrace\nSET MEMORY/HALFWORD R_D_trccnt = FFE2\n"
+                                  "SHOW TTRACE\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto range = [](int from, int to) {
     std::vector<std::string> v;
@@ -162,7 +165,8 @@ TEST_F(CliKernel, TaskTracePagesKeepTheirPlace) {
     return v;
   };
   const std::vector<std::vector<std::string>> want = {range(-29, -18), range(-17, -6), range(-5, 0),
-                                                      range(-29, -18), range(-3, 0), range(-29, -18)};
+                                                      range(-29, -18), range(-3, 0), range(-29, -18),
+                                                      range(-17, -6), range(-29, -18)};
   EXPECT_EQ(ListedFrames(r.out), want) << r.out;
 }
 
