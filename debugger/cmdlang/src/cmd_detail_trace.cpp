@@ -153,19 +153,23 @@ class Walker {
     return 0;
   }
 
+  // The source line at the address when a new one begins there (none
+  // without a source line).
+  void sourceLine(uint32_t address, std::vector<std::string>* lines, bool firstLine = false) {
+    char text[kWidth] = "";
+    TargetAddress at{address, 0, 0};
+    if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &at, nullptr) != 0)
+      dbgClearErrors();
+    else if (text[0])
+      lines->push_back(text);
+  }
+
   // The instruction at *pos read from memory as an implied line, its
   // source line before it when asked; its data items in implied_. False
   // when it cannot be decoded.
   bool implied(TargetAddress* pos, bool firstLine, std::vector<std::string>* lines) {
     char text[kWidth] = "";
-    if (withSource_) {
-      TargetAddress s = *pos;
-      // An address without a source line gives none.
-      if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 2, &s, nullptr) != 0)
-        dbgClearErrors();
-      else if (text[0])
-        lines->push_back(text);
-    }
+    if (withSource_) sourceLine(pos->offset, lines, firstLine);
     uint32_t code[kUtFrameWords] = {};
     const uint32_t at = pos->offset;
     if (utFormatInstrFrame(text, sizeof text, firstLine ? 1 : 0, 1, pos, code) != 0 || pos->offset <= at) {
@@ -215,6 +219,7 @@ class Walker {
     }
     *next = end + 1;
     if (end > last_) return 0;
+    if (withSource_) sourceLine(branch[kUtAddress], lines);
     dataLine(end, branch, lines);
     dataFrames(next, dataItems(reinterpret_cast<const uint8_t*>(branch.data() + kUtCode)), lines);
     return 0;
