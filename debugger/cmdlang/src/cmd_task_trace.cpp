@@ -71,21 +71,9 @@ int cmdShowTaskTrace(CmdParsed* p) {
     cmdPutNotFound();
     return 0;
   }
-  if (g_position < first || g_position > last) g_position = first;
-  int32_t from = g_position, to = last;
+  int32_t from = 0, to = 0;
   bool page = true;
-  const CmdArg* a = arg(p, 0);
-  if (a && a->kind == CMD_ARG_DECIMAL && a->value) {
-    const CmdDecimalRange* r = static_cast<const CmdDecimalRange*>(a->value);
-    from = int32_t(r->first);
-    if (r->isRange) {
-      const int32_t end = int32_t(r->last);
-      if (from > end) return dbgSetError(25);
-      to = end < last ? end : last;
-      page = false;
-    }
-    if (from < first) from = first;
-  }
+  if (listingSpan(p, first, last, &g_position, &from, &to, &page)) return -1;
   int written = 0;
   int32_t f = from;
   for (; f <= to && (!page || written < kPage); ++f) {

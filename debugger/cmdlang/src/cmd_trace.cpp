@@ -237,6 +237,25 @@ void resetTraceState() {
   trace_cmd::g_position = trace_cmd::kLowestFrame;
   resetDetailTraceState();
 }
+int listingSpan(const CmdParsed* p, int32_t first, int32_t last, int32_t* position, int32_t* from, int32_t* to,
+                bool* page) {
+  if (*position < first || *position > last) *position = first;
+  *from = *position;
+  *to = last;
+  *page = true;
+  const CmdArg* a = arg(p, 0);
+  if (!a || a->kind != CMD_ARG_DECIMAL || !a->value) return 0;
+  const CmdDecimalRange* r = static_cast<const CmdDecimalRange*>(a->value);
+  *from = int32_t(r->first);
+  if (r->isRange) {
+    const int32_t end = int32_t(r->last);
+    if (*from > end) return dbgSetError(25);
+    *to = end < last ? end : last;
+    *page = false;
+  }
+  if (*from < first) *from = first;
+  return 0;
+}
 int32_t tracePosition() { return trace_cmd::g_position; }
 void setTracePosition(int32_t frame) { trace_cmd::g_position = frame; }
 }  // namespace cmdl
@@ -306,21 +325,9 @@ int cmdShowTrace(CmdParsed* p) {
     return 0;
   }
   if (hasQual(p, QUAL_FILE)) return showToFile(p, kind, first, last);
-  if (g_position < first || g_position > last) g_position = first;
-  int32_t from = g_position, to = last;
+  int32_t from = 0, to = 0;
   bool page = true;
-  const CmdArg* a = arg(p, 0);
-  if (a && a->kind == CMD_ARG_DECIMAL && a->value) {
-    const CmdDecimalRange* r = static_cast<const CmdDecimalRange*>(a->value);
-    from = int32_t(r->first);
-    if (r->isRange) {
-      const int32_t end = int32_t(r->last);
-      if (from > end) return dbgSetError(25);
-      if (from < first) from = first;
-      to = end < last ? end : last;
-      page = false;
-    }
-  }
+  if (listingSpan(p, first, last, &g_position, &from, &to, &page)) return -1;
   if (from > last || to < first || from > to) {
     cmdPutNotFound();
     return 0;

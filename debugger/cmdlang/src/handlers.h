@@ -149,6 +149,12 @@ void resetTaskTraceState();
 // (the lowest frame number: none yet), and the detail listing's place
 // inside its group of frames.
 int32_t tracePosition();
+// The frames a listing's first argument asks for: none, from the kept
+// position (moved into first..last); a frame, from it; either way a page.
+// A range from its start to its end cut at last (a start beyond the end is
+// 25). The start is at least first.
+int listingSpan(const CmdParsed* p, int32_t first, int32_t last, int32_t* position, int32_t* from, int32_t* to,
+                bool* page);
 void setTracePosition(int32_t frame);
 void resetDetailTraceState();
 
