@@ -138,7 +138,10 @@ struct State {
   // Events by kind (code, data, extended code, extended data) and number:
   // the 39-word records as set.
   std::map<uint32_t, std::vector<uint32_t>> events[4];
-  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0, traceControl = 1;
+  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
+  // The trace's modes as set: the control word reads 2 while tracing and 3
+  // when stopped.
+  uint32_t runMode = 0, traceControl = 3, bufferFull = 0, bufferFullTrace = 0, traceLostBreak = 0, traceTrigger = 0;
   TargetAddress realtimeMap[2] = {};
   // Timer counts: time (timer-scale units) and cycles, from the
   // initialisation and from the last execution.
@@ -564,7 +567,8 @@ int on(tag::PqdiCovReadCount, const PqdiRange* r, uint32_t* count) {
 
 // ---- Trace: N frames from the oldest (index 0): instructions at 0x1000 +
 // 2k, every fourth one followed by a frame of its data access (TraceFetch
-// n: each instruction frame a fetch of n halfwords at 0x1000 + 2nk).
+// n: each instruction frame a fetch of n halfwords at 0x1000 + 2nk); a
+// frame's time stamp counts a microsecond a frame.
 
 uint32_t traceFrames() { return std::min<uint32_t>(S().settings.traceFrames, 65535); }
 int on(tag::PqdiKZTrcReadStatus, uint32_t* status, uint32_t*) {
@@ -584,6 +588,7 @@ void traceFrame(uint32_t index, uint32_t* f) {
   const uint32_t fetch = std::max<uint32_t>(1, std::min<uint32_t>(S().settings.traceFetch, 3));
   f[0] = 0x1000 + 2 * fetch * k;  // the instruction's address
   f[1] = 1;
+  f[17] = 40 * index;  // time stamp: a microsecond a frame (25 ns ticks)
   if (at < 4) {
     f[5] = 0x9F000000u;  // the instruction bytes (a NOP-like halfword)
     f[14] = 1;
@@ -637,7 +642,20 @@ int on(tag::PqdiKZTrcReadSummary, uint32_t start, uint16_t* count, void* records
   return 0;
 }
 int on(tag::PqdiKZTrcReadControl, uint32_t* value) { return store(value, S().traceControl), 0; }
-int on(tag::PqdiKZTrcSetControl, uint32_t value) { return S().traceControl = value, 0; }
+int on(tag::PqdiKZTrcSetControl, uint32_t value) {
+  S().traceControl = value == 0 ? 2 : value == 1 ? 3 : value;
+  return 0;
+}
+int on(tag::PqdiKZEnvSetRunMode, uint32_t mode) { return S().runMode = mode, 0; }
+int on(tag::PqdiKZEnvReadRunMode, uint32_t* mode) { return store(mode, S().runMode), 0; }
+int on(tag::PqdiKZTrcSetBFMode, uint32_t mode) { return S().bufferFull = mode, 0; }
+int on(tag::PqdiKZTrcReadBFMode, uint32_t* mode) { return store(mode, S().bufferFull), 0; }
+int on(tag::PqdiKZTrcSetBufferFullTraceMode, uint32_t on) { return S().bufferFullTrace = on, 0; }
+int on(tag::PqdiKZTrcReadBufferFullTraceMode, uint32_t* on) { return store(on, S().bufferFullTrace), 0; }
+int on(tag::PqdiKZEnvSetTraceLostBreak, uint32_t flag) { return S().traceLostBreak = flag, 0; }
+int on(tag::PqdiKZEnvGetTraceLostBreak) { return int(S().traceLostBreak); }
+int on(tag::PqdiKZTrcSetTrigger, const uint32_t* value) { return S().traceTrigger = value ? value[0] : 0, 0; }
+int on(tag::PqdiKZTrcReadTrigger, uint32_t* value) { return store(value, S().traceTrigger), 0; }
 
 // ---- Real-time memory windows: kept, their memory read from the banks.
 
