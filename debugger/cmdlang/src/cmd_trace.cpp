@@ -13,6 +13,7 @@
 #include "handlers.h"
 #include "kzsys/files.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
 #include "run/events.h"
 #include "run/timers.h"
 #include "run/trace.h"
@@ -444,7 +445,8 @@ int cmdSetDataTraceArea(CmdParsed* p) {
                     (hasQual(p, QUAL_CODE) ? 4u : 0u);
   if (runMode() == 3) {
     if (!extendedLevel()) return dbgSetError(1);
-    return passOn(utSetDataArea(&d->address, mask, access ? access : 7));
+    // The extended event unit keeps its area for a mode change.
+    return passOn(utSetDataTraceArea(&d->address, mask, access ? access : 7));
   }
   if (access & 4) return dbgSetError(2);
   return passOn(utSetDataArea(&d->address, mask, access ? access : 3));
@@ -465,6 +467,7 @@ int cmdShowDataTraceArea(CmdParsed*) {
 
 int cmdCancelDataTraceArea(CmdParsed*) {
   if (dataAreaRefused()) return -1;
+  if (extendedLevel() && runMode() == 3) return passOn(utClearDataTraceArea());
   return passOn(utCancelDataTraceArea());
 }
 

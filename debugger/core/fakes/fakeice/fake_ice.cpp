@@ -141,6 +141,8 @@ struct State {
   uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
   // The trace's modes as set: the control word reads 2 while tracing and 3
   // when stopped.
+  TargetAddress dataArea{};
+  uint32_t dataAreaMask = 0, dataAreaAccess = 0;
   uint32_t runMode = 0, traceControl = 3, bufferFull = 0, bufferFullTrace = 0, traceLostBreak = 0, traceTrigger = 0;
   TargetAddress realtimeMap[2] = {};
   // Timer counts: time (timer-scale units) and cycles, from the
@@ -648,6 +650,19 @@ int on(tag::PqdiKZTrcSetControl, uint32_t value) {
 }
 int on(tag::PqdiKZEnvSetRunMode, uint32_t mode) { return S().runMode = mode, 0; }
 int on(tag::PqdiKZEnvReadRunMode, uint32_t* mode) { return store(mode, S().runMode), 0; }
+int on(tag::PqdiKZTrcSetDataArea, const TargetAddress* start, uint32_t size, uint32_t access) {
+  if (!start) return -1;
+  S().dataArea = *start;
+  S().dataAreaMask = size;
+  S().dataAreaAccess = access;
+  return 0;
+}
+int on(tag::PqdiKZTrcReadDataArea, TargetAddress* start, uint32_t* size, uint32_t* access) {
+  if (start) *start = S().dataArea;
+  store(size, S().dataAreaMask);
+  store(access, S().dataAreaAccess);
+  return 0;
+}
 int on(tag::PqdiKZTrcSetBFMode, uint32_t mode) { return S().bufferFull = mode, 0; }
 int on(tag::PqdiKZTrcReadBFMode, uint32_t* mode) { return store(mode, S().bufferFull), 0; }
 int on(tag::PqdiKZTrcSetBufferFullTraceMode, uint32_t on) { return S().bufferFullTrace = on, 0; }
