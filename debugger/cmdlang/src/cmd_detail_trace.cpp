@@ -29,8 +29,16 @@ constexpr uint32_t kWidth = 2048;      // line width of the formatters
 constexpr uint32_t kMostLines = 8;     // lines of one frame
 constexpr int kMostInstructions = 65536;  // implied instructions of one group
 
-// Lines of the group at g_group already shown.
+// Lines already shown of the group that starts at g_group (the shared
+// position stays there; SHOW TRACE moving it forgets them).
+int32_t g_group = INT32_MIN;
 int g_lines = 0;
+
+void keep(int32_t group, int lines) {
+  setTracePosition(group);
+  g_group = group;
+  g_lines = lines;
+}
 
 bool emulator() { return engServices().getDebugType() == 0; }
 uint32_t chip() { return ueChipId() & 0xFFF; }
@@ -237,7 +245,7 @@ class Walker {
 }  // namespace detail_cmd
 
 namespace cmdl {
-void resetDetailTraceState() { detail_cmd::g_lines = 0; }
+void resetDetailTraceState() { detail_cmd::g_group = INT32_MIN, detail_cmd::g_lines = 0; }
 }  // namespace cmdl
 
 namespace detail_cmd {
@@ -257,7 +265,7 @@ int cmdShowDetailTrace(CmdParsed* p) {
     return 0;
   }
   int32_t start = tracePosition();
-  int skip = g_lines;
+  int skip = start == g_group ? g_lines : 0;
   if (start < first || start > last) start = first, skip = 0;
   // The frame first: the lines already shown count in its group.
   int shown = -1;
@@ -297,13 +305,13 @@ int cmdShowDetailTrace(CmdParsed* p) {
       putLine(lines[i].c_str());
       ++written;
       if (listingCancelled(written)) {
-        setTracePosition(g), g_lines = int(i + 1);
+        keep(g, int(i + 1));
         return -2;
       }
     }
     if (i < lines.size()) {
       // The page ended inside the group: the next listing resumes there.
-      setTracePosition(g), g_lines = int(i);
+      keep(g, int(i));
       return 0;
     }
     skip = 0;
@@ -311,9 +319,9 @@ int cmdShowDetailTrace(CmdParsed* p) {
     if (written >= limit) break;
   }
   if (g > last)
-    setTracePosition(kLowestFrame), g_lines = 0;
+    keep(kLowestFrame, 0);
   else
-    setTracePosition(g), g_lines = 0;
+    keep(g, 0);
   if (written == 0) cmdPutNotFound();
   return 0;
 }

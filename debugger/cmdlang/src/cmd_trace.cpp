@@ -336,6 +336,7 @@ int cmdShowTrace(CmdParsed* p) {
   int32_t next = from;
   const int r = listFrames(kind, first, last, from, to, hasQual(p, QUAL_ONEFRAME), page, &next);
   g_position = next;
+  resetDetailTraceState();  // the detail listing's place inside a group is gone
   return r;
 }
 
