@@ -120,7 +120,10 @@ bool CCompOptSet::BuildSwitches(std::string& out, bool write_file, std::string* 
 }
 
 bool SetCompileOptions::WriteOptionFile(std::string& path) {
-  return set_.BuildSwitches(text_, true, &path);
+  std::string switches;
+  const bool written = set_.BuildSwitches(switches, true, &path);
+  text_ = CCompOptSet::SwitchFileText(switches);
+  return written;
 }
 
 }  // namespace kzanalyser

@@ -129,7 +129,8 @@ struct AnaOptionSets {
   void LoadFromProject(AnaProjectApp& app, AnaPrompts& prompts);
 };
 
-// The compile run's option source: the set's BuildSwitches with its file.
+// The compile run's option source: the set's BuildSwitches with its file
+// (the text is the file's).
 class SetCompileOptions : public AnaCompileOptions {
  public:
   explicit SetCompileOptions(CCompOptSet& set) : set_(set) {}
@@ -174,6 +175,21 @@ struct CommandTextInput {
   int memory_model = 0;
 };
 std::string BuildCommandText(const CommandTextInput& in, const CompilerOptionSet& block, CCompOptSet* set);
+
+// The optimisation detail dialogs' rules.
+// The project's version number from its "VersionInfo" ("V50.10.0.0":
+// positions 1-2, 4-5 and 7 as a, b, c): a x 10000 + b x 100 + c.
+int32_t ProjectVersionNumber(const std::string& version_info);
+// Whether the alias box shows the opposite of the stored value: an "anp"
+// project with 500000 < version < 501100 (KZ) or 500000 <= version <=
+// 501100 (KZ-V).
+bool AliasInverted(bool kzv_dialog, const std::string& extension, int32_t version);
+// The functions as the edit shows them (each name and CR LF) and back:
+// CR LF, LF, blanks and "//" are separators like "/"; empty pieces go.
+std::string FunctionsText(const std::vector<std::string>& functions);
+std::vector<std::string> SplitFunctionText(const std::string& text);
+// The C library's atol: blanks, a sign, digits; no digits give 0.
+int32_t AtolText(const std::string& text);
 
 // One node of the call tree's text image; its lines go to the owner's
 // table at slot 2 x counter (the view owns 2N + 1 lines).
