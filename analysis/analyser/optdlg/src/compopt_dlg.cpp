@@ -106,26 +106,44 @@ void CCompOptDlg::build() {
   connect(family, &QComboBox::activated, this, [this](int) { FamilyChanged(); });
 }
 
+QWidget* CCompOptDlg::Ctl(int id) {
+  auto it = controls_.find(id);
+  if (it != controls_.end()) return it->second;
+  QWidget* w = kzui::find_control(this, id);
+  controls_.emplace(id, w);
+  return w;
+}
+
 void CCompOptDlg::do_data_exchange(kzui::DataExchange& dx) {
-  kzui::ddx_combo_index(dx, kFamily, familyPos);
-  kzui::ddx_combo_index(dx, kLanguage, language);
-  kzui::ddx_combo_index(dx, kModel, memoryModelSel);
-  kzui::ddx_check(dx, kRamConst, ramConst);
-  kzui::ddx_combo_index(dx, kLevel, optimizeLevelSel);
-  kzui::ddx_combo_index(dx, kExecMode, execModeSel);
-  kzui::ddx_combo_index(dx, kWarning, warningLevelSel);
-  kzui::ddx_check(dx, kDebug, debugInfo);
-  kzui::ddx_check(dx, kStack, stackInfo);
-  kzui::ddx_check(dx, kDefaultFile, defaultOptionFile);
-  kzui::ddx_text(dx, kOther, otherOptionsText);
-  kzui::ddx_combo_index(dx, kChip, chipIndex);
-  kzui::ddx_combo_index(dx, kCpu, cpuIndex);
+  const bool save = dx.saving();
+  auto list = [&](int id, int& v) {
+    if (auto* c = CtlAs<QComboBox>(id)) save ? void(v = c->currentIndex()) : c->setCurrentIndex(v);
+  };
+  auto box = [&](int id, int& v) {
+    if (auto* b = CtlAs<QCheckBox>(id)) save ? void(v = b->isChecked() ? 1 : 0) : b->setChecked(v != 0);
+  };
+  list(kFamily, familyPos);
+  list(kLanguage, language);
+  list(kModel, memoryModelSel);
+  box(kRamConst, ramConst);
+  list(kLevel, optimizeLevelSel);
+  list(kExecMode, execModeSel);
+  list(kWarning, warningLevelSel);
+  box(kDebug, debugInfo);
+  box(kStack, stackInfo);
+  box(kDefaultFile, defaultOptionFile);
+  if (auto* e = CtlAs<QPlainTextEdit>(kOther)) {
+    if (save) otherOptionsText = e->toPlainText();
+    else if (e->toPlainText() != otherOptionsText) e->setPlainText(otherOptionsText);
+  }
+  list(kChip, chipIndex);
+  list(kCpu, cpuIndex);
 }
 
 void CCompOptDlg::FillLists(int family, int chip) {
   const ChipCpuLists l = FillCpuAndChipLists(blocks[static_cast<size_t>(family)], family, chip);
-  auto* c = kzui::find_control_as<QComboBox>(this, kChip);
-  auto* p = kzui::find_control_as<QComboBox>(this, kCpu);
+  auto* c = CtlAs<QComboBox>(kChip);
+  auto* p = CtlAs<QComboBox>(kCpu);
   c->clear();
   p->clear();
   for (const std::string& s : l.chips) c->addItem(kzui::cp932_to_qstring(s));
@@ -137,13 +155,14 @@ void CCompOptDlg::FillLists(int family, int chip) {
 }
 
 void CCompOptDlg::EnableFamilyControls(bool on) {
-  for (int id : kFamilyControls) enable(this, id, on);
+  for (int id : kFamilyControls)
+    if (QWidget* w = Ctl(id)) w->setEnabled(on);
 }
 
 void CCompOptDlg::ShowHaldaControls(int family) {
   for (int id : {kModel, kRamConst, kHaldaLabel})
-    if (QWidget* w = kzui::find_control(this, id)) w->setVisible(family == kKindHalda16);
-  if (QWidget* w = kzui::find_control(this, kChip)) w->setVisible(true);
+    if (QWidget* w = Ctl(id)) w->setVisible(family == kKindHalda16);
+  if (QWidget* w = Ctl(kChip)) w->setVisible(true);
 }
 
 void CCompOptDlg::LoadFromSet(int family, bool with_language) {
@@ -211,7 +230,7 @@ void CCompOptDlg::FamilyChanged() {
   titleSuffix = CompOptTitleSuffix(n);
   EnableFamilyControls(n != kKindANSI);
   cpuIndex = sets[n] ? sets[n]->cpuIndex : -1;
-  auto* cpu = kzui::find_control_as<QComboBox>(this, kCpu);
+  auto* cpu = CtlAs<QComboBox>(kCpu);
   cpuName = kzui::qstring_to_cp932(cpu->itemText(cpuIndex));
   if (ctx_.app) UpdateCpuMacro(n, cpuName, ctx_.app->cpu_macro);
   if (ctx_.app) ctx_.app->cpu_name = cpuName;
@@ -228,7 +247,7 @@ void CCompOptDlg::FamilyChanged() {
 }
 
 bool CCompOptDlg::ChipChecked() {
-  chipName = kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kChip)->currentText());
+  chipName = kzui::qstring_to_cp932(CtlAs<QComboBox>(kChip)->currentText());
   if (CheckChipName(chipName)) return true;
   if (ctx_.prompts)
     ctx_.prompts->Box(0x30, kMsgChipNameEmpty, ctx_.text ? ctx_.text(kMsgChipNameEmpty).toStdString() : "");
@@ -240,7 +259,7 @@ void CCompOptDlg::Button(int id) {
   selectedFamily = MapCompilerKind(familyPos, false);
   optimizeLevel = optimizeLevelSel;
   memoryModel = memoryModelSel < 0 ? 0 : memoryModelSel;
-  cpuName = kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kCpu)->currentText());
+  cpuName = kzui::qstring_to_cp932(CtlAs<QComboBox>(kCpu)->currentText());
   if (ctx_.app) {
     UpdateCpuMacro(selectedFamily, cpuName, ctx_.app->cpu_macro);
     ctx_.app->cpu_name = cpuName;
@@ -288,7 +307,7 @@ void CCompOptDlg::on_ok() {
   update_data(true);
   const int f = MapCompilerKind(familyPos, false);
   auto* chip = kzui::find_control_as<QComboBox>(this, kChip);
-  cpuName = kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kCpu)->currentText());
+  cpuName = kzui::qstring_to_cp932(CtlAs<QComboBox>(kCpu)->currentText());
   if (ctx_.app) {
     UpdateCpuMacro(f, cpuName, ctx_.app->cpu_macro);
     ctx_.app->cpu_name = cpuName;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,13 @@ class CCompOptDlg : public kzui::Dialog {
   void StoreIntoSet(CCompOptSet& set, bool with_language);
   bool ChipChecked();
   QString OtherOptionsOneLine() const;
+  // The controls by id, looked up once (a family change touches them all).
+  QWidget* Ctl(int id);
+  template <class T>
+  T* CtlAs(int id) {
+    return dynamic_cast<T*>(Ctl(id));
+  }
+  std::map<int, QWidget*> controls_;
   CompOptDialogContext& ctx_;
   struct Target {
     int chip = 0, model = 0, ram = 0;
