@@ -270,4 +270,22 @@ TEST_F(OptProbe, RelationDialogCallTreeAndMembers) {
   EXPECT_EQ(after(r.out, "opt member 1 0"), std::vector<std::string>{"member\t1"});
 }
 
+TEST_F(OptProbe, DataFileVerbs) {
+  auto r = probe(
+      "opt put 3 otherOptions -keep\n"
+      "opt datafile write 3\n"
+      "opt put 3 otherOptions -lost\n"
+      "opt datafile read 3\n"
+      "opt datafile read 3 C:\\p\\none.opt\n"
+      "opt set 3\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "opt datafile write 3"), std::vector<std::string>{"datafile\twrite\t1"});
+  EXPECT_EQ(after(r.out, "opt datafile read 3"), std::vector<std::string>{"datafile\tread\t1"});
+  EXPECT_EQ(after(r.out, "opt datafile read 3 C:\\p\\none.opt"),
+            (std::vector<std::string>{"box\terror\t0\tCannot find compiler data file!", "datafile\tread\t0"}));
+  const auto set = after(r.out, "opt set 3");
+  EXPECT_NE(std::find(set.begin(), set.end(), "otherOptions\t-keep"), set.end());
+  EXPECT_NE(std::find(set.begin(), set.end(), "dataFilePath\tC:\\p\\CompilerANSI.opt"), set.end());
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -452,6 +454,40 @@ TEST(CompOptCallTree, LinesTagsRowsAndMembers) {
   };
   for (const M& m : {M{1, 0, 1}, M{0, 0, 0}, M{0, 1, 1}, M{1, 1, 1}, M{2, 1, 0}, M{3, 1, 0}, M{5, 1, 0}})
     EXPECT_EQ(IsSourceMember(CSourcePathInfo("C:\\x.c", m.kind), m.cpp), m.want) << m.kind << " " << m.cpp;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompOptDetailRules, VersionAliasFunctionsAndNumbers) {
+  struct V {
+    const char* text;
+    int32_t number;
+  };
+  for (const V& v : {V{"V50.10.0.0", 501000}, V{"V50.00.0.0", 500000}, V{"V50.11.0.0", 501100}, V{"V50.00.1", 500001},
+                     V{"", 0}, V{"V5", 50000}})
+    EXPECT_EQ(ProjectVersionNumber(v.text), v.number) << v.text;
+  struct A {
+    const char* ext;
+    int32_t version;
+    bool kz, kzv;
+  };
+  for (const A& a : {A{"anp", 500000, false, true}, A{"ANP", 500001, true, true}, A{"anp", 501099, true, true},
+                     A{"anp", 501100, false, true}, A{"anp", 501101, false, false}, A{"cpj", 500500, false, false}}) {
+    EXPECT_EQ(AliasInverted(false, a.ext, a.version), a.kz) << a.ext << " " << a.version;
+    EXPECT_EQ(AliasInverted(true, a.ext, a.version), a.kzv) << a.ext << " " << a.version;
+  }
+  using L = std::vector<std::string>;
+  EXPECT_EQ(SplitFunctionText("f1\r\ng1\nh1 i1/j1//k1"), (L{"f1", "g1", "h1", "i1", "j1", "k1"}));
+  EXPECT_EQ(SplitFunctionText(" \r\n//\n/ "), L{});
+  EXPECT_EQ(FunctionsText({"f", "g"}), "f\r\ng\r\n");
+  struct N {
+    const char* text;
+    int32_t value;
+  };
+  for (const N& n : {N{"12abc", 12}, N{"", 0}, N{"  40000", 40000}, N{"-7", -7}, N{"abc", 0}, N{"99999999999", INT32_MAX}})
+    EXPECT_EQ(AtolText(n.text), n.value) << n.text;
 }
 
 }  // namespace
