@@ -270,6 +270,18 @@ TEST_F(OptProbe, RelationDialogCallTreeAndMembers) {
   EXPECT_EQ(after(r.out, "opt member 1 0"), std::vector<std::string>{"member\t1"});
 }
 
+TEST_F(OptProbe, OkMakesTheFamilyCurrentWithItsChipAndCpu) {
+  auto r = probe("opt compopt pick 1170 1; pick 977 2; pick 1282 2; ok\nproject show\nopt block 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto show = after(r.out, "project show");
+  for (const char* line : {"compiler\t4", "cpu\tQC47612", "chip\tKZ450", "cpumacro\t__CPU_KZ450__", "chipindex\t2",
+                           "language\t1"})
+    EXPECT_NE(std::find(show.begin(), show.end(), line), show.end()) << line << "\n" << r.out;
+  const auto block = after(r.out, "opt block 4");
+  EXPECT_NE(std::find(block.begin(), block.end(), "chipIndex\t2"), block.end());
+  EXPECT_NE(std::find(block.begin(), block.end(), "cpuIndex\t2"), block.end());
+}
+
 TEST_F(OptProbe, DataFileVerbs) {
   auto r = probe(
       "opt put 3 otherOptions -keep\n"

@@ -233,7 +233,7 @@ void CCompOptDlg::FamilyChanged() {
   auto* cpu = CtlAs<QComboBox>(kCpu);
   cpuName = kzui::qstring_to_cp932(cpu->itemText(cpuIndex));
   if (ctx_.app) UpdateCpuMacro(n, cpuName, ctx_.app->cpu_macro);
-  if (ctx_.app) ctx_.app->cpu_name = cpuName;
+  if (ctx_.app) ctx_.app->chip_name = cpuName;  // the core: the block's ChipList
   LoadFromSet(n, true);
   shownFamily = n;
   if (!targets_[n]) targets_[n] = std::make_unique<Target>();
@@ -262,7 +262,7 @@ void CCompOptDlg::Button(int id) {
   cpuName = kzui::qstring_to_cp932(CtlAs<QComboBox>(kCpu)->currentText());
   if (ctx_.app) {
     UpdateCpuMacro(selectedFamily, cpuName, ctx_.app->cpu_macro);
-    ctx_.app->cpu_name = cpuName;
+    ctx_.app->chip_name = cpuName;  // the core: the block's ChipList
   }
   if (!ChipChecked()) return;
   const int f = selectedFamily;
@@ -310,7 +310,7 @@ void CCompOptDlg::on_ok() {
   cpuName = kzui::qstring_to_cp932(CtlAs<QComboBox>(kCpu)->currentText());
   if (ctx_.app) {
     UpdateCpuMacro(f, cpuName, ctx_.app->cpu_macro);
-    ctx_.app->cpu_name = cpuName;
+    ctx_.app->chip_name = cpuName;  // the core: the block's ChipList
   }
   if (!ChipChecked()) return;
   CompilerOptionSet& block = blocks[static_cast<size_t>(f)];
@@ -362,7 +362,13 @@ int RunCompilerOptionCommand(QWidget* parent, CompOptDialogContext& ctx, AnaStat
   }
   block.SelectedCpu = std::max(0, dlg.chipIndex);
   block.ChipIndex = std::max(0, dlg.cpuIndex);
-  app.chip_index = block.SelectedCpu;
+  // The application's names in the block's words: cpu_name the model
+  // (CpuList, "-cpu"), chip_name and chip_index the core (ChipList).
+  if (static_cast<size_t>(block.SelectedCpu) < block.CpuList.size())
+    app.cpu_name = block.CpuList[static_cast<size_t>(block.SelectedCpu)];
+  if (static_cast<size_t>(block.ChipIndex) < block.ChipList.size())
+    app.chip_name = block.ChipList[static_cast<size_t>(block.ChipIndex)];
+  app.chip_index = block.ChipIndex;
   app.message_language = dlg.language;
   const std::string kvlang = std::string("KVLANG=") + (dlg.language != 0 ? "ASCII" : "SJIS");
   for (int k : {kKindKZ, kKindANSI, kKindKZV}) {
