@@ -282,6 +282,13 @@ TEST_F(OptProbe, OkMakesTheFamilyCurrentWithItsChipAndCpu) {
   EXPECT_NE(std::find(block.begin(), block.end(), "cpuIndex\t2"), block.end());
 }
 
+TEST_F(OptProbe, HelpButtonsAskForHelp) {
+  auto r = probe("status\nopt compopt sub 736: click 1029, cancel; click 990; cancel\nstatus\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(after(r.out, "status").at(0), "status\tno help installed");
+  EXPECT_EQ(after(r.out, "status", 1).at(0), "status\tno help installed");
+}
+
 TEST_F(OptProbe, DataFileVerbs) {
   auto r = probe(
       "opt put 3 otherOptions -keep\n"

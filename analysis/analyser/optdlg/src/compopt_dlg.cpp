@@ -97,7 +97,7 @@ void CCompOptDlg::build() {
   grid->addLayout(buttons, row++, 0, 1, 4);
   auto* bottom = new QHBoxLayout;
   auto* help = with_id(new QPushButton(tr2("&Help", "ヘルプ(&H)"), this), kHelp);
-  connect(help, &QPushButton::clicked, this, [] {});  // keyword help of string 2686: no help file here
+  connect(help, &QPushButton::clicked, this, [] { kzui::show_help(2686); });  // the keyword of string 2686
   bottom->addWidget(help);
   bottom->addStretch();
   bottom->addWidget(ok_button());
@@ -270,6 +270,7 @@ void CCompOptDlg::Button(int id) {
   const std::string macro = ctx_.app ? ctx_.app->cpu_macro : std::string();
   switch (id) {
     case 988:
+      preprocessorCaption = (ctx_.text ? ctx_.text(2530) : QString()) + QString::fromStdString(titleSuffix);
       FillPredefinedMacros(block, f, macro, chipName);
       if (ctx_.preprocessor_sheet) ctx_.preprocessor_sheet(*this);
       break;

@@ -20,9 +20,12 @@ using namespace optdlg;
 
 namespace {
 QString text_of(CCompOptDlg& o, int id) { return o.context().text ? o.context().text(id) : QString(); }
-QHBoxLayout* ok_cancel_help(kzui::Dialog* d, QPushButton* ok, QPushButton* cancel, int help_id) {
+// The bottom row; help asks for the keyword string's topic (0: none).
+QHBoxLayout* ok_cancel_help(kzui::Dialog* d, QPushButton* ok, QPushButton* cancel, int help_id, int keyword) {
   auto* row = new QHBoxLayout;
-  row->addWidget(with_id(new QPushButton(tr2("&Help", "ヘルプ(&H)"), d), help_id));
+  auto* help = with_id(new QPushButton(tr2("&Help", "ヘルプ(&H)"), d), help_id);
+  QObject::connect(help, &QPushButton::clicked, d, [keyword] { kzui::show_help(static_cast<uint32_t>(keyword)); });
+  row->addWidget(help);
   row->addStretch();
   row->addWidget(ok);
   row->addWidget(cancel);
@@ -53,7 +56,7 @@ void CCompOptLangDlg::build() {
   grid->addWidget(with_id(new QCheckBox(tr2("&Built-in library functions", "組み込みライブラリ関数(&B)"), this), 953), 2, 0, 1, 2);
   grid->addWidget(with_id(new QCheckBox(tr2("&Volatile optimisation", "volatile の最適化(&V)"), this), 954), 3, 0, 1, 2);
   grid->addWidget(with_id(new QCheckBox(tr2("&Real-time OS support", "リアルタイム OS 対応(&R)"), this), 956), 4, 0, 1, 2);
-  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), 1028), 5, 0, 1, 2);
+  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), 1028, 2685), 5, 0, 1, 2);
 }
 
 void CCompOptLangDlg::do_data_exchange(kzui::DataExchange& dx) {
@@ -176,7 +179,7 @@ void COptDetailDlg::build() {
   lines->addWidget(with_id(new QLabel(tr2("lines", "行"), this), 1157));
   lines->addStretch();
   grid->addLayout(lines, row++, 1, 1, 2);
-  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), kzv_ ? 1234 : 1029), row, 0, 1, 3);
+  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), kzv_ ? 1234 : 1029, kzv_ ? 2731 : 2687), row, 0, 1, 3);
   connect(spin, &QSpinBox::valueChanged, this, [edit](int v) { edit->setText(QString::number(v)); });
   const std::vector<int> triggers = kzv_ ? std::vector<int>{949, 958, 959, 960, 1242, 1243} : std::vector<int>{949, 958, 959};
   for (int id : triggers)
@@ -373,7 +376,8 @@ void COutputSectionDlg::build() {
     al->addWidget(combo(this, 1274, {tr2("No", "しない"), tr2("Yes", "する")}));
     grid->addLayout(al, row++, 0, 1, 4);
   }
-  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), kzv_ ? 1235 : 1030), row, 0, 1, 4);
+  grid->addLayout(ok_cancel_help(this, ok_button(), cancel_button(), kzv_ ? 1235 : 1030,
+                                 kzv_ ? 2730 : owner_.selectedFamily == kKindANSI ? 0 : 2688), row, 0, 1, 4);
   connect(kzui::find_control_as<QAbstractButton>(this, 1266), &QAbstractButton::clicked, this, [this] { Rules(); });
   if (kzv_) connect(kzui::find_control_as<QAbstractButton>(this, 1271), &QAbstractButton::clicked, this, [this] { Rules(); });
 }

@@ -58,6 +58,7 @@ class CCompOptDlg : public kzui::Dialog {
   int shownFamily = 0;
   std::string titleSuffix;
   std::string commandText[5];
+  QString preprocessorCaption;  // string 2530 and the title suffix, at button 988
   CompOptDialogContext& context() { return ctx_; }
 
  protected:
