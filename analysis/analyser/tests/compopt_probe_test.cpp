@@ -81,15 +81,11 @@ class OptProbe : public ::testing::Test {
 TEST_F(OptProbe, FamiliesListsAndTheTypedValues) {
   auto r = probe(
       "opt compopt items 1170; value 1171; value 977; pick 1170 2; value 977; value 1282; value 1080; value 989; "
-      "value 990; value 991; value 1102; value 988; pick 1170 0; type 1102 \"x\\r\\ny\"; pick 1170 1; value 1102; "
-      "pick 1170 0; value 1102; value 977; ok\n"
+      "value 990; value 991; value 1102; value 1126; value 1187; value 1103; value 976; value 1104; value 988; "
+      "pick 1170 0; type 1102 \"x\\r\\ny\"; pick 1170 1; value 1102; pick 1170 0; value 1102; value 977; ok\n"
       "opt set 0\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "opt compopt items 1170; value 1171; value 977; pick 1170 2; value 977; value 1282; value 1080; "
-                         "value 989; value 990; value 991; value 1102; value 988; pick 1170 0; type 1102 \"x\\r\\ny\"; "
-                         "pick 1170 1; value 1102; pick 1170 0; value 1102; value 977; ok")
-                .at(0),
-            "dialog\t733\tCompiler options");
+  EXPECT_TRUE(has(r.out, "dialog\t733\tCompiler options"));
   EXPECT_TRUE(has(r.out, "item\t0\tKZ (ccdrive)\tselected"));
   EXPECT_TRUE(has(r.out, "item\t1\tKZ-V (ccdrive817)"));
   EXPECT_TRUE(has(r.out, "item\t2\tANSI"));
@@ -98,7 +94,7 @@ TEST_F(OptProbe, FamiliesListsAndTheTypedValues) {
   // ANSI: the fixed chip and CPU, greyed, and the family's controls.
   EXPECT_EQ(value(r.out, "value 977", 1), "combo\t977\t0\tQC44101\tgreyed");
   EXPECT_EQ(value(r.out, "value 1282"), "combo\t1282\t0\tKZ\tgreyed");
-  for (const char* id : {"1080", "989", "990", "991", "1102"})
+  for (const char* id : {"1126", "1080", "1187", "1103", "976", "1102", "1104", "989", "990", "991"})
     EXPECT_NE(value(r.out, std::string("value ") + id).find("\tgreyed"), std::string::npos) << id;
   EXPECT_NE(value(r.out, "value 988").find("\tenabled"), std::string::npos);
   // KZ -> KZ-V -> KZ: the typed text and the chip come back.
