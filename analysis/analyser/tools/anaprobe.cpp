@@ -1514,9 +1514,19 @@ struct Probe {
     if (c == "compopt") {
       auto steps = split_steps(std::vector<std::string>(w.begin() + 1, w.end()), ';');
       opt_prompts = &prompts;
-      kzui::push_modal_hook_for(733, [steps](QDialog* d) { answer_dialog(d, steps, 0); });
-      frame->router().execute(32787);
+      // As a person meets it: only while the command is enabled.
+      if (!frame->router().query(32787).enabled()) return out({"disabled"}), std::string();
+      auto seen = std::make_shared<bool>(false);
+      kzui::push_modal_hook([steps, seen](QDialog* d) {
+        *seen = true;
+        answer_dialog(d, steps, 0);
+      });
+      const bool handled = frame->router().execute(32787);
       QApplication::processEvents();
+      if (!*seen) {
+        kzui::drop_last_modal_hook();
+        out({handled ? "no dialog" : "unhandled"});
+      }
       return {};
     }
     if (c == "datafile" && (w.size() == 3 || w.size() == 4) && (w[1] == "write" || w[1] == "read")) {
