@@ -323,7 +323,7 @@ TEST(CompOptSwitches, Texts) {
 
 TEST_F(CompOpt, SwitchFile) {
   EXPECT_EQ(CCompOptSet::SwitchFileText(" -S -w 1 -x- -K a****b"), "-S\r\n-w 1\r\n-x-\r\n-K ax-b");
-  for (const std::string folder : {app_.folder, app_.folder + "\\"}) {
+  for (const std::string& folder : {app_.folder, app_.folder + "\\"}) {
     app_.folder = folder;
     CCompOptSet& v = load(4);
     std::string out, path;
