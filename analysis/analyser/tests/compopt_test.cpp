@@ -296,6 +296,12 @@ TEST(CompOptSwitches, Texts) {
          s.boundary = 1;
        },
        {" -align LOOP16"}, {}},
+      {"unknown alignment", 4,
+       [](CCompOptSet& s) {
+         s.divergenceLabel = 1;
+         s.align = 7;
+       },
+       {" -varorder sort -K"}, {"-align", "sort8"}},
       {"templates only without auto instantiation", 0, [](CCompOptSet& s) { s.templateMode = 2; }, {}, {" -t "}},
       {"templates", 0,
        [](CCompOptSet& s) {
