@@ -296,6 +296,25 @@ bool CallGraphDrawing::BoxOf(const AnaFunction* f, GraphRect& box) const {
   return (two_sided && find(target->caller_levels, true, true)) || find(target->callee_levels, false, false);
 }
 
+std::vector<std::pair<AnaFunction*, GraphRect>> CallGraphDrawing::Boxes() const {
+  std::vector<std::pair<AnaFunction*, GraphRect>> boxes;
+  if (target == nullptr) return boxes;
+  auto side = [&](const std::vector<AnaLevel>* levels, bool callers, bool skip_first) {
+    if (levels == nullptr) return;
+    for (size_t i = skip_first ? 1 : 0; i < levels->size(); ++i)
+      for (const AnaLevelEntry& e : (*levels)[i].entries) {
+        if (!Shown(e)) continue;
+        const int64_t x = BoxX(e.column), y = callers ? CallerY((*levels)[i].level) : CalleeY((*levels)[i].level);
+        if (!InLimit(x) || !InLimit(y)) continue;
+        boxes.push_back({e.func, {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + W),
+                                  static_cast<int32_t>(y + H)}});
+      }
+  };
+  if (two_sided) side(target->caller_levels, true, true);
+  side(target->callee_levels, false, false);
+  return boxes;
+}
+
 int CallGraphDrawing::HitTestBox(int32_t x, int32_t y, int slot) {
   if (target == nullptr) return 0;
   auto hit = [&](const std::vector<AnaLevel>* levels, bool callers, bool skip_first) -> AnaFunction* {

@@ -68,6 +68,8 @@ class CallGraphDrawing {
   // The box of a function's visible entry (callers first); false when it
   // has none.
   bool BoxOf(const AnaFunction* f, GraphRect& box) const;
+  // The boxes a drawing draws (callers first), in graph pixels.
+  std::vector<std::pair<AnaFunction*, GraphRect>> Boxes() const;
   // 1 and the function in the slot (0 selected, 1 hovered) when a box lies
   // at the point (graph pixels).
   int HitTestBox(int32_t x, int32_t y, int slot);
