@@ -54,6 +54,7 @@
 #include "kzanalyser/text_search.h"
 #include "kzanalyser/yiied2.h"
 #include "kzanalyser/view_hosts.h"
+#include "kzanalyser/view_support.h"
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
 #include "kzui/dialog.h"
@@ -1549,6 +1550,26 @@ struct Probe {
       out({"tomark " + std::to_string(k.x) + " " + std::to_string(k.y)});
       return {};
     }
+    if (verb == "nodelist" && !w.empty()) {
+      // Dialog 720 over a root NAME:FLAGS and its entries (the root among
+      // them), run with the queued steps.
+      if (!frame) return "no frame: run frame first";
+      std::vector<std::unique_ptr<CallNodeEntry>> entries;
+      for (const std::string& e : w) {
+        const size_t colon = e.rfind(':');
+        int flags = 0;
+        if (colon == std::string::npos || !to_int(e.substr(colon + 1), flags)) return "nodelist NAME:FLAGS...";
+        entries.push_back(std::make_unique<CallNodeEntry>());
+        entries.back()->name = e.substr(0, colon);
+        entries.back()->flags = static_cast<uint32_t>(flags);
+      }
+      for (auto& e : entries) entries.front()->entries.push_back(e.get());
+      CCallNodeListDlg d(frame.get());
+      d.root = entries.front().get();
+      const int r = d.do_modal();
+      out({"nodelist " + std::string(r == kzui::kIdOk ? "ok" : "cancel") + " " + (d.chosen ? d.chosen->name : "-")});
+      return {};
+    }
     const bool mine = verb == "graph" || verb == "graphrec" || verb == "graphclick" || verb == "graphmove" ||
                       verb == "graphtip" || verb == "colclick" || verb == "print" || verb == "view" ||
                       ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "list");
@@ -1561,6 +1582,7 @@ struct Probe {
     if (verb == "view" && w.size() == 1 && (w[0] == "graph" || w[0] == "list")) {
       views->state.show_external = show_external;
       frame->OpenDocument(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
+      if (QMdiSubWindow* sub = frame->mdi()->activeSubWindow()) sub->showMaximized();
       QApplication::processEvents();
       return {};
     }

@@ -196,6 +196,8 @@ void CAnaView::Rebuild(AnaFunction* focus) {
 }
 
 void CAnaView::ZoomTo(int font_height) {
+  state_.hovered = nullptr;
+  hover_box_ = {};
   drawing_.font_height = font_height;
   zoom_ = ZoomForFontHeight(font_height);
   oversize_warning_ = true;
