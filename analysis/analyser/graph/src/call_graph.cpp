@@ -129,6 +129,12 @@ void CallGraphDrawing::DrawBox(CGraphPainter& p, AnaFunction* f, int32_t x, int3
   }
 }
 
+bool CallGraphDrawing::Clipped(int64_t l, int64_t t, int64_t r, int64_t b) const {
+  if (clip.all_zero()) return false;
+  return std::max(l, r) < clip.left || std::min(l, r) > clip.right || std::max(t, b) < clip.top ||
+         std::min(t, b) > clip.bottom;
+}
+
 bool CallGraphDrawing::Shown(const AnaLevelEntry& e) const {
   return e.hidden != 1 && (!state_.route_only || OnRoute(e.func));
 }
@@ -153,7 +159,7 @@ void CallGraphDrawing::DrawBoxes(CGraphPainter& p, const std::vector<AnaLevel>& 
     for (const AnaLevelEntry& e : l.entries) {
       if (!Shown(e)) continue;
       const int64_t x = BoxX(e.column), y = callers ? CallerY(l.level) : CalleeY(l.level);
-      if (!InLimit(x) || !InLimit(y)) continue;
+      if (!InLimit(x) || !InLimit(y) || Clipped(x, y, x + W, y + H)) continue;
       DrawBox(p, e.func, static_cast<int32_t>(x), static_cast<int32_t>(y), e.func == state_.hovered);
     }
   }
@@ -210,7 +216,7 @@ void CallGraphDrawing::DrawLines(CGraphPainter& p, const std::vector<AnaLevel>& 
         if (state_.route_only && !route) continue;
         if (g == f) {
           const int64_t t = fy;
-          if (!InLimit(cf + W / 3) || !InLimit(t)) continue;
+          if (!InLimit(cf + W / 3) || !InLimit(t) || Clipped(cf, t - line_h, cf + 2 * W / 3, t + line_h)) continue;
           p.SelectPen(kRedPen);
           p.MoveTo(Clamp(cf + W / 3), Clamp(t));
           p.LineTo(Clamp(cf + W / 3), Clamp(t - line_h));
@@ -230,6 +236,7 @@ void CallGraphDrawing::DrawLines(CGraphPainter& p, const std::vector<AnaLevel>& 
         const int64_t g_edge = callers ? gy + H : gy;
         if (!InLimit(cg) || !InLimit(g_edge)) continue;
         if (pg.level == pf.level + 1) {
+          if (Clipped(cf, f_edge, cg, g_edge)) continue;
           if (route) p.SelectPen(kRoutePen);
           p.Line(Clamp(cf), Clamp(f_edge), Clamp(cg), Clamp(g_edge));
           if (route) p.SelectPen(kNormalPen);
@@ -251,6 +258,9 @@ void CallGraphDrawing::DrawLines(CGraphPainter& p, const std::vector<AnaLevel>& 
         const int32_t lx = NewLaneSegment(Clamp(lane_x), lanes[lane_index], Clamp(y1), Clamp(y2));
         const GraphPen* pen = route ? &kRoutePen : nullptr;
         if (pg.level <= pf.level && IsRecursionPair(f, g, callers)) pen = route ? &kThickRedPen : &kRedPen;
+        if (Clipped(std::min({cf, cg, int64_t(lx)}), std::min({f_edge, g_edge, y1, y2}), std::max({cf, cg, int64_t(lx)}),
+                    std::max({f_edge, g_edge, y1, y2})))
+          continue;
         if (pen) p.SelectPen(*pen);
         p.MoveTo(Clamp(cf), Clamp(f_edge));
         p.LineTo(lx, Clamp(y1));

@@ -120,7 +120,8 @@ bool QPainterDC::Extent(std::string_view text, GraphSize& size) {
 
 // --- IndexedDC -----------------------------------------------------------
 
-IndexedDC::IndexedDC(QImage& image) : image_(image) {
+IndexedDC::IndexedDC(QImage& image)
+    : image_(image), bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height()) {
   for (QRgb c : image.colorTable()) table_.push_back(Rgb(qRed(c), qGreen(c), qBlue(c)));
 }
 
@@ -143,23 +144,23 @@ uint8_t IndexedDC::IndexOf(ColorRef c) {
 }
 
 void IndexedDC::Span(int32_t x1, int32_t x2, int32_t y, uint8_t index) {
-  if (y < 0 || y >= image_.height()) return;
+  if (y < 0 || y >= height_) return;
   x1 = std::max(x1, 0);
-  x2 = std::min(x2, image_.width() - 1);
+  x2 = std::min(x2, width_ - 1);
   if (x1 > x2) return;
-  uchar* row = image_.scanLine(y);
+  uchar* row = bits_ + static_cast<qsizetype>(y) * stride_;
   std::fill(row + x1, row + x2 + 1, index);
 }
 
 void IndexedDC::Dot(int32_t x, int32_t y, uint8_t index) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  image_.scanLine(y)[x] = index;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  bits_[static_cast<qsizetype>(y) * stride_ + x] = index;
 }
 
 void IndexedDC::FillRect(const GraphRect& r, ColorRef c) {
   const GraphRect n = Normalized(r);
   const uint8_t i = IndexOf(c);
-  for (int32_t y = std::max(n.top, 0); y < std::min(n.bottom, image_.height()); ++y) Span(n.left, n.right - 1, y, i);
+  for (int32_t y = std::max(n.top, 0); y < std::min(n.bottom, height_); ++y) Span(n.left, n.right - 1, y, i);
 }
 
 void IndexedDC::Rectangle(const GraphRect& r) {
@@ -184,70 +185,108 @@ void IndexedDC::Rectangle(const GraphRect& r) {
   pen_ = keep;
 }
 
+namespace {
+// floor(a / b) for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+}  // namespace
+
 void IndexedDC::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (pen_.style == GraphPen::kNull) return;
   const uint8_t i = IndexOf(pen_.color);
-  // Bresenham without the end point (as LineTo); a wide pen adds the pixels
-  // right of and below each one; a dotted one draws every other pixel.
-  int64_t dx = std::abs(int64_t(x2) - x1), dy = -std::abs(int64_t(y2) - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int64_t err = dx + dy;
-  int64_t x = x1, y = y1;
   const int w = std::max(1, pen_.width);
+  const int64_t W = width_, H = height_;
   // Lines wholly outside the image draw nothing (the coordinates may lie
   // far beyond it).
-  const int64_t W = image_.width(), H = image_.height();
-  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= W && x2 >= W) || (y1 >= H && y2 >= H)) return;
-  for (int64_t n = 0;; ++n) {
-    if (x == x2 && y == y2) break;
-    if (pen_.style != GraphPen::kDot || n % 2 == 0)
-      for (int a = 0; a < w; ++a)
-        for (int b = 0; b < w; ++b) Dot(static_cast<int32_t>(x + a), static_cast<int32_t>(y + b), i);
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
+  if ((x1 < -w && x2 < -w) || (y1 < -w && y2 < -w) || (x1 >= W && x2 >= W) || (y1 >= H && y2 >= H)) return;
+  // Each pixel from the line's own end points (so that a tile, shifted by
+  // whole pixels, gets the same pixels as the whole picture), without the
+  // end point (as LineTo); only the steps along the major axis that fall
+  // inside the image are walked. A wide pen adds the pixels right of and
+  // below each one; a dotted one draws every other pixel.
+  const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  if (steps == 0) return;
+  int64_t n0 = 0, n1 = steps;  // [n0, n1)
+  auto limit = [&](int64_t start, int64_t d, int64_t extent) {
+    // start + n * d / steps within [-w, extent); a minor axis conservatively
+    // (a step more on either side, Dot checks each pixel).
+    if (d == 0) return;
+    if (std::abs(d) != steps) {
+      const int64_t a = FloorDiv((-w - start) * steps, std::abs(d)), b = FloorDiv((extent - start) * steps, std::abs(d));
+      if (d > 0) {
+        n0 = std::max(n0, a - 1);
+        n1 = std::min(n1, b + 2);
+      } else {
+        n0 = std::max(n0, FloorDiv((start - extent) * steps, -d) - 1);
+        n1 = std::min(n1, FloorDiv((start + w) * steps, -d) + 2);
+      }
+      return;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
+    if (d > 0) {
+      n0 = std::max(n0, -w - start);
+      n1 = std::min(n1, extent - start);
+    } else {
+      n0 = std::max(n0, start - extent + 1);
+      n1 = std::min(n1, start + w + 1);
     }
+  };
+  limit(x1, dx, W);
+  limit(y1, dy, H);
+  for (int64_t n = std::max<int64_t>(0, n0); n < n1; ++n) {
+    if (pen_.style == GraphPen::kDot && n % 2 != 0) continue;
+    const int64_t x = x1 + FloorDiv(2 * n * dx + steps, 2 * steps);
+    const int64_t y = y1 + FloorDiv(2 * n * dy + steps, 2 * steps);
+    if (w == 1) {
+      Dot(static_cast<int32_t>(x), static_cast<int32_t>(y), i);
+      continue;
+    }
+    for (int a = 0; a < w; ++a)
+      for (int b = 0; b < w; ++b) Dot(static_cast<int32_t>(x + a), static_cast<int32_t>(y + b), i);
   }
 }
 
-void IndexedDC::SetFont(const GraphFont& font) { font_ = font; }
+void IndexedDC::SetFont(const GraphFont& font) {
+  if (font == font_ && metrics_) return;
+  font_ = font;
+  qfont_ = ToQFont(font_, false);
+  metrics_ = std::make_unique<QFontMetrics>(qfont_);
+}
+
+QFontMetrics& IndexedDC::Metrics() {
+  if (!metrics_) SetFont(font_);
+  return *metrics_;
+}
 
 void IndexedDC::Text(int32_t x, int32_t y, std::string_view text) {
   const QString s = FromCp932(text);
-  const QFont f = ToQFont(font_, false);
-  QFontMetrics m(f);
+  QFontMetrics& m = Metrics();
   const int w = m.horizontalAdvance(s), h = m.height();
   if (w <= 0 || h <= 0) return;
-  if (x + w < 0 || y + h < 0 || x >= image_.width() || y >= image_.height()) return;
+  if (x + w < 0 || y + h < 0 || x >= width_ || y >= height_) return;
   if (mode_ == kOpaque) FillRect({x, y, x + w, y + h}, 0xFFFFFF);
   QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
   mask.fill(Qt::transparent);
   {
     QPainter p(&mask);
-    p.setFont(f);
+    p.setFont(qfont_);
     p.setPen(Qt::black);
     p.drawText(0, m.ascent(), s);
   }
   const uint8_t i = IndexOf(text_);
   for (int yy = 0; yy < h; ++yy) {
     const int ty = y + yy;
-    if (ty < 0 || ty >= image_.height()) continue;
+    if (ty < 0 || ty >= height_) continue;
     const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(yy));
-    uchar* row = image_.scanLine(ty);
+    uchar* row = bits_ + static_cast<qsizetype>(ty) * stride_;
     for (int xx = 0; xx < w; ++xx) {
       const int tx = x + xx;
-      if (tx >= 0 && tx < image_.width() && qAlpha(src[xx]) >= 128) row[tx] = i;
+      if (tx >= 0 && tx < width_ && qAlpha(src[xx]) >= 128) row[tx] = i;
     }
   }
 }
 
 bool IndexedDC::Extent(std::string_view text, GraphSize& size) {
-  QFontMetrics m(ToQFont(font_, false));
+  QFontMetrics& m = Metrics();
   size = {m.horizontalAdvance(FromCp932(text)), m.height()};
   return true;
 }
@@ -279,7 +318,22 @@ void CGraphSurface::Recreate() {
 
 void CTileSurface::BlitTo(QPainter& target, GraphPoint origin) {
   if (!in_use || !ready_) return;
-  target.drawImage(QPoint(rect.left - origin.x, rect.top - origin.y), image_);
+  // Only the part inside the target is converted and copied.
+  const QPaintDevice* d = target.device();
+  const int tw = d ? d->width() : image_.width(), th = d ? d->height() : image_.height();
+  const int x0 = std::max(0, origin.x - rect.left), y0 = std::max(0, origin.y - rect.top);
+  const int x1 = std::min(image_.width(), origin.x + tw - rect.left), y1 = std::min(image_.height(), origin.y + th - rect.top);
+  if (x0 >= x1 || y0 >= y1) return;
+  QImage part(x1 - x0, y1 - y0, QImage::Format_RGB32);
+  const QList<QRgb> table = image_.colorTable();
+  QRgb lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = i < table.size() ? table[i] : 0xFF000000;
+  for (int y = y0; y < y1; ++y) {
+    const uchar* src = image_.constScanLine(y) + x0;
+    auto* dst = reinterpret_cast<QRgb*>(part.scanLine(y - y0));
+    for (int x = 0; x < x1 - x0; ++x) dst[x] = lut[src[x]];
+  }
+  target.drawImage(QPoint(rect.left + x0 - origin.x, rect.top + y0 - origin.y), part);
 }
 
 CTilePainter* CTileSurface::ConfigurePainter() {

@@ -152,7 +152,21 @@ void CAnaView::paintEvent(QPaintEvent*) {
     if (!grid_.built()) return;
     const bool assigned = grid_.UpdateVisible(vis);
     CBroadcastPainter* painter = grid_.GetPainter();
-    if (assigned) drawing_.DrawCallGraph(*painter, false);
+    if (assigned) {
+      // Only what the tiles in use hold is sent to them.
+      GraphRect clip;
+      bool first = true;
+      for (const GraphTile& t : grid_.tiles())
+        if (t.in_use) {
+          if (first) clip = t.rect;
+          clip = {std::min(clip.left, t.rect.left), std::min(clip.top, t.rect.top), std::max(clip.right, t.rect.right),
+                  std::max(clip.bottom, t.rect.bottom)};
+          first = false;
+        }
+      drawing_.clip = clip;
+      drawing_.DrawCallGraph(*painter, false);
+      drawing_.clip = {};
+    }
     grid_.Paint(p, {vis.left, vis.top});
     painter->RestoreAll();
     char text[64];

@@ -49,6 +49,10 @@ class CallGraphDrawing {
   AnaFunction* focus_function = nullptr;  // of the current focus level
   std::vector<std::pair<AnaFunction*, AnaFunction*>> recursion_pairs;
   bool first_drawing_done = false;
+  // The part of the picture being drawn (all zero: the whole): boxes and
+  // lines wholly outside it make no painter call (the lanes and the
+  // recursion pairs are found all the same).
+  GraphRect clip;
 
   int32_t N() const;  // caller rows plus one
   int32_t M() const;  // callee levels
@@ -101,6 +105,7 @@ class CallGraphDrawing {
   bool InLimit(int64_t v) const { return v <= state_.coordinate_limit && v >= -state_.coordinate_limit; }
   int32_t Clamp(int64_t v) const;
   bool Shown(const AnaLevelEntry& e) const;
+  bool Clipped(int64_t l, int64_t t, int64_t r, int64_t b) const;
   void DrawBoxes(CGraphPainter& p, const std::vector<AnaLevel>& levels, bool callers, bool skip_first);
   void DrawLines(CGraphPainter& p, const std::vector<AnaLevel>& levels, bool callers, bool skip_first);
   void Index();

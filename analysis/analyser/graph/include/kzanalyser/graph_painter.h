@@ -8,6 +8,8 @@
 // failure is a GraphError carrying its code (100 to 120).
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 
@@ -168,9 +170,15 @@ class IndexedDC : public GraphDC {
   uint8_t IndexOf(ColorRef c);
 
  private:
+  QFontMetrics& Metrics();
+  QFont qfont_;
+  std::unique_ptr<QFontMetrics> metrics_;
   void Span(int32_t x1, int32_t x2, int32_t y, uint8_t index);
   void Dot(int32_t x, int32_t y, uint8_t index);
   QImage& image_;
+  uchar* bits_;
+  qsizetype stride_;
+  int32_t width_, height_;
   std::vector<ColorRef> table_;
   GraphPen pen_;
   GraphBrush brush_;
