@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,7 +24,11 @@
 #include "kzanalyser/graph_view.h"
 #include "kzanalyser/layout.h"
 #include "kzanalyser/model.h"
+#include "kzanalyser/view_support.h"
 #include "kzanatest/model_files.h"
+#include "kzui/dialog.h"
+#include <QListWidget>
+#include <QPushButton>
 #include "kzprint/print.h"
 
 namespace fs = std::filesystem;
@@ -627,6 +632,16 @@ TEST_F(ViewTest, BitmapExportIsRle8OfTheDirectRender) {
   EXPECT_TRUE(colours);
 }
 
+TEST_F(ViewTest, BitmapIntoAFileForAFolderFails) {
+  // Also for root: the folder is a plain file.
+  const fs::path plain = files_.dir() / "plain";
+  std::ofstream(plain) << "x";
+  EXPECT_EQ(view_->SaveBitmap((plain / "g.bmp").string()), 0);
+  ASSERT_FALSE(host_.boxes.empty());
+  EXPECT_EQ(host_.boxes.back().first, 2175);
+  EXPECT_EQ(fs::file_size(plain), 1u);
+}
+
 TEST_F(ViewTest, BitmapIntoAReadOnlyFolderLeavesNoFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   const fs::path ro = files_.dir() / "ro";
@@ -777,6 +792,117 @@ TEST_F(ListTest, PrintedTableWrapsAndCountsPages) {
   EXPECT_TRUE(std::any_of(s.lines.begin(), s.lines.end(), [&](const std::string& l) {
     return l.size() > second.size() && l.compare(l.size() - second.size(), second.size(), second) == 0;
   }));
+}
+
+// --- the views' lookups and dialog 720 -----------------------------------
+
+TEST(CallNodes, MarkersAndLineNames) {
+  struct Case {
+    uint32_t flags;
+    bool root;
+    const char* marker;
+  } cases[] = {{2, true, "[CR]"}, {0, true, "[FR]"}, {5, true, "[FR]"}, {6, false, "[U]"}, {8 | 2, false, "[B]"},
+               {3, false, "[C]"}, {1, false, "[F]"}, {0, false, " "}};
+  for (const Case& c : cases) {
+    CallNodeEntry e;
+    e.flags = c.flags;
+    EXPECT_EQ(CallNodeMarker(e, c.root), c.marker) << c.flags << " " << c.root;
+  }
+  CallNodeEntry root, spaced, with, dbcs;
+  spaced.name = "with blank";
+  with.name = "with";
+  dbcs.name = "\x83[x";  // a trail byte '[' belongs to its character
+  root.entries = {&spaced, &with, &dbcs};
+  EXPECT_EQ(CallNodeForLine(root, "with blank  [F]"), &with);
+  EXPECT_EQ(CallNodeForLine(root, "\x83[x  [U]"), &dbcs);
+  EXPECT_EQ(CallNodeForLine(root, "nosuch  [F]"), nullptr);
+}
+
+TEST(CallNodes, DialogTakesTheSelectedLine) {
+  CallNodeEntry root, a, b;
+  root.name = "root";
+  root.flags = 2;
+  a.name = "alpha";
+  a.flags = 4;
+  b.name = "beta";
+  root.entries = {&root, &a, &b};
+  bool ok_before = true;
+  kzui::push_modal_hook([&](QDialog* d) {
+    ok_before = d->findChild<QPushButton*>() && kzui::find_control_as<QPushButton>(d, kzui::kIdOk)->isEnabled();
+    auto* list = kzui::find_control_as<QListWidget>(d, 813);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "root  [CR]");
+    EXPECT_EQ(list->item(1)->text().toStdString(), "alpha  [U]");
+    list->setCurrentRow(1);
+    kzui::find_control_as<QPushButton>(d, kzui::kIdOk)->click();
+  });
+  CCallNodeListDlg dlg;
+  dlg.root = &root;
+  EXPECT_EQ(dlg.do_modal(), kzui::kIdOk);
+  EXPECT_FALSE(ok_before);
+  EXPECT_EQ(dlg.chosen, &a);
+  EXPECT_EQ(dlg.longest_name, "alpha");
+}
+
+std::string Item(int32_t kind, const std::vector<int32_t>& words) {
+  std::string s(8, '\0');
+  for (int32_t w : words) s.append(reinterpret_cast<const char*>(&w), 4);
+  const int32_t len = static_cast<int32_t>(s.size());
+  std::memcpy(s.data(), &len, 4);
+  std::memcpy(s.data() + 4, &kind, 4);
+  return s;
+}
+
+TEST(RecordReferences, KindsAndDamagedLengths) {
+  const char* untouched = "x";
+  std::unique_ptr<char[]> owned;
+  // 0x40: parts of 4 and 8 bytes at 8 and 12, then a count of 2 and two
+  // 12-byte references.
+  std::string ok = Item(0x40, {4, 8, 0, 0, 0, 2, 1, 2, 3, 4, 5, 6});
+  const char* refs = untouched;
+  EXPECT_EQ(GetRecordReferences(ok, refs, owned), 2);
+  EXPECT_EQ(refs, ok.data() + 32);
+  struct Case {
+    std::string item;
+  } bad[] = {{Item(0x45, {4, 8, 0, 0, 0, 2})}, {Item(0x40, {400, 8, 0})}, {Item(0x41, {4, 8, 0, 0, 0, 9, 1})},
+             {Item(0x42, {-4, 8, 0})}, {std::string("\x06\0\0\0", 4)}};
+  for (const Case& c : bad) {
+    refs = untouched;
+    EXPECT_EQ(GetRecordReferences(c.item, refs, owned), 0);
+    EXPECT_EQ(refs, untouched);
+  }
+  // 0x20: one reference made of the item's value at 12 (16 bits) and at 16,
+  // its last word -1.
+  const std::string v = Item(0x20, {0, 0x1234, 77});
+  EXPECT_EQ(GetRecordReferences(v, refs, owned), 1);
+  int16_t at2;
+  int32_t at4, at8;
+  std::memcpy(&at2, refs + 2, 2);
+  std::memcpy(&at4, refs + 4, 4);
+  std::memcpy(&at8, refs + 8, 4);
+  EXPECT_EQ(at2, 0x1234);
+  EXPECT_EQ(at4, 77);
+  EXPECT_EQ(at8, -1);
+  EXPECT_EQ(GetRecordReferences(Item(0x31, {0, 5, 6}), refs, owned), 1);
+}
+
+TEST(Lookups, SymbolTreeFortranUnitsAndFontHeight) {
+  auto record = [](uint32_t n) {
+    auto r = std::make_unique<char[]>(12);
+    std::memcpy(r.get() + 8, &n, 4);
+    return r;
+  };
+  auto r5 = record(5), r2 = record(2), r9 = record(9);
+  SymbolNode n2{r2.get()}, n9{r9.get()}, n5{r5.get(), &n2, &n9};
+  EXPECT_EQ(FindSymbolById(&n5, 9), r9.get());
+  EXPECT_EQ(FindSymbolById(&n5, 2), r2.get());
+  EXPECT_EQ(FindSymbolById(&n5, 7), nullptr);
+  FortranUnit second, first;
+  first.next = &second;
+  first.number = 3;
+  EXPECT_EQ(FindFortranUnit(&first, 3), nullptr);
+  EXPECT_EQ(GetFontHeight(kzprint::RecordingSurface(100, 100, 8, 0)), 48);
+  EXPECT_EQ(GetFontHeight(kzprint::RecordingSurface(100, 100, 8, 17)), 17);
 }
 
 }  // namespace
