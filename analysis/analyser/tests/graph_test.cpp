@@ -391,6 +391,12 @@ TEST_F(SixFunctions, LaneOffsetsByHalfCellWidth) {
   }
 }
 
+TEST_F(SixFunctions, CaptionsOfTheTextReports) {
+  EXPECT_EQ(FormatCallGraphCaption("Summary", fn("alpha"), fn("beta"), true), "Summary: alpha - beta");
+  EXPECT_EQ(FormatCallGraphCaption("Summary", fn("alpha"), fn("beta"), false), "Summary: alpha");
+  EXPECT_FALSE(HasGlobalVariableItems(model_));
+}
+
 TEST_F(SixFunctions, HitTestAndTheCoordinateLimit) {
   Layout(nullptr);
   RecordingPainter r;

@@ -1484,6 +1484,7 @@ struct Probe {
     views->list_host = std::make_unique<ProbeListHost>(*views, project_prompts);
     views->state.show_external = show_external;
     views->state.selected = selected;
+    views->globals = &globals;
     views->request = [](uint32_t command, AnaFunction* f) {
       out({"request " + std::to_string(command) + " " + (f ? f->name : std::string("-"))});
       return true;

@@ -101,6 +101,13 @@ bool FrameGraphHost::Request(uint32_t command, AnaFunction* f) {
   return views_.request ? views_.request(command, f) : false;
 }
 
+void FrameGraphHost::BuildGlobals() {
+  if (views_.globals) {
+    views_.globals->FreeGlobalsIndex();
+    views_.globals->BuildGlobalsIndex(views_.model());
+  }
+}
+
 void FrameGraphHost::Closed() {}
 
 // --- the function list's host --------------------------------------------

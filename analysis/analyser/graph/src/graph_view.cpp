@@ -11,6 +11,7 @@
 
 #include "kzanalyser/graph_bitmap.h"
 #include "kzanalyser/graph_view.h"
+#include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzprint/print.h"
 #include "kzsys/text.h"
@@ -28,6 +29,30 @@ std::string WithArg(std::string text, const std::string& arg) {
 const GraphPen kBoxNormalPen{GraphPen::kSolid, 1, 0x000000};
 
 }  // namespace
+
+std::string FormatCallGraphCaption(const std::string& prefix, const AnaFunction* selected,
+                                   const AnaFunction* hovered, bool two) {
+  std::string a, b;
+  if (selected) FormatFunctionDisplayName(a, selected->name, 100);
+  if (hovered) FormatFunctionDisplayName(b, hovered->name, 100);
+  return two ? prefix + ": " + a + " - " + b : prefix + ": " + a;
+}
+
+bool HasGlobalVariableItems(const AnalysisModel& model) {
+  for (const auto& file : model.files()) {
+    if (file->xref_record.empty()) continue;
+    items::ItemList top(file->xref_record, 8, false);
+    std::string_view item, sub;
+    int32_t kind;
+    while (top.next(item, kind)) {
+      if (kind != 50) continue;
+      items::ItemList subs(item, 8, true);
+      while (subs.next(sub, kind))
+        if (kind == 64) return true;
+    }
+  }
+  return false;
+}
 
 int ZoomForFontHeight(int font_height) { return 100 + (-11 - font_height) / 3 * 25; }
 
@@ -78,6 +103,7 @@ void CAnaView::OnInitialUpdate() {
     return;
   }
   loaded_ = true;
+  if (HasGlobalVariableItems(model_)) host_.BuildGlobals();
   drawing_.focus_level = 0;
   drawing_.focus_function = nullptr;
   OnUpdate();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzanalyser/function_list.h"
+#include "kzanalyser/globals.h"
 #include "kzanalyser/graph_view.h"
 #include "kzanalyser/layout.h"
 #include "kzanalyser/model.h"
@@ -32,6 +33,7 @@ class FrameGraphHost : public CallGraphHost {
   bool Busy() override;
   void ContextMenu(int submenu, const QPoint& global, bool route_selected) override;
   bool Request(uint32_t command, AnaFunction* f) override;
+  void BuildGlobals() override;
   void Closed() override;
 
  protected:
@@ -77,6 +79,9 @@ class AnalysisViews : public kzui::CommandTarget {
   // the source at its line, the reports, the stack route): false when not
   // run. Set by the program; the default opens nothing.
   std::function<bool(uint32_t, AnaFunction*)> request;
+  // The program's global variable index (null: none), built when a call
+  // graph opens over an analysis with variables.
+  GlobalsIndex* globals = nullptr;
 
   bool on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) override;
 

@@ -61,9 +61,19 @@ class CallGraphHost {
   // the line, 32908/32910 the reports, the stack route commands (32926,
   // 32925, 32933, 32932). True when the request ran.
   virtual bool Request(uint32_t command, AnaFunction* f) { (void)command, (void)f; return false; }
+  // The global variable index is built (the analysis has variables).
+  virtual void BuildGlobals() {}
   // The view goes.
   virtual void Closed() {}
 };
+
+// "%s: %s - %s" (prefix, the display names of the selected and the
+// hovered function) with two, else "%s: %s"; the names in 100 characters.
+std::string FormatCallGraphCaption(const std::string& prefix, const AnaFunction* selected,
+                                   const AnaFunction* hovered, bool two);
+// Whether a database's "#xre" record holds a kind-50 item with a kind-64
+// sub-item (the call graph then builds the global variable index).
+bool HasGlobalVariableItems(const AnalysisModel& model);
 
 // The zoom steps: font heights -5 to -23 for 50 % to 200 %.
 int ZoomForFontHeight(int font_height);
