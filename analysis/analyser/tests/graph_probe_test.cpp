@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kzanatest/qdb_builder.h"
+#include "kzanatest/six_functions.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
 
@@ -31,19 +31,7 @@ class GraphProbe : public ::testing::Test {
     fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
     for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
       fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
-    // main calls alpha, beta and printf; alpha and gamma call each other;
-    // beta calls itself, gamma and fifteen_chars_x.
-    kzanatest::QdbBuilder b;
-    b.source("six.c").file(0, "six.c");
-    const int32_t main = b.function_entry("main"), alpha = b.function_entry("alpha"), beta = b.function_entry("beta"),
-                  gamma = b.function_entry("gamma"), longn = b.function_entry("fifteen_chars_x"),
-                  printf_ = b.function_entry("printf");
-    b.function(1, main, 0, {alpha, beta, printf_}, 3, 120)
-        .function(2, alpha, 0, {gamma}, 10, 32)
-        .function(3, beta, 0, {beta, gamma, longn}, 20, 48)
-        .function(4, gamma, 0, {alpha}, 30, 8)
-        .function(5, longn, 0, {}, 40, 4);
-    std::ofstream(dir_ / "out/six.q", std::ios::binary) << b.build();
+    std::ofstream(dir_ / "out/six.q", std::ios::binary) << kzanatest::SixFunctions().build();
   }
   void TearDown() override { fs::remove_all(dir_); }
   kztest::RunResult probe(const std::string& script) {

@@ -26,6 +26,7 @@
 #include "kzanalyser/model.h"
 #include "kzanalyser/view_support.h"
 #include "kzanatest/model_files.h"
+#include "kzanatest/six_functions.h"
 #include "kzui/dialog.h"
 #include <QListWidget>
 #include <QPushButton>
@@ -244,17 +245,7 @@ TEST(Overview, ViewportIsCutToTheFrameAndPressesScroll) {
 class SixFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    kzanatest::QdbBuilder b;
-    b.source("six.c").file(0, "six.c");
-    const int32_t main = b.function_entry("main"), alpha = b.function_entry("alpha"), beta = b.function_entry("beta"),
-                  gamma = b.function_entry("gamma"), longn = b.function_entry("fifteen_chars_x"),
-                  printf_ = b.function_entry("printf");
-    b.function(1, main, 0, {alpha, beta, printf_}, 3, 120)
-        .function(2, alpha, 0, {gamma}, 10, 32)
-        .function(3, beta, 0, {beta, gamma, longn}, 20, 48)
-        .function(4, gamma, 0, {alpha}, 30, 8)
-        .function(5, longn, 0, {}, 40, 4);
-    files_.write("six", b);
+    files_.write("six", kzanatest::SixFunctions());
     ASSERT_TRUE(files_.load(model_));
   }
   AnaFunction* fn(const std::string& n) { return kzanatest::ModelFiles::fn(model_, n); }
