@@ -130,6 +130,23 @@ TEST_F(GraphProbe, GraphWindowBoxesHoverMenusAndPrint) {
   EXPECT_NE(after(r.out, "graph", 6)[0].find(" marks=0"), std::string::npos);
 }
 
+TEST_F(GraphProbe, StackRouteRunsTheCalculation) {
+  // No C++ source to analyse first: the stack calculation runs at once
+  // (stackcalc is not in this tool root).
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview graph\nstate selected=beta stack=1 toolview=1 stackfiles=C:\\p\\a.stk\n"
+                 "command 32926\nmessages\ncommand 32933\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "command 32926"), (Lines{"handled"}));
+  const Lines pane = after(r.out, "messages");
+  ASSERT_GE(pane.size(), 2u) << r.out;
+  EXPECT_NE(pane[0].find("stackcalc"), std::string::npos) << pane[0];
+  EXPECT_NE(pane[0].find(" -func _beta "), std::string::npos) << pane[0];  // the first mode, for beta
+  const Lines second = after(r.out, "messages", 1);
+  ASSERT_GE(second.size(), 3u) << r.out;
+  EXPECT_NE(second[second.size() - 3].find(" -maxfunc _beta "), std::string::npos) << second[second.size() - 3];
+}
+
 TEST_F(GraphProbe, FunctionListRowsSortsMenuAndCsv) {
   auto r = probe("model load out C:\\src\\six.c\nframe\nview graph\nview list\nrows list\ncolclick 3\ncolclick 3\n"
                  "rows list\nrowclick list 0 right\nrowclick list 1\ngraph\n"

@@ -1485,6 +1485,16 @@ struct Probe {
     views->state.show_external = show_external;
     views->state.selected = selected;
     views->globals = &globals;
+    views->stack_settings = [this] {
+      StackRunSettings s = stack;
+      s.tool_root = kzsys::to_native(state.tool_root);
+      return s;
+    };
+    views->analyse = [](std::vector<CSourcePathInfo> sources) {
+      std::string l = "analyse";
+      for (const CSourcePathInfo& s : sources) l += " " + s.full_path;
+      out({l});
+    };
     views->request = [](uint32_t command, AnaFunction* f) {
       out({"request " + std::to_string(command) + " " + (f ? f->name : std::string("-"))});
       return true;

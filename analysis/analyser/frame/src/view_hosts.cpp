@@ -6,6 +6,7 @@
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/view_hosts.h"
+#include "kzanalyser/messages.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzui/services.h"
@@ -98,6 +99,11 @@ bool FrameGraphHost::Request(uint32_t command, AnaFunction* f) {
     views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
     return true;
   }
+  if (command == 32926 || command == 32925 || command == 32933 || command == 32932) {
+    if (!views_.stack_settings) return false;
+    views_.StackRoute(command, f);
+    return true;
+  }
   return views_.request ? views_.request(command, f) : false;
 }
 
@@ -141,6 +147,35 @@ void FrameListHost::Request(uint32_t command, AnaFunction* f) {
 void FrameListHost::RunMenu(QMenu& menu, const QPoint& global) {
   if (views_.frame().run_menu) views_.frame().run_menu(menu, global);
   else menu.exec(global);
+}
+
+void AnalysisViews::StackRoute(uint32_t command, AnaFunction* f) {
+  const bool all = command == 32925 || command == 32932, second = command == 32933 || command == 32932;
+  if (all) f = nullptr;
+  static const std::vector<IncludeRecord> none;
+  const std::vector<const CSourcePathInfo*> listed =
+      CollectFunctionSourceFiles(model_, frame_.project_app().all_files, includes ? *includes : none, f, f != nullptr);
+  if (!listed.empty()) {
+    std::string text = Raw(frame_, all ? 2749 : second ? 2751 : 2750);
+    if (!all && f) {
+      const size_t at = text.find("%s");
+      if (at != std::string::npos) text.replace(at, 2, f->name);
+    }
+    std::vector<std::string> lines;
+    for (const CSourcePathInfo* s : listed) lines.push_back(s->full_path);
+    int32_t* no_flag = nullptr;
+    if (ShowMessageList(0x20, text, lines, no_flag, frame_.prompts(), frame_.prompts()) == 6) {
+      std::vector<CSourcePathInfo> sources;
+      for (const CSourcePathInfo* s : listed) sources.push_back(*s);
+      if (analyse) analyse(std::move(sources));
+      return;
+    }
+  }
+  StackRunSettings settings = stack_settings();
+  settings.route_mode = static_cast<int16_t>(second ? 2 : 1);
+  ResetStackResults(model_);
+  StackRun run(model_, settings, frame_, frame_.prompts(), [this](int id) { return Raw(frame_, id); });
+  run.RunStackAnalysis(f);
 }
 
 // --- the windows ----------------------------------------------------------

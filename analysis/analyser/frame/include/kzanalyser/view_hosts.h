@@ -14,6 +14,7 @@
 #include "kzanalyser/graph_view.h"
 #include "kzanalyser/layout.h"
 #include "kzanalyser/model.h"
+#include "kzanalyser/stack_run.h"
 #include "kzui/commands.h"
 
 namespace kzanalyser {
@@ -79,6 +80,16 @@ class AnalysisViews : public kzui::CommandTarget {
   // the source at its line, the reports, the stack route): false when not
   // run. Set by the program; the default opens nothing.
   std::function<bool(uint32_t, AnaFunction*)> request;
+  // The stack route commands' pieces, set by the program (unset: the
+  // commands do nothing): the stack calculation's settings, the include
+  // records of the analysed sources, and the analysis of the sources
+  // whose databases must be made first.
+  std::function<StackRunSettings()> stack_settings;
+  const std::vector<IncludeRecord>* includes = nullptr;
+  std::function<void(std::vector<CSourcePathInfo>)> analyse;
+  // Commands 32926, 32925 (first mode) and 32933, 32932 (second mode, the
+  // maximum route) for the function or for all (f null).
+  void StackRoute(uint32_t command, AnaFunction* f);
   // The program's global variable index (null: none), built when a call
   // graph opens over an analysis with variables.
   GlobalsIndex* globals = nullptr;
