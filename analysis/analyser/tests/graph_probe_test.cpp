@@ -134,7 +134,7 @@ TEST_F(GraphProbe, StackRouteRunsTheCalculation) {
   // No C++ source to analyse first: the stack calculation runs at once
   // (stackcalc is not in this tool root).
   auto r = probe("model load out C:\\src\\six.c\nframe\nview graph\nstate selected=beta stack=1 toolview=1 stackfiles=C:\\p\\a.stk\n"
-                 "command 32926\nmessages\ncommand 32933\nmessages\n");
+                 "command 32926\nmessages\ncommand 32933\nmessages\ncommand 33020\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   EXPECT_EQ(after(r.out, "command 32926"), (Lines{"handled"}));
@@ -145,6 +145,8 @@ TEST_F(GraphProbe, StackRouteRunsTheCalculation) {
   const Lines second = after(r.out, "messages", 1);
   ASSERT_GE(second.size(), 3u) << r.out;
   EXPECT_NE(second[second.size() - 3].find(" -maxfunc _beta "), std::string::npos) << second[second.size() - 3];
+  // 33020: beta's source at the line of its entry.
+  EXPECT_EQ(after(r.out, "command 33020"), (Lines{"open six.c 20 mark=0", "handled"}));
 }
 
 TEST_F(GraphProbe, FunctionListRowsSortsMenuAndCsv) {

@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <cstring>
+
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/view_hosts.h"
@@ -14,6 +16,16 @@
 namespace kzanalyser {
 
 namespace {
+
+// Command 33020: the function's source at the line of its entry.
+bool OpenSource(CMainFrame& frame, AnaFunction* f) {
+  if (f == nullptr || f->item == nullptr || frame.editor() == nullptr) return false;
+  int32_t line;
+  std::memcpy(&line, f->item + 20, 4);
+  frame.editor()->from_message = false;
+  frame.editor()->Open(std::string(f->source_name), line);
+  return true;
+}
 
 std::string Raw(CMainFrame& frame, int id) {
   return frame.application().strings.LoadResString(id, frame.prompts()).value_or("");
@@ -99,6 +111,7 @@ bool FrameGraphHost::Request(uint32_t command, AnaFunction* f) {
     views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
     return true;
   }
+  if (command == 33020) return OpenSource(views_.frame(), f);
   if (command == 32926 || command == 32925 || command == 32933 || command == 32932) {
     if (!views_.stack_settings) return false;
     views_.StackRoute(command, f);
@@ -137,6 +150,7 @@ void FrameListHost::GraphSelectionChanged() {
   }
 }
 void FrameListHost::Request(uint32_t command, AnaFunction* f) {
+  if (command == 33020 && OpenSource(views_.frame(), f)) return;
   if (command == 32892 && f) {
     if (views_.frame().EnsureDatabaseCurrent() != 1) return;
     views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
