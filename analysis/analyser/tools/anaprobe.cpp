@@ -1582,7 +1582,7 @@ struct Probe {
       return {};
     }
     const bool mine = verb == "graph" || verb == "graphrec" || verb == "graphclick" || verb == "graphmove" ||
-                      verb == "graphtip" || verb == "colclick" || verb == "print" || verb == "view" ||
+                      verb == "graphtip" || verb == "graphscroll" || verb == "colclick" || verb == "print" || verb == "view" ||
                       ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "list");
     if (!mine) {
       taken = false;
@@ -1691,6 +1691,11 @@ struct Probe {
           return "graphclick X Y [right|double|rdouble]";
         g->Click(x, y, p);
       }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "graphscroll" && w.size() == 2 && to_int(w[0], x) && to_int(w[1], y)) {
+      g->ScrollViewTo(x, y);
       QApplication::processEvents();
       return {};
     }
