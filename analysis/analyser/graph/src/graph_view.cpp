@@ -524,7 +524,10 @@ void CAnaView::Move(int32_t x, int32_t y) {
     return;
   }
   AnaFunction* old = state_.hovered;
-  if (drawing_.HitTestBox(x, y, 1)) {
+  const bool hit = drawing_.HitTestBox(x, y, 1) != 0;
+  // The hover cursor over a box, the pick cursor in pick mode.
+  viewport()->setCursor(hit ? Qt::PointingHandCursor : pick_mode_ ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (hit) {
     AnaFunction* now = state_.hovered;
     if (now == old) return;
     state_.hovered = old;
