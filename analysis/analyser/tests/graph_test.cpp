@@ -484,13 +484,11 @@ TEST_F(ViewTest, FindVisitsMatchesInOrderAndWraps) {
   view_->OnCommand(32896);
   EXPECT_EQ(state_.selected, fn("alpha"));
   EXPECT_EQ(state_.highlight_mode, 4);
-  host_.find_text = "";
   host_.find_text = "f";
   view_->OnCommand(32896);
   EXPECT_EQ(state_.selected, fn("fifteen_chars_x"));
   view_->OnCommand(32924);  // wraps to the first match from the head
   EXPECT_EQ(state_.selected, fn("fifteen_chars_x"));
-  host_.find_text = "";
   host_.find_text = "BETA";  // exact, any case
   host_.find_prefix = false;
   view_->OnCommand(32896);
@@ -505,15 +503,34 @@ TEST_F(ViewTest, FindVisitsMatchesInOrderAndWraps) {
   EXPECT_EQ(state_.highlight_mode, 0);
 }
 
-TEST_F(ViewTest, PrefixFindOverSeveralMatches) {
-  host_.find_text = "";
-  // "ga" and "gamma": add prefix matches in list order.
-  host_.find_text = "b";
-  host_.find_prefix = true;
-  view_->OnCommand(32896);
-  EXPECT_EQ(state_.selected, fn("beta"));
-  view_->OnCommand(32924);
-  EXPECT_EQ(state_.selected, fn("beta"));  // the only one: found again after the wrap
+TEST(ViewFind, PrefixVisitsEveryMatchInListOrderAndWraps) {
+  kzanatest::ModelFiles files("find");
+  kzanatest::QdbBuilder b;
+  b.source("f.c").file(0, "f.c");
+  const char* names[] = {"aa1", "b", "aa2", "Aa9", "aa3"};
+  int32_t key = 1;
+  for (const char* n : names) b.function(key++, b.function_entry(n), 0, {});
+  files.write("f", b);
+  AnalysisModel model;
+  ASSERT_TRUE(files.load(model));
+  CallLevelLayout layout(model);
+  CallGraphState state;
+  RecordingHost host;
+  CAnaView view(model, layout, state, host);
+  view.OnInitialUpdate();
+  host.find_text = "aa";
+  host.find_prefix = true;  // case-sensitive: Aa9 is no match
+  view.OnCommand(32896);
+  std::vector<std::string> visited{state.selected->name};
+  for (int i = 0; i < 3; ++i) {
+    view.OnCommand(32924);
+    visited.push_back(state.selected->name);
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"aa1", "aa2", "aa3", "aa1"}));
+  host.find_text = "AA2";
+  host.find_prefix = false;
+  view.OnCommand(32896);
+  EXPECT_EQ(state.selected->name, "aa2");
 }
 
 TEST_F(ViewTest, DoubleClicksAddAndRemoveMarks) {
