@@ -130,6 +130,14 @@ TEST_F(GraphProbe, GraphWindowBoxesHoverMenusAndPrint) {
   EXPECT_NE(after(r.out, "graph", 6)[0].find(" marks=0"), std::string::npos);
 }
 
+TEST_F(GraphProbe, NoAnalysisNoListAndAnEmptyGraph) {
+  auto r = probe("frame\nview list\nviews\nview graph\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "view list"), (Lines{"box\tinfo\t2570\tThe analysis holds no defined function."}));
+  EXPECT_EQ(after(r.out, "view graph"), (Lines{"box\tinfo\t2747\tNo analysis is loaded."}));
+}
+
 TEST_F(GraphProbe, StackRouteRunsTheCalculation) {
   // No C++ source to analyse first: the stack calculation runs at once
   // (stackcalc is not in this tool root).

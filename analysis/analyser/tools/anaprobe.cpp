@@ -1592,8 +1592,9 @@ struct Probe {
     if (!views) make_views();
     if (verb == "view" && w.size() == 1 && (w[0] == "graph" || w[0] == "list")) {
       views->state.show_external = show_external;
-      frame->OpenDocument(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
-      if (QMdiSubWindow* sub = frame->mdi()->activeSubWindow()) sub->showMaximized();
+      QWidget* v = views->Open(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
+      if (v)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
       QApplication::processEvents();
       return {};
     }

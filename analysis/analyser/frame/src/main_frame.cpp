@@ -747,16 +747,10 @@ void CMainFrame::OpenView(const char* doc_class) {
       return;
     }
   }
-  QWidget* view = nullptr;
-  if (view_factory && !view_factory(doc_class, view)) return;
-  if (view == nullptr) {
-    // A view not built yet: a placeholder titled by its document class.
-    auto* label = new QLabel(QString::fromLatin1(doc_class));
-    label->setAlignment(Qt::AlignCenter);
-    view = label;
-  }
-  const QString title = view->windowTitle().isEmpty() ? QString::fromLatin1(doc_class) : view->windowTitle();
-  QMdiSubWindow* sub = add_child(view, title);
+  // A view not built yet: a placeholder titled by its document class.
+  auto* label = new QLabel(QString::fromLatin1(doc_class));
+  label->setAlignment(Qt::AlignCenter);
+  QMdiSubWindow* sub = add_child(label, QString::fromLatin1(doc_class));
   sub->setProperty("docClass", QString::fromLatin1(doc_class));
   sub->setAttribute(Qt::WA_DeleteOnClose);
   documents_.push_back({doc_class, doc_class});

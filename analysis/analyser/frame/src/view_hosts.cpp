@@ -198,13 +198,11 @@ AnalysisViews::AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelL
     : frame_(frame), model_(model), layout_(layout) {
   graph_host = std::make_unique<FrameGraphHost>(*this);
   list_host = std::make_unique<FrameListHost>(*this);
-  frame_.view_factory = [this](const std::string& doc_class, QWidget*& view) { return Make(doc_class, view); };
   frame_.router().prepend(this);
 }
 
 AnalysisViews::~AnalysisViews() {
   frame_.router().remove(this);
-  frame_.view_factory = nullptr;
   // The windows hold references to this object's hosts.
   for (QWidget* w : {static_cast<QWidget*>(graph_), static_cast<QWidget*>(list_)})
     if (w) {
@@ -236,12 +234,30 @@ bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
     }
     list_doc_ = std::move(doc);
     auto* l = new CFuncListViewEx(*list_doc_, state, *list_host);
+    l->setWindowTitle(FromCp932(list_doc_->title));
     list_ = l;
     QObject::connect(l, &QObject::destroyed, &frame_, [this] { list_ = nullptr; });
     view = l;
     return true;
   }
-  return true;
+  return false;
+}
+
+QWidget* AnalysisViews::Open(const std::string& doc_class) {
+  QWidget* open = doc_class == "CCallGraphDoc" ? static_cast<QWidget*>(graph_)
+                  : doc_class == "CFunctionListDoc" ? static_cast<QWidget*>(list_)
+                                                    : nullptr;
+  if (open) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) frame_.mdi()->setActiveSubWindow(sub);
+    return open;
+  }
+  QWidget* view = nullptr;
+  if (!Make(doc_class, view) || view == nullptr) return nullptr;
+  QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
+  sub->setProperty("docClass", QString::fromStdString(doc_class));
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->show();
+  return view;
 }
 
 QWidget* AnalysisViews::ActiveView() const {

@@ -202,12 +202,6 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   AnaApplication& application() { return app_; }
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
-  // Makes the window of a document class for its MDI child (view left
-  // null: the placeholder); false when the document is not opened. Set by
-  // whoever holds the loaded analysis.
-  std::function<bool(const std::string& doc_class, QWidget*& view)> view_factory;
-  // Opens (or activates) the window of a document class.
-  void OpenDocument(const char* doc_class) { OpenView(doc_class); }
 
   // The stand-in of the internal editor view: an MDI child holding the
   // editor control (bin/editctl.so, registered when it is not yet); its

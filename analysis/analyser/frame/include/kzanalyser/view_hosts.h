@@ -60,9 +60,12 @@ class FrameListHost : public FunctionListHost {
 
 class AnalysisViews : public kzui::CommandTarget {
  public:
-  // Sets the frame's view factory and puts the active window's commands
-  // before the frame's.
+  // Puts the active window's commands before the frame's.
   AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelLayout& layout);
+  // Opens the window of "CCallGraphDoc" or "CFunctionListDoc" in an MDI
+  // child of the frame, or activates the open one; null when the document
+  // is not opened (2570) or the class is another.
+  QWidget* Open(const std::string& doc_class);
   ~AnalysisViews() override;
 
   CMainFrame& frame() { return frame_; }
