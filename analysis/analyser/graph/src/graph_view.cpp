@@ -648,9 +648,7 @@ int CAnaView::Print(kzprint::PrintSurface& surface, bool english) {
     surface.text(horz - surface.extent(head), std::max(0, 48 - m.ascent), head);
     surface.text(horz - surface.extent(stamp), vert - m.height, stamp);
     if (page == 1) surface.text(0, std::max(0, 48 - m.ascent), "Graph Flow");
-    std::string title;
-    if (!kzsys::utf8_to_sjis(host_.Text(kTextAppTitle), title)) title = host_.Text(kTextAppTitle);
-    surface.text(0, vert - m.height, title);
+    surface.text(0, vert - m.height, host_.Text(kTextAppTitle));  // the table's text, code page 932
     const int column = (page - 1) % across, row = (page - 1) / across;
     drawing_.scroll = {column * (u / 2) * page_w, u * page_h * row};
     PrintSurfaceDC dc(surface, {0, 2 * m.height}, {0, 2 * m.height, horz, vert - 2 * m.height});
