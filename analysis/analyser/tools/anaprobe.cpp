@@ -57,6 +57,10 @@
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/text_search.h"
 #include "kzanalyser/yiied2.h"
+#include "kzanalyser/view_hosts.h"
+#include "kzanalyser/view_support.h"
+#include "kzanalyser/graph_marks.h"
+#include "kzprint/print.h"
 #include "kzui/dialog.h"
 #include "kzui/dispatcher.h"
 
@@ -967,7 +971,10 @@ struct Probe {
       const bool flag = value == "0" || value == "1";
       if (key == "inline" && number && n >= 0) inline_limit = static_cast<uint32_t>(n);
       else if (key == "compiler" && number && n >= 0 && n <= 4) stack.compiler_kind = n;
-      else if (key == "external" && flag) show_external = n == 1;
+      else if (key == "external" && flag) {
+        show_external = n == 1;
+        if (views) views->state.show_external = show_external;
+      }
       else if (key == "toolview" && flag) stack.show_commands = n == 1;
       else if (key == "stack" && flag) stack.stack_analysis = n == 1;
       else if (key == "route" && number) stack.route_mode = static_cast<int16_t>(n);
@@ -992,6 +999,13 @@ struct Probe {
         std::string error;
         if (value != "-" && !(f = find_function(value, error))) return "state: " + error;
         (key == "selected" ? selected : second) = f;
+        if (views && key == "selected") {
+          // As another view would: the selection, then the call graph
+          // takes it.
+          views->state.selected = f;
+          views->state.pending_scroll = true;
+          if (views->graph()) views->list_host->GraphSelectionChanged();
+        }
       } else {
         return "state: unknown key or bad value: " + kv;
       }
@@ -1161,6 +1175,7 @@ struct Probe {
     app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
     ResetProject(app);
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
+    views.reset();
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
     dialogs.frame = frame.get();
@@ -1904,6 +1919,262 @@ struct Probe {
     return {};
   }
 
+
+  // The analysis windows over the probe's model (made with the frame).
+  std::unique_ptr<AnalysisViews> views;
+  // The save dialogs answered by "answer file PATH" (once), else cancelled.
+  struct ProbeGraphHost : FrameGraphHost {
+    ProbeGraphHost(AnalysisViews& v, ProjectPrompts& p) : FrameGraphHost(v), prompts(p) {}
+    ProjectPrompts& prompts;
+    bool BitmapFileName(std::string& path) override { return take(path); }
+    bool take(std::string& path) {
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+  };
+  struct ProbeListHost : FrameListHost {
+    ProbeListHost(AnalysisViews& v, ProjectPrompts& p) : FrameListHost(v), prompts(p) {}
+    ProjectPrompts& prompts;
+    bool CsvFileName(const std::string& proposed, std::string& path) override {
+      out({"csvname " + proposed});
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+  };
+  void make_views() {
+    views = std::make_unique<AnalysisViews>(*frame, model, layout);
+    views->graph_host = std::make_unique<ProbeGraphHost>(*views, project_prompts);
+    views->list_host = std::make_unique<ProbeListHost>(*views, project_prompts);
+    views->state.show_external = show_external;
+    views->state.selected = selected;
+    views->globals = &globals;
+    views->stack_settings = [this] {
+      StackRunSettings s = stack;
+      s.tool_root = kzsys::to_native(state.tool_root);
+      return s;
+    };
+    views->analyse = [](std::vector<CSourcePathInfo> sources) {
+      std::string l = "analyse";
+      for (const CSourcePathInfo& s : sources) l += " " + s.full_path;
+      out({l});
+    };
+    views->request = [](uint32_t command, AnaFunction* f) {
+      out({"request " + std::to_string(command) + " " + (f ? f->name : std::string("-"))});
+      return true;
+    };
+  }
+
+  static GraphRect rect_of(const std::vector<std::string>& w, size_t at, bool& ok) {
+    int v[4];
+    ok = w.size() >= at + 4;
+    for (int i = 0; ok && i < 4; ++i) ok = to_int(w[at + static_cast<size_t>(i)], v[i]);
+    return ok ? GraphRect{v[0], v[1], v[2], v[3]} : GraphRect{};
+  }
+  static std::string rect_text(const GraphRect& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+  }
+  static bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream f(path, std::ios::binary);
+    for (const std::string& l : lines) f << l << '\n';
+    return static_cast<bool>(f);
+  }
+
+  // tiles, zoom (no window); graph..., rows list, rowclick list, colclick,
+  // print, view (the window's analysis views).
+  std::string graph_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
+    taken = true;
+    if (verb == "tiles" && (w.size() == 4 || w.size() == 8)) {
+      int W = 0, H = 0, tw = 0, th = 0;
+      const bool no_extent = w[0] == "-";
+      if ((!no_extent && (!to_int(w[0], W) || !to_int(w[1], H))) || !to_int(w[2], tw) || !to_int(w[3], th))
+        return "tiles W|- H TW TH [L T R B]";
+      if (!qt) {
+        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+      }
+      CTileGrid grid;
+      grid.SetTileSize(tw, th);
+      try {
+        if (!no_extent) grid.SetExtent(W, H);
+        for (size_t i = 0; i < grid.tiles().size(); ++i) out({"tile " + std::to_string(i) + " " + rect_text(grid.tiles()[i].rect)});
+        if (w.size() == 8) {
+          bool ok = false;
+          const GraphRect r = rect_of(w, 4, ok);
+          if (!ok) return "tiles: bad rectangle";
+          std::string line = std::string("visible ") + (grid.UpdateVisible(r) ? "1" : "0");
+          for (size_t i = 0; i < grid.tiles().size(); ++i)
+            if (grid.tiles()[i].in_use) line += " " + std::to_string(i);
+          out({line});
+        }
+      } catch (const GraphError& e) {
+        out({"thrown " + std::to_string(e.code)});
+      }
+      return {};
+    }
+    if (verb == "zoom" && w.size() == 3) {
+      int z = 0, x = 0, y = 0;
+      if (!to_int(w[0], z) || !to_int(w[1], x) || !to_int(w[2], y)) return "zoom Z X Y";
+      CMarkList m;
+      m.SetZoom(z);
+      const GraphSize s = GetZoomScale(z);
+      const GraphPoint v = m.MarkToView(x, y), k = m.ViewToMark(x, y);
+      out({"scale " + std::to_string(s.cx) + " " + std::to_string(s.cy)});
+      out({"toview " + std::to_string(v.x) + " " + std::to_string(v.y)});
+      out({"tomark " + std::to_string(k.x) + " " + std::to_string(k.y)});
+      return {};
+    }
+    if (verb == "nodelist" && !w.empty()) {
+      // Dialog 720 over a root NAME:FLAGS and its entries (the root among
+      // them), run with the queued steps.
+      if (!frame) return "no frame: run frame first";
+      std::vector<std::unique_ptr<CallNodeEntry>> entries;
+      for (const std::string& e : w) {
+        const size_t colon = e.rfind(':');
+        int flags = 0;
+        if (colon == std::string::npos || !to_int(e.substr(colon + 1), flags)) return "nodelist NAME:FLAGS...";
+        entries.push_back(std::make_unique<CallNodeEntry>());
+        entries.back()->name = e.substr(0, colon);
+        entries.back()->flags = static_cast<uint32_t>(flags);
+      }
+      for (auto& e : entries) entries.front()->entries.push_back(e.get());
+      CCallNodeListDlg d(frame.get());
+      d.root = entries.front().get();
+      const int r = d.do_modal();
+      out({"nodelist " + std::string(r == kzui::kIdOk ? "ok" : "cancel") + " " + (d.chosen ? d.chosen->name : "-")});
+      return {};
+    }
+    const bool mine = verb == "graph" || verb == "graphrec" || verb == "graphclick" || verb == "graphmove" ||
+                      verb == "graphtip" || verb == "graphscroll" || verb == "colclick" || verb == "print" || verb == "view" ||
+                      ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "list");
+    if (!mine) {
+      taken = false;
+      return {};
+    }
+    if (!frame) return "no frame: run frame first";
+    if (!views) make_views();
+    if (verb == "view" && w.size() == 1 && (w[0] == "graph" || w[0] == "list")) {
+      views->state.show_external = show_external;
+      QWidget* v = views->Open(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
+      if (v)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "print" && (w.size() == 1 || w.size() == 6)) {
+      int v[5] = {4800, 6600, 10, 20, 600};
+      for (size_t i = 1; i < w.size(); ++i)
+        if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
+      kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
+      QWidget* active = views->ActiveView();
+      int pages = 0;
+      if (active && active == views->graph()) pages = views->graph()->Print(surface);
+      else if (active && active == views->list()) pages = views->list()->Print(surface, !state.english_texts);
+      else return "print: no graph or list window is active";
+      if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
+      out({"printed " + std::to_string(pages)});
+      return {};
+    }
+    if (verb == "rows" || verb == "rowclick" || verb == "colclick") {
+      CFuncListViewEx* list = views->list();
+      if (!list) return "no function list";
+      if (verb == "rows" && w.size() == 1) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+          QTreeWidgetItem* it = list->topLevelItem(i);
+          std::vector<std::string> f{"row " + std::to_string(i) + " " + (it->isSelected() ? "selected" : "-")};
+          for (int c = 0; c < 7; ++c) f.push_back(it->text(c).toStdString());
+          out(f);
+        }
+        return {};
+      }
+      int n = 0;
+      if (verb == "colclick" && w.size() == 1 && to_int(w[0], n)) {
+        list->ColumnClick(n);
+        return {};
+      }
+      if (verb == "rowclick" && (w.size() == 2 || w.size() == 3) && to_int(w[1], n) && n >= 0 &&
+          n < list->topLevelItemCount()) {
+        const std::string mode = w.size() == 3 ? w[2] : "";
+        QTreeWidgetItem* it = list->topLevelItem(n);
+        if (mode == "right") {
+          list->setCurrentItem(it);
+          list->ContextMenu(list->viewport()->mapToGlobal(list->visualItemRect(it).center()));
+        } else {
+          list->setCurrentItem(it);
+          if (mode == "double") emit list->itemDoubleClicked(it, 0);
+          else if (!mode.empty()) return "rowclick list N [double|right]";
+        }
+        QApplication::processEvents();
+        return {};
+      }
+      return "rows list | rowclick list N [double|right] | colclick N";
+    }
+    CAnaView* g = views->graph();
+    if (!g) return "no call graph window";
+    if (verb == "graph" && w.empty()) {
+      const GraphSize size = g->graph_size();
+      const GraphPoint sc = g->scroll_position();
+      out({"graph zoom=" + std::to_string(g->zoom()) + " font=" + std::to_string(g->font_height()) +
+           " level=" + std::to_string(g->focus_level()) + " size=" + std::to_string(size.cx) + "," +
+           std::to_string(size.cy) + " scroll=" + std::to_string(sc.x) + "," + std::to_string(sc.y) +
+           " marks=" + std::to_string(g->marks().marks().size())});
+      for (const auto& [f, r] : g->drawing().Boxes()) {
+        std::string l = "node " + f->name + " " + rect_text(r);
+        if (f == views->state.selected) l += " selected";
+        if (f == views->state.hovered) l += " hover";
+        if (g->focus_level() != 0 && f == g->drawing().focus_function) l += " focus";
+        out({l});
+      }
+      return {};
+    }
+    if (verb == "graphrec" && (w.size() == 1 || w.size() == 3)) {
+      int cw = 6, lh = 12;
+      if (w.size() == 3 && (!to_int(w[1], cw) || !to_int(w[2], lh))) return "graphrec FILE [CW LH]";
+      RecordingPainter rec(cw, lh);
+      try {
+        g->DrawWhole(rec);
+      } catch (const GraphError& e) {
+        out({"thrown " + std::to_string(e.code)});
+      }
+      if (!write_lines(w[0], rec.lines)) return "graphrec: cannot write " + w[0];
+      out({"recorded " + std::to_string(rec.lines.size())});
+      return {};
+    }
+    int x = 0, y = 0;
+    if ((verb == "graphclick" || verb == "graphmove") && w.size() >= 2 && to_int(w[0], x) && to_int(w[1], y)) {
+      if (verb == "graphmove" && w.size() == 2) {
+        g->Move(x, y);
+      } else {
+        const std::string mode = w.size() == 3 ? w[2] : "";
+        CAnaView::Press p = mode.empty()        ? CAnaView::Press::left
+                            : mode == "right"   ? CAnaView::Press::right
+                            : mode == "double"  ? CAnaView::Press::left_double
+                            : mode == "rdouble" ? CAnaView::Press::right_double
+                                                : CAnaView::Press::left;
+        if (!mode.empty() && mode != "right" && mode != "double" && mode != "rdouble")
+          return "graphclick X Y [right|double|rdouble]";
+        g->Click(x, y, p);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "graphscroll" && w.size() == 2 && to_int(w[0], x) && to_int(w[1], y)) {
+      g->ScrollViewTo(x, y);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "graphtip" && w.empty()) {
+      const std::string tip = g->HoverTip();
+      out({tip.empty() ? std::string("graphtip none") : "graphtip " + tip});
+      return {};
+    }
+    return "bad arguments for " + verb;
+  }
+
   // "" when the line ran; else the error text.
   std::string run(std::vector<std::string> w) {
     const std::string verb = w[0];
@@ -1911,7 +2182,9 @@ struct Probe {
     auto need = [&](size_t n) { return w.size() >= n; };
     {
       bool taken = false;
-      std::string e = window_verb(verb, w, taken);
+      std::string e = graph_verb(verb, w, taken);
+      if (taken) return e;
+      e = window_verb(verb, w, taken);
       if (taken) return e;
     }
     if (verb == "answer" && w.size() == 3 && w[0] == "name") {
@@ -2517,6 +2790,7 @@ int main(int argc, char** argv) {
     }
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
+  probe.views.reset();
   probe.frame.reset();
   std::cout.flush();
   return status;

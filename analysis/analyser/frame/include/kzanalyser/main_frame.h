@@ -141,6 +141,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // A double click on line index (from 0) of the pane.
   void MessageDoubleClick(int index);
   void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
+  AnaFrameEditor* editor() const { return editor_; }
   // Window messages 2040 (refresh the project state) and 2045 (the compile
   // has ended: its stop window goes).
   void RefreshProjectState();
