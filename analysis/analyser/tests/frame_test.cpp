@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,10 +244,105 @@ TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
   EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
   EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
-  EXPECT_TRUE(after(r.out, "jobs").empty());  // both databases are current now
+  for (const std::string& l : after(r.out, "jobs"))  // both databases are current now
+    EXPECT_EQ(l.rfind("job\t", 0), std::string::npos) << l;
   EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
   const std::vector<std::string> m = after(r.out, "messages");
-  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 2) << r.out;
+  // Two analyses, then the dependency pass over both sources.
+  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 4) << r.out;
+  EXPECT_NE(std::find(m.begin(), m.end(), "| The include dependencies have been read."), m.end()) << r.out;
+  const std::string log = kztest::read_file(dir_ / "log");
+  size_t analyses = 0, traces = 0;
+  for (size_t p = 0; (p = log.find("\t-dir=", p)) != std::string::npos; ++p) ++analyses;
+  for (size_t p = 0; (p = log.find("\t-$\t-Hf=", p)) != std::string::npos; ++p) ++traces;
+  EXPECT_EQ(analyses, 2u) << log;
+  EXPECT_EQ(traces, 2u) << log;
+}
+
+// a.c includes x.h, b.cpp nothing; the sources and C:\p\r.anp are made
+// once, then each probe run opens the project again.
+class DependencyProbe : public FrameProbe {
+ protected:
+  void SetUp() override {
+    FrameProbe::SetUp();
+    std::ofstream(dir_ / "p/a.c") << "#include \"x.h\"\nint a;\n";
+    std::ofstream(dir_ / "p/b.cpp") << "int b;\n";
+    std::ofstream(dir_ / "p/x.h") << "extern int a;\n";
+    auto r = probe("project new C:\\p\\r.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0\nproject save\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  // The steps, then close (saving the project when save is set).
+  kztest::RunResult run(const std::string& steps, bool save = false, const std::vector<std::string>& env = {}) {
+    return probe("frame\nopen C:\\p\\r.anp\n" + steps + (save ? "answer 6 2214\n" : "answer 7 2214\n") + "close\n", env);
+  }
+  void age(const char* file, int seconds) {
+    const fs::path f = dir_ / "p" / file;
+    fs::last_write_time(f, fs::last_write_time(f) - std::chrono::seconds(seconds));
+  }
+  static bool holds(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGoesStale) {
+  // The view asks for the analysis, which runs the dependency pass; x.h joins.
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  const std::vector<std::string> jobs = after(r.out, "jobs");
+  EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
+  const std::string dea = kztest::read_file(dir_ / "p/a.dea");
+  EXPECT_EQ(dea.rfind("C:\\p\\a.c\r\n", 0), 0u) << dea;  // the source's line in front
+  // The databases and traces are older than the header now: only a.c is stale.
+  for (const char* f : {"a.q", "b.q", "a.dea", "b.dea"}) age(f, 100);
+  age("a.c", 200);
+  age("b.cpp", 200);
+  r = run("answer 7 0\ncommand 33026\nwait\nviews\n");  // short lists come as boxes of id 0
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> asked = after(r.out, "command 33026");
+  ASSERT_FALSE(asked.empty()) << r.out;
+  EXPECT_TRUE(holds(asked, "out of date")) << r.out;
+  EXPECT_TRUE(holds(asked, "a.c C:\\p\\a.q")) << r.out;
+  EXPECT_FALSE(holds(asked, "b.cpp")) << r.out;
+  // No goes on: each database knows its includes, so the view opens.
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  // The include goes: the dependency pass (33018, no view) lets x.h leave.
+  std::ofstream(dir_ / "p/a.c") << "int a;\n";
+  r = run("command 33018\nwait\nviews\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_FALSE(holds(after(r.out, "project show"), "x.h")) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "project show"), "modified\t1")) << r.out;
+}
+
+TEST_F(DependencyProbe, AFailedPassOpensNothingAndAnUnreadableTraceKeepsWhatWasRead) {
+  for (const char* f : {"a.q", "b.q"}) std::ofstream(dir_ / "p" / f) << "db";
+  age("a.c", 100);
+  age("b.cpp", 100);
+  age("x.h", 100);
+  // A driver failing in b.cpp stops the pass: 2578, no view.
+  auto r = run("command 33026\nwait\nviews\nmessages\n", false, {"FAKE_ANATOOL_FAIL=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "messages"), "| The dependency analysis was stopped.")) << r.out;
+  EXPECT_FALSE(holds(after(r.out, "messages"), "have been read")) << r.out;
+  // b.dea cannot be read (a folder): the file error, 2581 and 2578; a.c's
+  // record stays.
+  fs::remove(dir_ / "p/a.dea");
+  fs::remove(dir_ / "p/b.dea");
+  fs::create_directory(dir_ / "p/b.dea");
+  r = run("command 33026\nwait\nviews\njobs\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "wait"), "box\twarning")) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "wait"), "b.dea")) << r.out;
+  EXPECT_EQ(after(r.out, "jobs"), one("include\tC:\\p\\a.c\tC:\\p\\x.h")) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  const auto not_read = std::find(m.begin(), m.end(), "| An include dependency file could not be read.");
+  ASSERT_NE(not_read, m.end()) << r.out;
+  ASSERT_NE(not_read + 1, m.end());
+  EXPECT_EQ(*(not_read + 1), "| The dependency analysis was stopped.");
 }
 
 TEST_F(FrameProbe, FailedRunDeletesTheDatabasesItDidNotRenew) {

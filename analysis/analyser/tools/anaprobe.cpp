@@ -1398,6 +1398,11 @@ struct Probe {
     if (verb == "jobs" && w.empty()) {
       for (const CMainFrame::PendingJob& j : frame->pending_jobs())
         out({"job", j.database.empty() ? "-" : j.database, j.source.full_path});
+      for (const IncludeRecord& r : frame->include_records()) {
+        std::vector<std::string> f{"include", r.source};
+        f.insert(f.end(), r.includes.begin(), r.includes.end());
+        out(f);
+      }
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();

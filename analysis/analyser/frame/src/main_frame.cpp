@@ -249,6 +249,13 @@ CMainFrame::~CMainFrame() {
     compile_.reset();
     kzui::UiDispatcher::instance().reopen();
   }
+  if (dep_run_) {
+    dep_run_->Cancel();
+    kzui::UiDispatcher::instance().close();
+    if (dep_waiter_.joinable()) dep_waiter_.join();
+    dep_run_.reset();
+    kzui::UiDispatcher::instance().reopen();
+  }
   if (run_) {
     // The worker may wait for this thread: refuse its calls while it ends.
     run_->Cancel();
@@ -380,32 +387,61 @@ bool CMainFrame::ListStaleDatabases() {
   bool all = true;
   std::string folder = project_.project.output_dir;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  auto newer = [](const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec > b.st_mtim.tv_nsec);
+  };
   for (const CSourcePathInfo& s : project_.project.sources) {
     if (s.kind != 0 && s.kind != 1) continue;
     const std::string db = folder + RemoveExtension(s.file_name) + ".q";
-    struct stat dbst {}, srcst {};
+    struct stat dbst {}, st {};
     if (::stat(kzsys::to_native(db).c_str(), &dbst) != 0) {
       all = false;
       pending_.push_back({"", s});
       continue;
     }
-    if (::stat(kzsys::to_native(s.full_path).c_str(), &srcst) == 0 &&
-        (dbst.st_mtim.tv_sec < srcst.st_mtim.tv_sec ||
-         (dbst.st_mtim.tv_sec == srcst.st_mtim.tv_sec && dbst.st_mtim.tv_nsec < srcst.st_mtim.tv_nsec)))
-      pending_.push_back({db, s});
+    bool stale = ::stat(kzsys::to_native(s.full_path).c_str(), &st) == 0 && newer(st, dbst);
+    // A database is older than any file its source includes, too.
+    for (const IncludeRecord& r : includes_) {
+      if (stale || !EqualNoCaseMb(r.source, s.full_path)) continue;
+      for (const std::string& inc : r.includes)
+        if (!stale && ::stat(kzsys::to_native(inc).c_str(), &st) == 0 && newer(st, dbst)) stale = true;
+    }
+    if (stale) pending_.push_back({db, s});
   }
   return all;
 }
 
 int CMainFrame::EnsureDatabaseCurrent() {
   const bool all = ListStaleDatabases();
-  if (pending_.empty()) return 1;
-  std::vector<std::string> lines;
-  for (const PendingJob& j : pending_)
-    lines.push_back(all ? text(2304).toStdString() + " " + j.source.file_name + " " + j.database : j.source.file_name);
-  const int id = all ? 2305 : 2306;
   int32_t* none = nullptr;
-  if (ShowMessageList(0x20, text(id).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+  if (!all) {
+    std::vector<std::string> lines;
+    for (const PendingJob& j : pending_) lines.push_back(j.source.file_name);
+    if (ShowMessageList(kBoxYesNo, text(2306).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+    return 0;
+  }
+  if (!pending_.empty()) {
+    std::vector<std::string> lines;
+    for (const PendingJob& j : pending_) lines.push_back(text(2304).toStdString() + " " + j.source.file_name + " " + j.database);
+    if (ShowMessageList(kBoxYesNo, text(2305).toStdString(), lines, none, ui_, ui_) == kYes) {
+      StartReanalysis();
+      return 0;
+    }
+  }
+  if (!ListStaleDependencies()) {
+    no_view_ = false;
+    CloseViews();
+    StartDependencyRun(true);
+    return 0;
+  }
+  if (!dependencies_applied_) {
+    ReadDependencyResults();
+    dependencies_applied_ = true;
+    return EnsureDatabaseCurrent();
+  }
+  if (CheckDatabaseIncludes() == 1) return 1;
+  if (ui_.Box(0x31, 2754, text(2754).toStdString()) == 1) StartAnalysis();
   return 0;
 }
 
@@ -576,6 +612,10 @@ void CMainFrame::BuildCommands() {
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
   c.on(32885, [this] { StartAnalysis(); });
+  c.on(33018, [this] {
+    no_view_ = true;
+    StartDependencyRun(false);
+  });
   c.on(33019, [this] {
     open_stored_view_ = true;
     StartReanalysis();
@@ -794,6 +834,9 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
 void CMainFrame::CloseProject() {
   RemoveTempFiles();
   missing_stacks_.clear();
+  includes_.clear();
+  included_names_.clear();
+  dependencies_applied_ = false;
   open_ = false;
   ResetProject(project_);
   project_.modified = false;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -175,7 +176,22 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CSourcePathInfo source;
   };
   const std::vector<PendingJob>& pending_jobs() const { return pending_; }
-  bool idle() const { return !busy.load() && !run_ && !compile_; }
+  bool idle() const { return !busy.load() && !run_ && !compile_ && !dep_run_; }
+
+  // The dependency run (33018 over all sources; the pending jobs' sources
+  // when a view finds a trace missing or older than its database). Its end
+  // reads the traces and opens the remembered view (not after 33018).
+  void StartDependencyRun(bool pending);
+  // The sources whose trace (.dea) is missing or older than the database
+  // become pending jobs; false when one was added.
+  bool ListStaleDependencies();
+  // Reads every source's trace into the include records; headers named
+  // there join the project, headers no record names leave. 0 when a trace
+  // cannot be read (after the file-error box; the records read stay).
+  int ReadDependencyResults();
+  // 1 when every database knows no include that its trace lacks.
+  int CheckDatabaseIncludes();
+  const std::vector<IncludeRecord>& include_records() const { return includes_; }
   // Called when the run's worker has ended.
   std::function<void()> on_run_end;
 
@@ -299,6 +315,13 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void OpenAnalysisView(uint32_t command);
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
+  void DependencyRunFinished();
+  std::string DependencyFile(const CSourcePathInfo& source) const;
+  std::unique_ptr<DependencyRun> dep_run_;
+  std::thread dep_waiter_;
+  std::vector<IncludeRecord> includes_;
+  std::vector<std::string> included_names_;
+  bool dependencies_applied_ = false, no_view_ = false;
   std::thread waiter_;
   std::atomic<bool> tool_failed_{false};
   bool open_stored_view_ = false;
