@@ -1,7 +1,9 @@
 // The measured sides of bench/anaview-pane/run: N lines from a worker
 // thread into the main frame's message pane (each handed over and waited
 // for), or, as the peer, into a plain QPlainTextEdit by queued calls.
-// Prints the seconds from the first line to the last one shown.
+// Prints the seconds from the first line to the last one shown. With
+// "refresh N PROJECT" it opens the project (Windows path) and prints the
+// seconds of N project refreshes (the members' and databases' times).
 #include <QApplication>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -33,8 +35,9 @@ class QuietUi : public kzanalyser::AnaProjectUi {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "frame") && std::strcmp(argv[1], "plain"))) {
-    std::fprintf(stderr, "usage: anaview_pane_bench frame|plain N\n");
+  const bool refresh = argc == 4 && !std::strcmp(argv[1], "refresh");
+  if (!refresh && (argc != 3 || (std::strcmp(argv[1], "frame") && std::strcmp(argv[1], "plain")))) {
+    std::fprintf(stderr, "usage: anaview_pane_bench frame|plain N | refresh N PROJECT\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -43,7 +46,19 @@ int main(int argc, char** argv) {
   std::atomic<bool> done{false};
   using clock = std::chrono::steady_clock;
   clock::time_point start, end;
-  if (!std::strcmp(argv[1], "frame")) {
+  if (refresh) {
+    kzanalyser::AnaApplication app;
+    kzanalyser::AnaProjectApp project;
+    QuietUi ui;
+    kzanalyser::AnaDialogs dialogs;
+    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
+    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    if (frame.OpenProjectFile(argv[3]) != 1 || !frame.databases_complete || !frame.pending_jobs().empty()) return 1;
+    start = clock::now();
+    for (int i = 0; i < n; ++i) frame.RefreshProjectState();
+    end = clock::now();
+    if (!frame.pending_jobs().empty()) return 1;
+  } else if (!std::strcmp(argv[1], "frame")) {
     kzanalyser::AnaApplication app;
     kzanalyser::AnaProjectApp project;
     QuietUi ui;

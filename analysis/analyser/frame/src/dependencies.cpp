@@ -87,8 +87,6 @@ void CMainFrame::DependencyRunFinished() {
     dependency_run = false;
     no_view_ = false;
   } else {
-    // The traces the run was for are current now.
-    pending_.clear();
     if (ReadDependencyResults() == 1) {
       dependencies_applied_ = true;
       AppendText(text(kMsgDependencyDone).toStdString());

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
@@ -387,25 +388,31 @@ bool CMainFrame::ListStaleDatabases() {
   bool all = true;
   std::string folder = project_.project.output_dir;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  auto newer = [](const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
-           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec > b.st_mtim.tv_nsec);
+  // Each file's time is taken once per pass: sources share their headers.
+  std::unordered_map<std::string, std::optional<timespec>> times;
+  auto time_of = [&times](const std::string& win) -> const std::optional<timespec>& {
+    auto [it, fresh] = times.try_emplace(win);
+    struct stat st {};
+    if (fresh && ::stat(kzsys::to_native(win).c_str(), &st) == 0) it->second = st.st_mtim;
+    return it->second;
+  };
+  auto newer = [](const std::optional<timespec>& a, const timespec& b) {
+    return a && (a->tv_sec > b.tv_sec || (a->tv_sec == b.tv_sec && a->tv_nsec > b.tv_nsec));
   };
   for (const CSourcePathInfo& s : project_.project.sources) {
     if (s.kind != 0 && s.kind != 1) continue;
     const std::string db = folder + RemoveExtension(s.file_name) + ".q";
-    struct stat dbst {}, st {};
+    struct stat dbst {};
     if (::stat(kzsys::to_native(db).c_str(), &dbst) != 0) {
       all = false;
       pending_.push_back({"", s});
       continue;
     }
-    bool stale = ::stat(kzsys::to_native(s.full_path).c_str(), &st) == 0 && newer(st, dbst);
+    bool stale = newer(time_of(s.full_path), dbst.st_mtim);
     // A database is older than any file its source includes, too.
     for (const IncludeRecord& r : includes_) {
       if (stale || !EqualNoCaseMb(r.source, s.full_path)) continue;
-      for (const std::string& inc : r.includes)
-        if (!stale && ::stat(kzsys::to_native(inc).c_str(), &st) == 0 && newer(st, dbst)) stale = true;
+      for (const std::string& inc : r.includes) stale = stale || newer(time_of(inc), dbst.st_mtim);
     }
     if (stale) pending_.push_back({db, s});
   }
@@ -975,7 +982,10 @@ void CMainFrame::RefreshProjectState() {
   } else {
     FindStackFiles();
   }
-  if (!project_.all_files.empty()) CheckSourcesExist();
+  if (!project_.all_files.empty()) {
+    CheckSourcesExist();
+    databases_complete = ListStaleDatabases();
+  }
   RefreshProjectTree();
   refreshing_ = false;
 }

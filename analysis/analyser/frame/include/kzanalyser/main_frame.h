@@ -206,6 +206,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::atomic<bool> busy{false}, compile_running{false};
   bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
   bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
+  // Every analysable source has its database (the last refresh's finding).
+  bool databases_complete = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
 
   const std::vector<AnaDocument>& documents() const { return documents_; }
