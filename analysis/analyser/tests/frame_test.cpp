@@ -416,6 +416,35 @@ TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
   EXPECT_FALSE(holds("C:\\q\\a.c")) << r.out;
 }
 
+TEST_F(FrameProbe, AnOlderFormatKeptIsSavedAsWithItsFilesCopied) {
+  std::ofstream(dir_ / "p/old.anp") << "[Header]\r\nVersionInfo=V3.10\r\n[Option\\Int]\r\nSelectedTool=0\r\n";
+  fs::create_directories(dir_ / "q");
+  auto ana_files = [&](const char* folder) {  // ANA files left in a folder
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / folder)) n += e.path().filename().string().rfind("ANA", 0) == 0;
+    return n;
+  };
+  auto r = probe("frame\nopen C:\\p\\old.anp\nanswer 7 2728\nanswer name C:\\q n2\ncommand 32847\ntitle\n"
+                 "project show\ntempfiles\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> saved = after(r.out, "command 32847");
+  ASSERT_GE(saved.size(), 2u) << r.out;
+  EXPECT_NE(saved[0].find("\t2728\t"), std::string::npos) << r.out;
+  EXPECT_NE(saved[1].find("\t2715\t"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [n2.anp]"));
+  EXPECT_NE(std::find(after(r.out, "project show").begin(), after(r.out, "project show").end(), "format\t5"),
+            after(r.out, "project show").end());
+  EXPECT_TRUE(fs::exists(dir_ / "q/n2.anp"));
+  // The analyser's temporary file moved along; the option files were copied.
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\q"));
+  EXPECT_EQ(ana_files("p"), 0);
+  for (const char* f : {"AnaviewQcc604Cmp.opt", "AnaviewQcc733Cmp.opt", "AnaviewQcc352Cmp.opt", "AnaviewAnsi32Cmp.opt",
+                        "AnaviewQcc817Cmp.opt"}) {
+    EXPECT_TRUE(fs::exists(dir_ / "p" / f)) << f;
+    EXPECT_EQ(kztest::read_file(dir_ / "q" / f), kztest::read_file(dir_ / "p" / f)) << f;
+  }
+}
+
 TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   std::ofstream(dir_ / "p/other.tmp") << "x";
   auto count_ana = [&] {
@@ -426,7 +455,7 @@ TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   };
   auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\ntempfiles\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1"));
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\p"));
   EXPECT_TRUE(after(r.out, "tempfiles", 1).empty());
   EXPECT_EQ(count_ana(), 0);
   EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's

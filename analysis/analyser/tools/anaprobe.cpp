@@ -1392,7 +1392,8 @@ struct Probe {
     }
     if (verb == "tempfiles" && w.empty()) {
       for (const std::string& f : frame->temp_files())
-        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f))});
+        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f)),
+             kzsys::from_native(f.substr(0, f.rfind('/')))});
       return {};
     }
     if (verb == "jobs" && w.empty()) {

@@ -44,6 +44,7 @@
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
 #include "kzui/dispatcher.h"
 #include "kzui/strings.h"
@@ -562,18 +563,10 @@ void CMainFrame::BuildCommands() {
     OpenProjectFile(path);
   });
   rule(32844, idle);
-  c.on(32847, [this] {
-    if (SaveAnalyzerProject(project_, ui_) == 1) project_.modified = false;
-  });
+  c.on(32847, [this] { SaveProject(); });
   rule(32847, [this] { return open_ && project_.modified && !busy.load(); });
   c.on(32988, [this] {
-    std::string path;
-    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
-    project_.project.project_file = path;
-    if (SaveAnalyzerProject(project_, ui_) == 1) {
-      project_.modified = false;
-      SetTitle(path);
-    }
+    if (SaveProjectAs()) SaveProject();
   });
   rule(32988, open_idle);
   c.on(32834, [this] {
@@ -1136,17 +1129,91 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
   RefreshProjectTree();
 }
 
+namespace {
+
+// The per-compiler option files of a project folder, by compiler kind.
+constexpr const char* kKindOptionFiles[kCompilerKinds] = {"AnaviewQcc604Cmp.opt", "AnaviewQcc733Cmp.opt",
+                                                          "AnaviewQcc352Cmp.opt", "AnaviewAnsi32Cmp.opt",
+                                                          "AnaviewQcc817Cmp.opt"};
+// The option objects' files (kinds 0, 3 and 4).
+constexpr std::pair<int, const char*> kObjectOptionFiles[] = {
+    {0, "Compiler604.opt"}, {3, "CompilerANSI.opt"}, {4, "Compiler817.opt"}};
+
+std::string native_folder(const std::string& win) {
+  std::string folder = kzsys::to_native(win);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
 void CMainFrame::PrepareOptionFiles() {
+  const std::string folder = native_folder(project_.folder);
+  if (folder.empty()) return;
   // The analyser's own temporary file; only the files made here are
   // removed again when the project closes.
-  std::string folder = kzsys::to_native(project_.folder);
-  if (folder.empty()) return;
-  if (folder.back() != '/') folder += '/';
   std::string name = folder + "ANAXXXXXX";
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return;
-  ::close(fd);
-  temp_files_.push_back(name);
+  if (fd >= 0) {
+    ::close(fd);
+    temp_files_.push_back(name);
+  }
+  // Each compiler's option file, its default text when it is missing.
+  for (int kind = 0; kind < kCompilerKinds; ++kind) {
+    const std::string path = folder + kKindOptionFiles[kind];
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+      kzsys::write_file_atomic(path, DefaultOptionFileText(kind));
+  }
+  // The target chooses the current one.
+  const int32_t target = profile_.get_int("Options", "Target", 0);
+  current_option_file_ = folder + kKindOptionFiles[target >= 1 && target <= 4 ? target : 0];
+}
+
+bool CMainFrame::SaveProjectAs() {
+  std::string folder = project_.folder, name = project_.base_name;
+  if (!dialogs_.NewProject(folder, name)) return false;
+  const std::string old_folder = native_folder(project_.folder);
+  missing_stacks_.clear();
+  project_.project.format_version = 5;
+  std::string win = folder;
+  if (!win.empty() && win.back() != '\\') win += '\\';
+  project_.folder = folder;
+  project_.project.output_dir = win;
+  project_.base_name = name;
+  project_.project.project_file = win + name + ".anp";
+  SetTitle(project_.project.project_file);
+  RefreshProjectTree(true);
+  const std::string to = native_folder(folder);
+  if (to.empty() || to == old_folder) return true;
+  auto copy = [&](const std::string& from, const std::string& file) {
+    std::string body;
+    return kzsys::read_file(from, body) && kzsys::write_file_atomic(to + file, body);
+  };
+  // The temporary file goes along under its own name; the old copy was
+  // ours, so it goes.
+  for (std::string& t : temp_files_) {
+    const std::string file = t.substr(t.rfind('/') + 1);
+    if (copy(t, file)) {
+      std::remove(t.c_str());
+      t = to + file;
+    }
+  }
+  for (const char* file : kKindOptionFiles) copy(old_folder + file, file);
+  for (const auto& [kind, file] : kObjectOptionFiles) copy(old_folder + file, file);
+  const std::string current = current_option_file_.substr(current_option_file_.rfind('/') + 1);
+  current_option_file_ = to + current;
+  return true;
+}
+
+void CMainFrame::SaveProject() {
+  const int r = SaveAnalyzerProject(project_, ui_);
+  if (r == 2) {
+    // An older format kept: the project is saved under another name.
+    if (SaveProjectAs() && SaveAnalyzerProject(project_, ui_) == 1) SetTitle(project_.project.project_file);
+    return;
+  }
+  if (r == 1) project_.modified = false;
 }
 
 void CMainFrame::RemoveTempFiles() {
@@ -1229,7 +1296,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
       }
-      if (a == kYes) SaveAnalyzerProject(project_, ui_);
+      if (a == kYes) SaveProject();
     }
     open_ = false;
     CloseProject();

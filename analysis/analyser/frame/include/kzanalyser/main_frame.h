@@ -114,6 +114,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The project commands (Windows texts).
   int OpenProjectFile(const std::string& path);
   bool project_open() const { return open_; }
+  const std::string& current_option_file() const { return current_option_file_; }
   // The temporary files the analyser made for the open project.
   const std::vector<std::string>& temp_files() const { return temp_files_; }
   // 0 when the item is registered (same path, or an analysable one whose
@@ -294,7 +295,14 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   QComboBox* language_list_ = nullptr;
   std::vector<AnaDocument> documents_;
   void RunFinished();
+  // The analyser's temporary file, each compiler's option file when it is
+  // missing, the target's one as the current option file.
   void PrepareOptionFiles();
+  std::string current_option_file_;  // native path
+  // Save (32847; an older format kept goes to SaveProjectAs) and the
+  // project under a new folder and name with its files copied there.
+  void SaveProject();
+  bool SaveProjectAs();
   void RemoveTempFiles();
   std::vector<std::string> temp_files_;  // native paths the analyser made
   AnaRunSetup RunSetup() const;
