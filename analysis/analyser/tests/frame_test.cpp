@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,63 @@ TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
   ASSERT_EQ(bars.size(), 4u);
   EXPECT_EQ(bars[2].rfind("bar 3000 visible=1 docked=0 side=none ", 0), 0u) << bars[2];
   EXPECT_EQ(after(r.out, "update 32996", 2), one("update 32996 enabled=1 checked=1"));
+}
+
+// The "bars" line of a bar: {x, y, w, h}, and whether it is docked and active.
+struct BarPlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string side;
+  bool active = false;
+};
+BarPlace bar_place(const std::vector<std::string>& bars, const std::string& id) {
+  BarPlace b;
+  for (const std::string& l : bars) {
+    if (l.rfind("bar " + id + " ", 0) != 0) continue;
+    std::istringstream in(l);
+    std::string word, visible, docked, side, rest;
+    in >> word >> word >> visible >> docked >> side >> b.x >> b.y >> b.w >> b.h >> rest;
+    b.side = side.substr(5);
+    b.active = rest == "active";
+  }
+  return b;
+}
+
+TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {
+  // Three numbers are not enough: 300 x 100 floating and docked.
+  auto r = probe("profile BarSize ProjectBarSize \"1,2,3\"\nframe\nbars\nbartoggle 3000 1\nbars\n"
+                 "bartoggle 3000 0\nbars\n"
+                 "bardrag 3000 0 0\nbars\nbardrag 3000 40 0\nbars\nbardrag 3000 -30 0 esc\nbars\n"
+                 "bardock 3000 right\nbars\nbardrag 3000 -50 0\nbars\nbardrag 3003 0 -20\nbars\nclose\n"
+                 "profile BarSize ProjectBarSize\nprofile BarSize MessageBarSize\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const BarPlace first = bar_place(after(r.out, "bars"), "3000");
+  EXPECT_EQ(first.side, "left");
+  EXPECT_EQ(first.w, 300);
+  // Mode 1 floats it 10 pixels right of and below where it was, 300 x 100.
+  const BarPlace floating = bar_place(after(r.out, "bars", 1), "3000");
+  EXPECT_EQ(floating.side, "none");
+  EXPECT_EQ(floating.x, first.x + 10);
+  EXPECT_EQ(floating.y, first.y + 10);
+  EXPECT_EQ(floating.w, 300);
+  EXPECT_EQ(floating.h, 100);
+  // Docked again, it is the active bar once the layout is done (2035).
+  const BarPlace back = bar_place(after(r.out, "bars", 2), "3000");
+  EXPECT_EQ(back.side, "left");
+  EXPECT_EQ(back.w, 300);
+  EXPECT_TRUE(back.active);
+  EXPECT_FALSE(first.active);
+  // Released where it began: nothing changes; 40 right: 40 wider; Esc keeps the size.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 3), "3000").w, 300);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 4), "3000").w, 340);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 5), "3000").w, 340);
+  // Docked right, a drag to the left makes it wider.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 6), "3000").side, "right");
+  EXPECT_EQ(bar_place(after(r.out, "bars", 7), "3000").w, 390);
+  // The message bar at the bottom grows dragged up.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 7), "3003").h, 100);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 8), "3003").h, 120);
+  EXPECT_EQ(after(r.out, "profile BarSize ProjectBarSize"), one("value\t300,100,390,100"));
+  EXPECT_EQ(after(r.out, "profile BarSize MessageBarSize"), one("value\t300,100,300,120"));
 }
 
 // Two sources analysed into C:\out (the fake anadrive writes BASE.q).

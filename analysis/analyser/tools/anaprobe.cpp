@@ -51,6 +51,7 @@
 
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/resize_bar.h"
 #include "kzanalyser/text_search.h"
 #include "kzanalyser/yiied2.h"
 #include "kzui/dialog.h"
@@ -1203,7 +1204,8 @@ struct Probe {
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
-              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
+              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
+              verb == "bardrag" || verb == "bartoggle";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1432,11 +1434,60 @@ struct Probe {
                            : (area == Qt::TopDockWidgetArea || tarea == Qt::TopToolBarArea)       ? "top"
                            : (area == Qt::BottomDockWidgetArea || tarea == Qt::BottomToolBarArea) ? "bottom"
                                                                                                   : "none";
-        const QPoint at = wgt->mapToGlobal(QPoint(0, 0));
+        // A floating bar's own window corner; a docked bar's place.
+        const QPoint at = floating ? wgt->frameGeometry().topLeft() : wgt->mapToGlobal(QPoint(0, 0));
         out({"bar " + std::to_string(bar) + " visible=" + flag_of(wgt->isVisible()) + " docked=" +
              flag_of(!floating) + " side=" + side + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-             " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height())});
+             " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height()) +
+             (frame->active_bar() == bar ? " active" : "")});
       }
+      return {};
+    }
+    if (verb == "bardock" && w.size() == 2 && to_int(w[0], id)) {
+      static const std::map<std::string, Qt::DockWidgetArea> sides = {{"left", Qt::LeftDockWidgetArea},
+                                                                     {"right", Qt::RightDockWidgetArea},
+                                                                     {"top", Qt::TopDockWidgetArea},
+                                                                     {"bottom", Qt::BottomDockWidgetArea}};
+      QDockWidget* d = frame->dock(static_cast<uint32_t>(id));
+      auto side = sides.find(w[1]);
+      if (!d || side == sides.end()) return "bardock 3000|3003 left|right|top|bottom";
+      if (!d->isAreaAllowed(side->second)) return "bar " + w[0] + " cannot dock " + w[1];
+      d->setFloating(false);
+      frame->addDockWidget(side->second, d);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "bardrag" && (w.size() == 3 || (w.size() == 4 && w[3] == "esc")) && to_int(w[0], id)) {
+      // Press on the splitter's middle, move by DX DY, [Esc], release.
+      CResizeBar* bar = frame->resize_bar(static_cast<uint32_t>(id));
+      int dx = 0, dy = 0;
+      if (!bar || !to_int(w[1], dx) || !to_int(w[2], dy)) return "bardrag 3000|3003 DX DY [esc]";
+      QApplication::processEvents();
+      QWidget* h = bar->holder();
+      const QPoint g = bar->SplitterCentre();
+      auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(h->mapFromGlobal(at)), QPointF(at), b, held, Qt::NoModifier);
+        QApplication::sendEvent(h, &e);
+      };
+      send(QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
+      if (!bar->tracking()) return "bar " + w[0] + " has no splitter there";
+      send(QEvent::MouseMove, g + QPoint(dx, dy), Qt::NoButton, Qt::LeftButton);
+      if (w.size() == 4) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(h, &esc);
+      }
+      send(QEvent::MouseButtonRelease, g + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "bartoggle" && w.size() == 2 && to_int(w[0], id)) {
+      CResizeBar* bar = frame->resize_bar(static_cast<uint32_t>(id));
+      int mode = 0;
+      if (!bar || !to_int(w[1], mode)) return "bartoggle 3000|3003 MODE";
+      bar->ToggleDocking(mode);
+      // The activation (2035) comes after the layout.
+      QApplication::processEvents();
+      QApplication::processEvents();
       return {};
     }
     taken = false;

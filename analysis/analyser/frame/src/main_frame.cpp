@@ -36,6 +36,7 @@
 
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
 #include "kzsettings/profile.h"
 #include "kzui/automation.h"
@@ -132,6 +133,9 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   BuildBars();
+  // The bars keep their docked sizes; the documents' area gives way in a
+  // small window.
+  mdi()->setMinimumSize(1, 1);
   BuildCommands();
   BuildMenus();
   SetTitle("");
@@ -501,6 +505,8 @@ void CMainFrame::BuildBars() {
   project_frm_ = new CProjectFrm(*pane_host_, project_, ui_);
   QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), project_frm_, Qt::LeftDockWidgetArea);
   pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  project_bar_ = new CResizeBar(*this, *pbar, project_frm_, profile_, "ProjectBarSize");
+  project_bar_->activated = [this] { ActivateBar(kProjectBarId); };
 
   pane_ = new QTextEdit;
   pane_->setObjectName("messagepane");
@@ -509,6 +515,8 @@ void CMainFrame::BuildBars() {
   pane_->setFontFamily("monospace");
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  message_bar_ = new CResizeBar(*this, *mbar, pane_, profile_, "MessageBarSize");
+  message_bar_->activated = [this] { ActivateBar(kMessageBarId); };
   pane_->viewport()->installEventFilter(this);
   connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
@@ -769,15 +777,16 @@ void CMainFrame::DockOrFloat(uint32_t id) {
     }
     return;
   }
-  QDockWidget* d = dock(id);
-  if (!d) return;
-  if (d->isFloating()) {
-    d->setFloating(false);
-    addDockWidget(id == kProjectBarId ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea, d);
-  } else {
-    d->setFloating(true);
-    d->move(mapToGlobal(id == kProjectBarId ? QPoint(10, 70) : QPoint(10, 300)));
-  }
+  if (CResizeBar* bar = resize_bar(id)) bar->ToggleDocking(0);
+}
+
+CResizeBar* CMainFrame::resize_bar(uint32_t id) const {
+  return id == kProjectBarId ? project_bar_ : id == kMessageBarId ? message_bar_ : nullptr;
+}
+
+void CMainFrame::ActivateBar(uint32_t id) {
+  active_bar_ = id;
+  commands().update_toolbars();
 }
 
 void CMainFrame::OpenView(const char* doc_class) {
@@ -1303,6 +1312,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   SaveBarStateTrimmed();
   SaveWindowPos();
+  for (CResizeBar* bar : {project_bar_, message_bar_}) bar->SaveSizes();
   event->accept();
 }
 

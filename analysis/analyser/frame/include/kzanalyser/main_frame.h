@@ -37,6 +37,7 @@ class Profile;
 namespace kzanalyser {
 
 class CMessageFindDlg;
+class CResizeBar;
 class CYiiEd2;
 class CSplash;
 
@@ -161,6 +162,12 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void SetToolLanguage(bool english);
   void UpdateDependencyBar();
   void DockOrFloat(uint32_t id);
+  // The project and message bars' resizable docking (null for the others).
+  CResizeBar* resize_bar(uint32_t id) const;
+  // SetActiveBar: the bar whose child gets the commands first (message
+  // 2035 after a re-dock, a press on the bar).
+  void ActivateBar(uint32_t id);
+  uint32_t active_bar() const { return active_bar_; }
 
   // The analysis runs (32885 all sources, 33019 the pending jobs). The end
   // arrives as a queued call on the user-interface thread.
@@ -277,6 +284,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CMainFrame& frame_;
   };
   std::unique_ptr<PaneHostOfFrame> pane_host_;
+  CResizeBar* project_bar_ = nullptr;
+  CResizeBar* message_bar_ = nullptr;
+  uint32_t active_bar_ = 0;
   void OpenView(const char* doc_class);
   void SaveWindowPos();
   bool RuleR() const;
