@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,29 @@ BarPlace bar_place(const std::vector<std::string>& bars, const std::string& id) 
     b.active = rest == "active";
   }
   return b;
+}
+
+TEST_F(FrameProbe, TheViewsFindTheWindowsOfBothBars) {
+  auto r = probe("frame\nwindows\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "windows"),
+            (std::vector<std::string>{"window project_frame QWidget", "window project_tree QTreeWidget",
+                                      "window stack_window QTreeWidget", "window message_frame QTextEdit"}));
+}
+
+TEST_F(FrameProbe, ShotsGoIntoTheirFolderWithinTheLargestExtent) {
+  fs::create_directories(dir_ / "shots");
+  options_ = {"--shots", (dir_ / "shots").string(), "--max-extent", "200"};
+  auto r = probe("frame\nshot main\ndialog shot box ; cancel\ncommand 32843\nshot " + (dir_ / "whole.png").string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> main = after(r.out, "shot main");
+  ASSERT_EQ(main.size(), 1u) << r.out;
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(main[0].c_str(), "shot main.png %d %d", &w, &h), 2) << main[0];
+  EXPECT_TRUE((w == 200 && h <= 200) || (h == 200 && w <= 200)) << main[0];
+  EXPECT_TRUE(fs::exists(dir_ / "shots/main.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots/box.png")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "whole.png"));  // a path is taken as it is
 }
 
 TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {

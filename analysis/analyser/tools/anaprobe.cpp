@@ -86,6 +86,25 @@ namespace {
 
 using namespace kzanalyser;
 
+// --shots DIR: a shot named without a folder or extension goes there as
+// NAME.png (and is reported with its size); --max-extent N: a picture wider
+// or taller than N pixels is scaled down to fit.
+std::string g_shots;
+int g_max_extent = 0;
+
+// Saves a picture by the options above; false when it cannot be written.
+bool save_shot(QPixmap shot, const std::string& name, std::string& reported) {
+  if (g_max_extent > 0 && (shot.width() > g_max_extent || shot.height() > g_max_extent))
+    shot = shot.scaled(g_max_extent, g_max_extent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  std::string path = name;
+  reported.clear();
+  if (!g_shots.empty() && name.find('/') == std::string::npos && name.find('.') == std::string::npos) {
+    path = g_shots + "/" + name + ".png";
+    reported = "shot " + name + ".png " + std::to_string(shot.width()) + " " + std::to_string(shot.height());
+  }
+  return shot.save(QString::fromStdString(path), "PNG");
+}
+
 std::string shown(std::string_view t) {
   std::string s;
   static const char hex[] = "0123456789ABCDEF";
@@ -206,7 +225,9 @@ std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) 
       continue;
     }
     if (k == "shot" && s.size() == 2) {
-      if (!d->grab().save(qs(s[1]), "PNG")) return "cannot write " + s[1];
+      std::string reported;
+      if (!save_shot(d->grab(), s[1], reported)) return "cannot write " + s[1];
+      if (!reported.empty()) out({reported});
       continue;
     }
     if (!c) return "no control in step: " + k;
@@ -1205,7 +1226,7 @@ struct Probe {
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
-              verb == "bardrag" || verb == "bartoggle";
+              verb == "bardrag" || verb == "bartoggle" || verb == "windows";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1228,7 +1249,9 @@ struct Probe {
       QPixmap shot = QGuiApplication::platformName() == "offscreen" || !QGuiApplication::primaryScreen()
                          ? frame->grab()
                          : QGuiApplication::primaryScreen()->grabWindow(0);
-      if (!shot.save(QString::fromStdString(w[0]), "PNG")) return "cannot write " + w[0];
+      std::string reported;
+      if (!save_shot(shot, w[0], reported)) return "cannot write " + w[0];
+      if (!reported.empty()) out({reported});
       return {};
     }
     if (verb == "close" && w.empty()) {
@@ -1441,6 +1464,17 @@ struct Probe {
              " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height()) +
              (frame->active_bar() == bar ? " active" : "")});
       }
+      return {};
+    }
+    if (verb == "windows" && w.empty()) {
+      // The views' window getters: the class of each window, or none.
+      auto name = [](void* p) -> std::string {
+        return p ? static_cast<QWidget*>(p)->metaObject()->className() : "none";
+      };
+      out({"window project_frame " + name(GetProjectFrame())});
+      out({"window project_tree " + name(GetProjectTree())});
+      out({"window stack_window " + name(GetStackWindow())});
+      out({"window message_frame " + name(GetMessageFrame())});
       return {};
     }
     if (verb == "bardock" && w.size() == 2 && to_int(w[0], id)) {
@@ -2030,7 +2064,8 @@ struct Probe {
 };
 
 int usage() {
-  std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] SCRIPT|-\n";
+  std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] [--shots DIR] "
+               "[--max-extent N] SCRIPT|-\n";
   return 2;
 }
 
@@ -2041,7 +2076,11 @@ int main(int argc, char** argv) {
   bool ui_ja = false, sys_ja = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--root" || a == "--lang" || a == "--system-lang") {
+    if ((a == "--shots" || a == "--max-extent") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--shots") g_shots = v;
+      else if ((g_max_extent = std::atoi(v.c_str())) <= 0) return usage();
+    } else if (a == "--root" || a == "--lang" || a == "--system-lang") {
       if (i + 1 >= argc) return usage();
       std::string v = argv[++i];
       if (a == "--root") root = v;

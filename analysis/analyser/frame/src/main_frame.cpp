@@ -36,6 +36,7 @@
 
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
 #include "kzsettings/profile.h"
@@ -133,6 +134,13 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   BuildBars();
+  // The windows of the two bars, for the views (null while a bar is gone).
+  AnaDockWindowHooks& hooks = DockWindowHooks();
+  auto in_bar = [this](uint32_t bar, QWidget* w) -> void* { return dock(bar) ? w : nullptr; };
+  hooks.project_frame = [this, in_bar] { return in_bar(kProjectBarId, project_frm_); };
+  hooks.project_tree = [this, in_bar] { return in_bar(kProjectBarId, &project_frm_->project_tree()); };
+  hooks.stack_window = [this, in_bar] { return in_bar(kProjectBarId, &project_frm_->stack_tree()); };
+  hooks.message_frame = [this, in_bar] { return in_bar(kMessageBarId, pane_); };
   // The bars keep their docked sizes; the documents' area gives way in a
   // small window.
   mdi()->setMinimumSize(1, 1);
@@ -248,6 +256,7 @@ void CMainFrame::ShowSplash() {
 }
 
 CMainFrame::~CMainFrame() {
+  DockWindowHooks() = AnaDockWindowHooks();
   if (compile_) {
     compile_->Cancel();
     kzui::UiDispatcher::instance().close();
