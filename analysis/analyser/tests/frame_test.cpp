@@ -273,6 +273,18 @@ TEST_F(FrameProbe, ShotsGoIntoTheirFolderWithinTheLargestExtent) {
   EXPECT_TRUE(fs::exists(dir_ / "whole.png"));  // a path is taken as it is
 }
 
+TEST_F(FrameProbe, ThePlainFileDialogSaysOkAndSavesTheMessages) {
+  const fs::path saved = dir_ / "saved.txt";
+  auto r = probe("frame\ndialog text 1 ; cancel\ncommand 32844\nmsgappend \"a line\"\n"
+                 "dialog text 1 ; type 1152 " + saved.string() + " ; ok\ncommand 32998\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* cmd : {"command 32844", "command 32998"}) {
+    const std::vector<std::string> d = after(r.out, cmd);
+    EXPECT_NE(std::find(d.begin(), d.end(), "text 1 OK"), d.end()) << r.out;
+  }
+  EXPECT_EQ(kztest::read_file(saved), "a line\n");
+}
+
 TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {
   // Three numbers are not enough: 300 x 100 floating and docked.
   auto r = probe("profile BarSize ProjectBarSize \"1,2,3\"\nframe\nbars\nbartoggle 3000 1\nbars\n"

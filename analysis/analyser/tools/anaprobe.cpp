@@ -387,6 +387,10 @@ class ProjectPrompts : public AnaProjectUi {
   }
   int ChooseFile(const std::string& filter, std::string& path) override {
     out({"filedialog", filter});
+    if (file.empty() && queued_dialogs > 0) {
+      QWidget* owner = parent;
+      return QtProjectUi(owner).ChooseFile(filter, path);  // the program's own, driven by the steps
+    }
     if (file.empty()) return 0;
     path = kzsys::from_native(file);
     file.clear();
@@ -927,6 +931,7 @@ struct Probe {
     }
     int SaveMessages(std::string& path) override {
       out({"filedialog save"});
+      if (prompts->file.empty() && queued_dialogs > 0) return QtAnaDialogs::SaveMessages(path);
       if (prompts->file.empty()) return 0;
       path = prompts->file;
       prompts->file.clear();

@@ -161,6 +161,20 @@ namespace kzanalyser {
 // kind (4) refuses (2746, the dialog stays) a type other than 3 or 4 and,
 // with type 4, a typed name whose extension is not ".stk". A type change
 // empties the name.
+// The plain open and save dialog of the frame and the views: the toolkit's
+// own file dialog whose accept button reads "OK" (IDOK) in place of the
+// open or save wording. filter: "Name|*.x;*.y|...||".
+class CFile95Dlg : public QFileDialog {
+ public:
+  CFile95Dlg(bool open, const QString& default_extension, const QString& file_name, const QString& filter,
+             QWidget* parent);
+  // The chosen path (Windows text) after a run that returned 1.
+  int Run(std::string& path);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
 class CAddFilesDlg : public QFileDialog {
  public:
   CAddFilesDlg(QWidget* parent, AnaPrompts& prompts, const std::function<QString(int)>& text,
