@@ -285,6 +285,36 @@ TEST_F(FrameProbe, ThePlainFileDialogSaysOkAndSavesTheMessages) {
   EXPECT_EQ(kztest::read_file(saved), "a line\n");
 }
 
+// The tree base's drag through a tree of the probe whose items drag and
+// take drops on other items: 30 items, about 6 in view.
+TEST_F(FrameProbe, TreeDragsScrollAtTheEdgesAndDropOnlyWhenReleased) {
+  auto r = probe("frame\ndragtree 30\n"
+                 "dragtree press 1\ndragtree move 3\ndragtree state\n"
+                 "dragtree move bottom\ndragtree move bottom\ndragtree state\ndragtree release\n"
+                 "dragtree press 2\ndragtree move 4 ctrl\ndragtree key Escape\ndragtree state\ndragtree release\n"
+                 "dragtree press 3 right\ndragtree move 5 ctrl\ndragtree state\ndragtree release ctrl\n"
+                 "dragtree press 2\ndragtree move top\ndragtree state\ndragtree release\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Dragging follows the mouse over the items.
+  EXPECT_EQ(after(r.out, "dragtree state"), one("dragtree dragging=1 right=0\titem 1\titem 3\tfirst item 0"));
+  // Each move in the bottom zone scrolls one line.
+  const std::vector<std::string> scrolled = after(r.out, "dragtree state", 1);
+  ASSERT_EQ(scrolled.size(), 1u) << r.out;
+  EXPECT_NE(scrolled[0].find("\tfirst item 2"), std::string::npos) << scrolled[0];
+  ASSERT_FALSE(after(r.out, "dragtree release").empty()) << r.out;
+  EXPECT_EQ(after(r.out, "dragtree release")[0].rfind("drop\titem 1\titem ", 0), 0u) << r.out;
+  // Escape ends it without a drop; the release after it drops nothing.
+  EXPECT_EQ(after(r.out, "dragtree state", 2), one("dragtree dragging=0 right=0\titem 2\t-\tfirst item 2"));
+  EXPECT_TRUE(after(r.out, "dragtree release", 1).empty()) << r.out;
+  // With the right button and Ctrl: a copy.
+  EXPECT_EQ(after(r.out, "dragtree state", 3), one("dragtree dragging=1 right=1\titem 3\titem 5\tfirst item 2"));
+  EXPECT_EQ(after(r.out, "dragtree release ctrl"), one("drop\titem 3\titem 5\tcopy"));
+  // The top zone scrolls back one line.
+  const std::vector<std::string> up = after(r.out, "dragtree state", 4);
+  ASSERT_EQ(up.size(), 1u) << r.out;
+  EXPECT_NE(up[0].find("\tfirst item 1"), std::string::npos) << up[0];
+}
+
 TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {
   // Three numbers are not enough: 300 x 100 floating and docked.
   auto r = probe("profile BarSize ProjectBarSize \"1,2,3\"\nframe\nbars\nbartoggle 3000 1\nbars\n"

@@ -92,6 +92,23 @@ using namespace kzanalyser;
 std::string g_shots;
 int g_max_extent = 0;
 
+// A tree of the tree base whose items drag (all but "fixed"), for the
+// drag verbs: a drop is accepted on another item (copy with Ctrl) and
+// printed.
+void out(const std::vector<std::string>& fields);
+class ProbeDragTree : public CTreeCtrlView {
+ protected:
+  bool CanBeginDrag(QTreeWidgetItem* item) override { return item->text(0) != "fixed"; }
+  int QueryDrop(bool copy, QPoint screen) override {
+    QTreeWidgetItem* at = itemAt(viewport()->mapFromGlobal(screen));
+    return at && at != dragged_item() ? (copy ? 2 : 1) : 0;
+  }
+  void Drop(bool copy) override {
+    out({"drop", dragged_item()->text(0).toStdString(), drop_target() ? drop_target()->text(0).toStdString() : "-",
+         copy ? "copy" : "move"});
+  }
+};
+
 // Saves a picture by the options above; false when it cannot be written.
 bool save_shot(QPixmap shot, const std::string& name, std::string& reported) {
   if (g_max_extent > 0 && (shot.width() > g_max_extent || shot.height() > g_max_extent))
@@ -970,6 +987,63 @@ struct Probe {
     }
   } editor;
   std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<ProbeDragTree> drag_tree;
+  // dragtree N | press ROW [right] | move ROW|top|bottom [ctrl] | key Escape | release [ctrl] | state
+  std::string dragtree_verb(const std::vector<std::string>& w) {
+    int n = 0;
+    if (w.size() == 1 && to_int(w[0], n) && n > 0) {
+      drag_tree = std::make_unique<ProbeDragTree>();
+      for (int i = 0; i < n; ++i) drag_tree->addTopLevelItem(new QTreeWidgetItem({QString("item %1").arg(i)}));
+      drag_tree->resize(200, 120);
+      drag_tree->show();
+      QApplication::processEvents();
+      return {};
+    }
+    if (!drag_tree) return "dragtree N first";
+    QWidget* vp = drag_tree->viewport();
+    const std::string k = w.empty() ? "" : w[0];
+    const bool ctrl = w.size() == 3 && w[2] == "ctrl";
+    const Qt::KeyboardModifiers mods = ctrl || (w.size() == 2 && w[1] == "ctrl") ? Qt::ControlModifier : Qt::NoModifier;
+    auto row_point = [&](const std::string& row, QPoint& p) {
+      if (row == "top") return p = QPoint(vp->width() / 2, 2), true;
+      if (row == "bottom") return p = QPoint(vp->width() / 2, vp->height() - 3), true;
+      int r = 0;
+      if (!to_int(row, r) || r < 0 || r >= drag_tree->topLevelItemCount()) return false;
+      const QRect rect = drag_tree->visualItemRect(drag_tree->topLevelItem(r));
+      if (!rect.isValid() || !vp->rect().contains(rect.center())) return false;
+      return p = rect.center(), true;
+    };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), b, held, mods);
+      QApplication::sendEvent(vp, &e);
+      last_drag_point_ = at;
+    };
+    QPoint at;
+    if (k == "press" && (w.size() == 2 || (w.size() == 3 && w[2] == "right")) && row_point(w[1], at)) {
+      drag_button_ = w.size() == 3 ? Qt::RightButton : Qt::LeftButton;
+      send(QEvent::MouseButtonPress, at, drag_button_, drag_button_);
+    } else if (k == "move" && w.size() >= 2 && row_point(w[1], at)) {
+      send(QEvent::MouseMove, at, Qt::NoButton, drag_button_);
+    } else if (k == "key" && w.size() == 2 && w[1] == "Escape") {
+      QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(drag_tree.get(), &e);
+    } else if (k == "release") {
+      send(QEvent::MouseButtonRelease, last_drag_point_, drag_button_, Qt::NoButton);
+    } else if (k == "state" && w.size() == 1) {
+      QTreeWidgetItem* first = drag_tree->itemAt(QPoint(2, 2));
+      auto name = [](QTreeWidgetItem* i) { return i ? i->text(0).toStdString() : std::string("-"); };
+      out({"dragtree dragging=" + std::to_string(drag_tree->dragging()) + " right=" +
+               std::to_string(drag_tree->drag_with_right()),
+           name(drag_tree->dragged_item()), name(drag_tree->drop_target()), "first " + name(first)});
+      return {};
+    } else {
+      return "dragtree N|press ROW [right]|move ROW|top|bottom [ctrl]|key Escape|release [ctrl]|state";
+    }
+    QApplication::processEvents();
+    return {};
+  }
+  QPoint last_drag_point_;
+  Qt::MouseButton drag_button_ = Qt::LeftButton;
   int qt_argc = 1;
   char qt_name[16] = "anaprobe";
   char* qt_argv[2] = {qt_name, nullptr};
@@ -1224,6 +1298,7 @@ struct Probe {
   std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     if (verb == "frame") return frame_verb(w);
+    if (verb == "dragtree") return dragtree_verb(w);
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
