@@ -315,6 +315,26 @@ TEST_F(FrameProbe, TreeDragsScrollAtTheEdgesAndDropOnlyWhenReleased) {
   EXPECT_NE(up[0].find("\tfirst item 1"), std::string::npos) << up[0];
 }
 
+TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
+  auto r = probe("frame\ndoc listen CCallTreeDoc\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\n"
+                 "command 32913\ncommand 32913\ndocs\n"
+                 "doc update CCallTreeDoc t1 7\ndoc closeothers CCallTreeDoc\ndocs\n"
+                 "doc close CCallTreeDoc\ndocs\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // A view command makes its placeholder document once and finds it the
+  // second time; the template's own documents stand beside it.
+  EXPECT_EQ(after(r.out, "docs"),
+            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1",
+                                      "document CGlobalVarDoc\tCGlobalVarDoc\tviews=1"}));
+  // An update reaches the document's own views only.
+  EXPECT_EQ(after(r.out, "doc update CCallTreeDoc t1 7"), one("update t1 hint=7"));
+  // Closing all but one template keeps its documents; closing it empties it.
+  EXPECT_EQ(after(r.out, "docs", 1),
+            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
+  EXPECT_TRUE(after(r.out, "docs", 2).empty()) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+}
+
 TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {
   // Three numbers are not enough: 300 x 100 floating and docked.
   auto r = probe("profile BarSize ProjectBarSize \"1,2,3\"\nframe\nbars\nbartoggle 3000 1\nbars\n"

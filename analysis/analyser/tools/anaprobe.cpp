@@ -50,6 +50,7 @@
 #include <QRadioButton>
 
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/doc_template.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/text_search.h"
@@ -107,6 +108,18 @@ class ProbeDragTree : public CTreeCtrlView {
     out({"drop", dragged_item()->text(0).toStdString(), drop_target() ? drop_target()->text(0).toStdString() : "-",
          copy ? "copy" : "move"});
   }
+};
+
+// A view of the probe that prints each update it hears.
+class ProbeListeningView : public QLabel, public AnaView {
+ public:
+  explicit ProbeListeningView(CDocument& doc) : QLabel(QString::fromStdString(doc.title())), doc_(doc) {}
+  void OnUpdate(QWidget* sender, int64_t hint) override {
+    out({"update " + doc_.title() + " hint=" + std::to_string(hint) + (sender ? " from a view" : "")});
+  }
+
+ private:
+  CDocument& doc_;
 };
 
 // Saves a picture by the options above; false when it cannot be written.
@@ -1306,7 +1319,7 @@ struct Probe {
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
-              verb == "bardrag" || verb == "bartoggle" || verb == "windows";
+              verb == "bardrag" || verb == "bartoggle" || verb == "windows" || verb == "docs" || verb == "doc";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1544,6 +1557,35 @@ struct Probe {
              " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height()) +
              (frame->active_bar() == bar ? " active" : "")});
       }
+      return {};
+    }
+    if (verb == "docs" && w.empty()) {
+      for (CDocTemplate* t : frame->doc_templates())
+        for (const auto& d : t->documents())
+          out({"document " + t->doc_class(), d->title(), "views=" + std::to_string(d->views().size())});
+      return {};
+    }
+    if (verb == "doc" && w.size() >= 2) {
+      // doc listen|open|update|close|closeothers CLASS [TITLE|HINT]
+      CDocTemplate* t = frame->doc_template(w[1]);
+      if (!t) return "no template " + w[1];
+      int hint = 0;
+      if (w[0] == "listen" && w.size() == 2) {
+        t->set_view_maker([](CDocument& d) { return new ProbeListeningView(d); });
+      } else if (w[0] == "open" && w.size() == 3) {
+        t->OpenDocument(w[2]);
+      } else if (w[0] == "update" && w.size() == 4 && to_int(w[3], hint)) {
+        CDocument* d = t->FindDocument([&](const CDocument& x) { return x.title() == w[2]; });
+        if (!d) return "no document " + w[2];
+        d->UpdateAllViews(nullptr, hint);
+      } else if (w[0] == "close" && w.size() == 2) {
+        t->CloseAllDocuments();
+      } else if (w[0] == "closeothers" && w.size() == 2) {
+        CloseAllDocumentsExcept(frame->doc_templates(), t);
+      } else {
+        return "doc listen|open|update|close|closeothers CLASS [TITLE [HINT]]";
+      }
+      QApplication::processEvents();
       return {};
     }
     if (verb == "windows" && w.empty()) {

@@ -35,6 +35,7 @@
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
+#include "kzanalyser/doc_template.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
@@ -133,6 +134,7 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   if (!app_.tool_root.empty()) kzui::set_string_table_folder(kzsys::to_native(app_.tool_root) + "/lib/strings/");
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
+  for (const ViewCommand& v : kViewCommands) templates_.push_back(std::make_unique<CDocTemplate>(*this, v.doc_class));
   BuildBars();
   // The windows of the two bars, for the views (null while a bar is gone).
   AnaDockWindowHooks& hooks = DockWindowHooks();
@@ -300,8 +302,9 @@ AnaRunSetup CMainFrame::RunSetup() const {
 }
 
 void CMainFrame::CloseViews() {
+  CloseAllDocumentsExcept(doc_templates(), nullptr);
+  // The editor's stand-in view too.
   mdi()->closeAllSubWindows();
-  documents_.clear();
 }
 
 void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
@@ -799,27 +802,22 @@ void CMainFrame::ActivateBar(uint32_t id) {
 }
 
 void CMainFrame::OpenView(const char* doc_class) {
-  for (QMdiSubWindow* sub : mdi()->subWindowList()) {
-    if (sub->property("docClass").toString() == QLatin1String(doc_class)) {
-      mdi()->setActiveSubWindow(sub);
-      return;
-    }
-  }
-  // A view not built yet: a placeholder titled by its document class.
-  auto* label = new QLabel(QString::fromLatin1(doc_class));
-  label->setAlignment(Qt::AlignCenter);
-  QMdiSubWindow* sub = add_child(label, QString::fromLatin1(doc_class));
-  sub->setProperty("docClass", QString::fromLatin1(doc_class));
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  documents_.push_back({doc_class, doc_class});
-  connect(sub, &QObject::destroyed, this, [this, name = std::string(doc_class)] {
-    for (auto it = documents_.begin(); it != documents_.end(); ++it)
-      if (it->doc_class == name) {
-        documents_.erase(it);
-        break;
-      }
-  });
-  sub->show();
+  CDocTemplate* t = doc_template(doc_class);
+  if (!t) return;
+  if (CDocument* doc = t->FindDocument(); doc && t->ActivateDocument(*doc)) return;
+  t->OpenDocument();
+}
+
+CDocTemplate* CMainFrame::doc_template(const std::string& doc_class) const {
+  for (const auto& t : templates_)
+    if (t->doc_class() == doc_class) return t.get();
+  return nullptr;
+}
+
+std::vector<CDocTemplate*> CMainFrame::doc_templates() const {
+  std::vector<CDocTemplate*> all;
+  for (const auto& t : templates_) all.push_back(t.get());
+  return all;
 }
 
 void CMainFrame::SetTitle(const std::string& project_path) {

@@ -38,6 +38,7 @@ namespace kzanalyser {
 
 class CMessageFindDlg;
 class CResizeBar;
+class CDocTemplate;
 class CYiiEd2;
 class CSplash;
 
@@ -93,11 +94,6 @@ class AnaFrameEditor : public AnaEditorOpener {
 // path) with "(LINE)" before the first ": ", or a "*** " line with a
 // quoted name or a name before "(". False when it names none.
 bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number);
-
-// A placeholder document of a view not built yet: its class and title.
-struct AnaDocument {
-  std::string doc_class, title;
-};
 
 class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
  public:
@@ -218,7 +214,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   bool databases_complete = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
 
-  const std::vector<AnaDocument>& documents() const { return documents_; }
+  // The document template of a view's document class (null for none).
+  CDocTemplate* doc_template(const std::string& doc_class) const;
+  std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
   CProjectFrm* project_frame() const { return project_frm_; }
@@ -303,7 +301,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
-  std::vector<AnaDocument> documents_;
+  std::vector<std::unique_ptr<CDocTemplate>> templates_;
   void RunFinished();
   // The analyser's temporary file, each compiler's option file when it is
   // missing, the target's one as the current option file.
