@@ -517,6 +517,22 @@ TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   EXPECT_EQ(after(r.out, "wait 0").at(0), "busy");  // the blocked run goes on
 }
 
+TEST_F(FrameProbe, TheStopNoticeShowsUntilTheRunHasEnded) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  const fs::path shot = dir_ / "notice.png";
+  // The driver blocks in b.cpp: the notice stays while the run goes on.
+  auto r = probe(std::string(kRunProject) + "command 32885\ncommand 32886\nmodeless 715 shot " + shot.string() +
+                     "\nupdate 32886\n",
+                 {"FAKE_ANATOOL_BLOCK=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(shot)) << r.out;
+  EXPECT_EQ(after(r.out, "update 32886").at(0), "update 32886 enabled=0 checked=0");
+  // Once the stopped run has ended the notice is gone.
+  r = probe(std::string(kRunProject) + "command 32885\ncommand 32886\nwait\nmodeless 715 shot " + shot.string() + "\n");
+  EXPECT_EQ(after(r.out, "modeless 715 shot " + shot.string()), one("error: no open dialog 715")) << r.out;
+}
+
 TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {
   for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
   auto r = probe(std::string(kRunProject) + "command 32788\nupdate 32788\nupdate 32883\nwait\nmessages\n"

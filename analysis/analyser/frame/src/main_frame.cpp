@@ -393,6 +393,7 @@ void CMainFrame::RunFinished() {
     RefreshProjectState();
   } else {
     stop_requested = false;
+    stop_notice_.reset();
     // The databases the failed run did not renew are not trusted.
     for (const std::string& db : unchanged) std::remove(kzsys::to_native(db).c_str());
   }
@@ -644,6 +645,10 @@ void CMainFrame::BuildCommands() {
   c.on(32886, [this] {
     stop_requested = true;
     if (run_) run_->RequestStop();
+    // The driver goes on with its source; the notice says so.
+    stop_notice_ = std::make_unique<CStopNoticeDlg>(this);
+    stop_notice_->show();
+    stop_notice_->setFocus();
   });
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {

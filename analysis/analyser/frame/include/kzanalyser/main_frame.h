@@ -333,6 +333,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void OpenAnalysisView(uint32_t command);
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
+  std::unique_ptr<QWidget> stop_notice_;  // 715 while a stop is pending
   void DependencyRunFinished();
   std::string DependencyFile(const CSourcePathInfo& source) const;
   std::unique_ptr<DependencyRun> dep_run_;
