@@ -217,6 +217,28 @@ TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
   EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
 }
 
+TEST_F(FrameProbe, TheFirstOverflowingAppendScrollsJustEnough) {
+  std::string script = "frame\n";
+  for (int i = 0; i < 12; ++i) script += "msgappend l" + std::to_string(i) + "\nmessages\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The top line after each append: 0 while the text fits, then one more
+  // line per append.
+  std::vector<int> firsts;
+  for (int i = 0; i < 12; ++i) {
+    const std::vector<std::string> m = after(r.out, "messages", i);
+    ASSERT_FALSE(m.empty());
+    int lines = 0, first = -1;
+    ASSERT_EQ(std::sscanf(m.back().c_str(), "messages lines=%d first=%d", &lines, &first), 2) << m.back();
+    firsts.push_back(first);
+  }
+  const auto overflow = std::find_if(firsts.begin(), firsts.end(), [](int f) { return f > 0; });
+  ASSERT_NE(overflow, firsts.end()) << r.out;
+  ASSERT_NE(overflow, firsts.begin());
+  for (auto it = overflow; it != firsts.end(); ++it) EXPECT_EQ(*it, *(it - 1) + 1) << (it - firsts.begin());
+  for (auto it = firsts.begin(); it != overflow; ++it) EXPECT_EQ(*it, 0);
+}
+
 TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
   auto r = probe("frame\nupdate 32966\ncommand 32966\nupdate 32966\nupdate 32996\ncommand 32966\n"
                  "command 32996\nupdate 32996\nbars\ncommand 32996\nupdate 32996\n");
@@ -458,6 +480,21 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
   EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
   EXPECT_FALSE(holds(after(r.out, "project show"), "x.h")) << r.out;
   EXPECT_TRUE(holds(after(r.out, "project show"), "modified\t1")) << r.out;
+}
+
+TEST_F(DependencyProbe, ADamagedDatabaseRefusesTheLoadAndOpensNoView) {
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\n", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  // a.q: its first record's length runs past the data.
+  std::string damaged("\x08\0\0\0#C  \xF0\xFF\xFF\x7F#mac", 16);
+  damaged += std::string(32, '\0');
+  std::ofstream(dir_ / "p/a.q", std::ios::binary) << damaged;
+  r = run("command 33026\nwait\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> shown = after(r.out, "wait");
+  EXPECT_TRUE(holds(shown, "box\terror\t2062\t")) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
 }
 
 TEST_F(DependencyProbe, AFailedPassOpensNothingAndAnUnreadableTraceKeepsWhatWasRead) {

@@ -470,7 +470,34 @@ int CMainFrame::EnsureDatabaseCurrent() {
   return 0;
 }
 
+void CMainFrame::ModelPromptsOfFrame::ShowMessage(int id, const std::string& arg) {
+  QString t = frame_.text(id);
+  t.replace("%s", QString::fromStdString(arg));
+  frame_.ui_.Box(id == kMsgDamaged ? 0x10 : 0x30, id, t.toStdString());
+}
+
 void CMainFrame::OpenAnalysisView(uint32_t command) {
+  const std::string& folder = project_.project.output_dir;
+  struct stat st {};
+  if (::stat(kzsys::to_native(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    QString t = text(2088);
+    t.replace("%s", QString::fromStdString(folder));
+    ui_.Box(0x30, 2088, t.toStdString());
+    return;
+  }
+  model_.SetOutputFolder(folder);
+  std::vector<std::string> sources;
+  for (const CSourcePathInfo& s : project_.project.sources)
+    if (s.kind == 0 || s.kind == 1) sources.push_back(s.full_path);
+  model_.SetDatabasePathsFromSources(sources);
+  model_.FreeAnalysisDatabases();
+  if (model_.LoadAndLinkAnalysis() != 1) {
+    call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
+    return;
+  }
+  if (command == 33026) call_graph_loaded = true;
+  if (command == 33027) call_tree_loaded = true;
+  if (command == 33028) class_graph_loaded = true;
   for (const ViewCommand& v : kViewCommands)
     if (v.id == command) OpenView(v.doc_class);
 }
@@ -858,6 +885,8 @@ void CMainFrame::CloseProject() {
   includes_.clear();
   included_names_.clear();
   dependencies_applied_ = false;
+  model_.FreeAnalysisDatabases();
+  call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
   open_ = false;
   ResetProject(project_);
   project_.modified = false;

@@ -216,6 +216,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   // The document template of a view's document class (null for none).
   CDocTemplate* doc_template(const std::string& doc_class) const;
+  // The loaded analysis (empty until a view of the analysis opened).
+  AnalysisModel& model() { return model_; }
   std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
@@ -330,7 +332,19 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::unique_ptr<CompileRun> compile_;
   std::unique_ptr<ProjectFolderCompileOptions> compile_options_;
   std::thread compile_waiter_;
+  // The analysis databases loaded (a damaged one refuses the load, 2062),
+  // then the view of the command opens.
   void OpenAnalysisView(uint32_t command);
+  class ModelPromptsOfFrame : public AnaModelPrompts {
+   public:
+    explicit ModelPromptsOfFrame(CMainFrame& frame) : frame_(frame) {}
+    void ShowMessage(int id, const std::string& arg) override;
+
+   private:
+    CMainFrame& frame_;
+  };
+  ModelPromptsOfFrame model_prompts_{*this};
+  AnalysisModel model_{nullptr, &model_prompts_};
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
   std::unique_ptr<QWidget> stop_notice_;  // 715 while a stop is pending
