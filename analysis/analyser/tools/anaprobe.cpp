@@ -27,7 +27,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -1096,7 +1096,7 @@ struct Probe {
   static std::string flag_of(bool b) { return b ? "1" : "0"; }
 
   void print_messages() {
-    QTextEdit* pane = frame->message_pane();
+    QPlainTextEdit* pane = frame->message_pane();
     QTextDocument* doc = pane->document();
     int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {

@@ -4,7 +4,7 @@
 // its trace lacks.
 #include <QApplication>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <sys/stat.h>
 

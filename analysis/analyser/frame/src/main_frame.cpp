@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -16,7 +17,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -548,17 +549,19 @@ void CMainFrame::BuildBars() {
   project_bar_ = new CResizeBar(*this, *pbar, project_frm_, profile_, "ProjectBarSize");
   project_bar_->activated = [this] { ActivateBar(kProjectBarId); };
 
-  pane_ = new QTextEdit;
+  pane_ = new QPlainTextEdit;
   pane_->setObjectName("messagepane");
   pane_->setReadOnly(true);
-  pane_->setLineWrapMode(QTextEdit::NoWrap);
-  pane_->setFontFamily("monospace");
+  pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A plain text window lays out only the lines in view: a megabyte of
+  // tool output goes in at once.
+  pane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
   message_bar_ = new CResizeBar(*this, *mbar, pane_, profile_, "MessageBarSize");
   message_bar_->activated = [this] { ActivateBar(kMessageBarId); };
   pane_->viewport()->installEventFilter(this);
-  connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
+  connect(pane_, &QPlainTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
 
 void CMainFrame::BuildMenus() {

@@ -15,7 +15,7 @@
 
 #include "kzui/dialog.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace kzanalyser {
 
@@ -47,13 +47,13 @@ class CFindTextDlg : public kzui::Dialog {
 // more from the other end; a match is selected. 1 when found.
 class CRichTextSearcher {
  public:
-  explicit CRichTextSearcher(QTextEdit* window) : window_(window) {}
+  explicit CRichTextSearcher(QPlainTextEdit* window) : window_(window) {}
   virtual ~CRichTextSearcher() = default;
   virtual int FindPrevious(const QString& text, bool match_case);
   virtual int FindNext(const QString& text, bool match_case);
 
  private:
-  QTextEdit* window_;
+  QPlainTextEdit* window_;
 };
 
 // Window 713, modeless over the message window: the text (908), match case
@@ -238,7 +238,7 @@ struct FindInFilesHost {
   kzsettings::Profile* profile = nullptr;
   std::string current_folder;            // the application's (Windows text)
   std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
-  QTextEdit* pane = nullptr;             // the message window
+  QPlainTextEdit* pane = nullptr;             // the message window
   std::function<void(const std::string&)> append;  // text with its CR LF, normal format
   std::function<QString(const std::string&)> shown;  // that text as the window shows it
   std::function<QString(int)> text;

@@ -25,7 +25,7 @@
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 class QTreeWidget;
 class QComboBox;
 class QMenu;
@@ -135,7 +135,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
-  QTextEdit* message_pane() const { return pane_; }
+  QPlainTextEdit* message_pane() const { return pane_; }
   // A double click on line index (from 0) of the pane.
   void MessageDoubleClick(int index);
   void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
@@ -299,7 +299,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   kzsettings::Profile& profile_;
   bool open_ = false;
   bool closing_ = false;
-  QTextEdit* pane_ = nullptr;
+  QPlainTextEdit* pane_ = nullptr;
   CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
