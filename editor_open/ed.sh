@@ -1,3 +1,0 @@
-#!/bin/sh
-pwd > seen.txt
-for a in "$@"; do echo "[$a]" >> seen.txt; done
