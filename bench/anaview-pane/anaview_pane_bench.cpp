@@ -3,9 +3,13 @@
 // for), or, as the peer, into a plain QPlainTextEdit by queued calls.
 // Prints the seconds from the first line to the last one shown. With
 // "refresh N PROJECT" it opens the project (Windows path) and prints the
-// seconds of N project refreshes (the members' and databases' times).
+// seconds of N project refreshes (the members' and databases' times). With
+// "viewopen ROOT PROJECT" it asks for the call graph of a project without
+// databases (ROOT's bin/anadrive stamps its end into $FAKE_ANATOOL_STAMP)
+// and prints the seconds from the last driver's end to the view's opening.
 #include <QApplication>
 #include <QMetaObject>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 
 #include <atomic>
@@ -26,7 +30,7 @@ namespace {
 
 class QuietUi : public kzanalyser::AnaProjectUi {
  public:
-  int Box(int, int, const std::string&) override { return 1; }
+  int Box(int kind, int, const std::string&) override { return (kind & 0xF0) == 0x20 ? 6 : 1; }
   int Run(int, const std::string&, const std::string&, bool, bool&) override { return 1; }
   int ChooseProject(const std::vector<std::string>&, const std::string&, std::string&) override { return 0; }
   int ChooseFile(const std::string&, std::string&) override { return 0; }
@@ -36,8 +40,9 @@ class QuietUi : public kzanalyser::AnaProjectUi {
 
 int main(int argc, char** argv) {
   const bool refresh = argc == 4 && !std::strcmp(argv[1], "refresh");
-  if (!refresh && (argc != 3 || (std::strcmp(argv[1], "frame") && std::strcmp(argv[1], "plain")))) {
-    std::fprintf(stderr, "usage: anaview_pane_bench frame|plain N | refresh N PROJECT\n");
+  const bool viewopen = argc == 4 && !std::strcmp(argv[1], "viewopen");
+  if (!refresh && !viewopen && (argc != 3 || (std::strcmp(argv[1], "frame") && std::strcmp(argv[1], "plain")))) {
+    std::fprintf(stderr, "usage: anaview_pane_bench frame|plain N | refresh N PROJECT | viewopen ROOT PROJECT\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -46,7 +51,31 @@ int main(int argc, char** argv) {
   std::atomic<bool> done{false};
   using clock = std::chrono::steady_clock;
   clock::time_point start, end;
-  if (refresh) {
+  if (viewopen) {
+    kzanalyser::AnaApplication app;
+    app.state.tool_root = argv[2];
+    kzanalyser::AnaProjectApp project;
+    QuietUi ui;  // Yes to the analysis question
+    kzanalyser::AnaDialogs dialogs;
+    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
+    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    if (frame.OpenProjectFile(argv[3]) != 1) return 1;
+    bool opened = false;
+    frame.on_run_end = [&] {
+      if (frame.idle() && !frame.mdi()->subWindowList().isEmpty()) {
+        end = clock::now();
+        opened = true;
+      }
+    };
+    frame.router().execute(33026);
+    while (!opened) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const char* stamp = std::getenv("FAKE_ANATOOL_STAMP");
+    long long ns = 0;
+    FILE* f = stamp ? std::fopen(stamp, "r") : nullptr;
+    if (!f || std::fscanf(f, "%lld", &ns) != 1) return 1;
+    std::fclose(f);
+    start = clock::time_point(std::chrono::nanoseconds(ns));
+  } else if (refresh) {
     kzanalyser::AnaApplication app;
     kzanalyser::AnaProjectApp project;
     QuietUi ui;

@@ -260,6 +260,8 @@ void CMainFrame::ShowSplash() {
 
 CMainFrame::~CMainFrame() {
   DockWindowHooks() = AnaDockWindowHooks();
+  // A frame destroyed without closing leaves none of its temporary files.
+  for (const std::string& f : temp_files_) std::remove(f.c_str());
   if (compile_) {
     compile_->Cancel();
     kzui::UiDispatcher::instance().close();

@@ -9,7 +9,8 @@
 // output; one holding $FAKE_ANATOOL_KEEP leaves its database alone; one
 // holding $FAKE_ANATOOL_BLOCK prints a line "blocking" (and a message line,
 // so that the line is complete for the reader) and waits until it is
-// ended. The source's lines '#include "NAME"' name its includes (NAME in
+// ended. $FAKE_ANATOOL_STAMP names a file that gets the monotonic time
+// (nanoseconds) of the call's end. The source's lines '#include "NAME"' name its includes (NAME in
 // the source's folder): an argument "-Hf=FILE" writes their paths into
 // FILE, one a line; the database's "#mac" record lists them.
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -126,5 +128,14 @@ int main(int argc, char** argv) {
   }
   std::printf("out %s\n*** %s(1) W1001C: fake", self.c_str(), source.c_str());
   std::fflush(stdout);
+  // The monotonic time of the end, for the benchmarks that time what follows it.
+  if (const char* stamp = std::getenv("FAKE_ANATOOL_STAMP")) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (FILE* f = std::fopen(stamp, "w")) {
+      std::fprintf(f, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+      std::fclose(f);
+    }
+  }
   return holds(source, "FAKE_ANATOOL_FAIL") ? 3 : 0;
 }
