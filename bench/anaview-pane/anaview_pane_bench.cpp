@@ -36,6 +36,17 @@ class QuietUi : public kzanalyser::AnaProjectUi {
   int ChooseFile(const std::string&, std::string&) override { return 0; }
 };
 
+// A main frame with what it needs; root: the tool root's Windows path.
+struct BenchFrame {
+  explicit BenchFrame(const std::string& root = {}) { app.state.tool_root = root; }
+  kzanalyser::AnaApplication app;
+  kzanalyser::AnaProjectApp project;
+  QuietUi ui;  // Yes to questions
+  kzanalyser::AnaDialogs dialogs;
+  kzsettings::Profile profile{kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey};
+  kzanalyser::CMainFrame frame{app, project, ui, dialogs, profile};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,13 +63,8 @@ int main(int argc, char** argv) {
   using clock = std::chrono::steady_clock;
   clock::time_point start, end;
   if (viewopen) {
-    kzanalyser::AnaApplication app;
-    app.state.tool_root = argv[2];
-    kzanalyser::AnaProjectApp project;
-    QuietUi ui;  // Yes to the analysis question
-    kzanalyser::AnaDialogs dialogs;
-    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
-    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    BenchFrame b(argv[2]);
+    kzanalyser::CMainFrame& frame = b.frame;
     if (frame.OpenProjectFile(argv[3]) != 1) return 1;
     bool opened = false;
     frame.on_run_end = [&] {
@@ -76,24 +82,16 @@ int main(int argc, char** argv) {
     std::fclose(f);
     start = clock::time_point(std::chrono::nanoseconds(ns));
   } else if (refresh) {
-    kzanalyser::AnaApplication app;
-    kzanalyser::AnaProjectApp project;
-    QuietUi ui;
-    kzanalyser::AnaDialogs dialogs;
-    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
-    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    BenchFrame b;
+    kzanalyser::CMainFrame& frame = b.frame;
     if (frame.OpenProjectFile(argv[3]) != 1 || !frame.databases_complete || !frame.pending_jobs().empty()) return 1;
     start = clock::now();
     for (int i = 0; i < n; ++i) frame.RefreshProjectState();
     end = clock::now();
     if (!frame.pending_jobs().empty()) return 1;
   } else if (!std::strcmp(argv[1], "frame")) {
-    kzanalyser::AnaApplication app;
-    kzanalyser::AnaProjectApp project;
-    QuietUi ui;
-    kzanalyser::AnaDialogs dialogs;
-    kzsettings::Profile profile(kzsettings::Registry::user(), kzanalyser::kAnalyserProfileKey);
-    kzanalyser::CMainFrame frame(app, project, ui, dialogs, profile);
+    BenchFrame b;
+    kzanalyser::CMainFrame& frame = b.frame;
     frame.show();
     QApplication::processEvents();
     start = clock::now();

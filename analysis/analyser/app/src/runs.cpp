@@ -281,16 +281,11 @@ int AnalysisRun::Run(const CSourcePathInfo* single, const std::string& folder) {
 
 DependencyRun::DependencyRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts,
                              std::function<std::string(int)> text, AnaRunHooks hooks)
-    : setup_(std::move(setup)),
-      sink_(sink),
-      prompts_(prompts),
-      collector_(sink),
-      text_(std::move(text)),
-      hooks_(std::move(hooks)) {}
+    : AnaPromptedRun(std::move(setup), sink, prompts, std::move(text), std::move(hooks)) {}
 
 DependencyRun::~DependencyRun() {
-  Cancel();
-  if (worker_.joinable()) worker_.join();
+  cancelled_.store(true);
+  EndWorker();
 }
 
 void DependencyRun::Cancel() {
@@ -413,16 +408,11 @@ std::string ProjectFolderCompileOptions::OptionText() { return text_; }
 
 CompileRun::CompileRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts,
                        std::function<std::string(int)> text, AnaRunHooks hooks)
-    : setup_(std::move(setup)),
-      sink_(sink),
-      prompts_(prompts),
-      collector_(sink),
-      text_(std::move(text)),
-      hooks_(std::move(hooks)) {}
+    : AnaPromptedRun(std::move(setup), sink, prompts, std::move(text), std::move(hooks)) {}
 
 CompileRun::~CompileRun() {
-  Cancel();
-  if (worker_.joinable()) worker_.join();
+  stop_.store(true);
+  EndWorker();
 }
 
 void CompileRun::Cancel() {

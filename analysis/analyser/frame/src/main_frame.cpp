@@ -262,28 +262,18 @@ CMainFrame::~CMainFrame() {
   DockWindowHooks() = AnaDockWindowHooks();
   // A frame destroyed without closing leaves none of its temporary files.
   for (const std::string& f : temp_files_) std::remove(f.c_str());
-  if (compile_) {
-    compile_->Cancel();
+  // A worker may wait for this thread: its calls are refused while it ends.
+  auto end_worker = [](auto& run, std::thread& waiter) {
+    if (!run) return;
+    run->Cancel();
     kzui::UiDispatcher::instance().close();
-    if (compile_waiter_.joinable()) compile_waiter_.join();
-    compile_.reset();
+    if (waiter.joinable()) waiter.join();
+    run.reset();
     kzui::UiDispatcher::instance().reopen();
-  }
-  if (dep_run_) {
-    dep_run_->Cancel();
-    kzui::UiDispatcher::instance().close();
-    if (dep_waiter_.joinable()) dep_waiter_.join();
-    dep_run_.reset();
-    kzui::UiDispatcher::instance().reopen();
-  }
-  if (run_) {
-    // The worker may wait for this thread: refuse its calls while it ends.
-    run_->Cancel();
-    kzui::UiDispatcher::instance().close();
-    if (waiter_.joinable()) waiter_.join();
-    run_.reset();
-    kzui::UiDispatcher::instance().reopen();
-  }
+  };
+  end_worker(compile_, compile_waiter_);
+  end_worker(dep_run_, dep_waiter_);
+  end_worker(run_, waiter_);
 }
 
 void CMainFrame::append_line(const ToolOutputLine& line) {

@@ -126,6 +126,34 @@ class AnalysisRun {
   std::vector<std::string> unchanged_;
 };
 
+// What the dependency and compile runs share: their setup, the window's
+// sink and the boxes, the tool output, the child and the worker.
+class AnaPromptedRun {
+ protected:
+  AnaPromptedRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
+                 AnaRunHooks hooks)
+      : setup_(std::move(setup)),
+        sink_(sink),
+        prompts_(prompts),
+        collector_(sink),
+        text_(std::move(text)),
+        hooks_(std::move(hooks)) {}
+  ~AnaPromptedRun() { EndWorker(); }
+  // Ends the running child's process group and waits for the worker.
+  void EndWorker() {
+    runner_.Cancel();
+    if (worker_.joinable()) worker_.join();
+  }
+  AnaRunSetup setup_;
+  AnaMessageSink& sink_;
+  AnaPrompts& prompts_;
+  ToolOutputCollector collector_;
+  std::function<std::string(int)> text_;
+  AnaRunHooks hooks_;
+  AnaChildRunner runner_;
+  std::thread worker_;
+};
+
 // The dependency run: anadrive's front end alone ("-$") over each C and
 // C++ source of the setup, with its include trace ("-Hf=") written into
 // <output folder>\<base>.dea; the source's path is then put in front as
@@ -140,7 +168,7 @@ enum DependencyMessage : int {
   kMsgDependencyHeading = 2580,
   kMsgDependencyNotRead = 2581,
 };
-class DependencyRun {
+class DependencyRun : private AnaPromptedRun {
  public:
   DependencyRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
                 AnaRunHooks hooks = {});
@@ -158,14 +186,6 @@ class DependencyRun {
 
  private:
   int Run();
-  AnaRunSetup setup_;
-  AnaMessageSink& sink_;
-  AnaPrompts& prompts_;
-  ToolOutputCollector collector_;
-  std::function<std::string(int)> text_;
-  AnaRunHooks hooks_;
-  AnaChildRunner runner_;
-  std::thread worker_;
   std::atomic<bool> cancelled_{false};
   std::atomic<int> result_{0};
 };
@@ -199,7 +219,7 @@ class ProjectFolderCompileOptions : public AnaCompileOptions {
   int kind_;
 };
 
-class CompileRun {
+class CompileRun : private AnaPromptedRun {
  public:
   CompileRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
              AnaRunHooks hooks = {});
@@ -219,14 +239,6 @@ class CompileRun {
   void Thread();
   void RunCompilerPass(const CSourcePathInfo& source);
   std::string OptionFileFor(const CSourcePathInfo& source) const;
-  AnaRunSetup setup_;
-  AnaMessageSink& sink_;
-  AnaPrompts& prompts_;
-  ToolOutputCollector collector_;
-  std::function<std::string(int)> text_;
-  AnaRunHooks hooks_;
-  AnaChildRunner runner_;
-  std::thread worker_;
   std::atomic<bool> stop_{false}, tool_failed_{false}, keep_running_{false};
   std::string option_file_, c_option_file_;
 };
