@@ -1784,9 +1784,9 @@ struct Probe {
       line("Environment\\ExtEditorPath", s.ext_editor_path);
       line("IntEditor\\TabSize", std::to_string(s.int_editor.tab_size));
       line("IntEditor\\ColorFind", std::to_string(s.int_editor.color_find));
-      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.eof.colour));
-      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.tab_count));
-      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.search_result));
+      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.colEOF));
+      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.nTabNum));
+      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.colSearchResult));
       return {};
     }
     return "settings: unknown sub-command or bad arguments: " + w[0];
