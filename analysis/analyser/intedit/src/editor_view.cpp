@@ -265,7 +265,7 @@ CIntEditorView* CIntEditorDocs::Make() {
     return nullptr;
   }
   views_.push_back(view);
-  QObject::connect(view, &QObject::destroyed, [this, view] {
+  QObject::connect(view, &QObject::destroyed, &guard_, [this, view] {
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
   });
   if (host_.add_child) {

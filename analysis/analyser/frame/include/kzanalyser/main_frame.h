@@ -37,6 +37,7 @@ namespace kzanalyser {
 
 class CMessageFindDlg;
 class CYiiEd2;
+class FrameEditors;
 class CSplash;
 
 // Bar ids.
@@ -188,13 +189,17 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   // The busy and compile flags that the enable rules read.
   std::atomic<bool> busy{false}, compile_running{false};
-  bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
+  std::atomic<bool> compile_stop_requested{false};  // the compile's stop flag
+  bool stop_requested = false, dependency_run = false;
   bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
 
   const std::vector<AnaDocument>& documents() const { return documents_; }
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
+  kzsettings::Profile& profile() { return profile_; }
+  // The outside editor list, the internal editor and the stop notice.
+  FrameEditors& editors() { return *editors_; }
   CProjectFrm* project_frame() const { return project_frm_; }
   const std::string& project_folder() const { return project_.folder; }
   AnaProjectApp& project_app() { return project_; }
@@ -202,10 +207,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
 
-  // The stand-in of the internal editor view: an MDI child holding the
-  // editor control (bin/editctl.so, registered when it is not yet); its
-  // find-in-files command 33047 opens dialog 763. Null when the control
-  // cannot be made.
+  // A new internal editor view: an MDI child holding the editor control
+  // (bin/editctl.so, registered when it is not yet); its find-in-files
+  // command 33047 opens dialog 763. Null when the control cannot be made.
   QWidget* OpenEditorView();
   // The editor control of the active view; null without one.
   CYiiEd2* ActiveEditor() const;
@@ -305,6 +309,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   uint32_t remembered_view_ = 33026;
   std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
+  std::unique_ptr<FrameEditors> editors_;
   std::string logic_source_;
   std::optional<std::string> logic_function_;
   bool refreshing_ = false;

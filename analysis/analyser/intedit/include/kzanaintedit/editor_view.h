@@ -8,6 +8,7 @@
 // it is the internal side of OpenFileAtLine.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
@@ -119,6 +120,7 @@ class CIntEditorDocs : public kzanalyser::AnaEditorOpener {
   CIntEditorView* Make();
   IntEditorViewHost host_;
   std::vector<CIntEditorView*> views_;
+  QObject guard_;  // ends the views' connections with the template
 };
 
 }  // namespace kzanaintedit
