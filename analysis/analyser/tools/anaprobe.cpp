@@ -50,6 +50,7 @@
 #include <QRadioButton>
 
 #include "kzanalyser/frame_dialogs.h"
+#include "probe_editors.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/text_search.h"
 #include "kzanalyser/yiied2.h"
@@ -1460,6 +1461,11 @@ struct Probe {
       return {};
     }
     if (verb == "wrapper") return wrapper_verb(w);
+    if (verb == "opt") {
+      bool opt_taken = false;
+      std::string e = anaprobe::EditorOptVerb(frame.get(), w, run_dialog_steps, out, opt_taken);
+      if (opt_taken) return e;
+    }
     if (verb == "dialog" && !w.empty()) {
       queue_dialog_steps(w);
       return {};

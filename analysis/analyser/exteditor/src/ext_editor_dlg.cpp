@@ -255,6 +255,7 @@ int CExtEditorDlg::Box(int id, const QString& arg, uint32_t type) {
     else if (t.contains(QLatin1String("%s"))) t.replace(QLatin1String("%s"), arg);
     else t += arg;
   }
+  if (box) return box(type, id, t);
   return kzui::message_box(t, windowTitle(), type, this);
 }
 

@@ -8,6 +8,7 @@
 #include "kzanaexted/ext_editor_dlg.h"
 #include "kzanaintedit/editor_sheet.h"
 #include "kzanalyser/editor.h"
+#include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/settings.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
@@ -55,11 +56,20 @@ FrameEditors::FrameEditors(CMainFrame& frame) : frame_(frame) {
     if (frame_.project_open()) frame_.RefreshProjectState();
   };
   host.text = [this](int id) { return frame_.text(id); };
-  host.warn = [this](const QString& t) { frame_.prompts().Box(0x30, 2670, t.toStdString()); };
+  // 2670 names a view of the list in this program's table: the box has a
+  // text of its own.
+  host.warn = [this](const QString&) {
+    frame_.prompts().Box(0x30, 2670, ui_text("The editor control cannot be created.",
+                                             "エディタ コントロールを作成できません。").toStdString());
+  };
   docs_ = std::make_unique<kzanaintedit::CIntEditorDocs>(std::move(host));
 }
 
 FrameEditors::~FrameEditors() = default;
+
+int FrameEditors::Box(uint32_t type, int id, const QString& text) {
+  return frame_.prompts().Box(static_cast<int>(type & 0xF0), id, text.toStdString());
+}
 
 void FrameEditors::Opener::Open(const std::optional<std::string>& file, int32_t line) {
   ExternalEditor outside;
@@ -79,6 +89,7 @@ int FrameEditors::ExternalEditorSettings() {
     frame_.prompts().Box(0x30, 2833, t);
   }
   kzexted::CExtEditorDlg dlg(&frame_, list_, [this](int id) { return frame_.text(id); }, &frame_.profile());
+  dlg.box = [this](uint32_t type, int id, const QString& t) { return Box(type, id, t); };
   dlg.PresetFromList();
   const int r = dlg.do_modal();
   if (r == kzui::kIdOk) list_.Use = dlg.Use && list_.count() > 0;
@@ -92,6 +103,7 @@ int FrameEditors::EditorSettingsSheet() {
   host.user_func_file = user_func_;
   host.profile = &frame_.profile();
   host.text = [this](int id) { return frame_.text(id); };
+  host.box = [this](uint32_t type, int id, const QString& t) { return Box(type, id, t); };
   int r;
   {
     kzanaintedit::CIntEditorSheet sheet(&frame_, host);

@@ -139,6 +139,11 @@ QString with_arg(QString t, const QString& arg) {
 
 }  // namespace
 
+int IntEditorHost::Box(QWidget* parent, uint32_t type, int id, const QString& t) const {
+  if (box) return box(type, id, t);
+  return kzui::message_box(t, parent ? parent->window()->windowTitle() : QString(), type, parent);
+}
+
 // --- the sheet --------------------------------------------------------------
 
 CIntEditorSheet::CIntEditorSheet(QWidget* parent, IntEditorHost& host)
@@ -286,22 +291,21 @@ void CIntEditorPage2::OnBrowseUserFunc() {
   if (!got.ok || got.paths.isEmpty()) return;
   const std::string path = kzui::qstring_to_path(got.paths.front());
   const std::string name = file_name_of(path);
-  const uint32_t warn = kzui::kMbOk | kzui::kMbIconExclamation;
   for (int k = 0; k < 4; ++k)
     if (name == KeywordFileName(k)) {
-      kzui::message_box(with_arg(sheet_.text(2661), got.paths.front()), windowTitle(), warn, this);
+      sheet_.host().Box(this, kzui::kMbOk | kzui::kMbIconExclamation, 2661, with_arg(sheet_.text(2661), got.paths.front()));
       return;
     }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    kzui::message_box(with_arg(sheet_.text(2660), got.paths.front()), windowTitle(), warn, this);
+    sheet_.host().Box(this, kzui::kMbOk | kzui::kMbIconExclamation, 2660, with_arg(sheet_.text(2660), got.paths.front()));
     return;
   }
   std::string first;
   std::getline(in, first);
   if (!first.empty() && first.back() == '\r') first.pop_back();
   if (QString::fromStdString(first).compare(QString::fromStdString(sheet_.header()), Qt::CaseInsensitive) != 0) {
-    kzui::message_box(with_arg(sheet_.text(2661), got.paths.front()), windowTitle(), warn, this);
+    sheet_.host().Box(this, kzui::kMbOk | kzui::kMbIconExclamation, 2661, with_arg(sheet_.text(2661), got.paths.front()));
     return;
   }
   user_func_file_ = path;
@@ -314,10 +318,9 @@ void CIntEditorPage2::OnKeywords() {
   for (int k = 0; k < kKeywordKinds; ++k) {
     const std::string path = k < 4 ? KeywordFilePath(host.tool_root, KeywordFileName(k)) : user_func_file_;
     if (!LoadKeywordFile(path, header, lists_[static_cast<size_t>(k)]))
-      kzui::message_box(with_arg(sheet_.text(2660), kzui::path_to_qstring(path)), windowTitle(),
-                        kzui::kMbOk | kzui::kMbIconExclamation, this);
+      sheet_.host().Box(this, kzui::kMbOk | kzui::kMbIconExclamation, 2660, with_arg(sheet_.text(2660), kzui::path_to_qstring(path)));
   }
-  CKeywordDlg dlg(this, lists_, host.text);
+  CKeywordDlg dlg(this, lists_, host);
   dlg.kind = host.profile ? host.profile->get_int("IntEditor", "nLanguage", 1) : 1;
   if (dlg.do_modal() != kzui::kIdOk) return;
   if (host.profile) host.profile->write_int("IntEditor", "nLanguage", dlg.kind);
@@ -327,8 +330,7 @@ void CIntEditorPage2::OnKeywords() {
     if (k < 4) SortKeywordsNoCase(list);
     ensure_folder_of(path);
     if (!SaveKeywordFile(path, header, list))
-      kzui::message_box(with_arg(sheet_.text(2660), kzui::path_to_qstring(path)), windowTitle(),
-                        kzui::kMbOk | kzui::kMbIconExclamation, this);
+      sheet_.host().Box(this, kzui::kMbOk | kzui::kMbIconExclamation, 2660, with_arg(sheet_.text(2660), kzui::path_to_qstring(path)));
   }
 }
 
@@ -350,9 +352,8 @@ constexpr int kList = 1216, kEdit = 1215, kKind = 1220, kAdd = 1217, kReplace = 
               kDefault = 1221;
 }
 
-CKeywordDlg::CKeywordDlg(QWidget* parent, std::array<std::vector<std::string>, 5>& lists,
-                         std::function<QString(int)> text)
-    : kzui::Dialog(parent), lists_(lists), text_(std::move(text)) {
+CKeywordDlg::CKeywordDlg(QWidget* parent, std::array<std::vector<std::string>, 5>& lists, const IntEditorHost& host)
+    : kzui::Dialog(parent), lists_(lists), host_(host) {
   setObjectName(QStringLiteral("725"));
   setWindowTitle(tr2("Keywords", "キーワード"));
 }
@@ -435,8 +436,8 @@ bool CKeywordDlg::Duplicate(const std::string& w) {
   const auto& list = lists_[static_cast<size_t>(kind)];
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i] == w) {
-      kzui::message_box(with_arg(text_ ? text_(2662) : QString(), kzui::cp932_to_qstring(w)), windowTitle(),
-                        kzui::kMbOk | kzui::kMbIconInformation, this);
+      host_.Box(this, kzui::kMbOk | kzui::kMbIconInformation, 2662,
+                with_arg(host_.text ? host_.text(2662) : QString(), kzui::cp932_to_qstring(w)));
       Select(static_cast<int>(i));
       return true;
     }

@@ -58,12 +58,12 @@ bool CIntEditorDoc::OnOpenDocument(const std::string& native_path) {
   if (::access(native_path.c_str(), R_OK) != 0) return false;
   path_ = native_path;
   SetTitle(kzui::path_to_qstring(view_name_of(native_path)));
-  view_->control().LoadFile(kzsys::from_native(native_path), kFileCode, read_only(native_path));
+  view_->control().LoadFile(native_path, kFileCode, read_only(native_path));
   return true;
 }
 
 bool CIntEditorDoc::OnSaveDocument(const std::string& native_path) {
-  view_->control().SaveFile(kzsys::from_native(native_path), kFileCode);
+  view_->control().SaveFile(native_path, kFileCode);
   path_ = native_path;
   if (title_.endsWith(QLatin1String(" *"))) SetTitle(title_.left(title_.size() - 2));
   if (view_) view_->Saved();
@@ -117,9 +117,9 @@ bool CIntEditorView::Create() {
   ed_.SetDefPopMenu(false);
   for (int k = 0; k < 4; ++k) {
     const std::string path = KeywordFilePath(host_.tool_root, KeywordFileName(k));
-    ed_.KWResetEx(kzsys::from_native(view_folder_of(path)), KeywordFileName(k), KeywordControlKind(k), true);
+    ed_.KWResetEx(view_folder_of(path), KeywordFileName(k), KeywordControlKind(k), true);
   }
-  ed_.HelpFileName(kzsys::from_native(host_.tool_root + (host_.english ? "/LIB/ANAVIEWE.HLP" : "/LIB/ANAVIEW.HLP")));
+  ed_.HelpFileName(host_.tool_root + (host_.english ? "/lib/ANAVIEWE.HLP" : "/lib/ANAVIEW.HLP"));
   return true;
 }
 
@@ -144,7 +144,7 @@ void CIntEditorView::ApplyEditorSettings(IntEditorSettings& r) {
   KZ_COLOUR(colExtKey, GetHlECol, SetHlECol);
   ed_.HlEKeyWd(r.bExtKey != 0);
   const std::string user = host_.user_func_file ? *host_.user_func_file : std::string();
-  ed_.KWResetEx(kzsys::from_native(view_folder_of(user)), view_name_of(user), int16_t{16}, true);
+  ed_.KWResetEx(view_folder_of(user), view_name_of(user), int16_t{16}, true);
   if (r.colUserFunc == -1) {
     r.colUserFunc = ed_.GetHlKeywordCol(int16_t{16});
   } else {

@@ -64,7 +64,7 @@ class EditorView : public ::testing::Test {
   static bool has(const std::vector<std::string>& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
   }
-  std::string win(const fs::path& p) { return kzsys::from_native(p.string()); }
+  std::string win(const fs::path& p) { return p.string(); }  // the control takes native paths
   fs::path dir_;
   std::string old_data_, user_;
   kzanalyser::IntEditorSettings rec_;
@@ -97,7 +97,7 @@ TEST_F(EditorView, OpeningGivesTheControlItsFilesAndSettings) {
        {"210 method SetCppSuport true", "27 put Lang true", "15 put DefPopMenu false",
         "194 method KWResetEx \"" + win(dir_ / "root/lib") + "\" \"CKWFileEx.txt\" s1 true",
         "194 method KWResetEx \"" + win(dir_ / "data/kzsuite") + "\" \"AsmKWFileEx.txt\" s2 true",
-        "167 method HelpFileName \"" + win(dir_ / "root/LIB/ANAVIEWE.HLP") + "\"",
+        "167 method HelpFileName \"" + win(dir_ / "root/lib/ANAVIEWE.HLP") + "\"",
         "86 method GetHlCCol", "186 method SetEofCol s1 s128 s255", "2 put TabNum s8",
         "194 method KWResetEx \"" + win(dir_) + "\" \"funcs.txt\" s16 true",
         "61 method LoadFile \"" + win(dir_ / "a.c") + "\" s4 false", "37 method JumpLine l12"})

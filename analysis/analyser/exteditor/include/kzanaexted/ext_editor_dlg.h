@@ -29,6 +29,10 @@ class CExtEditorDlg : public kzui::Dialog {
                 kzsettings::Profile* profile = nullptr);
   ~CExtEditorDlg() override;
 
+  // The program's boxes (message box type, string id, text) and the answer;
+  // the framework's message box when not set.
+  std::function<int(uint32_t type, int id, const QString& text)> box;
+
   // Preset by the caller before do_modal.
   int Use = 0;
   int current = 0;

@@ -36,6 +36,8 @@ class FrameEditors {
   void EndStopNotice();
   CStopNoticeDlg* stop_notice() const { return notice_.get(); }
   const std::string& user_func_file() const { return user_func_; }
+  // The program's box of a message box type (its icon kind), id and text.
+  int Box(uint32_t type, int id, const QString& text);
 
  private:
   class Site;

@@ -32,6 +32,10 @@ struct IntEditorHost {
   std::string user_func_file;            // in and out
   kzsettings::Profile* profile = nullptr;
   std::function<QString(int)> text;      // the program's strings
+  // The program's boxes (message box type, string id, text); the
+  // framework's message box when not set.
+  std::function<int(uint32_t type, int id, const QString& text)> box;
+  int Box(QWidget* parent, uint32_t type, int id, const QString& text) const;
 };
 
 class CIntEditorSheet;
@@ -91,7 +95,7 @@ class CIntEditorSheet : public kzui::PropertySheet {
 
 class CKeywordDlg : public kzui::Dialog {
  public:
-  CKeywordDlg(QWidget* parent, std::array<std::vector<std::string>, 5>& lists, std::function<QString(int)> text);
+  CKeywordDlg(QWidget* parent, std::array<std::vector<std::string>, 5>& lists, const IntEditorHost& host);
   int kind = 1;  // 0 to 4
 
  protected:
@@ -105,7 +109,7 @@ class CKeywordDlg : public kzui::Dialog {
   void Select(int row);
   bool Duplicate(const std::string& word);
   std::array<std::vector<std::string>, 5>& lists_;
-  std::function<QString(int)> text_;
+  const IntEditorHost& host_;
   QListWidget* box_ = nullptr;
 };
 
