@@ -2040,7 +2040,7 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    std::cout << "> " << shown(line) << '\n';
+    std::cout << "> " << shown(line) << '\n' << std::flush;
     std::vector<std::string> words;
     std::string error;
     if (!split_words(line, words, error) || words.empty()) {
@@ -2053,6 +2053,8 @@ int main(int argc, char** argv) {
       std::cout << "error: " << error << '\n';
       status = 1;
     }
+    // Each line's output as it ends, for a reader on a pipe.
+    std::cout.flush();
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
   probe.frame.reset();

@@ -191,7 +191,7 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
   }
   static const char* const kFrameVerbs[] = {"extedit", "extlist",  "open", "saveall", "reportlist", "edsheet", "edsettings",
                                             "edview",  "edtype",   "edsave", "ctl",   "shot",       "stop",    "state",
-                                            "waitrun", "compilerun"};
+                                            "waitrun", "compilerun", "noticeshot"};
   bool known = false;
   for (const char* k : kFrameVerbs) known = known || v == k;
   if (!known) return taken = false, std::string();
@@ -291,6 +291,12 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
   if (v == "shot" && rest.size() == 1) {
     QApplication::processEvents();
     if (!frame->grab().save(QString::fromStdString(rest[0]), "PNG")) return "cannot write " + rest[0];
+    return {};
+  }
+  if (v == "noticeshot" && rest.size() == 1) {
+    if (!eds.stop_notice()) return "no stop notice";
+    QApplication::processEvents();
+    if (!eds.stop_notice()->grab().save(QString::fromStdString(rest[0]), "PNG")) return "cannot write " + rest[0];
     return {};
   }
   auto stop_enabled = [&] { return frame->router().query(33003).enabled(); };

@@ -9,7 +9,8 @@
 // output; one holding $FAKE_ANATOOL_KEEP leaves its database alone; one
 // holding $FAKE_ANATOOL_BLOCK prints a line "blocking" (and a message line,
 // so that the line is complete for the reader) and waits until it is
-// ended.
+// ended; one holding $FAKE_ANATOOL_GATE_FOR waits until the pipe
+// $FAKE_ANATOOL_GATE has been written and closed by the test.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ int main(int argc, char** argv) {
     std::printf("blocking\n*** waiting(0) I0001C: to be ended\n");
     std::fflush(stdout);
     for (;;) ::pause();
+  }
+  if (holds(source, "FAKE_ANATOOL_GATE_FOR")) {
+    if (const char* gate = std::getenv("FAKE_ANATOOL_GATE")) {
+      const int fd = ::open(gate, O_RDONLY);
+      char b[64];
+      while (fd >= 0 && ::read(fd, b, sizeof b) > 0) {
+      }
+      if (fd >= 0) ::close(fd);
+    }
   }
   if (!dir.empty() && !holds(source, "FAKE_ANATOOL_KEEP")) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
