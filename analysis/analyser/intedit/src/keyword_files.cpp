@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "kzsettings/registry.h"
 #include "kzsys/files.h"
@@ -107,19 +108,27 @@ bool LoadKeywordFile(const std::string& path, const std::string& header, std::ve
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t eol = bytes.find('\n');
   const std::string first = trim_end(bytes.substr(0, eol));
+  // Duplicates are skipped (case-sensitive), through a set of what is in.
+  std::unordered_set<std::string> seen;
+  auto add = [&](std::string w) {
+    if (seen.insert(w).second) list.push_back(std::move(w));
+  };
   if (equal_no_case(first, trim_end(header))) {
-    std::istringstream lines(eol == std::string::npos ? std::string() : bytes.substr(eol + 1));
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      AddKeyword(list, line);
+    size_t at = eol == std::string::npos ? bytes.size() : eol + 1;
+    while (at < bytes.size()) {
+      size_t end = bytes.find('\n', at);
+      if (end == std::string::npos) end = bytes.size();
+      size_t len = end - at;
+      if (len && bytes[at + len - 1] == '\r') --len;
+      add(bytes.substr(at, len));
+      at = end + 1;
     }
     return true;
   }
   // The older form: 15-byte records, each a keyword padded with zero bytes.
   for (size_t at = 0; at + 15 <= bytes.size() && bytes[at] != '\0'; at += 15) {
     const std::string rec = bytes.substr(at, 15);
-    AddKeyword(list, trim_end(rec.substr(0, rec.find('\0'))));
+    add(trim_end(rec.substr(0, rec.find('\0'))));
   }
   return true;
 }
