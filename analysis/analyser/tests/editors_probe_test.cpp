@@ -224,4 +224,33 @@ TEST_F(EditorsProbe, TheStopNoticeShowsUntilTheCompileHasEnded) {
     fs::copy_file(dir_ / "719.png", fs::path(keep) / "719.png", fs::copy_options::overwrite_existing);
 }
 
+TEST_F(EditorsProbe, TheCompilerEnvironmentChecksItsFolderAndKeepsTheIncludesInStep) {
+  fs::create_directories(dir_ / "A");
+  fs::create_directories(dir_ / "B/bin");
+  std::ofstream(dir_ / "B/bin/ccdrive") << "";
+  const std::string steps =
+      "folder C:\\B; click 931; type 914 PATH; type 916 /bin; click 934; type 914 PATH; type 916 /bin; click 934; "
+      "type 914 kvlang; type 916 sjis; click 934; shot " + p("718.png") + "; type 930 \"\"; ok; type 930 C:\\none; ok; "
+      "type 930 C:\\A; ok; type 930 C:\\B; ok";
+  auto r = probe("frame\nopt compiler 0 folder C:\\A\nopt compiler 0 includes C:\\A\\include \"\"\n"
+                 "opt compiler 0 env PATHX=1 path=/usr/bin\nanswer 7\nopt compenv 0 " + steps + "\nopt compiler 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> dlg = after(r.out, "opt compenv 0 " + steps);
+  const std::vector<std::string> want = {
+      "dialog 718 Compiler Environment (ccdrive)",
+      "box\tquestion\t2562\tThe variable PATH is set already. Replace it?",  // PATHX is not PATH, path= is
+      "box\tquestion\t2562\tThe variable PATH is set already. Replace it?",
+      "box\tinfo\t2561\tsjis cannot be chosen for KVLANG under the English interface.",
+      "box\twarning\t2563\tEnter the compiler's installation folder.",
+      "box\twarning\t2565\tThe folder C:\\none does not exist.",
+      "box\twarning\t2564\tThe folder does not hold the CCDRIVEs driver in its bin folder."};
+  EXPECT_EQ(dlg, want) << r.out;
+  EXPECT_EQ(after(r.out, "opt compiler 0"),
+            (std::vector<std::string>{"folder C:\\B", "includes\t2\tC:\\B\\include\t", "env\t2\tPATHX=1\tPATH=/bin",
+                                      "stdinclude C:\\B\\lib\\604\\include"}))
+      << r.out;
+  if (const std::string keep = kztest::env_or_empty("KZ_SHOTS"); !keep.empty())
+    fs::copy_file(dir_ / "718.png", fs::path(keep) / "718.png", fs::copy_options::overwrite_existing);
+}
+
 }  // namespace

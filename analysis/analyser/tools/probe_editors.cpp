@@ -191,7 +191,7 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
   }
   static const char* const kFrameVerbs[] = {"extedit", "extlist",  "open", "saveall", "reportlist", "edsheet", "edsettings",
                                             "edview",  "edtype",   "edsave", "ctl",   "shot",       "stop",    "state",
-                                            "waitrun", "compilerun", "noticeshot"};
+                                            "waitrun", "compilerun", "noticeshot", "compiler", "compenv"};
   bool known = false;
   for (const char* k : kFrameVerbs) known = known || v == k;
   if (!known) return taken = false, std::string();
@@ -206,6 +206,30 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
     if (v == "edsheet" && !eds.ActiveView()) eds.documents().NewDocument();
     runner.Queue(split_steps(rest));
     command(v == "extedit" ? 32945 : 33021);
+    return {};
+  }
+  if ((v == "compiler" || v == "compenv") && !rest.empty() && number(rest[0], n) && n >= 0 && n < 5) {
+    kzanalyser::CompilerSet& set = frame->application().state.compilers[n];
+    const std::vector<std::string> args(rest.begin() + 1, rest.end());
+    if (v == "compenv") {
+      frame->project_app().compiler = n;
+      runner.Queue(split_steps(args));
+      command(33004);
+      return {};
+    }
+    if (args.size() == 2 && args[0] == "folder") set.compiler_dir = args[1];
+    else if (!args.empty() && args[0] == "includes") set.include_dirs.assign(args.begin() + 1, args.end());
+    else if (!args.empty() && args[0] == "env") set.tool_env.assign(args.begin() + 1, args.end());
+    else if (!args.empty()) return "opt compiler F [folder P | includes P... | env N=V...]";
+    if (!args.empty()) return {};
+    out({"folder " + set.compiler_dir});
+    std::vector<std::string> inc{"includes", std::to_string(set.include_dirs.size())};
+    inc.insert(inc.end(), set.include_dirs.begin(), set.include_dirs.end());
+    out(inc);
+    std::vector<std::string> env{"env", std::to_string(set.tool_env.size())};
+    env.insert(env.end(), set.tool_env.begin(), set.tool_env.end());
+    out(env);
+    out({"stdinclude " + set.default_include});
     return {};
   }
   if (v == "extlist" && rest.empty()) {

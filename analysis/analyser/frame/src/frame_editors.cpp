@@ -7,7 +7,9 @@
 
 #include "kzanaexted/ext_editor_dlg.h"
 #include "kzanaintedit/editor_sheet.h"
+#include "kzanalyser/compiler_env_dlg.h"
 #include "kzanalyser/editor.h"
+#include "kzanalyser/paths.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/settings.h"
 #include "kzsettings/profile.h"
@@ -114,6 +116,28 @@ int FrameEditors::EditorSettingsSheet() {
     frame_.application().user_func_file = kzsys::from_native(user_func_);
     docs_->UpdateAllViews();
   }
+  return r;
+}
+
+int FrameEditors::CompilerEnvironment() {
+  AnaApplication& app = frame_.application();
+  const int kind = frame_.project_app().compiler;
+  if (kind < 0 || kind >= kCompilerKinds) return 0;
+  CompilerSet& set = app.state.compilers[kind];
+  CCompEnvDlg dlg(&frame_);
+  dlg.folder = kzui::cp932_to_qstring(set.compiler_dir);
+  dlg.includes = &set.include_dirs;
+  dlg.environment = &set.tool_env;
+  dlg.kind = kind;
+  dlg.english = app.language.english_ui;
+  dlg.text = [this](int id) { return frame_.text(id); };
+  dlg.box = [this](uint32_t type, int id, const QString& t) { return Box(type, id, t); };
+  const int r = dlg.do_modal();
+  if (r != kzui::kIdOk) return r;
+  set.compiler_dir = kzui::qstring_to_cp932(dlg.folder);
+  std::string inc = set.compiler_dir;
+  if (!HasTrailingBackslash(inc)) inc += '\\';
+  set.default_include = inc + "lib\\" + (kind == 4 ? "817" : "604") + "\\include";
   return r;
 }
 

@@ -559,7 +559,7 @@ void CMainFrame::BuildCommands() {
     editors_->ShowStopNotice();
   });
   rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
-  c.on(33004, [this] { dialogs_.IncludeFolder(); });
+  c.on(33004, [this] { editors_->CompilerEnvironment(); });
   c.on(32945, [this] { editors_->ExternalEditorSettings(); });
   // The internal editor view's commands.
   auto on_view = [this] { return editors_->ActiveView() != nullptr; };

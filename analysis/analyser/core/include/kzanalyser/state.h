@@ -19,6 +19,7 @@ struct CompilerSet {
   std::vector<std::string> user_env;  // NAME=VALUE
   std::string compiler_dir;
   std::string default_include;
+  std::vector<std::string> include_dirs;  // dialog 718's include folders
 };
 
 struct OptionSet {

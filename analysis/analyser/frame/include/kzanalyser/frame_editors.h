@@ -27,6 +27,9 @@ class FrameEditors {
   int ExternalEditorSettings();
   // Command 33021: the settings sheet; OK updates every view.
   int EditorSettingsSheet();
+  // Command 33004: dialog 718 for the current compiler; after OK the
+  // compiler's folder and its standard include folder.
+  int CompilerEnvironment();
   // The shut-down's save: the settings record, then the list.
   void SaveAtExit();
   // The active internal editor view; null without one.
