@@ -231,7 +231,7 @@ void CCompEnvDlg::on_ok() {
   }
   if (includes) {
     includes->clear();
-    // Cut at each line end; the piece after the last one too.
+    // Cut at each line end; the text after the last one too.
     for (const QString& line : kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes)->toPlainText().split('\n'))
       includes->push_back(env_cp(line));
   }
