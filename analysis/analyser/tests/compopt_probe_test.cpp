@@ -285,6 +285,21 @@ TEST_F(OptProbe, HelpButtonsAskForHelp) {
   EXPECT_EQ(after(r.out, "status", 1).at(0), "status\tno help installed");
 }
 
+TEST_F(OptProbe, AnalysisOptionDialogTypedCpusKeepTheRealOnes) {
+  // Dialog 705 keeps the same mark: a typed name replaces only a typed head.
+  auto r = probe(
+      "dialog pick 1199 1 ; type 918 T1 ; ok\ncommand 32883\n"
+      "dialog type 918 T2 ; ok\ncommand 32883\n"
+      "dialog type 918 \"\" ; ok ; cancel\ncommand 32883\n"
+      "opt block 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "opt block 4").at(0),
+            "chips\t14\tT2\tQC47610\tQC47610A\tQC47612\tQC47614\tQC47630\tQC47652\tQC47664\tQC47676\tQC47710\t"
+            "QC47710A\tQC47752\tQC47756\tQC47756A");
+  // The empty name: the warning of the CPU name check.
+  EXPECT_TRUE(has(r.out, "box\twarning\t2557\tEnter a chip name.")) << r.out;
+}
+
 TEST_F(OptProbe, DataFileVerbs) {
   auto r = probe(
       "opt put 3 otherOptions -keep\n"

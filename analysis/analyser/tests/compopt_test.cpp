@@ -296,6 +296,12 @@ TEST(CompOptSwitches, Texts) {
          s.boundary = 1;
        },
        {" -align LOOP16"}, {}},
+      {"unknown alignment", 4,
+       [](CCompOptSet& s) {
+         s.divergenceLabel = 1;
+         s.align = 7;
+       },
+       {" -varorder sort -K"}, {"-align", "sort8"}},
       {"templates only without auto instantiation", 0, [](CCompOptSet& s) { s.templateMode = 2; }, {}, {" -t "}},
       {"templates", 0,
        [](CCompOptSet& s) {
@@ -323,7 +329,7 @@ TEST(CompOptSwitches, Texts) {
 
 TEST_F(CompOpt, SwitchFile) {
   EXPECT_EQ(CCompOptSet::SwitchFileText(" -S -w 1 -x- -K a****b"), "-S\r\n-w 1\r\n-x-\r\n-K ax-b");
-  for (const std::string folder : {app_.folder, app_.folder + "\\"}) {
+  for (const std::string& folder : {app_.folder, app_.folder + "\\"}) {
     app_.folder = folder;
     CCompOptSet& v = load(4);
     std::string out, path;

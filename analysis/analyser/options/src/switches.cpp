@@ -70,9 +70,13 @@ bool CCompOptSet::BuildSwitches(std::string& out, bool write_file, std::string* 
     else if (vtblMode == 2) out += " --suppress_vtbl";
     if (divergenceLabel) {
       static const char* const kAlign[] = {" -align FUNC", " -align LABEL", " -align LOOP", " -align INNERLOOP"};
-      if (align >= 0 && align <= 3) out += kAlign[align];
-      if (boundary == 0) out += "8";
-      else if (boundary == 1) out += "16";
+      // The boundary goes with a known alignment only: alone it would join
+      // the switch before it.
+      if (align >= 0 && align <= 3) {
+        out += kAlign[align];
+        if (boundary == 0) out += "8";
+        else if (boundary == 1) out += "16";
+      }
     }
     if (splitSection) out += " -splitsection";
     if (!otherOptions.empty()) out += " " + otherOptions;
