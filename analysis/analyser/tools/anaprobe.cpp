@@ -55,6 +55,7 @@
 #include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/doc_template.h"
+#include "probe_editors.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/text_search.h"
@@ -2413,7 +2414,13 @@ struct Probe {
       return {};
     }
     if (verb == "wrapper") return wrapper_verb(w);
-    if (verb == "opt") return opt_verb(w);
+    if (verb == "opt") {
+      // The editor side's verbs first, then the option sets'.
+      bool opt_taken = false;
+      std::string e = anaprobe::EditorOptVerb(frame.get(), w, run_dialog_steps, out, opt_taken);
+      if (opt_taken) return e;
+      return opt_verb(w);
+    }
     if (verb == "dialog" && !w.empty()) {
       queue_dialog_steps(w);
       return {};
@@ -2738,9 +2745,9 @@ struct Probe {
       line("Environment\\ExtEditorPath", s.ext_editor_path);
       line("IntEditor\\TabSize", std::to_string(s.int_editor.tab_size));
       line("IntEditor\\ColorFind", std::to_string(s.int_editor.color_find));
-      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.eof.colour));
-      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.tab_count));
-      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.search_result));
+      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.colEOF));
+      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.nTabNum));
+      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.colSearchResult));
       return {};
     }
     return "settings: unknown sub-command or bad arguments: " + w[0];
@@ -2993,7 +3000,7 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    std::cout << "> " << shown(line) << '\n';
+    std::cout << "> " << shown(line) << '\n' << std::flush;
     std::vector<std::string> words;
     std::string error;
     if (!split_words(line, words, error) || words.empty()) {
@@ -3006,6 +3013,8 @@ int main(int argc, char** argv) {
       std::cout << "error: " << error << '\n';
       status = 1;
     }
+    // Each line's output as it ends, for a reader on a pipe.
+    std::cout.flush();
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
   probe.views.reset();

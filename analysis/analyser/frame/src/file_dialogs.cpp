@@ -20,17 +20,6 @@
 
 namespace kzanalyser {
 
-CStopNoticeDlg::CStopNoticeDlg(QWidget* owner) : QDialog(owner) {
-  setObjectName("715");
-  setModal(false);
-  setWindowTitle(ui_text("Stop Analysis", "解析の中止"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(ui_text("The analysis stops after the source being analysed.",
-                                       "解析中のソースが終わると解析を中止します。"),
-                               this));
-  setFocusPolicy(Qt::StrongFocus);
-}
-
 CFile95Dlg::CFile95Dlg(bool open, const QString& default_extension, const QString& file_name, const QString& filter,
                        QWidget* parent)
     : QFileDialog(parent) {

@@ -1,4 +1,5 @@
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/frame_editors.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,6 +39,7 @@
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/doc_template.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/stop_notice.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
@@ -133,6 +135,8 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   // interface language; its tables lie in the tool root.
   kzui::set_ui_language_override(app_.language.english_ui ? kzui::Language::english : kzui::Language::japanese);
   if (!app_.tool_root.empty()) kzui::set_string_table_folder(kzsys::to_native(app_.tool_root) + "/lib/strings/");
+  editors_ = std::make_unique<FrameEditors>(*this);
+  editor_ = &editors_->opener();
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   for (const ViewCommand& v : kViewCommands) templates_.push_back(std::make_unique<CDocTemplate>(*this, v.doc_class));
@@ -154,64 +158,11 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   commands().start_idle_updates(this);
 }
 
-namespace {
-// The container side of the editor control: its boxes are the program's
-// boxes (a driver sees and answers them), its modal dialogs run as the
-// program's.
-class EditorSite : public kzui::ControlSite {
- public:
-  EditorSite(AnaPrompts& prompts, bool japanese) : prompts_(prompts), japanese_(japanese) {}
-  int message(int id, const std::string& text, uint32_t type) override {
-    std::string shown = text;
-    if (japanese_) kzsys::sjis_to_utf8(text, shown);
-    return prompts_.Box(static_cast<int>(type), id, shown);
-  }
-  void modal(int, QDialog* dialog) override {
-    if (!kzui::apply_next_modal_hook(dialog)) return;
-  }
-
- private:
-  AnaPrompts& prompts_;
-  bool japanese_;
-};
-
-// The stand-in editor view: the control fills it.
-class EditorStandInView : public QWidget {
- public:
-  EditorStandInView(AnaPrompts& prompts, bool japanese) : site(prompts, japanese) {}
-  EditorSite site;
-  CYiiEd2 editor;
-  void resizeEvent(QResizeEvent*) override {
-    if (QWidget* w = editor.window()) w->setGeometry(rect());
-  }
-};
-}  // namespace
-
-QWidget* CMainFrame::OpenEditorView() {
-  auto view = std::make_unique<EditorStandInView>(ui_, !app_.language.english_ui);
-  if (!view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site)) {
-    // Registered on first use, as a host does.
-    const std::string module = kzsys::to_native(app_.tool_root) + "/bin/editctl.so";
-    if (kzui::call_registration(module, false) != kzui::kSOk ||
-        !view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site))
-      return nullptr;
-  }
-  // The control's own texts in the interface's language.
-  view->editor.SetLang(app_.language.english_ui);
-  EditorStandInView* raw = view.release();
-  QMdiSubWindow* sub = add_child(raw, QStringLiteral("CEditorView"));
-  sub->setProperty("docClass", QStringLiteral("CEditorDoc"));
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(500, 350);
-  sub->show();
-  mdi()->setActiveSubWindow(sub);
-  return raw;
-}
+QWidget* CMainFrame::OpenEditorView() { return editors_->documents().NewDocument(); }
 
 CYiiEd2* CMainFrame::ActiveEditor() const {
-  QMdiSubWindow* sub = mdi()->activeSubWindow() ? mdi()->activeSubWindow() : mdi()->currentSubWindow();
-  auto* view = sub ? dynamic_cast<EditorStandInView*>(sub->widget()) : nullptr;
-  return view && view->editor.window() ? &view->editor : nullptr;
+  kzanaintedit::CIntEditorView* view = editors_ ? editors_->ActiveView() : nullptr;
+  return view && view->control().window() ? &view->control() : nullptr;
 }
 
 void CMainFrame::FindInFiles() {
@@ -670,9 +621,10 @@ void CMainFrame::BuildCommands() {
     stop_requested = true;
     if (run_) run_->RequestStop();
     // The driver goes on with its source; the notice says so.
-    stop_notice_ = std::make_unique<CStopNoticeDlg>(this);
-    stop_notice_->show();
-    stop_notice_->setFocus();
+    auto notice = std::make_unique<CStopNoticeDlg>(this, 715);
+    notice->ShowStopNotice();
+    notice->setFocus();
+    stop_notice_ = std::move(notice);
   });
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
@@ -693,10 +645,24 @@ void CMainFrame::BuildCommands() {
   c.on(33003, [this] {
     compile_stop_requested = true;
     if (compile_) compile_->RequestStop();
+    editors_->ShowStopNotice();
   });
   rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
-  c.on(33004, [this] { dialogs_.IncludeFolder(); });
-  c.on(32945, [this] { dialogs_.OutsideEditor(); });
+  c.on(33004, [this] { editors_->CompilerEnvironment(); });
+  c.on(32945, [this] { editors_->ExternalEditorSettings(); });
+  // The internal editor view's commands.
+  auto on_view = [this] { return editors_->ActiveView() != nullptr; };
+  c.on(33021, [this] { editors_->EditorSettingsSheet(); });
+  rule(33021, on_view);
+  for (uint32_t id : {57607u, 57609u, 57606u, 57643u, 57644u, 57635u, 57634u, 57637u, 57632u, 57642u, 32896u, 32946u}) {
+    c.on(id, [this, id] {
+      if (kzanaintedit::CIntEditorView* v = editors_->ActiveView()) v->OnCommand(id);
+    });
+    rule(id, [this, id] {
+      kzanaintedit::CIntEditorView* v = editors_->ActiveView();
+      return v && v->Enabled(id).value_or(false);
+    });
+  }
   // Views.
   for (const ViewCommand& v : kViewCommands) {
     const char* doc_class = v.doc_class;
@@ -1104,6 +1070,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::CompileFinished() {
   compile_running.store(false);
   compile_stop_requested = false;
+  editors_->EndStopNotice();
 }
 
 void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
@@ -1353,6 +1320,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   SaveBarStateTrimmed();
   SaveWindowPos();
   for (CResizeBar* bar : {project_bar_, message_bar_}) bar->SaveSizes();
+  editors_->SaveAtExit();
   event->accept();
 }
 

@@ -9,7 +9,9 @@
 // output; one holding $FAKE_ANATOOL_KEEP leaves its database alone; one
 // holding $FAKE_ANATOOL_BLOCK prints a line "blocking" (and a message line,
 // so that the line is complete for the reader) and waits until it is
-// ended. $FAKE_ANATOOL_STAMP names a file that gets the monotonic time
+// ended; one holding $FAKE_ANATOOL_GATE_FOR waits until the pipe
+// $FAKE_ANATOOL_GATE has been written and closed by the test.
+// $FAKE_ANATOOL_STAMP names a file that gets the monotonic time
 // (nanoseconds) of the call's end. The source's lines '#include "NAME"' name its includes (NAME in
 // the source's folder): an argument "-Hf=FILE" writes their paths into
 // FILE, one a line; the database's "#mac" record lists them.
@@ -100,6 +102,15 @@ int main(int argc, char** argv) {
     std::printf("blocking\n*** waiting(0) I0001C: to be ended\n");
     std::fflush(stdout);
     for (;;) ::pause();
+  }
+  if (holds(source, "FAKE_ANATOOL_GATE_FOR")) {
+    if (const char* gate = std::getenv("FAKE_ANATOOL_GATE")) {
+      const int fd = ::open(gate, O_RDONLY);
+      char b[64];
+      while (fd >= 0 && ::read(fd, b, sizeof b) > 0) {
+      }
+      if (fd >= 0) ::close(fd);
+    }
   }
   const std::vector<std::string> includes = includes_of(source);
   if (!trace.empty() && !holds(source, "FAKE_ANATOOL_KEEP")) {

@@ -161,14 +161,6 @@ namespace kzanalyser {
 // kind (4) refuses (2746, the dialog stays) a type other than 3 or 4 and,
 // with type 4, a typed name whose extension is not ".stk". A type change
 // empties the name.
-// The stop notice (715): a modeless window of the frame saying that the
-// analysis stops after the source being analysed; made by the stop command,
-// gone when the run has ended.
-class CStopNoticeDlg : public QDialog {
- public:
-  explicit CStopNoticeDlg(QWidget* owner);
-};
-
 // The plain open and save dialog of the frame and the views: the toolkit's
 // own file dialog whose accept button reads "OK" (IDOK) in place of the
 // open or save wording. filter: "Name|*.x;*.y|...||".

@@ -41,6 +41,7 @@ class CMessageFindDlg;
 class CResizeBar;
 class CDocTemplate;
 class CYiiEd2;
+class FrameEditors;
 class CSplash;
 
 // Bar ids.
@@ -210,7 +211,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   // The busy and compile flags that the enable rules read.
   std::atomic<bool> busy{false}, compile_running{false};
-  bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
+  std::atomic<bool> compile_stop_requested{false};  // the compile's stop flag
+  bool stop_requested = false, dependency_run = false;
   bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
   // Every analysable source has its database (the last refresh's finding).
   bool databases_complete = false;
@@ -223,6 +225,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
+  kzsettings::Profile& profile() { return profile_; }
+  // The outside editor list, the internal editor and the stop notice.
+  FrameEditors& editors() { return *editors_; }
   CProjectFrm* project_frame() const { return project_frm_; }
   const std::string& project_folder() const { return project_.folder; }
   AnaProjectApp& project_app() { return project_; }
@@ -232,10 +237,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
 
-  // The stand-in of the internal editor view: an MDI child holding the
-  // editor control (bin/editctl.so, registered when it is not yet); its
-  // find-in-files command 33047 opens dialog 763. Null when the control
-  // cannot be made.
+  // A new internal editor view: an MDI child holding the editor control
+  // (bin/editctl.so, registered when it is not yet); its find-in-files
+  // command 33047 opens dialog 763. Null when the control cannot be made.
   QWidget* OpenEditorView();
   // The editor control of the active view; null without one.
   CYiiEd2* ActiveEditor() const;
@@ -366,6 +370,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   uint32_t remembered_view_ = 33026;
   std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
+  std::unique_ptr<FrameEditors> editors_;
   std::string logic_source_;
   std::optional<std::string> logic_function_;
   bool refreshing_ = false;
