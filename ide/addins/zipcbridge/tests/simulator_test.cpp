@@ -128,7 +128,7 @@ std::string reply_of(const std::string& log, int tag) {
 
 // Memory in its units and as text, run control and its reports, the IDE's
 // names, the support list, a list file that cannot be written, and source
-// breaks whose line is written in hexadecimal and octal.
+// breaks whose line is written in hexadecimal and octal, a function break.
 TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
   const road::RoadFixture f = road::prepareRoad("vida-sim-table");
   const fs::path log = f.dir / "vida.log";
@@ -165,6 +165,8 @@ TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
       {"txBrk Disable 0x10001", "OK 0x10001"},
       {"txBrk Del 0x10001", "OK 0x10001"},
       {"txBrk List", "OK 0x10002"},
+      {"txBrk SetFnc main", "OK 0x10001"},
+      {"txBrk List", "OK 0x10001,0x10002"},
   };
   // Lists go only to a regular file that is empty or holds a list: not
   // through a link, not over other text.
