@@ -127,8 +127,9 @@ std::string reply_of(const std::string& log, int tag) {
 }
 
 // Memory in its units and as text, run control and its reports, the IDE's
-// names, the support list, a list file that cannot be written, and source
-// breaks whose line is written in hexadecimal and octal, a function break.
+// names, the support list (the session reports a data-break form), list
+// files that cannot or may not be written, source breaks whose line is
+// written in hexadecimal and octal, a function break.
 TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
   const road::RoadFixture f = road::prepareRoad("vida-sim-table");
   const fs::path log = f.dir / "vida.log";
@@ -151,7 +152,7 @@ TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
       {"txApp GetProductName All", "OK CompanyName \\\"[^\"]*\\\",FileVersion \\\"[^\"]*\\\",LegalCopyright \\\"[^\"]*\\\","
                                    "ProductName \\\"[^\"]*\\\",ProductVersion \\\"[^\"]*\\\""},
       {"txApp GetName", "Ng -2 .*"},
-      {"txSpt a b", "OK NonSupport Notify:0x0008,NonSupport txApp:0x0000,NonSupport txBrk:0x001[8A],NonSupport txExt:0x0001,"
+      {"txSpt a b", "OK NonSupport Notify:0x0008,NonSupport txApp:0x0000,NonSupport txBrk:0x0018,NonSupport txExt:0x0001,"
                     "NonSupport txFnc:0x0000,NonSupport txMem:0x0000,NonSupport txRun:0x0000,NonSupport txSym:0x0000,"
                     "NonSupport txTrc:0x003F"},
       {"txSym SrcList \"UNWRITABLE\"", "Ng -4 .*"},
