@@ -158,6 +158,8 @@ class AnalysisModel {
   // 1 when g calls f directly or indirectly (Callers links; visit marks
   // cleared first).
   int IsTransitiveCaller(AnaFunction& f, AnaFunction& g);
+  // 1 when both lie in call cycles and g calls f directly or indirectly.
+  int IsOnCommonCycle(AnaFunction& f, AnaFunction& g);
   void ClearVisitMarks();
 
  private:
