@@ -388,6 +388,7 @@ TEST_F(Coverage, AnEmptyTraceReadsZerosAndRunningRefuses) {
   const PqdiRange area = Range(0x1000, 0x100F);
   ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
   EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Read(0x1000, 0x1004), (std::vector<uint8_t>{0, 0, 0}));  // an odd range's last byte too
   ASSERT_EQ(FN(PqdiCovEnable)(), 0);
   ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
   EXPECT_EQ(FN(PqdiCovDisable)(), -1);
