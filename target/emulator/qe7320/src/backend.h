@@ -187,6 +187,9 @@ void MarkStatus();
 inline constexpr uint32_t kTraceFrames = 262144;
 struct TraceFrameFields {
   uint32_t kind = 0, sub = 0, address = 0, value = 0, size = 0, flags = 0, time = 0;
+  // Count frames that stand for a gap in the trace (T = 0x1E) or lost
+  // packets (T = 0x1F): no instructions are known there.
+  bool gap = false, lost = false;
 };
 TraceFrameFields TraceDecode(const uint8_t* frame);
 void TraceResetCache();

@@ -177,7 +177,8 @@ int CoverageRead(const PqdiRange* range, uint8_t* out) {
     const int r = Compute();
     if (r < 0) return r;
     if (r == 1) {
-      std::memset(out, 0, size_t(bytes / 2));
+      // As many bytes as the packing writes: an odd range's last one too.
+      std::memset(out, 0, size_t((bytes + 1) / 2));
       return 0;
     }
   }

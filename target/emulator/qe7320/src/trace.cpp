@@ -277,6 +277,8 @@ TraceFrameFields TraceDecode(const uint8_t* f) {
       d.kind = 5, d.sub = 0x20, d.address = b;
     } else {
       d.kind = 8, d.sub = 0x30, d.value = format1 ? (uint32_t(f[3]) << 8 | f[4]) : a;
+      d.gap = type == 0x1E;
+      d.lost = type == 0x1F;
     }
   } else if ((type & 0x0C) == 0x0C) {
     d.kind = 5, d.sub = 0x30, d.address = b, d.value = format1 ? (uint32_t(f[3]) << 8 | f[4]) : a;
@@ -312,9 +314,11 @@ void CodeBytes(uint32_t address, uint8_t out[8]) {
 }
 
 // A decoded frame as the engine reads it: address and branch frames are
-// blocks of code that start at their address (their instruction count is
-// the next block's or count frame's value, filled by the read), data frames
-// accesses; a count frame carries no address.
+// blocks of code that start at their address (their instruction count and
+// where they branched to come from the next block or count frame, filled
+// by the read), data frames accesses; a count frame carries no address. Lost
+// packets read as an address-lost frame; on the chip-356 emulator a gap in
+// the trace reads as its trace-off marker.
 void FillFrame(const TraceFrameFields& d, uint32_t* r) {
   const uint32_t keep = r[PQDI_FRAME_CALLER];
   std::memset(r, 0, PQDI_TRACE_FRAME_WORDS * 4);
@@ -332,6 +336,10 @@ void FillFrame(const TraceFrameFields& d, uint32_t* r) {
     r[PQDI_FRAME_DATA] = d.value;
     r[PQDI_FRAME_DATA_SIZE] = d.size;
     r[PQDI_FRAME_ACCESS] = d.sub == 0x3C ? 4 : 0;
+  } else if (d.lost) {
+    r[PQDI_FRAME_LOST] = 1;
+  } else if (d.gap && Chip12() == 356) {
+    r[PQDI_FRAME_MARKER] = 1;
   }
   r[PQDI_FRAME_TIME] = d.time;
 }
@@ -523,12 +531,17 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
       return -1;
     }
     FillFrame(d, r);
-    if ((d.kind == 5 || d.kind == 8) && (d.flags & 3) == 0) {
+    if ((d.kind == 5 || d.kind == 8) && !d.gap && !d.lost && (d.flags & 3) == 0) {
+      // The next block or count frame ends this block: its count is this
+      // block's, a branch frame's address is where the block went. After
+      // a gap or lost packets neither is known.
       for (uint32_t j = s + i + 1; j < t.frames; ++j) {
         TraceFrameFields next;
         if (FetchTraceFrameFields(j, next) != 0) break;
+        if (next.gap || next.lost) break;
         if (next.kind == 5 || next.kind == 8) {
           r[PQDI_FRAME_COUNT] = next.value;
+          if (d.kind == 5 && next.kind == 5 && next.sub == 0x30) r[PQDI_FRAME_BRANCH_TO] = next.address;
           break;
         }
       }

@@ -25,7 +25,7 @@ class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
   // beside the suite's own files.
   void SetUp() override {
     root.Make(fs::current_path() / (std::string("dbgcli_") + GetParam()),
-              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\n"
+              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\nDebugger2=0,QE7320,USB,1\r\n"
               "[VCPUList]\r\nEML0=emulinkb.so,QE7320,KZ3/KZ4\r\n[MONNameList]\r\nMON0=1,8800,cmn.mhx\r\n"
               "MON1=2,F000,sub.mhx\r\nMON2=3,162,mon354.mhx\r\nMON3=5,,fpga.bin\r\n"
               "[MONList]\r\nCOMBINATION0=QE7320,1234,1/2/3,5,1,KZ3\r\n",
@@ -137,18 +137,25 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
       "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n";
   state += kztest::read_file(data / (name + ".state"));
   std::ofstream(dir / "state.ini") << state;
-  kzcomm::testing::PeerProcess peer("tcp", {"--model", "qe7320", "--state", (dir / "state.ini").string()});
+  // A file with a setup file of its own (NAME.sup) runs over the fake USB.
+  const bool usb = fs::exists(data / (name + ".sup"));
+  kzcomm::testing::PeerProcess peer(usb ? "usb" : "tcp", {"--model", "qe7320", "--state", (dir / "state.ini").string()});
   ASSERT_TRUE(peer.ok());
-  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
-                                   kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
-  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\n"
-                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
-                                    "[Device]\r\nCommunication=LAN 127.0.0.1"
-                                    "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  if (usb) {
+    fs::copy_file(data / (name + ".sup"), dir / "emu.sup");
+  } else {
+    kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                     kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
+    std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\n"
+                                      "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                      "[Device]\r\nCommunication=LAN 127.0.0.1"
+                                      "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  }
   fs::copy_file(data / (name + ".prc"), dir / "run.prc");
   fs::copy_file(data / "fixture.cov", dir / "fixture.cov");
   kztest::RunOptions o;
   o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/"};
+  if (usb) o.env.push_back("KZ_FAKEUSB=" + peer.where());
   o.cwd = dir;
   const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "emu.sup", "-trust", "run.prc"}, o);
   // 1: a command of the file reported an error (the refusals it tests).
@@ -176,6 +183,6 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
   EXPECT_EQ(requests, kztest::read_file(data / (name + ".requests")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary"));
+INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary", "ramcheck"));
 
 }  // namespace

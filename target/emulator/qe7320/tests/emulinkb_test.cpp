@@ -5,7 +5,41 @@
 
 namespace {
 
+// An entry called with zeros and null pointers for each of its parameters.
+template <class F>
+struct ZeroCall;
+template <class... A>
+struct ZeroCall<int(A...)> {
+  static int Run(int (*f)(A...)) { return f ? f(A{}...) : -99; }
+};
+
 // ------------------------------------------------------------ session
+// The entries without work, as the module exports them: after a session
+// has started, the unsupported ones push error 1 and answer -1, the
+// accepted ones answer 0 with nothing pushed; neither sends a request.
+TEST_F(Emulinkb, EntriesWithoutWorkSendNothing) {
+  StartSession("[Monitor]\nFlagA=0x04\n", 3);
+  struct Entry {
+    const char* name;
+    bool accepted;
+    int (*call)(kzsys::ModuleHandle&);
+  } entries[] = {
+#define KZ_NOT_SUPPORTED(name, params) {#name, false, [](kzsys::ModuleHandle& module) { return ZeroCall<int params>::Run(FN(name)); }},
+#define KZ_ACCEPTED(name, params) {#name, true, [](kzsys::ModuleHandle& module) { return ZeroCall<int params>::Run(FN(name)); }},
+#include "../exports/catalogue.def"
+#undef KZ_NOT_SUPPORTED
+#undef KZ_ACCEPTED
+  };
+  ASSERT_GT(std::size(entries), 60u);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    host.ClearErrors();
+    EXPECT_EQ(e.call(module), e.accepted ? 0 : -1);
+    EXPECT_EQ(host.ErrorCodes(), e.accepted ? std::vector<int>{} : std::vector<int>{1});
+  }
+  EXPECT_EQ(Sent(), Strings{});
+}
+
 TEST_F(Emulinkb, OpenChecksTheMonitorAgainstTheChip) {
   struct Case {
     const char* state;

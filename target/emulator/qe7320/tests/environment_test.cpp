@@ -287,6 +287,17 @@ TEST_F(Environment, ParallelAdapter) {
   EXPECT_EQ(FN(PqdiPrlInit)(1), -1);
   EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1537});
   host.ClearErrors();
+  // A download without the port fails as a link failure; nothing reaches
+  // the serial link, and an empty one does nothing at all.
+  Mark();
+  const TargetAddress at{0x1000, 0, 0};
+  const uint8_t bytes[4] = {0x10, 0x02, 0x10, 0x03};
+  EXPECT_EQ(FN(PqdiPrlWriteMem)(&at, 0, 4, bytes, 0), -1);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1537});
+  host.ClearErrors();
+  EXPECT_EQ(FN(PqdiPrlWriteMem)(&at, 0, 0, bytes, 0), 0);
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{});
+  EXPECT_EQ(Sent(), Strings{});
   const std::string text = "CENTRO      0.0  ";
   Poke(0x41000000, std::vector<uint8_t>(text.begin(), text.end()));
   EXPECT_EQ(FN(PqdiPrlCheckAdapter)(), -1);

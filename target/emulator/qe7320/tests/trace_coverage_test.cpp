@@ -177,20 +177,27 @@ TEST_F(Trace, RunModeThreeGivesTimeDifferences) {
 
 // Each kind of frame in the words the engine's trace listing reads.
 TEST_F(Trace, FrameRecordsInTheEngineWords) {
-  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=8\nWrite=5\n"
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=12\nWrite=10\n"
                "Frame=1C,FFFFFFFF,1000,0,0\nFrame=0C,3,1100,0,1\nFrame=0,2003,12345678,0,0\n"
-               "Frame=06,2102,ABCD1234,0,0\nFrame=11,0,0,0,0\n",
+               "Frame=06,2102,ABCD1234,0,0\nFrame=11,0,0,0,0\n"
+               "Frame=0C,2,1200,0,0\nFrame=1F,FFFFFFFF,FFFFFFFF,0,0\nFrame=1C,FFFFFFFF,1300,0,0\n"
+               "Frame=1E,FFFFFFFF,FFFFFFFF,0,0\nFrame=1D,0,4,0,0\n",
                3);
   Status();
   struct Row {
     const char* what;
-    uint32_t content, address, data, size, access, count;
+    uint32_t content, address, data, size, access, count, branchTo, lost, marker;
   } rows[] = {
-      {"address frame: a block, its count from the branch frame after it", 5, 0x1000, 0, 0, 0, 3},
-      {"branch frame with flag bits: a block, no count looked up", 5, 0x1100, 0, 0, 0, 0},
-      {"byte read: the bus word's byte of the address", 2, 0x2003, 0x78, 0, 0, 0},
-      {"halfword write", 2, 0x2102, 0x1234, 1, 4, 0},
-      {"count frame: neither code nor data", 0, 0, 0, 0, 0, 0},
+      {"address frame: a block, its count and target from the branch frame after it", 5, 0x1000, 0, 0, 0, 3, 0x1100, 0, 0},
+      {"branch frame with flag bits: a block, no count looked up", 5, 0x1100, 0, 0, 0, 0, 0x1100, 0, 0},
+      {"byte read: the bus word's byte of the address", 2, 0x2003, 0x78, 0, 0, 0, 0, 0, 0},
+      {"halfword write", 2, 0x2102, 0x1234, 1, 4, 0, 0, 0, 0},
+      {"count frame: neither code nor data, the next block's count", 0, 0, 0, 0, 0, 2, 0, 0, 0},
+      {"a block before lost packets: its count and target unknown", 5, 0x1200, 0, 0, 0, 0, 0x1200, 0, 0},
+      {"lost packets: an address-lost frame", 0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 1, 0},
+      {"a block before a gap", 5, 0x1300, 0, 0, 0, 0, 0x1300, 0, 0},
+      {"a gap on the chip-356 emulator: the trace-off marker", 0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 1},
+      {"a skip count after a gap", 0, 0, 0, 0, 0, 0, 0, 0, 0},
   };
   std::vector<uint32_t> r(std::size(rows) * PQDI_TRACE_FRAME_WORDS);
   uint16_t first = 0, count = uint16_t(std::size(rows));
@@ -202,12 +209,14 @@ TEST_F(Trace, FrameRecordsInTheEngineWords) {
     const uint32_t* f = r.data() + i * PQDI_TRACE_FRAME_WORDS;
     EXPECT_EQ(f[kUtValid], 1u);
     EXPECT_EQ(f[kUtContent], row.content);
-    EXPECT_EQ(f[kUtAddress], row.address);
+    if (row.content) EXPECT_EQ(f[kUtAddress], row.address);
     EXPECT_EQ(f[kUtData], row.data);
     EXPECT_EQ(f[kUtDataSize], row.size);
     EXPECT_EQ(f[kUtAccess], row.access);
     EXPECT_EQ(f[kUtCount], row.count);
-    EXPECT_EQ(f[kUtLost], 0u);
+    EXPECT_EQ(f[kUtBranchTo], row.branchTo);
+    EXPECT_EQ(f[kUtLost], row.lost);
+    EXPECT_EQ(f[kUtMarker], row.marker);
   }
 }
 
@@ -379,6 +388,7 @@ TEST_F(Coverage, AnEmptyTraceReadsZerosAndRunningRefuses) {
   const PqdiRange area = Range(0x1000, 0x100F);
   ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
   EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Read(0x1000, 0x1004), (std::vector<uint8_t>{0, 0, 0}));  // an odd range's last byte too
   ASSERT_EQ(FN(PqdiCovEnable)(), 0);
   ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);
   EXPECT_EQ(FN(PqdiCovDisable)(), -1);
