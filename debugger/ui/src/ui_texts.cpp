@@ -607,3 +607,9 @@ QString DebUiText(const char* japanese) {
     if (const char* en = DebUiEnglish(japanese)) return QString::fromUtf8(en);
   return QString::fromUtf8(japanese ? japanese : "");
 }
+
+QFont DebDialogFont() {
+  QFont f(DebUiText("ＭＳ ゴシック"), 9);
+  f.setStyleHint(QFont::Monospace);
+  return f;
+}

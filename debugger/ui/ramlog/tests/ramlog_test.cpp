@@ -234,6 +234,56 @@ TEST_F(RamLogTest, TheReaderRefusesWhatItCannotRead) {
   EXPECT_EQ(f.samples, 1u);
 }
 
+// Byte 152 = 0: the older layout with 2 bytes a value. The same log in both
+// layouts gives the same 16-bit values, in either byte order, plain or
+// stop-marked.
+TEST_F(RamLogTest, TheOlderLayoutHoldsSixteenBitValues) {
+  const struct { bool big, stop; } table[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(std::string(c.big ? "big" : "little") + (c.stop ? " stop" : " plain"));
+    engine.big = c.big;
+    engine.channels = {{0x400000, 1}, {0x400006, 1}};
+    fs::remove(dir / "run.ZRL");
+    run({makeRead(0, 0, 0, 0, 4, c.stop, c.big), makeRead(0, 2, 0, 0, 4, c.stop, c.big)});
+    const std::string wide = bytes("run.ZRL");
+    LogLayout w;
+    std::string reason;
+    ASSERT_TRUE(ParseLog(wide, &w, &reason)) << reason;
+    ASSERT_EQ(w.samples, 32u);
+    // The same banks with each value's halfword alone.
+    std::string old = wide.substr(0, w.dataStart);
+    old[152] = 0;
+    const size_t info = c.stop ? 52 : 16, head = info + 192;
+    for (size_t bank = 0; bank < 2; ++bank) {
+      const std::string b = wide.substr(w.dataStart + bank * w.record, w.record);
+      old += b.substr(0, head);
+      for (size_t i = 0; i < 2; ++i)
+        for (size_t k = 0; k < 16; ++k) old += b.substr(head + i * 64 + k * 4 + (w.channels[i].address & 2), 2);
+    }
+    LogLayout o;
+    ASSERT_TRUE(ParseLog(old, &o, &reason)) << reason;
+    EXPECT_EQ(o.wide, 0);
+    EXPECT_EQ(o.record, (c.stop ? 244u : 208u) + 64u);
+    ASSERT_EQ(o.samples, 32u);
+    SampleFields a, b;
+    int nonZero = 0;
+    for (uint64_t k = 0; k < 32; ++k) {
+      DecodeSample(wide, w, k, &a);
+      DecodeSample(old, o, k, &b);
+      EXPECT_EQ(a.valid, b.valid) << k;
+      EXPECT_EQ(a.events, b.events) << k;
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ChannelBits(o, i), 16);
+        const uint32_t want = PickValue(a.stored[i], w.channels[size_t(i)].address, 16, c.big);
+        EXPECT_EQ(PickValue(b.stored[i], o.channels[size_t(i)].address, 16, c.big), want) << k << " " << i;
+        nonZero += want != 0;
+      }
+    }
+    EXPECT_GT(nonZero, 0);
+    errors.clear();
+  }
+}
+
 TEST_F(RamLogTest, TicksAndTheRunsEndDoNotOverlap) {
   engine.channels = {{0x400000, 2}};
   std::vector<std::vector<uint8_t>> reads{makeRead(0, 0, 0, 0, 4, false, true)};
