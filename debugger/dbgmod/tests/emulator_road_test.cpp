@@ -1,0 +1,159 @@
+// The analysis sheets and windows in the IDE on the fake emulator: the
+// workspace's program debugged through bin/emulinkb.so on emupeer over
+// loopback TCP (the start-up check answered by a fake tgtboot of our own);
+// what a sheet's OK sends is what the command language then lists.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kztest/tool_run.h"
+#include "peer.h"
+#include "road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace emuroad {
+
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
+
+// The road fixture on a tool root of its own: the fake start-up check, the
+// chip with the extra-event level (CPU item 48) and the project's setup
+// file naming emulinkb over LAN; the peer's port in the IDE's registry.
+class EmulatorRoad {
+ public:
+  EmulatorRoad(const std::string& name, const std::string& state) : f(prepareRoad(name)) {
+    root = f.dir / "root";
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "lib" / "604");
+    for (const char* d : {"include", "sample"})
+      if (fs::exists(fs::path(f.kvtool) / d)) fs::create_directory_symlink(fs::path(f.kvtool) / d, root / d);
+    // The debugger module is the probe's build (with the entries the probe
+    // drives), loaded from this root so that the back-end and the start-up
+    // check come from its folder.
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "bin"))
+      if (e.path().filename() != "tgtboot.so" && e.path().filename() != "dbgmod.so")
+        fs::create_symlink(e.path(), root / "bin" / e.path().filename());
+    fs::copy_file(fs::path(KZ_FAKE_MODULES) / "tgtboot" / "tgtboot.so", root / "bin" / "tgtboot.so");
+    fs::create_symlink(fs::path(kztest::aid_path("proberoot")) / "bin" / "dbgmod.so", root / "bin" / "dbgmod.so");
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib"))
+      if (e.path().filename() != "604") fs::create_symlink(e.path(), root / "lib" / e.path().filename());
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
+      if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
+    std::ofstream(root / "lib" / "604" / "604.csv")
+        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), "QC44011", 48, "1");
+    // The project made again on this root's chip table.
+    for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
+    {
+      const std::string p = (f.dir / "p").string();
+      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample QC44011 "
+                                         << (root / "lib" / "604" / "604.csv").string()
+                                         << "\nadd main.asm\nadd sub.asm\nsave\nws-close\n";
+      kztest::RunOptions o;
+      o.cwd = f.dir;
+      o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+      const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
+      EXPECT_EQ(m.status, 0) << m.out << m.err;
+    }
+    std::ofstream(f.dir / "state.ini")
+        << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+           "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
+        << state;
+    peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        "tcp", std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
+    kzsettings::Registry reg((f.dir / "reg").string());
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
+                      "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
+              kzsettings::Status::ok);
+    if (peer->ok())
+      EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                        kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
+                kzsettings::Status::ok);
+    std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
+           "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
+           "[Device]\r\nCommunication=LAN 127.0.0.1\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
+           "[Target]\r\nAutoLoad=Enable\r\n";
+  }
+  kztest::RunResult Run(const std::string& script) const {
+    return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
+                   {"KVTOOL=" + (root).string() + "/", "KVLANG="});
+  }
+  RoadFixture f;
+  fs::path root;
+  std::unique_ptr<kzcomm::testing::PeerProcess> peer;
+};
+
+// Without the extended event function: the event sheet's code and data
+// pages, accepted, are what SHOW CODEEVENT and SHOW DATAEVENT list (the
+// emulator keeps a code event's mask without bit 0).
+TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
+  EmulatorRoad e("emu-events", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"SHOW CODEEVENT\"\n"
+                       "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; pick 3439 1; type 3441 H'1100; "
+                       "click 3450; page 1; type 3460 H'2000; pick 3471 0; type 3465 H'12; click 3479; ok\n"
+                       "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ncmdwin \"SHOW DATAEVENT\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\""), "| Not found\n") << r.out;
+  EXPECT_NE(r.out.find("dbgcmd 35600 1\n"), std::string::npos) << r.out;
+  const size_t sent = r.out.find("> dbgcmd 35600\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", sent),
+            "| no.en/dis  addr     mask     pass         symbol\n"
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \n"
+            "|  2 enable  00001100 FFFFFFFE     1(    0) \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATAEVENT\""),
+            "| no.en/dis  status addr     addr_msk  data     data_msk size\n"
+            "|  1 enable  R/W    00002000 --------  00000012 000000FF byte \n")
+      << r.out;
+}
+
+// The extended event function with the external trace: the trace sheet's
+// triggers and range, the sequence sheet's levels and the performance
+// sheet's area, each accepted, are what SHOW TRACETRIGGER, SHOW
+// DATATRACEAREA, SHOW SEQUENCE and SHOW EVENT list.
+TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
+  EmulatorRoad e("emu-extra", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"SET RUNMODE /EXTERNALTRACE\"\n"
+                       "debdialog brkpages; page 2; type 4092 H'1000; click 4099; type 4092 H'1100; click 4099; "
+                       "page 1; check 4391 1; type 4383 H'2000; type 4385 H'FF00; check 4388 0; ok\ndbgcmd 35444\n"
+                       "cmdwin \"SHOW TRACETRIGGER\"\ncmdwin \"SHOW DATATRACEAREA\"\n"
+                       "debdialog type 4004 H'1000; type 4009 H'1004; click 4027; cancel\ndbgcmd 35601\n"
+                       "cmdwin \"SHOW SEQUENCE\"\ncmdwin \"SHOW EVENT\"\n"
+                       "cmdwin \"SET MODE /PERFORMANCE\"\n"
+                       "debdialog page 1; type 4159 H'1000; type 4164 H'1010; click 4170; brkrows 4172; ok\n"
+                       "anaopen 0x100c\ncmdwin \"SHOW EVENT\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("pages 3\npage 0 \"Trace\" active\npage 1 \"Trace range\"\npage 2 \"Trace trigger\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW TRACETRIGGER\""),
+            "|   no. en/dis  ctrl  address  adr-mask  data     d_mask   size     access symbol\n"
+            "|     1 enable  start 00001000 --------  -------- -------- -------- Code  \n"
+            "|     2 enable  start 00001100 --------  -------- -------- -------- Code  \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATATRACEAREA\""), "| address  mask     access\n| 00002000 0000FF00 read/code\n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\""),
+            "| level1   -> level2   -> level3   -> end  restart\n| 00001000    00001004    --------         -------- \n")
+      << r.out;
+  const std::string heading =
+      "| no.  en/dis  address  a-mask     data      d-mask      size      access   pass-count     symbol\n";
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\""),
+            heading + "| 3    enable  00001000 --------   --------  --------    --------  code              1     \n"
+                      "| 4    enable  00001004 --------   --------  --------    --------  code              1     \n")
+      << r.out;
+  EXPECT_NE(r.out.find("rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\"", r.out.find("> anaopen 0x100c\n")),
+            heading + "| 1    enable  00001000 --------   --------  --------    --------  code              1     \n"
+                      "| 2    enable  00001010 --------   --------  --------    --------  code              1     \n")
+      << r.out;
+}
+
+}  // namespace emuroad
