@@ -24,7 +24,9 @@ using road::runRoad;
 // file naming emulinkb over LAN; the peer's port in the IDE's registry.
 class EmulatorRoad {
  public:
-  EmulatorRoad(const std::string& name, const std::string& state) : f(prepareRoad(name)) {
+  // supExtra: sections added to the project's setup file.
+  EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string())
+      : f(prepareRoad(name)) {
     root = f.dir / "root";
     fs::create_directories(root / "bin");
     fs::create_directories(root / "lib" / "604");
@@ -75,7 +77,8 @@ class EmulatorRoad {
         << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
            "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
            "[Device]\r\nCommunication=LAN 127.0.0.1\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
-           "[Target]\r\nAutoLoad=Enable\r\n";
+           "[Target]\r\nAutoLoad=Enable\r\n"
+        << supExtra;
   }
   kztest::RunResult Run(const std::string& script) const {
     return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
@@ -154,6 +157,46 @@ TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
             heading + "| 1    enable  00001000 --------   --------  --------    --------  code              1     \n"
                       "| 2    enable  00001010 --------   --------  --------    --------  code              1     \n")
       << r.out;
+}
+
+// The coverage window over the areas of a loaded coverage file after a run
+// whose trace holds an address frame and a block of eight halfwords at
+// 0x1020: the block's cell partly run, the rest of the area not run, the
+// percentage; the real-time memory window with the two areas set through
+// its pop-up item 35743 (the environment sheet's page): the area the
+// target copies shows target memory, a drop moves to the other area, a
+// drop outside both changes nothing.
+TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
+  EmulatorRoad e("emu-cov", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=2\nFrame=1C,FFFFFFFF,1000,0,0\n"
+                            "Frame=0C,8,1020,0,0\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  fs::copy_file(fs::path(KZ_EMULATOR_DATA) / "fixture.cov", e.f.dir / "fixture.cov");
+  const auto r = e.Run("cmdwin \"LOAD /COVERAGE " + (e.f.dir / "fixture").string() + "\"\ncmdwin \"GO\"\ndebug wait\n"
+                       "window open 0x100b\nview 0x100b size 60 12\nview 0x100b drop 0 4 H'1000\nanaview 0x100b\n"
+                       "window open 0x100f\nview 0x100f size 60 8\n"
+                       "debdialog brkpages; pick 3892 0; type 3893 H'1000; click 3894; pick 3892 1; type 3893 H'200000; "
+                       "click 3894; check 3895 1; ok\nview 0x100f command 35743\nanaview 0x100f\n"
+                       "cmdwin \"SET MEMORY /WORD 200004 = 12345678\"\nanaview 0x100f\n"
+                       "view 0x100f drop 0 2 H'1000\nanaview 0x100f\nview 0x100f drop 0 2 H'5000\nanaview 0x100f\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string cov = after(r.out, "anaview 0x100b");
+  EXPECT_EQ(cov.rfind("cov unit 0 top 00001000 cells ", 0), 0u) << cov;
+  // Cell 2 (0x1020-0x102F) ran in part, cells 0, 1 and the rest of the
+  // area not at all.
+  EXPECT_NE(cov.find("\n| 00001000 ..8...."), std::string::npos) << cov;
+  EXPECT_NE(cov.find("   1.1\n"), std::string::npos) << cov;
+  const size_t sheet = r.out.find("> view 0x100f command 35743\n");
+  EXPECT_NE(r.out.find("page 12 \"Real-time areas\" active", sheet), std::string::npos) << r.out;
+  const std::string set = after(r.out, "anaview 0x100f", sheet);
+  EXPECT_EQ(set.rfind("rmem area 1 top 00200000 format 1 ascii 1 units ", 0), 0u) << set;
+  EXPECT_NE(set.find("| 00200000  00 00 00 00 00 00 00 00"), std::string::npos) << set;
+  const std::string written = after(r.out, "anaview 0x100f", r.out.find("> cmdwin \"SET MEMORY /WORD 200004"));
+  EXPECT_NE(written.find("| 00200000  00 00 00 00 12 34 56 78"), std::string::npos) << written;
+  const std::string dropped = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'1000\n"));
+  EXPECT_EQ(dropped.rfind("rmem area 0 top 00001000 ", 0), 0u) << dropped;
+  // The program's first instruction word (LDI:32 #_count,R4).
+  EXPECT_NE(dropped.find("| 00001000  9F 84 "), std::string::npos) << dropped;
+  EXPECT_EQ(after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'5000\n")), dropped) << r.out;
 }
 
 }  // namespace emuroad
