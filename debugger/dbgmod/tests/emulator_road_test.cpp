@@ -2,6 +2,7 @@
 // workspace's program debugged through bin/emulinkb.so on emupeer over
 // loopback TCP (the start-up check answered by a fake tgtboot of our own);
 // what a sheet's OK sends is what the command language then lists.
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -25,8 +26,11 @@ using road::runRoad;
 class EmulatorRoad {
  public:
   // supExtra: sections added to the project's setup file.
-  EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string())
-      : f(prepareRoad(name)) {
+  // link: "tcp", or "usb" through the fake USB transfer library;
+  // debugType: keys added to the setup file's [Debug Type].
+  EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
+               const std::string& link = "tcp", const std::string& debugType = std::string())
+      : f(prepareRoad(name)), link_(link) {
     root = f.dir / "root";
     fs::create_directories(root / "bin");
     fs::create_directories(root / "lib" / "604");
@@ -36,8 +40,10 @@ class EmulatorRoad {
     // drives), loaded from this root so that the back-end and the start-up
     // check come from its folder.
     for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "bin"))
-      if (e.path().filename() != "tgtboot.so" && e.path().filename() != "dbgmod.so")
+      if (e.path().filename() != "tgtboot.so" && e.path().filename() != "dbgmod.so" &&
+          e.path().filename() != "usbxfer.so")
         fs::create_symlink(e.path(), root / "bin" / e.path().filename());
+    fs::create_symlink(fs::path(kztest::env_or_empty("KZ_AIDS")) / "fakeusb" / "usbxfer.so", root / "bin" / "usbxfer.so");
     fs::copy_file(fs::path(KZ_FAKE_MODULES) / "tgtboot" / "tgtboot.so", root / "bin" / "tgtboot.so");
     fs::create_symlink(fs::path(kztest::aid_path("proberoot")) / "bin" / "dbgmod.so", root / "bin" / "dbgmod.so");
     for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib"))
@@ -64,27 +70,29 @@ class EmulatorRoad {
            "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
         << state;
     peer = std::make_unique<kzcomm::testing::PeerProcess>(
-        "tcp", std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
+        link, std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
     kzsettings::Registry reg((f.dir / "reg").string());
     EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
                       "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
               kzsettings::Status::ok);
-    if (peer->ok())
+    if (peer->ok() && link == "tcp")
       EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
                         kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
                 kzsettings::Status::ok);
     std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
         << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
            "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
-           "[Device]\r\nCommunication=LAN 127.0.0.1\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
+        << debugType << "[Device]\r\nCommunication="
+        << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
            "[Target]\r\nAutoLoad=Enable\r\n"
         << supExtra;
   }
   kztest::RunResult Run(const std::string& script) const {
     return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
-                   {"KVTOOL=" + (root).string() + "/", "KVLANG="});
+                   {"KVTOOL=" + (root).string() + "/", "KVLANG=", "KZ_FAKEUSB=" + (link_ == "usb" ? peer->where() : "")});
   }
   RoadFixture f;
+  std::string link_;
   fs::path root;
   std::unique_ptr<kzcomm::testing::PeerProcess> peer;
 };
@@ -197,6 +205,73 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   // The program's first instruction word (LDI:32 #_count,R4).
   EXPECT_NE(dropped.find("| 00001000  9F 84 "), std::string::npos) << dropped;
   EXPECT_EQ(after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'5000\n")), dropped) << r.out;
+}
+
+// The RAM checker window over the fake USB, the RAM checker chosen as the
+// monitoring function: without channels the heading and 2·M empty lines;
+// a dropped address becomes channel 0; the log file from the 35518 dialog;
+// logging switched on from the pop-up menu (enabled while stopped); a
+// monitored run logs one bank a read, the window shows sample 15 of the
+// last bank and Close is greyed; after the run the log reads back.
+TEST(EmulatorRoad, RamCheckerWindowLogsAMonitoredRun) {
+  EmulatorRoad e("emu-rchk", "[Monitor]\nFlagA=0x04\n[RamCheck]\nRecords=1\n[Run]\nPolls=100000\n",
+                 "[IceMonitor Environment]\r\nMode=1\r\n[Monitor Environment]\r\nFlag=Enable\r\n", "usb",
+                 "Monitor Select Count=1\r\nMonitor Connect Condition0=4\r\n"
+                 "Monitor Combination0=1/4/5:RealTimeMemory:,2/7:RAM Checker:\r\n");
+  ASSERT_TRUE(e.peer->ok());
+  const std::string log = (e.f.dir / "run").string();
+  const auto r = e.Run("anacaps 35516 35517 35518 35519\nwindow open 0x1014\nview 0x1014 size 80 20\nanaview 0x1014\n"
+                       "view 0x1014 drop 0 2 H'200000\nanaview 0x1014\n"
+                       "debdialog type 3083 \"" + log + "\"; ok\nview 0x1014 command 35518\n"
+                       "view 0x1014 rclick 5 5\nview 0x1014 command 34046\n"
+                       "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nanaview 0x1014\nview 0x1014 rclick 5 5\n"
+                       "dbgcmd 35570\ndebug wait\nanaview 0x1014\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* id : {"35516", "35517", "35518", "35519"})
+    EXPECT_NE(r.out.find(std::string("caps ") + id + " "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("caps 35516 0x2 enabled 1\n"), std::string::npos) << r.out;
+  const std::string empty = after(r.out, "anaview 0x1014");
+  EXPECT_EQ(empty.rfind("rchk logging 0 channels 0\n| RAM Logging : disable\n| address   :F:E:D:C", 0), 0u) << empty;
+  // The heading lines, then nothing but empty lines (2 x 8 of them and the
+  // pane's rows below).
+  EXPECT_GE(std::count(empty.begin(), empty.end(), '\n'), 1 + 2 + 16) << empty;
+  EXPECT_EQ(empty.find("\n| ", empty.find("| address")) , empty.find("\n| \n", empty.find("| address"))) << empty;
+  EXPECT_EQ(empty.find("\n| 0"), std::string::npos) << empty;
+  const std::string dropped = after(r.out, "anaview 0x1014", r.out.find("> view 0x1014 drop 0 2 H'200000\n"));
+  EXPECT_NE(dropped.find("channels 1\n"), std::string::npos) << dropped;
+  EXPECT_NE(dropped.find("| 00200000 : 0 0 0 0"), std::string::npos) << dropped;
+  const std::string before = after(r.out, "view 0x1014 rclick 5 5");
+  EXPECT_NE(before.find("item 34046 \"Start logging\" enabled"), std::string::npos) << before;
+  // While the run logs: the read's bank holds byte i at offset i, so
+  // sample 15 of channel 0 is FC FD FE FF.
+  const size_t run = r.out.find("> dbgcmd 35550\n");
+  EXPECT_NE(r.out.find("> tick\nmonitoring\n", run), std::string::npos) << r.out;
+  const std::string logging = after(r.out, "anaview 0x1014", run);
+  EXPECT_EQ(logging.rfind("rchk logging 1 channels 1\n| RAM Logging : enable\n", 0), 0u) << logging;
+  EXPECT_NE(logging.find("| 00200000 : 1 1 1 1 1 1 0 0  1 1 1 1 1 1 0 1 : FCFD"), std::string::npos) << logging;
+  EXPECT_NE(logging.find("FEFF"), std::string::npos) << logging;
+  const std::string during = after(r.out, "view 0x1014 rclick 5 5", run);
+  EXPECT_NE(during.find("item 34003 \"&Close\" greyed"), std::string::npos) << during;
+  EXPECT_NE(during.find("item 34046 \"Start logging\" greyed checked"), std::string::npos) << during;
+  EXPECT_EQ(after(r.out, "anaview 0x1014", r.out.find("> debug wait\n")).rfind("rchk logging 0 channels 1\n", 0), 0u)
+      << r.out;
+  // The log as the reader sees it: the channel, whole banks, each bank's
+  // sample 15 the read's.
+  const kztest::RunResult read = kztest::run({kztest::aid_path("ramlog"), "read", log + ".ZRL"}, kztest::RunOptions{});
+  EXPECT_EQ(read.status, 0) << read.out << read.err;
+  EXPECT_EQ(read.out.rfind("format raw version 2.1.0 channels 1 interval 1000 bank 16 start 0 layout plain order big "
+                           "samples ", 0),
+            0u)
+      << read.out;
+  EXPECT_NE(read.out.find("channel 0 00200000 2 \""), std::string::npos) << read.out;
+  const long long samples = std::stoll(read.out.substr(read.out.find(" samples ") + 9));
+  EXPECT_GE(samples, 3 * 16) << read.out;  // the preparing read, the ticks' and the run's last
+  EXPECT_EQ(samples % 16, 0) << read.out;
+  for (long long bank = 0; bank < samples / 16; ++bank)
+    EXPECT_NE(read.out.find("sample " + std::to_string(bank * 16 + 15) + " " + std::to_string((bank * 16 + 15) * 1000) +
+                            " valid 1 FCFDFEFF\n"),
+              std::string::npos)
+        << bank << "\n" << read.out;
 }
 
 }  // namespace emuroad
