@@ -273,10 +273,20 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
     if (!field && page) field = kzui::find_control_as<QPlainTextEdit>(page, kCnvOptionField);
     if (!field) return p.out("! no option field"), true;
     const QString text = field->toPlainText();
+    // A filter looks at the options, not at the quoted paths they carry (a
+    // scratch folder's name must not pick lines).
+    const QString filter = step.size() == 1 ? QString() : QString::fromStdString(strip_quotes(step[1]));
+    auto unquoted = [](const QString& line) {
+      QString out;
+      bool in = false;
+      for (QChar c : line)
+        if (c == '"') in = !in;
+        else if (!in) out += c;
+      return out;
+    };
     if (!text.isEmpty())
       for (const QString& line : text.split('\n'))
-        if (step.size() == 1 || line.contains(QString::fromStdString(strip_quotes(step[1]))))
-          p.out("| " + line.toStdString());
+        if (filter.isEmpty() || unquoted(line).contains(filter)) p.out("| " + line.toStdString());
     return true;
   }
   if (v == "value" && step.size() == 2) {

@@ -370,10 +370,33 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
   return f == l.folded.end() ? std::string() : f->second;
 }
 
+// A path there as written is its own match: one test, no listing. Once a
+// folder as written has answered many such tests, or has been listed for a
+// name not there as written, its names answer the rest without a call each
+// (a linker's list names thousands of files of one folder).
+bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, size_t end) {
+  if (!last_written_ || last_written_dir_.size() != last || path.compare(0, last, last_written_dir_) != 0) {
+    std::string dir(path, 0, last);
+    // A folder listed already (for a name not there as written) answers too.
+    auto listed = listings_.find(dir);
+    int& hits = hits_[dir];
+    if (listed != listings_.end() && listed->second.listed) {
+      hits = kListAfter;
+    } else if (hits < kListAfter) {
+      if (::access(path.c_str(), F_OK) != 0) return false;
+      ++hits;
+      return true;
+    }
+    const Listing& l = listing(dir);
+    if (!l.listed) return ::access(path.c_str(), F_OK) == 0;
+    last_written_dir_ = std::move(dir);
+    last_written_ = &l;
+  }
+  return last_written_->names.count(path.substr(last, end - last)) != 0;
+}
+
 std::string NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) return path;
-  // A path there as written is its own match: one test, no listing.
-  if (::access(path.c_str(), F_OK) == 0) return path;
   // The last component that is not empty decides which folder is listed;
   // the folders before it are matched once for every path that shares them.
   size_t end = path.size();
@@ -382,6 +405,7 @@ std::string NameCaseMatcher::match(const std::string& path) {
   if (end <= start) return path;
   const size_t cut = path.rfind('/', end - 1);
   const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
+  if (found_as_written(path, last, end)) return path;
   if (!last_lead_match_ || last_lead_.size() != last || path.compare(0, last, last_lead_) != 0) {
     last_lead_.assign(path, 0, last);
     last_lead_match_ = &lead_match(last_lead_, start, last, path);

@@ -283,6 +283,17 @@ TEST(MatchNameCase, MatcherAgreesWithOneByOne) {
   for (int round = 0; round < 2; ++round)
     for (const char* n : names) EXPECT_EQ(matcher.match(d + n), kzsys::match_name_case(d + n)) << n;
   EXPECT_EQ(matcher.match(d + "/obj/A.OBJ"), d + "/Obj/A.obj");
+  // A folder whose names are mostly there as written: past the first few it
+  // answers from its listing, with the same answers.
+  ASSERT_EQ(::mkdir((d + "/Many").c_str(), 0700), 0);
+  for (int i = 0; i < 80; ++i) std::fclose(std::fopen((d + "/Many/f" + std::to_string(i) + ".c").c_str(), "w"));
+  ASSERT_EQ(::symlink("nowhere", (d + "/Many/dangling").c_str()), 0);
+  std::vector<std::string> many;
+  for (int i = 0; i < 80; ++i) many.push_back("/Many/f" + std::to_string(i) + ".c");
+  for (const char* n : {"/Many/F3.C", "/Many/g.c", "/many/f7.c", "/Many/dangling", "/Many/f1.c/", "/Many/.", "/Many/f2.c"})
+    many.push_back(n);
+  kzsys::NameCaseMatcher fresh;  // the first one's listings predate the folder
+  for (const auto& n : many) EXPECT_EQ(fresh.match(d + n), kzsys::match_name_case(d + n)) << n;
   std::error_code ec;
   std::filesystem::remove_all(d, ec);
 }

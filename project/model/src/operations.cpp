@@ -2,6 +2,7 @@
 // members, and linking a configuration to a sub-project's configuration.
 #include <sys/stat.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "kzopt/paths.h"
@@ -42,8 +43,13 @@ int finish(CPrjProject* project, int bits, int flags) {
   return bits;
 }
 
+// The members' full paths, folded: a file not among them is added without
+// a search of the members; one among them takes AddMember's own refusal.
+using PathSet = std::unordered_set<std::string>;
+
 int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
-              const std::vector<std::string>& patterns, int recursive, int kind, int flags, bool& stop) {
+              const std::vector<std::string>& patterns, int recursive, int kind, int flags, bool& stop,
+              PathSet& listed) {
   int bits = 0;
   // One read of the directory gives both its sub-directories and its files.
   std::vector<kzopt::DirectoryEntry> entries;
@@ -65,7 +71,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
         }
         project->ShowItemInWindow(sub);
       }
-      bits |= add_level(project, dir + n + "\\", sub, patterns, recursive, kind, flags, stop);
+      bits |= add_level(project, dir + n + "\\", sub, patterns, recursive, kind, flags, stop, listed);
       if (stop || (bits & 1)) {
         stop = true;
         return bits | 1;
@@ -101,7 +107,10 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
     CPrjFilePath p(dir + n, project->GetProjectDirText(), 1, project);
-    ListPos lp = project->AddMember(p, k, 0, 1, folder);
+    std::string key = kzopt::FoldNoCase(p.GetFullFilePath());
+    const bool known = listed.count(key) != 0;
+    ListPos lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
+    if (lp) listed.insert(std::move(key));
     if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
     bits |= lp ? 2 : 4;
     // A file that could not be added, with more to come: go on?
@@ -123,7 +132,11 @@ int AddDirectoryMembers(CPrjProject* project, const std::string& directory, CPrj
   std::string dir = directory;
   kzopt::AppendBackslash(dir);
   bool stop = false;
-  int bits = add_level(project, dir, folder, patterns, recursive, kind, flags, stop);
+  PathSet listed;
+  if (CPrjMemberTable* table = project->GetMemberTable())
+    for (auto p = table->list().GetHeadPosition(); p;)
+      if (CPrjFileItem* m = CPrjMemberTable::List::GetNext(p)) listed.insert(kzopt::FoldNoCase(m->GetItemFullPath()));
+  int bits = add_level(project, dir, folder, patterns, recursive, kind, flags, stop, listed);
   if (!stop && !(flags & 8) && (bits & 4)) {
     bits &= ~4;
     if (ManMessageBox(msg::kContinueAdding, "", "", 0, kMbYesNo) == kIdNo) bits |= 1;

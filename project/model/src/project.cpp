@@ -620,6 +620,16 @@ CPrjFileItem* CPrjProject::FindMemberByPath(const std::string& full) {
 }
 
 ListPos CPrjProject::AddMember(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder) {
+  return add_member(path, kind, user_folder, relative, folder, true);
+}
+
+ListPos CPrjProject::AddUnlistedMember(CPrjFilePath& path, int kind, int relative, CPrjFolder* folder) {
+  if (kind == kKindFolder || configurationMode == 1) return add_member(path, kind, 0, relative, folder, true);
+  return add_member(path, kind, 0, relative, folder, false);
+}
+
+ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder,
+                                bool search) {
   if (refused_kind(kind)) return nullptr;
   if (!memberTable) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
@@ -627,10 +637,10 @@ ListPos CPrjProject::AddMember(CPrjFilePath& path, int kind, int user_folder, in
   }
   const int index = HashMemberName(path.GetFileName());
   const bool is_folder = kind == kKindFolder;
-  // A folder's path is its place in the tree; a file's its full path.
-  const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
   Bucket* b;
-  if (memberBuckets.GetBucket(index, b) == 1) {
+  if (search && memberBuckets.GetBucket(index, b) == 1) {
+    // A folder's path is its place in the tree; a file's its full path.
+    const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
     CPrjFileItem* clash = nullptr;
     if (FindMember(full, nullptr, index, 1, &clash, kind)) {
       if (!is_folder) ManMessageBox(msg::kMemberRegistered, "", full, 0, 0);

@@ -88,6 +88,31 @@ TEST_F(ProjectModel, AddsADirectoryTree) {
   EXPECT_TRUE(ui.codes().empty());
 }
 
+// A file of the directory that is a member already (in another letter case)
+// is refused as registered and stays one member; a second add of the same
+// directory adds nothing; the others are added once.
+TEST_F(ProjectModel, DirectoryAddRefusesMembersItHasAlready) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.file("tree/sub"));
+  for (const char* f : {"tree/a.c", "tree/b.c", "tree/sub/b.c"}) test::write(dir.file(f), "int x;\n");
+  const std::string tree = dir.win() + "tree";
+  CPrjFileItem* before = add(tree + "\\B.C");
+  ASSERT_NE(before, nullptr);
+  const int count = project.GetMemberCount(12);
+  AddDirectoryMembers(&project, tree, nullptr, "*.c", 1, 0, 8);
+  EXPECT_EQ(ui.codes(), (std::vector<std::string>{"E4240W"}));
+  EXPECT_EQ(project.FindMemberByPath(tree + "\\b.c"), before);
+  EXPECT_NE(project.FindMemberByPath(tree + "\\a.c"), nullptr);
+  EXPECT_NE(project.FindMemberByPath(tree + "\\sub\\b.c"), nullptr);
+  const int after_first = project.GetMemberCount(12);
+  EXPECT_EQ(after_first - count, 2);  // a.c and sub\b.c
+  ui.boxes.clear();
+  AddDirectoryMembers(&project, tree, nullptr, "*.c", 0, 0, 8);
+  EXPECT_EQ(project.GetMemberCount(12), after_first);
+  const auto codes = ui.codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "E4240W"), 2);  // a.c and b.c, with "go on?" between
+}
+
 TEST_F(ProjectModel, RenameAndMoveMembers) {
   CPrjFileItem* a = add("src\\a.c");
   add("src\\b.c");

@@ -38,11 +38,13 @@ std::string groups_text(const LnkSectionList& l) {
 
 bool area_of(const CTolOptLnk& o, int i, LnkAreaRecord& r) {
   LinkerArea a;
-  if (!o.GetArea(i, a) || a.name.empty()) return false;
-  if (!CTolOptLnkPageData::NormaliseAddress(a.start, r.start) ||
-      !CTolOptLnkPageData::NormaliseAddress(a.end, r.end))
-    return false;
-  r.name = a.name;
+  if (!o.GetArea(i, a)) return false;
+  // A name or address that cannot be read stays in the list marked, so that
+  // the page asks for it to be mended instead of losing the area.
+  using D = CTolOptLnkPageData;
+  if (!D::NormaliseAddress(a.start, r.start)) r.start = D::kNoAddress;
+  if (!D::NormaliseAddress(a.end, r.end)) r.end = D::kNoAddress;
+  r.name = a.name.empty() ? D::kNoAddress : a.name;
   r.is_rom = static_cast<uint8_t>(a.is_rom);
   r.sections = {};
   return true;

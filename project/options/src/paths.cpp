@@ -126,6 +126,12 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldNoCase(std::string_view s) {
+  std::string out(s);
+  for (size_t i = 0; i < out.size(); i += char_len(out, i)) out[i] = lower(out[i]);
+  return out;
+}
+
 void AppendBackslash(std::string& path) {
   if (path.empty() || ends_with_backslash(path)) return;
   std::string copy = path;

@@ -86,7 +86,7 @@ TEST(LinkerPageData, MergedValuesAcrossTargets) {
       {{"-ro IR=0/FFF", "-ro IR=0/FFF -ro IX=1000/1FFF"}, "areas", ""},
       {{"-ro IR=0/FFF -ro IX=1000/1FFF", "-ro IX=1000/1FFF -ro IR=0/FFF"}, "areas", ""},
       {{"-ro IR=0/FFF", "-ro IR=0/FFE"}, "areas", ""},
-      {{"-ro IR=-1/FFF -ro IX=0/1"}, "areas", "IX=00000000/000000011;"},  // does not normalise: skipped
+      {{"-ro IR=-1/FFF -ro IX=0/1"}, "areas", "IR=*****/00000FFF1;IX=00000000/000000011;"},  // does not normalise: marked
       {{"-ro IR=0/FFF -ro IX=0/1", "-ro IR=-1/FFF -ro IX=0/1"}, "areas", ""},
   };
   for (const auto& c : cases) {

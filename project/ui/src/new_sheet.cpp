@@ -352,6 +352,10 @@ void CManGuiPrjNew::build() {
   kzui::set_control_id(mcu_change_, kNewMcuChange);
   mcus_ = new QComboBox(this);
   kzui::set_control_id(mcus_, kNewMcuList);
+  // A chip list holds thousands of names: the width is not measured from
+  // each of them when the sheet is shown.
+  mcus_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  mcus_->setMinimumContentsLength(16);
   name_ = limited_edit(this, kNewName);
   target_ = limited_edit(this, kNewTarget);
   directory_ = limited_edit(this, kNewDirectory);

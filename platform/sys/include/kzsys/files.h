@@ -141,6 +141,8 @@ class NameCaseMatcher {
     std::unordered_map<std::string, std::string> folded;  // lower case: first in byte order
   };
   const Listing& listing(const std::string& dir);
+  // The path path[0, end) exists as written (its folder is path[0, last)).
+  bool found_as_written(const std::string& path, size_t last, size_t end);
   // The component part of folder done as it is on the disk; "" none.
   std::string component(const std::string& done, const std::string& part, bool last);
   // The leading folders path[0, last) matched once (start: after a leading "/").
@@ -157,6 +159,12 @@ class NameCaseMatcher {
   std::string last_lead_, last_dir_;
   const std::optional<std::string>* last_lead_match_ = nullptr;
   const Listing* last_listing_ = nullptr;
+  // Paths found as written, by their folder as written: after kListAfter of
+  // one folder the folder is listed and answers for the rest.
+  static constexpr int kListAfter = 32;
+  std::unordered_map<std::string, int> hits_;
+  std::string last_written_dir_;
+  const Listing* last_written_ = nullptr;
 };
 
 }  // namespace kzsys

@@ -203,6 +203,10 @@ class CPrjProject : public ProjectContext {
 
   // Members.
   ListPos AddMember(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder = nullptr);
+  // AddMember of a file whose full path the caller knows no member has, in
+  // the multi-configuration layout (no name clash to find): no search of
+  // the members (adding a folder of thousands of files).
+  ListPos AddUnlistedMember(CPrjFilePath& path, int kind, int relative, CPrjFolder* folder);
   CPrjFileItem* FindMember(const std::string& text, ListPos* pos, int index, int full_path, CPrjFileItem** clash,
                            int kind);
   CPrjFileItem* FindMemberByPath(const std::string& full_path);
@@ -316,6 +320,7 @@ class CPrjProject : public ProjectContext {
   CPrjFolder* debugFolder = nullptr;
   int modified = 0;
   kzsys::StringHashTable<CPrjFileItem> memberBuckets;
+  ListPos add_member(CPrjFilePath& path, int kind, int user_folder, int relative, CPrjFolder* folder, bool search);
   std::unique_ptr<CPrjMemberTable> memberTable;
   std::unique_ptr<kzsys::StringHashTable<CPrjFileItem>> nameConflictTable;
   ToolStepList stepLists[kStepListCount];

@@ -155,5 +155,9 @@ int QueryToolVersion(int tool, const char* executable, std::string& line);
 
 // Case-insensitive (ASCII) comparison of path texts.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// The text with its ASCII letters lowered and double-byte characters kept:
+// two texts are EqualNoCase exactly when their folds are equal (a key for
+// sets of path texts).
+std::string FoldNoCase(std::string_view s);
 
 }  // namespace kzopt
