@@ -105,11 +105,18 @@ TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
   ASSERT_TRUE(e.peer->ok());
   const auto r = e.Run("cmdwin \"SHOW CODEEVENT\"\n"
                        "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; pick 3439 1; type 3441 H'1100; "
-                       "click 3450; page 1; type 3460 H'2000; pick 3471 0; type 3465 H'12; click 3479; ok\n"
+                       "click 3450; anaselect 3453 0; anarows 3453; text 3441; anaselect 3453 -1; anarows 3453; "
+                       "page 1; type 3460 H'2000; pick 3471 0; type 3465 H'12; click 3479; ok\n"
                        "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ncmdwin \"SHOW DATAEVENT\"\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\""), "| Not found\n") << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35600 1\n"), std::string::npos) << r.out;
+  // anaselect selects a row with its notice (the fields follow it); -1 none.
+  EXPECT_NE(r.out.find("row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \" selected\n"
+                       "row 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\ntext 3441 \"H'00001000\"\n"
+                       "row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \"\nrow 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\n"),
+            std::string::npos)
+      << r.out;
   const size_t sent = r.out.find("> dbgcmd 35600\n");
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", sent),
             "| no.en/dis  addr     mask     pass         symbol\n"
@@ -185,7 +192,10 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
                        "debdialog brkpages; pick 3892 0; type 3893 H'1000; click 3894; pick 3892 1; type 3893 H'200000; "
                        "click 3894; check 3895 1; ok\nview 0x100f command 35743\nanaview 0x100f\n"
                        "cmdwin \"SET MEMORY /WORD 200004 = 12345678\"\nanaview 0x100f\n"
-                       "view 0x100f drop 0 2 H'1000\nanaview 0x100f\nview 0x100f drop 0 2 H'5000\nanaview 0x100f\n");
+                       "view 0x100f drop 0 2 H'1000\nanaview 0x100f\nview 0x100f drop 0 2 H'5000\nanaview 0x100f\n"
+                       "view 0x100f rclick 5 5\nview 0x100f command 34000\nview 0x100f rclick 5 5\n"
+                       "debdialog items 2821; pick 2821 3; check 2822 0; ok\nview 0x100f command 35422\nanaview 0x100f\n"
+                       "view 0x100f command 34045\nanaview 0x100f\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string cov = after(r.out, "anaview 0x100b");
   EXPECT_EQ(cov.rfind("cov unit 0 top 00001000 cells ", 0), 0u) << cov;
@@ -205,6 +215,23 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   // The program's first instruction word (LDI:32 #_count,R4).
   EXPECT_NE(dropped.find("| 00001000  9F 84 "), std::string::npos) << dropped;
   EXPECT_EQ(after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'5000\n")), dropped) << r.out;
+  // The pop-up menu: 34000 switches the environment's real-time memory
+  // monitoring over (checked afterwards); 35422 the format dialog (words,
+  // no characters); 34045 area 2.
+  const std::string menu = after(r.out, "view 0x100f rclick 5 5");
+  for (const char* item : {"item 0 \"Display area\" enabled", "item 35422 \"Display settings...\" enabled",
+                           "item 35743 \"Area settings...\" enabled", "item 34000 \"Monitoring\" enabled\n"})
+    EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
+  EXPECT_NE(after(r.out, "view 0x100f rclick 5 5", r.out.find("> view 0x100f command 34000\n"))
+                .find("item 34000 \"Monitoring\" enabled checked"),
+            std::string::npos)
+      << r.out;
+  const std::string words = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f command 35422\n"));
+  EXPECT_EQ(words.rfind("rmem area 0 top 00001000 format 3 ascii 0 ", 0), 0u) << words;
+  EXPECT_NE(words.find("| 00001000  9F840040 0000C005 "), std::string::npos) << words;
+  const std::string area2 = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f command 34045\n"));
+  EXPECT_EQ(area2.rfind("rmem area 1 top 00200000 format 3 ascii 0 ", 0), 0u) << area2;
+  EXPECT_NE(area2.find("| 00200000  00000000 12345678 "), std::string::npos) << area2;
 }
 
 // The RAM checker window over the fake USB, the RAM checker chosen as the
@@ -272,6 +299,37 @@ TEST(EmulatorRoad, RamCheckerWindowLogsAMonitoredRun) {
                             " valid 1 FCFDFEFF\n"),
               std::string::npos)
         << bank << "\n" << read.out;
+}
+
+// The analysis menu's window rules on the extended target: 35492 with one
+// real-time area set opens one pane, with both two, and a second 35492
+// only activates the window; SET MODE /PERFORMANCE closes the trace and
+// sequencer windows, SET MODE /NORMAL the performance window.
+TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
+  EmulatorRoad e("emu-menu", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n[Measure]\nTimes=1,0,40,0,3C,0,64,2,0\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3892 0; type 3893 H'1000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nanaview 0x100f\nanaview 0x100f:2\nwindow close 0x100f\n"
+                       "debdialog pick 3892 1; type 3893 H'200000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nanaview 0x100f\nanaview 0x100f:2\ndbgcmd 35492\nwindow list\n"
+                       "window open 0x1009\nwindow open 0x100e\ncmdwin \"SET MODE /PERFORMANCE\"\nwindow list\n"
+                       "window open 0x100c\ncmdwin \"SET MODE /NORMAL\"\nwindow list\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // the second pane of the first 35492 is missing
+  const size_t first = r.out.find("> dbgcmd 35492\n");
+  EXPECT_EQ(after(r.out, "anaview 0x100f", first).rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("> anaview 0x100f:2\n! window not open", first), std::string::npos) << r.out;
+  const size_t second = r.out.find("> dbgcmd 35492\n", first + 1);
+  EXPECT_EQ(after(r.out, "anaview 0x100f", second).rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "anaview 0x100f:2", second).rfind("rmem area 1 top 00200000 ", 0), 0u) << r.out;
+  const auto listed = [&](const std::string& after_verb, const char* kind) {
+    const std::string list = after(r.out, "window list", r.out.find("> " + after_verb + "\n"));
+    return list.find(std::string("window ") + kind + " ") != std::string::npos;
+  };
+  EXPECT_TRUE(listed("dbgcmd 35492", "0x100f")) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /PERFORMANCE\"", "0x1009")) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /PERFORMANCE\"", "0x100e")) << r.out;
+  EXPECT_NE(r.out.find("window open 0x100c 1"), std::string::npos) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /NORMAL\"", "0x100c")) << r.out;
 }
 
 }  // namespace emuroad

@@ -99,6 +99,13 @@ class CRMemFrm : public CSplitFrame {
     SetKind(kRMemWndKind);
     SetScrollStyle(0x50200001);
   }
+  // 34000 switches the environment's real-time memory monitoring over
+  // (checked while it is on, enabled with 35719); 34044 and 34045 go with
+  // 35492. The module's command state has no word for them.
+  bool OnCommand(uint32_t id) override;
+  int CommandChecked(uint32_t id) override;
+  int CommandEnabled(uint32_t id) override;
+  bool OwnsCommandState(uint32_t id) const override { return id == 34000 || id == 34044 || id == 34045; }
 };
 
 class CRMemWndTemplate : public CDebWndTemplateQt {

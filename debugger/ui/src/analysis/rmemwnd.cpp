@@ -3,6 +3,7 @@
 #include "kzdbgui/rmemwnd.h"
 
 #include "kzdbgui/analysis_views.h"
+#include "kzdbgui/dlg_engine.h"
 #include "kzdbgui/ui_texts.h"
 #include "kzdbgui/value_exchange.h"
 
@@ -547,6 +548,27 @@ DebWndClasses RMemWndClasses() {
 CRMemDoc* OpenRMemDoc() {
   CDebWndTemplateQt* t = DebWndTemplateOf(kRMemWndKind);
   return t ? dynamic_cast<CRMemDoc*>(t->FindDocument(nullptr)) : nullptr;
+}
+
+// ---- CRMemFrm
+
+bool CRMemFrm::OnCommand(uint32_t id) {
+  if (id != 34000) return CSplitFrame::OnCommand(id);
+  CDebCore* c = GetDebCore();
+  if (c) c->envSetting.SetRealtimeMemoryWindow(c->envSetting.GetRealtimeMemoryWindow() ? 0 : 1);
+  return c != nullptr;
+}
+
+int CRMemFrm::CommandChecked(uint32_t id) {
+  if (id != 34000) return CSplitFrame::CommandChecked(id);
+  const CDebCore* c = GetDebCore();
+  return c && c->envSetting.GetRealtimeMemoryWindow() == 1 ? 1 : 0;
+}
+
+int CRMemFrm::CommandEnabled(uint32_t id) {
+  if (id == 34000) return DlgEng().IsCommandEnabled(35719) ? 1 : 0;
+  if (id == 34044 || id == 34045) return DlgEng().IsCommandEnabled(35492) ? 1 : 0;
+  return CSplitFrame::CommandEnabled(id);
 }
 
 // The window's pop-up menu (2386); the frame adds its close item.
