@@ -195,7 +195,9 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
                        "view 0x100f drop 0 2 H'1000\nanaview 0x100f\nview 0x100f drop 0 2 H'5000\nanaview 0x100f\n"
                        "view 0x100f rclick 5 5\nview 0x100f command 34000\nview 0x100f rclick 5 5\n"
                        "debdialog items 2821; pick 2821 3; check 2822 0; ok\nview 0x100f command 35422\nanaview 0x100f\n"
-                       "view 0x100f command 34045\nanaview 0x100f\n");
+                       "view 0x100f command 34045\nanaview 0x100f\n"
+                       "view 0x100f click 0 1\nview 0x100f type \"00001000\"\nanaview 0x100f\n"
+                       "view 0x100f click 12 1\nview 0x100f key right\nview 0x100f key down\nanaview 0x100f\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string cov = after(r.out, "anaview 0x100b");
   EXPECT_EQ(cov.rfind("cov unit 0 top 00001000 cells ", 0), 0u) << cov;
@@ -232,6 +234,13 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   const std::string area2 = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f command 34045\n"));
   EXPECT_EQ(area2.rfind("rmem area 1 top 00200000 format 3 ascii 0 ", 0), 0u) << area2;
   EXPECT_NE(area2.find("| 00200000  00000000 12345678 "), std::string::npos) << area2;
+  // A click in the address column and eight digits: area 1 at 0x1000; a
+  // click in the first word, Right and Down: the second word of the next
+  // line.
+  const std::string typed = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f type \"00001000\"\n"));
+  EXPECT_EQ(typed.rfind("rmem area 0 top 00001000 ", 0), 0u) << typed;
+  const std::string moved = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f key down\n"));
+  EXPECT_NE(moved.find(" caret 00001018 "), std::string::npos) << moved;
 }
 
 // The RAM checker window over the fake USB, the RAM checker chosen as the

@@ -76,6 +76,10 @@ class CRMemView : public CCmnView {
   int OnDrop(const std::string& text);
   void OnRMemChar(char ch);
   void OnRMemKey(int key);
+  // A caret key (RMemGrid::kRMemLeft...): the caret by unit and line.
+  void OnRMemMove(int move);
+  // A click's cell becomes the grid's caret.
+  void EnsureVisible(int which) override;
   std::vector<std::string> Rows() const;
   // The colour pair of each character of the rows ('0', '1', '2').
   std::vector<std::string> Pairs() const { return pairs_; }
@@ -89,6 +93,7 @@ class CRMemView : public CCmnView {
 
  private:
   CRMemDoc* doc_;
+  void syncCaret();
   RMemGrid grid_;
   std::vector<std::string> pairs_;
 };

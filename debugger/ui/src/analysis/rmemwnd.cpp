@@ -334,6 +334,7 @@ void CRMemView::Fill() {
     }
   }
   Host()->SetScrollBar(true, kRMemScrollRange, grid_.ScrollPos());
+  syncCaret();
   Host()->Repaint(false);
   if (ErrorGetFirstCode() != 0) ErrorsShow();
 }
@@ -356,6 +357,25 @@ void CRMemView::OnRMemChar(char ch) {
   Fill();
   if (was && !grid_.editing)
     if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrUpdateAll(0);
+}
+
+void CRMemView::syncCaret() {
+  int col = 0, row = 0;
+  if (grid_.CaretToPoint(&col, &row)) m_ptCaret = {col, row};
+  else m_ptCaret = {0, 0};
+  m_ptSelEnd = m_ptCaret;
+  UpdateCaret();
+}
+
+void CRMemView::EnsureVisible(int which) {
+  if (which && grid_.PointToCaret(m_ptCaret.x + m_nLeftCol, m_ptCaret.y)) grid_.editing = 0;
+  syncCaret();
+}
+
+void CRMemView::OnRMemMove(int move) {
+  SelectRange(0, nullptr, nullptr);
+  if (grid_.MoveCaret(move)) Fill();
+  else syncCaret();
 }
 
 void CRMemView::OnRMemKey(int key) {
@@ -510,6 +530,12 @@ class CRMemWidget : public CCmnViewWidget, public DebViewCommandTarget {
       case Qt::Key_Tab: return m_model->OnRMemKey(kKeyTab);
       case Qt::Key_Return: case Qt::Key_Enter: return m_model->OnRMemKey(kKeyEnter);
       case Qt::Key_Escape: return m_model->OnRMemKey(kKeyEsc);
+      case Qt::Key_Left: return m_model->OnRMemMove(RMemGrid::kRMemLeft);
+      case Qt::Key_Right: return m_model->OnRMemMove(RMemGrid::kRMemRight);
+      case Qt::Key_Up: return m_model->OnRMemMove(RMemGrid::kRMemUp);
+      case Qt::Key_Down: return m_model->OnRMemMove(RMemGrid::kRMemDown);
+      case Qt::Key_Home: return m_model->OnRMemMove(RMemGrid::kRMemHome);
+      case Qt::Key_End: return m_model->OnRMemMove(RMemGrid::kRMemEnd);
       default: break;
     }
     const QString t = e->text();
