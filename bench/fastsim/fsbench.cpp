@@ -411,7 +411,10 @@ int RunWork(uint64_t n, int repeats, char** peer) {
   };
   const Row rows[] = {{&sort, "sort", false}, {&crc, "crc", false}, {&crc, "crc", true}};
   double plain[2] = {0, 0};
+  // FSBENCH_ONLY=TEXT runs the programs whose name holds TEXT.
+  const char* only = std::getenv("FSBENCH_ONLY");
   for (const Row& row : rows) {
+    if (only && *only && !std::strstr(row.program->name, only)) continue;
     uint32_t every = 0;
     if (row.timer) {
       // Every 10,000 instructions: the cycles of that many at the program's rate.

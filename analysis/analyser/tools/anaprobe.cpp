@@ -48,7 +48,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QButtonGroup>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 
+#include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/text_search.h"
@@ -332,6 +336,204 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
     return next_answer(kind);
   }
 };
+
+// The "opt" verb: the working compiler option sets of the frame's project,
+// the chip rules, the call tree lines and the option dialogs driven by
+// steps.
+
+// A step list: words split at words ending in ";" (or "," inside sub and
+// modeless).
+std::vector<std::vector<std::string>> split_steps(const std::vector<std::string>& words, char sep) {
+  std::vector<std::vector<std::string>> steps(1);
+  for (std::string w : words) {
+    const bool end = !w.empty() && w.back() == sep;
+    if (end) w.pop_back();
+    if (!end || !w.empty()) steps.back().push_back(w);
+    if (end) steps.emplace_back();
+  }
+  while (!steps.empty() && steps.back().empty()) steps.pop_back();
+  return steps;
+}
+
+std::string state_of(const QWidget* w) { return w->isHidden() ? "hidden" : w->isEnabled() ? "enabled" : "greyed"; }
+
+std::string cp(const QString& s) { return s.toStdString(); }
+
+PrintPrompts* opt_prompts = nullptr;
+
+std::string run_opt_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps, int depth);
+
+// A dialog run by the steps: its "dialog" line, the steps, its "closed"
+// line (a dialog left open is cancelled).
+void answer_dialog(QDialog* d, const std::vector<std::vector<std::string>>& steps, int depth) {
+  if (!d) return;
+  const std::string id = d->objectName().toStdString();
+  out({"dialog", id, cp(d->windowTitle())});
+  QObject::connect(d, &QDialog::finished, [id](int r) { out({"closed", id, std::to_string(r)}); });
+  if (std::string e = run_opt_steps(d, steps, depth); !e.empty()) out({"error: " + e});
+  if (d->isVisible()) d->done(kzui::kIdCancel);
+}
+
+// Types a text into an edit key by key after selecting the old one.
+bool type_into(QWidget* c, const QString& text) {
+  QLineEdit* e = qobject_cast<QLineEdit*>(c);
+  if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->isEditable()) e = cb->lineEdit();
+  if (e) {
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty()) e->del();
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(e, &press);
+    }
+    return true;
+  }
+  if (auto* p = qobject_cast<QPlainTextEdit*>(c)) {
+    p->setFocus();
+    p->selectAll();
+    QTextCursor cur = p->textCursor();
+    cur.removeSelectedText();
+    p->setTextCursor(cur);
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r') continue;
+      p->insertPlainText(QString(text[i]));
+    }
+    return true;
+  }
+  return false;
+}
+
+std::string run_opt_steps(QDialog* d, const std::vector<std::vector<std::string>>& steps, int depth) {
+  const std::string mark = depth == 0 ? ">>" : ">>>";
+  for (const std::vector<std::string>& s : steps) {
+    std::string echo;
+    for (const std::string& w : s) echo += (echo.empty() ? "" : " ") + w;
+    out({mark + " " + echo});
+    if (!d || !d->isVisible()) return "the dialog has closed";
+    const std::string& k = s[0];
+    int id = 0, n = 0;
+    if (k == "sub" || k == "modeless") {
+      if (s.size() < 2 || s[1].empty() || s[1].back() != ':' || !to_int(s[1].substr(0, s[1].size() - 1), id))
+        return k + " ID: STEP, ...";
+      auto inner = split_steps(std::vector<std::string>(s.begin() + 2, s.end()), ',');
+      if (k == "sub") {
+        kzui::push_modal_hook_for(id, [inner, depth](QDialog* sd) { answer_dialog(sd, inner, depth + 1); });
+      } else {
+        QDialog* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->isVisible() && t->objectName() == QString::number(id)) w = qobject_cast<QDialog*>(t);
+        if (!w) return "no window " + std::to_string(id);
+        if (std::string e = run_opt_steps(w, inner, depth + 1); !e.empty()) return e;
+      }
+      continue;
+    }
+    if (k == "answer" && s.size() == 2 && to_int(s[1], n)) {
+      if (opt_prompts) opt_prompts->answer = n;
+      continue;
+    }
+    if (k == "title" && s.size() == 1) {
+      out({"title", cp(d->windowTitle())});
+      continue;
+    }
+    if ((k == "ok" || k == "cancel") && s.size() == 1) {
+      auto* b = kzui::find_control_as<QAbstractButton>(d, k == "ok" ? kzui::kIdOk : kzui::kIdCancel);
+      if (b && b->isEnabled()) b->click();
+      else if (k == "cancel") d->reject();
+      QApplication::processEvents();
+      if (k == "ok" && d->isVisible()) out({"still open"});
+      continue;
+    }
+    if (k == "shot" && s.size() == 2) {
+      QApplication::processEvents();
+      if (!d->grab().save(QString::fromStdString(s[1]), "PNG")) return "cannot write " + s[1];
+      continue;
+    }
+    if (s.size() < 2 || !to_int(s[1], id)) return "bad step: " + echo;
+    QWidget* c = kzui::find_control(d, id);
+    if (k == "value" && s.size() == 2) {
+      if (!c) {
+        out({"none", s[1]});
+        continue;
+      }
+      std::vector<std::string> f;
+      if (auto* r = qobject_cast<QRadioButton*>(c)) f = {"radio", s[1], std::to_string(r->group() ? r->group()->checkedId() : r->isChecked() ? 0 : -1)};
+      else if (auto* b = qobject_cast<QCheckBox*>(c)) f = {"check", s[1], b->isChecked() ? "1" : "0"};
+      else if (auto* e = qobject_cast<QLineEdit*>(c)) f = {"edit", s[1], cp(e->text())};
+      else if (auto* p = qobject_cast<QPlainTextEdit*>(c)) f = {"edit", s[1], cp(p->toPlainText())};
+      else if (auto* cb = qobject_cast<QComboBox*>(c)) f = {"combo", s[1], std::to_string(cb->currentIndex()), cp(cb->currentText())};
+      else if (auto* l = qobject_cast<QListWidget*>(c)) f = {"list", s[1], std::to_string(l->currentRow())};
+      else if (auto* lb = qobject_cast<QLabel*>(c)) f = {"label", s[1], cp(lb->text())};
+      else if (auto* bt = qobject_cast<QAbstractButton*>(c)) f = {"button", s[1], cp(bt->text())};
+      else if (auto* sp = qobject_cast<QSpinBox*>(c)) f = {"edit", s[1], std::to_string(sp->value())};
+      else f = {"none", s[1]};
+      if (f[0] != "none") f.push_back(state_of(c));
+      out(f);
+      continue;
+    }
+    if (!c) return "no control " + s[1];
+    if (k == "click" && s.size() == 2) {
+      auto* b = qobject_cast<QAbstractButton*>(c);
+      if (!b) return "no button " + s[1];
+      // A dialog the steps did not expect is named and cancelled.
+      kzui::push_modal_hook([](QDialog* x) {
+        if (!x) return;
+        out({"dialog", x->objectName().toStdString(), "unanswered"});
+        x->done(kzui::kIdCancel);
+      });
+      b->click();
+      kzui::drop_last_modal_hook();
+    } else if (k == "type" && s.size() == 3) {
+      if (!type_into(c, QString::fromStdString(s[2]))) return "no edit " + s[1];
+    } else if (k == "check" && s.size() == 3 && to_int(s[2], n)) {
+      if (auto* r = qobject_cast<QRadioButton*>(c); r && r->group()) {
+        QAbstractButton* b = r->group()->button(n);
+        if (!b) return "no button " + s[2] + " in group " + s[1];
+        b->click();
+      } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+        if (b->isChecked() != (n != 0)) b->click();
+      } else {
+        return "no button " + s[1];
+      }
+    } else if (k == "pick" && s.size() == 3 && to_int(s[2], n)) {
+      if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        if (n < -1 || n >= cb->count()) return "no item " + s[2];
+        cb->setCurrentIndex(n);
+        if (n >= 0) emit cb->activated(n);
+      } else if (auto* l = qobject_cast<QListWidget*>(c)) {
+        if (n < -1 || n >= l->count()) return "no item " + s[2];
+        if (n < 0) l->clearSelection();
+        else l->setCurrentRow(n);
+      } else {
+        return "no list " + s[1];
+      }
+    } else if (k == "dblclick" && s.size() == 3 && to_int(s[2], n)) {
+      auto* l = qobject_cast<QListWidget*>(c);
+      if (!l || n < 0 || n >= l->count()) return "no item " + s[2];
+      l->setCurrentRow(n);
+      emit l->itemDoubleClicked(l->item(n));
+    } else if (k == "items" && s.size() == 2) {
+      if (auto* l = qobject_cast<QListWidget*>(c)) {
+        for (int i = 0; i < l->count(); ++i) {
+          std::vector<std::string> f{"item", std::to_string(i), cp(l->item(i)->text())};
+          if (l->item(i)->isSelected()) f.push_back("selected");
+          out(f);
+        }
+      } else if (auto* cb = qobject_cast<QComboBox*>(c)) {
+        for (int i = 0; i < cb->count(); ++i) {
+          std::vector<std::string> f{"item", std::to_string(i), cp(cb->itemText(i))};
+          if (i == cb->currentIndex()) f.push_back("selected");
+          out(f);
+        }
+      } else {
+        return "no list " + s[1];
+      }
+    } else {
+      return "bad step: " + echo;
+    }
+    QApplication::processEvents();
+  }
+  return {};
+}
 
 // The project code's boxes through PrintPrompts; dialog 762 answered by
 // "answer choose NAME" (else by "answer 2" cancelled, else the first
@@ -1194,6 +1396,271 @@ struct Probe {
     return "rows|rowclick|rowkey project|stack ...";
   }
 
+  // The "opt" verb (the working option sets of the frame's project).
+  std::map<std::string, std::unique_ptr<AnaFunction>> call_model;
+  std::vector<std::string> tree_lines;
+  int tree_counter = 0;
+  std::unique_ptr<CallTreeTextNode> tree_root;
+
+  AnaFunction* model_function(const std::string& name) {
+    auto& f = call_model[name];
+    if (!f) {
+      f = std::make_unique<AnaFunction>();
+      f->name = name;
+    }
+    return f.get();
+  }
+
+  static void put_list(std::vector<std::string> head, const std::vector<std::string>& list) {
+    head.push_back(std::to_string(list.size()));
+    head.insert(head.end(), list.begin(), list.end());
+    out(head);
+  }
+  static std::string opt_text(const std::optional<std::string>& t) { return t ? *t : "-"; }
+  static std::optional<std::string> opt_word(const std::string& w) {
+    return w == "-" ? std::nullopt : std::optional<std::string>(w);
+  }
+
+  // The set's integer fields in the table's order.
+  struct SetField {
+    const char* name;
+    int32_t CCompOptSet::*field;
+  };
+  static const std::vector<SetField>& set_fields() {
+    static const std::vector<SetField> k = {
+        {"cpuIndex", &CCompOptSet::cpuIndex}, {"memoryModel", &CCompOptSet::memoryModel},
+        {"warningLevel", &CCompOptSet::warningLevel}, {"optimizeLevel", &CCompOptSet::optimizeLevel},
+        {"execMode", &CCompOptSet::execMode}, {"debugInfo", &CCompOptSet::debugInfo},
+        {"defaultOptionFile", &CCompOptSet::defaultOptionFile}, {"stackInfo", &CCompOptSet::stackInfo},
+        {"language", &CCompOptSet::language}, {nullptr, nullptr},  // includePaths, macros
+        {"signChar", &CCompOptSet::signChar}, {"signBit", &CCompOptSet::signBit},
+        {"langLevel", &CCompOptSet::langLevel}, {"intLib", &CCompOptSet::intLib},
+        {"volatileOpt", &CCompOptSet::volatileOpt}, {"itron", &CCompOptSet::itron},
+        {"cComment", &CCompOptSet::cComment}, {"asmList", &CCompOptSet::asmList},
+        {"sortVars", &CCompOptSet::sortVars}, {"autoInstantiation", &CCompOptSet::autoInstantiation},
+        {"templateMode", &CCompOptSet::templateMode}, {"oldForInit", &CCompOptSet::oldForInit},
+        {"alternativeTokens", &CCompOptSet::alternativeTokens}, {"vtblMode", &CCompOptSet::vtblMode},
+        {"divergenceLabel", &CCompOptSet::divergenceLabel}, {"align", &CCompOptSet::align},
+        {"boundary", &CCompOptSet::boundary}, {"splitSection", &CCompOptSet::splitSection},
+        {"commentIn", &CCompOptSet::commentIn}, {"cppComment", &CCompOptSet::cppComment},
+    };
+    return k;
+  }
+  struct LevelField {
+    const char* name;
+    int32_t CCompOptLevel::*field;
+  };
+  static const std::vector<LevelField>& level_fields() {
+    static const std::vector<LevelField> k = {
+        {"codeAddress", &CCompOptLevel::codeAddress}, {"dataAddress", &CCompOptLevel::dataAddress},
+        {"staticData", &CCompOptLevel::staticData}, {"param", &CCompOptLevel::param},
+        {"floating", &CCompOptLevel::floating}, {"eopt", &CCompOptLevel::eopt}, {"alias", &CCompOptLevel::alias},
+        {"schedule", &CCompOptLevel::schedule}, {"gs", &CCompOptLevel::gs}, {"unroll", &CCompOptLevel::unroll},
+        {"inlineStdFunc", &CCompOptLevel::inlineStdFunc}, {"inlineFunc", &CCompOptLevel::inlineFunc},
+        {"inlineAllFunc", &CCompOptLevel::inlineAllFunc}, {"inlineLine", &CCompOptLevel::inlineLine},
+        {"specifyLine", &CCompOptLevel::specifyLine}, {"paramArea", &CCompOptLevel::paramArea},
+        {"predicate", &CCompOptLevel::predicate}, {"swpl", &CCompOptLevel::swpl}, {"ne", &CCompOptLevel::ne},
+    };
+    return k;
+  }
+
+  void ensure_qt() {
+    if (qt) return;
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+  }
+
+  std::string opt_verb(const std::vector<std::string>& w) {
+    if (w.empty()) return "opt: a sub-command is needed";
+    const std::string& c = w[0];
+    int f = 0, n = 0;
+    if (c == "calltree" && w.size() == 4 && to_int(w[1], f) && to_int(w[2], n)) {
+      if (!tree_root) tree_root = std::make_unique<CallTreeTextNode>(&tree_lines);
+      CallTreeTextNode& node = tree_root->AddChild();
+      const int k = tree_counter;
+      node.AppendLine(f, w[3], n, &tree_counter);
+      out({"line", std::to_string(k), std::to_string(2 * k), tree_lines[static_cast<size_t>(2 * k)]});
+      return {};
+    }
+    if (c == "member" && w.size() == 3 && to_int(w[1], f) && to_int(w[2], n)) {
+      out({"member", std::to_string(IsSourceMember(f, n))});
+      return {};
+    }
+    if (c == "func" && w.size() >= 3 && to_int(w[2], n)) {
+      AnaFunction* fn = model_function(w[1]);
+      fn->flags = n;
+      for (size_t i = 3; i < w.size(); ++i) {
+        AnaFunction* callee = model_function(w[i]);
+        fn->callees.push_back(callee);
+        callee->callers.push_back(fn);
+      }
+      return {};
+    }
+    if (c == "relation" && w.size() >= 3 && to_int(w[2], n)) {
+      if (!call_model.count(w[1])) return "opt relation: no function " + w[1];
+      ensure_qt();
+      CFuncRelationDlg dlg(frame.get());
+      dlg.current = call_model[w[1]].get();
+      dlg.show_bit4 = n != 0;
+      auto steps = split_steps(std::vector<std::string>(w.begin() + 3, w.end()), ';');
+      kzui::push_modal_hook_for(721, [steps](QDialog* d) { answer_dialog(d, steps, 0); });
+      dlg.do_modal();
+      out({"chosen", dlg.chosen ? dlg.chosen->name : "-"});
+      return {};
+    }
+    if (!frame) return "no frame: run frame first";
+    AnaOptionSets& sets = frame->option_sets();
+    AnaProjectApp& pa = frame->project_app();
+    if (c == "compopt") {
+      auto steps = split_steps(std::vector<std::string>(w.begin() + 1, w.end()), ';');
+      opt_prompts = &prompts;
+      // As a person meets it: only while the command is enabled.
+      if (!frame->router().query(32787).enabled()) return out({"disabled"}), std::string();
+      auto seen = std::make_shared<bool>(false);
+      kzui::push_modal_hook([steps, seen](QDialog* d) {
+        *seen = true;
+        answer_dialog(d, steps, 0);
+      });
+      const bool handled = frame->router().execute(32787);
+      QApplication::processEvents();
+      if (!*seen) {
+        kzui::drop_last_modal_hook();
+        out({handled ? "no dialog" : "unhandled"});
+      }
+      return {};
+    }
+    if (c == "datafile" && (w.size() == 3 || w.size() == 4) && (w[1] == "write" || w[1] == "read")) {
+      CCompOptSet* set = to_int(w[2], f) ? sets[f] : nullptr;
+      if (!set) return "opt datafile write|read F [PATH]";
+      const std::string kept = set->dataFilePath;
+      if (w.size() == 4) set->dataFilePath = win(w[3]);
+      const int r = w[1] == "write" ? set->WriteDataFile() : set->ReadDataFile();
+      set->dataFilePath = kept;
+      out({"datafile", w[1], std::to_string(r)});
+      return {};
+    }
+    if (w.size() < 2 || !to_int(w[1], f) || f < 0 || f > 4) return "opt " + c + " F ...";
+    CCompOptSet* set = sets[f];
+    CompilerOptionSet& block = pa.project.sets[f];
+    if (c == "block" && w.size() == 2) {
+      put_list({"chips"}, block.CpuList);
+      out({"chipIndex", std::to_string(block.SelectedCpu)});
+      put_list({"cpus"}, block.ChipList);
+      out({"cpuIndex", std::to_string(block.ChipIndex)});
+      out({"langLevel", std::to_string(block.LangLevel)});
+      out({"cppComment", std::to_string(block.CppComment)});
+      put_list({"predefined"}, block.PredefinedMacros);
+      put_list({"includePaths"}, block.IncludePaths);
+      put_list({"macros"}, block.Macros);
+      return {};
+    }
+    if (c == "env" && w.size() == 2) {
+      put_list({"env"}, application.state.compilers[f].tool_env);
+      return {};
+    }
+    if (c == "cpumacro" && w.size() == 3) {
+      UpdateCpuMacro(f, w[2], pa.cpu_macro);
+      out({"cpumacro", pa.cpu_macro});
+      return {};
+    }
+    if (c == "predefined" && w.size() == 3) {
+      FillPredefinedMacros(block, f, pa.cpu_macro, w[2]);
+      put_list({"predefined"}, block.PredefinedMacros);
+      return {};
+    }
+    if (c == "macroswitches" && w.size() == 2) {
+      out({"macroswitches", MakeMacroSwitches(block, set, f)});
+      return {};
+    }
+    if (c == "commandtext" && w.size() == 5 && to_int(w[3], n)) {
+      int b = 0;
+      if (!to_int(w[4], b)) return "opt commandtext F CHIP LANG B";
+      CompilerOptionSet copy = block;
+      copy.CppComment = b;
+      CommandTextInput in{&application.state, f, w[2], n, pa.project.memory_model};
+      out({"commandtext", BuildCommandText(in, copy, set)});
+      return {};
+    }
+    if (!set) return "opt: no option set of family " + w[1];
+    if (c == "set" && w.size() == 2) {
+      for (const SetField& sf : set_fields()) {
+        if (!sf.name) {
+          put_list({"includePaths"}, set->includePaths);
+          put_list({"macros"}, set->macros);
+          continue;
+        }
+        out({sf.name, std::to_string(set->*sf.field)});
+      }
+      out({"otherOptions", set->otherOptions});
+      for (size_t i = 0; i < set->sections.size(); ++i) {
+        const CCompOptSection& s = set->sections[i];
+        out({"section", std::to_string(i), s.kind, opt_text(s.name), opt_text(s.type_text), opt_text(s.address),
+             std::to_string(s.type)});
+      }
+      for (const CCompOptLevel& l : set->levels) {
+        std::vector<std::string> line{"level", std::to_string(l.index)};
+        for (const LevelField& lf : level_fields()) line.push_back(std::string(lf.name) + "=" + std::to_string(l.*lf.field));
+        out(line);
+        put_list({"functions"}, l.functions);
+      }
+      out({"dataFilePath", set->dataFilePath});
+      return {};
+    }
+    if (c == "put" && w.size() >= 4) {
+      const std::string& name = w[2];
+      if (name == "level" && w.size() == 6 && to_int(w[3], n) && n >= 0 && static_cast<size_t>(n) < set->levels.size()) {
+        int v = 0;
+        if (!to_int(w[5], v)) return "opt put F level I NAME V";
+        for (const LevelField& lf : level_fields())
+          if (w[4] == lf.name) return set->levels[static_cast<size_t>(n)].*lf.field = v, std::string();
+        return "opt put: no level field " + w[4];
+      }
+      if (name == "functions" && to_int(w[3], n) && n >= 0 && static_cast<size_t>(n) < set->levels.size()) {
+        set->levels[static_cast<size_t>(n)].functions.assign(w.begin() + 4, w.end());
+        return {};
+      }
+      if (name == "section" && w.size() == 8 && to_int(w[3], n) && n >= 0 && static_cast<size_t>(n) < set->sections.size()) {
+        int t = 0;
+        if (!to_int(w[7], t)) return "opt put F section I NAME TYPE ADDR T";
+        CCompOptSection& s = set->sections[static_cast<size_t>(n)];
+        s.name = opt_word(w[4]);
+        s.type_text = opt_word(w[5]);
+        s.address = opt_word(w[6]);
+        s.type = static_cast<uint8_t>(t);
+        return {};
+      }
+      if (name == "includePaths" || name == "macros") {
+        (name == "macros" ? set->macros : set->includePaths).assign(w.begin() + 3, w.end());
+        return {};
+      }
+      if (name == "otherOptions" && w.size() == 4) return set->otherOptions = w[3], std::string();
+      for (const SetField& sf : set_fields()) {
+        if (!sf.name || name != sf.name) continue;
+        int v = 0;
+        if (w.size() != 4 || !to_int(w[3], v)) return "opt put F NAME VALUE";
+        set->*sf.field = v;
+        return {};
+      }
+      return "opt put: no field " + name;
+    }
+    if (c == "save" && w.size() == 2) {
+      set->SaveToProject();
+      return {};
+    }
+    if (c == "switches" && w.size() == 2) {
+      out({"switches", set->BuildSwitches()});
+      return {};
+    }
+    if (c == "switchfile" && w.size() == 2) {
+      std::string text, path;
+      const bool ok = set->BuildSwitches(text, true, &path);
+      out({"switchfile", ok ? path : "failed"});
+      out({"switches", text});
+      return {};
+    }
+    return "opt: unknown sub-command or bad arguments: " + c;
+  }
+
   std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     if (verb == "frame") return frame_verb(w);
@@ -1460,6 +1927,7 @@ struct Probe {
       return {};
     }
     if (verb == "wrapper") return wrapper_verb(w);
+    if (verb == "opt") return opt_verb(w);
     if (verb == "dialog" && !w.empty()) {
       queue_dialog_steps(w);
       return {};

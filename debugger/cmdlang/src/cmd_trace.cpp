@@ -13,6 +13,7 @@
 #include "handlers.h"
 #include "kzsys/files.h"
 #include "run/capabilities.h"
+#include "run/event_slots.h"
 #include "run/events.h"
 #include "run/timers.h"
 #include "run/trace.h"
@@ -73,19 +74,20 @@ class FrameReader {
                                          : utReadFrames(frame, &n, base_, record);
     if (r != 0) return passOn(r);
     if (n == 0) return 0;
-    std::vector<char> text(size_t(kLineWidth + 1) * kLinesPerFrame);
     uint32_t count = 0;
-    if (utFormatFrame(text.data(), kLineWidth, &count, kind_, frame, record, utGetSourceDisplay() != 0) != 0) {
+    if (utFormatFrame(text_.data(), kLineWidth, &count, kind_, frame, record, utGetSourceDisplay() != 0) != 0) {
       dbgClearErrors();
       return 0;
     }
-    for (uint32_t i = 0; i < count && i < kLinesPerFrame; ++i) out->push_back(text.data() + size_t(i) * (kLineWidth + 1));
+    for (uint32_t i = 0; i < count && i < kLinesPerFrame; ++i) out->push_back(text_.data() + size_t(i) * (kLineWidth + 1));
     return 0;
   }
 
  private:
   int kind_;
   int32_t base_;
+  // The formatter's lines, allocated once for the listing.
+  std::vector<char> text_ = std::vector<char>(size_t(kLineWidth + 1) * kLinesPerFrame);
 };
 
 int displayKind(const CmdParsed* p, int* kind) {
@@ -232,7 +234,31 @@ int listFrames(int kind, int32_t first, int32_t last, int32_t from, int32_t to, 
 }  // namespace trace_cmd
 
 namespace cmdl {
-void resetTraceState() { trace_cmd::g_position = trace_cmd::kLowestFrame; }
+void resetTraceState() {
+  trace_cmd::g_position = trace_cmd::kLowestFrame;
+  resetDetailTraceState();
+}
+int listingSpan(const CmdParsed* p, int32_t first, int32_t last, int32_t* position, int32_t* from, int32_t* to,
+                bool* page) {
+  if (*position < first || *position > last) *position = first;
+  *from = *position;
+  *to = last;
+  *page = true;
+  const CmdArg* a = arg(p, 0);
+  if (!a || a->kind != CMD_ARG_DECIMAL || !a->value) return 0;
+  const CmdDecimalRange* r = static_cast<const CmdDecimalRange*>(a->value);
+  *from = int32_t(r->first);
+  if (r->isRange) {
+    const int32_t end = int32_t(r->last);
+    if (*from > end) return dbgSetError(25);
+    *to = end < last ? end : last;
+    *page = false;
+  }
+  if (*from < first) *from = first;
+  return 0;
+}
+int32_t tracePosition() { return trace_cmd::g_position; }
+void setTracePosition(int32_t frame) { trace_cmd::g_position = frame; }
 }  // namespace cmdl
 
 // The handlers see this file's helpers; their names stay out of the
@@ -300,21 +326,9 @@ int cmdShowTrace(CmdParsed* p) {
     return 0;
   }
   if (hasQual(p, QUAL_FILE)) return showToFile(p, kind, first, last);
-  if (g_position < first || g_position > last) g_position = first;
-  int32_t from = g_position, to = last;
+  int32_t from = 0, to = 0;
   bool page = true;
-  const CmdArg* a = arg(p, 0);
-  if (a && a->kind == CMD_ARG_DECIMAL && a->value) {
-    const CmdDecimalRange* r = static_cast<const CmdDecimalRange*>(a->value);
-    from = int32_t(r->first);
-    if (r->isRange) {
-      const int32_t end = int32_t(r->last);
-      if (from > end) return dbgSetError(25);
-      if (from < first) from = first;
-      to = end < last ? end : last;
-      page = false;
-    }
-  }
+  if (listingSpan(p, first, last, &g_position, &from, &to, &page)) return -1;
   if (from > last || to < first || from > to) {
     cmdPutNotFound();
     return 0;
@@ -322,6 +336,7 @@ int cmdShowTrace(CmdParsed* p) {
   int32_t next = from;
   const int r = listFrames(kind, first, last, from, to, hasQual(p, QUAL_ONEFRAME), page, &next);
   g_position = next;
+  resetDetailTraceState();  // the detail listing's place inside a group is gone
   return r;
 }
 
@@ -431,7 +446,8 @@ int cmdSetDataTraceArea(CmdParsed* p) {
                     (hasQual(p, QUAL_CODE) ? 4u : 0u);
   if (runMode() == 3) {
     if (!extendedLevel()) return dbgSetError(1);
-    return passOn(utSetDataArea(&d->address, mask, access ? access : 7));
+    // The extended event unit keeps its area for a mode change.
+    return passOn(utSetDataTraceArea(&d->address, mask, access ? access : 7));
   }
   if (access & 4) return dbgSetError(2);
   return passOn(utSetDataArea(&d->address, mask, access ? access : 3));
@@ -452,6 +468,7 @@ int cmdShowDataTraceArea(CmdParsed*) {
 
 int cmdCancelDataTraceArea(CmdParsed*) {
   if (dataAreaRefused()) return -1;
+  if (extendedLevel() && runMode() == 3) return passOn(utClearDataTraceArea());
   return passOn(utCancelDataTraceArea());
 }
 

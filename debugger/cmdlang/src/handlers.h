@@ -125,6 +125,13 @@ int cmdCancelRamCheck(CmdParsed* p);
 int cmdEnableRamCheck(CmdParsed* p);
 int cmdDisableRamCheck(CmdParsed* p);
 int cmdCancelDataTraceArea(CmdParsed* p);
+int cmdShowDetailTrace(CmdParsed* p);
+// Task trace of the real-time OS.
+int cmdEnableTaskTrace(CmdParsed* p);
+int cmdDisableTaskTrace(CmdParsed* p);
+int cmdClearTaskTrace(CmdParsed* p);
+int cmdSetTaskTrace(CmdParsed* p);
+int cmdShowTaskTrace(CmdParsed* p);
 // Timer.
 int cmdShowTimer(CmdParsed* p);
 int cmdClearTimer(CmdParsed* p);
@@ -137,6 +144,19 @@ void resetDumpState();
 void resetExamineState();
 void resetListState();
 void resetTraceState();
+void resetTaskTraceState();
+// The trace display position that SHOW TRACE and SHOW DETAILTRACE share
+// (the lowest frame number: none yet), and the detail listing's place
+// inside its group of frames.
+int32_t tracePosition();
+// The frames a listing's first argument asks for: none, from the kept
+// position (moved into first..last); a frame, from it; either way a page.
+// A range from its start to its end cut at last (a start beyond the end is
+// 25). The start is at least first.
+int listingSpan(const CmdParsed* p, int32_t first, int32_t last, int32_t* position, int32_t* from, int32_t* to,
+                bool* page);
+void setTracePosition(int32_t frame);
+void resetDetailTraceState();
 
 // The memory cursor of SET and SHOW MEMORY (store kinds 1-22): taken with
 // advance it moves by the last step first (kind 19 by one bit); kind 1

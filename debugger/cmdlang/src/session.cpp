@@ -38,7 +38,7 @@ BoundStep g_bound[] = {{"uaInit", nullptr},
                        {"ueResetAfterSession", ueResetAfterSession},
                        {"ueResetStub", ueResetStub},
                        {"TRACE", [] { return cmdl::resetTraceState(), 0; }},
-                       {"TTRACE", nullptr}};
+                       {"TTRACE", [] { return cmdl::resetTaskTraceState(), 0; }}};
 
 void trace(const char* name) {
   if (g_trace) g_trace(name);

@@ -105,7 +105,7 @@ static const CmdQualVariant kVariants_SHOW_DATAEVENT[] = {{QUAL_ALL, 1, nullptr,
 static const CmdQualSlot kQuals_SET_DATATRACEAREA[] = {{QUAL_READ, 0, 0}, {QUAL_WRITE, 0, 1}, {QUAL_CODE, 0, 2}, {0, 0, 0}};
 static const uint32_t kArgs_SET_DATATRACEAREA[] = {CMD_ARG_DATA_ADDRESS, 0};
 static const CmdQualSlot kQuals_SHOW_DETAILTRACE[] = {{QUAL_INSTRUCTION, 0, 0}, {QUAL_SOURCE, 0, 0}, {QUAL_ONEFRAME, 0, 1}, {QUAL_ALL, 0, 1}, {QUAL_FILE, 0, 2}, {0, 0, 0}};
-static const uint32_t kArgs_SHOW_DETAILTRACE[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_F, CMD_ARG_DECIMAL, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
+static const uint32_t kArgs_SHOW_DETAILTRACE[] = {CMD_ARG_DECIMAL|CMD_ARG_OPTIONAL, CMD_ARG_GROUP|CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK, CMD_SEP_EQUALS, CMD_KW_F, CMD_ARG_DECIMAL, CMD_ARG_KEYWORD_END, CMD_ARG_GROUP_END, 0};
 static const uint32_t kArgs_DISASSEMBLE[] = {CMD_ARG_ADDRESS|CMD_ARG_OPTIONAL|CMD_ARG_RANGE, CMD_ARG_ALT, CMD_ARG_DOT|CMD_ARG_OPTIONAL, 0};
 static const CmdQualSlot kQuals_DUMP[] = {{QUAL_BIT, 0, 0}, {QUAL_BYTE, 0, 0}, {QUAL_HALFWORD, 0, 0}, {QUAL_WORD, 0, 0}, {QUAL_DWORD, 0, 0}, {0, 0, 0}};
 static const uint32_t kArgs_DUMP[] = {CMD_ARG_ADDRESS|CMD_ARG_OPTIONAL|CMD_ARG_RANGE, 0};
@@ -1017,7 +1017,7 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_CANCEL_DATATRACEAREA, cmdCancelDataTraceArea},
   {CMD_SET_DATATRACEAREA, cmdSetDataTraceArea},
   {CMD_SHOW_DATATRACEAREA, cmdShowDataTraceArea},
-  {CMD_SHOW_DETAILTRACE, cmdNotAvailable},
+  {CMD_SHOW_DETAILTRACE, cmdShowDetailTrace},
   {CMD_DISASSEMBLE, cmdDisassemble},
   {CMD_DOWN, cmdDown},
   {CMD_DUMP, cmdDump},
@@ -1118,11 +1118,11 @@ const CmdHandlerEntry kHandlerTable[] = {
   {CMD_SHOW_TRACETRIGGER, cmdShowTraceTrigger},
   {CMD_SET_TRIGGER, cmdSetTrigger},
   {CMD_SHOW_TRIGGER, cmdShowTrigger},
-  {CMD_CLEAR_TTRACE, cmdNotAvailable},
-  {CMD_DISABLE_TTRACE, cmdNotAvailable},
-  {CMD_ENABLE_TTRACE, cmdNotAvailable},
-  {CMD_SET_TTRACE, cmdNotAvailable},
-  {CMD_SHOW_TTRACE, cmdNotAvailable},
+  {CMD_CLEAR_TTRACE, cmdClearTaskTrace},
+  {CMD_DISABLE_TTRACE, cmdDisableTaskTrace},
+  {CMD_ENABLE_TTRACE, cmdEnableTaskTrace},
+  {CMD_SET_TTRACE, cmdSetTaskTrace},
+  {CMD_SHOW_TTRACE, cmdShowTaskTrace},
   {CMD_UP, cmdUp},
   {CMD_CANCEL_VARIABLE, cmdCancelVariable},
   {CMD_SET_VARIABLE, cmdSetVariable},

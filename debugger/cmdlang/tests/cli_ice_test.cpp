@@ -3,8 +3,9 @@
 // emulator setup file over USB, and per case a command file against its
 // golden transcript. A case may give the fake's settings (NAME.ini), the
 // calls that must reach the fake, in order (NAME.calls: lines the log must
-// hold as a subsequence), files that must come out equal (NAME.same) and a
-// setup file of its own (NAME.sup).
+// hold as a subsequence), files that must come out equal (NAME.same), a
+// setup file of its own (NAME.sup) and a program (NAME.asm, built before
+// the run).
 // Files named fixture.* and NAME.* are copied beside the command file.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,6 +70,19 @@ class CliIce : public ::testing::TestWithParam<const char*> {
     for (const auto& f : fs::directory_iterator(Data()))
       if (f.path().stem() == name || f.path().stem() == "fixture")
         fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+    // A program of the case (NAME.asm) is built with the tool root's
+    // assembler and linker, its code at 0x1000 and its data at 0x400000.
+    if (fs::exists(dir / (name + ".asm"))) {
+      kztest::RunOptions t;
+      t.env = {"TMP=" + dir.string(), "KVLANG="};
+      t.cwd = dir;
+      const kztest::RunResult a = kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", name + ".asm"}, t);
+      EXPECT_EQ(a.status, 0) << a.out << a.err;
+      const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o", name + ".abs",
+                                               "-sc", "P=0x1000,D=0x400000", name + ".obj"},
+                                              t);
+      EXPECT_EQ(l.status, 0) << l.out << l.err;
+    }
     kztest::RunOptions o;
     o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/", "KZ_FAKEICE_LOG=" + (dir / "ice.log").string(),
              "KZ_FAKEICE=" + (dir / (name + ".ini")).string()};
@@ -108,6 +122,8 @@ TEST_P(CliIce, TranscriptMatchesItsGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime", "events", "tracetrigger", "alignment",
                                            "sequence_plain", "performance", "cmd",
-                                           "codeevents", "timer"));
+                                           "codeevents", "timer", "detailtrace", "detailbranch", "detailfetch",
+                                           "detailsource", "detailbranchsource", "tracelost", "tracestart",
+                                           "datatracearea"));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 
@@ -17,6 +18,9 @@ namespace {
 
 RecordingTarget* g_target = nullptr;
 FakeModules* g_modules = nullptr;
+// The execution thread calls the back-end beside the test's own thread:
+// the log and the kept words change under this lock.
+std::recursive_mutex g_callLock;
 
 // One argument of a logged call, as the stubs' common body takes it: what
 // it prints, whether "...Set" keeps it, and whether it is a 32-bit word
@@ -117,6 +121,7 @@ void put(std::string& line, uint32_t w) { put(line, arg(w)); }
 void put(std::string& line, const TargetAddress& a) { put(line, arg(a)); }
 
 void record(std::string line) {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
   if (g_target) g_target->log.push_back(std::move(line));
 }
 
@@ -137,6 +142,7 @@ void keepSet(const char* name, std::vector<uint32_t> words) {
 // those kept) stored through its word pointers in argument order; the
 // chosen answer (0 unless set).
 int called(const char* name, const Arg* args, size_t count) {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
   std::string line = name;
   for (size_t i = 0; i < count; ++i) put(line, args[i]);
   record(std::move(line));
@@ -409,6 +415,7 @@ int chipItem(int field, const char* text, char* out) {
 RecordingTarget::RecordingTarget(int32_t type) : debugType(type) {}
 
 RecordingTarget::~RecordingTarget() {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
   if (g_target == this) {
     DestroyPqdiWrap();
     g_target = nullptr;
@@ -430,6 +437,7 @@ int RecordingTarget::answer(const char* name) const {
 }
 
 std::vector<std::string> RecordingTarget::CallsOf(const std::string& name) const {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
   std::vector<std::string> out;
   for (const std::string& l : log)
     if (l.compare(0, name.size(), name) == 0 && (l.size() == name.size() || l[name.size()] == ' ')) out.push_back(l);
@@ -437,9 +445,15 @@ std::vector<std::string> RecordingTarget::CallsOf(const std::string& name) const
 }
 
 std::string RecordingTarget::Joined() const {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
   std::string out;
   for (const std::string& l : log) out += l + "\n";
   return out;
+}
+
+void RecordingTarget::Clear() {
+  std::lock_guard<std::recursive_mutex> hold(g_callLock);
+  log.clear();
 }
 
 // ---- FakeModules --------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ class RecordingTarget {
   std::vector<std::string> log;
   std::vector<std::string> CallsOf(const std::string& name) const;
   std::string Joined() const;
-  void Clear() { log.clear(); }
+  void Clear();
 
   // The result of an entry point without a behaviour of its own.
   std::map<std::string, int> answers;

@@ -13,18 +13,6 @@
 
 namespace envcall {
 
-namespace {
-
-struct DataTraceArea {
-  bool set = false;
-  TargetAddress address{};
-  uint32_t size = 0;
-  uint32_t flags = 0;
-};
-DataTraceArea g_area;
-
-}  // namespace
-
 int monitorId() { return PqdiEnvGetMonitorIDW() & 0xFFF; }
 int chipKind() { return PqdiEnvGetChipW() & 0xFFF; }
 bool extraEvents() { return monitorId() == 356 && ueGetExtraEventLevel() != 0; }
@@ -61,22 +49,13 @@ int readDataArea(TargetAddress* address, uint32_t* mask, uint32_t* mode) {
   return utReadDataArea(address, mask, mode);
 }
 
+// The extended event unit's data trace area is kept by the event slots.
 int setDataTraceArea(const TargetAddress* address, uint32_t size, uint32_t flags) {
-  const int r = utSetDataArea(address, size, flags & 7);
-  g_area.set = true;
-  g_area.address = *address;
-  g_area.size = size;
-  g_area.flags = flags & 7;
-  return r;
+  return utSetDataTraceArea(address, size, flags & 7);
 }
 int getDataTraceArea(TargetAddress* address, uint32_t* size, uint32_t* flags) {
-  if (!g_area.set) return -1;
-  *address = g_area.address;
-  *size = g_area.size;
-  *flags = g_area.flags;
-  return 0;
+  return utGetDataTraceArea(address, size, flags);
 }
-void resetDataTraceArea() { g_area = DataTraceArea(); }
 
 // ---- RAM checker: the engine's RAM checker keeps the settings ----------------------------
 

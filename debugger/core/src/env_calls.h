@@ -33,7 +33,6 @@ int setDataArea(const TargetAddress* address, uint32_t mask, uint32_t mode);
 int readDataArea(TargetAddress* address, uint32_t* mask, uint32_t* mode);
 int setDataTraceArea(const TargetAddress* address, uint32_t size, uint32_t flags);
 int getDataTraceArea(TargetAddress* address, uint32_t* size, uint32_t* flags);
-void resetDataTraceArea();  // no area stored
 
 // The RAM checker: supported (monitor 356 over a USB connection); available
 // when also selected as the monitoring function and with a channel.

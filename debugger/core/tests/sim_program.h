@@ -48,9 +48,10 @@ inline std::string BuildSimProgram(const std::filesystem::path& dir, const std::
 // A real-time kernel's data as its link-time symbols show it (code at
 // P, data at D): a task table with one dormant task of priority 5, its
 // control block, and the words of the kernel's debug data that the task
-// trace and the dispatch and system-call breaks use. Without withDebugData
-// only the task table and the block.
-inline std::string KernelProgram(const std::string& name, bool withDebugData) {
+// trace and the dispatch and system-call breaks use (a task trace buffer of
+// traceFrames frames). Without withDebugData only the task table and the
+// block.
+inline std::string KernelProgram(const std::string& name, bool withDebugData, int traceFrames = 6) {
   // With the debug data five tasks (ids the kernel breaks may name), else one.
   const int tasks = withDebugData ? 5 : 1;
   std::string s = "\t.PROGRAM " + name + "\n\t.SECTION P,CODE,ALIGN=2\nmain:\tNOP\ndone:\tBRA done\n"
@@ -68,7 +69,8 @@ inline std::string KernelProgram(const std::string& name, bool withDebugData) {
   if (withDebugData)
     s += "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
          "\t.EXPORT R_D_xbrsrc,R_D_xbrdes,R_D_sbrfnc,R_D_sbrtsk\n"
-         "R_D_trcbuf:\t.RES.B 36\nR_D_bufsiz .EQU 36\nR_D_trctop2:\t.WORD R_D_trcbuf\n"
+         "R_D_trcbuf:\t.RES.B " + std::to_string(6 * traceFrames) + "\nR_D_bufsiz .EQU " +
+         std::to_string(6 * traceFrames) + "\nR_D_trctop2:\t.WORD R_D_trcbuf\n"
          "R_D_trccnt:\t.HALF 0\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 0\n"
          "R_D_xbrsrc:\t.HALF 0\nR_D_xbrdes:\t.HALF 0\nR_D_sbrfnc:\t.HALF 0\nR_D_sbrtsk:\t.HALF 0\n";
   return s + "\t.END main\n";

@@ -375,7 +375,7 @@ CMN_API void UpdateDebuggerInfo(int32_t kind, intptr_t) {
   if (kind == 11 && YciFrmGetDebugMode() && man().YciManDLLCheckDbgStartupCloseEditor()) close_editor_windows();
 }
 CMN_API void UpdateActiveYiiEdWindow(const char*) {}
-CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, int32_t) {}
+CMN_API void UpdateMcuPort(int32_t, int32_t, int32_t, void*) {}
 CMN_API void SetFindStartPos(int32_t v) { if (module().manage) module().manage->findStartPos = v; }
 CMN_API void SetFindWord(int32_t v) { if (module().manage) module().manage->findWord = v; }
 CMN_API void SetFindReg(int32_t v) { if (module().manage) module().manage->findReg = v; }
@@ -436,8 +436,9 @@ CMN_API void YciCmnOnMDIActivate(int32_t active, void*, void*) {
 CMN_API void YciCmnUpdateDebuggerInfo(int32_t kind, intptr_t data) {
   fan_out<void (*)(int32_t, intptr_t)>("UpdateDebuggerInfo", kind, data);
 }
-CMN_API void YciCmnUpdateMcuPort(int32_t a, int32_t b, int32_t c, int32_t d) {
-  fan_out<void (*)(int32_t, int32_t, int32_t, int32_t)>("UpdateMcuPort", a, b, c, d);
+// The value travels as a pointer (the debugger's &value) and stays one.
+CMN_API void YciCmnUpdateMcuPort(int32_t a, int32_t b, int32_t c, void* d) {
+  fan_out<void (*)(int32_t, int32_t, int32_t, void*)>("UpdateMcuPort", a, b, c, d);
 }
 CMN_API void YciCmnUpdateTimeout(int32_t id) { fan_out<void (*)(int32_t)>("UpdateTimeout", id); }
 

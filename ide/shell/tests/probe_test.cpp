@@ -200,6 +200,8 @@ TEST_P(ProbeCase, MatchesItsOutput) {
   got = kztest::regex_replace_all(got, "pid [0-9]+", "pid PID");
   got = kztest::regex_replace_all(got, "process [0-9]+", "process PID");
   got = kztest::regex_replace_all(got, "Connected 0x[0-9A-F]+", "Connected 0xPID");
+  // The EasyCODE link's process.
+  got = kztest::regex_replace_all(got, "\nlink [0-9]+ window", "\nlink PID window");
   const std::string expected = kztest::read_file(data / (name + ".out"));
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, expected) << "stderr:\n" << r.err;

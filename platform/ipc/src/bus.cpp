@@ -73,7 +73,19 @@ uint32_t register_message(const std::string& name) {
   const std::lock_guard<std::mutex> guard(lock);
   auto it = ids.find(name);
   if (it != ids.end()) return it->second;
-  const uint32_t id = 0xC000u + static_cast<uint32_t>(ids.size());
+  // The id is made of the name alone, so that every copy of this table in
+  // the process (a module linking the bus statically has its own) gives a
+  // name the same id: the host's id of a name means the same in a module.
+  uint32_t hash = 2166136261u;
+  for (unsigned char ch : name) hash = (hash ^ ch) * 16777619u;
+  uint32_t id = 0xC000u + (hash & 0x3FFFu);
+  // Two names on one id (rare) step on, in the order this copy met them.
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const auto& [n, i] : ids)
+      if (i == id) taken = true;
+    if (taken) id = 0xC000u + ((id + 1 - 0xC000u) & 0x3FFFu);
+  }
   ids.emplace(name, id);
   return id;
 }

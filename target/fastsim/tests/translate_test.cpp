@@ -89,6 +89,7 @@ std::vector<NamedProgram> Loops() {
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
+  uint32_t rp, mdh, mdl, d0, d1;  // the dedicated registers and division flags the fast paths write
   uint64_t cycles, instructions;
   std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
@@ -101,7 +102,9 @@ std::string Describe(const Snapshot& s) {
   std::string t = "pc " + std::to_string(s.pc) + " cycles " + std::to_string(s.cycles) + " instructions " +
                   std::to_string(s.instructions) + " result " + std::to_string(s.runResult) + " r";
   for (uint32_t x : s.r) t += " " + std::to_string(x);
-  t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c) + " data";
+  t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c);
+  t += " rp " + std::to_string(s.rp) + " mdh " + std::to_string(s.mdh) + " mdl " + std::to_string(s.mdl) + " d0d1 " +
+       std::to_string(s.d0) + std::to_string(s.d1) + " data";
   for (uint32_t x : s.data) t += " " + std::to_string(x);
   t += " trace " + std::to_string(s.traceIndex) + (s.traceWrapped ? " wrapped" : "") + " of " +
        std::to_string(s.trace.size() / 4);
@@ -113,6 +116,7 @@ Snapshot Take(uint32_t codeBytes) {
   for (int i = 0; i < 16; ++i) s.r[i] = g.r[i];
   s.pc = g.pc;
   s.n = g.flagN, s.z = g.flagZ, s.v = g.flagV, s.c = g.flagC;
+  s.rp = g.rp, s.mdh = g.mdh, s.mdl = g.mdl, s.d0 = g.flagD0, s.d1 = g.flagD1;
   s.runResult = g.runResult;
   s.cycles = g.cycleCount;
   s.instructions = g.instructionCount;
@@ -693,6 +697,42 @@ TEST(Translated, InstructionsRunThroughACall) {
     });
 }
 
+// Signed step division in the machine code (DIV0S, DIV1, DIV2, DIV3, DIV4S
+// and the moves to and from MDL and MDH) over a table of dividends and
+// divisors of both signs, exact ones among them (DIV2 finds the remainder
+// 0 and clears MDH), MDH, MDL, D0 and D1 compared at every stop.
+TEST(Translated, StepDivisionInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(20, 4)});
+  const uint32_t outer = at();
+  op({0x9B2E, 0x0040, Ldi8(8, 6)});             // LDI:20 #0x20040,R14; LDI:8 #8,R6
+  const uint32_t pair = at();
+  op({Ld14(0, 0), Ld14(1, 1), 0xB350, 0x9741});  // LD dividend,R0; LD divisor,R1; MOV R0,MDL; DIV0S R1
+  for (int k = 0; k < 32; ++k) op({0x9761});     // DIV1 R1
+  op({0x9771, 0x9F60, 0x9F70, 0xB752, 0xB743});  // DIV2 R1; DIV3; DIV4S; MOV MDL,R2; MOV MDH,R3
+  op({0xA627, 0x9A39, Add(8, 14)});              // ADD R2,R7; EOR R3,R9; ADD #8,R14
+  op({Add2(-1, 6), BccTo(kBne, at() + 2, pair), Add2(-1, 4), BccTo(kBne, at() + 6, outer)});
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  const int32_t table[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
+  Compare("step division", p, [&](std::vector<Snapshot>& out) {
+    std::vector<uint16_t> words;
+    for (const auto& row : table)
+      for (int32_t v : row) words.insert(words.end(), {uint16_t(uint32_t(v) >> 16), uint16_t(v)});
+    Code(kData + 0x40, words);
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 47; n += 2) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+}
+
 // Calls, returns and jumps in the threaded loop beside the general loop:
 // to labels and through registers, plain and delayed, with slots it runs
 // inline (ADD, MOV, LDI:8) and one it leaves to the general loop (a load),
@@ -756,6 +796,116 @@ TEST(Translated, CallsReturnsAndJumps) {
       out.push_back(Take(bytes));
     }
   });
+}
+
+// Calls, returns and frames in the translated blocks' machine code: a
+// recursion (ST RP,@-R15, ENTER, a local, LEAVE, LD @R15+,RP, RET:D) whose
+// returns go to two places, a register call whose destination shares its
+// slot of the blocks' table by address with the return after it (the one
+// not in the table leaves the code before the jump), and a program store
+// over the slot of a delayed call in the middle of the run (the copy in the
+// code must not run again); then a code break on a return's destination.
+TEST(Translated, CallsAndFramesInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  auto call = [&](uint32_t to) { op({uint16_t(0xD800 | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))}); };
+  constexpr uint32_t kF = 0x60, kRet = 0x2A, kFar = kRet + 0x2000, kSlot = 0x26;
+  op({Ldi8(200, 4), 0x9B2F, 0x0800, 0x9B2E, 0x0000});      // R4 200, R15 0x20800, R14 0x20000
+  op({0x9F85, uint16_t((kCode + kFar) >> 16), uint16_t(kCode + kFar)});  // LDI:32 #far,R5
+  op({0x9F8A, uint16_t((kCode + kSlot) >> 16), uint16_t(kCode + kSlot)});  // LDI:32 #slot,R10
+  op({0x9F89, 0x0000, Add(3, 1), Ldi8(100, 12)});          // LDI:32 #(ADD #3,R1),R9; LDI:8 #100,R12
+  op({kNop, kNop});
+  const uint32_t loop = at();
+  op({Ldi8(6, 0)});                                        // LDI:8 #6,R0
+  ASSERT_EQ(at(), kSlot - 2);
+  call(kF), op({Add(1, 1)});                               // CALL:D f; ADD #1,R1 (ADD #3,R1 from the 101st)
+  op({0x9715});                                            // CALL @R5 (far)
+  ASSERT_EQ(at(), kRet);
+  op({Add2(-1, 12), BccTo(kBne, at() + 2, at() + 6)});     // ADD2 #-1,R12; BNE over the store
+  op({0x15A9});                                            // STH R9,@R10 (over the slot, once)
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: recursion on R0, a local in its frame summed into R7 on the way back.
+  op({0x1781, 0x0F02, St14(-1, 0), Add2(-1, 0)});          // ST RP,@-R15; ENTER #8; ST R0,@(R14,-4); ADD2 #-1,R0
+  const uint32_t beq = at();
+  op({0});
+  call(kF), op({Mov(0, 2)});                               // CALL:D f; MOV R0,R2
+  op({Ld14(-1, 6), 0xA667});                               // LD @(R14,-4),R6; ADD R6,R7
+  p[beq / 2] = BccTo(kBeq, beq, at());
+  const uint32_t back = beq + 6;
+  op({0x9F90, 0x0781, 0x9F20, Add(2, 8)});                 // LEAVE; LD @R15+,RP; RET:D; ADD #2,R8
+  const uint32_t bytes = at();
+  while (at() < kFar) op({kNop});
+  op({Add(1, 3), 0x9720});                                 // far: ADD #1,R3; RET
+  Compare("calls and frames", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t n = 1; n <= 37; ++n) {
+      Go(n);
+      out.push_back(Take(bytes));
+    }
+    for (int k = 0; k < 20; ++k) {
+      Go(97);
+      out.push_back(Take(bytes));
+    }
+    ASSERT_EQ(SetCodeBreakAt(kCode + back, 3, 5, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x800u);
+    RemoveCodeBreakAt(kCode + back);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[3], 200u);
+  EXPECT_EQ(g.r[7], 200u * 20);
+  EXPECT_EQ(g.r[1], 100u + 100u * 3);
+}
+
+// Conditional branches that skip forward inside a block (its machine code
+// jumps over the skipped instructions): a CRC's bit loop (LSR, BNC over
+// EOR) taken and not taken in turn, a skip over a store and an add whose
+// store may leave the block (a data break on it), in slices that end
+// everywhere, the cycles and counts of both ways against the general loop.
+TEST(Translated, BranchesSkippingInsideBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({0x9F85, 0xEDB8, 0x8320, 0x9B21, 0x0000});      // LDI:32 #poly,R5; LDI:20 #0x20000,R1
+  op({0x9B2E, 0x0100, Ldi8(100, 4), 0x9F83, 0xFFFF, 0xFFFF});  // R14 0x20100, R4 100, R3 -1
+  const uint32_t outer = at();
+  op({0x0610, 0x9A03, Ldi8(8, 6)});                  // LDUB @R1,R0; EOR R0,R3; LDI:8 #8,R6
+  const uint32_t bit = at();
+  op({0xB013, BccTo(5, at() + 2, at() + 6), 0x9A53});  // LSR #1,R3; BNC over; EOR R5,R3
+  op({Add2(-1, 6), BccTo(kBne, at() + 2, bit)});     // ADD2 #-1,R6; BNE bit
+  op({Mov(3, 7), 0xB037});                           // MOV R3,R7; LSR #3,R7 (C: bit 2)
+  op({BccTo(4, at(), at() + 6), St14(0, 3), Add(1, 8)});  // BC over ST R3,@(R14,0) and ADD #1,R8
+  op({Add(1, 1), Add2(-1, 4), BccTo(kBne, at() + 4, outer)});  // ADD #1,R1; ADD2 #-1,R4; BNE outer
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  auto data = [] {
+    std::vector<uint16_t> table;
+    for (uint32_t k = 0; k < 64; ++k) table.push_back(uint16_t(0x9E37 * (k + 1) ^ (k << 9)));
+    Code(kData, table);
+  };
+  Compare("skips inside blocks", p, [&](std::vector<Snapshot>& out) {
+    data();
+    for (uint32_t round = 0; round < 3; ++round)
+      for (uint32_t n = 1; n <= 37; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    ASSERT_EQ(SetDataBreakAt(kData + 0x100, 0x3F, 0, 0, 3, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    RemoveDataBreakAt(kData + 0x100);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_NE(g.r[8], 0u);
+  EXPECT_NE(g.r[8], 100u);
 }
 
 TEST(Translated, FlowTraceFromBlocks) {

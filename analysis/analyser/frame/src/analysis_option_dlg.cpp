@@ -18,7 +18,6 @@ namespace kzanalyser {
 namespace {
 constexpr int kCompiler = 1199, kChip = 1282, kCpu = 918, kLevel = 822, kStack = 835, kInline = 839,
               kWarning = 847, kOptions = 919, kHelp = 824;
-const char* default_cpu(int kind) { return kind == 4 ? "QC47710" : "QC44027"; }
 }  // namespace
 
 CAnalysisOptionDlg::CAnalysisOptionDlg(QWidget* parent, AnaProjectApp& app, int32_t& inline_limit)
@@ -164,11 +163,15 @@ void CAnalysisOptionDlg::on_ok() {
   if (current_ != 3) {
     const int at = cpu->findText(cpu->currentText());
     if (at < 0) {
-      if (!set.CpuList.empty() && set.CpuList.front() != default_cpu(current_)) {
+      // Only a head that was typed (or taken from a file) gives way: a name
+      // test would drop a real entry (the KZ-V list begins with another
+      // than its default).
+      if (set.ChipTyped && !set.CpuList.empty()) {
         set.CpuList.erase(set.CpuList.begin());
         cpu->removeItem(0);
       }
       set.CpuList.insert(set.CpuList.begin(), name);
+      set.ChipTyped = 1;
       cpu->insertItem(0, cpu->currentText());
       cpu->setCurrentIndex(0);
     } else {

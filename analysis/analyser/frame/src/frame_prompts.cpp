@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
 #include "kzui/services.h"
@@ -115,7 +116,26 @@ int QtAnaDialogs::FileProperties(const CSourcePathInfo* member) {
 
 int QtAnaDialogs::AnalysisOptions() {
   CAnalysisOptionDlg dialog(frame, frame->project_app(), frame->application().state.inline_level);
+  // The CPU name check of the compiler option dialog: emptiness only, with
+  // its warning.
+  dialog.cpu_valid = [f = frame](int, const std::string& cpu) {
+    if (CheckChipName(cpu)) return true;
+    f->prompts().Box(0x30, kMsgChipNameEmpty, f->text(kMsgChipNameEmpty).toStdString());
+    return false;
+  };
   return dialog.do_modal() == kzui::kIdOk ? 1 : 0;
+}
+
+int QtAnaDialogs::CompilerAndCpu() {
+  CompOptDialogContext ctx;
+  ctx.app = &frame->project_app();
+  ctx.sets = &frame->option_sets();
+  ctx.state = &frame->application().state;
+  ctx.prompts = &frame->prompts();
+  ctx.text = [f = frame](int id) { return f->text(id); };
+  ctx.english_ui = frame->application().language.english_ui;
+  ctx.japanese_system = frame->application().language.japanese_system;
+  return RunCompilerOptionCommand(frame, ctx, frame->application().state);
 }
 
 int QtAnaDialogs::SaveMessages(std::string& path) {

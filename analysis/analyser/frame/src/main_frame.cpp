@@ -315,7 +315,8 @@ int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
 void CMainFrame::StartCompile() {
   CloseViews();
   AnaRunSetup setup = RunSetup();
-  compile_options_ = std::make_unique<ProjectFolderCompileOptions>(project_.folder, setup.kind);
+  if (CCompOptSet* set = option_sets_[setup.kind]) compile_options_ = std::make_unique<SetCompileOptions>(*set);
+  else compile_options_ = std::make_unique<ProjectFolderCompileOptions>(project_.folder, setup.kind);
   compile_ = std::make_unique<CompileRun>(setup, *this, worker_prompts_,
                                           [this](int id) { return text(id).toStdString(); });
   compile_running.store(true);
@@ -507,6 +508,7 @@ void CMainFrame::BuildCommands() {
     ResetProject(project_);
     if (NewAnalyzerProject(project_, path, ui_) == 1) {
       open_ = true;
+      option_sets_.LoadFromProject(project_, ui_);
       PrepareOptionFiles();
       SetTitle(project_.project.project_file);
       RefreshProjectTree();
@@ -595,8 +597,9 @@ void CMainFrame::BuildCommands() {
   rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
   c.on(32787, [this] {
     compiler_dialog_open = true;
-    dialogs_.CompilerAndCpu();
+    const int changed = dialogs_.CompilerAndCpu();
     compiler_dialog_open = false;
+    if (changed) RefreshProjectState();
   });
   rule(32787, [this] { return !busy.load() && !compile_running.load() && open_ && !options_dialog_open; });
   c.on(32788, [this] { StartCompile(); });
@@ -782,6 +785,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
   const int r = OpenProjectCommand(project_, path, ui_);
   if (r == 1 || r == 2) {
     open_ = true;
+    option_sets_.LoadFromProject(project_, ui_);
     PrepareOptionFiles();
     project_.modified = r == 2 || project_.modified;
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);

@@ -153,6 +153,7 @@ const std::vector<std::string>& KzvChipNames() {
 }
 
 void InitCpuLists(CompilerOptionSet& set, int kind) {
+  set.ChipTyped = 0;
   set.SelectedCpu = 0;
   set.ChipIndex = 0;
   if (kind == 4) {
@@ -369,6 +370,7 @@ int32_t SelectCpuInList(CompilerOptionSet& set, const std::string& cpu, bool* ad
   if (added) *added = it == set.CpuList.end();
   if (it == set.CpuList.end()) {
     set.CpuList.insert(set.CpuList.begin(), cpu);
+    set.ChipTyped = 1;
     return 0;
   }
   return static_cast<int32_t>(it - set.CpuList.begin());

@@ -20,6 +20,7 @@
 
 #include "pqdi.h"
 #include "pqdi_frame.h"
+#include "pqdi_services.h"
 
 namespace fakeice {
 namespace {
@@ -32,6 +33,7 @@ struct Settings {
   uint32_t userVolt = 1, extTrace = 1, realTimeMon = 1, cable = 0, autoWait = 7;
   uint32_t traceInfo[2] = {1, 1};
   uint32_t frameAnswer = 0, traceFrames = 0;
+  uint32_t traceFetch = 1;  // instructions of one instruction frame (a fetch of a block)
   std::string ramReads;  // a file of whole 65,536-byte reads
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> memory;
 };
@@ -87,7 +89,7 @@ Settings readSettings() {
         {"UserVolt", &s.userVolt},       {"ExtTrace", &s.extTrace},
         {"RealTimeMon", &s.realTimeMon}, {"Cable", &s.cable},
         {"AutoWait", &s.autoWait},       {"FrameAnswer", &s.frameAnswer},
-        {"TraceFrames", &s.traceFrames},
+        {"TraceFrames", &s.traceFrames}, {"TraceFetch", &s.traceFetch},
     };
     for (const auto& [name, at] : words)
       if (key == name) *at = number(value);
@@ -136,7 +138,12 @@ struct State {
   // Events by kind (code, data, extended code, extended data) and number:
   // the 39-word records as set.
   std::map<uint32_t, std::vector<uint32_t>> events[4];
-  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0, traceControl = 1;
+  uint32_t timeout = 0, protocol = 0, sendLength = 0, receiveLength = 0;
+  // The trace's modes as set: the control word reads 2 while tracing and 3
+  // when stopped.
+  TargetAddress dataArea{};
+  uint32_t dataAreaMask = 0, dataAreaAccess = 0;
+  uint32_t runMode = 0, traceControl = 3, bufferFull = 0, bufferFullTrace = 0, traceLostBreak = 0, traceTrigger = 0;
   TargetAddress realtimeMap[2] = {};
   // Timer counts: time (timer-scale units) and cycles, from the
   // initialisation and from the last execution.
@@ -163,8 +170,14 @@ State& S() {
 
 // ---- The log
 
+// The log's path, read once: the process's environment names it.
+const char* logPath() {
+  static const char* const path = std::getenv("KZ_FAKEICE_LOG");
+  return path;
+}
+
 void writeLog(const std::string& line) {
-  const char* path = std::getenv("KZ_FAKEICE_LOG");
+  const char* path = logPath();
   if (!path) return;
   if (std::FILE* f = std::fopen(path, "a")) {
     std::fprintf(f, "%s\n", line.c_str());
@@ -205,6 +218,7 @@ void put(std::string& line, T value) {
 
 template <class... A>
 void logCall(const char* name, A... args) {
+  if (!logPath()) return;
   std::string line = name;
   (put(line, args), ...);
   writeLog(line);
@@ -251,6 +265,15 @@ int on(tag::PqdiDllGetDebInformation, PqdiDebInfo* info) {
 }
 int on(tag::PqdiEnvGetMonitorID) { return int(S().settings.monitor); }
 int on(tag::PqdiEnvGetChip) { return int(S().settings.chip); }
+
+// Instructions decode as on every back-end of the family (the trace and
+// the disassembly read them).
+int on(tag::PqdiDecodeDisasm, const TargetAddress* address, uint16_t available, const uint8_t* code, uint32_t* length,
+       uint32_t textSize, char* text, uint32_t) {
+  if (!address || !code || !length || !text) return -1;
+  return kzframe::DecodeDisasmOfChip(address, available, code, length, textSize, text);
+}
+int on(tag::PqdiDecodeInsLen, const uint8_t* code) { return code ? kzframe::DecodeInsLenOfChip(code) : 0; }
 int on(tag::PqdiInitReadMonInf, PqdiMonitorInfo* info) {
   if (!info) return 0;
   info->version[0] = uint8_t(S().settings.monitorVersion);
@@ -545,7 +568,9 @@ int on(tag::PqdiCovReadCount, const PqdiRange* r, uint32_t* count) {
 }
 
 // ---- Trace: N frames from the oldest (index 0): instructions at 0x1000 +
-// 2k, every fourth one followed by a frame of its data access.
+// 2k, every fourth one followed by a frame of its data access (TraceFetch
+// n: each instruction frame a fetch of n halfwords at 0x1000 + 2nk); a
+// frame's time stamp counts a microsecond a frame.
 
 uint32_t traceFrames() { return std::min<uint32_t>(S().settings.traceFrames, 65535); }
 int on(tag::PqdiKZTrcReadStatus, uint32_t* status, uint32_t*) {
@@ -561,11 +586,15 @@ void traceFrame(uint32_t index, uint32_t* f) {
   // Groups of five frames: four instructions, then the fourth's access.
   const uint32_t group = index / 5, at = index % 5;
   const uint32_t k = group * 4 + (at < 4 ? at : 3);
-  f[0] = 0x1000 + 2 * k;  // the instruction's address
+  // TraceFetch above 1: each frame a fetch of as many halfword instructions.
+  const uint32_t fetch = std::max<uint32_t>(1, std::min<uint32_t>(S().settings.traceFetch, 3));
+  f[0] = 0x1000 + 2 * fetch * k;  // the instruction's address
   f[1] = 1;
+  f[17] = 40 * index;  // time stamp: a microsecond a frame (25 ns ticks)
   if (at < 4) {
     f[5] = 0x9F000000u;  // the instruction bytes (a NOP-like halfword)
     f[14] = 1;
+    if (fetch > 1) f[18] = fetch;
   } else {
     f[0] = 0x400000 + 4 * (k % 1024);
     f[2] = k;
@@ -583,8 +612,65 @@ int on(tag::PqdiKZTrcRead, uint16_t* index, uint16_t* count, void* records) {
   *count = uint16_t(given);
   return 0;
 }
+// The branch trace of the instruction-trace chips (100, 354): pairs of a
+// data access (the block's first instruction's, word k at 0x400000 + 4k)
+// and the branch that ends block k, whose four halfword instructions run
+// from 0x1000 + 16k to the branch at 0x1006 + 16k, which goes to the next
+// block.
+int on(tag::PqdiKZTrcReadSummary, uint32_t start, uint16_t* count, void* records) {
+  if (!count || !records) return 0;
+  const uint32_t n = traceFrames();
+  uint16_t given = 0;
+  auto* out = static_cast<uint32_t*>(records);
+  for (uint32_t i = start; given < *count && i < n; ++i, ++given) {
+    uint32_t* f = out + PQDI_TRACE_SUMMARY_WORDS * given;
+    std::memset(f, 0, PQDI_TRACE_SUMMARY_WORDS * sizeof *f);
+    const uint32_t k = i / 2;
+    f[PQDI_SUMMARY_VALID] = 1;
+    if (i % 2 == 0) {
+      f[PQDI_SUMMARY_ADDRESS] = 0x400000 + 4 * (k % 1024);
+      f[PQDI_SUMMARY_DATA] = k;
+      f[PQDI_SUMMARY_SIZE] = 2;
+      f[PQDI_SUMMARY_CONTENT] = 2;
+    } else {
+      f[PQDI_SUMMARY_ADDRESS] = 0x1006 + 16 * k;
+      f[PQDI_SUMMARY_BRANCH_TO] = 0x1000 + 16 * (k + 1);
+      f[PQDI_SUMMARY_CODE] = 0x04E0;  // BRA, bytes E0 04: no data access
+      f[PQDI_SUMMARY_CONTENT] = 5;
+      f[PQDI_SUMMARY_COUNT] = 4;
+    }
+  }
+  *count = given;
+  return 0;
+}
 int on(tag::PqdiKZTrcReadControl, uint32_t* value) { return store(value, S().traceControl), 0; }
-int on(tag::PqdiKZTrcSetControl, uint32_t value) { return S().traceControl = value, 0; }
+int on(tag::PqdiKZTrcSetControl, uint32_t value) {
+  S().traceControl = value == 0 ? 2 : value == 1 ? 3 : value;
+  return 0;
+}
+int on(tag::PqdiKZEnvSetRunMode, uint32_t mode) { return S().runMode = mode, 0; }
+int on(tag::PqdiKZEnvReadRunMode, uint32_t* mode) { return store(mode, S().runMode), 0; }
+int on(tag::PqdiKZTrcSetDataArea, const TargetAddress* start, uint32_t size, uint32_t access) {
+  if (!start) return -1;
+  S().dataArea = *start;
+  S().dataAreaMask = size;
+  S().dataAreaAccess = access;
+  return 0;
+}
+int on(tag::PqdiKZTrcReadDataArea, TargetAddress* start, uint32_t* size, uint32_t* access) {
+  if (start) *start = S().dataArea;
+  store(size, S().dataAreaMask);
+  store(access, S().dataAreaAccess);
+  return 0;
+}
+int on(tag::PqdiKZTrcSetBFMode, uint32_t mode) { return S().bufferFull = mode, 0; }
+int on(tag::PqdiKZTrcReadBFMode, uint32_t* mode) { return store(mode, S().bufferFull), 0; }
+int on(tag::PqdiKZTrcSetBufferFullTraceMode, uint32_t on) { return S().bufferFullTrace = on, 0; }
+int on(tag::PqdiKZTrcReadBufferFullTraceMode, uint32_t* on) { return store(on, S().bufferFullTrace), 0; }
+int on(tag::PqdiKZEnvSetTraceLostBreak, uint32_t flag) { return S().traceLostBreak = flag, 0; }
+int on(tag::PqdiKZEnvGetTraceLostBreak) { return int(S().traceLostBreak); }
+int on(tag::PqdiKZTrcSetTrigger, const uint32_t* value) { return S().traceTrigger = value ? value[0] : 0, 0; }
+int on(tag::PqdiKZTrcReadTrigger, uint32_t* value) { return store(value, S().traceTrigger), 0; }
 
 // ---- Real-time memory windows: kept, their memory read from the banks.
 

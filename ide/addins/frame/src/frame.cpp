@@ -21,6 +21,13 @@ namespace {
 thread_local const kzui::StringTable* t_host = nullptr;
 }  // namespace
 
+kzui::ModuleStrings loaded_strings(const std::string& module) {
+  kzui::ModuleStrings m(module);
+  std::string error;
+  m.load(std::string(), &error);
+  return m;
+}
+
 ModuleScope::ModuleScope(const kzui::ModuleStrings& strings)
     : host_before_(t_host), outer_(kzui::current_string_table()), scope_(strings.current()) {
   // What was current on entry is the caller's (the host's) state.

@@ -14,6 +14,7 @@
 #include "interface.h"
 #include "kzaddin/frame.h"
 #include "kzipc/bus.h"
+#include "kzsys/module.h"
 #include "kzui/strings.h"
 
 namespace zipc {
@@ -131,6 +132,17 @@ class CDllManage {
   // The tag of the bridge's last request (the one a tool's answer names).
   uint32_t last_sent_tag() const { return last_sent_tag_; }
 
+  // The VIDA access library (InitDLL) and the REZ link.
+  void load_vida_library();
+  const kzsys::ModuleHandle& vida_library() const { return vida_library_; }
+  std::string vida_folder_native() const;
+  void RezStart();
+  void RezTermination();
+  intptr_t RezNotify(uint64_t wparam, intptr_t lparam);
+  void UpdateMcuPort(uint32_t port, int32_t direction, int32_t size_code, void* value);
+  void UpdateTimeout(int32_t id);
+  bool rez_up() const { return rez_flag_ != 0; }
+
   // The output window (kind 1) and the trace channel.
   void output(const std::string& line);
   kzaddin::TraceChannel& trace() { return trace_; }
@@ -152,6 +164,30 @@ class CDllManage {
  private:
   std::optional<kzipc::Endpoint> endpoint_of(const Sender& from);
   void refresh_identity();
+  void trace_binding();
+  template <class F, class... A>
+  auto rez(const F& f, A... a);
+  bool rez_start_enabled();
+  bool rez_end_enabled();
+  void rez_close();
+  void rez_reset();
+  void add_option_commands();
+  intptr_t ProjectRequest(uint64_t wparam, intptr_t lparam);
+  bool configurator_present();
+  bool rtos_check();
+  W FolderChain(const std::string& folder);
+  void DeleteFolderChain(std::string folder);
+  intptr_t MemberList();
+  void RezPortList(uint32_t n);
+  intptr_t RezMemory(uint32_t address, bool to_target);
+  void rez_report(std::vector<std::string>& lines) const;
+
+  struct RezPort {
+    int32_t item = -1;
+    std::string text;
+    uint32_t address = 0;
+    uint16_t width = 0, direction = 0;
+  };
 
   kzshell::ModuleRef common_;
   uint16_t language_;
@@ -170,6 +206,11 @@ class CDllManage {
   uint32_t last_sent_tag_ = 0;
   int wsp_mode_ = 0;
   std::string vida_folder_;
+  kzsys::ModuleHandle vida_library_;
+  int rez_flag_ = 0;
+  int configurator_known_ = -1;
+  bool rez_busy_ = false;
+  std::vector<RezPort> rez_ports_;
   // The last link events for the report: chooser rows and the last answer.
   uint64_t last_answer_ = 0;
 };

@@ -4,18 +4,14 @@
 #include <memory>
 
 #include "bridge.h"
+#include "kzaddin/frame.h"
 #include "entry.h"
 #include "kzui/reports.h"
 
 namespace zipc {
 
 kzui::ModuleStrings& strings() {
-  static kzui::ModuleStrings s = [] {
-    kzui::ModuleStrings m("zipcbridge");
-    std::string error;
-    m.load(std::string(), &error);
-    return m;
-  }();
+  static kzui::ModuleStrings s = kzaddin::loaded_strings("zipcbridge");
   return s;
 }
 
@@ -82,6 +78,14 @@ void close_link() {
 
 void debugger_info(int32_t kind, const void* data) {
   if (manage()) manage()->debugger_info(kind, data);
+}
+
+void update_mcu_port(int32_t port, int32_t direction, int32_t size_code, void* value) {
+  if (manage()) manage()->UpdateMcuPort(static_cast<uint32_t>(port), direction, size_code, value);
+}
+
+void update_timeout(int32_t id) {
+  if (manage()) manage()->UpdateTimeout(id);
 }
 
 void exit_dll() {

@@ -23,5 +23,7 @@ intptr_t received_message(uint32_t msg, uint64_t wparam, intptr_t lparam);
 void close_link();
 void debugger_info(int32_t kind, const void* data);
 void exit_dll();
+void update_mcu_port(int32_t port, int32_t direction, int32_t size_code, void* value);
+void update_timeout(int32_t id);
 
 }  // namespace zipc

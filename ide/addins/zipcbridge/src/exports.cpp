@@ -75,9 +75,15 @@ ZIPC_API void UpdateDebuggerInfo(int32_t kind, const void* data) {
 }
 
 ZIPC_API void UpdateManagerInfo(int32_t) {}
-// The REZ link needs the VIDA access library, which this build does not load.
-ZIPC_API void UpdateMcuPort(int32_t, int32_t, int32_t, void*) {}
-ZIPC_API void UpdateTimeout(int32_t) {}
+ZIPC_API void UpdateMcuPort(int32_t port, int32_t direction, int32_t size_code, void* value) {
+  Scope scope(strings());
+  zipc::update_mcu_port(port, direction, size_code, value);
+}
+
+ZIPC_API void UpdateTimeout(int32_t id) {
+  Scope scope(strings());
+  zipc::update_timeout(id);
+}
 ZIPC_API int32_t ExitInstance() { return 1; }
 
 ZIPC_API void ExitDLL() {

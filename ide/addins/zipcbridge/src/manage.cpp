@@ -125,6 +125,7 @@ CDllManage::CDllManage(kzshell::ModuleRef common, const char* product, uint16_t 
   refresh_identity();
   trace_.find(bus_, profile() && profile()->get_int(text_local(8001), "Trace", 0) == 1);
   trace_calls_ = trace_.active();
+  load_vida_library();
 }
 
 CDllManage::~CDllManage() = default;
@@ -156,27 +157,30 @@ bool CDllManage::create_window() {
   m.on(40994, [this] { About(); });
   m.on_update(40992, [this, debugger_ok](kzui::CmdUI& ui) { ui.enable(debugger_ok() && !connected()); });
   m.on_update(40993, [this, debugger_ok](kzui::CmdUI& ui) { ui.enable(debugger_ok() && connected()); });
-  // The REZ link and the option sheet need the VIDA access library, which
-  // this bridge does not load: their items stay disabled.
-  for (uint32_t id : {40995u, 40996u, 40997u}) m.on_update(id, [](kzui::CmdUI& ui) { ui.enable(false); });
+  m.on(40996, [this] { RezStart(); });
+  m.on(40997, [this] { RezTermination(); });
+  m.on_update(40996, [this](kzui::CmdUI& ui) { ui.enable(rez_start_enabled()); });
+  m.on_update(40997, [this](kzui::CmdUI& ui) { ui.enable(rez_end_enabled()); });
+  add_option_commands();
   return true;
 }
 
 void CDllManage::customise_menu() { window_.customise_menu(3, menu150()); }
 
 void CDllManage::bind() {
-  iface_ = std::make_unique<CInterface>(common_, nullptr);
-  if (trace_.active())
-    for (const char* n : VidaCalls::names) trace_.line("%s: NG\r\n", n);
+  iface_ = std::make_unique<CInterface>(common_, vida_library_.is_open() ? &vida_library_ : nullptr);
+  trace_binding();
 }
 
 int32_t CDllManage::on_cmd_msg(uint32_t id, int32_t code, void* extra, void* info) {
   return window_.on_cmd_msg(id, code, extra, info);
 }
 
-intptr_t CDllManage::received_message(uint32_t, uint64_t, intptr_t) {
-  // The REZ interface and the project hand-over need the VIDA access
-  // library, which is not loaded: nothing is done.
+intptr_t CDllManage::received_message(uint32_t msg, uint64_t wparam, intptr_t lparam) {
+  static const uint32_t rez_message = kzipc::register_message("VIDA-REZ INTERFACE");
+  static const uint32_t project_message = kzipc::register_message("VIDA-Veltrix Project");
+  if (msg == rez_message) return RezNotify(wparam, lparam);
+  if (msg == project_message) return ProjectRequest(wparam, lparam);
   return 0;
 }
 
@@ -322,6 +326,7 @@ void CDllManage::ShowAbout() {
 
 void CDllManage::on_close() {
   if (tool_) Disconnect(true);
+  rez_close();
 }
 
 void CDllManage::debugger_info(int32_t kind, const void* data) {
@@ -356,7 +361,11 @@ void CDllManage::debugger_info(int32_t kind, const void* data) {
     case 5: Send(2, 2, "StepOut"); return;
     case 6: Send(2, 2, "StepInto"); return;
     case 7: Send(2, 2, "StepOver"); return;
-    case 8: Send(2, 2, "Reset"); return;
+    case 8: {
+      Send(2, 2, "Reset");
+      rez_reset();
+      return;
+    }
     case 9: {
       if (!r) return;
       // A file record: the path follows two 32-bit words.
@@ -365,10 +374,13 @@ void CDllManage::debugger_info(int32_t kind, const void* data) {
       Send(2, 2, buffer);
       return;
     }
-    case 11:
+    case 11: {
       if (tool_ && bus_.alive(*tool_)) Disconnect(true);
       tool_.reset();
+      const CInterface& c = calls();
+      if (rez_flag_ != 0 && c.host(c.frm.YciFrmGetDebugMode) == 0) RezTermination();
       return;
+    }
     default: return;
   }
 }
@@ -391,6 +403,10 @@ std::vector<std::string> CDllManage::report(const std::string& item) const {
     const CInterface& c = calls();
     size_t i = 0;
     for (const CInterface::Binding& b : c.bindings()) lines.push_back("bind " + std::to_string(i++) + " " + b.name + " " + b.from);
+  } else if (item == "rez") {
+    rez_report(lines);
+  } else if (item == "vida") {
+    lines.push_back(vida_library_.is_open() ? "vida \"" + vida_library_.path() + "\"" : std::string("vida none"));
   } else if (item == "trace") {
     lines.push_back(std::string("trace ") + (trace_.active() ? "on" : "off"));
   }

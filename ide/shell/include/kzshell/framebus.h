@@ -12,12 +12,10 @@
 
 namespace kzipc {
 class Bus;
-class Connection;
-class Receiver;
 struct Receipt;
 }  // namespace kzipc
 namespace kzui {
-class IpcNotifier;
+class BusEndpoint;
 }
 
 namespace kzshell {
@@ -31,7 +29,7 @@ class FrameBus {
   FrameBus(const FrameBus&) = delete;
   FrameBus& operator=(const FrameBus&) = delete;
   // Whether other programs can find the frame.
-  bool listening() const { return receiver_ != nullptr; }
+  bool listening() const;
   // The frame's new title, as finders and receivers see it.
   void set_title(const std::string& title);
   // The frame's own sends go out under its class and title.
@@ -39,21 +37,10 @@ class FrameBus {
 
  private:
   uint64_t receive(kzipc::Receipt& r);
-  void accept();
-  void readable(uint64_t id);
-  // A sender's connection, kept for its frames until it ends: the loop
-  // waits on each, so a slow sender never holds the window.
-  struct Pending {
-    std::unique_ptr<kzipc::Connection> connection;
-    std::unique_ptr<kzui::IpcNotifier> notifier;
-  };
   ShellFrame& frame_;
   std::string cls_;
   std::unique_ptr<kzipc::Bus> bus_;
-  std::unique_ptr<kzipc::Receiver> receiver_;
-  std::unique_ptr<kzui::IpcNotifier> notifier_;
-  std::map<uint64_t, Pending> pending_;
-  uint64_t next_ = 0;
+  std::unique_ptr<kzui::BusEndpoint> endpoint_;
 };
 
 }  // namespace kzshell

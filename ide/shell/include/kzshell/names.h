@@ -308,7 +308,7 @@ struct CopyData {
   X(UpdateBuildInfo, void, (int32_t, char*, intptr_t, int32_t), )        \
   X(UpdateActiveYiiEdWindow, void, (const char*), )                      \
   X(UpdateDebuggerInfo, void, (int32_t, intptr_t), )                     \
-  X(UpdateMcuPort, void, (int32_t, int32_t, int32_t, int32_t), )         \
+  X(UpdateMcuPort, void, (int32_t, int32_t, int32_t, void*), )         \
   X(UpdateTimeout, void, (int32_t), )
 
 // The result of the project manager's error scan: file name, line number,
@@ -342,7 +342,7 @@ struct ErrorScanResult {
   X(YciCmnUpdateManagerInfo, void, (int32_t))                            \
   X(YciCmnUpdateBuildInfo, void, (int32_t, char*, intptr_t))             \
   X(YciCmnOnMDIActivate, void, (int32_t, void*, void*))                  \
-  X(YciCmnUpdateMcuPort, void, (int32_t, int32_t, int32_t, int32_t))     \
+  X(YciCmnUpdateMcuPort, void, (int32_t, int32_t, int32_t, void*))     \
   X(YciCmnUpdateTimeout, void, (int32_t))                                \
   X(GetDLLVersion, void, (int32_t*, int32_t*, int32_t*, int32_t*))       \
   X(YciCmnExecCommand, int32_t, (const char*, int32_t))                  \

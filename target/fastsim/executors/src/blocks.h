@@ -19,11 +19,13 @@ static_assert(sizeof(BlockOp) == 24);
 struct Block {
   uint32_t entry;  // entry record
   uint32_t count;  // instructions
-  uint32_t branch;  // 1: ends with a conditional branch (else with the end operation)
+  uint32_t branch;  // 1: ends with a conditional branch or a jump (else with the end operation)
   uint32_t maxCycles;  // the most cycles its instructions can take
-  Block* taken;    // chained successor after the final branch taken
+  Block* taken;    // chained successor after the final branch taken (or a call to a label)
   Block* fall;     // chained successor after the block otherwise
   const void* code;  // the block as machine code, or null
+  uint32_t entryPc;  // the entry record's address
+  uint32_t unused;
 };
 static_assert(sizeof(Block) % alignof(BlockOp) == 0);
 inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
@@ -46,14 +48,16 @@ FastOp FastOpOf(uint16_t exec);
 struct JitRegs {
   Engine* engine;
   uint64_t cycles;
-  uint32_t remaining, spare;
+  uint32_t remaining;
+  uint32_t jumpTarget;  // where a jump to a computed address went (kJitJump)
   Block* block;
   Block* previous;
   uint64_t cycleLimit;  // a block runs only when it ends below this count
 };
 // How the machine code left: before operation k (0..count, count being the
-// end operation), or at the end by the final branch taken or not.
-enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001 };
+// end operation), at the end by the final branch taken or not, or by a jump
+// to a computed address (jumpTarget) where a block starts.
+enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001, kJitJump = 0x10002 };
 
 // A template per executor; true when the executor has one.
 bool JitSupports(uint16_t exec);
@@ -62,11 +66,18 @@ bool JitSupports(uint16_t exec);
 const void* JitCompile(Block* b, const uint16_t* execs);
 // True while machine code may be made and run.
 bool JitUsable();
+// The same, making the code memory ready first when it is not yet.
+bool JitReady();
 // Runs machine code from regs->block.
 uint32_t JitRun(JitRegs* regs);
 // True when the code memory has no room for one more block.
 bool JitFull();
 // Every block's machine code goes (with the blocks).
 void JitFlush();
+// The block that starts at an address, for the jumps to computed addresses
+// (a table by address: a newer block may take an older one's place).
+void JitNoteEntry(Block* b);
+// True when the executor is a call, return or jump that ends a block.
+bool IsJumpExec(uint16_t exec);
 
 }  // namespace kzfs

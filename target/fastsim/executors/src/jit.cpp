@@ -38,6 +38,12 @@ struct CodeSpace {
 };
 CodeSpace space;
 
+// The blocks with machine code by their entry address, for the jumps to
+// computed addresses: one per slot, the last made.
+constexpr uint32_t kEntryTableSize = 4096;
+Block* entryTable[kEntryTableSize];
+inline uint32_t EntrySlot(uint32_t pc) { return (pc >> 1) & (kEntryTableSize - 1); }
+
 uint32_t Offset(const void* field) {
   return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
 }
@@ -228,6 +234,9 @@ bool IsLogical(uint16_t exec) { return exec == kExAndReg || exec == kExOrReg || 
 bool IsShift(uint16_t exec) { return exec == kExLslImm || exec == kExLsrImm || exec == kExAsrImm; }
 
 bool IsBranchExec(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
+bool DelayedJump(uint16_t exec) {
+  return exec == kExCallD || exec == kExCallRegD || exec == kExRetD || exec == kExJmpD;
+}
 
 bool SetsAllFlags(uint16_t exec) {
   return exec == kExAddImm || exec == kExAddReg || exec == kExCmpImm || exec == kExCmpReg || exec == kExSub;
@@ -240,7 +249,7 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   for (uint32_t j = k + 1; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
   }
   return false;
 }
@@ -251,30 +260,62 @@ bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
   for (uint32_t j = 0; j < count; ++j) {
     Access a;
     if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j])) return false;
+    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
   }
   return false;
+}
+
+// The extensions, the steps of step division around DIV1 and the moves of
+// TBR, RP, MDH and MDL the machine code makes itself.
+bool IsExtension(uint16_t exec) { return exec == kExExtsb || exec == kExExtub || exec == kExExtsh || exec == kExExtuh; }
+bool IsDedicatedInline(uint32_t rd) { return rd == 0 || rd == 1 || rd == 4 || rd == 5; }
+bool IsInlineTemplate(uint16_t exec, const BlockOp& o) {
+  switch (exec) {
+    case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
+    case kExDiv0s: case kExDiv2: case kExDiv3: case kExDiv4s:
+      return true;
+    case kExMovToDedicated: case kExMovFromDedicated: return IsDedicatedInline(g.pool[o.idx].rd);
+    default: return false;
+  }
+}
+
+// The stack and frame instructions the machine code makes itself (the
+// other dedicated registers than RP go through their call).
+bool IsStackTemplate(uint16_t exec, const BlockOp& o) {
+  switch (exec) {
+    case kExEnter: case kExLeave: case kExStPush: case kExLdPop: return true;
+    case kExStPushDedicated: case kExLdPopDedicated: return g.pool[o.idx].rd == 1;
+    default: return false;
+  }
 }
 
 }  // namespace
 
 bool JitSupports(uint16_t exec) {
   Access a;
-  if (AccessOf(exec, &a) || IsBranchExec(exec) || FastOpOf(exec)) return true;
+  if (AccessOf(exec, &a) || IsBranchExec(exec) || FastOpOf(exec) || IsJumpExec(exec)) return true;
   switch (exec) {
     case kExMovRR: case kExNop: case kExLdi: case kExAddnImm: case kExAddnReg: case kExSubn:
     case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
       return true;
     case kExAndReg: case kExOrReg: case kExEorReg: case kExLslImm: case kExLsrImm: case kExAsrImm:
+    case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
       return true;
     default:
       return false;
   }
 }
 
-void JitFlush() { space.used = space.entryEnd; }
+void JitFlush() {
+  space.used = space.entryEnd;
+  std::fill(std::begin(entryTable), std::end(entryTable), nullptr);
+}
+
+void JitNoteEntry(Block* b) { entryTable[EntrySlot(b->entryPc)] = b; }
 
 bool JitUsable() { return space.base && !space.unavailable; }
+
+bool JitReady() { return Ready(); }
 
 bool JitFull() { return space.base && space.used + kLargestBlock > kCodeSize; }
 
@@ -308,20 +349,42 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   int hostOf[16];
   std::fill(std::begin(hostOf), std::end(hostOf), -1);
   uint32_t writes = 0;  // the registers the block writes, as a mask
+  // A delayed jump at the end: its slot, a register instruction the code
+  // makes after the jump's own work.
+  const uint16_t lastExec = b->count ? execs[b->count - 1] : 0;
+  BlockOp slotOp{};
+  uint16_t slotExec = 0;
+  if (DelayedJump(lastExec)) {
+    const Insn& slot = g.pool[g.pool[ops[b->count - 1].idx].next];
+    slotExec = slot.exec;
+    slotOp = BlockOp{nullptr, slot.imm, g.pool[ops[b->count - 1].idx].next, ops[b->count - 1].pc + 2,
+                     slot.ra, slot.rb, slot.cycles, slot.length};
+  }
   {
     uint32_t uses[16] = {};
     auto write = [&](uint32_t n) { ++uses[n], writes |= 1u << n; };
-    for (uint32_t k = 0; k < b->count; ++k) {
-      const BlockOp& o = ops[k];
+    auto count = [&](uint16_t exec, const BlockOp& o) {
       Access acc;
-      if (AccessOf(execs[k], &acc)) {
+      if (AccessOf(exec, &acc)) {
         if (acc.address == Address::kR13) ++uses[13], ++uses[o.ra];
         else if (acc.address != Address::kDir) ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
         if (acc.store) ++uses[RegisterOf(acc, o)];
         else write(RegisterOf(acc, o));
-        continue;
+        return;
       }
-      switch (execs[k]) {
+      if (IsStackTemplate(exec, o)) {
+        if (exec == kExEnter || exec == kExLeave) write(14);
+        if (exec == kExStPush) ++uses[o.ra];
+        if (exec == kExLdPop) write(o.ra);
+        write(15);
+        return;
+      }
+      switch (exec) {
+        case kExJmp: case kExJmpD: case kExCallReg: case kExCallRegD: ++uses[o.ra]; break;
+        case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh: ++uses[o.ra], write(o.ra); break;
+        case kExDiv0s: case kExDiv2: ++uses[o.ra]; break;
+        case kExMovToDedicated: if (IsInlineTemplate(exec, o)) ++uses[o.rb]; break;
+        case kExMovFromDedicated: if (IsInlineTemplate(exec, o)) write(o.rb); break;
         case kExLdi: write(o.ra); break;
         case kExMovRR: ++uses[o.ra], write(o.rb); break;
         case kExAddnImm: case kExAddImm: ++uses[o.ra], write(o.ra); break;
@@ -331,8 +394,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case kExAndReg: case kExOrReg: case kExEorReg: ++uses[o.ra], write(o.rb); break;
         case kExLslImm: case kExLsrImm: case kExAsrImm: ++uses[o.ra], write(o.ra); break;
         case kExLdm0: case kExLdm1: case kExStm0: case kExStm1: {
-          const bool load = execs[k] == kExLdm0 || execs[k] == kExLdm1;
-          const uint32_t first = execs[k] == kExLdm1 ? 8 : 0, last = execs[k] == kExStm1 ? 15 : 7;
+          const bool load = exec == kExLdm0 || exec == kExLdm1;
+          const uint32_t first = exec == kExLdm1 ? 8 : 0, last = exec == kExStm1 ? 15 : 7;
           for (uint32_t list = o.imm; list; list &= list - 1) {
             const uint32_t i = uint32_t(__builtin_ctz(list));
             if (load) write(first + i);
@@ -343,7 +406,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         }
         default: break;
       }
-    }
+    };
+    for (uint32_t k = 0; k < b->count; ++k) count(execs[k], ops[k]);
+    if (slotExec) count(slotExec, slotOp);
     for (int h : kCacheHosts) {
       int best = -1;
       for (int n = 0; n < 16; ++n)
@@ -494,14 +559,19 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // Chains through the block header's edge, else leaves with code.
   // The flags and the changed registers go to the engine's first (the
   // successor reads them there); the state stays for the code after.
+  // edgeOff ~0: to the block in rdx (a jump's, found by its address).
   auto chain = [&](uint32_t edgeOff, uint32_t code) {
     const Lazy kept = lazy;
     const bool keptHost = hostFlags;
     flushFlags();
     writeBack();
-    x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
-    x.b({0x48, 0x85, 0xC0});                    // test rax, rax
-    exitIf(0x84, code);
+    if (edgeOff == ~0u) {
+      x.b({0x48, 0x89, 0xD0});  // mov rax, rdx
+    } else {
+      x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+      x.b({0x48, 0x85, 0xC0});                    // test rax, rax
+      exitIf(0x84, code);
+    }
     x.b({0x8B, 0x48, uint8_t(offsetof(Block, count))});  // mov ecx, [rax + count]
     x.b({0x41, 0x39, 0xCE});                             // cmp r14d, ecx
     exitIf(0x82, code);
@@ -541,6 +611,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Lazy flags;
   };
   std::vector<Unrecorded> slow;
+  // A conditional branch that skips forward inside the block (op k, join
+  // the operation at its destination), the jcc of its way taken.
+  struct Inner {
+    uint8_t* rel;
+    uint32_t k, cycles, skipped, join;
+    uint8_t* label;
+  };
+  std::vector<Inner> inners;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
@@ -632,19 +710,191 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     hostNZ = true;
     written(reg);
   };
+  // The register instructions (in a block or a delay slot): false for one
+  // without a template.
+  auto registerOp = [&](uint16_t exec, const BlockOp& o) -> bool {
+      switch (exec) {
+        // A cached register is worked on in its host register.
+        case kExMovRR:
+          if (hostOf[o.ra] >= 0 && hostOf[o.rb] >= 0) movRR(hostOf[o.rb], hostOf[o.ra]);
+          else if (hostOf[o.ra] >= 0) engineStore(o.rb, hostOf[o.ra]);
+          else loadReg(kEax, o.ra), storeReg(o.rb, kEax);
+          written(o.rb);
+          break;
+        case kExNop: break;
+        case kExAndReg:
+        case kExOrReg:
+        case kExEorReg: {
+          // N and Z from the result, V and C kept: the engine's V and C first.
+          flushFlags();
+          const int op = exec == kExAndReg ? 0x21 : exec == kExOrReg ? 0x09 : 0x31;
+          int src = hostOf[o.ra];
+          if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+          if (hostOf[o.rb] >= 0) {
+            aluRR(op, hostOf[o.rb], src);
+          } else {
+            loadReg(kEax, o.rb), aluRR(op, kEax, src);
+            storeReg(o.rb, kEax);
+          }
+          setNZ(o.rb);
+          hostC = false;
+          break;
+        }
+        case kExLslImm:
+        case kExLsrImm:
+        case kExAsrImm: {
+          // N, Z and C (the last bit out; 0 for a count of 0), V kept.
+          flushFlags();
+          int h = hostOf[o.ra];
+          if (h < 0) loadReg(kEax, o.ra), h = kEax;
+          const int rex = h >= 8 ? 0x41 : 0;
+          if (o.imm == 0) {
+            if (rex) x.b({0x45, 0x85, 0xC0 | (h & 7) << 3 | (h & 7)});  // test h, h
+            else x.b({0x85, 0xC0 | h << 3 | h});
+          } else {
+            const int ext = exec == kExLslImm ? 4 : exec == kExLsrImm ? 5 : 7;  // shl / shr / sar
+            if (rex) x.b({rex, 0xC1, 0xC0 | ext << 3 | (h & 7)}), x.d8(uint8_t(o.imm));
+            else x.b({0xC1, 0xC0 | ext << 3 | h}), x.d8(uint8_t(o.imm));
+          }
+          if (h == kEax) storeReg(o.ra, kEax);
+          if (flagsLive) {
+            if (o.imm == 0) x.b({0xC6, 0x83}), x.d32(cOff), x.d8(0x00);  // mov byte [rbx + C], 0
+            else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
+          }
+          setNZ(o.ra);
+          hostC = o.imm != 0;
+          break;
+        }
+        case kExLdi:
+          if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
+          else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
+          else x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm);  // mov dword [rbx + r], imm
+          written(o.ra);
+          break;
+        case kExAddnImm:
+        case kExAddImm:
+        case kExCmpImm: {
+          const int ext = exec == kExCmpImm ? 7 : 0;  // cmp / add
+          if (hostOf[o.ra] >= 0) {
+            aluRI(ext, hostOf[o.ra], o.imm);
+          } else {
+            loadReg(kEax, o.ra), aluRI(ext == 7 ? 5 : 0, kEax, o.imm);  // sub / add eax, imm
+            if (exec != kExCmpImm) storeReg(o.ra, kEax);
+          }
+          if (exec == kExAddnImm) hostFlags = false;
+          else setFlags(exec, o);
+          if (exec != kExCmpImm) written(o.ra);
+          break;
+        }
+        case kExAddnReg:
+        case kExSubn:
+        case kExAddReg:
+        case kExCmpReg:
+        case kExSub: {
+          const int op = exec == kExAddnReg || exec == kExAddReg ? 0x01 : exec == kExCmpReg ? 0x39 : 0x29;
+          int src = hostOf[o.ra];
+          if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
+          if (hostOf[o.rb] >= 0) {
+            aluRR(op, hostOf[o.rb], src);
+          } else {
+            loadReg(kEax, o.rb), aluRR(op == 0x39 ? 0x29 : op, kEax, src);
+            if (exec != kExCmpReg) storeReg(o.rb, kEax);
+          }
+          if (exec == kExAddnReg || exec == kExSubn) hostFlags = false;
+          else setFlags(exec, o);
+          if (exec != kExCmpReg) written(o.rb);
+          break;
+        }
+        case kExExtsb:
+        case kExExtub:
+        case kExExtsh:
+        case kExExtuh: {
+          // movsx / movzx eax from al or ax: the flags stay.
+          static constexpr uint8_t kOp[4] = {0xBE, 0xB6, 0xBF, 0xB7};
+          loadReg(kEax, o.ra);
+          x.b({0x0F, kOp[exec - kExExtsb], 0xC0});
+          storeReg(o.ra, kEax);
+          written(o.ra);
+          break;
+        }
+        default:
+          return false;
+      }
+      return true;
+  };
+  const uint32_t rpOff = Offset(&g.rp), icOff = Offset(&g.instructionCount);
+  // The page of the address in host register a in rdx and its halfword in
+  // rcx, or the block leaves before op k (no page, or a word across its end).
+  auto wordPage = [&](uint32_t k, int a) {
+    movRR(kEcx, a);
+    x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
+    x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
+    exitIf(0x84, k, pending);
+    if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+    else x.b({0x0F, 0xB7, 0xC8 | a});
+    x.b({0xD1, 0xE9});                 // shr ecx, 1
+    x.b({0x81, 0xF9}), x.d32(0x7FFF);  // cmp ecx, 0x7FFF
+    exitIf(0x84, k, pending);
+  };
+  // The flags of both halfwords on the common path, the history bit with
+  // them: without it the out-of-line check sets it, or the block leaves
+  // before op k.
+  auto wordFlags = [&](uint32_t k, bool store) {
+    const uint8_t bit = store ? kAccWrite : kAccRead;
+    const uint32_t mask = store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+                                : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
+    x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);      // movzx esi, word [rdx + rcx + flags]
+    x.b({0x81, 0xE6}), x.d32(mask | bit);                // and esi, mask
+    x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
+    slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
+    slow.back().back = x.here();
+  };
+  // A word at the address in host register a for op k, in a page without
+  // code for a store: its page in rdx and halfword in rcx. eax and esi are lost.
+  auto wordAt = [&](uint32_t k, int a, bool store) {
+    wordPage(k, a);
+    wordFlags(k, store);
+    if (store) {
+      x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+      exitIf(0x85, k, pending);
+    }
+  };
+  // A register the lazy flags come from is about to change.
+  auto guardLazy = [&](uint16_t exec, const BlockOp& o) {
+    Access acc;
+    int dst = -1;
+    if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(RegisterOf(acc, o));
+    else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
+    else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
+    else if (IsExtension(exec)) dst = o.ra;
+    else if (exec == kExMovFromDedicated) dst = o.rb;
+    if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
+  };
+  // Where the way of an inner branch taken meets the way through: the
+  // engine's flags and the cycles up to date, nothing kept in the host's
+  // flags or from the last access.
+  auto joinAt = [&](uint32_t k) {
+    bool any = false;
+    for (Inner& in : inners)
+      if (in.join == k && !in.label) any = true;
+    if (!any) return;
+    flushFlags();
+    x.addCycles(pending);
+    pending = 0;
+    lazy = Lazy{};
+    hostFlags = hostNZ = hostC = false;
+    lastBase = -1;
+    for (Inner& in : inners)
+      if (in.join == k && !in.label) in.label = x.here();
+  };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
+    joinAt(k);
     flagsLive = !FlagsDead(execs, k, b->count);
     Access acc;
-    {
-      // A register the lazy flags come from is about to change.
-      int dst = -1;
-      if (AccessOf(exec, &acc)) dst = acc.store ? -1 : int(RegisterOf(acc, o));
-      else if (exec == kExLdi || exec == kExMovRR || exec == kExAddnImm) dst = exec == kExMovRR ? o.rb : o.ra;
-      else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
-      if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
-    }
+    guardLazy(exec, o);
     if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
       // The words on one page, on the common path with their history bit
       // set, else the block leaves before the instruction: R15 (less the
@@ -770,6 +1020,160 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       k += m - 1;
       continue;
     }
+    if (IsInlineTemplate(exec, o) && !IsExtension(exec)) {
+      // The flags of the engine first (DIV2 sets C and Z, DIV3 reads Z);
+      // the host's are lost.
+      flushFlags();
+      hostFlags = hostNZ = hostC = false;
+      const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
+      const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      const uint32_t rd = g.pool[o.idx].rd;
+      const uint32_t dedicatedOff = rd == 0 ? Offset(&g.tbr) : rd == 1 ? rpOff : rd == 4 ? mdhOff : mdlOff;
+      switch (exec) {
+        case kExDiv0s:
+          x.load(kEax, mdlOff);
+          x.b({0xC1, 0xF8, 0x1F});  // sar eax, 31: MDH
+          x.store(mdhOff, kEax);
+          x.b({0x83, 0xE0, 0x01});  // and eax, 1: D0
+          x.store(d0Off, kEax);
+          loadReg(kEsi, o.ra);
+          x.b({0xC1, 0xEE, 0x1F});  // shr esi, 31
+          x.b({0x31, 0xC6});        // xor esi, eax: D1
+          x.store(d1Off, kEsi);
+          break;
+        case kExDiv2: {
+          // MDH against Ri (added when D1, else subtracted): C and Z; MDH 0 when Z.
+          x.load(kEax, mdhOff);
+          loadReg(kEsi, o.ra);
+          x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);  // cmp dword [rbx + D1], 0
+          uint8_t* toAdd = x.jcc(0x85);
+          x.b({0x29, 0xF0});  // sub eax, esi
+          uint8_t* done = x.jmp();
+          Emitter::patch(toAdd, x.here());
+          x.b({0x01, 0xF0});  // add eax, esi
+          Emitter::patch(done, x.here());
+          x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+          x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+          uint8_t* nonzero = x.jcc(0x85);
+          x.b({0xC7, 0x83}), x.d32(mdhOff), x.d32(0);  // mov dword [rbx + MDH], 0
+          Emitter::patch(nonzero, x.here());
+          break;
+        }
+        case kExDiv3:
+        case kExDiv4s: {
+          // DIV3: MDL + 1 when Z; DIV4S: MDL negated when D1.
+          const bool div3 = exec == kExDiv3;
+          if (div3) x.b({0x80, 0xBB}), x.d32(zOff), x.d8(0x00);  // cmp byte [rbx + Z], 0
+          else x.b({0x83, 0xBB}), x.d32(d1Off), x.d8(0x00);      // cmp dword [rbx + D1], 0
+          uint8_t* skip = x.jcc(0x84);
+          if (div3) x.b({0x83, 0x83}), x.d32(mdlOff), x.d8(0x01);  // add dword [rbx + MDL], 1
+          else x.b({0xF7, 0x9B}), x.d32(mdlOff);                   // neg dword [rbx + MDL]
+          Emitter::patch(skip, x.here());
+          break;
+        }
+        case kExMovToDedicated:
+          loadReg(kEax, o.rb);
+          x.store(dedicatedOff, kEax);
+          break;
+        default:  // from a dedicated register
+          x.load(kEax, dedicatedOff);
+          storeReg(o.rb, kEax);
+          written(o.rb);
+          break;
+      }
+      pending += o.cycles;
+      continue;
+    }
+    if (IsStackTemplate(exec, o)) {
+      // One word at R15 - 4 (a push, ENTER), at R15 (a pop) or at R14
+      // (LEAVE), on the common path and in a page without code, else the
+      // block leaves before the instruction; the registers move after it.
+      flushFlags();
+      hostFlags = hostNZ = hostC = false;
+      const bool push = exec == kExEnter || exec == kExStPush || exec == kExStPushDedicated;
+      auto pushAddress = [&] {
+        loadReg(kEax, 15);
+        x.b({0x83, 0xE8, 0x04});  // sub eax, 4
+      };
+      int a = kEax;
+      if (push) pushAddress();
+      else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
+      else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
+      wordAt(k, a, push);
+      if (push) {
+        if (exec == kExEnter) loadReg(kEsi, 14);
+        else if (exec == kExStPushDedicated) x.load(kEsi, rpOff);
+        else if (o.ra == 15) loadReg(kEsi, 15), x.b({0x83, 0xEE, 0x04});  // sub esi, 4
+        else loadReg(kEsi, o.ra);
+        x.b({0xC1, 0xC6, 0x10});        // rol esi, 16
+        x.b({0x89, 0x34, 0x4A});        // mov [rdx + rcx*2], esi
+        if (exec == kExEnter) pushAddress(), storeReg(14, kEax);
+        if (exec == kExEnter && o.imm != 4) {
+          loadReg(kEax, 15);
+          x.b({0x2D}), x.d32(o.imm);  // sub eax, imm
+        } else {
+          pushAddress();
+        }
+        storeReg(15, kEax);
+      } else {
+        x.b({0x8B, 0x34, 0x4A});  // mov esi, [rdx + rcx*2]
+        x.b({0xC1, 0xC6, 0x10});  // rol esi, 16
+        if (exec == kExLdPop) storeReg(o.ra, kEsi);
+        loadReg(kEax, exec == kExLeave ? 14 : 15);
+        x.b({0x83, 0xC0, 0x04});  // add eax, 4
+        storeReg(15, kEax);
+        if (exec == kExLeave) storeReg(14, kEsi);
+        else if (exec == kExLdPopDedicated) x.store(rpOff, kEsi);
+      }
+      written(14);
+      written(15);
+      if (exec == kExLdPop) written(o.ra);
+      lastBase = -1;
+      pending += exec == kExEnter || exec == kExLeave ? o.cycles + 1u : 1u;
+      continue;
+    }
+    if (IsJumpExec(exec)) {
+      // A call to a label chains as a taken branch does; a return or a
+      // jump to a register finds the block at its destination in the table
+      // by address, else the block leaves before it. A delayed one's slot
+      // runs after the destination is fixed and RP set.
+      const bool delayed = DelayedJump(exec), label = exec == kExCall || exec == kExCallD;
+      const bool call = label || exec == kExCallReg || exec == kExCallRegD;
+      hostFlags = hostNZ = hostC = false;
+      if (!label) {
+        if (exec == kExRet || exec == kExRetD) x.load(kEax, rpOff);
+        else loadReg(kEax, o.ra);
+        x.b({0x89, 0x45, uint8_t(offsetof(JitRegs, jumpTarget))});  // mov [rbp + jumpTarget], eax
+        x.b({0x89, 0xC1, 0xD1, 0xE9});                               // mov ecx, eax; shr ecx, 1
+        x.b({0x81, 0xE1}), x.d32(kEntryTableSize - 1);               // and ecx, size - 1
+        x.b({0x48, 0xBA}), x.d64(reinterpret_cast<uint64_t>(entryTable));  // mov rdx, table
+        x.b({0x48, 0x8B, 0x14, 0xCA});                               // mov rdx, [rdx + rcx*8]
+        x.b({0x48, 0x85, 0xD2});                                     // test rdx, rdx
+        exitIf(0x84, k, pending);
+        x.b({0x3B, 0x42, uint8_t(offsetof(Block, entryPc))});  // cmp eax, [rdx + entryPc]
+        exitIf(0x85, k, pending);
+      }
+      if (call) x.b({0xC7, 0x83}), x.d32(rpOff), x.d32(o.pc + (delayed ? 4 : 2));  // mov dword [rbx + rp], return
+      uint32_t cycles = pending + o.cycles;
+      if (delayed) {
+        guardLazy(slotExec, slotOp);
+        flagsLive = true;
+        if (!IsLogical(slotExec) && !IsShift(slotExec) && slotExec != kExMovRR && slotExec != kExNop &&
+            slotExec != kExLdi)
+          hostNZ = hostC = false;
+        if (!registerOp(slotExec, slotOp)) {
+          if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
+          return nullptr;
+        }
+        cycles += slotOp.cycles;
+        x.b({0x48, 0x83, 0x83}), x.d32(icOff), x.d8(0x01);  // add qword [rbx + instructions], 1
+      }
+      x.addCycles(cycles);
+      if (label) chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+      else chain(~0u, kJitJump);
+      branch = true;
+      break;
+    }
     if (const FastOp f = FastOpOf(exec)) {
       // Through a call, with the engine's registers and flags up to date:
       // it returns false (nothing done) when the slow path must run it,
@@ -855,32 +1259,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint32_t imm = acc.address == Address::kRj || indexed ? 0 : o.imm;
       const uint32_t reg = RegisterOf(acc, o);
       if (indexed || base != lastBase || imm != lastImm) {
-        const int a = emitAddress(acc, o);
-        movRR(kEcx, a);
-        x.b({0xC1, 0xE9, 0x10});                               // shr ecx, 16
-        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);       // mov rdx, [rbx + rcx*8 + pages]
-        x.b({0x48, 0x85, 0xD2});                              // test rdx, rdx
-        exitIf(0x84, k, pending);
-        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
-        else x.b({0x0F, 0xB7, 0xC8 | a});
-        x.b({0xD1, 0xE9});                                     // shr ecx, 1
-        x.b({0x81, 0xF9}), x.d32(0x7FFF);     // cmp ecx, 0x7FFF
-        exitIf(0x84, k, pending);
+        wordPage(k, emitAddress(acc, o));
         lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
       // A load into the base register ends the reuse after it.
       if (!acc.store) written(int(reg));
-      // The flags of both halfwords, the history bit with them: without it
-      // the out-of-line check below sets it.
-      const uint8_t bit = acc.store ? kAccWrite : kAccRead;
-      const uint32_t mask = acc.store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
-                                      : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
-      x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-      x.b({0x81, 0xE6}), x.d32(mask | bit);            // and esi, mask
-      x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);  // cmp esi, want
-      slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
-      slow.back().back = x.here();
+      wordFlags(k, acc.store);
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
         // or none) are stored here; the store invalidates nothing then. Both
@@ -908,6 +1293,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
     if (IsBranchExec(exec)) {
       const int cc = exec - kExBra;
+      // A branch before the block's end skips forward inside it: the
+      // engine's flags are brought up to date first, as they must be where
+      // the two ways meet.
+      const bool inner = k + 1 < b->count;
+      if (inner) flushFlags();
       const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
       const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
       uint8_t* toTaken = nullptr;
@@ -957,6 +1347,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case 14: combined(cOff, 0x0A, zOff, 0, 0, 0x85); break;
         default: combined(cOff, 0x0A, zOff, 0, 0, 0x84); break;
       }
+      if (inner) {
+        // Taken: out of line, its cycles and the skipped instructions' count
+        // given back, then on at the destination's operation (the join).
+        uint32_t join = k + 1;
+        while (join < b->count && ops[join].pc != o.imm) ++join;
+        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr});
+        cover(o, 0x28);
+        pending = fallCycles;
+        continue;
+      }
       if (cc != 0) {
         cover(o, 0x28);
         x.addCycles(fallCycles);
@@ -988,107 +1388,23 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       branch = true;
       break;
     }
-    switch (exec) {
-      // A cached register is worked on in its host register.
-      case kExMovRR:
-        if (hostOf[o.ra] >= 0 && hostOf[o.rb] >= 0) movRR(hostOf[o.rb], hostOf[o.ra]);
-        else if (hostOf[o.ra] >= 0) engineStore(o.rb, hostOf[o.ra]);
-        else loadReg(kEax, o.ra), storeReg(o.rb, kEax);
-        written(o.rb);
-        break;
-      case kExNop: break;
-      case kExAndReg:
-      case kExOrReg:
-      case kExEorReg: {
-        // N and Z from the result, V and C kept: the engine's V and C first.
-        flushFlags();
-        const int op = exec == kExAndReg ? 0x21 : exec == kExOrReg ? 0x09 : 0x31;
-        int src = hostOf[o.ra];
-        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
-        if (hostOf[o.rb] >= 0) {
-          aluRR(op, hostOf[o.rb], src);
-        } else {
-          loadReg(kEax, o.rb), aluRR(op, kEax, src);
-          storeReg(o.rb, kEax);
-        }
-        setNZ(o.rb);
-        hostC = false;
-        break;
-      }
-      case kExLslImm:
-      case kExLsrImm:
-      case kExAsrImm: {
-        // N, Z and C (the last bit out; 0 for a count of 0), V kept.
-        flushFlags();
-        int h = hostOf[o.ra];
-        if (h < 0) loadReg(kEax, o.ra), h = kEax;
-        const int rex = h >= 8 ? 0x41 : 0;
-        if (o.imm == 0) {
-          if (rex) x.b({0x45, 0x85, 0xC0 | (h & 7) << 3 | (h & 7)});  // test h, h
-          else x.b({0x85, 0xC0 | h << 3 | h});
-        } else {
-          const int ext = exec == kExLslImm ? 4 : exec == kExLsrImm ? 5 : 7;  // shl / shr / sar
-          if (rex) x.b({rex, 0xC1, 0xC0 | ext << 3 | (h & 7)}), x.d8(uint8_t(o.imm));
-          else x.b({0xC1, 0xC0 | ext << 3 | h}), x.d8(uint8_t(o.imm));
-        }
-        if (h == kEax) storeReg(o.ra, kEax);
-        if (flagsLive) {
-          if (o.imm == 0) x.b({0xC6, 0x83}), x.d32(cOff), x.d8(0x00);  // mov byte [rbx + C], 0
-          else x.b({0x0F, 0x92, 0x83}), x.d32(cOff);                  // setc byte [rbx + C]
-        }
-        setNZ(o.ra);
-        hostC = o.imm != 0;
-        break;
-      }
-      case kExLdi:
-        if (const int h = hostOf[o.ra]; h >= 8) x.b({0x41, 0xB8 | (h & 7)}), x.d32(o.imm);  // mov h, imm
-        else if (h >= 0) x.b({0xB8 | h}), x.d32(o.imm);
-        else x.b({0xC7, 0x83}), x.d32(R(o.ra)), x.d32(o.imm);  // mov dword [rbx + r], imm
-        written(o.ra);
-        break;
-      case kExAddnImm:
-      case kExAddImm:
-      case kExCmpImm: {
-        const int ext = exec == kExCmpImm ? 7 : 0;  // cmp / add
-        if (hostOf[o.ra] >= 0) {
-          aluRI(ext, hostOf[o.ra], o.imm);
-        } else {
-          loadReg(kEax, o.ra), aluRI(ext == 7 ? 5 : 0, kEax, o.imm);  // sub / add eax, imm
-          if (exec != kExCmpImm) storeReg(o.ra, kEax);
-        }
-        if (exec == kExAddnImm) hostFlags = false;
-        else setFlags(exec, o);
-        if (exec != kExCmpImm) written(o.ra);
-        break;
-      }
-      case kExAddnReg:
-      case kExSubn:
-      case kExAddReg:
-      case kExCmpReg:
-      case kExSub: {
-        const int op = exec == kExAddnReg || exec == kExAddReg ? 0x01 : exec == kExCmpReg ? 0x39 : 0x29;
-        int src = hostOf[o.ra];
-        if (src < 0) loadReg(kEsi, o.ra), src = kEsi;
-        if (hostOf[o.rb] >= 0) {
-          aluRR(op, hostOf[o.rb], src);
-        } else {
-          loadReg(kEax, o.rb), aluRR(op == 0x39 ? 0x29 : op, kEax, src);
-          if (exec != kExCmpReg) storeReg(o.rb, kEax);
-        }
-        if (exec == kExAddnReg || exec == kExSubn) hostFlags = false;
-        else setFlags(exec, o);
-        if (exec != kExCmpReg) written(o.rb);
-        break;
-      }
-      default:
-        if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
-        return nullptr;
+    if (!registerOp(exec, o)) {
+      if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
+      return nullptr;
     }
     pending += o.cycles;
   }
   if (!branch) {
+    joinAt(b->count);
     x.addCycles(pending);
     chain(uint32_t(offsetof(Block, fall)), kJitFall);
+  }
+  for (const Inner& in : inners) {
+    Emitter::patch(in.rel, x.here());
+    cover(ops[in.k], 0x18);
+    x.addCycles(in.cycles);
+    if (in.skipped) x.b({0x41, 0x81, 0xC6}), x.d32(in.skipped);  // add r14d, skipped
+    x.jmpTo(in.label);
   }
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());

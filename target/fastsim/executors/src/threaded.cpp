@@ -31,10 +31,10 @@ namespace {
   X(Extsb) X(Extub) X(Extsh) X(Extuh)                                                   \
   X(Bra) X(Bno) X(Beq) X(Bne) X(Bc) X(Bnc) X(Bn) X(Bp) X(Bv) X(Bnv) X(Blt) X(Bge) X(Ble) \
   X(Bgt) X(Bls) X(Bhi)
-// Calls, returns and jumps: in the threaded loop only (a block ends before
-// them), once their destination's record is linked (a register jump's: the
-// one it went to last), with the flow trace off, a delayed one with a slot of
-// the register instructions below.
+// Calls, returns and jumps: in the threaded loop once their destination's
+// record is linked (a register jump's: the one it went to last), with the
+// flow trace off, a delayed one with a slot of the register instructions
+// below; a block ends with one (its machine code runs it).
 #define KZFS_THREADED_JUMPS(X) \
   X(Call) X(CallD) X(CallReg) X(CallRegD) X(Ret) X(RetD) X(Jmp) X(JmpD)
 // The loop's slots: those, one for the instructions run through a call, and
@@ -112,7 +112,9 @@ bool SlotRunsInline(const Insn& slot) {
   }
 }
 
-bool IsJump(uint16_t exec) {
+}  // namespace
+
+bool IsJumpExec(uint16_t exec) {
   switch (exec) {
 #define KZFS_CASE(n) case kEx##n:
     KZFS_THREADED_JUMPS(KZFS_CASE)
@@ -122,8 +124,6 @@ bool IsJump(uint16_t exec) {
       return false;
   }
 }
-
-}  // namespace
 
 bool ThreadedExecutor(uint16_t exec) { return exec < kExecutorCount && kSlots.slot[exec] != kTsLeave; }
 
@@ -286,6 +286,7 @@ struct BlockCache {
   uint64_t generation = 0;
   bool traced = false;  // the flow trace was on when the blocks were made
   std::vector<uint32_t> entries;
+  std::vector<uint32_t> slots;  // the delay slots the blocks' machine code copied
   std::unordered_map<uint32_t, Block*> byEntry;
   Block* direct[kDirectSize] = {};
   Block** pending = nullptr;  // the edge the last run left by, to chain to its successor
@@ -307,6 +308,9 @@ void Flush(Engine& e) {
       if (o[k].idx < e.poolUsed) e.pool[o[k].idx].flags &= uint8_t(~kInsnInBlock);
     at += sizeof(Block) + (b->count + (b->branch ? 0 : 1)) * sizeof(BlockOp);
   }
+  for (uint32_t idx : cache.slots)
+    if (idx < e.poolUsed) e.pool[idx].flags &= uint8_t(~kInsnInBlock);
+  cache.slots.clear();
   cache.entries.clear();
   cache.byEntry.clear();
   cache.used = 0;
@@ -319,6 +323,41 @@ void Flush(Engine& e) {
 void RunBlocks(Engine& e, ThreadedState& s, Block* b);
 
 bool IsBranch(uint16_t exec) { return exec >= kExBra && exec <= kExBhi; }
+bool Delayed(uint16_t exec) {
+  return exec == kExCallD || exec == kExCallRegD || exec == kExRetD || exec == kExJmpD;
+}
+
+// A conditional branch (at pc, op n - 1 of its block) skips forward over a
+// few instructions a block can hold: the block takes them and the branch
+// becomes a jump inside its machine code (with the flow trace off: the
+// code records the blocks' last branches only).
+constexpr uint32_t kSkipMax = 6;
+bool SkipsInside(const Engine& e, const Insn& d, uint32_t pc, uint32_t n) {
+  if (e.traceControl || d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
+  uint32_t at = pc + d.length, cur = d.next, count = 0;
+  while (at < d.imm) {
+    if (cur == 0 || ++count > kSkipMax) return false;
+    const Insn& s = e.pool[cur];
+    if (!ThreadedExecutor(s.exec) || IsJumpExec(s.exec) || IsBranch(s.exec) ||
+        (s.flags & (kLeaveFlags | kInsnRewritten)) || !JitSupports(s.exec))
+      return false;
+    at += s.length;
+    cur = s.next;
+  }
+  return at == d.imm && count > 0 && n + count + 1 < kBlockMax;
+}
+
+// A call, return or jump ends a block, run by its machine code, when the
+// flow trace is off (the code records no jumps), a call to a label has its
+// destination's record and a delayed one a slot the code can copy.
+bool JumpEndsBlock(const Engine& e, const Insn& d) {
+  if (e.traceControl) return false;
+  if ((d.exec == kExCall || d.exec == kExCallD) && d.target == 0) return false;
+  if (!Delayed(d.exec)) return true;
+  if (d.next == 0) return false;
+  const Insn& slot = e.pool[d.next];
+  return SlotRunsInline(slot) && JitSupports(slot.exec) && !(slot.flags & kInsnRewritten);
+}
 
 Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   if (cache.unavailable) return nullptr;
@@ -342,12 +381,27 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   uint32_t maxCycles = 0;
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
-    if (!ThreadedExecutor(d.exec) || IsJump(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    const bool jump = IsJumpExec(d.exec);
+    if (jump && !JumpEndsBlock(e, d)) break;
     execs[n] = d.exec;
     maxCycles += ThreadedMaxCycles(d);
     e.pool[cur].flags |= kInsnInBlock;
     o[n++] = BlockOp{cache.bodies[kSlots.slot[d.exec]], d.imm, cur, pc, d.ra, d.rb, d.cycles, d.length};
-    if (IsBranch(d.exec)) {
+    if (jump && Delayed(d.exec)) {
+      // The machine code copies the slot: a store over it drops the blocks.
+      e.pool[d.next].flags |= kInsnInBlock;
+      cache.slots.push_back(d.next);
+    }
+    if (IsBranch(d.exec) && !jump && SkipsInside(e, d, pc, n)) {
+      // The block goes on through the instructions it skips; without
+      // machine code the block runner leaves before it.
+      o[n - 1].body = cache.bodies[kTsCount];
+      pc += d.length;
+      cur = d.next;
+      continue;
+    }
+    if (IsBranch(d.exec) || jump) {
       branch = true;
       break;
     }
@@ -362,8 +416,11 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   b->maxCycles = maxCycles;
   b->taken = b->fall = nullptr;
   b->code = nullptr;
+  b->entryPc = o[0].pc;
+  b->unused = 0;
   cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
   b->code = JitCompile(b, execs);
+  if (b->code) JitNoteEntry(b);
   cache.entries.push_back(entry);
   cache.byEntry[entry] = b;
   cache.direct[entry % kDirectSize] = b;
@@ -381,11 +438,13 @@ Block* Find(uint32_t entry) {
 }
 
 void RunBlocks(Engine& e, ThreadedState& s, Block* b) {
-  static const void* const kBodies[kTsCount] = {
+  // The last: a branch that skips inside its block (the runner leaves before it).
+  static const void* const kBodies[kTsCount + 1] = {
       &&block_end,
 #define KZFS_TS(n) &&bop_##n,
       KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
+      &&exit_before,
   };
   if (!b) {
     cache.bodies = kBodies;
@@ -496,12 +555,29 @@ exit_before:
 
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  JitRegs regs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
+  // In static storage, not on the stack: the code reads the cycle limit
+  // from it in its loops, and a stack address that happens to share its low
+  // 12 bits with the engine's flags the code stores makes each of those
+  // reads wait on the stores (a quarter slower, in some runs and not others).
+  static JitRegs regs;
+  regs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
   const uint32_t code = JitRun(&regs);
   Block* const b = regs.block;
   const BlockOp* const ops = OpsOf(b);
   uint32_t remaining = regs.remaining;
   s.cycles = regs.cycles;
+  if (code == kJitJump) {
+    // A block starts at the destination: its record is there.
+    const BlockOp* last = &ops[b->count - 1];
+    const uint32_t idx = CodeIndexAt(PageOf(regs.jumpTarget), regs.jumpTarget);
+    s.cur = idx == kNoCode ? 0 : idx;
+    s.pc = regs.jumpTarget;
+    s.lastCur = last->idx;
+    s.lastPc = last->pc;
+    s.remaining = remaining;
+    cache.pending = nullptr;
+    return;
+  }
   if (code == kJitTaken || code == kJitFall) {
     const BlockOp* last = &ops[b->count - 1];
     if (code == kJitTaken) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kzanalyser/app.h"
+#include "kzanalyser/compopt.h"
 #include "kzanalyser/project.h"
 #include "kzanalyser/project_pane.h"
 #include "kzanalyser/runs.h"
@@ -198,6 +199,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   CProjectFrm* project_frame() const { return project_frm_; }
   const std::string& project_folder() const { return project_.folder; }
   AnaProjectApp& project_app() { return project_; }
+  // The working compiler option sets of the open project.
+  AnaOptionSets& option_sets() { return option_sets_; }
   AnaApplication& application() { return app_; }
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
@@ -294,7 +297,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   };
   WorkerPrompts worker_prompts_{ui_};
   std::unique_ptr<CompileRun> compile_;
-  std::unique_ptr<ProjectFolderCompileOptions> compile_options_;
+  std::unique_ptr<AnaCompileOptions> compile_options_;
+  AnaOptionSets option_sets_;
   std::thread compile_waiter_;
   void OpenAnalysisView(uint32_t command);
   void StartRun(std::vector<CSourcePathInfo> sources);
@@ -341,6 +345,7 @@ class QtAnaDialogs : public AnaDialogs {
   int AddFiles(std::vector<std::string>& paths, int& kind, int first_filter) override;
   int FileProperties(const CSourcePathInfo* member) override;
   int AnalysisOptions() override;
+  int CompilerAndCpu() override;
 };
 
 }  // namespace kzanalyser

@@ -56,6 +56,9 @@ struct CompilerOptionSet {
   int32_t OutputCComment = 0, OutputAssembleList = 0;
   int32_t OutputSecType[kSectionSlots] = {};
   std::string OutputSecName[kSectionSlots], OutputSecAddr[kSectionSlots];
+  // 1 while the head of CpuList is a name typed or taken from a file (no
+  // key stores it): only such a head gives way to the next typed chip.
+  int32_t ChipTyped = 0;
   bool operator==(const CompilerOptionSet&) const = default;
 };
 
@@ -64,7 +67,7 @@ struct CompilerOptionSet {
 // QC47710 selected).
 void InitCpuLists(CompilerOptionSet& set, int kind);
 // The position of the CPU in the set's list, put at its head (0) when it
-// is not there (added then set).
+// is not there (added then set, and the head marked as taken in).
 int32_t SelectCpuInList(CompilerOptionSet& set, const std::string& cpu, bool* added = nullptr);
 // The 13 KZ-V CPUs, in their fixed order.
 const std::vector<std::string>& KzvCpuNames();

@@ -21,6 +21,10 @@ class QWidget;
 
 namespace kzaddin {
 
+// A module's two string tables, loaded from the tool root's lib/strings
+// (a table that cannot be read stays empty).
+kzui::ModuleStrings loaded_strings(const std::string& module);
+
 // Entered by every export: the add-in's table becomes current; the table
 // that was current (the host's) is what HostScope gives back to calls out.
 class ModuleScope {

@@ -1,0 +1,89 @@
+// A real-time OS configurator of our own for the "OsManager" slot
+// (build/aids/fakekcf.so): the six YciKcf exports, answering from the INI
+// file that KZ_FAKEKCF names and logging every call ("NAME ARG...", numbers
+// as 0x hex, texts quoted) to the file that KZ_FAKEKCF_LOG names.
+//   [Kcf] AddProjectType=0|1  File=NAME (no File: no configuration file)
+//         IniToKcf=PATH  KcfToIni=PATH  Register=0|1
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kzsettings/ini.h"
+#include "kzsys/version.h"
+
+KZ_VERSION_INFO(1, 4, 0, 0, "1, 4, 0, 0", "fakekcf", "fakekcf", "Korvane", "(C) Korvane");
+
+namespace {
+
+kzsettings::IniFile& ini() {
+  static kzsettings::IniFile* f = [] {
+    auto* i = new kzsettings::IniFile;
+    if (const char* p = std::getenv("KZ_FAKEKCF")) i->load(p);
+    return i;
+  }();
+  return *f;
+}
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log(const char* format, ...) {
+  static FILE* out = [] {
+    const char* p = std::getenv("KZ_FAKEKCF_LOG");
+    return p ? std::fopen(p, "a") : nullptr;
+  }();
+  if (!out) return;
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(out, format, ap);
+  va_end(ap);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void copy(const std::string& text, char* buffer, intptr_t size) {
+  if (!buffer || size <= 0) return;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+}  // namespace
+
+#define FAKE_API extern "C" __attribute__((visibility("default")))
+using W = intptr_t;
+
+FAKE_API W YciKcfGetFirstFilename(W kind) {
+  log("YciKcfGetFirstFilename 0x%" PRIXPTR, kind);
+  return ini().read_string("Kcf", "File").empty() ? -1 : 0;
+}
+
+FAKE_API W YciKcfGetNextFilename(W kind, W position, W name, W size) {
+  log("YciKcfGetNextFilename 0x%" PRIXPTR " 0x%" PRIXPTR, kind, size);
+  const std::string f = ini().read_string("Kcf", "File");
+  if (f.empty()) return 0;
+  copy(f, reinterpret_cast<char*>(name), size);
+  if (position) *reinterpret_cast<W*>(position) = 0;
+  return 1;
+}
+
+FAKE_API int32_t YciKcfRegisterKcfFileToProject(W file) {
+  log("YciKcfRegisterKcfFileToProject \"%s\"", file ? reinterpret_cast<const char*>(file) : "");
+  return ini().read_int("Kcf", "Register", 1);
+}
+
+FAKE_API void YciKcfConvertIniToKcf(const char* file, char* result, W size) {
+  log("YciKcfConvertIniToKcf \"%s\" 0x%" PRIXPTR, file ? file : "", size);
+  copy(ini().read_string("Kcf", "IniToKcf"), result, size);
+}
+
+FAKE_API void YciKcfConvertKcfToIni(const char* file, char* result, W size) {
+  log("YciKcfConvertKcfToIni \"%s\" 0x%" PRIXPTR, file ? file : "", size);
+  copy(ini().read_string("Kcf", "KcfToIni"), result, size);
+}
+
+FAKE_API int32_t YciKcfAddProjectType(W value, W text, W size) {
+  log("YciKcfAddProjectType 0x%" PRIXPTR, size);
+  if (value) *reinterpret_cast<int32_t*>(value) = 0;
+  copy("KERNIVA", reinterpret_cast<char*>(text), size);
+  return ini().read_int("Kcf", "AddProjectType", 1);
+}
