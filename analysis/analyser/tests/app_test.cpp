@@ -39,7 +39,7 @@ class AppProbe : public ::testing::Test {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
     kztest::RunOptions o;
     o.cwd = dir_;
-    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string()};
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "XDG_DATA_HOME=" + (dir_ / "data").string()};
     std::vector<std::string> argv{kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string()};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back("script.txt");
@@ -120,7 +120,9 @@ TEST_F(AppProbe, InstallFolderKeywordFilesAndToolRoot) {
                         {"ExtKWFileEx.txt", 0}, {"FuncDefKWFileEx.txt", 0}};
   for (const File& f : files) {
     EXPECT_TRUE(has_line(r.out, std::string("keyword\t") + f.name + "\tcreated")) << r.out;
-    std::ifstream in(dir_ / "root/lib" / f.name);
+    // Made in the user's data folder, never in the tool root.
+    EXPECT_FALSE(fs::exists(dir_ / "root/lib" / f.name)) << f.name;
+    std::ifstream in(dir_ / "data/kzsuite" / f.name);
     std::string line;
     std::vector<std::string> lines;
     while (std::getline(in, line)) lines.push_back(line);
@@ -134,6 +136,12 @@ TEST_F(AppProbe, InstallFolderKeywordFilesAndToolRoot) {
   for (const File& f : files) EXPECT_TRUE(has_line(r.out, std::string("keyword\t") + f.name + "\tkept")) << r.out;
   EXPECT_EQ(kztest::read_file(dir_ / "root/lib/AsmKWFileEx.txt"), "mine\n");
   EXPECT_TRUE(has_line(r.out, "installdir\tX:\\Tools")) << r.out;
+  // The tool root's file alone is kept too; the others are made again.
+  fs::remove_all(dir_ / "data");
+  r = probe("app start\n");
+  EXPECT_TRUE(has_line(r.out, "keyword\tAsmKWFileEx.txt\tkept")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "keyword\tCKWFileEx.txt\tcreated")) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "data/kzsuite/AsmKWFileEx.txt"));
 }
 
 TEST_F(AppProbe, ProgramVersionCleansTheWindowSettings) {

@@ -154,7 +154,7 @@ TEST_F(Compiler, SettingsDefaultsColoursAndRoundTrip) {
   EXPECT_EQ(s.warning_level, 2);
   EXPECT_EQ(s.int_editor.tab_size, 4);
   EditorDisplaySettings rec;
-  rec.search_result = 1;
+  rec.colSearchResult = 1;
   LoadEditorColors(rec, profile);
   EXPECT_EQ(rec, EditorDisplaySettings{});
   // Colour texts.
@@ -162,12 +162,13 @@ TEST_F(Compiler, SettingsDefaultsColoursAndRoundTrip) {
   for (auto [text, v] : colours) EXPECT_EQ(ColourFromText(text), v) << text;
   ASSERT_TRUE(profile.write_string("IntEditor\\PAGE1", "colEOF", "  255x"));
   LoadEditorColors(rec, profile);
-  EXPECT_EQ(rec.eof.colour, 255);
+  EXPECT_EQ(rec.colEOF, 255);
   // A round trip of everything, empty compiler folders included.
   s.directory = "C:\\out";
   s.int_editor.tab_size = -3;
-  s.colours.search_result = 123;
-  s.colours.userfunc = {1, 77};
+  s.colours.colSearchResult = 123;
+  s.colours.bUserFunc = 1;
+  s.colours.colUserFunc = 77;
   SaveAnalyzerSettings(s, profile);
   kzsettings::Profile again(registry, kAnalyserProfileKey);
   AnaState t;

@@ -6,10 +6,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +217,28 @@ TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
   EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
 }
 
+TEST_F(FrameProbe, TheFirstOverflowingAppendScrollsJustEnough) {
+  std::string script = "frame\n";
+  for (int i = 0; i < 12; ++i) script += "msgappend l" + std::to_string(i) + "\nmessages\n";
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The top line after each append: 0 while the text fits, then one more
+  // line per append.
+  std::vector<int> firsts;
+  for (int i = 0; i < 12; ++i) {
+    const std::vector<std::string> m = after(r.out, "messages", i);
+    ASSERT_FALSE(m.empty());
+    int lines = 0, first = -1;
+    ASSERT_EQ(std::sscanf(m.back().c_str(), "messages lines=%d first=%d", &lines, &first), 2) << m.back();
+    firsts.push_back(first);
+  }
+  const auto overflow = std::find_if(firsts.begin(), firsts.end(), [](int f) { return f > 0; });
+  ASSERT_NE(overflow, firsts.end()) << r.out;
+  ASSERT_NE(overflow, firsts.begin());
+  for (auto it = overflow; it != firsts.end(); ++it) EXPECT_EQ(*it, *(it - 1) + 1) << (it - firsts.begin());
+  for (auto it = firsts.begin(); it != overflow; ++it) EXPECT_EQ(*it, 0);
+}
+
 TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
   auto r = probe("frame\nupdate 32966\ncommand 32966\nupdate 32966\nupdate 32996\ncommand 32966\n"
                  "command 32996\nupdate 32996\nbars\ncommand 32996\nupdate 32996\n");
@@ -226,6 +251,148 @@ TEST_F(FrameProbe, BarCommandsShowHideAndFloat) {
   ASSERT_EQ(bars.size(), 4u);
   EXPECT_EQ(bars[2].rfind("bar 3000 visible=1 docked=0 side=none ", 0), 0u) << bars[2];
   EXPECT_EQ(after(r.out, "update 32996", 2), one("update 32996 enabled=1 checked=1"));
+}
+
+// The "bars" line of a bar: {x, y, w, h}, and whether it is docked and active.
+struct BarPlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string side;
+  bool active = false;
+};
+BarPlace bar_place(const std::vector<std::string>& bars, const std::string& id) {
+  BarPlace b;
+  for (const std::string& l : bars) {
+    if (l.rfind("bar " + id + " ", 0) != 0) continue;
+    std::istringstream in(l);
+    std::string word, visible, docked, side, rest;
+    in >> word >> word >> visible >> docked >> side >> b.x >> b.y >> b.w >> b.h >> rest;
+    b.side = side.substr(5);
+    b.active = rest == "active";
+  }
+  return b;
+}
+
+TEST_F(FrameProbe, TheViewsFindTheWindowsOfBothBars) {
+  auto r = probe("frame\nwindows\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "windows"),
+            (std::vector<std::string>{"window project_frame QWidget", "window project_tree QTreeWidget",
+                                      "window stack_window QTreeWidget", "window message_frame QPlainTextEdit"}));
+}
+
+TEST_F(FrameProbe, ShotsGoIntoTheirFolderWithinTheLargestExtent) {
+  fs::create_directories(dir_ / "shots");
+  options_ = {"--shots", (dir_ / "shots").string(), "--max-extent", "200"};
+  auto r = probe("frame\nshot main\ndialog shot box ; cancel\ncommand 32843\nshot " + (dir_ / "whole.png").string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> main = after(r.out, "shot main");
+  ASSERT_EQ(main.size(), 1u) << r.out;
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(main[0].c_str(), "shot main.png %d %d", &w, &h), 2) << main[0];
+  EXPECT_TRUE((w == 200 && h <= 200) || (h == 200 && w <= 200)) << main[0];
+  EXPECT_TRUE(fs::exists(dir_ / "shots/main.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots/box.png")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "whole.png"));  // a path is taken as it is
+}
+
+TEST_F(FrameProbe, ThePlainFileDialogSaysOkAndSavesTheMessages) {
+  const fs::path saved = dir_ / "saved.txt";
+  auto r = probe("frame\ndialog text 1 ; cancel\ncommand 32844\nmsgappend \"a line\"\n"
+                 "dialog text 1 ; type 1152 " + saved.string() + " ; ok\ncommand 32998\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* cmd : {"command 32844", "command 32998"}) {
+    const std::vector<std::string> d = after(r.out, cmd);
+    EXPECT_NE(std::find(d.begin(), d.end(), "text 1 OK"), d.end()) << r.out;
+  }
+  EXPECT_EQ(kztest::read_file(saved), "a line\n");
+}
+
+// The tree base's drag through a tree of the probe whose items drag and
+// take drops on other items: 30 items, about 6 in view.
+TEST_F(FrameProbe, TreeDragsScrollAtTheEdgesAndDropOnlyWhenReleased) {
+  auto r = probe("frame\ndragtree 30\n"
+                 "dragtree press 1\ndragtree move 3\ndragtree state\n"
+                 "dragtree move bottom\ndragtree move bottom\ndragtree state\ndragtree release\n"
+                 "dragtree press 2\ndragtree move 4 ctrl\ndragtree key Escape\ndragtree state\ndragtree release\n"
+                 "dragtree press 3 right\ndragtree move 5 ctrl\ndragtree state\ndragtree release ctrl\n"
+                 "dragtree press 2\ndragtree move top\ndragtree state\ndragtree release\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Dragging follows the mouse over the items.
+  EXPECT_EQ(after(r.out, "dragtree state"), one("dragtree dragging=1 right=0\titem 1\titem 3\tfirst item 0"));
+  // Each move in the bottom zone scrolls one line.
+  const std::vector<std::string> scrolled = after(r.out, "dragtree state", 1);
+  ASSERT_EQ(scrolled.size(), 1u) << r.out;
+  EXPECT_NE(scrolled[0].find("\tfirst item 2"), std::string::npos) << scrolled[0];
+  ASSERT_FALSE(after(r.out, "dragtree release").empty()) << r.out;
+  EXPECT_EQ(after(r.out, "dragtree release")[0].rfind("drop\titem 1\titem ", 0), 0u) << r.out;
+  // Escape ends it without a drop; the release after it drops nothing.
+  EXPECT_EQ(after(r.out, "dragtree state", 2), one("dragtree dragging=0 right=0\titem 2\t-\tfirst item 2"));
+  EXPECT_TRUE(after(r.out, "dragtree release", 1).empty()) << r.out;
+  // With the right button and Ctrl: a copy.
+  EXPECT_EQ(after(r.out, "dragtree state", 3), one("dragtree dragging=1 right=1\titem 3\titem 5\tfirst item 2"));
+  EXPECT_EQ(after(r.out, "dragtree release ctrl"), one("drop\titem 3\titem 5\tcopy"));
+  // The top zone scrolls back one line.
+  const std::vector<std::string> up = after(r.out, "dragtree state", 4);
+  ASSERT_EQ(up.size(), 1u) << r.out;
+  EXPECT_NE(up[0].find("\tfirst item 1"), std::string::npos) << up[0];
+}
+
+TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
+  auto r = probe("frame\ndoc listen CCallTreeDoc\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\n"
+                 "command 32913\ncommand 32913\ndocs\n"
+                 "doc update CCallTreeDoc t1 7\ndoc closeothers CCallTreeDoc\ndocs\n"
+                 "doc close CCallTreeDoc\ndocs\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // A view command makes its placeholder document once and finds it the
+  // second time; the template's own documents stand beside it.
+  EXPECT_EQ(after(r.out, "docs"),
+            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1",
+                                      "document CGlobalVarDoc\tCGlobalVarDoc\tviews=1"}));
+  // An update reaches the document's own views only.
+  EXPECT_EQ(after(r.out, "doc update CCallTreeDoc t1 7"), one("update t1 hint=7"));
+  // Closing all but one template keeps its documents; closing it empties it.
+  EXPECT_EQ(after(r.out, "docs", 1),
+            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
+  EXPECT_TRUE(after(r.out, "docs", 2).empty()) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+}
+
+TEST_F(FrameProbe, ResizableBarsKeepTheirSizesAndDragTheirSplitters) {
+  // Three numbers are not enough: 300 x 100 floating and docked.
+  auto r = probe("profile BarSize ProjectBarSize \"1,2,3\"\nframe\nbars\nbartoggle 3000 1\nbars\n"
+                 "bartoggle 3000 0\nbars\n"
+                 "bardrag 3000 0 0\nbars\nbardrag 3000 40 0\nbars\nbardrag 3000 -30 0 esc\nbars\n"
+                 "bardock 3000 right\nbars\nbardrag 3000 -50 0\nbars\nbardrag 3003 0 -20\nbars\nclose\n"
+                 "profile BarSize ProjectBarSize\nprofile BarSize MessageBarSize\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const BarPlace first = bar_place(after(r.out, "bars"), "3000");
+  EXPECT_EQ(first.side, "left");
+  EXPECT_EQ(first.w, 300);
+  // Mode 1 floats it 10 pixels right of and below where it was, 300 x 100.
+  const BarPlace floating = bar_place(after(r.out, "bars", 1), "3000");
+  EXPECT_EQ(floating.side, "none");
+  EXPECT_EQ(floating.x, first.x + 10);
+  EXPECT_EQ(floating.y, first.y + 10);
+  EXPECT_EQ(floating.w, 300);
+  EXPECT_EQ(floating.h, 100);
+  // Docked again, it is the active bar once the layout is done (2035).
+  const BarPlace back = bar_place(after(r.out, "bars", 2), "3000");
+  EXPECT_EQ(back.side, "left");
+  EXPECT_EQ(back.w, 300);
+  EXPECT_TRUE(back.active);
+  EXPECT_FALSE(first.active);
+  // Released where it began: nothing changes; 40 right: 40 wider; Esc keeps the size.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 3), "3000").w, 300);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 4), "3000").w, 340);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 5), "3000").w, 340);
+  // Docked right, a drag to the left makes it wider.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 6), "3000").side, "right");
+  EXPECT_EQ(bar_place(after(r.out, "bars", 7), "3000").w, 390);
+  // The message bar at the bottom grows dragged up.
+  EXPECT_EQ(bar_place(after(r.out, "bars", 7), "3003").h, 100);
+  EXPECT_EQ(bar_place(after(r.out, "bars", 8), "3003").h, 120);
+  EXPECT_EQ(after(r.out, "profile BarSize ProjectBarSize"), one("value\t300,100,390,100"));
+  EXPECT_EQ(after(r.out, "profile BarSize MessageBarSize"), one("value\t300,100,300,120"));
 }
 
 // Two sources analysed into C:\out (the fake anadrive writes BASE.q).
@@ -243,10 +410,120 @@ TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
   EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
   EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
-  EXPECT_TRUE(after(r.out, "jobs").empty());  // both databases are current now
+  for (const std::string& l : after(r.out, "jobs"))  // both databases are current now
+    EXPECT_EQ(l.rfind("job\t", 0), std::string::npos) << l;
   EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
   const std::vector<std::string> m = after(r.out, "messages");
-  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 2) << r.out;
+  // Two analyses, then the dependency pass over both sources.
+  EXPECT_TRUE(std::count(m.begin(), m.end(), "| out anadrive") == 4) << r.out;
+  EXPECT_NE(std::find(m.begin(), m.end(), "| The include dependencies have been read."), m.end()) << r.out;
+  const std::string log = kztest::read_file(dir_ / "log");
+  size_t analyses = 0, traces = 0;
+  for (size_t p = 0; (p = log.find("\t-dir=", p)) != std::string::npos; ++p) ++analyses;
+  for (size_t p = 0; (p = log.find("\t-$\t-Hf=", p)) != std::string::npos; ++p) ++traces;
+  EXPECT_EQ(analyses, 2u) << log;
+  EXPECT_EQ(traces, 2u) << log;
+}
+
+// a.c includes x.h, b.cpp nothing; the sources and C:\p\r.anp are made
+// once, then each probe run opens the project again.
+class DependencyProbe : public FrameProbe {
+ protected:
+  void SetUp() override {
+    FrameProbe::SetUp();
+    std::ofstream(dir_ / "p/a.c") << "#include \"x.h\"\nint a;\n";
+    std::ofstream(dir_ / "p/b.cpp") << "int b;\n";
+    std::ofstream(dir_ / "p/x.h") << "extern int a;\n";
+    auto r = probe("project new C:\\p\\r.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0\nproject save\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  // The steps, then close (saving the project when save is set).
+  kztest::RunResult run(const std::string& steps, bool save = false, const std::vector<std::string>& env = {}) {
+    return probe("frame\nopen C:\\p\\r.anp\n" + steps + (save ? "answer 6 2214\n" : "answer 7 2214\n") + "close\n", env);
+  }
+  void age(const char* file, int seconds) {
+    const fs::path f = dir_ / "p" / file;
+    fs::last_write_time(f, fs::last_write_time(f) - std::chrono::seconds(seconds));
+  }
+  static bool holds(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGoesStale) {
+  // The view asks for the analysis, which runs the dependency pass; x.h joins.
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  const std::vector<std::string> jobs = after(r.out, "jobs");
+  EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
+  const std::string dea = kztest::read_file(dir_ / "p/a.dea");
+  EXPECT_EQ(dea.rfind("C:\\p\\a.c\r\n", 0), 0u) << dea;  // the source's line in front
+  // The databases and traces are older than the header now: only a.c is stale.
+  for (const char* f : {"a.q", "b.q", "a.dea", "b.dea"}) age(f, 100);
+  age("a.c", 200);
+  age("b.cpp", 200);
+  r = run("answer 7 0\ncommand 33026\nwait\nviews\n");  // short lists come as boxes of id 0
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> asked = after(r.out, "command 33026");
+  ASSERT_FALSE(asked.empty()) << r.out;
+  EXPECT_TRUE(holds(asked, "out of date")) << r.out;
+  EXPECT_TRUE(holds(asked, "a.c C:\\p\\a.q")) << r.out;
+  EXPECT_FALSE(holds(asked, "b.cpp")) << r.out;
+  // No goes on: each database knows its includes, so the view opens.
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  // The include goes: the dependency pass (33018, no view) lets x.h leave.
+  std::ofstream(dir_ / "p/a.c") << "int a;\n";
+  r = run("command 33018\nwait\nviews\nproject show\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_FALSE(holds(after(r.out, "project show"), "x.h")) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "project show"), "modified\t1")) << r.out;
+}
+
+TEST_F(DependencyProbe, ADamagedDatabaseRefusesTheLoadAndOpensNoView) {
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\n", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  // a.q: its first record's length runs past the data.
+  std::string damaged("\x08\0\0\0#C  \xF0\xFF\xFF\x7F#mac", 16);
+  damaged += std::string(32, '\0');
+  std::ofstream(dir_ / "p/a.q", std::ios::binary) << damaged;
+  r = run("command 33026\nwait\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> shown = after(r.out, "wait");
+  EXPECT_TRUE(holds(shown, "box\terror\t2062\t")) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+}
+
+TEST_F(DependencyProbe, AFailedPassOpensNothingAndAnUnreadableTraceKeepsWhatWasRead) {
+  for (const char* f : {"a.q", "b.q"}) std::ofstream(dir_ / "p" / f) << "db";
+  age("a.c", 100);
+  age("b.cpp", 100);
+  age("x.h", 100);
+  // A driver failing in b.cpp stops the pass: 2578, no view.
+  auto r = run("command 33026\nwait\nviews\nmessages\n", false, {"FAKE_ANATOOL_FAIL=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "messages"), "| The dependency analysis was stopped.")) << r.out;
+  EXPECT_FALSE(holds(after(r.out, "messages"), "have been read")) << r.out;
+  // b.dea cannot be read (a folder): the file error, 2581 and 2578; a.c's
+  // record stays.
+  fs::remove(dir_ / "p/a.dea");
+  fs::remove(dir_ / "p/b.dea");
+  fs::create_directory(dir_ / "p/b.dea");
+  r = run("command 33026\nwait\nviews\njobs\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "wait"), "box\twarning")) << r.out;
+  EXPECT_TRUE(holds(after(r.out, "wait"), "b.dea")) << r.out;
+  EXPECT_EQ(after(r.out, "jobs"), one("include\tC:\\p\\a.c\tC:\\p\\x.h")) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  const auto not_read = std::find(m.begin(), m.end(), "| An include dependency file could not be read.");
+  ASSERT_NE(not_read, m.end()) << r.out;
+  ASSERT_NE(not_read + 1, m.end());
+  EXPECT_EQ(*(not_read + 1), "| The dependency analysis was stopped.");
 }
 
 TEST_F(FrameProbe, FailedRunDeletesTheDatabasesItDidNotRenew) {
@@ -275,6 +552,22 @@ TEST_F(FrameProbe, CloseWhileBusyKeepsTheRunGoing) {
   EXPECT_NE(c[0].find("\t2083\t"), std::string::npos);
   EXPECT_EQ(c[1], "open");
   EXPECT_EQ(after(r.out, "wait 0").at(0), "busy");  // the blocked run goes on
+}
+
+TEST_F(FrameProbe, TheStopNoticeShowsUntilTheRunHasEnded) {
+  for (const char* f : {"a.c", "b.cpp"}) std::ofstream(dir_ / "p" / f) << "int x;\n";
+  fs::create_directories(dir_ / "out");
+  const fs::path shot = dir_ / "notice.png";
+  // The driver blocks in b.cpp: the notice stays while the run goes on.
+  auto r = probe(std::string(kRunProject) + "command 32885\ncommand 32886\nmodeless 715 shot " + shot.string() +
+                     "\nupdate 32886\n",
+                 {"FAKE_ANATOOL_BLOCK=b.cpp"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(shot)) << r.out;
+  EXPECT_EQ(after(r.out, "update 32886").at(0), "update 32886 enabled=0 checked=0");
+  // Once the stopped run has ended the notice is gone.
+  r = probe(std::string(kRunProject) + "command 32885\ncommand 32886\nwait\nmodeless 715 shot " + shot.string() + "\n");
+  EXPECT_EQ(after(r.out, "modeless 715 shot " + shot.string()), one("error: no open dialog 715")) << r.out;
 }
 
 TEST_F(FrameProbe, CompileRunsOnAWorkerAndEndsIdle) {
@@ -320,6 +613,35 @@ TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
   EXPECT_FALSE(holds("C:\\q\\a.c")) << r.out;
 }
 
+TEST_F(FrameProbe, AnOlderFormatKeptIsSavedAsWithItsFilesCopied) {
+  std::ofstream(dir_ / "p/old.anp") << "[Header]\r\nVersionInfo=V3.10\r\n[Option\\Int]\r\nSelectedTool=0\r\n";
+  fs::create_directories(dir_ / "q");
+  auto ana_files = [&](const char* folder) {  // ANA files left in a folder
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / folder)) n += e.path().filename().string().rfind("ANA", 0) == 0;
+    return n;
+  };
+  auto r = probe("frame\nopen C:\\p\\old.anp\nanswer 7 2728\nanswer name C:\\q n2\ncommand 32847\ntitle\n"
+                 "project show\ntempfiles\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> saved = after(r.out, "command 32847");
+  ASSERT_GE(saved.size(), 2u) << r.out;
+  EXPECT_NE(saved[0].find("\t2728\t"), std::string::npos) << r.out;
+  EXPECT_NE(saved[1].find("\t2715\t"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [n2.anp]"));
+  EXPECT_NE(std::find(after(r.out, "project show").begin(), after(r.out, "project show").end(), "format\t5"),
+            after(r.out, "project show").end());
+  EXPECT_TRUE(fs::exists(dir_ / "q/n2.anp"));
+  // The analyser's temporary file moved along; the option files were copied.
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\q"));
+  EXPECT_EQ(ana_files("p"), 0);
+  for (const char* f : {"AnaviewQcc604Cmp.opt", "AnaviewQcc733Cmp.opt", "AnaviewQcc352Cmp.opt", "AnaviewAnsi32Cmp.opt",
+                        "AnaviewQcc817Cmp.opt"}) {
+    EXPECT_TRUE(fs::exists(dir_ / "p" / f)) << f;
+    EXPECT_EQ(kztest::read_file(dir_ / "q" / f), kztest::read_file(dir_ / "p" / f)) << f;
+  }
+}
+
 TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   std::ofstream(dir_ / "p/other.tmp") << "x";
   auto count_ana = [&] {
@@ -330,7 +652,7 @@ TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   };
   auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\ntempfiles\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1"));
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\p"));
   EXPECT_TRUE(after(r.out, "tempfiles", 1).empty());
   EXPECT_EQ(count_ana(), 0);
   EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's

@@ -386,3 +386,48 @@ TEST_F(Model, FunctionSourceFilesOfTheProject) {
 }
 
 }  // namespace
+
+// A database knows its includes when every file of its "#mac" list is in
+// the trace's list; a damaged list counts as not knowing them.
+TEST(DatabaseIncludes, EveryListedFileMustBeInTheTrace) {
+  const std::vector<std::string> trace = {"C:\\P\\X.H", "C:\\p\\y.h"};
+  const QdbBuilder two = QdbBuilder().source("C:\\p\\a.c").mac_file(1, "C:\\p\\x.h").mac_file(2, "C:\\p\\y.h");
+  const std::string good = two.mac();
+  auto with_mac = [&](const std::string& mac) { return two.assemble(mac, two.xre(), two.grf()); };
+  auto patched = [&](size_t at, uint32_t v) {
+    std::string m = good;
+    for (int i = 0; i < 4; ++i) m[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return with_mac(m);
+  };
+  // The source's entry is at 8; its length is the word there.
+  const uint32_t source_entry = kzana::get_le32(good.data() + 8);
+  const size_t first_include = 8 + source_entry;
+  struct Case {
+    const char* what;
+    std::string db;
+    int known;
+  } cases[] = {
+      {"both listed, without case", two.build(), 1},
+      {"one not in the trace", QdbBuilder().source("a.c").mac_file(1, "C:\\p\\z.h").build(), 0},
+      {"no include listed", QdbBuilder().source("a.c").build(), 1},
+      {"an empty file list", with_mac(kzanatest::int32s({0})), 1},
+      {"no #mac record", kzanatest::record("#C  ", "") + kzanatest::int32s({0}) + "####", 0},
+      {"the source entry's length past the record", patched(8, 0x7FFFFFF0), 0},
+      {"an include entry's length past the record", patched(first_include, 0x10000), 0},
+      {"an include entry shorter than its head", patched(first_include, 8), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kzanalyser::DatabaseIncludesKnown(c.db, trace), c.known) << c.what;
+  // A name without its end inside the entry.
+  std::string cut = good;
+  const size_t name = first_include + 12;
+  for (size_t i = name; i < first_include + kzana::get_le32(good.data() + first_include); ++i) cut[i] = 'x';
+  EXPECT_EQ(kzanalyser::DatabaseIncludesKnown(with_mac(cut), trace), 0);
+}
+
+TEST(DatabaseIncludes, NativeNamesAreTakenAsTheirDrivePaths) {
+  const std::string root = (fs::temp_directory_path() / "anainc").string();
+  ::setenv("KZSUITE_DRIVES", ("C=" + root).c_str(), 1);
+  EXPECT_EQ(kzanalyser::IncludeNameOf(root + "/p/x.h\r"), "C:\\p\\x.h");
+  EXPECT_EQ(kzanalyser::IncludeNameOf("C:/p/./x.h"), "C:\\p\\x.h");
+  ::unsetenv("KZSUITE_DRIVES");
+}

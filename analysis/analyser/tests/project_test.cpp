@@ -413,7 +413,7 @@ TEST_F(ProjectProbe, OlderFormatSavedAfterTheQuestion) {
   EXPECT_EQ(after(r.out, "project save"),
             (std::vector<std::string>{
                 "box\tquestion\t2728\tThe project is in an older format. Save it in the current format?",
-                "box\tinfo\t2715\tSave the project under another name with Save As.", "result\t0"}));
+                "box\tinfo\t2715\tSave the project under another name with Save As.", "result\t2"}));
   EXPECT_EQ(after(r.out, "project save", 1),
             (std::vector<std::string>{
                 "box\tquestion\t2728\tThe project is in an older format. Save it in the current format?",

@@ -27,7 +27,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -54,9 +54,16 @@
 
 #include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/doc_template.h"
+#include "probe_editors.h"
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/resize_bar.h"
 #include "kzanalyser/text_search.h"
 #include "kzanalyser/yiied2.h"
+#include "kzanalyser/view_hosts.h"
+#include "kzanalyser/view_support.h"
+#include "kzanalyser/graph_marks.h"
+#include "kzprint/print.h"
 #include "kzui/dialog.h"
 #include "kzui/dispatcher.h"
 
@@ -88,6 +95,54 @@
 namespace {
 
 using namespace kzanalyser;
+
+// --shots DIR: a shot named without a folder or extension goes there as
+// NAME.png (and is reported with its size); --max-extent N: a picture wider
+// or taller than N pixels is scaled down to fit.
+std::string g_shots;
+int g_max_extent = 0;
+
+// A tree of the tree base whose items drag (all but "fixed"), for the
+// drag verbs: a drop is accepted on another item (copy with Ctrl) and
+// printed.
+void out(const std::vector<std::string>& fields);
+class ProbeDragTree : public CTreeCtrlView {
+ protected:
+  bool CanBeginDrag(QTreeWidgetItem* item) override { return item->text(0) != "fixed"; }
+  int QueryDrop(bool copy, QPoint screen) override {
+    QTreeWidgetItem* at = itemAt(viewport()->mapFromGlobal(screen));
+    return at && at != dragged_item() ? (copy ? 2 : 1) : 0;
+  }
+  void Drop(bool copy) override {
+    out({"drop", dragged_item()->text(0).toStdString(), drop_target() ? drop_target()->text(0).toStdString() : "-",
+         copy ? "copy" : "move"});
+  }
+};
+
+// A view of the probe that prints each update it hears.
+class ProbeListeningView : public QLabel, public AnaView {
+ public:
+  explicit ProbeListeningView(CDocument& doc) : QLabel(QString::fromStdString(doc.title())), doc_(doc) {}
+  void OnUpdate(QWidget* sender, int64_t hint) override {
+    out({"update " + doc_.title() + " hint=" + std::to_string(hint) + (sender ? " from a view" : "")});
+  }
+
+ private:
+  CDocument& doc_;
+};
+
+// Saves a picture by the options above; false when it cannot be written.
+bool save_shot(QPixmap shot, const std::string& name, std::string& reported) {
+  if (g_max_extent > 0 && (shot.width() > g_max_extent || shot.height() > g_max_extent))
+    shot = shot.scaled(g_max_extent, g_max_extent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  std::string path = name;
+  reported.clear();
+  if (!g_shots.empty() && name.find('/') == std::string::npos && name.find('.') == std::string::npos) {
+    path = g_shots + "/" + name + ".png";
+    reported = "shot " + name + ".png " + std::to_string(shot.width()) + " " + std::to_string(shot.height());
+  }
+  return shot.save(QString::fromStdString(path), "PNG");
+}
 
 std::string shown(std::string_view t) {
   std::string s;
@@ -209,7 +264,9 @@ std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) 
       continue;
     }
     if (k == "shot" && s.size() == 2) {
-      if (!d->grab().save(qs(s[1]), "PNG")) return "cannot write " + s[1];
+      std::string reported;
+      if (!save_shot(d->grab(), s[1], reported)) return "cannot write " + s[1];
+      if (!reported.empty()) out({reported});
       continue;
     }
     if (!c) return "no control in step: " + k;
@@ -567,6 +624,10 @@ class ProjectPrompts : public AnaProjectUi {
   }
   int ChooseFile(const std::string& filter, std::string& path) override {
     out({"filedialog", filter});
+    if (file.empty() && queued_dialogs > 0) {
+      QWidget* owner = parent;
+      return QtProjectUi(owner).ChooseFile(filter, path);  // the program's own, driven by the steps
+    }
     if (file.empty()) return 0;
     path = kzsys::from_native(file);
     file.clear();
@@ -967,7 +1028,10 @@ struct Probe {
       const bool flag = value == "0" || value == "1";
       if (key == "inline" && number && n >= 0) inline_limit = static_cast<uint32_t>(n);
       else if (key == "compiler" && number && n >= 0 && n <= 4) stack.compiler_kind = n;
-      else if (key == "external" && flag) show_external = n == 1;
+      else if (key == "external" && flag) {
+        show_external = n == 1;
+        if (views) views->state.show_external = show_external;
+      }
       else if (key == "toolview" && flag) stack.show_commands = n == 1;
       else if (key == "stack" && flag) stack.stack_analysis = n == 1;
       else if (key == "route" && number) stack.route_mode = static_cast<int16_t>(n);
@@ -992,6 +1056,13 @@ struct Probe {
         std::string error;
         if (value != "-" && !(f = find_function(value, error))) return "state: " + error;
         (key == "selected" ? selected : second) = f;
+        if (views && key == "selected") {
+          // As another view would: the selection, then the call graph
+          // takes it.
+          views->state.selected = f;
+          views->state.pending_scroll = true;
+          if (views->graph()) views->list_host->GraphSelectionChanged();
+        }
       } else {
         return "state: unknown key or bad value: " + kv;
       }
@@ -1107,6 +1178,7 @@ struct Probe {
     }
     int SaveMessages(std::string& path) override {
       out({"filedialog save"});
+      if (prompts->file.empty() && queued_dialogs > 0) return QtAnaDialogs::SaveMessages(path);
       if (prompts->file.empty()) return 0;
       path = prompts->file;
       prompts->file.clear();
@@ -1145,6 +1217,63 @@ struct Probe {
     }
   } editor;
   std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<ProbeDragTree> drag_tree;
+  // dragtree N | press ROW [right] | move ROW|top|bottom [ctrl] | key Escape | release [ctrl] | state
+  std::string dragtree_verb(const std::vector<std::string>& w) {
+    int n = 0;
+    if (w.size() == 1 && to_int(w[0], n) && n > 0) {
+      drag_tree = std::make_unique<ProbeDragTree>();
+      for (int i = 0; i < n; ++i) drag_tree->addTopLevelItem(new QTreeWidgetItem({QString("item %1").arg(i)}));
+      drag_tree->resize(200, 120);
+      drag_tree->show();
+      QApplication::processEvents();
+      return {};
+    }
+    if (!drag_tree) return "dragtree N first";
+    QWidget* vp = drag_tree->viewport();
+    const std::string k = w.empty() ? "" : w[0];
+    const bool ctrl = w.size() == 3 && w[2] == "ctrl";
+    const Qt::KeyboardModifiers mods = ctrl || (w.size() == 2 && w[1] == "ctrl") ? Qt::ControlModifier : Qt::NoModifier;
+    auto row_point = [&](const std::string& row, QPoint& p) {
+      if (row == "top") return p = QPoint(vp->width() / 2, 2), true;
+      if (row == "bottom") return p = QPoint(vp->width() / 2, vp->height() - 3), true;
+      int r = 0;
+      if (!to_int(row, r) || r < 0 || r >= drag_tree->topLevelItemCount()) return false;
+      const QRect rect = drag_tree->visualItemRect(drag_tree->topLevelItem(r));
+      if (!rect.isValid() || !vp->rect().contains(rect.center())) return false;
+      return p = rect.center(), true;
+    };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), b, held, mods);
+      QApplication::sendEvent(vp, &e);
+      last_drag_point_ = at;
+    };
+    QPoint at;
+    if (k == "press" && (w.size() == 2 || (w.size() == 3 && w[2] == "right")) && row_point(w[1], at)) {
+      drag_button_ = w.size() == 3 ? Qt::RightButton : Qt::LeftButton;
+      send(QEvent::MouseButtonPress, at, drag_button_, drag_button_);
+    } else if (k == "move" && w.size() >= 2 && row_point(w[1], at)) {
+      send(QEvent::MouseMove, at, Qt::NoButton, drag_button_);
+    } else if (k == "key" && w.size() == 2 && w[1] == "Escape") {
+      QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(drag_tree.get(), &e);
+    } else if (k == "release") {
+      send(QEvent::MouseButtonRelease, last_drag_point_, drag_button_, Qt::NoButton);
+    } else if (k == "state" && w.size() == 1) {
+      QTreeWidgetItem* first = drag_tree->itemAt(QPoint(2, 2));
+      auto name = [](QTreeWidgetItem* i) { return i ? i->text(0).toStdString() : std::string("-"); };
+      out({"dragtree dragging=" + std::to_string(drag_tree->dragging()) + " right=" +
+               std::to_string(drag_tree->drag_with_right()),
+           name(drag_tree->dragged_item()), name(drag_tree->drop_target()), "first " + name(first)});
+      return {};
+    } else {
+      return "dragtree N|press ROW [right]|move ROW|top|bottom [ctrl]|key Escape|release [ctrl]|state";
+    }
+    QApplication::processEvents();
+    return {};
+  }
+  QPoint last_drag_point_;
+  Qt::MouseButton drag_button_ = Qt::LeftButton;
   int qt_argc = 1;
   char qt_name[16] = "anaprobe";
   char* qt_argv[2] = {qt_name, nullptr};
@@ -1161,6 +1290,7 @@ struct Probe {
     app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
     ResetProject(app);
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
+    views.reset();
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
     dialogs.frame = frame.get();
@@ -1184,7 +1314,7 @@ struct Probe {
   static std::string flag_of(bool b) { return b ? "1" : "0"; }
 
   void print_messages() {
-    QTextEdit* pane = frame->message_pane();
+    QPlainTextEdit* pane = frame->message_pane();
     QTextDocument* doc = pane->document();
     int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -1664,13 +1794,15 @@ struct Probe {
   std::string window_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     if (verb == "frame") return frame_verb(w);
+    if (verb == "dragtree") return dragtree_verb(w);
     if (!frame) {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
-              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip";
+              verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
+              verb == "bardrag" || verb == "bartoggle" || verb == "windows" || verb == "docs" || verb == "doc";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1693,7 +1825,9 @@ struct Probe {
       QPixmap shot = QGuiApplication::platformName() == "offscreen" || !QGuiApplication::primaryScreen()
                          ? frame->grab()
                          : QGuiApplication::primaryScreen()->grabWindow(0);
-      if (!shot.save(QString::fromStdString(w[0]), "PNG")) return "cannot write " + w[0];
+      std::string reported;
+      if (!save_shot(shot, w[0], reported)) return "cannot write " + w[0];
+      if (!reported.empty()) out({reported});
       return {};
     }
     if (verb == "close" && w.empty()) {
@@ -1859,12 +1993,18 @@ struct Probe {
     }
     if (verb == "tempfiles" && w.empty()) {
       for (const std::string& f : frame->temp_files())
-        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f))});
+        out({"temp " + f.substr(f.rfind('/') + 1, 3) + " exists=" + flag_of(std::filesystem::exists(f)),
+             kzsys::from_native(f.substr(0, f.rfind('/')))});
       return {};
     }
     if (verb == "jobs" && w.empty()) {
       for (const CMainFrame::PendingJob& j : frame->pending_jobs())
         out({"job", j.database.empty() ? "-" : j.database, j.source.full_path});
+      for (const IncludeRecord& r : frame->include_records()) {
+        std::vector<std::string> f{"include", r.source};
+        f.insert(f.end(), r.includes.begin(), r.includes.end());
+        out(f);
+      }
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
@@ -1893,15 +2033,360 @@ struct Probe {
                            : (area == Qt::TopDockWidgetArea || tarea == Qt::TopToolBarArea)       ? "top"
                            : (area == Qt::BottomDockWidgetArea || tarea == Qt::BottomToolBarArea) ? "bottom"
                                                                                                   : "none";
-        const QPoint at = wgt->mapToGlobal(QPoint(0, 0));
+        // A floating bar's own window corner; a docked bar's place.
+        const QPoint at = floating ? wgt->frameGeometry().topLeft() : wgt->mapToGlobal(QPoint(0, 0));
         out({"bar " + std::to_string(bar) + " visible=" + flag_of(wgt->isVisible()) + " docked=" +
              flag_of(!floating) + " side=" + side + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-             " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height())});
+             " " + std::to_string(wgt->width()) + " " + std::to_string(wgt->height()) +
+             (frame->active_bar() == bar ? " active" : "")});
       }
+      return {};
+    }
+    if (verb == "docs" && w.empty()) {
+      for (CDocTemplate* t : frame->doc_templates())
+        for (const auto& d : t->documents())
+          out({"document " + t->doc_class(), d->title(), "views=" + std::to_string(d->views().size())});
+      return {};
+    }
+    if (verb == "doc" && w.size() >= 2) {
+      // doc listen|open|update|close|closeothers CLASS [TITLE|HINT]
+      CDocTemplate* t = frame->doc_template(w[1]);
+      if (!t) return "no template " + w[1];
+      int hint = 0;
+      if (w[0] == "listen" && w.size() == 2) {
+        t->set_view_maker([](CDocument& d) { return new ProbeListeningView(d); });
+      } else if (w[0] == "open" && w.size() == 3) {
+        t->OpenDocument(w[2]);
+      } else if (w[0] == "update" && w.size() == 4 && to_int(w[3], hint)) {
+        CDocument* d = t->FindDocument([&](const CDocument& x) { return x.title() == w[2]; });
+        if (!d) return "no document " + w[2];
+        d->UpdateAllViews(nullptr, hint);
+      } else if (w[0] == "close" && w.size() == 2) {
+        t->CloseAllDocuments();
+      } else if (w[0] == "closeothers" && w.size() == 2) {
+        CloseAllDocumentsExcept(frame->doc_templates(), t);
+      } else {
+        return "doc listen|open|update|close|closeothers CLASS [TITLE [HINT]]";
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "windows" && w.empty()) {
+      // The views' window getters: the class of each window, or none.
+      auto name = [](void* p) -> std::string {
+        return p ? static_cast<QWidget*>(p)->metaObject()->className() : "none";
+      };
+      out({"window project_frame " + name(GetProjectFrame())});
+      out({"window project_tree " + name(GetProjectTree())});
+      out({"window stack_window " + name(GetStackWindow())});
+      out({"window message_frame " + name(GetMessageFrame())});
+      return {};
+    }
+    if (verb == "bardock" && w.size() == 2 && to_int(w[0], id)) {
+      static const std::map<std::string, Qt::DockWidgetArea> sides = {{"left", Qt::LeftDockWidgetArea},
+                                                                     {"right", Qt::RightDockWidgetArea},
+                                                                     {"top", Qt::TopDockWidgetArea},
+                                                                     {"bottom", Qt::BottomDockWidgetArea}};
+      QDockWidget* d = frame->dock(static_cast<uint32_t>(id));
+      auto side = sides.find(w[1]);
+      if (!d || side == sides.end()) return "bardock 3000|3003 left|right|top|bottom";
+      if (!d->isAreaAllowed(side->second)) return "bar " + w[0] + " cannot dock " + w[1];
+      d->setFloating(false);
+      frame->addDockWidget(side->second, d);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "bardrag" && (w.size() == 3 || (w.size() == 4 && w[3] == "esc")) && to_int(w[0], id)) {
+      // Press on the splitter's middle, move by DX DY, [Esc], release.
+      CResizeBar* bar = frame->resize_bar(static_cast<uint32_t>(id));
+      int dx = 0, dy = 0;
+      if (!bar || !to_int(w[1], dx) || !to_int(w[2], dy)) return "bardrag 3000|3003 DX DY [esc]";
+      QApplication::processEvents();
+      QWidget* h = bar->holder();
+      const QPoint g = bar->SplitterCentre();
+      auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(h->mapFromGlobal(at)), QPointF(at), b, held, Qt::NoModifier);
+        QApplication::sendEvent(h, &e);
+      };
+      send(QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
+      if (!bar->tracking()) return "bar " + w[0] + " has no splitter there";
+      send(QEvent::MouseMove, g + QPoint(dx, dy), Qt::NoButton, Qt::LeftButton);
+      if (w.size() == 4) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(h, &esc);
+      }
+      send(QEvent::MouseButtonRelease, g + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "bartoggle" && w.size() == 2 && to_int(w[0], id)) {
+      CResizeBar* bar = frame->resize_bar(static_cast<uint32_t>(id));
+      int mode = 0;
+      if (!bar || !to_int(w[1], mode)) return "bartoggle 3000|3003 MODE";
+      bar->ToggleDocking(mode);
+      // The activation (2035) comes after the layout.
+      QApplication::processEvents();
+      QApplication::processEvents();
       return {};
     }
     taken = false;
     return {};
+  }
+
+
+  // The analysis windows over the probe's model (made with the frame).
+  std::unique_ptr<AnalysisViews> views;
+  // The save dialogs answered by "answer file PATH" (once), else cancelled.
+  struct ProbeGraphHost : FrameGraphHost {
+    ProbeGraphHost(AnalysisViews& v, ProjectPrompts& p) : FrameGraphHost(v), prompts(p) {}
+    ProjectPrompts& prompts;
+    bool BitmapFileName(std::string& path) override { return take(path); }
+    bool take(std::string& path) {
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+  };
+  struct ProbeListHost : FrameListHost {
+    ProbeListHost(AnalysisViews& v, ProjectPrompts& p) : FrameListHost(v), prompts(p) {}
+    ProjectPrompts& prompts;
+    bool CsvFileName(const std::string& proposed, std::string& path) override {
+      out({"csvname " + proposed});
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+  };
+  void make_views() {
+    views = std::make_unique<AnalysisViews>(*frame, model, layout);
+    views->graph_host = std::make_unique<ProbeGraphHost>(*views, project_prompts);
+    views->list_host = std::make_unique<ProbeListHost>(*views, project_prompts);
+    views->state.show_external = show_external;
+    views->state.selected = selected;
+    views->globals = &globals;
+    views->stack_settings = [this] {
+      StackRunSettings s = stack;
+      s.tool_root = kzsys::to_native(state.tool_root);
+      return s;
+    };
+    views->analyse = [](std::vector<CSourcePathInfo> sources) {
+      std::string l = "analyse";
+      for (const CSourcePathInfo& s : sources) l += " " + s.full_path;
+      out({l});
+    };
+    views->request = [](uint32_t command, AnaFunction* f) {
+      out({"request " + std::to_string(command) + " " + (f ? f->name : std::string("-"))});
+      return true;
+    };
+  }
+
+  static GraphRect rect_of(const std::vector<std::string>& w, size_t at, bool& ok) {
+    int v[4];
+    ok = w.size() >= at + 4;
+    for (int i = 0; ok && i < 4; ++i) ok = to_int(w[at + static_cast<size_t>(i)], v[i]);
+    return ok ? GraphRect{v[0], v[1], v[2], v[3]} : GraphRect{};
+  }
+  static std::string rect_text(const GraphRect& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+  }
+  static bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream f(path, std::ios::binary);
+    for (const std::string& l : lines) f << l << '\n';
+    return static_cast<bool>(f);
+  }
+
+  // tiles, zoom (no window); graph..., rows list, rowclick list, colclick,
+  // print, view (the window's analysis views).
+  std::string graph_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
+    taken = true;
+    if (verb == "tiles" && (w.size() == 4 || w.size() == 8)) {
+      int W = 0, H = 0, tw = 0, th = 0;
+      const bool no_extent = w[0] == "-";
+      if ((!no_extent && (!to_int(w[0], W) || !to_int(w[1], H))) || !to_int(w[2], tw) || !to_int(w[3], th))
+        return "tiles W|- H TW TH [L T R B]";
+      if (!qt) {
+        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+      }
+      CTileGrid grid;
+      grid.SetTileSize(tw, th);
+      try {
+        if (!no_extent) grid.SetExtent(W, H);
+        for (size_t i = 0; i < grid.tiles().size(); ++i) out({"tile " + std::to_string(i) + " " + rect_text(grid.tiles()[i].rect)});
+        if (w.size() == 8) {
+          bool ok = false;
+          const GraphRect r = rect_of(w, 4, ok);
+          if (!ok) return "tiles: bad rectangle";
+          std::string line = std::string("visible ") + (grid.UpdateVisible(r) ? "1" : "0");
+          for (size_t i = 0; i < grid.tiles().size(); ++i)
+            if (grid.tiles()[i].in_use) line += " " + std::to_string(i);
+          out({line});
+        }
+      } catch (const GraphError& e) {
+        out({"thrown " + std::to_string(e.code)});
+      }
+      return {};
+    }
+    if (verb == "zoom" && w.size() == 3) {
+      int z = 0, x = 0, y = 0;
+      if (!to_int(w[0], z) || !to_int(w[1], x) || !to_int(w[2], y)) return "zoom Z X Y";
+      CMarkList m;
+      m.SetZoom(z);
+      const GraphSize s = GetZoomScale(z);
+      const GraphPoint v = m.MarkToView(x, y), k = m.ViewToMark(x, y);
+      out({"scale " + std::to_string(s.cx) + " " + std::to_string(s.cy)});
+      out({"toview " + std::to_string(v.x) + " " + std::to_string(v.y)});
+      out({"tomark " + std::to_string(k.x) + " " + std::to_string(k.y)});
+      return {};
+    }
+    if (verb == "nodelist" && !w.empty()) {
+      // Dialog 720 over a root NAME:FLAGS and its entries (the root among
+      // them), run with the queued steps.
+      if (!frame) return "no frame: run frame first";
+      std::vector<std::unique_ptr<CallNodeEntry>> entries;
+      for (const std::string& e : w) {
+        const size_t colon = e.rfind(':');
+        int flags = 0;
+        if (colon == std::string::npos || !to_int(e.substr(colon + 1), flags)) return "nodelist NAME:FLAGS...";
+        entries.push_back(std::make_unique<CallNodeEntry>());
+        entries.back()->name = e.substr(0, colon);
+        entries.back()->flags = static_cast<uint32_t>(flags);
+      }
+      for (auto& e : entries) entries.front()->entries.push_back(e.get());
+      CCallNodeListDlg d(frame.get());
+      d.root = entries.front().get();
+      const int r = d.do_modal();
+      out({"nodelist " + std::string(r == kzui::kIdOk ? "ok" : "cancel") + " " + (d.chosen ? d.chosen->name : "-")});
+      return {};
+    }
+    const bool mine = verb == "graph" || verb == "graphrec" || verb == "graphclick" || verb == "graphmove" ||
+                      verb == "graphtip" || verb == "graphscroll" || verb == "colclick" || verb == "print" || verb == "view" ||
+                      ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "list");
+    if (!mine) {
+      taken = false;
+      return {};
+    }
+    if (!frame) return "no frame: run frame first";
+    if (!views) make_views();
+    if (verb == "view" && w.size() == 1 && (w[0] == "graph" || w[0] == "list")) {
+      views->state.show_external = show_external;
+      QWidget* v = views->Open(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
+      if (v)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "print" && (w.size() == 1 || w.size() == 6)) {
+      int v[5] = {4800, 6600, 10, 20, 600};
+      for (size_t i = 1; i < w.size(); ++i)
+        if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
+      kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
+      QWidget* active = views->ActiveView();
+      int pages = 0;
+      if (active && active == views->graph()) pages = views->graph()->Print(surface);
+      else if (active && active == views->list()) pages = views->list()->Print(surface, !state.english_texts);
+      else return "print: no graph or list window is active";
+      if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
+      out({"printed " + std::to_string(pages)});
+      return {};
+    }
+    if (verb == "rows" || verb == "rowclick" || verb == "colclick") {
+      CFuncListViewEx* list = views->list();
+      if (!list) return "no function list";
+      if (verb == "rows" && w.size() == 1) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+          QTreeWidgetItem* it = list->topLevelItem(i);
+          std::vector<std::string> f{"row " + std::to_string(i) + " " + (it->isSelected() ? "selected" : "-")};
+          for (int c = 0; c < 7; ++c) f.push_back(it->text(c).toStdString());
+          out(f);
+        }
+        return {};
+      }
+      int n = 0;
+      if (verb == "colclick" && w.size() == 1 && to_int(w[0], n)) {
+        list->ColumnClick(n);
+        return {};
+      }
+      if (verb == "rowclick" && (w.size() == 2 || w.size() == 3) && to_int(w[1], n) && n >= 0 &&
+          n < list->topLevelItemCount()) {
+        const std::string mode = w.size() == 3 ? w[2] : "";
+        QTreeWidgetItem* it = list->topLevelItem(n);
+        if (mode == "right") {
+          list->setCurrentItem(it);
+          list->ContextMenu(list->viewport()->mapToGlobal(list->visualItemRect(it).center()));
+        } else {
+          list->setCurrentItem(it);
+          if (mode == "double") emit list->itemDoubleClicked(it, 0);
+          else if (!mode.empty()) return "rowclick list N [double|right]";
+        }
+        QApplication::processEvents();
+        return {};
+      }
+      return "rows list | rowclick list N [double|right] | colclick N";
+    }
+    CAnaView* g = views->graph();
+    if (!g) return "no call graph window";
+    if (verb == "graph" && w.empty()) {
+      const GraphSize size = g->graph_size();
+      const GraphPoint sc = g->scroll_position();
+      out({"graph zoom=" + std::to_string(g->zoom()) + " font=" + std::to_string(g->font_height()) +
+           " level=" + std::to_string(g->focus_level()) + " size=" + std::to_string(size.cx) + "," +
+           std::to_string(size.cy) + " scroll=" + std::to_string(sc.x) + "," + std::to_string(sc.y) +
+           " marks=" + std::to_string(g->marks().marks().size())});
+      for (const auto& [f, r] : g->drawing().Boxes()) {
+        std::string l = "node " + f->name + " " + rect_text(r);
+        if (f == views->state.selected) l += " selected";
+        if (f == views->state.hovered) l += " hover";
+        if (g->focus_level() != 0 && f == g->drawing().focus_function) l += " focus";
+        out({l});
+      }
+      return {};
+    }
+    if (verb == "graphrec" && (w.size() == 1 || w.size() == 3)) {
+      int cw = 6, lh = 12;
+      if (w.size() == 3 && (!to_int(w[1], cw) || !to_int(w[2], lh))) return "graphrec FILE [CW LH]";
+      RecordingPainter rec(cw, lh);
+      try {
+        g->DrawWhole(rec);
+      } catch (const GraphError& e) {
+        out({"thrown " + std::to_string(e.code)});
+      }
+      if (!write_lines(w[0], rec.lines)) return "graphrec: cannot write " + w[0];
+      out({"recorded " + std::to_string(rec.lines.size())});
+      return {};
+    }
+    int x = 0, y = 0;
+    if ((verb == "graphclick" || verb == "graphmove") && w.size() >= 2 && to_int(w[0], x) && to_int(w[1], y)) {
+      if (verb == "graphmove" && w.size() == 2) {
+        g->Move(x, y);
+      } else {
+        const std::string mode = w.size() == 3 ? w[2] : "";
+        CAnaView::Press p = mode.empty()        ? CAnaView::Press::left
+                            : mode == "right"   ? CAnaView::Press::right
+                            : mode == "double"  ? CAnaView::Press::left_double
+                            : mode == "rdouble" ? CAnaView::Press::right_double
+                                                : CAnaView::Press::left;
+        if (!mode.empty() && mode != "right" && mode != "double" && mode != "rdouble")
+          return "graphclick X Y [right|double|rdouble]";
+        g->Click(x, y, p);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "graphscroll" && w.size() == 2 && to_int(w[0], x) && to_int(w[1], y)) {
+      g->ScrollViewTo(x, y);
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "graphtip" && w.empty()) {
+      const std::string tip = g->HoverTip();
+      out({tip.empty() ? std::string("graphtip none") : "graphtip " + tip});
+      return {};
+    }
+    return "bad arguments for " + verb;
   }
 
   // "" when the line ran; else the error text.
@@ -1911,7 +2396,9 @@ struct Probe {
     auto need = [&](size_t n) { return w.size() >= n; };
     {
       bool taken = false;
-      std::string e = window_verb(verb, w, taken);
+      std::string e = graph_verb(verb, w, taken);
+      if (taken) return e;
+      e = window_verb(verb, w, taken);
       if (taken) return e;
     }
     if (verb == "answer" && w.size() == 3 && w[0] == "name") {
@@ -1927,7 +2414,13 @@ struct Probe {
       return {};
     }
     if (verb == "wrapper") return wrapper_verb(w);
-    if (verb == "opt") return opt_verb(w);
+    if (verb == "opt") {
+      // The editor side's verbs first, then the option sets'.
+      bool opt_taken = false;
+      std::string e = anaprobe::EditorOptVerb(frame.get(), w, run_dialog_steps, out, opt_taken);
+      if (opt_taken) return e;
+      return opt_verb(w);
+    }
     if (verb == "dialog" && !w.empty()) {
       queue_dialog_steps(w);
       return {};
@@ -2252,9 +2745,9 @@ struct Probe {
       line("Environment\\ExtEditorPath", s.ext_editor_path);
       line("IntEditor\\TabSize", std::to_string(s.int_editor.tab_size));
       line("IntEditor\\ColorFind", std::to_string(s.int_editor.color_find));
-      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.eof.colour));
-      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.tab_count));
-      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.search_result));
+      line("IntEditor\\PAGE1\\colEOF", std::to_string(s.colours.colEOF));
+      line("IntEditor\\PAGE1\\nTabNum", std::to_string(s.colours.nTabNum));
+      line("IntEditor\\PAGE2\\colSearchResult", std::to_string(s.colours.colSearchResult));
       return {};
     }
     return "settings: unknown sub-command or bad arguments: " + w[0];
@@ -2441,7 +2934,8 @@ struct Probe {
 };
 
 int usage() {
-  std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] SCRIPT|-\n";
+  std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] [--shots DIR] "
+               "[--max-extent N] SCRIPT|-\n";
   return 2;
 }
 
@@ -2452,7 +2946,11 @@ int main(int argc, char** argv) {
   bool ui_ja = false, sys_ja = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--root" || a == "--lang" || a == "--system-lang") {
+    if ((a == "--shots" || a == "--max-extent") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--shots") g_shots = v;
+      else if ((g_max_extent = std::atoi(v.c_str())) <= 0) return usage();
+    } else if (a == "--root" || a == "--lang" || a == "--system-lang") {
       if (i + 1 >= argc) return usage();
       std::string v = argv[++i];
       if (a == "--root") root = v;
@@ -2502,7 +3000,7 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    std::cout << "> " << shown(line) << '\n';
+    std::cout << "> " << shown(line) << '\n' << std::flush;
     std::vector<std::string> words;
     std::string error;
     if (!split_words(line, words, error) || words.empty()) {
@@ -2515,8 +3013,11 @@ int main(int argc, char** argv) {
       std::cout << "error: " << error << '\n';
       status = 1;
     }
+    // Each line's output as it ends, for a reader on a pipe.
+    std::cout.flush();
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
+  probe.views.reset();
   probe.frame.reset();
   std::cout.flush();
   return status;

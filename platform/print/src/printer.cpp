@@ -99,7 +99,10 @@ Metrics PrinterSurface::metrics() const {
 void PrinterSurface::text(int x, int y, std::string_view sjis) {
   if (!painter_) return;
   const QFontMetrics fm(painter_->font(), printer_.get());
+  const QPen keep = painter_->pen();
+  painter_->setPen(QColor::fromRgb(text_rgb_));
   painter_->drawText(x, y + fm.ascent(), qs(sjis));
+  painter_->setPen(keep);
 }
 
 void PrinterSurface::tabbed_text(int x, int y, std::string_view sjis, int stop, int origin) {
@@ -135,6 +138,32 @@ int PrinterSurface::extent(std::string_view sjis, int stop) const {
 
 void PrinterSurface::line(int x1, int y1, int x2, int y2) {
   if (painter_) painter_->drawLine(x1, y1, x2, y2);
+}
+
+void PrinterSurface::select_pen(int style, int width, uint32_t rgb) {
+  if (!painter_) return;
+  if (style == 5) {
+    painter_->setPen(Qt::NoPen);
+    return;
+  }
+  QPen pen(QColor::fromRgb(rgb));
+  pen.setWidth(width);
+  pen.setStyle(style == 2 ? Qt::DotLine : Qt::SolidLine);
+  painter_->setPen(pen);
+}
+
+void PrinterSurface::select_brush(int64_t rgb) {
+  if (painter_) painter_->setBrush(rgb < 0 ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgb(static_cast<QRgb>(rgb))));
+}
+
+void PrinterSurface::text_color(uint32_t rgb) { text_rgb_ = rgb; }
+
+void PrinterSurface::rectangle(int left, int top, int right, int bottom) {
+  if (painter_) painter_->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void PrinterSurface::fill_rect(int left, int top, int right, int bottom, uint32_t rgb) {
+  if (painter_) painter_->fillRect(QRect(left, top, right - left, bottom - top), QColor::fromRgb(rgb));
 }
 
 }  // namespace kzprint

@@ -84,4 +84,29 @@ void RecordingSurface::line(int x1, int y1, int x2, int y2) {
                     std::to_string(y2));
 }
 
+namespace {
+std::string hex(uint32_t rgb) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%06X", rgb & 0xFFFFFF);
+  return b;
+}
+}  // namespace
+
+void RecordingSurface::select_pen(int style, int width, uint32_t rgb) {
+  lines.push_back(std::string("pen ") + (style == 5 ? "null" : style == 2 ? "dot" : "solid") + " " +
+                  std::to_string(width) + " " + hex(rgb));
+}
+void RecordingSurface::select_brush(int64_t rgb) {
+  lines.push_back("brush " + (rgb < 0 ? std::string("null") : hex(static_cast<uint32_t>(rgb))));
+}
+void RecordingSurface::text_color(uint32_t rgb) { lines.push_back("textcolor " + hex(rgb)); }
+void RecordingSurface::rectangle(int left, int top, int right, int bottom) {
+  lines.push_back("rect " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                  std::to_string(bottom));
+}
+void RecordingSurface::fill_rect(int left, int top, int right, int bottom, uint32_t rgb) {
+  lines.push_back("fill " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                  std::to_string(bottom) + " " + hex(rgb));
+}
+
 }  // namespace kzprint

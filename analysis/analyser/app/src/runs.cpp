@@ -277,6 +277,120 @@ int AnalysisRun::Run(const CSourcePathInfo* single, const std::string& folder) {
   return 1;
 }
 
+// The dependency run.
+
+DependencyRun::DependencyRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts,
+                             std::function<std::string(int)> text, AnaRunHooks hooks)
+    : AnaPromptedRun(std::move(setup), sink, prompts, std::move(text), std::move(hooks)) {}
+
+DependencyRun::~DependencyRun() {
+  cancelled_.store(true);
+  EndWorker();
+}
+
+void DependencyRun::Cancel() {
+  cancelled_.store(true);
+  runner_.Cancel();
+}
+
+bool DependencyRun::Start() {
+  if (worker_.joinable()) return false;
+  cancelled_.store(false);
+  worker_ = std::thread([this] { result_.store(Run()); });
+  return true;
+}
+
+int DependencyRun::Wait() {
+  if (worker_.joinable()) worker_.join();
+  return result_.load();
+}
+
+std::string DependencyRun::ResultPath(const CSourcePathInfo& source) const {
+  return with_backslash(setup_.output_folder) + RemoveExtension(source.file_name) + ".dea";
+}
+
+std::string DependencyRun::BuildDependencyCommand(const CSourcePathInfo& source) const {
+  const AnaState& st = setup_.state;
+  const int kind = setup_.kind >= 0 && setup_.kind < kCompilerKinds ? setup_.kind : 0;
+  const OptionSet& o = st.options[kind];
+  std::string t = "\"" + with_backslash(st.tool_root) + "bin\\anadrive\" -arc=" + FamilyCode(kind) + " -$ -Hf=\"" +
+                  ResultPath(source) + "\" ";
+  t += MakeIncludeOptions(st, kind, true) + " " + MakeMacroOptions(st, kind, true, true) + " ";
+  if (source.kind == 1) t += o.line_comment ? "-B --c " : "--c ";
+  else t += cpp_macro_text(o.language_mode) + " ";
+  if (!setup_.analyser_options.empty()) t += setup_.analyser_options + " ";
+  return t + "\"" + source.full_path + "\"";
+}
+
+int DependencyRun::Run() {
+  sink_.caret_to_end();
+  auto append = [this](const std::string& text) {
+    collector_.clear();
+    collector_.AppendToolOutput(text, false);
+    collector_.clear();
+  };
+  for (const CSourcePathInfo& s : setup_.sources) {
+    if (s.kind != 0 && s.kind != 1) continue;
+    const std::string command = BuildDependencyCommand(s);
+    append(format_with(text_(kMsgDependencySource), s.file_name));
+    if (setup_.show_commands) append(NativeCommandText(command) + "\r\n");
+    const std::string result = native_of(ResultPath(s));
+    kzsys::FileStamp before, after;
+    kzsys::stamp_path(result, before);
+    const std::vector<std::string> argv = kzsys::SplitCommandLine(NativeCommandText(command));
+    if (hooks_.started) hooks_.started(argv);
+    bool started = false;
+    collector_.clear();
+    const int status = runner_.Run(
+        argv, {}, {}, [this](std::string_view c) { collector_.AppendToolOutput(c, true); }, 1023, started);
+    // A last line without its end still reaches the window.
+    if (started && !collector_.pending().empty()) {
+      const std::string rest = collector_.pending();
+      append(rest + "\r\n");
+    }
+    collector_.clear();
+    if (hooks_.ended && started) hooks_.ended(status);
+    if (status != 0) cancelled_.store(true);
+    kzsys::stamp_path(result, after);
+    const bool renewed = after.exists && !(before.exists && before == after);
+    if (!started || !renewed || cancelled_.load() ||
+        !PrependSourceLine(ResultPath(s), s.full_path, prompts_, text_)) {
+      append(text_(kMsgDependencyStopped));
+      cancelled_.store(true);
+      return 0;
+    }
+    sink_.caret_to_end();
+  }
+  return 1;
+}
+
+bool PrependSourceLine(const std::string& result_file, const std::string& source_path, AnaPrompts& prompts,
+                       const std::function<std::string(int)>& text) {
+  const std::string native = native_of(result_file);
+  std::string old;
+  errno = 0;
+  if (native.empty() || !kzsys::read_file(native, old)) {
+    ReportFileException(errno == ENOENT || native.empty() ? 2 : errno == EACCES ? 5 : 1, result_file, prompts, text);
+    return false;
+  }
+  std::string out = source_path + "\r\n";
+  size_t p = 0;
+  while (p < old.size()) {
+    size_t e = old.find('\n', p);
+    std::string line = old.substr(p, e == std::string::npos ? std::string::npos : e - p);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += line + "\r\n";
+    if (e == std::string::npos) break;
+    p = e + 1;
+  }
+  errno = 0;
+  if (!kzsys::write_file_atomic(native, out)) {
+    ReportFileException(errno == EACCES ? 5 : errno == ENOSPC ? 13 : 1, result_file, prompts, text);
+    return false;
+  }
+  return true;
+}
+
 // The compile run.
 
 bool ProjectFolderCompileOptions::WriteOptionFile(std::string& path) {
@@ -294,16 +408,11 @@ std::string ProjectFolderCompileOptions::OptionText() { return text_; }
 
 CompileRun::CompileRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts,
                        std::function<std::string(int)> text, AnaRunHooks hooks)
-    : setup_(std::move(setup)),
-      sink_(sink),
-      prompts_(prompts),
-      collector_(sink),
-      text_(std::move(text)),
-      hooks_(std::move(hooks)) {}
+    : AnaPromptedRun(std::move(setup), sink, prompts, std::move(text), std::move(hooks)) {}
 
 CompileRun::~CompileRun() {
-  Cancel();
-  if (worker_.joinable()) worker_.join();
+  stop_.store(true);
+  EndWorker();
 }
 
 void CompileRun::Cancel() {

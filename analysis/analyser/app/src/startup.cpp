@@ -2,9 +2,11 @@
 // registration.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "kzanalyser/app.h"
+#include "kzanaintedit/keyword_files.h"
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/paths.h"
@@ -213,7 +215,9 @@ bool StartAnalyzer(AnaApplication& app, const AnaStartupInput& in, kzsettings::R
   app.current_folder = in.current_folder;
   app.analysis_folder = app.state.directory.empty() ? app.current_folder : app.state.directory;
   app.output_folder = app.state.select_dir ? app.analysis_folder : app.current_folder;
-  // The keyword files in the tool root's lib folder.
+  // The keyword files: the user's own (data folder), else the tool root's
+  // lib defaults; a missing one is made in the user's data folder, since an
+  // installed tool root may be read-only.
   const std::string header = app.strings.LoadResString(kMsgKeywordHeader, prompts).value_or("");
   static const char* const names[] = {"CKWFileEx.txt", "CppKWFileEx.txt", "AsmKWFileEx.txt", "ExtKWFileEx.txt",
                                       "FuncDefKWFileEx.txt"};
@@ -222,10 +226,14 @@ bool StartAnalyzer(AnaApplication& app, const AnaStartupInput& in, kzsettings::R
                                                                    CreateEmptyKeywordFile};
   app.keyword_results.clear();
   for (int i = 0; i < 5; ++i) {
-    app.keyword_files[i] = app.tool_root + "\\lib\\" + names[i];
-    const std::string native = native_root + "/lib/" + names[i];
+    std::string native = kzanaintedit::KeywordFilePath(native_root, names[i]);
     const bool present = is_file(native);
+    if (!present) {
+      std::error_code ec;
+      std::filesystem::create_directories(kzsettings::Registry::data_folder(), ec);
+    }
     const int made = present ? 0 : makers[i](native, header);
+    app.keyword_files[i] = kzsys::from_native(native);
     if (!present && !made) ReportFileException(5, app.keyword_files[i], prompts, [&](int id) {
         return app.strings.LoadResString(id, prompts).value_or("");
       });

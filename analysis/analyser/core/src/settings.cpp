@@ -13,38 +13,17 @@ const char* const kPage2 = "IntEditor\\PAGE2";
 
 struct IntValue {
   const char* name;
-  int32_t IntEditorSettings::*member;
+  int32_t IntEditorValues::*member;
 };
 const IntValue kIntEditor[] = {
-    {"AutoIndent", &IntEditorSettings::auto_indent}, {"DispEOF", &IntEditorSettings::disp_eof},
-    {"DispNumber", &IntEditorSettings::disp_number}, {"DispNewline", &IntEditorSettings::disp_newline},
-    {"DispRuler", &IntEditorSettings::disp_ruler},   {"DispSpace", &IntEditorSettings::disp_space},
-    {"DispTab", &IntEditorSettings::disp_tab},       {nullptr, nullptr},  // TabSize, 16-bit
-    {"DispCKey", &IntEditorSettings::disp_ckey},     {"ColorCKey", &IntEditorSettings::color_ckey},
-    {"DispAKey", &IntEditorSettings::disp_akey},     {"ColorAKey", &IntEditorSettings::color_akey},
-    {"DispEKey", &IntEditorSettings::disp_ekey},     {"ColorEKey", &IntEditorSettings::color_ekey},
-    {"DispComment", &IntEditorSettings::disp_comment}, {"ColorFind", &IntEditorSettings::color_find},
-};
-
-struct MarkValue {
-  const char* page;
-  const char* flag;
-  const char* colour;
-  EditorDisplaySettings::Mark EditorDisplaySettings::*member;
-};
-const MarkValue kMarks[] = {
-    {kPage1, "bEOF", "colEOF", &EditorDisplaySettings::eof},
-    {kPage1, "bLine", "colLine", &EditorDisplaySettings::line},
-    {kPage1, "bReturn", "colReturn", &EditorDisplaySettings::ret},
-    {kPage1, "bRuler", "colRuler", &EditorDisplaySettings::ruler},
-    {kPage1, "bWideSpace", "colWideSpace", &EditorDisplaySettings::wide_space},
-    {kPage1, "bComment", "colComment", &EditorDisplaySettings::comment},
-    {kPage1, "bTab", "colTab", &EditorDisplaySettings::tab},
-    {kPage2, "bCKey", "colCKey", &EditorDisplaySettings::ckey},
-    {kPage2, "bCppKey", "colCppKey", &EditorDisplaySettings::cppkey},
-    {kPage2, "bAsmKey", "colAsmKey", &EditorDisplaySettings::asmkey},
-    {kPage2, "bExtKey", "colExtKey", &EditorDisplaySettings::extkey},
-    {kPage2, "bUserFunc", "colUserFunc", &EditorDisplaySettings::userfunc},
+    {"AutoIndent", &IntEditorValues::auto_indent}, {"DispEOF", &IntEditorValues::disp_eof},
+    {"DispNumber", &IntEditorValues::disp_number}, {"DispNewline", &IntEditorValues::disp_newline},
+    {"DispRuler", &IntEditorValues::disp_ruler},   {"DispSpace", &IntEditorValues::disp_space},
+    {"DispTab", &IntEditorValues::disp_tab},       {nullptr, nullptr},  // TabSize, 16-bit
+    {"DispCKey", &IntEditorValues::disp_ckey},     {"ColorCKey", &IntEditorValues::color_ckey},
+    {"DispAKey", &IntEditorValues::disp_akey},     {"ColorAKey", &IntEditorValues::color_akey},
+    {"DispEKey", &IntEditorValues::disp_ekey},     {"ColorEKey", &IntEditorValues::color_ekey},
+    {"DispComment", &IntEditorValues::disp_comment}, {"ColorFind", &IntEditorValues::color_find},
 };
 
 }  // namespace
@@ -67,7 +46,7 @@ void LoadAnalyzerSettings(AnaState& s, kzsettings::Profile& p) {
   s.warning_level = p.get_int("Options", "Warning", 2);
   s.ext_editor = p.get_int("Environment", "ExtEditor", 0);
   s.ext_editor_path = p.get_string_cp932("Environment", "ExtEditorPath", "");
-  IntEditorSettings defaults;
+  IntEditorValues defaults;
   for (const IntValue& v : kIntEditor) {
     if (v.name == nullptr) {
       s.int_editor.tab_size = static_cast<int16_t>(p.get_int("IntEditor", "TabSize", defaults.tab_size));
@@ -129,33 +108,33 @@ void SaveExtEditorList(const ExtEditorList& list, kzsettings::Profile& p) {
   }
 }
 
-void LoadEditorColors(EditorDisplaySettings& rec, kzsettings::Profile& p) {
-  const EditorDisplaySettings d;
-  for (const MarkValue& m : kMarks) {
-    (rec.*m.member).colour = ColourFromText(p.get_string(m.page, m.colour, std::to_string((d.*m.member).colour)));
-    (rec.*m.member).show = p.get_int(m.page, m.flag, (d.*m.member).show);
+void LoadEditorColors(IntEditorSettings& rec, kzsettings::Profile& p) {
+  const IntEditorSettings d;
+  for (const EditorPair& m : kEditorPairs) {
+    const char* page = m.page == 1 ? kPage1 : kPage2;
+    rec.*m.value = ColourFromText(p.get_string(page, m.colour, std::to_string(d.*m.value)));
+    rec.*m.show = p.get_int(page, m.flag, d.*m.show);
   }
-  rec.error_tag = ColourFromText(p.get_string(kPage1, "colErrorTag", std::to_string(d.error_tag)));
-  rec.search_result = ColourFromText(p.get_string(kPage2, "colSearchResult", std::to_string(d.search_result)));
-  rec.automatic = p.get_int(kPage1, "bAuto", 0);
-  rec.tab_count = p.get_int(kPage1, "nTabNum", 2);
+  rec.colErrorTag = ColourFromText(p.get_string(kPage1, "colErrorTag", std::to_string(d.colErrorTag)));
+  rec.colSearchResult = ColourFromText(p.get_string(kPage2, "colSearchResult", std::to_string(d.colSearchResult)));
+  rec.bAuto = p.get_int(kPage1, "bAuto", 0);
+  rec.nTabNum = p.get_int(kPage1, "nTabNum", 2);
 }
 
-void SaveEditorColors(const EditorDisplaySettings& rec, kzsettings::Profile& p) {
-  p.write_int(kPage1, "nTabNum", rec.tab_count);
-  p.write_int(kPage1, "bAuto", rec.automatic);
-  for (const MarkValue& m : kMarks)
-    if (m.page == kPage1) p.write_int(m.page, m.flag, (rec.*m.member).show);
-  for (const MarkValue& m : kMarks)
-    if (m.page == kPage2) p.write_int(m.page, m.flag, (rec.*m.member).show);
-  for (const MarkValue& m : kMarks)
-    if (m.page == kPage1) p.write_string(m.page, m.colour, std::to_string((rec.*m.member).colour).c_str());
-  p.write_string(kPage1, "colErrorTag", std::to_string(rec.error_tag).c_str());
-  for (const MarkValue& m : kMarks)
-    if (m.page == kPage2 && m.member != &EditorDisplaySettings::userfunc)
-      p.write_string(m.page, m.colour, std::to_string((rec.*m.member).colour).c_str());
-  p.write_string(kPage2, "colSearchResult", std::to_string(rec.search_result).c_str());
-  p.write_string(kPage2, "colUserFunc", std::to_string(rec.userfunc.colour).c_str());
+void SaveEditorColors(const IntEditorSettings& rec, kzsettings::Profile& p) {
+  p.write_int(kPage1, "nTabNum", rec.nTabNum);
+  p.write_int(kPage1, "bAuto", rec.bAuto);
+  for (int page = 1; page <= 2; ++page)
+    for (const EditorPair& m : kEditorPairs)
+      if (m.page == page) p.write_int(page == 1 ? kPage1 : kPage2, m.flag, rec.*m.show);
+  for (const EditorPair& m : kEditorPairs)
+    if (m.page == 1) p.write_string(kPage1, m.colour, std::to_string(rec.*m.value).c_str());
+  p.write_string(kPage1, "colErrorTag", std::to_string(rec.colErrorTag).c_str());
+  for (const EditorPair& m : kEditorPairs)
+    if (m.page == 2 && m.value != &IntEditorSettings::colUserFunc)
+      p.write_string(kPage2, m.colour, std::to_string(rec.*m.value).c_str());
+  p.write_string(kPage2, "colSearchResult", std::to_string(rec.colSearchResult).c_str());
+  p.write_string(kPage2, "colUserFunc", std::to_string(rec.colUserFunc).c_str());
 }
 
 }  // namespace kzanalyser

@@ -20,6 +20,41 @@
 
 namespace kzanalyser {
 
+CFile95Dlg::CFile95Dlg(bool open, const QString& default_extension, const QString& file_name, const QString& filter,
+                       QWidget* parent)
+    : QFileDialog(parent) {
+  setObjectName("file");
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!default_extension.isEmpty()) setDefaultSuffix(default_extension);
+  QStringList filters;
+  const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
+  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  if (!filters.isEmpty()) setNameFilters(filters);
+  if (!file_name.isEmpty()) selectFile(file_name);
+  setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+  if (auto* name = findChild<QLineEdit*>("fileNameEdit")) kzui::set_control_id(name, 1152);
+  if (auto* types = findChild<QComboBox*>("fileTypeCombo")) kzui::set_control_id(types, 1136);
+  if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox")) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Open)) kzui::set_control_id(ok, kzui::kIdOk);
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Save)) kzui::set_control_id(ok, kzui::kIdOk);
+    if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel)) kzui::set_control_id(cancel, kzui::kIdCancel);
+  }
+}
+
+void CFile95Dlg::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  // The toolkit sets its wording again when the dialog comes up.
+  setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+}
+
+int CFile95Dlg::Run(std::string& path) {
+  if (kzui::run_modal(this) != QDialog::Accepted || selectedFiles().isEmpty()) return 0;
+  path = kzsys::from_native(kzui::qstring_to_path(selectedFiles().front()));
+  return path.empty() ? 0 : 1;
+}
+
 CAddFilesDlg::CAddFilesDlg(QWidget* parent, AnaPrompts& prompts, const std::function<QString(int)>& text,
                            const QString& folder, int first_filter)
     : QFileDialog(parent), prompts_(prompts), text_(text) {

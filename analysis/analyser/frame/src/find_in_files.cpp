@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <cstdlib>

@@ -140,27 +140,18 @@ int QtAnaDialogs::CompilerAndCpu() {
 
 int QtAnaDialogs::SaveMessages(std::string& path) {
   // The plain save dialog with its OK text.
-  kzui::FileDialogRequest request;
-  request.open = false;
-  request.title = frame->text(2251);
-  request.file_name = frame->text(2213);
-  request.default_ext = "txt";
-  request.filter = frame->text(2250);
-  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(frame, request);
-  if (!r.ok || r.paths.isEmpty()) return 0;
-  path = kzui::qstring_to_path(r.paths.front());
-  return 1;
+  CFile95Dlg dialog(false, "txt", frame->text(2213), frame->text(2250), frame);
+  dialog.setWindowTitle(frame->text(2251));
+  std::string win;
+  if (!dialog.Run(win)) return 0;
+  path = kzsys::to_native(win);
+  return path.empty() ? 0 : 1;
 }
 
 int QtProjectUi::ChooseFile(const std::string& filter, std::string& path) {
-  // "Name (*.x)|*.x|...||" as Qt filters.
-  QStringList parts = qs(filter).split('|', Qt::SkipEmptyParts);
-  QStringList filters;
-  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
-  const QString chosen = QFileDialog::getOpenFileName(parent_, "anaview", QString(), filters.join(";;"));
-  if (chosen.isEmpty()) return 0;
-  path = kzsys::from_native(chosen.toStdString());
-  return 1;
+  CFile95Dlg dialog(true, QString(), QString(), qs(filter), parent_);
+  dialog.setWindowTitle("anaview");
+  return dialog.Run(path);
 }
 
 }  // namespace kzanalyser

@@ -1,9 +1,11 @@
 #include "kzanalyser/main_frame.h"
+#include "kzanalyser/frame_editors.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -16,7 +18,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -31,10 +33,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <cstdio>
 
 #include "kzanalyser/compiler.h"
+#include "kzanalyser/doc_template.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/stop_notice.h"
+#include "kzanalyser/globals.h"
+#include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
 #include "kzsettings/profile.h"
 #include "kzui/automation.h"
@@ -43,6 +50,7 @@
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
 #include "kzui/dispatcher.h"
 #include "kzui/strings.h"
@@ -127,9 +135,22 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   // interface language; its tables lie in the tool root.
   kzui::set_ui_language_override(app_.language.english_ui ? kzui::Language::english : kzui::Language::japanese);
   if (!app_.tool_root.empty()) kzui::set_string_table_folder(kzsys::to_native(app_.tool_root) + "/lib/strings/");
+  editors_ = std::make_unique<FrameEditors>(*this);
+  editor_ = &editors_->opener();
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
+  for (const ViewCommand& v : kViewCommands) templates_.push_back(std::make_unique<CDocTemplate>(*this, v.doc_class));
   BuildBars();
+  // The windows of the two bars, for the views (null while a bar is gone).
+  AnaDockWindowHooks& hooks = DockWindowHooks();
+  auto in_bar = [this](uint32_t bar, QWidget* w) -> void* { return dock(bar) ? w : nullptr; };
+  hooks.project_frame = [this, in_bar] { return in_bar(kProjectBarId, project_frm_); };
+  hooks.project_tree = [this, in_bar] { return in_bar(kProjectBarId, &project_frm_->project_tree()); };
+  hooks.stack_window = [this, in_bar] { return in_bar(kProjectBarId, &project_frm_->stack_tree()); };
+  hooks.message_frame = [this, in_bar] { return in_bar(kMessageBarId, pane_); };
+  // The bars keep their docked sizes; the documents' area gives way in a
+  // small window.
+  mdi()->setMinimumSize(1, 1);
   BuildCommands();
   BuildMenus();
   SetTitle("");
@@ -137,64 +158,11 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   commands().start_idle_updates(this);
 }
 
-namespace {
-// The container side of the editor control: its boxes are the program's
-// boxes (a driver sees and answers them), its modal dialogs run as the
-// program's.
-class EditorSite : public kzui::ControlSite {
- public:
-  EditorSite(AnaPrompts& prompts, bool japanese) : prompts_(prompts), japanese_(japanese) {}
-  int message(int id, const std::string& text, uint32_t type) override {
-    std::string shown = text;
-    if (japanese_) kzsys::sjis_to_utf8(text, shown);
-    return prompts_.Box(static_cast<int>(type), id, shown);
-  }
-  void modal(int, QDialog* dialog) override {
-    if (!kzui::apply_next_modal_hook(dialog)) return;
-  }
-
- private:
-  AnaPrompts& prompts_;
-  bool japanese_;
-};
-
-// The stand-in editor view: the control fills it.
-class EditorStandInView : public QWidget {
- public:
-  EditorStandInView(AnaPrompts& prompts, bool japanese) : site(prompts, japanese) {}
-  EditorSite site;
-  CYiiEd2 editor;
-  void resizeEvent(QResizeEvent*) override {
-    if (QWidget* w = editor.window()) w->setGeometry(rect());
-  }
-};
-}  // namespace
-
-QWidget* CMainFrame::OpenEditorView() {
-  auto view = std::make_unique<EditorStandInView>(ui_, !app_.language.english_ui);
-  if (!view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site)) {
-    // Registered on first use, as a host does.
-    const std::string module = kzsys::to_native(app_.tool_root) + "/bin/editctl.so";
-    if (kzui::call_registration(module, false) != kzui::kSOk ||
-        !view->editor.Create(view.get(), 3010, QRect(0, 0, 400, 300), &view->site))
-      return nullptr;
-  }
-  // The control's own texts in the interface's language.
-  view->editor.SetLang(app_.language.english_ui);
-  EditorStandInView* raw = view.release();
-  QMdiSubWindow* sub = add_child(raw, QStringLiteral("CEditorView"));
-  sub->setProperty("docClass", QStringLiteral("CEditorDoc"));
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(500, 350);
-  sub->show();
-  mdi()->setActiveSubWindow(sub);
-  return raw;
-}
+QWidget* CMainFrame::OpenEditorView() { return editors_->documents().NewDocument(); }
 
 CYiiEd2* CMainFrame::ActiveEditor() const {
-  QMdiSubWindow* sub = mdi()->activeSubWindow() ? mdi()->activeSubWindow() : mdi()->currentSubWindow();
-  auto* view = sub ? dynamic_cast<EditorStandInView*>(sub->widget()) : nullptr;
-  return view && view->editor.window() ? &view->editor : nullptr;
+  kzanaintedit::CIntEditorView* view = editors_ ? editors_->ActiveView() : nullptr;
+  return view && view->control().window() ? &view->control() : nullptr;
 }
 
 void CMainFrame::FindInFiles() {
@@ -242,21 +210,21 @@ void CMainFrame::ShowSplash() {
 }
 
 CMainFrame::~CMainFrame() {
-  if (compile_) {
-    compile_->Cancel();
+  DockWindowHooks() = AnaDockWindowHooks();
+  // A frame destroyed without closing leaves none of its temporary files.
+  for (const std::string& f : temp_files_) std::remove(f.c_str());
+  // A worker may wait for this thread: its calls are refused while it ends.
+  auto end_worker = [](auto& run, std::thread& waiter) {
+    if (!run) return;
+    run->Cancel();
     kzui::UiDispatcher::instance().close();
-    if (compile_waiter_.joinable()) compile_waiter_.join();
-    compile_.reset();
+    if (waiter.joinable()) waiter.join();
+    run.reset();
     kzui::UiDispatcher::instance().reopen();
-  }
-  if (run_) {
-    // The worker may wait for this thread: refuse its calls while it ends.
-    run_->Cancel();
-    kzui::UiDispatcher::instance().close();
-    if (waiter_.joinable()) waiter_.join();
-    run_.reset();
-    kzui::UiDispatcher::instance().reopen();
-  }
+  };
+  end_worker(compile_, compile_waiter_);
+  end_worker(dep_run_, dep_waiter_);
+  end_worker(run_, waiter_);
 }
 
 void CMainFrame::append_line(const ToolOutputLine& line) {
@@ -278,8 +246,9 @@ AnaRunSetup CMainFrame::RunSetup() const {
 }
 
 void CMainFrame::CloseViews() {
+  CloseAllDocumentsExcept(doc_templates(), nullptr);
+  // The editor's stand-in view too.
   mdi()->closeAllSubWindows();
-  documents_.clear();
 }
 
 void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
@@ -369,6 +338,7 @@ void CMainFrame::RunFinished() {
     RefreshProjectState();
   } else {
     stop_requested = false;
+    stop_notice_.reset();
     // The databases the failed run did not renew are not trusted.
     for (const std::string& db : unchanged) std::remove(kzsys::to_native(db).c_str());
   }
@@ -381,36 +351,98 @@ bool CMainFrame::ListStaleDatabases() {
   bool all = true;
   std::string folder = project_.project.output_dir;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  // Each file's time is taken once per pass: sources share their headers.
+  std::unordered_map<std::string, std::optional<timespec>> times;
+  auto time_of = [&times](const std::string& win) -> const std::optional<timespec>& {
+    auto [it, fresh] = times.try_emplace(win);
+    struct stat st {};
+    if (fresh && ::stat(kzsys::to_native(win).c_str(), &st) == 0) it->second = st.st_mtim;
+    return it->second;
+  };
+  auto newer = [](const std::optional<timespec>& a, const timespec& b) {
+    return a && (a->tv_sec > b.tv_sec || (a->tv_sec == b.tv_sec && a->tv_nsec > b.tv_nsec));
+  };
   for (const CSourcePathInfo& s : project_.project.sources) {
     if (s.kind != 0 && s.kind != 1) continue;
     const std::string db = folder + RemoveExtension(s.file_name) + ".q";
-    struct stat dbst {}, srcst {};
+    struct stat dbst {};
     if (::stat(kzsys::to_native(db).c_str(), &dbst) != 0) {
       all = false;
       pending_.push_back({"", s});
       continue;
     }
-    if (::stat(kzsys::to_native(s.full_path).c_str(), &srcst) == 0 &&
-        (dbst.st_mtim.tv_sec < srcst.st_mtim.tv_sec ||
-         (dbst.st_mtim.tv_sec == srcst.st_mtim.tv_sec && dbst.st_mtim.tv_nsec < srcst.st_mtim.tv_nsec)))
-      pending_.push_back({db, s});
+    bool stale = newer(time_of(s.full_path), dbst.st_mtim);
+    // A database is older than any file its source includes, too.
+    for (const IncludeRecord& r : includes_) {
+      if (stale || !EqualNoCaseMb(r.source, s.full_path)) continue;
+      for (const std::string& inc : r.includes) stale = stale || newer(time_of(inc), dbst.st_mtim);
+    }
+    if (stale) pending_.push_back({db, s});
   }
   return all;
 }
 
 int CMainFrame::EnsureDatabaseCurrent() {
   const bool all = ListStaleDatabases();
-  if (pending_.empty()) return 1;
-  std::vector<std::string> lines;
-  for (const PendingJob& j : pending_)
-    lines.push_back(all ? text(2304).toStdString() + " " + j.source.file_name + " " + j.database : j.source.file_name);
-  const int id = all ? 2305 : 2306;
   int32_t* none = nullptr;
-  if (ShowMessageList(0x20, text(id).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+  if (!all) {
+    std::vector<std::string> lines;
+    for (const PendingJob& j : pending_) lines.push_back(j.source.file_name);
+    if (ShowMessageList(kBoxYesNo, text(2306).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+    return 0;
+  }
+  if (!pending_.empty()) {
+    std::vector<std::string> lines;
+    for (const PendingJob& j : pending_) lines.push_back(text(2304).toStdString() + " " + j.source.file_name + " " + j.database);
+    if (ShowMessageList(kBoxYesNo, text(2305).toStdString(), lines, none, ui_, ui_) == kYes) {
+      StartReanalysis();
+      return 0;
+    }
+  }
+  if (!ListStaleDependencies()) {
+    no_view_ = false;
+    CloseViews();
+    StartDependencyRun(true);
+    return 0;
+  }
+  if (!dependencies_applied_) {
+    ReadDependencyResults();
+    dependencies_applied_ = true;
+    return EnsureDatabaseCurrent();
+  }
+  if (CheckDatabaseIncludes() == 1) return 1;
+  if (ui_.Box(0x31, 2754, text(2754).toStdString()) == 1) StartAnalysis();
   return 0;
 }
 
+void CMainFrame::ModelPromptsOfFrame::ShowMessage(int id, const std::string& arg) {
+  QString t = frame_.text(id);
+  t.replace("%s", QString::fromStdString(arg));
+  frame_.ui_.Box(id == kMsgDamaged ? 0x10 : 0x30, id, t.toStdString());
+}
+
 void CMainFrame::OpenAnalysisView(uint32_t command) {
+  const std::string& folder = project_.project.output_dir;
+  struct stat st {};
+  if (::stat(kzsys::to_native(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    QString t = text(2088);
+    t.replace("%s", QString::fromStdString(folder));
+    ui_.Box(0x30, 2088, t.toStdString());
+    return;
+  }
+  model_.SetOutputFolder(folder);
+  std::vector<std::string> sources;
+  for (const CSourcePathInfo& s : project_.project.sources)
+    if (s.kind == 0 || s.kind == 1) sources.push_back(s.full_path);
+  model_.SetDatabasePathsFromSources(sources);
+  model_.FreeAnalysisDatabases();
+  if (model_.LoadAndLinkAnalysis() != 1) {
+    call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
+    return;
+  }
+  if (command == 33026) call_graph_loaded = true;
+  if (command == 33027) call_tree_loaded = true;
+  if (command == 33028) class_graph_loaded = true;
   for (const ViewCommand& v : kViewCommands)
     if (v.id == command) OpenView(v.doc_class);
 }
@@ -458,16 +490,22 @@ void CMainFrame::BuildBars() {
   project_frm_ = new CProjectFrm(*pane_host_, project_, ui_);
   QDockWidget* pbar = add_dock(kProjectBarId, text(kMsgProjectBarTitle), project_frm_, Qt::LeftDockWidgetArea);
   pbar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  project_bar_ = new CResizeBar(*this, *pbar, project_frm_, profile_, "ProjectBarSize");
+  project_bar_->activated = [this] { ActivateBar(kProjectBarId); };
 
-  pane_ = new QTextEdit;
+  pane_ = new QPlainTextEdit;
   pane_->setObjectName("messagepane");
   pane_->setReadOnly(true);
-  pane_->setLineWrapMode(QTextEdit::NoWrap);
-  pane_->setFontFamily("monospace");
+  pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A plain text window lays out only the lines in view: a megabyte of
+  // tool output goes in at once.
+  pane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  message_bar_ = new CResizeBar(*this, *mbar, pane_, profile_, "MessageBarSize");
+  message_bar_->activated = [this] { ActivateBar(kMessageBarId); };
   pane_->viewport()->installEventFilter(this);
-  connect(pane_, &QTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
+  connect(pane_, &QPlainTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
 
 void CMainFrame::BuildMenus() {
@@ -521,18 +559,10 @@ void CMainFrame::BuildCommands() {
     OpenProjectFile(path);
   });
   rule(32844, idle);
-  c.on(32847, [this] {
-    if (SaveAnalyzerProject(project_, ui_) == 1) project_.modified = false;
-  });
+  c.on(32847, [this] { SaveProject(); });
   rule(32847, [this] { return open_ && project_.modified && !busy.load(); });
   c.on(32988, [this] {
-    std::string path;
-    if (!ui_.ChooseFile(text(2208).toStdString(), path)) return;
-    project_.project.project_file = path;
-    if (SaveAnalyzerProject(project_, ui_) == 1) {
-      project_.modified = false;
-      SetTitle(path);
-    }
+    if (SaveProjectAs()) SaveProject();
   });
   rule(32988, open_idle);
   c.on(32834, [this] {
@@ -578,6 +608,10 @@ void CMainFrame::BuildCommands() {
   // Runs.
   for (uint32_t id : {32885u, 33018u, 32788u}) rule(id, [this] { return RuleR(); });
   c.on(32885, [this] { StartAnalysis(); });
+  c.on(33018, [this] {
+    no_view_ = true;
+    StartDependencyRun(false);
+  });
   c.on(33019, [this] {
     open_stored_view_ = true;
     StartReanalysis();
@@ -586,6 +620,11 @@ void CMainFrame::BuildCommands() {
   c.on(32886, [this] {
     stop_requested = true;
     if (run_) run_->RequestStop();
+    // The driver goes on with its source; the notice says so.
+    auto notice = std::make_unique<CStopNoticeDlg>(this, 715);
+    notice->ShowStopNotice();
+    notice->setFocus();
+    stop_notice_ = std::move(notice);
   });
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
@@ -606,10 +645,24 @@ void CMainFrame::BuildCommands() {
   c.on(33003, [this] {
     compile_stop_requested = true;
     if (compile_) compile_->RequestStop();
+    editors_->ShowStopNotice();
   });
   rule(33003, [this] { return compile_running.load() && !compile_stop_requested; });
-  c.on(33004, [this] { dialogs_.IncludeFolder(); });
-  c.on(32945, [this] { dialogs_.OutsideEditor(); });
+  c.on(33004, [this] { editors_->CompilerEnvironment(); });
+  c.on(32945, [this] { editors_->ExternalEditorSettings(); });
+  // The internal editor view's commands.
+  auto on_view = [this] { return editors_->ActiveView() != nullptr; };
+  c.on(33021, [this] { editors_->EditorSettingsSheet(); });
+  rule(33021, on_view);
+  for (uint32_t id : {57607u, 57609u, 57606u, 57643u, 57644u, 57635u, 57634u, 57637u, 57632u, 57642u, 32896u, 32946u}) {
+    c.on(id, [this, id] {
+      if (kzanaintedit::CIntEditorView* v = editors_->ActiveView()) v->OnCommand(id);
+    });
+    rule(id, [this, id] {
+      kzanaintedit::CIntEditorView* v = editors_->ActiveView();
+      return v && v->Enabled(id).value_or(false);
+    });
+  }
   // Views.
   for (const ViewCommand& v : kViewCommands) {
     const char* doc_class = v.doc_class;
@@ -732,39 +785,35 @@ void CMainFrame::DockOrFloat(uint32_t id) {
     }
     return;
   }
-  QDockWidget* d = dock(id);
-  if (!d) return;
-  if (d->isFloating()) {
-    d->setFloating(false);
-    addDockWidget(id == kProjectBarId ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea, d);
-  } else {
-    d->setFloating(true);
-    d->move(mapToGlobal(id == kProjectBarId ? QPoint(10, 70) : QPoint(10, 300)));
-  }
+  if (CResizeBar* bar = resize_bar(id)) bar->ToggleDocking(0);
+}
+
+CResizeBar* CMainFrame::resize_bar(uint32_t id) const {
+  return id == kProjectBarId ? project_bar_ : id == kMessageBarId ? message_bar_ : nullptr;
+}
+
+void CMainFrame::ActivateBar(uint32_t id) {
+  active_bar_ = id;
+  commands().update_toolbars();
 }
 
 void CMainFrame::OpenView(const char* doc_class) {
-  for (QMdiSubWindow* sub : mdi()->subWindowList()) {
-    if (sub->property("docClass").toString() == QLatin1String(doc_class)) {
-      mdi()->setActiveSubWindow(sub);
-      return;
-    }
-  }
-  // A view not built yet: a placeholder titled by its document class.
-  auto* label = new QLabel(QString::fromLatin1(doc_class));
-  label->setAlignment(Qt::AlignCenter);
-  QMdiSubWindow* sub = add_child(label, QString::fromLatin1(doc_class));
-  sub->setProperty("docClass", QString::fromLatin1(doc_class));
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  documents_.push_back({doc_class, doc_class});
-  connect(sub, &QObject::destroyed, this, [this, name = std::string(doc_class)] {
-    for (auto it = documents_.begin(); it != documents_.end(); ++it)
-      if (it->doc_class == name) {
-        documents_.erase(it);
-        break;
-      }
-  });
-  sub->show();
+  CDocTemplate* t = doc_template(doc_class);
+  if (!t) return;
+  if (CDocument* doc = t->FindDocument(); doc && t->ActivateDocument(*doc)) return;
+  t->OpenDocument();
+}
+
+CDocTemplate* CMainFrame::doc_template(const std::string& doc_class) const {
+  for (const auto& t : templates_)
+    if (t->doc_class() == doc_class) return t.get();
+  return nullptr;
+}
+
+std::vector<CDocTemplate*> CMainFrame::doc_templates() const {
+  std::vector<CDocTemplate*> all;
+  for (const auto& t : templates_) all.push_back(t.get());
+  return all;
 }
 
 void CMainFrame::SetTitle(const std::string& project_path) {
@@ -798,6 +847,11 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
 void CMainFrame::CloseProject() {
   RemoveTempFiles();
   missing_stacks_.clear();
+  includes_.clear();
+  included_names_.clear();
+  dependencies_applied_ = false;
+  model_.FreeAnalysisDatabases();
+  call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
   open_ = false;
   ResetProject(project_);
   project_.modified = false;
@@ -936,7 +990,10 @@ void CMainFrame::RefreshProjectState() {
   } else {
     FindStackFiles();
   }
-  if (!project_.all_files.empty()) CheckSourcesExist();
+  if (!project_.all_files.empty()) {
+    CheckSourcesExist();
+    databases_complete = ListStaleDatabases();
+  }
   RefreshProjectTree();
   refreshing_ = false;
 }
@@ -1013,6 +1070,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::CompileFinished() {
   compile_running.store(false);
   compile_stop_requested = false;
+  editors_->EndStopNotice();
 }
 
 void CMainFrame::AppendFromWorker(const std::string& line, bool highlight) {
@@ -1087,17 +1145,91 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
   RefreshProjectTree();
 }
 
+namespace {
+
+// The per-compiler option files of a project folder, by compiler kind.
+constexpr const char* kKindOptionFiles[kCompilerKinds] = {"AnaviewQcc604Cmp.opt", "AnaviewQcc733Cmp.opt",
+                                                          "AnaviewQcc352Cmp.opt", "AnaviewAnsi32Cmp.opt",
+                                                          "AnaviewQcc817Cmp.opt"};
+// The option objects' files (kinds 0, 3 and 4).
+constexpr std::pair<int, const char*> kObjectOptionFiles[] = {
+    {0, "Compiler604.opt"}, {3, "CompilerANSI.opt"}, {4, "Compiler817.opt"}};
+
+std::string native_folder(const std::string& win) {
+  std::string folder = kzsys::to_native(win);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
 void CMainFrame::PrepareOptionFiles() {
+  const std::string folder = native_folder(project_.folder);
+  if (folder.empty()) return;
   // The analyser's own temporary file; only the files made here are
   // removed again when the project closes.
-  std::string folder = kzsys::to_native(project_.folder);
-  if (folder.empty()) return;
-  if (folder.back() != '/') folder += '/';
   std::string name = folder + "ANAXXXXXX";
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return;
-  ::close(fd);
-  temp_files_.push_back(name);
+  if (fd >= 0) {
+    ::close(fd);
+    temp_files_.push_back(name);
+  }
+  // Each compiler's option file, its default text when it is missing.
+  for (int kind = 0; kind < kCompilerKinds; ++kind) {
+    const std::string path = folder + kKindOptionFiles[kind];
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+      kzsys::write_file_atomic(path, DefaultOptionFileText(kind));
+  }
+  // The target chooses the current one.
+  const int32_t target = profile_.get_int("Options", "Target", 0);
+  current_option_file_ = folder + kKindOptionFiles[target >= 1 && target <= 4 ? target : 0];
+}
+
+bool CMainFrame::SaveProjectAs() {
+  std::string folder = project_.folder, name = project_.base_name;
+  if (!dialogs_.NewProject(folder, name)) return false;
+  const std::string old_folder = native_folder(project_.folder);
+  missing_stacks_.clear();
+  project_.project.format_version = 5;
+  std::string win = folder;
+  if (!win.empty() && win.back() != '\\') win += '\\';
+  project_.folder = folder;
+  project_.project.output_dir = win;
+  project_.base_name = name;
+  project_.project.project_file = win + name + ".anp";
+  SetTitle(project_.project.project_file);
+  RefreshProjectTree(true);
+  const std::string to = native_folder(folder);
+  if (to.empty() || to == old_folder) return true;
+  auto copy = [&](const std::string& from, const std::string& file) {
+    std::string body;
+    return kzsys::read_file(from, body) && kzsys::write_file_atomic(to + file, body);
+  };
+  // The temporary file goes along under its own name; the old copy was
+  // ours, so it goes.
+  for (std::string& t : temp_files_) {
+    const std::string file = t.substr(t.rfind('/') + 1);
+    if (copy(t, file)) {
+      std::remove(t.c_str());
+      t = to + file;
+    }
+  }
+  for (const char* file : kKindOptionFiles) copy(old_folder + file, file);
+  for (const auto& [kind, file] : kObjectOptionFiles) copy(old_folder + file, file);
+  const std::string current = current_option_file_.substr(current_option_file_.rfind('/') + 1);
+  current_option_file_ = to + current;
+  return true;
+}
+
+void CMainFrame::SaveProject() {
+  const int r = SaveAnalyzerProject(project_, ui_);
+  if (r == 2) {
+    // An older format kept: the project is saved under another name.
+    if (SaveProjectAs() && SaveAnalyzerProject(project_, ui_) == 1) SetTitle(project_.project.project_file);
+    return;
+  }
+  if (r == 1) project_.modified = false;
 }
 
 void CMainFrame::RemoveTempFiles() {
@@ -1180,13 +1312,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
       }
-      if (a == kYes) SaveAnalyzerProject(project_, ui_);
+      if (a == kYes) SaveProject();
     }
     open_ = false;
     CloseProject();
   }
   SaveBarStateTrimmed();
   SaveWindowPos();
+  for (CResizeBar* bar : {project_bar_, message_bar_}) bar->SaveSizes();
+  editors_->SaveAtExit();
   event->accept();
 }
 

@@ -30,16 +30,7 @@ class DepthWalk {
   explicit DepthWalk(AnalysisModel& m) : m_(m) {}
 
   // 1 when both lie on call cycles and g calls f directly or indirectly.
-  int OnCommonCycle(AnaFunction& f, AnaFunction& g) {
-    if (!m_.IsInCallCycle(f) || !m_.IsInCallCycle(g)) return 0;
-    int found = 0;
-    for (AnaFunction* p : f.callers) {
-      m_.ClearVisitMarks();
-      if (p == &g) found = 1;
-      else if (m_.IsTransitiveCaller(*p, g)) return 1;
-    }
-    return found;
-  }
+  int OnCommonCycle(AnaFunction& f, AnaFunction& g) { return m_.IsOnCommonCycle(f, g); }
 
   AnaFunction* CollectCycleExits(AnaFunction* start, std::vector<Exit>& exits, AnaFunction* stop, int32_t level) {
     int32_t lvl = level + 1;

@@ -654,6 +654,17 @@ int AnalysisModel::IsTransitiveCaller(AnaFunction& f, AnaFunction& g) {
   return 0;
 }
 
+int AnalysisModel::IsOnCommonCycle(AnaFunction& f, AnaFunction& g) {
+  if (!IsInCallCycle(f) || !IsInCallCycle(g)) return 0;
+  int found = 0;
+  for (AnaFunction* p : f.callers) {
+    ClearVisitMarks();
+    if (p == &g) found = 1;
+    else if (IsTransitiveCaller(*p, g)) return 1;
+  }
+  return found;
+}
+
 int AnalysisModel::IsInCallCycle(AnaFunction& f) {
   ClearVisitMarks();
   for (AnaFunction* p : f.callers)

@@ -140,7 +140,7 @@ int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui) {
     if (ui.Box(0x20, kMsgSaveNewFormat, TextOf(app, kMsgSaveNewFormat)) != 6) {
       // Save As belongs to the main frame's file dialog.
       ui.Box(0x40, kMsgSaveAsInstead, TextOf(app, kMsgSaveAsInstead));
-      return 0;
+      return 2;
     }
     app.project.format_version = 5;
   }
@@ -163,7 +163,7 @@ int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui) {
 int AskToSaveModified(AnaProjectApp& app, AnaProjectUi& ui) {
   if (!app.modified || app.project.project_file.empty()) return 1;
   if (ui.Box(0x20, kMsgSaveModified, TextOf(app, kMsgSaveModified)) != 6) return 1;
-  return SaveAnalyzerProject(app, ui);
+  return SaveAnalyzerProject(app, ui) == 1 ? 1 : 0;
 }
 
 int NewAnalyzerProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {

@@ -58,6 +58,22 @@ class PrintSurface {
   // The width of a text in the selected font (tabs every stop pixels; 0: none).
   virtual int extent(std::string_view sjis, int stop = 0) const = 0;
   virtual void line(int x1, int y1, int x2, int y2) = 0;
+  // Pens (style 0 solid, 2 dotted, 5 none), brushes and the text colour
+  // of the drawings (colours 0xRRGGBB; brush -1: none); a rectangle
+  // outlined with the pen and filled with the brush; a filled rectangle.
+  // The base draws the outline as four lines and ignores the rest.
+  virtual void select_pen(int style, int width, uint32_t rgb) { (void)style, (void)width, (void)rgb; }
+  virtual void select_brush(int64_t rgb) { (void)rgb; }
+  virtual void text_color(uint32_t rgb) { (void)rgb; }
+  virtual void rectangle(int left, int top, int right, int bottom) {
+    line(left, top, right, top);
+    line(right, top, right, bottom);
+    line(right, bottom, left, bottom);
+    line(left, bottom, left, top);
+  }
+  virtual void fill_rect(int left, int top, int right, int bottom, uint32_t rgb) {
+    (void)left, (void)top, (void)right, (void)bottom, (void)rgb;
+  }
 };
 
 // Records the calls with fixed metrics: one cell per byte. Text drawn in an
@@ -77,6 +93,13 @@ class RecordingSurface : public PrintSurface {
   void tabbed_text(int x, int y, std::string_view sjis, int stop, int origin) override;
   int extent(std::string_view sjis, int stop = 0) const override;
   void line(int x1, int y1, int x2, int y2) override;
+  // "pen solid|dot|null W RRGGBB", "brush RRGGBB|null", "textcolor RRGGBB",
+  // "rect L T R B", "fill L T R B RRGGBB".
+  void select_pen(int style, int width, uint32_t rgb) override;
+  void select_brush(int64_t rgb) override;
+  void text_color(uint32_t rgb) override;
+  void rectangle(int left, int top, int right, int bottom) override;
+  void fill_rect(int left, int top, int right, int bottom, uint32_t rgb) override;
 
  private:
   int horz_, vert_, w_, h_, dpi_;
@@ -103,6 +126,11 @@ class PrinterSurface : public PrintSurface {
   void tabbed_text(int x, int y, std::string_view sjis, int stop, int origin) override;
   int extent(std::string_view sjis, int stop = 0) const override;
   void line(int x1, int y1, int x2, int y2) override;
+  void select_pen(int style, int width, uint32_t rgb) override;
+  void select_brush(int64_t rgb) override;
+  void text_color(uint32_t rgb) override;
+  void rectangle(int left, int top, int right, int bottom) override;
+  void fill_rect(int left, int top, int right, int bottom, uint32_t rgb) override;
 
  private:
   explicit PrinterSurface(std::unique_ptr<QPrinter> p);
@@ -110,6 +138,7 @@ class PrinterSurface : public PrintSurface {
   std::unique_ptr<QPainter> painter_;
   FontSpec font_;
   bool first_page_ = true;
+  uint32_t text_rgb_ = 0;
 };
 
 // What the print dialog answered.

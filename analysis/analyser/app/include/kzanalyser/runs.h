@@ -126,6 +126,75 @@ class AnalysisRun {
   std::vector<std::string> unchanged_;
 };
 
+// What the dependency and compile runs share: their setup, the window's
+// sink and the boxes, the tool output, the child and the worker.
+class AnaPromptedRun {
+ protected:
+  AnaPromptedRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
+                 AnaRunHooks hooks)
+      : setup_(std::move(setup)),
+        sink_(sink),
+        prompts_(prompts),
+        collector_(sink),
+        text_(std::move(text)),
+        hooks_(std::move(hooks)) {}
+  ~AnaPromptedRun() { EndWorker(); }
+  // Ends the running child's process group and waits for the worker.
+  void EndWorker() {
+    runner_.Cancel();
+    if (worker_.joinable()) worker_.join();
+  }
+  AnaRunSetup setup_;
+  AnaMessageSink& sink_;
+  AnaPrompts& prompts_;
+  ToolOutputCollector collector_;
+  std::function<std::string(int)> text_;
+  AnaRunHooks hooks_;
+  AnaChildRunner runner_;
+  std::thread worker_;
+};
+
+// The dependency run: anadrive's front end alone ("-$") over each C and
+// C++ source of the setup, with its include trace ("-Hf=") written into
+// <output folder>\<base>.dea; the source's path is then put in front as
+// the first line. It stops (string 2578, cancelled) when the driver cannot
+// be started, leaves no new trace, fails, or the trace cannot be
+// rewritten.
+enum DependencyMessage : int {
+  kMsgDependencySource = 2576,
+  kMsgDependencyDone = 2577,
+  kMsgDependencyStopped = 2578,
+  kMsgDependencyReading = 2579,
+  kMsgDependencyHeading = 2580,
+  kMsgDependencyNotRead = 2581,
+};
+class DependencyRun : private AnaPromptedRun {
+ public:
+  DependencyRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
+                AnaRunHooks hooks = {});
+  ~DependencyRun();
+  bool Start();
+  // Ends the running driver; the run stops cancelled.
+  void Cancel();
+  // Waits for the worker; 1 when every source was processed.
+  int Wait();
+  bool cancelled() const { return cancelled_.load(); }
+  // The command text of a source (Windows paths, as show-commands echoes).
+  std::string BuildDependencyCommand(const CSourcePathInfo& source) const;
+  // <output folder>\<base>.dea (Windows text).
+  std::string ResultPath(const CSourcePathInfo& source) const;
+
+ private:
+  int Run();
+  std::atomic<bool> cancelled_{false};
+  std::atomic<int> result_{0};
+};
+// The trace file rewritten as the source path, CR LF and its old lines
+// (each ended by CR LF), through a new file renamed over it: a failure
+// keeps the old file. False after the file-error box.
+bool PrependSourceLine(const std::string& result_file, const std::string& source_path, AnaPrompts& prompts,
+                       const std::function<std::string(int)>& text);
+
 // The compiler option source of a family: writes the option file and gives
 // its text and whether it is meant for C sources too.
 class AnaCompileOptions {
@@ -150,7 +219,7 @@ class ProjectFolderCompileOptions : public AnaCompileOptions {
   int kind_;
 };
 
-class CompileRun {
+class CompileRun : private AnaPromptedRun {
  public:
   CompileRun(AnaRunSetup setup, AnaMessageSink& sink, AnaPrompts& prompts, std::function<std::string(int)> text,
              AnaRunHooks hooks = {});
@@ -170,14 +239,6 @@ class CompileRun {
   void Thread();
   void RunCompilerPass(const CSourcePathInfo& source);
   std::string OptionFileFor(const CSourcePathInfo& source) const;
-  AnaRunSetup setup_;
-  AnaMessageSink& sink_;
-  AnaPrompts& prompts_;
-  ToolOutputCollector collector_;
-  std::function<std::string(int)> text_;
-  AnaRunHooks hooks_;
-  AnaChildRunner runner_;
-  std::thread worker_;
   std::atomic<bool> stop_{false}, tool_failed_{false}, keep_running_{false};
   std::string option_file_, c_option_file_;
 };

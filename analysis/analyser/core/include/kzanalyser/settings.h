@@ -18,8 +18,13 @@ inline constexpr const char* kAnalyserProfileKey = "Software\\Korvane\\Veltrix\\
 
 void LoadAnalyzerSettings(AnaState& state, kzsettings::Profile& profile);
 void SaveAnalyzerSettings(const AnaState& state, kzsettings::Profile& profile);
-void LoadEditorColors(EditorDisplaySettings& rec, kzsettings::Profile& profile);
-void SaveEditorColors(const EditorDisplaySettings& rec, kzsettings::Profile& profile);
+void LoadEditorColors(IntEditorSettings& rec, kzsettings::Profile& profile);
+void SaveEditorColors(const IntEditorSettings& rec, kzsettings::Profile& profile);
+// The start-up's and the shut-down's names of the same.
+inline void LoadEditorSettings(IntEditorSettings& rec, kzsettings::Profile& profile) { LoadEditorColors(rec, profile); }
+inline void SaveEditorSettings(const IntEditorSettings& rec, kzsettings::Profile& profile) {
+  SaveEditorColors(rec, profile);
+}
 // "Use", "SelectedEditor", "Num" (a count of 0 clears the selection and
 // the use flag) and the entries "ExtEditor\Editor<n>" ("Name", "Path",
 // "Dir", "CommandLine").

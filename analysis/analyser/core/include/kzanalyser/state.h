@@ -19,6 +19,7 @@ struct CompilerSet {
   std::vector<std::string> user_env;  // NAME=VALUE
   std::string compiler_dir;
   std::string default_include;
+  std::vector<std::string> include_dirs;  // dialog 718's include folders
 };
 
 struct OptionSet {
@@ -52,8 +53,9 @@ struct OptionSet {
   }
 };
 
-// The internal editor's display values (section "IntEditor").
-struct IntEditorSettings {
+// The internal editor's sixteen display values (section "IntEditor"):
+// loaded and saved, but the internal editor view applies IntEditorSettings.
+struct IntEditorValues {
   int32_t auto_indent = 0, disp_eof = 1, disp_number = 1, disp_newline = 0, disp_ruler = 1, disp_space = 0,
           disp_tab = 0;
   int16_t tab_size = 4;
@@ -61,21 +63,52 @@ struct IntEditorSettings {
           color_ekey = 8421504, disp_comment = 1, color_find = 16776960;
 };
 
-// The editor's colours and marks (IntEditor\PAGE1, IntEditor\PAGE2).
-struct EditorDisplaySettings {
-  struct Mark {
-    int32_t show;
-    int32_t colour;
-    bool operator==(const Mark&) const = default;
-  };
-  Mark eof{0, 16711680}, line{1, 0}, ret{0, 16711680}, ruler{0, 0}, wide_space{1, 16711680}, comment{1, 8421376},
-      tab{0, 16711680};
-  int32_t error_tag = 255;
-  int32_t automatic = 0;
-  int32_t tab_count = 2;
-  Mark ckey{1, 16711680}, cppkey{1, 16744448}, asmkey{1, 8421376}, extkey{0, 0}, userfunc{0, 16711808};
-  int32_t search_result = 4259584;
-  bool operator==(const EditorDisplaySettings&) const = default;
+// The internal editor's settings record (sections IntEditor\PAGE1 from bEOF
+// to nTabNum, IntEditor\PAGE2 the rest). Colours are 0x00BBGGRR; -1 is the
+// editor control's own colour. Flags and colours form pairs (kEditorPairs).
+struct IntEditorSettings {
+  int32_t bEOF = 0, colEOF = 16711680;
+  int32_t bLine = 1, colLine = 0;
+  int32_t bReturn = 0, colReturn = 16711680;
+  int32_t bRuler = 0, colRuler = 0;
+  int32_t bWideSpace = 1, colWideSpace = 16711680;
+  int32_t bComment = 1, colComment = 8421376;
+  int32_t bTab = 0, colTab = 16711680;
+  int32_t colErrorTag = 255;
+  int32_t bAuto = 0;
+  int32_t nTabNum = 2;
+  int32_t bCKey = 1, colCKey = 16711680;
+  int32_t bCppKey = 1, colCppKey = 16744448;
+  int32_t bAsmKey = 1, colAsmKey = 8421376;
+  int32_t bExtKey = 0, colExtKey = 0;
+  int32_t bUserFunc = 0, colUserFunc = 16711808;
+  int32_t colSearchResult = 4259584;
+  bool operator==(const IntEditorSettings&) const = default;
+};
+using EditorDisplaySettings = IntEditorSettings;
+
+// The {flag, colour} pairs of the record with their value names; page 1
+// first, then page 2.
+struct EditorPair {
+  int page;  // 1 or 2
+  const char* flag;
+  const char* colour;
+  int32_t IntEditorSettings::*show;
+  int32_t IntEditorSettings::*value;
+};
+inline constexpr EditorPair kEditorPairs[] = {
+    {1, "bEOF", "colEOF", &IntEditorSettings::bEOF, &IntEditorSettings::colEOF},
+    {1, "bLine", "colLine", &IntEditorSettings::bLine, &IntEditorSettings::colLine},
+    {1, "bReturn", "colReturn", &IntEditorSettings::bReturn, &IntEditorSettings::colReturn},
+    {1, "bRuler", "colRuler", &IntEditorSettings::bRuler, &IntEditorSettings::colRuler},
+    {1, "bWideSpace", "colWideSpace", &IntEditorSettings::bWideSpace, &IntEditorSettings::colWideSpace},
+    {1, "bComment", "colComment", &IntEditorSettings::bComment, &IntEditorSettings::colComment},
+    {1, "bTab", "colTab", &IntEditorSettings::bTab, &IntEditorSettings::colTab},
+    {2, "bCKey", "colCKey", &IntEditorSettings::bCKey, &IntEditorSettings::colCKey},
+    {2, "bCppKey", "colCppKey", &IntEditorSettings::bCppKey, &IntEditorSettings::colCppKey},
+    {2, "bAsmKey", "colAsmKey", &IntEditorSettings::bAsmKey, &IntEditorSettings::colAsmKey},
+    {2, "bExtKey", "colExtKey", &IntEditorSettings::bExtKey, &IntEditorSettings::colExtKey},
+    {2, "bUserFunc", "colUserFunc", &IntEditorSettings::bUserFunc, &IntEditorSettings::colUserFunc},
 };
 
 // The outside editors (section "ExtEditor" and its subkeys "Editor<n>").
@@ -109,8 +142,8 @@ struct AnaState {
   int32_t select_dir = 0, lang = 0, stackcalc = 0, select_tool = 0;
   int32_t ext_editor = 0;
   std::string ext_editor_path;
-  IntEditorSettings int_editor;
-  EditorDisplaySettings colours;
+  IntEditorValues int_editor;
+  IntEditorSettings colours;
   ExtEditorList editors;
 };
 

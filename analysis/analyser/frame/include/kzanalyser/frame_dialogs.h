@@ -15,7 +15,7 @@
 
 #include "kzui/dialog.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace kzanalyser {
 
@@ -47,13 +47,13 @@ class CFindTextDlg : public kzui::Dialog {
 // more from the other end; a match is selected. 1 when found.
 class CRichTextSearcher {
  public:
-  explicit CRichTextSearcher(QTextEdit* window) : window_(window) {}
+  explicit CRichTextSearcher(QPlainTextEdit* window) : window_(window) {}
   virtual ~CRichTextSearcher() = default;
   virtual int FindPrevious(const QString& text, bool match_case);
   virtual int FindNext(const QString& text, bool match_case);
 
  private:
-  QTextEdit* window_;
+  QPlainTextEdit* window_;
 };
 
 // Window 713, modeless over the message window: the text (908), match case
@@ -161,6 +161,20 @@ namespace kzanalyser {
 // kind (4) refuses (2746, the dialog stays) a type other than 3 or 4 and,
 // with type 4, a typed name whose extension is not ".stk". A type change
 // empties the name.
+// The plain open and save dialog of the frame and the views: the toolkit's
+// own file dialog whose accept button reads "OK" (IDOK) in place of the
+// open or save wording. filter: "Name|*.x;*.y|...||".
+class CFile95Dlg : public QFileDialog {
+ public:
+  CFile95Dlg(bool open, const QString& default_extension, const QString& file_name, const QString& filter,
+             QWidget* parent);
+  // The chosen path (Windows text) after a run that returned 1.
+  int Run(std::string& path);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
 class CAddFilesDlg : public QFileDialog {
  public:
   CAddFilesDlg(QWidget* parent, AnaPrompts& prompts, const std::function<QString(int)>& text,
@@ -216,7 +230,7 @@ struct FindInFilesHost {
   kzsettings::Profile* profile = nullptr;
   std::string current_folder;            // the application's (Windows text)
   std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
-  QTextEdit* pane = nullptr;             // the message window
+  QPlainTextEdit* pane = nullptr;             // the message window
   std::function<void(const std::string&)> append;  // text with its CR LF, normal format
   std::function<QString(const std::string&)> shown;  // that text as the window shows it
   std::function<QString(int)> text;

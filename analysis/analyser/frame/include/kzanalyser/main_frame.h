@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,7 @@
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 class QTreeWidget;
 class QComboBox;
 class QMenu;
@@ -37,7 +38,10 @@ class Profile;
 namespace kzanalyser {
 
 class CMessageFindDlg;
+class CResizeBar;
+class CDocTemplate;
 class CYiiEd2;
+class FrameEditors;
 class CSplash;
 
 // Bar ids.
@@ -93,11 +97,6 @@ class AnaFrameEditor : public AnaEditorOpener {
 // quoted name or a name before "(". False when it names none.
 bool MessageLineTarget(const std::string& line, std::string& file, int32_t& number);
 
-// A placeholder document of a view not built yet: its class and title.
-struct AnaDocument {
-  std::string doc_class, title;
-};
-
 class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
  public:
   // ui answers the boxes and file choices; dialogs the later dialogs;
@@ -114,6 +113,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The project commands (Windows texts).
   int OpenProjectFile(const std::string& path);
   bool project_open() const { return open_; }
+  const std::string& current_option_file() const { return current_option_file_; }
   // The temporary files the analyser made for the open project.
   const std::vector<std::string>& temp_files() const { return temp_files_; }
   // 0 when the item is registered (same path, or an analysable one whose
@@ -137,10 +137,11 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
-  QTextEdit* message_pane() const { return pane_; }
+  QPlainTextEdit* message_pane() const { return pane_; }
   // A double click on line index (from 0) of the pane.
   void MessageDoubleClick(int index);
   void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
+  AnaFrameEditor* editor() const { return editor_; }
   // Window messages 2040 (refresh the project state) and 2045 (the compile
   // has ended: its stop window goes).
   void RefreshProjectState();
@@ -160,6 +161,12 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void SetToolLanguage(bool english);
   void UpdateDependencyBar();
   void DockOrFloat(uint32_t id);
+  // The project and message bars' resizable docking (null for the others).
+  CResizeBar* resize_bar(uint32_t id) const;
+  // SetActiveBar: the bar whose child gets the commands first (message
+  // 2035 after a re-dock, a press on the bar).
+  void ActivateBar(uint32_t id);
+  uint32_t active_bar() const { return active_bar_; }
 
   // The analysis runs (32885 all sources, 33019 the pending jobs). The end
   // arrives as a queued call on the user-interface thread.
@@ -176,7 +183,22 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CSourcePathInfo source;
   };
   const std::vector<PendingJob>& pending_jobs() const { return pending_; }
-  bool idle() const { return !busy.load() && !run_ && !compile_; }
+  bool idle() const { return !busy.load() && !run_ && !compile_ && !dep_run_; }
+
+  // The dependency run (33018 over all sources; the pending jobs' sources
+  // when a view finds a trace missing or older than its database). Its end
+  // reads the traces and opens the remembered view (not after 33018).
+  void StartDependencyRun(bool pending);
+  // The sources whose trace (.dea) is missing or older than the database
+  // become pending jobs; false when one was added.
+  bool ListStaleDependencies();
+  // Reads every source's trace into the include records; headers named
+  // there join the project, headers no record names leave. 0 when a trace
+  // cannot be read (after the file-error box; the records read stay).
+  int ReadDependencyResults();
+  // 1 when every database knows no include that its trace lacks.
+  int CheckDatabaseIncludes();
+  const std::vector<IncludeRecord>& include_records() const { return includes_; }
   // Called when the run's worker has ended.
   std::function<void()> on_run_end;
 
@@ -189,13 +211,23 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
   // The busy and compile flags that the enable rules read.
   std::atomic<bool> busy{false}, compile_running{false};
-  bool compile_stop_requested = false, stop_requested = false, dependency_run = false;
+  std::atomic<bool> compile_stop_requested{false};  // the compile's stop flag
+  bool stop_requested = false, dependency_run = false;
   bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
+  // Every analysable source has its database (the last refresh's finding).
+  bool databases_complete = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
 
-  const std::vector<AnaDocument>& documents() const { return documents_; }
+  // The document template of a view's document class (null for none).
+  CDocTemplate* doc_template(const std::string& doc_class) const;
+  // The loaded analysis (empty until a view of the analysis opened).
+  AnalysisModel& model() { return model_; }
+  std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
+  kzsettings::Profile& profile() { return profile_; }
+  // The outside editor list, the internal editor and the stop notice.
+  FrameEditors& editors() { return *editors_; }
   CProjectFrm* project_frame() const { return project_frm_; }
   const std::string& project_folder() const { return project_.folder; }
   AnaProjectApp& project_app() { return project_; }
@@ -205,10 +237,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Runs a context menu (the menu's exec when not set).
   std::function<void(QMenu&, const QPoint&)> run_menu;
 
-  // The stand-in of the internal editor view: an MDI child holding the
-  // editor control (bin/editctl.so, registered when it is not yet); its
-  // find-in-files command 33047 opens dialog 763. Null when the control
-  // cannot be made.
+  // A new internal editor view: an MDI child holding the editor control
+  // (bin/editctl.so, registered when it is not yet); its find-in-files
+  // command 33047 opens dialog 763. Null when the control cannot be made.
   QWidget* OpenEditorView();
   // The editor control of the active view; null without one.
   CYiiEd2* ActiveEditor() const;
@@ -261,6 +292,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CMainFrame& frame_;
   };
   std::unique_ptr<PaneHostOfFrame> pane_host_;
+  CResizeBar* project_bar_ = nullptr;
+  CResizeBar* message_bar_ = nullptr;
+  uint32_t active_bar_ = 0;
   void OpenView(const char* doc_class);
   void SaveWindowPos();
   bool RuleR() const;
@@ -273,13 +307,20 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   kzsettings::Profile& profile_;
   bool open_ = false;
   bool closing_ = false;
-  QTextEdit* pane_ = nullptr;
+  QPlainTextEdit* pane_ = nullptr;
   CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;
-  std::vector<AnaDocument> documents_;
+  std::vector<std::unique_ptr<CDocTemplate>> templates_;
   void RunFinished();
+  // The analyser's temporary file, each compiler's option file when it is
+  // missing, the target's one as the current option file.
   void PrepareOptionFiles();
+  std::string current_option_file_;  // native path
+  // Save (32847; an older format kept goes to SaveProjectAs) and the
+  // project under a new folder and name with its files copied there.
+  void SaveProject();
+  bool SaveProjectAs();
   void RemoveTempFiles();
   std::vector<std::string> temp_files_;  // native paths the analyser made
   AnaRunSetup RunSetup() const;
@@ -300,15 +341,36 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::unique_ptr<AnaCompileOptions> compile_options_;
   AnaOptionSets option_sets_;
   std::thread compile_waiter_;
+  // The analysis databases loaded (a damaged one refuses the load, 2062),
+  // then the view of the command opens.
   void OpenAnalysisView(uint32_t command);
+  class ModelPromptsOfFrame : public AnaModelPrompts {
+   public:
+    explicit ModelPromptsOfFrame(CMainFrame& frame) : frame_(frame) {}
+    void ShowMessage(int id, const std::string& arg) override;
+
+   private:
+    CMainFrame& frame_;
+  };
+  ModelPromptsOfFrame model_prompts_{*this};
+  AnalysisModel model_{nullptr, &model_prompts_};
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
+  std::unique_ptr<QWidget> stop_notice_;  // 715 while a stop is pending
+  void DependencyRunFinished();
+  std::string DependencyFile(const CSourcePathInfo& source) const;
+  std::unique_ptr<DependencyRun> dep_run_;
+  std::thread dep_waiter_;
+  std::vector<IncludeRecord> includes_;
+  std::vector<std::string> included_names_;
+  bool dependencies_applied_ = false, no_view_ = false;
   std::thread waiter_;
   std::atomic<bool> tool_failed_{false};
   bool open_stored_view_ = false;
   uint32_t remembered_view_ = 33026;
   std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
+  std::unique_ptr<FrameEditors> editors_;
   std::string logic_source_;
   std::optional<std::string> logic_function_;
   bool refreshing_ = false;

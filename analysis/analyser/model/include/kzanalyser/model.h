@@ -158,6 +158,8 @@ class AnalysisModel {
   // 1 when g calls f directly or indirectly (Callers links; visit marks
   // cleared first).
   int IsTransitiveCaller(AnaFunction& f, AnaFunction& g);
+  // 1 when both lie in call cycles and g calls f directly or indirectly.
+  int IsOnCommonCycle(AnaFunction& f, AnaFunction& g);
   void ClearVisitMarks();
 
  private:
@@ -222,6 +224,15 @@ struct IncludeRecord {
   std::string source;
   std::vector<std::string> includes;
 };
+
+// An include name of a trace or a database as the project holds it: a
+// native absolute path as its Windows text, then normalised.
+std::string IncludeNameOf(std::string name);
+// 1 when every include file named by the "#mac" record of the database
+// (its whole text) is in includes (normalised names, without case); 0 when
+// one is not, or the database has no "#mac" record, or a length of it
+// leaves its record.
+int DatabaseIncludesKnown(std::string_view database, const std::vector<std::string>& includes);
 
 // The project members that hold the definitions of C++ functions (defined,
 // unmangled, of C++ databases): of every function (start null), of start

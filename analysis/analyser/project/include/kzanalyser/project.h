@@ -96,7 +96,8 @@ void ResetProject(AnaProjectApp& app);
 // application's values); the path gets the extension "anp".
 void WriteAnalyzerProject(AnaProjectApp& app, AnpWriter& out);
 // Write the project and the three option sets; a format-3 project asks
-// 2728 first (No: 2715, nothing written, 0). 1 when written.
+// 2728 first (No: 2715, nothing written, 2: save it under a new name). 1
+// when written, 0 on failure.
 int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui);
 // A modified project: message 2214 (Yes/No), Yes saves it. 1 unless the
 // save failed.

@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QCursor>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 
@@ -116,6 +118,115 @@ CTreeCtrlView::CTreeCtrlView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(true);
   setDragEnabled(false);
   setIconSize(QSize(16, 16));
+  viewport()->installEventFilter(this);
+  installEventFilter(this);
+}
+
+bool CTreeCtrlView::eventFilter(QObject* watched, QEvent* event) {
+  const bool on_view = watched == viewport();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      if (!on_view) return false;
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (dragging_) {
+        EndDrag(false, false);
+        return true;
+      }
+      press_button_ = e->button();
+      press_point_ = e->position().toPoint();
+      return false;
+    }
+    case QEvent::MouseMove: {
+      if (!on_view) return false;
+      auto* e = static_cast<QMouseEvent*>(event);
+      const bool copy = e->modifiers() & Qt::ControlModifier;
+      if (dragging_) {
+        DragTo(e->globalPosition().toPoint(), copy);
+        return true;
+      }
+      const bool held = press_button_ != Qt::NoButton && (e->buttons() & press_button_);
+      if (held && (e->position().toPoint() - press_point_).manhattanLength() >= QApplication::startDragDistance() &&
+          currentItem() && CanBeginDrag(currentItem())) {
+        BeginDrag(press_button_ == Qt::RightButton, viewport()->mapToGlobal(press_point_));
+        DragTo(e->globalPosition().toPoint(), copy);
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!on_view) return false;
+      auto* e = static_cast<QMouseEvent*>(event);
+      press_button_ = Qt::NoButton;
+      if (!dragging_) return false;
+      drop_point_ = e->globalPosition().toPoint();
+      EndDrag(true, e->modifiers() & Qt::ControlModifier);
+      return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      if (!dragging_) return false;
+      auto* e = static_cast<QKeyEvent*>(event);
+      if (e->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress) {
+        EndDrag(false, false);
+        return true;
+      }
+      if (e->key() == Qt::Key_Control && !e->isAutoRepeat()) {
+        // Ctrl pressed or released: the feedback follows.
+        DragTo(QCursor::pos(), event->type() == QEvent::KeyPress);
+        return true;
+      }
+      return false;
+    }
+    case QEvent::FocusOut:
+      if (dragging_) EndDrag(false, false);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CTreeCtrlView::BeginDrag(bool right, QPoint screen) {
+  dragging_ = true;
+  drag_with_right_ = right;
+  dragged_ = currentItem();
+  drop_target_ = nullptr;
+  drop_point_ = screen;
+}
+
+void CTreeCtrlView::SetDropTarget(QTreeWidgetItem* item) {
+  if (item == drop_target_) return;
+  if (drop_target_) drop_target_->setData(0, Qt::BackgroundRole, QVariant());
+  drop_target_ = item;
+  if (item) item->setData(0, Qt::BackgroundRole, palette().brush(QPalette::Highlight));
+}
+
+void CTreeCtrlView::DragTo(QPoint screen, bool copy) {
+  const QPoint at = viewport()->mapFromGlobal(screen);
+  SetDropTarget(itemAt(at));
+  const QRect client = viewport()->rect();
+  if (client.contains(at)) {
+    // The edge zone scrolls one line towards its edge.
+    const int zx = std::min(32, client.width() / 2), zy = std::min(32, client.height() / 2);
+    if (at.y() < zy) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.y() >= client.height() - zy) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (at.x() < zx) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.x() >= client.width() - zx) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  }
+  switch (QueryDrop(copy, screen)) {
+    case 0: viewport()->setCursor(Qt::ForbiddenCursor); break;
+    case 2: viewport()->setCursor(Qt::DragCopyCursor); break;
+    case 3: viewport()->setCursor(Qt::DragLinkCursor); break;
+    default: viewport()->setCursor(Qt::ArrowCursor); break;
+  }
+}
+
+void CTreeCtrlView::EndDrag(bool drop, bool copy) {
+  if (!dragging_) return;
+  viewport()->unsetCursor();
+  if (drop) SetDropTarget(itemAt(viewport()->mapFromGlobal(drop_point_)));
+  if (drop && QueryDrop(copy, drop_point_) != 0) Drop(copy);
+  dragging_ = false;
+  SetDropTarget(nullptr);
 }
 
 int CTreeCtrlView::Image(const QTreeWidgetItem* item) {

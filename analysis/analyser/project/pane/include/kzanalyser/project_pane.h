@@ -82,9 +82,39 @@ class CTreeCtrlView : public QTreeWidget {
   // Every item, depth first.
   std::vector<QTreeWidgetItem*> Items() const;
 
+  // Dragging an item with the left or right button: the caret item, when
+  // CanBeginDrag takes it, follows the mouse; the item under it is the drop
+  // target; a point within the edge zone (32 pixels, at most half the
+  // client's width or height) scrolls one line towards that edge. The
+  // release drops when QueryDrop accepts the place; Escape or a press of a
+  // button ends the drag without a drop.
+  bool dragging() const { return dragging_; }
+  bool drag_with_right() const { return drag_with_right_; }
+  QTreeWidgetItem* dragged_item() const { return dragged_; }
+  QTreeWidgetItem* drop_target() const { return drop_target_; }
+  QPoint drop_point() const { return drop_point_; }
+
  protected:
+  // Whether the item may be dragged (none in the base).
+  virtual bool CanBeginDrag(QTreeWidgetItem*) { return false; }
+  // The cursor kind at a screen point (0 refuses the drop; 1 arrow, 2 copy,
+  // 3 link); copy: Ctrl is held.
+  virtual int QueryDrop(bool /*copy*/, QPoint /*screen*/) { return 0; }
+  virtual void Drop(bool /*copy*/) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The icons of the image indexes.
   std::vector<QIcon> images_;
+
+ private:
+  void BeginDrag(bool right, QPoint screen);
+  void DragTo(QPoint screen, bool copy);
+  void EndDrag(bool drop, bool copy);
+  void SetDropTarget(QTreeWidgetItem* item);
+  bool dragging_ = false, drag_with_right_ = false;
+  QTreeWidgetItem* dragged_ = nullptr;
+  QTreeWidgetItem* drop_target_ = nullptr;
+  QPoint drop_point_, press_point_;
+  Qt::MouseButton press_button_ = Qt::NoButton;
 };
 
 // The project tree (3002). Images: 0/1 group expanded/collapsed, 2 C,

@@ -1,0 +1,112 @@
+// The analysis windows on the main frame: the call graph ("CCallGraphDoc")
+// and the function list ("CFunctionListDoc") over one loaded analysis,
+// with the program's side of them (boxes and texts through the frame, the
+// find dialog 706, the save dialogs, the context menus of menu 103, the
+// requests to the main frame) and the commands of the active window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kzanalyser/function_list.h"
+#include "kzanalyser/globals.h"
+#include "kzanalyser/graph_view.h"
+#include "kzanalyser/layout.h"
+#include "kzanalyser/model.h"
+#include "kzanalyser/stack_run.h"
+#include "kzui/commands.h"
+
+namespace kzanalyser {
+
+class CMainFrame;
+
+class AnalysisViews;
+
+class FrameGraphHost : public CallGraphHost {
+ public:
+  explicit FrameGraphHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  bool FindText(std::string& text, bool& prefix) override;
+  bool BitmapFileName(std::string& path) override;
+  bool Ready() override;
+  bool Busy() override;
+  void ContextMenu(int submenu, const QPoint& global, bool route_selected) override;
+  bool Request(uint32_t command, AnaFunction* f) override;
+  void BuildGlobals() override;
+  void Closed() override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
+class FrameListHost : public FunctionListHost {
+ public:
+  explicit FrameListHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  bool CsvFileName(const std::string& proposed, std::string& path) override;
+  std::string ProjectFile() override;
+  bool GraphOpen() override;
+  void GraphCommand(uint32_t command) override;
+  void GraphSelectionChanged() override;
+  void Request(uint32_t command, AnaFunction* f) override;
+  void RunMenu(QMenu& menu, const QPoint& global) override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
+class AnalysisViews : public kzui::CommandTarget {
+ public:
+  // Puts the active window's commands before the frame's.
+  AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelLayout& layout);
+  // Opens the window of "CCallGraphDoc" or "CFunctionListDoc" in an MDI
+  // child of the frame, or activates the open one; null when the document
+  // is not opened (2570) or the class is another.
+  QWidget* Open(const std::string& doc_class);
+  ~AnalysisViews() override;
+
+  CMainFrame& frame() { return frame_; }
+  AnalysisModel& model() { return model_; }
+  CallGraphState state;
+  CAnaView* graph() const { return graph_; }
+  CFuncListViewEx* list() const { return list_; }
+  // The window of the MDI child that is active (null: none of these).
+  QWidget* ActiveView() const;
+  // The hosts; a test aid may put its own in their place before a view
+  // opens (its answers to the save dialogs).
+  std::unique_ptr<FrameGraphHost> graph_host;
+  std::unique_ptr<FrameListHost> list_host;
+  // The requests that reach the main frame (32892 the logic chart, 33020
+  // the source at its line, the reports, the stack route): false when not
+  // run. Set by the program; the default opens nothing.
+  std::function<bool(uint32_t, AnaFunction*)> request;
+  // The stack route commands' pieces, set by the program (unset: the
+  // commands do nothing): the stack calculation's settings, the include
+  // records of the analysed sources, and the analysis of the sources
+  // whose databases must be made first.
+  std::function<StackRunSettings()> stack_settings;
+  const std::vector<IncludeRecord>* includes = nullptr;
+  std::function<void(std::vector<CSourcePathInfo>)> analyse;
+  // Commands 32926, 32925 (first mode) and 32933, 32932 (second mode, the
+  // maximum route) for the function or for all (f null).
+  void StackRoute(uint32_t command, AnaFunction* f);
+  // The program's global variable index (null: none), built when a call
+  // graph opens over an analysis with variables.
+  GlobalsIndex* globals = nullptr;
+
+  bool on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) override;
+
+ private:
+  bool Make(const std::string& doc_class, QWidget*& view);
+  CMainFrame& frame_;
+  AnalysisModel& model_;
+  CallLevelLayout& layout_;
+  CAnaView* graph_ = nullptr;
+  CFuncListViewEx* list_ = nullptr;
+  std::unique_ptr<CFunclistDoc> list_doc_;
+};
+
+}  // namespace kzanalyser
