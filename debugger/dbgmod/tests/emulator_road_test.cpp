@@ -188,6 +188,7 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   fs::copy_file(fs::path(KZ_EMULATOR_DATA) / "fixture.cov", e.f.dir / "fixture.cov");
   const auto r = e.Run("cmdwin \"LOAD /COVERAGE " + (e.f.dir / "fixture").string() + "\"\ncmdwin \"GO\"\ndebug wait\n"
                        "window open 0x100b\nview 0x100b size 60 12\nview 0x100b drop 0 4 H'1000\nanaview 0x100b\n"
+                       "debdialog brkpages; cancel\nview 0x100b command 35708\n"
                        "window open 0x100f\nview 0x100f size 60 8\n"
                        "debdialog brkpages; pick 3892 0; type 3893 H'1000; click 3894; pick 3892 1; type 3893 H'200000; "
                        "click 3894; check 3895 1; ok\nview 0x100f command 35743\nanaview 0x100f\n"
@@ -205,6 +206,10 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   // area not at all.
   EXPECT_NE(cov.find("\n| 00001000 ..8...."), std::string::npos) << cov;
   EXPECT_NE(cov.find("   1.1\n"), std::string::npos) << cov;
+  // The area settings open the environment sheet on its first page.
+  const std::string env = after(r.out, "view 0x100b command 35708");
+  EXPECT_EQ(env.rfind("debdialog 8146 ", 0), 0u) << env;
+  EXPECT_NE(env.find("page 0 \"Execution\" active"), std::string::npos) << env;
   const size_t sheet = r.out.find("> view 0x100f command 35743\n");
   EXPECT_NE(r.out.find("page 12 \"Real-time areas\" active", sheet), std::string::npos) << r.out;
   const std::string set = after(r.out, "anaview 0x100f", sheet);
