@@ -409,7 +409,7 @@ TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
   ASSERT_FALSE(asked.empty()) << r.out;
   EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
   for (const std::string& l : after(r.out, "jobs"))  // both databases are current now
     EXPECT_EQ(l.rfind("job\t", 0), std::string::npos) << l;
   EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
@@ -454,7 +454,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
   // The view asks for the analysis, which runs the dependency pass; x.h joins.
   auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
   const std::vector<std::string> jobs = after(r.out, "jobs");
   EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
   EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
@@ -472,7 +472,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
   EXPECT_TRUE(holds(asked, "a.c C:\\p\\a.q")) << r.out;
   EXPECT_FALSE(holds(asked, "b.cpp")) << r.out;
   // No goes on: each database knows its includes, so the view opens.
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
   // The include goes: the dependency pass (33018, no view) lets x.h leave.
   std::ofstream(dir_ / "p/a.c") << "int a;\n";
   r = run("command 33018\nwait\nviews\nproject show\n");
@@ -485,7 +485,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
 TEST_F(DependencyProbe, ADamagedDatabaseRefusesTheLoadAndOpensNoView) {
   auto r = run("answer 6 0\ncommand 33026\nwait\nviews\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tCCallGraphDoc\tactive"));
+  ASSERT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
   // a.q: its first record's length runs past the data.
   std::string damaged("\x08\0\0\0#C  \xF0\xFF\xFF\x7F#mac", 16);
   damaged += std::string(32, '\0');

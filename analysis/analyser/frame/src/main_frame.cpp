@@ -39,7 +39,9 @@
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/doc_template.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/layout.h"
 #include "kzanalyser/stop_notice.h"
+#include "kzanalyser/view_hosts.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
@@ -140,6 +142,9 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   set_status_panes({{0, 0}});
   set_prompt_source([this](uint32_t id) { return text(static_cast<int>(id)).section('\n', 0, 0); });
   for (const ViewCommand& v : kViewCommands) templates_.push_back(std::make_unique<CDocTemplate>(*this, v.doc_class));
+  layout_ = std::make_unique<CallLevelLayout>(model_, &model_prompts_);
+  views_ = std::make_unique<AnalysisViews>(*this, model_, *layout_);
+  views_->includes = &includes_;
   BuildBars();
   // The windows of the two bars, for the views (null while a bar is gone).
   AnaDockWindowHooks& hooks = DockWindowHooks();
@@ -435,6 +440,8 @@ void CMainFrame::OpenAnalysisView(uint32_t command) {
   for (const CSourcePathInfo& s : project_.project.sources)
     if (s.kind == 0 || s.kind == 1) sources.push_back(s.full_path);
   model_.SetDatabasePathsFromSources(sources);
+  // The open views point into the analysis about to be replaced.
+  if (views_) views_->CloseAll();
   model_.FreeAnalysisDatabases();
   if (model_.LoadAndLinkAnalysis() != 1) {
     call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
@@ -798,6 +805,10 @@ void CMainFrame::ActivateBar(uint32_t id) {
 }
 
 void CMainFrame::OpenView(const char* doc_class) {
+  // The views built so far over the loaded analysis; the others are
+  // placeholders of their templates.
+  if (views_ && views_->Open(doc_class)) return;
+  if (std::string_view(doc_class) == "CCallGraphDoc" || std::string_view(doc_class) == "CFunctionListDoc") return;
   CDocTemplate* t = doc_template(doc_class);
   if (!t) return;
   if (CDocument* doc = t->FindDocument(); doc && t->ActivateDocument(*doc)) return;

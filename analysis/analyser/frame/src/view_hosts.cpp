@@ -204,11 +204,17 @@ AnalysisViews::AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelL
 AnalysisViews::~AnalysisViews() {
   frame_.router().remove(this);
   // The windows hold references to this object's hosts.
+  CloseAll();
+}
+
+void AnalysisViews::CloseAll() {
   for (QWidget* w : {static_cast<QWidget*>(graph_), static_cast<QWidget*>(list_)})
     if (w) {
       if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) delete sub;
       else delete w;
     }
+  graph_ = nullptr;
+  list_ = nullptr;
 }
 
 bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {

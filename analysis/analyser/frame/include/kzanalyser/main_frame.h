@@ -43,6 +43,8 @@ class CDocTemplate;
 class CYiiEd2;
 class FrameEditors;
 class CSplash;
+class CallLevelLayout;
+class AnalysisViews;
 
 // Bar ids.
 inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
@@ -363,6 +365,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::thread dep_waiter_;
   std::vector<IncludeRecord> includes_;
   std::vector<std::string> included_names_;
+  // The call graph and the function list over the loaded analysis.
+  std::unique_ptr<CallLevelLayout> layout_;
+  std::unique_ptr<AnalysisViews> views_;
   bool dependencies_applied_ = false, no_view_ = false;
   std::thread waiter_;
   std::atomic<bool> tool_failed_{false};

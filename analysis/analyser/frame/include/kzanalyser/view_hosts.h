@@ -66,6 +66,8 @@ class AnalysisViews : public kzui::CommandTarget {
   // child of the frame, or activates the open one; null when the document
   // is not opened (2570) or the class is another.
   QWidget* Open(const std::string& doc_class);
+  // Closes both windows (before the analysis they show is replaced).
+  void CloseAll();
   ~AnalysisViews() override;
 
   CMainFrame& frame() { return frame_; }
