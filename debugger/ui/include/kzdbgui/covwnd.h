@@ -101,6 +101,9 @@ class CCovFrm : public CSplitFrame {
     SetKind(kCovWndKind);
     SetScrollStyle(kCovSplitStyle);
   }
+  // 35708 opens the environment sheet on its first page, as 35707 does
+  // (the command table has no entry of its own for 35708).
+  bool OnCommand(uint32_t id) override { return CSplitFrame::OnCommand(id == 35708 ? 35707 : id); }
 };
 
 class CCovWndTemplate : public CDebWndTemplateQt {

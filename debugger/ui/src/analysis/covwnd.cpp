@@ -3,7 +3,6 @@
 #include "kzdbgui/covwnd.h"
 
 #include "kzdbgui/analysis_views.h"
-#include "kzdbgui/deb_dialogs.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -362,15 +361,6 @@ bool CCovView::OnViewCommand(uint32_t id) {
       return true;
     case 35469: case 35468: case 35471: case 35470: case 35467:
       return true;
-    case 35708: {
-      // The environment sheet (caption 8146) on its first page: the
-      // command table has no entry of its own for this id.
-      DebDialogData d;
-      d.id = 35708;
-      d.caption = 8146;
-      DebDialogs::Instance().Show(DebDialog::EnvSheet, d);
-      return true;
-    }
     default:
       return false;
   }
