@@ -11,23 +11,77 @@
 //   addin peer READY PROGRAM ARG...  starts a program beside the IDE (not
 //                                    paired to it) and waits until it has
 //                                    made the file READY: "peer started"
+//   addin dialog STEP[; STEP...]     the next modal add-in dialog ("addin
+//                                    dialog ID "TITLE""), debdialog's steps
+//                                    and rows ID, checkrow ID N 0|1 (the
+//                                    break sheet's list steps), dblclick ID N
+//                                    (row N made current and double-clicked),
+//                                    checked ID, key SEQ; left open: cancelled
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include <QDialog>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "kzdbgmod/exports.h"
 #include "kzsys/process.h"
+#include "kzui/dialog.h"
 #include "kzui/reports.h"
 #include "probe.h"
 
 namespace ideprobe {
 namespace {
 
+// dblclick ID N: row N of a list box or tree made current, then its
+// double-click handlers run; false when the step names no list.
+bool double_click_row(QDialog* d, const std::string& id, const std::string& row) {
+  QWidget* c = kzui::find_control(d, std::atoi(id.c_str()));
+  const int n = std::atoi(row.c_str());
+  if (auto* box = qobject_cast<QListWidget*>(c); box && n >= 0 && n < box->count()) {
+    box->setFocus();
+    box->setCurrentRow(n);
+    emit box->itemDoubleClicked(box->item(n));
+    return true;
+  }
+  if (auto* tree = qobject_cast<QTreeWidget*>(c); tree && n >= 0 && n < tree->topLevelItemCount()) {
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(n));
+    emit tree->itemDoubleClicked(tree->topLevelItem(n), 0);
+    return true;
+  }
+  return false;
+}
+
+void run_addin_dialog(Probe& p, QDialog* d, const std::string& all) {
+  p.out("addin dialog " + std::to_string(kzui::control_id(d)) + " " + Probe::quote(d->windowTitle().toStdString(), false));
+  for (std::vector<std::string> step : step_list(all)) {
+    if (!d->isVisible()) break;
+    if (step[0] == "dblclick" && step.size() == 3) {
+      if (!double_click_row(d, step[1], step[2])) p.out("! no row " + step[2] + " in " + step[1]);
+      p.drain();
+      continue;
+    }
+    if (step[0] == "rows") step[0] = "brkrows";
+    else if (step[0] == "checkrow") step[0] = "brkcheck";
+    std::string text;
+    for (const std::string& word : step) text += (text.empty() ? "" : " ") + word;
+    run_debug_dialog_steps(p, d, text);
+  }
+  if (d->isVisible()) d->done(kzui::kIdCancel);
+}
+
 bool verb_addin(Probe& p, const std::vector<std::string>& w, std::string& error) {
   p.ensure_started();
+  if (w.size() >= 3 && w[1] == "dialog") {
+    std::string all;
+    for (size_t i = 2; i < w.size(); ++i) all += (i > 2 ? " " : "") + w[i];
+    kzui::push_modal_hook([&p, all](QDialog* d) { run_addin_dialog(p, d, all); });
+    return true;
+  }
   if (w.size() == 4 && w[1] == "state") {
     std::vector<std::string> lines;
     if (!kzui::module_report(w[2], w[3], lines)) return error = "addin state: " + w[2] + " has no item " + w[3], false;
@@ -95,7 +149,7 @@ bool verb_addin(Probe& p, const std::vector<std::string>& w, std::string& error)
     p.out("peer started");
     return true;
   }
-  return error = "addin state MODULE ITEM | addin notify SLOT KIND none|FIELD=V... | addin call SLOT NAME | addin peer READY PROGRAM ARG...", false;
+  return error = "addin state MODULE ITEM | addin notify SLOT KIND none|FIELD=V... | addin call SLOT NAME | addin peer READY PROGRAM ARG... | addin dialog STEP[; STEP...]", false;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
+
+#include "kzsys/process.h"
 
 #include "road_fixture.h"
 
@@ -83,6 +86,179 @@ TEST(BridgeOnSimulator, RequestsReachTheDebuggerOfTheSession) {
   const std::string list = read_file(sources);
   EXPECT_NE(list.find("main.asm\"\n"), std::string::npos) << list;
   EXPECT_NE(list.find("sub.asm\"\n"), std::string::npos) << list;
+}
+
+// A session with the bridge in slot 5 whose Start runs fakevida on
+// SCRIPT; the probe waits for the file the script touches last ("done").
+struct PeerRun {
+  road::RoadFixture f;
+  fs::path log;
+  kztest::RunResult r;
+};
+
+const std::string kSimAddins = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\";
+
+void set_sz(const road::RoadFixture& f, const std::string& key, const std::string& name, const std::string& value) {
+  kzsettings::Registry reg((f.dir / "reg").string());
+  EXPECT_EQ(reg.set(kzsettings::Root::current_user, kSimAddins + key, name, kzsettings::Value::sz(value)),
+            kzsettings::Status::ok);
+}
+
+void prepare_peer(const road::RoadFixture& f, const fs::path& log, const std::string& script) {
+  set_sz(f, "VIDA", "PathName", f.kvtool + "/bin/zipcbridge.so");
+  set_sz(f, "Vida", "AppName", kztest::aid_path("fakevida"));
+  set_sz(f, "Vida", "CommandOptions", "--log " + log.string() + " --linger 3000 " + (f.dir / "vida.scr").string());
+  std::ofstream(f.dir / "vida.scr") << script << "touch " << (f.dir / "done").string() << "\n";
+}
+
+kztest::RunResult run_peer(const road::RoadFixture& f) {
+  return road::runRoad(f, road::openedSession(f) + "menu 3/VIDA/Emu\ncommand 40992\nipcwait 60000 " +
+                              (f.dir / "done").string() + "\ncommand 40993\n",
+                       false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
+}
+
+// The reply of the tag's request as the peer logged it.
+std::string reply_of(const std::string& log, int tag) {
+  const std::string head = "\n< " + std::to_string(tag) + " \"";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "<none>";
+  const size_t start = at + head.size(), end = log.find("\"\n", start);
+  return log.substr(start, end - start);
+}
+
+// Memory in its units and as text, run control and its reports, the IDE's
+// names, the support list (the session reports a data-break form), list
+// files that cannot or may not be written, source breaks whose line is
+// written in hexadecimal and octal, a function break.
+TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
+  const road::RoadFixture f = road::prepareRoad("vida-sim-table");
+  const fs::path log = f.dir / "vida.log";
+  fs::create_directories(f.dir / "ro");
+  struct Case {
+    const char* request;
+    const char* reply;  // a regular expression over the whole reply
+  };
+  const std::string unwritable = (f.dir / "ro" / "missing" / "list.txt").string();
+  const std::vector<Case> cases = {
+      {"txMem Set 0x400000 0x41424344 Long", "OK"},
+      {"txMem Get 0x400000-0x400003 Long", "OK 0x41424344"},
+      {"txMem Get 0x400000 0x400003 Byte", "OK 0x(41|44),0x(42|43),0x(43|42),0x(44|41)"},
+      {"txMem Get 0x400000-0x400001 Short", "OK 0x[0-9A-F]+"},
+      {"txMem Set 0x400000 AB String", "OK"},
+      {"txMem Get 0x400000-0x400003 String", "OK \\\"AB\\\""},
+      {"txMem Get 0x400003-0x400000 Byte", "Ng -8 .*"},
+      {"txMem Get 400000 Byte", "Ng -8 .*"},
+      {"txRun stepover", "Ok StepOver"},
+      {"txApp GetProductName All", "OK CompanyName \\\"[^\"]*\\\",FileVersion \\\"[^\"]*\\\",LegalCopyright \\\"[^\"]*\\\","
+                                   "ProductName \\\"[^\"]*\\\",ProductVersion \\\"[^\"]*\\\""},
+      {"txApp GetName", "Ng -2 .*"},
+      {"txSpt a b", "OK NonSupport Notify:0x0008,NonSupport txApp:0x0000,NonSupport txBrk:0x0018,NonSupport txExt:0x0001,"
+                    "NonSupport txFnc:0x0000,NonSupport txMem:0x0000,NonSupport txRun:0x0000,NonSupport txSym:0x0000,"
+                    "NonSupport txTrc:0x003F"},
+      {"txSym SrcList \"UNWRITABLE\"", "Ng -4 .*"},
+      {"txSym SrcList \"LINKED\"", "Ng -4 .*"},
+      {"txSym SrcList \"NOTES\"", "Ng -4 .*"},
+      {"txSym SrcList \"EMPTY\"", "OK 2"},
+      {"txBrk SetSrc main.asm 0xA", "OK 0x10001"},
+      {"txBrk SetSrc main.asm 011", "OK 0x10002"},
+      {"txBrk List", "OK 0x10002,0x10001"},
+      {"txBrk Get 0x10002", "OK Src \"[^\"]*main.asm\" 9 /1"},
+      {"txBrk Disable 0x10001", "OK 0x10001"},
+      {"txBrk Del 0x10001", "OK 0x10001"},
+      {"txBrk List", "OK 0x10002"},
+      {"txBrk SetFnc main", "OK 0x10001"},
+      {"txBrk List", "OK 0x10001,0x10002"},
+  };
+  // Lists go only to a regular file that is empty or holds a list: not
+  // through a link, not over other text.
+  const fs::path target = f.dir / "target.txt", notes = f.dir / "notes.txt", empty = f.dir / "empty.txt";
+  std::ofstream(target) << "kept\n";
+  std::ofstream(notes) << "kept\n";
+  std::ofstream{empty};
+  fs::create_symlink(target, f.dir / "linked.txt");
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"UNWRITABLE", unwritable}, {"LINKED", (f.dir / "linked.txt").string()}, {"NOTES", notes.string()},
+      {"EMPTY", empty.string()}};
+  std::string script = "recv 30000\nreply 1 OK\n";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string request = cases[i].request;
+    for (const auto& [name, path] : names)
+      if (const size_t u = request.find(name); u != std::string::npos) request.replace(u, name.size(), path);
+    script += "req " + std::to_string(20 + i) + " " + request + "\n";
+    if (request == "txRun stepover") script += "recv 10000\n";
+  }
+  prepare_peer(f, log, script);
+  const auto r = run_peer(f);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string got = read_file(log);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(std::regex_match(reply_of(got, static_cast<int>(20 + i)), std::regex(cases[i].reply)))
+        << cases[i].request << " gave " << reply_of(got, static_cast<int>(20 + i)) << "\n" << got;
+  // The step reports its start (from within the debugger's step, so before
+  // the reply) and then its stop.
+  const size_t ok = got.find("\n> 27 ");
+  ASSERT_NE(ok, std::string::npos) << got;
+  const size_t step = got.find("\n< 0 \"nfRun StepOver\"\n", ok), stop = got.find("\n< 0 \"nfRun Stop \"\n", ok);
+  EXPECT_NE(step, std::string::npos) << got;
+  EXPECT_NE(stop, std::string::npos) << got;
+  EXPECT_LT(step, stop) << got;
+  // The support reply is followed by the run state.
+  EXPECT_NE(got.find("\n< 0 \"nfRun Stop\"\n", got.find("\n< 31 ")), std::string::npos) << got;
+  EXPECT_FALSE(fs::exists(unwritable));
+  EXPECT_EQ(read_file(target), "kept\n");
+  EXPECT_EQ(read_file(notes), "kept\n");
+  EXPECT_TRUE(fs::is_symlink(f.dir / "linked.txt"));
+  EXPECT_NE(read_file(empty).find("main.asm\"\n"), std::string::npos) << read_file(empty);
+  // A deleted break is reported.
+  EXPECT_NE(got.find("\n< 0 \"nfBrk Deleted 0x10001\"\n"), std::string::npos) << got;
+}
+
+// The link's trace lines reach a trace window (an endpoint of class
+// "__YiDmpWin" made before the IDE) only with the profile's Trace 1: the
+// connect request sent, a request received and its reply sent.
+TEST(BridgeOnSimulator, TraceLinesOnlyWithTheProfilesTrace) {
+  for (const int trace : {1, 0}) {
+    SCOPED_TRACE("Trace " + std::to_string(trace));
+    const road::RoadFixture f = road::prepareRoad("vida-sim-trace" + std::to_string(trace));
+    kzsettings::Registry reg((f.dir / "reg").string());
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, kSimAddins + "Vida", "Trace", kzsettings::Value::dword(trace)),
+              kzsettings::Status::ok);
+    prepare_peer(f, f.dir / "vida.log", "recv 30000\nreply 1 OK\nreq 2 txMem Get 0x400000 Long\n");
+    const fs::path ready = f.dir / "trace.ready", done = f.dir / "trace.done", log = f.dir / "trace.log";
+    std::ofstream(f.dir / "trace.scr") << "wait " << done.string() << " 120000\n";
+    kzsys::ProcessOptions o;
+    o.env = {"XDG_RUNTIME_DIR=" + f.dir.string()};
+    pid_t pid = 0;
+    ASSERT_TRUE(kzsys::spawn_process({kztest::aid_path("fakevida"), "--class", "__YiDmpWin", "--ready", ready.string(),
+                                      "--log", log.string(), "--linger", "100", (f.dir / "trace.scr").string()},
+                                     o, pid));
+    // The trace window must exist before the IDE starts: its ready file says so.
+    while (!fs::exists(ready)) {
+      int status = 0;
+      ASSERT_FALSE(kzsys::try_wait_process(pid, status)) << "fakevida ended early";
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto r = run_peer(f);
+    std::ofstream(done).put('\n');
+    kzsys::wait_process(pid);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string got = read_file(log);
+    const std::vector<std::string> lines = {"< 0 \"Send: 1 \"txIpc Connect\"\r\n\"",
+                                            "< 0 \"Receive: 2 \"txMem Get 0x400000 Long\"\r\n\"",
+                                            "< 0 \"Send: 2 \"OK 0x0\"\r\n\""};
+    if (trace == 1) {
+      size_t at = 0;
+      for (const std::string& line : lines) {
+        const size_t found = got.find("\n" + line + "\n", at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << got;
+        if (found != std::string::npos) at = found + 1;
+      }
+    } else {
+      EXPECT_EQ(got.find("\n< "), std::string::npos) << got;
+    }
+    // The link worked either way.
+    EXPECT_NE(read_file(f.dir / "vida.log").find("\n< 2 \"OK 0x0\"\n"), std::string::npos);
+  }
 }
 
 }  // namespace

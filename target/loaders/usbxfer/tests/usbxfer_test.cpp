@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "kztest/tool_run.h"
+#include "kzsettings/registry.h"
 #include "kzusbxfer/system_bus.h"
 
 namespace {
@@ -108,6 +109,73 @@ TEST(Usbxfer, VendorIdList) {
   EXPECT_TRUE(kzusbxfer::ParseVendorIds("").empty());
 }
 
+// Configuration descriptors as boards send them: the configuration, then
+// each interface followed by its endpoints (and class descriptors between).
+TEST(Usbxfer, BulkPipesOfInterfaceZero) {
+  using Bytes = std::vector<uint8_t>;
+  const Bytes config = {9, 2, 0, 0, 1, 1, 0, 0x80, 50};
+  auto iface = [](uint8_t number, uint8_t alt) { return Bytes{9, 4, number, alt, 2, 0xFF, 0, 0, 0}; };
+  auto ep = [](uint8_t address, uint8_t type) { return Bytes{7, 5, address, type, 64, 0, 0}; };
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    uint8_t in, out;
+  };
+  const std::vector<Case> cases = {
+      {"out then in", join({config, iface(0, 0), ep(0x02, 2), ep(0x83, 2)}), 0x83, 0x02},
+      {"first of each direction", join({config, iface(0, 0), ep(0x81, 2), ep(0x82, 2), ep(0x01, 2), ep(0x03, 2)}),
+       0x81, 0x01},
+      {"interrupt and isochronous passed over", join({config, iface(0, 0), ep(0x84, 3), ep(0x05, 1), ep(0x86, 2)}),
+       0x86, 0},
+      {"class descriptor between", join({config, iface(0, 0), Bytes{5, 0x24, 0, 0, 0}, ep(0x02, 2), ep(0x81, 2)}),
+       0x81, 0x02},
+      {"other interface and alternate setting not taken",
+       join({config, iface(1, 0), ep(0x81, 2), iface(0, 1), ep(0x02, 2), iface(0, 0), ep(0x83, 2)}), 0x83, 0},
+      {"endpoint running past the end dropped", [&] {
+         Bytes b = join({config, iface(0, 0), ep(0x02, 2), ep(0x81, 2)});
+         b.pop_back();
+         return b;
+       }(), 0, 0x02},
+      {"zero length ends the walk", join({config, iface(0, 0), Bytes{0, 5, 0x81, 2}, ep(0x02, 2)}), 0, 0},
+      {"empty", Bytes{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const kzusbxfer::BulkPipes p = kzusbxfer::FindBulkPipes(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(p.in, c.in) << c.name;
+    EXPECT_EQ(p.out, c.out) << c.name;
+  }
+}
+
+// The system's bus takes only the configured vendor ids: none configured
+// is the absent class; an id no board has finds no board (or, where the
+// machine has no USB subsystem to reach, the class is absent too).
+TEST(Usbxfer, SystemBusFollowsVendorIds) {
+  auto& reg = kzsettings::Registry::user();
+  const char* key = "Software\\kzsuite\\Comm\\Usb";
+  reg.delete_value(kzsettings::Root::current_user, key, "VendorIds");
+  auto bus = kzusbxfer::MakeSystemBus();
+  EXPECT_FALSE(bus->classPresent());
+  EXPECT_EQ(bus->open(0), -1);
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VendorIds", kzsettings::Value::sz("fffe")),
+            kzsettings::Status::ok);
+  EXPECT_EQ(kzusbxfer::ConfiguredVendorIds(), std::vector<uint16_t>{0xFFFE});
+  if (bus->classPresent()) {
+    EXPECT_EQ(bus->boards(), 0);
+  }
+  EXPECT_EQ(bus->open(0), -1);
+  uint8_t d[18];
+  EXPECT_FALSE(bus->deviceDescriptor(0, d));
+  EXPECT_EQ(bus->write(0, d, 1), 0);
+  EXPECT_EQ(bus->read(0, d, 1), 0);
+  reg.delete_value(kzsettings::Root::current_user, key, "VendorIds");
+  EXPECT_FALSE(bus->classPresent());
+}
+
 TEST(Usbxfer, ModuleExportsExactlyItsEntries) {
   const std::string path = kztest::env_or_empty("KVTOOL") + "/bin/usbxfer.so";
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -121,7 +189,8 @@ TEST(Usbxfer, ModuleExportsExactlyItsEntries) {
   using None = int32_t (*)();
   EXPECT_EQ(reinterpret_cast<None>(dlsym(h, "UsbGetWriteLen"))(), 4096);
   EXPECT_EQ(reinterpret_cast<Int>(dlsym(h, "UsbSetWriteLen"))(512), 512);
-  // This build reaches no board: the class counts as absent.
+  // No vendor id configured in this run's registry: the class counts as
+  // absent, so the open fails at once.
   EXPECT_EQ(reinterpret_cast<Int>(dlsym(h, "UsbOpen"))(0x2002), -1);
   dlclose(h);
 }

@@ -1,6 +1,7 @@
 // The whole start-up check from outside: bootprobe's check verb (the
 // check of tgtboot's library over the cmnmod and prjmod stand-ins) against
-// emupeer's QE7320 model over a pseudo-terminal and loopback TCP. What
+// emupeer's QE7320 model over a pseudo-terminal, loopback TCP and the fake
+// USB transfer library (as bin/usbxfer.so beside tgtboot). What
 // reached the emulator is read back from the peer's log as command
 // tokens; the lines of bootprobe show the windows, the waits and the
 // result.
@@ -46,6 +47,7 @@ std::string Program(const char* type, uint16_t id, uint8_t major, uint8_t minor,
 
 constexpr const char* kDefinition =
     "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7320,RS/9600/115200,1\r\nDebugger1=0,QE7320,LAN,1\r\nDebugger2=1,SIM,RS,1\r\nDebugger3=1,SIM,LAN,1\r\n"
+    "Debugger4=0,QE7320,USB/KZ/8194,1\r\nDebugger5=1,SIM,USB/KZ/0,1\r\n"
     "[VCPUList]\r\nSIM0=simlink.so,SIM,KZ3/KZ4\r\nEML0=emulinkb.so,QE7320,KZ3/KZ4\r\n"
     "[MONNameList]\r\nMON0=1,8800,cmn.mhx\r\nMON1=2,F000,sub.mhx\r\nMON2=3,162,mon354.mhx\r\n"
     "MON3=4,164,mon356.mhx\r\nMON4=5,,fpga.bin\r\n"
@@ -77,7 +79,9 @@ class StartupCheck : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override {
     kzsettings::Registry::user().delete_value(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv");
+    unsetenv("KZ_FAKEUSB");
   }
+  bool Usb() const { return std::string(GetParam()) == "usb"; }
   // Starts the peer and writes the setup file for its link.
   void Peer(const std::string& state, const std::string& cpu = "emulinkb.so", const std::string& extra = "") {
     std::ofstream(dir / "state.ini") << state;
@@ -89,6 +93,14 @@ class StartupCheck : public ::testing::TestWithParam<const char*> {
       kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
                                        kzsettings::Value::dword(uint32_t(std::stoul(peer->where()))));
       communication = "LAN 127.0.0.1";
+    }
+    if (Usb()) {
+      // The check takes the transfer library from tgtboot's own folder.
+      fs::create_directories(dir / "root" / "bin");
+      fs::remove(dir / "root" / "bin" / "usbxfer.so");
+      fs::create_symlink(kztest::aid_path("fakeusb/usbxfer.so"), dir / "root" / "bin" / "usbxfer.so");
+      setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
+      communication = "USB";
     }
     std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=" << cpu
                                    << "\r\nMonitor Load=0\r\n" << extra << "[Device]\r\nCommunication="
@@ -138,6 +150,10 @@ TEST_P(StartupCheck, LoadsWhatIsMissingInOrder) {
       "FB",    "F2:00", "F2:FF", "FB",    "F2:00", "F2:FF", "F7:10",   "F3:00", "F3:FF", "F5",
       "FA",    "F0:0164"};
   EXPECT_EQ(Commands(), expected);
+  // Over USB the board is opened with the product id of the definition's USB line.
+  if (Usb()) {
+    EXPECT_EQ(peer->Log("OPEN"), std::vector<std::string>{"OPEN 8194"});
+  }
   const auto requests = peer->Log("REQ");
   auto payload = [&](const std::string& head) {
     for (const auto& l : requests) {
@@ -228,8 +244,12 @@ TEST_P(StartupCheck, ResultCodes) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out, "result"), std::vector<std::string>{c.result}) << r.out;
     EXPECT_EQ(!peer->Log("REQ").empty(), c.linked);
-    if (std::string(c.result) != "result 0") EXPECT_EQ(Lines(r.out, "window 13002").size(), 0u);
-    if (std::string(c.name) == "simulator") EXPECT_EQ(Lines(r.out, "wait"), std::vector<std::string>{"wait 1000"});
+    if (std::string(c.result) != "result 0") {
+      EXPECT_EQ(Lines(r.out, "window 13002").size(), 0u);
+    }
+    if (std::string(c.name) == "simulator") {
+      EXPECT_EQ(Lines(r.out, "wait"), std::vector<std::string>{"wait 1000"});
+    }
     if (std::string(c.name) == "abort answered yes") {
       EXPECT_EQ(Lines(r.out, "ask"), std::vector<std::string>{"ask 11201 yes"});
       // The common area that was being written is erased again.
@@ -260,7 +280,9 @@ TEST_P(StartupCheck, CommunicationLogGoesToTheOutputWindow) {
   const auto r = Probe({"--chip", "KZ,4", "--log"});
   const auto lines = Lines(r.out, "display");
   ASSERT_GE(lines.size(), 6u) << r.out;
-  EXPECT_EQ(lines[0], "display Send:F8 00 41 0" + std::string(std::string(GetParam()) == "tcp" ? "4 " : "1 "));
+  // The link kind byte: 1 serial, 4 LAN, 2 USB.
+  const std::string kind = std::string(GetParam()) == "tcp" ? "4 " : Usb() ? "2 " : "1 ";
+  EXPECT_EQ(lines[0], "display Send:F8 00 41 0" + kind);
   EXPECT_EQ(lines[1], "display \\n");
   EXPECT_EQ(lines[2], "display Recv:00 ");
   EXPECT_EQ(lines[3], "display \\n");
@@ -268,6 +290,6 @@ TEST_P(StartupCheck, CommunicationLogGoesToTheOutputWindow) {
   EXPECT_TRUE(Lines(Probe({"--chip", "KZ,4"}).out, "display").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, StartupCheck, ::testing::Values("pty", "tcp"));
+INSTANTIATE_TEST_SUITE_P(Links, StartupCheck, ::testing::Values("pty", "tcp", "usb"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 // for the absent class key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +19,17 @@ std::vector<uint16_t> ParseVendorIds(const std::string& text);
 // The configured vendor ids (none when the value is missing).
 std::vector<uint16_t> ConfiguredVendorIds();
 
-// The bus of this system: a build without the USB library finds no class.
+// The bulk endpoints the link uses: the first IN and the first OUT bulk
+// endpoint of interface 0 (alternate setting 0) in a configuration
+// descriptor with its interfaces and endpoints; 0 for one not found.
+struct BulkPipes {
+  uint8_t in = 0, out = 0;
+};
+BulkPipes FindBulkPipes(const uint8_t* config, size_t length);
+
+// The bus of this system: the libusb-1.0 boards of the configured vendor
+// ids. No id configured, or no USB subsystem to reach (libusb cannot
+// start, or a build without libusb), is the absent class.
 std::unique_ptr<UsbBus> MakeSystemBus();
 
 }  // namespace kzusbxfer
