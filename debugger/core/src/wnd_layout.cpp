@@ -400,6 +400,18 @@ void CDebSetting::SaveWndInfo(uint32_t kind, const char*, const DebCmdWndState& 
 void CDebSetting::SaveWndInfo(uint32_t kind, const char*, const DebTraceWndState& s) {
   if (kind == 0x1009) layout.traceViewMode = s.viewMode;
 }
+void DebCovStateToRequest(const DebCovWndState& s, DebWndRequest* r) {
+  r->nCode = s.flags;
+  r->nValue = uint32_t(s.unit);
+  r->addr = TargetAddress{s.top, 0, 0};
+  r->nArg[0] = s.splitRow;
+  r->nArg[1] = s.unit2;
+  r->addr2 = TargetAddress{s.top2, 0, 0};
+}
+
+void CDebSetting::SaveWndInfo(uint32_t kind, const char*, const DebCovWndState& s) {
+  if (kind == 0x100B) layout.covState = s;
+}
 
 // ---- Open-window list and source entries -----------------------------------------------------
 
@@ -568,6 +580,11 @@ int CDebSetting::ReopenWindow(uint32_t kind, const char* name) {
       if (wasMinimised) layout.records[i].showState = 1;
       return result;
     }
+    case 0x100B:
+      // The state the window saved at its close: units, tops and the panes.
+      if (g_layoutHooks.openCoverage) return g_layoutHooks.openCoverage(layout.covState);
+      DebCovStateToRequest(layout.covState, &open);
+      return t ? t->Open(0, nullptr, &open) : 0;
     case 0x100D:
       return t ? t->Open(0, nullptr, nullptr) : 0;
     case 0x100A:
@@ -594,6 +611,7 @@ void CDebSetting::ResetWndRecords() {
   for (auto& w : layout.watchLists) w.clear();
   layout.regSelect.clear();
   clearMem(layout.memState);
+  layout.covState = DebCovWndState{};
 }
 
 void CDebSetting::FreeWndRects() {

@@ -347,6 +347,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
   WndLayoutData& L = s.layout;
   const auto asmAddress = L.asmAddress;
   const auto memState = L.memState, rmemState = L.rmemState;
+  const auto covState = L.covState;
   const auto traceMode = L.traceViewMode;
   const auto regSelect = L.regSelect;
   const auto cmdLimit = L.cmdHistoryLimit;
@@ -361,6 +362,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
   const WndLayoutHooks saved = hooks;
   hooks.templateOf = [](uint32_t) -> CDebWndTemplate* { return g_catcher; };
   hooks.restoreSplit = nullptr;
+  hooks.openCoverage = nullptr;
   std::string docName;
   doc->GetName(docName);
   s.ReopenWindow(kind, source ? docName.c_str() : nullptr);
@@ -369,6 +371,7 @@ __attribute__((visibility("default"))) int32_t DebWndStateText(uint32_t kind, co
   L.asmAddress = asmAddress;
   L.memState = memState;
   L.rmemState = rmemState;
+  L.covState = covState;
   L.traceViewMode = traceMode;
   L.regSelect = regSelect;
   L.cmdHistoryLimit = cmdLimit;

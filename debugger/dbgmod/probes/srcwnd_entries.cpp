@@ -266,6 +266,7 @@ extern "C" {
 int32_t DebMemViewAction(int32_t pane, const char* action, char* out, int32_t size);
 int32_t DebRegViewAction(const char* action, char* out, int32_t size);
 int32_t DebTrcViewAction(int32_t pane, const char* action, char* out, int32_t size);
+int32_t DebAnaViewAction(uint32_t kind, int32_t pane, const char* action, char* out, int32_t size);
 
 // -1 with the error text when the window is not open or the action is bad.
 __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, const char* name, int32_t pane,
@@ -299,6 +300,7 @@ __attribute__((visibility("default"))) int32_t DebViewAction(uint32_t kind, cons
   }
   if (kind == kRegWndKind) return DebRegViewAction(action, out, size);
   if (kind == kWndTrace) return DebTrcViewAction(pane, action, out, size);
+  if (kind == 0x100b || kind == 0x100f || kind == 0x1014) return DebAnaViewAction(kind, pane, action, out, size);
   if (kind == kWndDisasm) {
     CDAsmView* a = asmPane(pane);
     if (!a) {

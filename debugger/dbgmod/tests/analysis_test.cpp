@@ -150,4 +150,55 @@ TEST_P(TracePicture, AfterTenSteps) {
 INSTANTIATE_TEST_SUITE_P(Language, TracePicture, ::testing::Values("ja", "en"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The number after a word of a state line ("perline 816"), -1 without it.
+long long stateNumber(const std::string& state, const std::string& word, int base = 10) {
+  const size_t at = state.find(" " + word + " ");
+  return at == std::string::npos ? -1 : std::stoll(state.substr(at + word.size() + 2), nullptr, base);
+}
+
+// The three analysis panes in the IDE through anaview and view: the
+// coverage grid with its headings, typed digits (ESC keeps the top, eight
+// move it), a dropped label and an unknown one, the thumb and the bottom;
+// the real-time memory and RAM checker windows' state lines.
+TEST(AnalysisWindows, AnalysisPanesThroughTheProbe) {
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("cov-probe", program.c_str());
+  const auto r = runRoad(f, road::openedSession(f) + "window open 0x100b\nview 0x100b size 60 10\nanaview 0x100b\n"
+                                "view 0x100b click 0 3\nview 0x100b type \"00001\"\nview 0x100b key esc\nanaview 0x100b\n"
+                                "view 0x100b click 0 3\nview 0x100b type \"00001000\"\nanaview 0x100b\n"
+                                "view 0x100b drop 20 4 loop\nanaview 0x100b\nview 0x100b drop 20 4 nosuchlabel\n"
+                                "view 0x100b scroll thumb 16384\nanaview 0x100b\nview 0x100b scroll bottom\nanaview 0x100b\n"
+                                "view 0x100b rclick 10 5\nwindow open 0x100f\nanaview 0x100f\nwindow open 0x1014\n"
+                                "anaview 0x1014\nview 0x1014 bars\nwindow close 0x100b\nanaview 0x100b\ndebug end\n",
+                         false);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // the last anaview: the window is closed
+  const size_t opened = r.out.find("> view 0x100b size 60 10\n");
+  const std::string first = after(r.out, "anaview 0x100b", opened);
+  EXPECT_EQ(first.rfind("cov unit 0 top 00000000 cells ", 0), 0u) << first;
+  const long long cells = stateNumber(first, "cells"), perline = stateNumber(first, "perline");
+  EXPECT_GT(cells, 1) << first;
+  EXPECT_EQ(perline, cells * 16) << first;
+  EXPECT_NE(first.find("| address  0123456789ABCDEF"), std::string::npos) << first;
+  EXPECT_NE(first.find("\n| 00000000 "), std::string::npos) << first;
+  const auto state = [&](const char* verb) {
+    const std::string text = after(r.out, "anaview 0x100b", r.out.find(std::string("> ") + verb + "\n"));
+    return text.substr(0, text.find('\n'));
+  };
+  EXPECT_EQ(stateNumber(state("view 0x100b key esc"), "top", 16), 0) << r.out;
+  EXPECT_EQ(stateNumber(state("view 0x100b type \"00001000\""), "top", 16), 0x1000) << r.out;
+  // loop: forty two-byte instructions after main.
+  EXPECT_EQ(stateNumber(state("view 0x100b drop 20 4 loop"), "top", 16), 0x1050) << r.out;
+  EXPECT_NE(after(r.out, "view 0x100b drop 20 4 nosuchlabel").find("box OK \"*** E4017S"), std::string::npos) << r.out;
+  const long long thumb = stateNumber(state("view 0x100b scroll thumb 16384"), "top", 16);
+  EXPECT_EQ((0x100000000ll - thumb) % perline, 0) << r.out;
+  EXPECT_GT(thumb, 0xFFFF0000ll) << r.out;
+  EXPECT_EQ(stateNumber(state("view 0x100b scroll bottom"), "top", 16), 0x100000000ll - perline) << r.out;
+  EXPECT_NE(state("view 0x100b scroll bottom").find(" vbar 16384"), std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "view 0x100b rclick 10 5").find("item 35780 \"Refresh\" enabled"), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "anaview 0x100f").rfind("rmem area -1 top 00000000 format 1 ascii 1 units ", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "anaview 0x1014").rfind("rchk logging 0 channels 0\n", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "view 0x1014 bars").rfind("vbar ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("> anaview 0x100b\n! window not open"), std::string::npos) << r.out;
+}
+
 }  // namespace anaroad

@@ -3309,10 +3309,13 @@ TEST(EventSettingsInHost, DataPageFollowsTheChip) {
     }
   }
   const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +
-      "debdialog page 1; brkrows 3482; items 3458; cancel\nanaopen 35600\ndebug end\n";
+      "debdialog page 1; brkrows 3482; items 3458; items 3471; cancel\nanaopen 35600\ndebug end\n";
   const auto r = runProbe(dir, other);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {"box OK \"", "rows 3482 0\n", "open 35600 0"});
+  // Neither the number combo nor the size combo is filled.
+  const size_t rows = r.out.find("rows 3482 0\n");
+  EXPECT_EQ(r.out.substr(rows, r.out.find("open 35600 0") - rows).find("item \""), std::string::npos) << r.out;
 }
 
 // Data text greys the address mask and clearing it gives it back; the

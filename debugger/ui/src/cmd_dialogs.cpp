@@ -148,8 +148,7 @@ void CSetupIntDlg::build() {
   rows->addWidget(header);
   m_pList = DebWithId(new QListWidget(group), 3529);
   m_pList->setSelectionMode(QAbstractItemView::MultiSelection);
-  QFont fixed(dlgText("ＭＳ ゴシック"), 9);
-  fixed.setStyleHint(QFont::Monospace);
+  const QFont fixed = DebDialogFont();
   m_pList->setFont(fixed);
   header->setFont(fixed);
   rows->addWidget(m_pList);

@@ -101,8 +101,7 @@ void CViewCmdPage::build() {
                             : m_kind == kVariable ? sheetText("変数            文字列")
                                                   : sheetText("ﾏｸﾛ名           ｺﾏﾝﾄﾞ"),
                             group);
-  QFont fixed(sheetText("ＭＳ ゴシック"), 9);
-  fixed.setStyleHint(QFont::Monospace);
+  const QFont fixed = DebDialogFont();
   header->setFont(fixed);
   rows->addWidget(header);
   m_pList = DebWithId(new QListWidget(group), ids.list);

@@ -504,9 +504,7 @@ CCmdView::CCmdView(CCmdDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc)
   m_pButton->setDefault(true);
   QObject::connect(m_pButton, &QPushButton::clicked, this, [this] { OnExecute(); });
   QObject::connect(m_pInput->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_pButton->click(); });
-  QFont f(DebUiText("ＭＳ ゴシック"), 9);
-  f.setStyleHint(QFont::Monospace);
-  ApplyFont(f);
+  ApplyFont(DebDialogFont());
   if (doc) {
     doc->SetView(this);
     if (QFont* df = doc->CreateViewFont()) ApplyFont(*df);

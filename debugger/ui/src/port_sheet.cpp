@@ -150,8 +150,7 @@ void CSetupPortPage::build() {
 
   auto* list = DebWithId(new QGroupBox(portText(m_output ? "出力ﾎﾟｰﾄ一覧(&L)" : "入力ﾎﾟｰﾄ一覧(&L)"), this), Id(3618));
   auto* rows = new QVBoxLayout(list);
-  QFont fixed(portText("ＭＳ ゴシック"), 9);
-  fixed.setStyleHint(QFont::Monospace);
+  const QFont fixed = DebDialogFont();
   auto* header = DebWithId(new QLabel(m_output ? portText("ｱﾄﾞﾚｽ    ﾏｽｸﾃﾞｰﾀ  ﾓｰﾄﾞ  出力先")
                                                : portText("ｱﾄﾞﾚｽ    ﾏｽｸﾃﾞｰﾀ  ｻｲｽﾞ  ｻｲｸﾙ     入力元"),
                                       list),

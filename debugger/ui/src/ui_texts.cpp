@@ -218,6 +218,7 @@ constexpr CaptionPair kCaptions[] = {
     {"表示範囲...", "Display range..."},
     {"表示設定", "Display settings"},
     {"表示設定...", "Display settings..."},
+    {"表示領域", "Display area"},
     {"表示ｲﾍﾞﾝﾄ(&E):", "Displayed &event:"},
     {"表示ﾀｲﾌﾟ(&T):", "Display &type:"},
     {"表示ﾓｰﾄﾞ", "Display mode"},
@@ -269,7 +270,10 @@ constexpr CaptionPair kCaptions[] = {
     {"関数ｺｰﾙ", "Function call"},
     {"非表示(&N)", "&Hide"},
     {"非表示(&U)", "Hide (&U)"},
+    {"領域1", "Area 1"},
+    {"領域2", "Area 2"},
     {"領域番号(&N):", "Area &number:"},
+    {"領域設定...", "Area settings..."},
     {"Ｃ言語(&C)", "&C language"},
     {"ｱｸｾｽ禁止領域...", "Protected areas..."},
     {"ｱｸｾｽｻｲｽﾞ(&C):", "A&ccess size:"},
@@ -606,4 +610,10 @@ QString DebUiText(const char* japanese) {
   if (kzui::ui_language() == kzui::Language::english)
     if (const char* en = DebUiEnglish(japanese)) return QString::fromUtf8(en);
   return QString::fromUtf8(japanese ? japanese : "");
+}
+
+QFont DebDialogFont() {
+  QFont f(DebUiText("ＭＳ ゴシック"), 9);
+  f.setStyleHint(QFont::Monospace);
+  return f;
 }

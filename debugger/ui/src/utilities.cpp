@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QLayout>
 #include "kzui/dialog.h"
+#include "kzui/sheet.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -312,7 +313,18 @@ void FormatDate(std::string& out) {
 
 int MoveSheetButtons(QWidget* sheet) {
   SheetButtons b;
-  if (!buttonsOf(sheet, &b)) return -1;
+  if (!buttonsOf(sheet, &b)) {
+    // The platform's sheets draw no Help and lay OK, Cancel and Apply out
+    // in one row: with Apply hidden OK and Cancel stand where the moves put
+    // them.
+    auto* ps = dynamic_cast<kzui::PropertySheet*>(sheet);
+    const auto button = [ps](int id) { return ps ? qobject_cast<QPushButton*>(kzui::find_control(ps, id)) : nullptr; };
+    QPushButton* apply = button(kzui::kIdApplyNow);
+    if (!button(kzui::kIdOk) || !button(kzui::kIdCancel) || !apply) return -1;
+    apply->setText("Aply");
+    ps->set_no_apply(true);
+    return 0;
+  }
   const QRect help = b.help->geometry(), apply = b.apply->geometry();
   b.help->hide();
   b.apply->setText("Aply");
@@ -320,6 +332,11 @@ int MoveSheetButtons(QWidget* sheet) {
   b.cancel->setGeometry(help);
   b.ok->setGeometry(apply);
   return 0;
+}
+
+int DoModalMovedSheet(kzui::PropertySheet& sheet) {
+  if (MoveSheetButtons(&sheet) != 0) return 0;
+  return sheet.do_modal();
 }
 
 int MoveSheetButtonsRight(QWidget* sheet) {

@@ -361,6 +361,8 @@ void InstallDebWindows() {
       if (kind == kWndMemory) MemPrepareSecondPane(state);
       if (f && f->RowCount() < 2) f->SplitRow(state.splitRow);
     };
+  // A reopened coverage window gets its units, tops and second pane back.
+  if (!WndLayoutHooksOf().openCoverage) WndLayoutHooksOf().openCoverage = &OpenCovWindow;
   WinUpdaterHooks& h = WinUpdaterHooksOf();
   if (!h.forgetSource)
     h.forgetSource = [](const char* name) {

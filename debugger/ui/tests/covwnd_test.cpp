@@ -131,6 +131,37 @@ TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {
   EXPECT_EQ(CovSavedState().flags, 5u);
 }
 
+// Closing stores the state in the debug settings; the layout's reopen of
+// kind 0x100b opens the window with both panes, their units and tops.
+TEST_F(CovWndTest, TheLayoutReopensTheSavedPanes) {
+  CovWndState s;
+  s.flags = 0x45, s.unit = 1, s.top = 0x4000, s.splitRow = 120, s.unit2 = 0, s.top2 = 0x80000;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  view(1)->Grid().topAddress = 0x90000;
+  t->Close(nullptr);
+  QApplication::processEvents();
+  ASSERT_EQ(OpenCovDoc(), nullptr);
+  const DebCovWndState& kept = core().debSetting.layout.covState;
+  EXPECT_EQ(kept.flags, 0x45u);
+  EXPECT_EQ(kept.top, 0x4000u);
+  EXPECT_EQ(kept.top2, 0x90000u);
+  EXPECT_EQ(core().debSetting.ReopenWindow(kWndCoverage, nullptr), 1);
+  ASSERT_NE(view(0), nullptr);
+  ASSERT_NE(view(1), nullptr);
+  EXPECT_EQ(view(0)->Grid().unit, 1);
+  EXPECT_EQ(view(0)->Grid().topAddress, 0x4000u);
+  EXPECT_EQ(view(1)->Grid().unit, 0);
+  EXPECT_EQ(view(1)->Grid().topAddress, 0x90000u);
+  t->Close(nullptr);
+  QApplication::processEvents();
+  // A reset of the records forgets it: one pane at 0.
+  core().debSetting.ResetWndRecords();
+  EXPECT_EQ(core().debSetting.ReopenWindow(kWndCoverage, nullptr), 1);
+  ASSERT_NE(view(0), nullptr);
+  EXPECT_EQ(view(1), nullptr);
+  EXPECT_EQ(view(0)->Grid().topAddress, 0u);
+}
+
 TEST_F(CovWndTest, DropsMoveTheTopOrShowTheirError) {
   update(0);
   CCovView* v = view();

@@ -39,9 +39,26 @@
 #include "kzdbgui/utilities.h"
 #include "kzdbgui/value_exchange.h"
 #include "kzui/frame.h"
+#include "kzui/sheet.h"
 #include "kzui/services.h"
 
 namespace {
+
+// Notes that a dialog was shown and cancels it from the event loop.
+class ShowWatch : public QObject {
+ public:
+  ShowWatch(QDialog* dialog, bool* shown) : m_shown(shown) { dialog->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      *m_shown = true;
+      QMetaObject::invokeMethod(static_cast<QDialog*>(o), &QDialog::reject, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  bool* m_shown;
+};
 
 class DialogsTest : public ::testing::Test {
  protected:
@@ -367,6 +384,27 @@ TEST_F(DialogsTest, Utilities) {
   EXPECT_EQ(sheet.findChild<QPushButton*>("1")->geometry(), QRect(360, 10, 50, 20));
   delete sheet.findChild<QPushButton*>("9");
   EXPECT_EQ(MoveSheetButtons(&sheet), -1);
+
+  // The platform's sheet: Apply hidden, OK and Cancel kept; without one of
+  // its buttons the modal run answers 0 and never shows the sheet.
+  kzui::PropertySheet platform("sheet");
+  kzui::PropertyPage page("page");
+  platform.add_page(&page);
+  EXPECT_EQ(MoveSheetButtons(&platform), 0);
+  EXPECT_TRUE(platform.button(kzui::kIdApplyNow)->isHidden());
+  EXPECT_FALSE(platform.button(kzui::kIdOk)->isHidden());
+  EXPECT_FALSE(platform.button(kzui::kIdCancel)->isHidden());
+  bool shown = false;
+  ShowWatch watch(&platform, &shown);
+  EXPECT_EQ(DoModalMovedSheet(platform), 2);
+  EXPECT_TRUE(shown);
+  shown = false;
+  kzui::PropertySheet broken("broken");
+  ShowWatch brokenWatch(&broken, &shown);
+  delete broken.button(kzui::kIdApplyNow);
+  EXPECT_EQ(MoveSheetButtons(&broken), -1);
+  EXPECT_EQ(DoModalMovedSheet(broken), 0);
+  EXPECT_FALSE(shown);
 }
 
 // ---- File dialogs and choosers ---------------------------------------------------------------

@@ -144,6 +144,60 @@ TEST(RMemGrid, TypedAddressesOutsideBothAreasChangeNothing) {
   EXPECT_EQ(g.areas[0], 0x400000u);
 }
 
+// Clicks and caret keys: a click in the address column takes its digit, one
+// in the data a unit's start; the keys move by unit and line inside the
+// area (Left from the first unit reaches the address column's last digit)
+// and the top follows the caret.
+TEST(RMemGrid, TheCaretMovesByUnitAndLineInsideTheArea) {
+  FakeRMemMonitor m;
+  RMemGrid g(&m);
+  ASSERT_TRUE(g.ReadAreas());
+  g.Relayout(80, 5);  // heading and 4 lines
+  g.SetFormat(3, 0);  // 7 words, 28 bytes a line
+  ASSERT_TRUE(g.Show(0x400000));
+  EXPECT_FALSE(g.PointToCaret(20, 0));                       // the heading
+  ASSERT_TRUE(g.PointToCaret(3, 2));                         // address column, line 2
+  EXPECT_EQ(g.caretKind, 0);
+  EXPECT_EQ(g.caretColumn, 3);
+  EXPECT_EQ(g.caretAddress, 0x40001Cu);
+  ASSERT_TRUE(g.PointToCaret(kRMemDataColumn + 9 * 2 + 4, 1));  // inside the third word
+  EXPECT_EQ(g.caretKind, 1);
+  EXPECT_EQ(g.caretAddress, 0x400008u);
+  int col = 0, row = 0;
+  ASSERT_TRUE(g.CaretToPoint(&col, &row));
+  EXPECT_EQ(col, kRMemDataColumn + 18);
+  EXPECT_EQ(row, 1);
+  struct Step {
+    int move;
+    int kind;
+    uint32_t address, top;
+    int column;
+  } steps[] = {
+      {RMemGrid::kRMemRight, 1, 0x40000C, 0x400000, 0}, {RMemGrid::kRMemEnd, 1, 0x400018, 0x400000, 0},
+      {RMemGrid::kRMemRight, 1, 0x400018, 0x400000, 0}, {RMemGrid::kRMemHome, 1, 0x400000, 0x400000, 0},
+      {RMemGrid::kRMemLeft, 0, 0x400000, 0x400000, 7},  {RMemGrid::kRMemLeft, 0, 0x400000, 0x400000, 6},
+      {RMemGrid::kRMemRight, 0, 0x400000, 0x400000, 7}, {RMemGrid::kRMemRight, 1, 0x400000, 0x400000, 0},
+      {RMemGrid::kRMemUp, 1, 0x400000, 0x400000, 0},    {RMemGrid::kRMemDown, 1, 0x40001C, 0x400000, 0},
+      {RMemGrid::kRMemDown, 1, 0x400038, 0x400000, 0},  {RMemGrid::kRMemDown, 1, 0x400054, 0x400000, 0},
+      // The fifth line: the top moves one line down.
+      {RMemGrid::kRMemDown, 1, 0x400070, 0x40001C, 0},
+  };
+  for (const Step& s : steps) {
+    g.MoveCaret(s.move);
+    EXPECT_EQ(g.caretKind, s.kind) << s.move << " " << std::hex << s.address;
+    EXPECT_EQ(g.caretAddress, s.address) << s.move;
+    EXPECT_EQ(g.top, s.top) << s.move;
+    if (s.kind == 0) EXPECT_EQ(g.caretColumn, s.column) << s.move;
+  }
+  // Down to the area's last line, no further; End there stops at the last
+  // whole word of the area.
+  for (int i = 0; i < 20; ++i) g.MoveCaret(RMemGrid::kRMemDown);
+  EXPECT_EQ(g.caretAddress, 0x4000FCu);  // the line of 0x4000FC..0x4000FF
+  g.MoveCaret(RMemGrid::kRMemEnd);
+  EXPECT_EQ(g.caretAddress, 0x4000FCu);
+  EXPECT_LE(g.top, 0x4000FCu);
+}
+
 TEST(RMemGrid, TheCacheIsReadOncePerAreaAndTheBusStatusStopsIt) {
   FakeRMemMonitor m;
   RMemGrid g(&m);

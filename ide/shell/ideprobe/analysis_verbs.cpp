@@ -9,6 +9,8 @@
 //   anaform KIND STEP[; STEP...]  the dialog steps on the form view of the open
 //                    window of KIND (0x100c), after "form KIND"; the one step
 //                    popup lists the window's pop-up menu ("item ID "TEXT" enabled|greyed")
+//   anaview KIND[:2]  the coverage (0x100b), real-time memory (0x100f) or RAM
+//                    checker (0x1014) pane: its state line, then its rows
 #include <QWidget>
 
 #include <cstdint>
@@ -96,9 +98,27 @@ bool verb_anaform(Probe& p, const std::vector<std::string>& w, std::string& erro
   return true;
 }
 
+bool verb_anaview(Probe& p, const std::vector<std::string>& w, std::string& error) {
+  if (w.size() != 2) return error = "anaview KIND[:2]", false;
+  std::string target = w[1];
+  int32_t pane = 0;
+  if (target.size() > 2 && target.compare(target.size() - 2, 2, ":2") == 0) pane = 1, target.resize(target.size() - 2);
+  long long kind = 0;
+  if (!parse_int(target, kind)) return error = "anaview KIND[:2]", false;
+  p.ensure_started();
+  p.drain();
+  auto view = debugger_entry<int32_t (*)(uint32_t, int32_t, char*, int32_t)>(p, "DebAnaView");
+  if (!view) return error = "no debugger module", false;
+  std::string buffer(1 << 20, '\0');
+  if (view(uint32_t(kind), pane, buffer.data(), int32_t(buffer.size())) != 0) return error = buffer.c_str(), false;
+  out_lines(p, buffer.c_str());
+  return true;
+}
+
 }  // namespace
 
 void add_analysis_verbs() {
+  Probe::add_verb("anaview", verb_anaview);
   Probe::add_verb("anaform", verb_anaform);
   Probe::add_verb("anaopen", verb_anaopen);
   Probe::add_verb("anacaps", verb_anacaps);

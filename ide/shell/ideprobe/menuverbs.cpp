@@ -19,12 +19,14 @@
 #include <QToolBar>
 #include <QEnterEvent>
 
+#include <chrono>
 #include <cstring>
 
 #include "kzshell/commands.h"
 #include "kzshell/dialogs.h"
 #include "kzshell/frame.h"
 #include "kzshell/keys.h"
+#include "kzshell/shell.h"
 #include "kzshell/splash.h"
 #include "kzui/dialog.h"
 #include "probe.h"
@@ -225,10 +227,19 @@ bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
   return true;
 }
 
-// One tick of the monitoring timer (without waiting for it).
-bool verb_tick(Probe& p, const std::vector<std::string>&, std::string& e) {
+// One tick of the monitoring timer (without waiting for it); "tick wait"
+// first lets the events run until the monitoring of a run that is starting
+// runs (a 30 s guard that only a failing run reaches), or the run ended.
+bool verb_tick(Probe& p, const std::vector<std::string>& w, std::string& e) {
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
+  if (w.size() > 2 || (w.size() == 2 && w[1] != "wait")) return e = "tick [wait]", false;
+  if (w.size() == 2) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!f->shell_commands().monitor_running() && kzshell::deb().YiDebIsExecuting() &&
+           std::chrono::steady_clock::now() < guard)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
   p.out(f->shell_commands().monitor_running() ? "monitoring"
         : f->shell_commands().monitoring()    ? "monitoring paused"
                                                : "not monitoring");

@@ -529,8 +529,12 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       Put32(r, data ? n : 0);
       return r;
     }
-    case '9': {  // real-time monitor window: every byte sampled
-      r.resize(1 + 256, 0);
+    case '8':  // real-time monitor window: its start
+      if (q.size() >= 7 && q[2] < 2) rmemStart_[q[2]] = Get32(q, 3);
+      return r;
+    case '9': {  // real-time monitor window: the memory there, every byte sampled
+      const uint32_t start = q.size() >= 3 && q[2] < 2 ? rmemStart_[q[2]] : 0xFFFFFFFFu;
+      for (uint32_t i = 0; i < 256; ++i) r.push_back(start == 0xFFFFFFFFu ? 0 : Byte(start + i));
       r.resize(1 + 256 + 32, 0xFF);
       return r;
     }

@@ -84,6 +84,8 @@ class Qe7320Model {
   // Registers 0-15 and the dedicated 0x80000000-7 (PC last).
   uint32_t regs_[24] = {};
   PagedMemory memory_;
+  // The starts of the two real-time monitor windows ('8'), unset at first.
+  uint32_t rmemStart_[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   std::set<uint32_t> softBreaks_;
   long polls_ = 1, pollsLeft_ = 0;
   uint32_t cause_ = 0, stop_ = 0;

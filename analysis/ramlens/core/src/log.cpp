@@ -232,12 +232,14 @@ int64_t Log::Find(const Match& m, int64_t from, bool forward) const {
       const uint64_t start = uint64_t(k) - file.info.first;
       const uint64_t end = forward ? file.info.samples - 1 : 0;
       int64_t hit = kNoSample;
-      if (!file.layout.csv) {
+      // The older raw layout's 2-byte values are decoded sample by sample.
+      if (!file.layout.csv && file.layout.wide) {
         hit = scanRaw(file, m, start, end);
       } else {
         ramlog::SampleFields x;
         for (uint64_t j = start;; j = forward ? j + 1 : j - 1) {
-          if (j % 4096 == 0 || j == start) file.touch(file.layout.dataStart + size_t(j) * file.layout.record);
+          if (j % 4096 == 0 || j == start)
+            file.touch(file.layout.dataStart + size_t(file.layout.csv ? j : j / 16) * file.layout.record);
           ramlog::DecodeSample(file.bytes, file.layout, j, &x);
           if (matches(m, file.layout, x)) {
             hit = int64_t(j);

@@ -136,6 +136,7 @@ class CDebSetting : public CSetupBase {
   void SaveWndInfo(uint32_t kind, const char* name, const DebWatchWndState& state);
   void SaveWndInfo(uint32_t kind, const char* name, const DebCmdWndState& state);
   void SaveWndInfo(uint32_t kind, const char* name, const DebTraceWndState& state);
+  void SaveWndInfo(uint32_t kind, const char* name, const DebCovWndState& state);
   void NoteWndOpened(uint32_t kind, const char* name);
   void NoteWndClosed(uint32_t kind, const char* name);
   int FindSrcEntry(const char* file) const;

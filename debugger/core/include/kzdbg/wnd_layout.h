@@ -97,6 +97,22 @@ struct DebCmdWndState {
 struct DebTraceWndState {
   int32_t viewMode = -1;
 };
+// The coverage window: flags bit 0 the unit given, bit 2 the top address,
+// 0x40 a second pane with its split row (pixels), unit and top address.
+struct DebCovWndState {
+  enum : uint32_t { kUnit = 1, kTop = 4, kTwoPanes = 0x40 };
+  uint32_t flags = 0;
+  int32_t unit = 0;
+  uint32_t top = 0;
+  int32_t splitRow = 0;
+  int32_t unit2 = 0;
+  uint32_t top2 = 0;
+};
+
+// The coverage state as open options: flags in nCode, unit in nValue, the
+// top in addr; the second pane's split row and unit in nArg[0..1], its top
+// in addr2.
+void DebCovStateToRequest(const DebCovWndState& state, DebWndRequest* request);
 
 // The layout index of a kind (kind & 0xFFF) for 0x1001..0x1014, else -1.
 int WndLayoutIndex(uint32_t kind);
@@ -110,6 +126,9 @@ struct WndLayoutHooks {
   int (*runShowCommand)(uint32_t command, uint32_t kind) = nullptr;
   // Splits a reopened memory window at the saved row [nothing].
   void (*restoreSplit)(uint32_t kind, const DebMemWndState& state) = nullptr;
+  // Opens the coverage window with its saved state, both panes; 1 when it
+  // is open [the kind's template opens without parameter].
+  int (*openCoverage)(const DebCovWndState& state) = nullptr;
   // The template of a kind [the core's window manager's].
   CDebWndTemplate* (*templateOf)(uint32_t kind) = nullptr;
 };
@@ -125,6 +144,7 @@ struct WndLayoutData {
   std::vector<LayerEntry> layers;
   TargetAddress asmAddress{};
   DebMemWndState memState, rmemState;
+  DebCovWndState covState;
   int32_t traceViewMode = -1;
   std::vector<uint16_t> regSelect;
   std::vector<std::string> watchLists[4];

@@ -13,6 +13,7 @@
 #include "kzdbgui/cmnview.h"
 #include "kzdbgui/cov_grid.h"
 #include "kzdbgui/frames.h"
+#include "kzdbg/wnd_layout.h"
 #include "kzdbgui/wnd_template.h"
 
 inline constexpr uint32_t kCovWndKind = 0x100b;
@@ -29,15 +30,7 @@ class CEngineCovSource : public CovLineSource {
 
 // The saved layout and the open options: flags bit 0 unit, bit 2 top
 // address, bit 6 a second pane (its split position, unit and top).
-struct CovWndState {
-  enum : uint32_t { kUnit = 1, kTop = 4, kTwoPanes = 0x40 };
-  uint32_t flags = 0;
-  int32_t unit = 0;
-  uint32_t top = 0;
-  int32_t splitRow = 0;
-  int32_t unit2 = 0;
-  uint32_t top2 = 0;
-};
+using CovWndState = DebCovWndState;
 
 class CCovView;
 
@@ -108,6 +101,9 @@ class CCovFrm : public CSplitFrame {
     SetKind(kCovWndKind);
     SetScrollStyle(kCovSplitStyle);
   }
+  // 35708 opens the environment sheet on its first page, as 35707 does
+  // (the command table has no entry of its own for 35708).
+  bool OnCommand(uint32_t id) override { return CSplitFrame::OnCommand(id == 35708 ? 35707 : id); }
 };
 
 class CCovWndTemplate : public CDebWndTemplateQt {
@@ -122,7 +118,8 @@ CCovDoc* OpenCovDoc();
 int OpenCovWindow(const CovWndState& state);
 // The line source of the documents made from now on (null: the engine).
 void SetCovSourceFactory(std::function<std::unique_ptr<CovLineSource>()> factory);
-// The state the last coverage window saved (the settings' copy).
+// The state the last coverage window saved: the debug settings' copy, which
+// the layout reopens the window with.
 CovWndState& CovSavedState();
 // Turns a state into open options and back.
 void CovStateToRequest(const CovWndState& s, DebWndRequest* r);

@@ -24,6 +24,21 @@ inline constexpr uint32_t kPfmWndKind = 0x100c, kPfmWndMenu = 2372, kSeqWndKind 
 
 class CPfmView;
 
+// The record a performance window may be opened with (the open request's
+// pExtra): word 0 the flags (bit 0 word 1 given, bit 5 words 8 to 13
+// given), 1 the display type, 8 the class mode, 9 the area, 10-11 the
+// lower limit and 12-13 the interval (doubles, low word first).
+struct PfmWindowOpenParams {
+  uint32_t words[14] = {};
+};
+struct PfmSettings {
+  int32_t displayType = 1, classMode = 1, area = 0;
+  double lowerLimit = 0.0, interval = 0.0;
+};
+// The five settings the record gives; those its flags do not give take
+// their defaults, a display type outside 0-2 is 1.
+PfmSettings PfmSettingsFromOpenParams(const PfmWindowOpenParams& params);
+
 class CPfmDoc : public CCmnDoc {
  public:
   CPfmDoc();

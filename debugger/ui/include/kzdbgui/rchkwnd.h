@@ -135,6 +135,9 @@ class CRChkFrm : public CCmnFrame {
  public:
   CRChkFrm() { SetKind(kRChkWndKind); }
   int CommandEnabled(uint32_t id) override;
+  // 34046 is the window's own (the target stopped and 35516 enabled); the
+  // module's command state knows no word for it.
+  bool OwnsCommandState(uint32_t id) const override { return id == kCmdRChkLogging; }
 };
 
 class CRChkWndTemplate : public CDebWndTemplateQt {

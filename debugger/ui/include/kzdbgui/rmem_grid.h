@@ -71,6 +71,18 @@ class RMemGrid {
   // Tab or Enter over a typed address, Escape: true when the view moved.
   bool ApplyTyped();
   void Escape();
+  // The caret from a screen cell (row 0 the heading): the address column
+  // (kind 0, digit column) or a unit's start; false above the data or past
+  // the area.
+  bool PointToCaret(int column, int row);
+  // The caret's screen cell; false when its line is not shown.
+  bool CaretToPoint(int* column, int* row) const;
+  // Left, Right, Up, Down, Home, End (the kRMemMove codes): units and lines
+  // inside the caret's area; the address column's digits, Left from a
+  // line's first unit reaching its last digit; the top follows the caret.
+  // True when the top moved.
+  enum { kRMemLeft, kRMemRight, kRMemUp, kRMemDown, kRMemHome, kRMemEnd };
+  bool MoveCaret(int move);
 
   int format = 1;
   int showAscii = 1;

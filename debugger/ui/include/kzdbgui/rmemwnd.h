@@ -76,6 +76,10 @@ class CRMemView : public CCmnView {
   int OnDrop(const std::string& text);
   void OnRMemChar(char ch);
   void OnRMemKey(int key);
+  // A caret key (RMemGrid::kRMemLeft...): the caret by unit and line.
+  void OnRMemMove(int move);
+  // A click's cell becomes the grid's caret.
+  void EnsureVisible(int which) override;
   std::vector<std::string> Rows() const;
   // The colour pair of each character of the rows ('0', '1', '2').
   std::vector<std::string> Pairs() const { return pairs_; }
@@ -89,6 +93,7 @@ class CRMemView : public CCmnView {
 
  private:
   CRMemDoc* doc_;
+  void syncCaret();
   RMemGrid grid_;
   std::vector<std::string> pairs_;
 };
@@ -99,6 +104,13 @@ class CRMemFrm : public CSplitFrame {
     SetKind(kRMemWndKind);
     SetScrollStyle(0x50200001);
   }
+  // 34000 switches the environment's real-time memory monitoring over
+  // (checked while it is on, enabled with 35719); 34044 and 34045 go with
+  // 35492. The module's command state has no word for them.
+  bool OnCommand(uint32_t id) override;
+  int CommandChecked(uint32_t id) override;
+  int CommandEnabled(uint32_t id) override;
+  bool OwnsCommandState(uint32_t id) const override { return id == 34000 || id == 34044 || id == 34045; }
 };
 
 class CRMemWndTemplate : public CDebWndTemplateQt {

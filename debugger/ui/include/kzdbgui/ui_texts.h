@@ -4,6 +4,7 @@
 // English the caption's pair from the window texts' table.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // The caption in the current user-interface language; a Japanese caption
@@ -11,3 +12,7 @@
 QString DebUiText(const char* japanese);
 // The English caption of a Japanese one, null when the table lacks it.
 const char* DebUiEnglish(const char* japanese);
+// The debug settings' font of the list fields of dialogs (lists and their
+// column headers): "ＭＳ ゴシック" at 9 points, a fixed-pitch face where the
+// machine lacks it.
+QFont DebDialogFont();

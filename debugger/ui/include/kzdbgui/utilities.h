@@ -13,6 +13,9 @@
 #include "kdv_i64.h"
 
 class QWidget;
+namespace kzui {
+class PropertySheet;
+}
 
 // Tool and project paths (native, ending with '/').
 int GetToolRoot(std::string& out);
@@ -61,6 +64,9 @@ void FormatDate(std::string& out);
 // Property-sheet buttons (OK 1, Cancel 2, Help 9, Apply 12321 by object
 // name): 0, or -1 when one of them is missing.
 int MoveSheetButtons(QWidget* sheet);
+// A modal sheet's run after MoveSheetButtons: 0 without showing the sheet
+// when its buttons cannot be moved, else what the run answered.
+int DoModalMovedSheet(kzui::PropertySheet& sheet);
 int MoveSheetButtonsRight(QWidget* sheet);
 int MoveSheetOkClose(QWidget* sheet);
 int MoveSheetCloseButton(QWidget* sheet);

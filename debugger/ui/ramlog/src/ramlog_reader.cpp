@@ -64,7 +64,8 @@ bool parseRaw(std::string_view bytes, LogLayout* f, std::string* reason) {
     f->channels.push_back(c);
   }
   f->dataStart = dataStart;
-  f->record = (f->stopMarked ? 244 : 208) + 64 * size_t(N);
+  // The older layout (byte 152 = 0) keeps 16 values of 2 bytes a channel.
+  f->record = (f->stopMarked ? 244 : 208) + (f->wide ? 64 : 32) * size_t(N);
   f->samples = 16 * ((bytes.size() - dataStart) / f->record);
   return true;
 }
@@ -198,7 +199,12 @@ void DecodeSample(std::string_view bytes, const LogLayout& f, uint64_t k, Sample
   out->info0 = half(info + 2 * s, big), out->info1 = half(info + 32 + 2 * s, big);
   out->info2 = StoredWord(info + 64 + 4 * s, big);
   out->info3 = half(info + 128 + 2 * s, big), out->events = half(info + 160 + 2 * s, big);
-  for (size_t i = 0; i < N; ++i) std::memcpy(out->stored[i], info + 192 + i * 64 + s * 4, 4);
+  if (f.wide) {
+    for (size_t i = 0; i < N; ++i) std::memcpy(out->stored[i], info + 192 + i * 64 + s * 4, 4);
+    return;
+  }
+  // A 16-bit value goes where PickValue takes a halfword of its address.
+  for (size_t i = 0; i < N; ++i) std::memcpy(out->stored[i] + (f.channels[i].address & 2), info + 192 + i * 32 + s * 2, 2);
 }
 
 bool ReadLog(const std::string& path, LogFile* out, std::string* reason) {

@@ -46,6 +46,15 @@ class RamLogTest : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
+  // The ramlog aid's output (with its error output) and its exit status.
+  static std::string aid(const char* aids, const std::string& args, int* status) {
+    std::string out;
+    FILE* p = popen((std::string(aids) + "/ramlog " + args + " 2>&1").c_str(), "r");
+    char b[512];
+    while (p && std::fgets(b, sizeof b, p)) out += b;
+    *status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+  }
   fs::path dir;
   FakeEngine engine;
   FakeDisk disk;
@@ -234,6 +243,56 @@ TEST_F(RamLogTest, TheReaderRefusesWhatItCannotRead) {
   EXPECT_EQ(f.samples, 1u);
 }
 
+// Byte 152 = 0: the older layout with 2 bytes a value. The same log in both
+// layouts gives the same 16-bit values, in either byte order, plain or
+// stop-marked.
+TEST_F(RamLogTest, TheOlderLayoutHoldsSixteenBitValues) {
+  const struct { bool big, stop; } table[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(std::string(c.big ? "big" : "little") + (c.stop ? " stop" : " plain"));
+    engine.big = c.big;
+    engine.channels = {{0x400000, 1}, {0x400006, 1}};
+    fs::remove(dir / "run.ZRL");
+    run({makeRead(0, 0, 0, 0, 4, c.stop, c.big), makeRead(0, 2, 0, 0, 4, c.stop, c.big)});
+    const std::string wide = bytes("run.ZRL");
+    LogLayout w;
+    std::string reason;
+    ASSERT_TRUE(ParseLog(wide, &w, &reason)) << reason;
+    ASSERT_EQ(w.samples, 32u);
+    // The same banks with each value's halfword alone.
+    std::string old = wide.substr(0, w.dataStart);
+    old[152] = 0;
+    const size_t info = c.stop ? 52 : 16, head = info + 192;
+    for (size_t bank = 0; bank < 2; ++bank) {
+      const std::string b = wide.substr(w.dataStart + bank * w.record, w.record);
+      old += b.substr(0, head);
+      for (size_t i = 0; i < 2; ++i)
+        for (size_t k = 0; k < 16; ++k) old += b.substr(head + i * 64 + k * 4 + (w.channels[i].address & 2), 2);
+    }
+    LogLayout o;
+    ASSERT_TRUE(ParseLog(old, &o, &reason)) << reason;
+    EXPECT_EQ(o.wide, 0);
+    EXPECT_EQ(o.record, (c.stop ? 244u : 208u) + 64u);
+    ASSERT_EQ(o.samples, 32u);
+    SampleFields a, b;
+    int nonZero = 0;
+    for (uint64_t k = 0; k < 32; ++k) {
+      DecodeSample(wide, w, k, &a);
+      DecodeSample(old, o, k, &b);
+      EXPECT_EQ(a.valid, b.valid) << k;
+      EXPECT_EQ(a.events, b.events) << k;
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ChannelBits(o, i), 16);
+        const uint32_t want = PickValue(a.stored[i], w.channels[size_t(i)].address, 16, c.big);
+        EXPECT_EQ(PickValue(b.stored[i], o.channels[size_t(i)].address, 16, c.big), want) << k << " " << i;
+        nonZero += want != 0;
+      }
+    }
+    EXPECT_GT(nonZero, 0);
+    errors.clear();
+  }
+}
+
 TEST_F(RamLogTest, TicksAndTheRunsEndDoNotOverlap) {
   engine.channels = {{0x400000, 2}};
   std::vector<std::vector<uint8_t>> reads{makeRead(0, 0, 0, 0, 4, false, true)};
@@ -270,14 +329,7 @@ TEST_F(RamLogTest, TheAidWritesAndReadsAScenario) {
   std::ofstream(dir / "run.CSV") << "old";
   std::ofstream(dir / "scenario.ini") << "[RamLog]\nFolder=\nLog=run.CSV\nFormat=1\nSaveMode=1\n"
                                          "Channels=0x400000:2:data;;0x400008:0:flag\nMax=8\nReads=reads.bin\n";
-  const auto runAid = [&](const std::string& args, int* status) {
-    std::string out;
-    FILE* p = popen((std::string(aids) + "/ramlog " + args + " 2>&1").c_str(), "r");
-    char b[512];
-    while (p && std::fgets(b, sizeof b, p)) out += b;
-    *status = p ? WEXITSTATUS(pclose(p)) : -1;
-    return out;
-  };
+  const auto runAid = [&](const std::string& args, int* status) { return aid(aids, args, status); };
   int status = -1;
   const std::string written = runAid("write " + (dir / "scenario.ini").string(), &status);
   EXPECT_EQ(status, 0) << written;
@@ -299,6 +351,51 @@ TEST_F(RamLogTest, TheAidWritesAndReadsAScenario) {
   EXPECT_EQ(status, 1);
   runAid("", &status);
   EXPECT_EQ(status, 2);
+}
+
+// The aid's logs against golden files of both forms: plain and stop-marked
+// banks, both byte orders, a free channel between two set ones, a stop mask
+// of 0 and of 0xFFFF, the run's end with rcms 5; beside each log the aid's
+// transcripts of the write and of the read. KZ_UPDATE_GOLDEN=1 rewrites them.
+TEST_F(RamLogTest, TheAidsLogsMatchTheirGoldenFiles) {
+  const char* aids = std::getenv("KZ_AIDS");
+  const char* data = std::getenv("KZ_TEST_DATA");
+  if (!aids || !data) GTEST_SKIP() << "KZ_AIDS or KZ_TEST_DATA not set";
+  const struct {
+    const char* name;
+    int format;
+    bool stop, big;
+  } table[] = {{"plain.ZRL", 0, false, true}, {"stop.ZRL", 0, true, false}, {"plain.CSV", 1, false, false},
+               {"stop.CSV", 1, true, true}};
+  int status = 0;
+  const auto runAid = [&](const std::string& args) { return aid(aids, args, &status); };
+  const auto golden = [&](const std::string& name, const std::string& made) {
+    const std::string path = std::string(data) + "/ramlog/" + name;
+    if (std::getenv("KZ_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << made;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_TRUE(ss.str() == made) << name << " differs from its golden file";
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream reads(dir / "reads.bin", std::ios::binary);
+      for (const auto& r : {makeRead(0, 0, 0, 0, 3, c.stop, c.big), makeRead(0, 2, 0, 0, 3, c.stop, c.big, 0),
+                            makeRead(0x80, 1, 0, 5, 3, c.stop, c.big, 0xFFFF, 2)})
+        reads.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
+    }
+    std::ofstream(dir / "scenario.ini") << "[RamLog]\nFolder=\nLog=" << c.name << "\nFormat=" << c.format
+                                         << "\nSaveMode=1\nChannels=0x400000:2:data;;0x400008:0:flag\nMax=3\nBigEndian="
+                                         << (c.big ? 1 : 0) << "\nReads=reads.bin\n";
+    fs::remove(dir / c.name);
+    const std::string written = runAid("write " + (dir / "scenario.ini").string());
+    EXPECT_EQ(status, 0) << written;
+    golden(std::string(c.name) + ".write", written);
+    const std::string log = bytes(c.name);
+    golden(c.name, log);
+    golden(std::string(c.name) + ".read", runAid("read " + (dir / c.name).string()));
+  }
 }
 
 }  // namespace ramlogtest

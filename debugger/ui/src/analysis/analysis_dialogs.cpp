@@ -14,6 +14,7 @@
 #include "kzdbgui/pfm_sheet.h"
 #include "kzdbgui/seq_sheet.h"
 #include "kzdbgui/trcwnd.h"
+#include "kzdbgui/utilities.h"
 
 
 bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
@@ -46,7 +47,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     }
     case DebDialog::TraceSettings: {
       CAnlTrcSetSheet sheet(d.caption ? d.caption : 8158, QApplication::activeWindow(), d.page);
-      *result = sheet.do_modal() == 1 ? 1 : 0;
+      *result = DoModalMovedSheet(sheet) == 1 ? 1 : 0;
       return true;
     }
     case DebDialog::SystemCall: {
@@ -57,7 +58,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     }
     case DebDialog::EventSettings: {
       CAnlEvtSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow(), d.page);
-      *result = sheet.do_modal() == 1 ? 1 : 0;
+      *result = DoModalMovedSheet(sheet) == 1 ? 1 : 0;
       return true;
     }
     case DebDialog::PerformanceControl: {
@@ -77,7 +78,7 @@ bool ShowAnalysisDialog(DebDialog which, DebDialogData& d, int* result) {
     }
     case DebDialog::PerformanceSettings: {
       CAnlPfmSheet sheet(d.caption ? d.caption : 8140, QApplication::activeWindow());
-      *result = sheet.do_modal() == 1 ? 1 : 0;
+      *result = DoModalMovedSheet(sheet) == 1 ? 1 : 0;
       return true;
     }
     default:

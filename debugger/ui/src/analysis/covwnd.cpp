@@ -37,18 +37,12 @@ std::function<std::unique_ptr<CovLineSource>()>& covSourceFactory() {
 void SetCovSourceFactory(std::function<std::unique_ptr<CovLineSource>()> factory) { covSourceFactory() = std::move(factory); }
 
 CovWndState& CovSavedState() {
-  static CovWndState s;
-  return s;
+  if (CDebSetting* settings = DebSettings()) return settings->layout.covState;
+  static CovWndState none;
+  return none;
 }
 
-void CovStateToRequest(const CovWndState& s, DebWndRequest* r) {
-  r->nCode = s.flags;
-  r->nValue = uint32_t(s.unit);
-  r->addr = TargetAddress{s.top, 0, 0};
-  r->nArg[0] = s.splitRow;
-  r->nArg[1] = s.unit2;
-  r->addr2 = TargetAddress{s.top2, 0, 0};
-}
+void CovStateToRequest(const CovWndState& s, DebWndRequest* r) { DebCovStateToRequest(s, r); }
 
 CovWndState CovStateFromRequest(const DebWndRequest* r) {
   CovWndState s;
@@ -198,7 +192,7 @@ int CCovDoc::SaveState() {
     s.unit2 = two->Grid().unit;
     s.top2 = two->Grid().topAddress;
   }
-  CovSavedState() = s;
+  if (CDebSetting* settings = DebSettings()) settings->SaveWndInfo(kCovWndKind, "", s);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "../../breaks/break_controls.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/ui_texts.h"
 #include "kzdbgui/utilities.h"
 #include "kzdbgui/value_exchange.h"
 #include "kzui/dialog.h"
@@ -60,11 +61,11 @@ QWidget* CAnlEvtPage::Ctl(int id) const { return kzui::find_control(const_cast<C
 void CAnlEvtPage::BuildList(QWidget* box) {
   auto* bl = new QGridLayout(box);
   auto* header = brkui::with(new QLabel(box), m_ids.header);
-  header->setFont(QFont(QStringLiteral("Monospace")));
+  header->setFont(DebDialogFont());
   bl->addWidget(header, 0, 0);
   m_pList = brkui::with(new QListWidget(box), m_ids.list);
   m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_pList->setFont(QFont(QStringLiteral("Monospace")));
+  m_pList->setFont(DebDialogFont());
   m_pList->setMinimumWidth(460);
   bl->addWidget(m_pList, 1, 0);
   auto* buttons = new QVBoxLayout;
@@ -537,9 +538,10 @@ bool CAnlEvtDataPage::Exchange(bool save) {
 bool CAnlEvtDataPage::Prepare() {
   auto* size = kzui::find_control_as<QComboBox>(this, 3471);
   size->clear();
-  for (int i = 0; i < 3; ++i) size->addItem(brkui::str(GetSizeNameId(i)));
+  // A target without data events keeps the combo empty.
   AnlEventRecord caps{};
   if (DlgEng().utGetEventCapabilities(caps.data()) != 0) return false;
+  for (int i = 0; i < 3; ++i) size->addItem(brkui::str(GetSizeNameId(i)));
   const struct {
     int word;
     std::initializer_list<int> ids;

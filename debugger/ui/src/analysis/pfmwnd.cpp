@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 
 #include "../../breaks/break_controls.h"
 #include "kzdbg/deb_core.h"
@@ -58,12 +59,38 @@ CPfmView* CPfmDoc::View() const {
   return nullptr;
 }
 
+PfmSettings PfmSettingsFromOpenParams(const PfmWindowOpenParams& params) {
+  PfmSettings s;
+  const uint32_t* w = params.words;
+  if (w[0] & 1) s.displayType = w[1] <= 2 ? int32_t(w[1]) : 1;
+  if (w[0] & 32) {
+    const auto real = [](const uint32_t* at) {
+      const uint64_t bits = uint64_t(at[0]) | uint64_t(at[1]) << 32;
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    };
+    s.classMode = int32_t(w[8]);
+    s.area = int32_t(w[9]);
+    s.lowerLimit = real(w + 10);
+    s.interval = real(w + 12);
+  }
+  return s;
+}
+
 int CPfmDoc::OnNewDocument() {
   if (!CCmnDoc::OnNewDocument()) return 0;
   if (DlgEng().utCheckEventMode(2) != 0) {
     ErrorsShow();
     return 0;
   }
+  // An open with the record stores its settings, which the view then shows.
+  const DebWndRequest* open = Template() ? Template()->OpenParam() : nullptr;
+  if (open && open->pExtra)
+    if (CDebCore* core = GetDebCore()) {
+      const PfmSettings s = PfmSettingsFromOpenParams(*static_cast<const PfmWindowOpenParams*>(open->pExtra));
+      core->envSetting.SetPerformance(s.displayType, s.classMode, s.area, s.lowerLimit, s.interval);
+    }
   return 1;
 }
 

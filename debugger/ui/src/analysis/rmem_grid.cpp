@@ -265,6 +265,84 @@ bool RMemGrid::ApplyTyped() {
   return true;
 }
 
+bool RMemGrid::PointToCaret(int column, int row) {
+  const int a = AreaOf(top);
+  if (row < 1 || a < 0) return false;
+  const uint64_t L = uint64_t(BytesPerLine()), start = uint64_t(top) + uint64_t(row - 1) * L;
+  if (start > uint64_t(areas[size_t(a)]) + kRMemAreaSize - 1) return false;
+  if (column < kRMemDataColumn) {
+    caretKind = 0;
+    caretColumn = std::clamp(column, 0, 7);
+    caretAddress = uint32_t(start);
+    return true;
+  }
+  const int unit = std::clamp((column - kRMemDataColumn) / std::max(1, RMemUnitWidth(format)), 0,
+                              std::max(0, unitsPerLine - 1));
+  caretKind = 1;
+  caretColumn = 0;
+  caretAddress = uint32_t(std::min<uint64_t>(start + uint64_t(unit) * uint64_t(RMemUnitBytes(format)),
+                                             uint64_t(areas[size_t(a)]) + kRMemAreaSize - uint64_t(RMemUnitBytes(format))));
+  return true;
+}
+
+bool RMemGrid::CaretToPoint(int* column, int* row) const {
+  const uint32_t L = uint32_t(std::max(1, BytesPerLine()));
+  if (caretAddress < top) return false;
+  const uint32_t line = (caretAddress - top) / L;
+  if (int64_t(line) + 1 >= int64_t(visibleRows)) return false;
+  *row = int(line) + 1;
+  const uint32_t unit = ((caretAddress - top) % L) / uint32_t(RMemUnitBytes(format));
+  *column = caretKind == 0 ? std::clamp(caretColumn, 0, 7) : kRMemDataColumn + int(unit) * RMemUnitWidth(format);
+  return true;
+}
+
+bool RMemGrid::MoveCaret(int move) {
+  const int a = AreaOf(caretAddress);
+  if (a < 0) return false;
+  const int64_t first = areas[size_t(a)], last = first + kRMemAreaSize - 1;
+  const int64_t L = std::max(1, BytesPerLine()), U = RMemUnitBytes(format);
+  const int64_t lineStart = first + (int64_t(caretAddress) - first) / L * L;
+  const int64_t lastUnit = std::min(lineStart + L - U, last - U + 1);
+  int64_t at = caretAddress;
+  switch (move) {
+    case kRMemLeft:
+      if (caretKind == 0) caretColumn = std::max(0, caretColumn - 1);
+      else if (at > lineStart) at -= U;
+      else caretKind = 0, caretColumn = 7;
+      break;
+    case kRMemRight:
+      if (caretKind == 1) at = std::min(at + U, lastUnit);
+      else if (caretColumn < 7) ++caretColumn;
+      else caretKind = 1, at = lineStart;
+      break;
+    case kRMemUp:
+      if (at - L >= first) at -= L;
+      break;
+    case kRMemDown:
+      if (at + L <= last) at += L;
+      break;
+    case kRMemHome:
+      if (caretKind == 0) caretColumn = 0;
+      else at = lineStart;
+      break;
+    case kRMemEnd:
+      if (caretKind == 0) caretColumn = 7;
+      else at = lastUnit;
+      break;
+    default: return false;
+  }
+  caretAddress = uint32_t(at);
+  // The top follows: the caret's line on the first or the last data row.
+  const int64_t rows = std::max<int64_t>(1, visibleRows - 1);
+  const int64_t caretLine = first + (at - first) / L * L;
+  int64_t t = top;
+  if (caretLine < t) t = caretLine;
+  else if (caretLine >= t + rows * L) t = caretLine - (rows - 1) * L;
+  if (uint32_t(t) == top) return false;
+  top = uint32_t(t);
+  return true;
+}
+
 void RMemGrid::Escape() {
   editing = 0;
   DropCache();

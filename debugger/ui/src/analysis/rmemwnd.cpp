@@ -3,6 +3,7 @@
 #include "kzdbgui/rmemwnd.h"
 
 #include "kzdbgui/analysis_views.h"
+#include "kzdbgui/dlg_engine.h"
 #include "kzdbgui/ui_texts.h"
 #include "kzdbgui/value_exchange.h"
 
@@ -333,6 +334,7 @@ void CRMemView::Fill() {
     }
   }
   Host()->SetScrollBar(true, kRMemScrollRange, grid_.ScrollPos());
+  syncCaret();
   Host()->Repaint(false);
   if (ErrorGetFirstCode() != 0) ErrorsShow();
 }
@@ -355,6 +357,25 @@ void CRMemView::OnRMemChar(char ch) {
   Fill();
   if (was && !grid_.editing)
     if (CDebCore* core = GetDebCore()) core->winUpdater.WinMgrUpdateAll(0);
+}
+
+void CRMemView::syncCaret() {
+  int col = 0, row = 0;
+  if (grid_.CaretToPoint(&col, &row)) m_ptCaret = {col, row};
+  else m_ptCaret = {0, 0};
+  m_ptSelEnd = m_ptCaret;
+  UpdateCaret();
+}
+
+void CRMemView::EnsureVisible(int which) {
+  if (which && grid_.PointToCaret(m_ptCaret.x + m_nLeftCol, m_ptCaret.y)) grid_.editing = 0;
+  syncCaret();
+}
+
+void CRMemView::OnRMemMove(int move) {
+  SelectRange(0, nullptr, nullptr);
+  if (grid_.MoveCaret(move)) Fill();
+  else syncCaret();
 }
 
 void CRMemView::OnRMemKey(int key) {
@@ -509,6 +530,12 @@ class CRMemWidget : public CCmnViewWidget, public DebViewCommandTarget {
       case Qt::Key_Tab: return m_model->OnRMemKey(kKeyTab);
       case Qt::Key_Return: case Qt::Key_Enter: return m_model->OnRMemKey(kKeyEnter);
       case Qt::Key_Escape: return m_model->OnRMemKey(kKeyEsc);
+      case Qt::Key_Left: return m_model->OnRMemMove(RMemGrid::kRMemLeft);
+      case Qt::Key_Right: return m_model->OnRMemMove(RMemGrid::kRMemRight);
+      case Qt::Key_Up: return m_model->OnRMemMove(RMemGrid::kRMemUp);
+      case Qt::Key_Down: return m_model->OnRMemMove(RMemGrid::kRMemDown);
+      case Qt::Key_Home: return m_model->OnRMemMove(RMemGrid::kRMemHome);
+      case Qt::Key_End: return m_model->OnRMemMove(RMemGrid::kRMemEnd);
       default: break;
     }
     const QString t = e->text();
@@ -547,6 +574,27 @@ DebWndClasses RMemWndClasses() {
 CRMemDoc* OpenRMemDoc() {
   CDebWndTemplateQt* t = DebWndTemplateOf(kRMemWndKind);
   return t ? dynamic_cast<CRMemDoc*>(t->FindDocument(nullptr)) : nullptr;
+}
+
+// ---- CRMemFrm
+
+bool CRMemFrm::OnCommand(uint32_t id) {
+  if (id != 34000) return CSplitFrame::OnCommand(id);
+  CDebCore* c = GetDebCore();
+  if (c) c->envSetting.SetRealtimeMemoryWindow(c->envSetting.GetRealtimeMemoryWindow() ? 0 : 1);
+  return c != nullptr;
+}
+
+int CRMemFrm::CommandChecked(uint32_t id) {
+  if (id != 34000) return CSplitFrame::CommandChecked(id);
+  const CDebCore* c = GetDebCore();
+  return c && c->envSetting.GetRealtimeMemoryWindow() == 1 ? 1 : 0;
+}
+
+int CRMemFrm::CommandEnabled(uint32_t id) {
+  if (id == 34000) return DlgEng().IsCommandEnabled(35719) ? 1 : 0;
+  if (id == 34044 || id == 34045) return DlgEng().IsCommandEnabled(35492) ? 1 : 0;
+  return CSplitFrame::CommandEnabled(id);
 }
 
 // The window's pop-up menu (2386); the frame adds its close item.

@@ -182,7 +182,8 @@ struct LogLayout {
   int major = 2, minor = 1, revision = 0;
   uint32_t interval = 0, bank = 16, start = 0;
   int stopMarked = 0, bigEndian = 0;
-  // Byte 152: 1 = 32-bit values; 0 = the older layout, values taken as 16 bits.
+  // Byte 152: 1 = 32-bit values; 0 = the older layout: a raw bank holds 2
+  // bytes a value (208 or 244 + 32·N bytes), every channel shows 16 bits.
   int wide = 1;
   // The file start value; a plain CSV file carries none.
   uint64_t startValue = 0;

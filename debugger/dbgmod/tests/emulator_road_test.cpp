@@ -1,0 +1,349 @@
+// The analysis sheets and windows in the IDE on the fake emulator: the
+// workspace's program debugged through bin/emulinkb.so on emupeer over
+// loopback TCP (the start-up check answered by a fake tgtboot of our own);
+// what a sheet's OK sends is what the command language then lists.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kztest/tool_run.h"
+#include "peer.h"
+#include "road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace emuroad {
+
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
+
+// The road fixture on a tool root of its own: the fake start-up check, the
+// chip with the extra-event level (CPU item 48) and the project's setup
+// file naming emulinkb over LAN; the peer's port in the IDE's registry.
+class EmulatorRoad {
+ public:
+  // supExtra: sections added to the project's setup file.
+  // link: "tcp", or "usb" through the fake USB transfer library;
+  // debugType: keys added to the setup file's [Debug Type].
+  EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
+               const std::string& link = "tcp", const std::string& debugType = std::string())
+      : f(prepareRoad(name)), link_(link) {
+    root = f.dir / "root";
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "lib" / "604");
+    for (const char* d : {"include", "sample"})
+      if (fs::exists(fs::path(f.kvtool) / d)) fs::create_directory_symlink(fs::path(f.kvtool) / d, root / d);
+    // The debugger module is the probe's build (with the entries the probe
+    // drives), loaded from this root so that the back-end and the start-up
+    // check come from its folder.
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "bin"))
+      if (e.path().filename() != "tgtboot.so" && e.path().filename() != "dbgmod.so" &&
+          e.path().filename() != "usbxfer.so")
+        fs::create_symlink(e.path(), root / "bin" / e.path().filename());
+    fs::create_symlink(fs::path(kztest::env_or_empty("KZ_AIDS")) / "fakeusb" / "usbxfer.so", root / "bin" / "usbxfer.so");
+    fs::copy_file(fs::path(KZ_FAKE_MODULES) / "tgtboot" / "tgtboot.so", root / "bin" / "tgtboot.so");
+    fs::create_symlink(fs::path(kztest::aid_path("proberoot")) / "bin" / "dbgmod.so", root / "bin" / "dbgmod.so");
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib"))
+      if (e.path().filename() != "604") fs::create_symlink(e.path(), root / "lib" / e.path().filename());
+    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
+      if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
+    std::ofstream(root / "lib" / "604" / "604.csv")
+        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), "QC44011", 48, "1");
+    // The project made again on this root's chip table.
+    for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
+    {
+      const std::string p = (f.dir / "p").string();
+      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample QC44011 "
+                                         << (root / "lib" / "604" / "604.csv").string()
+                                         << "\nadd main.asm\nadd sub.asm\nsave\nws-close\n";
+      kztest::RunOptions o;
+      o.cwd = f.dir;
+      o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+      const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
+      EXPECT_EQ(m.status, 0) << m.out << m.err;
+    }
+    std::ofstream(f.dir / "state.ini")
+        << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+           "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
+        << state;
+    peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        link, std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
+    kzsettings::Registry reg((f.dir / "reg").string());
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
+                      "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
+              kzsettings::Status::ok);
+    if (peer->ok() && link == "tcp")
+      EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                        kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
+                kzsettings::Status::ok);
+    std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
+           "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
+        << debugType << "[Device]\r\nCommunication="
+        << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
+           "[Target]\r\nAutoLoad=Enable\r\n"
+        << supExtra;
+  }
+  kztest::RunResult Run(const std::string& script) const {
+    return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
+                   {"KVTOOL=" + (root).string() + "/", "KVLANG=", "KZ_FAKEUSB=" + (link_ == "usb" ? peer->where() : "")});
+  }
+  RoadFixture f;
+  std::string link_;
+  fs::path root;
+  std::unique_ptr<kzcomm::testing::PeerProcess> peer;
+};
+
+// Without the extended event function: the event sheet's code and data
+// pages, accepted, are what SHOW CODEEVENT and SHOW DATAEVENT list (the
+// emulator keeps a code event's mask without bit 0).
+TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
+  EmulatorRoad e("emu-events", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"SHOW CODEEVENT\"\n"
+                       "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; pick 3439 1; type 3441 H'1100; "
+                       "click 3450; anaselect 3453 0; anarows 3453; text 3441; anaselect 3453 -1; anarows 3453; "
+                       "page 1; type 3460 H'2000; pick 3471 0; type 3465 H'12; click 3479; ok\n"
+                       "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ncmdwin \"SHOW DATAEVENT\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\""), "| Not found\n") << r.out;
+  EXPECT_NE(r.out.find("dbgcmd 35600 1\n"), std::string::npos) << r.out;
+  // anaselect selects a row with its notice (the fields follow it); -1 none.
+  EXPECT_NE(r.out.find("row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \" selected\n"
+                       "row 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\ntext 3441 \"H'00001000\"\n"
+                       "row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \"\nrow 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\n"),
+            std::string::npos)
+      << r.out;
+  const size_t sent = r.out.find("> dbgcmd 35600\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", sent),
+            "| no.en/dis  addr     mask     pass         symbol\n"
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \n"
+            "|  2 enable  00001100 FFFFFFFE     1(    0) \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATAEVENT\""),
+            "| no.en/dis  status addr     addr_msk  data     data_msk size\n"
+            "|  1 enable  R/W    00002000 --------  00000012 000000FF byte \n")
+      << r.out;
+}
+
+// The extended event function with the external trace: the trace sheet's
+// triggers and range, the sequence sheet's levels and the performance
+// sheet's area, each accepted, are what SHOW TRACETRIGGER, SHOW
+// DATATRACEAREA, SHOW SEQUENCE and SHOW EVENT list.
+TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
+  EmulatorRoad e("emu-extra", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"SET RUNMODE /EXTERNALTRACE\"\n"
+                       "debdialog brkpages; page 2; type 4092 H'1000; click 4099; type 4092 H'1100; click 4099; "
+                       "page 1; check 4391 1; type 4383 H'2000; type 4385 H'FF00; check 4388 0; ok\ndbgcmd 35444\n"
+                       "cmdwin \"SHOW TRACETRIGGER\"\ncmdwin \"SHOW DATATRACEAREA\"\n"
+                       "debdialog type 4004 H'1000; type 4009 H'1004; click 4027; cancel\ndbgcmd 35601\n"
+                       "cmdwin \"SHOW SEQUENCE\"\ncmdwin \"SHOW EVENT\"\n"
+                       "cmdwin \"SET MODE /PERFORMANCE\"\n"
+                       "debdialog page 1; type 4159 H'1000; type 4164 H'1010; click 4170; brkrows 4172; ok\n"
+                       "anaopen 0x100c\ncmdwin \"SHOW EVENT\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("pages 3\npage 0 \"Trace\" active\npage 1 \"Trace range\"\npage 2 \"Trace trigger\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW TRACETRIGGER\""),
+            "|   no. en/dis  ctrl  address  adr-mask  data     d_mask   size     access symbol\n"
+            "|     1 enable  start 00001000 --------  -------- -------- -------- Code  \n"
+            "|     2 enable  start 00001100 --------  -------- -------- -------- Code  \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATATRACEAREA\""), "| address  mask     access\n| 00002000 0000FF00 read/code\n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\""),
+            "| level1   -> level2   -> level3   -> end  restart\n| 00001000    00001004    --------         -------- \n")
+      << r.out;
+  const std::string heading =
+      "| no.  en/dis  address  a-mask     data      d-mask      size      access   pass-count     symbol\n";
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\""),
+            heading + "| 3    enable  00001000 --------   --------  --------    --------  code              1     \n"
+                      "| 4    enable  00001004 --------   --------  --------    --------  code              1     \n")
+      << r.out;
+  EXPECT_NE(r.out.find("rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\"", r.out.find("> anaopen 0x100c\n")),
+            heading + "| 1    enable  00001000 --------   --------  --------    --------  code              1     \n"
+                      "| 2    enable  00001010 --------   --------  --------    --------  code              1     \n")
+      << r.out;
+}
+
+// The coverage window over the areas of a loaded coverage file after a run
+// whose trace holds an address frame and a block of eight halfwords at
+// 0x1020: the block's cell partly run, the rest of the area not run, the
+// percentage; the real-time memory window with the two areas set through
+// its pop-up item 35743 (the environment sheet's page): the area the
+// target copies shows target memory, a drop moves to the other area, a
+// drop outside both changes nothing.
+TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
+  EmulatorRoad e("emu-cov", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=2\nFrame=1C,FFFFFFFF,1000,0,0\n"
+                            "Frame=0C,8,1020,0,0\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  fs::copy_file(fs::path(KZ_EMULATOR_DATA) / "fixture.cov", e.f.dir / "fixture.cov");
+  const auto r = e.Run("cmdwin \"LOAD /COVERAGE " + (e.f.dir / "fixture").string() + "\"\ncmdwin \"GO\"\ndebug wait\n"
+                       "window open 0x100b\nview 0x100b size 60 12\nview 0x100b drop 0 4 H'1000\nanaview 0x100b\n"
+                       "debdialog brkpages; cancel\nview 0x100b command 35708\n"
+                       "window open 0x100f\nview 0x100f size 60 8\n"
+                       "debdialog brkpages; pick 3892 0; type 3893 H'1000; click 3894; pick 3892 1; type 3893 H'200000; "
+                       "click 3894; check 3895 1; ok\nview 0x100f command 35743\nanaview 0x100f\n"
+                       "cmdwin \"SET MEMORY /WORD 200004 = 12345678\"\nanaview 0x100f\n"
+                       "view 0x100f drop 0 2 H'1000\nanaview 0x100f\nview 0x100f drop 0 2 H'5000\nanaview 0x100f\n"
+                       "view 0x100f rclick 5 5\nview 0x100f command 34000\nview 0x100f rclick 5 5\n"
+                       "debdialog items 2821; pick 2821 3; check 2822 0; ok\nview 0x100f command 35422\nanaview 0x100f\n"
+                       "view 0x100f command 34045\nanaview 0x100f\n"
+                       "view 0x100f click 0 1\nview 0x100f type \"00001000\"\nanaview 0x100f\n"
+                       "view 0x100f click 12 1\nview 0x100f key right\nview 0x100f key down\nanaview 0x100f\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string cov = after(r.out, "anaview 0x100b");
+  EXPECT_EQ(cov.rfind("cov unit 0 top 00001000 cells ", 0), 0u) << cov;
+  // Cell 2 (0x1020-0x102F) ran in part, cells 0, 1 and the rest of the
+  // area not at all.
+  EXPECT_NE(cov.find("\n| 00001000 ..8...."), std::string::npos) << cov;
+  EXPECT_NE(cov.find("   1.1\n"), std::string::npos) << cov;
+  // The area settings open the environment sheet on its first page.
+  const std::string env = after(r.out, "view 0x100b command 35708");
+  EXPECT_EQ(env.rfind("debdialog 8146 ", 0), 0u) << env;
+  EXPECT_NE(env.find("page 0 \"Execution\" active"), std::string::npos) << env;
+  const size_t sheet = r.out.find("> view 0x100f command 35743\n");
+  EXPECT_NE(r.out.find("page 12 \"Real-time areas\" active", sheet), std::string::npos) << r.out;
+  const std::string set = after(r.out, "anaview 0x100f", sheet);
+  EXPECT_EQ(set.rfind("rmem area 1 top 00200000 format 1 ascii 1 units ", 0), 0u) << set;
+  EXPECT_NE(set.find("| 00200000  00 00 00 00 00 00 00 00"), std::string::npos) << set;
+  const std::string written = after(r.out, "anaview 0x100f", r.out.find("> cmdwin \"SET MEMORY /WORD 200004"));
+  EXPECT_NE(written.find("| 00200000  00 00 00 00 12 34 56 78"), std::string::npos) << written;
+  const std::string dropped = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'1000\n"));
+  EXPECT_EQ(dropped.rfind("rmem area 0 top 00001000 ", 0), 0u) << dropped;
+  // The program's first instruction word (LDI:32 #_count,R4).
+  EXPECT_NE(dropped.find("| 00001000  9F 84 "), std::string::npos) << dropped;
+  EXPECT_EQ(after(r.out, "anaview 0x100f", r.out.find("> view 0x100f drop 0 2 H'5000\n")), dropped) << r.out;
+  // The pop-up menu: 34000 switches the environment's real-time memory
+  // monitoring over (checked afterwards); 35422 the format dialog (words,
+  // no characters); 34045 area 2.
+  const std::string menu = after(r.out, "view 0x100f rclick 5 5");
+  for (const char* item : {"item 0 \"Display area\" enabled", "item 35422 \"Display settings...\" enabled",
+                           "item 35743 \"Area settings...\" enabled", "item 34000 \"Monitoring\" enabled\n"})
+    EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
+  EXPECT_NE(after(r.out, "view 0x100f rclick 5 5", r.out.find("> view 0x100f command 34000\n"))
+                .find("item 34000 \"Monitoring\" enabled checked"),
+            std::string::npos)
+      << r.out;
+  const std::string words = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f command 35422\n"));
+  EXPECT_EQ(words.rfind("rmem area 0 top 00001000 format 3 ascii 0 ", 0), 0u) << words;
+  EXPECT_NE(words.find("| 00001000  9F840040 0000C005 "), std::string::npos) << words;
+  const std::string area2 = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f command 34045\n"));
+  EXPECT_EQ(area2.rfind("rmem area 1 top 00200000 format 3 ascii 0 ", 0), 0u) << area2;
+  EXPECT_NE(area2.find("| 00200000  00000000 12345678 "), std::string::npos) << area2;
+  // A click in the address column and eight digits: area 1 at 0x1000; a
+  // click in the first word, Right and Down: the second word of the next
+  // line.
+  const std::string typed = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f type \"00001000\"\n"));
+  EXPECT_EQ(typed.rfind("rmem area 0 top 00001000 ", 0), 0u) << typed;
+  const std::string moved = after(r.out, "anaview 0x100f", r.out.find("> view 0x100f key down\n"));
+  EXPECT_NE(moved.find(" caret 00001018 "), std::string::npos) << moved;
+}
+
+// The RAM checker window over the fake USB, the RAM checker chosen as the
+// monitoring function: without channels the heading and 2·M empty lines;
+// a dropped address becomes channel 0; the log file from the 35518 dialog;
+// logging switched on from the pop-up menu (enabled while stopped); a
+// monitored run logs one bank a read, the window shows sample 15 of the
+// last bank and Close is greyed; after the run the log reads back.
+TEST(EmulatorRoad, RamCheckerWindowLogsAMonitoredRun) {
+  EmulatorRoad e("emu-rchk", "[Monitor]\nFlagA=0x04\n[RamCheck]\nRecords=1\n[Run]\nPolls=100000\n",
+                 "[IceMonitor Environment]\r\nMode=1\r\n[Monitor Environment]\r\nFlag=Enable\r\n", "usb",
+                 "Monitor Select Count=1\r\nMonitor Connect Condition0=4\r\n"
+                 "Monitor Combination0=1/4/5:RealTimeMemory:,2/7:RAM Checker:\r\n");
+  ASSERT_TRUE(e.peer->ok());
+  const std::string log = (e.f.dir / "run").string();
+  const auto r = e.Run("anacaps 35516 35517 35518 35519\nwindow open 0x1014\nview 0x1014 size 80 20\nanaview 0x1014\n"
+                       "view 0x1014 drop 0 2 H'200000\nanaview 0x1014\n"
+                       "debdialog type 3083 \"" + log + "\"; ok\nview 0x1014 command 35518\n"
+                       "view 0x1014 rclick 5 5\nview 0x1014 command 34046\n"
+                       "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nanaview 0x1014\nview 0x1014 rclick 5 5\n"
+                       "dbgcmd 35570\ndebug wait\nanaview 0x1014\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* id : {"35516", "35517", "35518", "35519"})
+    EXPECT_NE(r.out.find(std::string("caps ") + id + " "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("caps 35516 0x2 enabled 1\n"), std::string::npos) << r.out;
+  const std::string empty = after(r.out, "anaview 0x1014");
+  EXPECT_EQ(empty.rfind("rchk logging 0 channels 0\n| RAM Logging : disable\n| address   :F:E:D:C", 0), 0u) << empty;
+  // The heading lines, then nothing but empty lines (2 x 8 of them and the
+  // pane's rows below).
+  EXPECT_GE(std::count(empty.begin(), empty.end(), '\n'), 1 + 2 + 16) << empty;
+  EXPECT_EQ(empty.find("\n| ", empty.find("| address")) , empty.find("\n| \n", empty.find("| address"))) << empty;
+  EXPECT_EQ(empty.find("\n| 0"), std::string::npos) << empty;
+  const std::string dropped = after(r.out, "anaview 0x1014", r.out.find("> view 0x1014 drop 0 2 H'200000\n"));
+  EXPECT_NE(dropped.find("channels 1\n"), std::string::npos) << dropped;
+  EXPECT_NE(dropped.find("| 00200000 : 0 0 0 0"), std::string::npos) << dropped;
+  const std::string before = after(r.out, "view 0x1014 rclick 5 5");
+  EXPECT_NE(before.find("item 34046 \"Start logging\" enabled"), std::string::npos) << before;
+  // While the run logs: the read's bank holds byte i at offset i, so
+  // sample 15 of channel 0 is FC FD FE FF.
+  const size_t run = r.out.find("> dbgcmd 35550\n");
+  EXPECT_NE(r.out.find("> tick\nmonitoring\n", run), std::string::npos) << r.out;
+  const std::string logging = after(r.out, "anaview 0x1014", run);
+  EXPECT_EQ(logging.rfind("rchk logging 1 channels 1\n| RAM Logging : enable\n", 0), 0u) << logging;
+  EXPECT_NE(logging.find("| 00200000 : 1 1 1 1 1 1 0 0  1 1 1 1 1 1 0 1 : FCFD"), std::string::npos) << logging;
+  EXPECT_NE(logging.find("FEFF"), std::string::npos) << logging;
+  const std::string during = after(r.out, "view 0x1014 rclick 5 5", run);
+  EXPECT_NE(during.find("item 34003 \"&Close\" greyed"), std::string::npos) << during;
+  EXPECT_NE(during.find("item 34046 \"Start logging\" greyed checked"), std::string::npos) << during;
+  EXPECT_EQ(after(r.out, "anaview 0x1014", r.out.find("> debug wait\n")).rfind("rchk logging 0 channels 1\n", 0), 0u)
+      << r.out;
+  // The log as the reader sees it: the channel, whole banks, each bank's
+  // sample 15 the read's.
+  const kztest::RunResult read = kztest::run({kztest::aid_path("ramlog"), "read", log + ".ZRL"}, kztest::RunOptions{});
+  EXPECT_EQ(read.status, 0) << read.out << read.err;
+  EXPECT_EQ(read.out.rfind("format raw version 2.1.0 channels 1 interval 1000 bank 16 start 0 layout plain order big "
+                           "samples ", 0),
+            0u)
+      << read.out;
+  EXPECT_NE(read.out.find("channel 0 00200000 2 \""), std::string::npos) << read.out;
+  const long long samples = std::stoll(read.out.substr(read.out.find(" samples ") + 9));
+  EXPECT_GE(samples, 3 * 16) << read.out;  // the preparing read, the ticks' and the run's last
+  EXPECT_EQ(samples % 16, 0) << read.out;
+  for (long long bank = 0; bank < samples / 16; ++bank)
+    EXPECT_NE(read.out.find("sample " + std::to_string(bank * 16 + 15) + " " + std::to_string((bank * 16 + 15) * 1000) +
+                            " valid 1 FCFDFEFF\n"),
+              std::string::npos)
+        << bank << "\n" << read.out;
+}
+
+// The analysis menu's window rules on the extended target: 35492 with one
+// real-time area set opens one pane, with both two, and a second 35492
+// only activates the window; SET MODE /PERFORMANCE closes the trace and
+// sequencer windows, SET MODE /NORMAL the performance window.
+TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
+  EmulatorRoad e("emu-menu", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n[Measure]\nTimes=1,0,40,0,3C,0,64,2,0\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3892 0; type 3893 H'1000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nanaview 0x100f\nanaview 0x100f:2\nwindow close 0x100f\n"
+                       "debdialog pick 3892 1; type 3893 H'200000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nanaview 0x100f\nanaview 0x100f:2\ndbgcmd 35492\nwindow list\n"
+                       "window open 0x1009\nwindow open 0x100e\ncmdwin \"SET MODE /PERFORMANCE\"\nwindow list\n"
+                       "window open 0x100c\ncmdwin \"SET MODE /NORMAL\"\nwindow list\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;  // the second pane of the first 35492 is missing
+  const size_t first = r.out.find("> dbgcmd 35492\n");
+  EXPECT_EQ(after(r.out, "anaview 0x100f", first).rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("> anaview 0x100f:2\n! window not open", first), std::string::npos) << r.out;
+  const size_t second = r.out.find("> dbgcmd 35492\n", first + 1);
+  EXPECT_EQ(after(r.out, "anaview 0x100f", second).rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "anaview 0x100f:2", second).rfind("rmem area 1 top 00200000 ", 0), 0u) << r.out;
+  const auto listed = [&](const std::string& after_verb, const char* kind) {
+    const std::string list = after(r.out, "window list", r.out.find("> " + after_verb + "\n"));
+    return list.find(std::string("window ") + kind + " ") != std::string::npos;
+  };
+  EXPECT_TRUE(listed("dbgcmd 35492", "0x100f")) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /PERFORMANCE\"", "0x1009")) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /PERFORMANCE\"", "0x100e")) << r.out;
+  EXPECT_NE(r.out.find("window open 0x100c 1"), std::string::npos) << r.out;
+  EXPECT_FALSE(listed("cmdwin \"SET MODE /NORMAL\"", "0x100c")) << r.out;
+}
+
+}  // namespace emuroad
