@@ -3460,6 +3460,51 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
   });
 }
 
+// The window's requests, clicks and monitoring from outside: no rtos verb
+// without the window; code 36 refreshes only with the monitoring on (its
+// menu item checked); a font change reads no cached task; the properties
+// need a selected row; a double click above the rows opens nothing, one on
+// a queue row the whole queue.
+TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
+  const fs::path dir = prepareBreakHost("rtos-requests");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) +
+      "rtos dump\ncommand 35490\nrtos reads\nwindow update 0x1008 36\nrtos reads\n"
+      "rtos command 34000\nrtos menu\nwindow update 0x1008 36\nrtos reads\nrtos command 34000\n"
+      "window update 0x1008 7\nwindow update 0x1008 10\nrtos reads\n"
+      "window execute 0x1008 6 0 10 \"Monospace\"\nrtos reads\nwindow query 0x1008 12\n"
+      "rtos select 2\ndebdialog text 2909; cancel\nwindow query 0x1008 12\nrtos reads\n"
+      "rtos dblclick above\nrtos reads\n"
+      "rtos kind 9\nrtos dump\ndebdialog text 3025; brkrows 3027; cancel\nrtos dblclick 1\n"
+      "rtos kind 11\nrtos dump\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  // The first verb fails (no window yet), and only that one.
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("\n! "), r.out.rfind("\n! ")) << r.out;
+  expectInOrder(r.out, {
+      "> rtos dump\n! the object window is not open\n",
+      "> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // Monitoring off: code 36 answers 0 and reads nothing.
+      "> window update 0x1008 36\nanswer 0\n> rtos reads\nreads\n",
+      "item 34000 \"Monitoring\" enabled checked\n",
+      "> window update 0x1008 36\nanswer 0\n> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      "> window update 0x1008 7\nanswer 1\n> window update 0x1008 10\nanswer 0\n"
+      "> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // The font: only the highest id.
+      "answer 1\n> rtos reads\nreads uoGetMaxTaskId=1\n> window query 0x1008 12\nanswer 0\n",
+      "debdialog 2161 ", "text 2909 \"0003\"", "answer 1\n",
+      "> rtos reads\nreads uoReadTask=1\n",
+      "> rtos dblclick above\n> rtos reads\nreads\n",
+      "kind 9 \"Timeout queue\"\nheading \"Task ID\"\nrow 0 \"T0001 (lfttim:00000005)\"\n",
+      "debdialog 2171 \"Timeout queue\"\ntext 3025 \"004000e0\"\nrows 3027 3\n"
+      "row 0 \"0001 TTW_SLP (lfttim:00000005)\"\nrow 1 \"0002 TTW_DLY (lfttim:00000008)\"\n"
+      "row 2 \"0003 TTW_SLP (lfttim:0000000a)\"\n",
+      // No object-wait queue in the program: the headings only.
+      "kind 11 \"Object timeout queue\"\nheading \"Task ID\" \"Time left until start\"\n> debug end",
+  });
+}
+
 // The system-call dialog from outside on simlink: the combo holds the 20
 // issuable calls in table order; each call puts its entries where its
 // placement words say (ROT_RDQ the priority into R4, PGET_BLF the pool into
