@@ -3470,7 +3470,7 @@ TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
   ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
   std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
   const std::string script = breakSession(dir) +
-      "rtos dump\ncommand 35490\nrtos reads\nwindow update 0x1008 36\nrtos reads\n"
+      "rtos dump\ndbgmenu view\ncommand 35490\nrtos reads\nwindow update 0x1008 36\nrtos reads\n"
       "rtos command 34000\nrtos menu\nwindow update 0x1008 36\nrtos reads\nrtos command 34000\n"
       "window update 0x1008 7\nwindow update 0x1008 10\nrtos reads\n"
       "window execute 0x1008 6 0 10 \"Monospace\"\nrtos reads\nwindow query 0x1008 12\n"
@@ -3484,6 +3484,8 @@ TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
   EXPECT_EQ(r.out.find("\n! "), r.out.rfind("\n! ")) << r.out;
   expectInOrder(r.out, {
       "> rtos dump\n! the object window is not open\n",
+      // The View menu's way in, on with the kernel's symbols.
+      "item 11 35490 \"&Object\" enabled 1 checked 0\n",
       "> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
       // Monitoring off: code 36 answers 0 and reads nothing.
       "> window update 0x1008 36\nanswer 0\n> rtos reads\nreads\n",
@@ -3520,7 +3522,7 @@ TEST(ObjectWindowInHost, SystemCallsPlaceTheirEntries) {
       "debdialog brkstate 2903; brkstate 2905; type 2903 2; ok\nrtos command 34031\ncmdwin DUMP/WORD seen..+15\n"
       "debdialog text 2902; text 2904; type 2903 1; type 2905 H'77; ok\ncommand 35491\ncmdwin DUMP/WORD seen..+15\n"
       "rtos kind 9\nenabled 35491\nrtos menu\ncmdwin LOAD " + (dir / "loop.abs").string() +
-      "\nenabled 35491\nrtos menu\ndebug end\n";
+      "\nenabled 35491\nrtos menu\ndbgmenu view\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   std::string items;
@@ -3553,6 +3555,8 @@ TEST(ObjectWindowInHost, SystemCallsPlaceTheirEntries) {
     }
     EXPECT_EQ(calls, 20) << menu;
   }
+  // Without the kernel the View menu's object item is greyed too.
+  EXPECT_NE(r.out.find("item 11 35490 \"&Object\" enabled 0", r.out.find("enabled 35491 0\n")), std::string::npos) << r.out;
 }
 
 // The object window, its system-call dialog and the kernel break pages as
