@@ -268,7 +268,8 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   EXPECT_NE(r.out.find("item 17 35572 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 0 35400 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 1 35700 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("separator 11\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 11 35490 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("separator 12\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35204 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35725 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgop DoLoadSetupFile -1 errors 515\n"), std::string::npos) << r.out;
