@@ -222,6 +222,35 @@ TEST_F(ObjWndTest, AnUnreadableTaskInTheTimeoutQueue) {
   EXPECT_EQ(size_t(boxesSeen), before + 1);
 }
 
+// A cyclic handler whose activation is none of 0, 1 and 2: its row fails
+// with error 273 (no row), its dialog shows the error and leaves only the
+// activation empty.
+TEST_F(ObjWndTest, AnActivationOutsideTheThreeFailsTheRowAndTheField) {
+  {
+    EngineLockGuard engine(EngineLock());
+    TargetAddress table{};
+    ASSERT_EQ(uoLookupSymbol("R_Icyc", &table), 1);
+    uint8_t b[4];
+    const TargetAddress entry{table.offset + 4, 0, 0};
+    ASSERT_EQ(umReadMemory(&entry, 1, 4, b), 4u);
+    const TargetAddress activation{(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + 20, 0, 0};
+    const uint8_t three[4] = {0, 0, 0, 3};
+    ASSERT_EQ(umWriteMemory(&activation, 1, 4, three), 4u);
+  }
+  v->ChooseKind(6);
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(boxes(273), 1);
+  QString shown, entry;
+  kzui::push_modal_hook([&](QDialog* d) {
+    if (auto* c = dynamic_cast<CObjDetailDlg*>(d)) shown = c->Value(2998), entry = c->Value(3000);
+    d->done(2);
+  });
+  t->ShowObjectDetail(1, 6);
+  EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+  EXPECT_EQ(entry.toStdString(), "00001234");
+  EXPECT_EQ(boxes(273), 2);
+}
+
 TEST_F(ObjWndTest, DetailDialogsShowTheRecordsTexts) {
   struct TaskCase {
     uint32_t state, timeout;
