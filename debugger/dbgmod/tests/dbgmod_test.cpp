@@ -3477,7 +3477,7 @@ TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
       "window execute 0x1008 6 0 10 \"Monospace\"\nrtos reads\nwindow query 0x1008 12\n"
       "rtos select 2\ndebdialog text 2909; cancel\nwindow query 0x1008 12\nrtos reads\n"
       "rtos dblclick above\nrtos reads\n"
-      "rtos kind 9\nrtos dump\ndebdialog text 3025; brkrows 3027; cancel\nrtos dblclick 1\n"
+      "rtos kind 9\nrtos dump\ncmdwin SHOW OBJECT /TMOQ\ndebdialog text 3025; brkrows 3027; cancel\nrtos dblclick 1\n"
       "rtos kind 11\nrtos dump\ndebug end\n";
   const auto r = runProbe(dir, script);
   // The first verb fails (no window yet), and only that one.
@@ -3500,6 +3500,9 @@ TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
       "> rtos reads\nreads uoReadTask=1\n",
       "> rtos dblclick above\n> rtos reads\nreads\n",
       "kind 9 \"Timeout queue\"\nheading \"Task ID\"\nrow 0 \"T0001 (lfttim:00000005)\"\n",
+      // The command window's listing agrees with the rows.
+      "| [tmoqadr] 004000e0\n| [tskid]   T0001 (lfttim:00000005)\n|           D0002 (lfttim:00000008)\n"
+      "|           T0003 (lfttim:0000000a)\n",
       "debdialog 2171 \"Timeout queue\"\ntext 3025 \"004000e0\"\nrows 3027 3\n"
       "row 0 \"0001 TTW_SLP (lfttim:00000005)\"\nrow 1 \"0002 TTW_DLY (lfttim:00000008)\"\n"
       "row 2 \"0003 TTW_SLP (lfttim:0000000a)\"\n",
