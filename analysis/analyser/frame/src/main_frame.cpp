@@ -287,6 +287,8 @@ int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
 }
 
 void CMainFrame::StartCompile() {
+  // The run's output starts on an empty message window.
+  pane_->clear();
   CloseViews();
   AnaRunSetup setup = RunSetup();
   if (CCompOptSet* set = option_sets_[setup.kind]) compile_options_ = std::make_unique<SetCompileOptions>(*set);
