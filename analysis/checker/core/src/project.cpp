@@ -36,7 +36,17 @@ int CheckerApp::CreateProjectFolders(bool quiet) {
   import_store->Load(native(import_file));
   if (importing && ReadIdeProjectInt("Version", "PRJVer", 0) != 0) {
     multi_project = true;
-    if (ReadIdeProjectInt("PrjInfo", "Count", 0) <= 1) import_prj_name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+    if (ReadIdeProjectInt("PrjInfo", "Count", 0) <= 1) {
+      import_prj_name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+    } else {
+      // The workspace dialog lists the projects and names the one to import.
+      std::string folder = prj_path, name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+      if (!ui().ProjectDialog(839, folder, name)) {
+        prj_open = 0;
+        return 0;
+      }
+      import_prj_name = name;
+    }
   }
   auto fail = [&]() {
     prj_open = 0;
