@@ -246,6 +246,34 @@ TEST_F(Import, SeriesChipQuestionsAndAMissingFile) {
   EXPECT_NE(none.out.find("box 65152 exclamation"), std::string::npos) << none.out;
 }
 
+TEST_F(Import, AProjectOfAWorkspace) {
+  const fs::path w = dir_ / "ws";
+  for (const char* f : {"a/m.c", "b/m.c"}) write(w / f, "x\n");
+  const std::string W = win(w.string());
+  write(w / "ws.prj", "[Version]\nPRJVer=1\n[PrjInfo]\nCount=2\nPrjInfo-0=one\nPrjInfo-1=two\n"
+                      "[CPUTYPE]\nCpuSerise=KZV817\n[CPUTYPE-two]\nCpuName=QC47501\n[DirInfo]\nPRJ=" + W +
+                      "\\\n[DirInfo-two]\nOPT=opt\\\n[MEMBER]\nF0=1\nF1=0 c %(PRJPATH)\\a\\m.c\nF1-OutName=mout\n"
+                      "[MEMBER-two]\nF0=2\nF1=0 c x %(PRJPATH)\\a\\m.c\nF2=0 c x b\\m.c\n");
+  write(w / "ws.dat", "$CPUSERIES-817\nPrj-two\n*" + W + "\\a\\m.c,0\n$CPUSERIESEND\n");
+  write(w / "opt/mout.opp", "-D FROMOUT\n-I \"%(PRJPATH)\\inc\"\n");
+  auto r = probe("start\ndialog-answer " + w.string() + " two\nanswer ok cancel\nimport " + (w / "ws.prj").string() +
+                 "\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dialog 839"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" target 1"), std::string::npos) << r.out;
+  // The second m.c is registered too and named in the collision list.
+  EXPECT_NE(r.out.find("box 65419 information \"These members have the same name as another member:\\n" +
+                       esc(W) + "\\\\b\\\\m.c\\n\""),
+            std::string::npos)
+      << r.out;
+  const std::string ms = after(r.out, "members");
+  EXPECT_NE(ms.find("\"m.c\" \"" + esc(W) + "\\\\a\\\\m.c\" indiv 1"), std::string::npos) << ms;
+  EXPECT_NE(ms.find("\"m.c\" \"" + esc(W) + "\\\\b\\\\m.c\" indiv 0"), std::string::npos) << ms;
+  std::string ctl = kztest::read_file(w / "CHK/Options/c/OptCtlm.ctl");
+  EXPECT_NE(ctl.find("User_Mac0=FROMOUT"), std::string::npos) << ctl;
+  EXPECT_NE(ctl.find("User_Inc0=" + W + "\\inc"), std::string::npos) << ctl;
+}
+
 TEST_F(Ide, AddRenameUpdate) {
   for (const char* f : {"a.c", "a.cpp", "x/a.h", "y/a.h", "z/a.h"}) write(dir_ / "src" / f, "x\n");
   auto s = [&](const char* f) { return (dir_ / "src" / f).string(); };

@@ -36,7 +36,9 @@ std::string after_blanks(const std::string& l, int n) {
   return l.substr(at);
 }
 
-bool has_drive(const std::string& p) { return p.find(":\\") != std::string::npos; }
+// A path that is not joined to the project folder: one with a drive, and a
+// rooted one (native paths, network paths).
+bool has_drive(const std::string& p) { return p.find(":\\") != std::string::npos || (!p.empty() && p[0] == '\\'); }
 
 std::string file_name(const std::string& p) {
   size_t b = p.rfind('\\');
