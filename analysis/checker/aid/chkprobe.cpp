@@ -3,6 +3,16 @@
 // boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
 // from "answer" lines; with none queued the first button answers.
 //   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+// The IDE side and the lists: "ide FILE [PRJNAME]" loads an IDE project
+// image; "expand", "modifier", "idedir", "envexpand", "envvalue" print
+// "text ..."; "convert T FILE", "memberopts B E", "import PRJ", "addfiles
+// PATH..." (the add dialog's choice), "rename NAME", "update", "openmsg
+// CMG", "dialog-answer FOLDER NAME" and "choose PATH" (the next project or
+// file dialog); "msg-load|msg-append|msg-save PATH", "msg-select ROW",
+// "msg-filter hide|only|all", "msg-list", "msg-state", "msg-jump ROW";
+// "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
+// "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
+// empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -155,6 +165,7 @@ struct ProbeUi : kzchk::UiHooks {
     return true;
   }
   void ImportNotice() override { std::printf("dialog 824 -> ok\n"); }
+  void RunNewProject() override { std::printf("command new-project\n"); }
   void OpenSourceAt(const std::string& path, int line, bool set_error) override {
     std::printf("open %s %d %s disp\n", q(path).c_str(), line, set_error ? "set" : "noset");
   }
@@ -624,8 +635,8 @@ struct Probe {
     }
     if (v == "import" && need(1)) {
       kzchk::ImportDadurizevProjectFile(c, path_arg(w[1]));
-      std::printf("open %d name %s file %s target %d\n", c.prj_open, q(c.prj_name).c_str(), q(c.prj_file).c_str(),
-                  c.current_target);
+      std::printf("open %d name %s file %s target %d chip %s macro %s\n", c.prj_open, q(c.prj_name).c_str(),
+                  q(c.prj_file).c_str(), c.current_target, q(c.chip_core).c_str(), q(c.chip_macro).c_str());
       return true;
     }
     if (v == "choose") {
@@ -670,6 +681,8 @@ struct Probe {
     }
     if (v == "msg-state") return print_messages_state(), true;
     if (v == "log-add" && need(1)) return c.log.AppendLine(w[1]), true;
+    // The list box's capacity (it refuses the line after the last).
+    if (v == "log-capacity" && need(1)) return c.log.max_lines = static_cast<size_t>(std::atol(w[1].c_str())), true;
     if (v == "log-find" && need(1)) {
       if (w.size() > 2) {
         int n = std::atoi(w[2].c_str());

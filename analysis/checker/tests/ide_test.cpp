@@ -196,7 +196,9 @@ TEST_F(Import, MembersDependenciesChipAndOwnOptions) {
                  "get Options\\CompOptCcdrive DefaultOptionFile -\nget Options\\OptCommon604 User_Mac0 -\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string chk = esc(win((w / "CHK").string()));
-  EXPECT_NE(r.out.find("open 1 name \"CHKapp\" file \"" + chk + "\\\\CHKapp.cpj\" target 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("open 1 name \"CHKapp\" file \"" + chk + "\\\\CHKapp.cpj\" target 0 chip \"KZ80\" macro \"__CPU_KZ80__\""),
+            std::string::npos)
+      << r.out;
   // m1.c with three dependencies, one of them twice: two headers, the
   // second a.h renamed; m2.cpp with its own options.
   const std::string ms = after(r.out, "members");
@@ -406,6 +408,31 @@ TEST_F(Ide, LogJumpsAndFindLimit) {
   // 7 lines and L1 to L8993 make 9000: the oldest 3000 go before L8994,
   // then L8994 to L10000 follow.
   EXPECT_EQ(after(r.out, "log-lines"), "lines 7007 first \"L2994\" last \"L10000\"\n");
+}
+
+TEST_F(Ide, AFullLogIsEmptied) {
+  auto r = probe("start\nlog-capacity 3\nlog-add a\nlog-add b\nlog-add c\nlog-lines\nlog-add d\nlog-lines\nlog-add e\n"
+                 "log-lines\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(after(r.out, "log-add d").find("box 65351"), std::string::npos) << r.out;
+  size_t first = r.out.find("> log-lines\n");
+  EXPECT_EQ(after(r.out.substr(first), "log-lines"), "lines 3 first \"a\" last \"c\"\n");
+  EXPECT_NE(r.out.find("lines 0 first \"\" last \"\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("lines 1 first \"e\" last \"e\"\n"), std::string::npos);
+}
+
+TEST_F(Ide, ShortAndLongMessageLines) {
+  write(dir_ / "odd.cmg", "x\na.c;7\n\n" + std::string(600, 'n') + ";1;E1;t;C:\\d\nb.c;2;W8001;t;\n");
+  auto r = probe("start\nmsg-load " + (dir_ / "odd.cmg").string() + "\nmsg-list\nmsg-select 1\nmsg-state\nmsg-save " +
+                 (dir_ / "o.cmg").string() + "\nmsg-load " + (dir_ / "o.cmg").string() + "\nmsg-save " +
+                 (dir_ / "o2.cmg").string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("row 0 \"x\" \"\" \"\" \"\" \"\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("row 1 \"a.c\" \"7\" \"\" \"\" \"\""), std::string::npos);
+  EXPECT_NE(r.out.find("row 3 \"b.c\" \"2\" \"W8001\" \"t\" \"\""), std::string::npos);
+  // A row without a code selects nothing; an empty folder survives a save.
+  EXPECT_NE(r.out.find("count 4 selected 0 keyword \"\" hidden 0"), std::string::npos);
+  EXPECT_EQ(kztest::read_file(dir_ / "o.cmg"), kztest::read_file(dir_ / "o2.cmg"));
 }
 
 TEST_F(Ide, ExternalEditorChecksAndSavesAtOk) {

@@ -55,6 +55,14 @@ std::string ReadIdeRegistryString(CheckerApp& app, const std::string& subkey, co
   return environment(app).ReadIdeRegistryString(subkey, name);
 }
 
+std::string GetIdeProductKey60(CheckerApp& app) {
+  return "Software\\Korvane\\Veltrix\\60\\Veltrix" + environment(app).Series();
+}
+
+std::string GetIdeProductKey50(CheckerApp& app) {
+  return "Software\\Korvane\\Veltrix\\50\\Veltrix" + environment(app).Series();
+}
+
 int GetIdeEnvironmentCount(CheckerApp& app) { return static_cast<int>(environment(app).GetIdeEnvironmentCount()); }
 
 void GetIdeEnvironmentEntry(CheckerApp& app, int n, std::string& name, std::string& value) {

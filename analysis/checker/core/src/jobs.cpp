@@ -259,6 +259,8 @@ void Jobs::StartActive(int id) {
   bool check = is_check(id);
   out_.ClearLog();
   ClearMessages();
+  // A check shows every message of its run.
+  if (check) app_.messages.set_view(MessageView::all);
   (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
   end_tool_ = false;
   (check ? check_running_ : compile_running_) = true;
@@ -309,6 +311,8 @@ void Jobs::StartMembers(int id) {
   bool header = id == kHeaderCheck;
   out_.ClearLog();
   ClearMessages();
+  // A check shows every message of its run.
+  if (check) app_.messages.set_view(MessageView::all);
   if (header) {
     header_running_ = true;
   } else {

@@ -180,7 +180,7 @@ void ImportDadurizevProjectFile(CheckerApp& app, const std::string& path) {
   if (!app.CreateProjectFolders(true)) {
     // The new-project command takes over; nothing is imported.
     app.importing = false;
-    app.ui().OpenDocument("new-project", "");
+    app.ui().RunNewProject();
     return;
   }
   int ok = ImportDadurizevProject(app, path);

@@ -63,6 +63,9 @@ struct UiHooks {
   virtual bool ProjectDialog(int /*id*/, std::string& /*folder*/, std::string& /*name*/) { return false; }
   // The import notice dialog.
   virtual void ImportNotice() {}
+  // The new-project command (an IDE project whose checker project could
+  // not be made).
+  virtual void RunNewProject() {}
   // A source document opened at line: set_error marks it as the error line
   // (SetErr), then the line is shown (DispErr).
   virtual void OpenSourceAt(const std::string& /*path*/, int /*line*/, bool /*set_error*/) {}

@@ -26,6 +26,10 @@ std::string GetEnvironmentValue(CheckerApp& app, const std::string& name);
 // Under the IDE key of version 60, else 50; 0 or empty when neither holds it.
 int ReadIdeRegistryInt(CheckerApp& app, const std::string& subkey, const std::string& name);
 std::string ReadIdeRegistryString(CheckerApp& app, const std::string& subkey, const std::string& name);
+// The IDE's keys of the imported project's CPU series:
+// "Software\Korvane\Veltrix\60\Veltrix<series>" and the same under 50.
+std::string GetIdeProductKey60(CheckerApp& app);
+std::string GetIdeProductKey50(CheckerApp& app);
 int GetIdeEnvironmentCount(CheckerApp& app);
 void GetIdeEnvironmentEntry(CheckerApp& app, int n, std::string& name, std::string& value);
 // The value of the first IDE environment entry of that name (empty: none).

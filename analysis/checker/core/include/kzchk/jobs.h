@@ -76,6 +76,17 @@ struct JobOutput {
   virtual void ClearLog() {}
 };
 
+// A job's output into the application's log model.
+struct LogModelOutput : JobOutput {
+  explicit LogModelOutput(LogModel& l) : log(l) {}
+  void Log(int string_id, const std::string& line) override { log.AppendLine(string_id, line); }
+  void ClearLog() override {
+    log.ClearLog();
+    log.reset_widest();
+  }
+  LogModel& log;
+};
+
 // The active source document the active-source commands work on.
 struct ActiveDocument {
   bool present = false;
