@@ -169,13 +169,13 @@ TEST_F(Ide, OptionConversion) {
 // An IDE project D/work/app.prj with members, dependencies and a CPU table.
 class Import : public Ide {
  protected:
-  void Fixture(const std::string& series, const std::string& cpu, int members = 2) {
+  void Fixture(const std::string& series, const std::string& cpu, int members = 6) {
     fs::path w = dir_ / "work";
-    for (const char* f : {"src/m1.c", "src/m2.cpp", "inc/a.h", "inc/b.h", "other/a.h"}) write(w / f, "x\n");
+    for (const char* f : {"src/m1.c", "src/m2.cpp", "src/x.cpp", "inc/a.h", "inc/b.h", "other/a.h"}) write(w / f, "x\n");
     std::string prj = "[Version]\n[CPUTYPE]\nCpuSerise=" + series + "\nCpuName=" + cpu + "\nCsvFile=cpu.csv\n"
                       "[DirInfo]\nPRJ=" + win(w.string()) + "\\\nOPT=opt\\\n[MEMBER]\nF0=" + std::to_string(members) +
                       "\nF1=3 c src\\m1.c\nF1-1=1 inc\\a.h\nF1-2=1 other\\a.h\nF1-3=1 inc\\a.h\n"
-                      "F2=1 cc src\\m2.cpp\nF2-1=1 inc\\b.h\nF3=0 c src\\missing.c\n";
+                      "F2=1 cc src\\m2.cpp\nF2-1=1 inc\\b.h\nF3=0 c src\\missing.c\nF4=0 c src\\x.cpp\nF5=2\n";
     write(w / "app.prj", prj);
     write(w / "opt/app.opc", "-O 1\n-D P=1\n");
     write(w / "opt/m2.opp", "-D OWN\n");
@@ -209,6 +209,10 @@ TEST_F(Import, MembersDependenciesChipAndOwnOptions) {
   EXPECT_NE(ms.find("member h 2 \"b.h\""), std::string::npos) << ms;
   EXPECT_EQ(ms.find("member h 3"), std::string::npos) << ms;
   EXPECT_EQ(ms.find("missing"), std::string::npos) << ms;
+  // A .cpp file the IDE compiles as C keeps that override.
+  EXPECT_NE(ms.find("member c 2 \"x.cpp\" \"" + esc(win((w / "src/x.cpp").string())) + "\" indiv 0 zopt \"c\""),
+            std::string::npos)
+      << ms;
   EXPECT_EQ(after(r.out, "get Options\\OptCommon604 Chip -"), "value \"KZ80\"\n");
   EXPECT_EQ(after(r.out, "get Options\\OptCommon604 CpuType -"), "value \"QC44105\"\n");
   EXPECT_EQ(after(r.out, "get Options\\CompOptCcdrive DefaultOptionFile -"), "value \"1\"\n");
@@ -218,7 +222,7 @@ TEST_F(Import, MembersDependenciesChipAndOwnOptions) {
   std::string ctl = kztest::read_file(w / "CHK/Options/c/OptCtlm2.ctl");
   EXPECT_NE(ctl.find("User_Mac0=OWN"), std::string::npos) << ctl;
   EXPECT_TRUE(fs::exists(w / "CHK/Options/c/PCCDRIVECMPm2.opt"));
-  EXPECT_EQ(kztest::read_file(w / "CHK/~PrjMemS.tmp"), "m1.c\na.h\na#1.h\nm2.cpp\nb.h\n");
+  EXPECT_EQ(kztest::read_file(w / "CHK/~PrjMemS.tmp"), "m1.c\na.h\na#1.h\nm2.cpp\nb.h\nx.cpp\n");
 }
 
 TEST_F(Import, SeriesChipQuestionsAndAMissingFile) {

@@ -503,12 +503,10 @@ int ImportDadurizevProject(CheckerApp& app, const std::string& path) {
       mem_l << full << "\n";
       names.AddShort(fname);
       mem_s << fname << "\n";
+      app.pending_override = zopt;
       app.members.AddFile(app, fname, full, true);
       if (own)
-        if (ProjectFileEntry* e = app.members.Find(fname)) {
-          e->individual = 1;
-          e->zopt = zopt;
-        }
+        if (ProjectFileEntry* e = app.members.Find(fname)) e->individual = 1;
       size_t cut = line.find(" cc ");
       if (cut == std::string::npos) cut = line.find(" c ");
       std::string dcount = line.substr(0, cut);

@@ -39,28 +39,6 @@ bool open_lists(CheckerApp& app, std::ofstream& l, std::ofstream& s) {
   return true;
 }
 
-// Reads the two list files into LongNameList and ShortNameList.
-bool read_lists(CheckerApp& app) {
-  app.long_name_list.clear();
-  app.short_name_list.clear();
-  for (int which = 0; which < 2; ++which) {
-    const std::string& file = which == 0 ? app.mem_l_file : app.mem_s_file;
-    std::fstream f(native(file), std::ios::in | std::ios::out | std::ios::app);
-    if (!f) {
-      ReportFileException(app, FileCauseOfErrno(errno), file);
-      return false;
-    }
-    f.seekg(0);
-    std::string line;
-    while (std::getline(f, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (which == 0) app.long_name_list += line + ",";
-      else app.short_name_list += " " + line;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 // In the instance's own work folder (the installation is never written).
@@ -143,7 +121,7 @@ void RenameProject(CheckerApp& app) {
   app.opt_dir = app.prj_path + "\\Options";
   app.opt_c_dir = app.prj_path + "\\Options\\c";
   app.opt_h_dir = app.prj_path + "\\Options\\h";
-  if (!read_lists(app)) return;
+  if (!app.ReadNameLists()) return;
   app.SetOptionFilePaths(app.prj_path);
   app.ui().InitPages(app.prj_name);
   app.members.LoadFileLists(app);

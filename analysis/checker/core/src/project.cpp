@@ -139,23 +139,7 @@ void CheckerApp::OpenProject(const std::string& path) {
     opt_dir = prj_path + "\\Options";
     opt_c_dir = prj_path + "\\Options\\c";
     opt_h_dir = prj_path + "\\Options\\h";
-    long_name_list.clear();
-    short_name_list.clear();
-    for (int which = 0; which < 2; ++which) {
-      const std::string& file = which == 0 ? mem_l_file : mem_s_file;
-      std::fstream f(native(file), std::ios::in | std::ios::out | std::ios::app);
-      if (!f) {
-        ReportFileException(*this, FileCauseOfErrno(errno), file);
-        return;
-      }
-      f.seekg(0);
-      std::string line;
-      while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (which == 0) long_name_list += line + ",";
-        else short_name_list += " " + line;
-      }
-    }
+    if (!ReadNameLists()) return;
     ui().InitPages(prj_name);
     members.LoadFileLists(*this);
     ui().LoadFileLists();
@@ -176,6 +160,28 @@ void CheckerApp::OpenProject(const std::string& path) {
   default_target = profile().get_int("Options", "Target", 0);
   SetActivePair(current_target);
   ui().BuildDeclarationTree();
+}
+
+bool CheckerApp::ReadNameLists() {
+  long_name_list.clear();
+  short_name_list.clear();
+  for (int which = 0; which < 2; ++which) {
+    const std::string& file = which == 0 ? mem_l_file : mem_s_file;
+    // Created when missing, never truncated.
+    std::fstream f(native(file), std::ios::in | std::ios::out | std::ios::app);
+    if (!f) {
+      ReportFileException(*this, FileCauseOfErrno(errno), file);
+      return false;
+    }
+    f.seekg(0);
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (which == 0) long_name_list += line + ",";
+      else short_name_list += " " + line;
+    }
+  }
+  return true;
 }
 
 void CheckerApp::SaveProject() {

@@ -135,6 +135,9 @@ class CheckerApp {
   int CreateProjectFolders(bool quiet);
   void OpenProject(const std::string& path);
   void SaveProject();
+  // LongNameList and ShortNameList from the two list files; false after a
+  // reported file error.
+  bool ReadNameLists();
   void CloseProject();
   std::string DefaultChipForTarget(int target);
   // The nine option file paths under folder (a Windows text).
