@@ -694,8 +694,8 @@ struct Probe {
     }
     if (v == "log-lines") {
       const auto& l = c.log.lines();
-      std::printf("lines %zu first %s last %s\n", l.size(), q(l.empty() ? "" : l.front()).c_str(),
-                  q(l.empty() ? "" : l.back()).c_str());
+      std::printf("lines %zu first %s last %s menu 104/%d\n", l.size(), q(l.empty() ? "" : l.front()).c_str(),
+                  q(l.empty() ? "" : l.back()).c_str(), c.log.ContextSubmenu());
       return true;
     }
     if (v == "log-jump" && need(1)) {

@@ -320,20 +320,40 @@ TEST_F(Ide, NoEndsAddingButSavesTheProject) {
 TEST_F(Ide, OlderProjectConverts) {
   write(dir_ / "src/one.c", "x\n");
   write(dir_ / "src/two.h", "x\n");
-  write(dir_ / "old/old.cpj", "[BaseSection]\nVersion=V01\n[C_FILES]\nCfileCnt=2\nCfile1=" + win((dir_ / "src/one.c").string()) +
-                                  "\nCfile2=C:\\gone.c\n[H_FILES]\nHfileCnt=1\nHfile1=" + win((dir_ / "src/two.h").string()) +
-                                  "\n[Options\\ChkOptCcdrive]\nHowToCheck=0\n");
-  auto r = probe("start\ndialog-answer " + (dir_ / "new").string() + " fresh\nopen " + (dir_ / "old/old.cpj").string() +
-                 "\nstate\nmembers\nget Options\\ChkOptCcdrive HowToCheck -\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("box 65339"), std::string::npos);
-  EXPECT_NE(r.out.find("dialog 831"), std::string::npos);
-  EXPECT_NE(r.out.find("open 1\nname \"fresh\""), std::string::npos) << r.out;
-  const std::string ms = after(r.out, "members");
-  EXPECT_NE(ms.find("member c 0 \"one.c\""), std::string::npos) << ms;
-  EXPECT_NE(ms.find("member h 0 \"two.h\""), std::string::npos) << ms;
-  EXPECT_EQ(ms.find("gone"), std::string::npos);
-  EXPECT_EQ(after(r.out, "get Options\\ChkOptCcdrive HowToCheck -"), "value \"0\"\n");
+  const std::string one = win((dir_ / "src/one.c").string()), two = win((dir_ / "src/two.h").string());
+  struct Case {
+    std::string file;
+    int target;
+  } cases[] = {
+      {"[BaseSection]\nVersion=V01\n[C_FILES]\nCfileCnt=2\nCfile1=" + one + "\nCfile2=C:\\gone.c\n[H_FILES]\nHfileCnt=1\n"
+       "Hfile1=" + two + "\n[Options]\nTarget=3\n[Options\\ChkOptCcdrive]\nHowToCheck=1\n",
+       0},
+      {"[BaseSection]\nVersion=V40\n[CSourceFile]\nCFileCnt=2\n[CSourceFile\\CFile0]\nCLongName=" + one +
+           "\n[CSourceFile\\CFile1]\nCLongName=C:\\gone.c\n[HSourceFile]\nHFileCnt=1\n[HSourceFile\\HFile0]\nHLongName=" +
+           two + "\n[Options]\nTarget=3\n[Options\\ChkOptCcdrive]\nHowToCheck=1\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "new");
+    write(dir_ / "old/old.cpj", c.file);
+    auto r = probe("start\ndialog-answer " + (dir_ / "new").string() + " fresh\nopen " + (dir_ / "old/old.cpj").string() +
+                   "\nstate\nmembers\nget Options\\ChkOptCcdrive HowToCheck -\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("box 65339"), std::string::npos);
+    EXPECT_NE(r.out.find("dialog 831"), std::string::npos);
+    EXPECT_NE(r.out.find("open 1\nname \"fresh\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ntarget " + std::to_string(c.target) + "\n"), std::string::npos) << r.out;
+    const std::string ms = after(r.out, "members");
+    EXPECT_NE(ms.find("member c 0 \"one.c\""), std::string::npos) << ms;
+    EXPECT_NE(ms.find("member h 0 \"two.h\""), std::string::npos) << ms;
+    EXPECT_EQ(ms.find("gone"), std::string::npos);
+    // The old project's check settings came along.
+    EXPECT_EQ(after(r.out, "get Options\\ChkOptCcdrive HowToCheck -"), "value \"1\"\n");
+  }
+  // Cancel in the dialog opens nothing.
+  auto cancelled = probe("start\nopen " + (dir_ / "old/old.cpj").string() + "\nstate\n");
+  EXPECT_NE(cancelled.out.find("dialog 831"), std::string::npos);
+  EXPECT_NE(cancelled.out.find("open 0\n"), std::string::npos) << cancelled.out;
 }
 
 TEST_F(Ide, MessageListReadsFiltersSavesAndJumps) {
@@ -411,7 +431,7 @@ TEST_F(Ide, LogJumpsAndFindLimit) {
   EXPECT_NE(jump(6).find("box 65164 exclamation"), std::string::npos);
   // 7 lines and L1 to L8993 make 9000: the oldest 3000 go before L8994,
   // then L8994 to L10000 follow.
-  EXPECT_EQ(after(r.out, "log-lines"), "lines 7007 first \"L2994\" last \"L10000\"\n");
+  EXPECT_EQ(after(r.out, "log-lines"), "lines 7007 first \"L2994\" last \"L10000\" menu 104/1\n");
 }
 
 TEST_F(Ide, AFullLogIsEmptied) {
@@ -420,9 +440,9 @@ TEST_F(Ide, AFullLogIsEmptied) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(after(r.out, "log-add d").find("box 65351"), std::string::npos) << r.out;
   size_t first = r.out.find("> log-lines\n");
-  EXPECT_EQ(after(r.out.substr(first), "log-lines"), "lines 3 first \"a\" last \"c\"\n");
-  EXPECT_NE(r.out.find("lines 0 first \"\" last \"\"\n"), std::string::npos);
-  EXPECT_NE(r.out.find("lines 1 first \"e\" last \"e\"\n"), std::string::npos);
+  EXPECT_EQ(after(r.out.substr(first), "log-lines"), "lines 3 first \"a\" last \"c\" menu 104/1\n");
+  EXPECT_NE(r.out.find("lines 0 first \"\" last \"\" menu 104/0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("lines 1 first \"e\" last \"e\" menu 104/1\n"), std::string::npos);
 }
 
 TEST_F(Ide, ShortAndLongMessageLines) {
@@ -463,6 +483,12 @@ TEST_F(Ide, ExternalEditorChecksAndSavesAtOk) {
   auto back = probe("start\nexted-list\n");
   EXPECT_NE(back.out.find("use 1 num 2 selected 1\neditor \"two\""), std::string::npos) << back.out;
   EXPECT_NE(back.out.find("editor \"three\" \"" + esc(win(bin))), std::string::npos) << back.out;
+  // A jump with an editor in use starts it.
+  write(dir_ / "src/b.c", "x\n");
+  write(dir_ / "m.cmg", "b.c;9;E1;t;" + win((dir_ / "src").string()) + "\n");
+  auto jump = probe("start\nmsg-load " + (dir_ / "m.cmg").string() + "\nmsg-jump 0\n");
+  // (the selected one, "three"; the words reach the system native)
+  EXPECT_EQ(after(jump.out, "msg-jump 0"), "spawn \"" + bin + "\" \"" + (dir_ / "src/b.c").string() + "\" cwd \"\"\n");
   // The settings command prunes missing programs first.
   fs::remove(dir_ / "bin/CHKVIEW.EXE");
   auto pruned = probe("start\nexted-prune\nexted-list\n");

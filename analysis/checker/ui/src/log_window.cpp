@@ -1,6 +1,7 @@
 // The log frame and its list box.
 #include "kzchkui/log_window.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -80,6 +81,10 @@ CLogFrame::CLogFrame(kzchk::CheckerApp& app, QWidget* parent) : QFrame(parent), 
 }
 
 CLogFrame::~CLogFrame() { app_.log.changed = nullptr; }
+
+void CLogFrame::contextMenuEvent(QContextMenuEvent* event) {
+  if (context_menu) context_menu(app_.log.ContextSubmenu(), event->globalPos());
+}
 
 void CLogFrame::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);

@@ -113,6 +113,9 @@ class LogModel {
   }
   // The double click on a line (-1: none).
   void JumpFromLine(int index);
+  // The submenu of menu 104 the context menu shows: 0 while the log is
+  // empty, 1 when it holds lines.
+  int ContextSubmenu() const { return lines_.empty() ? 0 : 1; }
 
   const std::vector<std::string>& lines() const { return lines_; }
   const std::vector<int>& ids() const { return ids_; }

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QListWidget>
 
+#include <functional>
+
 namespace kzchk {
 class CheckerApp;
 class LogModel;
@@ -37,9 +39,13 @@ class CLogFrame : public QFrame {
   CLogFrame(kzchk::CheckerApp& app, QWidget* parent = nullptr);
   ~CLogFrame() override;
   CLogListBox* list() const { return list_; }
+  // The context menu: the main window tracks submenu (0 or 1) of menu 104
+  // at the global point; unset, nothing shows.
+  std::function<void(int submenu, const QPoint& global)> context_menu;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   kzchk::CheckerApp& app_;
