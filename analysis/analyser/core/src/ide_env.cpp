@@ -185,17 +185,20 @@ void IdeEnvironment::ExpandEnvironmentValue(std::string& text) const {
   size_t at = text.find("${KVTOOL}");
   if (at != std::string::npos) {
     std::string tool;
-    if (ctx_.kvtool) tool = ctx_.kvtool();
-    else for (const char* version : {"60", "50"}) {
-      Value v;
-      if (registry_.get(Root::current_user, std::string("Software\\Korvane\\Veltrix\\") + version, "KVTOOL", v) ==
-              Status::ok &&
-          v.type == ValueType::sz && folder_exists(cp932(v.data))) {
-        tool = cp932(v.data);
-        break;
+    if (ctx_.kvtool) {
+      tool = ctx_.kvtool();
+    } else {
+      for (const char* version : {"60", "50"}) {
+        Value v;
+        if (registry_.get(Root::current_user, std::string("Software\\Korvane\\Veltrix\\") + version, "KVTOOL", v) ==
+                Status::ok &&
+            v.type == ValueType::sz && folder_exists(cp932(v.data))) {
+          tool = cp932(v.data);
+          break;
+        }
       }
+      if (tool.empty()) tool = ctx_.tool_root;
     }
-    if (tool.empty() && !ctx_.kvtool) tool = ctx_.tool_root;
     RemoveTrailingBackslash(tool);
     text.replace(at, 9, tool);
   }

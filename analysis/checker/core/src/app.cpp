@@ -2,8 +2,6 @@
 // exit, and the string table.
 #include "kzchk/app.h"
 
-#include "kzchk/declarations.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzchk/declarations.h"
 #include "kzchk/optfiles.h"
 #include "kzsettings/ide_root.h"
 #include "kzsettings/ini.h"
