@@ -1,0 +1,309 @@
+// The class hierarchy document (shown classes, levels, focus stack, rings)
+// and its picture through the recording painter, over class lattices
+// loaded from databases.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kzanalyser/class_graph.h"
+#include "kzanalyser/classes.h"
+#include "kzanalyser/model.h"
+#include "kzanalyser/namespaces.h"
+#include "kzanatest/class_lattice.h"
+#include "kzanatest/model_files.h"
+
+namespace {
+
+using kzanalyser::CClassGraphDoc;
+using kzanalyser::ClassHierarchyPicture;
+using kzanatest::QdbBuilder;
+using Lines = std::vector<std::string>;
+
+class ClassGraph : public ::testing::Test {
+ protected:
+  void SetUp() override { classes_.SetNamespaceModel(&namespaces_); }
+  void load(const QdbBuilder& b) {
+    files_.write("lattice", b, ".cpp");
+    ASSERT_TRUE(files_.load(model_));
+  }
+  uint32_t id(const std::string& name) const {
+    for (auto& c : classes_.classes())
+      if (c->name == name) return c->id;
+    return 0;
+  }
+  // "NAME@LEVEL" of the shown classes, in shown order.
+  static Lines Shown(const CClassGraphDoc& d) {
+    Lines v;
+    for (const auto& r : d.shown()) v.push_back(r.name + "@" + std::to_string(r.level));
+    return v;
+  }
+  // Each level's ring from its head: "L: NAME NAME ...".
+  static Lines Rings(const CClassGraphDoc& d) {
+    Lines v;
+    for (const auto& lv : d.levels()) {
+      std::string s = std::to_string(lv.index) + ":";
+      if (const kzanalyser::GraphNode* n = lv.head) do {
+          s += " " + n->name;
+          n = n->next;
+        } while (n != lv.head);
+      v.push_back(s);
+    }
+    return v;
+  }
+  kzanatest::ModelFiles files_{"classgraph"};
+  kzanalyser::ClassModel classes_;
+  kzanalyser::NamespaceModel namespaces_;
+  kzanalyser::ClassModelLoaderHooks hooks_{classes_};
+  kzanalyser::AnalysisModel model_{&hooks_};
+};
+
+TEST_F(ClassGraph, WholeHierarchyHiddenSwitchAndFocusKinds) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  int updates = 0;
+  d.update_class_lists = [&] { ++updates; };
+  // After construction: the whole, the switch off, Hd left out and V (its
+  // only base hidden) at level 0.
+  EXPECT_EQ(d.focus_level(), 0);
+  ASSERT_NE(d.focus_slot(0), nullptr);
+  EXPECT_EQ(d.focus_slot(0)->class_id, 0);
+  EXPECT_EQ(d.focus_slot(0)->kind, 205);
+  EXPECT_EQ(d.current_class, 0u);
+  EXPECT_FALSE(d.show_hidden());
+  EXPECT_EQ(Shown(d), (Lines{"A@0", "B@0", "C@1", "D@2", "E@3", "F@2", "G@2", "V@0", "J@2", "TwelveChars_@0"}));
+  EXPECT_EQ(d.level_count(), 4);
+  d.ToggleHidden();
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(Shown(d)[7], "Hd@0");
+  EXPECT_EQ(Shown(d)[8], "V@1");
+  d.ToggleHidden();
+
+  struct Case {
+    const char* cls;
+    int32_t kind;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {"E", 201, {"A@0", "B@0", "C@1", "D@2", "E@3"}},
+      {"E", 202, {"E@0"}},
+      {"C", 202, {"C@0", "D@1", "E@2", "F@1", "G@1", "J@1"}},
+      {"D", 203, {"A@0", "B@0", "C@1", "D@2", "E@3"}},
+      {"C", 204, {"A@0", "B@0", "C@1", "D@2", "F@2", "G@2", "J@2"}},
+      {"V", 201, {"V@0"}},  // a hidden base is not walked into
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.kind));
+    d.ShowWhole();
+    d.current_class = id(c.cls);
+    d.Focus(c.kind, true);
+    EXPECT_EQ(d.focus_level(), 1);
+    EXPECT_EQ(d.focus_class(), id(c.cls));
+    EXPECT_EQ(Shown(d), c.shown);
+    // Back from level 1: the whole hierarchy, no current class.
+    d.Back();
+    EXPECT_EQ(d.focus_level(), 0);
+    EXPECT_EQ(d.current_class, 0u);
+    EXPECT_EQ(d.shown_count(), 10);
+  }
+  // With the switch on, the hidden base comes in.
+  d.ToggleHidden();
+  d.current_class = id("V");
+  d.Focus(201, true);
+  EXPECT_EQ(Shown(d), (Lines{"Hd@0", "V@1"}));
+}
+
+TEST_F(ClassGraph, TheFocusStackRefusesThe256thPush) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  std::vector<std::string> boxes;
+  d.message_box = [&](const std::string& t) { boxes.push_back(t); };
+  d.current_class = id("C");
+  for (int i = 0; i < 255; ++i) d.Focus(i % 2 ? 201 : 202, true);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(d.focus_level(), 255);
+  const Lines before = Shown(d);
+  d.Focus(204, true);
+  EXPECT_EQ(boxes, (Lines{"Overflow FocusLevel"}));
+  EXPECT_EQ(d.focus_level(), 255);
+  EXPECT_EQ(d.focus_slot(255)->kind, 202);
+  EXPECT_EQ(Shown(d), before);
+  // Back re-runs the step below, with its class.
+  d.current_class = 0;
+  d.Back();
+  EXPECT_EQ(d.focus_level(), 254);
+  EXPECT_EQ(d.current_class, id("C"));
+  EXPECT_EQ(d.focus_slot(255), nullptr);
+}
+
+TEST_F(ClassGraph, BasesInThreePlacesOfTheRingAreGrouped) {
+  // Level 0 ring: X2 Q X1 R X3; S has the bases X1, X2, X3 in that order.
+  QdbBuilder b(true);
+  b.source("C:\\src\\g.cpp").file(0, "C:\\src\\g.cpp").xref_file(16, 0, "C:\\src\\g.cpp");
+  b.class_record(1, "X2", 0, 1).class_record(2, "Q", 0, 2).class_record(3, "X1", 0, 3).class_record(4, "R", 0, 4)
+      .class_record(5, "X3", 0, 5).class_record(6, "S", 0, 6, {{3}, {1}, {5}});
+  load(b);
+  CClassGraphDoc d(classes_);
+  // X1 is found first and becomes the anchor; X2 lies before it and stays;
+  // X3 is moved right after X1.
+  EXPECT_EQ(Rings(d), (Lines{"0: X2 Q X1 X3 R", "1: S"}));
+  // The following chain matches the ring from the head.
+  std::string chain;
+  for (const kzanalyser::GraphNode* n = d.levels()[0].head; n; n = n->following) chain += n->name + " ";
+  EXPECT_EQ(chain, "X2 Q X1 X3 R ");
+}
+
+// --- the picture ------------------------------------------------------------
+
+struct Rec {
+  Lines lines;
+  bool has(const std::string& l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+  size_t count(const std::string& prefix) const {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+};
+
+Rec Draw(ClassHierarchyPicture& pic, int font_height = -11) {
+  kzanalyser::RecordingPainter rec(7, 12);
+  pic.font_height = font_height;
+  pic.DrawClassHierarchy(rec, false);
+  return {rec.lines};
+}
+
+TEST_F(ClassGraph, TwoLoneClassesStandOneBelowTheOther) {
+  QdbBuilder b(true);
+  b.source("C:\\src\\t.cpp").file(0, "C:\\src\\t.cpp").xref_file(16, 0, "C:\\src\\t.cpp");
+  b.class_record(1, "P", 0, 1).class_record(2, "TwelveChars_", 0, 2);
+  load(b);
+  CClassGraphDoc d(classes_);
+  ClassHierarchyPicture pic(d);
+  const Rec r = Draw(pic);
+  EXPECT_EQ(pic.char_w, 7u);
+  EXPECT_EQ(pic.char_h, 12u);
+  const uint32_t V = 38, H = 38, G = 72;
+  EXPECT_EQ(pic.H, H);
+  EXPECT_EQ(pic.U, G);
+  const kzanalyser::GraphNode* head = d.levels()[0].head;
+  const kzanalyser::GraphNode* second = head->next;
+  EXPECT_EQ(second->box.y, V + H);
+  EXPECT_EQ(head->box.y, 2 * V + 2 * H);
+  EXPECT_EQ(head->box.x, G);
+  // 12 characters: t = 94, past one U: two U.
+  EXPECT_EQ(second->box.width, 144u);
+  EXPECT_EQ(head->box.width, 72u);
+  EXPECT_EQ(pic.picture_w, 144 + 2 * G);
+  EXPECT_EQ(pic.picture_h, V + H + head->box.y);
+  EXPECT_TRUE(r.has("TextOut 74 78 \"TwelveChars_\""));
+  // A concrete class without a template: no tag, no blue pen.
+  EXPECT_EQ(r.count("SelectPen solid 1 0000FF"), 0u);
+}
+
+TEST_F(ClassGraph, TagsMarkersLinesAndTheSmallestZoom) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  ClassHierarchyPicture pic(d);
+  Rec r = Draw(pic);
+  const kzanalyser::GraphNode* a = d.FindNode(id("A"));
+  ASSERT_NE(a, nullptr);
+  const int32_t ax = static_cast<int32_t>(a->box.x), ay = static_cast<int32_t>(a->box.y);
+  const int32_t aw = static_cast<int32_t>(a->box.width), ah = static_cast<int32_t>(a->box.height);
+  // The abstract template's tag "AT" (14 x 12) in a blue box at the
+  // bottom right.
+  EXPECT_TRUE(r.has("Rectangle " + std::to_string(ax + aw - 18) + " " + std::to_string(ay + ah - 16) + " " +
+                    std::to_string(ax + aw - 2) + " " + std::to_string(ay + ah - 2)))
+      << ax << " " << ay;
+  EXPECT_TRUE(r.has("TextOut " + std::to_string(ax + aw - 17) + " " + std::to_string(ay + ah - 15) + " \"AT\""));
+  // A's line to J two levels away: nothing of level 1 at A's y, so it runs
+  // at the start y through both columns.
+  const kzanalyser::GraphNode* c = d.FindNode(id("C"));
+  const kzanalyser::GraphNode* j = d.FindNode(id("J"));
+  ASSERT_NE(c->box.y, a->box.y);
+  const int32_t sy = ay + ah / 2;
+  const std::string move = "MoveTo " + std::to_string(ax + aw) + " " + std::to_string(sy);
+  auto at = std::find(r.lines.begin(), r.lines.end(), move);
+  ASSERT_NE(at, r.lines.end());
+  // The line to C first (one level), then the one to J.
+  at = std::find(at + 1, r.lines.end(), move);
+  ASSERT_NE(at, r.lines.end());
+  const int32_t edge0 = static_cast<int32_t>(d.levels()[0].right_edge), edge1 = static_cast<int32_t>(d.levels()[1].right_edge);
+  EXPECT_EQ(*(at + 1), "LineTo " + std::to_string(edge0) + " " + std::to_string(sy));
+  EXPECT_EQ(*(at + 2), "LineTo " + std::to_string(edge1 - 72) + " " + std::to_string(sy));
+  EXPECT_EQ(*(at + 3), "LineTo " + std::to_string(j->box.x) + " " + std::to_string(j->box.y + j->box.height / 2));
+  const size_t texts = r.count("TextOut"), lines = r.count("LineTo"), rects = r.count("Rectangle");
+
+  // Zoom 50: boxes of one U, no names and no tags; markers and lines stay.
+  d.current_class = id("C");
+  d.Focus(204, true);
+  d.ShowWhole();
+  r = Draw(pic, -5);
+  EXPECT_EQ(r.count("TextOut"), 0u);
+  EXPECT_EQ(r.count("LineTo"), lines);
+  EXPECT_EQ(d.FindNode(id("TwelveChars_"))->box.width, pic.U);
+  EXPECT_GT(texts, 10u);
+  EXPECT_EQ(r.count("Rectangle"), rects - 1);  // A's tag box went
+  // The focus marker (green) on the focus class, the hidden one (yellow).
+  d.ToggleHidden();
+  d.current_class = id("V");
+  d.Focus(201, true);
+  r = Draw(pic);
+  EXPECT_EQ(r.count("SelectBrush 00FF00"), 1u);
+  EXPECT_EQ(r.count("SelectBrush FFFF00"), 1u);
+}
+
+TEST_F(ClassGraph, HighlightRecordsTheScrollTargetAndHitTest) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  ClassHierarchyPicture pic(d);
+  Draw(pic);
+  const kzanalyser::GraphNode* e = d.FindNode(id("E"));
+  // A window 100 wide whose top and bottom hold E's box.
+  d.highlighted_class = id("E");
+  pic.visible = {0, 0, 100, static_cast<int32_t>(e->box.y + e->box.height + 10)};
+  Rec r = Draw(pic);
+  EXPECT_EQ(pic.scroll_target.x, static_cast<int32_t>(e->box.x + e->box.width) - 100);
+  EXPECT_EQ(pic.scroll_target.y, 0);
+  EXPECT_EQ(r.count("SelectPen solid 1 FF0000"), 1u + 1u);  // the box, and after A's tag
+  // Hit test: edges count; empty space hits nothing.
+  EXPECT_EQ(pic.HitTest(static_cast<int32_t>(e->box.x), static_cast<int32_t>(e->box.y)), e);
+  EXPECT_EQ(pic.HitTest(1, 1), nullptr);
+}
+
+TEST_F(ClassGraph, AnEmptyDocumentDrawsNothingAndEdgesAreSafe) {
+  CClassGraphDoc empty(classes_);
+  EXPECT_EQ(empty.shown_count(), 0);
+  EXPECT_EQ(empty.level_count(), 0);
+  ClassHierarchyPicture pic(empty);
+  pic.picture_w = 1234;
+  pic.picture_h = 567;
+  const Rec r = Draw(pic);
+  EXPECT_EQ(r.count("Rectangle") + r.count("TextOut") + r.count("LineTo"), 0u);
+  EXPECT_EQ(pic.picture_w, 1234u);
+  EXPECT_EQ(pic.picture_h, 567u);
+
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  ClassHierarchyPicture p2(d);
+  Draw(p2);
+  const kzanalyser::GraphNode& b = *d.FindNode(id("B"));
+  // A vertical line (equal x) is never blocked; a horizontal one neither.
+  EXPECT_FALSE(p2.EdgeBlocked(b, {100, 0}, {100, 5000}));
+  EXPECT_FALSE(p2.EdgeBlocked(b, {0, 50}, {5000, 50}));
+  // A steep line through A's box is.
+  const kzanalyser::GraphNode& a = *d.FindNode(id("A"));
+  const int32_t ax = static_cast<int32_t>(a.box.x), ay = static_cast<int32_t>(a.box.y);
+  EXPECT_TRUE(p2.EdgeBlocked(b, {ax, ay - 10}, {ax + 1, ay + 100}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
