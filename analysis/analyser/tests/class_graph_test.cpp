@@ -11,7 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <QMenu>
+
+#include <fstream>
+#include <iterator>
+
 #include "kzanalyser/class_graph.h"
+#include "kzanalyser/class_views.h"
+#include "kzprint/print.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/namespaces.h"
@@ -298,6 +305,163 @@ TEST_F(ClassGraph, AnEmptyDocumentDrawsNothingAndEdgesAreSafe) {
   const int32_t ax = static_cast<int32_t>(a.box.x), ay = static_cast<int32_t>(a.box.y);
   EXPECT_TRUE(p2.EdgeBlocked(b, {ax, ay - 10}, {ax + 1, ay + 100}));
 }
+
+// --- the view ---------------------------------------------------------------
+
+struct FakeHost : kzanalyser::ClassViewHost {
+  std::vector<std::string> boxes, menus;
+  std::vector<uint32_t> opened;
+  std::string file;  // the save dialog's answer ("" cancels)
+  std::string Text(int id) override {
+    if (id == 2674) return "%s is too large";
+    if (id == 2190) return "Class Hierarchy";
+    return "T" + std::to_string(id);
+  }
+  int Box(int kind, int id, const std::string& text) override {
+    boxes.push_back(std::to_string(kind) + " " + std::to_string(id) + " " + text);
+    return 1;
+  }
+  void RunMenu(QMenu& menu, const QPoint&) override {
+    std::string ids = "menu";
+    for (QAction* a : menu.actions())
+      if (!a->isSeparator()) ids += " " + std::to_string(a->data().toUInt()) + (a->isChecked() ? "*" : "");
+    menus.push_back(ids);
+  }
+  bool BitmapFileName(const std::string& proposed, std::string& path) override {
+    menus.push_back("bmp " + proposed);
+    if (file.empty()) return false;
+    path = file;
+    return true;
+  }
+  std::string ProjectFile() override { return "C:\\p\\proj.anp"; }
+  void OpenClassView(uint32_t command) override { opened.push_back(command); }
+};
+
+// A chain of n classes, each deriving from the one before.
+QdbBuilder Chain(int n) {
+  QdbBuilder b(true);
+  b.source("C:\\src\\chain.cpp").file(0, "C:\\src\\chain.cpp").xref_file(16, 0, "C:\\src\\chain.cpp");
+  for (int i = 1; i <= n; ++i) {
+    std::vector<QdbBuilder::Base> bases;
+    if (i > 1) bases.push_back({static_cast<int16_t>(i - 1)});
+    b.class_record(static_cast<int16_t>(i), "K" + std::to_string(i), 0, i, bases);
+  }
+  return b;
+}
+
+TEST_F(ClassGraph, ViewZoomMenusAndTheClassViews) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(800, 600);
+  v.OnInitialUpdate();
+  // One zoom step checked: 100 % (font height -11) at first.
+  for (uint32_t id = 32937; id <= 32943; ++id) EXPECT_EQ(v.UpdateCommand(id).checked, id == 32941) << id;
+  EXPECT_FALSE(v.UpdateCommand(32951).enabled);
+  v.OnCommand(32939);
+  EXPECT_EQ(v.zoom(), 150);
+  EXPECT_EQ(v.picture().font_height, -17);
+  for (uint32_t id = 32937; id <= 32943; ++id) EXPECT_EQ(v.UpdateCommand(id).checked, id == 32939) << id;
+  v.OnCommand(32941);
+  // A right click on empty space: no current class, sub-menu 1.
+  d.current_class = id("C");
+  v.Click(2, 2, kzanalyser::CClassGraphView::Press::right);
+  EXPECT_EQ(d.current_class, 0u);
+  ASSERT_EQ(host.menus.size(), 1u);
+  EXPECT_EQ(host.menus[0], "menu 32951 32952 32950 32937 32938 32939 32940 32941* 32942 32943 33031");
+  // On C's box: C is current, sub-menu 0.
+  const kzanalyser::GraphNode* c = d.FindNode(id("C"));
+  v.Click(static_cast<int32_t>(c->box.x + 1), static_cast<int32_t>(c->box.y + 1), kzanalyser::CClassGraphView::Press::right);
+  EXPECT_EQ(d.current_class, id("C"));
+  EXPECT_EQ(host.menus[1], "menu 32958 32959 32960 32961 33046 32953 32954 32955 32956 32951 32952");
+  v.OnCommand(32961);
+  EXPECT_EQ(host.opened, (std::vector<uint32_t>{32961}));
+  v.OnCommand(32956);
+  EXPECT_EQ(d.focus_level(), 1);
+  EXPECT_TRUE(v.UpdateCommand(32951).enabled);
+  v.OnCommand(32950);
+  EXPECT_TRUE(v.UpdateCommand(32950).checked);
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(ClassGraph, APictureBeyondTheExtentIsCutWithOneBoxPerUpdate) {
+  load(Chain(340));
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.max_extent = 32000;
+  v.resize(600, 400);
+  v.OnInitialUpdate();
+  ASSERT_GT(v.picture().picture_w, 40000u);
+  EXPECT_EQ(v.picture_size().cx, 32000);
+  EXPECT_EQ(host.boxes, (std::vector<std::string>{"64 2674 Class Hierarchy is too large"}));
+  v.ScrollViewTo(40000, 0);
+  EXPECT_EQ(v.scroll_position().x + v.viewport()->width(), 32000);
+  v.OnUpdate();
+  EXPECT_EQ(host.boxes.size(), 2u);
+  // The export is cut the same way.
+  const QImage image = v.RenderBitmap();
+  EXPECT_EQ(image.width(), 32000);
+}
+
+TEST_F(ClassGraph, AHighlightedBoxRightOfTheWindowScrollsItIn) {
+  load(Chain(30));
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(500, 400);
+  v.OnInitialUpdate();
+  const kzanalyser::GraphNode* last = d.FindNode(id("K30"));
+  const int32_t right = static_cast<int32_t>(last->box.x + last->box.width);
+  ASSERT_GT(right, v.viewport()->width());
+  // What the class list does: the highlighted class, the views updated,
+  // then the target reset.
+  d.highlighted_class = last->id;
+  v.OnUpdate();
+  EXPECT_EQ(v.scroll_position(), (kzanalyser::GraphPoint{right - v.viewport()->width(), 0}));
+}
+
+TEST_F(ClassGraph, PrintingPagesAndTheBitmap) {
+  load(kzanatest::ClassLattice());
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(600, 400);
+  v.OnInitialUpdate();
+  // Zoom 100: the print font is 3 * 13 = 39 high; 4800 dots hold 117 lines.
+  const auto g = v.Paginate(4800, 4800);
+  EXPECT_EQ(g.lines, 117);
+  EXPECT_EQ(g.chars, 4800 / 19 - 1);
+  kzprint::RecordingSurface surface(4800, 6600, 10, 20, 600);
+  const int pages = v.Print(surface);
+  EXPECT_EQ(pages, 1);
+  std::string all;
+  for (const std::string& l : surface.lines) all += l + "\n";
+  EXPECT_NE(all.find("\"Page:   1\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\"Class Hierarchy\""), std::string::npos);
+  // The print offsets are gone after printing.
+  EXPECT_EQ(v.picture().print_offset, (kzanalyser::GraphPoint{}));
+
+  // The export: cancelling the dialog writes nothing; the file has the
+  // BMP head and the export palette.
+  const std::string path = (files_.dir() / "h.bmp").string();
+  v.OnCommand(33031);
+  EXPECT_EQ(host.menus.back(), "bmp proj");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  host.file = path;
+  v.OnCommand(33031);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1078u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bytes[30]), 1u);  // BI_RLE8
+  // Palette entry 20 (orange) as blue, green, red.
+  EXPECT_EQ(bytes.substr(54 + 4 * 20, 3), std::string("\x00\x80\xFF", 3));
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(ClassSummary, ScrollHeightFollowsTheRowHeight) { EXPECT_EQ(kzanalyser::SummaryScrollHeight(18), 380); }
 
 }  // namespace
 

@@ -118,6 +118,8 @@ QWidget* ClassViews::Show(QWidget* view, const std::string& doc_class) {
   QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
   sub->setProperty("docClass", QString::fromStdString(doc_class));
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // The lists and forms open at a size that shows their columns.
+  if (view != graph_) sub->resize(std::max(sub->width(), 640), std::max(sub->height(), 420));
   sub->show();
   return view;
 }

@@ -33,7 +33,28 @@ inline QdbBuilder ClassLattice(const std::string& source = "C:\\src\\lattice.cpp
   b.entry(Entry{"set", "void (double)", 70, 0, 0, 3, 0, {{1, 0, 0, 33}}});
   b.entry(Entry{"get", "int () const", 70, 0, 0, 3, 1 | 8, {{1, 0, 0, 34}}});
   b.entry(Entry{"C", "void ()", 70, 0, 0, 3, 0, {{1, 0, 0, 35}}, {}, -1, 0, 1});
+  // A variable of class C used on lines 120 and 121 (outside functions).
+  b.entry(Entry{"c", "class C", 66, 0, 0, 0, 0, {{1, 0, 0, 121}, {1, 0, 0, 120}}, int32s({0, -1})});
   return b;
+}
+
+// Two databases with a namespace N each (x.cpp: member v; y.cpp: M stands
+// for N, then N gets w after M was declared) and a single namespace S.
+inline QdbBuilder NamespaceX() {
+  QdbBuilder x(true);
+  x.source("C:\\a\\x.cpp").file(0, "C:\\a\\x.cpp");
+  x.xref_file(16, 0, "C:\\a\\x.cpp").namespace_record(1, "N", 0, 1).declaration(48, 1, "v", "int", 0, 2, "");
+  x.namespace_record(2, "S", 0, 5).declaration(48, 2, "s", "long", 0, 6, "");
+  return x;
+}
+inline QdbBuilder NamespaceY() {
+  QdbBuilder y(true);
+  y.source("C:\\b\\y.cpp").file(0, "C:\\b\\y.cpp");
+  y.xref_file(16, 0, "C:\\b\\y.cpp")
+      .namespace_record(1, "N", 0, 1)
+      .namespace_record(2, "M", 0, 2, /*stands_for=*/1)
+      .declaration(48, 1, "w", "long", 0, 3, "");
+  return y;
 }
 
 }  // namespace kzanatest
