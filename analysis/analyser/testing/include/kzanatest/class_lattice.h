@@ -2,8 +2,8 @@
 //   A (abstract template) and B at level 0; C derives from both; D, F and
 //   G derive from C; E from D; J from A and C (two levels from A); Hd is
 //   hidden and V derives from it alone; TwelveChars_ stands alone.
-// C has data members, member functions (two overloads, one virtual const),
-// a friend class and a usage; E has nothing.
+// C has a data member, member functions (two overloads, one virtual const,
+// a constructor), friends and a usage; D a data member only; E nothing.
 #pragma once
 
 #include <string>
@@ -29,6 +29,7 @@ inline QdbBuilder ClassLattice(const std::string& source = "C:\\src\\lattice.cpp
       .class_record(11, "TwelveChars_", 0, 110);
   using Entry = QdbBuilder::Entry;
   b.entry(Entry{"count", "int", 69, 0, 0, 3, 0, {{1, 0, 0, 31}}});
+  b.entry(Entry{"depth", "long", 69, 0, 0, 4, 0, {{1, 0, 0, 41}}});
   b.entry(Entry{"set", "void (int)", 70, 0, 0, 3, 0, {{1, 0, 0, 32}}});
   b.entry(Entry{"set", "void (double)", 70, 0, 0, 3, 0, {{1, 0, 0, 33}}});
   b.entry(Entry{"get", "int () const", 70, 0, 0, 3, 1 | 8, {{1, 0, 0, 34}}});
