@@ -165,6 +165,27 @@ TEST_F(ClassGraph, BasesInThreePlacesOfTheRingAreGrouped) {
   EXPECT_EQ(chain, "X2 Q X1 X3 R ");
 }
 
+TEST_F(ClassGraph, FileNamePartsAfterEitherSeparatorDoubleByteAware) {
+  // X in three places: a native path, a Windows path, and a file whose
+  // name ends in the code page 932 character 0x95 0x5C.
+  QdbBuilder b(true);
+  b.source("/srv/p/one.cpp").file(0, "/srv/p/one.cpp");
+  b.xref_file(16, 0, "/srv/p/one.cpp").xref_file(17, 1, "/srv/inc/x.h").xref_file(17, 2, "C:\\inc\\y.h")
+      .xref_file(17, 3, "C:\\d\\\x95\x5C.h");
+  b.class_record(1, "X", 1, 1).class_record(2, "X", 2, 1).class_record(3, "X", 3, 1);
+  b.namespace_record(4, "N", 0, 1);
+  files_.write("one", b, ".cpp");
+  QdbBuilder c(true);
+  c.source("C:\\q\\two.cpp").file(0, "C:\\q\\two.cpp").xref_file(16, 0, "C:\\q\\two.cpp").namespace_record(1, "N", 0, 1);
+  files_.write("two", c, ".cpp");
+  ASSERT_TRUE(files_.load(model_));
+  std::vector<std::string> names;
+  for (auto& k : classes_.classes()) names.push_back(k->name);
+  EXPECT_EQ(names, (Lines{"X(x.h)", "X(y.h)", "X(\x95\x5C.h)"}));
+  EXPECT_EQ(namespaces_.GetNamespaceDisplayName(1000), "N(one.cpp)");
+  EXPECT_EQ(namespaces_.GetNamespaceDisplayName(1001), "N(two.cpp)");
+}
+
 // --- the picture ------------------------------------------------------------
 
 struct Rec {
@@ -459,6 +480,85 @@ TEST_F(ClassGraph, PrintingPagesAndTheBitmap) {
   // Palette entry 20 (orange) as blue, green, red.
   EXPECT_EQ(bytes.substr(54 + 4 * 20, 3), std::string("\x00\x80\xFF", 3));
   EXPECT_TRUE(host.boxes.empty());
+}
+
+// --- the ruled list printing -------------------------------------------------
+
+struct Printed {
+  int pages = 0;
+  std::vector<Lines> page;  // each page's lines
+};
+
+// A two-column list (names, files) printed with the class list's form on
+// pages of 10 rows of 25 dots (L = 5 printed lines).
+Printed PrintList(const std::vector<std::string>& names) {
+  QTreeWidget list;
+  list.setColumnCount(2);
+  list.setHeaderLabels({"Class", "File"});
+  for (const std::string& n : names) {
+    auto* it = new QTreeWidgetItem(&list);
+    it->setText(0, QString::fromStdString(n));
+    it->setText(1, "f.h");
+  }
+  kzprint::RecordingSurface surface(800, 250, 10, 20, 600);
+  kzanalyser::RuledListForm form{"[Class List]", {35, 60}, "Page%d", false};
+  Printed p;
+  p.pages = kzanalyser::PrintRuledList(surface, list, form, "Courier New", false);
+  for (const std::string& l : surface.lines) {
+    if (l == "page") p.page.emplace_back();
+    else if (!p.page.empty() && l.rfind("pen ", 0) != 0 && l != "endpage" && l != "enddoc") p.page.back().push_back(l);
+  }
+  return p;
+}
+
+size_t Count(const Lines& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST(RuledList, PagesRowsAndFrames) {
+  // No items: one page with the title, the bold header and the number.
+  Printed p = PrintList({});
+  ASSERT_EQ(p.pages, 1);
+  ASSERT_EQ(p.page.size(), 1u);
+  EXPECT_EQ(Count(p.page[0], "emph "), 2u);  // the header's two cells
+  EXPECT_EQ(p.page[0][0], "text 360 0 \"[Class List]\"");  // (C/2 - 4) * cw, C = 80
+  EXPECT_EQ(p.page[0][1], "text 370 214 \"Page1\"");      // (L+1)(lh+5) + y0 + 4
+
+  // An 80-character name: three printed lines of 35, 35 and 10 bytes in
+  // one frame of three lines.
+  const std::string long_name(80, 'n');
+  p = PrintList({long_name});
+  ASSERT_EQ(p.pages, 1);
+  EXPECT_EQ(Count(p.page[0], "text 54 89 \"" + std::string(35, 'n') + " \""), 1u);
+  EXPECT_EQ(Count(p.page[0], "text 54 114 \"" + std::string(35, 'n') + " \""), 1u);
+  EXPECT_EQ(Count(p.page[0], "text 54 139 \"" + std::string(10, 'n') + std::string(26, ' ') + "\""), 1u);
+  // The row's frame: y0 = 60 plus one line for the header (whose bottom
+  // is the row's top): 85 and 85 + 3 * 25.
+  EXPECT_EQ(Count(p.page[0], "rule 50 85 "), 2u);
+  EXPECT_EQ(Count(p.page[0], "rule 50 160 "), 1u);
+
+  // T a multiple of L (header + 4 rows = 5): the last page holds only the
+  // title and the number.
+  p = PrintList({"a", "b", "c", "d"});
+  ASSERT_EQ(p.pages, 2);
+  EXPECT_EQ(p.page[1], (Lines{"text 360 0 \"[Class List]\"", "text 370 214 \"Page2\""}));
+
+  // A row that runs past the page is closed at the page end and has no
+  // top line on the next page.
+  p = PrintList({"a", "b", "c", long_name});
+  ASSERT_EQ(p.pages, 2);
+  EXPECT_EQ(Count(p.page[0], "rule 50 160 "), 2u);  // the last row's top, and its close after one line
+  EXPECT_EQ(Count(p.page[0], "rule 50 185 "), 1u);
+  EXPECT_EQ(Count(p.page[1], "rule "), 0u);
+}
+
+TEST(RuledList, TheContentsTitleIsShortenedAroundItsMiddle) {
+  EXPECT_EQ(kzanalyser::ShortenPrintTitle("Contents of N"), "Contents of N");
+  const std::string t = "Contents of [" + std::string(40, 'x') + "]";
+  EXPECT_EQ(kzanalyser::ShortenPrintTitle(t), "[" + std::string(13, 'x') + "..." + std::string(13, 'x') + "]");
+  // A cut inside a double-byte character takes 15 bytes on that side.
+  const std::string dbcs = "[" + std::string(12, 'x') + "\x95\x5C" + std::string(30, 'y');
+  EXPECT_EQ(kzanalyser::ShortenPrintTitle(dbcs), "[" + std::string(12, 'x') + "\x95\x5C..." + std::string(14, 'y'));
 }
 
 TEST(ClassSummary, ScrollHeightFollowsTheRowHeight) { EXPECT_EQ(kzanalyser::SummaryScrollHeight(18), 380); }
