@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -228,6 +229,67 @@ TEST_F(ClassProbe, NamespaceListAndContents) {
   const Lines v = after(r.out, "views", 1);
   ASSERT_EQ(v.size(), 3u) << r.out;
   EXPECT_EQ(v[1], "doc\tCNameSpaceContentsDoc\tContents of N(x.cpp)\tactive");
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's own commands over a project: 33028 loads the analysis and
+// opens the hierarchy (2191 while no C++ class is in it), 32957 the class
+// list, 33000 the namespaces.
+class ClassFrameProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "anaclfXXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    dir_ = t;
+    const fs::path kv = kztest::env_or_empty("KVTOOL");
+    fs::create_directories(dir_ / "root/bin");
+    fs::create_directories(dir_ / "root/lib/strings");
+    fs::create_directories(dir_ / "p");
+    fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
+    for (const char* tool : {"anadrive", "ccdrive"})
+      fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
+    for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
+      fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
+    std::ofstream(dir_ / "p/lattice.cpp") << "int x;\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  kztest::RunResult probe(const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+             "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
+    return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  }
+  void age(const char* file, int seconds) {
+    const fs::path f = dir_ / "p" / file;
+    fs::last_write_time(f, fs::last_write_time(f) - std::chrono::seconds(seconds));
+  }
+  fs::path dir_;
+};
+
+TEST_F(ClassFrameProbe, TheViewMenuOpensTheClassWindowsOverTheLoadedAnalysis) {
+  auto r = probe("project new C:\\p\\r.anp\nproject set sources=C:\\p\\lattice.cpp*0\nproject save\n"
+                 "frame\nopen C:\\p\\r.anp\nanswer 6 0\ncommand 33028\nwait\nviews\nanswer 6 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The analysis of the fake tool holds no class.
+  EXPECT_NE(r.out.find("box\tinfo\t2191\tThe analysis holds no C++ class."), std::string::npos) << r.out;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  // The lattice in its place, newer than the source and older than its
+  // dependency trace: current.
+  ASSERT_TRUE(fs::exists(dir_ / "p/lattice.q")) << r.out;
+  std::ofstream(dir_ / "p/lattice.q", std::ios::binary) << kzanatest::ClassLattice("C:\\p\\lattice.cpp").build();
+  age("lattice.cpp", 300);
+  age("lattice.q", 100);
+  r = probe("frame\nopen C:\\p\\r.anp\ncommand 33028\nwait\nviews\ncommand 32957\nviews\ncommand 33000\n"
+            "answer 7 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy\tactive"})) << r.out;
+  EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy", "doc\tCClassListDoc\tClass List\tactive"}));
+  EXPECT_EQ(after(r.out, "command 33000"), (Lines{"box\tinfo\t2284\tThe analysis holds no namespace.", "handled"}));
 }
 
 }  // namespace
