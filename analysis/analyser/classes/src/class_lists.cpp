@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "kzanalyser/class_views.h"
 #include "kzanalyser/paths.h"
@@ -125,14 +126,15 @@ CClassListView::CClassListView(CClassGraphDoc& doc, const ClassModel& model, Cla
 }
 
 void CClassListView::OnUpdate() {
-  const QSignalBlocker block(list_);
-  list_->clear();
+  // The rows of the document's records, with the model's names and files.
+  std::unordered_map<uint32_t, const ClassNode*> by_id;
+  for (const auto& c : model_.classes()) by_id.emplace(c->id, c.get());
+  rows_.clear();
+  rows_.reserve(doc_.all().size());
   for (const ClassGraphRecord& r : doc_.all()) {
-    const ClassNode* c = model_.FindClassById(r.id);
-    auto* it = new QTreeWidgetItem(list_);
-    it->setText(0, Q(c ? c->name : r.name));
-    it->setText(1, Q(c ? c->definition_file : std::string()));
-    it->setData(0, Qt::UserRole, r.id);
+    auto it = by_id.find(r.id);
+    const ClassNode* c = it == by_id.end() ? nullptr : it->second;
+    rows_.push_back({r.id, c ? c->name : r.name, c ? c->definition_file : std::string()});
   }
   Sort();
 }
@@ -140,23 +142,32 @@ void CClassListView::OnUpdate() {
 void CClassListView::Sort() {
   // Key 0 names in byte order, 1 reversed; 16 files without case, 17
   // reversed; any other key keeps the order.
-  std::vector<QTreeWidgetItem*> items;
-  while (list_->topLevelItemCount()) items.push_back(list_->takeTopLevelItem(0));
-  auto bytes = [](const QTreeWidgetItem* i, int c) { return i->text(c).toStdString(); };
-  auto fold = [](std::string s) {
-    for (char& ch : s) ch = FoldAscii(ch);
-    return s;
+  auto fold = [](const std::string& s) {
+    std::string f = s;
+    for (char& ch : f) ch = FoldAscii(ch);
+    return f;
   };
-  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+  std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
     switch (sort_key_) {
-      case 0: return bytes(a, 0) < bytes(b, 0);
-      case 1: return bytes(b, 0) < bytes(a, 0);
-      case 16: return fold(bytes(a, 1)) < fold(bytes(b, 1));
-      case 17: return fold(bytes(b, 1)) < fold(bytes(a, 1));
+      case 0: return a.name < b.name;
+      case 1: return b.name < a.name;
+      case 16: return fold(a.file) < fold(b.file);
+      case 17: return fold(b.file) < fold(a.file);
       default: return false;
     }
   });
-  for (QTreeWidgetItem* i : items) list_->addTopLevelItem(i);
+  const QSignalBlocker block(list_);
+  list_->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows_.size()));
+  for (const Row& r : rows_) {
+    auto* it = new QTreeWidgetItem;
+    it->setText(0, Q(r.name));
+    it->setText(1, Q(r.file));
+    it->setData(0, Qt::UserRole, r.id);
+    items.push_back(it);
+  }
+  list_->addTopLevelItems(items);
 }
 
 void CClassListView::ColumnClick(int column) {

@@ -205,6 +205,11 @@ class CClassListView : public QWidget {
 
  private:
   void Sort();
+  struct Row {
+    uint32_t id;
+    std::string name, file;
+  };
+  std::vector<Row> rows_;
   CClassGraphDoc& doc_;
   const ClassModel& model_;
   ClassViewHost& host_;
