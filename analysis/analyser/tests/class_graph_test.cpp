@@ -443,6 +443,21 @@ TEST_F(ClassGraph, AHighlightedBoxRightOfTheWindowScrollsItIn) {
   EXPECT_EQ(v.scroll_position(), (kzanalyser::GraphPoint{right - v.viewport()->width(), 0}));
 }
 
+TEST_F(ClassGraph, ALeftPressInTheOverviewScrollsThere) {
+  load(Chain(30));
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(500, 400);
+  v.OnInitialUpdate();
+  // Outside the overview's frame nothing moves; its right end scrolls to
+  // the picture's right part.
+  v.Click(400, 300, kzanalyser::CClassGraphView::Press::left);
+  EXPECT_EQ(v.scroll_position(), (kzanalyser::GraphPoint{}));
+  v.Click(20 + 95, 20 + 5, kzanalyser::CClassGraphView::Press::left);
+  EXPECT_GT(v.scroll_position().x, 0);
+}
+
 TEST_F(ClassGraph, PrintingPagesAndTheBitmap) {
   load(kzanatest::ClassLattice());
   CClassGraphDoc d(classes_);

@@ -150,7 +150,7 @@ TEST_F(ClassProbe, InheritanceUsageFriendAndSummaryWindows) {
                  "view hier\nhierclick " + at.at("D") + " right\ncommand 32959\nctl 878\ncloseview\n" +
                  "view hier\nhierclick " + at.at("A") + " right\ncommand 32959\nviews\n" +
                  pick_c + "command 32960\nrows list\ncloseview\n" +
-                 pick_c + "command 32961\nrows list\nctl 923\nctl 928\n" + pick_c + "command 32961\nviews\ncloseview\n" +
+                 pick_c + "command 32961\nrows list\nctl 923\nctl 928\nrowclick list 0 right\n" + pick_c + "command 32961\nviews\ncloseview\n" +
                  pick_c + "command 32958\nrows list 877\nrows list 876\nctl 873\nctl 875\ncloseview\n" +
                  "view hier\nhierclick " + at.at("D") + " right\ncommand 32958\n" +
                  "view hier\nhierclick " + at.at("E") + " right\ncommand 32958\n");
@@ -182,6 +182,7 @@ TEST_F(ClassProbe, InheritanceUsageFriendAndSummaryWindows) {
                                                  "row 1 -\thelper\tFunction\tvoid helper()"}));
   EXPECT_EQ(after(r.out, "ctl 923"), (Lines{"ctl 923 shown=1 enabled=1 C:\\src\\lattice.cpp"}));
   EXPECT_EQ(after(r.out, "ctl 928"), (Lines{"ctl 928 shown=1 enabled=1 &Open source"}));
+  EXPECT_EQ(after(r.out, "rowclick list 0 right"), (Lines{"menu 33045"}));
   EXPECT_EQ(after(r.out, "views", 2), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy", "doc\tCClassFriendDoc\tFriends of C\tactive"}));
   // Summary of C: overloads, attributes, no special kind.
   EXPECT_EQ(after(r.out, "rows list 877"), (Lines{"row 0 -\tset\tPublic\tOverLoaded\t(none)",

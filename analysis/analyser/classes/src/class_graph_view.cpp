@@ -223,7 +223,6 @@ CClassGraphView::CmdState CClassGraphView::UpdateCommand(uint32_t id) {
   if (id == 32950) s.checked = doc_.show_hidden();
   if (id == 32951) s.enabled = doc_.focus_level() != 0;
   if (id >= 32937 && id <= 32943) s.checked = pic_.font_height == -23 + 3 * static_cast<int>(id - 32937);
-  if (id >= 32953 && id <= 32956) s.enabled = doc_.current_class != 0;
   return s;
 }
 

@@ -313,6 +313,14 @@ ClassWindow* MakeFriendView(CClassGraphDoc& doc, const ClassModel& model, ClassV
   static_cast<QVBoxLayout*>(w->layout())->addWidget(f.button, 0, Qt::AlignRight);
   for (const FriendRow& r : friends) AddRow(*list, {r.name, r.kind.value_or(""), r.second});
   QObject::connect(f.button, &QPushButton::clicked, w, [&host, primary] { host.OpenFile(primary, 1); });
+  // Menu 103, sub-menu 8 without 33046: the class's file.
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(list, &QWidget::customContextMenuRequested, w, [&host, list, primary, w](const QPoint& p) {
+    QMenu menu(w);
+    menu.addAction(ListMenuText(host, 33045))->setData(33045u);
+    QObject::connect(&menu, &QMenu::triggered, w, [&host, primary](QAction*) { host.OpenFile(primary, 1); });
+    host.RunMenu(menu, list->viewport()->mapToGlobal(p));
+  });
   return w;
 }
 
@@ -407,6 +415,7 @@ CNameSpaceView::CNameSpaceView(const NamespaceModel& model, ClassViewHost& host,
     it->setData(0, Qt::UserRole, id);
   }
   setWindowTitle(Q(host.Text(2282)));
+  setFocusProxy(list_);
   QObject::connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(33002); });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(list_, &QWidget::customContextMenuRequested, this,
