@@ -155,6 +155,8 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
       Close(list_);
       for (auto& w : class_windows_) Close(w.data());
       class_windows_.clear();
+      // The next hierarchy is a new document of the classes of its time.
+      doc_.reset();
     });
     Show(g, doc_class);
     g->OnInitialUpdate();
