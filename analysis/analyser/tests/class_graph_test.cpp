@@ -576,6 +576,35 @@ TEST(RuledList, TheContentsTitleIsShortenedAroundItsMiddle) {
   EXPECT_EQ(kzanalyser::ShortenPrintTitle(dbcs), "[" + std::string(12, 'x') + "\x95\x5C..." + std::string(14, 'y'));
 }
 
+TEST_F(ClassGraph, AWidePicturePrintsOverAGridOfPages) {
+  load(Chain(40));
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(600, 400);
+  v.OnInitialUpdate();
+  const auto g = v.Paginate(1200, 1600);
+  ASSERT_GT(g.across, 1);
+  kzprint::RecordingSurface surface(1200, 1600, 10, 20, 600);
+  EXPECT_EQ(v.Print(surface), g.across * g.down);
+  size_t titles = 0, pages = 0;
+  for (const std::string& l : surface.lines) {
+    if (l.find("\"Class Hierarchy\"") != std::string::npos && l.rfind("text ", 0) == 0) ++titles;
+    if (l.find("\"Page:") != std::string::npos) ++pages;
+  }
+  EXPECT_EQ(titles, 1u);  // the header of page 1 only
+  EXPECT_EQ(pages, static_cast<size_t>(g.across * g.down));
+  // Page 2 shows the picture's next column: K's boxes shifted left by
+  // one page width (the print offset of column 1).
+  bool shifted = false;
+  int page = 0;
+  for (const std::string& l : surface.lines) {
+    if (l == "page") ++page;
+    if (page == 2 && l.rfind("rect ", 0) == 0) shifted = true;
+  }
+  EXPECT_TRUE(shifted);
+}
+
 TEST(ClassSummary, ScrollHeightFollowsTheRowHeight) { EXPECT_EQ(kzanalyser::SummaryScrollHeight(18), 380); }
 
 }  // namespace

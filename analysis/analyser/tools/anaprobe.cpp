@@ -100,7 +100,8 @@ using namespace kzanalyser;
 
 // --shots DIR: a shot named without a folder or extension goes there as
 // NAME.png (and is reported with its size); --max-extent N: a picture wider
-// or taller than N pixels is scaled down to fit.
+// or taller than N pixels is scaled down to fit, and N is the program-wide
+// maximum extent of the class hierarchy's picture (300000 without it).
 std::string g_shots;
 int g_max_extent = 0;
 
@@ -1308,6 +1309,7 @@ struct Probe {
       out({ids});
     };
     frame->set_editor(&editor);
+    if (g_max_extent > 0 && frame->class_views()) frame->class_views()->max_extent = g_max_extent;
     frame->ShowWithPlacement();
     QApplication::processEvents();
     if (application.command_line.project_given) frame->OpenProjectFile(win(application.command_line.project_path));

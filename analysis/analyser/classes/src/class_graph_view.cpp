@@ -314,8 +314,9 @@ int CClassGraphView::Print(kzprint::PrintSurface& surface) {
     surface.text(0, vert - descent - m.ascent, host_.Text(2000));
     const int p = page - 1, column = p % g.across, row = p / g.across;
     pic_.print_offset = {column * (c / 2) * g.chars, row * c * g.lines};
-    // The band between the header and the footer.
-    PrintSurfaceDC dc(surface, {0, 2 * m.height}, {0, 2 * m.height + (row ? 0 : 0), horz, vert - 4 * m.height});
+    // The picture starts two text lines down; the bottom four lines of the
+    // page (in picture terms) are left to the footer.
+    PrintSurfaceDC dc(surface, {0, 2 * m.height}, {0, 2 * m.height, horz, vert - 2 * m.height});
     try {
       CDCPainter painter(&dc);
       const GraphPoint keep = pic_.scroll_target;
