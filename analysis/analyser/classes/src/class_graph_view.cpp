@@ -1,5 +1,6 @@
 // The class hierarchy view: updates, tiles and overview, commands, the
 // context menu, printing over a grid of pages and the BMP export.
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +91,11 @@ void CClassGraphView::ShowError(int code) {
 }
 
 void CClassGraphView::OnUpdate() {
+  // The measuring pass walks the rings repeatedly: the wait cursor.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+  } restore;
   try {
     const GraphPoint s = scroll_position();
     pic_.visible = {s.x, s.y, s.x + viewport()->width(), s.y + viewport()->height()};
