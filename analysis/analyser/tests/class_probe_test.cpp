@@ -207,6 +207,16 @@ TEST_F(ClassProbe, AUsageFileThatStartsWith7F0AGivesNoRows) {
   EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy\tactive"}));
 }
 
+TEST_F(ClassProbe, ClosingTheHierarchyClosesItsClassWindows) {
+  const auto at = Centres();
+  auto r = probe("view hier\nview classlist\nview hier\nhierclick " + at.at("C") +
+                 " right\ncommand 32961\nview hier\ncloseview\nviews\nview hier\nhier\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  // A new document: nothing of the old one's state.
+  EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=0 hidden=0 count=11 shown=10 levels=4");
+}
+
 TEST_F(ClassProbe, NamespaceListAndContents) {
   auto r = probe("namespaces\nview namespaces\nrows list\nrowclick list 0 double\nviews\nrows list\nprint ns.txt\n"
                  "view namespaces\nrowclick list 3 double\nrows list\nview namespaces\nrowclick list 0 double\nviews\n",

@@ -155,6 +155,13 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
       Close(list_);
       for (auto& w : class_windows_) Close(w.data());
       class_windows_.clear();
+      // Without a call graph or call tree the other analysis windows of
+      // these models go too.
+      if (!frame_.call_graph_loaded && !frame_.call_tree_loaded) {
+        Close(ns_list_);
+        for (auto& c : contents_) Close(c.data());
+        contents_.clear();
+      }
       // The next hierarchy is a new document of the classes of its time.
       doc_.reset();
     });
