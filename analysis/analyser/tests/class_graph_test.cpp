@@ -125,6 +125,20 @@ TEST_F(ClassGraph, WholeHierarchyHiddenSwitchAndFocusKinds) {
   EXPECT_EQ(Shown(d), (Lines{"Hd@0", "V@1"}));
 }
 
+TEST_F(ClassGraph, NeighboursOfAClassWithTwoBasesAndThreeDerived) {
+  QdbBuilder b(true);
+  b.source("C:\\src\\n.cpp").file(0, "C:\\src\\n.cpp").xref_file(16, 0, "C:\\src\\n.cpp");
+  b.class_record(1, "P1", 0, 1).class_record(2, "P2", 0, 2).class_record(3, "Q", 0, 3, {{1}, {2}})
+      .class_record(4, "R1", 0, 4, {{3}}).class_record(5, "R2", 0, 5, {{3}}).class_record(6, "R3", 0, 6, {{3}})
+      .class_record(7, "Z", 0, 7, {{4}});
+  load(b);
+  CClassGraphDoc d(classes_);
+  d.current_class = id("Q");
+  d.Focus(204, true);
+  EXPECT_EQ(Shown(d), (Lines{"P1@0", "P2@0", "Q@1", "R1@2", "R2@2", "R3@2"}));
+  EXPECT_EQ(d.level_count(), 3);
+}
+
 TEST_F(ClassGraph, TheFocusStackRefusesThe256thPush) {
   load(kzanatest::ClassLattice());
   CClassGraphDoc d(classes_);
@@ -469,6 +483,10 @@ TEST_F(ClassGraph, PrintingPagesAndTheBitmap) {
   const auto g = v.Paginate(4800, 4800);
   EXPECT_EQ(g.lines, 117);
   EXPECT_EQ(g.chars, 4800 / 19 - 1);
+  // Page 4 of a grid three pages across: column 0, row 1.
+  const kzanalyser::CClassGraphView::Pages grid{117, 251, 3, 2};
+  EXPECT_EQ(v.PageOffset(4, grid), (kzanalyser::GraphPoint{0, 39 * 117}));
+  EXPECT_EQ(v.PageOffset(3, grid), (kzanalyser::GraphPoint{2 * 19 * 251, 0}));
   kzprint::RecordingSurface surface(4800, 6600, 10, 20, 600);
   const int pages = v.Print(surface);
   EXPECT_EQ(pages, 1);

@@ -295,11 +295,16 @@ CClassGraphView::Pages CClassGraphView::Paginate(int horz, int vert) const {
   return g;
 }
 
+GraphPoint CClassGraphView::PageOffset(int page, const Pages& g) const {
+  const int c = 3 * (2 - pic_.font_height);
+  const int p = page - 1, column = p % std::max(1, g.across), row = p / std::max(1, g.across);
+  return {column * (c / 2) * g.chars, row * c * g.lines};
+}
+
 int CClassGraphView::Print(kzprint::PrintSurface& surface) {
   const int horz = surface.caps(kzprint::kHorzRes), vert = surface.caps(kzprint::kVertRes);
   const Pages g = Paginate(horz, vert);
   const int last = g.across * g.down;
-  const int c = 3 * (2 - pic_.font_height);
   if (!surface.start_doc("Class Hierarchy")) return 0;
   std::string face;
   if (!kzsys::utf8_to_sjis("\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D", face)) face = "MS Mincho";
@@ -318,8 +323,7 @@ int CClassGraphView::Print(kzprint::PrintSurface& surface) {
     surface.text(horz - surface.extent(stamp), vert - descent - m.ascent, stamp);
     if (page == 1) surface.text(0, std::max(0, 48 - m.ascent), "Class Hierarchy");
     surface.text(0, vert - descent - m.ascent, host_.Text(2000));
-    const int p = page - 1, column = p % g.across, row = p / g.across;
-    pic_.print_offset = {column * (c / 2) * g.chars, row * c * g.lines};
+    pic_.print_offset = PageOffset(page, g);
     // The picture starts two text lines down; the bottom four lines of the
     // page (in picture terms) are left to the footer.
     PrintSurfaceDC dc(surface, {0, 2 * m.height}, {0, 2 * m.height, horz, vert - 2 * m.height});

@@ -111,6 +111,8 @@ class CClassGraphView : public QAbstractScrollArea {
     int lines = 0, chars = 0, across = 0, down = 0;
   };
   Pages Paginate(int horz, int vert) const;
+  // The print offset of a page (from 1): its column and row in the grid.
+  GraphPoint PageOffset(int page, const Pages& g) const;
   // The export image (cut to the maximum extent); empty when it cannot be
   // made.
   QImage RenderBitmap();
