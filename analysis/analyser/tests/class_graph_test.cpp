@@ -623,6 +623,25 @@ TEST_F(ClassGraph, AWidePicturePrintsOverAGridOfPages) {
   EXPECT_TRUE(shifted);
 }
 
+TEST(ClassSource, TheProjectSourceElseTheIncludingSourceElseNone) {
+  const std::vector<std::string> sources{"C:\\p\\a.cpp", "C:\\p\\b.cpp"};
+  const std::vector<kzanalyser::IncludeRecord> includes{{"C:\\p\\a.cpp", {"C:\\inc\\x.h"}},
+                                                        {"C:\\p\\b.cpp", {"C:\\inc\\y.h", "C:\\inc\\z.h"}}};
+  struct Case {
+    const char* file;
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {"C:\\p\\a.cpp", "C:\\p\\a.cpp"},
+      {"c:/P/B.cpp", "c:/P/B.cpp"},  // a source, written another way
+      {"C:\\inc\\z.h", "C:\\p\\b.cpp"},
+      {"C:/inc/./X.H", "C:\\p\\a.cpp"},
+      {"C:\\other\\w.h", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kzanalyser::ResolveClassSourcePath(c.file, sources, includes), c.resolved) << c.file;
+}
+
 TEST(ClassSummary, ScrollHeightFollowsTheRowHeight) { EXPECT_EQ(kzanalyser::SummaryScrollHeight(18), 380); }
 
 }  // namespace

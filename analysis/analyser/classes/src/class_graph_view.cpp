@@ -30,6 +30,20 @@ std::string FormatWith(std::string text, const std::string& arg) {
   return text;
 }
 
+std::string ResolveClassSourcePath(const std::string& definition_file, const std::vector<std::string>& sources,
+                                   const std::vector<IncludeRecord>& includes) {
+  std::string path = definition_file;
+  NormalizePath(path);
+  if (FindPathInList(sources, path, false) >= 0) return definition_file;
+  for (const IncludeRecord& r : includes)
+    for (const std::string& i : r.includes) {
+      std::string inc = i;
+      NormalizePath(inc);
+      if (EqualNoCaseMb(inc, path)) return r.source;
+    }
+  return {};
+}
+
 void ClassViewHost::RunMenu(QMenu& menu, const QPoint& global) { menu.exec(global); }
 
 namespace {

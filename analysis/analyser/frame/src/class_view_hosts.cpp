@@ -51,24 +51,9 @@ void FrameClassHost::ClassSource(uint32_t class_id) {
   CMainFrame& frame = views_.frame();
   const ClassNode* c = views_.classes().FindClassById(class_id);
   if (!c || frame.EnsureDatabaseCurrent() != 1) return;
-  // The definition file when it is a source of the project, else the
-  // source whose include list holds it; none: the empty text.
-  std::string path = c->definition_file, resolved;
-  NormalizePath(path);
   std::vector<std::string> sources;
   for (const CSourcePathInfo& s : frame.project_app().all_files) sources.push_back(s.full_path);
-  if (FindPathInList(sources, path, false) >= 0) {
-    resolved = c->definition_file;
-  } else {
-    for (const IncludeRecord& r : frame.include_records()) {
-      for (const std::string& i : r.includes)
-        if (EqualNoCaseMb(i, path)) {
-          resolved = r.source;
-          break;
-        }
-      if (!resolved.empty()) break;
-    }
-  }
+  const std::string resolved = ResolveClassSourcePath(c->definition_file, sources, frame.include_records());
   frame.ShowLogicChart(resolved, std::nullopt);
 }
 

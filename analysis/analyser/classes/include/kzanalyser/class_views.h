@@ -77,6 +77,13 @@ class ClassViewHost {
   virtual kzsettings::Profile* Profile() { return nullptr; }
 };
 
+// The file whose logic chart shows a class (command 33046): its definition
+// file when that is a source of the project (without regard to case, "/"
+// read as "\\"), else the first source whose include list holds it;
+// empty when neither.
+std::string ResolveClassSourcePath(const std::string& definition_file, const std::vector<std::string>& sources,
+                                   const std::vector<IncludeRecord>& includes);
+
 // "%s" (and "%1") of a text replaced by the argument.
 std::string FormatWith(std::string text, const std::string& arg);
 
