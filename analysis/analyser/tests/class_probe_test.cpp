@@ -112,10 +112,9 @@ TEST_F(ClassProbe, FocusStepsFromTheMenuAndTheMaximumExtent) {
   // --max-extent 200: the picture is cut and the box says so.
   r = probe("view hier\nhier\n", "C:\\src\\lattice.cpp", {"--max-extent", "200"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  // (The table's 2674 is also the frame's label of a language box.)
   const Lines cut = after(r.out, "view hier");
   ASSERT_EQ(cut.size(), 1u) << r.out;
-  EXPECT_EQ(cut[0].rfind("box\tinfo\t2674\t", 0), 0u) << cut[0];
+  EXPECT_EQ(cut[0], "box\tinfo\t2674\tThe Class Hierarchy is too large to be drawn whole; it is cut at its largest size.");
   EXPECT_NE(after(r.out, "hier")[0].find(" size=200,200 "), std::string::npos) << after(r.out, "hier")[0];
 }
 

@@ -58,12 +58,7 @@ FrameEditors::FrameEditors(CMainFrame& frame) : frame_(frame) {
     if (frame_.project_open()) frame_.RefreshProjectState();
   };
   host.text = [this](int id) { return frame_.text(id); };
-  // 2670 names a view of the list in this program's table: the box has a
-  // text of its own.
-  host.warn = [this](const QString&) {
-    frame_.prompts().Box(0x30, 2670, ui_text("The editor control cannot be created.",
-                                             "エディタ コントロールを作成できません。").toStdString());
-  };
+  host.warn = [this](const QString& t) { frame_.prompts().Box(0x30, 2670, t.toStdString()); };
   docs_ = std::make_unique<kzanaintedit::CIntEditorDocs>(std::move(host));
 }
 

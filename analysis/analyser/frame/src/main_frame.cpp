@@ -480,13 +480,19 @@ void CMainFrame::BuildBars() {
   }
   addToolBarBreak(Qt::TopToolBarArea);  // the dependency bar in a row of its own, wholly in view
   QToolBar* deps = add_toolbar(kDependencyBarId, text(kMsgDependencyBarTitle));
+  auto* view_label = new QLabel(text(2664), deps);
+  view_label->setObjectName("1223");
   view_list_ = new QComboBox(deps);
   view_list_->setObjectName("1222");
+  auto* language_label = new QLabel(text(2823), deps);
+  language_label->setObjectName("1245");
   language_list_ = new QComboBox(deps);
   language_list_->setObjectName("1246");
-  for (int id : {2670, 2671, 2672}) view_list_->addItem(text(id));
-  for (int id : {2673, 2674}) language_list_->addItem(text(id));
+  for (int id : {2666, 2667, 2668}) view_list_->addItem(text(id));
+  for (int id : {2758, 2759}) language_list_->addItem(text(id));
+  deps->addWidget(view_label);
   deps->addWidget(view_list_);
+  deps->addWidget(language_label);
   deps->addWidget(language_list_);
   language_list_->setCurrentIndex(app_.state.english_texts ? 1 : 0);
   // English on a system that is not Japanese cannot be changed.
