@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "kzcomm/trans.h"
+#include "kzemu/parallel.h"
 #include "kzsys/version.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
@@ -349,6 +350,22 @@ int PqdiKZTrcReadBFMode(uint32_t* mode) {
   return 0;
 }
 int PqdiKZTrcClear(void) { return q::TraceClear(); }
+int PqdiKZTrcReadStatus(uint32_t* record, uint32_t* out) {
+  const int r = q::TraceReadStatus(record);
+  if (out) *out = 1;
+  return r;
+}
+int PqdiKZTrcRead(uint16_t* index, uint16_t* count, void* records) {
+  return q::TraceRead(index, count, static_cast<uint32_t*>(records));
+}
+int PqdiKZTrcReadSummary(uint32_t start, uint16_t* count, void* records) {
+  return q::TraceReadSummary(start, count, static_cast<uint32_t*>(records));
+}
+int PqdiKZTrcSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum) {
+  return q::TraceSearch(condition, result, maximum);
+}
+// Nothing to fill: the interface layer negates words 7 and 8 on the way back.
+int PqdiKZTrcReadBRStatus(uint32_t*) { return 0; }
 int PqdiKZTrcSetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode) {
   return q::SetDataArea(address, value, mode);
 }
@@ -357,6 +374,25 @@ int PqdiKZTrcReadDataArea(TargetAddress* address, uint32_t* value, uint32_t* mod
   *value = q::T().areaValue;
   *mode = q::T().areaMode;
   return 0;
+}
+
+int PqdiPrlInit(uint32_t port) {
+  kzemu::PrlSetPort(port);
+  return kzemu::PrlInit();
+}
+int PqdiPrlClose(void) { return kzemu::PrlClose(); }
+int PqdiPrlSetPort(uint32_t port) {
+  kzemu::PrlSetPort(port);
+  return 0;
+}
+int PqdiPrlGetPort(void) { return int(kzemu::PrlPort()); }
+int PqdiPrlSetFrameMax(uint8_t frames) {
+  kzemu::PrlSetFrameMax(frames);
+  return 0;
+}
+int PqdiPrlCheckAdapter(void) { return q::PrlCheckAdapter(); }
+int PqdiPrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data, uint32_t) {
+  return q::PrlWriteMem(address, sizeCode, count, data);
 }
 
 int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {

@@ -13,6 +13,7 @@
 #include "kzcomm/short_commands.h"
 #include "kzcomm/trans.h"
 #include "kzemu/envelope.h"
+#include "kzemu/parallel.h"
 #include "kzsys/version.h"
 #include "pqdi.h"
 #include "pqdi_access_map.h"
@@ -598,17 +599,17 @@ int PqdiInitCancelFlashFlex(uint32_t m, const uint8_t* bytes) { return q::Cancel
 int PqdiInitExeConfig(uint32_t m, const uint8_t* bytes) { return q::ExeConfig(m, bytes); }
 int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) { return q::CommFrame(buffer, length, capacity); }
 int PqdiPrlInit(uint32_t port) {
-  q::PrlSetPort(port);
-  return q::PrlInit();
+  kzemu::PrlSetPort(port);
+  return kzemu::PrlInit();
 }
-int PqdiPrlClose(void) { return q::PrlClose(); }
+int PqdiPrlClose(void) { return kzemu::PrlClose(); }
 int PqdiPrlSetPort(uint32_t port) {
-  q::PrlSetPort(port);
+  kzemu::PrlSetPort(port);
   return 0;
 }
-int PqdiPrlGetPort(void) { return int(q::PrlPort()); }
+int PqdiPrlGetPort(void) { return int(kzemu::PrlPort()); }
 int PqdiPrlSetFrameMax(uint8_t frames) {
-  q::PrlSetFrameMax(frames);
+  kzemu::PrlSetFrameMax(frames);
   return 0;
 }
 int PqdiPrlCheckAdapter(void) { return q::PrlCheckAdapter(); }

@@ -291,11 +291,6 @@ int CancelFlashMon(uint32_t m, const uint16_t* numbers);
 int CancelFlashFlex(uint32_t m, const uint8_t* bytes);
 int ExeConfig(uint32_t m, const uint8_t* bytes);
 int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
-int PrlInit();
-int PrlClose();
-void PrlSetPort(uint32_t port);
-uint32_t PrlPort();
-void PrlSetFrameMax(uint8_t frames);
 int PrlCheckAdapter();
 int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data);
 
