@@ -44,8 +44,12 @@ peer() { # name, link, extra...
 where() { while [ ! -s "$DIR/$1" ]; do sleep 0.05; done; cat "$DIR/$1"; }
 
 printf 'SHOW RADIX\n' > none.prc
-i=0; : > load.prc; : > restore.gdb
-while [ $i -lt $LOADS ]; do echo 'LOAD big' >> load.prc; echo 'restore big.bin binary 0x10000' >> restore.gdb; i=$((i + 1)); done
+# The LOADs and restores of one figure: $LOADS of each.
+loads() {
+  i=0; : > load.prc; : > restore.gdb
+  while [ $i -lt $LOADS ]; do echo 'LOAD big' >> load.prc; echo 'restore big.bin binary 0x10000' >> restore.gdb; i=$((i + 1)); done
+}
+loads
 printf 'SET REGISTER PC = 1000\nSTEP /INSTRUCTION 1000\n' > step.prc
 now() { date +%s%N; }
 cli() { # sup, prc: elapsed ns
@@ -61,6 +65,7 @@ gdbrun() { # target, commands: elapsed ns
   echo $((t1 - t0))
 }
 figures() { # label, communication, gdb target
+  loads
   sup "$1" "$2" > s.sup
   base=$(cli s.sup none.prc); load=$(cli s.sup load.prc); step=$(cli s.sup step.prc)
   if [ -n "$3" ]; then
@@ -72,6 +77,8 @@ figures() { # label, communication, gdb target
 import sys
 label, loads = sys.argv[1], int(sys.argv[2])
 b, l, s, gb, gl, gs = (int(x) for x in sys.argv[3:])
+if l <= b or (gb and gl <= gb):
+    print("%-4s LOAD: %d loads take no measurable time beyond the session; raise the count" % (label, loads))
 kbs = 64 * loads / max((l - b) / 1e9, 1e-6)
 ms = max(s - b, 0) / 1e6 / 1000
 if gb:

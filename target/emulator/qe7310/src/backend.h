@@ -10,6 +10,7 @@
 #include "kzemu/envelope.h"
 #include "kzemu/event_table.h"
 #include "kzemu/request.h"
+#include "kzemu/reset_follow_up.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
 
@@ -61,6 +62,8 @@ int SendFormA();
 int SendFormB(uint8_t wait, uint8_t resource);
 int ReadCapabilities();
 int SetVerify(uint32_t flag);
+// The memory, register and verify requests of the reset follow-up.
+const kzemu::ResetAccess& ResetAccess();
 int SetTrigMode(uint32_t flag);
 int SetWatchDog(bool on);
 int SetAutoWait(uint32_t n);

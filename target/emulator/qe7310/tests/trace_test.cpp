@@ -188,3 +188,58 @@ TEST_F(EmulinkaTrace, ParallelDownloadAndAdapter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reset's follow-up on the extended core (chip 100, capability bit 7):
+// the mode pin chooses how the byte at 0x7FD is set for the reset vector's
+// read, with verify switched off by 0x04 meanwhile.
+TEST_F(EmulinkaTrace, ResetModePins) {
+  struct Case {
+    const char* what;
+    uint32_t pin;
+    uint8_t modeByte;
+    uint32_t vector;
+    Strings sent;  // after the reset and the mode register's write
+  } cases[] = {
+      {"no mode pin", 0, 0x04, 0x00002000, {}},
+      // The mode register's own write keeps bits 0-2 of the value at 0x7FD.
+      {"pin 2 clears bit 2, then writes the byte back", 2, 0x0E, 0x00002000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "30 00 00 07 FD 00 00 01 02", "31 00 0F FF FC 00 00 04",
+        "10 17 00 00 20 00", "30 00 00 07 FD 00 00 01 06", "04 00"}},
+      {"pin 2 with bit 2 clear writes nothing", 2, 0x01, 0x00002000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "31 00 0F FF FC 00 00 04", "10 17 00 00 20 00", "04 00"}},
+      {"pin 1 sets bit 2", 1, 0x00, 0x00002000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "30 00 00 07 FD 00 00 01 04", "31 00 0F FF FC 00 00 04",
+        "10 17 00 00 20 00", "30 00 00 07 FD 00 00 01 00", "04 00"}},
+      {"pin 255 without bit 3 is pin 1", 255, 0x03, 0x00001000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "30 00 00 07 FD 00 00 01 07", "31 00 0F FF FC 00 00 04",
+        "10 17 00 00 10 00", "30 00 00 07 FD 00 00 01 03", "04 00"}},
+      {"an erased vector leaves the program counter", 1, 0x04, 0xFFFFFFFF,
+       {"31 00 00 07 FD 00 00 01", "04 00", "31 00 0F FF FC 00 00 04", "04 00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart("[Monitor]\nId=100\nCaps=0x80\n", kClass100);
+    const uint8_t vector[] = {uint8_t(c.vector >> 24), uint8_t(c.vector >> 16), uint8_t(c.vector >> 8), uint8_t(c.vector)};
+    const TargetAddress vectorAt{0xFFFFC, 0, 0}, modeAt{0x7FD, 0, 0};
+    ASSERT_EQ(FN(PqdiMemWrite)(&vectorAt, 0, 4, vector), 0);
+    ASSERT_EQ(FN(PqdiMemSetModeRegister)(&modeAt, c.modeByte, 0), 0);
+    ASSERT_EQ(FN(PqdiEnvSetModePin)(c.pin), 0);
+    Mark();
+    EXPECT_EQ(FN(PqdiExecResetMCU)(0), 0);
+    const Strings sent = Sent();
+    ASSERT_GE(sent.size(), 2u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(sent[0], "03");
+    // The mode register's own write comes first (verify off around it).
+    size_t after = 1;
+    while (after < sent.size() && sent[after].rfind("31 00 00 07 FD", 0) != 0) ++after;
+    if (c.sent.empty()) {
+      EXPECT_EQ(after, sent.size()) << ::testing::PrintToString(sent);
+      continue;
+    }
+    EXPECT_EQ(Strings(sent.begin() + long(after), sent.end()), c.sent) << ::testing::PrintToString(sent);
+  }
+}
+
+}  // namespace
