@@ -1,5 +1,5 @@
 // dbgcli debugging a program on emupeer's QE7310 model through
-// bin/emulinka.so, over a pseudo-terminal and loopback TCP: the command
+// bin/emulinka.so, over a pseudo-terminal, loopback TCP and the fake USB: the command
 // file's transcript and every request that reached the emulator, against
 // pinned files. The family's definition file lists the QE7310 without a
 // start-up check, so tgtboot lets the session go on at once.
@@ -18,7 +18,7 @@ class DbgcliQe7310 : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     root.Make(fs::current_path() / (std::string("dbgcli_qe7310_") + GetParam()),
-              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\nDebugger1=0,QE7310,LAN,0\r\n"
+              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\nDebugger1=0,QE7310,LAN,0\r\nDebugger2=0,QE7310,USB,0\r\n"
               "[VCPUList]\r\nEML0=emulinka.so,QE7310,KZ3/KZ4\r\n",
               KZ_PROGRAM_SOURCE);
   }
@@ -37,21 +37,26 @@ TEST_P(DbgcliQe7310, DebugsAProgram) {
     kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
                                      kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
     communication = "LAN 127.0.0.1";
+  } else if (link == "usb") {
+    communication = "USB";
   }
   std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
                                     "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
                                     "[Device]\r\nCommunication="
                                  << communication << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
   fs::copy_file(data / "session.prc", dir / "run.prc");
-  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc", {"KZ_FAKEUSB=" + (link == "usb" ? peer.where() : "")});
   std::ofstream(dir / "session.out") << r.out;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kztest::read_file(data / "session.expected")) << r.err;
   const std::string requests = kzcomm::testing::RequestLines(peer.Log("REQ"));
   std::ofstream(dir / "session.requests.out") << requests;
   EXPECT_EQ(requests, kztest::read_file(data / "session.requests"));
+  if (link == "usb") {
+    EXPECT_EQ(peer.Log("OPEN"), std::vector<std::string>{"OPEN 8193"});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp"));
+INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp", "usb"));
 
 }  // namespace

@@ -243,3 +243,35 @@ TEST_F(EmulinkaTrace, ResetModePins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over the fake USB: the QE7310's product id, the USB limits and a session
+// whose requests are those of the serial link.
+TEST_F(EmulinkaTrace, SessionOverUsb) {
+  Start("[Monitor]\nId=100\n[Registers]\nR3=0x33\n", kClass100, "usb");
+  ASSERT_TRUE(AwaitLog("OPEN", 1));
+  EXPECT_EQ(peer->Log("OPEN"), Strings{"OPEN 8193"});
+  ASSERT_EQ(FN(PqdiEnvInitComNumber)(4), 0);
+  uint32_t send = 0, receive = 0;
+  FN(PqdiEnvReadComNumber)(&send, &receive);
+  EXPECT_EQ(send, 16368u);
+  EXPECT_EQ(receive, 16368u);
+  ASSERT_EQ(FN(PqdiInitOpen)(), 0);
+  Mark();
+  uint32_t value = 0;
+  ASSERT_EQ(FN(PqdiRegRead)(3, &value), 0);
+  EXPECT_EQ(value, 0x33u);
+  // A write cut by the send length (1000 less the request's own bytes),
+  // each piece a frame larger than the serial link's blocks.
+  std::vector<uint8_t> bytes(2000, 0xA5);
+  const TargetAddress at{0x10000, 0, 0};
+  ASSERT_EQ(FN(PqdiMemWrite)(&at, 0, uint16_t(bytes.size()), bytes.data()), 0);
+  const Strings sent = Sent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0], "11 03");
+  EXPECT_EQ(sent[1].substr(0, 23), "30 00 01 00 00 00 03 C8");
+  EXPECT_EQ(sent[3].substr(0, 23), "30 00 01 07 90 00 00 40");
+}
+
+}  // namespace
