@@ -275,3 +275,29 @@ TEST_F(EmulinkaTrace, SessionOverUsb) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extended core's timers: the access cost and the shift by the
+// automatic wait; a high part with bit 15 before a shift reads as overflow.
+TEST_F(EmulinkaTrace, ExtendedCoreTimerScaling) {
+  StartSession("[Monitor]\nId=100\nCaps=0x80\n[Timers]\nA=0x800000000100\nB=0x180000000\n", kClass100);
+  struct Case {
+    uint32_t wait;
+    uint32_t a[3], b[3];  // overflow, high, low
+  } cases[] = {
+      {1, {0, 0x8000, 0xD6}, {0, 1, 0x7FFFFFD6}},
+      {2, {1, 0xFFFF, 0x1CE}, {0, 2, 0xFFFFFFCE}},
+      {4, {1, 0xFFFF, 0x7A0}, {0, 0xB, 0xFFFFFFA0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    ASSERT_EQ(FN(PqdiKZEnvSetAutoWait)(c.wait), 0);
+    uint32_t record[33] = {};
+    ASSERT_EQ(FN(PqdiEnvReadTimer)(record), 0);
+    EXPECT_EQ((std::vector<uint32_t>{record[9], record[10], record[11]}), std::vector<uint32_t>(c.a, c.a + 3));
+    EXPECT_EQ((std::vector<uint32_t>{record[12], record[13], record[14]}), std::vector<uint32_t>(c.b, c.b + 3));
+  }
+}
+
+}  // namespace
