@@ -1,7 +1,8 @@
-// bin/emulinka.so's trace reads against emupeer's QE7310 model: the status
-// words by chip, frames and summaries with the fetches of one instruction
-// merged, the search in windows of 33 frames, and the parallel-port
-// download without a port.
+// bin/emulinka.so against emupeer's QE7310 model: the trace status words by
+// chip, frames and summaries with the fetches of one instruction merged, the
+// search in windows of 33 frames; the parallel-port download without a port;
+// the reset's mode pins, the extended core's timers, the evaluation-ROM step
+// and a session over the fake USB.
 #include "link_backend_fixture.h"
 
 namespace {
@@ -298,6 +299,28 @@ TEST_F(EmulinkaTrace, ExtendedCoreTimerScaling) {
     EXPECT_EQ((std::vector<uint32_t>{record[9], record[10], record[11]}), std::vector<uint32_t>(c.a, c.a + 3));
     EXPECT_EQ((std::vector<uint32_t>{record[12], record[13], record[14]}), std::vector<uint32_t>(c.b, c.b + 3));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The evaluation-ROM step of the initialisation over the QE7310's memory
+// commands: two halfword reads of 0x7012 (0xFF79, then 0x0086), then the
+// area's size code with bit 7 as one byte to 0x7010.
+TEST_F(EmulinkaTrace, EvaluationRomStepAtInitialisation) {
+  StartSession("[Monitor]\nId=100\n[Errors]\n31=00 00 02 FF 79 00\n", kClass100);
+  const uint8_t value[] = {0x00, 0x86};
+  const TargetAddress reg{0x7012, 0, 0};
+  ASSERT_EQ(FN(PqdiMemWrite)(&reg, 0, 2, value), 0);
+  const uint32_t rom[7] = {0x100000, 0, 0, 0x12FFFF, 0, 0, 0};
+  ASSERT_EQ(FN(PqdiKZEnvSetEvaExtRom)(1, rom), 0);
+  Mark();
+  ASSERT_EQ(FN(PqdiInitialize)(), 0);
+  const Strings sent = Sent();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(Strings(sent.end() - 3, sent.end()),
+            (Strings{"31 00 00 70 12 81 00 02", "31 00 00 70 12 81 00 02", "30 00 00 70 10 00 00 01 81"}));
 }
 
 }  // namespace
