@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "kzcomm/trans.h"
+#include "kzemu/link_queries.h"
 #include "kzemu/parallel.h"
 #include "kzsys/version.h"
 #include "pqdi.h"
@@ -240,18 +241,15 @@ int PqdiMemReadMon(const TargetAddress* address, uint32_t sizeCode, uint16_t* co
 int PqdiMemWriteMon(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* data, uint32_t flag) {
   return q::MemWriteMon(address->offset, sizeCode, count, data, flag);
 }
-const uint32_t* PqdiMemGetAccessWidthTbl(void) {
-  static const uint32_t kWidths[] = {1, 2, 4, 0};
-  return kWidths;
-}
-int PqdiMemGetReadCnt(void) { return int(q::S().receiveLength - 32); }
-int PqdiMemGetReadMonCnt(void) { return int(q::S().receiveLength - 32); }
-int PqdiMemGetWriteCnt(void) { return int(q::S().sendLength - 32); }
-int PqdiMemGetWriteMonCnt(void) { return int(q::S().sendLength - 32); }
-int PqdiMemGetMoveCnt(void) { return 64; }
-int PqdiMemGetCompareCnt(void) { return 64; }
-int PqdiMemGetSearchCnt(void) { return 64; }
-int PqdiMemGetFillCnt(void) { return 3072; }
+const uint32_t* PqdiMemGetAccessWidthTbl(void) { return kzemu::AccessWidths(); }
+int PqdiMemGetReadCnt(void) { return kzemu::RequestBytes(q::S().receiveLength); }
+int PqdiMemGetReadMonCnt(void) { return kzemu::RequestBytes(q::S().receiveLength); }
+int PqdiMemGetWriteCnt(void) { return kzemu::RequestBytes(q::S().sendLength); }
+int PqdiMemGetWriteMonCnt(void) { return kzemu::RequestBytes(q::S().sendLength); }
+int PqdiMemGetMoveCnt(void) { return kzemu::kMoveBytes; }
+int PqdiMemGetCompareCnt(void) { return kzemu::kCompareBytes; }
+int PqdiMemGetSearchCnt(void) { return kzemu::kSearchBytes; }
+int PqdiMemGetFillCnt(void) { return kzemu::kFillBytes; }
 int PqdiEnvGetVLIWTop(TargetAddress* address, void* units, uint32_t count, uint32_t) {
   return kzframe::FindInsGroupTop(address, units, count, q::MemRead);
 }
@@ -287,10 +285,10 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
   return r;
 }
 int PqdiExecSetStepRange(uint32_t value) {
-  q::R().stepRange = value;
+  kzemu::StepRange() = value;
   return 0;
 }
-int PqdiExecGetStepRange(void) { return int(q::R().stepRange); }
+int PqdiExecGetStepRange(void) { return int(kzemu::StepRange()); }
 
 // ------------------------------------------------------------ breaks
 int PqdiBrkSetSoft(PqdiBreakRequest* record) { return q::SetSoftBreak(record); }

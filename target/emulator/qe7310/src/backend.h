@@ -76,7 +76,6 @@ struct RunState {
   uint32_t runCount = 0, resetCount = 0, lastSum = 0xFFFFFFFFu;
   bool running = false, stepping = false;
   uint32_t status[33] = {};
-  uint32_t stepRange = 1;
 };
 RunState& R();
 int Go();

@@ -104,7 +104,6 @@ struct RunState {
   uint32_t runCount = 0, resetCount = 0;
   bool running = false, stepping = false;
   uint32_t lastSum = 0xFFFFFFFFu;
-  uint32_t stepRange = 1;
   uint32_t status[33] = {};
   // The layers after this one: their initial states.
   uint32_t runMode = 1, traceState = 2;  // the user's run mode, the trace control

@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "kzcomm/short_commands.h"
 #include "kzemu/envelope.h"
+#include "kzemu/link_queries.h"
 #include "kzemu/reset_follow_up.h"
 #include "pqdi_access_map.h"
 #include "pqdi_frame.h"
@@ -142,7 +143,7 @@ int Step() {
   const bool hold = r.runMode == 3 && Chip12() == 356;
   if (!hold) TraceResetCache();
   TraceHold trace(hold);
-  const bool withRange = found && r.stepRange == 1;
+  const bool withRange = found && kzemu::StepRange() == 1;
   if (const int e = SendStart(1, StartFlags(found && B().watchArmed), withRange, range.start.offset, range.end))
     return e;
   Started(true);
