@@ -1,7 +1,7 @@
 // bench/optlnk: the linker page's placement on a workspace of 30 projects
 // of 4 configurations: under "All Configurations" with every project
-// selected, a change of the automatic placement on the placement category
-// and then OK to the dialog closed (the write-back and the deferred work
+// selected, the placement category's reset and a change of the automatic
+// placement, and then OK to the dialog closed (the write-back and the deferred work
 // that writes every option file), beside Python writing the same files
 // (names and sizes) through a temporary file and a rename, in the same run;
 // and a Set in the section dialog 5238 holding 2,000 rows over 50 areas;
@@ -147,6 +147,10 @@ qint64 ok_round(kzshell::ShellApp& app, int mode, bool& changed) {
       category->setCurrentIndex(1);
       emit category->activated(1);
     }
+    // The reset to the chip's areas (asked, answered Yes), then the mode
+    // alternated so that every round changes what the files hold.
+    if (auto* reset = s ? qobject_cast<QPushButton*>(kzui::find_control(s->active_page(), 6239)) : nullptr)
+      reset->click();
     auto* placement = s ? kzui::find_control_as<QComboBox>(s->active_page(), 5723) : nullptr;
     if (placement) {
       placement->setCurrentIndex(mode);
@@ -272,7 +276,7 @@ int main(int argc, char** argv) {
   }
   std::printf("workspace of %d projects x 4 configurations, %zu option files written by OK (best of %d)\n", kProjects,
               files, kRounds);
-  std::printf("OK to closed after a placement change on all:  %8.1f ms  (peer: Python temp+rename of the same files "
+  std::printf("OK to closed after a placement reset on all:   %8.1f ms  (peer: Python temp+rename of the same files "
               "%.1f ms, %.2fx)\n",
               best_ok / 1000.0, best_py / 1000.0, best_py > 0 ? double(best_ok) / double(best_py) : 0.0);
   std::printf("Set in the section dialog, %d rows over %d areas: %8.2f ms\n", kAreas * kRowsPerArea, kAreas,

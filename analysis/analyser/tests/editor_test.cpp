@@ -90,4 +90,33 @@ TEST(Editor, OpenFileAtLine) {
   EXPECT_EQ(internal.opened, (std::vector<std::string>{file + ":3", "(new):1"}));
 }
 
+// Test mode: each opening also shows what it did in the message window.
+TEST(Editor, OpenFileAtLineInTestMode) {
+  fs::path dir = fs::current_path() / "editor_test_view";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path src = dir / "a.c";
+  std::ofstream(src) << "int x;\n";
+  AnaState state;
+  state.project_folder = kzsys::from_native(dir.string());
+  std::vector<std::string> lines;
+  AnaTestView view;
+  view.text = [](int id) { return "<" + std::to_string(id) + ">"; };
+  view.show = [&lines](const std::string& l) { lines.push_back(l); };
+  Boxes boxes;
+  WaitingLauncher launcher;
+  Internal internal;
+  const std::string file = kzsys::from_native(src.string());
+  ExternalEditor ed{"true", "/bin/true", "", "+%l \"%f\""};
+  OpenFileAtLine(state, true, ed, file, 4, boxes, launcher, internal, &view);
+  ExternalEditor none{"gone", kzsys::from_native((dir / "no-such-editor").string()), "", ""};
+  OpenFileAtLine(state, true, none, file, 1, boxes, launcher, internal, &view);
+  OpenFileAtLine(state, false, ed, "\"" + file + "\"", 2, boxes, launcher, internal, &view);
+  OpenFileAtLine(state, false, ed, std::nullopt, 1, boxes, launcher, internal, &view);
+  EXPECT_EQ(lines, (std::vector<std::string>{"<2180> true\r\n", "\"/bin/true\" +4 " + src.string() + "\r\n",
+                                              "<2181>\r\n", "<2182>\"" + file + "\"\r\n", "<2182><2188>\r\n"}));
+  EXPECT_TRUE(boxes.shown.empty());
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(EditorsProbe, TheStopNoticeShowsUntilTheCompileHasEnded) {
   std::ofstream(dir_ / "script.txt")
       << "project new C:\\p\\r.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0 outdir=C:\\out\\\n"
          "project save\nframe\nopen C:\\p\\r.anp\n"
-         "opt state\nopt compilerun\nopt stop\nopt state\nopt noticeshot " + p("719.png") + "\nopt waitrun\n"
+         "opt state\nopt compilerun\nopt waitmsg /p/a.c\nopt stop\nopt state\nopt noticeshot " + p("719.png") + "\nopt waitrun\n"
          "opt state\nopt compilerun\nopt state\nopt waitrun\n";
   kztest::RunOptions o;
   o.cwd = dir_;

@@ -191,7 +191,7 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
   }
   static const char* const kFrameVerbs[] = {"extedit", "extlist",  "open", "saveall", "reportlist", "edsheet", "edsettings",
                                             "edview",  "edtype",   "edsave", "ctl",   "shot",       "stop",    "state",
-                                            "waitrun", "compilerun", "noticeshot", "compiler", "compenv"};
+                                            "waitrun", "waitmsg", "compilerun", "noticeshot", "compiler", "compenv"};
   bool known = false;
   for (const char* k : kFrameVerbs) known = known || v == k;
   if (!known) return taken = false, std::string();
@@ -345,6 +345,22 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
     limit.start(60000);
     while (frame->compile_running.load() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     out({frame->compile_running.load() ? "compile still running" : "compile ended"});
+    return {};
+  }
+  if (v == "waitmsg" && !rest.empty()) {
+    // Until the message pane holds TEXT (the worker shows a tool's command
+    // line before it starts the tool); at most a minute, as above.
+    std::string want = rest[0];
+    for (size_t i = 1; i < rest.size(); ++i) want += " " + rest[i];
+    const QString text = QString::fromStdString(want);
+    bool expired = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
+    limit.start(60000);
+    auto shown = [&] { return frame->message_pane()->document()->toPlainText().contains(text); };
+    while (!shown() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    out({shown() ? "message shown" : "message not shown"});
     return {};
   }
   return "opt " + v + ": bad arguments";

@@ -3,6 +3,16 @@
 // boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
 // from "answer" lines; with none queued the first button answers.
 //   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+// The IDE side and the lists: "ide FILE [PRJNAME]" loads an IDE project
+// image; "expand", "modifier", "idedir", "envexpand", "envvalue" print
+// "text ..."; "convert T FILE", "memberopts B E", "import PRJ", "addfiles
+// PATH..." (the add dialog's choice), "rename NAME", "update", "openmsg
+// CMG", "dialog-answer FOLDER NAME" and "choose PATH" (the next project or
+// file dialog); "msg-load|msg-append|msg-save PATH", "msg-select ROW",
+// "msg-filter hide|only|all", "msg-list", "msg-state", "msg-jump ROW";
+// "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
+// "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
+// empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -17,7 +27,20 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "kzanaexted/ext_editor_dlg.h"
 #include "kzchk/app.h"
+#include "kzchk/idemacro.h"
+#include "kzchk/import.h"
+#include "kzchk/messages.h"
+#include "kzchk/prjops.h"
+#include "kzchkui/exted_dialog.h"
+#include "kzchkui/log_window.h"
+#include "kzui/dialog.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -111,12 +134,58 @@ struct ProbeUi : kzchk::UiHooks {
   void OpenDocument(const std::string& kind, const std::string& path) override {
     opened.push_back("open " + kind + " " + q(path));
   }
+  // The answers of the next dialogs: project dialogs take "FOLDER NAME",
+  // file dialogs their paths; none queued is Cancel.
+  std::deque<std::pair<std::string, std::string>> dialog_answers;
+  std::vector<std::string> chosen_files;
+  std::deque<std::string> chosen_file;
+  bool ChooseFiles(std::vector<std::string>& paths) override {
+    paths = chosen_files;
+    chosen_files.clear();
+    std::printf("dialog files -> %s\n", paths.empty() ? "cancel" : std::to_string(paths.size()).c_str());
+    return !paths.empty();
+  }
+  bool ChooseFile(int filter_id, std::string& path) override {
+    if (chosen_file.empty()) return std::printf("dialog file %d -> cancel\n", filter_id), false;
+    path = chosen_file.front();
+    chosen_file.pop_front();
+    std::printf("dialog file %d -> %s\n", filter_id, q(path).c_str());
+    return true;
+  }
+  bool ProjectDialog(int id, std::string& folder, std::string& name) override {
+    if (dialog_answers.empty()) {
+      std::printf("dialog %d %s %s -> cancel\n", id, q(folder).c_str(), q(name).c_str());
+      return false;
+    }
+    std::printf("dialog %d %s %s -> %s %s\n", id, q(folder).c_str(), q(name).c_str(),
+                q(dialog_answers.front().first).c_str(), q(dialog_answers.front().second).c_str());
+    folder = dialog_answers.front().first;
+    name = dialog_answers.front().second;
+    dialog_answers.pop_front();
+    return true;
+  }
+  void ImportNotice() override { std::printf("dialog 824 -> ok\n"); }
+  void RunNewProject() override { std::printf("command new-project\n"); }
+  void OpenSourceAt(const std::string& path, int line, bool set_error) override {
+    std::printf("open %s %d %s disp\n", q(path).c_str(), line, set_error ? "set" : "noset");
+  }
+  void StartEditor(const std::vector<std::string>& argv, const std::string& dir) override {
+    std::string l = "spawn";
+    for (const std::string& a : argv) l += " " + q(a);
+    std::printf("%s cwd %s\n", l.c_str(), q(dir).c_str());
+  }
+  bool ExternalEditorDialog(kzexted::CExtEditorList& list) override {
+    std::printf("dialog 838 -> cancel\n");
+    (void)list;
+    return false;
+  }
 };
 
 // Log lines print as they arrive: "log #ID "REST"" when the line begins
 // with a string of the table, else "log "TEXT"".
 struct ProbeOutput : kzchk::JobOutput {
   void Log(int id, const std::string& line) override {
+    if (log) log->AppendLine(id, line);
     if (id != 0) {
       std::printf("log #%d %s\n", id, q(line.substr(std::min(line.size(), text_of_id(id).size()))).c_str());
     } else {
@@ -125,6 +194,7 @@ struct ProbeOutput : kzchk::JobOutput {
     std::fflush(stdout);
   }
   std::function<std::string(int)> text_of_id;
+  kzchk::LogModel* log = nullptr;
 };
 
 struct Probe {
@@ -143,6 +213,7 @@ struct Probe {
   kzchk::Jobs& jobs() {
     if (!jobs_) {
       output.text_of_id = [this](int id) { return a().String(id); };
+      output.log = &a().log;
       jobs_ = std::make_unique<kzchk::Jobs>(a(), calls, output);
     }
     return *jobs_;
@@ -157,8 +228,40 @@ struct Probe {
                                                 kzsettings::Registry::data_folder() + "/chkview");
       app->set_ui(&ui);
       kzchk::InstallOptionWriters(*app);
+      kzchk::InstallProjectOperations(*app);
     }
     return *app;
+  }
+
+  // The widgets, offscreen.
+  std::unique_ptr<QApplication> qapp;
+  std::unique_ptr<kzexted::CExtEditorDlg> exted;
+  std::string exted_box;
+  void need_qt() {
+    if (qapp) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "chkprobe";
+    static char* argv[] = {name, nullptr};
+    qapp = std::make_unique<QApplication>(argc, argv);
+  }
+  kzexted::CExtEditorDlg& exted_dialog() {
+    need_qt();
+    if (!exted) {
+      exted = kzchkui::MakeExtEditorDialog(nullptr, a());
+      exted->box = [this](uint32_t, int id, const QString& text) {
+        exted_box = "box " + std::to_string(id) + " " + q(text.toStdString());
+        return kzui::kIdOk;
+      };
+      exted->show();
+    }
+    return *exted;
+  }
+  void print_messages_state() {
+    kzchk::MessageList& m = a().messages;
+    static const char* const modes[] = {"none", "all", "only", "hide"};
+    std::printf("count %d selected %d keyword %s hidden %zu mode %s\n", m.count(), m.selected_number(),
+                q(m.keyword()).c_str(), m.filter().size(), modes[static_cast<int>(m.view())]);
   }
 
   void print_optfiles() {
@@ -420,7 +523,7 @@ struct Probe {
       return true;
     }
     if (v == "messages") {
-      for (const kzchk::MessageRecord& m : jobs().messages)
+      for (const kzchk::MessageRecord& m : c.messages.rows())
         std::printf("msg %s %s %s %s %s\n", q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(), q(m.text).c_str(),
                     q(m.folder).c_str());
       return true;
@@ -485,7 +588,182 @@ struct Probe {
       while (std::getline(in, l)) std::printf("list %s\n", q(l).c_str());
       return true;
     }
+    if (run_iii(w, c)) return true;
+    if (!handled_) return false;
     std::printf("! unknown command %s\n", v.c_str());
+    return false;
+  }
+  bool handled_ = true;
+
+  // Import, expansion, project operations, messages, log, external editors.
+  bool run_iii(const std::vector<std::string>& w, kzchk::CheckerApp& c) {
+    const std::string& v = w[0];
+    handled_ = true;
+    auto text = [](const std::string& t) { return std::printf("text %s\n", q(t).c_str()), true; };
+    auto need = [&](size_t n) {
+      if (w.size() >= n + 1) return true;
+      std::printf("! %s needs %zu arguments\n", v.c_str(), n);
+      handled_ = false;
+      return false;
+    };
+    if (v == "ide" && need(1)) {
+      c.import_file = path_arg(w[1]);
+      c.import_prj_name = w.size() > 2 ? w[2] : "";
+      c.import_store = std::make_unique<kzchk::CIniKey>();
+      c.import_store->Load(kzchk::native(c.import_file));
+      return true;
+    }
+    if (v == "expand" && need(1)) return text(kzchk::ExpandIdeMacros(c, w[1], w.size() > 2 ? w[2] : ""));
+    if (v == "modifier" && need(3)) {
+      std::string out = "(unchanged)";
+      kzchk::ApplyPathModifier(w[1], w[2], out, w[3]);
+      return text(out);
+    }
+    if (v == "idedir" && need(1)) return text(kzchk::GetIdeDirectory(c, std::atoi(w[1].c_str())));
+    if (v == "envexpand" && need(1)) {
+      std::string t = w[1];
+      kzchk::ExpandToolRootAndEnv(c, t);
+      return text(t);
+    }
+    if (v == "envvalue" && need(1)) return text(kzchk::GetEnvironmentValue(c, w[1]));
+    if (v == "convert" && need(2))
+      return std::printf("result %d\n", kzchk::ConvertMemberOptions(c, std::atoi(w[1].c_str()), path_arg(w[2]))), true;
+    if (v == "memberopts" && need(2)) {
+      kzchk::SetMemberOptionFiles(c, w[1], w[2]);
+      std::printf("control %s\n", q(c.option_control_file).c_str());
+      return true;
+    }
+    if (v == "import" && need(1)) {
+      kzchk::ImportDadurizevProjectFile(c, path_arg(w[1]));
+      std::printf("open %d name %s file %s target %d chip %s macro %s\n", c.prj_open, q(c.prj_name).c_str(),
+                  q(c.prj_file).c_str(), c.current_target, q(c.chip_core).c_str(), q(c.chip_macro).c_str());
+      return true;
+    }
+    if (v == "choose") {
+      for (size_t i = 1; i < w.size(); ++i) ui.chosen_file.push_back(path_arg(w[i]));
+      return true;
+    }
+    if (v == "addfiles") {
+      ui.chosen_files.clear();
+      for (size_t i = 1; i < w.size(); ++i) ui.chosen_files.push_back(path_arg(w[i]));
+      kzchk::AddFilesToProject(c);
+      return true;
+    }
+    if (v == "rename") {
+      if (w.size() > 1) ui.dialog_answers.push_back({c.prj_path, w[1]});
+      kzchk::RenameProject(c);
+      return true;
+    }
+    if (v == "update") return kzchk::UpdateProject(c), true;
+    if (v == "openmsg" && need(1)) return kzchk::OpenMessageFile(c, path_arg(w[1])), true;
+    if (v == "dialog-answer" && need(2)) return ui.dialog_answers.push_back({path_arg(w[1]), w[2]}), true;
+    if (v == "msg-load" && need(1)) return std::printf("result %d\n", c.messages.ReplaceMessages(path_arg(w[1]))), true;
+    if (v == "msg-append" && need(1)) return std::printf("result %d\n", c.messages.AppendMessages(path_arg(w[1]))), true;
+    if (v == "msg-save" && need(1)) return std::printf("result %d\n", c.messages.SaveMessages(path_arg(w[1]))), true;
+    if (v == "msg-select" && need(1)) return c.messages.SelectRow(std::atoi(w[1].c_str())), true;
+    if (v == "msg-jump" && need(1)) return c.messages.JumpToRow(std::atoi(w[1].c_str())), true;
+    if (v == "msg-filter" && need(1)) {
+      // The filter commands work on the run's saved message file.
+      std::string saved = kzchk::RunMessageFile(c);
+      if (c.messages.view() == kzchk::MessageView::none && c.messages.has_items()) c.messages.SaveMessages(saved);
+      if (w[1] == "hide") c.messages.HideSelected(saved);
+      else if (w[1] == "only") c.messages.ShowOnlySelected(saved);
+      else if (w[1] == "all") c.messages.ShowAll(saved);
+      else return std::printf("! msg-filter takes hide, only or all\n"), handled_ = false, false;
+      return true;
+    }
+    if (v == "msg-list") {
+      int i = 0;
+      for (const kzchk::MessageRecord& m : c.messages.rows())
+        std::printf("row %d %s %s %s %s %s\n", i++, q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(),
+                    q(m.text).c_str(), q(m.folder).c_str());
+      return true;
+    }
+    if (v == "msg-state") return print_messages_state(), true;
+    if (v == "log-add" && need(1)) return c.log.AppendLine(w[1]), true;
+    // The list box's capacity (it refuses the line after the last).
+    if (v == "log-capacity" && need(1)) return c.log.max_lines = static_cast<size_t>(std::atol(w[1].c_str())), true;
+    if (v == "log-find" && need(1)) {
+      if (w.size() > 2) {
+        int n = std::atoi(w[2].c_str());
+        for (int i = 1; i <= n; ++i) c.log.AppendFindResultLine(w[1] + std::to_string(i));
+      } else {
+        c.log.AppendFindResultLine(w[1]);
+      }
+      return true;
+    }
+    if (v == "log-lines") {
+      const auto& l = c.log.lines();
+      std::printf("lines %zu first %s last %s menu 104/%d\n", l.size(), q(l.empty() ? "" : l.front()).c_str(),
+                  q(l.empty() ? "" : l.back()).c_str(), c.log.ContextSubmenu());
+      return true;
+    }
+    if (v == "log-jump" && need(1)) {
+      c.log.AppendLine(path_arg(w[1]));
+      if (!kzchk::ParseLogJump(c.log.lines().back()).found) std::printf("none\n");
+      else c.log.JumpFromLine(static_cast<int>(c.log.lines().size()) - 1);
+      return true;
+    }
+    if (v == "exted-list") {
+      const kzexted::CExtEditorList& l = c.ext_editors;
+      std::printf("use %d num %d selected %d\n", l.Use, l.count(), l.SelectedEditor);
+      for (const kzexted::ExtEditorEntry& e : l.entries())
+        std::printf("editor %s %s %s %s\n", q(e.Name).c_str(), q(e.Path).c_str(), q(e.Dir).c_str(),
+                    q(e.CommandLine).c_str());
+      return true;
+    }
+    if (v == "exted-prune") {
+      kzchk::ExternalEditorSettings(c);
+      return true;
+    }
+    if (v == "exted-add" && need(4)) {
+      kzexted::CExtEditorDlg& d = exted_dialog();
+      // The fields take input while the use box is on.
+      auto* use = kzui::find_control_as<QAbstractButton>(&d, 439);
+      if (!use->isChecked()) use->click();
+      const int ids[] = {440, 441, 443, 445};
+      for (int i = 0; i < 4; ++i)
+        kzui::find_control_as<QLineEdit>(&d, ids[i])->setText(QString::fromStdString(w[1 + static_cast<size_t>(i)] == "-" ? "" : path_arg(w[1 + static_cast<size_t>(i)])));
+      exted_box.clear();
+      kzui::find_control_as<QPushButton>(&d, 447)->click();
+      std::printf("%s\n", exted_box.empty() ? "ok" : exted_box.c_str());
+      return true;
+    }
+    if (v == "exted-ok" && need(2)) {
+      kzexted::CExtEditorDlg& d = exted_dialog();
+      auto* use = kzui::find_control_as<QAbstractButton>(&d, 439);
+      if (use->isChecked() != (w[1] == "1")) use->click();
+      d.SelectEditorItem(std::atoi(w[2].c_str()), true);
+      exted_box.clear();
+      kzui::find_control_as<QAbstractButton>(&d, kzui::kIdOk)->click();
+      if (!d.isVisible()) c.ext_editors.Use = d.Use;
+      std::printf("%s\n", exted_box.empty() ? "ok" : exted_box.c_str());
+      if (!d.isVisible()) exted.reset();
+      return true;
+    }
+    if (v == "shot" && need(2)) {
+      need_qt();
+      QPixmap pm;
+      if (w[2] == "log") {
+        kzchkui::CLogFrame f(c);
+        f.resize(640, 220);
+        f.show();
+        f.list()->Refresh();
+        qapp->processEvents();
+        pm = f.grab();
+      } else if (w[2] == "exted") {
+        kzexted::CExtEditorDlg& d = exted_dialog();
+        qapp->processEvents();
+        pm = d.grab();
+      } else {
+        return std::printf("! shot takes log or exted\n"), handled_ = false, false;
+      }
+      bool saved = pm.save(QString::fromStdString(w[1]), "PNG");
+      std::printf("shot %s %dx%d\n", saved ? "saved" : "failed", pm.width(), pm.height());
+      if (!saved) handled_ = false;
+      return saved;
+    }
+    handled_ = true;
     return false;
   }
 };

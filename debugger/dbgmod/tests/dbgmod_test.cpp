@@ -268,7 +268,8 @@ TEST(DbgmodInHost, CommandsMenusAndF5) {
   EXPECT_NE(r.out.find("item 17 35572 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 0 35400 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("item 1 35700 "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("separator 11\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item 11 35490 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("separator 12\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35204 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35725 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("dbgop DoLoadSetupFile -1 errors 515\n"), std::string::npos) << r.out;
@@ -3401,6 +3402,12 @@ TEST(BreakSheetInHost, KernelPagesWriteTheKernelsBreakData) {
       "item \"STA_TSK\" selected\n", "item \"REF_MPF\"\n",
       "system call : ALL , task ID: 0002",
   });
+  // The system-call combo: the table's 57 names, one line each.
+  const size_t from = r.out.find("brkstate 3212 greyed"), to = r.out.find("open 35565", from);
+  ASSERT_NE(to, std::string::npos) << r.out;
+  int names = 0;
+  for (size_t i = r.out.find("\nitem \"", from); i < to; i = r.out.find("\nitem \"", i + 1)) ++names;
+  EXPECT_EQ(names, 57) << r.out.substr(from, to - from);
 }
 
 // The object window from outside on simlink over a program with the
@@ -3452,6 +3459,131 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
       // R4 untouched, R5 the pool, R6 the size, R12 the negative code.
       "0000AAAA 00000003 00000100 FFFFFF98",
   });
+}
+
+// The window's requests, clicks and monitoring from outside: no rtos verb
+// without the window; code 36 refreshes only with the monitoring on (its
+// menu item checked); a font change reads no cached task; the properties
+// need a selected row; a double click above the rows opens nothing, one on
+// a queue row the whole queue.
+TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
+  const fs::path dir = prepareBreakHost("rtos-requests");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) +
+      "rtos dump\ndbgmenu view\ncommand 35490\nrtos reads\nwindow update 0x1008 36\nrtos reads\n"
+      "rtos command 34000\nrtos menu\nwindow update 0x1008 36\nrtos reads\nrtos command 34000\n"
+      "window update 0x1008 7\nwindow update 0x1008 10\nrtos reads\n"
+      "window execute 0x1008 6 0 10 \"Monospace\"\nrtos reads\nwindow query 0x1008 12\n"
+      "rtos select 2\ndebdialog text 2909; cancel\nwindow query 0x1008 12\nrtos reads\n"
+      "rtos dblclick above\nrtos reads\n"
+      "rtos kind 9\nrtos dump\ncmdwin SHOW OBJECT /TMOQ\ndebdialog text 3025; brkrows 3027; cancel\nrtos dblclick 1\n"
+      "rtos kind 11\nrtos dump\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  // The first verb fails (no window yet), and only that one.
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("\n! "), r.out.rfind("\n! ")) << r.out;
+  expectInOrder(r.out, {
+      "> rtos dump\n! the object window is not open\n",
+      // The View menu's way in, on with the kernel's symbols.
+      "item 11 35490 \"&Object\" enabled 1 checked 0\n",
+      "> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // Monitoring off: code 36 answers 0 and reads nothing.
+      "> window update 0x1008 36\nanswer 0\n> rtos reads\nreads\n",
+      "item 34000 \"Monitoring\" enabled checked\n",
+      "> window update 0x1008 36\nanswer 0\n> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      "> window update 0x1008 7\nanswer 1\n> window update 0x1008 10\nanswer 0\n"
+      "> rtos reads\nreads uoGetMaxTaskId=1 uoReadTask=3\n",
+      // The font: only the highest id.
+      "answer 1\n> rtos reads\nreads uoGetMaxTaskId=1\n> window query 0x1008 12\nanswer 0\n",
+      "debdialog 2161 ", "text 2909 \"0003\"", "answer 1\n",
+      "> rtos reads\nreads uoReadTask=1\n",
+      "> rtos dblclick above\n> rtos reads\nreads\n",
+      "kind 9 \"Timeout queue\"\nheading \"Task ID\"\nrow 0 \"T0001 (lfttim:00000005)\"\n",
+      // The command window's listing agrees with the rows.
+      "| [tmoqadr] 004000e0\n| [tskid]   T0001 (lfttim:00000005)\n|           D0002 (lfttim:00000008)\n"
+      "|           T0003 (lfttim:0000000a)\n",
+      "debdialog 2171 \"Timeout queue\"\ntext 3025 \"004000e0\"\nrows 3027 3\n"
+      "row 0 \"0001 TTW_SLP (lfttim:00000005)\"\nrow 1 \"0002 TTW_DLY (lfttim:00000008)\"\n"
+      "row 2 \"0003 TTW_SLP (lfttim:0000000a)\"\n",
+      // No object-wait queue in the program: the headings only.
+      "kind 11 \"Object timeout queue\"\nheading \"Task ID\" \"Time left until start\"\n> debug end",
+  });
+}
+
+// The system-call dialog from outside on simlink: the combo holds the 20
+// issuable calls in table order; each call puts its entries where its
+// placement words say (ROT_RDQ the priority into R4, PGET_BLF the pool into
+// R5 with R4 untouched, STA_TSK from 35491 both entries into R4 and R5).
+TEST(ObjectWindowInHost, SystemCallsPlaceTheirEntries) {
+  const fs::path dir = prepareBreakHost("rtos-syscalls");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) +
+      "command 35490\ncmdwin SET REGISTER PS = H'F0010\ncmdwin SET REGISTER R4 = H'AAAA\n"
+      "cmdwin SET REGISTER R5 = H'BBBB\ncmdwin SET REGISTER R6 = H'CCCC\n"
+      "debdialog items 2901; brkstate 2905; type 2903 5; ok\nrtos command 34034\ncmdwin DUMP/WORD seen..+15\n"
+      "debdialog brkstate 2903; brkstate 2905; type 2903 2; ok\nrtos command 34031\ncmdwin DUMP/WORD seen..+15\n"
+      "debdialog text 2902; text 2904; type 2903 1; type 2905 H'77; ok\ncommand 35491\ncmdwin DUMP/WORD seen..+15\n"
+      "rtos kind 9\nenabled 35491\nrtos menu\ncmdwin LOAD " + (dir / "loop.abs").string() +
+      "\nenabled 35491\nrtos menu\ndbgmenu view\ndebug end\n";
+  const auto r = runProbe(dir, script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string items;
+  for (const char* name : {"STA_TSK", "TER_TSK", "CHG_PRI", "ROT_RDQ", "REL_WAI", "SUS_TSK", "RSM_TSK", "FRSM_TSK",
+                           "WUP_TSK", "CAN_WUP", "SIG_SEM", "PREQ_SEM", "SET_FLG", "CLR_FLG", "SND_MSG", "PRCV_MSG",
+                           "PGET_BLK", "REL_BLK", "PGET_BLF", "REL_BLF"})
+    items += std::string("item \"") + name + "\"" + (std::string(name) == "ROT_RDQ" ? " selected" : "") + "\n";
+  expectInOrder(r.out, {
+      "debdialog 2160 ", items, "brkstate 2905 enabled hidden",
+      "00400000  00000005 0000BBBB 0000CCCC FFFFFFE4",
+      "brkstate 2903 enabled shown", "brkstate 2905 enabled hidden",
+      "box OK \"blf = H'00002000\"", "00400000  0000AAAA 00000002 0000CCCC FFFFFF99",
+      "text 2902 \"Task &ID\"", "text 2904 \"Start &code:\"",
+      "00400000  00000001 00000077 0000CCCC FFFFFFE9",
+  });
+  // The twenty calls follow 35491 whatever kind is shown: on with the
+  // kernel's program, greyed with a program without it.
+  for (const char* state : {"enabled 35491 1\n", "enabled 35491 0\n"}) {
+    const size_t at = r.out.find(state);
+    ASSERT_NE(at, std::string::npos) << state << r.out;
+    const size_t end = r.out.find("item 34000", at);
+    ASSERT_NE(end, std::string::npos) << r.out;
+    const std::string menu = r.out.substr(at, end - at);
+    const std::string want = state[14] == '1' ? "\" enabled\n" : "\" greyed\n";
+    int calls = 0;
+    for (size_t i = menu.find("item 340"); i != std::string::npos; i = menu.find("item 340", i + 1)) {
+      const std::string line = menu.substr(i, menu.find('\n', i) + 1 - i);
+      EXPECT_NE(line.find(want), std::string::npos) << line;
+      ++calls;
+    }
+    EXPECT_EQ(calls, 20) << menu;
+  }
+  // Without the kernel the View menu's object item is greyed too.
+  EXPECT_NE(r.out.find("item 11 35490 \"&Object\" enabled 0", r.out.find("enabled 35491 0\n")), std::string::npos) << r.out;
+}
+
+// The object window, its system-call dialog and the kernel break pages as
+// pictures in both languages, under Xvfb when there is one (a person looks
+// at them).
+TEST(ObjectWindowInHost, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    const fs::path dir = prepareKernelHost(std::string("rtos-shots-") + language);
+    ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+    std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const std::string script = breakSession(dir) + "command 35490\nrtos kind 9\nwindow open 0x1008\n" + shot("objwnd") +
+        "\ndebdialog " + shot("syscall") + "; cancel\ncommand 35491\ncmdwin LOAD " + (dir / "kbrk.abs").string() + "\n"
+        "debdialog " + shot("taskpage") + "; page 3; " + shot("syscallpage") + "; cancel\nbrk open 35564\ndebug end\n";
+    const auto r = runShots(dir, script, language, xvfb);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"objwnd", "syscall", "taskpage", "syscallpage"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u) << language << " " << name << "\n" << r.out;
+    const char* caption = std::string(language) == "ja" ? "debdialog 2160 \"ｼｽﾃﾑｺｰﾙの発行\"" : "debdialog 2160 \"Issue a system call\"";
+    EXPECT_NE(r.out.find(caption), std::string::npos) << r.out;
+  }
 }
 
 // The kernel pages over the script engine: a kept call the table lacks

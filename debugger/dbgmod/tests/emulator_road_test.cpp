@@ -176,7 +176,7 @@ TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
 
 // The coverage window over the areas of a loaded coverage file after a run
 // whose trace holds an address frame and a block of eight halfwords at
-// 0x1020: the block's cell partly run, the rest of the area not run, the
+// 0x1020: the block's cell run whole, the rest of the area not run, the
 // percentage; the real-time memory window with the two areas set through
 // its pop-up item 35743 (the environment sheet's page): the area the
 // target copies shows target memory, a drop moves to the other area, a
@@ -202,10 +202,10 @@ TEST(EmulatorRoad, CoverageAndRealTimeMemoryWindows) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string cov = after(r.out, "anaview 0x100b");
   EXPECT_EQ(cov.rfind("cov unit 0 top 00001000 cells ", 0), 0u) << cov;
-  // Cell 2 (0x1020-0x102F) ran in part, cells 0, 1 and the rest of the
-  // area not at all.
-  EXPECT_NE(cov.find("\n| 00001000 ..8...."), std::string::npos) << cov;
-  EXPECT_NE(cov.find("   1.1\n"), std::string::npos) << cov;
+  // Cell 2 (0x1020-0x102F, every address of the block, even and odd) ran
+  // whole, cells 0, 1 and the rest of the area not at all.
+  EXPECT_NE(cov.find("\n| 00001000 ..*...."), std::string::npos) << cov;
+  EXPECT_NE(cov.find("   2.3\n"), std::string::npos) << cov;
   // The area settings open the environment sheet on its first page.
   const std::string env = after(r.out, "view 0x100b command 35708");
   EXPECT_EQ(env.rfind("debdialog 8146 ", 0), 0u) << env;

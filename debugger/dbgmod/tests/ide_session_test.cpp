@@ -301,7 +301,9 @@ TEST_P(IdleMaximised, PaintsNothing) {
   const bool xvfb = GetParam();
   if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   const RoadFixture f = prepareRoad(xvfb ? "idle-xvfb" : "idle", kTwoAsm);
-  const auto r = runRoad(f, opened(f) +
+  // The splash goes first (a key closes it): its 2 s timer would otherwise
+  // fire at a point of the script that depends on the machine's speed.
+  const auto r = runRoad(f, opened(f) + "splash press\n"
                                 "window open 0x1003\nwindow open 0x1004\nwindow open 0x1006\n"
                                 "cmdwin \"SHOW REGISTER PC\"\nview 0x2000 focus\nmaximise\nidle 20\nidle 200\n",
                          xvfb);
@@ -322,7 +324,9 @@ TEST_P(IdleMaximised, UpdatesTheBarsOnlyAfterEvents) {
   const bool xvfb = GetParam();
   if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   const RoadFixture f = prepareRoad(xvfb ? "idle-events-xvfb" : "idle-events", kTwoAsm);
-  const auto r = runRoad(f, opened(f) +
+  // The splash goes first (a key closes it): its 2 s timer would otherwise
+  // fire at a point of the script that depends on the machine's speed.
+  const auto r = runRoad(f, opened(f) + "splash press\n"
                                 "window open 0x1003\nwindow open 0x1004\nwindow open 0x1006\n"
                                 "cmdwin \"SHOW REGISTER PC\"\nview 0x2000 focus\nmaximise\n"
                                 "idlesettle\nidlequiet 200\ndbgbar 2011 asis\n"

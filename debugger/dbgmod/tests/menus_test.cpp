@@ -42,10 +42,10 @@ TEST(DbgmodMenus, InsertedIntoTheMainFrame) {
   ASSERT_TRUE(initDll && setView && exitDll);
   initDll(nullptr, "KZ", 0x11);
   int32_t count = 0;
-  EXPECT_EQ(setView(1, 1, &count), 12);  // eleven items and the separator
+  EXPECT_EQ(setView(1, 1, &count), 13);  // twelve items and the separator
   EXPECT_EQ(count, 144);
   const QList<QAction*> items = view->actions();
-  ASSERT_EQ(items.size(), 14);
+  ASSERT_EQ(items.size(), 15);
   EXPECT_EQ(items[0]->text(), "First");
   EXPECT_EQ(kzui::command_id(items[1]), 35400u);
   EXPECT_EQ(items[1]->text(), QString::fromUtf8("ｼﾝﾎﾞﾙ一覧(&Y)"));
@@ -53,8 +53,9 @@ TEST(DbgmodMenus, InsertedIntoTheMainFrame) {
   EXPECT_EQ(items[6]->menu()->actions().size(), 4);
   EXPECT_EQ(kzui::command_id(items[6]->menu()->actions()[3]), 35508u);
   EXPECT_EQ(kzui::command_id(items[11]), 35516u);
-  EXPECT_TRUE(items[12]->isSeparator());
-  EXPECT_EQ(items[13]->text(), "Last");
+  EXPECT_EQ(kzui::command_id(items[12]), 35490u);
+  EXPECT_TRUE(items[13]->isSeparator());
+  EXPECT_EQ(items[14]->text(), "Last");
   // The opened menu as the user sees it, kept in the scratch folder.
   view->popup(QPoint(0, 0));
   QApplication::processEvents();

@@ -57,8 +57,9 @@ void CObjDetailDlg::build() {
   left->addLayout(grid);
   for (const ListBox& l : Lists()) {
     left->addWidget(DebWithId(new QLabel(DebUiText(l.label), this), l.id - 1));
+    // As wide as the longest line (an event flag's waiter) without a scroll.
     auto* list = DebWithId(new QListWidget(this), l.id);
-    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QString(40, '0')));
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QString(50, '0')));
     left->addWidget(list, 1);
     lists_.push_back({l.id, list});
   }
@@ -90,9 +91,8 @@ void CObjDetailDlg::AddLine(int id, const std::string& line) {
     if (l.first == id) l.second->addItem(QString::fromStdString(line));
 }
 
-void CObjDetailDlg::EndList(int id) {
-  for (auto& l : lists_)
-    if (l.first == id && l.second->count() == 0) l.second->addItem("NONE");
+void CObjDetailDlg::EndList(int id, uint32_t entries) {
+  if (entries == 0) AddLine(id, "NONE");
 }
 
 QString CObjDetailDlg::Value(int id) const {
@@ -198,6 +198,15 @@ void CObjInfoDlg::Fill() {
   const UoObjectInfo& o = *info_;
   std::string s;
   auto field = [&](int id, Field f, uint32_t v) { Set(id, fmt(f, v, &s), s.c_str()); };
+  auto times = [&](int id, int (*f)(uint32_t, uint32_t, char*, uint32_t, int), uint32_t high, uint32_t low) {
+    char b[kDlgText] = "";
+    int r;
+    {
+      EngineLockGuard engine(EngineLock());
+      r = f(high, low, b, kDlgText, 1);
+    }
+    Set(id, r, b);
+  };
   // The waiting tasks of a plain list; stop: a failed line ends the list.
   auto taskList = [&](int id, Field f) {
     for (uint16_t i = 0; i < o.waiterCount && o.waiters; ++i) {
@@ -207,7 +216,7 @@ void CObjInfoDlg::Fill() {
       }
       AddLine(id, s);
     }
-    EndList(id);
+    EndList(id, o.waiterCount);
   };
   switch (kind_) {
     case 1:
@@ -226,7 +235,7 @@ void CObjInfoDlg::Fill() {
         }
         AddLine(2957, b);
       }
-      EndList(2957);
+      EndList(2957, o.waiterCount);
       break;
     }
     case 3:
@@ -235,12 +244,12 @@ void CObjInfoDlg::Fill() {
         if (fmt(uoFormatMsgAddress, o.messages[i], &s) != 0) ErrorsShow(), s.clear();
         AddLine(2966, s);
       }
-      EndList(2966);
+      EndList(2966, o.messageCount);
       for (uint16_t i = 0; i < o.waiterCount && o.waiters; ++i) {
         if (fmt(uoFormatTaskId, o.waiters[i], &s) != 0) ErrorsShow(), s.clear();
         AddLine(2968, s);
       }
-      EndList(2968);
+      EndList(2968, o.waiterCount);
       break;
     case 4: {
       field(2971, uoFormatMplId, id_), field(2973, uoFormatMplAddress, o.block), field(2975, uoFormatExtInfo, o.exinf);
@@ -256,7 +265,7 @@ void CObjInfoDlg::Fill() {
         if (r != 0) ErrorsShow(), b[0] = 0;
         AddLine(2989, b);
       }
-      EndList(2989);
+      EndList(2989, o.waiterCount);
       break;
     }
     case 5:
@@ -267,7 +276,7 @@ void CObjInfoDlg::Fill() {
         if (fmt(uoFormatWaitTaskId, o.waiters[i], &s) != 0) ErrorsShow(), s.clear();
         AddLine(3062, s);
       }
-      EndList(3062);
+      EndList(3062, o.waiterCount);
       break;
     case 6: {
       field(2992, uoFormatCycNo, id_), field(2994, uoFormatCycAddress, o.block);
@@ -279,17 +288,8 @@ void CObjInfoDlg::Fill() {
       field(2996, uoFormatExtInfo, o.exinf);
       field(2998, uoFormatCycActivation, o.activation);
       field(3000, uoFormatCycHandler, o.handler);
-      char b[kDlgText];
-      {
-        EngineLockGuard engine(EngineLock());
-        uoFormatLeftTime(o.leftHigh, o.leftLow, b, kDlgText, 1);
-      }
-      Set(3002, b);
-      {
-        EngineLockGuard engine(EngineLock());
-        uoFormatCycTime(o.timeHigh, o.timeLow, b, kDlgText, 1);
-      }
-      Set(3004, b);
+      times(3002, uoFormatLeftTime, o.leftHigh, o.leftLow);
+      times(3004, uoFormatCycTime, o.timeHigh, o.timeLow);
       break;
     }
     case 7: {
@@ -301,12 +301,7 @@ void CObjInfoDlg::Fill() {
       }
       field(3011, uoFormatExtInfo, o.exinf);
       field(3013, uoFormatAlmHandler, o.handler);
-      char b[kDlgText];
-      {
-        EngineLockGuard engine(EngineLock());
-        uoFormatLeftTime(o.leftHigh, o.leftLow, b, kDlgText, 1);
-      }
-      Set(3015, b);
+      times(3015, uoFormatLeftTime, o.leftHigh, o.leftLow);
       break;
     }
     default: break;
@@ -405,9 +400,14 @@ void CObjQueueDlg::Fill() {
       uint32_t left = 0;
       for (uint16_t i = 0; i < q.count && e; ++i) {
         left += e[i].left;
+        int r;
         {
           EngineLockGuard engine(EngineLock());
-          uoFormatTimeoutTask(e[i].task, left, b, kDlgText, 1);
+          r = uoFormatTimeoutTask(e[i].task, left, b, kDlgText, 1);
+        }
+        if (r != 0) {
+          ErrorsShow();
+          break;
         }
         AddLine(f.list, b);
       }
@@ -415,7 +415,7 @@ void CObjQueueDlg::Fill() {
     }
     default: break;
   }
-  EndList(f.list);
+  EndList(f.list, q.count);
 }
 
 void RunObjectDialog(int kind, uint16_t number, const UoObjectInfo* info) {

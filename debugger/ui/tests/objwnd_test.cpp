@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kzdbgui/objwnd.h"
 #include "kzdbgui/rtos_dialogs.h"
 #include "kzui/dialog.h"
+#include "base/errors.h"
 #include "run/memory.h"
 #include "sim_windows.h"
 
@@ -187,6 +189,68 @@ TEST_F(ObjWndTest, DoubleClicksOpenTheRowBelowTheRowsTheLastNothingAbove) {
   EXPECT_EQ(shown.back(), "2171  0003 TTW_SLP (lfttim:0000000a)");
 }
 
+// Task 2's control block made unreadable: the timeout queue's window list
+// has no row at all, its dialog lists the first task and shows the error
+// once.
+TEST_F(ObjWndTest, AnUnreadableTaskInTheTimeoutQueue) {
+  {
+    EngineLockGuard engine(EngineLock());
+    TargetAddress table{};
+    ASSERT_EQ(uoLookupSymbol("R_Itsk", &table), 1);
+    // Entry 2 (24 bytes each after the count and size): its block pointer.
+    const TargetAddress entry{table.offset + 4 + 24, 0, 0};
+    const uint8_t away[4] = {0x00, 0x20, 0x00, 0x00};
+    ASSERT_EQ(umWriteMemory(&entry, 1, 4, away), 4u);
+    UoTaskInfo probe{};
+    ASSERT_NE(uoReadTask(2, &probe), 0);
+    dbgClearErrors();
+  }
+  ui.log.clear();
+  v->ChooseKind(9);
+  update(0);
+  EXPECT_TRUE(rows().empty());
+  std::vector<std::string> lines;
+  int boxesSeen = -1;
+  kzui::push_modal_hook([&](QDialog* d) {
+    if (auto* q = dynamic_cast<CObjDetailDlg*>(d)) lines = q->Lines(3027);
+    boxesSeen = int(std::count_if(ui.log.begin(), ui.log.end(), [](const std::string& l) { return l.rfind("box ", 0) == 0; }));
+    d->done(2);
+  });
+  const size_t before = size_t(std::count_if(ui.log.begin(), ui.log.end(), [](const std::string& l) { return l.rfind("box ", 0) == 0; }));
+  t->ShowObjectDetail(1, 9);
+  EXPECT_EQ(lines, (std::vector<std::string>{"0001 TTW_SLP (lfttim:00000005)"}));
+  EXPECT_EQ(size_t(boxesSeen), before + 1);
+}
+
+// A cyclic handler whose activation is none of 0, 1 and 2: its row fails
+// with error 273 (no row), its dialog shows the error and leaves only the
+// activation empty.
+TEST_F(ObjWndTest, AnActivationOutsideTheThreeFailsTheRowAndTheField) {
+  {
+    EngineLockGuard engine(EngineLock());
+    TargetAddress table{};
+    ASSERT_EQ(uoLookupSymbol("R_Icyc", &table), 1);
+    uint8_t b[4];
+    const TargetAddress entry{table.offset + 4, 0, 0};
+    ASSERT_EQ(umReadMemory(&entry, 1, 4, b), 4u);
+    const TargetAddress activation{(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + 20, 0, 0};
+    const uint8_t three[4] = {0, 0, 0, 3};
+    ASSERT_EQ(umWriteMemory(&activation, 1, 4, three), 4u);
+  }
+  v->ChooseKind(6);
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(boxes(273), 1);
+  QString shown, entry;
+  kzui::push_modal_hook([&](QDialog* d) {
+    if (auto* c = dynamic_cast<CObjDetailDlg*>(d)) shown = c->Value(2998), entry = c->Value(3000);
+    d->done(2);
+  });
+  t->ShowObjectDetail(1, 6);
+  EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+  EXPECT_EQ(entry.toStdString(), "00001234");
+  EXPECT_EQ(boxes(273), 2);
+}
+
 TEST_F(ObjWndTest, DetailDialogsShowTheRecordsTexts) {
   struct TaskCase {
     uint32_t state, timeout;
@@ -325,6 +389,46 @@ TEST_F(ObjWndTest, Screenshots) {
   t->ShowObjectDetail(1, 6);
   shoot("objsem.png");
   t->ShowObjectDetail(1, 1);
+  shoot("objalm.png");
+  t->ShowObjectDetail(1, 7);
+  shoot("objrdyq.png");
+  t->ShowObjectDetail(1, 8);
+  // The kinds the program has no object of, from records of their own.
+  UoFlagWaiter fw[2] = {{2, 0x55, 3}, {3, 0x0F, 0}};
+  UoObjectInfo flg{};
+  flg.block = 0x400400, flg.exinf = 0xE0000031, flg.pattern = 0x10, flg.waiterCount = 2, flg.flagWaiters = fw;
+  CObjFlgDlg fd(1, &flg, nullptr);
+  shoot("objflg.png");
+  fd.do_modal();
+  uint32_t messages[2] = {0x400100, 0x400140};
+  UoObjectInfo mbx{};
+  mbx.block = 0x400500, mbx.messageCount = 2, mbx.messages = messages;
+  CObjMbxDlg md(1, &mbx, nullptr);
+  shoot("objmbx.png");
+  md.do_modal();
+  UoMplWaiter mw[1] = {{3, 0x100}};
+  UoObjectInfo mpl{};
+  mpl.block = 0x400600, mpl.poolSize = 0x1000, mpl.freeSize = 0x800, mpl.largest = 0x400, mpl.waiterCount = 1,
+  mpl.mplWaiters = mw;
+  CObjMplDlg pd(1, &mpl, nullptr);
+  shoot("objmpl.png");
+  pd.do_modal();
+  uint16_t waiting[1] = {2};
+  UoObjectInfo mpf{};
+  mpf.block = 0x400700, mpf.blockCount = 8, mpf.blockSize = 0x40, mpf.waiterCount = 1, mpf.waiters = waiting;
+  CObjMpfDlg fp(1, &mpf, nullptr);
+  shoot("objmpf.png");
+  fp.do_modal();
+  UoTimerEntry timers[2] = {{0, 1}, {1, 2}};
+  UoQueueInfo tq{2, timers, 0x400800};
+  CObjTmhqDlg th(&tq, nullptr);
+  shoot("objtmhq.png");
+  th.do_modal();
+  UoWaitEntry waits[2] = {{0x10, 1}, {0x20, 2}};
+  UoQueueInfo wq{2, waits, 0x400900};
+  CObjWobjTmoqDlg wd(&wq, nullptr);
+  shoot("objwobj.png");
+  wd.do_modal();
   CObjSysCallDlg sys(0xFF98, nullptr);
   shoot("syscall.png");
   sys.do_modal();

@@ -50,10 +50,15 @@ class SplashWindow : public QWidget {
     lines_[0] = QString::fromStdString(app.program_title());
     lines_[1] = QString::fromStdString(app.text(8005));
     lines_[2] = QString::fromStdString(app.text(8006));
-    // Centred on its screen; hidden after 2 s.
+    // Centred on its screen; hidden after 2 s. The timer is the window's
+    // own: a splash closed earlier by input leaves no timer event behind
+    // (an event that would wake the idle IDE's update pass).
     if (QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())
       move(s->geometry().center() - rect().center());
-    QTimer::singleShot(2000, this, [] { hide_splash(); });
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [] { hide_splash(); });
+    timer->start(2000);
   }
 
  protected:

@@ -33,7 +33,11 @@ namespace {
 
 bool wiz_japanese() { return CManagerModule::instance().language() == 17; }
 QString wiz_text(const char* ja, const char* en) { return QString::fromUtf8(wiz_japanese() ? ja : en); }
-QString wiz_string(uint32_t id, const char* ja) { return QString::fromStdString(ModuleText(id, ja)); }
+// A text of the module's table; without the table, the fallback of the
+// interface's language.
+QString wiz_string(uint32_t id, const char* ja, const char* en) {
+  return QString::fromStdString(ModuleText(id, wiz_japanese() ? ja : en));
+}
 
 enum WizPage { kPgStart, kPgKind, kPgVariant, kPgMonitor, kPgDevice, kPgClock, kPgStartBatch, kPgTarget, kPgSession, kPgEnd, kPgPages };
 // The pages still to be completed: kind, variant, device, monitor.
@@ -114,7 +118,7 @@ class CWizSheet : public kzui::Dialog {
  protected:
   void build() override {
     kzui::set_control_id(this, 5270);
-    setWindowTitle(wiz_string(8349, "ｾｯﾄｱｯﾌﾟｳｨｻﾞｰﾄﾞ"));
+    setWindowTitle(wiz_string(8349, "ｾｯﾄｱｯﾌﾟｳｨｻﾞｰﾄﾞ", "Setup Wizard"));
     stack_ = new QStackedWidget(this);
     build_pages();
     back_ = new QPushButton(wiz_text("< 戻る(&B)", "< &Back"), this);
@@ -203,7 +207,7 @@ class CWizSheet : public kzui::Dialog {
 
     p = new_page(5304, QString());
     variant_heading_ = static_cast<QLabel*>(layout_of(p)->itemAt(0)->widget());
-    variant_label_ = new QLabel(wiz_string(8679, "ICE種別(&I)"), p);
+    variant_label_ = new QLabel(wiz_string(8679, "ICE種別(&I)", "&ICE kind"), p);
     variant_list_ = add_combo(p, variant_label_, kWizVariantList);
     core_label_ = new QLabel(QStringLiteral("Debug core ID(0-99):"), p);
     core_label_->setMinimumWidth(core_label_->sizeHint().width());
@@ -218,13 +222,13 @@ class CWizSheet : public kzui::Dialog {
 
     p = new_page(5267, QString());
     device_list_ = add_combo(p, new QLabel(wiz_text("ﾃﾞﾊﾞｲｽ名(&D):", "&Device:"), p), kWizDeviceList);
-    port_label_ = new QLabel(wiz_string(8348, "ﾎﾟｰﾄ名(&P):"), p);
+    port_label_ = new QLabel(wiz_string(8348, "ﾎﾟｰﾄ名(&P):", "&Port:"), p);
     port_list_ = add_combo(p, port_label_, kWizPortList);
     for (const char* c : {"COM1", "COM2", "COM3", "COM4"}) port_list_->addItem(QString::fromLatin1(c));
     rate_label_ = new QLabel(wiz_text("ﾎﾞｰﾚｰﾄ(&A):", "B&it rate:"), p);
     rate_list_ = add_combo(p, rate_label_, kWizRateList);
     auto* row = new QHBoxLayout;
-    host_label_ = new QLabel(wiz_string(8347, "ﾎｽﾄ名(&H):"), p);
+    host_label_ = new QLabel(wiz_string(8347, "ﾎｽﾄ名(&H):", "&Host name:"), p);
     host_ = new QLineEdit(p);
     kzui::set_control_id(host_, kWizHostEdit);
     host_label_->setBuddy(host_);
@@ -386,9 +390,10 @@ class CWizSheet : public kzui::Dialog {
           rec_.selectedDebugger = l.variant;
           break;
         }
-    variant_heading_->setText(k == 1 ? wiz_string(8680, "ｼﾐｭﾚｰﾀ種別を選んでください")
-                                     : wiz_string(8678, "ICE種別を選んでください"));
-    variant_label_->setText(k == 1 ? wiz_string(8681, "ｼﾐｭﾚｰﾀ種別(&I)") : wiz_string(8679, "ICE種別(&I)"));
+    variant_heading_->setText(k == 1 ? wiz_string(8680, "ｼﾐｭﾚｰﾀ種別を選んでください", "Choose the simulator kind")
+                                     : wiz_string(8678, "ICE種別を選んでください", "Choose the ICE kind"));
+    variant_label_->setText(k == 1 ? wiz_string(8681, "ｼﾐｭﾚｰﾀ種別(&I)", "S&imulator kind")
+                                   : wiz_string(8679, "ICE種別(&I)", "&ICE kind"));
     variant_label_->setMinimumWidth(variant_label_->sizeHint().width());
     const QSignalBlocker hold(variant_list_);
     variant_list_->clear();

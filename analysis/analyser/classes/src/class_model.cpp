@@ -162,8 +162,8 @@ ClassNode* ClassModel::FindSameClass(const std::string& name, const std::string&
   for (auto& c : classes_) {
     if (c->name != name) continue;
     if (c->definition_file == file && c->line == line) return c.get();
-    if (!c->disambiguated) c->disambiguated = c->name + "(" + GetFileNameFromPath(c->definition_file) + ")";
-    if (!d) d = name + "(" + GetFileNameFromPath(file) + ")";
+    if (!c->disambiguated) c->disambiguated = c->name + "(" + GetFilePart(c->definition_file) + ")";
+    if (!d) d = name + "(" + GetFilePart(file) + ")";
   }
   return nullptr;
 }

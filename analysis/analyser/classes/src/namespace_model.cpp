@@ -36,7 +36,7 @@ void NamespaceModel::EndNamespacePass() {
 int NamespaceModel::MarkDuplicateNamespace(const std::string& name) {
   for (auto& n : nodes_)
     if (n->name == name) {
-      if (!n->display_name) n->display_name = n->name + "(" + GetFileNameFromPath(n->primary_file) + ")";
+      if (!n->display_name) n->display_name = n->name + "(" + GetFilePart(n->primary_file) + ")";
       return 1;
     }
   return 0;
@@ -53,7 +53,7 @@ int NamespaceModel::AddNamespace(const std::string& name, uint32_t file_id, int1
   next_id_ = nodes_.empty() ? 1000 : next_id_ + 1;
   node->id = next_id_;
   node->key = key;
-  if (MarkDuplicateNamespace(name)) node->display_name = name + "(" + GetFileNameFromPath(node->primary_file) + ")";
+  if (MarkDuplicateNamespace(name)) node->display_name = name + "(" + GetFilePart(node->primary_file) + ")";
   if (stands_for) {
     // The members are shared: the other's list, or a list begun with an
     // empty member for both.

@@ -70,7 +70,7 @@ std::vector<std::string> BuildEditorArguments(const std::string& program, const 
 
 void OpenFileAtLine(const AnaState& state, bool use_external, const ExternalEditor& editor,
                     const std::optional<std::string>& file, int32_t line, AnaPrompts& prompts,
-                    AnaLauncher& launcher, AnaEditorOpener& internal) {
+                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view) {
   std::optional<std::string> native_file;
   if (file) {
     std::string path = unquoted(*file);
@@ -87,8 +87,26 @@ void OpenFileAtLine(const AnaState& state, bool use_external, const ExternalEdit
     std::string folder = kzsys::to_native(state.project_folder.empty() ? state.tool_root : state.project_folder);
     std::vector<std::string> argv =
         BuildEditorArguments(kzsys::to_native(editor.path), editor.command_line, native_file, line, folder);
-    launcher.Start(argv, editor.dir.empty() ? std::string() : kzsys::to_native(editor.dir));
+    const bool started = launcher.Start(argv, editor.dir.empty() ? std::string() : kzsys::to_native(editor.dir));
+    if (test_view) {
+      if (started) {
+        // The command as a command line: the program quoted, words with
+        // blanks quoted.
+        std::string command = "\"" + argv[0] + "\"";
+        for (size_t i = 1; i < argv.size(); ++i)
+          command += " " + (argv[i].find(' ') != std::string::npos ? "\"" + argv[i] + "\"" : argv[i]);
+        test_view->show(test_view->text(kMsgTestOutsideEditor) + " " + editor.name + "\r\n");
+        test_view->show(command + "\r\n");
+      } else {
+        test_view->show(test_view->text(kMsgTestOutsideFailed) + "\r\n");
+      }
+    }
     return;
+  }
+  if (test_view) {
+    const std::string shown =
+        !file ? test_view->text(kMsgTestNewDocument) : (!file->empty() && file->front() == '"') ? *file : "\"" + *file + "\"";
+    test_view->show(test_view->text(kMsgTestInternalEditor) + shown + "\r\n");
   }
   internal.Open(file ? std::optional<std::string>(unquoted(*file)) : std::nullopt, line);
 }

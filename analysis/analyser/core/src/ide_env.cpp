@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -101,6 +102,12 @@ std::string MakeRelativePathIde(const std::string& target, const std::string& ba
   return out + target.substr(t_rest);
 }
 
+bool KnownPathModifier(const std::string& m) {
+  for (const char* k : {"", "PATH", "SHORTPATH", "NAME", "SHORTNAME", "EXT", "FULLNAME", "SHORTFULLNAME", "RELPATH"})
+    if (m == k) return true;
+  return false;
+}
+
 std::string ApplyPathModifier(const std::string& path, const std::string& base, const std::string& modifier) {
   // Linux has no short names: the short forms are the long ones.
   auto folder = [&] {
@@ -125,18 +132,28 @@ IdeEnvironment::IdeEnvironment(kzsettings::Registry& registry, IdeContext contex
   if (!ctx_.getenv) ctx_.getenv = [](const char* n) -> const char* { return std::getenv(n); };
 }
 
-std::string IdeEnvironment::Series() const {
+std::string IdeEnvironment::project_value(const std::string& section, const std::string& key) const {
+  if (ctx_.project_value) return ctx_.project_value(section, key);
   kzsettings::IniFile ini(kzsys::to_native(ctx_.project_file));
-  return ini.read_string("CPUTYPE", "CpuSerise", "");
+  return ini.read_string(section, key, "");
 }
+
+std::string IdeEnvironment::Series() const { return project_value("CPUTYPE", "CpuSerise"); }
 
 int32_t IdeEnvironment::ReadIdeRegistryDword(const std::string& subkey, const std::string& name) const {
   std::string series = Series();
   for (const char* version : {"60", "50"}) {
     Value v;
     std::string key = std::string("Software\\Korvane\\Veltrix\\") + version + "\\Veltrix" + series + "\\" + subkey;
-    if (registry_.get(Root::current_user, key, name, v) == Status::ok && v.type == ValueType::dword)
-      return static_cast<int32_t>(v.number);
+    // Four bytes whatever the value's type.
+    if (registry_.get(Root::current_user, key, name, v) == Status::ok) {
+      if (v.type == ValueType::dword) return static_cast<int32_t>(v.number);
+      if (v.data.size() >= 4) {
+        uint32_t n = 0;
+        for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(i)]);
+        return static_cast<int32_t>(n);
+      }
+    }
   }
   return 0;
 }
@@ -168,16 +185,20 @@ void IdeEnvironment::ExpandEnvironmentValue(std::string& text) const {
   size_t at = text.find("${KVTOOL}");
   if (at != std::string::npos) {
     std::string tool;
-    for (const char* version : {"60", "50"}) {
-      Value v;
-      if (registry_.get(Root::current_user, std::string("Software\\Korvane\\Veltrix\\") + version, "KVTOOL", v) ==
-              Status::ok &&
-          v.type == ValueType::sz && folder_exists(cp932(v.data))) {
-        tool = cp932(v.data);
-        break;
+    if (ctx_.kvtool) {
+      tool = ctx_.kvtool();
+    } else {
+      for (const char* version : {"60", "50"}) {
+        Value v;
+        if (registry_.get(Root::current_user, std::string("Software\\Korvane\\Veltrix\\") + version, "KVTOOL", v) ==
+                Status::ok &&
+            v.type == ValueType::sz && folder_exists(cp932(v.data))) {
+          tool = cp932(v.data);
+          break;
+        }
       }
+      if (tool.empty()) tool = ctx_.tool_root;
     }
-    if (tool.empty()) tool = ctx_.tool_root;
     RemoveTrailingBackslash(tool);
     text.replace(at, 9, tool);
   }
@@ -186,16 +207,31 @@ void IdeEnvironment::ExpandEnvironmentValue(std::string& text) const {
     size_t close = text.find('}', at + 2);
     if (close == std::string::npos) break;
     std::string name = text.substr(at + 2, close - at - 2);
-    const char* v = ctx_.getenv(name.c_str());
-    std::string value = v ? v : (name == "KVLANG" ? (ctx_.japanese_ui ? "SJIS" : "ASCII") : "");
+    std::string value = GetEnvironmentValue(name);
     text.replace(at, close + 1 - at, value);
     from = at + value.size();
   }
 }
 
+std::string IdeEnvironment::GetEnvironmentValue(const std::string& name) const {
+  const char* v = ctx_.getenv(name.c_str());
+  if (v && *v) return v;
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (folded == "KVLANG") return ctx_.japanese_ui ? "SJIS" : "ASCII";
+  return {};
+}
+
+std::string IdeEnvironment::DataFilePath() const {
+  const std::string& p = ctx_.project_file;
+  size_t name_at = GetPathParts(p, 3).size();
+  size_t dot = ctx_.data_file_at_last_dot ? p.rfind('.') : p.find('.', name_at);
+  if (dot == std::string::npos || dot < name_at) return ctx_.data_file_at_last_dot ? std::string() : p + ".dat";
+  return p.substr(0, dot) + ".dat";
+}
+
 std::string IdeEnvironment::load_module() const {
-  kzsettings::IniFile ini(kzsys::to_native(ctx_.project_file));
-  std::string f = after_third_blank(ini.read_string("MEMBER-" + ctx_.configuration, "F1", ""));
+  std::string f = after_third_blank(project_value("MEMBER-" + ctx_.configuration, "F1"));
   if (f.empty()) return {};
   if (!absolute(f)) f = GetPathParts(ctx_.project_file, 3) + f;
   return f;
@@ -210,8 +246,7 @@ std::string IdeEnvironment::GetDirInfoPath(int kind) const {
   }
   static const char* const keys[] = {"OBJ", "LST", "OPT", "CONFIG"};
   if (kind < 2 || kind > 5) return {};
-  kzsettings::IniFile ini(kzsys::to_native(ctx_.project_file));
-  std::string v = ini.read_string("DirInfo-" + ctx_.configuration, keys[kind - 2], "");
+  std::string v = project_value("DirInfo-" + ctx_.configuration, keys[kind - 2]);
   if (v.empty()) return {};
   if (!absolute(v)) {
     std::string f = prj_folder;
@@ -258,7 +293,12 @@ std::string IdeEnvironment::ExpandIdeMacros(const std::string& text, const std::
           }
         }
       }
-      std::string native_dir = folder.empty() ? "." : kzsys::to_native(folder);
+      // No folder: the process's current one, named in full.
+      std::string native_dir = kzsys::to_native(folder);
+      if (folder.empty()) {
+        char cwd[4096];
+        native_dir = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+      }
       std::string tmpl = native_dir + "/_zuXXXXXX";
       std::vector<char> buf(tmpl.begin(), tmpl.end());
       buf.push_back('\0');
@@ -267,6 +307,10 @@ std::string IdeEnvironment::ExpandIdeMacros(const std::string& text, const std::
         ::close(fd);  // the file stays: its user writes it
         value = "\"" + kzsys::from_native(buf.data()) + "\"";
       }
+    } else if (ctx_.keep_unknown_modifier && mod != "FOLDER" && !KnownPathModifier(mod) &&
+               (name == "FILE" || name == "WSPFILE" || name == "PRJFILE" || name == "LOADMODULEFILE" ||
+                name == "OPTDATAFILE")) {
+      value = text.substr(open, close + 1 - open);
     } else if (name == "FILE") {
       value = mod == "FOLDER" ? "" : ApplyPathModifier(file, prj_folder, mod);
     } else if (name == "WSPFILE") {
@@ -276,11 +320,7 @@ std::string IdeEnvironment::ExpandIdeMacros(const std::string& text, const std::
     } else if (name == "LOADMODULEFILE") {
       value = ApplyPathModifier(load_module(), prj_folder, mod);
     } else if (name == "OPTDATAFILE") {
-      std::string p = ctx_.project_file;
-      size_t name_at = GetPathParts(p, 3).size();
-      size_t dot = p.find('.', name_at);
-      if (dot != std::string::npos) p = p.substr(0, dot);
-      value = ApplyPathModifier(p + ".dat", prj_folder, mod);
+      value = ApplyPathModifier(DataFilePath(), prj_folder, mod);
     } else if (name == "ABSPATH" || name == "OBJPATH" || name == "LSTPATH" || name == "OPTPATH" ||
                name == "CONFIGPATH" || name == "PRJPATH") {
       static const char* const names[] = {"ABSPATH", "OBJPATH", "LSTPATH", "OPTPATH", "CONFIGPATH", "PRJPATH"};

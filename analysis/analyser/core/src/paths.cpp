@@ -82,6 +82,13 @@ std::string GetFileNameFromPath(std::string_view path) {
   return std::string(bs == std::string_view::npos ? path : path.substr(bs + 1));
 }
 
+std::string GetFilePart(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); i = NextCharPos(path, i))
+    if (path[i] == '\\' || path[i] == '/') last = i;
+  return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
 std::string RemoveExtension(std::string_view name) {
   size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));

@@ -279,6 +279,13 @@ bool CExtEditorDlg::CheckFields(bool modify) {
       Box(tx().refused, q(refused), info);
       return false;
     }
+  const size_t cut = path.find_last_of("\\/");
+  const std::string file_name = cut == std::string::npos ? path : path.substr(cut + 1);
+  for (const std::string& refused : p.refused_file_names)
+    if (file_name == refused) {
+      Box(tx().refused, q(refused), info);
+      return false;
+    }
   if (!Dir.isEmpty() && !(p.file_as_folder ? IsExisting(s(Dir)) : IsExistingFolder(s(Dir)))) {
     Box(tx().folder_missing, Dir, info);
     return false;

@@ -44,14 +44,15 @@ const ExtEditorPolicy& ExtEditorPolicy::Checker() {
   static const ExtEditorPolicy p{
       "Software\\Korvane\\Veltrix\\50\\C/C++ Checker",
       "CurrentDir",
-      {"chkview", "chkconsole"},
+      {"chkview.exe", "chkconsole.exe"},
       true,
       true,
       true,
       false,
       838,
       {65400, 65401, 65402, 65404, 65403, 65399, 65405, 65152, 65151, 65396, 65408, 65397, 65406, 65407, 0, 0},
-      {439, 440, 441, 442, 443, 444, 445, 446, 447, 448, 449, 450, 451, 452}};
+      {439, 440, 441, 442, 443, 444, 445, 446, 447, 448, 449, 450, 451, 452},
+      {"chkview", "chkconsole"}};
   return p;
 }
 

@@ -78,8 +78,12 @@ void FrameEditors::Opener::Open(const std::optional<std::string>& file, int32_t 
   const kzexted::ExtEditorEntry* e = e_.list_.Selected();
   if (e) outside = {e->Name, e->Path, e->Dir, e->CommandLine};
   e_.docs_->mark_lines = from_message;
+  // In test mode each opening is shown in the message window as well.
+  AnaTestView view;
+  view.text = [this](int id) { return e_.frame_.text(id).toStdString(); };
+  view.show = [this](const std::string& l) { e_.frame_.AppendMessage(l); };
   OpenFileAtLine(e_.frame_.application().state, e != nullptr, outside, file, line, e_.frame_.prompts(),
-                 e_.launcher_, *e_.docs_);
+                 e_.launcher_, *e_.docs_, e_.frame_.application().command_line.test ? &view : nullptr);
   e_.docs_->mark_lines = false;
 }
 

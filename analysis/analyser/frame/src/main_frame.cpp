@@ -42,6 +42,7 @@
 #include "kzanalyser/layout.h"
 #include "kzanalyser/stop_notice.h"
 #include "kzanalyser/view_hosts.h"
+#include "kzanalyser/class_view_hosts.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
@@ -145,6 +146,8 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   layout_ = std::make_unique<CallLevelLayout>(model_, &model_prompts_);
   views_ = std::make_unique<AnalysisViews>(*this, model_, *layout_);
   views_->includes = &includes_;
+  classes_.SetNamespaceModel(&namespaces_);
+  class_views_ = std::make_unique<ClassViews>(*this, classes_, namespaces_);
   BuildBars();
   // The windows of the two bars, for the views (null while a bar is gone).
   AnaDockWindowHooks& hooks = DockWindowHooks();
@@ -287,6 +290,8 @@ int CMainFrame::WorkerPrompts::Box(int kind, int id, const std::string& text) {
 }
 
 void CMainFrame::StartCompile() {
+  // The run's output starts on an empty message window.
+  pane_->clear();
   CloseViews();
   AnaRunSetup setup = RunSetup();
   if (CCompOptSet* set = option_sets_[setup.kind]) compile_options_ = std::make_unique<SetCompileOptions>(*set);
@@ -442,6 +447,7 @@ void CMainFrame::OpenAnalysisView(uint32_t command) {
   model_.SetDatabasePathsFromSources(sources);
   // The open views point into the analysis about to be replaced.
   if (views_) views_->CloseAll();
+  if (class_views_) class_views_->CloseAll();
   model_.FreeAnalysisDatabases();
   if (model_.LoadAndLinkAnalysis() != 1) {
     call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
@@ -808,7 +814,12 @@ void CMainFrame::OpenView(const char* doc_class) {
   // The views built so far over the loaded analysis; the others are
   // placeholders of their templates.
   if (views_ && views_->Open(doc_class)) return;
-  if (std::string_view(doc_class) == "CCallGraphDoc" || std::string_view(doc_class) == "CFunctionListDoc") return;
+  const std::string_view c(doc_class);
+  if (c == "CCallGraphDoc" || c == "CFunctionListDoc") return;
+  if (c == "CClassGraphDoc" || c == "CClassListDoc" || c == "CNamespaceDoc") {
+    if (class_views_) class_views_->Open(doc_class);
+    return;
+  }
   CDocTemplate* t = doc_template(doc_class);
   if (!t) return;
   if (CDocument* doc = t->FindDocument(); doc && t->ActivateDocument(*doc)) return;

@@ -19,10 +19,11 @@ void CallLevelLayout::FreeLayoutLevels() {
   for (Side& s : sides_) {
     s.levels.clear();
     s.marks.clear();
-    s.where.clear();
+    s.more_places.clear();
     s.level_at.clear();
-    s.first_mark.clear();
-    s.reaches_self.clear();
+    s.next_index = 0;
+    s.component_stack.clear();
+    s.first_missing = 0;
   }
 }
 
@@ -51,34 +52,62 @@ bool CallLevelLayout::CallersReach(AnaFunction* f, bool (*hit)(const AnaFunction
   return false;
 }
 
-bool CallLevelLayout::ReachesSelf(AnaFunction* f, bool callers) {
-  // Depth-first through the links of one side over the functions that may
-  // be shown: 2 while a function's links are walked, 3 afterwards.
+bool CallLevelLayout::ReachesSelf(Side& side, AnaFunction* f) {
+  // A function reaches itself through the functions that may be shown when
+  // it links to itself or its strongly connected component has others in
+  // it. Tarjan's walk, without recursion; a walk from a later function goes
+  // on over what earlier walks left.
+  const int s = side.callers ? 1 : 0;
+  if (!MayShow(f)) return false;
+  auto st = [s](AnaFunction* x) -> AnaLayoutState::Component& { return x->layout.component[s]; };
+  if (st(f).state == 2) return st(f).cyclic != 0;
   struct Frame {
     AnaFunction* func;
     size_t next;
   };
-  std::vector<Frame> stack{{f, 0}};
-  if (f->layout.mark == 0) marked_.push_back(f);
-  f->layout.mark = 2;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const auto& links = Links(top.func, callers);
-    if (top.next == links.size()) {
-      top.func->layout.mark = 3;
-      stack.pop_back();
+  std::vector<Frame> walk;
+  auto enter = [&](AnaFunction* x) {
+    st(x).index = st(x).low = side.next_index++;
+    st(x).state = 1;
+    side.component_stack.push_back(x);
+    walk.push_back({x, 0});
+  };
+  enter(f);
+  while (!walk.empty()) {
+    const size_t top = walk.size() - 1;
+    AnaFunction* v = walk[top].func;
+    const auto& links = Links(v, side.callers);
+    if (walk[top].next < links.size()) {
+      AnaFunction* w = links[walk[top].next++];
+      // A walked function may be shown: only a new one's flags are read.
+      if (w == v) {
+        st(v).self = 1;
+      } else if (st(w).state == 1) {
+        st(v).low = std::min(st(v).low, st(w).index);
+      } else if (st(w).state == 0 && MayShow(w)) {
+        enter(w);
+      }
       continue;
     }
-    AnaFunction* c = links[top.next++];
-    if (!MayShow(c)) continue;
-    if (c == f) return true;
-    if (c->layout.mark <= 0) {
-      if (c->layout.mark == 0) marked_.push_back(c);
-      c->layout.mark = 2;
-      stack.push_back({c, 0});
+    walk.pop_back();
+    if (!walk.empty()) {
+      AnaFunction* u = walk.back().func;
+      st(u).low = std::min(st(u).low, st(v).low);
     }
+    if (st(v).low != st(v).index) continue;
+    // v is the root of a component: the stack down to it.
+    auto& cs = side.component_stack;
+    size_t from = cs.size();
+    while (cs[from - 1] != v) --from;
+    --from;
+    const bool several = cs.size() - from > 1;
+    for (size_t k = from; k < cs.size(); ++k) {
+      st(cs[k]).state = 2;
+      st(cs[k]).cyclic = several || st(cs[k]).self;
+    }
+    cs.resize(from);
   }
-  return false;
+  return st(f).cyclic != 0;
 }
 
 int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {
@@ -127,13 +156,42 @@ AnaLevel& CallLevelLayout::AppendLevel(Side& side, int32_t level) {
 }
 
 AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, const AnaFunction* f, int32_t level) {
-  auto it = side.where.find(f);
-  if (it == side.where.end()) return nullptr;
+  const AnaLayoutState::Places& pl = PlacesOf(side, f);
+  if (!pl.any) return nullptr;
   AnaLevel* l = FindLevel(side, level);
   if (l == nullptr) return nullptr;
-  for (const EntryPlace& p : it->second)
-    if (p.level == level) return &l->entries[p.index];
+  auto at = [l](uint32_t index) { return index < l->entries.size() ? &l->entries[index] : nullptr; };
+  if (pl.level == level) return at(pl.index);
+  if (pl.more >= 0)
+    for (const EntryPlace& p : side.more_places[static_cast<size_t>(pl.more)])
+      if (p.level == level) return at(p.index);
   return nullptr;
+}
+
+void CallLevelLayout::AddPlace(Side& side, AnaFunction* f, EntryPlace place) {
+  AnaLayoutState::Places& pl = PlacesOf(side, f);
+  if (!pl.any) {
+    pl.any = true;
+    pl.level = place.level;
+    pl.index = place.index;
+    return;
+  }
+  if (pl.more < 0) {
+    pl.more = static_cast<int32_t>(side.more_places.size());
+    side.more_places.emplace_back();
+  }
+  side.more_places[static_cast<size_t>(pl.more)].push_back(place);
+}
+
+void CallLevelLayout::CopyPlaces(const Side& side, const AnaFunction* f, std::vector<EntryPlace>& out) const {
+  out.clear();
+  const AnaLayoutState::Places& pl = PlacesOf(side, f);
+  if (!pl.any) return;
+  out.push_back({pl.level, pl.index});
+  if (pl.more >= 0) {
+    const auto& more = side.more_places[static_cast<size_t>(pl.more)];
+    out.insert(out.end(), more.begin(), more.end());
+  }
 }
 
 void CallLevelLayout::Add(Side& side, AnaFunction* f, int32_t level, Reason reason) {
@@ -144,15 +202,15 @@ void CallLevelLayout::Add(Side& side, AnaFunction* f, int32_t level, Reason reas
   if (f->layout.expanded) {
     // A repeat appearance: hidden, and a loop mark to resolve.
     entry.hidden = 1;
-    auto same = side.first_mark.find(f);
-    if (reason == Reason::placed && same != side.first_mark.end()) {
-      side.marks[same->second].level = level;
+    AnaLayoutState::Places& pl = PlacesOf(side, f);
+    if (reason == Reason::placed && pl.first_mark >= 0) {
+      side.marks[static_cast<size_t>(pl.first_mark)].level = level;
     } else {
-      side.first_mark.emplace(f, side.marks.size());
+      if (pl.first_mark < 0) pl.first_mark = static_cast<int32_t>(side.marks.size());
       side.marks.push_back({f, level});
     }
   }
-  side.where[f].push_back({level, static_cast<uint32_t>(l->entries.size())});
+  AddPlace(side, f, {level, static_cast<uint32_t>(l->entries.size())});
   l->entries.push_back(entry);
   f->layout.level = level;
 }
@@ -181,19 +239,17 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
   for (size_t mi = 0; mi < side.marks.size(); ++mi) {
     const LoopMark m = side.marks[mi];
     AnaFunction* f = m.func;
-    auto known = side.reaches_self.find(f);
-    const bool cycle = known != side.reaches_self.end() ? known->second
-                                                        : side.reaches_self.emplace(f, ReachesSelf(f, side.callers)).first->second;
+    const bool cycle = ReachesSelf(side, f);
     // The levels 0 to the mark's level in order, up to a missing one; on
     // each, f's entry if it has one.
     int32_t last = m.level;
-    for (int32_t lv = 0; lv <= m.level; ++lv)
-      if (FindLevel(side, lv) == nullptr) {
-        if (prompts_) prompts_->ShowMessage(missing_msg, {});
-        last = lv - 1;
-        break;
-      }
-    std::vector<EntryPlace> on = side.where[f];  // a copy: pushes may add to it
+    while (FindLevel(side, side.first_missing) != nullptr) ++side.first_missing;
+    if (side.first_missing <= m.level) {
+      if (prompts_) prompts_->ShowMessage(missing_msg, {});
+      last = side.first_missing - 1;
+    }
+    std::vector<EntryPlace>& on = side.scratch;  // a copy: pushes may add to f's places
+    CopyPlaces(side, f, on);
     std::sort(on.begin(), on.end(), [](const EntryPlace& a, const EntryPlace& b) { return a.level < b.level; });
     for (const EntryPlace& p : on) {
       const int32_t lv = p.level;
@@ -212,7 +268,6 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
         }
       }
     }
-    ClearMarks();
   }
 }
 
@@ -232,7 +287,7 @@ void CallLevelLayout::MoveDown(Side& side) {
         if (AnaLevelEntry* be = EntryOf(side, c, from + 1)) {
           be->hidden = 0;
         } else {
-          side.where[c].push_back({from + 1, static_cast<uint32_t>(below->entries.size())});
+          AddPlace(side, c, {from + 1, static_cast<uint32_t>(below->entries.size())});
           below->entries.push_back({c, 0, 0});
         }
         c->layout.level = from + 1;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzchk/declarations.h"
 #include "kzchk/optfiles.h"
 #include "kzsettings/ide_root.h"
 #include "kzsettings/ini.h"
@@ -62,6 +63,10 @@ bool make_folder(const std::string& windows_path) {
 
 int UiHooks::MessageBox(int, const std::string&, BoxIcon, BoxButtons buttons) {
   return buttons == BoxButtons::yes_no ? kAnswerYes : kAnswerOk;
+}
+
+void UiHooks::StartEditor(const std::vector<std::string>& argv, const std::string& dir) {
+  RunExternalEditor(ExternalEditor{argv.empty() ? std::string() : argv[0], dir, ""}, argv);
 }
 
 CheckerApp::CheckerApp(kzsettings::Registry& registry, std::string root, std::string data)
@@ -217,6 +222,7 @@ bool CheckerApp::InitInstance(const std::vector<std::string>& args, uint16_t use
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);
   SetOptionFilePaths(default_option_folder());
+  ext_editors.Load(*profile_);
 
   // Language and resources first: the defaults written below depend on them.
   command_line = {};

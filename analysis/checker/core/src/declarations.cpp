@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "kzchk/app.h"
+#include "kzsettings/ini.h"
 #include "kzsys/cmdline.h"
 #include "kzsys/process.h"
 
@@ -199,8 +200,9 @@ void CountSourceSteps(const std::string& source, const std::string& summary) {
       in_comment = l.find("*/") == std::string::npos;
     }
   }
-  CheckerApp::WriteIniInt(summary, "SummaryInformation", "SourceSteps", lines);
-  CheckerApp::WriteIniInt(summary, "SummaryInformation", "CommentSteps", comments);
+  // One write of the file for both counts.
+  kzsettings::IniFile(native(summary))
+      .write_keys("SummaryInformation", {{"SourceSteps", std::to_string(lines)}, {"CommentSteps", std::to_string(comments)}});
 }
 
 std::vector<std::string> ExternalEditorCommand(const ExternalEditor& e, const std::string& file, bool has_file,

@@ -259,6 +259,8 @@ void Jobs::StartActive(int id) {
   bool check = is_check(id);
   out_.ClearLog();
   ClearMessages();
+  // A check shows every message of its run.
+  if (check) app_.messages.set_view(MessageView::all);
   (check ? stop_pressed_check_ : stop_pressed_compile_) = false;
   end_tool_ = false;
   (check ? check_running_ : compile_running_) = true;
@@ -309,6 +311,8 @@ void Jobs::StartMembers(int id) {
   bool header = id == kHeaderCheck;
   out_.ClearLog();
   ClearMessages();
+  // A check shows every message of its run.
+  if (check) app_.messages.set_view(MessageView::all);
   if (header) {
     header_running_ = true;
   } else {
@@ -560,7 +564,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
                        b == std::string::npos ? std::string() : path.substr(0, b)});
   }
   ui_.Call([&] {
-    messages.insert(messages.end(), records.begin(), records.end());
+    app_.messages.AppendRecords(records);
     message_count_ += static_cast<int>(records.size());
   });
   Log(65118, source);
@@ -822,33 +826,10 @@ void Jobs::UpdateHeaderMembers() {
 
 // --- the message list's file -----------------------------------------------------------
 
-bool Jobs::SaveMessages(const std::string& windows_path) const {
-  std::ofstream f(native(windows_path), std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  for (const MessageRecord& r : messages)
-    f << r.name << ";" << r.line << ";" << r.code << ";" << r.text << ";" << r.folder << "\r\n";
-  return static_cast<bool>(f);
-}
+void Jobs::ClearMessages() { app_.messages.ClearMessages(); }
 
-void Jobs::AppendMessages(const std::string& windows_path) {
-  std::ifstream in(native(windows_path), std::ios::binary);
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    MessageRecord r;
-    size_t a = l.find(';'), b = a == std::string::npos ? a : l.find(';', a + 1);
-    size_t c = b == std::string::npos ? b : l.find(';', b + 1);
-    if (c == std::string::npos) continue;
-    r.name = l.substr(0, a);
-    r.line = l.substr(a + 1, b - a - 1);
-    r.code = l.substr(b + 1, c - b - 1);
-    std::string rest = l.substr(c + 1);
-    size_t d = rest.rfind(';');
-    if (d == std::string::npos) continue;
-    r.text = rest.substr(0, d);
-    r.folder = rest.substr(d + 1);
-    messages.push_back(r);
-  }
-}
+bool Jobs::SaveMessages(const std::string& windows_path) const { return app_.messages.SaveMessages(windows_path) == 1; }
+
+void Jobs::AppendMessages(const std::string& windows_path) { app_.messages.AppendMessages(windows_path); }
 
 }  // namespace kzchk

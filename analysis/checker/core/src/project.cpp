@@ -36,7 +36,17 @@ int CheckerApp::CreateProjectFolders(bool quiet) {
   import_store->Load(native(import_file));
   if (importing && ReadIdeProjectInt("Version", "PRJVer", 0) != 0) {
     multi_project = true;
-    if (ReadIdeProjectInt("PrjInfo", "Count", 0) <= 1) import_prj_name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+    if (ReadIdeProjectInt("PrjInfo", "Count", 0) <= 1) {
+      import_prj_name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+    } else {
+      // The workspace dialog lists the projects and names the one to import.
+      std::string folder = prj_path, name = ReadIdeProjectString("PrjInfo", "PrjInfo-0", "");
+      if (!ui().ProjectDialog(839, folder, name)) {
+        prj_open = 0;
+        return 0;
+      }
+      import_prj_name = name;
+    }
   }
   auto fail = [&]() {
     prj_open = 0;
@@ -129,23 +139,7 @@ void CheckerApp::OpenProject(const std::string& path) {
     opt_dir = prj_path + "\\Options";
     opt_c_dir = prj_path + "\\Options\\c";
     opt_h_dir = prj_path + "\\Options\\h";
-    long_name_list.clear();
-    short_name_list.clear();
-    for (int which = 0; which < 2; ++which) {
-      const std::string& file = which == 0 ? mem_l_file : mem_s_file;
-      std::fstream f(native(file), std::ios::in | std::ios::out | std::ios::app);
-      if (!f) {
-        ReportFileException(*this, FileCauseOfErrno(errno), file);
-        return;
-      }
-      f.seekg(0);
-      std::string line;
-      while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (which == 0) long_name_list += line + ",";
-        else short_name_list += " " + line;
-      }
-    }
+    if (!ReadNameLists()) return;
     ui().InitPages(prj_name);
     members.LoadFileLists(*this);
     ui().LoadFileLists();
@@ -166,6 +160,28 @@ void CheckerApp::OpenProject(const std::string& path) {
   default_target = profile().get_int("Options", "Target", 0);
   SetActivePair(current_target);
   ui().BuildDeclarationTree();
+}
+
+bool CheckerApp::ReadNameLists() {
+  long_name_list.clear();
+  short_name_list.clear();
+  for (int which = 0; which < 2; ++which) {
+    const std::string& file = which == 0 ? mem_l_file : mem_s_file;
+    // Created when missing, never truncated.
+    std::fstream f(native(file), std::ios::in | std::ios::out | std::ios::app);
+    if (!f) {
+      ReportFileException(*this, FileCauseOfErrno(errno), file);
+      return false;
+    }
+    f.seekg(0);
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (which == 0) long_name_list += line + ",";
+      else short_name_list += " " + line;
+    }
+  }
+  return true;
 }
 
 void CheckerApp::SaveProject() {

@@ -288,6 +288,7 @@ void InstallOptionWriters(CheckerApp& app) {
     dlg.Load(target);
     dlg.Make(target);
   };
+  app.regenerate_check_options = [&app](int target) { WriteCheckOptionFile(app, target); };
 }
 
 }  // namespace kzchk

@@ -51,9 +51,10 @@ class CObjDetailDlg : public kzui::Dialog {
   // A formatter's result: 0 the text, else the errors shown and an empty text.
   void Set(int id, int result, const char* text);
   void Set(int id, const std::string& text) { Set(id, 0, text.c_str()); }
-  // A list: a line per entry, "NONE" for none.
+  // A list: a line per entry, "NONE" when the record's list has no entry
+  // (a list ended by a failed line shows the lines before it).
   void AddLine(int id, const std::string& line);
-  void EndList(int id);
+  void EndList(int id, uint32_t entries);
 
  private:
   int idd_;

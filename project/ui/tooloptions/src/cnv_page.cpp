@@ -336,7 +336,9 @@ void CManGuiTolOptCnv::OnChange() {
 
 // The output formatting dialog 5310.
 
-CManGuiCnvAdjust::CManGuiCnvAdjust(QWidget* parent) : kzui::Dialog(parent) {
+CManGuiCnvAdjust::CManGuiCnvAdjust(QWidget* parent, int address_bits)
+    : kzui::Dialog(parent),
+      mask_(address_bits > 0 && address_bits < 32 ? (1u << address_bits) - 1 : FamilyAddressMask()) {
   kzui::set_control_id(this, 5310);
   setWindowTitle(tr2("整形ﾌｫｰﾏｯﾄ", "Output Formatting"));
 }
@@ -388,7 +390,7 @@ bool CManGuiCnvAdjust::on_init_dialog() {
 bool CManGuiCnvAdjust::Refuse(QLineEdit* edit, uint32_t id, const char* ja, const char* en, int from, int length) {
   if (id == 8132) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", FamilyAddressMask());
+    std::snprintf(hex, sizeof hex, "%X", mask_);
     std::string tail = kzprjmod::ModuleText(8433, kzprjmod::ja() ? "0x%Xです。" : "0x%X.");
     if (const size_t at = tail.find("%X"); at != std::string::npos) tail.replace(at, 2, hex);
     page_message(id, ja, en, stored(QString::fromStdString(tail)), 0);
@@ -402,7 +404,7 @@ bool CManGuiCnvAdjust::Refuse(QLineEdit* edit, uint32_t id, const char* ja, cons
 }
 
 void CManGuiCnvAdjust::on_ok() {
-  const uint32_t mask = FamilyAddressMask();
+  const uint32_t mask = mask_;
   const std::string s = stored(start_->text().trimmed()), e = stored(end_->text().trimmed());
   static const char* const kBadJa = "E4605W: 指定できない文字が含まれています。";
   static const char* const kBadEn = "E4605W: The text holds a character that cannot be given.";

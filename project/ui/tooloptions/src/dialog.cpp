@@ -176,6 +176,11 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
     RefreshMemberImages();
   }
   void ClearModified() override { set_modified(false); }
+  void OutOfMemory() override {
+    out_of_memory_ = true;
+    apply_->setEnabled(false);
+    ok_button()->setEnabled(false);
+  }
 
  protected:
   void build() override {
@@ -286,6 +291,7 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
   }
 
   void on_ok() override {
+    if (out_of_memory_) return;
     ok_button()->setFocus(Qt::OtherFocusReason);
     if (QApplication::focusWidget() != ok_button() && isActiveWindow()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -304,11 +310,12 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
 
   void set_modified(bool on) {
     if (!on) model_.ClearModified();
-    apply_->setEnabled(on);
+    apply_->setEnabled(on && !out_of_memory_);
     setProperty("modified", on ? 1 : 0);
   }
 
   void on_apply() {
+    if (out_of_memory_) return;
     QWidget* before = QApplication::focusWidget();
     apply_->setFocus(Qt::OtherFocusReason);
     if (QApplication::focusWidget() != apply_ && isActiveWindow()) return;
@@ -599,6 +606,7 @@ class CManGuiTolOptDlg : public kzui::Dialog, public Host, public PageOwner {
   QFrame* frame_ = nullptr;
   QHBoxLayout* body_ = nullptr;
   QPushButton* apply_ = nullptr;
+  bool out_of_memory_ = false;  // OK and Apply greyed for good
   CManCancelButton* cancel_ = nullptr;
   CManGuiTolOpt* sheet_ = nullptr;
   std::map<CPrjProject*, QTreeWidgetItem*> project_items_;

@@ -57,7 +57,7 @@ LnkAbsListCategory::LnkAbsListCategory() : LnkCategory(5230) {
   for (int i = 0; i < 4; ++i) {
     inner->addWidget(buttons[i], 2, i);
     buttons[i]->installEventFilter(this);
-    connect(buttons[i], &QPushButton::clicked, this, [this, i] { OnAll(i >= 2, i % 2 == 0); });
+    connect(buttons[i], &QPushButton::clicked, this, [this, i] { Guard([this, i] { OnAll(i >= 2, i % 2 == 0); }); });
   }
   grid->addWidget(box, 1, 0, 1, 2);
   order_label_ = list_ids::make_label(this, tr2("ｼﾝﾎﾞﾙ表示順序(&O):", "Symbol &order:"), 5667);
@@ -71,8 +71,8 @@ LnkAbsListCategory::LnkAbsListCategory() : LnkCategory(5230) {
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(1, 1);
   group_ = {box, out_label, array_label, output_, array_, buttons[0], buttons[1], buttons[2], buttons[3]};
-  connect(make_, &QCheckBox::clicked, this, [this] { OnMake(); });
-  connect(order_, qOverload<int>(&QComboBox::activated), this, [this](int i) { OnOrder(i); });
+  connect(make_, &QCheckBox::clicked, this, [this] { Guard([this] { OnMake(); }); });
+  connect(order_, qOverload<int>(&QComboBox::activated), this, [this](int i) { Guard([this, i] { OnOrder(i); }); });
   output_->on_check_changed = [this](int row, bool on) { OnOutputCheck(row, on); };
   array_->on_check_changed = [this](int row, bool on) { OnArrayCheck(row, on); };
 }

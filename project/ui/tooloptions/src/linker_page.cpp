@@ -81,7 +81,8 @@ void LnkCategory::PageModified() {
 }
 
 void LnkCategory::Typed() {
-  if (QWidget* apply = kzui::find_control(window(), 6071)) apply->setEnabled(true);
+  // Out of memory, Apply stays greyed.
+  if (QWidget* apply = kzui::find_control(window(), 6071); apply && !locked()) apply->setEnabled(true);
   PageModified();
   DataChanged();
 }
@@ -124,7 +125,7 @@ LnkGeneralCategory::LnkGeneralCategory() : LnkCategory(5239) {
   for (int i = 0; i < 3; ++i) {
     checks_[i] = lnk_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
     grid->addWidget(checks_[i], i, 0, 1, 2);
-    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
+    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { Guard([this, i] { OnCheck(i); }); });
   }
   entry_label_ = list_ids::make_label(this, tr2("ｴﾝﾄﾘｰﾎﾟｲﾝﾄ(&E):", "&Entry point:"), 5765);
   entry_ = new QLineEdit(this);
@@ -158,9 +159,11 @@ LnkGeneralCategory::LnkGeneralCategory() : LnkCategory(5239) {
       r->w = i;
       r->MarkChange(LnkData::kGroupBasic, 0x8);
     }
-    Commit();
-    PageModified();
-    DataChanged();
+    Guard([this] {
+      Commit();
+      PageModified();
+      DataChanged();
+    });
   });
   connect(entry_, &QLineEdit::textChanged, this, [this] {
     LnkData* r = record();
@@ -274,8 +277,8 @@ LnkSymbolCategory::LnkSymbolCategory() : LnkCategory(5231) {
   DefaultWhileTyping(name_, set_);
   DefaultWhileTyping(value_, set_);
   del_->installEventFilter(this);
-  connect(set_, &QPushButton::clicked, this, [this] { OnSet(); });
-  connect(del_, &QPushButton::clicked, this, [this] { OnDelete(); });
+  connect(set_, &QPushButton::clicked, this, [this] { Guard([this] { OnSet(); }); });
+  connect(del_, &QPushButton::clicked, this, [this] { Guard([this] { OnDelete(); }); });
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     if (locked()) return;
     ShowSelected();
@@ -451,7 +454,7 @@ LnkListCategory::LnkListCategory() : LnkCategory(5234) {
     checks_[i] = lnk_check(this, tr2(kChecks[i].ja, kChecks[i].en), kChecks[i].id);
     if (i == 1) checks_[i]->setContentsMargins(20, 0, 0, 0);
     grid->addWidget(checks_[i], i, 0, 1, 2);
-    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { OnCheck(i); });
+    connect(checks_[i], &QCheckBox::clicked, this, [this, i] { Guard([this, i] { OnCheck(i); }); });
   }
   for (int i = 0; i < 2; ++i) {
     number_labels_[i] = list_ids::make_label(this, tr2(kNumbers[i].ja, kNumbers[i].en), kNumbers[i].label);
@@ -461,7 +464,7 @@ LnkListCategory::LnkListCategory() : LnkCategory(5234) {
     number_labels_[i]->setBuddy(numbers_[i]);
     grid->addWidget(number_labels_[i], 7 + i, 0);
     grid->addWidget(numbers_[i], 7 + i, 1);
-    connect(numbers_[i], &QLineEdit::textChanged, this, [this, i] { OnNumber(i); });
+    connect(numbers_[i], &QLineEdit::textChanged, this, [this, i] { Guard([this, i] { OnNumber(i); }); });
   }
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(9, 1);
@@ -585,8 +588,8 @@ LnkLibraryCategory::LnkLibraryCategory() : PathCategory<LnkData>(library_ids()) 
                     6237);
   grid()->addWidget(nd_, 6, 0, 1, 4);
   grid()->addWidget(nci_, 7, 0, 1, 4);
-  connect(nd_, &QCheckBox::clicked, this, [this] { OnCheck(0); });
-  connect(nci_, &QCheckBox::clicked, this, [this] { OnCheck(1); });
+  connect(nd_, &QCheckBox::clicked, this, [this] { Guard([this] { OnCheck(0); }); });
+  connect(nci_, &QCheckBox::clicked, this, [this] { Guard([this] { OnCheck(1); }); });
 }
 
 void LnkLibraryCategory::LoadFromData() {

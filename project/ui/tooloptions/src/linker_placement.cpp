@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "kzopt/lnk.h"
 #include "kzopt/paths.h"
@@ -99,6 +100,18 @@ bool in_internal(int (*next)(int&, uint32_t&, uint32_t&, kzprj::CPrjConfig*), ui
   return !any;
 }
 
+// A handler of the area or section dialog: running out of memory ends the
+// dialog (nothing it copied goes into the record), and its caller reports.
+template <class F>
+void dialog_guard(kzui::Dialog* d, bool& failed, F handler) {
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    failed = true;
+    d->done(kzui::kIdCancel);
+  }
+}
+
 bool bad_area(const kzopt::LnkAreaRecord& a) { return a.name == kBad || a.start == kBad || a.end == kBad; }
 
 }  // namespace placement
@@ -151,14 +164,14 @@ LnkPlacementCategory::LnkPlacementCategory() : LnkCategory(5235) {
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(6, 1);
   for (QPushButton* b : {add_, del_, up_, down_, sections_, reset_}) b->installEventFilter(this);
-  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
-  connect(del_, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(up_, &QPushButton::clicked, this, [this] { OnMove(-1); });
-  connect(down_, &QPushButton::clicked, this, [this] { OnMove(1); });
-  connect(sections_, &QPushButton::clicked, this, [this] { OnSections(); });
-  connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
-  connect(warn_rora_, &QCheckBox::clicked, this, [this] { OnWarning(0); });
-  connect(warn_locate_, &QCheckBox::clicked, this, [this] { OnWarning(1); });
+  connect(add_, &QPushButton::clicked, this, [this] { Guard([this] { OnAdd(); }); });
+  connect(del_, &QPushButton::clicked, this, [this] { Guard([this] { OnDelete(); }); });
+  connect(up_, &QPushButton::clicked, this, [this] { Guard([this] { OnMove(-1); }); });
+  connect(down_, &QPushButton::clicked, this, [this] { Guard([this] { OnMove(1); }); });
+  connect(sections_, &QPushButton::clicked, this, [this] { Guard([this] { OnSections(); }); });
+  connect(reset_, &QPushButton::clicked, this, [this] { Guard([this] { OnReset(); }); });
+  connect(warn_rora_, &QCheckBox::clicked, this, [this] { Guard([this] { OnWarning(0); }); });
+  connect(warn_locate_, &QCheckBox::clicked, this, [this] { Guard([this] { OnWarning(1); }); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(auto_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
     if (locked()) return;
@@ -167,8 +180,10 @@ LnkPlacementCategory::LnkPlacementCategory() : LnkCategory(5235) {
       r->auto_locate = i;
       r->MarkChange(LnkData::kGroupLayout, 0x1);
     }
-    Commit();
-    DataChanged();
+    Guard([this] {
+      Commit();
+      DataChanged();
+    });
   });
   UpdateButtons();
 }
@@ -270,7 +285,9 @@ void LnkPlacementCategory::OnAdd() {
   LnkAreaDialog d(this, template_area);
   d.check_internal = r && r->check_rora != 0;
   d.config = page() ? page()->config() : nullptr;
-  if (d.do_modal() != kzui::kIdOk) return;
+  const int result = d.do_modal();
+  if (d.out_of_memory) throw std::bad_alloc();
+  if (result != kzui::kIdOk) return;
   int at = -1;
   if (r)
     for (size_t i = 0; i < r->areas.size(); ++i)
@@ -358,7 +375,9 @@ void LnkPlacementCategory::OnMove(int step) {
 void LnkPlacementCategory::OnSections() {
   if (locked()) return;
   LnkSectionDialog d(this, record(), FocusedSelectedRow());
-  if (d.do_modal() != kzui::kIdOk) return;
+  const int result = d.do_modal();
+  if (d.out_of_memory) throw std::bad_alloc();
+  if (result != kzui::kIdOk) return;
   if (LnkData* r = record()) r->MarkChange(LnkData::kGroupLayout, 0x4);
   Commit();
   PageModified();
@@ -473,6 +492,10 @@ bool LnkAreaDialog::on_init_dialog() {
 }
 
 void LnkAreaDialog::on_ok() {
+  dialog_guard(this, out_of_memory, [this] { Accept(); });
+}
+
+void LnkAreaDialog::Accept() {
   const QString n = name_->text().trimmed();
   if (n.isEmpty()) {
     page_message(8163, "E4625W: ROM/RAM領域名を指定して下さい。", "E4625W: Specify the ROM/RAM area name.", "", kzprj::kMbOk);
@@ -597,10 +620,10 @@ void LnkSectionDialog::build() {
                      static_cast<QWidget*>(align_)})
     w->installEventFilter(this);
   for (QPushButton* b : {set_, del_, up_, down_}) b->setAutoDefault(false);
-  connect(set_, &QPushButton::clicked, this, [this] { OnSet(); });
-  connect(del_, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(up_, &QPushButton::clicked, this, [this] { OnMove(-1); });
-  connect(down_, &QPushButton::clicked, this, [this] { OnMove(1); });
+  connect(set_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnSet(); }); });
+  connect(del_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnDelete(); }); });
+  connect(up_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnMove(-1); }); });
+  connect(down_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnMove(1); }); });
   connect(area_, qOverload<int>(&QComboBox::activated), this, [this] {
     FillList();
     ShowRow();
@@ -870,6 +893,10 @@ bool LnkSectionDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LnkSectionDialog::on_ok() {
+  dialog_guard(this, out_of_memory, [this] { Accept(); });
+}
+
+void LnkSectionDialog::Accept() {
   Entry& by = entries_.back();
   if (!by.rows.names.empty() && (by.addresses.empty() || by.addresses.front().empty())) {
     page_message(8176, "E4638W: 先頭のｾｸｼｮﾝ名にはｱﾄﾞﾚｽの指定が必要です。", "E4638W: The first section needs an address.", "",

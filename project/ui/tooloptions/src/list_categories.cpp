@@ -51,6 +51,11 @@ bool ListCategory::locked() const {
   return s && s->out_of_memory;
 }
 
+void ListCategory::Guard(const std::function<void()>& handler) {
+  if (CManGuiTolOptFrame* f = frame()) f->Guarded(handler);
+  else handler();
+}
+
 void ListCategory::Commit() {
   CManGuiTolOptFrame* f = frame();
   if (!f || !f->owner()) return;

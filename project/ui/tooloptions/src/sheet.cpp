@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <new>
+
 #include "dialog_rows.h"
 #include "kzprj/message.h"
 #include "kzprjmod/strings.h"
@@ -21,6 +23,7 @@
 #include "kztolopt/pages.h"
 #include "kztolopt/settings.h"
 #include "kztolopt/tool_categories.h"
+#include "kzui/helpers.h"
 #include "option_field.h"
 
 namespace kztolopt {
@@ -44,6 +47,21 @@ PageOwner::~PageOwner() = default;
 CManGuiTolOptPage::CManGuiTolOptPage(int page, int dialog_id, const QString& title)
     : kzui::PropertyPage(title), page_(page), dialog_id_(dialog_id) {
   kzui::set_control_id(this, dialog_id);
+}
+
+void CManGuiTolOptPage::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    // A wait cursor set before the failure goes with it.
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (auto* s = dynamic_cast<CManGuiTolOpt*>(sheet())) s->EnterOutOfMemory(owner_);
+  }
+}
+
+bool CManGuiTolOptPage::OutOfMemory() const {
+  auto* s = dynamic_cast<CManGuiTolOpt*>(sheet());
+  return s && s->out_of_memory;
 }
 
 void CManGuiTolOptPage::build() {
@@ -112,8 +130,12 @@ void CManGuiTolOptFrame::build() {
   ShowCurrentCategory();
   loading_ = false;
   QObject::connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) {
-    if (auto* s = dynamic_cast<CManGuiTolOpt*>(sheet()); s && s->out_of_memory) return;
-    ShowCurrentCategory();
+    // Out of memory, the combo keeps showing the category that is shown.
+    if (OutOfMemory()) {
+      combo_->setCurrentIndex(current_);
+      return;
+    }
+    Guarded([this] { ShowCurrentCategory(); });
   });
   QObject::connect(back_, &QPushButton::clicked, this, [this] {
     if (kzprj::ManMessageBox(8008, "", "", 0, kzprj::kMbYesNo) != kzprj::kIdYes) return;
@@ -127,7 +149,7 @@ void CManGuiTolOptFrame::build() {
 }
 
 bool CManGuiTolOptFrame::ShowCurrentCategory() {
-  if (!combo_) return false;
+  if (!combo_ || OutOfMemory()) return false;
   if (!loading_ && current_ >= 0 && current_ < category_count())
     if (QWidget* bad = categories_[static_cast<size_t>(current_)]->GetInvalidControl()) {
       combo_->setCurrentIndex(current_);
@@ -142,7 +164,7 @@ bool CManGuiTolOptFrame::ShowCurrentCategory() {
 }
 
 QWidget* CManGuiTolOptFrame::FindInvalidControl(bool all) {
-  if (!created() || loading_) return nullptr;
+  if (!created() || loading_ || OutOfMemory()) return nullptr;
   if (!all) return current_ < category_count() ? categories_[static_cast<size_t>(current_)]->GetInvalidControl() : nullptr;
   for (CManGuiTolOptCategory* c : categories_)
     if (QWidget* w = c->GetInvalidControl()) return w;
@@ -156,22 +178,26 @@ void CManGuiTolOptFrame::UpdateBackToCommon() {
 void CManGuiTolOptFrame::ReloadFromData(int mode) {
   mode_ = mode;
   if (!created()) return;
-  if (auto* s = dynamic_cast<CManGuiTolOpt*>(sheet()); s && s->out_of_memory) return;
-  loading_ = true;
-  for (CManGuiTolOptCategory* c : categories_) c->LoadFromData();
-  UpdateBackToCommon();
+  if (OutOfMemory()) return;
+  Guarded([this] {
+    loading_ = true;
+    for (CManGuiTolOptCategory* c : categories_) c->LoadFromData();
+    UpdateBackToCommon();
+  });
   loading_ = false;
   RefreshOptionText();
 }
 
 void CManGuiTolOptFrame::RefreshOptionText() {
   if (!created() || !option_ || !record_ || !owner_) return;
-  if (auto* s = dynamic_cast<CManGuiTolOpt*>(sheet()); s && s->out_of_memory) return;
-  std::string text = owner_->model().ExpandOptionTextMacros(BuildOptionText());
-  QString t = shown(text);
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (t.endsWith('\n')) t.chop(1);
-  show_option_text(option_, t);
+  if (OutOfMemory()) return;
+  Guarded([this] {
+    std::string text = owner_->model().ExpandOptionTextMacros(BuildOptionText());
+    QString t = shown(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith('\n')) t.chop(1);
+    show_option_text(option_, t);
+  });
 }
 
 bool CManGuiTolOptFrame::on_set_active() {
@@ -274,6 +300,20 @@ class CKzManGuiTolOpt : public CManGuiTolOpt {
 }  // namespace
 
 CManGuiTolOpt::CManGuiTolOpt() : kzui::PropertySheet(QString()) { set_child_mode(); }
+
+void CManGuiTolOpt::EnterOutOfMemory(PageOwner* owner) {
+  if (out_of_memory) return;
+  out_of_memory = 1;
+  // Nothing half-changed goes into the targets: OK and Apply stay greyed.
+  // (The dialog's buttons, not the sheet's own hidden ones.)
+  for (QPushButton* b : window()->findChildren<QPushButton*>()) {
+    const int id = kzui::control_id(b);
+    if ((id == kzui::kIdOk || id == 6071) && !isAncestorOf(b)) b->setEnabled(false);
+  }
+  if (owner) owner->OutOfMemory();
+  if (!kzprj::MessageText(8013).empty()) kzprj::ManMessageBox(8013, "", "", 0, kzprj::kMbOk);
+  else kzprj::ManMessageBoxText(8013, kzprjmod::stored(QString::fromStdString(kzprjmod::ModuleText(8013, "E4002W: ﾒﾓﾘ不足です。"))), kzprj::kMbOk);
+}
 
 CManGuiTolOptPage* CManGuiTolOpt::PageOf(int page) {
   switch (page) {

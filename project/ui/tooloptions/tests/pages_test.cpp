@@ -42,11 +42,13 @@ class RecordingBox : public kzprj::MessageUi {
   RecordingBox() { previous_ = kzprj::SetMessageUi(this); }
   ~RecordingBox() override { kzprj::SetMessageUi(previous_); }
   int show(const std::string&, int, int) override { return kzprj::kIdOk; }
-  int show_message(uint32_t id, const std::string&, int, int) override {
+  int show_message(uint32_t id, const std::string& text, int, int) override {
     ids.push_back(id);
+    texts.push_back(text);
     return kzprj::kIdOk;
   }
   std::vector<uint32_t> ids;
+  std::vector<std::string> texts;
 
  private:
   kzprj::MessageUi* previous_;
@@ -264,6 +266,35 @@ TEST(CnvAdjust, ChecksAndNormalisesItsTexts) {
     EXPECT_EQ(d.start, c.out_start);
     EXPECT_EQ(d.end, c.out_end);
     EXPECT_EQ(d.padding, c.out_padding);
+  }
+}
+
+// On a family of 24 address bits: an address beyond them is refused with
+// E4420W naming the highest one, not cut to the width.
+TEST(CnvAdjust, AddressesBeyondTheFamilysWidthAreRefused) {
+  struct Case {
+    const char* start;
+    const char* end;
+    int focus;  // 0: taken
+  };
+  for (const Case& c : {Case{"1000000", "1000000", 6276}, Case{"0", "H'1000000", 6277}, Case{"0", "FFFFFF", 0}}) {
+    RecordingBox box;
+    CManGuiCnvAdjust d(nullptr, 24);
+    const int result = run(d, [&](QDialog* s) {
+      control<QLineEdit>(s, 6276)->setText(c.start);
+      control<QLineEdit>(s, 6277)->setText(c.end);
+      control<QLineEdit>(s, 6279)->setText("0");
+      control<QPushButton>(s, kzui::kIdOk)->click();
+      if (c.focus) EXPECT_EQ(s->focusWidget(), kzui::find_control(s, c.focus)) << c.start << " " << c.end;
+    });
+    EXPECT_EQ(result, c.focus ? kzui::kIdCancel : kzui::kIdOk) << c.start << " " << c.end;
+    if (!c.focus) {
+      EXPECT_TRUE(box.ids.empty());
+      continue;
+    }
+    ASSERT_EQ(box.ids, std::vector<uint32_t>{8132}) << c.start << " " << c.end;
+    EXPECT_NE(box.texts[0].find("0xFFFFFF"), std::string::npos) << box.texts[0];
+    EXPECT_EQ(box.texts[0].find("0xFFFFFFFF"), std::string::npos) << box.texts[0];
   }
 }
 

@@ -189,7 +189,9 @@ int CoverageRead(const PqdiRange* range, uint8_t* out) {
   const uint8_t* c = a ? a->data.data() + (first - a->first) : nullptr;
   for (uint64_t j = 0; 2 * j < bytes; ++j) {
     const uint8_t even = 2 * j < inside ? c[2 * j] : 0, odd = 2 * j + 1 < inside ? c[2 * j + 1] : 0;
-    out[j] = uint8_t(even * 4 + odd / 4);
+    // Any marked byte is executed, in the bit the debugger reads for its
+    // address (even 0x10, odd 0x01), whichever of 1 and 4 it holds.
+    out[j] = uint8_t((even ? 0x10 : 0) | (odd ? 0x01 : 0));
   }
   return 0;
 }
@@ -200,7 +202,8 @@ int CoverageCount(const PqdiRange* range, uint32_t* out) {
   std::vector<uint8_t> c;
   if (!Copy(w0, w1, c)) return kzframe::HostSetError(err::kNoMemory);
   out[0] = 1;
-  out[1] = uint32_t(std::count_if(c.begin(), c.end(), [](uint8_t b) { return (b & 4) != 0; }));
+  // Every executed address counts (the debugger divides by the addresses).
+  out[1] = uint32_t(std::count_if(c.begin(), c.end(), [](uint8_t b) { return b != 0; }));
   return 0;
 }
 

@@ -340,12 +340,13 @@ TEST_F(Coverage, BranchFramesMarkTheirBlocks) {
   StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=0C,4,1000,0,0\n", 3);
   const PqdiRange areas[] = {Range(0x1000, 0x10FF), Range(0x1100, 0x11FF)};
   ASSERT_EQ(FN(PqdiCovSetArea)(2, areas), 0);
-  EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{5, 5, 5, 5}));
+  EXPECT_EQ(Read(0x1000, 0x1007), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x11}));
   uint32_t count[2] = {};
   const PqdiRange r = Range(0x1000, 0x1007);
   ASSERT_EQ(FN(PqdiCovReadCount)(&r, count), 0);
   EXPECT_EQ(count[0], 1u);
-  EXPECT_EQ(count[1], 4u);
+  // Every address of the four halfwords.
+  EXPECT_EQ(count[1], 8u);
   // Computed once per run: no trace request on the second read.
   Mark();
   Read(0x1000, 0x1007);
@@ -359,7 +360,7 @@ TEST_F(Coverage, AdjacentAreasJoin) {
   StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=0C,4,10FC,0,0\n", 3);
   const PqdiRange areas[] = {Range(0x1000, 0x10FF), Range(0x1100, 0x11FF)};
   ASSERT_EQ(FN(PqdiCovSetArea)(2, areas), 0);
-  EXPECT_EQ(Read(0x10FC, 0x1103), (std::vector<uint8_t>{5, 5, 5, 5}));
+  EXPECT_EQ(Read(0x10FC, 0x1103), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x11}));
 }
 
 TEST_F(Coverage, AnAddressFrameRunsToTheProgramCounter) {
@@ -368,7 +369,7 @@ TEST_F(Coverage, AnAddressFrameRunsToTheProgramCounter) {
                3);
   const PqdiRange area = Range(0x2000, 0x200F);
   ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
-  EXPECT_EQ(Read(0x2000, 0x2007), (std::vector<uint8_t>{5, 5, 5, 4}));
+  EXPECT_EQ(Read(0x2000, 0x2007), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x10}));
 }
 
 TEST_F(Coverage, APackedStreamIsDecodedForTheWalk) {
@@ -379,7 +380,7 @@ TEST_F(Coverage, APackedStreamIsDecodedForTheWalk) {
                3);
   const PqdiRange area = Range(0x1000, 0x10FF);
   ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
-  EXPECT_EQ(Read(0x1010, 0x101F), (std::vector<uint8_t>{0, 0, 0, 5, 5, 5, 5, 0}));
+  EXPECT_EQ(Read(0x1010, 0x101F), (std::vector<uint8_t>{0, 0, 0, 0x11, 0x11, 0x11, 0x11, 0}));
   EXPECT_EQ(Read(0x1000, 0x100F), (std::vector<uint8_t>(8, 0)));
 }
 

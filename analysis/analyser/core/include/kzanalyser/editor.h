@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@
 namespace kzanalyser {
 
 inline constexpr int kMsgFileMissing = 2187;
+inline constexpr int kMsgTestOutsideEditor = 2180, kMsgTestOutsideFailed = 2181, kMsgTestInternalEditor = 2182,
+                     kMsgTestNewDocument = 2188;
+
+// Test mode: each opening is also shown in the message window (its texts
+// by id; show gets whole lines).
+struct AnaTestView {
+  std::function<std::string(int)> text;
+  std::function<void(const std::string&)> show;
+};
 
 struct ExternalEditor {
   std::string name, path, dir, command_line;  // Windows texts
@@ -58,6 +68,6 @@ std::vector<std::string> BuildEditorArguments(const std::string& program, const 
 // and go native for the child.
 void OpenFileAtLine(const AnaState& state, bool use_external, const ExternalEditor& editor,
                     const std::optional<std::string>& file, int32_t line, AnaPrompts& prompts,
-                    AnaLauncher& launcher, AnaEditorOpener& internal);
+                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view = nullptr);
 
 }  // namespace kzanalyser

@@ -23,6 +23,16 @@ struct IdeContext {
   bool japanese_ui = false;
   // The process environment (getenv when unset); null result: unset.
   std::function<const char*(const char*)> getenv;
+
+  // What the checker does differently; unset or false: the analyser's way.
+  // A value of the IDE project file (section, key); unset: the file on disk.
+  std::function<std::string(const std::string&, const std::string&)> project_value;
+  // The folder ${KVTOOL} stands for; unset: the IDE's KVTOOL, else tool_root.
+  std::function<std::string()> kvtool;
+  // An unknown modifier leaves the macro as written (else it expands empty).
+  bool keep_unknown_modifier = false;
+  // OPTDATAFILE cuts the project file at its name's last dot (else its first).
+  bool data_file_at_last_dot = false;
 };
 
 class IdeEnvironment {
@@ -40,20 +50,28 @@ class IdeEnvironment {
   // root; then each ${NAME} from the process environment (KVLANG: SJIS or
   // ASCII by the interface language when unset).
   void ExpandEnvironmentValue(std::string& text) const;
+  // A process environment variable; an unset or empty KVLANG (any case) is
+  // SJIS with a Japanese interface, else ASCII.
+  std::string GetEnvironmentValue(const std::string& name) const;
   // %(...) references replaced; file stands for FILE. "%(TEMPFILE)" makes a
   // new file "_zu..." (mkstemp) in the OPT folder, else the IDE's TMP, else
   // the current folder, and keeps it for its user.
   std::string ExpandIdeMacros(const std::string& text, const std::string& file) const;
   // 1 ABSPATH, 2 OBJ, 3 LST, 4 OPT, 5 CONFIG, 6 the project file's folder.
   std::string GetDirInfoPath(int kind) const;
+  // The data file beside the project file (".dat" in place of its extension).
+  std::string DataFilePath() const;
 
  private:
   std::string load_module() const;
+  std::string project_value(const std::string& section, const std::string& key) const;
   kzsettings::Registry& registry_;
   IdeContext ctx_;
 };
 
 std::string ApplyPathModifier(const std::string& path, const std::string& base, const std::string& modifier);
+// Whether ApplyPathModifier knows the modifier (the empty one included).
+bool KnownPathModifier(const std::string& modifier);
 std::string MakeRelativePathIde(const std::string& target, const std::string& base);
 // Bits 1 drive, 2 folder (with its backslash), 4 file name, 8 extension.
 std::string GetPathParts(const std::string& path, int parts);

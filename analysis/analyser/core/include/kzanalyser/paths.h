@@ -18,6 +18,9 @@ namespace kzanalyser {
 std::string GetFileExtension(std::string_view name);
 // The text after the last backslash; the whole path when there is none.
 std::string GetFileNameFromPath(std::string_view path);
+// The text after the last "\\" or "/" (a trail byte is neither); the
+// whole path when there is none. Native paths in the databases hold "/".
+std::string GetFilePart(std::string_view path);
 // The text before the last "."; the whole name when there is none.
 std::string RemoveExtension(std::string_view name);
 // The path without its extension, then "." and the new extension.

@@ -45,6 +45,8 @@ struct ExtEditorPolicy {
   int template_id;
   ExtEditorTexts texts;
   ExtEditorControls controls;
+  // Refused as the program's file name (the native names of the above).
+  std::vector<std::string> refused_file_names = {};
 
   static const ExtEditorPolicy& Analyser();
   static const ExtEditorPolicy& Checker();

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "kzanalyser/app.h"
+#include "kzanalyser/classes.h"
+#include "kzanalyser/namespaces.h"
 #include "kzanalyser/compopt.h"
 #include "kzanalyser/project.h"
 #include "kzanalyser/project_pane.h"
@@ -45,6 +47,7 @@ class FrameEditors;
 class CSplash;
 class CallLevelLayout;
 class AnalysisViews;
+class ClassViews;
 
 // Bar ids.
 inline constexpr uint32_t kToolBarId = 3024, kDependencyBarId = 3023, kProjectBarId = 3000, kMessageBarId = 3003;
@@ -224,6 +227,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   CDocTemplate* doc_template(const std::string& doc_class) const;
   // The loaded analysis (empty until a view of the analysis opened).
   AnalysisModel& model() { return model_; }
+  ClassModel& class_model() { return classes_; }
+  NamespaceModel& namespace_model() { return namespaces_; }
+  ClassViews* class_views() const { return class_views_.get(); }
   std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
@@ -355,7 +361,11 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
     CMainFrame& frame_;
   };
   ModelPromptsOfFrame model_prompts_{*this};
-  AnalysisModel model_{nullptr, &model_prompts_};
+  // The class and namespace models, rebuilt by every load.
+  ClassModel classes_;
+  NamespaceModel namespaces_;
+  ClassModelLoaderHooks class_hooks_{classes_};
+  AnalysisModel model_{&class_hooks_, &model_prompts_};
   void StartRun(std::vector<CSourcePathInfo> sources);
   std::unique_ptr<AnalysisRun> run_;
   std::unique_ptr<QWidget> stop_notice_;  // 715 while a stop is pending
@@ -368,6 +378,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // The call graph and the function list over the loaded analysis.
   std::unique_ptr<CallLevelLayout> layout_;
   std::unique_ptr<AnalysisViews> views_;
+  // The class hierarchy, the class lists and the namespace views.
+  std::unique_ptr<ClassViews> class_views_;
   bool dependencies_applied_ = false, no_view_ = false;
   std::thread waiter_;
   std::atomic<bool> tool_failed_{false};

@@ -75,14 +75,19 @@ class CallLevelLayout {
     std::vector<AnaLevel> levels;
     std::vector<LoopMark> marks;
     bool callers = false;  // walks Callers links
-    // Where each function has entries, and the list index of each level
+    // The entries of functions with more than one (the first is kept in
+    // the function's layout state), and the list index of each level
     // number (-1 none), so that no level is searched entry by entry.
-    std::unordered_map<const AnaFunction*, std::vector<EntryPlace>> where;
+    std::vector<std::vector<EntryPlace>> more_places;
     std::vector<int32_t> level_at;
-    std::unordered_map<const AnaFunction*, size_t> first_mark;  // each function's first loop mark
-    // Whether a function reaches itself: the links do not change during a
-    // run, so each function is walked once.
-    std::unordered_map<const AnaFunction*, bool> reaches_self;
+    std::vector<EntryPlace> scratch;
+    // Whether a function reaches itself: its strongly connected component
+    // over the functions that may be shown, found once per function in a
+    // run (the links do not change during it).
+    int32_t next_index = 0;
+    std::vector<AnaFunction*> component_stack;
+    // The lowest level number without a level (levels are only added).
+    int32_t first_missing = 0;
   };
   enum class Reason { placed, pushed };
 
@@ -97,11 +102,17 @@ class CallLevelLayout {
   // The entry of f on the level; null when it has none there.
   AnaLevelEntry* EntryOf(Side& side, const AnaFunction* f, int32_t level);
   void Add(Side& side, AnaFunction* f, int32_t level, Reason reason);
+  static AnaLayoutState::Places& PlacesOf(const Side& side, const AnaFunction* f) {
+    return const_cast<AnaFunction*>(f)->layout.places[side.callers ? 1 : 0];
+  }
+  void AddPlace(Side& side, AnaFunction* f, EntryPlace place);
+  // f's entries, the first one first.
+  void CopyPlaces(const Side& side, const AnaFunction* f, std::vector<EntryPlace>& out) const;
   void Expand(Side& side);
   void ResolveLoops(Side& side, int missing_msg);
   void MoveDown(Side& side);
   void AssignColumns(LayoutTarget& target);
-  bool ReachesSelf(AnaFunction* f, bool callers);
+  bool ReachesSelf(Side& side, AnaFunction* f);
   bool CallersReach(AnaFunction* f, bool (*hit)(const AnaFunction*, const AnaFunction*));
   void ClearMarks();
 

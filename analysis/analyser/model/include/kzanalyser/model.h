@@ -31,6 +31,24 @@ struct AnaLayoutState {
   int32_t view_a = 0, view_b = 0;  // kept for the views
   int32_t expanded = 0;   // put on a level as a start, callee or caller
   int32_t mark = 0;       // walk mark: 1 seen, 2 on the path, 3 done
+  // Per side of the layout (0 callees, 1 callers): the strongly connected
+  // component walk that tells whether the function reaches itself.
+  struct Component {
+    int32_t index = -1, low = 0;
+    int8_t state = 0;  // 0 not walked, 1 on the walk's stack, 2 done
+    int8_t self = 0;   // links to itself
+    int8_t cyclic = 0;
+  } component[2];
+  // Per side: the function's first entry (level, index in its level), the
+  // list of its further entries in the layout (-1 none) and its first loop
+  // mark (-1 none).
+  struct Places {
+    int32_t level = 0;
+    uint32_t index = 0;
+    int32_t more = -1;
+    int32_t first_mark = -1;
+    bool any = false;
+  } places[2];
   bool visited = false;
 };
 

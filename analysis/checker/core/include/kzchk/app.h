@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kzanaexted/ext_editor_list.h"
 #include "kzchk/inikey.h"
 #include "kzchk/members.h"
+#include "kzchk/messages.h"
 
 namespace kzsettings {
 class Profile;
@@ -51,6 +53,27 @@ struct UiHooks {
   virtual void* GetDeclarationPage() { return nullptr; }
   virtual void* GetMessageFrame() { return nullptr; }
   virtual void* GetLogFrame() { return nullptr; }
+
+  // Dialogs answered through the windows; false is Cancel.
+  // The add-files dialog (several existing files).
+  virtual bool ChooseFiles(std::vector<std::string>& /*paths*/) { return false; }
+  // An open dialog for one file with the filter string filter_id.
+  virtual bool ChooseFile(int /*filter_id*/, std::string& /*path*/) { return false; }
+  // A project dialog (its template id) with its folder and name preset.
+  virtual bool ProjectDialog(int /*id*/, std::string& /*folder*/, std::string& /*name*/) { return false; }
+  // The import notice dialog.
+  virtual void ImportNotice() {}
+  // The new-project command (an IDE project whose checker project could
+  // not be made).
+  virtual void RunNewProject() {}
+  // A source document opened at line: set_error marks it as the error line
+  // (SetErr), then the line is shown (DispErr).
+  virtual void OpenSourceAt(const std::string& /*path*/, int /*line*/, bool /*set_error*/) {}
+  // The external editor dialog on the list preset from it; true after OK
+  // (the dialog stored and saved the list).
+  virtual bool ExternalEditorDialog(kzexted::CExtEditorList& /*list*/) { return false; }
+  // The external editor started with its command words in its folder.
+  virtual void StartEditor(const std::vector<std::string>& argv, const std::string& dir);
 };
 
 // Target families and their option sections.
@@ -97,6 +120,8 @@ class CheckerApp {
 
   // The application's registry profile, and a string of it.
   kzsettings::Profile& profile() { return *profile_; }
+  kzsettings::Registry& registry() { return registry_; }
+  bool japanese_ui() const { return ui_lang == 1041; }
   std::string profile_string(const std::string& section, const std::string& key, const std::string& def = {});
   // A value read from the profile while no project is open, else through
   // the store; and the same for writes (the default settings writers).
@@ -110,6 +135,9 @@ class CheckerApp {
   int CreateProjectFolders(bool quiet);
   void OpenProject(const std::string& path);
   void SaveProject();
+  // LongNameList and ShortNameList from the two list files; false after a
+  // reported file error.
+  bool ReadNameLists();
   void CloseProject();
   std::string DefaultChipForTarget(int target);
   // The nine option file paths under folder (a Windows text).
@@ -121,6 +149,8 @@ class CheckerApp {
   // Loads a family's compile option set from the settings and rewrites its
   // compile option files (the option model installs it).
   std::function<void(int target)> regenerate_compile_options;
+  // Rewrites a family's checker option file from its check settings.
+  std::function<void(int target)> regenerate_check_options;
   // Converts an older project file (answers false when cancelled); unset,
   // an older project does not open.
   std::function<bool()> convert_older_project;
@@ -155,6 +185,10 @@ class CheckerApp {
   // The work folder as a Windows text.
   std::string work_folder_text() const;
   MemberModel members;
+  MessageList messages{*this};
+  LogModel log{*this};
+  // The external editor list (profile "ExtEditor").
+  kzexted::CExtEditorList ext_editors{kzexted::ExtEditorPolicy::Checker()};
 
   int prj_open = 0;
   std::string prj_name, prj_path, prj_file, sum_dir, sum_file, sum_c_dir, sum_h_dir, opt_dir, opt_c_dir, opt_h_dir,

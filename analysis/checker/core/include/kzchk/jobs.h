@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "kzchk/messages.h"
+
 namespace kzchk {
 
 class CheckerApp;
@@ -45,10 +47,6 @@ struct CommandState {
 };
 CommandState command_state(int id, const JobFlags& f);
 
-// One record of the checker message file.
-struct MessageRecord {
-  std::string name, line, code, text, folder;
-};
 
 // Calls a worker hands to the UI thread and waits for.
 class UiCalls {
@@ -76,6 +74,17 @@ struct JobOutput {
   virtual ~JobOutput() = default;
   virtual void Log(int string_id, const std::string& line) = 0;
   virtual void ClearLog() {}
+};
+
+// A job's output into the application's log model.
+struct LogModelOutput : JobOutput {
+  explicit LogModelOutput(LogModel& l) : log(l) {}
+  void Log(int string_id, const std::string& line) override { log.AppendLine(string_id, line); }
+  void ClearLog() override {
+    log.ClearLog();
+    log.reset_widest();
+  }
+  LogModel& log;
 };
 
 // The active source document the active-source commands work on.
@@ -112,9 +121,8 @@ class Jobs {
   // declaration files name.
   void UpdateHeaderMembers();
 
-  // The message list and its file.
-  std::vector<MessageRecord> messages;
-  void ClearMessages() { messages.clear(); }
+  // The message list (the application's) and its file.
+  void ClearMessages();
   bool SaveMessages(const std::string& windows_path) const;
   // Records of a message work file appended to the list.
   void AppendMessages(const std::string& windows_path);

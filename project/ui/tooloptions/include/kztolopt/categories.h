@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class ListCategory : public CManGuiTolOptCategory {
   bool locked() const;
   void Commit();
   void DataChanged();
+  // A handler run so that running out of memory in it puts the sheet in
+  // its out-of-memory state.
+  void Guard(const std::function<void()>& handler);
   // While the field has the focus the button is the default one; Enter in
   // the field, or on a watched button, runs the button.
   void DefaultWhileTyping(QLineEdit* field, QPushButton* button);

@@ -130,6 +130,8 @@ class LnkAreaDialog : public kzui::Dialog {
   bool check_internal = false;
   kzprj::CPrjConfig* config = nullptr;
   std::string name, start, end, attribute;  // results (stored form)
+  // The dialog ended because memory ran out (its caller reports it).
+  bool out_of_memory = false;
 
  protected:
   void build() override;
@@ -137,6 +139,7 @@ class LnkAreaDialog : public kzui::Dialog {
   void on_ok() override;
 
  private:
+  void Accept();
   kzopt::LnkAreaRecord from_;
   bool has_from_ = false;
   int bits_;
@@ -154,6 +157,8 @@ class LnkSectionDialog : public kzui::Dialog {
   // selected: the area entry chosen first (-1: entry 0); address_bits 0:
   // the family's width.
   LnkSectionDialog(QWidget* parent, LnkData* record, int selected, int address_bits = 0);
+  // The dialog ended because memory ran out (its caller reports it).
+  bool out_of_memory = false;
   struct Entry {
     std::string name;  // area name (empty: by address)
     kzopt::LnkSectionList rows;
@@ -168,6 +173,7 @@ class LnkSectionDialog : public kzui::Dialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Accept();
   Entry& chosen();
   bool by_address() const;
   QString RowText(const Entry& e, size_t i) const;

@@ -7,6 +7,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class PageOwner {
   // The page's record edits are carried into the targets.
   virtual void CommitPageData(int page) = 0;
   virtual void ClearModified() = 0;
+  // The sheet ran out of memory: the dialog's OK and Apply stay greyed.
+  virtual void OutOfMemory() {}
 };
 
 class CManGuiTolOptPage : public kzui::PropertyPage {
@@ -53,6 +56,12 @@ class CManGuiTolOptPage : public kzui::PropertyPage {
   // The option field shows the record's text anew (tool pages).
   virtual void RefreshOptionText() {}
   int mode() const { return mode_; }
+  // Runs a handler of the page or one of its categories: running out of
+  // memory in it puts the sheet in its out-of-memory state instead of
+  // ending the program.
+  void Guarded(const std::function<void()>& handler);
+  // The sheet's out-of-memory state is set.
+  bool OutOfMemory() const;
 
  protected:
   void build() override;
@@ -134,6 +143,9 @@ class CManGuiTolOpt : public kzui::PropertySheet {
   void ShowPages(const std::vector<int>& pages);
   // A page or category ran out of memory: from then on nothing loads.
   int out_of_memory = 0;
+  // Enters that state: E4002W once, the settings dialog's OK and Apply
+  // greyed (its owner told).
+  void EnterOutOfMemory(PageOwner* owner);
 };
 
 // The family's sheet (the adapter's CreateToolOptionSheet).

@@ -254,7 +254,8 @@ class CManGuiTolOptCnv : public CManGuiTolOptPage {
 // normalised texts out after OK.
 class CManGuiCnvAdjust : public kzui::Dialog {
  public:
-  explicit CManGuiCnvAdjust(QWidget* parent = nullptr);
+  // address_bits 0: the family's width.
+  explicit CManGuiCnvAdjust(QWidget* parent = nullptr, int address_bits = 0);
   std::string start, end, padding;  // stored (SJIS) texts
 
  protected:
@@ -267,6 +268,7 @@ class CManGuiCnvAdjust : public kzui::Dialog {
   QLineEdit* start_ = nullptr;
   QLineEdit* end_ = nullptr;
   QLineEdit* padding_ = nullptr;
+  uint32_t mask_;  // the highest address
 };
 
 // The address mask of the family (all ones below its address width).
