@@ -44,8 +44,12 @@ peer() { # name, link, extra...
 where() { while [ ! -s "$DIR/$1" ]; do sleep 0.05; done; cat "$DIR/$1"; }
 
 printf 'SHOW RADIX\n' > none.prc
-i=0; : > load.prc; : > restore.gdb
-while [ $i -lt $LOADS ]; do echo 'LOAD big' >> load.prc; echo 'restore big.bin binary 0x10000' >> restore.gdb; i=$((i + 1)); done
+# The LOADs and restores of one figure: $LOADS of each.
+loads() {
+  i=0; : > load.prc; : > restore.gdb
+  while [ $i -lt $LOADS ]; do echo 'LOAD big' >> load.prc; echo 'restore big.bin binary 0x10000' >> restore.gdb; i=$((i + 1)); done
+}
+loads
 printf 'SET REGISTER PC = 1000\nSTEP /INSTRUCTION 1000\n' > step.prc
 now() { date +%s%N; }
 cli() { # sup, prc: elapsed ns
@@ -60,11 +64,22 @@ gdbrun() { # target, commands: elapsed ns
   t0=$(now); gdb -nx -batch -x g.gdb >/dev/null 2>&1 || true; t1=$(now)
   echo $((t1 - t0))
 }
+# The shortest of ROUNDS runs (LINK_BENCH_ROUNDS, 3 by default) of a
+# timing command: the machine's other load only ever adds time.
+ROUNDS=${LINK_BENCH_ROUNDS:-3}
+best() {
+  r=0; low=""
+  while [ $r -lt $ROUNDS ]; do
+    t=$("$@"); if [ -z "$low" ] || [ "$t" -lt "$low" ]; then low=$t; fi; r=$((r + 1))
+  done
+  echo "$low"
+}
 figures() { # label, communication, gdb target
+  loads
   sup "$1" "$2" > s.sup
-  base=$(cli s.sup none.prc); load=$(cli s.sup load.prc); step=$(cli s.sup step.prc)
+  base=$(best cli s.sup none.prc); load=$(best cli s.sup load.prc); step=$(best cli s.sup step.prc)
   if [ -n "$3" ]; then
-    gbase=$(gdbrun "$3" ""); gload=$(gdbrun "$3" "$(cat restore.gdb)"); gstep=$(gdbrun "$3" "stepi 1000")
+    gbase=$(best gdbrun "$3" ""); gload=$(best gdbrun "$3" "$(cat restore.gdb)"); gstep=$(best gdbrun "$3" "stepi 1000")
   else
     gbase=0; gload=0; gstep=0
   fi
@@ -72,6 +87,8 @@ figures() { # label, communication, gdb target
 import sys
 label, loads = sys.argv[1], int(sys.argv[2])
 b, l, s, gb, gl, gs = (int(x) for x in sys.argv[3:])
+if l <= b or (gb and gl <= gb):
+    print("%-4s LOAD: %d loads take no measurable time beyond the session; raise the count" % (label, loads))
 kbs = 64 * loads / max((l - b) / 1e9, 1e-6)
 ms = max(s - b, 0) / 1e6 / 1000
 if gb:
@@ -82,4 +99,19 @@ if gb:
 else:
     print("%-4s LOAD 64 KB %8.1f KB/s | step %8.3f ms (no gdb link of this kind)" % (label, kbs, ms))
 PY
+  # With GDB_PACKET: gdb's restore again with its write packets cut to the
+  # emulator link's frame size, the same count of exchanges as the LOAD.
+  if [ -n "$3" ] && [ -n "$GDB_PACKET" ]; then
+    gsized=$(best gdbrun "$3" "set remote memory-write-packet-size $GDB_PACKET
+set remote memory-write-packet-size fixed
+$(cat restore.gdb)")
+    python3 - "$1" $LOADS $base $load $gbase $gsized "$GDB_PACKET" <<'PY'
+import sys
+label, loads = sys.argv[1], int(sys.argv[2])
+b, l, gb, gl = (int(x) for x in sys.argv[3:7])
+kbs = 64 * loads / max((l - b) / 1e9, 1e-6)
+gkbs = 64 * loads / max((gl - gb) / 1e9, 1e-6)
+print("%-4s LOAD 64 KB %8.1f KB/s | gdb restore at %s-byte packets %8.1f KB/s | ratio %.2f" % (label, kbs, sys.argv[7], gkbs, kbs / gkbs))
+PY
+  fi
 }

@@ -35,7 +35,15 @@ bool Qe7310Model::Load(const std::string& path, std::string& why) {
       timers_[key == "A" ? 0 : 1] = std::strtoull(value.c_str(), &end, 0);
       return *end == 0;
     }
+    if (section == "Trace" && key.size() > 1 && key[0] == 'F') {
+      std::vector<uint8_t> frame;
+      if (!Number(key.substr(1), n) || !HexBytes(value, frame)) return false;
+      frames_[n] = frame;
+      return true;
+    }
     if (!Number(value, n)) return false;
+    if (section == "Trace" && key == "Last") return traceLast_ = long(n), true;
+    if (section == "Trace" && key == "Summary") return summary_ = n != 0, true;
     if (section == "Monitor" && key == "Id") return id_ = uint8_t(n), true;
     if (section == "Monitor" && key == "Caps") return caps_ = uint8_t(n), true;
     if (section == "Monitor" && key == "Probe") return probe_ = int(n & 0xFF), true;
@@ -87,6 +95,37 @@ std::vector<uint8_t> Qe7310Model::Status() {
   return r;
 }
 
+std::vector<uint8_t> Qe7310Model::TraceFrames(const std::vector<uint8_t>& q) {
+  const uint32_t first = Get32(q, 1), count = Get16(q, 5);
+  std::vector<uint8_t> items;
+  uint16_t n = 0;
+  for (uint32_t i = first; i - first < count; ++i) {
+    const auto f = frames_.find(i);
+    if (f == frames_.end()) break;
+    items.insert(items.end(), f->second.begin(), f->second.end());
+    ++n;
+  }
+  std::vector<uint8_t> r{0x00};
+  if (summary_) Put16(r, n);
+  r.insert(r.end(), items.begin(), items.end());
+  return r;
+}
+
+std::vector<uint8_t> Qe7310Model::TraceSearch(const std::vector<uint8_t>& q) {
+  const uint32_t start = Get32(q, 1), end = Get32(q, 5), address = Get32(q, 10);
+  const size_t at = summary_ ? 2 : 3;
+  std::vector<uint8_t> hits;
+  uint8_t n = 0;
+  for (auto f = frames_.lower_bound(start); f != frames_.end() && f->first <= end; ++f) {
+    if (f->second.size() < at + 4 || Get32(f->second, at) != address) continue;
+    Put32(hits, f->first);
+    ++n;
+  }
+  std::vector<uint8_t> r{0x00, n, 0x00};
+  r.insert(r.end(), hits.begin(), hits.end());
+  return r;
+}
+
 std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
   if (q.empty()) return {0x00};
   if (const auto e = errors_.find(q[0]); e != errors_.end()) {
@@ -112,6 +151,14 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
     case 0x68:
       r.push_back(0x01);
       return r;
+    case 's':
+      r.push_back(traceLast_ >= 0 ? 1 : 0);
+      Put16(r, uint16_t(traceLast_ >= 0 ? traceLast_ : 0));
+      return r;
+    case 'u':
+      return TraceFrames(q);
+    case 'v':
+      return TraceSearch(q);
     case 'b':
       for (uint64_t t : timers_) {
         Put16(r, uint16_t(t >> 32));

@@ -15,6 +15,11 @@
 //               gets this reply)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
 //   [Timers]    A=0x000000000010  B=... (the 48-bit counts 'b' answers)
+//   [Trace]     Last=N (the newest frame number 's' answers; none without
+//               it)  F<n>=hex (frame n as 'u' returns it: 13 bytes, or 12
+//               with Summary=1, whose 'u' reply begins with the count)
+//               'v' gives the frames of its window whose address equals the
+//               request's, with a continue byte 0
 #pragma once
 
 #include <cstdint>
@@ -47,6 +52,11 @@ class Qe7310Model {
   uint64_t timers_[2] = {};
   PagedMemory memory_, monitorMemory_;
   std::set<uint32_t> softBreaks_;
+  long traceLast_ = -1;
+  bool summary_ = false;
+  std::map<uint32_t, std::vector<uint8_t>> frames_;
+  std::vector<uint8_t> TraceFrames(const std::vector<uint8_t>& request);
+  std::vector<uint8_t> TraceSearch(const std::vector<uint8_t>& request);
 };
 
 }  // namespace emupeer

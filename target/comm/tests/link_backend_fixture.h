@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -101,6 +102,14 @@ class LinkBackEnd : public ::testing::Test {
     return out;
   }
   void Mark() { mark = peer->Log("REQ").size(); }
+  // The peer logs what it did after it answered: its lines are awaited.
+  bool AwaitLog(const std::string& head, size_t count) {
+    for (long i = 0; i < 100000000L; ++i) {
+      if (peer->Log(head).size() >= count) return true;
+      sched_yield();
+    }
+    return false;
+  }
 
   FakeHost host;
   std::unique_ptr<PeerProcess> peer;

@@ -45,14 +45,6 @@ class Monlink : public LinkBackEnd {
     }
     return false;
   }
-  // The peer logs what it did after it answered: its lines are awaited.
-  bool AwaitLog(const std::string& head, size_t count) {
-    for (long i = 0; i < 100000000L; ++i) {
-      if (peer->Log(head).size() >= count) return true;
-      sched_yield();
-    }
-    return false;
-  }
   // Status reads until the target no longer runs (the stop reply came).
   int RunToStop(PqdiExecStatus& status) {
     for (long i = 0; i < 100000000L; ++i) {

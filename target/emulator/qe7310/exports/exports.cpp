@@ -6,6 +6,8 @@
 
 #include "backend.h"
 #include "kzcomm/trans.h"
+#include "kzemu/link_queries.h"
+#include "kzemu/parallel.h"
 #include "kzsys/version.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
@@ -239,18 +241,15 @@ int PqdiMemReadMon(const TargetAddress* address, uint32_t sizeCode, uint16_t* co
 int PqdiMemWriteMon(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* data, uint32_t flag) {
   return q::MemWriteMon(address->offset, sizeCode, count, data, flag);
 }
-const uint32_t* PqdiMemGetAccessWidthTbl(void) {
-  static const uint32_t kWidths[] = {1, 2, 4, 0};
-  return kWidths;
-}
-int PqdiMemGetReadCnt(void) { return int(q::S().receiveLength - 32); }
-int PqdiMemGetReadMonCnt(void) { return int(q::S().receiveLength - 32); }
-int PqdiMemGetWriteCnt(void) { return int(q::S().sendLength - 32); }
-int PqdiMemGetWriteMonCnt(void) { return int(q::S().sendLength - 32); }
-int PqdiMemGetMoveCnt(void) { return 64; }
-int PqdiMemGetCompareCnt(void) { return 64; }
-int PqdiMemGetSearchCnt(void) { return 64; }
-int PqdiMemGetFillCnt(void) { return 3072; }
+const uint32_t* PqdiMemGetAccessWidthTbl(void) { return kzemu::AccessWidths(); }
+int PqdiMemGetReadCnt(void) { return kzemu::RequestBytes(q::S().receiveLength); }
+int PqdiMemGetReadMonCnt(void) { return kzemu::RequestBytes(q::S().receiveLength); }
+int PqdiMemGetWriteCnt(void) { return kzemu::RequestBytes(q::S().sendLength); }
+int PqdiMemGetWriteMonCnt(void) { return kzemu::RequestBytes(q::S().sendLength); }
+int PqdiMemGetMoveCnt(void) { return kzemu::kMoveBytes; }
+int PqdiMemGetCompareCnt(void) { return kzemu::kCompareBytes; }
+int PqdiMemGetSearchCnt(void) { return kzemu::kSearchBytes; }
+int PqdiMemGetFillCnt(void) { return kzemu::kFillBytes; }
 int PqdiEnvGetVLIWTop(TargetAddress* address, void* units, uint32_t count, uint32_t) {
   return kzframe::FindInsGroupTop(address, units, count, q::MemRead);
 }
@@ -286,10 +285,10 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
   return r;
 }
 int PqdiExecSetStepRange(uint32_t value) {
-  q::R().stepRange = value;
+  kzemu::StepRange() = value;
   return 0;
 }
-int PqdiExecGetStepRange(void) { return int(q::R().stepRange); }
+int PqdiExecGetStepRange(void) { return int(kzemu::StepRange()); }
 
 // ------------------------------------------------------------ breaks
 int PqdiBrkSetSoft(PqdiBreakRequest* record) { return q::SetSoftBreak(record); }
@@ -349,6 +348,22 @@ int PqdiKZTrcReadBFMode(uint32_t* mode) {
   return 0;
 }
 int PqdiKZTrcClear(void) { return q::TraceClear(); }
+int PqdiKZTrcReadStatus(uint32_t* record, uint32_t* out) {
+  const int r = q::TraceReadStatus(record);
+  if (out) *out = 1;
+  return r;
+}
+int PqdiKZTrcRead(uint16_t* index, uint16_t* count, void* records) {
+  return q::TraceRead(index, count, static_cast<uint32_t*>(records));
+}
+int PqdiKZTrcReadSummary(uint32_t start, uint16_t* count, void* records) {
+  return q::TraceReadSummary(start, count, static_cast<uint32_t*>(records));
+}
+int PqdiKZTrcSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum) {
+  return q::TraceSearch(condition, result, maximum);
+}
+// Nothing to fill: the interface layer negates words 7 and 8 on the way back.
+int PqdiKZTrcReadBRStatus(uint32_t*) { return 0; }
 int PqdiKZTrcSetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode) {
   return q::SetDataArea(address, value, mode);
 }
@@ -357,6 +372,25 @@ int PqdiKZTrcReadDataArea(TargetAddress* address, uint32_t* value, uint32_t* mod
   *value = q::T().areaValue;
   *mode = q::T().areaMode;
   return 0;
+}
+
+int PqdiPrlInit(uint32_t port) {
+  kzemu::PrlSetPort(port);
+  return kzemu::PrlInit();
+}
+int PqdiPrlClose(void) { return kzemu::PrlClose(); }
+int PqdiPrlSetPort(uint32_t port) {
+  kzemu::PrlSetPort(port);
+  return 0;
+}
+int PqdiPrlGetPort(void) { return int(kzemu::PrlPort()); }
+int PqdiPrlSetFrameMax(uint8_t frames) {
+  kzemu::PrlSetFrameMax(frames);
+  return 0;
+}
+int PqdiPrlCheckAdapter(void) { return q::PrlCheckAdapter(); }
+int PqdiPrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data, uint32_t) {
+  return q::PrlWriteMem(address, sizeCode, count, data);
 }
 
 int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {

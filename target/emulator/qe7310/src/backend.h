@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kzemu/envelope.h"
 #include "kzemu/event_table.h"
 #include "kzemu/request.h"
+#include "kzemu/reset_follow_up.h"
 #include "pqdi.h"
 #include "pqdi_frame.h"
 
@@ -60,6 +62,8 @@ int SendFormA();
 int SendFormB(uint8_t wait, uint8_t resource);
 int ReadCapabilities();
 int SetVerify(uint32_t flag);
+// The memory, register and verify requests of the reset follow-up.
+const kzemu::ResetAccess& ResetAccess();
 int SetTrigMode(uint32_t flag);
 int SetWatchDog(bool on);
 int SetAutoWait(uint32_t n);
@@ -72,7 +76,6 @@ struct RunState {
   uint32_t runCount = 0, resetCount = 0, lastSum = 0xFFFFFFFFu;
   bool running = false, stepping = false;
   uint32_t status[33] = {};
-  uint32_t stepRange = 1;
 };
 RunState& R();
 int Go();
@@ -101,6 +104,13 @@ int MemSearch(PqdiRange* range, const void* pattern, uint32_t length, uint32_t s
 int MemFill(const PqdiRange* range, uint32_t sizeCode, uint16_t count, const void* pattern);
 int MemReadMon(uint32_t address, uint32_t sizeCode, uint16_t* count, void* buffer, uint32_t flag);
 int MemWriteMon(uint32_t address, uint32_t sizeCode, uint16_t count, const void* data, uint32_t flag);
+// The parallel-port download: "CENTRO" at 0x41000000 by 0xD5; one '0'
+// request of the call's own address, size code and data per frame.
+int PrlCheckAdapter();
+// The download request: 0x30, address, size code, item count, the data and
+// the first two data bytes again. Empty when it does not fit one message.
+std::vector<uint8_t> PrlDownloadRequest(uint32_t address, uint32_t sizeCode, uint32_t count, const uint8_t* data);
+int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data);
 
 // ------------------------------------------------------------ breaks and the mode byte
 uint8_t KindByte(const PqdiBreakRequest* record);
@@ -142,6 +152,10 @@ struct TraceState {
   uint32_t control = 2, bfMode = 0, runFlag = 1;
   TargetAddress area{};
   uint32_t areaValue = 0, areaMode = 0;
+  // Instruction-fetch merging across reads: the bytes still to come of the
+  // last instruction read and the address of the last code frame.
+  int32_t fetchLeft = 0;
+  uint32_t lastFetch = 0;
 };
 TraceState& T();
 int SendTraceControl(uint32_t control, uint32_t bfMode, uint32_t runFlag);
@@ -149,6 +163,15 @@ int SetTraceControl(uint32_t value);
 int SetBfMode(uint32_t mode);
 int SetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode);
 int TraceClear();
+// 's': the status record's words 1, 7 and 8.
+int TraceReadStatus(uint32_t* record);
+// 'u': frames of PQDI_TRACE_FRAME_WORDS words, summaries of
+// PQDI_TRACE_SUMMARY_WORDS; count in, delivered out.
+int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records);
+int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records);
+// 'v' over windows of 33 frames: result[0] done, result[1] hits, result[2..]
+// their frame numbers.
+int TraceSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum);
 
 // ------------------------------------------------------------ timers and run mode
 int ReadTimer(uint32_t* record);

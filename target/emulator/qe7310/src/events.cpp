@@ -198,6 +198,11 @@ int SetDataArea(const TargetAddress* address, uint32_t value, uint32_t mode) {
   return 0;
 }
 
-int TraceClear() { return kzcomm::IceSendShort(0x0172, 0, -1); }
+int TraceClear() {
+  if (const int r = kzcomm::IceSendShort(0x0172, 0, -1)) return r;
+  // A cleared running trace starts with a fresh instruction.
+  if (T().control == 2 && R().running) T().fetchLeft = 0;
+  return 0;
+}
 
 }  // namespace kzemu::qe7310

@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "kzemu/block_commands.h"
+#include "kzemu/parallel.h"
 #include "pqdi_access_map.h"
 
 namespace kzemu::qe7310 {
@@ -155,6 +156,39 @@ int MemWriteMon(uint32_t address, uint32_t sizeCode, uint16_t count, const void*
   const uint32_t n = std::min<uint32_t>(count, 1000 / unit);
   return Request(flag ? 0xD4 : 0xD0).Word(address).Byte(uint8_t(sizeCode)).Half(uint16_t(n))
       .Bytes(static_cast<const uint8_t*>(data), n * unit).Send();
+}
+
+// ------------------------------------------------------------ parallel port
+namespace {
+int ReadAdapter(uint8_t out[17]) {
+  uint16_t n = 17;
+  return MemReadMon(0x41000000u, 0, &n, out, 1);
+}
+}  // namespace
+
+int PrlCheckAdapter() { return kzemu::PrlCheckAdapter(ReadAdapter); }
+
+std::vector<uint8_t> PrlDownloadRequest(uint32_t address, uint32_t sizeCode, uint32_t count, const uint8_t* data) {
+  const uint64_t bytes = uint64_t(count) << (sizeCode & 3);
+  if (count > 0xFFFF || bytes + 10 > uint64_t(kzcomm::kMessageBytes)) return {};
+  std::vector<uint8_t> q{0x30, uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address),
+                         uint8_t(sizeCode), uint8_t(count >> 8), uint8_t(count)};
+  q.insert(q.end(), data, data + bytes);
+  // Behind the data its first two bytes again (one item: the first and a
+  // byte not set).
+  q.push_back(data[0]);
+  q.push_back(count == 1 ? 0x00 : data[1]);
+  return q;
+}
+
+int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data) {
+  kzframe::SetChange(kzframe::Change::Memory);
+  if (count == 0) return 0;
+  const uint32_t at = address ? address->offset & kzframe::GetMaxAddress() : 0;
+  const std::vector<uint8_t> q = data ? PrlDownloadRequest(at, sizeCode, count, static_cast<const uint8_t*>(data))
+                                      : std::vector<uint8_t>{};
+  if (q.empty()) return kzframe::HostSetError(err::kParameter);
+  return kzemu::PrlDownload(q);
 }
 
 }  // namespace kzemu::qe7310

@@ -98,17 +98,7 @@ int Abort() { return kzcomm::IceSendShort(0x0141, 0, -1); }
 int Reset() {
   if (const int r = kzcomm::IceSendShort(0x0103, 0, -1)) return r;
   ++R().resetCount;
-  const kzframe::ResetSettings& m = kzframe::ResetMode();
-  if (m.afterSet) {
-    const uint8_t byte = uint8_t(m.afterValue);
-    if (const int r = MemWrite(&m.afterAddress, 0, 1, &byte)) return r;
-  }
-  return kzframe::WriteModeRegister(
-      [](uint32_t* flag) {
-        *flag = S().verify;
-        return 0;
-      },
-      SetVerify, MemWrite);
+  return kzemu::ResetFollowUp(S().kzex, ResetAccess());
 }
 
 void DecodeStatus(const uint8_t* p) {

@@ -172,18 +172,7 @@ int Initialize() {
   s.monInfoValid = false;
   E().hits[0] = E().hits[1] = 0;
   R().resetCount = 0;
-  const kzframe::ResetSettings& m = kzframe::ResetMode();
-  if (m.afterSet) {
-    const uint8_t byte = uint8_t(m.afterValue);
-    if (const int r = MemWrite(&m.afterAddress, 0, 1, &byte)) return r;
-  }
-  if (const int r = kzframe::WriteModeRegister(
-          [](uint32_t* flag) {
-            *flag = S().verify;
-            return 0;
-          },
-          SetVerify, MemWrite))
-    return r;
+  if (const int r = kzemu::AfterResetMode(ResetAccess())) return r;
   return s.evaFlag ? kzemu::EvaluationRomStep(s.evaRecord, MemRead, MemWrite) : 0;
 }
 
@@ -222,6 +211,16 @@ int ReadMonId(uint32_t* record) {
 }
 
 // ------------------------------------------------------------ settings exports
+const kzemu::ResetAccess& ResetAccess() {
+  static const kzemu::ResetAccess access{MemRead, MemWrite, RegWrite,
+                                         [](uint32_t* flag) {
+                                           *flag = S().verify;
+                                           return 0;
+                                         },
+                                         SetVerify};
+  return access;
+}
+
 int SetVerify(uint32_t flag) {
   const uint8_t f = flag ? 1 : 0;
   if (const int r = Request(0x04).Byte(f).Send()) return r;

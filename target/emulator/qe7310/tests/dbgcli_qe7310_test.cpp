@@ -1,5 +1,5 @@
 // dbgcli debugging a program on emupeer's QE7310 model through
-// bin/emulinka.so, over a pseudo-terminal and loopback TCP: the command
+// bin/emulinka.so, over a pseudo-terminal, loopback TCP and the fake USB: the command
 // file's transcript and every request that reached the emulator, against
 // pinned files. The family's definition file lists the QE7310 without a
 // start-up check, so tgtboot lets the session go on at once.
@@ -18,7 +18,18 @@ class DbgcliQe7310 : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     root.Make(fs::current_path() / (std::string("dbgcli_qe7310_") + GetParam()),
-              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\nDebugger1=0,QE7310,LAN,0\r\n"
+              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\nDebugger1=0,QE7310,LAN,0\r\nDebugger2=0,QE7310,USB,0\r\n"
+              "[VCPUList]\r\nEML0=emulinka.so,QE7310,KZ3/KZ4\r\n",
+              KZ_PROGRAM_SOURCE);
+  }
+  DbgcliToolRoot root;
+};
+
+class DbgcliQe7310Trace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root.Make(fs::current_path() / "dbgcli_qe7310_trace",
+              "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\n"
               "[VCPUList]\r\nEML0=emulinka.so,QE7310,KZ3/KZ4\r\n",
               KZ_PROGRAM_SOURCE);
   }
@@ -37,21 +48,58 @@ TEST_P(DbgcliQe7310, DebugsAProgram) {
     kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
                                      kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
     communication = "LAN 127.0.0.1";
+  } else if (link == "usb") {
+    communication = "USB";
   }
   std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
                                     "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
                                     "[Device]\r\nCommunication="
                                  << communication << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
   fs::copy_file(data / "session.prc", dir / "run.prc");
-  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc", {"KZ_FAKEUSB=" + (link == "usb" ? peer.where() : "")});
   std::ofstream(dir / "session.out") << r.out;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kztest::read_file(data / "session.expected")) << r.err;
   const std::string requests = kzcomm::testing::RequestLines(peer.Log("REQ"));
   std::ofstream(dir / "session.requests.out") << requests;
   EXPECT_EQ(requests, kztest::read_file(data / "session.requests"));
+  if (link == "usb") {
+    EXPECT_EQ(peer.Log("OPEN"), std::vector<std::string>{"OPEN 8193"});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp"));
+// A trace of the run on chip 100 listed and searched from its summary
+// records: the program's first instructions as the emulator records them (a
+// six-byte LDI:32 fetched in three frames, a data write, the break's
+// instruction), pinned with the trace requests.
+TEST_F(DbgcliQe7310Trace, ListsAndSearchesTheTrace) {
+  const fs::path data = KZ_QE7310_DATA;
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini")
+      << "[Monitor]\nId=100\nVersion=1.0\n[Run]\nPolls=1\n[Trace]\nSummary=1\nLast=5\n"
+         "F0=00 03 00 00 10 00 00 00 10 00 00 01\nF1=00 03 00 00 10 02 00 00 10 00 00 00\n"
+         "F2=00 03 00 00 10 04 00 00 10 00 00 00\nF3=00 03 00 00 10 06 00 00 10 00 00 00\n"
+         "F4=00 12 00 00 20 00 00 00 00 14 00 00\nF5=00 03 00 00 10 20 00 00 10 00 00 00\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                    "[Device]\r\nCommunication=RS "
+                                 << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  fs::copy_file(data / "trace.prc", dir / "run.prc");
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  std::ofstream(dir / "trace.out") << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kztest::read_file(data / "trace.expected")) << r.err;
+  std::string requests;
+  for (const std::string& line : peer.Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("73", 0) == 0 || payload.rfind("75", 0) == 0 || payload.rfind("76", 0) == 0) requests += payload + "\n";
+  }
+  std::ofstream(dir / "trace.requests.out") << requests;
+  EXPECT_EQ(requests, kztest::read_file(data / "trace.requests"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp", "usb"));
 
 }  // namespace

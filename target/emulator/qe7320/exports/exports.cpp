@@ -13,6 +13,8 @@
 #include "kzcomm/short_commands.h"
 #include "kzcomm/trans.h"
 #include "kzemu/envelope.h"
+#include "kzemu/link_queries.h"
+#include "kzemu/parallel.h"
 #include "kzsys/version.h"
 #include "pqdi.h"
 #include "pqdi_access_map.h"
@@ -234,18 +236,15 @@ int PqdiMemReadMon(const TargetAddress* address, uint32_t sizeCode, uint16_t* co
 int PqdiMemWriteMon(const TargetAddress* address, uint32_t sizeCode, uint16_t count, const void* data, uint32_t path) {
   return q::MemWriteMon(address->offset, sizeCode, count, data, path);
 }
-const uint32_t* PqdiMemGetAccessWidthTbl(void) {
-  static const uint32_t kWidths[] = {1, 2, 4, 0};
-  return kWidths;
-}
-int PqdiMemGetReadCnt(void) { return int(q::M().receiveLength - 32); }
-int PqdiMemGetReadMonCnt(void) { return int(q::M().receiveLength - 32); }
-int PqdiMemGetWriteCnt(void) { return int(q::M().sendLength - 32); }
-int PqdiMemGetWriteMonCnt(void) { return int(q::M().sendLength - 32); }
-int PqdiMemGetMoveCnt(void) { return 64; }
-int PqdiMemGetCompareCnt(void) { return 64; }
-int PqdiMemGetSearchCnt(void) { return 64; }
-int PqdiMemGetFillCnt(void) { return 3072; }
+const uint32_t* PqdiMemGetAccessWidthTbl(void) { return kzemu::AccessWidths(); }
+int PqdiMemGetReadCnt(void) { return kzemu::RequestBytes(q::M().receiveLength); }
+int PqdiMemGetReadMonCnt(void) { return kzemu::RequestBytes(q::M().receiveLength); }
+int PqdiMemGetWriteCnt(void) { return kzemu::RequestBytes(q::M().sendLength); }
+int PqdiMemGetWriteMonCnt(void) { return kzemu::RequestBytes(q::M().sendLength); }
+int PqdiMemGetMoveCnt(void) { return kzemu::kMoveBytes; }
+int PqdiMemGetCompareCnt(void) { return kzemu::kCompareBytes; }
+int PqdiMemGetSearchCnt(void) { return kzemu::kSearchBytes; }
+int PqdiMemGetFillCnt(void) { return kzemu::kFillBytes; }
 int PqdiKZMemInitRealtimeMonMap(void) {
   q::InitRealtimeMap();
   return 0;
@@ -305,10 +304,10 @@ int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
   return r;
 }
 int PqdiExecSetStepRange(uint32_t value) {
-  q::R().stepRange = value;
+  kzemu::StepRange() = value;
   return 0;
 }
-int PqdiExecGetStepRange(void) { return int(q::R().stepRange); }
+int PqdiExecGetStepRange(void) { return int(kzemu::StepRange()); }
 
 // ------------------------------------------------------------ breaks
 int PqdiBrkSetSoft(PqdiBreakRequest* record) { return q::SetSoftBreak(record); }
@@ -598,17 +597,17 @@ int PqdiInitCancelFlashFlex(uint32_t m, const uint8_t* bytes) { return q::Cancel
 int PqdiInitExeConfig(uint32_t m, const uint8_t* bytes) { return q::ExeConfig(m, bytes); }
 int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) { return q::CommFrame(buffer, length, capacity); }
 int PqdiPrlInit(uint32_t port) {
-  q::PrlSetPort(port);
-  return q::PrlInit();
+  kzemu::PrlSetPort(port);
+  return kzemu::PrlInit();
 }
-int PqdiPrlClose(void) { return q::PrlClose(); }
+int PqdiPrlClose(void) { return kzemu::PrlClose(); }
 int PqdiPrlSetPort(uint32_t port) {
-  q::PrlSetPort(port);
+  kzemu::PrlSetPort(port);
   return 0;
 }
-int PqdiPrlGetPort(void) { return int(q::PrlPort()); }
+int PqdiPrlGetPort(void) { return int(kzemu::PrlPort()); }
 int PqdiPrlSetFrameMax(uint8_t frames) {
-  q::PrlSetFrameMax(frames);
+  kzemu::PrlSetFrameMax(frames);
   return 0;
 }
 int PqdiPrlCheckAdapter(void) { return q::PrlCheckAdapter(); }

@@ -104,7 +104,6 @@ struct RunState {
   uint32_t runCount = 0, resetCount = 0;
   bool running = false, stepping = false;
   uint32_t lastSum = 0xFFFFFFFFu;
-  uint32_t stepRange = 1;
   uint32_t status[33] = {};
   // The layers after this one: their initial states.
   uint32_t runMode = 1, traceState = 2;  // the user's run mode, the trace control
@@ -291,11 +290,6 @@ int CancelFlashMon(uint32_t m, const uint16_t* numbers);
 int CancelFlashFlex(uint32_t m, const uint8_t* bytes);
 int ExeConfig(uint32_t m, const uint8_t* bytes);
 int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
-int PrlInit();
-int PrlClose();
-void PrlSetPort(uint32_t port);
-uint32_t PrlPort();
-void PrlSetFrameMax(uint8_t frames);
 int PrlCheckAdapter();
 int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data);
 

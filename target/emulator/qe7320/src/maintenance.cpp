@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "kzcomm/trans.h"
+#include "kzemu/parallel.h"
 #include "pqdi_frame.h"
 
 namespace kzemu::qe7320 {
@@ -17,15 +18,6 @@ constexpr uint32_t kFlexEntries = 255, kQueueBytes = 127;
 
 using FlexInfo = PqdiFlexInfo;
 
-struct Parallel {
-  uint32_t port = 0;
-  uint8_t frameMax = 16, sequence = 16;
-  int32_t sent = 0;
-};
-Parallel& Prl() {
-  static Parallel p;
-  return p;
-}
 }  // namespace
 
 int ReadConfig(int32_t* a, uint32_t* b, uint32_t* c, int32_t* d) {
@@ -133,72 +125,15 @@ int ExeConfig(uint32_t m, const uint8_t* bytes) {
 int CommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) { return kzemu::RawFrame(buffer, length, capacity); }
 
 // ------------------------------------------------------------ parallel port
-void PrlSetPort(uint32_t port) { Prl().port = port; }
-uint32_t PrlPort() { return Prl().port; }
-void PrlSetFrameMax(uint8_t frames) { Prl().frameMax = frames; }
-
-int PrlInit() {
-  if (kzcomm::TransPrlOpen(int32_t(Prl().port)) != 0) return kzframe::HostSetError(err::kLink);
-  Prl().sent = 0;
-  Request q(0x05);
-  return q.Exchange() != 0 ? kzframe::HostSetError(err::kLink) : 0;
-}
-int PrlClose() { return kzcomm::TransPrlClose(); }
-
-int PrlCheckAdapter() {
-  uint8_t b[18] = {};
-  if (const int e = MemReadMon(0x41000000u, 0, 17, b, 1)) return e;
-  if (std::memcmp(b, "CENTRO", 6) != 0) return kzframe::HostSetError(err::kNoAdapter);
-  const int major = int(b[12]) - '0';
-  int minor = 0;
-  for (int i = 14; i < 17 && b[i] >= '0' && b[i] <= '9'; ++i) minor = minor * 10 + (b[i] - '0');
-  if (major < 0 || (major == 0 && minor < 1)) return kzframe::HostSetError(err::kAdapterVersion);
-  return 0;
-}
-
 namespace {
-// One download frame: DLE STX, address, sequence and data with a DLE sent
-// twice, DLE ETX and the complemented sum.
-std::vector<uint8_t> PrlFrame(const uint8_t* data, int32_t n, uint8_t sequence) {
-  std::vector<uint8_t> f{0x00, 0x00, 0x00, 0x10, 0x02, 0x00};
-  uint8_t sum = 0;
-  auto put = [&](uint8_t b) {
-    f.push_back(b);
-    if (b == 0x10) f.push_back(b);
-    sum = uint8_t(sum + b);
-  };
-  put(sequence);
-  for (int32_t i = 0; i < n; ++i) put(data[i]);
-  f.insert(f.end(), {0x10, 0x03, uint8_t(~sum)});
-  return f;
-}
-
-int PrlPoll() {
-  Parallel& p = Prl();
-  int link = 0;
-  const uint8_t* reply = nullptr;
-  for (int i = 0; i < 50; ++i) {
-    Request q(0x05);
-    link = q.Exchange();
-    reply = q.Reply();
-    if (link != 0 || reply[0] || reply[1] || reply[2]) break;
-  }
-  const int32_t sent = p.sent;
-  p.sent = 0;
-  if (link != 0 || reply[0] != 0) return kzframe::CheckReply(link, reply);
-  if (reply[1] != 0) {
-    uint8_t entry[8] = {0x01, 0x01};
-    std::memcpy(entry + 1, reply + 5, 7);
-    return kzframe::CheckReply(0, entry);
-  }
-  return int8_t(reply[2]) == sent ? 0 : kzframe::HostSetError(err::kLink);
-}
+int ReadAdapter(uint8_t out[17]) { return MemReadMon(0x41000000u, 0, 17, out, 1); }
 }  // namespace
+
+int PrlCheckAdapter() { return kzemu::PrlCheckAdapter(ReadAdapter); }
 
 int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count, const void* data) {
   kzframe::SetChange(kzframe::Change::Memory);
   if (count == 0) return 0;
-  Parallel& p = Prl();
   // The download block: a memory write of the call's own address and data.
   const uint32_t width = 1u << std::min<uint32_t>(sizeCode, 2);
   const uint32_t bytes = count * width;
@@ -209,11 +144,7 @@ int PrlWriteMem(const TargetAddress* address, uint32_t sizeCode, uint32_t count,
   const uint8_t* in = static_cast<const uint8_t*>(data);
   if (in) block.insert(block.end(), in, in + bytes);
   block.insert(block.end(), {0x00, 0x00});  // path, cache
-  const std::vector<uint8_t> frame = PrlFrame(block.data(), int32_t(block.size()), p.sequence);
-  p.sequence = uint8_t(p.sequence + 1 >= p.frameMax ? 0 : p.sequence + 1);
-  if (kzcomm::TransPrlWrite(frame.data(), int32_t(frame.size())) != 0) return kzframe::HostSetError(err::kLink);
-  ++p.sent;
-  return PrlPoll();
+  return kzemu::PrlDownload(block);
 }
 
 }  // namespace kzemu::qe7320

@@ -6,6 +6,8 @@
 #include "backend.h"
 #include "kzcomm/short_commands.h"
 #include "kzemu/envelope.h"
+#include "kzemu/link_queries.h"
+#include "kzemu/reset_follow_up.h"
 #include "pqdi_access_map.h"
 #include "pqdi_frame.h"
 
@@ -141,7 +143,7 @@ int Step() {
   const bool hold = r.runMode == 3 && Chip12() == 356;
   if (!hold) TraceResetCache();
   TraceHold trace(hold);
-  const bool withRange = found && r.stepRange == 1;
+  const bool withRange = found && kzemu::StepRange() == 1;
   if (const int e = SendStart(1, StartFlags(found && B().watchArmed), withRange, range.start.offset, range.end))
     return e;
   Started(true);
@@ -150,52 +152,16 @@ int Step() {
 
 int Abort() { return kzcomm::IceSendShort(0x0243, 0, -1); }
 
-int ApplyAfterReset() {
-  const ResetSettings& m = ResetMode();
-  if (m.afterSet) {
-    const uint8_t byte = static_cast<uint8_t>(m.afterValue);
-    if (const int e = MemWrite(&m.afterAddress, 0, 1, &byte)) return e;
-  }
-  return kzframe::WriteModeRegister(ReadVerify, SetVerify, WriteBytes);
-}
+namespace {
+const kzemu::ResetAccess kResetAccess{MemRead, WriteBytes, RegWrite, ReadVerify, SetVerify};
+}  // namespace
+
+int ApplyAfterReset() { return kzemu::AfterResetMode(kResetAccess); }
 
 int Reset() {
   if (const int e = kzcomm::IceSendShort(0x0242, 0, -1)) return e;
   ++R().resetCount;
-  if (const int e = ApplyAfterReset()) return e;
-  ResetSettings& m = ResetMode();
-  if (!S().kzex || !kzframe::ModeRegisterSet() || kzframe::ModeRegisterAddress().offset != 0x7FD || m.modePin == 0)
-    return 0;
-  const TargetAddress modeAt{0x7FD, 0, 0};
-  uint8_t byte = 0;
-  uint16_t one = 1;
-  if (const int e = MemRead(&modeAt, 0, &one, &byte)) return e;
-  uint32_t pin = m.modePin;
-  if (pin == 255) pin = (byte & 0x08) ? 2 : 1;
-  const uint32_t verify = M().verify;
-  M().verify = 0;
-  int e = 0;
-  bool changed = false;
-  if (pin == 2 && (byte & 0x04)) {
-    const uint8_t v = byte & 0x03;
-    e = MemWrite(&modeAt, 0, 1, &v);
-    changed = true;
-  } else if (pin == 1 && !(byte & 0x04)) {
-    const uint8_t v = byte | 0x04;
-    e = MemWrite(&modeAt, 0, 1, &v);
-    changed = true;
-  }
-  if (e == 0) {
-    const TargetAddress vectorAt{0xFFFFC, 0, 0};
-    uint8_t word[4];
-    uint16_t four = 4;
-    e = MemRead(&vectorAt, 0, &four, word);
-    const uint32_t pc = uint32_t(word[0]) << 24 | word[1] << 16 | word[2] << 8 | word[3];
-    if (e == 0 && pc != 0xFFFFFFFFu) e = RegWrite(23, pc);
-    if (e == 0 && changed) e = MemWrite(&modeAt, 0, 1, &byte);
-  }
-  M().verify = verify;
-  return e;
+  return kzemu::ResetFollowUp(S().kzex, kResetAccess);
 }
 
 void DecodeStatus(const uint8_t* p) {
