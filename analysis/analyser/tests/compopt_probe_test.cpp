@@ -415,6 +415,7 @@ TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
   auto r = probe(
       "opt prepro 0 title; value 950; value 1232; check 1232 1; page 1; value 929; type 1093 M; click 1089; ok\n"
       "opt prepro 0 type 1086 C:\\inc; click 1081; cancel\n"
+      "status\nopt prepro 0 click 9; cancel\nstatus\n"
       "dialog click 919 ; ok\ndialog check 1232 1 ; ok\ncommand 32883\nopt block 0\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "title\tPreprocessor Options - ccdrive")) << r.out;
@@ -426,6 +427,9 @@ TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
   // Cancel keeps the block as it was.
   const auto cancelled = after(r.out, "opt prepro 0 type 1086 C:\\inc; click 1081; cancel");
   EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "includePaths\t0"), cancelled.end()) << r.out;
+  // Its Help button asks for help.
+  EXPECT_NE(after(r.out, "status").at(0), "status\tno help installed");
+  EXPECT_EQ(after(r.out, "status", 1).at(0), "status\tno help installed");
   // Button 919 of dialog 705 runs the same sheet; OK of both keeps its box.
   const auto block = after(r.out, "opt block 0");
   EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end()) << r.out;

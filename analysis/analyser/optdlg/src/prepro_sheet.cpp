@@ -113,10 +113,17 @@ CCompOptPreproSheet::CCompOptPreproSheet(const QString& caption, QWidget* parent
   };
   add_box(kCppComment, kMsgCppComment, "Accept // &comments", "// コメントを認める(&C)", cppComment);
   if (ctx_.callerId == 733) add_box(kCommentIn, kMsgCommentIn, "Allow &nested comments", "コメントのネストを認める(&N)", commentIn);
-  kzui::add_help_listener(this, [this] {
+  // Help (9) beside the buttons and F1: the keyword of the opener and page.
+  auto keyword = [this] {
     const bool first = active_index() <= 0;
     return static_cast<uint32_t>(ctx_.callerId == 733 ? (first ? 2725 : 2726) : (first ? 2689 : 2690));
-  });
+  };
+  kzui::add_help_listener(this, keyword);
+  if (auto* row = lay ? qobject_cast<QBoxLayout*>(lay->itemAt(lay->count() - 1)->layout()) : nullptr) {
+    auto* help = with_id(new QPushButton(tr2("&Help", "ヘルプ(&H)"), this), kzui::kIdHelp);
+    row->insertWidget(0, help);
+    connect(help, &QPushButton::clicked, this, [keyword] { kzui::show_help(keyword()); });
+  }
   set_active_page(start_page == 1 ? 1 : 0);
 }
 
