@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
 
@@ -433,6 +435,21 @@ TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
   // Button 919 of dialog 705 runs the same sheet; OK of both keeps its box.
   const auto block = after(r.out, "opt block 0");
   EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end()) << r.out;
+}
+
+TEST_F(PreproProbe, BrowseGivesDrivePathsNativeFoldersAndNetworkPathsAsChosen) {
+  const std::string nat = (dir_ / "nat").string();
+  auto r = probe("opt prepro 0 folder " + (dir_ / "inc").string() + "; click 1082; value 1086; folder /usr; click 1082; "
+                 "value 1086; folder \\\\srv\\share; click 1082; value 1086; folder -; click 1082; value 1086; page 1; ok\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 1086"), "edit\t1086\tC:\\inc\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 1), "edit\t1086\t/usr\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 2), "edit\t1086\t\\\\srv\\share\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 3), "edit\t1086\t\\\\srv\\share\tenabled");  // cancelled: kept
+  // The page shown last is remembered.
+  kzsettings::Registry registry((dir_ / "registry").string());
+  kzsettings::Profile settings(registry, "Software\\Korvane\\Veltrix\\50\\C/C++ Analyzer");
+  EXPECT_EQ(settings.get_int("StartUp", "IndexPrepro", -1), 1);
 }
 
 TEST_F(PreproProbe, TheOverviewFollowsItsOwner) {

@@ -488,6 +488,10 @@ std::string run_opt_steps(QDialog* d, const std::vector<std::vector<std::string>
       if (opt_prompts) opt_prompts->answer = n;
       continue;
     }
+    if (k == "folder" && s.size() == 2) {
+      anaprobe::QueueFolderAnswer(s[1], out);
+      continue;
+    }
     if (k == "page" && s.size() == 2 && to_int(s[1], n)) {
       auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
       if (!sheet || !sheet->set_active_page(n)) return "no page " + s[1];
