@@ -464,7 +464,9 @@ TEST_F(PreproProbe, TheOverviewFollowsItsOwner) {
   EXPECT_TRUE(has(r.out, "title\tOption Overview - ANSI")) << r.out;
   EXPECT_EQ(step(r.out, "items 1098"), (std::vector<std::string>{"item\t0\tGeneral\tselected", "item\t1\tPreprocessor"}));
   EXPECT_NE(value(r.out, "value 1099").find("edit\t1099\t"), std::string::npos);
-  EXPECT_GT(value(r.out, "value 1099").size(), std::string("edit\t1099\t\tenabled").size()) << value(r.out, "value 1099");
+  // The ANSI command line: its fixed chip and CPU macro.
+  EXPECT_NE(value(r.out, "value 1099").find("-cpu QC44101"), std::string::npos) << value(r.out, "value 1099");
+  EXPECT_NE(value(r.out, "value 1099").find("-D__CPU_KZ__"), std::string::npos);
   EXPECT_EQ(value(r.out, "value 992", 1), "button\t992\tUpdate o&verview\tenabled");
   EXPECT_TRUE(has(r.out, "title\tOption Overview - ccdrive Compiler")) << r.out;
   EXPECT_FALSE(has(r.out, "box\tplain\t0\tError Loading String"));
