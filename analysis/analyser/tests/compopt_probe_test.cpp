@@ -479,15 +479,20 @@ TEST_F(PreproProbe, TheOverviewFollowsItsOwner) {
 
 TEST_F(PreproProbe, TheOverviewsWordsForLevelsAndSections) {
   auto r = probe(
-      "opt put 4 level 2 schedule 0\nopt put 4 level 2 gs 1\nopt put 4 section 0 - - - 0\n"
-      "opt compopt pick 1170 1; pick 1080 2; click 992; modeless 742: pick 1098 3, pick 1100 5, value 1101, "
+      "opt put 4 level 2 schedule 0\nopt put 4 level 2 gs 1\nopt put 4 level 2 inlineFunc 1\nopt put 4 section 0 - - - 0\n"
+      "opt compopt pick 1170 1; pick 1080 2; click 992; modeless 742: pick 1098 3, pick 1100 8, value 1100, value 1101, "
+      "pick 1100 5, value 1101, "
       "pick 1098 4, items 1100, pick 1100 10, value 1101; cancel\n");
   ASSERT_EQ(r.status, 0) << r.out;
+  // Inline functions on with no function named: an empty value.
+  EXPECT_EQ(value(r.out, "value 1100"), "list\t1100\t8\tenabled");
+  EXPECT_EQ(value(r.out, "value 1101"), "edit\t1101\t\tenabled");
   // gs reads off while scheduling is off, whatever it holds.
-  EXPECT_EQ(value(r.out, "value 1101"), "edit\t1101\tOff\tenabled");
+  EXPECT_EQ(value(r.out, "value 1101", 1), "edit\t1101\tOff\tenabled");
   // A section without name and address: string 2462 in both places.
   const auto l = lines(r.out);
   auto at = std::find(l.begin(), l.end(), ">>> value 1101");
+  at = std::find(at + 1, l.end(), ">>> value 1101");
   at = std::find(at + 1, l.end(), ">>> value 1101");
   ASSERT_NE(at, l.end());
   ASSERT_LT(at + 1, l.end());
