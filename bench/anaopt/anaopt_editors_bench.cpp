@@ -55,6 +55,13 @@ int editor(bool with_view, const std::string& file, const std::string& given_roo
   host.user_func_file = &user;
   // Registered once before the clock starts.
   if (kzui::call_registration(root + "/bin/editctl.so", false) != kzui::kSOk) return 1;
+  // The keyword files as the start-up leaves them: without them the view's
+  // control stops on its modal box for a missing file, which nobody
+  // answers here.
+  for (int k = 0; k < 5; ++k)
+    if (kzanaintedit::CreateKeywordFile(kzanaintedit::UserKeywordFilePath(kzanaintedit::KeywordFileName(k)),
+                                        "[YiiEd EXTENDED KEYWORD_FILE]", kzanaintedit::DefaultKeywords(k)) < 0)
+      return 1;
   const auto t = clock_type::now();
   if (with_view) {
     kzanaintedit::CIntEditorDocs docs(host);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
 
@@ -316,6 +318,185 @@ TEST_F(OptProbe, DataFileVerbs) {
   const auto set = after(r.out, "opt set 3");
   EXPECT_NE(std::find(set.begin(), set.end(), "otherOptions\t-keep"), set.end());
   EXPECT_NE(std::find(set.begin(), set.end(), "dataFilePath\tC:\\p\\CompilerANSI.opt"), set.end());
+}
+
+}  // namespace
+
+namespace {
+
+class PreproProbe : public OptProbe {
+ protected:
+  void SetUp() override {
+    OptProbe::SetUp();
+    for (const char* d : {"inc", "nat"}) fs::create_directories(dir_ / d);
+  }
+  // The lines a dialog step printed: those after ">>> STEP" up to the next
+  // echo.
+  static std::vector<std::string> step(const std::string& out, const std::string& s, int nth = 0) {
+    auto l = lines(out);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (l[i] != ">>> " + s || nth-- != 0) continue;
+      for (size_t j = i + 1; j < l.size() && l[j].rfind(">>", 0) != 0; ++j) got.push_back(l[j]);
+      break;
+    }
+    return got;
+  }
+};
+
+TEST_F(PreproProbe, IncludeFoldersFromTheCompilerOptionDialog) {
+  // KZ-V with the CPU at position 2; the folders typed key by key.
+  const std::string nat = (dir_ / "nat").string();
+  auto r = probe(
+      "opt compopt pick 1170 1; pick 1282 2; sub 0: title, value 1087, value 950, value 1232, "
+      "type 1086 C:\\inc\\, value 1081, click 1081, type 1086 c:\\INC, value 1081, type 1086 C:\\inc\\, value 1081, "
+      "type 1086 inc, value 1081, type 1086 ..\\inc, value 1081, type 1086 \\\\srv\\share, value 1081, "
+      "type 1086 C:\\missing, click 1081, type 1086 C:\\, click 1081, type 1086 " + nat + "/, click 1081, "
+      "type 1086 C:\\root\\lib\\817\\include, value 1081, type 1086 C:\\inc, pick 1085 1, click 1088, items 1085, "
+      "check 950 1, check 1232 1, ok; click 988; ok\n"
+      "opt set 4\nopt block 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog\t0\tPreprocessor Options - ccdrive817 Compiler")) << r.out;
+  EXPECT_EQ(value(r.out, "value 1087"), "edit\t1087\tC:\\root\\lib\\817\\include\tenabled");
+  EXPECT_EQ(value(r.out, "value 950"), "check\t950\t0\tenabled");
+  // The trailing backslash goes; the same folder in another case or with
+  // a backslash, relative and network folders cannot be added.
+  EXPECT_EQ(value(r.out, "value 1081"), "button\t1081\t&Add\tenabled");
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(value(r.out, "value 1081", n), "button\t1081\t&Add\tgreyed") << n;
+  EXPECT_EQ(step(r.out, "type 1086 \\\\srv\\share"),
+            std::vector<std::string>{"box\twarning\t2359\tA folder cannot hold / * ? \" < > | or two backslashes in a row."});
+  EXPECT_EQ(step(r.out, "click 1081", 1), std::vector<std::string>{"box\twarning\t2565\tThe folder C:\\missing does not exist."});
+  // The compiler's own folder: one box when the text comes to match.
+  EXPECT_EQ(step(r.out, "type 1086 C:\\root\\lib\\817\\include"),
+            std::vector<std::string>{"box\twarning\t2314\tC:\\root\\lib\\817\\include is the compiler's own include folder; it is searched already."});
+  EXPECT_EQ(value(r.out, "value 1081", 6), "button\t1081\t&Add\tgreyed");
+  EXPECT_EQ(step(r.out, "items 1085"),
+            (std::vector<std::string>{"item\t0\tC:\\\tselected", "item\t1\tC:\\inc", "item\t2\t" + nat}));
+  // OK: the lists and switches into set and block.
+  const auto set = after(r.out, "opt set 4");
+  EXPECT_NE(std::find(set.begin(), set.end(), "includePaths\t3\tC:\\\tC:\\inc\t" + nat), set.end()) << r.out;
+  EXPECT_NE(std::find(set.begin(), set.end(), "commentIn\t1"), set.end());
+  EXPECT_NE(std::find(set.begin(), set.end(), "cppComment\t1"), set.end());
+  const auto block = after(r.out, "opt block 4");
+  EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end());
+  EXPECT_NE(std::find(block.begin(), block.end(), "includePaths\t3\tC:\\\tC:\\inc\t" + nat), block.end());
+}
+
+TEST_F(PreproProbe, MacrosAddReplaceAndRefusedNames) {
+  auto r = probe(
+      "opt compopt pick 1170 1; pick 1282 2; sub 0: page 1, value 1089, type 1093 A, click 1089, type 1095 1, value 1089, "
+      "click 1089, items 1092, type 1095 \"\", value 1089, type 1095 1, value 1089, type 1093 B, type 1095 2, "
+      "click 1089, pick 1092 0, value 1093, value 1095, type 1093 __COMPILER_QCC352__, value 1089, "
+      "type 1093 __CPU_KZ500__, type 1093 __CPU_KZ400__, value 1089, value 929, ok; click 988; ok\n"
+      "opt set 4\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 1089"), "button\t1089\t&Add\tgreyed");
+  // A=1 replaces A in its place; the name with an empty value against A=1
+  // is not the same entry, with the value 1 it is.
+  EXPECT_EQ(value(r.out, "value 1089", 1), "button\t1089\t&Replace\tenabled");
+  EXPECT_EQ(step(r.out, "items 1092"), std::vector<std::string>{"item\t0\tA=1\tselected"});
+  EXPECT_EQ(value(r.out, "value 1089", 2), "button\t1089\t&Replace\tenabled");
+  EXPECT_EQ(value(r.out, "value 1089", 3), "button\t1089\t&Replace\tgreyed");
+  EXPECT_EQ(value(r.out, "value 1093"), "edit\t1093\tA\tenabled");
+  EXPECT_EQ(value(r.out, "value 1095"), "edit\t1095\t1\tenabled");
+  // HALDA-8's name is refused while KZ-V is edited; CPU position 2 refuses
+  // __CPU_KZ500__, not __CPU_KZ400__.
+  EXPECT_EQ(step(r.out, "type 1093 __COMPILER_QCC352__"),
+            std::vector<std::string>{"box\twarning\t2315\t__COMPILER_QCC352__ is predefined by the compiler."});
+  EXPECT_EQ(value(r.out, "value 1089", 4), "button\t1089\t&Add\tgreyed");
+  EXPECT_EQ(step(r.out, "type 1093 __CPU_KZ500__"),
+            std::vector<std::string>{"box\twarning\t2315\t__CPU_KZ500__ is predefined by the compiler."});
+  EXPECT_EQ(value(r.out, "value 1089", 5), "button\t1089\t&Add\tenabled");
+  const std::string pre = value(r.out, "value 929");
+  EXPECT_NE(pre.find("c_plusplus"), std::string::npos) << pre;
+  const auto set = after(r.out, "opt set 4");
+  EXPECT_NE(std::find(set.begin(), set.end(), "macros\t2\tA=1\tB=2"), set.end()) << r.out;
+}
+
+TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
+  auto r = probe(
+      "opt prepro 0 title; value 950; value 1232; check 1232 1; page 1; value 929; type 1093 M; click 1089; ok\n"
+      "opt prepro 0 type 1086 C:\\inc; click 1081; cancel\n"
+      "status\nopt prepro 0 click 9; cancel\nstatus\n"
+      "dialog click 919 ; ok\ndialog check 1232 1 ; ok\ncommand 32883\nopt block 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "title\tPreprocessor Options - ccdrive")) << r.out;
+  EXPECT_EQ(value(r.out, "value 950"), "none\t950");
+  EXPECT_EQ(value(r.out, "value 1232"), "check\t1232\t0\tenabled");
+  EXPECT_EQ(after(r.out, "opt prepro 0 title; value 950; value 1232; check 1232 1; page 1; value 929; type 1093 M; click 1089; ok")
+                .back(), "macros\t1\tM");
+  EXPECT_TRUE(has(r.out, "cppComment\t1"));
+  // Cancel keeps the block as it was.
+  const auto cancelled = after(r.out, "opt prepro 0 type 1086 C:\\inc; click 1081; cancel");
+  EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "includePaths\t0"), cancelled.end()) << r.out;
+  // Its Help button asks for help.
+  EXPECT_NE(after(r.out, "status").at(0), "status\tno help installed");
+  EXPECT_EQ(after(r.out, "status", 1).at(0), "status\tno help installed");
+  // Button 919 of dialog 705 runs the same sheet; OK of both keeps its box.
+  const auto block = after(r.out, "opt block 0");
+  EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end()) << r.out;
+}
+
+TEST_F(PreproProbe, BrowseGivesDrivePathsNativeFoldersAndNetworkPathsAsChosen) {
+  const std::string nat = (dir_ / "nat").string();
+  auto r = probe("opt prepro 0 folder " + (dir_ / "inc").string() + "; click 1082; value 1086; folder /usr; click 1082; "
+                 "value 1086; folder \\\\srv\\share; click 1082; value 1086; folder -; click 1082; value 1086; page 1; ok\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 1086"), "edit\t1086\tC:\\inc\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 1), "edit\t1086\t/usr\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 2), "edit\t1086\t\\\\srv\\share\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086", 3), "edit\t1086\t\\\\srv\\share\tenabled");  // cancelled: kept
+  // The page shown last is remembered.
+  kzsettings::Registry registry((dir_ / "registry").string());
+  kzsettings::Profile settings(registry, "Software\\Korvane\\Veltrix\\50\\C/C++ Analyzer");
+  EXPECT_EQ(settings.get_int("StartUp", "IndexPrepro", -1), 1);
+}
+
+TEST_F(PreproProbe, TheOverviewFollowsItsOwner) {
+  // ANSI: two categories, kept after the owner turns to KZ until the
+  // overview is closed and opened again; the button's caption meanwhile.
+  auto r = probe(
+      "opt compopt pick 1170 2; value 992; click 992; modeless 742: title, items 1098, value 1099; value 992; "
+      "pick 1170 0; click 992; modeless 742: title, items 1098; modeless 742: ok; value 992; click 992; "
+      "modeless 742: items 1098, value 1100, value 1101; cancel\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 992"), "button\t992\tO&verview...\tenabled");
+  EXPECT_TRUE(has(r.out, "title\tOption Overview - ANSI")) << r.out;
+  EXPECT_EQ(step(r.out, "items 1098"), (std::vector<std::string>{"item\t0\tGeneral\tselected", "item\t1\tPreprocessor"}));
+  EXPECT_NE(value(r.out, "value 1099").find("edit\t1099\t"), std::string::npos);
+  // The ANSI command line: its fixed chip and CPU macro.
+  EXPECT_NE(value(r.out, "value 1099").find("-cpu QC44101"), std::string::npos) << value(r.out, "value 1099");
+  EXPECT_NE(value(r.out, "value 1099").find("-D__CPU_KZ__"), std::string::npos);
+  EXPECT_EQ(value(r.out, "value 992", 1), "button\t992\tUpdate o&verview\tenabled");
+  EXPECT_TRUE(has(r.out, "title\tOption Overview - ccdrive Compiler")) << r.out;
+  EXPECT_FALSE(has(r.out, "box\tplain\t0\tError Loading String"));
+  EXPECT_EQ(step(r.out, "items 1098", 1).size(), 2u);
+  EXPECT_EQ(value(r.out, "value 992", 2), "button\t992\tO&verview...\tenabled");
+  EXPECT_EQ(step(r.out, "items 1098", 2).size(), 5u);
+  EXPECT_EQ(value(r.out, "value 1100"), "list\t1100\t0\tenabled");
+  EXPECT_EQ(value(r.out, "value 1101"), "edit\t1101\tASCII\tenabled");
+}
+
+TEST_F(PreproProbe, TheOverviewsWordsForLevelsAndSections) {
+  auto r = probe(
+      "opt put 4 level 2 schedule 0\nopt put 4 level 2 gs 1\nopt put 4 level 2 inlineFunc 1\nopt put 4 section 0 - - - 0\n"
+      "opt compopt pick 1170 1; pick 1080 2; click 992; modeless 742: pick 1098 3, pick 1100 8, value 1100, value 1101, "
+      "pick 1100 5, value 1101, "
+      "pick 1098 4, items 1100, pick 1100 10, value 1101; cancel\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Inline functions on with no function named: an empty value.
+  EXPECT_EQ(value(r.out, "value 1100"), "list\t1100\t8\tenabled");
+  EXPECT_EQ(value(r.out, "value 1101"), "edit\t1101\t\tenabled");
+  // gs reads off while scheduling is off, whatever it holds.
+  EXPECT_EQ(value(r.out, "value 1101", 1), "edit\t1101\tOff\tenabled");
+  // A section without name and address: string 2462 in both places.
+  const auto l = lines(r.out);
+  auto at = std::find(l.begin(), l.end(), ">>> value 1101");
+  at = std::find(at + 1, l.end(), ">>> value 1101");
+  at = std::find(at + 1, l.end(), ">>> value 1101");
+  ASSERT_NE(at, l.end());
+  ASSERT_LT(at + 1, l.end());
+  EXPECT_EQ(*(at + 1), "edit\t1101\t[NAME]    (not given)\\x0A[TYPE]    \\x0A[ADDRESS] (not given)\tenabled");
 }
 
 }  // namespace

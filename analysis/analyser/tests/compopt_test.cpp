@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -494,6 +495,80 @@ TEST(CompOptDetailRules, VersionAliasFunctionsAndNumbers) {
   };
   for (const N& n : {N{"12abc", 12}, N{"", 0}, N{"  40000", 40000}, N{"-7", -7}, N{"abc", 0}, N{"99999999999", INT32_MAX}})
     EXPECT_EQ(AtolText(n.text), n.value) << n.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompOptPrepro, PredefinedCppMacrosByFamilyAndLevel) {
+  // Every line: CR LF, the name, blanks to one column, the tag.
+  const std::string col = "                        ";  // 24 wide
+  auto line = [&](const std::string& n) { return "\r\n" + n + col.substr(n.size()) + "tag"; };
+  const struct {
+    int family, level;
+    std::string text;
+  } cases[] = {
+      {kKindKZV, 0, line("c_plusplus") + line("__embedded_cplusplus")},
+      {kKindKZV, 1, line("c_plusplus")},
+      {kKindKZV, 2, ""},
+      {kKindKZ, 0, line("__cplusplus") + line("c_plusplus") + line("__embedded_cplusplus")},
+      {kKindANSI, 1, line("__cplusplus") + line("c_plusplus")},
+      {kKindKZ, 2, line("__cplusplus")},
+      {kKindKZ, -1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CppPredefinedMacroText(c.family, c.level, "tag"), c.text) << c.family << " " << c.level;
+  // The refused names are the same for every family; the CPU one follows
+  // the CPU position.
+  const struct {
+    int cpu;
+    const char* name;
+  } cpus[] = {{0, "__CPU_KZ400__"}, {1, "__CPU_KZ405__"}, {2, "__CPU_KZ500__"}, {3, "__CPU_KZ500__"}, {4, "__CPU_KZ550__"},
+              {9, "__CPU_KZ500__"}};
+  for (const auto& c : cpus) {
+    const auto names = PreproRefusedMacros(c.cpu);
+    EXPECT_EQ(names.back(), c.name) << c.cpu;
+    EXPECT_NE(std::find(names.begin(), names.end(), "__COMPILER_QCC352__"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "__CPU_8Q__"), names.end());
+  }
+}
+
+TEST(CompOptPrepro, IncludeFolderTexts) {
+  const std::vector<std::string> list = {"C:\\inc", "/usr/inc"};
+  const std::string own = "C:\\kz\\lib\\604\\include";
+  const struct {
+    const char* text;
+    bool own, found, absolute, forbidden, add;
+  } cases[] = {
+      {"C:\\new", false, false, true, false, true},
+      {"C:\\", false, false, true, false, true},
+      {"c:\\INC", false, true, true, false, false},
+      {"C:\\inc\\", false, true, true, false, false},
+      {"/usr/inc/", false, true, true, false, false},
+      {"/usr/other", false, false, true, false, true},
+      {"//srv/share", false, false, false, true, false},
+      {"\\\\srv\\share", false, false, false, true, false},
+      {"inc", false, false, false, false, false},
+      {"..\\inc", false, false, false, false, false},
+      {"C:/inc", false, false, false, true, false},
+      {"C:\\a*b", false, false, false, true, false},
+      {"c:\\KZ\\lib\\604\\include", true, false, true, false, false},
+      {"", false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const IncludeFolderCheck r = CheckIncludeFolderText(c.text, own, list);
+    EXPECT_EQ(r.own_folder, c.own) << c.text;
+    EXPECT_EQ(r.found, c.found) << c.text;
+    EXPECT_EQ(r.absolute, c.absolute) << c.text;
+    EXPECT_EQ(r.forbidden, c.forbidden) << c.text;
+    EXPECT_EQ(r.can_add, c.add) << c.text;
+  }
+  EXPECT_EQ(TrimIncludeFolder("C:\\inc\\"), "C:\\inc");
+  EXPECT_EQ(TrimIncludeFolder("C:\\"), "C:\\");
+  EXPECT_EQ(TrimIncludeFolder("/usr/inc//"), "/usr/inc");
+  EXPECT_EQ(TrimIncludeFolder("/"), "/");
+  // A double-byte character whose second byte is 0x5C is no separator.
+  EXPECT_EQ(TrimIncludeFolder("C:\\\x95\x5C"), "C:\\\x95\x5C");
 }
 
 }  // namespace

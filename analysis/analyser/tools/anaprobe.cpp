@@ -491,6 +491,16 @@ std::string run_opt_steps(QDialog* d, const std::vector<std::vector<std::string>
       if (opt_prompts) opt_prompts->answer = n;
       continue;
     }
+    if (k == "folder" && s.size() == 2) {
+      anaprobe::QueueFolderAnswer(s[1], out);
+      continue;
+    }
+    if (k == "page" && s.size() == 2 && to_int(s[1], n)) {
+      auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
+      if (!sheet || !sheet->set_active_page(n)) return "no page " + s[1];
+      QApplication::processEvents();
+      continue;
+    }
     if (k == "title" && s.size() == 1) {
       out({"title", cp(d->windowTitle())});
       continue;
@@ -1687,6 +1697,28 @@ struct Probe {
       put_list({"predefined"}, block.PredefinedMacros);
       put_list({"includePaths"}, block.IncludePaths);
       put_list({"macros"}, block.Macros);
+      return {};
+    }
+    if (c == "prepro") {
+      // As button 919 of dialog 705 opens it, over that dialog's working
+      // copy of the block.
+      CompilerOptionSet copy = block;
+      auto at = [](const std::vector<std::string>& l, int i) {
+        return i >= 0 && static_cast<size_t>(i) < l.size() ? l[static_cast<size_t>(i)] : std::string();
+      };
+      const int level = f == kKindANSI ? 2 : std::max(0, copy.LangLevel);
+      PreproSheetContext ctx;
+      ProjectPreproContext(*frame, ctx, f, copy, level, std::max(0, copy.ChipIndex));
+      std::string macro;
+      UpdateCpuMacro(f, at(copy.ChipList, copy.ChipIndex), macro);
+      FillPredefinedMacros(copy, f, macro, at(copy.CpuList, copy.SelectedCpu));
+      auto steps = split_steps(std::vector<std::string>(w.begin() + 2, w.end()), ';');
+      opt_prompts = &prompts;
+      kzui::push_modal_hook([steps](QDialog* d) { answer_dialog(d, steps, 0); });
+      RunProjectPreproSheet(frame.get(), ctx);
+      out({"cppComment", std::to_string(copy.CppComment)});
+      put_list({"includePaths"}, copy.IncludePaths);
+      put_list({"macros"}, copy.Macros);
       return {};
     }
     if (c == "env" && w.size() == 2) {

@@ -172,6 +172,10 @@ bool number(const std::string& s, int& v) {
 
 }  // namespace
 
+void QueueFolderAnswer(const std::string& path, const Printer& out) {
+  choosers(out).folders.push_back(path == "-" ? std::nullopt : std::optional<QString>(QString::fromStdString(path)));
+}
+
 std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, const StepRunner& base,
                           const Printer& out, bool& taken) {
   taken = true;

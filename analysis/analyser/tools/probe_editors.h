@@ -24,4 +24,7 @@ using Printer = std::function<void(const std::vector<std::string>&)>;
 std::string EditorOptVerb(kzanalyser::CMainFrame* frame, const std::vector<std::string>& w, const StepRunner& base,
                           const Printer& out, bool& taken);
 
+// Answers the next folder chooser with the path ("-" cancels).
+void QueueFolderAnswer(const std::string& path, const Printer& out);
+
 }  // namespace anaprobe

@@ -118,6 +118,7 @@ std::string MakeIncludeOptions(const AnaState& state, int kind, bool use_analyse
   if (!valid(kind)) return {};
   std::string out;
   for (const std::string& folder : state.options[kind].includes) {
+    if (folder.empty()) continue;  // no bare -I""
     out += "-I\"" + folder;
     // A last backslash would escape the quote.
     if (HasTrailingBackslash(out)) out += '\\';

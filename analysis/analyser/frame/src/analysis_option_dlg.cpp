@@ -85,9 +85,22 @@ void CAnalysisOptionDlg::build() {
   connect(options, &QPushButton::clicked, this, [this] {
     StoreCurrent();
     const std::string name = kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kCpu)->currentText());
-    if (compiler_options && cpu_valid(current_, name)) compiler_options(current_, copies_[current_]);
+    if (compiler_options && cpu_valid(current_, name)) compiler_options(*this, current_, copies_[current_]);
   });
   connect(help, &QPushButton::clicked, this, [] { kzui::show_help(705); });
+}
+
+int CAnalysisOptionDlg::language_level() const {
+  return std::max(0, kzui::find_control_as<QComboBox>(this, kLevel)->currentIndex());
+}
+int CAnalysisOptionDlg::chip_index() const {
+  return std::max(0, kzui::find_control_as<QComboBox>(this, kChip)->currentIndex());
+}
+std::string CAnalysisOptionDlg::chip_text() const {
+  return kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kChip)->currentText());
+}
+std::string CAnalysisOptionDlg::cpu_text() const {
+  return kzui::qstring_to_cp932(kzui::find_control_as<QComboBox>(this, kCpu)->currentText());
 }
 
 void CAnalysisOptionDlg::FillChipAndCpu() {

@@ -114,6 +114,21 @@ int QtAnaDialogs::FileProperties(const CSourcePathInfo* member) {
   return sheet.do_modal() == kzui::kIdOk ? 1 : 0;
 }
 
+void ProjectPreproContext(CMainFrame& frame, PreproSheetContext& ctx, int kind, CompilerOptionSet& block,
+                          int lang_level, int cpu_index) {
+  ctx.callerId = 705;
+  ctx.family = kind;
+  ctx.block = &block;
+  StandardIncludeFolder(frame.application().state, ctx.standardFolder, kind);
+  ctx.langLevel = lang_level;
+  ctx.cpuIndex = cpu_index;
+  ctx.prompts = &frame.prompts();
+  ctx.text = [f = &frame](int id) { return f->text(id); };
+  ctx.write_profile_int = [f = &frame](const char* section, const char* key, int v) {
+    f->profile().write_int(section, key, v);
+  };
+}
+
 int QtAnaDialogs::AnalysisOptions() {
   CAnalysisOptionDlg dialog(frame, frame->project_app(), frame->application().state.inline_level);
   // The CPU name check of the compiler option dialog: emptiness only, with
@@ -122,6 +137,14 @@ int QtAnaDialogs::AnalysisOptions() {
     if (CheckChipName(cpu)) return true;
     f->prompts().Box(0x30, kMsgChipNameEmpty, f->text(kMsgChipNameEmpty).toStdString());
     return false;
+  };
+  dialog.compiler_options = [f = frame](CAnalysisOptionDlg& d, int kind, CompilerOptionSet& block) {
+    PreproSheetContext ctx;
+    ProjectPreproContext(*f, ctx, kind, block, d.language_level(), d.chip_index());
+    std::string macro;
+    UpdateCpuMacro(kind, d.chip_text(), macro);
+    FillPredefinedMacros(block, kind, macro, d.cpu_text());
+    RunProjectPreproSheet(&d, ctx);
   };
   return dialog.do_modal() == kzui::kIdOk ? 1 : 0;
 }
@@ -135,6 +158,9 @@ int QtAnaDialogs::CompilerAndCpu() {
   ctx.text = [f = frame](int id) { return f->text(id); };
   ctx.english_ui = frame->application().language.english_ui;
   ctx.japanese_system = frame->application().language.japanese_system;
+  ctx.write_profile_int = [f = frame](const char* section, const char* key, int v) {
+    f->profile().write_int(section, key, v);
+  };
   return RunCompilerOptionCommand(frame, ctx, frame->application().state);
 }
 

@@ -272,7 +272,7 @@ void CCompOptDlg::Button(int id) {
     case 988:
       preprocessorCaption = (ctx_.text ? ctx_.text(2530) : QString()) + QString::fromStdString(titleSuffix);
       FillPredefinedMacros(block, f, macro, chipName);
-      if (ctx_.preprocessor_sheet) ctx_.preprocessor_sheet(*this);
+      RunPreproSheet(*this);
       break;
     case 989: {
       CCompOptLangDlg d(*this);
@@ -298,7 +298,7 @@ void CCompOptDlg::Button(int id) {
         CommandTextInput in{ctx_.state, f, chipName, language, memoryModel};
         commandText[f] = BuildCommandText(in, block, s);
       }
-      if (ctx_.overview_window) ctx_.overview_window(*this);
+      ShowOverview();
       break;
     default: break;
   }

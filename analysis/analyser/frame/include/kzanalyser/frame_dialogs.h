@@ -296,8 +296,14 @@ class CAnalysisOptionDlg : public kzui::Dialog {
   std::function<bool(int kind, const std::string& cpu)> cpu_valid = [](int, const std::string& cpu) {
     return !cpu.empty();
   };
-  // The compiler option sheet (919); nothing until it exists.
-  std::function<void(int kind, CompilerOptionSet& set)> compiler_options;
+  // Button 919: the preprocessor sheet over the working block of the
+  // compiler shown (after the CPU name check).
+  std::function<void(CAnalysisOptionDlg& dialog, int kind, CompilerOptionSet& set)> compiler_options;
+  // What the sheet reads of the dialog: the language level (822), the
+  // chip family's position (1282) and texts of 1282 and 918.
+  int language_level() const;
+  int chip_index() const;
+  std::string chip_text() const, cpu_text() const;
 
  protected:
   void build() override;

@@ -427,4 +427,11 @@ class QtAnaDialogs : public AnaDialogs {
   int CompilerAndCpu() override;
 };
 
+// The preprocessor sheet's context as the analysis options (705) open it
+// for a working block: the installation's include folder of the family,
+// the frame's boxes, strings and settings.
+struct PreproSheetContext;
+void ProjectPreproContext(CMainFrame& frame, PreproSheetContext& ctx, int kind, CompilerOptionSet& block,
+                          int lang_level, int cpu_index);
+
 }  // namespace kzanalyser

@@ -176,6 +176,33 @@ struct CommandTextInput {
 };
 std::string BuildCommandText(const CommandTextInput& in, const CompilerOptionSet& block, CCompOptSet* set);
 
+// The preprocessor sheet's rules.
+// One line per macro the compiler predefines for C++ at the language level
+// (0 to 2): CR LF, the name, blanks up to a common column, the tag.
+std::string CppPredefinedMacroText(int family, int lang_level, const std::string& tag);
+// The names the macro page refuses whatever the family (compared exactly);
+// the last one follows the opener's CPU index.
+std::vector<std::string> PreproRefusedMacros(int cpu_index);
+// A native folder ("/..." but not "//...") rather than a Windows text.
+bool IsNativeIncludeForm(const std::string& text);
+struct IncludeFolderCheck {
+  bool own_folder = false;  // the compiler's standard include folder (2314)
+  bool found = false;       // in the list already, in any case, with or without a last separator
+  bool absolute = false;    // "X:\..." or native
+  bool forbidden = false;   // / * ? " < > | or two backslashes (2359); "/" allowed in native form
+  bool can_add = false;
+};
+IncludeFolderCheck CheckIncludeFolderText(const std::string& text, const std::string& standard_folder,
+                                          const std::vector<std::string>& entries);
+// The folder as Add stores it: without its last separator, a drive root
+// ("C:\") and "/" kept.
+std::string TrimIncludeFolder(std::string text);
+// An existing folder (a drive path through the drive map).
+bool IncludeFolderExists(const std::string& text);
+// The installation's include folder of the family ("...\lib\604\include");
+// nonzero when it exists.
+int StandardIncludeFolder(const AnaState& state, std::string& out, int family);
+
 // The optimisation detail dialogs' rules.
 // The project's version number from its "VersionInfo" ("V50.10.0.0":
 // positions 1-2, 4-5 and 7 as a, b, c): a x 10000 + b x 100 + c.
