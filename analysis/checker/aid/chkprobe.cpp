@@ -2,7 +2,8 @@
 // line (each echoed as "> line", then its output). The checker's message
 // boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
 // from "answer" lines; with none queued the first button answers.
-//   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+//   chkprobe [--root KVTOOL] [--lang ja|en] [--shots DIR] SCRIPT|-
+// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp).
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "kzchk/app.h"
+#include "probe_frame.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -133,6 +135,7 @@ struct Probe {
   std::unique_ptr<kzsettings::Registry> registry;
   std::unique_ptr<kzchk::CheckerApp> app;
   ProbeUi ui;
+  chkprobe::FrameProbeOptions frame;
   std::unique_ptr<kzsettings::IniFile> ini;
   std::unique_ptr<kzchk::CIniKey> ini_key;
   std::string ini_path;
@@ -194,6 +197,12 @@ struct Probe {
       }
       return true;
     };
+    if (v == "frame") {
+      frame.root = root;
+      frame.lang = lang;
+      frame.answers = &ui.answers;
+      return chkprobe::FrameVerb(w, frame);
+    }
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
       return true;
@@ -500,6 +509,8 @@ int main(int argc, char** argv) {
     if (a == "--root" && i + 1 < argc) {
       p.root = argv[++i];
       if (p.root.back() != '/') p.root += '/';
+    } else if (a == "--shots" && i + 1 < argc) {
+      p.frame.shots = argv[++i];
     } else if (a == "--lang" && i + 1 < argc) {
       std::string l = argv[++i];
       if (l != "ja" && l != "en") {
@@ -543,5 +554,6 @@ int main(int argc, char** argv) {
     if (!p.run(words)) status = 1;
     std::fflush(stdout);
   }
+  chkprobe::FrameShutdown();
   return status;
 }

@@ -1,0 +1,213 @@
+// chkview's real frame, offscreen, through chkprobe's frame verbs: the
+// first start and what the close keeps, drops, the target bar, the source
+// page's marks, tabs and the project dialogs. Each test has its own
+// registry and data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kProfile[] = "Software\\Korvane\\Veltrix\\50\\C/C++ Checker";
+
+class FrameProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("frame_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "rt");
+    fs::permissions(dir_ / "rt", fs::perms::owner_all);
+    fs::create_directories(dir_ / "shots");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  kztest::RunResult run(const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+    return kztest::run({kztest::aid_path("chkprobe"), "--shots", "shots", "script.txt"}, o);
+  }
+  kzsettings::Profile profile() {
+    registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
+    return kzsettings::Profile(*registry_, kProfile);
+  }
+  // A project P in dir/w/P with three sources and two headers.
+  void make_project() {
+    fs::create_directories(dir_ / "w" / "src");
+    fs::create_directories(dir_ / "w" / "inc");
+    std::string script = "new " + (dir_ / "w" / "P").string() + " P quiet\n";
+    for (const char* f : {"src/a.c", "src/b.cpp", "src/c.c", "inc/a.h", "inc/noext"}) {
+      std::ofstream(dir_ / "w" / f) << "int x;\n";
+      script += "add " + (dir_ / "w" / f).string() + "\n";
+    }
+    auto r = run(script + "save\nclose\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  std::string cpj() const { return (dir_ / "w" / "P" / "P.cpj").string(); }
+  static bool has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
+  fs::path dir_;
+  std::unique_ptr<kzsettings::Registry> registry_;
+};
+
+TEST_F(FrameProbe, FirstStartThenWhatTheCloseKeeps) {
+  auto r = run(
+      "frame start\nframe bars\nframe barsize 59504\nframe page\nframe shot frame\n"
+      "frame cmd 32898\nframe minimize\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The tip of a first start, with the box ticked; the bars as the table
+  // docks them.
+  EXPECT_TRUE(has(r.out, "startup 1 next 1\nframe ready\n")) << r.out;
+  EXPECT_TRUE(has(r.out,
+                  "bar 59500 shown 1 dock top active 0\nbar 59501 shown 1 dock top active 0\n"
+                  "bar 59502 shown 1 dock top active 0\nbar 59503 shown 1 dock bottom active 0\n"
+                  "bar 59504 shown 1 dock left active 0\nbar 59505 shown 1 dock bottom active 0\n"
+                  "bar 59506 shown 1 dock bottom active 0\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "size 300 100 300 100\n"));
+  EXPECT_TRUE(has(r.out, "page 0 tabs 1 client"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "frame.png"));
+  {
+    kzsettings::Profile p = profile();
+    EXPECT_EQ(p.get_int("Tip", "ColdStart", 0), 1);
+    EXPECT_EQ(p.get_int("Window", "PrjBarViewState", 1), 0);
+    EXPECT_EQ(p.get_string("Window", "MainWindowPos").substr(0, 4), "0,2,");
+    EXPECT_EQ(p.get_string("Window", "PrjBarSize"), "300,100,300,100");
+    // No dock side's list ends with a break or a hidden bar.
+    for (int n = 0; n < p.get_int("ToolBar\\TB-Summary", "Bars", 0); ++n) {
+      const std::string sec = "ToolBar\\TB-Bar" + std::to_string(n);
+      const int bars = p.get_int(sec, "Bars", 0);
+      if (bars == 0) continue;
+      const int last = p.get_int(sec, "Bar#" + std::to_string(bars - 1), 0);
+      EXPECT_NE(last, 0) << sec;
+      EXPECT_NE(last >> 16, 1) << sec;
+    }
+    p.write_string("Window", "PrjBarSize", "10,20,30");
+    p.write_int("Tip", "StartUp", 0);
+  }
+  r = run("frame start\nframe window\nframe bars\nframe barsize 59504\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "tip ")) << r.out;
+  EXPECT_TRUE(has(r.out, "window minimized\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 0 dock left")) << r.out;
+  EXPECT_TRUE(has(r.out, "size 300 100 300 100\n")) << r.out;
+}
+
+TEST_F(FrameProbe, DropsTargetBarAndHelp) {
+  make_project();
+  std::ofstream(dir_ / "x.Cpj") << "";
+  auto r = run("frame start\nframe drop " + (dir_ / "x.Cpj").string() +
+               " " + (dir_ / "m.CMG").string() + "\n"
+               "frame target 1\nframe target 2\nframe target 0\n"
+               "frame messagehelp 7500 C7500\nframe messagehelp 8500 C8500\n"
+               "frame messagehelp 7950 W7950\nframe messagehelp 8000 E8000\n"
+               "frame drop " + cpj() + "\n"
+               "answer cancel\nframe drop " + (dir_ / "a.cpj").string() + " " + (dir_ / "b.c").string() + "\n"
+               "frame enabled 32855\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Mixed case counts as another file.
+  EXPECT_TRUE(has(r.out, "drop document ")) << r.out;
+  EXPECT_TRUE(has(r.out, "drop messages ")) << r.out;
+  EXPECT_TRUE(has(r.out, "target 1 shown 1 enabled 1 help ")) << r.out;
+  EXPECT_TRUE(has(r.out, "\\\\lib\\\\817\\\\qcce.hlp\" chk ")) << r.out;
+  EXPECT_TRUE(has(r.out, "PQCC817CHK.opt\" cmp ")) << r.out;
+  EXPECT_TRUE(has(r.out, "target 2 shown 2 enabled 1 help ")) << r.out;
+  EXPECT_TRUE(has(r.out, "\\\\lib\\\\604\\\\qcce.hlp\" chk ")) << r.out;
+  EXPECT_TRUE(has(r.out, "PCCDRIVECHK.opt\" cmp ")) << r.out;
+  EXPECT_TRUE(has(r.out, "chkviewe.hlp\" context 7500\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "chkviewe.hlp\" context 8500\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "qcce.hlp\" keyword \"W7950\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "qcce.hlp\" keyword \"E8000\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "drop project ")) << r.out;
+  // Cancel on the question leaves the rest of the drop: b.c is not taken.
+  const size_t asked = r.out.find("box \"A checker project is open. Close it?\" -> cancel\n");
+  ASSERT_NE(asked, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("drop ", asked), std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32855 enabled 1")) << r.out;
+  EXPECT_EQ(profile().get_int("Options", "Target", -1), 0);
+}
+
+TEST_F(FrameProbe, SourcePageMarks) {
+  make_project();
+  auto r = run("frame start " + cpj() +
+               "\nframe click a.c ctrl\nframe tree 0\n"
+               "frame click b.cpp ctrl\nframe click a.c\nframe click noext shift\nframe tree 0\n"
+               "frame key shift+up\nframe tree 0\nframe click a.h right\n"
+               "frame click c.c\nframe shot info fileinfo\nframe key down\nframe tree 0\n"
+               "frame shot page\nframe shot summary summary\n"
+               "frame key ctrl+pgdn\nframe page\nframe key ctrl+pgdn\nframe page\nframe key ctrl+pgup\nframe page\n"
+               "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Ctrl on the only marked file leaves it marked.
+  EXPECT_TRUE(has(r.out, "> frame tree 0\nitem 0 \"P\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\n"
+                         "item 2 \"a.c\" image 5 sel 1 caret anchor\n"))
+      << r.out;
+  // Shift from SRC into INCLUDE marks the rest of SRC and INCLUDE up to it;
+  // a file without extension is a header.
+  EXPECT_TRUE(has(r.out,
+                  "item 2 \"a.c\" image 5 sel 1 anchor\nitem 2 \"b.cpp\" image 8 sel 1\nitem 2 \"c.c\" image 5 sel 1\n"
+                  "item 1 \"INCLUDE\" image 1 sel 0\nitem 2 \"a.h\" image 6 sel 1\n"
+                  "item 2 \"noext\" image 6 sel 1 caret\nseveral 1\n"))
+      << r.out;
+  // Shift+up shrinks the range.
+  EXPECT_TRUE(has(r.out, "item 2 \"a.h\" image 6 sel 1 caret\nitem 2 \"noext\" image 3 sel 0\nseveral 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "submenu 4\n")) << r.out;
+  // A plain click marks one file; the arrow onto a folder only moves the
+  // caret.
+  EXPECT_TRUE(has(r.out, "item 2 \"c.c\" image 5 sel 1 anchor\nitem 1 \"INCLUDE\" image 1 sel 0 caret\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "page 1 tabs 3"));
+  EXPECT_TRUE(has(r.out, "page 2 tabs 3"));
+  EXPECT_TRUE(has(r.out, "> frame key ctrl+pgup\n> frame page\npage 1 tabs 3"));
+  for (const char* s : {"page", "summary", "info"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+  // Removing every file leaves both counts 0.
+  r = run("frame start " + cpj() + "\nframe click a.c\nframe click noext shift\nframe cmd 32857\nframe tree 0\n"
+          "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "item 1 \"INCLUDE\" image 0 sel 0\nseveral 0\n")) << r.out;
+  std::ifstream in(cpj());
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(has(text, "CFileCnt=0")) << text;
+  EXPECT_TRUE(has(text, "HFileCnt=0")) << text;
+}
+
+TEST_F(FrameProbe, TabsDialogsAndFolders) {
+  auto r = run(
+      "frame start\nframe tabhit 2 100000\nframe tabhit 3 100000\nframe tabhit 39 100000\nframe tabhit 5 100\n"
+      "frame cmd 32895\nframe page\n"
+      "frame newdlg C: p\nframe newdlg C:\\ p\nframe newdlg \\\\srv\\x p\nframe newdlg \\home\\me a.b\n"
+      "frame renamedlg a.b\nframe renamedlg ok\n"
+      "frame folderpath C:\\file.dmy file.dmy\nframe folderpath C:\\w\\file.dmy file.dmy\n"
+      "frame dbcs 433A5C815C\nframe dbcs 433A5C6162\n"
+      "frame shot new newdlg\nframe shot rename renamedlg\nframe shot convert convertdlg\nframe shot tips tips\n"
+      "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // One tab without a project: left of it, on it, right of it, above.
+  EXPECT_TRUE(has(r.out, "hit -1\n> frame tabhit 3 100000\nhit 1\n> frame tabhit 39 100000\nhit -1\n"
+                         "> frame tabhit 5 100\nhit 0\n"))
+      << r.out;
+  // Page commands do nothing without a project.
+  EXPECT_TRUE(has(r.out, "page 0 tabs 1")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbox \"Enter the project folder as a full path")) << r.out;
+  EXPECT_TRUE(has(r.out, "ok folder \"C:\\\\\" name \"p\" cpj \"C:\\\\p.cpj\" import 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame newdlg \\\\srv\\x p\nbox \"The project folder contains")) << r.out;
+  EXPECT_TRUE(has(r.out, "name \"a.b\" cpj \"\\\\home\\\\me\\\\a.b.cpj\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame renamedlg a.b\nbox \"The project name contains characters that cannot be used.\" "
+                         "-> ok\nfocus 320\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "ok name \"ok\"\n"));
+  EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
+  EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
+  for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+}  // namespace
