@@ -315,6 +315,27 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     else std::printf("help %s keyword %s\n", q(h.file).c_str(), q(h.keyword).c_str());
     return true;
   }
+  if (v == "workspacedlg") {  // the entries (NAME... then the active one), OK
+    kzchk::CIniKey wsp;
+    wsp.Write("PrjInfo", "Count", std::to_string(w.size() - 3), true);
+    for (size_t i = 2; i + 1 < w.size(); ++i) wsp.Write("PrjInfo", "PrjInfo-" + std::to_string(i - 2), w[i], true);
+    wsp.Write("PrjInfo", "Active", w.back(), true);
+    kzchkui::CWorkspaceProjectDlg dlg(app, wsp, &f);
+    dlg.show();
+    settle();
+    dlg.accept();
+    return std::printf("import project %s\n", q(app.import_prj_name).c_str()), true;
+  }
+  if (v == "log") {  // a line of a run's log
+    f.Log(0, w.size() > 2 ? w[2] : "");
+    return true;
+  }
+  if (v == "optfiles") {
+    for (int t = 0; t < 3; ++t)
+      std::printf("optfile %d %s %s %s\n", t, q(app.chk_opt_file[t]).c_str(), q(app.cmp_opt_file[t]).c_str(),
+                  q(app.chg_cmp_opt_file[t]).c_str());
+    return true;
+  }
   if (v == "window") {
     return std::printf("window %s\n", f.isMinimized() ? "minimized" : f.isMaximized() ? "maximized" : "normal"), true;
   }
@@ -419,7 +440,9 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   }
   if ((v == "newdlg" || v == "convertdlg") && w.size() > 3) {
     const bool conv = v == "convertdlg";
-    kzchkui::CNewProjectDlg dlg(app, conv, conv ? app.install_dir + "\\bin\\" : "C:\\", "", &f);
+    std::unique_ptr<kzchkui::CNewProjectDlg> made = conv ? f.MakeConvertProjectDlg("old") : f.MakeNewProjectDlg();
+    kzchkui::CNewProjectDlg& dlg = *made;
+    if (auto* e = kzui::find_control_as<QLineEdit>(&dlg, 319)) std::printf("base %s\n", q(e->text()).c_str());
     std::vector<std::pair<int, std::string>> typed = {{conv ? 405 : 320, w[3]}, {319, w[2]}};
     if (w.size() > 4) {
       if (auto* c = kzui::find_control_as<QAbstractButton>(&dlg, 234)) c->setChecked(true);
@@ -462,6 +485,14 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     if (what == "summary") {
       if (!app.prj_open) return std::printf("! no project\n"), false;
       kzchkui::CSummaryDialog dlg(827, pf.ProjectSummaryFields(), &f);
+      return shot(&dlg, w[2], o);
+    }
+    if (what == "workspacedlg") {
+      kzchk::CIniKey wsp;
+      wsp.Write("PrjInfo", "Count", "3", true);
+      for (int i = 0; i < 3; ++i) wsp.Write("PrjInfo", "PrjInfo-" + std::to_string(i), "app" + std::to_string(i), true);
+      wsp.Write("PrjInfo", "Active", "app1", true);
+      kzchkui::CWorkspaceProjectDlg dlg(app, wsp, &f);
       return shot(&dlg, w[2], o);
     }
     if (what == "fileinfo") {

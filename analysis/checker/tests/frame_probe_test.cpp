@@ -10,6 +10,7 @@
 
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProfile[] = "Software\\Korvane\\Veltrix\\50\\C/C++ Checker";
+
+// A text as the probe quotes it (backslashes doubled).
+std::string quoted(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
 
 class FrameProbe : public ::testing::Test {
  protected:
@@ -113,7 +121,7 @@ TEST_F(FrameProbe, DropsTargetBarAndHelp) {
                "frame messagehelp 7950 W7950\nframe messagehelp 8000 E8000\n"
                "frame drop " + cpj() + "\n"
                "answer cancel\nframe drop " + (dir_ / "a.cpj").string() + " " + (dir_ / "b.c").string() + "\n"
-               "frame enabled 32855\nframe close\n");
+               "frame enabled 32855\nframe convertdlg C:\\w n\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Mixed case counts as another file.
   EXPECT_TRUE(has(r.out, "drop document ")) << r.out;
@@ -134,6 +142,10 @@ TEST_F(FrameProbe, DropsTargetBarAndHelp) {
   ASSERT_NE(asked, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("drop ", asked), std::string::npos) << r.out;
   EXPECT_TRUE(has(r.out, "cmd 32855 enabled 1")) << r.out;
+  // The conversion starts in the older project's folder.
+  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + quoted(kzsys::from_native((dir_ / "w" / "P").string())) +
+                             "\\\\old\"\n"))
+      << r.out;
   EXPECT_EQ(profile().get_int("Options", "Target", -1), 0);
 }
 
@@ -197,17 +209,65 @@ TEST_F(FrameProbe, TabsDialogsAndFolders) {
       << r.out;
   // Page commands do nothing without a project.
   EXPECT_TRUE(has(r.out, "page 0 tabs 1")) << r.out;
-  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbox \"Enter the project folder as a full path")) << r.out;
+  EXPECT_TRUE(has(r.out, "focus 319\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nbox \"Enter the project folder as a full path")) << r.out;
   EXPECT_TRUE(has(r.out, "ok folder \"C:\\\\\" name \"p\" cpj \"C:\\\\p.cpj\" import 0\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "> frame newdlg \\\\srv\\x p\nbox \"The project folder contains")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nbox \"The project folder contains")) << r.out;
   EXPECT_TRUE(has(r.out, "name \"a.b\" cpj \"\\\\home\\\\me\\\\a.b.cpj\"")) << r.out;
   EXPECT_TRUE(has(r.out, "> frame renamedlg a.b\nbox \"The project name contains characters that cannot be used.\" "
                          "-> ok\nfocus 320\n"))
       << r.out;
   EXPECT_TRUE(has(r.out, "ok name \"ok\"\n"));
+  // The new project starts in the home folder.
+  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + quoted(kzsys::from_native(dir_.string())) + "\\\\\"\n")) << r.out;
   EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
   EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
   for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+TEST_F(FrameProbe, LogMessagesAndProjectClose) {
+  make_project();
+  const std::string out = (dir_ / "out").string();
+  fs::create_directories(out);
+  // The default compile file, spoilt: the close makes it again.
+  const fs::path defaults = dir_ / "data" / "kzsuite" / "chkview";
+  ASSERT_EQ(run("frame start\nframe close\n").status, 0);
+  ASSERT_TRUE(fs::exists(defaults / "PQCC817CMP.opt"));
+  std::ofstream(defaults / "PQCC817CMP.opt") << "spoilt";
+  std::ofstream(dir_ / "m.cmg", std::ios::binary) << "a.c;3;W7500;text one;C:\\w\r\nb.c;4;E8000;text two;C:\\w\r\n";
+  auto r = run("frame start " + cpj() + "\nframe optfiles\n"
+               "frame log \"first line\"\nframe log second\nframe filedlg " + out + "/run.log\nframe cmd 32875\n"
+               "frame drop " + (dir_ / "m.cmg").string() + "\n"
+               "frame filedlg " + out + "/result\nframe cmd 32851\n"
+               "frame filedlg " + out + "/result.txt\nframe cmd 32851\n"
+               "frame workspacedlg one two three two\nframe shot ws workspacedlg\n"
+               "frame cmd 32855\nframe optfiles\nframe enabled 32855 32895\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The log saves one line per entry.
+  std::ifstream log(dir_ / "out" / "run.log");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(text, "first line\nsecond\n");
+  EXPECT_TRUE(has(r.out, "filedialog save ext \"log\" name \"*.log\" filter 65168 multi 0 help 0\n")) << r.out;
+  // Save As: a name without an extension gets .cmg, another stays.
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "result.cmg"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "result.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "result"));
+  EXPECT_TRUE(has(r.out, "import project \"two\"\n")) << r.out;
+  // The open project's option files are its own; closed, the defaults in
+  // the person's data folder, made again, never the installation's.
+  const size_t closed = r.out.find("> frame cmd 32855\ndone\n");
+  ASSERT_NE(closed, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PCCDRIVECHK.opt", 0), std::string::npos);
+  const std::string before = r.out.substr(0, closed), after = r.out.substr(closed);
+  EXPECT_TRUE(has(before, "\\\\P\\\\PCCDRIVECHK.opt")) << before;
+  EXPECT_TRUE(has(after, "chkview\\\\PCCDRIVECHK.opt")) << after;
+  EXPECT_FALSE(has(after, "\\\\bin\\\\")) << after;
+  std::ifstream cmp(defaults / "PQCC817CMP.opt");
+  std::string line;
+  std::getline(cmp, line);
+  EXPECT_NE(line, "spoilt");
+  EXPECT_FALSE(line.empty());
+  EXPECT_TRUE(has(after, "cmd 32855 enabled 0 checked 0\n")) << after;
 }
 
 }  // namespace

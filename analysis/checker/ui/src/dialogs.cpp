@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -369,6 +370,44 @@ void CRenameProjectDlg::accept() {
     return;
   }
   name = n;
+  QDialog::accept();
+}
+
+CWorkspaceProjectDlg::CWorkspaceProjectDlg(kzchk::CheckerApp& app, const kzchk::CIniKey& workspace, QWidget* parent)
+    : QDialog(parent), app_(app) {
+  setObjectName("839");
+  kzui::set_control_id(this, 839);
+  setWindowTitle(T(839));
+  auto* lay = new QVBoxLayout(this);
+  auto* caption = new QLabel(T(299), this);
+  caption->setObjectName("299");
+  kzui::set_control_id(caption, 299);
+  list_ = new QListWidget(this);
+  list_->setObjectName("454");
+  kzui::set_control_id(list_, 454);
+  lay->addWidget(caption);
+  lay->addWidget(list_);
+  const int count = workspace.GetInt("PrjInfo", "Count", 0);
+  const std::string active = workspace.GetString("PrjInfo", "Active", "", 4096);
+  int longest = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = workspace.GetString("PrjInfo", "PrjInfo-" + std::to_string(i), "", 4096);
+    list_->addItem(QString::fromStdString(name));
+    longest = std::max(longest, static_cast<int>(name.size()));
+    if (name == active) list_->setCurrentRow(i);
+  }
+  // The longest entry in the widest characters of the caption's font.
+  const int extent = longest * QFontMetrics(caption->font()).maxWidth();
+  if (extent > list_->viewport()->width()) list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  bb->button(QDialogButtonBox::Cancel)->setText(T(950));
+  lay->addWidget(bb);
+  connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CWorkspaceProjectDlg::accept() {
+  if (QListWidgetItem* it = list_->currentItem()) app_.import_prj_name = it->text().toStdString();
   QDialog::accept();
 }
 

@@ -732,12 +732,23 @@ void CMainFrame::CloseProjectCommand() {
   setWindowTitle(T(57344));
 }
 
+std::unique_ptr<CNewProjectDlg> CMainFrame::MakeNewProjectDlg() {
+  const char* home = std::getenv("HOME");
+  return std::make_unique<CNewProjectDlg>(app_, false, WithBackslash(kzsys::from_native(home && *home ? home : "/")),
+                                          "", this);
+}
+
+std::unique_ptr<CNewProjectDlg> CMainFrame::MakeConvertProjectDlg(const std::string& old_name) {
+  const size_t slash = app_.prj_file.rfind('\\');
+  const std::string folder = slash == std::string::npos ? std::string() : app_.prj_file.substr(0, slash + 1);
+  return std::make_unique<CNewProjectDlg>(app_, true, folder, old_name, this);
+}
+
 void CMainFrame::NewProject() {
   for (;;) {
     if (!AskCloseProject()) return;
-    // The base folder is the person's home folder, never the installation.
-    const char* home = std::getenv("HOME");
-    CNewProjectDlg dlg(app_, false, WithBackslash(kzsys::from_native(home && *home ? home : "/")), "", this);
+    std::unique_ptr<CNewProjectDlg> made = MakeNewProjectDlg();
+    CNewProjectDlg& dlg = *made;
     if (kzui::run_modal(&dlg) != QDialog::Accepted) return;
     std::string folder = dlg.folder;
     while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();

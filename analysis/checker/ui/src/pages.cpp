@@ -102,6 +102,31 @@ void CTreeCtrlView::UpdateToggle(kzui::CmdUI& ui) const {
   if (it && it->isExpanded() && ui.text_wanted()) ui.set_text(T(65267));
 }
 
+void CTreeCtrlView::RunMenu(const std::vector<uint32_t>& ids, const QPoint& global) {
+  kzui::MainFrame* mf = kzui::main_frame();
+  if (!mf) return;
+  QMenu menu(this);
+  for (uint32_t id : ids) {
+    if (id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    // The project frame's own commands first, then the main frame's.
+    kzui::CmdUI st(id);
+    if (!frame_.commands().on_cmd_msg(id, kzui::kCnUpdateCommandUi, &st, nullptr)) st = mf->router().query(id);
+    QAction* a = menu.addAction(st.text().value_or(T(static_cast<int>(id))));
+    a->setEnabled(st.enabled());
+    a->setCheckable(st.check() != 0);
+    a->setChecked(st.check() == 1);
+    QObject::connect(a, &QAction::triggered, this, [id, mf] { mf->router().execute(id); });
+  }
+  menu.exec(global);
+}
+
+void CTreeCtrlView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!menu_ids.empty()) RunMenu(menu_ids, event->globalPos());
+}
+
 void CTreeCtrlView::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if ((event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) && mods == Qt::ControlModifier) {
@@ -496,39 +521,13 @@ void CPrjSrcTree::keyPressEvent(QKeyEvent* event) {
 }
 
 void CPrjSrcTree::contextMenuEvent(QContextMenuEvent* event) {
-  const int sub = ContextSubmenu();
-  kzui::MainFrame* mf = kzui::main_frame();
-  if (!mf) return;
-  QMenu menu(this);
-  std::vector<uint32_t> ids;
-  switch (sub) {
-    case 2: ids = {32862, 32868, 32867, 32855}; break;
-    case 1: ids = {32864, 32865}; break;
-    case 3: ids = {32866, 32824, 32857, 0, 32803, 32809, 0, 32802, 32808, 32904}; break;
-    case 4: ids = {32866, 32857, 0, 32803, 32809}; break;
-    case 5: ids = {32891}; break;
-    default: ids = {32864, 32865}; break;
+  switch (ContextSubmenu()) {
+    case 2: RunMenu({32862, 32868, 32867, 32855}, event->globalPos()); break;
+    case 3: RunMenu({32866, 32824, 32857, 0, 32803, 32809, 0, 32802, 32808, 32904}, event->globalPos()); break;
+    case 4: RunMenu({32866, 32857, 0, 32803, 32809}, event->globalPos()); break;
+    case 5: RunMenu({32891}, event->globalPos()); break;
+    default: RunMenu({32864, 32865}, event->globalPos()); break;
   }
-  for (uint32_t id : ids) {
-    if (id == 0) {
-      menu.addSeparator();
-      continue;
-    }
-    kzui::CmdUI st = sub == 3 || sub == 4 ? kzui::CmdUI(id) : mf->router().query(id);
-    if (sub == 3 || sub == 4) {
-      kzui::CommandMap& fc = frame_.commands();
-      fc.on_cmd_msg(id, kzui::kCnUpdateCommandUi, &st, nullptr);
-    }
-    QAction* a = menu.addAction(st.text().value_or(T(static_cast<int>(id))));
-    a->setEnabled(st.enabled());
-    a->setCheckable(st.check() != 0);
-    a->setChecked(st.check() == 1);
-    QObject::connect(a, &QAction::triggered, this, [this, id, sub, mf] {
-      if (sub == 3 || sub == 4) frame_.commands().on_cmd_msg(id, kzui::kCnCommand, nullptr, nullptr);
-      else mf->router().execute(id);
-    });
-  }
-  menu.exec(event->globalPos());
 }
 
 // --- the project frame ---------------------------------------------------------
@@ -547,6 +546,9 @@ CPrjFrame::CPrjFrame(kzchk::CheckerApp& app, FrameSeams& seams) : app_(app), sea
   kzui::set_control_id(summary_, static_cast<int>(kSummaryPageId));
   kzui::set_control_id(decl_, static_cast<int>(kDeclarationPageId));
   for (QTreeWidget* t : {summary_, decl_}) t->hide();
+  summary_->menu_ids = {32871, 32869};
+  decl_->menu_ids = {32908, 32912};
+  QObject::connect(decl_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenDeclaration(); });
   setMouseTracking(true);
   setMinimumSize(40, kTabHeight + 12);
 
@@ -554,6 +556,18 @@ CPrjFrame::CPrjFrame(kzchk::CheckerApp& app, FrameSeams& seams) : app_(app), sea
   commands_.on(32866, [this] { source_->OpenMarkedFiles(); });
   commands_.on(32857, [this] { source_->RemoveMarkedFiles(); });
   commands_.on(32869, [this] { ShowProjectSummary(); });
+  commands_.on_update(32869, [this](kzui::CmdUI& ui) { ui.enable(app_.prj_open != 0); });
+  commands_.on_update(32871, [this](kzui::CmdUI& ui) {
+    QTreeWidgetItem* it = summary_->currentItem();
+    ui.enable(it && !it->data(0, Qt::UserRole).toString().isEmpty());
+  });
+  for (uint32_t id : {32908u, 32912u}) {
+    commands_.on(id, [this] { OpenDeclaration(); });
+    commands_.on_update(id, [this](kzui::CmdUI& ui) {
+      QTreeWidgetItem* it = decl_->currentItem();
+      ui.enable(it && !it->data(0, Qt::UserRole).toString().isEmpty() && (seams_.open_document_at || seams_.run_external_editor));
+    });
+  }
   commands_.on(32871, [this] { ShowFileSummary(); });
   commands_.on(32904, [this] {
     app_.members.SetIndividualOptions(app_, false);
@@ -706,6 +720,17 @@ void CPrjFrame::ShowFileSummary() {
                       {383, QString::fromStdString(f)}},
                      this);
   kzui::run_modal(&dlg);
+}
+
+void CPrjFrame::OpenDeclaration() {
+  QTreeWidgetItem* it = decl_->currentItem();
+  if (!it || it->data(0, Qt::UserRole).toString().isEmpty()) return;
+  const std::string file = it->data(0, Qt::UserRole).toString().toStdString();
+  const int line = it->data(0, Qt::UserRole + 4).toInt();
+  if (seams_.external_editor_in_use && seams_.external_editor_in_use() && seams_.run_external_editor)
+    seams_.run_external_editor(file, line);
+  else if (seams_.open_document_at)
+    seams_.open_document_at(file, line);
 }
 
 void CPrjFrame::Layout() {

@@ -84,6 +84,8 @@ struct FrameSeams {
   // The message bar's content view (the message list); null: a plain list
   // of the run's messages.
   std::function<QWidget*()> message_view;
+  // A source opened at a line (the editor or the external editor).
+  std::function<void(const std::string& windows_path, int line)> open_document_at;
   // The project operations of the main frame that live elsewhere.
   std::function<void()> add_files_to_project, rename_project, update_project;
   std::function<void(const std::string& windows_path)> import_ide_project, open_message_file;
@@ -96,6 +98,7 @@ struct FrameSeams {
 class CPrjFrame;
 class CPrjSrcTree;
 class CTipDialog;
+class CNewProjectDlg;
 
 // The tree base of the project bar's pages, with the checker's keys:
 // Ctrl+Page Down and Ctrl+Page Up (without Shift or Alt) go to the project
@@ -106,9 +109,14 @@ class CTreeCtrlView : public kzanalyser::CTreeCtrlView {
   // 32891 and its update (only for an item below the root with children).
   void ToggleCaret();
   void UpdateToggle(kzui::CmdUI& ui) const;
+  // The page's context menu: these commands, through the project frame
+  // first (0 a separator).
+  std::vector<uint32_t> menu_ids;
+  void RunMenu(const std::vector<uint32_t>& ids, const QPoint& global);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   CPrjFrame& frame_;
 };
 
@@ -196,6 +204,8 @@ class CPrjFrame : public QWidget {
   void ShowProjectSummary();
   std::vector<std::pair<int, QString>> ProjectSummaryFields();
   void ShowFileSummary();
+  // 32908 and 32912: the selected declaration's file at its line.
+  void OpenDeclaration();
   kzui::CommandMap& commands() { return commands_; }
 
  protected:
@@ -258,7 +268,11 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   uint32_t active_bar() const { return active_bar_; }
   // Dropped files (Windows texts), one after the other.
   void DropFiles(const std::vector<std::string>& paths);
-  // The project commands.
+  // The project commands. The new-project dialog starts in the person's
+  // home folder; the conversion's in the older project's own folder (never
+  // the installation, which is read-only).
+  std::unique_ptr<CNewProjectDlg> MakeNewProjectDlg();
+  std::unique_ptr<CNewProjectDlg> MakeConvertProjectDlg(const std::string& old_name);
   void NewProject();
   void OpenProjectCommand();
   void CloseProjectCommand();
@@ -414,6 +428,20 @@ class CRenameProjectDlg : public QDialog {
 
  private:
   QLineEdit* name_;
+};
+
+// The choice of one project of an IDE workspace (839): the entries of
+// "PrjInfo" of the workspace image; OK puts the chosen one into the main
+// frame's import project name.
+class CWorkspaceProjectDlg : public QDialog {
+ public:
+  CWorkspaceProjectDlg(kzchk::CheckerApp& app, const kzchk::CIniKey& workspace, QWidget* parent);
+  void accept() override;
+  QListWidget* list() const { return list_; }
+
+ private:
+  kzchk::CheckerApp& app_;
+  QListWidget* list_;
 };
 
 class CFileInfoDialog : public QDialog {
