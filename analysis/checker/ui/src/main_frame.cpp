@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -100,6 +101,7 @@ bool CMainFrame::Create() {
         continue;
       }
       QString text = T(static_cast<int>(b));
+      text.remove(QRegularExpression("\\(&.\\)"));
       text.remove('&');
       if (text.endsWith("...")) text.chop(3);
       commands().add_tool_button(t, b, text);
@@ -145,7 +147,7 @@ bool CMainFrame::Create() {
   QWidget* messages = seams_.message_view ? seams_.message_view() : nullptr;
   if (!messages) {
     auto* list = new QTreeWidget;
-    list->setHeaderLabels({"File", "Line", "Code", "Message"});
+    list->setHeaderLabels({T(951), T(952), T(953), T(954)});
     list->setRootIsDecorated(false);
     QObject::connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it, QTreeWidgetItem*) {
       selected_code = it ? it->text(2).toStdString() : std::string();

@@ -30,6 +30,7 @@ namespace {
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;
 constexpr int kSourceRole = Qt::UserRole + 3;
+constexpr int kIndexRole = Qt::UserRole + 5;
 
 // The image pair of an entry: unmarked, marked.
 std::pair<int, int> images_of(const kzchk::ProjectFileEntry& e) {
@@ -89,7 +90,10 @@ QIcon PageImage(int index) {
 
 // --- the tree base ------------------------------------------------------------------
 
-CTreeCtrlView::CTreeCtrlView(CPrjFrame& frame) : frame_(frame) {}
+CTreeCtrlView::CTreeCtrlView(CPrjFrame& frame) : frame_(frame) {
+  // Every row is one line of the page's font with a 16-pixel picture.
+  setUniformRowHeights(true);
+}
 
 void CTreeCtrlView::ToggleCaret() {
   QTreeWidgetItem* it = currentItem();
@@ -148,6 +152,8 @@ CPrjSrcTree::CPrjSrcTree(kzchk::CheckerApp& app, CPrjFrame& frame) : CTreeCtrlVi
 int CPrjSrcTree::Image(const QTreeWidgetItem* item) { return item ? item->data(0, kImageRole).toInt() : -1; }
 
 void CPrjSrcTree::SetImage(QTreeWidgetItem* item, int image) {
+  const QVariant old = item->data(0, kImageRole);
+  if (old.isValid() && old.toInt() == image) return;
   item->setData(0, kImageRole, image);
   item->setIcon(0, PageImage(image));
 }
@@ -158,10 +164,14 @@ bool CPrjSrcTree::IsFile(const QTreeWidgetItem* item) const {
 
 kzchk::ProjectFileEntry* CPrjSrcTree::Entry(const QTreeWidgetItem* item) const {
   if (!IsFile(item)) return nullptr;
-  const std::string name = item->data(0, kNameRole).toString().toStdString();
   auto& list = item->parent() == src_ ? app_.members.sources() : app_.members.headers();
+  // The item's place in the model, unless the model changed since.
+  const QString name = item->data(0, kNameRole).toString();
+  const size_t at = item->data(0, kIndexRole).toULongLong();
+  if (at < list.size() && QString::fromStdString(list[at].short_name) == name) return &list[at];
+  const std::string n = name.toStdString();
   for (auto& e : list)
-    if (e.short_name == name) return &e;
+    if (e.short_name == n) return &e;
   return nullptr;
 }
 
@@ -188,16 +198,16 @@ void CPrjSrcTree::ClearPage() {
   several_ = false;
 }
 
-QTreeWidgetItem* CPrjSrcTree::Insert(kzchk::ProjectFileEntry& e, bool source) {
+QTreeWidgetItem* CPrjSrcTree::Insert(kzchk::ProjectFileEntry& e, bool source, size_t index,
+                                     QList<QTreeWidgetItem*>& batch) {
   QTreeWidgetItem* folder = source ? src_ : inc_;
   if (!folder) return nullptr;
   auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(e.short_name)));
   item->setData(0, kNameRole, QString::fromStdString(e.short_name));
   item->setData(0, kSourceRole, source);
-  folder->addChild(item);
+  item->setData(0, kIndexRole, static_cast<qulonglong>(index));
   SetImage(item, e.marked ? images_of(e).second : images_of(e).first);
-  SetImage(folder, 1);
-  folder->setExpanded(true);
+  batch.push_back(item);
   return item;
 }
 
@@ -208,10 +218,16 @@ void CPrjSrcTree::LoadFiles() {
   qDeleteAll(inc_->takeChildren());
   anchor_ = nullptr;
   several_ = false;
-  for (auto& e : app_.members.sources()) Insert(e, true);
-  for (auto& e : app_.members.headers()) Insert(e, false);
-  for (QTreeWidgetItem* f : {src_, inc_})
-    if (f->childCount() == 0) SetImage(f, 0);
+  for (int which = 0; which < 2; ++which) {
+    auto& list = which == 0 ? app_.members.sources() : app_.members.headers();
+    QList<QTreeWidgetItem*> batch;
+    batch.reserve(static_cast<qsizetype>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) Insert(list[i], which == 0, i, batch);
+    QTreeWidgetItem* folder = which == 0 ? src_ : inc_;
+    folder->addChildren(batch);
+    SetImage(folder, batch.isEmpty() ? 0 : 1);
+    if (!batch.isEmpty()) folder->setExpanded(true);
+  }
   setUpdatesEnabled(true);
   for (QTreeWidgetItem* it : Files())
     if (IsMarked(it)) {

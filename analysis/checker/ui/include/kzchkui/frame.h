@@ -166,7 +166,7 @@ class CPrjSrcTree : public CTreeCtrlView {
   void Mark(QTreeWidgetItem* item, bool on);
   bool IsMarked(const QTreeWidgetItem* item) const;
   std::vector<QTreeWidgetItem*> Files() const;
-  QTreeWidgetItem* Insert(kzchk::ProjectFileEntry& e, bool source);
+  QTreeWidgetItem* Insert(kzchk::ProjectFileEntry& e, bool source, size_t index, QList<QTreeWidgetItem*>& batch);
   void SyncMarks();
   void RefreshInfo();
   kzchk::CheckerApp& app_;
