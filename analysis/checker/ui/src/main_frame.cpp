@@ -127,7 +127,6 @@ bool CMainFrame::Create() {
   target_->setCurrentIndex(initial >= 0 && initial <= 2 ? initial : 0);
   target_shown_ = target_->currentIndex();
   app_.current_target = target_shown_;
-  app_.help_file = app_.help_file;  // the checker's own help stays
   QObject::connect(target_, &QComboBox::activated, this, [this](int i) { TargetSelected(i); });
   QToolBar* second = tools(kSecondToolBarId, 65142, Qt::TopToolBarArea,
                            {32800, 32801, 32803, 32804, 0, 32806, 32807, 32809, 32810, 0, 32911});
