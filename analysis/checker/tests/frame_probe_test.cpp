@@ -225,6 +225,22 @@ TEST_F(FrameProbe, TabsDialogsAndFolders) {
   for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
 }
 
+TEST_F(FrameProbe, FloatDockAndHideBars) {
+  auto r = run(
+      "frame start\nframe cmd 32858\nframe bars\nframe enabled 32858\nframe cmd 32858\nframe bars\n"
+      "frame cmd 32888\nframe bars\nframe enabled 32888 32842\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Floated by the command, docked again by it at the left, then active.
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 1 dock float")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32858 enabled 1 checked 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame cmd 32858\ndone\n> frame bars\nbar 59500")) << r.out;
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 1 dock left active 1\n")) << r.out;
+  // A hidden bar: unchecked, and its dock command disabled.
+  EXPECT_TRUE(has(r.out, "bar 59505 shown 0 dock bottom active 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32888 enabled 1 checked 0\ncmd 32842 enabled 0 checked 1\n")) << r.out;
+  EXPECT_EQ(profile().get_int("Window", "MsgBarViewState", 1), 0);
+}
+
 TEST_F(FrameProbe, LogMessagesAndProjectClose) {
   make_project();
   const std::string out = (dir_ / "out").string();

@@ -429,7 +429,10 @@ CFileInfoDialog::CFileInfoDialog(QWidget* parent) : QDialog(parent) {
   auto* ok = button(kzui::kIdOk, "OK", this);
   form->addRow(ok);
   // OK tells the page, which lets the window go (message 2039).
-  connect(ok, &QPushButton::clicked, this, [this] { hide(); });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    hide();
+    if (auto* page = dynamic_cast<CPrjSrcTree*>(parentWidget())) page->FileInfoClosed();
+  });
   resize(420, sizeHint().height());
 }
 

@@ -170,6 +170,7 @@ bool CMainFrame::Create() {
   for (int i = 0; i < 3; ++i) {
     const uint32_t id = kPrjBarId + static_cast<uint32_t>(i);
     bars_[i]->activated = [this, id] { SetActiveBar(id); };
+    dock(id)->installEventFilter(this);
     dock(id)->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
   }
@@ -512,6 +513,19 @@ void CMainFrame::SaveBarLists() {
       profile_.write_int(sec, "Bar#" + std::to_string(i), static_cast<int32_t>(list[i]));
   }
   profile_.write_int("ToolBar\\TB-Summary", "Bars", n);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A floating bar pressed or activated becomes the active bar.
+  if (event->type() == QEvent::NonClientAreaMouseButtonPress || event->type() == QEvent::WindowActivate ||
+      event->type() == QEvent::MouseButtonPress) {
+    for (uint32_t id = kPrjBarId; id <= kLogBarId; ++id)
+      if (watched == dock(id) && dock(id)->isFloating() && active_bar_ != id) {
+        active_bar_ = id;
+        break;
+      }
+  }
+  return kzui::MainFrame::eventFilter(watched, event);
 }
 
 // --- placement and close -----------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "kzchk/declarations.h"
+#include "kzsettings/profile.h"
 #include "kzchk/optfiles.h"
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_rules.h"
@@ -147,6 +148,20 @@ CPrjSrcTree::CPrjSrcTree(kzchk::CheckerApp& app, CPrjFrame& frame) : CTreeCtrlVi
   setObjectName(QString::number(kSourcePageId));
   kzui::set_control_id(this, static_cast<int>(kSourcePageId));
   setSelectionMode(QAbstractItemView::NoSelection);
+  LoadFont();
+}
+
+void CPrjSrcTree::LoadFont() {
+  // "Window"/"JFNamePrj" and "JFSizePrj" (9) with the Japanese interface,
+  // "EFNamePrj" and "EFSizePrj" (8) otherwise; the face defaults to 65139.
+  kzsettings::Profile& p = app_.profile();
+  const bool ja = app_.japanese_resources;
+  std::string face = p.get_string("Window", ja ? "JFNamePrj" : "EFNamePrj", "");
+  if (face.empty()) face = T(65139).toStdString();
+  const int size = p.get_int("Window", ja ? "JFSizePrj" : "EFSizePrj", ja ? 9 : 8);
+  QFont f(QString::fromStdString(face));
+  f.setPixelSize(std::max(1, (size * 4 / 3) * (logicalDpiY() / 72)));
+  setFont(f);
 }
 
 int CPrjSrcTree::Image(const QTreeWidgetItem* item) { return item ? item->data(0, kImageRole).toInt() : -1; }
@@ -423,6 +438,11 @@ void CPrjSrcTree::ShowFileInfo(QTreeWidgetItem* item) {
   std::strftime(buf, sizeof buf, "%H:%M %Y/%m/%d %A", &tm);
   if (!info_) info_ = new CFileInfoDialog(this);
   static_cast<CFileInfoDialog*>(info_)->Show(QString::fromStdString(e->long_name), QString::fromLocal8Bit(buf));
+}
+
+void CPrjSrcTree::FileInfoClosed() {
+  if (info_) info_->deleteLater();
+  info_ = nullptr;
 }
 
 void CPrjSrcTree::OpenFile(const kzchk::ProjectFileEntry& e) {

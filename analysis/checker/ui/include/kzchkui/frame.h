@@ -153,8 +153,12 @@ class CPrjSrcTree : public CTreeCtrlView {
   void RemoveMarkedFiles();
   void OpenMarkedFiles();
   void OpenFile(const kzchk::ProjectFileEntry& e);
-  // The file information window, once it exists.
+  // The file information window, once it exists; its OK lets it go
+  // (message 2039).
   QDialog* file_info() const { return info_; }
+  void FileInfoClosed();
+  // The page's font from the settings (again on message 2037).
+  void LoadFont();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -315,6 +319,7 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
