@@ -15,7 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "kzanalyser/resize_bar.h"
 #include "kzchk/app.h"
@@ -335,6 +338,35 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       std::printf("optfile %d %s %s %s\n", t, q(app.chk_opt_file[t]).c_str(), q(app.cmp_opt_file[t]).c_str(),
                   q(app.chg_cmp_opt_file[t]).c_str());
     return true;
+  }
+  // Synchronisation with a fake tool while the frame's event loop runs: a
+  // line read from a FIFO it writes, a FIFO it waits on opened for
+  // writing, the end of the run.
+  if ((v == "await" || v == "release") && w.size() > 2) {
+    std::atomic<bool> done{false};
+    std::string line;
+    std::thread t([&] {
+      if (v == "await") {
+        std::ifstream in(w[2]);
+        std::getline(in, line);
+      } else {
+        std::ofstream out(w[2]);
+      }
+      done = true;
+      QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    });
+    while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    t.join();
+    settle();
+    if (v == "await") std::printf("heard %s\n", q(line).c_str());
+    return true;
+  }
+  if (v == "waitidle") {
+    while (f.jobs().Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    f.jobs().Reap();
+    f.IdlePass();
+    return std::printf("idle\n"), true;
   }
   if (v == "window") {
     return std::printf("window %s\n", f.isMinimized() ? "minimized" : f.isMaximized() ? "maximized" : "normal"), true;

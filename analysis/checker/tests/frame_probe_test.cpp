@@ -4,6 +4,8 @@
 // registry and data folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -223,6 +225,36 @@ TEST_F(FrameProbe, TabsDialogsAndFolders) {
   EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
   EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
   for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+TEST_F(FrameProbe, TargetListDuringARun) {
+  make_project();
+  // A tool root whose checker driver is the fake, held until released.
+  for (const char* d : {"root/bin", "fake"}) fs::create_directories(dir_ / d);
+  fs::create_symlink(kztest::env_or_empty("KVTOOL") + "/lib", dir_ / "root/lib");
+  for (const char* p : {"chkdrive", "ccdrive", "ccdrive817"})
+    fs::create_symlink(kztest::aid_path("fake_chkdrive"), dir_ / "root/bin" / p);
+  std::ofstream(dir_ / "fake" / "chkdrive.a.hold") << "";
+  ::mkfifo((dir_ / "started").c_str(), 0600);
+  ::mkfifo((dir_ / "release").c_str(), 0600);
+  std::ofstream(dir_ / "script.txt", std::ios::binary)
+      << "frame start " << cpj() << "\nframe cmd 32801\nframe await " << (dir_ / "started").string()
+      << "\nframe idle\nframe target 1\nframe enabled 32801 32804\nframe release " << (dir_ / "release").string()
+      << "\nframe waitidle\nframe target 1\nframe close\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen",
+           "KZ_FAKECHK_LOG=" + (dir_ / "fake.log").string(), "KZ_FAKECHK_DIR=" + (dir_ / "fake").string(),
+           "KZ_FAKECHK_NOTIFY=" + (dir_ / "started").string(), "KZ_FAKECHK_RELEASE=" + (dir_ / "release").string()};
+  auto r = kztest::run({kztest::aid_path("chkprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "heard \"started\"\n")) << r.out;
+  // While the run goes on the list is disabled; afterwards enabled again.
+  const size_t during = r.out.find("> frame target 1\ntarget 1 shown 1 enabled 0 ");
+  ASSERT_NE(during, std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32801 enabled 0 checked 1\ncmd 32804 enabled 1")) << r.out;
+  EXPECT_NE(r.out.find("target 1 shown 1 enabled 1 ", during), std::string::npos) << r.out;
 }
 
 TEST_F(FrameProbe, FloatDockAndHideBars) {
