@@ -34,6 +34,21 @@ constexpr int kSourceRole = Qt::UserRole + 3;
 constexpr int kIndexRole = Qt::UserRole + 5;
 
 // The image pair of an entry: unmarked, marked.
+// The page's drawing locked while many images change: the model tells the
+// view nothing meanwhile, and the view is drawn once at the end.
+class RedrawLock {
+ public:
+  explicit RedrawLock(QTreeWidget& tree) : tree_(tree), was_(tree.model()->blockSignals(true)) {}
+  ~RedrawLock() {
+    tree_.model()->blockSignals(was_);
+    tree_.viewport()->update();
+  }
+
+ private:
+  QTreeWidget& tree_;
+  bool was_;
+};
+
 std::pair<int, int> images_of(const kzchk::ProjectFileEntry& e) {
   switch (kzchk::kind_of(e)) {
     case kzchk::MemberKind::c: return e.individual ? std::pair{9, 10} : std::pair{2, 5};
@@ -278,6 +293,7 @@ void CPrjSrcTree::SyncMarks() {
 }
 
 void CPrjSrcTree::UnmarkAll() {
+  RedrawLock lock(*this);
   for (QTreeWidgetItem* it : Files()) Mark(it, false);
 }
 
@@ -329,6 +345,7 @@ void CPrjSrcTree::LeftClick(QTreeWidgetItem* item, Qt::KeyboardModifiers mods) {
     std::vector<QTreeWidgetItem*> files = Files();
     auto a = std::find(files.begin(), files.end(), anchor_), b = std::find(files.begin(), files.end(), item);
     if (a > b) std::swap(a, b);
+    RedrawLock lock(*this);
     for (auto it = a; it != files.end() && it <= b; ++it) Mark(*it, true);
     return;
   }
