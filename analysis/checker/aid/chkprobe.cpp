@@ -2,7 +2,7 @@
 // line (each echoed as "> line", then its output). The checker's message
 // boxes print as "box ID ICON "TEXT" -> ANSWER" and take their answers
 // from "answer" lines; with none queued the first button answers.
-//   chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-
+//   chkprobe [--root KVTOOL] [--lang ja|en] [--shots DIR] SCRIPT|-
 // The IDE side and the lists: "ide FILE [PRJNAME]" loads an IDE project
 // image; "expand", "modifier", "idedir", "envexpand", "envvalue" print
 // "text ..."; "convert T FILE", "memberopts B E", "import PRJ", "addfiles
@@ -13,6 +13,7 @@
 // "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
 // "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
 // empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
+// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp).
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -41,6 +42,7 @@
 #include "kzchkui/exted_dialog.h"
 #include "kzchkui/log_window.h"
 #include "kzui/dialog.h"
+#include "probe_frame.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -203,6 +205,7 @@ struct Probe {
   std::unique_ptr<kzsettings::Registry> registry;
   std::unique_ptr<kzchk::CheckerApp> app;
   ProbeUi ui;
+  chkprobe::FrameProbeOptions frame;
   std::unique_ptr<kzsettings::IniFile> ini;
   std::unique_ptr<kzchk::CIniKey> ini_key;
   std::string ini_path;
@@ -297,6 +300,12 @@ struct Probe {
       }
       return true;
     };
+    if (v == "frame") {
+      frame.root = root;
+      frame.lang = lang;
+      frame.answers = &ui.answers;
+      return chkprobe::FrameVerb(w, frame);
+    }
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
       return true;
@@ -778,6 +787,8 @@ int main(int argc, char** argv) {
     if (a == "--root" && i + 1 < argc) {
       p.root = argv[++i];
       if (p.root.back() != '/') p.root += '/';
+    } else if (a == "--shots" && i + 1 < argc) {
+      p.frame.shots = argv[++i];
     } else if (a == "--lang" && i + 1 < argc) {
       std::string l = argv[++i];
       if (l != "ja" && l != "en") {
@@ -821,5 +832,6 @@ int main(int argc, char** argv) {
     if (!p.run(words)) status = 1;
     std::fflush(stdout);
   }
+  chkprobe::FrameShutdown();
   return status;
 }

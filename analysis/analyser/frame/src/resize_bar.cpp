@@ -19,10 +19,16 @@
 namespace kzanalyser {
 
 CResizeBar::CResizeBar(QMainWindow& frame, QDockWidget& dock, QWidget* child, kzsettings::Profile& profile,
-                       std::string entry)
-    : QObject(&dock), frame_(frame), dock_(dock), holder_(new QWidget), profile_(profile), entry_(std::move(entry)) {
+                       std::string entry, std::string section)
+    : QObject(&dock),
+      frame_(frame),
+      dock_(dock),
+      holder_(new QWidget),
+      profile_(profile),
+      entry_(std::move(entry)),
+      section_(std::move(section)) {
   unsigned fw = 0, fh = 0, dw = 0, dh = 0;
-  const std::string saved = entry_.empty() ? std::string() : profile_.get_string("BarSize", entry_);
+  const std::string saved = entry_.empty() ? std::string() : profile_.get_string(section_, entry_);
   if (std::sscanf(saved.c_str(), "%u,%u,%u,%u", &fw, &fh, &dw, &dh) == 4) {
     floating_width = static_cast<int>(fw);
     floating_height = static_cast<int>(fh);
@@ -55,7 +61,7 @@ void CResizeBar::SaveSizes() {
   const std::string v = std::to_string(static_cast<unsigned>(floating_width)) + "," +
                         std::to_string(static_cast<unsigned>(floating_height)) + "," + std::to_string(docked_width) +
                         "," + std::to_string(docked_height);
-  profile_.write_string("BarSize", entry_.c_str(), v.c_str());
+  profile_.write_string(section_, entry_.c_str(), v.c_str());
 }
 
 char CResizeBar::Side() const {

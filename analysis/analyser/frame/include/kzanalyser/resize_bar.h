@@ -3,7 +3,8 @@
 // a splitter edge on its free side that a drag moves (a tracker shown over
 // the frame; Enter or the release commits, Esc, a right press or a double
 // click does not). Docked and floating sizes are kept as "BarSize"\<entry>
-// = "fw,fh,dw,dh" (300 x 100 when fewer than four numbers are there).
+// = "fw,fh,dw,dh" (300 x 100 when fewer than four numbers are there), or
+// under the section the owner names.
 #pragma once
 
 #include <QObject>
@@ -29,7 +30,8 @@ class CResizeBar : public QObject {
  public:
   static constexpr int kDefaultWidth = 300, kDefaultHeight = 100;
   // child becomes the dock's widget inside a holder with the margins.
-  CResizeBar(QMainWindow& frame, QDockWidget& dock, QWidget* child, kzsettings::Profile& profile, std::string entry);
+  CResizeBar(QMainWindow& frame, QDockWidget& dock, QWidget* child, kzsettings::Profile& profile, std::string entry,
+             std::string section = "BarSize");
   ~CResizeBar() override;
 
   // The four sizes back into the profile.
@@ -70,6 +72,7 @@ class CResizeBar : public QObject {
   QWidget* holder_;
   kzsettings::Profile& profile_;
   std::string entry_;
+  std::string section_;
   bool tracking_ = false;
   QPoint start_;
   int offset_ = 0, low_ = 0, high_ = 0, pos_ = 0;

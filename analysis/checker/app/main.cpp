@@ -1,0 +1,33 @@
+// chkview: the source checker. The start-up of the checker's core with the
+// main frame, then the event loop; the exit clears the run's folder.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "kzchk/app.h"
+#include "kzchk/chkopt.h"
+#include "kzchkui/frame.h"
+#include "kzsettings/registry.h"
+#include "kzsys/language.h"
+#include "kzsys/toolroot.h"
+#include "kzsys/version.h"
+
+KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Checker", "chkview", "Korvane", "(C) Korvane");
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  kzchk::CheckerApp app(kzsettings::Registry::user(), kzsys::tool_root(),
+                        kzsettings::Registry::data_folder() + "/chkview");
+  kzchk::InstallOptionWriters(app);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  const uint16_t lang = kzsys::user_language_id();
+  bool ok = false;
+  std::unique_ptr<kzchkui::CMainFrame> frame = kzchkui::StartChkview(app, args, lang, lang, {}, ok);
+  if (!ok) return 1;
+  const int status = qt.exec();
+  frame.reset();
+  app.ExitInstance();
+  return status;
+}

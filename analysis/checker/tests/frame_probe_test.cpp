@@ -1,0 +1,321 @@
+// chkview's real frame, offscreen, through chkprobe's frame verbs: the
+// first start and what the close keeps, drops, the target bar, the source
+// page's marks, tabs and the project dialogs. Each test has its own
+// registry and data folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kzsys/drives.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kProfile[] = "Software\\Korvane\\Veltrix\\50\\C/C++ Checker";
+
+// A text as the probe quotes it (backslashes doubled).
+std::string quoted(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
+class FrameProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("frame_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "rt");
+    fs::permissions(dir_ / "rt", fs::perms::owner_all);
+    fs::create_directories(dir_ / "shots");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  kztest::RunResult run(const std::string& script) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+    return kztest::run({kztest::aid_path("chkprobe"), "--shots", "shots", "script.txt"}, o);
+  }
+  kzsettings::Profile profile() {
+    registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
+    return kzsettings::Profile(*registry_, kProfile);
+  }
+  // A project P in dir/w/P with three sources and two headers.
+  void make_project() {
+    fs::create_directories(dir_ / "w" / "src");
+    fs::create_directories(dir_ / "w" / "inc");
+    std::string script = "new " + (dir_ / "w" / "P").string() + " P quiet\n";
+    for (const char* f : {"src/a.c", "src/b.cpp", "src/c.c", "inc/a.h", "inc/noext"}) {
+      std::ofstream(dir_ / "w" / f) << "int x;\n";
+      script += "add " + (dir_ / "w" / f).string() + "\n";
+    }
+    auto r = run(script + "save\nclose\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  std::string cpj() const { return (dir_ / "w" / "P" / "P.cpj").string(); }
+  static bool has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
+  fs::path dir_;
+  std::unique_ptr<kzsettings::Registry> registry_;
+};
+
+TEST_F(FrameProbe, FirstStartThenWhatTheCloseKeeps) {
+  auto r = run(
+      "frame start\nframe bars\nframe barsize 59504\nframe page\nframe shot frame\n"
+      "frame cmd 32898\nframe minimize\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The tip of a first start, with the box ticked; the bars as the table
+  // docks them.
+  EXPECT_TRUE(has(r.out, "startup 1 next 1\nframe ready\n")) << r.out;
+  EXPECT_TRUE(has(r.out,
+                  "bar 59500 shown 1 dock top active 0\nbar 59501 shown 1 dock top active 0\n"
+                  "bar 59502 shown 1 dock top active 0\nbar 59503 shown 1 dock bottom active 0\n"
+                  "bar 59504 shown 1 dock left active 0\nbar 59505 shown 1 dock bottom active 0\n"
+                  "bar 59506 shown 1 dock bottom active 0\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "size 300 100 300 100\n"));
+  EXPECT_TRUE(has(r.out, "page 0 tabs 1 client"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "frame.png"));
+  {
+    kzsettings::Profile p = profile();
+    EXPECT_EQ(p.get_int("Tip", "ColdStart", 0), 1);
+    EXPECT_EQ(p.get_int("Window", "PrjBarViewState", 1), 0);
+    EXPECT_EQ(p.get_string("Window", "MainWindowPos").substr(0, 4), "0,2,");
+    EXPECT_EQ(p.get_string("Window", "PrjBarSize"), "300,100,300,100");
+    // No dock side's list ends with a break or a hidden bar.
+    for (int n = 0; n < p.get_int("ToolBar\\TB-Summary", "Bars", 0); ++n) {
+      const std::string sec = "ToolBar\\TB-Bar" + std::to_string(n);
+      const int bars = p.get_int(sec, "Bars", 0);
+      if (bars == 0) continue;
+      const int last = p.get_int(sec, "Bar#" + std::to_string(bars - 1), 0);
+      EXPECT_NE(last, 0) << sec;
+      EXPECT_NE(last >> 16, 1) << sec;
+    }
+    p.write_string("Window", "PrjBarSize", "10,20,30");
+    p.write_int("Tip", "StartUp", 0);
+  }
+  r = run("frame start\nframe window\nframe bars\nframe barsize 59504\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "tip ")) << r.out;
+  EXPECT_TRUE(has(r.out, "window minimized\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 0 dock left")) << r.out;
+  EXPECT_TRUE(has(r.out, "size 300 100 300 100\n")) << r.out;
+}
+
+TEST_F(FrameProbe, DropsTargetBarAndHelp) {
+  make_project();
+  std::ofstream(dir_ / "x.Cpj") << "";
+  auto r = run("frame start\nframe drop " + (dir_ / "x.Cpj").string() +
+               " " + (dir_ / "m.CMG").string() + "\n"
+               "frame target 1\nframe target 2\nframe target 0\n"
+               "frame messagehelp 7500 C7500\nframe messagehelp 8500 C8500\n"
+               "frame messagehelp 7950 W7950\nframe messagehelp 8000 E8000\n"
+               "frame drop " + cpj() + "\n"
+               "answer cancel\nframe drop " + (dir_ / "a.cpj").string() + " " + (dir_ / "b.c").string() + "\n"
+               "frame enabled 32855\nframe convertdlg C:\\w n\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Mixed case counts as another file.
+  EXPECT_TRUE(has(r.out, "drop document ")) << r.out;
+  EXPECT_TRUE(has(r.out, "drop messages ")) << r.out;
+  EXPECT_TRUE(has(r.out, "target 1 shown 1 enabled 1 help ")) << r.out;
+  EXPECT_TRUE(has(r.out, "\\\\lib\\\\817\\\\qcce.hlp\" chk ")) << r.out;
+  EXPECT_TRUE(has(r.out, "PQCC817CHK.opt\" cmp ")) << r.out;
+  EXPECT_TRUE(has(r.out, "target 2 shown 2 enabled 1 help ")) << r.out;
+  EXPECT_TRUE(has(r.out, "\\\\lib\\\\604\\\\qcce.hlp\" chk ")) << r.out;
+  EXPECT_TRUE(has(r.out, "PCCDRIVECHK.opt\" cmp ")) << r.out;
+  EXPECT_TRUE(has(r.out, "chkviewe.hlp\" context 7500\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "chkviewe.hlp\" context 8500\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "qcce.hlp\" keyword \"W7950\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "qcce.hlp\" keyword \"E8000\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "drop project ")) << r.out;
+  // Cancel on the question leaves the rest of the drop: b.c is not taken.
+  const size_t asked = r.out.find("box \"A checker project is open. Close it?\" -> cancel\n");
+  ASSERT_NE(asked, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("drop ", asked), std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32855 enabled 1")) << r.out;
+  // The conversion starts in the older project's folder.
+  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + quoted(kzsys::from_native((dir_ / "w" / "P").string())) +
+                             "\\\\old\"\n"))
+      << r.out;
+  EXPECT_EQ(profile().get_int("Options", "Target", -1), 0);
+}
+
+TEST_F(FrameProbe, SourcePageMarks) {
+  make_project();
+  auto r = run("frame start " + cpj() +
+               "\nframe click a.c ctrl\nframe tree 0\n"
+               "frame click b.cpp ctrl\nframe click a.c\nframe click noext shift\nframe tree 0\n"
+               "frame key shift+up\nframe tree 0\nframe click a.h right\n"
+               "frame click c.c\nframe shot info fileinfo\nframe key down\nframe tree 0\n"
+               "frame shot page\nframe shot summary summary\n"
+               "frame key ctrl+pgdn\nframe page\nframe key ctrl+pgdn\nframe page\nframe key ctrl+pgup\nframe page\n"
+               "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Ctrl on the only marked file leaves it marked.
+  EXPECT_TRUE(has(r.out, "> frame tree 0\nitem 0 \"P\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\n"
+                         "item 2 \"a.c\" image 5 sel 1 caret anchor\n"))
+      << r.out;
+  // Shift from SRC into INCLUDE marks the rest of SRC and INCLUDE up to it;
+  // a file without extension is a header.
+  EXPECT_TRUE(has(r.out,
+                  "item 2 \"a.c\" image 5 sel 1 anchor\nitem 2 \"b.cpp\" image 8 sel 1\nitem 2 \"c.c\" image 5 sel 1\n"
+                  "item 1 \"INCLUDE\" image 1 sel 0\nitem 2 \"a.h\" image 6 sel 1\n"
+                  "item 2 \"noext\" image 6 sel 1 caret\nseveral 1\n"))
+      << r.out;
+  // Shift+up shrinks the range.
+  EXPECT_TRUE(has(r.out, "item 2 \"a.h\" image 6 sel 1 caret\nitem 2 \"noext\" image 3 sel 0\nseveral 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "submenu 4\n")) << r.out;
+  // A plain click marks one file; the arrow onto a folder only moves the
+  // caret.
+  EXPECT_TRUE(has(r.out, "item 2 \"c.c\" image 5 sel 1 anchor\nitem 1 \"INCLUDE\" image 1 sel 0 caret\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "page 1 tabs 3"));
+  EXPECT_TRUE(has(r.out, "page 2 tabs 3"));
+  EXPECT_TRUE(has(r.out, "> frame key ctrl+pgup\n> frame page\npage 1 tabs 3"));
+  for (const char* s : {"page", "summary", "info"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+  // Removing every file leaves both counts 0.
+  r = run("frame start " + cpj() + "\nframe click a.c\nframe click noext shift\nframe cmd 32857\nframe tree 0\n"
+          "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "item 1 \"INCLUDE\" image 0 sel 0\nseveral 0\n")) << r.out;
+  std::ifstream in(cpj());
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(has(text, "CFileCnt=0")) << text;
+  EXPECT_TRUE(has(text, "HFileCnt=0")) << text;
+}
+
+TEST_F(FrameProbe, TabsDialogsAndFolders) {
+  auto r = run(
+      "frame start\nframe tabhit 2 100000\nframe tabhit 3 100000\nframe tabhit 39 100000\nframe tabhit 5 100\n"
+      "frame cmd 32895\nframe page\n"
+      "frame newdlg C: p\nframe newdlg C:\\ p\nframe newdlg \\\\srv\\x p\nframe newdlg \\home\\me a.b\n"
+      "frame renamedlg a.b\nframe renamedlg ok\n"
+      "frame folderpath C:\\file.dmy file.dmy\nframe folderpath C:\\w\\file.dmy file.dmy\n"
+      "frame dbcs 433A5C815C\nframe dbcs 433A5C6162\n"
+      "frame shot new newdlg\nframe shot rename renamedlg\nframe shot convert convertdlg\nframe shot tips tips\n"
+      "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // One tab without a project: left of it, on it, right of it, above.
+  EXPECT_TRUE(has(r.out, "hit -1\n> frame tabhit 3 100000\nhit 1\n> frame tabhit 39 100000\nhit -1\n"
+                         "> frame tabhit 5 100\nhit 0\n"))
+      << r.out;
+  // Page commands do nothing without a project.
+  EXPECT_TRUE(has(r.out, "page 0 tabs 1")) << r.out;
+  EXPECT_TRUE(has(r.out, "focus 319\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nbox \"Enter the project folder as a full path")) << r.out;
+  EXPECT_TRUE(has(r.out, "ok folder \"C:\\\\\" name \"p\" cpj \"C:\\\\p.cpj\" import 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "\nbox \"The project folder contains")) << r.out;
+  EXPECT_TRUE(has(r.out, "name \"a.b\" cpj \"\\\\home\\\\me\\\\a.b.cpj\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame renamedlg a.b\nbox \"The project name contains characters that cannot be used.\" "
+                         "-> ok\nfocus 320\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "ok name \"ok\"\n"));
+  // The new project starts in the home folder.
+  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + quoted(kzsys::from_native(dir_.string())) + "\\\\\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
+  EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
+  for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+TEST_F(FrameProbe, TargetListDuringARun) {
+  make_project();
+  // A tool root whose checker driver is the fake, held until released.
+  for (const char* d : {"root/bin", "fake"}) fs::create_directories(dir_ / d);
+  fs::create_symlink(kztest::env_or_empty("KVTOOL") + "/lib", dir_ / "root/lib");
+  for (const char* p : {"chkdrive", "ccdrive", "ccdrive817"})
+    fs::create_symlink(kztest::aid_path("fake_chkdrive"), dir_ / "root/bin" / p);
+  std::ofstream(dir_ / "fake" / "chkdrive.a.hold") << "";
+  ::mkfifo((dir_ / "started").c_str(), 0600);
+  ::mkfifo((dir_ / "release").c_str(), 0600);
+  std::ofstream(dir_ / "script.txt", std::ios::binary)
+      << "frame start " << cpj() << "\nframe cmd 32801\nframe await " << (dir_ / "started").string()
+      << "\nframe idle\nframe target 1\nframe enabled 32801 32804\nframe release " << (dir_ / "release").string()
+      << "\nframe waitidle\nframe target 1\nframe close\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen",
+           "KZ_FAKECHK_LOG=" + (dir_ / "fake.log").string(), "KZ_FAKECHK_DIR=" + (dir_ / "fake").string(),
+           "KZ_FAKECHK_NOTIFY=" + (dir_ / "started").string(), "KZ_FAKECHK_RELEASE=" + (dir_ / "release").string()};
+  auto r = kztest::run({kztest::aid_path("chkprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "heard \"started\"\n")) << r.out;
+  // While the run goes on the list is disabled; afterwards enabled again.
+  const size_t during = r.out.find("> frame target 1\ntarget 1 shown 1 enabled 0 ");
+  ASSERT_NE(during, std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32801 enabled 0 checked 1\ncmd 32804 enabled 1")) << r.out;
+  EXPECT_NE(r.out.find("target 1 shown 1 enabled 1 ", during), std::string::npos) << r.out;
+}
+
+TEST_F(FrameProbe, FloatDockAndHideBars) {
+  auto r = run(
+      "frame start\nframe cmd 32858\nframe bars\nframe enabled 32858\nframe cmd 32858\nframe bars\n"
+      "frame cmd 32888\nframe bars\nframe enabled 32888 32842\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Floated by the command, docked again by it at the left, then active.
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 1 dock float")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32858 enabled 1 checked 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame cmd 32858\ndone\n> frame bars\nbar 59500")) << r.out;
+  EXPECT_TRUE(has(r.out, "bar 59504 shown 1 dock left active 1\n")) << r.out;
+  // A hidden bar: unchecked, and its dock command disabled.
+  EXPECT_TRUE(has(r.out, "bar 59505 shown 0 dock bottom active 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32888 enabled 1 checked 0\ncmd 32842 enabled 0 checked 1\n")) << r.out;
+  EXPECT_EQ(profile().get_int("Window", "MsgBarViewState", 1), 0);
+}
+
+TEST_F(FrameProbe, LogMessagesAndProjectClose) {
+  make_project();
+  const std::string out = (dir_ / "out").string();
+  fs::create_directories(out);
+  // The default compile file, spoilt: the close makes it again.
+  const fs::path defaults = dir_ / "data" / "kzsuite" / "chkview";
+  ASSERT_EQ(run("frame start\nframe close\n").status, 0);
+  ASSERT_TRUE(fs::exists(defaults / "PQCC817CMP.opt"));
+  std::ofstream(defaults / "PQCC817CMP.opt") << "spoilt";
+  std::ofstream(dir_ / "m.cmg", std::ios::binary) << "a.c;3;W7500;text one;C:\\w\r\nb.c;4;E8000;text two;C:\\w\r\n";
+  auto r = run("frame start " + cpj() + "\nframe optfiles\n"
+               "frame log \"first line\"\nframe log second\nframe filedlg " + out + "/run.log\nframe cmd 32875\n"
+               "frame drop " + (dir_ / "m.cmg").string() + "\n"
+               "frame filedlg " + out + "/result\nframe cmd 32851\n"
+               "frame filedlg " + out + "/result.txt\nframe cmd 32851\n"
+               "frame workspacedlg one two three two\nframe shot ws workspacedlg\n"
+               "frame cmd 32855\nframe optfiles\nframe enabled 32855 32895\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The log saves one line per entry.
+  std::ifstream log(dir_ / "out" / "run.log");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(text, "first line\nsecond\n");
+  EXPECT_TRUE(has(r.out, "filedialog save ext \"log\" name \"*.log\" filter 65168 multi 0 help 0\n")) << r.out;
+  // Save As: a name without an extension gets .cmg, another stays.
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "result.cmg"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "result.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "result"));
+  EXPECT_TRUE(has(r.out, "import project \"two\"\n")) << r.out;
+  // The open project's option files are its own; closed, the defaults in
+  // the person's data folder, made again, never the installation's.
+  const size_t closed = r.out.find("> frame cmd 32855\ndone\n");
+  ASSERT_NE(closed, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PCCDRIVECHK.opt", 0), std::string::npos);
+  const std::string before = r.out.substr(0, closed), after = r.out.substr(closed);
+  EXPECT_TRUE(has(before, "\\\\P\\\\PCCDRIVECHK.opt")) << before;
+  EXPECT_TRUE(has(after, "chkview\\\\PCCDRIVECHK.opt")) << after;
+  EXPECT_FALSE(has(after, "\\\\bin\\\\")) << after;
+  std::ifstream cmp(defaults / "PQCC817CMP.opt");
+  std::string line;
+  std::getline(cmp, line);
+  EXPECT_NE(line, "spoilt");
+  EXPECT_FALSE(line.empty());
+  EXPECT_TRUE(has(after, "cmd 32855 enabled 0 checked 0\n")) << after;
+}
+
+}  // namespace
