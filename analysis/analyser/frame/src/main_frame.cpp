@@ -808,7 +808,10 @@ void CMainFrame::OpenView(const char* doc_class) {
   // The views built so far over the loaded analysis; the others are
   // placeholders of their templates.
   if (views_ && views_->Open(doc_class)) return;
-  if (std::string_view(doc_class) == "CCallGraphDoc" || std::string_view(doc_class) == "CFunctionListDoc") return;
+  ReportKind report;
+  if (std::string_view(doc_class) == "CCallGraphDoc" || std::string_view(doc_class) == "CFunctionListDoc" ||
+      std::string_view(doc_class) == "CCallTreeDoc" || ReportKindOfClass(doc_class, report))
+    return;
   CDocTemplate* t = doc_template(doc_class);
   if (!t) return;
   if (CDocument* doc = t->FindDocument(); doc && t->ActivateDocument(*doc)) return;
