@@ -1071,6 +1071,10 @@ void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<s
   logic_function_ = function;
 }
 
+void CMainFrame::ShowLogicChart(const std::string& source, AnaFunction* function) {
+  if (views_) views_->RequestLogicChart(source, function);
+}
+
 void CMainFrame::FocusReturned() {
   if (open_ && !refreshing_) RefreshProjectState();
 }

@@ -152,6 +152,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // the source's first). The chart comes with its view; until then the
   // request is kept.
   void ShowLogicChart(const std::string& source, const std::optional<std::string>& function);
+  // Message 2043 with the function record (the chart owns the request).
+  void ShowLogicChart(const std::string& source, AnaFunction* function);
   // The focus came back from another program: the project's files are read
   // again.
   void FocusReturned();
