@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kzanatest/log_builder.h"
 #include "kzanatest/six_functions.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
@@ -262,6 +263,68 @@ TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
   EXPECT_EQ(after(r.out, "views", 1),
             (Lines{"doc\tCCallTreeDoc\tCall tree", "doc\tCInlineCheckDoc\tInline check\tactive",
                    "doc\tCConstCheckDoc\tConst check", "doc\tCStaticCheckDoc\tStatic check"}));
+}
+
+// six.q with the logic records of main in its source six.c.
+void WriteLogicFixture(const fs::path& dir) {
+  // main is defined at line 3.
+  const std::string text = "/* six */\n\nint main(void)\n{\n  x = count + 1;\n  if (x)\n    y();\n}\n";
+  std::ofstream(dir / "six.c", std::ios::binary) << text;
+  auto at = [&](int line, int32_t& start, int32_t& end) {
+    size_t pos = 0;
+    for (int i = 1; i < line; ++i) pos = text.find('\n', pos) + 1;
+    start = static_cast<int32_t>(pos);
+    end = static_cast<int32_t>(text.find('\n', pos)) - 1;
+  };
+  auto rec = [&](uint8_t kind, int line, uint8_t nest, uint8_t flags = 0) {
+    kzanatest::LogRecord r;
+    r.kind = kind;
+    r.line = line;
+    r.nest = nest;
+    r.flags = flags;
+    at(line, r.start, r.end);
+    return r;
+  };
+  kzanatest::LogBuilder log;
+  log.file(0, (dir / "six.c").string()).block({rec(2, 3, 0), rec(0, 5, 1), rec(4, 6, 1), rec(0, 7, 2), rec(255, 8, 1)});
+  kzanatest::QdbBuilder b = kzanatest::SixFunctions();
+  std::ofstream(dir / "out/six.q", std::ios::binary) << log.into(b.build());
+}
+
+TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
+  WriteLogicFixture(dir_);
+  auto r = probe(
+      "model load out C:\\src\\six.c\nframe\nview graph\nstate selected=main\ncommand 32892\nviews\nlogic\n"
+      "logicpress 29 3\ndialog text 825 ; ok\ncommand 32889\nlogic 3 3\nupdate 32924\ncommand 32924\nlogic 3 3\n"
+      "logicpress 1 1\ndialog text 825 ; ok\ncommand 32889\n"
+      "logicrec rec.txt\ncommand 32918\nlogic\nactivate CCallGraphDoc\nstate selected=alpha\ncommand 32892\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
+  // Opened at main's definition, drawn bold.
+  EXPECT_EQ(after(r.out, "logic"),
+            (Lines{"logic rows=7 width=20 shift=0 top=0 left=0 groups=0",
+                   "line 2 1 2 0 \"      00003      \" \"int main(void)\" bold",
+                   "line 3 2 0 0 \"      00005      \" \"  x = count + 1;\"",
+                   "line 4 2 4 0 \"      00006      \" \"  if (x)\"", "line 5 3 0 0 \"      00007      \" \"    y();\"",
+                   "line 6 1 255 0 \"      00008      \" \"}\""}));
+  // The press on count starts the dialog with it; one group found.
+  EXPECT_EQ(after(r.out, "logicpress 29 3"), (Lines{"menu 32889 32924 32923 32918 32917 32922"}));
+  EXPECT_EQ(after(r.out, "command 32889"), (Lines{"dialog 704 Find in the Logic Chart", "text 825 count",
+                                                  "box\tinfo\t2081\t1 places were found.", "handled"}));
+  EXPECT_EQ(after(r.out, "logic 3 3"), (Lines{"logic rows=7 width=20 shift=0 top=0 left=0 groups=1",
+                                              "line 3 2 0 0 \"      00005      \" \"  x = count + 1;\" current"}));
+  EXPECT_EQ(after(r.out, "update 32924"), (Lines{"update 32924 enabled=1 checked=0"}));
+  // Off the texts: the last search text.
+  EXPECT_EQ(after(r.out, "command 32889", 1)[1], "text 825 count");
+  const std::string rec = read("rec.txt");
+  EXPECT_NE(rec.find("TextOut 0 6 \"(inc)(line)\" 0000FF\nEllipse 97 6 109 18 2\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("TextOut 138 37 \"  x = count + 1;\" 008000"), std::string::npos) << rec;  // the current hit
+  EXPECT_NE(rec.find("TextOut 121 25 \"int main(void)\" 000000"), std::string::npos) << rec;   // bold: twice
+  // Without the plain statements the rows close up.
+  EXPECT_EQ(after(r.out, "logic", 1).at(0), "logic rows=5 width=14 shift=0 top=0 left=0 groups=0");
+  // Another function of the same database re-targets the open chart.
+  EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@
 #include "kzanalyser/view_hosts.h"
 #include "kzanalyser/call_tree_view.h"
 #include "kzanalyser/report_view.h"
+#include "kzanalyser/logic_view.h"
 #include "kzanalyser/view_support.h"
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
@@ -2231,6 +2232,7 @@ struct Probe {
   std::string text_view_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     const bool mine = (verb == "view" && !w.empty() && (w[0] == "tree" || w[0] == "report")) || verb == "text" ||
+                      verb == "logic" || verb == "logicpress" || verb == "logicrec" ||
                       verb == "textkey" || verb == "textsel" || verb == "textclick" || verb == "activate" ||
                       ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "calltree") ||
                       (verb == "print" && views && views->ActiveView() &&
@@ -2327,6 +2329,46 @@ struct Probe {
         return {};
       }
       return "rows calltree | rowclick calltree N [double|right]";
+    }
+    if (verb == "logic" || verb == "logicpress" || verb == "logicrec") {
+      auto* chart = dynamic_cast<CLogicView*>(views->ActiveView());
+      if (!chart) return "no logic chart is active";
+      const CLogicDoc& d = chart->doc();
+      int a = 0, b = 0;
+      if (verb == "logic" && (w.empty() || (w.size() == 2 && to_int(w[0], a) && to_int(w[1], b)))) {
+        if (w.empty()) a = 0, b = INT_MAX;
+        out({"logic rows=" + std::to_string(d.row_count()) + " width=" + std::to_string(d.max_width()) +
+             " shift=" + std::to_string(d.scroll_shift()) + " top=" + std::to_string(chart->top_row()) +
+             " left=" + std::to_string(chart->left_column()) + " groups=" + std::to_string(d.hit_group_count())});
+        for (size_t i = 0; i < d.lines().size(); ++i) {
+          const LogicLine& l = d.lines()[i];
+          if (l.row < a || l.row > b) continue;
+          std::string t = "line " + std::to_string(l.row) + " " + std::to_string(l.depth) + " " +
+                          std::to_string(l.kind) + " " + std::to_string(l.flags) + " \"" + LogicPrefix(l) + "\" \"" +
+                          l.text + "\"";
+          if (l.hit) t += d.InCurrentGroup(i) ? " current" : " hit";
+          if (l.bold) t += " bold";
+          if (l.missing) t += " missing";
+          out({t});
+        }
+        return {};
+      }
+      if (verb == "logicpress" && w.size() == 2 && to_int(w[0], a) && to_int(w[1], b)) {
+        const QPoint at((a - chart->left_column()) * chart->cell_width() + 1, (b - chart->top_row()) * chart->row_height() + 1);
+        chart->RightPress(at, chart->viewport()->mapToGlobal(at));
+        QApplication::processEvents();
+        return {};
+      }
+      if (verb == "logicrec" && (w.size() == 1 || w.size() == 3)) {
+        int cw = 6, lh = 12;
+        if (w.size() == 3 && (!to_int(w[1], cw) || !to_int(w[2], lh))) return "logicrec FILE [CW LH]";
+        LogicRecorder rec;
+        chart->DrawRows(rec, cw, lh);
+        if (!write_lines(w[0], rec.lines)) return "logicrec: cannot write " + w[0];
+        out({"recorded " + std::to_string(rec.lines.size())});
+        return {};
+      }
+      return "logic [FROM TO] | logicpress COL ROW | logicrec FILE [CW LH]";
     }
     auto* report = dynamic_cast<CReportView*>(views->ActiveView());
     if (!report) return "no text report is active";

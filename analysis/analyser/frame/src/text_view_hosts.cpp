@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 #include <cstring>
 
@@ -83,7 +84,7 @@ void RequestLogicChart(AnalysisViews& views, AnaFunction* f, std::string_view so
   if (!f) return;
   views.state.selected = f;
   if (views.frame().EnsureDatabaseCurrent() != 1) return;
-  views.frame().ShowLogicChart(std::string(source), f->name);
+  views.RequestLogicChart(std::string(source), f);
 }
 
 std::string DisplayName(const AnaFunction* f) {
@@ -389,8 +390,114 @@ QWidget* AnalysisViews::OpenTextView(const std::string& doc_class) {
   return view;
 }
 
+// --- the logic chart -----------------------------------------------------
+
+std::string FrameLogicHost::Text(int id) { return ViewText(views_.frame(), id); }
+int FrameLogicHost::Box(int kind, int id, const std::string& text) { return views_.frame().prompts().Box(kind, id, text); }
+
+void FrameLogicHost::ContextMenu(const QPoint& global) {
+  auto* view = dynamic_cast<CLogicView*>(views_.ActiveView());
+  if (!view) return;
+  // Sub-menu 3 of menu 103.
+  static const std::vector<uint32_t> ids = {32889, 0, 32924, 32923, 0, 32918, 32917, 32922};
+  RunIdMenu(
+      views_.frame(), view, ids,
+      [view](uint32_t id) { return std::pair{view->CommandEnabled(id), view->CommandChecked(id)}; },
+      [view](uint32_t id) { view->OnCommand(id); }, global);
+}
+
+void AnalysisViews::RequestLogicChart(const std::string& source, AnaFunction* f) {
+  // A class source request (no function) is not taken here.
+  if (!f || !f->file) return;
+  frame_.message_pane()->clear();  // 2043 empties the message window
+  AnaFileEntry& entry = *f->file;
+  std::string folder = model_.output_folder();
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!entry.is_cpp) {
+    ShowChart(folder + entry.db_name, entry, nullptr, f, source);
+    return;
+  }
+  // A C++ source: its logic database, read whole; the charts share it.
+  const LogicPaths paths = LogicDatabasePaths(model_.output_folder(), source);
+  std::vector<std::string> included;
+  if (includes)
+    for (const IncludeRecord& r : *includes)
+      if (EqualNoCaseMb(r.source, source)) included = r.includes;
+  CheckLogicDatabase(source, included, paths);
+  FILE* in = std::fopen(kzsys::to_native(paths.database).c_str(), "rb");
+  if (!in) {
+    frame_.prompts().Box(0x30, kMsgLogicOpenFailed, ViewText(frame_, kMsgLogicOpenFailed));
+    return;
+  }
+  auto bytes = std::make_shared<std::string>();
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes->append(chunk, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    frame_.prompts().Box(0x30, kMsgLogicReadFailed, ViewText(frame_, kMsgLogicReadFailed));
+    return;
+  }
+  ShowChart(paths.database, entry, std::move(bytes), f, source);
+}
+
+void AnalysisViews::ShowChart(const std::string& database, AnaFileEntry& entry,
+                              std::shared_ptr<const std::string> buffer, AnaFunction* f, const std::string& source) {
+  bool header = false;
+  for (const std::string& h : frame_.project_app().project.headers)
+    if (EqualNoCaseMb(h, source) || EqualNoCaseMb(GetFileNameFromPath(h), source)) header = true;
+  for (CLogicView* c : charts_)
+    if (c->database() == database) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget())) frame_.mdi()->setActiveSubWindow(sub);
+      if (c->doc().function() != f) {
+        c->doc().Retarget(f, source, header);
+        c->Loaded();
+      }
+      return;
+    }
+  auto doc = std::make_unique<CLogicDoc>(*logic_host);
+  if (!doc->Open(entry, std::move(buffer), f, source, kzsys::to_native(model_.output_folder()), header)) return;
+  auto* view = new CLogicView(std::move(doc), database, *logic_host);
+  // The title: the chart's name and the unit's path.
+  std::string unit;
+  std::string base = GetFileNameFromPath(database);
+  if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+  for (const CSourcePathInfo& s : frame_.project_app().all_files) {
+    std::string b = s.file_name;
+    if (const size_t dot = b.rfind('.'); dot != std::string::npos) b.resize(dot);
+    if (EqualNoCaseMb(b, base)) {
+      unit = s.full_path;
+      break;
+    }
+  }
+  if (unit.empty()) unit = source;
+  view->setWindowTitle(FromCp932(ViewText(frame_, kTextLogicTitle) + "  [" + unit + "]"));
+  charts_.push_back(view);
+  QObject::connect(view, &QObject::destroyed, &frame_, [this, view] {
+    charts_.erase(std::remove(charts_.begin(), charts_.end(), view), charts_.end());
+  });
+  Show(view, "CLogicDoc");
+}
+
 bool AnalysisViews::TextViewCommand(QWidget* active, uint32_t id, int32_t code, void* extra,
                                     kzui::HandlerInfo* info) {
+  if (auto* chart = dynamic_cast<CLogicView*>(active); chart && CLogicView::HandlesCommand(id)) {
+    if (code == kzui::kCnCommand) {
+      if (info) {
+        info->found = true;
+        return true;
+      }
+      return chart->OnCommand(id);
+    }
+    if (code == kzui::kCnUpdateCommandUi) {
+      if (auto* ui = static_cast<kzui::CmdUI*>(extra)) {
+        ui->enable(chart->CommandEnabled(id));
+        ui->set_check(chart->CommandChecked(id) ? 1 : 0);
+      }
+      return true;
+    }
+    return false;
+  }
   auto* report = dynamic_cast<CReportView*>(active);
   CGraphTView* tree = active == tree_ ? tree_ : nullptr;
   if (!(report && CReportView::HandlesCommand(id)) && !(tree && CGraphTView::HandlesCommand(id))) return false;

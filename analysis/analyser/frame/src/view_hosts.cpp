@@ -113,7 +113,7 @@ bool FrameGraphHost::Request(uint32_t command, AnaFunction* f) {
   if (command == 32892 && f) {
     views_.state.selected = f;
     if (views_.frame().EnsureDatabaseCurrent() != 1) return false;
-    views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
+    views_.RequestLogicChart(std::string(f->main_file_name), f);
     return true;
   }
   if (command == 33020) return OpenSource(views_.frame(), f);
@@ -157,8 +157,9 @@ void FrameListHost::GraphSelectionChanged() {
 void FrameListHost::Request(uint32_t command, AnaFunction* f) {
   if (command == 33020 && OpenSource(views_.frame(), f)) return;
   if (command == 32892 && f) {
+    views_.state.selected = f;
     if (views_.frame().EnsureDatabaseCurrent() != 1) return;
-    views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
+    views_.RequestLogicChart(std::string(f->main_file_name), f);
     return;
   }
   if (views_.request) views_.request(command, f);
@@ -205,6 +206,7 @@ AnalysisViews::AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelL
   list_host = std::make_unique<FrameListHost>(*this);
   report_host = std::make_unique<FrameReportHost>(*this);
   tree_host = std::make_unique<FrameTreeHost>(*this);
+  logic_host = std::make_unique<FrameLogicHost>(*this);
   globals = &own_globals_;
   frame_.router().prepend(this);
 }
@@ -218,6 +220,7 @@ AnalysisViews::~AnalysisViews() {
 void AnalysisViews::CloseAll() {
   std::vector<QWidget*> all{graph_, list_, tree_};
   all.insert(all.end(), reports_.begin(), reports_.end());
+  all.insert(all.end(), charts_.begin(), charts_.end());
   for (QWidget* w : all)
     if (w) {
       if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) delete sub;
@@ -227,6 +230,7 @@ void AnalysisViews::CloseAll() {
   list_ = nullptr;
   tree_ = nullptr;
   reports_.clear();
+  charts_.clear();
 }
 
 bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {

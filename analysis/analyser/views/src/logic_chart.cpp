@@ -491,27 +491,7 @@ void CLogicDoc::DrawLine(LogicPainter& p, const LogicLine& l, size_t index, int3
   const int32_t x0 = (17 - left) * cw;
   const int32_t xt = x0 + l.depth * 3 * cw;
   const int32_t xe = xt + cw * static_cast<int32_t>(l.text.size());
-  // The prefix: include level, line (its last five digits), value.
-  char prefix[18];
-  std::memset(prefix, ' ', 17);
-  prefix[17] = 0;
-  char field[16];
-  if (l.include != 0) {
-    std::snprintf(field, sizeof field, "%5d", l.include);
-    std::memcpy(prefix, field, 5);
-  }
-  if (l.line != 0) {
-    std::snprintf(field, sizeof field, "%05ld", static_cast<long>(l.line % 100000));
-    std::memcpy(prefix + 6, field, 5);
-  }
-  if (l.flags & 0x04) {
-    std::snprintf(field, sizeof field, "%5ld", static_cast<long>(l.value) + 65536);
-    std::memcpy(prefix + 12, field, 5);
-  } else if (l.value != 0) {
-    std::snprintf(field, sizeof field, "%5ld", static_cast<long>(l.value));
-    std::memcpy(prefix + 12, field, 5);
-  }
-  p.Text(-left * cw, y + 1, std::string_view(prefix, 17), 0);
+  p.Text(-left * cw, y + 1, LogicPrefix(l), 0);
   for (int32_t i = 1; i <= l.depth; ++i) {
     const int32_t x = x0 + (i - 1) * 3 * cw;
     if (x >= 0) p.Line(x, y, x, y + lh + 1, 1);
@@ -562,6 +542,30 @@ void CLogicDoc::DrawLine(LogicPainter& p, const LogicLine& l, size_t index, int3
     p.Line(px - cw / 2, ym + cw / 2, px, ym, 1);
     p.Line(px, ym, px - 5 * cw, ym, 1);
   }
+}
+
+std::string LogicPrefix(const LogicLine& l) {
+  // Include level, line (its last five digits), value.
+  char prefix[18];
+  std::memset(prefix, ' ', 17);
+  prefix[17] = 0;
+  char field[16];
+  if (l.include != 0) {
+    std::snprintf(field, sizeof field, "%5d", l.include);
+    std::memcpy(prefix, field, 5);
+  }
+  if (l.line != 0) {
+    std::snprintf(field, sizeof field, "%05ld", static_cast<long>(l.line % 100000));
+    std::memcpy(prefix + 6, field, 5);
+  }
+  if (l.flags & 0x04) {
+    std::snprintf(field, sizeof field, "%5ld", static_cast<long>(l.value) + 65536);
+    std::memcpy(prefix + 12, field, 5);
+  } else if (l.value != 0) {
+    std::snprintf(field, sizeof field, "%5ld", static_cast<long>(l.value));
+    std::memcpy(prefix + 12, field, 5);
+  }
+  return std::string(prefix, 17);
 }
 
 LogicPaths LogicDatabasePaths(const std::string& output_folder, const std::string& source) {

@@ -14,6 +14,7 @@
 #include "kzanalyser/globals.h"
 #include "kzanalyser/graph_view.h"
 #include "kzanalyser/layout.h"
+#include "kzanalyser/logic_view.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/report_view.h"
 #include "kzanalyser/stack_run.h"
@@ -95,6 +96,17 @@ class FrameTreeHost : public CallTreeHost {
   AnalysisViews& views_;
 };
 
+class FrameLogicHost : public LogicHost {
+ public:
+  explicit FrameLogicHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  void ContextMenu(const QPoint& global) override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
 // The document class of each report and the call tree's.
 bool ReportKindOfClass(const std::string& doc_class, ReportKind& kind);
 
@@ -121,6 +133,13 @@ class AnalysisViews : public kzui::CommandTarget {
   // reference per selected function, the argument graph always new): the
   // open one activated, else made; null when not made.
   QWidget* OpenReport(ReportKind kind);
+  // Message 2043: the logic chart of function f (its source path given):
+  // for a C database its own logic records, for a C++ one the logic
+  // database in the output folder's "logic" folder. An open chart of the
+  // same database is activated (and re-targeted to f).
+  void RequestLogicChart(const std::string& source, AnaFunction* f);
+  const std::vector<CLogicView*>& charts() const { return charts_; }
+  std::unique_ptr<FrameLogicHost> logic_host;
   // The second function of the argument graph (the callee).
   AnaFunction* second = nullptr;
   std::unique_ptr<FrameReportHost> report_host;
@@ -162,6 +181,9 @@ class AnalysisViews : public kzui::CommandTarget {
   bool TextViewCommand(QWidget* active, uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info);
   void Show(QWidget* view, const std::string& doc_class);
   CGraphTView* tree_ = nullptr;
+  std::vector<CLogicView*> charts_;
+  void ShowChart(const std::string& database, AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
+                 AnaFunction* f, const std::string& source);
   std::vector<CReportView*> reports_;
   GlobalsIndex own_globals_;
   CMainFrame& frame_;

@@ -46,6 +46,9 @@ struct LogicLine {
   int32_t file_id = 0, line = 0, value = 0;
 };
 
+// The 17 columns before a line's structure: include level, line, value.
+std::string LogicPrefix(const LogicLine& l);
+
 // What the chart draws on (colours 0xRRGGBB, pen widths 1 or 2).
 class LogicPainter {
  public:
