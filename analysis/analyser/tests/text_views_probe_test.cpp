@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,46 @@ TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
   EXPECT_EQ(after(r.out, "logic", 1).at(0), "logic rows=5 width=14 shift=0 top=0 left=0 groups=0");
   // Another function of the same database re-targets the open chart.
   EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
+}
+
+// A C++ database: its chart's logic database is made on a worker by the
+// fake driver (logic/b.q, which holds no logic records).
+TEST_F(TextViewsProbe, LogicDatabaseOfACppSourceIsMadeOnAWorker) {
+  fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin/anadrive");
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src/b.cpp") << "int b() { return 0; }\n";
+  kzanatest::QdbBuilder b(true);
+  b.source("b.cpp").file(0, "b.cpp");
+  const int32_t f = b.function_entry("bee");
+  b.function(1, f, 0, {}, 1, 4);
+  std::ofstream(dir_ / "out/b.q", std::ios::binary) << b.build();
+  auto run = [&](const std::string& fail) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary)
+        << "model load out C:\\src\\b.cpp\nframe\nview graph\nstate selected=bee()\ncommand 32892\ncommand 32892\n"
+           "wait\nmessages\nviews\n";
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+             "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string(), "FAKE_ANATOOL_FAIL=" + fail};
+    return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  };
+  auto r = run("");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  // One run for the two requests (the second one is dropped), into logic/.
+  const std::string log = kztest::read_file(dir_ / "log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("\t-dir=out/logic\t"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir_ / "out/logic/b.q"));
+  // Its end opens the chart from what was made (here without records).
+  EXPECT_EQ(after(r.out, "wait"),
+            (Lines{"box\twarning\t2078\tThe analysis database holds no logic records.", "idle"}));
+  EXPECT_NE(r.out.find("The logic database has been made."), std::string::npos) << r.out;
+  fs::remove_all(dir_ / "out/logic");
+  fs::remove(dir_ / "log");
+  r = run("b.cpp");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("The logic database of b.cpp could not be made."), std::string::npos) << r.out;
 }
 
 }  // namespace

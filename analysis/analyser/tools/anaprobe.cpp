@@ -1876,8 +1876,10 @@ struct Probe {
       limit.setSingleShot(true);
       QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
       if (ms >= 0) limit.start(ms);
-      while (!frame->idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      out({frame->idle() ? "idle" : "busy"});
+      // The logic database job of the views too.
+      auto idle = [this] { return frame->idle() && !(views && views->logic_job_pending()); };
+      while (!idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({idle() ? "idle" : "busy"});
       return {};
     }
     if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();

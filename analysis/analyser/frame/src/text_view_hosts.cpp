@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include <cstring>
+#include <thread>
 
 #include "kzanalyser/argument_reports.h"
 #include "kzanalyser/frame_dialogs.h"
@@ -13,6 +14,7 @@
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
+#include "kzanalyser/runs.h"
 #include "kzanalyser/view_hosts.h"
 #include "kzanalyser/view_support.h"
 #include "kzsys/drives.h"
@@ -417,14 +419,95 @@ void AnalysisViews::RequestLogicChart(const std::string& source, AnaFunction* f)
     ShowChart(folder + entry.db_name, entry, nullptr, f, source);
     return;
   }
-  // A C++ source: its logic database, read whole; the charts share it.
+  // A C++ source: its logic database, made again on a worker when it is
+  // stale (a request while one is made is dropped).
   const LogicPaths paths = LogicDatabasePaths(model_.output_folder(), source);
+  if (logic_job_) return;
   std::vector<std::string> included;
   if (includes)
     for (const IncludeRecord& r : *includes)
       if (EqualNoCaseMb(r.source, source)) included = r.includes;
-  CheckLogicDatabase(source, included, paths);
-  FILE* in = std::fopen(kzsys::to_native(paths.database).c_str(), "rb");
+  if (CheckLogicDatabase(source, included, paths) == 1) {
+    StartLogicDatabaseJob(source, paths, f);
+    return;
+  }
+  OpenLogicDatabase(paths.database, f, source, false);
+}
+
+struct AnalysisViews::LogicJob {
+  std::unique_ptr<AnalysisRun> run;
+  std::thread waiter;
+  std::string database, source;
+  AnaFunction* function = nullptr;
+  // The end's queued call goes to this object: dropped when the job goes first.
+  QObject* context = new QObject;
+  ~LogicJob() {
+    if (run) run->Cancel();
+    if (waiter.joinable()) waiter.join();
+    context->deleteLater();
+  }
+};
+
+void AnalysisViews::StartLogicDatabaseJob(const std::string& source, const LogicPaths& paths, AnaFunction* f) {
+  // The project's entry of the source, else one made from the path.
+  CSourcePathInfo member(source, SourceKindFromExtension(source));
+  for (const CSourcePathInfo& s : frame_.project_app().all_files)
+    if (EqualNoCaseMb(s.full_path, source) || EqualNoCaseMb(s.file_name, source)) {
+      member = s;
+      break;
+    }
+  frame_.message_pane()->clear();
+  frame_.set_pane_text(0, frame_.text(kMsgLogicJobRunning));
+  auto job = std::make_shared<LogicJob>();
+  job->database = paths.database;
+  job->source = member.full_path;
+  job->function = f;
+  job->run = std::make_unique<AnalysisRun>(frame_.RunSetup(), frame_, [this](int id) { return ViewText(frame_, id); });
+  if (!job->run->StartSingle(member, paths.folder)) return;
+  LogicJob* raw = job.get();
+  logic_job_ = std::move(job);
+  QObject* context = raw->context;
+  std::weak_ptr<LogicJob> weak = logic_job_;
+  // The worker's end comes back as a queued call.
+  raw->waiter = std::thread([this, raw, context, weak] {
+    const int ok = raw->run->Wait();
+    std::string line = ok == 1 && !raw->run->tool_failed() ? ViewText(frame_, kMsgLogicJobDone)
+                                                           : ViewText(frame_, kMsgLogicJobFailed);
+    if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, raw->source);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    QMetaObject::invokeMethod(
+        context,
+        [this, line, weak] {
+          if (weak.expired()) return;  // the views went first
+          frame_.AppendMessage(line);
+          LogicJobEnded();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void AnalysisViews::LogicJobEnded() {
+  std::shared_ptr<LogicJob> job = std::move(logic_job_);
+  if (!job) return;
+  if (job->waiter.joinable()) job->waiter.join();
+  frame_.set_pane_text(0, QString());
+  // The chart from whatever logic database there is now.
+  OpenLogicDatabase(job->database, job->function, job->source, true);
+}
+
+void AnalysisViews::OpenLogicDatabase(const std::string& database, AnaFunction* f, const std::string& source,
+                                      bool reopen) {
+  if (!f || !f->file) return;
+  if (reopen)
+    for (CLogicView* c : charts_)
+      if (c->database() == database)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget())) {
+          charts_.erase(std::remove(charts_.begin(), charts_.end(), c), charts_.end());
+          delete sub;
+          break;
+        }
+  // The file read whole; the charts of it share the bytes.
+  FILE* in = std::fopen(kzsys::to_native(database).c_str(), "rb");
   if (!in) {
     frame_.prompts().Box(0x30, kMsgLogicOpenFailed, ViewText(frame_, kMsgLogicOpenFailed));
     return;
@@ -438,7 +521,7 @@ void AnalysisViews::RequestLogicChart(const std::string& source, AnaFunction* f)
     frame_.prompts().Box(0x30, kMsgLogicReadFailed, ViewText(frame_, kMsgLogicReadFailed));
     return;
   }
-  ShowChart(paths.database, entry, std::move(bytes), f, source);
+  ShowChart(database, *f->file, std::move(bytes), f, source);
 }
 
 void AnalysisViews::ShowChart(const std::string& database, AnaFileEntry& entry,

@@ -213,6 +213,8 @@ AnalysisViews::AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelL
 
 AnalysisViews::~AnalysisViews() {
   frame_.router().remove(this);
+  // A logic database job ends before the views go.
+  if (logic_job_) logic_job_.reset();
   // The windows hold references to this object's hosts.
   CloseAll();
 }

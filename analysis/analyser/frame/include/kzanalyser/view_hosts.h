@@ -139,6 +139,8 @@ class AnalysisViews : public kzui::CommandTarget {
   // same database is activated (and re-targeted to f).
   void RequestLogicChart(const std::string& source, AnaFunction* f);
   const std::vector<CLogicView*>& charts() const { return charts_; }
+  // A logic database job is running (its end opens the chart).
+  bool logic_job_pending() const { return logic_job_ != nullptr; }
   std::unique_ptr<FrameLogicHost> logic_host;
   // The second function of the argument graph (the callee).
   AnaFunction* second = nullptr;
@@ -182,6 +184,11 @@ class AnalysisViews : public kzui::CommandTarget {
   void Show(QWidget* view, const std::string& doc_class);
   CGraphTView* tree_ = nullptr;
   std::vector<CLogicView*> charts_;
+  struct LogicJob;
+  std::shared_ptr<LogicJob> logic_job_;
+  void StartLogicDatabaseJob(const std::string& source, const LogicPaths& paths, AnaFunction* f);
+  void LogicJobEnded();
+  void OpenLogicDatabase(const std::string& database, AnaFunction* f, const std::string& source, bool reopen);
   void ShowChart(const std::string& database, AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
                  AnaFunction* f, const std::string& source);
   std::vector<CReportView*> reports_;
