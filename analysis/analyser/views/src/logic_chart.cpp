@@ -479,8 +479,9 @@ void CLogicDoc::Draw(LogicPainter& p, int32_t cw, int32_t lh, int32_t first, int
     p.Line(x0, 3 * lh / 2 - top * lh, x0, (2 - top) * lh, 1);
     for (size_t i = 0; i < lines_.size() && lines_[i].row <= last; ++i) DrawLine(p, lines_[i], i, cw, lh, left, top);
   } else {
-    for (size_t i = 0; i < lines_.size(); ++i)
-      if (lines_[i].row >= first && lines_[i].row <= last) DrawLine(p, lines_[i], i, cw, lh, left, top);
+    // Rows run from 2 in list order: line i is row i + 2.
+    for (size_t i = static_cast<size_t>(std::max(0, first - 2)); i < lines_.size() && lines_[i].row <= last; ++i)
+      if (lines_[i].row >= first) DrawLine(p, lines_[i], i, cw, lh, left, top);
   }
   if (last >= row_count_) p.Ellipse(cl, (row_count_ - top) * lh, cr, (row_count_ - top + 1) * lh, 2);
 }
