@@ -236,6 +236,41 @@ TEST_F(Logic, TextSearchGroupsAndTheRing) {
   EXPECT_EQ(boxes_.shown.back().substr(0, 4), "2080");
 }
 
+TEST_F(Logic, IdentifierSearchThroughTheCrossReferenceAndMacros) {
+  source({"int main(void)", "int count;", "x = count +", "    count;", "y = MAX;"});
+  kzanatest::LogBuilder log;
+  log.file(0, path()).block({rec(2, 1), rec(2, 2), rec(2, 3), rec(2, 4, 0, 0x10), rec(4, 5)});
+  kzanatest::QdbBuilder b;
+  b.source("a.c").file(0, "a.c").macro(32, 0, "MAX", 0, 5, "9");
+  b.xref_file(16, 0, path());
+  b.entry({"count", "int", 66, 0, 0, 0, 0, {{1, 0, 0, 2}, {3, 1, 0, 3}, {3, 1, 0, 4}}});
+  const int32_t m = b.function_entry("main");
+  b.function(1, m, 0, {}, 1, 10);
+  std::ofstream(files_.out() / "a.q", std::ios::binary) << log.into(b.build());
+  files_.write_source("a");
+  ASSERT_TRUE(files_.load(model_));
+  ASSERT_TRUE(doc_.Open(*model_.files().front(), nullptr, kzanatest::ModelFiles::fn(model_, "main"), "a.c",
+                        files_.dir().string(), false));
+  doc_.identifier_mode = 1;
+  doc_.search_text = "COUNT";
+  // The declaration, and the use on the continued line as one group.
+  EXPECT_EQ(doc_.Search(0), 2);
+  std::vector<int32_t> hits;
+  for (const LogicLine& l : doc_.lines())
+    if (l.hit) hits.push_back(l.row);
+  EXPECT_EQ(hits, (std::vector<int32_t>{3, 4, 5}));
+  EXPECT_EQ(doc_.current_row(), 3);
+  EXPECT_EQ(doc_.NextGroup(true), 4);
+  EXPECT_TRUE(doc_.InCurrentGroup(3));  // the continued line goes with it
+  EXPECT_EQ(doc_.NextGroup(true), 3);
+  // A whole name only; the macro's line.
+  doc_.search_text = "coun";
+  EXPECT_EQ(doc_.Search(0), 0);
+  doc_.search_text = "MAX";
+  EXPECT_EQ(doc_.Search(0), 1);
+  EXPECT_EQ(doc_.current_row(), 6);
+}
+
 TEST(LogicDatabase, PathsAndStaleness) {
   EXPECT_EQ(LogicDatabasePaths("C:\\out", "C:\\src\\b.cpp").database, "C:\\out\\logic\\b.q");
   EXPECT_EQ(LogicDatabasePaths("C:\\out\\", "C:\\src\\b.cpp").folder, "C:\\out\\logic");

@@ -303,19 +303,21 @@ void CLogicDoc::MarkAt(int32_t xref_file, int32_t line) {
 void CLogicDoc::MarkName(const std::string& name) {
   const bool mc = match_case != 0;
   const std::string_view x = entry_ ? entry_->xref_record : std::string_view();
-  // The file table of "#xre": its numbers become the nodes' xref ids.
-  size_t at = 16;
-  while (at + 12 <= x.size()) {
+  // The file table of "#xre" (its first item): its numbers become the
+  // nodes' xref ids. The sections are the items after it.
+  const int32_t table = Rd32(x, 12) == 1 ? Rd32(x, 8) : 0;
+  if (table < 0 || 8 + static_cast<size_t>(table) > x.size()) return;
+  const size_t table_end = 8 + static_cast<size_t>(table);
+  for (size_t at = 16; at + 12 <= table_end;) {
     const int32_t len = Rd32(x, at);
     if (len == 0) break;
-    if (len < 12 || at + static_cast<size_t>(len) > x.size()) return;
+    if (len < 12 || at + static_cast<size_t>(len) > table_end) return;
     const std::string_view fname = Sz(x, at + 12, at + static_cast<size_t>(len));
     for (LogicFileNode& n : files_)
       if (n.name == fname || kzsys::from_native(n.name) == kzsys::from_native(fname)) n.xref_file_id = Rd32(x, at + 8);
     at += static_cast<size_t>(len);
   }
-  // The sections after it.
-  for (at += 8; at + 8 <= x.size();) {
+  for (size_t at = table_end; at + 8 <= x.size();) {
     const int32_t len = Rd32(x, at);
     if (len < 8 || at + static_cast<size_t>(len) > x.size()) break;
     const std::string_view section = x.substr(at, static_cast<size_t>(len));
@@ -345,7 +347,8 @@ void CLogicDoc::MarkName(const std::string& name) {
     }
     at += static_cast<size_t>(len);
   }
-  // The second top-level item of "#mac", laid out like kind 49.
+  // The second top-level item of "#mac", laid out like kind 49; its
+  // entries follow a zero word (where the cross reference reads them).
   const std::string_view m = entry_ ? entry_->mac_record : std::string_view();
   const int32_t first = Rd32(m, 8);
   if (first >= 8 && 8 + static_cast<size_t>(first) + 8 <= m.size()) {
@@ -353,7 +356,7 @@ void CLogicDoc::MarkName(const std::string& name) {
     const int32_t len = Rd32(m, second);
     if (len >= 8 && second + static_cast<size_t>(len) <= m.size()) {
       const std::string_view item = m.substr(second, static_cast<size_t>(len));
-      for (size_t e = 8; e + 20 <= item.size();) {
+      for (size_t e = 12; e + 20 <= item.size();) {
         const int32_t elen = Rd32(item, e);
         if (elen < 20 || e + static_cast<size_t>(elen) > item.size()) break;
         const std::string_view ent = item.substr(e, static_cast<size_t>(elen));
