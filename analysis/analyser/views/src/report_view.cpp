@@ -47,7 +47,8 @@ CReportView::CReportView(ReportKind kind, const std::string& text, AnaFunction* 
   font.setFixedPitch(true);
   font.setPointSize(10);
   setFont(font);
-  if (kind == ReportKind::kStaticCheck) setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 12);
+  // The static check's tab stops every 2160 twips: 18 cells of the 10-point face.
+  if (kind == ReportKind::kStaticCheck) setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 18);
   SetReportText(text);
 }
 
