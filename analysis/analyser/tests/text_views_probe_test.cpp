@@ -143,7 +143,8 @@ std::string XrefDatabase() {
 TEST_F(TextViewsProbe, CrossReferenceTakesEveryKeyButDelete) {
   std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
   auto r = probe("model load out C:\\src\\a.c\nframe\nstate selected=f\nview report xref\ntext\n"
-                 "textkey Delete\ntext\ntextkey End\ntextkey a\ntextkey Return\ntext\ntextclick 0 right\n");
+                 "textkey Delete\ntext\ntextkey End\ntextkey a\ntextkey Return\ntext\ntextclick 0 right\n"
+                 "update 32916\ncommand 32916\ntext\nupdate 32916\ncommand 32916\ntext\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   const Lines first = after(r.out, "text");
@@ -155,6 +156,14 @@ TEST_F(TextViewsProbe, CrossReferenceTakesEveryKeyButDelete) {
   EXPECT_NE(moved.back(), first.back());
   EXPECT_EQ(after(r.out, "textclick 0 right"),
             (Lines{"menu 32892 32914 32915 32921 32916 57634 32896 32924 32923 57607"}));
+  // 32916 hides the file table and shows it again.
+  EXPECT_EQ(after(r.out, "update 32916"), (Lines{"update 32916 enabled=1 checked=1"}));
+  const Lines without = TextOf(after(r.out, "text", 3));
+  EXPECT_LT(without.size(), TextOf(first).size());
+  EXPECT_EQ(std::find_if(without.begin(), without.end(), [](const std::string& l) { return l.find("inc.h") != std::string::npos; }),
+            without.end());
+  EXPECT_EQ(after(r.out, "update 32916", 1), (Lines{"update 32916 enabled=1 checked=0"}));
+  EXPECT_EQ(TextOf(after(r.out, "text", 4)), TextOf(first));
 }
 
 TEST_F(TextViewsProbe, CallTreeRowsMarksFindAndGoTo) {
@@ -366,6 +375,33 @@ TEST_F(TextViewsProbe, LogicDatabaseOfACppSourceIsMadeOnAWorker) {
   r = run("b.cpp");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("The logic database of b.cpp could not be made."), std::string::npos) << r.out;
+  // A current logic database (newer than its source) opens at once; the
+  // chart owns its bytes, and its window closes with the frame.
+  std::ofstream(dir_ / "src/b.cpp") << "int bee() { return 0; }\n";
+  kzanatest::LogBuilder log2;
+  kzanatest::LogRecord def;
+  def.kind = 2;
+  def.line = 1;
+  def.start = 0;
+  def.end = 22;
+  log2.file(0, (dir_ / "src/b.cpp").string()).block({def});
+  fs::create_directories(dir_ / "out/logic");
+  std::ofstream(dir_ / "out/logic/b.q", std::ios::binary) << log2.into(kzanatest::record("#Cpp", "") + "####");
+  fs::last_write_time(dir_ / "out/logic/b.q", fs::last_write_time(dir_ / "src/b.cpp") + std::chrono::seconds(10));
+  fs::remove(dir_ / "log");
+  std::ofstream(dir_ / "script.txt", std::ios::binary)
+      << "model load out C:\\src\\b.cpp\nframe\nview graph\nstate selected=bee()\ncommand 32892\nwait\nviews\n"
+         "logic\nclose\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+           "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
+  r = kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "log"));  // nothing was run
+  EXPECT_EQ(after(r.out, "views").back(), "doc\tCLogicDoc\tLogic chart  [b.cpp]\tactive");
+  EXPECT_EQ(after(r.out, "logic"), (Lines{"logic rows=3 width=23 shift=0 top=0 left=0 groups=0",
+                                          "line 2 1 2 0 \"      00001      \" \"int bee() { return 0; }\" bold"}));
 }
 
 }  // namespace

@@ -1836,7 +1836,10 @@ struct Probe {
     if (verb == "close" && w.empty()) {
       const bool closed = frame->close();
       out({closed ? "closed" : "open"});
-      if (closed) frame.reset();
+      if (closed) {
+        views.reset();  // the views hold the frame
+        frame.reset();
+      }
       return {};
     }
     if (verb == "open" && w.size() == 1) {

@@ -286,8 +286,10 @@ bool AnalysisViews::BuildReportText(ReportKind kind, AnaFunction* f, std::string
       if (!f) return false;
       std::optional<CrossReference> x = BuildCrossReference(*f, strings, frame_.prompts());
       if (!x) return false;
-      const bool shown[4] = {true, true, true, true};
-      text = ShowCrossReference(*x, shown);
+      xref_ = std::make_shared<CrossReference>(std::move(*x));
+      bool shown[4];
+      for (int i = 0; i < 4; ++i) shown[i] = !xref_->tables[i].empty();
+      text = ShowCrossReference(*xref_, shown);
       return true;
     }
     case ReportKind::kArgumentCheck:
@@ -330,6 +332,13 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
   std::string text;
   if (!BuildReportText(kind, f, text)) return nullptr;
   auto* view = new CReportView(kind, text, f, *report_host, !frame_.application().language.english_ui);
+  if (kind == ReportKind::kCrossReference && xref_) {
+    // Its four tables, shown as they have rows, switched by 32914 to 32921.
+    std::shared_ptr<const CrossReference> x = std::move(xref_);
+    bool rows[4];
+    for (int i = 0; i < 4; ++i) rows[i] = !x->tables[i].empty();
+    view->SetTables(rows, [x](const bool shown[4]) { return ShowCrossReference(*x, shown); });
+  }
   // The title: the prefix, with ": " and the function's display name (the
   // argument graph: caller " - " callee).
   std::string title = ViewText(frame_, t.title);
@@ -596,6 +605,7 @@ bool AnalysisViews::TextViewCommand(QWidget* active, uint32_t id, int32_t code, 
     if (ui == nullptr) return true;
     if (report) {
       ui->enable(report->CommandEnabled(id));
+      ui->set_check(report->CommandChecked(id) ? 1 : 0);
     } else {
       const CGraphTView::CmdState s = tree->UpdateCommand(id);
       ui->enable(s.enabled);

@@ -99,7 +99,8 @@ void CReportView::JumpAtLine(int index) {
   if (!block.next().isValid()) return;
   std::string file;
   int32_t number = 0;
-  if (ReportJumpTarget(kind_, index, Cp932(block.text()), file, number)) host_.OpenFileAtLine(file, number);
+  if (ReportJumpTarget(kind_, index, Cp932(block.text()), file, number, !show_ || shown_[3]))
+    host_.OpenFileAtLine(file, number);
 }
 
 void CReportView::contextMenuEvent(QContextMenuEvent* event) { ContextMenuAt(event->globalPos()); }
@@ -135,7 +136,28 @@ int CReportView::FindNext(bool down) {
   return 1;
 }
 
+void CReportView::SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show) {
+  for (int i = 0; i < 4; ++i) rows_[i] = shown_[i] = rows[i];
+  show_ = std::move(show);
+}
+
+int CReportView::TableOf(uint32_t id) {
+  switch (id) {
+    case 32914: return 0;
+    case 32915: return 1;
+    case 32921: return 2;
+    case 32916: return 3;
+    default: return -1;
+  }
+}
+
+bool CReportView::CommandChecked(uint32_t id) const {
+  const int t = TableOf(id);
+  return t >= 0 && show_ && shown_[t];
+}
+
 bool CReportView::CommandEnabled(uint32_t id) const {
+  if (const int t = TableOf(id); t >= 0) return show_ && rows_[t];
   if (id == 32924 || id == 32923) return !find_text.empty();
   if (id == 32892)
     return function_ && (kind_ == ReportKind::kArgumentGraph || kind_ == ReportKind::kFunctionSummary ||
@@ -145,6 +167,12 @@ bool CReportView::CommandEnabled(uint32_t id) const {
 }
 
 bool CReportView::OnCommand(uint32_t id) {
+  if (const int t = TableOf(id); t >= 0) {
+    if (!CommandEnabled(id)) return true;
+    shown_[t] = !shown_[t];
+    SetReportText(show_(shown_));
+    return true;
+  }
   switch (id) {
     case 32896: {
       std::string text = find_text;

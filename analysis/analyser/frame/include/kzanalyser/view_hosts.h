@@ -17,6 +17,7 @@
 #include "kzanalyser/logic_view.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/report_view.h"
+#include "kzanalyser/reports.h"
 #include "kzanalyser/stack_run.h"
 #include "kzui/commands.h"
 
@@ -193,6 +194,7 @@ class AnalysisViews : public kzui::CommandTarget {
                  AnaFunction* f, const std::string& source);
   std::vector<CReportView*> reports_;
   GlobalsIndex own_globals_;
+  std::shared_ptr<CrossReference> xref_;  // the one being opened
   CMainFrame& frame_;
   AnalysisModel& model_;
   CallLevelLayout& layout_;

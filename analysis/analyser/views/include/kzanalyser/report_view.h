@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kzanalyser/model.h"
@@ -50,8 +51,13 @@ class CReportView : public QPlainTextEdit {
   // Replaces the text (the inline check and cross reference rebuild).
   void SetReportText(const std::string& text);
 
+  // The cross reference's four tables (identifiers, types, macros, files):
+  // which have rows, which are shown, and the text of the shown ones.
+  void SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show);
+  bool CommandChecked(uint32_t id) const;
+
   static bool HandlesCommand(uint32_t id) {
-    return id == 32896 || id == 32924 || id == 32923 || id == 32892 || id == 57635 || id == 57637 || id == 57634 ||
+    return id == 32914 || id == 32915 || id == 32921 || id == 32916 || id == 32896 || id == 32924 || id == 32923 || id == 32892 || id == 57635 || id == 57637 || id == 57634 ||
            id == 57607 || id == 57608 || id == 57609;
   }
   bool OnCommand(uint32_t id);
@@ -80,8 +86,11 @@ class CReportView : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData*) override {}
 
  private:
+  static int TableOf(uint32_t id);
   ReportKind kind_;
   AnaFunction* function_;
+  bool rows_[4] = {}, shown_[4] = {};
+  std::function<std::string(const bool shown[4])> show_;
   ReportHost& host_;
   bool printing_ = false;
 };
