@@ -307,7 +307,8 @@ TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
       "model load out C:\\src\\six.c\nframe\nview graph\nstate selected=main\ncommand 32892\nviews\nlogic\n"
       "logicpress 29 3\ndialog text 825 ; ok\ncommand 32889\nlogic 3 3\nupdate 32924\ncommand 32924\nlogic 3 3\n"
       "logicpress 1 1\ndialog text 825 ; ok\ncommand 32889\n"
-      "logicrec rec.txt\ncommand 32918\nlogic\nactivate CCallGraphDoc\nstate selected=alpha\ncommand 32892\nviews\n");
+      "logicrec rec.txt\nprint lprint.txt\ncommand 32918\nlogic\nactivate CCallGraphDoc\nstate selected=alpha\n"
+      "command 32892\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
@@ -331,6 +332,12 @@ TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
   EXPECT_NE(rec.find("TextOut 0 6 \"(inc)(line)\" 0000FF\nEllipse 97 6 109 18 2\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("TextOut 138 37 \"  x = count + 1;\" 008000"), std::string::npos) << rec;  // the current hit
   EXPECT_NE(rec.find("TextOut 121 25 \"int main(void)\" 000000"), std::string::npos) << rec;   // bold: twice
+  // Printed: the head line, the page number, the chart 72 units down.
+  EXPECT_EQ(after(r.out, "print lprint.txt"), (Lines{"printed 1"}));
+  const std::string printed = read("lprint.txt");
+  EXPECT_NE(printed.find("\"page   1\""), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\"main(six.c)\""), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\"(inc)(line)\""), std::string::npos) << printed;
   // Without the plain statements the rows close up.
   EXPECT_EQ(after(r.out, "logic", 1).at(0), "logic rows=5 width=14 shift=0 top=0 left=0 groups=0");
   // Another function of the same database re-targets the open chart.

@@ -2241,7 +2241,8 @@ struct Probe {
                       verb == "textkey" || verb == "textsel" || verb == "textclick" || verb == "activate" ||
                       ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "calltree") ||
                       (verb == "print" && views && views->ActiveView() &&
-                       (views->ActiveView() == views->tree() || dynamic_cast<CReportView*>(views->ActiveView())));
+                       (views->ActiveView() == views->tree() || dynamic_cast<CReportView*>(views->ActiveView()) ||
+                        dynamic_cast<CLogicView*>(views->ActiveView())));
     if (!mine) {
       taken = false;
       return {};
@@ -2287,7 +2288,9 @@ struct Probe {
         if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
       kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
       QWidget* active = views->ActiveView();
+      auto* chart = dynamic_cast<CLogicView*>(active);
       const int pages = active == views->tree() ? views->tree()->Print(surface, !state.english_texts)
+                        : chart                 ? chart->Print(surface, !state.english_texts)
                                                 : dynamic_cast<CReportView*>(active)->Print(surface);
       if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
       out({"printed " + std::to_string(pages)});

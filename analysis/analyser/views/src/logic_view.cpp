@@ -11,7 +11,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <ctime>
+
 #include "kzanalyser/graph_painter.h"
+#include "kzprint/print.h"
 #include "kzsys/text.h"
 #include "kzui/strings.h"
 
@@ -43,6 +46,29 @@ class QtLogicPainter : public LogicPainter {
 
  private:
   QPainter& p_;
+};
+
+// The chart on a printed page, moved down by the head's 72 units.
+class PrintLogicPainter : public LogicPainter {
+ public:
+  PrintLogicPainter(kzprint::PrintSurface& s, int dy) : s_(s), dy_(dy) {}
+  void Text(int32_t x, int32_t y, std::string_view text, uint32_t rgb) override {
+    s_.text_color(rgb);
+    s_.text(x, y + dy_, text);
+  }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width) override {
+    s_.select_pen(0, width, 0x0000FF);
+    s_.line(x1, y1 + dy_, x2, y2 + dy_);
+  }
+  void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b, int width) override {
+    // Drawn as its box's outline on the surfaces without ellipses.
+    s_.select_pen(0, width, 0x0000FF);
+    s_.rectangle(l, t + dy_, r, b + dy_);
+  }
+
+ private:
+  kzprint::PrintSurface& s_;
+  int dy_;
 };
 
 QFont ChartFont() {
@@ -262,8 +288,47 @@ void CLogicView::SearchCommand() {
   else viewport()->update();
 }
 
+int CLogicView::Print(kzprint::PrintSurface& surface, bool japanese) {
+  kzprint::FontSpec font;
+  font.face = japanese ? "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E" : "Courier New";  // ＭＳ ゴシック
+  font.height = 48;
+  const kzprint::FontSpec old = surface.select_font(font);
+  const int cw = std::max(1, surface.metrics().ave_width);
+  const int per_page = std::max(1, surface.caps(kzprint::kVertRes) / 48 - 3);
+  const int pages = doc_->row_count() / per_page + 1;
+  const int right = surface.caps(kzprint::kHorzRes), bottom = surface.caps(kzprint::kVertRes);
+  if (!surface.start_doc(windowTitle().toStdString())) {
+    surface.select_font(old);
+    return 0;
+  }
+  char stamp[32];
+  const time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  for (int p = 1; p <= pages; ++p) {
+    surface.start_page();
+    char page[16];
+    std::snprintf(page, sizeof page, "page%4d", p);
+    surface.text(right - surface.extent(page), 0, page);
+    surface.text(right - surface.extent(stamp), bottom - 48, stamp);
+    if (p == 1) surface.text(0, 0, doc_->function_name() + "(" + doc_->source_path() + ")");
+    surface.text(0, bottom - 48, host_.Text(2000));
+    PrintLogicPainter painter(surface, 72);
+    const int32_t first = (p - 1) * per_page;
+    doc_->Draw(painter, cw, 48, first, p * per_page - 1, 0, first);
+    surface.end_page();
+  }
+  surface.end_doc();
+  surface.select_font(old);
+  return pages;
+}
+
 bool CLogicView::OnCommand(uint32_t id) {
   switch (id) {
+    case 57607: case 57609: {
+      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
+      if (printer) Print(*printer, kzui::ui_language() == kzui::Language::japanese);
+      return true;
+    }
     case 32918: doc_->show_plain = !doc_->show_plain; break;
     case 32917: doc_->hide_mask ^= 0x02; break;
     case 32922: doc_->hide_mask ^= 0x01; break;

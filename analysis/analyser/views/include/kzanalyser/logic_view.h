@@ -16,6 +16,10 @@
 
 class QPoint;
 
+namespace kzprint {
+class PrintSurface;
+}
+
 namespace kzanalyser {
 
 // What the chart asks of the program (its boxes through LogicPrompts).
@@ -52,8 +56,12 @@ class CLogicView : public QAbstractScrollArea {
   // ranges (hint 1 of the view).
   void Loaded();
 
+  // Prints the chart page by page (rows of 48 device units under a head
+  // line; the page number and the time on the right); the pages.
+  int Print(kzprint::PrintSurface& surface, bool japanese);
+
   static bool HandlesCommand(uint32_t id) {
-    return id == 32918 || id == 32917 || id == 32922 || id == 32889 || id == 32896 || id == 32923 || id == 32924;
+    return id == 57607 || id == 57609 || id == 32918 || id == 32917 || id == 32922 || id == 32889 || id == 32896 || id == 32923 || id == 32924;
   }
   bool OnCommand(uint32_t id);
   bool CommandEnabled(uint32_t id) const;
