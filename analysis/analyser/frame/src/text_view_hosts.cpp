@@ -359,6 +359,8 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
 
 bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
   if (doc_class != "CCallTreeDoc") return false;
+  // With the stack calculation on, the external functions are shown.
+  if (frame_.project_app().project.stackcalc) state.show_external = true;
   auto* t = new CGraphTView(model_, layout_, state, *tree_host);
   t->setWindowTitle(FromCp932(ViewText(frame_, kTextCallTreeTop)));
   if (!t->OnInitialUpdate()) {
