@@ -219,7 +219,8 @@ TEST_F(TextViewsProbe, CallTreeExternalsArgumentCheckSaveAndPrint) {
       "model load out C:\\src\\six.c\nframe\nview tree\ncommand 32912\nrows calltree\nupdate 32912\n"
       "answer second gamma\nrowclick calltree 4 right\ncommand 33012\nviews\n"
       "answer second printf\nrowclick calltree 1 right\ncommand 33012\n"
-      "activate CCallTreeDoc\nanswer file " + (dir_ / "tree.txt").string() + "\ncommand 33030\nprint tprint.txt\n");
+      "activate CCallTreeDoc\nanswer file " + (dir_ / "tree.txt").string() + "\ncommand 33030\nprint tprint.txt\n"
+      "answer file " + (dir_ / "no/such/tree.txt").string() + "\ncommand 33030\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   const Lines rows = after(r.out, "rows calltree");
@@ -241,6 +242,11 @@ TEST_F(TextViewsProbe, CallTreeExternalsArgumentCheckSaveAndPrint) {
   EXPECT_EQ(saved[3], "    |");
   EXPECT_EQ(saved[18], "    +-[/]printf");
   EXPECT_EQ(after(r.out, "print tprint.txt"), (Lines{"printed 1"}));
+  // A folder that is not there: the file error's box, nothing left behind.
+  const Lines failed = after(r.out, "command 33030", 1);
+  ASSERT_EQ(failed.size(), 3u) << r.out;
+  EXPECT_EQ(failed[1].rfind("box\twarning\t", 0), 0u) << failed[1];
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
   const std::string printed = read("tprint.txt");
   EXPECT_NE(printed.find("\"[Call tree]\""), std::string::npos);
   EXPECT_NE(printed.find("\"  +-[C]main (120)\""), std::string::npos);

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
+#include "kzanalyser/globals.h"
 #include "kzanalyser/graph_painter.h"
 #include "kzprint/print.h"
 #include "kzsys/text.h"
@@ -429,14 +431,28 @@ int CGraphTView::SaveText(const std::string& native_path) {
   std::string tmp = native_path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   bool ok = fd >= 0;
+  int error = ok ? 0 : errno;
   if (ok) {
     ok = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+    if (!ok) error = errno;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(tmp.c_str(), native_path.c_str()) == 0;
+    if (ok && std::rename(tmp.c_str(), native_path.c_str()) != 0) {
+      error = errno;
+      ok = false;
+    }
     if (!ok) std::remove(tmp.c_str());
   }
   if (!ok) {
-    host_.Box(0x30, 2673, "The file " + native_path + " could not be written.");
+    // The file error's box (its cause and the path).
+    struct Prompts : AnaPrompts {
+      explicit Prompts(CallTreeHost& h) : h(h) {}
+      CallTreeHost& h;
+      int Box(int kind, int id, const std::string& text) override { return h.Box(kind, id, text); }
+    } prompts(host_);
+    const int cause = error == ENOENT || error == ENOTDIR ? 2 : error == EACCES || error == EPERM || error == EROFS ? 5
+                      : error == ENOSPC                   ? 13
+                                                          : 1;
+    ReportFileException(cause, native_path, prompts, [this](int id) { return host_.Text(id); });
     return 0;
   }
   return 1;
