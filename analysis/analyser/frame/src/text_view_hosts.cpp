@@ -357,6 +357,14 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
   return view;
 }
 
+void AnalysisViews::InlineLimitChanged() {
+  for (CReportView* r : reports_)
+    if (r->kind() == ReportKind::kInlineCheck) {
+      std::string text;
+      if (BuildReportText(ReportKind::kInlineCheck, nullptr, text)) r->SetReportText(text);
+    }
+}
+
 bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
   if (doc_class != "CCallTreeDoc") return false;
   // With the stack calculation on, the external functions are shown.

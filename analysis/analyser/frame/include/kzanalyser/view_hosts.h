@@ -143,6 +143,8 @@ class AnalysisViews : public kzui::CommandTarget {
   // A logic database job is running (its end opens the chart).
   bool logic_job_pending() const { return logic_job_ != nullptr; }
   std::unique_ptr<FrameLogicHost> logic_host;
+  // The inline size limit changed: the open inline checks show it.
+  void InlineLimitChanged();
   // The second function of the argument graph (the callee).
   AnaFunction* second = nullptr;
   std::unique_ptr<FrameReportHost> report_host;
