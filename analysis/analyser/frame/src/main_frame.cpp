@@ -636,8 +636,11 @@ void CMainFrame::BuildCommands() {
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
     options_dialog_open = true;
+    const int32_t inline_limit = app_.state.inline_level;
     const int changed = dialogs_.AnalysisOptions();
     options_dialog_open = false;
+    // The open inline checks follow a new inline size limit.
+    if (views_ && app_.state.inline_level != inline_limit) views_->InlineLimitChanged();
     if (changed) RefreshProjectState();
   });
   rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
