@@ -13,6 +13,7 @@
 #include "kzanalyser/globals.h"
 #include "kzanalyser/graph_painter.h"
 #include "kzprint/print.h"
+#include "kzui/strings.h"
 #include "kzsys/text.h"
 
 namespace kzanalyser {
@@ -403,6 +404,10 @@ bool CGraphTView::OnCommand(uint32_t id) {
       return true;
     }
     case 57607: case 57608: case 57609: {
+      // The print dialog first (not for 57608, the print without it).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
       if (printer) Print(*printer, false);
       return true;

@@ -324,7 +324,11 @@ int CLogicView::Print(kzprint::PrintSurface& surface, bool japanese) {
 
 bool CLogicView::OnCommand(uint32_t id) {
   switch (id) {
-    case 57607: case 57609: {
+    case 57607: case 57608: case 57609: {
+      // The print dialog first (not for 57608, the print without it).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
       if (printer) Print(*printer, kzui::ui_language() == kzui::Language::japanese);
       return true;

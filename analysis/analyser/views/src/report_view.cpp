@@ -9,6 +9,7 @@
 #include "kzanalyser/graph_painter.h"
 #include "kzanalyser/text_search.h"
 #include "kzprint/print.h"
+#include "kzui/strings.h"
 #include "kzsys/text.h"
 
 namespace kzanalyser {
@@ -192,6 +193,10 @@ bool CReportView::OnCommand(uint32_t id) {
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
     case 57607: case 57608: case 57609: {
+      // The print dialog first (not for 57608, the print without it).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
       if (printer) Print(*printer);
       return true;

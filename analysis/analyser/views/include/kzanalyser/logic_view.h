@@ -61,7 +61,7 @@ class CLogicView : public QAbstractScrollArea {
   int Print(kzprint::PrintSurface& surface, bool japanese);
 
   static bool HandlesCommand(uint32_t id) {
-    return id == 57607 || id == 57609 || id == 32918 || id == 32917 || id == 32922 || id == 32889 || id == 32896 || id == 32923 || id == 32924;
+    return id == 57607 || id == 57608 || id == 57609 || id == 32918 || id == 32917 || id == 32922 || id == 32889 || id == 32896 || id == 32923 || id == 32924;
   }
   bool OnCommand(uint32_t id);
   bool CommandEnabled(uint32_t id) const;
