@@ -343,11 +343,12 @@ TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
                  "doc update CCallTreeDoc t1 7\ndoc closeothers CCallTreeDoc\ndocs\n"
                  "doc close CCallTreeDoc\ndocs\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  // A view command makes its placeholder document once and finds it the
-  // second time; the template's own documents stand beside it.
+  // The global variable report is a window of its own now, refused without
+  // an analysis (2085); no placeholder stands beside the template's own
+  // documents.
+  EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2085\tThe analysis holds no global variable.", "handled"}));
   EXPECT_EQ(after(r.out, "docs"),
-            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1",
-                                      "document CGlobalVarDoc\tCGlobalVarDoc\tviews=1"}));
+            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
   // An update reaches the document's own views only.
   EXPECT_EQ(after(r.out, "doc update CCallTreeDoc t1 7"), one("update t1 hint=7"));
   // Closing all but one template keeps its documents; closing it empties it.

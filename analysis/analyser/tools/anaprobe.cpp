@@ -63,6 +63,9 @@
 #include "kzanalyser/yiied2.h"
 #include "kzanalyser/view_hosts.h"
 #include "kzanalyser/class_view_hosts.h"
+#include "kzanalyser/call_tree_view.h"
+#include "kzanalyser/report_view.h"
+#include "kzanalyser/logic_view.h"
 #include "kzanalyser/view_support.h"
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
@@ -1872,6 +1875,7 @@ struct Probe {
       out({closed ? "closed" : "open"});
       if (closed) {
         class_views.reset();
+        views.reset();  // the views hold the frame
         frame.reset();
       }
       return {};
@@ -1913,8 +1917,10 @@ struct Probe {
       limit.setSingleShot(true);
       QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
       if (ms >= 0) limit.start(ms);
-      while (!frame->idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      out({frame->idle() ? "idle" : "busy"});
+      // The logic database job of the views too.
+      auto idle = [this] { return frame->idle() && !(views && views->logic_job_pending()); };
+      while (!idle() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      out({idle() ? "idle" : "busy"});
       return {};
     }
     if (verb == "refresh" && w.empty()) return frame->FocusReturned(), std::string();
@@ -2199,8 +2205,32 @@ struct Probe {
       return true;
     }
   };
+  // The call tree's save name from "answer file", its second function
+  // (dialog 721) from "answer second NAME" when one is given.
+  struct ProbeTreeHost : FrameTreeHost {
+    ProbeTreeHost(AnalysisViews& v, ProjectPrompts& p, std::string& second) : FrameTreeHost(v), prompts(p), second(second) {}
+    ProjectPrompts& prompts;
+    std::string& second;
+    bool TextFileName(const std::string&, std::string& path) override {
+      out({"textname"});
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+    AnaFunction* SecondFunction(AnaFunction* pressed, bool show_external) override {
+      if (second.empty()) return FrameTreeHost::SecondFunction(pressed, show_external);
+      const std::string name = second;
+      second.clear();
+      for (const auto& f : views_.model().functions())
+        if (f->name == name) return f.get();
+      return nullptr;
+    }
+  };
+  std::string second_function;
   void make_views() {
     views = std::make_unique<AnalysisViews>(*frame, model, layout);
+    views->tree_host = std::make_unique<ProbeTreeHost>(*views, project_prompts, second_function);
     views->graph_host = std::make_unique<ProbeGraphHost>(*views, project_prompts);
     views->list_host = std::make_unique<ProbeListHost>(*views, project_prompts);
     views->state.show_external = show_external;
@@ -2240,8 +2270,209 @@ struct Probe {
 
   // tiles, zoom (no window); graph..., rows list, rowclick list, colclick,
   // print, view (the window's analysis views).
+  // The text reports and the call tree: view tree|report KIND, text,
+  // textkey, textsel, textclick, rows calltree, rowclick calltree, activate.
+  std::string text_view_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
+    taken = true;
+    const bool mine = (verb == "view" && !w.empty() && (w[0] == "tree" || w[0] == "report")) || verb == "text" ||
+                      verb == "logic" || verb == "logicpress" || verb == "logicrec" ||
+                      verb == "textkey" || verb == "textsel" || verb == "textclick" || verb == "activate" ||
+                      ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "calltree") ||
+                      (verb == "print" && views && views->ActiveView() &&
+                       (views->ActiveView() == views->tree() || dynamic_cast<CReportView*>(views->ActiveView()) ||
+                        dynamic_cast<CLogicView*>(views->ActiveView())));
+    if (!mine) {
+      taken = false;
+      return {};
+    }
+    if (!frame) return "no frame: run frame first";
+    if (!views) make_views();
+    if (verb == "view") {
+      views->state.show_external = show_external;
+      QWidget* v = nullptr;
+      if (w[0] == "tree" && w.size() == 1) {
+        v = views->Open("CCallTreeDoc");
+      } else if (w[0] == "report" && w.size() == 2) {
+        static const std::map<std::string, ReportKind> kinds = {
+            {"argcheck", ReportKind::kArgumentCheck}, {"arggraph", ReportKind::kArgumentGraph},
+            {"const", ReportKind::kConstCheck},       {"inline", ReportKind::kInlineCheck},
+            {"static", ReportKind::kStaticCheck},     {"dupfunc", ReportKind::kDuplicateFunction},
+            {"global", ReportKind::kGlobalVariable},  {"summary", ReportKind::kFunctionSummary},
+            {"xref", ReportKind::kCrossReference}};
+        auto it = kinds.find(w[1]);
+        if (it == kinds.end()) return "view report argcheck|arggraph|const|inline|static|dupfunc|global|summary|xref";
+        v = views->OpenReport(it->second);
+      } else {
+        return "view tree | view report KIND";
+      }
+      if (v)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "activate" && w.size() == 1) {
+      for (QMdiSubWindow* sub : frame->mdi()->subWindowList(QMdiArea::CreationOrder))
+        if (sub->property("docClass").toString().toStdString() == w[0]) {
+          frame->mdi()->setActiveSubWindow(sub);
+          QApplication::processEvents();
+          return {};
+        }
+      return "activate: no window of " + w[0];
+    }
+    if (verb == "print") {
+      int v[5] = {4800, 6600, 10, 20, 600};
+      if (w.size() != 1 && w.size() != 6) return "print FILE [HORZ VERT CW LH DPI]";
+      for (size_t i = 1; i < w.size(); ++i)
+        if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
+      kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
+      QWidget* active = views->ActiveView();
+      auto* chart = dynamic_cast<CLogicView*>(active);
+      const int pages = active == views->tree() ? views->tree()->Print(surface, !state.english_texts)
+                        : chart                 ? chart->Print(surface, !state.english_texts)
+                                                : dynamic_cast<CReportView*>(active)->Print(surface);
+      if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
+      out({"printed " + std::to_string(pages)});
+      return {};
+    }
+    if (verb == "rows" || verb == "rowclick") {
+      CGraphTView* tree = views->tree();
+      if (!tree) return "no call tree window";
+      // Depth first, collapsed items too.
+      std::vector<std::pair<QTreeWidgetItem*, int>> rows;
+      std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+      for (int i = tree->topLevelItemCount(); i-- > 0;) stack.push_back({tree->topLevelItem(i), 0});
+      while (!stack.empty()) {
+        auto top = stack.back();
+        stack.pop_back();
+        rows.push_back(top);
+        for (int i = top.first->childCount(); i-- > 0;) stack.push_back({top.first->child(i), top.second + 1});
+      }
+      if (verb == "rows" && w.size() == 1) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+          QTreeWidgetItem* it = rows[i].first;
+          std::string l = "row " + std::to_string(i) + " " + std::to_string(rows[i].second) + " " +
+                          std::to_string(tree->ImageOf(it)) + " " + cp(it->text(0));
+          if (it == tree->currentItem()) l += " caret";
+          if (it->isExpanded()) l += " expanded";
+          out({l});
+        }
+        return {};
+      }
+      int n = 0;
+      if (w.size() >= 2 && w.size() <= 3 && to_int(w[1], n) && n >= 0 && static_cast<size_t>(n) < rows.size()) {
+        QTreeWidgetItem* it = rows[static_cast<size_t>(n)].first;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(tree->parentWidget())) frame->mdi()->setActiveSubWindow(sub);
+        const std::string mode = w.size() == 3 ? w[2] : "";
+        if (mode == "right") {
+          tree->RightPress(it, tree->viewport()->mapToGlobal(tree->visualItemRect(it).center()));
+        } else if (mode.empty() || mode == "double") {
+          tree->setCurrentItem(it);
+          if (mode == "double") it->setExpanded(!it->isExpanded());
+        } else {
+          return "rowclick calltree N [double|right]";
+        }
+        QApplication::processEvents();
+        return {};
+      }
+      return "rows calltree | rowclick calltree N [double|right]";
+    }
+    if (verb == "logic" || verb == "logicpress" || verb == "logicrec") {
+      auto* chart = dynamic_cast<CLogicView*>(views->ActiveView());
+      if (!chart) return "no logic chart is active";
+      const CLogicDoc& d = chart->doc();
+      int a = 0, b = 0;
+      if (verb == "logic" && (w.empty() || (w.size() == 2 && to_int(w[0], a) && to_int(w[1], b)))) {
+        if (w.empty()) a = 0, b = INT_MAX;
+        out({"logic rows=" + std::to_string(d.row_count()) + " width=" + std::to_string(d.max_width()) +
+             " shift=" + std::to_string(d.scroll_shift()) + " top=" + std::to_string(chart->top_row()) +
+             " left=" + std::to_string(chart->left_column()) + " groups=" + std::to_string(d.hit_group_count())});
+        for (size_t i = 0; i < d.lines().size(); ++i) {
+          const LogicLine& l = d.lines()[i];
+          if (l.row < a || l.row > b) continue;
+          std::string t = "line " + std::to_string(l.row) + " " + std::to_string(l.depth) + " " +
+                          std::to_string(l.kind) + " " + std::to_string(l.flags) + " \"" + LogicPrefix(l) + "\" \"" +
+                          l.text + "\"";
+          if (l.hit) t += d.InCurrentGroup(i) ? " current" : " hit";
+          if (l.bold) t += " bold";
+          if (l.missing) t += " missing";
+          out({t});
+        }
+        return {};
+      }
+      if (verb == "logicpress" && w.size() == 2 && to_int(w[0], a) && to_int(w[1], b)) {
+        const QPoint at((a - chart->left_column()) * chart->cell_width() + 1, (b - chart->top_row()) * chart->row_height() + 1);
+        chart->RightPress(at, chart->viewport()->mapToGlobal(at));
+        QApplication::processEvents();
+        return {};
+      }
+      if (verb == "logicrec" && (w.size() == 1 || w.size() == 3)) {
+        int cw = 6, lh = 12;
+        if (w.size() == 3 && (!to_int(w[1], cw) || !to_int(w[2], lh))) return "logicrec FILE [CW LH]";
+        LogicRecorder rec;
+        chart->DrawRows(rec, cw, lh);
+        if (!write_lines(w[0], rec.lines)) return "logicrec: cannot write " + w[0];
+        out({"recorded " + std::to_string(rec.lines.size())});
+        return {};
+      }
+      return "logic [FROM TO] | logicpress COL ROW | logicrec FILE [CW LH]";
+    }
+    auto* report = dynamic_cast<CReportView*>(views->ActiveView());
+    if (!report) return "no text report is active";
+    if (verb == "text" && w.empty()) {
+      for (QTextBlock b = report->document()->begin(); b.isValid(); b = b.next()) out({"| " + cp(b.text())});
+      const QTextCursor c = report->textCursor();
+      out({"text lines=" + std::to_string(report->LineCount()) + " sel=" + std::to_string(c.selectionStart()) + "," +
+           std::to_string(c.selectionEnd() - c.selectionStart())});
+      return {};
+    }
+    if (verb == "textkey" && w.size() == 1) {
+      static const std::map<std::string, int> keys = {
+          {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},         {"Up", Qt::Key_Up},
+          {"Down", Qt::Key_Down},     {"Delete", Qt::Key_Delete},       {"Backspace", Qt::Key_Backspace},
+          {"Return", Qt::Key_Return}, {"End", Qt::Key_End},             {"Home", Qt::Key_Home}};
+      int key = 0;
+      QString text;
+      if (auto it = keys.find(w[0]); it != keys.end()) {
+        key = it->second;
+        if (key == Qt::Key_Return) text = "\r";
+        if (key == Qt::Key_Backspace) text = QString(QChar(8));
+      } else if (w[0].size() == 1) {
+        key = QChar(w[0][0]).toUpper().unicode();
+        text = QString::fromStdString(w[0]);
+      } else {
+        return "textkey Left|Right|Up|Down|Delete|Backspace|Return|End|Home|CHAR";
+      }
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+      QApplication::sendEvent(report, &press);
+      QApplication::processEvents();
+      return {};
+    }
+    int a = 0, b = 0;
+    if (verb == "textsel" && w.size() == 2 && to_int(w[0], a) && to_int(w[1], b) && a >= 0 && b >= 0) {
+      QTextCursor c(report->document());
+      const int end = report->document()->characterCount() - 1;
+      c.setPosition(std::min(a, end));
+      c.setPosition(std::min(a + b, end), QTextCursor::KeepAnchor);
+      report->setTextCursor(c);
+      return {};
+    }
+    if (verb == "textclick" && w.size() == 2 && to_int(w[0], a) && a >= 0) {
+      if (w[1] == "double") report->JumpAtLine(a);
+      else if (w[1] == "right") report->ContextMenuAt(report->mapToGlobal(QPoint(5, 5)));
+      else return "textclick N double|right";
+      QApplication::processEvents();
+      return {};
+    }
+    return "bad arguments for " + verb;
+  }
+
   std::string graph_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
+    {
+      std::string e = text_view_verb(verb, w, taken);
+      if (taken) return e;
+      taken = true;
+    }
     if (verb == "tiles" && (w.size() == 4 || w.size() == 8)) {
       int W = 0, H = 0, tw = 0, th = 0;
       const bool no_extent = w[0] == "-";
@@ -2677,7 +2908,7 @@ struct Probe {
       out({std::string(r ? "found " : "none ") + std::to_string(at)});
       return {};
     }
-    if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file") {
+    if (verb == "answer" && w.size() == 2 && w[0] != "choose" && w[0] != "file" && w[0] != "second") {
       int a = 0, id = 0;
       if (!to_int(w[0], a) || !to_int(w[1], id)) return "answer N ID";
       prompts.by_id[id] = a;
@@ -2854,6 +3085,10 @@ struct Probe {
     if (verb == "history") return history_verb(w);
     if (verb == "run") return run_verb(w);
     if (verb == "signature") return signature_verb(w);
+    if (verb == "answer" && w.size() == 2 && w[0] == "second") {
+      second_function = w[1];
+      return {};
+    }
     if (verb == "answer" && w.size() == 2 && (w[0] == "choose" || w[0] == "file")) {
       (w[0] == "choose" ? project_prompts.choose : project_prompts.file) = w[1];
       return {};

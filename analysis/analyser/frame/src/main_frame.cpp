@@ -648,8 +648,11 @@ void CMainFrame::BuildCommands() {
   rule(32886, [this] { return busy.load() && !stop_requested && !dependency_run; });
   c.on(32883, [this] {
     options_dialog_open = true;
+    const int32_t inline_limit = app_.state.inline_level;
     const int changed = dialogs_.AnalysisOptions();
     options_dialog_open = false;
+    // The open inline checks follow a new inline size limit.
+    if (views_ && app_.state.inline_level != inline_limit) views_->InlineLimitChanged();
     if (changed) RefreshProjectState();
   });
   rule(32883, [this] { return !busy.load() && !compile_running.load() && open_ && !compiler_dialog_open; });
@@ -821,7 +824,9 @@ void CMainFrame::OpenView(const char* doc_class) {
   // placeholders of their templates.
   if (views_ && views_->Open(doc_class)) return;
   const std::string_view c(doc_class);
-  if (c == "CCallGraphDoc" || c == "CFunctionListDoc") return;
+  ReportKind report;
+  if (c == "CCallGraphDoc" || c == "CFunctionListDoc" || c == "CCallTreeDoc" || ReportKindOfClass(doc_class, report))
+    return;
   if (c == "CClassGraphDoc" || c == "CClassListDoc" || c == "CNamespaceDoc") {
     if (class_views_) class_views_->Open(doc_class);
     return;
@@ -1083,6 +1088,10 @@ void CMainFrame::FindStackFiles() {
 void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {
   logic_source_ = source;
   logic_function_ = function;
+}
+
+void CMainFrame::ShowLogicChart(const std::string& source, AnaFunction* function) {
+  if (views_) views_->RequestLogicChart(source, function);
 }
 
 void CMainFrame::FocusReturned() {

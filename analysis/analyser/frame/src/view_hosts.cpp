@@ -105,10 +105,15 @@ void FrameGraphHost::ContextMenu(int submenu, const QPoint& global, bool route_s
 }
 
 bool FrameGraphHost::Request(uint32_t command, AnaFunction* f) {
+  if ((command == 32908 || command == 32910) && f) {
+    views_.state.selected = f;
+    views_.OpenReport(command == 32908 ? ReportKind::kFunctionSummary : ReportKind::kCrossReference);
+    return true;
+  }
   if (command == 32892 && f) {
     views_.state.selected = f;
     if (views_.frame().EnsureDatabaseCurrent() != 1) return false;
-    views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
+    views_.RequestLogicChart(std::string(f->main_file_name), f);
     return true;
   }
   if (command == 33020) return OpenSource(views_.frame(), f);
@@ -152,8 +157,9 @@ void FrameListHost::GraphSelectionChanged() {
 void FrameListHost::Request(uint32_t command, AnaFunction* f) {
   if (command == 33020 && OpenSource(views_.frame(), f)) return;
   if (command == 32892 && f) {
+    views_.state.selected = f;
     if (views_.frame().EnsureDatabaseCurrent() != 1) return;
-    views_.frame().ShowLogicChart(std::string(f->main_file_name), f->name);
+    views_.RequestLogicChart(std::string(f->main_file_name), f);
     return;
   }
   if (views_.request) views_.request(command, f);
@@ -198,23 +204,35 @@ AnalysisViews::AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelL
     : frame_(frame), model_(model), layout_(layout) {
   graph_host = std::make_unique<FrameGraphHost>(*this);
   list_host = std::make_unique<FrameListHost>(*this);
+  report_host = std::make_unique<FrameReportHost>(*this);
+  tree_host = std::make_unique<FrameTreeHost>(*this);
+  logic_host = std::make_unique<FrameLogicHost>(*this);
+  globals = &own_globals_;
   frame_.router().prepend(this);
 }
 
 AnalysisViews::~AnalysisViews() {
   frame_.router().remove(this);
+  // A logic database job ends before the views go.
+  if (logic_job_) logic_job_.reset();
   // The windows hold references to this object's hosts.
   CloseAll();
 }
 
 void AnalysisViews::CloseAll() {
-  for (QWidget* w : {static_cast<QWidget*>(graph_), static_cast<QWidget*>(list_)})
+  std::vector<QWidget*> all{graph_, list_, tree_};
+  all.insert(all.end(), reports_.begin(), reports_.end());
+  all.insert(all.end(), charts_.begin(), charts_.end());
+  for (QWidget* w : all)
     if (w) {
       if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) delete sub;
       else delete w;
     }
   graph_ = nullptr;
   list_ = nullptr;
+  tree_ = nullptr;
+  reports_.clear();
+  charts_.clear();
 }
 
 bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
@@ -250,6 +268,9 @@ bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
 }
 
 QWidget* AnalysisViews::Open(const std::string& doc_class) {
+  if (QWidget* v = OpenTextView(doc_class)) return v;
+  ReportKind kind;
+  if (doc_class == "CCallTreeDoc" || ReportKindOfClass(doc_class, kind)) return nullptr;
   QWidget* open = doc_class == "CCallGraphDoc" ? static_cast<QWidget*>(graph_)
                   : doc_class == "CFunctionListDoc" ? static_cast<QWidget*>(list_)
                                                     : nullptr;
@@ -259,11 +280,15 @@ QWidget* AnalysisViews::Open(const std::string& doc_class) {
   }
   QWidget* view = nullptr;
   if (!Make(doc_class, view) || view == nullptr) return nullptr;
+  Show(view, doc_class);
+  return view;
+}
+
+void AnalysisViews::Show(QWidget* view, const std::string& doc_class) {
   QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
   sub->setProperty("docClass", QString::fromStdString(doc_class));
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->show();
-  return view;
 }
 
 QWidget* AnalysisViews::ActiveView() const {
@@ -278,6 +303,7 @@ QWidget* AnalysisViews::ActiveView() const {
 bool AnalysisViews::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) {
   QWidget* active = ActiveView();
   if (active == nullptr) return false;
+  if (TextViewCommand(active, id, code, extra, info)) return true;
   auto* g = active == graph_ ? graph_ : nullptr;
   auto* l = active == list_ ? list_ : nullptr;
   if (!(g && CAnaView::HandlesCommand(id)) && !(l && CFuncListViewEx::HandlesCommand(id))) return false;
@@ -286,7 +312,13 @@ bool AnalysisViews::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::Han
       info->found = true;
       return true;
     }
-    return g ? g->OnCommand(id) : l->OnCommand(id);
+    if (g) {
+      const bool r = g->OnCommand(id);
+      // Message 2038 to the call tree.
+      if (id == 32912 && tree_) tree_->SetShowExternal(state.show_external);
+      return r;
+    }
+    return l->OnCommand(id);
   }
   if (code == kzui::kCnUpdateCommandUi) {
     auto* ui = static_cast<kzui::CmdUI*>(extra);

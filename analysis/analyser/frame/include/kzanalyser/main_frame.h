@@ -155,6 +155,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // the source's first). The chart comes with its view; until then the
   // request is kept.
   void ShowLogicChart(const std::string& source, const std::optional<std::string>& function);
+  // Message 2043 with the function record (the chart owns the request).
+  void ShowLogicChart(const std::string& source, AnaFunction* function);
   // The focus came back from another program: the project's files are read
   // again.
   void FocusReturned();
@@ -189,6 +191,8 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   };
   const std::vector<PendingJob>& pending_jobs() const { return pending_; }
   bool idle() const { return !busy.load() && !run_ && !compile_ && !dep_run_; }
+  // The analysis runs' setup from the project and the program's state.
+  AnaRunSetup RunSetup() const;
 
   // The dependency run (33018 over all sources; the pending jobs' sources
   // when a view finds a trace missing or older than its database). Its end
@@ -331,7 +335,6 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   bool SaveProjectAs();
   void RemoveTempFiles();
   std::vector<std::string> temp_files_;  // native paths the analyser made
-  AnaRunSetup RunSetup() const;
   void CloseViews();
   void StartCompile();
   void CompileEnded();

@@ -9,11 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "kzanalyser/call_tree_view.h"
 #include "kzanalyser/function_list.h"
 #include "kzanalyser/globals.h"
 #include "kzanalyser/graph_view.h"
 #include "kzanalyser/layout.h"
+#include "kzanalyser/logic_view.h"
 #include "kzanalyser/model.h"
+#include "kzanalyser/report_view.h"
+#include "kzanalyser/reports.h"
 #include "kzanalyser/stack_run.h"
 #include "kzui/commands.h"
 
@@ -58,6 +62,55 @@ class FrameListHost : public FunctionListHost {
   AnalysisViews& views_;
 };
 
+// The text reports' and the call tree's side in the program: boxes and
+// texts through the frame, dialog 706, 720 and 721, the save dialog,
+// menu 103's sub-menus and the requests.
+class FrameReportHost : public ReportHost {
+ public:
+  explicit FrameReportHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  bool FindDialog(std::string& text, int& match_case, int& down) override;
+  void OpenFileAtLine(const std::string& file, int32_t line) override;
+  void ContextMenu(int submenu, const QPoint& global) override;
+  void LogicChart(AnaFunction* f) override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
+class FrameTreeHost : public CallTreeHost {
+ public:
+  explicit FrameTreeHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  bool FindDialog(std::string& text, int& match_case, int& down) override;
+  AnaFunction* GoToFunction(AnaFunction* pressed) override;
+  AnaFunction* SecondFunction(AnaFunction* pressed, bool show_external) override;
+  bool TextFileName(const std::string& proposed, std::string& native_path) override;
+  void ContextMenu(int submenu, const QPoint& global) override;
+  void Request(uint32_t command, AnaFunction* f) override;
+  void SelectionChanged() override;
+  void ShowExternalChanged() override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
+class FrameLogicHost : public LogicHost {
+ public:
+  explicit FrameLogicHost(AnalysisViews& views) : views_(views) {}
+  std::string Text(int id) override;
+  int Box(int kind, int id, const std::string& text) override;
+  void ContextMenu(const QPoint& global) override;
+
+ protected:
+  AnalysisViews& views_;
+};
+
+// The document class of each report and the call tree's.
+bool ReportKindOfClass(const std::string& doc_class, ReportKind& kind);
+
 class AnalysisViews : public kzui::CommandTarget {
  public:
   // Puts the active window's commands before the frame's.
@@ -75,6 +128,31 @@ class AnalysisViews : public kzui::CommandTarget {
   CallGraphState state;
   CAnaView* graph() const { return graph_; }
   CFuncListViewEx* list() const { return list_; }
+  CGraphTView* tree() const { return tree_; }
+  const std::vector<CReportView*>& reports() const { return reports_; }
+  // A report window by its singleton rule (the summary and the cross
+  // reference per selected function, the argument graph always new): the
+  // open one activated, else made; null when not made.
+  QWidget* OpenReport(ReportKind kind);
+  // Message 2043: the logic chart of function f (its source path given):
+  // for a C database its own logic records, for a C++ one the logic
+  // database in the output folder's "logic" folder. An open chart of the
+  // same database is activated (and re-targeted to f).
+  void RequestLogicChart(const std::string& source, AnaFunction* f);
+  const std::vector<CLogicView*>& charts() const { return charts_; }
+  // A logic database job is running (its end opens the chart).
+  bool logic_job_pending() const { return logic_job_ != nullptr; }
+  std::unique_ptr<FrameLogicHost> logic_host;
+  // The inline size limit changed: the open inline checks show it.
+  void InlineLimitChanged();
+  // The second function of the argument graph (the callee).
+  AnaFunction* second = nullptr;
+  std::unique_ptr<FrameReportHost> report_host;
+  std::unique_ptr<FrameTreeHost> tree_host;
+  // The text of a report built from the model ("" none; false when the
+  // report is not made: 2085 for an empty variable index, a cross
+  // reference that cannot be built).
+  bool BuildReportText(ReportKind kind, AnaFunction* f, std::string& text);
   // The window of the MDI child that is active (null: none of these).
   QWidget* ActiveView() const;
   // The hosts; a test aid may put its own in their place before a view
@@ -103,6 +181,22 @@ class AnalysisViews : public kzui::CommandTarget {
 
  private:
   bool Make(const std::string& doc_class, QWidget*& view);
+  bool MakeTextView(const std::string& doc_class, QWidget*& view);
+  QWidget* OpenTextView(const std::string& doc_class);
+  bool TextViewCommand(QWidget* active, uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info);
+  void Show(QWidget* view, const std::string& doc_class);
+  CGraphTView* tree_ = nullptr;
+  std::vector<CLogicView*> charts_;
+  struct LogicJob;
+  std::shared_ptr<LogicJob> logic_job_;
+  void StartLogicDatabaseJob(const std::string& source, const LogicPaths& paths, AnaFunction* f);
+  void LogicJobEnded();
+  void OpenLogicDatabase(const std::string& database, AnaFunction* f, const std::string& source, bool reopen);
+  void ShowChart(const std::string& database, AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
+                 AnaFunction* f, const std::string& source);
+  std::vector<CReportView*> reports_;
+  GlobalsIndex own_globals_;
+  std::shared_ptr<CrossReference> xref_;  // the one being opened
   CMainFrame& frame_;
   AnalysisModel& model_;
   CallLevelLayout& layout_;

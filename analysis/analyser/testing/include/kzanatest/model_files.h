@@ -33,6 +33,10 @@ class ModelFiles {
     std::ofstream(out_ / (base + ".q"), std::ios::binary) << b.build();
     sources_.push_back("C:\\src\\" + base + ext);
   }
+  // A database the caller wrote itself (BASE.q in out): its source joins.
+  void write_source(const std::string& base, const std::string& ext = ".c") {
+    sources_.push_back("C:\\src\\" + base + ext);
+  }
   // The load and the three derivation passes; true when they ran.
   bool load(kzanalyser::AnalysisModel& model) const {
     model.SetOutputFolder(kzsys::from_native(out_.string()));

@@ -1,0 +1,98 @@
+// The text report windows: one read-only text view for the nine reports
+// (only the arrow keys reach the text; the cross reference swallows only
+// Delete), with the find of dialog 706, the context sub-menus of menu 103,
+// the jump to the file and line a line names, and printing.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kzanalyser/model.h"
+#include "kzanalyser/report_rules.h"
+
+class QPoint;
+
+namespace kzprint {
+class PrintSurface;
+}
+
+namespace kzanalyser {
+
+inline constexpr int kMsgFindTextEmpty = 2002;
+inline constexpr int kMsgFindNotFound = 2082;
+
+// What a report asks of the program.
+class ReportHost {
+ public:
+  virtual ~ReportHost() = default;
+  virtual std::string Text(int id) = 0;
+  virtual int Box(int kind, int id, const std::string& text) = 0;
+  // Dialog 706 over the values; false on Cancel (down: 1 downward).
+  virtual bool FindDialog(std::string& text, int& match_case, int& down) = 0;
+  virtual void OpenFileAtLine(const std::string& file, int32_t line) = 0;
+  // The sub-menu of menu 103 at the point, its commands to the view.
+  virtual void ContextMenu(int submenu, const QPoint& global) = 0;
+  // 32892: the logic chart of the function.
+  virtual void LogicChart(AnaFunction* f) = 0;
+};
+
+class CReportView : public QPlainTextEdit {
+ public:
+  // text: the report (code page 932, CR LF line ends); f: the function of
+  // the summary, cross reference or argument graph (null for the others).
+  CReportView(ReportKind kind, const std::string& text, AnaFunction* f, ReportHost& host, bool japanese,
+              QWidget* parent = nullptr);
+
+  ReportKind kind() const { return kind_; }
+  AnaFunction* function() const { return function_; }
+  // Replaces the text (the inline check and cross reference rebuild).
+  void SetReportText(const std::string& text);
+
+  // The cross reference's four tables (identifiers, types, macros, files):
+  // which have rows, which are shown, and the text of the shown ones.
+  void SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show);
+  bool CommandChecked(uint32_t id) const;
+
+  static bool HandlesCommand(uint32_t id) {
+    return id == 32914 || id == 32915 || id == 32921 || id == 32916 || id == 32896 || id == 32924 || id == 32923 || id == 32892 || id == 57635 || id == 57637 || id == 57634 ||
+           id == 57607 || id == 57608 || id == 57609;
+  }
+  bool OnCommand(uint32_t id);
+  bool CommandEnabled(uint32_t id) const;
+  // Find next from the selection (down or up); 1 when found.
+  int FindNext(bool down);
+  // The double-click on line index (from 0): its jump.
+  void JumpAtLine(int index);
+  // The context menu at the point.
+  void ContextMenuAt(const QPoint& global);
+  // Prints onto the surface (margins 1000, 1000, 1000, 500 twips); the
+  // pages announced.
+  int Print(kzprint::PrintSurface& surface);
+  int32_t LineCount() const;
+  // The line of a caret position (from 0).
+  int LineOf(int position) const;
+
+  std::string find_text;
+  int match_case = 0, search_down = 1;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void insertFromMimeData(const QMimeData*) override {}
+
+ private:
+  static int TableOf(uint32_t id);
+  ReportKind kind_;
+  AnaFunction* function_;
+  bool rows_[4] = {}, shown_[4] = {};
+  std::function<std::string(const bool shown[4])> show_;
+  ReportHost& host_;
+  bool printing_ = false;
+};
+
+}  // namespace kzanalyser

@@ -1,0 +1,240 @@
+// The text report windows over their texts.
+#include "kzanalyser/report_view.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
+
+#include "kzanalyser/graph_painter.h"
+#include "kzanalyser/text_search.h"
+#include "kzprint/print.h"
+#include "kzui/strings.h"
+#include "kzsys/text.h"
+
+namespace kzanalyser {
+
+namespace {
+
+// The shown text: CR LF as one break.
+QString Shown(const std::string& text) {
+  std::string t;
+  t.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) t += text[i];
+  return FromCp932(t);
+}
+
+std::string Cp932(const QString& s) {
+  std::string out;
+  const std::string utf8 = s.toStdString();
+  if (!kzsys::utf8_to_sjis(utf8, out)) out = utf8;
+  return out;
+}
+
+}  // namespace
+
+CReportView::CReportView(ReportKind kind, const std::string& text, AnaFunction* f, ReportHost& host, bool japanese,
+                         QWidget* parent)
+    : QPlainTextEdit(parent), kind_(kind), function_(f), host_(host) {
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setUndoRedoEnabled(false);
+  // 10 points, fixed pitch: the Japanese interface's faces, else Courier New.
+  QFont font(japanese ? QString::fromUtf8(TraitsOf(kind).gothic_font ? "ＭＳ ゴシック" : "ＭＳ 明朝")
+                      : QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSize(10);
+  setFont(font);
+  // The static check's tab stops every 2160 twips: 18 cells of the 10-point face.
+  if (kind == ReportKind::kStaticCheck) setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 18);
+  SetReportText(text);
+}
+
+void CReportView::SetReportText(const std::string& text) {
+  setPlainText(Shown(text));
+  moveCursor(QTextCursor::Start);
+}
+
+int32_t CReportView::LineCount() const { return document()->blockCount(); }
+
+int CReportView::LineOf(int position) const { return document()->findBlock(position).blockNumber(); }
+
+void CReportView::keyPressEvent(QKeyEvent* event) {
+  if (kind_ == ReportKind::kCrossReference) {
+    // Only Delete is swallowed; the text is read-only all the same.
+    if (event->key() == Qt::Key_Delete) return;
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      QPlainTextEdit::keyPressEvent(event);
+      return;
+    default: return;
+  }
+}
+
+void CReportView::mousePressEvent(QMouseEvent* event) {
+  // A right press activates the report's frame first.
+  if (event->button() == Qt::RightButton) setFocus(Qt::MouseFocusReason);
+  QPlainTextEdit::mousePressEvent(event);
+}
+
+void CReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int pos = cursorForPosition(event->pos()).position();
+  JumpAtLine(LineOf(pos));
+}
+
+void CReportView::JumpAtLine(int index) {
+  if (kind_ == ReportKind::kConstCheck || kind_ == ReportKind::kGlobalVariable) return;
+  const QTextBlock block = document()->findBlockByNumber(index);
+  if (!block.isValid()) return;
+  // The whole line is selected.
+  QTextCursor c(block);
+  c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  // Only a line that has a next one.
+  if (!block.next().isValid()) return;
+  std::string file;
+  int32_t number = 0;
+  if (ReportJumpTarget(kind_, index, Cp932(block.text()), file, number, !show_ || shown_[3]))
+    host_.OpenFileAtLine(file, number);
+}
+
+void CReportView::contextMenuEvent(QContextMenuEvent* event) { ContextMenuAt(event->globalPos()); }
+
+void CReportView::ContextMenuAt(const QPoint& global) { host_.ContextMenu(TraitsOf(kind_).submenu, global); }
+
+int CReportView::FindNext(bool down) {
+  if (find_text.empty()) {
+    host_.Box(kind_ == ReportKind::kStaticCheck ? 0x30 : 0x40, kMsgFindTextEmpty, host_.Text(kMsgFindTextEmpty));
+    return 0;
+  }
+  const QString all = toPlainText();
+  const std::u16string text(reinterpret_cast<const char16_t*>(all.utf16()), static_cast<size_t>(all.size()));
+  const QString pattern = FromCp932(find_text);
+  const std::u16string pat(reinterpret_cast<const char16_t*>(pattern.utf16()), static_cast<size_t>(pattern.size()));
+  int64_t at = textCursor().selectionStart() + (down ? 1 : -1);
+  const int r = down ? SearchForward<char16_t>(text, pat, at, match_case != 0)
+                     : SearchBackward<char16_t>(text, pat, at, match_case != 0);
+  if (!r) {
+    std::string msg = host_.Text(kMsgFindNotFound);
+    for (const char* hole : {"%1", "%s"})
+      if (const size_t p = msg.find(hole); p != std::string::npos) {
+        msg.replace(p, 2, find_text);
+        break;
+      }
+    host_.Box(0x40, kMsgFindNotFound, msg);
+    return 0;
+  }
+  QTextCursor c(document());
+  c.setPosition(static_cast<int>(at));
+  c.setPosition(static_cast<int>(at) + static_cast<int>(pat.size()), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  return 1;
+}
+
+void CReportView::SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show) {
+  for (int i = 0; i < 4; ++i) rows_[i] = shown_[i] = rows[i];
+  show_ = std::move(show);
+}
+
+int CReportView::TableOf(uint32_t id) {
+  switch (id) {
+    case 32914: return 0;
+    case 32915: return 1;
+    case 32921: return 2;
+    case 32916: return 3;
+    default: return -1;
+  }
+}
+
+bool CReportView::CommandChecked(uint32_t id) const {
+  const int t = TableOf(id);
+  return t >= 0 && show_ && shown_[t];
+}
+
+bool CReportView::CommandEnabled(uint32_t id) const {
+  if (const int t = TableOf(id); t >= 0) return show_ && rows_[t];
+  if (id == 32924 || id == 32923) return !find_text.empty();
+  if (id == 32892)
+    return function_ && (kind_ == ReportKind::kArgumentGraph || kind_ == ReportKind::kFunctionSummary ||
+                         kind_ == ReportKind::kCrossReference);
+  if (id == 57634) return textCursor().hasSelection();
+  return true;
+}
+
+bool CReportView::OnCommand(uint32_t id) {
+  if (const int t = TableOf(id); t >= 0) {
+    if (!CommandEnabled(id)) return true;
+    shown_[t] = !shown_[t];
+    SetReportText(show_(shown_));
+    return true;
+  }
+  switch (id) {
+    case 32896: {
+      std::string text = find_text;
+      int mc = match_case, down = search_down;
+      if (!host_.FindDialog(text, mc, down)) return true;
+      find_text = text;
+      match_case = mc;
+      search_down = down;
+      FindNext(search_down != 0);
+      return true;
+    }
+    case 32924: FindNext(true); return true;
+    case 32923: FindNext(false); return true;
+    case 32892:
+      if (CommandEnabled(32892)) host_.LogicChart(function_);
+      return true;
+    case 57635: case 57637: return true;  // cut and paste: nothing
+    case 57634: copy(); return true;
+    case 57607: case 57608: case 57609: {
+      // The print dialog first (not for 57608, the print without it).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
+      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
+      if (printer) Print(*printer);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int CReportView::Print(kzprint::PrintSurface& surface) {
+  const int dpi = surface.caps(kzprint::kLogPixelsY) > 0 ? surface.caps(kzprint::kLogPixelsY) : 600;
+  kzprint::FontSpec font;
+  font.face = "Courier New";
+  font.height = dpi * 10 / 72;
+  const kzprint::FontSpec old = surface.select_font(font);
+  const int lh = surface.metrics().height > 0 ? surface.metrics().height : 48;
+  // Margins in twips: left 1000, top 1000, right 1000, bottom 500.
+  const int left = dpi * 1000 / 1440, top = dpi * 1000 / 1440, bottom = dpi * 500 / 1440;
+  const int per_page = surface.caps(kzprint::kVertRes) / lh;
+  const int pages = ReportPageCount(LineCount(), per_page);
+  const int body = std::max(1, (surface.caps(kzprint::kVertRes) - top - bottom) / lh);
+  printing_ = true;
+  if (!surface.start_doc(Cp932(windowTitle()))) {
+    printing_ = false;
+    surface.select_font(old);
+    return 0;
+  }
+  int printed = 0;
+  for (QTextBlock b = document()->begin(); b.isValid();) {
+    surface.start_page();
+    ++printed;
+    for (int k = 0; k < body && b.isValid(); ++k, b = b.next()) surface.text(left, top + k * lh, Cp932(b.text()));
+    surface.end_page();
+  }
+  surface.end_doc();
+  printing_ = false;
+  surface.select_font(old);
+  (void)printed;
+  return pages;
+}
+
+}  // namespace kzanalyser
