@@ -36,7 +36,7 @@ class FrameProbe : public ::testing::Test {
     fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
     for (const char* tool : {"anadrive", "ccdrive"})
       fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
-    for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
+    for (const char* f : {"anaview.en.txt", "anaview.ja.txt", "kzui.en.txt", "kzui.ja.txt"})
       fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -64,7 +64,7 @@ class FrameProbe : public ::testing::Test {
   void with_editor_control() {
     const fs::path kv = kztest::env_or_empty("KVTOOL");
     for (const char* m : {"editctl.so", "edtexten.so"}) fs::create_symlink(kv / "bin" / m, dir_ / "root/bin" / m);
-    for (const char* f : {"editctl.ja.txt", "kzui.en.txt", "kzui.ja.txt"})
+    for (const char* f : {"editctl.ja.txt"})
       if (fs::exists(kv / "lib/strings" / f)) fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
   }
   fs::path dir_;
@@ -1005,6 +1005,38 @@ TEST_F(PaneProbe, ContextMenuFlags) {
   EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=1"));
 }
 
+
+// The frame's windows pictured in both languages over an open project: the
+// bars docked and the project bar floating, the dependency bar, dialogs
+// 705, 709, 722, 726, 760 and 763 and the splash. Kept in KZ_SHOTS when it
+// is set (on a display when there is one, so that floating bars show).
+TEST_F(PaneProbe, TheFrameAndItsDialogsArePicturedInBothLanguages) {
+  const std::string keep = kztest::env_or_empty("KZ_SHOTS");
+  const bool display = !keep.empty() && !kztest::env_or_empty("DISPLAY").empty();
+  const std::vector<std::string> names = {"frame-docked", "frame-floating", "705", "709", "722",
+                                          "726",          "760",            "763", "splash"};
+  for (const std::string lang : {"en", "ja"}) {
+    const fs::path shots = dir_ / ("shots-" + lang);
+    fs::create_directories(shots);
+    options_ = {"--lang", lang, "--system-lang", lang, "--shots", shots.string()};
+    auto r = probe(opened() + "depbar 1246 1\nshot frame-docked\nbartoggle 3000 1\nshot frame-floating\nbartoggle 3000 0\n"
+                              "dialog shot 705 ; cancel\ncommand 32883\n"
+                              "dialog shot 709 ; cancel\ncommand 32843\n"
+                              "rowclick project 6\ndialog shot 722 ; cancel\ncommand 32803\n"
+                              "msglistshot " + (shots / "726.png").string() + " 6\n"
+                              "dialog shot 760 ; cancel\ncommand 32986\n"
+                              "dialog shot 763 ; cancel\ncommand 33047\n"
+                              "splash\nsplash shot splash\nanswer 7 2214\n",
+                   display ? std::vector<std::string>{"QT_QPA_PLATFORM=xcb"} : std::vector<std::string>{});
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const std::string& n : names) {
+      const fs::path png = shots / (n + ".png");
+      ASSERT_TRUE(fs::exists(png)) << png << "\n" << r.out;
+      EXPECT_GT(fs::file_size(png), 1000u) << png;
+      if (!keep.empty()) fs::copy_file(png, fs::path(keep) / ("anaview-" + n + "-" + lang + ".png"), fs::copy_options::overwrite_existing);
+    }
+  }
+}
 
 TEST_F(PaneProbe, AddFilesDialogKindsAndTypes) {
   for (const char* f : {"c.stk", "d.stk", "e.txt"}) std::ofstream(dir_ / "p" / f) << "x\n";

@@ -29,7 +29,7 @@ class GraphProbe : public ::testing::Test {
     fs::create_directories(dir_ / "root/lib/strings");
     fs::create_directories(dir_ / "out");
     fs::copy_file(kv / "bin/anaview", dir_ / "root/bin/anaview");
-    for (const char* f : {"anaview.en.txt", "anaview.ja.txt"})
+    for (const char* f : {"anaview.en.txt", "anaview.ja.txt", "kzui.en.txt", "kzui.ja.txt"})
       fs::copy_file(kv / "lib/strings" / f, dir_ / "root/lib/strings" / f);
     std::ofstream(dir_ / "out/six.q", std::ios::binary) << kzanatest::SixFunctions().build();
   }
@@ -186,6 +186,39 @@ TEST_F(GraphProbe, FunctionListRowsSortsMenuAndCsv) {
   EXPECT_EQ(after(r.out, "rows list", 2), (Lines{"row 0 -\tmain\tsix.c\t3\t2\t0\t3\t0"}));
   EXPECT_EQ(after(r.out, "print list.txt"), (Lines{"printed 1"}));
   EXPECT_NE(read("list.txt").find("\"[Function List]\""), std::string::npos);
+}
+
+// The call graph at 50, 100 and 200 % with its overview and two marks,
+// dialog 720 and the function list, in both languages (kept in KZ_SHOTS
+// when it is set).
+TEST_F(GraphProbe, TheGraphItsDialogAndTheListArePicturedInBothLanguages) {
+  const std::string keep = kztest::env_or_empty("KZ_SHOTS");
+  const std::vector<std::string> names = {"graph-50", "graph-100", "graph-200", "720", "list"};
+  for (const std::string lang : {"en", "ja"}) {
+    const fs::path shots = dir_ / ("shots-" + lang);
+    fs::create_directories(shots);
+    std::ofstream(dir_ / "script.txt", std::ios::binary)
+        << "model load out C:\\src\\six.c\nframe\nview graph\n"
+           "graphclick 100 100 double\ngraphclick 96 150 double\n"
+           "command 32943\nshot graph-50\ncommand 32941\nshot graph-100\ncommand 32937\nshot graph-200\n"
+           "dialog shot 720 ; cancel\nnodelist main:2 main:2 alpha:4 beta:0 fifteen_chars_x:1\n"
+           "view list\nshot list\n";
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    const bool display = !keep.empty() && !kztest::env_or_empty("DISPLAY").empty();
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(),
+             std::string("QT_QPA_PLATFORM=") + (display ? "xcb" : "offscreen")};
+    auto r = kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "--lang", lang, "--system-lang",
+                          lang, "--shots", shots.string(), "script.txt"},
+                         o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& n : names) {
+      const fs::path png = shots / (n + ".png");
+      ASSERT_TRUE(fs::exists(png)) << png << "\n" << r.out;
+      EXPECT_GT(fs::file_size(png), 1000u) << png;
+      if (!keep.empty()) fs::copy_file(png, fs::path(keep) / ("anaview-" + n + "-" + lang + ".png"), fs::copy_options::overwrite_existing);
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,16 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QTimer>
+
 #include "kzanalyser/call_graph.h"
+#include "kzanalyser/editor.h"
+#include "kzanalyser/frame_dialogs.h"
+#include "kzanalyser/main_frame.h"
+#include "kzui/strings.h"
 #include "kzanalyser/function_list.h"
 #include "kzanalyser/graph_bitmap.h"
 #include "kzanalyser/graph_marks.h"
@@ -919,11 +928,58 @@ TEST(Lookups, SymbolTreeFortranUnitsAndFontHeight) {
   EXPECT_EQ(GetFontHeight(kzprint::RecordingSurface(100, 100, 8, 17)), 17);
 }
 
+// The file dialogs hand the toolkit blank-separated patterns: the
+// ";"-separated ones of a filter string matched no file at all.
+TEST(FileDialogs, FilterPatternsMatchFiles) {
+  struct NoPrompts : kzanalyser::AnaPrompts {
+    int Box(int, int, const std::string&) override { return 1; }
+  } prompts;
+  const QString filter = "Sources (*.c;*.cpp)|*.c;*.cpp|All files (*.*)|*||";
+  kzanalyser::CFile95Dlg open(true, QString(), QString(), filter, nullptr);
+  EXPECT_EQ(open.nameFilters(), (QStringList{"Sources (*.c *.cpp)", "All files (*)"}));
+  kzanalyser::CAddFilesDlg add(nullptr, prompts, [&](int id) { return id == 2075 ? filter : QString::number(id); },
+                               QString(), 0);
+  EXPECT_EQ(add.nameFilters(), (QStringList{"Sources (*.c *.cpp)", "All files (*)"}));
+  for (QFileDialog* d : {static_cast<QFileDialog*>(&open), static_cast<QFileDialog*>(&add)}) {
+    auto* model = d->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nameFilters(), (QStringList{"*.c", "*.cpp"}));
+  }
+}
+
+// Dialog 726 in the interface's language: its check box and the
+// framework's captions on its buttons (the toolkit has no Japanese).
+TEST(FramePrompts, TheListBoxSpeaksTheInterfacesLanguage) {
+  for (const kzui::Language lang : {kzui::Language::english, kzui::Language::japanese}) {
+    kzui::set_ui_language_override(lang);
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      texts << box->findChild<QCheckBox*>()->text();
+      for (QAbstractButton* b : box->findChild<QDialogButtonBox*>()->buttons()) texts << b->text();
+      box->close();
+    });
+    QWidget* parent = nullptr;
+    kzanalyser::QtProjectUi ui(parent);
+    bool checked = false;
+    ui.Run(0x24, "text", "a\r\nb\r\n", true, checked);
+    const QStringList want = lang == kzui::Language::english
+                                 ? QStringList{"Do not show this message again", "&Yes", "&No"}
+                                 : QStringList{"今後このメッセージを表示しない", "はい(&Y)", "いいえ(&N)"};
+    EXPECT_EQ(texts, want);
+  }
+  kzui::clear_ui_language_override();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The framework's own texts from the built tool root.
+  if (!qEnvironmentVariableIsEmpty("KVTOOL"))
+    kzui::set_string_table_folder(qEnvironmentVariable("KVTOOL").toStdString() + "/lib/strings/");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

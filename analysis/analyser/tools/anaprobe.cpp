@@ -1952,6 +1952,14 @@ struct Probe {
       out({"splash " + std::to_string(frame->splash()->picture())});
       return {};
     }
+    if (verb == "splash" && w.size() == 2 && w[0] == "shot") {
+      if (!frame->splash()) return "no splash";
+      QApplication::processEvents();
+      std::string reported;
+      if (!save_shot(frame->splash()->grab(), w[1], reported)) return "cannot write " + w[1];
+      if (!reported.empty()) out({reported});
+      return {};
+    }
     if (verb == "splash" && w.size() == 1 && w[0] == "state") {
       const int p = frame->splash() ? frame->splash()->picture() : 0;
       out({p ? "splash " + std::to_string(p) : std::string("splash none")});

@@ -2,6 +2,8 @@
 // the writer made (open, samples, the cursor and the view, searches that
 // hit or keep the cursor, the related files, an export opened again, a
 // refused file), and bin/ramlens refuses bad use.
+#include <algorithm>
+
 #include "fixture.h"
 #include "kztest/tool_run.h"
 
@@ -166,6 +168,37 @@ TEST_F(RamLensTest, ZoomAndMovesKeepTheCursorInView) {
   // Back to sample 3 of the first bank: the view follows.
   EXPECT_NE(r.out.find("hit 3 3000\n"), std::string::npos) << r.out;
   EXPECT_TRUE(v[5].first <= 3 && 3 <= v[5].second);
+}
+
+// The window over a log, its find and its export dialog pictured in both
+// languages (kept in KZ_SHOTS when it is set); a refused file's box speaks
+// the chosen language.
+TEST_F(RamLensTest, TheWindowAndItsDialogsArePicturedInBothLanguages) {
+  channels(3);
+  ASSERT_EQ(write(0, false, true, "p.ZRL").size(), 1u);
+  put(dir / "none.ZRL", "not a log");
+  const std::string keep = kztest::env_or_empty("KZ_SHOTS");
+  for (const std::string lang : {"en", "ja"}) {
+    put(dir / "script.txt",
+        "open p.ZRL\ngoto 39000\nshot chart-" + lang + ".png\nshot find-" + lang + ".png find\nshot export-" + lang +
+            ".png export\nopen none.ZRL\n");
+    kztest::RunOptions o;
+    o.env = {"QT_QPA_PLATFORM=" + std::string(kztest::env_or_empty("DISPLAY").empty() ? "offscreen" : "xcb")};
+    o.cwd = dir;
+    const kztest::RunResult r = kztest::run({kztest::aid_path("rlprobe"), "--lang", lang, "script.txt"}, o);
+    EXPECT_EQ(r.status, 1) << r.err;  // the refused file
+    const size_t box = r.out.find("box \"");
+    ASSERT_NE(box, std::string::npos) << r.out;
+    // English boxes are ASCII; the Japanese one is not.
+    const std::string text = r.out.substr(box, r.out.find('\n', box) - box);
+    EXPECT_EQ(std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; }), lang == "ja") << text;
+    for (const std::string shot : {"chart-", "find-", "export-"}) {
+      const fs::path png = dir / (shot + lang + ".png");
+      ASSERT_TRUE(fs::exists(png)) << png << r.out;
+      EXPECT_GT(fs::file_size(png), 1000u) << png;
+      if (!keep.empty()) fs::copy_file(png, fs::path(keep) / ("ramlens-" + shot + lang + ".png"), fs::copy_options::overwrite_existing);
+    }
+  }
 }
 
 }  // namespace ramlenstest

@@ -20,6 +20,30 @@
 
 namespace kzanalyser {
 
+namespace {
+// The toolkit's name filters of a "text|patterns|..." filter string: it
+// takes the patterns from the text's closing parentheses, blank-separated,
+// so the ";"-separated patterns take their place there.
+QStringList NameFilters(const QString& filter) {
+  QStringList filters;
+  for (const auto& [text, patterns] : kzui::parse_file_filter(filter)) {
+    QString shown = text.trimmed();
+    const qsizetype open = shown.lastIndexOf('(');
+    if (open >= 0 && shown.endsWith(')')) shown.truncate(open);
+    filters << shown.trimmed() + QStringLiteral(" (") + patterns.join(' ') + ')';
+  }
+  return filters;
+}
+
+// The toolkit's own labels in the interface's language (it carries no
+// Japanese of its own); TYPES names the type row.
+void SetFileLabels(QFileDialog& d, const char* types_ja) {
+  d.setLabelText(QFileDialog::LookIn, ui_text("Look in:", "ファイルの場所(&I):"));
+  d.setLabelText(QFileDialog::FileName, ui_text("File &name:", "ファイル名(&N):"));
+  d.setLabelText(QFileDialog::FileType, ui_text("Files of type:", types_ja));
+}
+}  // namespace
+
 CFile95Dlg::CFile95Dlg(bool open, const QString& default_extension, const QString& file_name, const QString& filter,
                        QWidget* parent)
     : QFileDialog(parent) {
@@ -28,10 +52,9 @@ CFile95Dlg::CFile95Dlg(bool open, const QString& default_extension, const QStrin
   setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!default_extension.isEmpty()) setDefaultSuffix(default_extension);
-  QStringList filters;
-  const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
-  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  const QStringList filters = NameFilters(filter);
   if (!filters.isEmpty()) setNameFilters(filters);
+  SetFileLabels(*this, "ファイルの種類(&T):");
   if (!file_name.isEmpty()) selectFile(file_name);
   setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
   if (auto* name = findChild<QLineEdit*>("fileNameEdit")) kzui::set_control_id(name, 1152);
@@ -64,10 +87,9 @@ CAddFilesDlg::CAddFilesDlg(QWidget* parent, AnaPrompts& prompts, const std::func
   setAcceptMode(QFileDialog::AcceptOpen);
   setWindowTitle(text_(2229));
   setDirectory(folder);
-  QStringList filters;
-  const QStringList parts = text_(2075).split('|', Qt::SkipEmptyParts);
-  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  const QStringList filters = NameFilters(text_(2075));
   setNameFilters(filters);
+  SetFileLabels(*this, "ファイルのタイプ(&T):");
   if (first_filter >= 0 && first_filter < filters.size()) selectNameFilter(filters[first_filter]);
   auto* name = findChild<QLineEdit*>("fileNameEdit");
   auto* types = findChild<QComboBox*>("fileTypeCombo");

@@ -12,6 +12,7 @@
 
 #include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/frame_dialogs.h"
+#include "kzui/strings.h"
 #include "kzanalyser/main_frame.h"
 #include "kzui/services.h"
 #include "kzsys/drives.h"
@@ -20,6 +21,21 @@ namespace kzanalyser {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The framework's captions on the toolkit's standard buttons (it has no
+// Japanese of its own).
+template <typename Box, typename Standard>
+void Captions(Box& box) {
+  const std::pair<Standard, uint32_t> captions[] = {{Standard::Ok, kzui::kStrOk},
+                                                    {Standard::Cancel, kzui::kStrCancel},
+                                                    {Standard::Yes, kzui::kStrYes},
+                                                    {Standard::No, kzui::kStrNo}};
+  for (const auto& [which, id] : captions)
+    if (QAbstractButton* b = box.button(which)) {
+      const QString text = kzui::framework_string(id);
+      if (!text.isEmpty()) b->setText(text);
+    }
+}
 }  // namespace
 
 int QtProjectUi::Box(int kind, int, const std::string& text) {
@@ -39,6 +55,7 @@ int QtProjectUi::Box(int kind, int, const std::string& text) {
     default: box.setStandardButtons(QMessageBox::Ok);
   }
   if ((kind & 0x0F) == 0 && (kind & 0xF0) == 0x20) box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  Captions<QMessageBox, QMessageBox::StandardButton>(box);
   switch (box.exec()) {
     case QMessageBox::Yes: return 6;
     case QMessageBox::No: return 7;
@@ -61,9 +78,10 @@ int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines
   for (const QString& l : qs(lines).split("\r\n", Qt::SkipEmptyParts)) list->addItem(l);
   layout->addWidget(list);
   QCheckBox* check = nullptr;
-  if (show_check) layout->addWidget(check = new QCheckBox(QObject::tr("Do not show this message again")));
+  if (show_check) layout->addWidget(check = new QCheckBox(ui_text("Do not show this message again", "今後このメッセージを表示しない")));
   const bool yes_no = (kind & 0xF0) == 0x20;
   auto* buttons = new QDialogButtonBox(yes_no ? QDialogButtonBox::Yes | QDialogButtonBox::No : QDialogButtonBox::Ok);
+  Captions<QDialogButtonBox, QDialogButtonBox::StandardButton>(*buttons);
   layout->addWidget(buttons);
   int answer = yes_no ? 7 : 1;
   QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* b) {

@@ -78,17 +78,19 @@ constexpr ViewCommand kViewCommands[] = {
     {33000, "CNamespaceDoc"},     {32888, "CArgumentDoc"},
 };
 
-// The menus: a title string and the command ids (0 a separator).
+// The menus: their titles in both languages and the command ids (0 a
+// separator).
 struct MenuForm {
   const char* title;
+  const char* title_ja;
   std::vector<uint32_t> ids;
 };
 const MenuForm kMenus[] = {
-    {"&File", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047}},
-    {"&Analysis", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
-    {"&View", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
-    {"&Messages", {32980, 32979, 32972, 32982, 32998}},
-    {"&Window", {32966, 32974, 33022, 3024, 0, 32996, 32971, 33023, 0, 32894}},
+    {"&File", "ファイル(&F)", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047}},
+    {"&Analysis", "解析(&A)", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
+    {"&View", "表示(&V)", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
+    {"&Messages", "メッセージ(&M)", {32980, 32979, 32972, 32982, 32998}},
+    {"&Window", "ウィンドウ(&W)", {32966, 32974, 33022, 3024, 0, 32996, 32971, 33023, 0, 32894}},
 };
 
 
@@ -515,6 +517,9 @@ void CMainFrame::BuildBars() {
   pane_ = new QPlainTextEdit;
   pane_->setObjectName("messagepane");
   pane_->setReadOnly(true);
+  // The pane is written only by the program: its edits need no undo record
+  // (20,000 result lines would keep as many).
+  pane_->setUndoRedoEnabled(false);
   pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // A plain text window lays out only the lines in view: a megabyte of
   // tool output goes in at once.
@@ -529,7 +534,7 @@ void CMainFrame::BuildBars() {
 
 void CMainFrame::BuildMenus() {
   for (const MenuForm& m : kMenus) {
-    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(m.title));
+    QMenu* menu = menuBar()->addMenu(ui_text(m.title, m.title_ja));
     for (uint32_t id : m.ids) {
       if (!id) {
         menu->addSeparator();

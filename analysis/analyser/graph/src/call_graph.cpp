@@ -57,7 +57,8 @@ void CallGraphDrawing::Measure(CGraphPainter& p, bool printing) {
   p.SelectFont(Font(printing));
   const GraphSize s = p.GetTextExtent(text);
   p.RestoreFont();
-  char_w = s.cx / 14;
+  // Rounded up: a cell cut short lets ten characters run past the box.
+  char_w = (s.cx + 13) / 14;
   line_h = s.cy;
   W = char_w * 10 + 4;
   H = line_h * 3 + 4;

@@ -147,6 +147,9 @@ void CAnaView::OnUpdate() {
     overview_.frame_w = 100;
     overview_.frame_h = 70;
     overview_.bottom_margin = 30;
+    // Room right of the frame for "Zoom Level - 200%" in the substitute of
+    // the narrow face.
+    overview_.right_margin = 80;
     overview_.marks = &marks_;
     overview_.Resize();
   } catch (const GraphError& e) {

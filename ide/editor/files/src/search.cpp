@@ -116,11 +116,17 @@ class Job {
     DIR* d = opendir(folder.c_str());
     if (!d) return;
     std::vector<std::string> names;
+    // The entries that may be folders (a regular file or a link, as the
+    // folder says, needs no lstat of its own for the descent).
+    std::vector<std::string> folders;
     while (dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
+      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+      names.emplace_back(e->d_name);
+      if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) folders.emplace_back(e->d_name);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
+    std::sort(folders.begin(), folders.end());
     const std::string base = folder.back() == '/' ? folder : folder + '/';
     std::vector<std::string> lowered(names.size());
     for (size_t i = 0; i < names.size(); ++i) lowered[i] = lower_ascii(names[i]);
@@ -137,7 +143,7 @@ class Job {
         search_file(path);
       }
     }
-    for (const std::string& n : names) {
+    for (const std::string& n : folders) {
       if (!running()) return;
       const std::string path = base + n;
       struct stat st;
