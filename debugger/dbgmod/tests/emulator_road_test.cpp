@@ -23,13 +23,20 @@ using road::runRoad;
 // The road fixture on a tool root of its own: the fake start-up check, the
 // chip with the extra-event level (CPU item 48) and the project's setup
 // file naming emulinkb over LAN; the peer's port in the IDE's registry.
+// The emulator the peer models and the back-end, chip and extra-event
+// level (CPU item 48) the project names.
+struct EmuTarget {
+  std::string model = "qe7320", backend = "emulinkb.so", mcu = "QC44011", extraLevel = "1";
+};
+
 class EmulatorRoad {
  public:
   // supExtra: sections added to the project's setup file.
   // link: "tcp", or "usb" through the fake USB transfer library;
   // debugType: keys added to the setup file's [Debug Type].
   EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
-               const std::string& link = "tcp", const std::string& debugType = std::string())
+               const std::string& link = "tcp", const std::string& debugType = std::string(),
+               const EmuTarget& target = EmuTarget())
       : f(prepareRoad(name)), link_(link) {
     root = f.dir / "root";
     fs::create_directories(root / "bin");
@@ -51,12 +58,12 @@ class EmulatorRoad {
     for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
       if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
     std::ofstream(root / "lib" / "604" / "604.csv")
-        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), "QC44011", 48, "1");
+        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
     // The project made again on this root's chip table.
     for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
     {
       const std::string p = (f.dir / "p").string();
-      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample QC44011 "
+      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample " << target.mcu << " "
                                          << (root / "lib" / "604" / "604.csv").string()
                                          << "\nadd main.asm\nadd sub.asm\nsave\nws-close\n";
       kztest::RunOptions o;
@@ -70,7 +77,7 @@ class EmulatorRoad {
            "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
         << state;
     peer = std::make_unique<kzcomm::testing::PeerProcess>(
-        link, std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
+        link, std::vector<std::string>{"--model", target.model, "--state", (f.dir / "state.ini").string()});
     kzsettings::Registry reg((f.dir / "reg").string());
     EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
                       "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
@@ -80,8 +87,9 @@ class EmulatorRoad {
                         kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
                 kzsettings::Status::ok);
     std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
-        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
-           "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
+        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File="
+        << target.backend << "\r\nMonitor Load=0\r\nMcu Name=" << target.mcu
+        << "\r\nMonitor Combination Version=10100\r\n"
         << debugType << "[Device]\r\nCommunication="
         << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
            "[Target]\r\nAutoLoad=Enable\r\n"
@@ -345,5 +353,41 @@ TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
   EXPECT_NE(r.out.find("window open 0x100c 1"), std::string::npos) << r.out;
   EXPECT_FALSE(listed("cmdwin \"SET MODE /NORMAL\"", "0x100c")) << r.out;
 }
+
+// The capability words of the analysis items after a connection, by the
+// emulator's chip and its extra events; the search sheet's pages there.
+struct CapsCase {
+  const char* name;
+  EmuTarget target;
+  const char* state;
+  std::vector<std::string> words;  // "caps ID 0xWORD enabled E" lines
+  std::vector<std::string> pages;  // "page N IDD "TAB"" lines
+};
+
+class EmulatorCaps : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(EmulatorCaps, FollowTheChip) {
+  const CapsCase& c = GetParam();
+  EmulatorRoad e(std::string("emu-caps-") + c.name, c.state, std::string(), "tcp", std::string(), c.target);
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611\n"
+                       "dbgcmd 35445\nmodeless 8160 anapages\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string caps = after(r.out, "anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611");
+  for (const std::string& w : c.words) EXPECT_NE(caps.find(w + "\n"), std::string::npos) << w << "\n" << caps;
+  const std::string pages = after(r.out, "modeless 8160 anapages");
+  for (const std::string& p : c.pages) EXPECT_NE(pages.find(p), std::string::npos) << p << "\n" << pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, EmulatorCaps,
+    ::testing::Values(
+        CapsCase{"extra", EmuTarget{}, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n",
+                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\""}},
+        CapsCase{"plain", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "",
+                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\""}},
+        CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"}, "[Monitor]\nId=100\nVersion=1.0\n",
+                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\"", "page 1 2239 \"Data\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace emuroad
