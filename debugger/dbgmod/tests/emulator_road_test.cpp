@@ -72,10 +72,12 @@ class EmulatorRoad {
       const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
       EXPECT_EQ(m.status, 0) << m.out << m.err;
     }
+    // The loaders' layout is the QE7320's only.
     std::ofstream(f.dir / "state.ini")
-        << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
-           "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
-        << state;
+        << (target.model == "qe7320" ? "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+                                       "Monitors=162,01.02.00,0;164,01.02.00,1\n"
+                                     : "")
+        << "[Run]\nPolls=2\n" << state;
     peer = std::make_unique<kzcomm::testing::PeerProcess>(
         link, std::vector<std::string>{"--model", target.model, "--state", (f.dir / "state.ini").string()});
     kzsettings::Registry reg((f.dir / "reg").string());
@@ -355,13 +357,20 @@ TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
 }
 
 // The capability words of the analysis items after a connection, by the
-// emulator's chip and its extra events; the search sheet's pages there.
+// emulator's chip and its extra events (the engine's table: 35457 and
+// 35608 need chip 356, the performance items and the sequence its extra
+// events, 35600 is the event sheet without them, 35492 needs chip 354 or
+// 356); the search sheet's pages there (an empty trace: the start number
+// 1): the data page only on chip 100, whose back-end keeps no trace (its
+// refusal shown, the start number 0).
 struct CapsCase {
   const char* name;
   EmuTarget target;
   const char* state;
   std::vector<std::string> words;  // "caps ID 0xWORD enabled E" lines
   std::vector<std::string> pages;  // "page N IDD "TAB"" lines
+  const char* search;              // steps on the sheet, and what they print
+  const char* searched;
 };
 
 class EmulatorCaps : public ::testing::TestWithParam<CapsCase> {};
@@ -371,23 +380,53 @@ TEST_P(EmulatorCaps, FollowTheChip) {
   EmulatorRoad e(std::string("emu-caps-") + c.name, c.state, std::string(), "tcp", std::string(), c.target);
   ASSERT_TRUE(e.peer->ok());
   const auto r = e.Run("anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611\n"
-                       "dbgcmd 35445\nmodeless 8160 anapages\n");
+                       "dbgcmd 35445\nmodeless 8160 anapages\nmodeless 8160 " + std::string(c.search) + "\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string caps = after(r.out, "anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611");
   for (const std::string& w : c.words) EXPECT_NE(caps.find(w + "\n"), std::string::npos) << w << "\n" << caps;
   const std::string pages = after(r.out, "modeless 8160 anapages");
-  for (const std::string& p : c.pages) EXPECT_NE(pages.find(p), std::string::npos) << p << "\n" << pages;
+  for (const std::string& p : c.pages) EXPECT_NE(pages.find(p + "\n"), std::string::npos) << p << "\n" << pages;
+  EXPECT_EQ(pages.find("page " + std::to_string(c.pages.size()) + " "), std::string::npos) << pages;
+  EXPECT_EQ(after(r.out, "modeless 8160 " + std::string(c.search)), std::string("modeless 8160 \"Trace search\"\n") + c.searched)
+      << r.out;
 }
+
+const std::vector<std::string> kChip356Extra = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x2 enabled 1",  "caps 35472 0x22 enabled 1",
+    "caps 35475 0x22 enabled 1",   "caps 35492 0x2 enabled 1",  "caps 35580 0x202 enabled 1",
+    "caps 35600 0x0 enabled 0",    "caps 35601 0x22 enabled 1", "caps 35608 0x22 enabled 1",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip356 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x2 enabled 1",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x2 enabled 1",  "caps 35580 0x202 enabled 1",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x22 enabled 1",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip354 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x0 enabled 0",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x2 enabled 1",  "caps 35580 0x200 enabled 0",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x0 enabled 0",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip100 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x0 enabled 0",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x0 enabled 0",  "caps 35580 0x200 enabled 0",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x0 enabled 0",
+    "caps 35611 0x77 enabled 1"};
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, EmulatorCaps,
     ::testing::Values(
-        CapsCase{"extra", EmuTarget{}, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n",
-                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\""}},
-        CapsCase{"plain", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "",
-                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\""}},
+        CapsCase{"chip356extra", EmuTarget{}, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n", kChip356Extra,
+                 {"page 0 2238 \"Address\" active"}, "text 3384; text 3382", "text 3384 \"1\"\ntext 3382 \"FFFFFFFF\"\n"},
+        CapsCase{"chip356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "[Monitor]\nFlagA=0x04\n", kChip356,
+                 {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
+        CapsCase{"chip354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "", kChip354,
+                 {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
         CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"}, "[Monitor]\nId=100\nVersion=1.0\n",
-                 {"caps 35440 0x6 enabled 1"}, {"page 0 2238 \"Address\"", "page 1 2239 \"Data\""}}),
+                 kChip100, {"page 0 2238 \"Address\" active", "page 1 2239 \"Data\""},
+                 "text 3391; text 3389; type 3387 12+34; click 3394; text 3391",
+                 "text 3391 \"0\"\ntext 3389 \"FFFFFFFF\"\nbox OK \"*** E4001S: The command name is wrong. \" -> OK\n"
+                 "text 3391 \"0\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace emuroad
