@@ -429,4 +429,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "text 3391 \"0\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Power-on debug on chip 356 with extra events: the voltage dialog
+// cancelled changes nothing. The sequence in event mode 0 runs its sheet,
+// in the performance mode it gives 1034; the performance window's settings
+// item opens the performance sheet in the performance mode; the window
+// itself is refused in mode 0.
+TEST(EmulatorRoad, PowerOnAndTheEventModeRules) {
+  EmulatorRoad e("emu-power", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("anaflags\ndebdialog cancel\ndbgcmd 35560\nanaflags\n"
+                       "debdialog cancel\ndbgcmd 35601\n"
+                       "cmdwin \"SET MODE /PERFORMANCE\"\ndbgcmd 35601\n"
+                       "window open 0x100c\ndebdialog cancel\nwindow command 0x100c 35473\n"
+                       "cmdwin \"SET MODE /NORMAL\"\nwindow open 0x100c\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string before = after(r.out, "anaflags");
+  EXPECT_NE(before.find("pon 0 volt "), std::string::npos) << before;
+  const std::string power = after(r.out, "dbgcmd 35560");
+  EXPECT_EQ(power.rfind("debdialog 2215 ", 0), 0u) << power;
+  EXPECT_EQ(after(r.out, "anaflags", r.out.find("> dbgcmd 35560\n")), before) << r.out;
+  EXPECT_EQ(after(r.out, "dbgcmd 35601").rfind("debdialog 8141 ", 0), 0u) << r.out;
+  const std::string refused = after(r.out, "dbgcmd 35601", r.out.find("> cmdwin \"SET MODE /PERFORMANCE\"\n"));
+  EXPECT_EQ(refused.rfind("box OK \"*** E4410S: This command cannot be used in this event mode. \"", 0), 0u) << refused;
+  EXPECT_EQ(refused.find("debdialog "), std::string::npos) << refused;
+  EXPECT_EQ(after(r.out, "window command 0x100c 35473").rfind("debdialog 8140 ", 0), 0u) << r.out;
+  const std::string normal = after(r.out, "window open 0x100c", r.out.find("> cmdwin \"SET MODE /NORMAL\"\n"));
+  EXPECT_NE(normal.find("E4410S"), std::string::npos) << normal;
+  EXPECT_NE(normal.find("window open 0x100c 0\n"), std::string::npos) << normal;
+}
+
 }  // namespace emuroad
