@@ -162,6 +162,39 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
   EXPECT_EQ(lines[31], lines[0]);
 }
 
+long long stateNumber(const std::string& state, const std::string& word, int base);
+
+// A font chosen for the trace and the coverage window reaches their panes:
+// at the same window size a larger font leaves fewer rows and cells.
+TEST(AnalysisWindows, FontRequestReachesThePanes) {
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-font", program.c_str());
+  std::string steps;
+  for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\nview 0x1009 size 60 20\nanatrace\n"
+                                "window font 0x1009 \"DejaVu Sans Mono\" 30\nanatrace\n"
+                                "window open 0x100b\nview 0x100b size 60 10\nanaview 0x100b\n"
+                                "window font 0x100b \"DejaVu Sans Mono\" 30\nanaview 0x100b\ndebug end\n",
+                         false);
+  std::ofstream(f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = [&](const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) n += line.rfind("| ", 0) == 0 || line == "|";
+    return n;
+  };
+  const std::string before = after(r.out, "anatrace", r.out.find("> view 0x1009 size 60 20\n"));
+  const std::string larger = after(r.out, "anatrace", r.out.find("> window font 0x1009 "));
+  EXPECT_GT(rows(before), rows(larger)) << before << larger;
+  EXPECT_GT(rows(larger), 0) << larger;
+  const long long cells = stateNumber(after(r.out, "anaview 0x100b", r.out.find("> view 0x100b size 60 10\n")), "cells", 10);
+  const long long fewer = stateNumber(after(r.out, "anaview 0x100b", r.out.find("> window font 0x100b ")), "cells", 10);
+  EXPECT_GT(cells, fewer) << r.out;
+  EXPECT_GT(fewer, 0) << r.out;
+}
+
 // The trace window as a person sees it, in both languages under Xvfb,
 // with its pop-up menu, and the time measurement dialog; the pictures are
 // kept for a look.

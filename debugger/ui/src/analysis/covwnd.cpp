@@ -136,6 +136,14 @@ int CCovDoc::Execute(DebWndRequest* r) {
       for (QWidget* w : Views())
         if (auto* cw = dynamic_cast<CCmnViewWidget*>(w))
           if (QFont* f = CreateViewFont()) cw->ApplyFont(*f);
+      // The cells a line holds follow the new character width.
+      for (int i = 0;; ++i) {
+        CCovView* v = GetView(i);
+        if (!v) break;
+        int cx = 0, cy = 0;
+        v->Host()->ClientSize(&cx, &cy);
+        v->OnSize(cx, cy);
+      }
       [[fallthrough]];
     case 7:
       for (int i = 0;; ++i) {
