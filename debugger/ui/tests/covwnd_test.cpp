@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,27 @@ TEST_F(CovWndTest, ARequestOpensTheClosedWindowAtItsAddressTheOpenOneKeepsItsLin
   line.nValue = 60000;
   EXPECT_EQ(t->Update(&line), 0);
   EXPECT_EQ(OpenCovDoc(), nullptr);
+}
+
+// A selection made with Shift and the arrows is the window's selected
+// text; Shift+Tab, Home and End drop it.
+TEST_F(CovWndTest, MovingKeysDropTheSelection) {
+  EXPECT_EQ(update(3, 0x1000), 1);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  for (int key : {kCovBackTab, kCovHome, kCovEnd}) {
+    v->OnCovKey(kCovRight, true);
+    v->OnCovKey(kCovRight, true);
+    char text[2100] = "";
+    DebWndRequest q;
+    q.nCode = 2;
+    q.pszText = text;
+    EXPECT_EQ(t->Query(&q), 1) << key;
+    EXPECT_GT(std::strlen(text), 0u) << key;
+    v->OnCovKey(key, false);
+    EXPECT_FALSE(v->Grid().selecting) << key;
+    EXPECT_EQ(t->Query(&q), 0) << key;
+  }
 }
 
 TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {
