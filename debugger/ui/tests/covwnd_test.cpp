@@ -3,7 +3,9 @@
 // drops, typed addresses through the widget, and the engine's own lines.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +99,17 @@ TEST_F(CovWndTest, MovingKeysDropTheSelection) {
   EXPECT_EQ(update(3, 0x1000), 1);
   CCovView* v = view();
   ASSERT_NE(v, nullptr);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(v->Host());
+  ASSERT_NE(area, nullptr);
   for (int key : {kCovBackTab, kCovHome, kCovEnd}) {
+    // A click on a cell of the second data line first.
+    const QPointF at((12 + v->m_nMargin) * v->m_nCharWidth + 1, 4 * v->m_nCharHeight + 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &release);
     v->OnCovKey(kCovRight, true);
     v->OnCovKey(kCovRight, true);
     char text[2100] = "";
