@@ -459,4 +459,19 @@ TEST(EmulatorRoad, PowerOnAndTheEventModeRules) {
   EXPECT_NE(normal.find("window open 0x100c 0\n"), std::string::npos) << normal;
 }
 
+// The watch item (35437) with the real-time memory window active and
+// nothing selected there: the watch setting dialog asks with an empty name.
+TEST(EmulatorRoad, WatchItemOverTheRealTimeMemoryWindow) {
+  EmulatorRoad e("emu-rmem-watch", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3892 0; type 3893 H'1000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nview 0x100f size 60 8\nview 0x100f focus\nview 0x100f click 12 1\n"
+                       "window query 0x100f 2 0 0 \"x\"\ndebdialog text 2844; cancel\ndbgcmd 35437\nanaview 0x100f\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "window query 0x100f 2 0 0 \"x\"").rfind("answer 0\n", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "dbgcmd 35437"), "debdialog 2147 \"Watch settings\"\ntext 2844 \"\"\ndbgcmd 35437 1\n") << r.out;
+  // The window stays as it was.
+  EXPECT_EQ(after(r.out, "anaview 0x100f").rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+}
+
 }  // namespace emuroad
