@@ -134,7 +134,7 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
                                 "debdialog type 1152 " + list + "; ok\nview 0x1009 command 35498\n"
                                 "debdialog type 1152 " + list + "; ok\nanswer YES\nview 0x1009 command 35498\n"
                                 "debdialog type 1152 " + list + "; ok\nanswer CANCEL\nview 0x1009 command 35498\n"
-                                "debdialog cancel\nview 0x1009 command 35498\n"
+                                "debdialog cancel\nview 0x1009 command 35498\ncmdwin \"SEARCH TRACE d=1\"\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -154,6 +154,8 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
   const size_t second = r.out.find("> view 0x1009 command 35498\n", r.out.find("> answer YES\n"));
   ASSERT_NE(second, std::string::npos) << r.out;
   EXPECT_NE(after(r.out, "view 0x1009 command 35498", second).find("box YESNOCANCEL "), std::string::npos) << r.out;
+  // The data layout of SEARCH TRACE is the emulator's.
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=1\"").rfind("| *** E4131S: Not available with the current debugger type.", 0), 0u) << r.out;
   std::ifstream saved(list);
   std::vector<std::string> lines;
   for (std::string l; std::getline(saved, l);) lines.push_back(l);

@@ -474,4 +474,28 @@ TEST(EmulatorRoad, WatchItemOverTheRealTimeMemoryWindow) {
   EXPECT_EQ(after(r.out, "anaview 0x100f").rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
 }
 
+// SEARCH TRACE's data layout on the emulator (d=data[&=mask], r=level,
+// f=frame); its address layout beside it.
+TEST(EmulatorRoad, SearchTraceByData) {
+  EmulatorRoad e("emu-search", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=3\nFill=1\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"GO\"\ndebug wait\ncmdwin \"SHOW TRACE\"\ncmdwin \"SEARCH TRACE d=0&=0\"\n"
+                       "cmdwin \"SEARCH TRACE /ONEFRAME d=0&=0, f=-1\"\ncmdwin \"SEARCH TRACE d=0, r=9\"\n"
+                       "cmdwin \"SEARCH TRACE d=0&=0, r=1, f=0\"\ncmdwin \"SEARCH TRACE , f=0\"\n"
+                       "cmdwin \"SEARCH TRACE 1002\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string head = "| frame no.  address   data (-00002 .. 00000)\n";
+  const std::string f2 = "| -00002:  00001000  LDI:32   #00400000,R4\n", f1 = "| -00001:  00001002  LD       @(R13,R4),R0\n",
+                    f0 = "|  00000:  00001004  LD       @(R13,R0),R0\n";
+  // Any data (mask 0): every frame; one frame from f=-1; a level above 7
+  // refused with 6; the level and the start together; the address layout's
+  // start and an address.
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0&=0\""), head + f2 + f1 + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE /ONEFRAME d=0&=0, f=-1\""), head + f1) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0, r=9\""), "| *** E4006S: A parameter is wrong. \n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0&=0, r=1, f=0\""), head + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE , f=0\""), head + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE 1002\""), head + f1) << r.out;
+}
+
 }  // namespace emuroad
