@@ -114,6 +114,89 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_NE(top.find(" vbar 0\n"), std::string::npos) << top;
 }
 
+// The search sheet's fields are expressions of the command language (a
+// symbol plus an offset, a sum for the start); one that does not evaluate
+// or a start beyond 32 bits shows its error and searches nothing. The
+// save from the window's menu asks for the file, and for a file that
+// exists whether to append: Yes adds a listing, No writes it anew, Cancel
+// leaves it alone.
+TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-search-expr", program.c_str());
+  std::string steps;
+  for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
+  const std::string list = (f.dir / "listing.log").string();
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\ndbgcmd 35445\n"
+                                "modeless 8160 type 3380 main+8*2; type 3382 FFFF0000|FFFF; type 3384 -31+1; click 3385\n"
+                                "anatrace\nmodeless 8160 type 3384 -25; type 3380 nosuchlabel; click 3385; text 3384\n"
+                                "modeless 8160 type 3380 main; type 3384 D'8589934592; click 3385; text 3384\n"
+                                "debdialog type 1152 " + list + "; ok\nview 0x1009 command 35498\n"
+                                "debdialog type 1152 " + list + "; ok\nanswer YES\nview 0x1009 command 35498\n"
+                                "debdialog type 1152 " + list + "; ok\nanswer CANCEL\nview 0x1009 command 35498\n"
+                                "debdialog cancel\nview 0x1009 command 35498\ncmdwin \"SEARCH TRACE d=1\"\n"
+                                "debug end\n",
+                         false);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // main + 16 is 1010: frame -21, found from the raised start.
+  const std::string hit = after(r.out, "anatrace", r.out.find("> dbgcmd 35445\n"));
+  EXPECT_NE(hit.find(" caret -21.0 "), std::string::npos) << hit;
+  const std::string bad = after(r.out, "modeless 8160 type 3384 -25; type 3380 nosuchlabel; click 3385; text 3384");
+  EXPECT_NE(bad.find("box OK "), std::string::npos) << bad;
+  EXPECT_NE(bad.find("text 3384 \"-25\"\n"), std::string::npos) << bad;
+  const std::string wide = after(r.out, "modeless 8160 type 3380 main; type 3384 D'8589934592; click 3385; text 3384");
+  EXPECT_NE(wide.find("box OK "), std::string::npos) << wide;
+  EXPECT_NE(wide.find("text 3384 \"D'8589934592\"\n"), std::string::npos) << wide;
+  // The first save asked nothing; the second asked and appended; the
+  // cancelled question and the cancelled chooser left both listings.
+  const std::string first = after(r.out, "view 0x1009 command 35498");
+  EXPECT_EQ(first.find("box "), std::string::npos) << first;
+  const size_t second = r.out.find("> view 0x1009 command 35498\n", r.out.find("> answer YES\n"));
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(after(r.out, "view 0x1009 command 35498", second).find("box YESNOCANCEL "), std::string::npos) << r.out;
+  // The data layout of SEARCH TRACE is the emulator's.
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=1\"").rfind("| *** E4131S: Not available with the current debugger type.", 0), 0u) << r.out;
+  std::ifstream saved(list);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(saved, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 62u) << r.out;
+  EXPECT_EQ(lines[0], "frame no.  address   mnemonic (-00029 .. 00000)");
+  EXPECT_EQ(lines[31], lines[0]);
+}
+
+long long stateNumber(const std::string& state, const std::string& word, int base);
+
+// A font chosen for the trace and the coverage window reaches their panes:
+// at the same window size a larger font leaves fewer rows and cells.
+TEST(AnalysisWindows, FontRequestReachesThePanes) {
+  const std::string program = fortyNops();
+  const RoadFixture f = prepareRoad("trace-font", program.c_str());
+  std::string steps;
+  for (int i = 0; i < 30; ++i) steps += "cmdwin \"STEP\"\n";
+  const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
+                                "dbgcmd 35440\nview 0x1009 size 60 20\nanatrace\n"
+                                "window font 0x1009 \"DejaVu Sans Mono\" 30\nanatrace\n"
+                                "window open 0x100b\nview 0x100b size 60 10\nanaview 0x100b\n"
+                                "window font 0x100b \"DejaVu Sans Mono\" 30\nanaview 0x100b\ndebug end\n",
+                         false);
+  std::ofstream(f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = [&](const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) n += line.rfind("| ", 0) == 0 || line == "|";
+    return n;
+  };
+  const std::string before = after(r.out, "anatrace", r.out.find("> view 0x1009 size 60 20\n"));
+  const std::string larger = after(r.out, "anatrace", r.out.find("> window font 0x1009 "));
+  EXPECT_GT(rows(before), rows(larger)) << before << larger;
+  EXPECT_GT(rows(larger), 0) << larger;
+  const long long cells = stateNumber(after(r.out, "anaview 0x100b", r.out.find("> view 0x100b size 60 10\n")), "cells", 10);
+  const long long fewer = stateNumber(after(r.out, "anaview 0x100b", r.out.find("> window font 0x100b ")), "cells", 10);
+  EXPECT_GT(cells, fewer) << r.out;
+  EXPECT_GT(fewer, 0) << r.out;
+}
+
 // The trace window as a person sees it, in both languages under Xvfb,
 // with its pop-up menu, and the time measurement dialog; the pictures are
 // kept for a look.

@@ -23,13 +23,20 @@ using road::runRoad;
 // The road fixture on a tool root of its own: the fake start-up check, the
 // chip with the extra-event level (CPU item 48) and the project's setup
 // file naming emulinkb over LAN; the peer's port in the IDE's registry.
+// The emulator the peer models and the back-end, chip and extra-event
+// level (CPU item 48) the project names.
+struct EmuTarget {
+  std::string model = "qe7320", backend = "emulinkb.so", mcu = "QC44011", extraLevel = "1";
+};
+
 class EmulatorRoad {
  public:
   // supExtra: sections added to the project's setup file.
   // link: "tcp", or "usb" through the fake USB transfer library;
   // debugType: keys added to the setup file's [Debug Type].
   EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
-               const std::string& link = "tcp", const std::string& debugType = std::string())
+               const std::string& link = "tcp", const std::string& debugType = std::string(),
+               const EmuTarget& target = EmuTarget())
       : f(prepareRoad(name)), link_(link) {
     root = f.dir / "root";
     fs::create_directories(root / "bin");
@@ -51,12 +58,12 @@ class EmulatorRoad {
     for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
       if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
     std::ofstream(root / "lib" / "604" / "604.csv")
-        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), "QC44011", 48, "1");
+        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
     // The project made again on this root's chip table.
     for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
     {
       const std::string p = (f.dir / "p").string();
-      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample QC44011 "
+      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample " << target.mcu << " "
                                          << (root / "lib" / "604" / "604.csv").string()
                                          << "\nadd main.asm\nadd sub.asm\nsave\nws-close\n";
       kztest::RunOptions o;
@@ -65,12 +72,14 @@ class EmulatorRoad {
       const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
       EXPECT_EQ(m.status, 0) << m.out << m.err;
     }
+    // The loaders' layout is the QE7320's only.
     std::ofstream(f.dir / "state.ini")
-        << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
-           "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n"
-        << state;
+        << (target.model == "qe7320" ? "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+                                       "Monitors=162,01.02.00,0;164,01.02.00,1\n"
+                                     : "")
+        << "[Run]\nPolls=2\n" << state;
     peer = std::make_unique<kzcomm::testing::PeerProcess>(
-        link, std::vector<std::string>{"--model", "qe7320", "--state", (f.dir / "state.ini").string()});
+        link, std::vector<std::string>{"--model", target.model, "--state", (f.dir / "state.ini").string()});
     kzsettings::Registry reg((f.dir / "reg").string());
     EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
                       "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
@@ -80,8 +89,9 @@ class EmulatorRoad {
                         kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
                 kzsettings::Status::ok);
     std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
-        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\n"
-           "Monitor Load=0\r\nMcu Name=QC44011\r\nMonitor Combination Version=10100\r\n"
+        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File="
+        << target.backend << "\r\nMonitor Load=0\r\nMcu Name=" << target.mcu
+        << "\r\nMonitor Combination Version=10100\r\n"
         << debugType << "[Device]\r\nCommunication="
         << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
            "[Target]\r\nAutoLoad=Enable\r\n"
@@ -344,6 +354,148 @@ TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
   EXPECT_FALSE(listed("cmdwin \"SET MODE /PERFORMANCE\"", "0x100e")) << r.out;
   EXPECT_NE(r.out.find("window open 0x100c 1"), std::string::npos) << r.out;
   EXPECT_FALSE(listed("cmdwin \"SET MODE /NORMAL\"", "0x100c")) << r.out;
+}
+
+// The capability words of the analysis items after a connection, by the
+// emulator's chip and its extra events (the engine's table: 35457 and
+// 35608 need chip 356, the performance items and the sequence its extra
+// events, 35600 is the event sheet without them, 35492 needs chip 354 or
+// 356); the search sheet's pages there (an empty trace: the start number
+// 1): the data page only on chip 100, whose back-end keeps no trace (its
+// refusal shown, the start number 0).
+struct CapsCase {
+  const char* name;
+  EmuTarget target;
+  const char* state;
+  std::vector<std::string> words;  // "caps ID 0xWORD enabled E" lines
+  std::vector<std::string> pages;  // "page N IDD "TAB"" lines
+  const char* search;              // steps on the sheet, and what they print
+  const char* searched;
+};
+
+class EmulatorCaps : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(EmulatorCaps, FollowTheChip) {
+  const CapsCase& c = GetParam();
+  EmulatorRoad e(std::string("emu-caps-") + c.name, c.state, std::string(), "tcp", std::string(), c.target);
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611\n"
+                       "dbgcmd 35445\nmodeless 8160 anapages\nmodeless 8160 " + std::string(c.search) + "\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string caps = after(r.out, "anacaps 35440 35457 35472 35475 35492 35580 35600 35601 35608 35611");
+  for (const std::string& w : c.words) EXPECT_NE(caps.find(w + "\n"), std::string::npos) << w << "\n" << caps;
+  const std::string pages = after(r.out, "modeless 8160 anapages");
+  for (const std::string& p : c.pages) EXPECT_NE(pages.find(p + "\n"), std::string::npos) << p << "\n" << pages;
+  EXPECT_EQ(pages.find("page " + std::to_string(c.pages.size()) + " "), std::string::npos) << pages;
+  EXPECT_EQ(after(r.out, "modeless 8160 " + std::string(c.search)), std::string("modeless 8160 \"Trace search\"\n") + c.searched)
+      << r.out;
+}
+
+const std::vector<std::string> kChip356Extra = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x2 enabled 1",  "caps 35472 0x22 enabled 1",
+    "caps 35475 0x22 enabled 1",   "caps 35492 0x2 enabled 1",  "caps 35580 0x202 enabled 1",
+    "caps 35600 0x0 enabled 0",    "caps 35601 0x22 enabled 1", "caps 35608 0x22 enabled 1",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip356 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x2 enabled 1",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x2 enabled 1",  "caps 35580 0x202 enabled 1",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x22 enabled 1",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip354 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x0 enabled 0",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x2 enabled 1",  "caps 35580 0x200 enabled 0",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x0 enabled 0",
+    "caps 35611 0x77 enabled 1"};
+const std::vector<std::string> kChip100 = {
+    "caps 35440 0x6 enabled 1",    "caps 35457 0x0 enabled 0",  "caps 35472 0x0 enabled 0",
+    "caps 35475 0x0 enabled 0",    "caps 35492 0x0 enabled 0",  "caps 35580 0x200 enabled 0",
+    "caps 35600 0x22 enabled 1",   "caps 35601 0x0 enabled 0",  "caps 35608 0x0 enabled 0",
+    "caps 35611 0x77 enabled 1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, EmulatorCaps,
+    ::testing::Values(
+        CapsCase{"chip356extra", EmuTarget{}, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n", kChip356Extra,
+                 {"page 0 2238 \"Address\" active"}, "text 3384; text 3382", "text 3384 \"1\"\ntext 3382 \"FFFFFFFF\"\n"},
+        CapsCase{"chip356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "[Monitor]\nFlagA=0x04\n", kChip356,
+                 {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
+        CapsCase{"chip354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "", kChip354,
+                 {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
+        CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"}, "[Monitor]\nId=100\nVersion=1.0\n",
+                 kChip100, {"page 0 2238 \"Address\" active", "page 1 2239 \"Data\""},
+                 "text 3391; text 3389; type 3387 12+34; click 3394; text 3391",
+                 "text 3391 \"0\"\ntext 3389 \"FFFFFFFF\"\nbox OK \"*** E4001S: The command name is wrong. \" -> OK\n"
+                 "text 3391 \"0\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Power-on debug on chip 356 with extra events: the voltage dialog
+// cancelled changes nothing. The sequence in event mode 0 runs its sheet,
+// in the performance mode it gives 1034; the performance window's settings
+// item opens the performance sheet in the performance mode; the window
+// itself is refused in mode 0.
+TEST(EmulatorRoad, PowerOnAndTheEventModeRules) {
+  EmulatorRoad e("emu-power", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("anaflags\ndebdialog cancel\ndbgcmd 35560\nanaflags\n"
+                       "debdialog cancel\ndbgcmd 35601\n"
+                       "cmdwin \"SET MODE /PERFORMANCE\"\ndbgcmd 35601\n"
+                       "window open 0x100c\ndebdialog cancel\nwindow command 0x100c 35473\n"
+                       "cmdwin \"SET MODE /NORMAL\"\nwindow open 0x100c\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string before = after(r.out, "anaflags");
+  EXPECT_NE(before.find("pon 0 volt "), std::string::npos) << before;
+  const std::string power = after(r.out, "dbgcmd 35560");
+  EXPECT_EQ(power.rfind("debdialog 2215 ", 0), 0u) << power;
+  EXPECT_EQ(after(r.out, "anaflags", r.out.find("> dbgcmd 35560\n")), before) << r.out;
+  EXPECT_EQ(after(r.out, "dbgcmd 35601").rfind("debdialog 8141 ", 0), 0u) << r.out;
+  const std::string refused = after(r.out, "dbgcmd 35601", r.out.find("> cmdwin \"SET MODE /PERFORMANCE\"\n"));
+  EXPECT_EQ(refused.rfind("box OK \"*** E4410S: This command cannot be used in this event mode. \"", 0), 0u) << refused;
+  EXPECT_EQ(refused.find("debdialog "), std::string::npos) << refused;
+  EXPECT_EQ(after(r.out, "window command 0x100c 35473").rfind("debdialog 8140 ", 0), 0u) << r.out;
+  const std::string normal = after(r.out, "window open 0x100c", r.out.find("> cmdwin \"SET MODE /NORMAL\"\n"));
+  EXPECT_NE(normal.find("E4410S"), std::string::npos) << normal;
+  EXPECT_NE(normal.find("window open 0x100c 0\n"), std::string::npos) << normal;
+}
+
+// The watch item (35437) with the real-time memory window active and
+// nothing selected there: the watch setting dialog asks with an empty name.
+TEST(EmulatorRoad, WatchItemOverTheRealTimeMemoryWindow) {
+  EmulatorRoad e("emu-rmem-watch", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3892 0; type 3893 H'1000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nview 0x100f size 60 8\nview 0x100f focus\nview 0x100f click 12 1\n"
+                       "window query 0x100f 2 0 0 \"x\"\ndebdialog text 2844; cancel\ndbgcmd 35437\nanaview 0x100f\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "window query 0x100f 2 0 0 \"x\"").rfind("answer 0\n", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "dbgcmd 35437"), "debdialog 2147 \"Watch settings\"\ntext 2844 \"\"\ndbgcmd 35437 1\n") << r.out;
+  // The window stays as it was.
+  EXPECT_EQ(after(r.out, "anaview 0x100f").rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+}
+
+// SEARCH TRACE's data layout on the emulator (d=data[&=mask], r=level,
+// f=frame); its address layout beside it.
+TEST(EmulatorRoad, SearchTraceByData) {
+  EmulatorRoad e("emu-search", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=3\nFill=1\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"GO\"\ndebug wait\ncmdwin \"SHOW TRACE\"\ncmdwin \"SEARCH TRACE d=0&=0\"\n"
+                       "cmdwin \"SEARCH TRACE /ONEFRAME d=0&=0, f=-1\"\ncmdwin \"SEARCH TRACE d=0, r=9\"\n"
+                       "cmdwin \"SEARCH TRACE d=0&=0, r=1, f=0\"\ncmdwin \"SEARCH TRACE , f=0\"\n"
+                       "cmdwin \"SEARCH TRACE 1002\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string head = "| frame no.  address   data (-00002 .. 00000)\n";
+  const std::string f2 = "| -00002:  00001000  LDI:32   #00400000,R4\n", f1 = "| -00001:  00001002  LD       @(R13,R4),R0\n",
+                    f0 = "|  00000:  00001004  LD       @(R13,R0),R0\n";
+  // Any data (mask 0): every frame; one frame from f=-1; a level above 7
+  // refused with 6; the level and the start together; the address layout's
+  // start and an address.
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0&=0\""), head + f2 + f1 + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE /ONEFRAME d=0&=0, f=-1\""), head + f1) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0, r=9\""), "| *** E4006S: A parameter is wrong. \n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=0&=0, r=1, f=0\""), head + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE , f=0\""), head + f0) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE 1002\""), head + f1) << r.out;
 }
 
 }  // namespace emuroad

@@ -42,7 +42,7 @@ CDebFileDlg::CDebFileDlg(bool open, uint32_t templateId, uint32_t helpId, std::s
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   name_ = new QLineEdit(QString::fromStdString(fileName), this);
-  name_->setObjectName(QString::number(kIdcName));
+  DebNameControl(name_, int(kIdcName));
   auto* browse = new QPushButton("...", this);
   row->addWidget(name_);
   row->addWidget(browse);
@@ -52,8 +52,8 @@ CDebFileDlg::CDebFileDlg(bool open, uint32_t templateId, uint32_t helpId, std::s
   placeholder->setLayout(new QFormLayout);
   layout->addWidget(placeholder);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  DebNameControl(buttons->button(QDialogButtonBox::Ok), 1);
+  DebNameControl(buttons->button(QDialogButtonBox::Cancel), 2);
   layout->addWidget(buttons);
   connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });

@@ -3,9 +3,12 @@
 // drops, typed addresses through the widget, and the engine's own lines.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -88,6 +91,37 @@ TEST_F(CovWndTest, ARequestOpensTheClosedWindowAtItsAddressTheOpenOneKeepsItsLin
   line.nValue = 60000;
   EXPECT_EQ(t->Update(&line), 0);
   EXPECT_EQ(OpenCovDoc(), nullptr);
+}
+
+// A selection made with Shift and the arrows is the window's selected
+// text; Shift+Tab, Home and End drop it.
+TEST_F(CovWndTest, MovingKeysDropTheSelection) {
+  EXPECT_EQ(update(3, 0x1000), 1);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(v->Host());
+  ASSERT_NE(area, nullptr);
+  for (int key : {kCovBackTab, kCovHome, kCovEnd}) {
+    // A click on a cell of the second data line first.
+    const QPointF at((12 + v->m_nMargin) * v->m_nCharWidth + 1, 4 * v->m_nCharHeight + 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &release);
+    v->OnCovKey(kCovRight, true);
+    v->OnCovKey(kCovRight, true);
+    char text[2100] = "";
+    DebWndRequest q;
+    q.nCode = 2;
+    q.pszText = text;
+    EXPECT_EQ(t->Query(&q), 1) << key;
+    EXPECT_GT(std::strlen(text), 0u) << key;
+    v->OnCovKey(key, false);
+    EXPECT_FALSE(v->Grid().selecting) << key;
+    EXPECT_EQ(t->Query(&q), 0) << key;
+  }
 }
 
 TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {

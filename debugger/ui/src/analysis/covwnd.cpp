@@ -129,8 +129,21 @@ int CCovDoc::Execute(DebWndRequest* r) {
   if (!r) return 0;
   switch (r->nCode) {
     case 6:
-      if (r->pszText)
-        if (CDebSetting* s = DebSettings()) s->SetWndFont(kCovWndKind, int(r->nValue2), r->pszText, nullptr);
+      // The font of the kind, kept in the settings and applied to both panes.
+      if (CDebSetting* s = DebSettings()) s->SetWndFont(kCovWndKind, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
+      m_nFontSize = int32_t(r->nValue2);
+      m_szFontFace = r->pszText ? r->pszText : "";
+      for (QWidget* w : Views())
+        if (auto* cw = dynamic_cast<CCmnViewWidget*>(w))
+          if (QFont* f = CreateViewFont()) cw->ApplyFont(*f);
+      // The cells a line holds follow the new character width.
+      for (int i = 0;; ++i) {
+        CCovView* v = GetView(i);
+        if (!v) break;
+        int cx = 0, cy = 0;
+        v->Host()->ClientSize(&cx, &cy);
+        v->OnSize(cx, cy);
+      }
       [[fallthrough]];
     case 7:
       for (int i = 0;; ++i) {

@@ -26,6 +26,7 @@
 #include "kzdbgui/ui_texts.h"
 #include "kzdbgui/utilities.h"
 #include "kzdbgui/value_exchange.h"
+#include "kzdbg/value_field.h"
 #include "run/trace.h"
 
 namespace {
@@ -226,14 +227,30 @@ std::string hex(uint64_t v) {
   return b;
 }
 
-// A hexadecimal or decimal field: false (error 5 or 6 pushed) when it is
-// empty or not a number.
+// A hexadecimal or decimal field, entered as an expression of the command
+// language (symbols, operators, radix prefixes): false (error 5, 6 or the
+// evaluator's pushed) when it is empty or does not evaluate. A decimal
+// field is a signed frame number: a 32-bit result with its top bit set is
+// a negative number; one beyond 32 bits fails with 6.
 bool number(QLineEdit* e, int base, long long* out) {
   const std::string t = e ? e->text().trimmed().toStdString() : std::string();
   if (t.empty()) return ErrorPush(kErrEmpty), false;
-  char* end = nullptr;
-  *out = base == 16 ? static_cast<long long>(std::strtoull(t.c_str(), &end, 16)) : std::strtoll(t.c_str(), &end, 10);
-  if (!end || *end) return ErrorPush(kErrRange), false;
+  CExprValue v;
+  v.ExprValueReset(0);
+  v.ExprValueSetRadix(uint32_t(base));
+  v.ExprValueSetPrefixFlag(0);
+  v.ExprValueSetSize(8);
+  if (v.ExprValueSetText(t.c_str()) != 0) return false;
+  const I64Value w = v.ExprValueGetI64();
+  const uint64_t u = uint64_t(w.high) << 32 | w.low;
+  if (base == 16) {
+    *out = static_cast<long long>(u);
+    return true;
+  }
+  const int64_t s = static_cast<int64_t>(u);
+  if (w.high == 0 && w.low >= 0x80000000u) *out = int32_t(w.low);
+  else if (s >= INT32_MIN && s <= INT32_MAX) *out = s;
+  else return ErrorPush(kErrRange), false;
   return true;
 }
 

@@ -295,7 +295,16 @@ int CTrcDoc::Update(DebWndRequest* r) {
 int CTrcDoc::Execute(DebWndRequest* r) {
   if (!r) return 0;
   switch (r->nCode) {
-    case 6: case 7:
+    case 6:
+      // The font of the kind, kept in the settings and applied to both panes.
+      if (CDebSetting* s = DebSettings()) s->SetWndFont(kTrcWndKind, int(r->nValue2), r->pszText ? r->pszText : "", nullptr);
+      m_nFontSize = int32_t(r->nValue2);
+      m_szFontFace = r->pszText ? r->pszText : "";
+      for (QWidget* w : Views())
+        if (auto* cw = dynamic_cast<CCmnViewWidget*>(w))
+          if (QFont* f = CreateViewFont()) cw->ApplyFont(*f);
+      [[fallthrough]];
+    case 7:
       for (int i = 0;; ++i) {
         CTrcView* v = GetView(i);
         if (!v) break;
