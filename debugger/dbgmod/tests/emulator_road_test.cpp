@@ -361,8 +361,8 @@ TEST(EmulatorRoad, WindowRulesOfTheAnalysisMenu) {
 // 35608 need chip 356, the performance items and the sequence its extra
 // events, 35600 is the event sheet without them, 35492 needs chip 354 or
 // 356); the search sheet's pages there (an empty trace: the start number
-// 1): the data page only on chip 100, whose back-end keeps no trace (its
-// refusal shown, the start number 0).
+// 1): the data page only on chip 100, where a data search over the empty
+// trace finds nothing and leaves the start number.
 struct CapsCase {
   const char* name;
   EmuTarget target;
@@ -425,8 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
         CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"}, "[Monitor]\nId=100\nVersion=1.0\n",
                  kChip100, {"page 0 2238 \"Address\" active", "page 1 2239 \"Data\""},
                  "text 3391; text 3389; type 3387 12+34; click 3394; text 3391",
-                 "text 3391 \"0\"\ntext 3389 \"FFFFFFFF\"\nbox OK \"*** E4001S: The command name is wrong. \" -> OK\n"
-                 "text 3391 \"0\"\n"}),
+                 "text 3391 \"1\"\ntext 3389 \"FFFFFFFF\"\ntext 3391 \"1\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Power-on debug on chip 356 with extra events: the voltage dialog
