@@ -420,3 +420,32 @@ TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
   EXPECT_TRUE(has(r.out, " frame 59507\n")) << r.out;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "logbar.png"));
 }
+
+// An older project opened from the frame converts through the frame's
+// conversion dialog; a new project with an IDE import runs the import.
+TEST_F(FrameProbe, ConversionAndNewProjectWithImport) {
+  const fs::path wk = dir_ / "work";
+  fs::create_directories(wk / "src");
+  fs::create_directories(dir_ / "old");
+  std::ofstream(wk / "src" / "m1.c") << "x\n";
+  const std::string W = kzsys::from_native(wk.string()), D = kzsys::from_native(dir_.string());
+  std::ofstream(dir_ / "old" / "old.cpj") << "[BaseSection]\nVersion=V01\n[C_FILES]\nCfileCnt=1\nCfile1=" << W
+                                          << "\\src\\m1.c\n[H_FILES]\nHfileCnt=0\n";
+  std::ofstream(wk / "app.prj") << "[Version]\n[CPUTYPE]\nCpuSerise=KZ604\n[DirInfo]\nPRJ=" << W
+                                << "\\\n[MEMBER]\nF0=1\nF1=0 c src\\m1.c\n";
+  auto r = run("frame start\nframe filedlg " + (dir_ / "old" / "old.cpj").string() +
+               "\nframe nextdlg ok 405 fresh 319 " + D + "\\new\nframe cmd 32865\nframe tree 0\n"
+               "frame nextdlg ok 320 imp 319 " + D + "\\imp 234 1 349 " + W + "\\app.prj\n"
+               "frame nextdlg ok\nanswer ok\nframe cmd 32864\nframe tree 0\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "dialog 831 -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"fresh\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\nitem 2 \"m1.c\" image 5 sel 1"))
+      << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "new" / "fresh.cpj"));
+  EXPECT_TRUE(has(r.out, "dialog 822 -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 824 -> ok\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"imp\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\nitem 2 \"m1.c\" image 5")) << r.out;
+  std::ifstream in(dir_ / "imp" / "~PrjMemS.tmp");
+  std::string mems((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(mems, "m1.c\n");
+}
