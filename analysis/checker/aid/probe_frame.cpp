@@ -540,6 +540,16 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     settle();
     return true;
   }
+  if (v == "logmenu") {  // the log's context menu: its submenu and commands
+    const int sub = app.log.ContextSubmenu();
+    std::printf("logmenu %d", sub);
+    for (uint32_t id : kzchkui::CMainFrame::LogMenuCommands(sub)) {
+      if (id == 0) std::printf(" -");
+      else std::printf(" %u:%d", id, f.Query(id).enabled() ? 1 : 0);
+    }
+    std::printf("\n");
+    return true;
+  }
   if (v == "loglines") {
     QListWidget* l = f.log_list();
     std::printf("loglines %d", l->count());

@@ -389,8 +389,9 @@ TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
                "\nframe tree 0\n"
                "frame filedlg " + (dir_ / "m.cmg").string() + "\nframe cmd 32847\nframe enabled 32850 32844\n"
                "frame filedlg " + (dir_ / "saved.cmg").string() + "\nframe cmd 32851\n"
+               "frame logmenu\n"
                "frame logjump \"" + W + "\\src\\m1.c(3): W8002 plain\"\n"
-               "frame logjump \"" + W + "\\src\\gone.c(3): W8002 plain\"\nframe loglines\n"
+               "frame logjump \"" + W + "\\src\\gone.c(3): W8002 plain\"\nframe loglines\nframe logmenu\n"
                "frame shot logbar\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string chk = quoted(W) + "\\\\CHK";
@@ -418,6 +419,10 @@ TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
   EXPECT_TRUE(has(r.out, "box \"The file cannot be found.\" -> ok\n")) << r.out;
   EXPECT_TRUE(has(r.out, "loglines 2 last ")) << r.out;
   EXPECT_TRUE(has(r.out, " frame 59507\n")) << r.out;
+  // Its context menu: the bar's commands while empty, saving and clearing
+  // once it holds lines.
+  EXPECT_TRUE(has(r.out, "logmenu 0 32839:1 32885:1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "logmenu 1 32875:1 32805:1 - 32839:1 32885:1\n")) << r.out;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "logbar.png"));
 }
 

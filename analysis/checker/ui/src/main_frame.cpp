@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -211,6 +212,7 @@ bool CMainFrame::Create() {
   QDockWidget* pdock = add_dock(kPrjBarId, T(65295), nullptr, Qt::LeftDockWidgetArea);
   log_ = new CLogFrame(app_);
   log_->setObjectName(QString::number(kLogFrameId));
+  log_->context_menu = [this](int submenu, const QPoint& global) { RunLogMenu(submenu, global); };
   QDockWidget* ldock = add_dock(kLogBarId, T(65114), nullptr, Qt::BottomDockWidgetArea);
   pdock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   mdock->setAllowedAreas(Qt::BottomDockWidgetArea);
@@ -708,6 +710,30 @@ void CMainFrame::OpenDocument(const std::string& kind, const std::string& path) 
 void* CMainFrame::GetSourcePage() { return prj_frame_ ? prj_frame_->source() : nullptr; }
 void* CMainFrame::GetSummaryPage() { return prj_frame_ ? prj_frame_->summary() : nullptr; }
 void* CMainFrame::GetDeclarationPage() { return prj_frame_ ? prj_frame_->declarations() : nullptr; }
+
+std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
+  // Saving and clearing need lines; the bar's own commands always show.
+  if (submenu == 0) return {32839, 32885};
+  return {32875, 32805, 0, 32839, 32885};
+}
+
+void CMainFrame::RunLogMenu(int submenu, const QPoint& global) {
+  QMenu menu(this);
+  for (uint32_t id : LogMenuCommands(submenu)) {
+    if (id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    const kzui::CmdUI st = Query(id);
+    QString text = T(static_cast<int>(id));
+    QAction* a = menu.addAction(text);
+    a->setEnabled(st.enabled());
+    a->setCheckable(st.check() != 0);
+    a->setChecked(st.check() == 1);
+    QObject::connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+  }
+  menu.exec(global);
+}
 
 void* CMainFrame::GetLogFrame() { return log_; }
 QListWidget* CMainFrame::log_list() const { return log_ ? log_->list() : nullptr; }

@@ -308,6 +308,10 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   kzanalyser::CResizeBar* resize_bar(uint32_t id) const;
   QListWidget* log_list() const;
   CLogFrame* log_frame() const { return log_; }
+  // The log's context menu (menu 104): submenu 0 for an empty log, 1 when
+  // it holds lines; its commands, 0 a separator.
+  static std::vector<uint32_t> LogMenuCommands(int submenu);
+  void RunLogMenu(int submenu, const QPoint& global);
   kzchk::Jobs& jobs() { return *jobs_; }
   kzchk::CheckerApp& app() { return app_; }
   bool view_state(uint32_t bar) const;
