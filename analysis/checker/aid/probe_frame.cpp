@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QToolBar>
@@ -228,6 +229,9 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       print_tip(*s.tip);
     };
     opts.seams.open_document = [](const std::string& p) { std::printf("document %s\n", q(p).c_str()); };
+    opts.seams.open_document_at = [](const std::string& p, int line) {
+      std::printf("open %s %d\n", q(p).c_str(), line);
+    };
     opts.seams.help = [](const kzchkui::HelpCall&) {};
     const uint16_t lang = o.lang ? o.lang : kzsys::user_language_id();
     bool ok = false;
@@ -251,6 +255,39 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   }
   if (v == "folderpath" && w.size() > 3)
     return std::printf("folder %s\n", q(kzchkui::GetFolderPath(w[2], w[3])).c_str()), true;
+  // The next modal dialog's answer: its fields (line edits, check boxes
+  // "0"/"1", lists by their entry's text) by control id, then OK (the
+  // dialog's own OK button when it has one) or Cancel; it prints
+  // "dialog ID -> ok|cancel".
+  if (v == "nextdlg" && w.size() > 2) {
+    const bool ok = w[2] == "ok";
+    std::vector<std::pair<int, std::string>> fields;
+    for (size_t i = 3; i + 1 < w.size(); i += 2) fields.push_back({std::atoi(w[i].c_str()), path_arg(w[i + 1])});
+    kzui::push_modal_hook([ok, fields](QDialog* d) {
+      for (const auto& [id, text] : fields) {
+        QWidget* c = kzui::find_control(d, id);
+        if (auto* e = dynamic_cast<QLineEdit*>(c)) e->setText(QString::fromStdString(text));
+        else if (auto* b = dynamic_cast<QAbstractButton*>(c)) b->setChecked(text == "1");
+        else if (auto* l = dynamic_cast<QListWidget*>(c)) {
+          const auto found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+          if (!found.isEmpty()) l->setCurrentItem(found.front());
+        }
+      }
+      const int id = kzui::control_id(d) ? kzui::control_id(d) : d->objectName().toInt();
+      std::printf("dialog %d -> %s\n", id, ok ? "ok" : "cancel");
+      std::fflush(stdout);
+      if (!ok) return d->reject();
+      if (auto* b = dynamic_cast<QAbstractButton*>(kzui::find_control(d, kzui::kIdOk)); b && b->isEnabled()) b->click();
+      else d->accept();
+      // A check refused the answer: its box came, the dialog stays; Cancel.
+      if (d->isVisible() && d->result() != QDialog::Accepted) {
+        QWidget* fw = d->focusWidget();
+        std::printf("focus %d\n", fw ? kzui::control_id(fw) : 0);
+        d->reject();
+      }
+    });
+    return true;
+  }
   if (!s.frame) return std::printf("! no frame\n"), false;
   kzchkui::CMainFrame& f = *s.frame;
   kzchk::CheckerApp& app = *s.app;
@@ -489,6 +526,37 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     kzchkui::CRenameProjectDlg dlg(app.prj_name, &f);
     return run_dialog(dlg, {{320, w[2]}}, [&dlg] { std::printf("ok name %s\n", q(dlg.name).c_str()); });
   }
+  if (v == "logjump" && w.size() > 2) {  // a line of the log, then its double click
+    f.Log(0, w[2]);
+    settle();
+    QListWidget* l = f.log_list();
+    QListWidgetItem* it = l->item(l->count() - 1);
+    if (!it) return std::printf("! no log line\n"), false;
+    l->scrollToItem(it);
+    const QPoint at = l->visualItemRect(it).center();
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(at), l->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(l->viewport(), &e);
+    settle();
+    return true;
+  }
+  if (v == "logmenu") {  // the log's context menu: its submenu and commands
+    const int sub = app.log.ContextSubmenu();
+    std::printf("logmenu %d", sub);
+    for (uint32_t id : kzchkui::CMainFrame::LogMenuCommands(sub)) {
+      if (id == 0) std::printf(" -");
+      else std::printf(" %u:%d", id, f.Query(id).enabled() ? 1 : 0);
+    }
+    std::printf("\n");
+    return true;
+  }
+  if (v == "loglines") {
+    QListWidget* l = f.log_list();
+    std::printf("loglines %d", l->count());
+    if (l->count() > 0) std::printf(" last %s", q(l->item(l->count() - 1)->text()).c_str());
+    std::printf(" frame %d\n", kzui::control_id(static_cast<QWidget*>(f.GetLogFrame())));
+    return true;
+  }
   if (v == "filedlg") {
     if (w.size() > 2 && w[2] == "cancel") {
       s.dialogs.files.push_back(std::nullopt);
@@ -508,6 +576,10 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     }
     if (what == "newdlg" || what == "convertdlg") {
       kzchkui::CNewProjectDlg dlg(app, what == "convertdlg", "C:\\work\\", "project", &f);
+      return shot(&dlg, w[2], o);
+    }
+    if (what == "notice") {
+      kzchkui::CPrjNoticeDlg dlg(app.profile(), &f);
       return shot(&dlg, w[2], o);
     }
     if (what == "renamedlg") {

@@ -319,3 +319,138 @@ TEST_F(FrameProbe, LogMessagesAndProjectClose) {
 }
 
 }  // namespace
+
+// The project operations reached from the frame's commands and drops, with
+// the frame's own dialogs answering them.
+TEST_F(FrameProbe, ProjectCommandsThroughTheFramesDialogs) {
+  make_project();
+  const std::string w = (dir_ / "w").string();
+  fs::create_directories(dir_ / "w" / "more");
+  for (const char* f : {"more/d.c", "more/a.h"}) std::ofstream(dir_ / "w" / f) << "int y;\n";
+  auto r = run("frame start " + cpj() +
+               "\nframe enabled 32862 32867 32868 32910\n"
+               // Three files, two headers of one name; then d.c again (asks, "No"
+               // ends the additions, so c.c stays out).
+               "frame filedlg " + w + "/more/d.c " + w + "/more/a.h " + w + "/inc/a.h\n"
+               "frame cmd 32862\nframe tree 0\n"
+               "frame filedlg " + w + "/more/d.c " + w + "/src/c.c\nanswer no\nframe cmd 32862\n"
+               "frame cmd 32868\n"
+               "frame nextdlg ok 320 a.b\nframe cmd 32867\n"
+               "frame nextdlg ok 320 Q\nframe cmd 32867\nframe tree 0\n"
+               "frame nextdlg cancel\nframe cmd 32910\n"
+               "frame nextdlg ok\nframe cmd 32910\n"
+               "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "cmd 32862 enabled 1 checked 0\ncmd 32867 enabled 1 checked 0\ncmd 32868 enabled 1 checked 0\n"
+                         "cmd 32910 enabled 1 checked 0\n"))
+      << r.out;
+  // The add dialog's files join the page; a header named like a member's
+  // gets its number.
+  EXPECT_TRUE(has(r.out, "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 2 \"d.c\" image 2 sel 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 2 \"a#1.h\" image 3 sel 0\n")) << r.out;
+  // A source named like a member asks with its name; "No" ends there.
+  EXPECT_TRUE(has(r.out, "box \"d.c is already registered in the project.")) << r.out;
+  EXPECT_TRUE(has(r.out, "-> no\ndone\n")) << r.out;
+  // Rename: "a.b" is refused by the dialog (it stays, Cancel), "Q" renames.
+  EXPECT_TRUE(has(r.out, "dialog 823 -> ok\nbox ")) << r.out;
+  EXPECT_TRUE(has(r.out, "focus 320\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "box \"The project P was renamed to Q.\" -> ok\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame tree 0\nitem 0 \"Q\" image 4")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "w" / "P" / "Q.cpj"));
+  EXPECT_FALSE(fs::exists(dir_ / "w" / "P" / "P.cpj"));
+  // The external editor settings: the checker's dialog 838.
+  EXPECT_TRUE(has(r.out, "dialog 838 -> cancel\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 838 -> ok\ndone\n")) << r.out;
+  // The list files and the project agree after "No".
+  std::ifstream in(dir_ / "w" / "P" / "~PrjMemS.tmp");
+  std::string mems((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(mems, "d.c\na.h\na#1.h\n");
+}
+
+TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
+  const fs::path wk = dir_ / "work";
+  fs::create_directories(wk / "src");
+  fs::create_directories(wk / "inc");
+  std::ofstream(wk / "src" / "m1.c") << "x\n";
+  std::ofstream(wk / "inc" / "a.h") << "x\n";
+  const std::string W = kzsys::from_native(wk.string());
+  std::ofstream(wk / "app.prj") << "[Version]\n[CPUTYPE]\nCpuSerise=KZ604\n[DirInfo]\nPRJ=" << W
+                                << "\\\nOPT=opt\\\n[MEMBER]\nF0=1\nF1=1 c src\\m1.c\nF1-1=1 inc\\a.h\n";
+  std::ofstream(wk / "ws.prj") << "[Version]\nPRJVer=1\n[PrjInfo]\nCount=2\nPrjInfo-0=one\nPrjInfo-1=two\n"
+                                  "[CPUTYPE]\nCpuSerise=KZ604\n[DirInfo]\nPRJ=" << W
+                               << "\\\n[MEMBER-two]\nF0=1\nF1=0 c src\\m1.c\n";
+  std::ofstream(dir_ / "m.cmg") << "m1.c;3;W8002;plain;" << W << "\\src\n";
+  // The command line's IDE project: imported, then its notice (the box
+  // ticked: not again).
+  auto r = run("frame nextdlg ok 266 1\nframe start " + (wk / "app.prj").string() +
+               "\nframe tree 0\nframe close\n"
+               "frame start\nframe nextdlg ok 454 two\nanswer ok\nframe drop " + (wk / "ws.prj").string() +
+               "\nframe tree 0\n"
+               "frame filedlg " + (dir_ / "m.cmg").string() + "\nframe cmd 32847\nframe enabled 32850 32844\n"
+               "frame filedlg " + (dir_ / "saved.cmg").string() + "\nframe cmd 32851\n"
+               "frame logmenu\n"
+               "frame logjump \"" + W + "\\src\\m1.c(3): W8002 plain\"\n"
+               "frame logjump \"" + W + "\\src\\gone.c(3): W8002 plain\"\nframe loglines\nframe logmenu\n"
+               "frame shot logbar\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string chk = quoted(W) + "\\\\CHK";
+  EXPECT_TRUE(has(r.out, "box \"Project created: \\n" + chk + "\\\\CHKapp.cpj\" -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 824 -> ok\nframe ready\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"CHKapp\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\n"
+                         "item 2 \"m1.c\" image 5 sel 1 caret anchor\nitem 1 \"INCLUDE\" image 1 sel 0\n"
+                         "item 2 \"a.h\" image 3 sel 0\n"))
+      << r.out;
+  EXPECT_EQ(profile().get_int("StartUp", "PrjVelMsg", 0), 1);
+  // A dropped workspace: the frame's workspace dialog names the project;
+  // no notice now.
+  EXPECT_TRUE(has(r.out, "drop import ")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 839 -> ok\n")) << r.out;
+  EXPECT_EQ(r.out.find("dialog 824", r.out.find("drop import ")), std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"CHKws\" image 4")) << r.out;
+  // The opened message file enables its commands and saves unchanged.
+  EXPECT_TRUE(has(r.out, "cmd 32850 enabled 1 checked 0\ncmd 32844 enabled 1 checked 0\n")) << r.out;
+  std::ifstream saved(dir_ / "saved.cmg");
+  std::string text((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_TRUE(has(text, "m1.c;3;W8002;plain;")) << text;
+  // The log bar's list jumps from its lines: the source at its line, or
+  // the box for a file that is gone.
+  EXPECT_TRUE(has(r.out, "open \"" + quoted(W) + "\\\\src\\\\m1.c\" 3\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "box \"The file cannot be found.\" -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "loglines 2 last ")) << r.out;
+  EXPECT_TRUE(has(r.out, " frame 59507\n")) << r.out;
+  // Its context menu: the bar's commands while empty, saving and clearing
+  // once it holds lines.
+  EXPECT_TRUE(has(r.out, "logmenu 0 32839:1 32885:1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "logmenu 1 32875:1 32805:1 - 32839:1 32885:1\n")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "logbar.png"));
+}
+
+// An older project opened from the frame converts through the frame's
+// conversion dialog; a new project with an IDE import runs the import.
+TEST_F(FrameProbe, ConversionAndNewProjectWithImport) {
+  const fs::path wk = dir_ / "work";
+  fs::create_directories(wk / "src");
+  fs::create_directories(dir_ / "old");
+  std::ofstream(wk / "src" / "m1.c") << "x\n";
+  const std::string W = kzsys::from_native(wk.string()), D = kzsys::from_native(dir_.string());
+  std::ofstream(dir_ / "old" / "old.cpj") << "[BaseSection]\nVersion=V01\n[C_FILES]\nCfileCnt=1\nCfile1=" << W
+                                          << "\\src\\m1.c\n[H_FILES]\nHfileCnt=0\n";
+  std::ofstream(wk / "app.prj") << "[Version]\n[CPUTYPE]\nCpuSerise=KZ604\n[DirInfo]\nPRJ=" << W
+                                << "\\\n[MEMBER]\nF0=1\nF1=0 c src\\m1.c\n";
+  auto r = run("frame start\nframe filedlg " + (dir_ / "old" / "old.cpj").string() +
+               "\nframe nextdlg ok 405 fresh 319 " + D + "\\new\nframe cmd 32865\nframe tree 0\n"
+               "frame nextdlg ok 320 imp 319 " + D + "\\imp 234 1 349 " + W + "\\app.prj\n"
+               "frame nextdlg ok\nanswer ok\nframe cmd 32864\nframe tree 0\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "dialog 831 -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"fresh\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\nitem 2 \"m1.c\" image 5 sel 1"))
+      << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "new" / "fresh.cpj"));
+  EXPECT_TRUE(has(r.out, "dialog 822 -> ok\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 824 -> ok\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 0 \"imp\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\nitem 2 \"m1.c\" image 5")) << r.out;
+  std::ifstream in(dir_ / "imp" / "~PrjMemS.tmp");
+  std::string mems((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(mems, "m1.c\n");
+}

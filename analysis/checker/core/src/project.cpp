@@ -114,6 +114,8 @@ void CheckerApp::OpenProject(const std::string& path) {
   if (version.find("Cpp") == std::string::npos) {
     ui().MessageBox(65339, String(65339), BoxIcon::information, BoxButtons::ok);
     if (!convert_older_project || !convert_older_project()) return;
+    // The converted members are in the model; the pages show them.
+    ui().LoadFileLists();
   } else {
     if (version != kVersion) WriteSettingString(base, "Version", kVersion);
     struct Pair {

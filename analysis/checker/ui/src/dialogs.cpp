@@ -411,6 +411,37 @@ void CWorkspaceProjectDlg::accept() {
   QDialog::accept();
 }
 
+CPrjNoticeDlg::CPrjNoticeDlg(kzsettings::Profile& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+  setObjectName("824");
+  kzui::set_control_id(this, 824);
+  setWindowTitle(T(824));
+  auto* lay = new QVBoxLayout(this);
+  auto* text = new QLabel(T(65336), this);
+  text->setObjectName("401");
+  kzui::set_control_id(text, 401);
+  text->setWordWrap(true);
+  text->setMinimumWidth(320);
+  text->setMargin(8);
+  text->setAutoFillBackground(true);
+  QPalette white = text->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::WindowText, Qt::black);
+  text->setPalette(white);
+  lay->addWidget(text);
+  again_ = new QCheckBox(T(266), this);
+  again_->setObjectName("266");
+  kzui::set_control_id(again_, 266);
+  lay->addWidget(again_);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  lay->addWidget(bb);
+  connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
+}
+
+void CPrjNoticeDlg::accept() {
+  profile_.write_int("StartUp", "PrjVelMsg", again_->isChecked() ? 1 : 0);
+  QDialog::accept();
+}
+
 // --- file information and summaries --------------------------------------------------
 
 CFileInfoDialog::CFileInfoDialog(QWidget* parent) : QDialog(parent) {

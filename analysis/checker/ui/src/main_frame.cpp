@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -22,9 +23,13 @@
 
 #include "kzanalyser/resize_bar.h"
 #include "kzchk/chkopt.h"
+#include "kzchk/import.h"
 #include "kzchk/optfiles.h"
+#include "kzchk/prjops.h"
+#include "kzchkui/exted_dialog.h"
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_rules.h"
+#include "kzchkui/log_window.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzui/lockkeys.h"
@@ -75,6 +80,51 @@ CMainFrame::CMainFrame(kzchk::CheckerApp& app, kzsettings::Profile& profile, Fra
   view_state_[2] = profile_.get_int("Window", "LogBarViewState", 1);
   app_.import_prj_name.clear();
   if (!seams_.help) seams_.help = [](const HelpCall&) { kzui::show_help(0); };
+  InstallProjectCommands();
+}
+
+void CMainFrame::InstallProjectCommands() {
+  // The core's operations serve the seams another part has not taken.
+  if (!seams_.add_files_to_project)
+    seams_.add_files_to_project = [this] {
+      kzchk::AddFilesToProject(app_);
+      AfterMembersChanged();
+    };
+  if (!seams_.rename_project)
+    seams_.rename_project = [this] {
+      kzchk::RenameProject(app_);
+      if (app_.prj_open) setWindowTitle(T(57344) + " - [" + QString::fromStdString(app_.prj_name) + "]");
+    };
+  if (!seams_.update_project)
+    seams_.update_project = [this] {
+      kzui::WaitCursor wait;
+      kzchk::UpdateProject(app_);
+    };
+  if (!seams_.import_ide_project)
+    seams_.import_ide_project = [this](const std::string& path) {
+      kzui::WaitCursor wait;
+      kzchk::ImportDadurizevProjectFile(app_, path);
+      AfterMembersChanged();
+    };
+  if (!seams_.open_message_file)
+    seams_.open_message_file = [this](const std::string& path) {
+      kzchk::OpenMessageFile(app_, path);
+      view_mode_ = 0;
+      FillMessageView(true);
+    };
+  if (!seams_.external_editor_settings)
+    seams_.external_editor_settings = [this] { kzchk::ExternalEditorSettings(app_); };
+  if (!app_.convert_older_project) kzchk::InstallProjectOperations(app_);
+}
+
+void CMainFrame::AfterMembersChanged() {
+  if (!app_.prj_open) {
+    setWindowTitle(T(57344));
+    return;
+  }
+  prj_frame_->LoadFileLists();
+  prj_frame_->BuildDeclarationTree();
+  setWindowTitle(T(57344) + " - [" + QString::fromStdString(app_.prj_name) + "]");
 }
 
 CMainFrame::~CMainFrame() {
@@ -160,8 +210,9 @@ bool CMainFrame::Create() {
   QDockWidget* mdock = add_dock(kMsgBarId, T(65269), nullptr, Qt::BottomDockWidgetArea);
   prj_frame_ = new CPrjFrame(app_, seams_);
   QDockWidget* pdock = add_dock(kPrjBarId, T(65295), nullptr, Qt::LeftDockWidgetArea);
-  log_ = new QListWidget;
-  content(log_, kLogFrameId);
+  log_ = new CLogFrame(app_);
+  log_->setObjectName(QString::number(kLogFrameId));
+  log_->context_menu = [this](int submenu, const QPoint& global) { RunLogMenu(submenu, global); };
   QDockWidget* ldock = add_dock(kLogBarId, T(65114), nullptr, Qt::BottomDockWidgetArea);
   pdock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   mdock->setAllowedAreas(Qt::BottomDockWidgetArea);
@@ -297,7 +348,7 @@ void CMainFrame::BuildCommands() {
       kzui::message_box(T(65165), T(57344), kzui::kMbOk | kzui::kMbIconExclamation, this);
       return;
     }
-    for (int i = 0; i < log_->count(); ++i) out << log_->item(i)->text().toStdString() << "\n";
+    for (const std::string& l : app_.log.lines()) out << l << "\n";
   });
   c.on(32805, [this] { ClearLog(); });
   when(32875, [this] { return log_has_output_; });
@@ -457,7 +508,7 @@ void CMainFrame::SetActiveBar(uint32_t bar, QWidget* w) {
   if (bar != 0) {
     QWidget* content = bar == kPrjBarId ? static_cast<QWidget*>(prj_frame_->page(prj_frame_->current_page()))
                        : bar == kMsgBarId ? msg_view_
-                                          : log_;
+                                          : static_cast<QWidget*>(log_->list());
     content->setFocus();
     return;
   }
@@ -660,16 +711,108 @@ void* CMainFrame::GetSourcePage() { return prj_frame_ ? prj_frame_->source() : n
 void* CMainFrame::GetSummaryPage() { return prj_frame_ ? prj_frame_->summary() : nullptr; }
 void* CMainFrame::GetDeclarationPage() { return prj_frame_ ? prj_frame_->declarations() : nullptr; }
 
-void CMainFrame::Log(int, const std::string& line) {
-  log_->addItem(QString::fromStdString(line));
-  log_->scrollToBottom();
+std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
+  // Saving and clearing need lines; the bar's own commands always show.
+  if (submenu == 0) return {32839, 32885};
+  return {32875, 32805, 0, 32839, 32885};
+}
+
+void CMainFrame::RunLogMenu(int submenu, const QPoint& global) {
+  QMenu menu(this);
+  for (uint32_t id : LogMenuCommands(submenu)) {
+    if (id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    const kzui::CmdUI st = Query(id);
+    QString text = T(static_cast<int>(id));
+    QAction* a = menu.addAction(text);
+    a->setEnabled(st.enabled());
+    a->setCheckable(st.check() != 0);
+    a->setChecked(st.check() == 1);
+    QObject::connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+  }
+  menu.exec(global);
+}
+
+void* CMainFrame::GetLogFrame() { return log_; }
+QListWidget* CMainFrame::log_list() const { return log_ ? log_->list() : nullptr; }
+
+void CMainFrame::Log(int string_id, const std::string& line) {
+  app_.log.AppendLine(string_id, line);
+  app_.log.holds_output = true;
   log_has_output_ = true;
 }
 
 void CMainFrame::ClearLog() {
-  log_->clear();
+  app_.log.ClearLog();
+  app_.log.holds_output = false;
   log_has_output_ = false;
 }
+
+// --- the project operations' dialogs ---------------------------------------------------
+
+bool CMainFrame::ChooseFiles(std::vector<std::string>& paths) {
+  kzui::FileDialogRequest r;
+  r.open = true;
+  r.multi_select = true;
+  r.filter = T(65171);
+  r.title = T(65173);
+  kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, r);
+  if (!res.ok || res.paths.isEmpty()) return false;
+  paths.clear();
+  for (const QString& p : res.paths) paths.push_back(windows_path(p));
+  return true;
+}
+
+bool CMainFrame::ChooseFile(int filter_id, std::string& path) {
+  kzui::FileDialogRequest r;
+  r.open = true;
+  r.filter = T(filter_id);
+  kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, r);
+  if (!res.ok || res.paths.isEmpty()) return false;
+  path = windows_path(res.paths[0]);
+  return true;
+}
+
+bool CMainFrame::ProjectDialog(int id, std::string& folder, std::string& name) {
+  if (id == kzchk::kRenameProjectDlg) {
+    CRenameProjectDlg dlg(name, this);
+    if (kzui::run_modal(&dlg) != QDialog::Accepted) return false;
+    name = dlg.name;
+    return true;
+  }
+  if (id == kzchk::kConvertProjectDlg) {
+    std::unique_ptr<CNewProjectDlg> dlg = MakeConvertProjectDlg(name);
+    if (kzui::run_modal(dlg.get()) != QDialog::Accepted) return false;
+    folder = dlg->folder;
+    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    name = dlg->name;
+    return true;
+  }
+  if (id == kzchk::kWorkspaceProjectDlg && app_.import_store) {
+    CWorkspaceProjectDlg dlg(app_, *app_.import_store, this);
+    if (kzui::run_modal(&dlg) != QDialog::Accepted || app_.import_prj_name.empty()) return false;
+    name = app_.import_prj_name;
+    return true;
+  }
+  return false;
+}
+
+void CMainFrame::ImportNotice() {
+  CPrjNoticeDlg dlg(profile_, this);
+  kzui::run_modal(&dlg);
+}
+
+void CMainFrame::RunNewProject() { NewProject(); }
+
+void CMainFrame::OpenSourceAt(const std::string& path, int line, bool set_error) {
+  (void)set_error;
+  if (seams_.open_document_at) seams_.open_document_at(path, line);
+  else if (seams_.open_document) seams_.open_document(path);
+}
+
+bool CMainFrame::ExternalEditorDialog(kzexted::CExtEditorList&) { return RunExtEditorDialog(this, app_); }
 
 // --- messages ----------------------------------------------------------------------------
 
@@ -772,7 +915,16 @@ void CMainFrame::NewProject() {
     setWindowTitle(T(57344) + " - [" + QString::fromStdString(app_.prj_name) + "]");
     if (app_.importing) {
       app_.importing = false;
-      if (seams_.import_ide_project) seams_.import_ide_project(app_.import_file);
+      kzui::WaitCursor wait;
+      const int ok = kzchk::ImportDadurizevProject(app_, app_.import_file);
+      app_.import_store.reset();
+      if (!ok) {
+        MessageBox(65337, app_.String(65337), kzchk::BoxIcon::none, kzchk::BoxButtons::ok);
+        app_.prj_open = 0;
+      } else if (profile_.get_int("StartUp", "PrjVelMsg", 0) == 0) {
+        ImportNotice();
+      }
+      AfterMembersChanged();
     } else if (seams_.add_files_to_project) {
       seams_.add_files_to_project();
     }

@@ -95,6 +95,7 @@ struct FrameSeams {
   std::function<void(const HelpCall&)> help;
 };
 
+class CLogFrame;
 class CPrjFrame;
 class CPrjSrcTree;
 class CTipDialog;
@@ -256,7 +257,17 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   void* GetSummaryPage() override;
   void* GetDeclarationPage() override;
   void* GetMessageFrame() override { return msg_view_; }
-  void* GetLogFrame() override { return log_; }
+  void* GetLogFrame() override;
+  // The project operations' dialogs: the add and file dialogs, the
+  // rename, conversion and workspace dialogs, the import notice, the
+  // new-project command, a source at a line and the external editors.
+  bool ChooseFiles(std::vector<std::string>& paths) override;
+  bool ChooseFile(int filter_id, std::string& path) override;
+  bool ProjectDialog(int id, std::string& folder, std::string& name) override;
+  void ImportNotice() override;
+  void RunNewProject() override;
+  void OpenSourceAt(const std::string& path, int line, bool set_error) override;
+  bool ExternalEditorDialog(kzexted::CExtEditorList& list) override;
   // --- the runs' output --------------------------------------------------
   void Log(int string_id, const std::string& line) override;
   void ClearLog() override;
@@ -295,7 +306,12 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
 
   CPrjFrame* project_frame() const { return prj_frame_; }
   kzanalyser::CResizeBar* resize_bar(uint32_t id) const;
-  QListWidget* log_list() const { return log_; }
+  QListWidget* log_list() const;
+  CLogFrame* log_frame() const { return log_; }
+  // The log's context menu (menu 104): submenu 0 for an empty log, 1 when
+  // it holds lines; its commands, 0 a separator.
+  static std::vector<uint32_t> LogMenuCommands(int submenu);
+  void RunLogMenu(int submenu, const QPoint& global);
   kzchk::Jobs& jobs() { return *jobs_; }
   kzchk::CheckerApp& app() { return app_; }
   bool view_state(uint32_t bar) const;
@@ -328,6 +344,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   bool NotRunning() const;
   bool DockingBar(uint32_t id) const { return id >= kPrjBarId && id <= kLogBarId; }
   bool AskCloseProject();
+  // The project operations of the checker's core, then the pages again.
+  void InstallProjectCommands();
+  void AfterMembersChanged();
   void FillMessageView(bool force = false);
   kzchk::CheckerApp& app_;
   kzsettings::Profile& profile_;
@@ -336,7 +355,7 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   std::unique_ptr<kzchk::Jobs> jobs_;
   CPrjFrame* prj_frame_ = nullptr;
   QWidget* msg_view_ = nullptr;
-  QListWidget* log_ = nullptr;
+  CLogFrame* log_ = nullptr;
   QComboBox* target_ = nullptr;
   int target_shown_ = -1;
   kzanalyser::CResizeBar* bars_[3] = {nullptr, nullptr, nullptr};
@@ -446,6 +465,19 @@ class CWorkspaceProjectDlg : public QDialog {
  private:
   kzchk::CheckerApp& app_;
   QListWidget* list_;
+};
+
+// The notice after an IDE project was imported (824): its text on white,
+// and the check box whose state OK keeps as "StartUp"/"PrjVelMsg" (the
+// notice shows only while that is 0).
+class CPrjNoticeDlg : public QDialog {
+ public:
+  CPrjNoticeDlg(kzsettings::Profile& profile, QWidget* parent);
+  void accept() override;
+
+ private:
+  kzsettings::Profile& profile_;
+  QCheckBox* again_;
 };
 
 class CFileInfoDialog : public QDialog {
