@@ -3,9 +3,12 @@
 // loopback TCP (the start-up check answered by a fake tgtboot of our own);
 // what a sheet's OK sends is what the command language then lists.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kztest/tool_run.h"
 #include "peer.h"
@@ -471,6 +474,100 @@ TEST(EmulatorRoad, WatchItemOverTheRealTimeMemoryWindow) {
   EXPECT_EQ(after(r.out, "dbgcmd 35437"), "debdialog 2147 \"Watch settings\"\ntext 2844 \"\"\ndbgcmd 35437 1\n") << r.out;
   // The window stays as it was.
   EXPECT_EQ(after(r.out, "anaview 0x100f").rfind("rmem area 0 top 00001000 ", 0), 0u) << r.out;
+}
+
+// The watch item (35437) over a Shift+Right selection in the real-time
+// memory window: the selected unit is what the watch setting dialog asks
+// with; Shift+Left back onto the caret drops the selection.
+TEST(EmulatorRoad, WatchItemTakesTheRealTimeMemorySelection) {
+  EmulatorRoad e("emu-rmem-select", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3892 0; type 3893 H'1000; click 3894; ok\ndbgcmd 35743\n"
+                       "dbgcmd 35492\nview 0x100f size 60 8\nview 0x100f focus\nview 0x100f click 12 1\n"
+                       "view 0x100f key right shift\nview 0x100f key right shift\nwindow selection 0x100f\n"
+                       "anaview 0x100f\ndebdialog text 2844; cancel\ndbgcmd 35437\n"
+                       "view 0x100f key left shift\nview 0x100f key left shift\nwindow selection 0x100f\n"
+                       "view 0x100f key down shift\nwindow selection 0x100f\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string two = after(r.out, "window selection 0x100f");
+  EXPECT_EQ(two, "selection \"9F 84 \"\n") << r.out;
+  // The caret stays on the selection's first unit.
+  EXPECT_NE(after(r.out, "anaview 0x100f").find(" caret 00001000 "), std::string::npos) << r.out;
+  EXPECT_EQ(after(r.out, "dbgcmd 35437"), "debdialog 2147 \"Watch settings\"\ntext 2844 \"9F 84 \"\ndbgcmd 35437 1\n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "window selection 0x100f", r.out.find("> view 0x100f key left shift\n")), "selection none\n")
+      << r.out;
+  // Down: one line of the pane from the caret's unit (60 columns, bytes with
+  // characters: 12 a line), the line feed included.
+  const std::string line = after(r.out, "window selection 0x100f", r.out.find("> view 0x100f key down shift\n"));
+  EXPECT_EQ(line.rfind("selection \"9F 84 00 40 ", 0), 0u) << r.out;
+}
+
+// The coverage window at 64 columns: a unit-0 line is 48 cells and its
+// percentage whole, under the heading's last '%' (the last line of the
+// address space too); the caret by click and Right, Shift+Right selecting a
+// cell.
+TEST(EmulatorRoad, CoverageLinesCaretAndSelection) {
+  EmulatorRoad e("emu-cov-caret", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=2\nFrame=1C,FFFFFFFF,1000,0,0\n"
+                                  "Frame=0C,8,1020,0,0\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  fs::copy_file(fs::path(KZ_EMULATOR_DATA) / "fixture.cov", e.f.dir / "fixture.cov");
+  const auto r = e.Run("cmdwin \"LOAD /COVERAGE " + (e.f.dir / "fixture").string() + "\"\ncmdwin \"GO\"\ndebug wait\n"
+                       "window open 0x100b\nview 0x100b size 64 12\nview 0x100b drop 0 4 H'1000\nanaview 0x100b\n"
+                       "view 0x100b scroll bottom\nanaview 0x100b\nview 0x100b drop 0 4 H'1000\n"
+                       "view 0x100b focus\nview 0x100b click 15 4\nanaview 0x100b\n"
+                       "view 0x100b key right\nanaview 0x100b\nview 0x100b key right shift\nwindow selection 0x100b\n"
+                       "view 0x100b key left\nwindow selection 0x100b\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = [](const std::string& view) {
+    std::vector<std::string> out;
+    for (size_t at = view.find("\n| "); at != std::string::npos; at = view.find("\n| ", at + 1))
+      out.push_back(view.substr(at + 3, view.find('\n', at + 1) - at - 3));
+    return out;
+  };
+  const auto percentEnd = [](const std::string& row) {
+    const size_t n = row.size();
+    return n > 6 && n <= 80 && row[n - 6] == ' ' && row[n - 2] == '.' && std::isdigit(static_cast<unsigned char>(row[n - 3])) &&
+           std::isdigit(static_cast<unsigned char>(row[n - 1]));
+  };
+  const std::string first = after(r.out, "anaview 0x100b");
+  EXPECT_EQ(first.rfind("cov unit 0 top 00001000 cells 48 perline 768 ", 0), 0u) << first;
+  // Every data line ends with its percentage, under the heading's last
+  // '%' (the second heading line ends with "(%)" in the same column).
+  const auto all = rows(first);
+  ASSERT_GE(all.size(), 4u) << first;
+  const std::string& head = all[1];
+  ASSERT_GE(head.size(), 3u) << first;
+  EXPECT_EQ(head.substr(head.size() - 3), "(%)") << first;
+  EXPECT_LE(head.size(), 64u) << first;
+  bool sawLine = false;
+  for (const std::string& row : all) {
+    if (row.rfind("0000", 0) != 0) continue;
+    sawLine = true;
+    EXPECT_TRUE(percentEnd(row)) << row;
+    EXPECT_EQ(row.size(), head.size()) << row << "\n" << head;
+  }
+  EXPECT_TRUE(sawLine) << first;
+  // Cell 2 ran whole: 16 of the line's 768 addresses.
+  EXPECT_NE(first.find("\n| 00001000 ..*"), std::string::npos) << first;
+  EXPECT_NE(first.find("  2.1\n"), std::string::npos) << first;
+  const std::string bottom = after(r.out, "anaview 0x100b", r.out.find("> view 0x100b scroll bottom\n"));
+  const auto last = rows(bottom);
+  const auto end = std::find_if(last.begin(), last.end(), [](const std::string& row) { return row.rfind("FFFFFD00", 0) == 0; });
+  ASSERT_NE(end, last.end()) << bottom;
+  EXPECT_TRUE(percentEnd(*end)) << *end;
+  // A click on a cell puts the caret on it (row 4: the second line, column
+  // 15: its seventh cell), Right on the next one; Shift+Right selects that
+  // cell's character, Left without Shift drops it.
+  EXPECT_NE(after(r.out, "anaview 0x100b", r.out.find("> view 0x100b click 15 4\n")).find(" caret 1 00001360 0 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(after(r.out, "anaview 0x100b", r.out.find("> view 0x100b key right\n")).find(" caret 1 00001370 0 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "window selection 0x100b", r.out.find("> view 0x100b key right shift\n")), "selection \".\"\n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "window selection 0x100b", r.out.find("> view 0x100b key left\n")), "selection none\n") << r.out;
 }
 
 // SEARCH TRACE's data layout on the emulator (d=data[&=mask], r=level,

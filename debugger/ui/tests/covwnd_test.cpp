@@ -124,6 +124,49 @@ TEST_F(CovWndTest, MovingKeysDropTheSelection) {
   }
 }
 
+// The wide unit (from a saved layout): a click on a cell's first character
+// and the Right key leave the caret on the cell's mark, its middle
+// character; Shift+Right selects from mark to mark, one cell's width.
+TEST_F(CovWndTest, TheCaretOfAWideCellStandsOnItsMark) {
+  CovWndState s;
+  s.flags = 5, s.unit = 1, s.top = 0x4000;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  CCovView* v = view();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->Grid().unit, 1);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(v->Host());
+  ASSERT_NE(area, nullptr);
+  // Row 2 (the second data line under one heading), cell 2's first column.
+  const int row = v->Grid().headerLines + 1, column = v->Grid().cellColumn + 3 * 2;
+  const QPointF at((column + v->m_nMargin) * v->m_nCharWidth + 1, row * v->m_nCharHeight + 1);
+  QMouseEvent press(QEvent::MouseButtonPress, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(area->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, area->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(area->viewport(), &release);
+  EXPECT_EQ(v->Grid().caret, (CovCaret{1, 0x4000 + 21 + 2, 1}));
+  EXPECT_EQ(v->m_ptCaret.x, column + 1);
+  QWidget* w = OpenCovDoc()->Views().front();
+  const auto key = [w](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(w, &e);
+  };
+  key(Qt::Key_Right);
+  EXPECT_EQ(v->Grid().caret, (CovCaret{1, 0x4000 + 21 + 3, 1}));
+  EXPECT_EQ(v->m_ptCaret.x, column + 3 + 1);
+  key(Qt::Key_Left);
+  EXPECT_EQ(v->Grid().caret, (CovCaret{1, 0x4000 + 21 + 2, 1}));
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(v->Grid().selEnd, (CovCaret{1, 0x4000 + 21 + 3, 1}));
+  char text[2100] = "";
+  DebWndRequest q;
+  q.nCode = 2;
+  q.pszText = text;
+  ASSERT_EQ(t->Query(&q), 1);
+  EXPECT_EQ(std::strlen(text), 3u) << text;
+}
+
 TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {
   CovWndState s;
   s.flags = 0x45;

@@ -115,6 +115,34 @@ TEST_F(RMemWndTest, DropsInsideAnAreaMoveTheView) {
   EXPECT_EQ(boxes(17), 1);
 }
 
+// Shift with the caret keys moves the selection's end by unit and line and
+// keeps the caret; the query of code 2 answers the selected text; a key
+// without Shift drops it.
+TEST_F(RMemWndTest, ShiftWithTheCaretKeysSelects) {
+  ASSERT_EQ(update(3, 0x400000), 1);
+  CRMemView* v = view(0);
+  ASSERT_NE(v, nullptr);
+  const auto selected = [&]() {
+    char text[2052] = "";
+    DebWndRequest q;
+    q.nCode = 2;
+    q.pszText = text;
+    return OpenRMemDoc()->Query(&q) == 1 ? std::string(text) : std::string("(none)");
+  };
+  v->OnRMemMove(RMemGrid::kRMemRight, true);
+  v->OnRMemMove(RMemGrid::kRMemRight, true);
+  EXPECT_EQ(selected(), "00 01 ");
+  EXPECT_EQ(v->Grid().caretAddress, 0x400000u);
+  v->OnRMemMove(RMemGrid::kRMemLeft, true);
+  EXPECT_EQ(selected(), "00 ");
+  v->OnRMemMove(RMemGrid::kRMemLeft, true);
+  EXPECT_EQ(selected(), "(none)");
+  v->OnRMemMove(RMemGrid::kRMemRight, true);
+  v->OnRMemMove(RMemGrid::kRMemRight, false);
+  EXPECT_EQ(selected(), "(none)");
+  EXPECT_EQ(v->Grid().caretAddress, 0x400001u);
+}
+
 // The display format dialog: without a window it offers bytes with the
 // characters and OK opens the window so; over a window of words without
 // characters it offers that, and OK puts the caret on the first address.

@@ -3,6 +3,7 @@
 //   window probe KIND
 //   window open KIND [NAME [CODE]]
 //   window update|execute|query KIND CODE [VALUE [VALUE2 ["TEXT"]]]
+//   window selection KIND             (the active pane's selected text, query 2 with a buffer)
 //   window list
 //   window close KIND [NAME]
 //   window command KIND ID
@@ -56,7 +57,7 @@ bool nameOf(const std::string& w, std::string* out, bool* none) {
 }
 
 bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error) {
-  if (w.size() < 2) return error = "window probe|open|update|execute|query|list|close|command|fonts|font ...", false;
+  if (w.size() < 2) return error = "window probe|open|update|execute|query|selection|list|close|command|fonts|font ...", false;
   p.ensure_started();
   p.drain();
   g_probe = &p;
@@ -147,6 +148,17 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     if (op == 2) p.out("value " + std::to_string(outValue) + " text " + Probe::quote(outText, false));
     return true;
   }
+  if (what == "selection") {
+    if (w.size() != 3) return error = "window selection KIND", false;
+    auto send = debugger_entry<int32_t (*)(int32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char*, uint32_t*, char*,
+                                  int32_t)>(p, "DebWndRequestKind");
+    if (!send) return error = "no debugger module", false;
+    uint32_t outValue = 0;
+    char outText[4096] = "";
+    if (send(2, kind, 2, 0, 0, "", &outValue, outText, int32_t(sizeof outText)) != 1) p.out("selection none");
+    else p.out("selection " + Probe::quote(outText, false));
+    return true;
+  }
   if (what == "close") {
     std::string name;
     bool none = true;
@@ -182,7 +194,7 @@ bool verb_window(Probe& p, const std::vector<std::string>& w, std::string& error
     p.out("window command " + kindText(kind) + " " + std::to_string(id) + " " + std::to_string(r));
     return true;
   }
-  return error = "window probe|open|update|execute|query|list|close|command|fonts|font ...", false;
+  return error = "window probe|open|update|execute|query|selection|list|close|command|fonts|font ...", false;
 }
 
 bool verb_layout(Probe& p, const std::vector<std::string>& w, std::string& error) {

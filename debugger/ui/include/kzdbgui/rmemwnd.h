@@ -76,8 +76,9 @@ class CRMemView : public CCmnView {
   int OnDrop(const std::string& text);
   void OnRMemChar(char ch);
   void OnRMemKey(int key);
-  // A caret key (RMemGrid::kRMemLeft...): the caret by unit and line.
-  void OnRMemMove(int move);
+  // A caret key (RMemGrid::kRMemLeft...): the caret by unit and line;
+  // with Shift the selection end moves so and the caret stays.
+  void OnRMemMove(int move, bool shift = false);
   // A click's cell becomes the grid's caret.
   void EnsureVisible(int which) override;
   std::vector<std::string> Rows() const;
@@ -96,6 +97,9 @@ class CRMemView : public CCmnView {
   void syncCaret();
   RMemGrid grid_;
   std::vector<std::string> pairs_;
+  // Where a Shift selection's end stands (the grid's caret fields).
+  uint32_t selAddress_ = 0;
+  int selKind_ = 1, selColumn_ = 0;
 };
 
 class CRMemFrm : public CSplitFrame {

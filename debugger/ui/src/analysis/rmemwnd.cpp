@@ -372,10 +372,30 @@ void CRMemView::EnsureVisible(int which) {
   syncCaret();
 }
 
-void CRMemView::OnRMemMove(int move) {
+void CRMemView::OnRMemMove(int move, bool shift) {
+  if (!shift) {
+    SelectRange(0, nullptr, nullptr);
+    if (grid_.MoveCaret(move)) Fill();
+    else syncCaret();
+    return;
+  }
+  // The selection end moves by the caret's rules from where it stands;
+  // the caret's unit stays the selection's other end.
+  const uint32_t address = grid_.caretAddress;
+  const int kind = grid_.caretKind, column = grid_.caretColumn;
+  if (m_bSelecting) grid_.caretAddress = selAddress_, grid_.caretKind = selKind_, grid_.caretColumn = selColumn_;
+  grid_.MoveCaret(move);
+  selAddress_ = grid_.caretAddress, selKind_ = grid_.caretKind, selColumn_ = grid_.caretColumn;
   SelectRange(0, nullptr, nullptr);
-  if (grid_.MoveCaret(move)) Fill();
-  else syncCaret();
+  Fill();
+  const CmnPoint end = m_ptCaret;
+  grid_.caretAddress = address, grid_.caretKind = kind, grid_.caretColumn = column;
+  int col = 0, row = 0;
+  const CmnPoint anchor = grid_.CaretToPoint(&col, &row) ? CmnPoint{col, row} : end;
+  m_ptCaret = anchor;
+  m_ptSelEnd = end;
+  SelectRange(1, &anchor, &end);
+  UpdateCaret();
 }
 
 void CRMemView::OnRMemKey(int key) {
@@ -526,16 +546,17 @@ class CRMemWidget : public CCmnViewWidget, public DebViewCommandTarget {
     m_model->OnSize(viewport()->width(), viewport()->height());
   }
   void keyPressEvent(QKeyEvent* e) override {
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     switch (e->key()) {
       case Qt::Key_Tab: return m_model->OnRMemKey(kKeyTab);
       case Qt::Key_Return: case Qt::Key_Enter: return m_model->OnRMemKey(kKeyEnter);
       case Qt::Key_Escape: return m_model->OnRMemKey(kKeyEsc);
-      case Qt::Key_Left: return m_model->OnRMemMove(RMemGrid::kRMemLeft);
-      case Qt::Key_Right: return m_model->OnRMemMove(RMemGrid::kRMemRight);
-      case Qt::Key_Up: return m_model->OnRMemMove(RMemGrid::kRMemUp);
-      case Qt::Key_Down: return m_model->OnRMemMove(RMemGrid::kRMemDown);
-      case Qt::Key_Home: return m_model->OnRMemMove(RMemGrid::kRMemHome);
-      case Qt::Key_End: return m_model->OnRMemMove(RMemGrid::kRMemEnd);
+      case Qt::Key_Left: return m_model->OnRMemMove(RMemGrid::kRMemLeft, shift);
+      case Qt::Key_Right: return m_model->OnRMemMove(RMemGrid::kRMemRight, shift);
+      case Qt::Key_Up: return m_model->OnRMemMove(RMemGrid::kRMemUp, shift);
+      case Qt::Key_Down: return m_model->OnRMemMove(RMemGrid::kRMemDown, shift);
+      case Qt::Key_Home: return m_model->OnRMemMove(RMemGrid::kRMemHome, shift);
+      case Qt::Key_End: return m_model->OnRMemMove(RMemGrid::kRMemEnd, shift);
       default: break;
     }
     const QString t = e->text();
