@@ -18,6 +18,7 @@
 
 #include "kzui/helpers.h"
 #include "kzui/thread.h"
+#include "handover.h"
 
 namespace kzui {
 
@@ -50,6 +51,7 @@ class BinderContext : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    detail::taken_over(event);  // a worker's wake-up is read here before its receiver has it
     if (depth_ == 0 || event->type() != QEvent::ActionChanged) return false;
     auto* button = static_cast<QToolButton*>(watched);
     if (static_cast<QActionEvent*>(event)->action() != button->defaultAction()) return false;
@@ -114,6 +116,7 @@ class IdleWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    detail::taken_over(event);  // a worker's wake-up is read here before its receiver has it
     if (depth_ == 0 && watched != timer_ && may_change_commands(watched, event)) noted_();
     return false;
   }

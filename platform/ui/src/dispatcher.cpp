@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "kzui/thread.h"
+#include "handover.h"
 
 namespace kzui {
 
@@ -14,17 +15,8 @@ namespace {
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// Qt hands a posted event over under its own futex-based lock, which the
-// thread sanitizer does not see; these mark that hand-over for it.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-inline void handed_over(void* p) { __tsan_release(p); }
-inline void taken_over(void* p) { __tsan_acquire(p); }
-#else
-inline void handed_over(void*) {}
-inline void taken_over(void*) {}
-#endif
+using detail::handed_over;
+using detail::taken_over;
 
 }  // namespace
 
