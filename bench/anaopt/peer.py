@@ -218,8 +218,8 @@ def decode(b, family):
     at, levels = V, []
     while b[at + 4:at + 6] == b"#L":
         rs, = struct.unpack_from("<I", b, at)
-        spec, F = struct.unpack_from("<II", b, at + 12)
-        levels.append((b[at + 6], b[at + 7], b[at + 8], b[at + 9], spec, b[at + 20:at + 20 + F].split(b"\0")[:-1]))
+        inline_lines, F = struct.unpack_from("<II", b, at + 12)
+        levels.append((b[at + 6], b[at + 7], b[at + 8], b[at + 9], inline_lines, b[at + 20:at + 20 + F].split(b"\0")[:-1]))
         at += rs
     out["levels"] = levels
     return out
