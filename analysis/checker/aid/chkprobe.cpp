@@ -13,7 +13,11 @@
 // "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
 // "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
 // empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
-// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp).
+// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp);
+// the "view" verbs its source documents (probe_view_docs.cpp), which the
+// frame has when --fake-editor [MODULE] or --editor is given.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -43,6 +47,7 @@
 #include "kzchkui/log_window.h"
 #include "kzui/dialog.h"
 #include "probe_frame.h"
+#include "probe_view_docs.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -306,6 +311,7 @@ struct Probe {
       frame.answers = &ui.answers;
       return chkprobe::FrameVerb(w, frame);
     }
+    if (v == "view") return chkprobe::ViewVerb(w);
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
       return true;
@@ -787,6 +793,21 @@ int main(int argc, char** argv) {
     if (a == "--root" && i + 1 < argc) {
       p.root = argv[++i];
       if (p.root.back() != '/') p.root += '/';
+    } else if (a == "--fake-editor") {
+      // The fake editor control beside the aids (build/tests/modules), or
+      // the module named.
+      std::string module;
+      if (i + 1 < argc && argv[i + 1][0] == '/') {
+        module = argv[++i];
+      } else {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+        module = exe.substr(0, exe.rfind('/')) + "/../tests/modules/fakeedctl.so";
+      }
+      chkprobe::SetFakeEditor(module);
+    } else if (a == "--editor") {
+      chkprobe::EnableViews();
     } else if (a == "--shots" && i + 1 < argc) {
       p.frame.shots = argv[++i];
     } else if (a == "--lang" && i + 1 < argc) {

@@ -3,6 +3,7 @@
 // "box "TEXT" -> ANSWER" (answers from "answer" lines, else the first
 // button); file dialogs take the answers queued by "frame filedlg".
 #include "probe_frame.h"
+#include "probe_view_docs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,6 +190,7 @@ void FrameShutdown() {
   }
   if (s.app) s.app->ExitInstance();
   s.app.reset();
+  ViewsShutdown();
   if (s.qt) {
     kzui::set_message_box_service(s.old_boxes);
     kzui::set_common_dialogs(s.old_dialogs);
@@ -233,6 +235,7 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       std::printf("open %s %d\n", q(p).c_str(), line);
     };
     opts.seams.help = [](const kzchkui::HelpCall&) {};
+    ViewsAtStart(*s.app, opts);
     const uint16_t lang = o.lang ? o.lang : kzsys::user_language_id();
     bool ok = false;
     std::vector<std::string> args;
@@ -297,6 +300,7 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     s.frame.reset();
     app.ExitInstance();
     s.app.reset();
+    ViewsShutdown();
     return std::printf("closed\n"), true;
   }
   if (v == "idle") {

@@ -8,6 +8,7 @@
 #include "kzchk/app.h"
 #include "kzchk/chkopt.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/source_doc.h"
 #include "kzsettings/registry.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
@@ -24,7 +25,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   const uint16_t lang = kzsys::user_language_id();
   bool ok = false;
-  std::unique_ptr<kzchkui::CMainFrame> frame = kzchkui::StartChkview(app, args, lang, lang, {}, ok);
+  // The source documents (template 101) live as long as the frame.
+  kzchkui::CSourceDocs docs(app);
+  kzchkui::StartOptions options;
+  docs.FillSeams(options.seams);
+  options.frame_made = [&docs](kzchkui::CMainFrame& f) { docs.Attach(f); };
+  std::unique_ptr<kzchkui::CMainFrame> frame = kzchkui::StartChkview(app, args, lang, lang, std::move(options), ok);
   if (!ok) return 1;
   const int status = qt.exec();
   frame.reset();

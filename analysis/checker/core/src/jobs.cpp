@@ -220,8 +220,10 @@ void Jobs::Run(int id) {
   if (id == kStopCompile) return Stop(false);
   if (check_running_ || compile_running_ || header_running_ || worker_busy_) return;
   if (id == kCheckActive || id == kCompileActive) return StartActive(id);
-  if (id == kCheckMarked || id == kCheckAll || id == kCompileMarked || id == kCompileAll || id == kHeaderCheck)
+  if (id == kCheckMarked || id == kCheckAll || id == kCompileMarked || id == kCompileAll || id == kHeaderCheck) {
+    if (save_modified_before_run && !save_modified_before_run()) return;
     return StartMembers(id);
+  }
 }
 
 void Jobs::Stop(bool check) {

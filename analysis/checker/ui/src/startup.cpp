@@ -23,6 +23,7 @@ struct Bootstrap : kzchk::UiHooks {
     texts().Load(app->tool_root, app->japanese_resources, app);
     frame = std::make_unique<CMainFrame>(*app, app->profile(), options->seams);
     if (!frame->Create()) return false;
+    if (options->frame_made) options->frame_made(*frame);
     if (options->splash) {
       auto* splash = new CSplashWnd(frame.get(), app->japanese_resources);
       splash->ShowFor(1500);

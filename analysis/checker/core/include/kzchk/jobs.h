@@ -113,6 +113,9 @@ class Jobs {
 
   ActiveDocument active;
   bool source_view_active = false;
+  // Asked before a run on members: 0 (the user cancelled) keeps it from
+  // starting; unset, nothing is asked.
+  std::function<int()> save_modified_before_run;
 
   // After a header check job has ended: true once, when the header
   // members are to be updated (the main frame's timer).

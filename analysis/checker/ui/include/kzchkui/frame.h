@@ -519,6 +519,8 @@ struct StartOptions {
   // The tip dialog when the start-up opens it; the default runs it modally.
   std::function<void(std::unique_ptr<CTipDialog>)> tips;
   FrameSeams seams;
+  // The frame as soon as its windows exist (before any document opens).
+  std::function<void(CMainFrame&)> frame_made;
 };
 // The frame (null when the start-up failed; ok tells which step).
 std::unique_ptr<CMainFrame> StartChkview(kzchk::CheckerApp& app, const std::vector<std::string>& args,

@@ -1,0 +1,282 @@
+// chkview's source documents and editor views in the real frame,
+// offscreen, through chkprobe's view verbs on the fake editor control: the
+// settings given to the control, the edit counting and its keys, the save
+// questions and dialogs, the change check; and once on the real control.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "kzsettings/profile.h"
+#include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDocsProfile[] = "Software\\Korvane\\Veltrix\\50\\C/C++ Checker";
+
+class SourceDocs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::current_path() / ("docs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "rt");
+    fs::permissions(dir_ / "rt", fs::perms::owner_all);
+    fs::create_directories(dir_ / "src");
+    // No tip at the start.
+    auto p = profile();
+    p.write_int("Tip", "ColdStart", 1);
+    p.write_int("Tip", "StartUp", 0);
+  }
+  void TearDown() override {
+    registry_.reset();
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  kztest::RunResult run(const std::string& script, bool fake = true) {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << "frame start\n" << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+    return kztest::run({kztest::aid_path("chkprobe"), fake ? "--fake-editor" : "--editor", "--lang", "en", "script.txt"}, o);
+  }
+  kzsettings::Profile profile() {
+    registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
+    return kzsettings::Profile(*registry_, kDocsProfile);
+  }
+  std::string source(const std::string& name, const std::string& text = "int x;\n") {
+    std::ofstream(dir_ / "src" / name, std::ios::binary) << text;
+    return (dir_ / "src" / name).string();
+  }
+  // The text between the echo of a script line and the next echo.
+  static std::string after(const std::string& out, const std::string& line) {
+    const size_t at = out.find("> " + line + "\n");
+    if (at == std::string::npos) return {};
+    const size_t from = at + line.size() + 3;
+    const size_t to = out.find("\n> ", from - 1);
+    return out.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+  }
+  static bool has(const std::string& out, const std::string& s) { return out.find(s) != std::string::npos; }
+  // A native path as the probe prints the checker's Windows text of it.
+  static std::string win(const std::string& native) {
+    std::string out;
+    for (char c : native) out += c == '/' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  }
+  fs::path dir_;
+  std::unique_ptr<kzsettings::Registry> registry_;
+};
+
+TEST_F(SourceDocs, InitialUpdateGivesTheSettingsInOrder) {
+  auto p = profile();
+  p.write_int("Editor", "ViewNumber", 1);
+  p.write_int("Editor", "ViewDSpace", 1);  // English: never shown
+  p.write_int("Editor", "CKey", 1);
+  p.write_int("Editor", "ColorCKey", 0x123456);
+  p.write_int("Editor", "TabCnt", 2);
+  p.write_int("Window", "EFSizeEdit", 11);
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview calls\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string calls = after(r.out, "view calls");
+  // The update's changed values first, then steps 2 to 8 of the initial
+  // update.
+  const std::string lib = (fs::path(std::getenv("KVTOOL")) / "lib").lexically_normal().string();
+  std::string install = fs::path(std::getenv("KVTOOL")).lexically_normal().string();
+  if (!install.empty() && install.back() == '/') install.pop_back();
+  std::string help = install + "/lib/chkviewe.hlp";
+  for (char& c : help) c = c == '/' ? '\\' : c;
+  std::string libdir = lib;
+  if (!libdir.empty() && libdir.back() == '/') libdir.pop_back();
+  const std::string expected_tail =
+      "call Lang 1\n"
+      "call HelpFileName \"" + std::regex_replace(help, std::regex(R"(\\)"), R"(\\)") + "\"\n"
+      "call DispRet 0\ncall DispTab 0\ncall DispEof 0\ncall DispRuler 0\ncall DispNum 1\n"
+      "call AutoIndent 0\ncall FName \"Monospace\"\ncall FSize 11\ncall TabNum 8\ncall DispSp 0\n"
+      "call KWResetEx \"" + libdir + "\" \"CKWFileEx.txt\" 1 1\ncall SetHlCCol 86 52 18\n"
+      "call KWResetEx \"" + libdir + "\" \"FuncDefKWFileEx.txt\" 16 1\n"
+      "call SetTagCol 255 255 0\ncall SetFindCol 0 255 0\ncall SetErrCol 192 192 192\n"
+      "call HlCKeyWd 1\ncall HlAKeyWd 0\ncall HlEKeyWd 0\ncall HlCppKeyWd 0\ncall HlComment 0\ncall HlKeyword 16 0\n";
+  ASSERT_GE(calls.size(), expected_tail.size()) << calls;
+  EXPECT_EQ(calls.substr(calls.size() - expected_tail.size()), expected_tail) << calls;
+  EXPECT_EQ(calls.find("call LoadFile \"" + a + "\" 1 0\n"), 0u) << calls;
+}
+
+TEST_F(SourceDocs, TabWidthsAndLaterUpdatesSendOnlyChangedValues) {
+  // "TabCnt" 0/1/2 give 2/4/8 columns; 3 gives no TabNum at all.
+  const std::pair<int, const char*> tabs[] = {{0, "call TabNum 2\n"}, {1, "call TabNum 4\n"}, {2, "call TabNum 8\n"}, {3, ""}};
+  for (const auto& [cnt, line] : tabs) {
+    profile().write_int("Editor", "TabCnt", cnt);
+    auto r = run("view new\nview calls\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string calls = after(r.out, "view calls");
+    if (*line) EXPECT_TRUE(has(calls, line)) << cnt << "\n" << calls;
+    else EXPECT_FALSE(has(calls, "TabNum")) << calls;
+  }
+  // After the initial update, an apply sends only the compared values that
+  // changed (DispSp 0 every time with the English interface); the values
+  // it sent count as applied afterwards (message 2038), so a second apply
+  // sends them no more.
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview calls\nview setting Editor ViewRuler 1\nview setting Editor TabCnt 0\n"
+               "view apply\nview calls\nview apply\nview calls\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const size_t second = r.out.find("> view apply");
+  const std::string first_apply = after(r.out.substr(second), "view calls");
+  EXPECT_EQ(first_apply.substr(0, first_apply.find("call SetTagCol")),
+            "call TabNum 2\ncall DispRuler 1\ncall DispSp 0\n") << first_apply;
+  const std::string second_apply = after(r.out.substr(r.out.rfind("> view apply")), "view calls");
+  EXPECT_EQ(second_apply.substr(0, second_apply.find("call SetTagCol")), "call DispSp 0\n") << second_apply;
+}
+
+TEST_F(SourceDocs, EditCountingUndoAndKeys) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a +
+               "\nview key A\nview key B\nview key C\nview state\nview cmd 32819\nview state\n"
+               "view enabled 32819 32817\nview cmd 32817\nview state\n"
+               // Letters then Backspace with the caret past the start: two
+               // edits; one Undo leaves the document modified.
+               "view close\nanswer no\nview open " + a +
+               "\nview key X\nview fake caret 5\nview key Backspace\nview state\nview cmd 32819\nview state\n"
+               // Ctrl+Shift+C and Ctrl+M never reach the control.
+               "view calls\nview key C ctrl shift\nview key M ctrl\nview key Q ctrl\nview calls\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string states = r.out;
+  EXPECT_TRUE(has(states, "key C\n> view state\ndoc 0 ")) << states;
+  // Three letters: one counted edit, caption marked.
+  EXPECT_TRUE(has(states, "a.c *\" modified 1 count 1\n> view cmd 32819\ndone\n> view state\n")) << states;
+  EXPECT_TRUE(has(states, "a.c\" modified 0 count 0\n> view enabled 32819 32817\ncmd 32819 enabled 0\ncmd 32817 enabled 1\n"))
+      << states;
+  EXPECT_TRUE(has(states, "> view cmd 32817\ndone\n> view state\ndoc 0 ")) << states;
+  EXPECT_TRUE(has(states, "a.c *\" modified 1 count 1\n> view close\n")) << states;
+  EXPECT_TRUE(has(states, "> view key Backspace\nkey Backspace\n> view state\ndoc 0 ")) << states;
+  EXPECT_TRUE(has(states, "a.c *\" modified 1 count 2\n> view cmd 32819\ndone\n> view state\ndoc 0 ")) << states;
+  EXPECT_TRUE(has(states, "a.c *\" modified 1 count 1\n> view calls\n")) << states;
+  // Only Ctrl+Q reached the control (its KeyDown with Ctrl).
+  const std::string keys = r.out.substr(r.out.rfind("> view calls"));
+  EXPECT_FALSE(has(keys, "KeyDown 67")) << keys;
+  EXPECT_FALSE(has(keys, "KeyDown 77")) << keys;
+  EXPECT_TRUE(has(keys, "call KeyDown 81 2\n")) << keys;
+}
+
+TEST_F(SourceDocs, PasteKeyCountsOnlyWithTextOnTheClipboard) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a +
+               "\nview clipboard\nview enabled 32816\nview key V ctrl\nview state\n"
+               "view clipboard text\nview enabled 32816\nview key V ctrl\nview state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32816 enabled 0\n> view key V ctrl\nkey V\n> view state\ndoc 0 ")) << r.out;
+  EXPECT_TRUE(has(r.out, "a.c\" modified 0 count 0\n> view clipboard text\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32816 enabled 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "a.c *\" modified 1 count 1\n")) << r.out;
+}
+
+TEST_F(SourceDocs, ElevenModifiedDocumentsListTenPaths) {
+  std::string script;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 11; ++i) {
+    paths.push_back(source("f" + std::to_string(i) + ".c"));
+    script += "view open " + paths.back() + "\nview key A\n";
+  }
+  auto r = run(script + "answer cancel\nview saveall\nanswer yes\nview saveall\nview state\nview saveall\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string first = after(r.out, "view saveall");
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(has(first, "\\n" + win(paths[i]) + "\\n")) << first;
+  EXPECT_FALSE(has(first, win(paths[10]))) << first;
+  EXPECT_TRUE(has(first, "(and more)")) << first;
+  EXPECT_TRUE(has(first, "-> cancel\nresult 0\n")) << first;
+  // Yes saves them: the next question has nothing to ask.
+  EXPECT_TRUE(has(r.out, "-> yes\nresult 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "modified 0 count 0\n> view saveall\nresult 1\n")) << r.out;
+}
+
+TEST_F(SourceDocs, SaveAsCancelWhileClosingKeepsTheDocument) {
+  auto r = run("view new\nview key A\nanswer yes\nframe filedlg cancel\nview close\nview state\n"
+               "answer no\nview close\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "has been modified. Save it?\" -> yes\nfiledialog save")) << r.out;
+  EXPECT_TRUE(has(r.out, "kept docs 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "Untitled1 *\" modified 1")) << r.out;
+  EXPECT_TRUE(has(r.out, "-> no\nclosed docs 0\n")) << r.out;
+}
+
+TEST_F(SourceDocs, SaveAsUnderAnotherOpenDocumentsPathIsRefused) {
+  const std::string a = source("a.c"), b = source("b.c");
+  const std::string b2 = (dir_ / "src" / "b2.c").string();
+  auto r = run("view open " + a + "\nview open " + b + "\nframe filedlg " + a + "\nframe filedlg " + b2 +
+               "\nview cmd 57604\nview state\nframe filedlg " + b2 + "\nview cmd 57604\nview state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "a.c is open in another window. Choose another name.\" -> ok\nfiledialog save")) << r.out;
+  EXPECT_TRUE(has(r.out, "filedialog save ext \"c\" name \"*.c\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "b2.c\" caption \"")) << r.out;
+  // Its own path again is accepted.
+  EXPECT_EQ(r.out.find("b2.c is open in another window"), std::string::npos) << r.out;
+}
+
+TEST_F(SourceDocs, ChangedFileIsAskedAtActivationAndReloaded) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview appactive\nview key A\nview state\n" +
+               "view touch " + a + "\nview appactive\nanswer yes\nview key A\nview calls\nview state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Unchanged: the first input only clears the flag (and is swallowed).
+  EXPECT_TRUE(has(r.out, "activation click 1\n> view key A\nkey A\n> view state\ndoc 0 ")) << r.out;
+  EXPECT_TRUE(has(r.out, "has been changed outside the editor. Open it again?\" -> yes\n")) << r.out;
+  // The new document's control loaded the file again.
+  EXPECT_TRUE(has(after(r.out, "view calls"), "call LoadFile \"" + a + "\" 1 0\n")) << r.out;
+}
+
+TEST_F(SourceDocs, MissingUserFunctionFileIsMadeInTheDataFolderNeverTruncated) {
+  {
+    auto p = profile();
+    p.write_int("Editor", "UFun", 1);
+    p.write_string("Editor", "UFunFile", "\\nowhere\\missing.txt");
+  }
+  auto r = run("view new\nview calls\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string made = profile().get_string("Editor", "UFunFile", "");
+  EXPECT_NE(made, "\\nowhere\\missing.txt");
+  EXPECT_EQ(made.find("FuncDefKWFileEx.txt"), made.size() - 19) << made;
+  EXPECT_TRUE(has(after(r.out, "view calls"), "call SetHlKeywordCol 16 255 128 64\n")) << r.out;
+  // A file already there (with keywords) is used as it is.
+  std::string native = made;
+  for (char& c : native) c = c == '\\' ? '/' : c;
+  ASSERT_TRUE(fs::exists(native)) << native;
+  std::ofstream(native, std::ios::binary) << "[YiiEd EXTENDED KEYWORD_FILE]\r\nmyfunc\r\n";
+  profile().write_string("Editor", "UFunFile", "\\nowhere\\missing.txt");
+  r = run("view new\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(native, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "[YiiEd EXTENDED KEYWORD_FILE]\r\nmyfunc\r\n");
+  // Nothing was written into the installation, and with "UFun" off
+  // nothing is made.
+  EXPECT_FALSE(fs::exists(fs::path(std::getenv("KVTOOL")) / "lib" / "FuncDefKWFileEx.txt"));
+  fs::remove(native);
+  {
+    auto p = profile();
+    p.write_int("Editor", "UFun", 0);
+  }
+  r = run("view new\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(native));
+}
+
+TEST_F(SourceDocs, RealControlEditsAndSaves) {
+  const std::string a = source("a.c", "int main(void) { return 0; }\n");
+  auto r = run("view open " + a + "\nview key X\nview key Y\nview state\nview cmd 57603\nview state\n"
+               "view shot " + (dir_ / "editor.png").string() + " editor\n", false);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "a.c *\" modified 1 count 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "a.c\" modified 0 count 0\n")) << r.out;
+  std::ifstream in(a, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.substr(0, 2), "xy") << text;
+}
+
+}  // namespace
