@@ -639,6 +639,10 @@ void CCHKVIEWView::BuildCommands() {
     ed_.SetCppSuport(true);
     ed_.MenuPreview();
   });
+  c.on(32913, [this] {
+    if (docs_.find_in_files) docs_.find_in_files(*this);
+  });
+  c.on_update(32913, [this](kzui::CmdUI& ui) { ui.enable(static_cast<bool>(docs_.find_in_files)); });
   // The document's own.
   c.on(57603, [this] { doc_->SaveCommand(); });
   c.on(57604, [this] { doc_->SaveAsCommand(); });

@@ -227,6 +227,9 @@ class CSourceDocs : public kzui::CommandTarget {
   std::function<void(const std::string& windows_path, int line)> run_external;
   // Each view created (drivers connect to its control).
   std::function<void(CCHKVIEWView&)> view_created;
+  // The find-in-files dialog of the active view (command 32913, disabled
+  // while unset).
+  std::function<void(CCHKVIEWView&)> find_in_files;
 
   kzchk::CheckerApp& app() { return app_; }
   CMainFrame* frame() const { return frame_; }
