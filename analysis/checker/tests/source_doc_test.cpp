@@ -38,13 +38,13 @@ class SourceDocs : public ::testing::Test {
     registry_.reset();
     if (!HasFailure()) fs::remove_all(dir_);
   }
-  kztest::RunResult run(const std::string& script, bool fake = true) {
-    std::ofstream(dir_ / "script.txt", std::ios::binary) << "frame start\n" << script;
+  kztest::RunResult run(const std::string& script, bool fake = true, const std::string& start = "frame start\n") {
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << start << script;
     kztest::RunOptions o;
     o.cwd = dir_;
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
              "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
-    return kztest::run({kztest::aid_path("chkprobe"), fake ? "--fake-editor" : "--editor", "--lang", "en", "script.txt"}, o);
+    return kztest::run({kztest::aid_path("chkprobe"), fake ? "--fake-editor" : "--editor", "--lang", lang_, "script.txt"}, o);
   }
   kzsettings::Profile profile() {
     registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
@@ -70,6 +70,7 @@ class SourceDocs : public ::testing::Test {
     return out;
   }
   fs::path dir_;
+  std::string lang_ = "en";
   std::unique_ptr<kzsettings::Registry> registry_;
 };
 
@@ -106,6 +107,19 @@ TEST_F(SourceDocs, InitialUpdateGivesTheSettingsInOrder) {
   ASSERT_GE(calls.size(), expected_tail.size()) << calls;
   EXPECT_EQ(calls.substr(calls.size() - expected_tail.size()), expected_tail) << calls;
   EXPECT_EQ(calls.find("call LoadFile \"" + a + "\" 1 0\n"), 0u) << calls;
+}
+
+TEST_F(SourceDocs, JapaneseInterfaceTakesTheJapaneseValues) {
+  auto p = profile();
+  p.write_int("Editor", "ViewDSpace", 1);
+  p.write_int("Window", "EFSizeEdit", 14);  // the English value is not read
+  lang_ = "ja";
+  auto r = run("view new\nview calls\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string calls = after(r.out, "view calls");
+  EXPECT_TRUE(has(calls, "call Lang 0\ncall HelpFileName \"")) << calls;
+  EXPECT_TRUE(has(calls, "\\\\lib\\\\chkview.hlp\"\n")) << calls;
+  EXPECT_TRUE(has(calls, "call FSize 9\ncall TabNum 4\ncall DispSp 1\n")) << calls;
 }
 
 TEST_F(SourceDocs, TabWidthsAndLaterUpdatesSendOnlyChangedValues) {
@@ -265,6 +279,33 @@ TEST_F(SourceDocs, MissingUserFunctionFileIsMadeInTheDataFolderNeverTruncated) {
   r = run("view new\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(fs::exists(native));
+}
+
+TEST_F(SourceDocs, ActivationRunQuestionAndFrameClose) {
+  // A project with one member, made by the headless verbs.
+  fs::create_directories(dir_ / "w");
+  const std::string a = source("a.c"), b = source("b.c");
+  {
+    std::ofstream(dir_ / "mk.txt") << "new " << (dir_ / "w" / "P").string() << " P quiet\nadd " << a << "\nsave\nclose\n";
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string()};
+    auto m = kztest::run({kztest::aid_path("chkprobe"), "mk.txt"}, o);
+    ASSERT_EQ(m.status, 0) << m.out;
+  }
+  const std::string cpj = (dir_ / "w" / "P" / "P.cpj").string();
+  auto r = run("view open " + a + "\nview open " + b + "\nview activate 0\nview state\nview key A\n"
+               "answer cancel\nview cmd 32801\nview state\nanswer no\nframe close\n",
+               true, "frame start " + cpj + "\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(after(r.out, "view activate 0"), "doc 0 \"" + win(a) + "\"")) << r.out;
+  // The member run asks for the modified source first; Cancel keeps it
+  // from starting.
+  EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "These files have been modified:\\n" + win(a) + "\\n")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "-> cancel\ndone\n")) << r.out;
+  // The frame's close asks for the document too.
+  EXPECT_TRUE(has(after(r.out, "frame close"), win(a) + " has been modified. Save it?\" -> no\n")) << r.out;
 }
 
 TEST_F(SourceDocs, RealControlEditsAndSaves) {
