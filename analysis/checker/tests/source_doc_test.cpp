@@ -179,6 +179,29 @@ TEST_F(SourceDocs, EditCountingUndoAndKeys) {
   EXPECT_TRUE(has(keys, "call KeyDown 81 2\n")) << keys;
 }
 
+TEST_F(SourceDocs, CommandsGoToTheControlWithTheirRules) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview calls\nview enabled 32812 32813 32814 32881 32818\n"
+               "view fake sel 3\nview enabled 32812 32813 32814\nview calls\n"
+               "view cmd 32813\nview cmd 32878\nview cmd 32877\nview cmd 32903\nview calls\nview state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // No selection and no bookmarks: the selection commands and the
+  // bookmark commands are off; Select All always on.
+  EXPECT_TRUE(has(r.out, "cmd 32812 enabled 0\ncmd 32813 enabled 0\ncmd 32814 enabled 0\ncmd 32881 enabled 0\n"
+                         "cmd 32818 enabled 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 32812 enabled 1\ncmd 32813 enabled 1\ncmd 32814 enabled 1\n")) << r.out;
+  const std::string calls = after(r.out.substr(r.out.find("> view cmd 32903")), "view calls");
+  // Cut counts as a deletion; find again reads the control's find values
+  // and searches forward, then backward; preview names the user functions.
+  EXPECT_TRUE(has(r.out, "call Cut\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "call FindStr\ncall FindWord\ncall FindCaps\ncall FindSeiki\ncall FindAimai\n"
+                         "call StartFind \"\" 1 0 0 0 0 0\ncall NextFind\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "call StartFind \"\" 0 0 0 0 0 0\ncall NextFind\n")) << r.out;
+  EXPECT_TRUE(has(calls, "call SetWideUseKeywordKindName 16 \"User functions\"\ncall SetCppSuport 1\ncall MenuPreview\n"))
+      << calls;
+  EXPECT_TRUE(has(r.out, "a.c *\" modified 1 count 1\n")) << r.out;
+}
+
 TEST_F(SourceDocs, PasteKeyCountsOnlyWithTextOnTheClipboard) {
   const std::string a = source("a.c");
   auto r = run("view open " + a +
