@@ -39,12 +39,19 @@ class SourceDocs : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
   kztest::RunResult run(const std::string& script, bool fake = true, const std::string& start = "frame start\n") {
+    return run_with(script, fake ? std::vector<std::string>{"--fake-editor"} : std::vector<std::string>{"--editor"}, start);
+  }
+  kztest::RunResult run_with(const std::string& script, std::vector<std::string> editor,
+                             const std::string& start = "frame start\n") {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << start << script;
     kztest::RunOptions o;
     o.cwd = dir_;
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
              "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
-    return kztest::run({kztest::aid_path("chkprobe"), fake ? "--fake-editor" : "--editor", "--lang", lang_, "script.txt"}, o);
+    std::vector<std::string> argv = {kztest::aid_path("chkprobe")};
+    argv.insert(argv.end(), editor.begin(), editor.end());
+    for (const char* a : {"--lang", lang_.c_str(), "script.txt"}) argv.push_back(a);
+    return kztest::run(argv, o);
   }
   kzsettings::Profile profile() {
     registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
@@ -261,7 +268,7 @@ TEST_F(SourceDocs, ChangedFileIsAskedAtActivationAndReloaded) {
   auto r = run("view open " + a + "\nview appactive\nview key A\nview state\n" +
                "view touch " + a + "\nview appactive\nanswer yes\nview key A\nview calls\nview state\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  // Unchanged: the first input only clears the flag (and is swallowed).
+  // Unchanged: the first input only clears the flag.
   EXPECT_TRUE(has(r.out, "activation click 1\n> view key A\nkey A\n> view state\ndoc 0 ")) << r.out;
   EXPECT_TRUE(has(r.out, "has been changed outside the editor. Open it again?\" -> yes\n")) << r.out;
   // The new document's control loaded the file again.
@@ -329,6 +336,14 @@ TEST_F(SourceDocs, ActivationRunQuestionAndFrameClose) {
   EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "-> cancel\ndone\n")) << r.out;
   // The frame's close asks for the document too.
   EXPECT_TRUE(has(after(r.out, "frame close"), win(a) + " has been modified. Save it?\" -> no\n")) << r.out;
+}
+
+TEST_F(SourceDocs, ControlThatCannotBeMadeMakesNoDocument) {
+  const std::string a = source("a.c");
+  auto r = run_with("view open " + a + "\nview new\n", {"--fake-editor", (dir_ / "missing.so").string()});
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_TRUE(has(after(r.out, "view open " + a), "box \"Editor is not created !\\n\" -> ok\ndoc none\n")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "view new"), "doc none\n")) << r.out;
 }
 
 TEST_F(SourceDocs, RealControlEditsAndSaves) {

@@ -554,11 +554,9 @@ bool CCHKVIEWView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       auto* k = static_cast<QKeyEvent*>(event);
       const uint32_t vk = kzui::virtual_key(k->key(), k->modifiers());
-      if (docs_.TakeActivationClick()) return true;
       return PreTranslate(event->type() == QEvent::KeyPress ? kzui::kWmKeyDown : kzui::kWmKeyUp, vk, false);
     }
     case QEvent::MouseButtonPress: {
-      if (docs_.TakeActivationClick()) return true;
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::RightButton) return PreTranslate(kzui::kWmRButtonDown, 0, false);
       if (m->button() == Qt::LeftButton) return PreTranslate(kzui::kWmLButtonDown, 0, false);
@@ -657,14 +655,20 @@ namespace {
 // question for every modified document before the frame closes.
 class FrameWatch : public QObject {
  public:
-  FrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), d_(d) {
-    frame->installEventFilter(this);
+  FrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), frame_(frame), d_(d) {
+    qApp->installEventFilter(this);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
       if (s == Qt::ApplicationActive) d_.ApplicationActivated();
     });
   }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::Close || !d_.jobs()) return false;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The first input after the focus came back runs the change check; it
+    // is consumed when a file had changed.
+    const QEvent::Type t = e->type();
+    if (d_.activation_click() && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress ||
+                                  t == QEvent::NonClientAreaMouseButtonPress))
+      return d_.TakeActivationClick();
+    if (t != QEvent::Close || watched != frame_ || !d_.jobs()) return false;
     for (CCHKVIEWOleDoc* doc : std::vector<CCHKVIEWOleDoc*>(d_.documents()))
       if (!doc->SaveModified()) {
         e->ignore();
@@ -674,6 +678,7 @@ class FrameWatch : public QObject {
   }
 
  private:
+  QObject* frame_;
   CSourceDocs& d_;
 };
 
