@@ -346,6 +346,33 @@ TEST_F(SourceDocs, ControlThatCannotBeMadeMakesNoDocument) {
   EXPECT_TRUE(has(after(r.out, "view new"), "doc none\n")) << r.out;
 }
 
+TEST_F(SourceDocs, WithAnExternalEditorNoDocumentIsMade) {
+  // The "editor" tells the test its arguments through a pipe, which the
+  // test reads after the run (the editor waits for it).
+  const fs::path pipe = dir_ / "pipe", editor = dir_ / "editor.sh";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(editor) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << pipe.string() << "'\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  std::string win_editor = editor.string();
+  for (char& c : win_editor) c = c == '/' ? '\\' : c;
+  {
+    auto p = profile();
+    p.write_int("ExtEditor", "Use", 1);
+    p.write_int("ExtEditor", "Num", 1);
+    p.write_int("ExtEditor", "SelectedEditor", 0);
+    p.write_string("ExtEditor\\Editor0", "Name", "ed");
+    p.write_string("ExtEditor\\Editor0", "Path", win_editor.c_str());
+    p.write_string("ExtEditor\\Editor0", "CommandLine", "%f");
+  }
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\n");
+  EXPECT_TRUE(has(r.out, "> view open " + a + "\ndoc none\n")) << r.out;
+  std::ifstream in(pipe);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, a);
+}
+
 TEST_F(SourceDocs, RealControlEditsAndSaves) {
   const std::string a = source("a.c", "int main(void) { return 0; }\n");
   auto r = run("view open " + a + "\nview key X\nview key Y\nview state\nview cmd 57603\nview state\n"

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "kzchk/app.h"
+#include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
 #include "kzchkui/frame.h"
 #include "kzsettings/profile.h"
@@ -160,8 +161,8 @@ bool CCHKVIEWOleDoc::OnNewDocument() {
 }
 
 bool CCHKVIEWOleDoc::OnOpenDocument(const std::string& windows_path) {
-  if (docs_.external_in_use && docs_.external_in_use()) {
-    if (docs_.run_external) docs_.run_external(windows_path, 0);
+  if (docs_.ExternalInUse()) {
+    docs_.RunExternal(windows_path, 0);
     return false;
   }
   if (!view_) return false;
@@ -698,7 +699,25 @@ CSourceDocs::~CSourceDocs() {
   if (g_docs == this) g_docs = nullptr;
 }
 
+bool CSourceDocs::ExternalInUse() {
+  if (external_in_use) return external_in_use();
+  return app_.ext_editors.Selected() != nullptr;
+}
+
+void CSourceDocs::RunExternal(const std::string& windows_path, int line) {
+  if (run_external) return run_external(windows_path, line);
+  const kzexted::ExtEditorEntry* e = app_.ext_editors.Selected();
+  if (!e) return;
+  const kzchk::ExternalEditor editor{e->Path, e->Dir, e->CommandLine};
+  kzchk::RunExternalEditor(editor, kzchk::ExternalEditorCommand(editor, windows_path, !windows_path.empty(), line,
+                                                                app_.prj_open ? app_.prj_path : std::string()));
+}
+
 void CSourceDocs::FillSeams(FrameSeams& seams) {
+  // The frame's own external editor, unless it was given one.
+  if (!seams.external_editor_in_use) seams.external_editor_in_use = [this] { return ExternalInUse(); };
+  if (!seams.run_external_editor)
+    seams.run_external_editor = [this](const std::string& p, int line) { RunExternal(p, line); };
   seams.open_document = [this](const std::string& p) { OpenDocument(p); };
   seams.new_document = [this] { NewDocument(); };
   seams.open_document_at = [this](const std::string& p, int line) {
@@ -779,8 +798,8 @@ CCHKVIEWOleDoc* CSourceDocs::Find(const std::string& windows_path) const {
 CCHKVIEWOleDoc* CSourceDocs::NewDocument() { return Make(false, {}); }
 
 CCHKVIEWOleDoc* CSourceDocs::OpenDocument(const std::string& windows_path) {
-  if (external_in_use && external_in_use()) {
-    if (run_external) run_external(windows_path, 0);
+  if (ExternalInUse()) {
+    RunExternal(windows_path, 0);
     return nullptr;
   }
   if (CCHKVIEWOleDoc* d = Find(windows_path)) {
@@ -964,8 +983,8 @@ bool CSourceDocs::CheckChangedFiles() {
     if (Box(formatted(65350, d->path()), kzui::kMbYesNo | kzui::kMbIconExclamation) != kzui::kIdYes) continue;
     const std::string path = d->path();
     Closed(d);
-    if (external_in_use && external_in_use()) {
-      if (run_external) run_external(path, 0);
+    if (ExternalInUse()) {
+      RunExternal(path, 0);
     } else {
       Make(true, path);
     }

@@ -221,10 +221,13 @@ class CSourceDocs : public kzui::CommandTarget {
   // The module registered before a control is made (native; default the
   // tool root's bin/editctl.so).
   std::string control_module;
-  // The external editor: whether it is in use, and its start (unset: not
-  // in use).
+  // The external editor: whether it is in use, and its start (unset: the
+  // application's external editor list, its selected entry while "Use" is
+  // set).
   std::function<bool()> external_in_use;
   std::function<void(const std::string& windows_path, int line)> run_external;
+  bool ExternalInUse();
+  void RunExternal(const std::string& windows_path, int line);
   // Each view created (drivers connect to its control).
   std::function<void(CCHKVIEWView&)> view_created;
   // The find-in-files dialog of the active view (command 32913, disabled
