@@ -13,7 +13,8 @@
 // "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
 // "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
 // empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
-// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp).
+// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp);
+// "view" verbs of the option dialogs run on it (probe_view_options.cpp).
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -43,6 +44,7 @@
 #include "kzchkui/log_window.h"
 #include "kzui/dialog.h"
 #include "probe_frame.h"
+#include "probe_view_options.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -305,6 +307,12 @@ struct Probe {
       frame.lang = lang;
       frame.answers = &ui.answers;
       return chkprobe::FrameVerb(w, frame);
+    }
+    if (v == "view") {
+      // The option dialogs' verbs (on the frame of "frame start").
+      frame.answers = &ui.answers;
+      const int r = chkprobe::ViewOptionsVerb(w, frame.shots);
+      if (r >= 0) return r == 1;
     }
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);

@@ -160,6 +160,8 @@ void SetMemberOptionFiles(CheckerApp& app, const std::string& base, const std::s
     app.file_cmp_opt_file[t] = dir + cmp[t] + base + ".opt";
   }
   const std::string ctl = dir + "\\OptCtl" + base + ".ctl";
+  // The member's name tells the option writers whether it is C.
+  app.current_short_name = base + ext;
   app.SetOptionFileMode(ctl);
   const bool as_c = (Lower(ext) == ".c" && app.current_override.empty()) || app.current_override == "c";
   for (int t = 0; t < 3; ++t) CreateOptionFileIfMissing(app, 0, t, app.file_chk_opt_file[t]);

@@ -30,6 +30,7 @@
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_rules.h"
 #include "kzchkui/log_window.h"
+#include "kzchkui/option_dialogs.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzui/lockkeys.h"
@@ -115,6 +116,7 @@ void CMainFrame::InstallProjectCommands() {
   if (!seams_.external_editor_settings)
     seams_.external_editor_settings = [this] { kzchk::ExternalEditorSettings(app_); };
   if (!app_.convert_older_project) kzchk::InstallProjectOperations(app_);
+  InstallOptionDialogs(seams_, app_, *this);
 }
 
 void CMainFrame::AfterMembersChanged() {
@@ -392,9 +394,8 @@ void CMainFrame::BuildCommands() {
   when(32845, [this] { return NotRunning() && app_.messages.has_items() && selected_message != 0; });
   // Option dialogs.
   auto seam = [&](uint32_t id, std::function<void()>& f, std::function<bool()> rule) {
-    c.on(id, [this, &f, id] {
+    c.on(id, [&f] {
       if (f) f();
-      if (id == 32802) kzchk::WriteOptionFiles(app_);
     });
     c.on_update(id, [&f, rule](kzui::CmdUI& ui) { ui.enable(f && rule()); });
   };

@@ -91,6 +91,9 @@ struct FrameSeams {
   std::function<void(const std::string& windows_path)> import_ide_project, open_message_file;
   // The option dialogs (they write the option files themselves).
   std::function<void()> checker_options, compiler_options, customize, include_env, external_editor_settings;
+  // The editor settings applied to every editor view (after the customise
+  // sheet's OK).
+  std::function<void()> apply_editor_settings;
   // A help call (the default records it and shows no help).
   std::function<void(const HelpCall&)> help;
 };
@@ -212,6 +215,9 @@ class CPrjFrame : public QWidget {
   // 32908 and 32912: the selected declaration's file at its line.
   void OpenDeclaration();
   kzui::CommandMap& commands() { return commands_; }
+  // The commands of the file submenus that act on the marked member (the
+  // option dialogs): asked before the routing chain by the page's menu.
+  kzui::CommandMap& file_menu_commands() { return file_menu_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -229,6 +235,7 @@ class CPrjFrame : public QWidget {
   int current_ = 0;
   int tabs_ = 1;
   kzui::CommandMap commands_;
+  kzui::CommandMap file_menu_;
 };
 
 class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::JobOutput {
