@@ -166,6 +166,22 @@ TEST_F(Ide, OptionConversion) {
   EXPECT_EQ(after(missing.out, "get Options\\CompOptCcdrive OtherOptCnt -"), "value \"-\"\n");
 }
 
+TEST_F(Ide, MemberModeRewritesOnlyTheMembersOwnFiles) {
+  // In option-file mode the option writers take the member's settings to
+  // the member's files (a C member's compile file in its C form); the
+  // project's files keep the project's settings.
+  auto r = probe(project() + "memberopts m .c\nputint Options\\CompOptCcdrive OptimizeLevel 3\n"
+                 "putint Options\\ChkOptCcdrive CheckPorting 0\nopt make 0\nopt check 0\noptmode off\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string member_cmp = kztest::read_file(dir_ / "prj/Options/c/PCCDRIVECMPm.opt");
+  EXPECT_NE(member_cmp.find("-O 3 "), std::string::npos) << member_cmp;
+  EXPECT_NE(member_cmp.find("-J a "), std::string::npos) << member_cmp;
+  EXPECT_EQ(member_cmp.find("__cplusplus"), std::string::npos) << member_cmp;
+  EXPECT_EQ(kztest::read_file(dir_ / "prj/Options/c/PCCDRIVECHKm.opt").find("--checker_quality_trans"), std::string::npos);
+  EXPECT_EQ(kztest::read_file(dir_ / "prj/PCCDRIVECMP.opt").find("-O 3 "), std::string::npos);
+  EXPECT_NE(kztest::read_file(dir_ / "prj/PCCDRIVECHK.opt").find("--checker_quality_trans"), std::string::npos);
+}
+
 // An IDE project D/work/app.prj with members, dependencies and a CPU table.
 class Import : public Ide {
  protected:
