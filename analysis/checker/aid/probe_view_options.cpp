@@ -7,6 +7,8 @@
 //        -> message 2037 "log"|"msglist", recalc log, result N
 //   view incenv T [browse FOLDER] [add FOLDER] [KEY=VALUE...] [ok|cancel]
 //        -> include T N "PATH"..., result N
+//   view filemenu 32802|32808 ok|cancel [[T:]KEY=VALUE...]  -> done
+//        (the source page's file menu of the marked files, its item chosen)
 //   view shot FILE optsheet|compdlg|custom|incenv
 // T: is a family's page (0 KZ, 1 KZ-V, 2 ANSI; default the current
 // target's); a value sets the control named KEY: a check box 0 or 1, a
@@ -15,9 +17,12 @@
 #include "probe_view_options.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -146,7 +151,7 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
   const std::string& v = w[1];
   const bool shot_verb = v == "shot" && w.size() > 3 &&
                          (w[3] == "optsheet" || w[3] == "compdlg" || w[3] == "custom" || w[3] == "incenv");
-  if (v != "optsheet" && v != "compdlg" && v != "custom" && v != "incenv" && !shot_verb) return -1;
+  if (v != "optsheet" && v != "compdlg" && v != "custom" && v != "incenv" && v != "filemenu" && !shot_verb) return -1;
   kzchkui::CMainFrame* f = kzchkui::main_frame();
   if (!f) return std::printf("! no frame (frame start first)\n"), 0;
   kzchk::CheckerApp& app = f->app();
@@ -190,14 +195,17 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
     return 1;
   }
 
-  if (v == "optsheet" || v == "compdlg") {
-    if (w.size() < 3) return std::printf("! %s needs ok or cancel\n", v.c_str()), 0;
-    const bool ok = w[2] == "ok";
+  if (v == "optsheet" || v == "compdlg" || v == "filemenu") {
+    const bool menu = v == "filemenu";
+    const size_t at = menu ? 3 : 2;
+    if (w.size() < at + 1) return std::printf("! %s needs ok or cancel\n", v.c_str()), 0;
+    const bool ok = w[at] == "ok";
     std::vector<Setting> set;
     std::vector<std::string> rest;
-    settings(w, 3, set, rest);
+    settings(w, at + 1, set, rest);
     const bool member = !rest.empty() && rest[0] == "member";
-    const bool sheet = v == "optsheet";
+    const uint32_t menu_id = menu ? static_cast<uint32_t>(std::atoi(w[2].c_str())) : 0;
+    const bool sheet = menu ? menu_id == 32802 : v == "optsheet";
     kzui::push_modal_hook([&, ok, sheet](QDialog* d) {
       // Words without a page go to the page the dialog opened on.
       const int first = sheet ? static_cast<kzchkui::COptionSheet*>(d)->active_index()
@@ -218,6 +226,31 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
       }
       answer(d, ok);
     });
+    if (menu) {
+      // The page's menu opens; once it shows, its item is chosen.
+      kzchkui::CPrjFrame* pf = f->project_frame();
+      if (!pf || !pf->source()) return std::printf("! no project page\n"), 0;
+      QTimer::singleShot(0, pf, [menu_id] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) return;
+        for (QAction* a : popup->actions())
+          if (a->text() == kzchkui::T(static_cast<int>(menu_id))) {
+            std::printf("item %u enabled %d\n", menu_id, a->isEnabled() ? 1 : 0);
+            if (!a->isEnabled()) break;
+            // Chosen as a person does: the item made current, then Return.
+            popup->setActiveAction(a);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(popup, &press);
+            return;
+          }
+        popup->close();
+      });
+      pf->source()->RunMenu({32803, 32809, 0, 32802, 32808, 32904}, pf->source()->mapToGlobal(QPoint(10, 10)));
+      viewopt::settle();
+      kzui::drop_last_modal_hook();
+      std::printf("done\n");
+      return 1;
+    }
     std::vector<std::string> wrote;
     int r;
     if (member) {

@@ -237,17 +237,25 @@ TEST_F(OptionDialogs, IncludeAndEnvironmentFoldersThroughTheFolderDialog) {
 TEST_F(OptionDialogs, MenuCommandsOpenTheDialogs) {
   const std::string cpj = make_project();
   auto r = run("frame start " + cpj +
-               "\nframe enabled 32802 32808 32887 32909\n"
-               "frame nextdlg cancel\nframe cmd 32802\nframe nextdlg cancel\nframe cmd 32808\n"
-               "frame nextdlg cancel\nframe cmd 32887\nframe nextdlg cancel\nframe cmd 32909\nframe close\n");
+               "\nframe enabled 32802 32808 32887 32909\nframe click a.c\n"
+               "frame nextdlg ok\nframe cmd 32802\nframe nextdlg cancel\nframe cmd 32808\n"
+               "frame nextdlg cancel\nframe cmd 32887\nframe nextdlg cancel\nframe cmd 32909\nframe tree\n"
+               "view filemenu 32808 ok WarningLevel=4\nframe tree\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* id : {"32802", "32808", "32887", "32909"})
     EXPECT_TRUE(has(r.out, std::string("cmd ") + id + " enabled 1")) << r.out;
-  EXPECT_TRUE(has(r.out, "dialog 65115 -> cancel\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 65115 -> ok\n")) << r.out;
   EXPECT_TRUE(has(r.out, "dialog 807 -> cancel\n")) << r.out;
   EXPECT_TRUE(has(r.out, "dialog 65134 -> cancel\n")) << r.out;
-  // The sheet's command rewrote the project's files after the Cancel.
-  EXPECT_TRUE(fs::exists(dir_ / "w" / "P" / "PANSI32CHGCMP.opt"));
+  // The main menu's commands work on the project even with a marked file;
+  // the file menu's on the marked member, which then has its own options.
+  const size_t menu = r.out.find("> view filemenu");
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_TRUE(has(r.out.substr(0, menu), "item 2 \"a.c\" image 5 sel 1")) << r.out;
+  EXPECT_TRUE(has(r.out.substr(menu), "item 32808 enabled 1\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out.substr(menu), "item 2 \"a.c\" image 10 sel 1")) << r.out;
+  EXPECT_TRUE(has(read(dir_ / "w" / "P" / "Options" / "c" / "PCCDRIVECMPa.opt"), "-w 4 "));
+  EXPECT_EQ(read(dir_ / "w" / "P" / "PCCDRIVECMP.opt").find("-w 4 "), std::string::npos);
 }
 
 TEST_F(OptionDialogs, PicturesInBothLanguages) {
