@@ -238,6 +238,13 @@ TEST_F(Import, MembersDependenciesChipAndOwnOptions) {
   std::string ctl = kztest::read_file(w / "CHK/Options/c/OptCtlm2.ctl");
   EXPECT_NE(ctl.find("User_Mac0=OWN"), std::string::npos) << ctl;
   EXPECT_TRUE(fs::exists(w / "CHK/Options/c/PCCDRIVECMPm2.opt"));
+  // The converted macros reach the compile files: the project's, and the
+  // member's own (not the project's) with its own macro.
+  const std::string project_cmp = kztest::read_file(w / "CHK/PCCDRIVECMP.opt");
+  EXPECT_NE(project_cmp.find("-D P=1 "), std::string::npos) << project_cmp;
+  EXPECT_EQ(project_cmp.find("-D OWN "), std::string::npos) << project_cmp;
+  const std::string member_cmp = kztest::read_file(w / "CHK/Options/c/PCCDRIVECMPm2.opt");
+  EXPECT_NE(member_cmp.find("-D OWN "), std::string::npos) << member_cmp;
   EXPECT_EQ(kztest::read_file(w / "CHK/~PrjMemS.tmp"), "m1.c\na.h\na#1.h\nm2.cpp\nb.h\nx.cpp\n");
 }
 

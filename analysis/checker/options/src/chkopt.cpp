@@ -131,8 +131,11 @@ void CompilerOptions::Load(int target) {
   s.chip = app_.ReadStringProjectOrProfile(common, "Chip", "");
   if (s.chip.empty()) s.chip = default_core;
   LoadLevel(target, s.optimize_level);
-  s.includes = read_list(app_, main, "IPathCnt", "User_Inc");
-  s.macros = read_list(app_, main, "MacCnt", "User_Mac");
+  // The user's include folders and macros live in the common section (the
+  // IDE's option conversion puts them there); ANSI has its main one only.
+  const std::string lists = target == 2 ? main : common;
+  s.includes = read_list(app_, lists, "IPathCnt", "User_Inc");
+  s.macros = read_list(app_, lists, "MacCnt", "User_Mac");
   s.others = read_list(app_, main, "OtherOptCnt", "OtherOption");
 }
 
@@ -151,13 +154,14 @@ void CompilerOptions::Save(int target) {
   i("LangIntLib", s.lang_int_lib);
   i("OutputSort", s.output_sort);
   app_.WriteStringProjectOrProfile(family(target).common_section, "CpuType", s.cpu_type);
-  auto list = [&](const char* count, const char* item, const std::vector<std::string>& v) {
-    i(count, static_cast<int>(v.size()));
-    for (size_t k = 0; k < v.size(); ++k) app_.WriteStringProjectOrProfile(main, item + std::to_string(k), v[k]);
+  auto list = [&](const std::string& sec, const char* count, const char* item, const std::vector<std::string>& v) {
+    app_.WriteIntProjectOrProfile(sec, count, static_cast<int>(v.size()));
+    for (size_t k = 0; k < v.size(); ++k) app_.WriteStringProjectOrProfile(sec, item + std::to_string(k), v[k]);
   };
-  list("IPathCnt", "User_Inc", s.includes);
-  list("MacCnt", "User_Mac", s.macros);
-  list("OtherOptCnt", "OtherOption", s.others);
+  const std::string lists = target == 2 ? main : std::string(family(target).common_section);
+  list(lists, "IPathCnt", "User_Inc", s.includes);
+  list(lists, "MacCnt", "User_Mac", s.macros);
+  list(main, "OtherOptCnt", "OtherOption", s.others);
   std::string lev = level_section(target, s.optimize_level);
   auto l = [&](const char* key, int v) { app_.WriteIntProjectOrProfile(lev, key, v); };
   l("OptStaticData", s.level_static_data);

@@ -166,6 +166,8 @@ void CIncludeEnvDlg::on_ok() {
     const std::string folder = tabs_->widget(t)->findChild<QLineEdit*>("CompInsDir")->text().trimmed().toStdString();
     if (folder != app_.profile_string(sec, "CompInsDir")) {
       p.write_string(sec, "CompInsDir", folder.c_str());
+      // The open project keeps its copy, as opening it would have made it.
+      if (app_.prj_open) app_.WriteSettingString(sec, "CompInsDir", folder);
       folder_changed = true;
     }
     write_profile_list(p, EnvironmentSection(t), "IncCnt", "Inc", includes_[t]->values());
