@@ -5,8 +5,9 @@
 // as 0x hex, texts quoted) to the file that KZ_FAKEKCF_LOG names.
 //   [Kcf] AddProjectType=0|1  File=NAME (no File: no configuration file)
 //         IniToKcf=PATH  KcfToIni=PATH  Register=0|1
+//         Config=NAME (the configuration file the project manager asks for)
 // The project manager's further calls answer no options, empty command
-// lines and no kernel headers; its configuration file is File.
+// lines and no kernel headers.
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -117,7 +118,7 @@ FAKE_API void YciKcfGetExecuteCommandLine(char* a, int32_t na, char* b, int32_t 
 }
 FAKE_API int32_t YciKcfGetConfigFile(char* file, int32_t size) {
   log("YciKcfGetConfigFile 0x%X", static_cast<unsigned>(size));
-  const std::string f = ini().read_string("Kcf", "File");
+  const std::string f = ini().read_string("Kcf", "Config");
   copy(f, file, size);
   return f.empty() ? 0 : 1;
 }
