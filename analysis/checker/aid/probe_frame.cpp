@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPixmap>
@@ -708,6 +709,22 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   if (v == "shot" && w.size() > 2) {
     const std::string what = w.size() > 3 ? w[3] : "frame";
     if (what == "frame") return shot(&f, w[2], o);
+    if (what == "sysmenu") {  // the log bar floated, its system menu open
+      if (!f.dock(kzchkui::kLogBarId)->isFloating()) f.DockOrFloat(kzchkui::kLogBarId);
+      QMenu menu(f.dock(kzchkui::kLogBarId));
+      f.floating_frame(kzchkui::kLogBarId)->FillSystemMenu(menu);
+      menu.popup(f.dock(kzchkui::kLogBarId)->mapToGlobal(QPoint(8, 8)));
+      settle();
+      if (!menu.actions().isEmpty()) menu.setActiveAction(menu.actions().back());
+      settle();
+      const bool ok = shot(&f, w[2], o);
+      const std::string menu_shot = w[2].find('.') == std::string::npos ? w[2] + "-menu" : w[2] + ".menu.png";
+      shot(&menu, menu_shot, o);
+      shot(f.dock(kzchkui::kLogBarId), w[2].find('.') == std::string::npos ? w[2] + "-bar" : w[2] + ".bar.png", o);
+      std::printf("prompt %s\n", q(f.pane_text(0)).c_str());
+      menu.close();
+      return ok;
+    }
     if (what == "tips") {
       if (!s.tip) s.tip = std::make_unique<kzchkui::CTipDialog>(app.profile(), app.tool_root, app.japanese_resources, &f);
       return shot(s.tip.get(), w[2], o);

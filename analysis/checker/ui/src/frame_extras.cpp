@@ -52,8 +52,7 @@ void CFloatingFrame::RunSystemCommand(uint32_t id) {
   }
 }
 
-void CFloatingFrame::ShowSystemMenu(const QPoint& global) {
-  QMenu menu(&dock_);
+void CFloatingFrame::FillSystemMenu(QMenu& menu) {
   for (const auto& [id, text] : SystemMenu()) {
     if (id == 0) {
       menu.addSeparator();
@@ -63,6 +62,11 @@ void CFloatingFrame::ShowSystemMenu(const QPoint& global) {
     QObject::connect(a, &QAction::hovered, &menu, [this, id] { frame_.set_pane_text(0, Prompt(id)); });
     QObject::connect(a, &QAction::triggered, &menu, [this, id] { RunSystemCommand(id); });
   }
+}
+
+void CFloatingFrame::ShowSystemMenu(const QPoint& global) {
+  QMenu menu(&dock_);
+  FillSystemMenu(menu);
   menu.exec(global);
   frame_.set_pane_text(0, QString());
 }

@@ -11,10 +11,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -1057,6 +1057,8 @@ bool CMainFrame::PreTranslate(QEvent* event) {
       return false;
   }
   activation_click_ = false;
+  qApp->removeEventFilter(this);
+  filtering_app_ = false;
   changed_file_ = seams_.check_changed_sources && seams_.check_changed_sources();
   if (!changed_file_) return false;
   // The input that found a changed file is taken by its question.

@@ -43,6 +43,8 @@ class CFloatingFrame : public QObject {
   // bar's own close (the bar is hidden).
   void RunSystemCommand(uint32_t id);
   void ShowSystemMenu(const QPoint& global);
+  // The menu's items into menu, each showing its prompt while hovered.
+  void FillSystemMenu(QMenu& menu);
   uint32_t bar() const { return bar_; }
 
  protected:
