@@ -264,6 +264,7 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       std::printf("external %s %d\n", q(p).c_str(), line);
     };
     opts.seams.message_list_child = [&s] { return s.message_child; };
+    opts.seams.print_messages = [] { std::printf("print messages\n"); };
     const uint16_t lang = o.lang ? o.lang : kzsys::user_language_id();
     bool ok = false;
     std::vector<std::string> args;

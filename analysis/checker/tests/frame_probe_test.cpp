@@ -538,9 +538,11 @@ TEST_F(FrameProbe, RecentFilesCursorPaneAndActivation) {
 TEST_F(FrameProbe, WindowArrangementFileDialogTextsAndHelp) {
   make_project();
   const std::string s = (dir_ / "w" / "src").string();
+  std::ofstream(dir_ / "m.cmg", std::ios::binary) << "a.c;3;W7500;text one;C:\\w\r\n";
   auto r = run("frame start " + cpj() + "\nframe child a\nframe child b\nframe cmd 57650\nframe children\n"
                "frame child m messages\nframe cmd 57651\nframe children\nframe cmd 57652\nframe children\n"
-               "frame cmd 57650\nframe children\nframe enabled 57607\n"
+               "frame cmd 57650\nframe children\nframe enabled 57607\nframe drop " + (dir_ / "m.cmg").string() +
+               "\nframe cmd 57607\n"
                "frame filedlg cancel\nframe cmd 32862\n"
                "frame external 1\nframe filedlg " + s + "/c.c " + s + "/a.c " + s + "/b.cpp\nframe cmd 57601\n"
                "frame nextdlg cancel 452 click\nframe cmd 32910\nframe help\nframe close\n");
@@ -571,8 +573,9 @@ TEST_F(FrameProbe, WindowArrangementFileDialogTextsAndHelp) {
   EXPECT_EQ(bx, ax + aw);
   EXPECT_TRUE(has(block("57650"), "child \"a\" at 0 0 ")) << r.out;
   EXPECT_TRUE(has(block("57650"), "child \"b\" at 24 24 ")) << r.out;
-  // Print waits for the message list view.
+  // Print needs messages; then it goes to the message list view.
   EXPECT_TRUE(has(r.out, "cmd 57607 enabled 0 checked 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame cmd 57607\nprint messages\ndone\n")) << r.out;
   EXPECT_TRUE(has(r.out, "filetitle \"Add Files to the Project\" ok \"Add\"\n"
                          "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\n"))
       << r.out;
