@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPixmap>
@@ -710,6 +711,15 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   if (v == "shot" && w.size() > 2) {
     const std::string what = w.size() > 3 ? w[3] : "frame";
     if (what == "frame") return shot(&f, w[2], o);
+    if (what == "filemenu") {  // the File menu as it opens, with its recent files
+      QMenu* file = f.menuBar()->findChild<QMenu*>("900");
+      if (!file) return std::printf("! no file menu\n"), false;
+      file->popup(f.mapToGlobal(QPoint(0, 24)));
+      settle();
+      const bool ok = shot(file, w[2], o);
+      file->close();
+      return ok;
+    }
     if (what == "sysmenu") {  // the log bar floated, its system menu open
       if (!f.dock(kzchkui::kLogBarId)->isFloating()) f.DockOrFloat(kzchkui::kLogBarId);
       QMenu menu(f.dock(kzchkui::kLogBarId));
