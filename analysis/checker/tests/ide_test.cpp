@@ -275,6 +275,22 @@ TEST_F(Import, SeriesChipQuestionsAndAMissingFile) {
   EXPECT_NE(none.out.find("box 65152 exclamation"), std::string::npos) << none.out;
 }
 
+// No table beside the tools: the IDE's own profile of the series names it
+// ("Manager"/"csvfile" of the version 60 key, read through the moved
+// profile).
+TEST_F(Import, TheCpuTableOfTheIdesProfile) {
+  Fixture("KZ604", "QC44101");
+  fs::remove(dir_ / "tools/cpu.csv");
+  write(dir_ / "ide.csv", "QC44101,KZ80,y\n");
+  ASSERT_EQ(reg({"reg-set", "HKEY_CURRENT_USER\\Software\\Korvane\\Veltrix\\60\\VeltrixKZ604\\Manager", "csvfile", "sz",
+                 win((dir_ / "ide.csv").string())}),
+            0);
+  auto r = probe("start\nimport " + (dir_ / "work/app.prj").string() + "\nget Options\\OptCommon604 Chip -\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "get Options\\OptCommon604 Chip -"), "value \"KZ80\"\n") << r.out;
+  EXPECT_EQ(r.out.find("box 65429"), std::string::npos) << r.out;
+}
+
 TEST_F(Import, AProjectOfAWorkspace) {
   const fs::path w = dir_ / "ws";
   for (const char* f : {"a/m.c", "b/m.c"}) write(w / f, "x\n");

@@ -358,15 +358,19 @@ int ImportDadurizevProject(CheckerApp& app, const std::string& path) {
     std::string kvtool = IdeEnvironmentValue(app, "KVTOOL");
     if (!csv.empty() && !kvtool.empty()) csv = kvtool + "\\" + csv;
     if (!file_exists(csv)) {
+      // The IDE's own profile of the series, read through the application's
+      // profile moved there for the moment.
+      const std::string name = app.profile_name();
       for (const char* version : {"60", "50"}) {
         const std::string key = std::string("Software\\Korvane\\Veltrix\\") + version + "\\Veltrix" + series + "\\Manager";
         if (app.registry().key_exists(kzsettings::Root::current_user, key) != kzsettings::Status::ok) continue;
-        kzsettings::Value v;
-        csv = app.registry().get(kzsettings::Root::current_user, key, "csvfile", v) == kzsettings::Status::ok
-                  ? v.data
-                  : std::string();
+        app.ChangeRegistryKey(std::string("Korvane\\Veltrix\\") + version);
+        app.SetProfileName("Veltrix" + series);
+        csv = app.profile().get_string("Manager", "csvfile", "");
         break;
       }
+      app.SetProfileName(name);
+      app.ChangeRegistryKey("Korvane\\Veltrix\\50");
     }
     bool given = true;
     if (!file_exists(csv)) {

@@ -30,9 +30,11 @@ class QListWidget;
 class QCheckBox;
 class QToolBar;
 class QDockWidget;
+class QMdiSubWindow;
 
 namespace kzsettings {
 class Profile;
+class RecentFileList;
 }
 namespace kzanalyser {
 class CResizeBar;
@@ -96,8 +98,21 @@ struct FrameSeams {
   std::function<void()> apply_editor_settings;
   // A help call (the default records it and shows no help).
   std::function<void(const HelpCall&)> help;
+  // The active child window's source editor: its cursor position text
+  // (line in the first ten characters, column in the next ten); false when
+  // the active child shows no source document.
+  std::function<bool(std::string& position)> cursor_position;
+  // The open source documents, and the check of their files for changes
+  // made outside (true when a changed file was found).
+  std::function<int()> source_documents;
+  std::function<bool()> check_changed_sources;
+  // The frame of the message list document's first view (null: none).
+  std::function<QMdiSubWindow*()> message_list_child;
+  // Print (57607), sent on to the message list view.
+  std::function<void()> print_messages;
 };
 
+class CFloatingFrame;
 class CLogFrame;
 class CPrjFrame;
 class CPrjSrcTree;
@@ -338,6 +353,21 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   // "document" or "external").
   std::function<void(const char* kind, const std::string& path)> drop_trace;
 
+  // The focus came from another program while source documents are open:
+  // the next input first checks the sources for changes made outside, and
+  // is taken by that check when it found one.
+  void ApplicationActivated();
+  bool activation_click() const { return activation_click_; }
+  // The File menu's recent files (57616 on): the items as the menu shows
+  // them (text, enabled), an opened document's path, an entry opened.
+  std::vector<std::pair<QString, bool>> RecentMenuItems();
+  void AddToRecentFileList(const std::string& windows_path);
+  void OpenRecentFile(int index);
+  // The floating frame of a docking bar.
+  CFloatingFrame* floating_frame(uint32_t bar) const;
+  // The cursor pane (32834) from the active editor, at idle.
+  void UpdateCursorPane();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -346,6 +376,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
 
  private:
   void BuildMenus();
+  void UpdateRecentMenu(QMenu* file);
+  // The input after an activation from another program (see above).
+  bool PreTranslate(QEvent* event);
   void BuildCommands();
   void SaveBarLists();
   bool NotRunning() const;
@@ -376,6 +409,12 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   QTimer* pump_ = nullptr;
   std::string message_file_;
   int view_mode_ = 0;
+  bool activation_click_ = false;
+  bool changed_file_ = false;
+  bool filtering_app_ = false;
+  std::unique_ptr<kzsettings::RecentFileList> recent_;
+  QList<QAction*> recent_actions_;
+  CFloatingFrame* floating_[3] = {nullptr, nullptr, nullptr};
 };
 
 // --- small windows ------------------------------------------------------------
