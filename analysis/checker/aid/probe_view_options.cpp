@@ -30,6 +30,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "kzanaintedit/colour_swatch.h"
 #include "kzchk/app.h"
@@ -230,9 +232,17 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
       // The page's menu opens; once it shows, its item is chosen.
       kzchkui::CPrjFrame* pf = f->project_frame();
       if (!pf || !pf->source()) return std::printf("! no project page\n"), 0;
-      QTimer::singleShot(0, pf, [menu_id] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup) return;
+      // The menu is found once it shows (the next passes of its own loop).
+      auto choose = std::make_shared<std::function<void(int)>>();
+      *choose = [menu_id, pf, choose](int passes) {
+        QMenu* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+          for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) popup = m;
+        if (!popup) {
+          if (passes > 0) QTimer::singleShot(0, pf, [choose, passes] { (*choose)(passes - 1); });
+          return;
+        }
         for (QAction* a : popup->actions())
           if (a->text() == kzchkui::T(static_cast<int>(menu_id))) {
             std::printf("item %u enabled %d\n", menu_id, a->isEnabled() ? 1 : 0);
@@ -244,7 +254,8 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
             return;
           }
         popup->close();
-      });
+      };
+      QTimer::singleShot(0, pf, [choose] { (*choose)(1000); });
       pf->source()->RunMenu({32803, 32809, 0, 32802, 32808, 32904}, pf->source()->mapToGlobal(QPoint(10, 10)));
       viewopt::settle();
       kzui::drop_last_modal_hook();

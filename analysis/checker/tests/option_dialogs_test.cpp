@@ -206,6 +206,15 @@ TEST_F(OptionDialogs, CustomiseSendsReloadOnlyAfterAFontChange) {
   EXPECT_EQ(p.get_int("Editor", "ColorNTag", 0), 65535);
   // Double-byte spaces belong to the Japanese interface.
   EXPECT_EQ(p.get_int("Editor", "ViewDSpace", 7), 7);
+  // The Japanese interface edits the J fonts and the double-byte spaces.
+  r = run("frame start\nview custom msg Sans 11 ok ViewDSpace=1\nframe close\n", "ja");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "message 2037 \"msglist\"\nrecalc log\nresult 1\n")) << r.out;
+  kzsettings::Profile ja = profile();
+  EXPECT_EQ(ja.get_string("Window", "JFNameMsg"), "Sans");
+  EXPECT_EQ(ja.get_int("Window", "JFSizeMsg", 0), 11);
+  EXPECT_EQ(ja.get_string("Window", "EFNameMsg", "none"), "none");
+  EXPECT_EQ(ja.get_int("Editor", "ViewDSpace", 0), 1);
 }
 
 TEST_F(OptionDialogs, IncludeAndEnvironmentFoldersThroughTheFolderDialog) {
