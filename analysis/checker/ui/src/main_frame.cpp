@@ -30,6 +30,7 @@
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_rules.h"
 #include "kzchkui/log_window.h"
+#include "kzchkui/msg_list_view.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzui/lockkeys.h"
@@ -59,13 +60,6 @@ std::string windows_path(const QString& p) {
   return s.find('\\') != std::string::npos || s.empty() ? s : kzsys::from_native(s);
 }
 
-// The number of a message code ("W1234" gives 1234).
-int code_number(const std::string& code) {
-  std::string digits;
-  for (char c : code)
-    if (c >= '0' && c <= '9') digits += c;
-  return digits.empty() ? 0 : std::atoi(digits.c_str());
-}
 }  // namespace
 
 CMainFrame* main_frame() { return g_frame; }
@@ -195,16 +189,18 @@ bool CMainFrame::Create() {
   };
   QWidget* messages = seams_.message_view ? seams_.message_view() : nullptr;
   if (!messages) {
-    auto* list = new QTreeWidget;
-    list->setHeaderLabels({T(951), T(952), T(953), T(954)});
-    list->setRootIsDecorated(false);
-    QObject::connect(list, &QTreeWidget::currentItemChanged, this, [this, list](QTreeWidgetItem* it, QTreeWidgetItem*) {
-      selected_code = it ? it->text(2).toStdString() : std::string();
-      selected_message = code_number(selected_code);
-      // The list's own selection: the filter commands work on it.
-      app_.messages.SelectRow(it ? list->indexOfTopLevelItem(it) : -1);
-    });
-    messages = list;
+    // The message list view in its frame; its clicks set the message the
+    // help and filter commands work on.
+    auto* frame = new CMsgFrame(app_);
+    CMsgListView* view = frame->view();
+    view->selected = [this](int row) {
+      selected_code = row >= 0 ? app_.messages.rows()[static_cast<size_t>(row)].code : std::string();
+      selected_message = app_.messages.selected_number();
+    };
+    view->context_menu = [this](int submenu, const QPoint& global) {
+      RunCommandMenu(CMsgListView::MenuCommands(submenu), global);
+    };
+    messages = frame;
   }
   msg_view_ = content(messages, kMsgFrameId);
   QDockWidget* mdock = add_dock(kMsgBarId, T(65269), nullptr, Qt::BottomDockWidgetArea);
@@ -442,8 +438,17 @@ void CMainFrame::BuildCommands() {
   });
   when(57601, [this] { return (seams_.external_editor_in_use && seams_.external_editor_in_use()) || seams_.open_document; });
   when(57616, [] { return false; });
-  when(57607, [] { return false; });
-  for (uint32_t id : {57650u, 57651u, 57652u}) c.on(id, [] {});
+  // Print goes on to the message list view; the arrangement keeps the
+  // message list's window in place. Without the view they do nothing.
+  auto msg_frame = [this] { return dynamic_cast<CMsgFrame*>(msg_view_); };
+  c.on(57607, [msg_frame] {
+    if (CMsgFrame* f = msg_frame()) f->view()->Command(57607);
+  });
+  when(57607, [this, msg_frame] { return msg_frame() && !jobs_->Busy() && app_.messages.has_items(); });
+  for (uint32_t id : {57650u, 57651u, 57652u})
+    c.on(id, [this, id, msg_frame] {
+      if (CMsgFrame* f = msg_frame()) ArrangeChildren(mdi(), id, f);
+    });
   c.on(57665, [this] { close(); });
   c.on(57664, [this] {
     kzui::message_box(T(57344) + "\nchkview 50.10", T(57664).remove('&').remove("..."), kzui::kMbOk, this);
@@ -717,9 +722,11 @@ std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
   return {32875, 32805, 0, 32839, 32885};
 }
 
-void CMainFrame::RunLogMenu(int submenu, const QPoint& global) {
+void CMainFrame::RunLogMenu(int submenu, const QPoint& global) { RunCommandMenu(LogMenuCommands(submenu), global); }
+
+void CMainFrame::RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& global) {
   QMenu menu(this);
-  for (uint32_t id : LogMenuCommands(submenu)) {
+  for (uint32_t id : ids) {
     if (id == 0) {
       menu.addSeparator();
       continue;
@@ -838,6 +845,14 @@ void CMainFrame::ShowMessages(int mode) {
 }
 
 void CMainFrame::FillMessageView(bool force) {
+  if (dynamic_cast<CMsgFrame*>(msg_view_)) {
+    // The view follows the model itself; a new list has no selection.
+    if (force) {
+      selected_message = 0;
+      selected_code.clear();
+    }
+    return;
+  }
   auto* list = dynamic_cast<QTreeWidget*>(msg_view_);
   if (!list || (!force && list->topLevelItemCount() == app_.messages.count())) return;
   list->clear();
