@@ -6,7 +6,8 @@
 //   view history string|dir|type → entry N "TEXT" (from the settings);
 //   view entry string|dir|type N SIZE → result N "TEXT";
 //   view msglist → rowheight, the columns and the rows as drawn;
-//   view msgcol N W; view short "TEXT" WIDTH OFFSET → text "T" (one unit
+//   view msgcol N W; view msgclick ROW [double] → selected N keyword "K"
+//   (a row past the end: below the rows); view short "TEXT" WIDTH OFFSET → text "T" (one unit
 //   a character); view print FILE.pdf → pages N;
 //   view shot FILE find|msglist.
 #include "probe_view_lists.h"
@@ -128,8 +129,8 @@ kzchkui::CMsgFrame& msg_frame(ViewListsContext& c) {
 using namespace view_lists;  // NOLINT
 
 bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool& ok) {
-  static const char* const verbs[] = {"findfiles", "findrun", "history", "entry", "msglist",
-                                      "msgcol",    "short",   "print",   "shot"};
+  static const char* const verbs[] = {"findfiles", "findrun", "history", "entry",    "msglist",
+                                      "msgcol",    "short",   "print",   "msgclick", "shot"};
   if (w.size() < 2 || w[0] != "view") return false;
   bool mine = false;
   for (const char* v : verbs) mine = mine || w[1] == v;
@@ -207,6 +208,17 @@ bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool&
       for (const QString& t : view.DrawnTexts(r)) std::printf(" %s", lq(t).c_str());
       std::printf("\n");
     }
+    return true;
+  }
+  if (v == "msgclick") {
+    // A click (or double click) on a row's first column.
+    if (w.size() < 3) return fail("view msgclick ROW [double]");
+    kzchkui::CMsgListView& view = *msg_frame(c).view();
+    const QModelIndex at = view.model()->index(std::atoi(w[2].c_str()), 0);
+    const QPoint point = at.isValid() ? view.visualRect(at).center() : QPoint(5, view.viewport()->height() - 2);
+    if (w.size() > 3 && w[3] == "double") view.JumpAt(point);
+    else view.SelectAt(point);
+    std::printf("selected %d keyword %s\n", c.app->messages.selected_number(), lq(c.app->messages.keyword()).c_str());
     return true;
   }
   if (v == "msgcol") {

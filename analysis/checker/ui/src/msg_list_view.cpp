@@ -50,7 +50,8 @@ Qt::Alignment AlignmentOf(int column) {
 
 QString MakeShortString(const QString& text, int width, int offset, const std::function<int(const QString&)>& extent) {
   static const QString dots = QStringLiteral("...");
-  if (extent(text) + offset <= width) return text;
+  // An empty text has nothing to cut.
+  if (text.isEmpty() || extent(text) + offset <= width) return text;
   QString s = text;
   const int dots_width = extent(dots);
   while (s.size() > 1 && extent(s) + dots_width + offset > width) s.chop(1);

@@ -32,8 +32,8 @@ inline constexpr int kMsgListTemplateId = 100;
 inline constexpr int kMsgListMenuId = 105;
 inline constexpr int kReloadFontMessage = 2037;
 
-// The shortened text of a column: the text itself when its width plus
-// offset fits width; else characters go from the end, one at a time, until
+// The shortened text of a column: the text itself when it is empty or its
+// width plus offset fits width; else characters go from the end, one at a time, until
 // what is left plus "..." plus offset fits (or one character is left), and
 // "..." follows.
 QString MakeShortString(const QString& text, int width, int offset, const std::function<int(const QString&)>& extent);
