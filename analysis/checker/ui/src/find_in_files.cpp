@@ -208,4 +208,9 @@ void CFindInFilesDlg::RunFind() {
   FillHistory();
 }
 
+int RunFindInFilesDialog(kzchk::CheckerApp& app, std::function<FindEditor*()> active_editor, QWidget* parent) {
+  CFindInFilesDlg dialog(app, std::move(active_editor), parent);
+  return dialog.do_modal();
+}
+
 }  // namespace kzchkui

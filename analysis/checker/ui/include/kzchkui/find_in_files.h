@@ -82,4 +82,8 @@ class CFindInFilesDlg : public kzui::Dialog {
   std::string result_path_;
 };
 
+// The editor view's find-in-files command: the dialog, modal, over the
+// active view's control; it stays open after each search until closed.
+int RunFindInFilesDialog(kzchk::CheckerApp& app, std::function<FindEditor*()> active_editor, QWidget* parent);
+
 }  // namespace kzchkui
