@@ -81,6 +81,26 @@ TEST_F(MsgListView, ASelectedRowWithoutTheFocusIsHighlightedOnlyWhenTheListKeeps
   EXPECT_EQ(at_row(view, right), highlight);
 }
 
+TEST_F(MsgListView, ARightAlignedColumnDrawsAFittingTextAtTheRightAndCutsALongOne) {
+  app_->messages.AppendRecords({{"a.c", "1", "E4", "t", "C:\\s"}, {"b.c", "2", "E40012345678901234", "t", "C:\\s"}});
+  kzchkui::CMsgListView view(*app_);
+  view.resize(600, 200);
+  view.setColumnWidth(2, 70);
+  view.show();
+  const QImage image = view.viewport()->grab().toImage();
+  // Dark pixels in the left part of the code column of a row.
+  auto inked_left = [&](int row) {
+    const QRect r = view.visualRect(view.model()->index(row, 2));
+    for (int x = r.left() + 6; x < r.left() + 20; ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_FALSE(inked_left(0));  // "E4" fits: at the right
+  EXPECT_TRUE(inked_left(1));
+  EXPECT_TRUE(view.DrawnTexts(1)[2].endsWith("..."));
+}
+
 TEST_F(MsgListView, TheFrameFitsTheListOnlyWhileItHasRows) {
   kzchkui::CMsgFrame frame(*app_);
   frame.resize(400, 200);
