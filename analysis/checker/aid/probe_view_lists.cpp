@@ -9,13 +9,14 @@
 //   view msgcol N W; view msgclick ROW [double] → selected N keyword "K"
 //   (a row past the end: below the rows); view short "TEXT" WIDTH OFFSET → text "T" (one unit
 //   a character); view print FILE.pdf → pages N;
-//   view shot FILE find|msglist.
+//   view shot FILE find|msglist|preview.
 #include "probe_view_lists.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 
 #include <cstdio>
@@ -134,7 +135,7 @@ bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool&
   if (w.size() < 2 || w[0] != "view") return false;
   bool mine = false;
   for (const char* v : verbs) mine = mine || w[1] == v;
-  if (w[1] == "shot" && (w.size() < 4 || (w[3] != "find" && w[3] != "msglist"))) mine = false;
+  if (w[1] == "shot" && (w.size() < 4 || (w[3] != "find" && w[3] != "msglist" && w[3] != "preview"))) mine = false;
   if (!mine) return false;
   c.need_qt();
   need_texts(c);
@@ -241,8 +242,17 @@ bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool&
   }
   // view shot FILE find|msglist
   QWidget* target = nullptr;
-  if (w[3] == "find") target = &find_dialog(c);
-  else target = &msg_frame(c);
+  std::unique_ptr<QPrintPreviewDialog> preview;
+  if (w[3] == "find") {
+    target = &find_dialog(c);
+  } else if (w[3] == "preview") {
+    preview = msg_frame(c).view()->MakePreview();
+    preview->resize(800, 600);
+    preview->show();
+    target = preview.get();
+  } else {
+    target = &msg_frame(c);
+  }
   QApplication::processEvents();
   const QPixmap pm = target->grab();
   const bool saved = pm.save(QString::fromStdString(w[2]), "PNG");

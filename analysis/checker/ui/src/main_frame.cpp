@@ -441,10 +441,12 @@ void CMainFrame::BuildCommands() {
   // Print goes on to the message list view; the arrangement keeps the
   // message list's window in place. Without the view they do nothing.
   auto msg_frame = [this] { return dynamic_cast<CMsgFrame*>(msg_view_); };
-  c.on(57607, [msg_frame] {
-    if (CMsgFrame* f = msg_frame()) f->view()->Command(57607);
-  });
-  when(57607, [this, msg_frame] { return msg_frame() && !jobs_->Busy() && app_.messages.has_items(); });
+  for (uint32_t id : {57607u, 57609u}) {
+    c.on(id, [msg_frame, id] {
+      if (CMsgFrame* f = msg_frame()) f->view()->Command(id);
+    });
+    when(id, [this, msg_frame] { return msg_frame() && !jobs_->Busy() && app_.messages.has_items(); });
+  }
   for (uint32_t id : {57650u, 57651u, 57652u})
     c.on(id, [this, id, msg_frame] {
       if (CMsgFrame* f = msg_frame()) ArrangeChildren(mdi(), id, f);

@@ -296,8 +296,8 @@ void CMsgListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 std::vector<uint32_t> CMsgListView::MenuCommands(int submenu) {
   // On a row: its number's commands first; the bar's own always.
-  if (submenu == 0) return {32905, 0, 57607, 0, 32842, 32888};
-  return {32845, 32906, 32907, 32905, 0, 57607, 0, 32842, 32888};
+  if (submenu == 0) return {32905, 0, 57607, 57609, 0, 32842, 32888};
+  return {32845, 32906, 32907, 32905, 0, 57607, 57609, 0, 32842, 32888};
 }
 
 void CMsgListView::contextMenuEvent(QContextMenuEvent* event) {
@@ -321,16 +321,22 @@ bool CMsgListView::Command(uint32_t id) {
     return true;
   }
   if (id == 57609) {
-    QPrintPreviewDialog preview(this);
-    preview.setObjectName("57609");
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter* printer) {
-      std::unique_ptr<kzprint::PrinterSurface> surface = kzprint::PrinterSurface::attached(*printer);
-      Print(*surface);
-    });
-    kzui::run_modal(&preview);
+    std::unique_ptr<QPrintPreviewDialog> preview = MakePreview();
+    kzui::run_modal(preview.get());
     return true;
   }
   return false;
+}
+
+std::unique_ptr<QPrintPreviewDialog> CMsgListView::MakePreview() {
+  auto preview = std::make_unique<QPrintPreviewDialog>(this);
+  preview->setObjectName("57609");
+  preview->setWindowTitle(T(65343));
+  QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(), [this](QPrinter* printer) {
+    std::unique_ptr<kzprint::PrinterSurface> surface = kzprint::PrinterSurface::attached(*printer);
+    Print(*surface);
+  });
+  return preview;
 }
 
 int CMsgListView::PrintToFile(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace kzprint {
 class PrintSurface;
 }
 class QMdiArea;
+class QPrintPreviewDialog;
 
 namespace kzchkui {
 
@@ -124,6 +126,8 @@ class CMsgListView : public CListViewEx {
   // The commands 57607 (print: the dialog first), 57608 (direct), 57609
   // (preview).
   bool Command(uint32_t id);
+  // The preview of the printed pages (57609), not yet shown.
+  std::unique_ptr<QPrintPreviewDialog> MakePreview();
   // Print to a PDF file; the page count (0 when it cannot be written).
   int PrintToFile(const std::string& path);
   // The rows printed on a surface; the page count.
@@ -145,14 +149,16 @@ class CMsgListView : public CListViewEx {
   bool initialised_ = false;
 };
 
-// The frame of the message bar (59509): a sunken edge, the list view 2
-// pixels inside; message 2037 (Fit) repaints and places the list again
-// when it has rows.
+// The frame of the message bar (59509, the main frame's GetMessageFrame):
+// a sunken edge, the list view 2 pixels inside; the view's message 2037
+// (Fit) repaints and places the list again when it has rows.
 class CMsgFrame : public QFrame {
  public:
   explicit CMsgFrame(kzchk::CheckerApp& app, QWidget* parent = nullptr);
   CMsgListView* view() const { return view_; }
   void Fit();
+  // Message 2037 from the customise sheet: the list's font again.
+  void ReloadFont() { view_->ReloadFont(); }
   int fits() const { return fits_; }
 
  protected:
