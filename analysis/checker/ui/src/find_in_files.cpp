@@ -184,9 +184,10 @@ void CFindInFilesDlg::RunFind() {
     // The result file: ours, made in the run's private folder and named to
     // the control, read back from there and removed.
     std::string result = app_.temp_dir;
-    if (result.empty() || result.back() != '/') result += '/';
+    if (!result.empty() && result.back() != '/') result += '/';
     result += "~findXXXXXX";
-    const int fd = ::mkstemp(result.data());
+    // Without the run's folder there is no place of ours: no search.
+    const int fd = app_.temp_dir.empty() ? -1 : ::mkstemp(result.data());
     if (fd >= 0) {
       ::close(fd);
       result_path_ = result;
