@@ -69,6 +69,17 @@ TEST(MsgListPrint, PagesOfRowsCutAtThePrintableWidth) {
       << joined;
   EXPECT_TRUE(at("text 150 " + std::to_string(100 + (5 + 101 - 96) * 20) + " " + rec(joined.substr(75))));
   EXPECT_EQ(l.back(), "enddoc");
+
+  // Pages 2 to 3 of the same: numbered as in the whole, the rows of page 2
+  // first.
+  kzprint::RecordingSurface part(1000, 1400, 10, 20, 254);
+  ASSERT_EQ(view.Print(part, 2, 3), 3);
+  EXPECT_EQ(std::count(part.lines.begin(), part.lines.end(), "page"), 2);
+  EXPECT_EQ(std::find(part.lines.begin(), part.lines.end(), "emph 790 140 \"Page 1 of 3\""), part.lines.end());
+  const auto first = std::find_if(part.lines.begin(), part.lines.end(),
+                                  [](const std::string& line) { return line.rfind("text 150 200 ", 0) == 0; });
+  ASSERT_NE(first, part.lines.end());
+  EXPECT_EQ(*first, "text 150 200 " + rec("a.c 49 E4001 text C:\\s"));
   std::filesystem::remove_all(dir);
 }
 

@@ -14,6 +14,7 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <climits>
 
 #include "kzchk/app.h"
 #include "kzchk/messages.h"
@@ -315,7 +316,13 @@ bool CMsgListView::Command(uint32_t id) {
     if (id == 57607) {
       kzprint::PrintRequest request;
       request.english = !app_.japanese_resources;
-      if (!kzprint::print_dialogs().run(this, request, &surface->printer())) return true;
+      const std::optional<kzprint::PrintChoice> choice = kzprint::print_dialogs().run(this, request, &surface->printer());
+      if (!choice) return true;
+      // A page range prints only those pages (their numbers as in the whole).
+      if (choice->range == kzprint::PrintChoice::kPages) {
+        Print(*surface, choice->from, choice->to < 0 ? INT_MAX : choice->to);
+        return true;
+      }
     }
     Print(*surface);
     return true;
@@ -367,7 +374,7 @@ std::vector<std::string> BreakLine(const std::string& text, int width, const kzp
 }
 }  // namespace
 
-int CMsgListView::Print(kzprint::PrintSurface& s) {
+int CMsgListView::Print(kzprint::PrintSurface& s, int from, int to) {
   const int dpi = s.caps(kzprint::kLogPixelsY), horz = s.caps(kzprint::kHorzRes), vert = s.caps(kzprint::kVertRes);
   auto mm = [dpi](int n) { return n * dpi * 10 / 254; };
   const int left = mm(15), right = mm(10), top = mm(10), bottom = mm(20);
@@ -390,6 +397,10 @@ int CMsgListView::Print(kzprint::PrintSurface& s) {
   const int pages = std::max(1, (static_cast<int>(lines.size()) + per_page - 1) / per_page);
   size_t next = 0;
   for (int page = 1; page <= pages; ++page) {
+    if (page < from || page > to) {
+      next = std::min(lines.size(), next + static_cast<size_t>(per_page));
+      continue;
+    }
     s.start_page();
     s.rectangle(30, 30, horz - 30, vert - 30);
     s.select_font(heading);

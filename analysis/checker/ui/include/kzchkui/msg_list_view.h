@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,8 +131,9 @@ class CMsgListView : public CListViewEx {
   std::unique_ptr<QPrintPreviewDialog> MakePreview();
   // Print to a PDF file; the page count (0 when it cannot be written).
   int PrintToFile(const std::string& path);
-  // The rows printed on a surface; the page count.
-  int Print(kzprint::PrintSurface& surface);
+  // The rows printed on a surface, the pages from to to only; the page
+  // count of the whole.
+  int Print(kzprint::PrintSurface& surface, int from = 1, int to = INT_MAX);
   CMsgListModel* list_model() const { return model_; }
   // Hooks: the selection (row, -1 none), the context menu (submenu,
   // global point) and message 2037 to the parent.
