@@ -36,6 +36,7 @@
 #include "kzchkui/frame_extras.h"
 #include "kzchkui/frame_rules.h"
 #include "kzchkui/log_window.h"
+#include "kzchkui/msg_list_view.h"
 #include "kzchkui/option_dialogs.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/recent.h"
@@ -67,13 +68,6 @@ std::string windows_path(const QString& p) {
   return s.find('\\') != std::string::npos || s.empty() ? s : kzsys::from_native(s);
 }
 
-// The number of a message code ("W1234" gives 1234).
-int code_number(const std::string& code) {
-  std::string digits;
-  for (char c : code)
-    if (c >= '0' && c <= '9') digits += c;
-  return digits.empty() ? 0 : std::atoi(digits.c_str());
-}
 }  // namespace
 
 CMainFrame* main_frame() { return g_frame; }
@@ -207,16 +201,18 @@ bool CMainFrame::Create() {
   };
   QWidget* messages = seams_.message_view ? seams_.message_view() : nullptr;
   if (!messages) {
-    auto* list = new QTreeWidget;
-    list->setHeaderLabels({T(951), T(952), T(953), T(954)});
-    list->setRootIsDecorated(false);
-    QObject::connect(list, &QTreeWidget::currentItemChanged, this, [this, list](QTreeWidgetItem* it, QTreeWidgetItem*) {
-      selected_code = it ? it->text(2).toStdString() : std::string();
-      selected_message = code_number(selected_code);
-      // The list's own selection: the filter commands work on it.
-      app_.messages.SelectRow(it ? list->indexOfTopLevelItem(it) : -1);
-    });
-    messages = list;
+    // The message list view in its frame; its clicks set the message the
+    // help and filter commands work on.
+    auto* frame = new CMsgFrame(app_);
+    CMsgListView* view = frame->view();
+    view->selected = [this](int row) {
+      selected_code = row >= 0 ? app_.messages.rows()[static_cast<size_t>(row)].code : std::string();
+      selected_message = app_.messages.selected_number();
+    };
+    view->context_menu = [this](int submenu, const QPoint& global) {
+      RunCommandMenu(CMsgListView::MenuCommands(submenu), global);
+    };
+    messages = frame;
   }
   msg_view_ = content(messages, kMsgFrameId);
   QDockWidget* mdock = add_dock(kMsgBarId, T(65269), nullptr, Qt::BottomDockWidgetArea);
@@ -471,14 +467,25 @@ void CMainFrame::BuildCommands() {
       return static_cast<size_t>(i) < items.size() && items[static_cast<size_t>(i)].second;
     });
   }
-  c.on(57607, [this] { seams_.print_messages(); });
-  when(57607, [this] { return seams_.print_messages && !jobs_->Busy() && app_.messages.has_items() && NotRunning(); });
-  // The windows are arranged around the message list, which keeps its
-  // place; without it nothing moves.
+  // Print and preview go on to the message list view (a probe's stand-in
+  // for printing first, when it sets one).
+  auto msg_frame = [this] { return dynamic_cast<CMsgFrame*>(msg_view_); };
+  for (uint32_t id : {57607u, 57609u}) {
+    c.on(id, [this, msg_frame, id] {
+      if (id == 57607 && seams_.print_messages) seams_.print_messages();
+      else if (CMsgFrame* f = msg_frame()) f->view()->Command(id);
+    });
+    when(id, [this, msg_frame, id] {
+      return (msg_frame() || (id == 57607 && seams_.print_messages)) && !jobs_->Busy() && app_.messages.has_items() &&
+             NotRunning();
+    });
+  }
+  // The windows are arranged around the message list's window, which
+  // keeps its place; without a message list nothing moves.
   for (uint32_t id : {57650u, 57651u, 57652u})
-    c.on(id, [this, id] {
-      if (QMdiSubWindow* keep = seams_.message_list_child ? seams_.message_list_child() : nullptr)
-        ArrangeChildWindows(*mdi(), id, keep);
+    c.on(id, [this, id, msg_frame] {
+      QMdiSubWindow* keep = seams_.message_list_child ? seams_.message_list_child() : nullptr;
+      if (keep || msg_frame()) ArrangeChildWindows(*mdi(), id, keep);
     });
   c.on(57665, [this] { close(); });
   c.on(57664, [this] {
@@ -759,9 +766,11 @@ std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
   return {32875, 32805, 0, 32839, 32885};
 }
 
-void CMainFrame::RunLogMenu(int submenu, const QPoint& global) {
+void CMainFrame::RunLogMenu(int submenu, const QPoint& global) { RunCommandMenu(LogMenuCommands(submenu), global); }
+
+void CMainFrame::RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& global) {
   QMenu menu(this);
-  for (uint32_t id : LogMenuCommands(submenu)) {
+  for (uint32_t id : ids) {
     if (id == 0) {
       menu.addSeparator();
       continue;
@@ -881,6 +890,14 @@ void CMainFrame::ShowMessages(int mode) {
 }
 
 void CMainFrame::FillMessageView(bool force) {
+  if (dynamic_cast<CMsgFrame*>(msg_view_)) {
+    // The view follows the model itself; a new list has no selection.
+    if (force) {
+      selected_message = 0;
+      selected_code.clear();
+    }
+    return;
+  }
   auto* list = dynamic_cast<QTreeWidget*>(msg_view_);
   if (!list || (!force && list->topLevelItemCount() == app_.messages.count())) return;
   list->clear();

@@ -334,6 +334,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   // it holds lines; its commands, 0 a separator.
   static std::vector<uint32_t> LogMenuCommands(int submenu);
   void RunLogMenu(int submenu, const QPoint& global);
+  // A context menu of main-window commands (0 a separator), each enabled
+  // and checked as the window's update says.
+  void RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& global);
   kzchk::Jobs& jobs() { return *jobs_; }
   kzchk::CheckerApp& app() { return app_; }
   bool view_state(uint32_t bar) const;
