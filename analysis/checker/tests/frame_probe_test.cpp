@@ -547,9 +547,9 @@ TEST_F(FrameProbe, WindowArrangementFileDialogTextsAndHelp) {
                "frame external 1\nframe filedlg " + s + "/c.c " + s + "/a.c " + s + "/b.cpp\nframe cmd 57601\n"
                "frame nextdlg cancel 452 click\nframe cmd 32910\nframe help\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  // Without a message list nothing moves.
-  EXPECT_TRUE(has(r.out, "> frame children\nchild \"a\" at 10 10 size 200 120 enabled 1\n"
-                         "child \"b\" at 10 10 size 200 120 enabled 1\n"))
+  // The message list lives in its bar, so the first cascade moves both.
+  EXPECT_TRUE(has(r.out, "> frame cmd 57650\ndone\n> frame children\nchild \"a\" at 0 0 size 526 288 enabled 1\n"
+                         "child \"b\" at 24 24 size 526 288 enabled 1\n"))
       << r.out;
   // The message list keeps its place; the others share the area (the last
   // run of each command).
