@@ -14,6 +14,7 @@
 #include "kzchk/messages.h"
 #include "kzchkui/frame.h"
 #include "kzchkui/msg_list_view.h"
+#include "kzchkui/option_dialogs.h"
 #include "kzsettings/registry.h"
 #include "kzsys/toolroot.h"
 
@@ -112,6 +113,20 @@ TEST_F(MsgListView, TheFrameFitsTheListOnlyWhileItHasRows) {
   app_->messages.ClearMessages();
   EXPECT_EQ(frame.fits(), 1);
   EXPECT_EQ(frame.view()->model()->rowCount(), 0);
+}
+
+// Message 2037 from the customise sheet reaches the frame as an event: the
+// list takes the font the settings hold now.
+TEST_F(MsgListView, TheFrameTakesTheNewFontOnMessage2037) {
+  kzchkui::CMsgFrame frame(*app_);
+  app_->profile().write_string("Window", "EFNameMsg", "Courier");
+  app_->profile().write_int("Window", "EFSizeMsg", 12);
+  app_->profile().write_string("Window", "JFNameMsg", "Courier");
+  app_->profile().write_int("Window", "JFSizeMsg", 12);
+  QEvent reload(kzchkui::kReloadFontEvent);
+  QCoreApplication::sendEvent(&frame, &reload);
+  EXPECT_EQ(frame.view()->list_font().face, QString("Courier"));
+  EXPECT_GE(frame.view()->list_font().size, 12);
 }
 
 }  // namespace msg_list_view_test

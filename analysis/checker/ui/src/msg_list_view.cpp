@@ -1,6 +1,7 @@
 // The message list's windows: the owner-drawn report list, the message
 // list view over the model, its frame in the message bar and its printing.
 #include "kzchkui/msg_list_view.h"
+#include "kzchkui/option_dialogs.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -429,6 +430,14 @@ CMsgFrame::CMsgFrame(kzchk::CheckerApp& app, QWidget* parent)
 void CMsgFrame::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   view_->setGeometry(rect().adjusted(2, 2, -2, -2));
+}
+
+bool CMsgFrame::event(QEvent* event) {
+  if (event->type() == kReloadFontEvent) {
+    ReloadFont();
+    return true;
+  }
+  return QFrame::event(event);
 }
 
 void CMsgFrame::Fit() {

@@ -164,6 +164,8 @@ class CMsgFrame : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Message 2037 arrives as an event (kReloadFontEvent).
+  bool event(QEvent* event) override;
 
  private:
   kzchk::CheckerApp& app_;
