@@ -14,8 +14,10 @@
 // "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
 // empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
 // The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp);
-// the "view" verbs its source documents (probe_view_docs.cpp), which the
-// frame has when --fake-editor [MODULE] or --editor is given.
+// "view" verbs of the option dialogs run on it (probe_view_options.cpp);
+// the find in files and message list "view" verbs are in probe_view_lists.cpp;
+// the source documents' "view" verbs (probe_view_docs.cpp) need a frame
+// started with --fake-editor [MODULE] or --editor.
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +49,8 @@
 #include "kzchkui/log_window.h"
 #include "kzui/dialog.h"
 #include "probe_frame.h"
+#include "probe_view_options.h"
+#include "probe_view_lists.h"
 #include "probe_view_docs.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
@@ -311,7 +315,17 @@ struct Probe {
       frame.answers = &ui.answers;
       return chkprobe::FrameVerb(w, frame);
     }
-    if (v == "view") return chkprobe::ViewVerb(w);
+    if (v == "view") {
+      // The option dialogs' verbs (on the frame of "frame start").
+      frame.answers = &ui.answers;
+      const int r = chkprobe::ViewOptionsVerb(w, frame.shots);
+      if (r >= 0) return r == 1;
+      bool ok = true;
+      chkprobe::ViewListsContext lists{&a(), root.empty() ? kzsys::tool_root() : root, [this] { need_qt(); }};
+      if (chkprobe::ViewListsVerb(w, lists, ok)) return ok;
+      // The source documents' verbs.
+      return chkprobe::ViewVerb(w);
+    }
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
       return true;
@@ -853,6 +867,7 @@ int main(int argc, char** argv) {
     if (!p.run(words)) status = 1;
     std::fflush(stdout);
   }
+  chkprobe::ViewListsShutdown();
   chkprobe::FrameShutdown();
   return status;
 }

@@ -171,8 +171,8 @@ bool ViewVerb(const std::vector<std::string>& w) {
     return true;
   }
   if (verb == "appactive") {
-    docs.ApplicationActivated();
-    return std::printf("activation click %d\n", docs.activation_click() ? 1 : 0), true;
+    f.ApplicationActivated();
+    return std::printf("activation click %d\n", f.activation_click() ? 1 : 0), true;
   }
   if (verb == "touch" && w.size() > 2) {
     const std::string n = kzsys::to_native(view_path(w[2]));

@@ -20,6 +20,7 @@
 #include "kzchk/app.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
+#include "kzchkui/find_in_files.h"
 #include "kzchkui/frame.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
@@ -200,6 +201,7 @@ bool CCHKVIEWOleDoc::SaveAsCommand() {
   if (!OnSaveDocument(chosen)) return false;
   SetPathName(chosen);
   has_file_ = true;
+  if (CMainFrame* f = docs_.frame()) f->AddToRecentFileList(chosen);
   if (view_ && view_->child()) view_->child()->setWindowTitle(local(chosen));
   docs_.SyncActive();
   return true;
@@ -522,7 +524,7 @@ bool CCHKVIEWView::PreTranslate(uint32_t message, uint32_t vk, bool non_client) 
       return true;
     }
   }
-  if (message == kzui::kWmRButtonDown && !non_client && !docs_.activation_click()) {
+  if (message == kzui::kWmRButtonDown && !non_client && !(docs_.frame() && docs_.frame()->activation_click())) {
     // The first submenu of menu 111, its commands through the main frame.
     if (CMainFrame* f = docs_.frame()) {
       QMenu menu(this);
@@ -639,9 +641,15 @@ void CCHKVIEWView::BuildCommands() {
     ed_.MenuPreview();
   });
   c.on(32913, [this] {
-    if (docs_.find_in_files) docs_.find_in_files(*this);
+    if (docs_.find_in_files) return docs_.find_in_files(*this);
+    if (!find_editor_) find_editor_ = std::make_unique<ControlFindEditor>(ed_.object());
+    CSourceDocs& docs = docs_;
+    RunFindInFilesDialog(docs_.app(), [&docs]() -> FindEditor* {
+      CCHKVIEWView* v = docs.active_view();
+      return v ? v->find_editor() : nullptr;
+    }, docs_.frame());
   });
-  c.on_update(32913, [this](kzui::CmdUI& ui) { ui.enable(static_cast<bool>(docs_.find_in_files)); });
+  c.on_update(32913, [](kzui::CmdUI& ui) { ui.enable(true); });
   // The document's own.
   c.on(57603, [this] { doc_->SaveCommand(); });
   c.on(57604, [this] { doc_->SaveAsCommand(); });
@@ -652,24 +660,12 @@ void CCHKVIEWView::BuildCommands() {
 
 namespace {
 
-// The main frame's side: the focus back from another program, and the
-// question for every modified document before the frame closes.
+// The question for every modified document before the frame closes.
 class FrameWatch : public QObject {
  public:
-  FrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), frame_(frame), d_(d) {
-    qApp->installEventFilter(this);
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-      if (s == Qt::ApplicationActive) d_.ApplicationActivated();
-    });
-  }
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    // The first input after the focus came back runs the change check; it
-    // is consumed when a file had changed.
-    const QEvent::Type t = e->type();
-    if (d_.activation_click() && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress ||
-                                  t == QEvent::NonClientAreaMouseButtonPress))
-      return d_.TakeActivationClick();
-    if (t != QEvent::Close || watched != frame_ || !d_.jobs()) return false;
+  FrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), d_(d) { frame->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Close || !d_.jobs()) return false;
     for (CCHKVIEWOleDoc* doc : std::vector<CCHKVIEWOleDoc*>(d_.documents()))
       if (!doc->SaveModified()) {
         e->ignore();
@@ -679,7 +675,6 @@ class FrameWatch : public QObject {
   }
 
  private:
-  QObject* frame_;
   CSourceDocs& d_;
 };
 
@@ -720,6 +715,15 @@ void CSourceDocs::FillSeams(FrameSeams& seams) {
     seams.run_external_editor = [this](const std::string& p, int line) { RunExternal(p, line); };
   seams.open_document = [this](const std::string& p) { OpenDocument(p); };
   seams.new_document = [this] { NewDocument(); };
+  seams.apply_editor_settings = [this] { ApplyEditorSettingsToAllViews(); };
+  seams.source_documents = [this] { return static_cast<int>(docs_.size()); };
+  seams.check_changed_sources = [this] { return CheckChangedFiles(); };
+  seams.cursor_position = [this](std::string& position) {
+    CCHKVIEWView* v = active_view();
+    if (!v) return false;
+    position = v->control().GetCsrPos();
+    return true;
+  };
   seams.open_document_at = [this](const std::string& p, int line) {
     CCHKVIEWOleDoc* d = Find(p);
     if (!d) d = OpenDocument(p);
@@ -958,16 +962,6 @@ void CSourceDocs::ApplyEditorSettingsToAllViews() {
     if (d->view()) d->view()->SettingsApplied();
   }
   settled = true;
-}
-
-void CSourceDocs::ApplicationActivated() {
-  if (!docs_.empty()) activation_click_ = true;
-}
-
-bool CSourceDocs::TakeActivationClick() {
-  if (!activation_click_) return false;
-  activation_click_ = false;
-  return CheckChangedFiles();
 }
 
 bool CSourceDocs::CheckChangedFiles() {

@@ -34,6 +34,7 @@ class Jobs;
 namespace kzchkui {
 
 struct FrameSeams;
+class FindEditor;
 
 // The editor settings of the application profile: fonts of "Window" by
 // language (J or E values), the rest of "Editor".
@@ -138,6 +139,8 @@ class CCHKVIEWView : public QWidget {
   // swallowed.
   bool PreTranslate(uint32_t message, uint32_t vk, bool non_client);
 
+  // The find-in-files dialog's side of the control (made on first use).
+  FindEditor* find_editor() const { return find_editor_.get(); }
   int edit_count() const { return edit_count_; }
   void ResetEditCount() { edit_count_ = 0; }
   const EditorSettings& applied() const { return applied_; }
@@ -177,6 +180,7 @@ class CCHKVIEWView : public QWidget {
   kzui::CommandMap commands_;
   std::unique_ptr<Events> events_;
   uint32_t cookie_ = 0;
+  std::unique_ptr<FindEditor> find_editor_;
 };
 
 // Template 101 and the frame's side of it: the document commands of the
@@ -203,12 +207,6 @@ class CSourceDocs : public kzui::CommandTarget {
   // The change check of the main frame's activation: true when a changed
   // file was found (each asked with 65350, Yes reloads it).
   bool CheckChangedFiles();
-  // The activation click flag: set when the program gets the focus back
-  // while source documents are open; the next input clears it and runs
-  // the check (swallowed when a file was changed).
-  void ApplicationActivated();
-  bool activation_click() const { return activation_click_; }
-  bool TakeActivationClick();
 
   // The save dialog of a document (CExYiiFileDlg with the 65349 check);
   // empty when cancelled.
@@ -230,8 +228,8 @@ class CSourceDocs : public kzui::CommandTarget {
   void RunExternal(const std::string& windows_path, int line);
   // Each view created (drivers connect to its control).
   std::function<void(CCHKVIEWView&)> view_created;
-  // The find-in-files dialog of the active view (command 32913, disabled
-  // while unset).
+  // The find-in-files dialog of the active view (command 32913; unset:
+  // CFindInFilesDlg over the view's control).
   std::function<void(CCHKVIEWView&)> find_in_files;
 
   kzchk::CheckerApp& app() { return app_; }
@@ -250,7 +248,6 @@ class CSourceDocs : public kzui::CommandTarget {
   std::vector<CCHKVIEWOleDoc*> docs_;
   CCHKVIEWOleDoc* active_ = nullptr;
   kzui::CommandMap own_;
-  bool activation_click_ = false;
   int untitled_ = 0;
 };
 
