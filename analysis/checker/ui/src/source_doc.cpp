@@ -38,6 +38,12 @@ constexpr char kUserFuncHeader[] = "[YiiEd EXTENDED KEYWORD_FILE]";
 CSourceDocs* g_docs = nullptr;
 
 QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
+// A window's caption: the document's path as this system writes paths.
+// (a path on a drive that maps nowhere stays as it was written).
+QString caption_of(const std::string& path) {
+  const std::string native = kzsys::to_native(path);
+  return local(native.empty() ? path : native);
+}
 std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 // A text of the table with its "%s" (or "%1") replaced.
@@ -180,7 +186,7 @@ bool CCHKVIEWOleDoc::OnSaveDocument(const std::string& windows_path) {
   // A file the control could not write keeps the document modified.
   if (!view_->control().SaveFile(kzsys::to_native(windows_path), 1)) return false;
   modified_ = false;
-  if (view_->child()) view_->child()->setWindowTitle(local(windows_path));
+  if (view_->child()) view_->child()->setWindowTitle(caption_of(windows_path));
   status_ = ReadFileStatus(windows_path);
   view_->ResetEditCount();
   docs_.SyncActive();
@@ -202,7 +208,7 @@ bool CCHKVIEWOleDoc::SaveAsCommand() {
   SetPathName(chosen);
   has_file_ = true;
   if (CMainFrame* f = docs_.frame()) f->AddToRecentFileList(chosen);
-  if (view_ && view_->child()) view_->child()->setWindowTitle(local(chosen));
+  if (view_ && view_->child()) view_->child()->setWindowTitle(caption_of(chosen));
   docs_.SyncActive();
   return true;
 }
@@ -299,16 +305,16 @@ void CCHKVIEWView::SetModifiedMark(bool mark) {
   const std::string& name = doc_->path().empty() ? doc_->title() : doc_->path();
   if (child_) {
     if (mark) {
-      if (!child_->windowTitle().contains(QLatin1String(" *"))) child_->setWindowTitle(local(name) + " *");
+      if (!child_->windowTitle().contains(QLatin1String(" *"))) child_->setWindowTitle(caption_of(name) + " *");
     } else {
-      child_->setWindowTitle(local(name));
+      child_->setWindowTitle(caption_of(name));
     }
   }
   doc_->SetModifiedFlag(mark);
 }
 
 void CCHKVIEWView::OnUpdate() {
-  if (child_) child_->setWindowTitle(local(doc_->path().empty() ? doc_->title() : doc_->path()));
+  if (child_) child_->setWindowTitle(caption_of(doc_->path().empty() ? doc_->title() : doc_->path()));
   if (doc_->modified()) SetModifiedMark(true);
   if (!CSourceDocs::settled) ApplyLater();
 }
@@ -903,7 +909,7 @@ void CSourceDocs::SyncActive() {
   a.save = [this, d = active_](const std::string& path) {
     if (std::find(docs_.begin(), docs_.end(), d) == docs_.end() || !d->OnSaveDocument(path)) return false;
     d->SetPathName(path);
-    if (d->view() && d->view()->child()) d->view()->child()->setWindowTitle(local(path));
+    if (d->view() && d->view()->child()) d->view()->child()->setWindowTitle(caption_of(path));
     return true;
   };
 }
