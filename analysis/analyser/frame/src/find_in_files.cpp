@@ -104,6 +104,8 @@ void CFindInFilesDlg::ReadFindHistories() {
 }
 
 void CFindInFilesDlg::WriteFindHistories() {
+  // The store's file written once for all entries.
+  kzsettings::Registry::Batch batch(host_.profile->registry());
   for (int kind = 0; kind < 3; ++kind) {
     const std::vector<std::string>& l = host_.histories->entries(static_cast<FindHistory::Kind>(kind));
     for (size_t n = 0; n < l.size(); ++n)
@@ -211,8 +213,11 @@ void CFindInFilesDlg::OnFind() {
       std::fclose(f);
       collecting_ = false;
       host_.pane->clear();
+      // One edit: the document's layout hears of the lines once.
       QTextCursor c(host_.pane->document());
+      c.beginEditBlock();
       c.insertText(window_);
+      c.endEditBlock();
       host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
       window_.clear();
     }
