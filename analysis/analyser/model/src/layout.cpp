@@ -113,38 +113,37 @@ bool CallLevelLayout::ReachesSelf(Side& side, int32_t f) {
   // Sized to the rows after each step that may make rows, so that no
   // reference below outlives a resize.
   std::vector<Component>& comps = components_[s];
-  auto fit = [this, &comps] {
-    if (comps.size() < rows_.size()) comps.resize(rows_.size());
+  Component* comp = nullptr;
+  auto fit = [this, &comps, &comp] {
+    if (comps.size() < rows_.size()) comps.resize(std::max(rows_.size(), rows_.capacity()));
+    comp = comps.data();
   };
-  auto st = [&comps](int32_t x) -> Component& { return comps[static_cast<size_t>(x)]; };
   fit();
-  if (st(f).state == 2) return st(f).cyclic != 0;
-  struct Frame {
-    int32_t row;
-    int32_t next;
-  };
-  std::vector<Frame> walk;
+  if (comp[f].state == 2) return comp[f].cyclic != 0;
+  // A frame: the row, its next link and the end of its links in links_.
+  std::vector<WalkFrame>& walk = walk_;
+  walk.clear();
   auto enter = [&](int32_t x) {
-    st(x).index = st(x).low = side.next_index++;
-    st(x).state = 1;
+    comp[x].index = comp[x].low = side.next_index++;
+    comp[x].state = 1;
     side.component_stack.push_back(x);
-    walk.push_back({x, 0});
+    int32_t n;
+    const int32_t first = LinksOf(x, s, n);
+    fit();
+    walk.push_back({x, first, first + n});
   };
   enter(f);
   while (!walk.empty()) {
     const size_t top = walk.size() - 1;
     const int32_t v = walk[top].row;
-    int32_t n;
-    const int32_t first = LinksOf(v, s, n);
-    fit();
-    if (walk[top].next < n) {
-      const int32_t w = links_[static_cast<size_t>(first + walk[top].next++)];
+    if (walk[top].next < walk[top].end) {
+      const int32_t w = links_[static_cast<size_t>(walk[top].next++)];
       // A walked function may be shown: only a new one's flags are read.
       if (w == v) {
-        st(v).self = 1;
-      } else if (st(w).state == 1) {
-        st(v).low = std::min(st(v).low, st(w).index);
-      } else if (st(w).state == 0 && R(w).may_show) {
+        comp[v].self = 1;
+      } else if (comp[w].state == 1) {
+        comp[v].low = std::min(comp[v].low, comp[w].index);
+      } else if (comp[w].state == 0 && R(w).may_show) {
         enter(w);
       }
       continue;
@@ -152,9 +151,9 @@ bool CallLevelLayout::ReachesSelf(Side& side, int32_t f) {
     walk.pop_back();
     if (!walk.empty()) {
       const int32_t u = walk.back().row;
-      st(u).low = std::min(st(u).low, st(v).low);
+      comp[u].low = std::min(comp[u].low, comp[v].low);
     }
-    if (st(v).low != st(v).index) continue;
+    if (comp[v].low != comp[v].index) continue;
     // v is the root of a component: the stack down to it.
     auto& cs = side.component_stack;
     size_t from = cs.size();
@@ -162,12 +161,12 @@ bool CallLevelLayout::ReachesSelf(Side& side, int32_t f) {
     --from;
     const bool several = cs.size() - from > 1;
     for (size_t k = from; k < cs.size(); ++k) {
-      st(cs[k]).state = 2;
-      st(cs[k]).cyclic = several || st(cs[k]).self;
+      comp[cs[k]].state = 2;
+      comp[cs[k]].cyclic = several || comp[cs[k]].self;
     }
     cs.resize(from);
   }
-  return st(f).cyclic != 0;
+  return comp[f].cyclic != 0;
 }
 
 int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {

@@ -185,6 +185,11 @@ class CallLevelLayout {
   // Per side, the component walk's state of each row (apart from the rows:
   // only that walk reads it).
   std::vector<Component> components_[2];
+  struct WalkFrame {
+    int32_t row;
+    int32_t next, end;
+  };
+  std::vector<WalkFrame> walk_;  // the component walk's stack, kept between walks
   // Entry lists of freed levels, kept for the next run's levels.
   std::vector<std::vector<AnaLevelEntry>> spare_entries_;
   std::vector<std::vector<int32_t>> spare_rows_;

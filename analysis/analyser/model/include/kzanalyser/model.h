@@ -56,18 +56,17 @@ struct AnaFileEntry {
 // A function record. Its texts other than Name are views into the loaded
 // database images, which stay unchanged until the model is freed.
 struct AnaFunction {
-  // What the call linking and the layout read of every record comes
-  // first.
+  // What the layout's walks read of every record they meet comes first
+  // (the flags, its state and the links in the first cache lines).
   int32_t flags = 0;  // kDefined or kExternal (| 0x20 from the argument check)
   int32_t is_mangled = 0;
+  AnaLayoutState layout;
+  std::vector<AnaFunction*> callers;
+  std::vector<AnaFunction*> callees;
   AnaFileEntry* file = nullptr;
   std::string name;
   std::string_view raw_name;
   std::string_view source_name;
-  std::vector<AnaFunction*> callers;
-  std::vector<AnaFunction*> callees;
-  // Beside the links, for the layout's walks.
-  AnaLayoutState layout;
   const char* item = nullptr;   // the kind-81 sub-item; null when external
   const char* group = nullptr;  // the kind-64 item
   const char* name_entry = nullptr;
