@@ -251,6 +251,17 @@ TEST(ModelIndex, HashAndBucketCounts) {
   EXPECT_EQ(kzanalyser::HashFunctionName("\xff", 101), 1u);
   EXPECT_EQ(kzanalyser::HashFunctionName("a\xff", 101), 86u);
   EXPECT_EQ(kzanalyser::HashFunctionName("ab", 101), static_cast<uint32_t>((97 * 256 + 98) % 101));
+  // Long names, wide tables and a late byte of 0x80 or more follow the
+  // step-by-step rule.
+  auto steps = [](std::string_view key, int32_t size) {
+    int32_t h = 0;
+    for (char ch : key) h = (h * 256 + static_cast<int8_t>(ch)) % size;
+    return static_cast<uint32_t>(h < 0 ? -h : h);
+  };
+  const std::string long_name = "Namespace::Class::a_rather_long_member_function_name(int, char*)";
+  for (int32_t size : {1, 101, 1001, 65521, 8388593})  // h * 256 + c fits in 32 bits
+    for (const std::string& key : {long_name, long_name + "\x81", "\x90" + long_name, std::string(300, 'z')})
+      EXPECT_EQ(kzanalyser::HashFunctionName(key, size), steps(key, size)) << size << " " << key;
   const std::map<size_t, int32_t> counts = {{0, 101}, {100, 101}, {101, 131}, {1000, 1001}, {1001, 1001}, {5000, 1001}};
   for (auto [n, want] : counts) EXPECT_EQ(kzanalyser::BucketCountFor(n), want) << n;
 }

@@ -138,6 +138,21 @@ bool matches_q(const char* name) {
 
 uint32_t HashFunctionName(std::string_view key, int32_t size) {
   if (size <= 0) return 0;
+  // While no byte is negative every step stays non-negative, and the
+  // remainder of each step is that of the whole number so far: it is taken
+  // once every few bytes. A byte of 0x80 or more takes the steps one by one.
+  const auto m = static_cast<uint64_t>(size);
+  uint64_t acc = 0;
+  bool plain = true;
+  for (char ch : key) {
+    if (static_cast<int8_t>(ch) < 0) {
+      plain = false;
+      break;
+    }
+    acc = acc * 256 + static_cast<uint8_t>(ch);
+    if (acc >= (uint64_t{1} << 55)) acc %= m;
+  }
+  if (plain) return static_cast<uint32_t>(acc % m);
   int32_t h = 0;
   for (char ch : key) h = (h * 256 + static_cast<int8_t>(ch)) % size;
   return static_cast<uint32_t>(h < 0 ? -h : h);
