@@ -81,6 +81,33 @@ TEST_F(IdeEnv, EntriesFromTheRegistry) {
   EXPECT_EQ(env().ExpandIdeMacros("%(ENV[INC])", ""), tools + "include");
 }
 
+// A value of another type read as an integer: its first four bytes (a
+// shorter one counts as absent); a count past the entries there stops at
+// the last entry.
+TEST_F(IdeEnv, ACountOfAnotherType) {
+  entry("60", 0, "A", "1");
+  entry("60", 3, "B", "2");
+  const std::string key = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\Manager\\Environment";
+  struct Case {
+    Value count;
+    int32_t read;
+    uint32_t entries;
+  } cases[] = {
+      {Value::dword(4), 4, 4},
+      {Value::sz("abcd"), 0x64636261, 4},
+      {Value::sz("7"), 0, 0},
+      {Value::binary(std::string("\x02\0\0\0\xff", 5)), 2, 2},
+  };
+  for (const Case& c : cases) {
+    registry_->set(Root::current_user, key, "Count", c.count);
+    EXPECT_EQ(env().ReadIdeRegistryDword("Manager\\Environment", "Count"), c.read) << c.count.data;
+    EXPECT_EQ(env().GetIdeEnvironmentCount(), c.entries) << c.count.data;
+  }
+  std::string name, value;
+  env().GetIdeEnvironmentEntry(3, name, value);
+  EXPECT_EQ(name, "B");
+}
+
 TEST_F(IdeEnv, Macros) {
   struct Case {
     std::string text, file, out;

@@ -13,7 +13,9 @@
 // "log-add TEXT", "log-find TEXT [N]", "log-lines", "log-jump TEXT";
 // "exted-list", "exted-prune", "exted-add NAME PATH DIR TEMPLATE" ("-" for
 // empty), "exted-ok USE ROW"; "shot PNG log|exted" (offscreen).
-// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp).
+// The "frame" verbs drive chkview's real window offscreen (probe_frame.cpp);
+// "view" verbs of the option dialogs run on it (probe_view_options.cpp);
+// the find in files and message list "view" verbs are in probe_view_lists.cpp.
 #include <chrono>
 #include <cstdio>
 #include <atomic>
@@ -43,6 +45,8 @@
 #include "kzchkui/log_window.h"
 #include "kzui/dialog.h"
 #include "probe_frame.h"
+#include "probe_view_options.h"
+#include "probe_view_lists.h"
 #include "kzchk/chkopt.h"
 #include "kzchk/declarations.h"
 #include "kzchk/jobs.h"
@@ -305,6 +309,15 @@ struct Probe {
       frame.lang = lang;
       frame.answers = &ui.answers;
       return chkprobe::FrameVerb(w, frame);
+    }
+    if (v == "view") {
+      // The option dialogs' verbs (on the frame of "frame start").
+      frame.answers = &ui.answers;
+      const int r = chkprobe::ViewOptionsVerb(w, frame.shots);
+      if (r >= 0) return r == 1;
+      bool ok = true;
+      chkprobe::ViewListsContext lists{&a(), root.empty() ? kzsys::tool_root() : root, [this] { need_qt(); }};
+      if (chkprobe::ViewListsVerb(w, lists, ok)) return ok;
     }
     if (v == "answer") {
       for (size_t i = 1; i < w.size(); ++i) ui.answers.push_back(w[i]);
@@ -832,6 +845,7 @@ int main(int argc, char** argv) {
     if (!p.run(words)) status = 1;
     std::fflush(stdout);
   }
+  chkprobe::ViewListsShutdown();
   chkprobe::FrameShutdown();
   return status;
 }

@@ -10,7 +10,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPixmap>
 #include <QToolBar>
 
@@ -25,6 +30,7 @@
 #include "kzchk/app.h"
 #include "kzchk/chkopt.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/frame_extras.h"
 #include "kzchkui/frame_rules.h"
 #include "kzsettings/registry.h"
 #include "kzsys/drives.h"
@@ -82,6 +88,8 @@ struct Dialogs : kzui::CommonDialogs {
     return 0;
   }
   kzui::FileDialogResult choose_file(QWidget*, const kzui::FileDialogRequest& r) override {
+    if (!r.title.isEmpty() || !r.ok_text.isEmpty())
+      std::printf("filetitle %s ok %s\n", q(r.title).c_str(), q(r.ok_text).c_str());
     std::printf("filedialog %s ext %s name %s filter %d multi %d help 0\n", r.open ? "open" : "save",
                 q(r.default_ext).c_str(), q(r.file_name).c_str(), filter_id(r.filter), r.multi_select ? 1 : 0);
     kzui::FileDialogResult res;
@@ -112,6 +120,15 @@ struct State {
   std::unique_ptr<kzchkui::CTipDialog> tip;
   Boxes boxes;
   Dialogs dialogs;
+  // What the probe's documents answer the frame: their count, whether the
+  // change check finds a changed file, the active editor's cursor text,
+  // the external editor in use; a child window standing for the message
+  // list.
+  int sources = 0;
+  bool changed = false;
+  std::optional<std::string> cursor;
+  bool external = false;
+  QMdiSubWindow* message_child = nullptr;
   kzui::MessageBoxService* old_boxes = nullptr;
   kzui::CommonDialogs* old_dialogs = nullptr;
 };
@@ -233,6 +250,22 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       std::printf("open %s %d\n", q(p).c_str(), line);
     };
     opts.seams.help = [](const kzchkui::HelpCall&) {};
+    opts.seams.source_documents = [&s] { return s.sources; };
+    opts.seams.check_changed_sources = [&s] {
+      std::printf("change check %d\n", s.changed ? 1 : 0);
+      return s.changed;
+    };
+    opts.seams.cursor_position = [&s](std::string& pos) {
+      if (!s.cursor) return false;
+      pos = *s.cursor;
+      return true;
+    };
+    opts.seams.external_editor_in_use = [&s] { return s.external; };
+    opts.seams.run_external_editor = [](const std::string& p, int line) {
+      std::printf("external %s %d\n", q(p).c_str(), line);
+    };
+    opts.seams.message_list_child = [&s] { return s.message_child; };
+    opts.seams.print_messages = [] { std::printf("print messages\n"); };
     const uint16_t lang = o.lang ? o.lang : kzsys::user_language_id();
     bool ok = false;
     std::vector<std::string> args;
@@ -267,6 +300,7 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       for (const auto& [id, text] : fields) {
         QWidget* c = kzui::find_control(d, id);
         if (auto* e = dynamic_cast<QLineEdit*>(c)) e->setText(QString::fromStdString(text));
+        else if (auto* b = dynamic_cast<QAbstractButton*>(c); b && text == "click") b->click();
         else if (auto* b = dynamic_cast<QAbstractButton*>(c)) b->setChecked(text == "1");
         else if (auto* l = dynamic_cast<QListWidget*>(c)) {
           const auto found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
@@ -324,6 +358,113 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     if (!b) return std::printf("! no resize bar %s\n", w[2].c_str()), false;
     return std::printf("size %d %d %u %u\n", b->floating_width, b->floating_height, b->docked_width, b->docked_height),
            true;
+  }
+  // The splitter of a docked bar dragged with the mouse by DX DY, ended by
+  // the release, Enter or Escape.
+  if (v == "drag" && w.size() > 4) {
+    kzanalyser::CResizeBar* b = f.resize_bar(static_cast<uint32_t>(std::atoi(w[2].c_str())));
+    if (!b) return std::printf("! no resize bar %s\n", w[2].c_str()), false;
+    QWidget* h = b->holder();
+    const QPoint from = b->SplitterCentre();
+    const QPoint to = from + QPoint(std::atoi(w[3].c_str()), std::atoi(w[4].c_str()));
+    auto mouse = [h](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+      const QPointF local = h->mapFromGlobal(QPointF(global));
+      QMouseEvent e(type, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                    Qt::NoModifier);
+      QApplication::sendEvent(h, &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    std::printf("tracking %d\n", b->tracking() ? 1 : 0);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    const std::string end = w.size() > 5 ? w[5] : "release";
+    if (end == "release") {
+      mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    } else {
+      QKeyEvent k(QEvent::KeyPress, end == "esc" ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(h, &k);
+    }
+    settle();
+    return std::printf("tracking %d\n", b->tracking() ? 1 : 0), true;
+  }
+  // A floating bar's system menu: its items with their prompts; an item run.
+  if (v == "sysmenu" && w.size() > 2) {
+    kzchkui::CFloatingFrame* ff = f.floating_frame(static_cast<uint32_t>(std::atoi(w[2].c_str())));
+    if (!ff) return std::printf("! no floating frame %s\n", w[2].c_str()), false;
+    if (w.size() > 3) {
+      ff->RunSystemCommand(static_cast<uint32_t>(std::atoi(w[3].c_str())));
+      settle();
+      return std::printf("ran %s\n", w[3].c_str()), true;
+    }
+    for (const auto& [id, text] : ff->SystemMenu()) {
+      if (id == 0) std::printf("sysitem -\n");
+      else std::printf("sysitem %u %s prompt %s\n", id, q(text).c_str(), q(kzchkui::CFloatingFrame::Prompt(id)).c_str());
+    }
+    return true;
+  }
+  // The program activated from another one; the probe's documents.
+  if (v == "activate") {
+    f.ApplicationActivated();
+    return std::printf("activation %d\n", f.activation_click() ? 1 : 0), true;
+  }
+  if (v == "activation") return std::printf("activation %d\n", f.activation_click() ? 1 : 0), true;
+  if (v == "sources" && w.size() > 2) {
+    s.sources = std::atoi(w[2].c_str());
+    s.changed = w.size() > 3 && w[3] == "changed";
+    return true;
+  }
+  if (v == "external" && w.size() > 2) {
+    s.external = w[2] == "1";
+    return true;
+  }
+  if (v == "cursor" && w.size() > 2) {
+    if (w[2] == "none") s.cursor.reset();
+    else s.cursor = w[2];
+    return true;
+  }
+  if (v == "recent") {
+    const auto items = f.RecentMenuItems();
+    for (size_t i = 0; i < items.size(); ++i)
+      std::printf("recent %zu %s enabled %d\n", i, q(items[i].first).c_str(), items[i].second ? 1 : 0);
+    return true;
+  }
+  // Child windows of the client area (one may stand for the message list),
+  // and where they are.
+  if (v == "child" && w.size() > 2) {
+    auto* body = new QWidget;
+    body->setMinimumSize(60, 40);
+    QMdiSubWindow* c = f.add_child(body, QString::fromStdString(w[2]));
+    c->setObjectName(QString::fromStdString(w[2]));
+    c->setGeometry(10, 10, 200, 120);
+    c->show();
+    if (w.size() > 3 && w[3] == "messages") s.message_child = c;
+    settle();
+    return true;
+  }
+  if (v == "children") {
+    for (QMdiSubWindow* c : f.mdi()->subWindowList(QMdiArea::CreationOrder)) {
+      const QRect r = c->geometry();
+      std::printf("child %s at %d %d size %d %d enabled %d\n", q(c->objectName()).c_str(), r.x(), r.y(), r.width(),
+                  r.height(), c->isEnabled() ? 1 : 0);
+    }
+    return true;
+  }
+  // The splash over the frame, its pictures as they change, until it goes.
+  if (v == "splash") {
+    QPointer<kzchkui::CSplashWnd> splash = new kzchkui::CSplashWnd(&f, app.japanese_resources);
+    splash->ShowFor(1500);
+    int shown = splash->picture();
+    std::printf("splash %d\n", shown);
+    std::fflush(stdout);
+    while (splash && splash->isVisible()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (splash && splash->picture() != shown) {
+        shown = splash->picture();
+        std::printf("splash %d\n", shown);
+        std::fflush(stdout);
+      }
+    }
+    return std::printf("splash gone\n"), true;
   }
   if (v == "status") {
     for (int i = 0; i < f.pane_count(); ++i) std::printf("pane %d %s\n", i, q(f.pane_text(i)).c_str());
@@ -570,6 +711,31 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   if (v == "shot" && w.size() > 2) {
     const std::string what = w.size() > 3 ? w[3] : "frame";
     if (what == "frame") return shot(&f, w[2], o);
+    if (what == "filemenu") {  // the File menu as it opens, with its recent files
+      QMenu* file = f.menuBar()->findChild<QMenu*>("900");
+      if (!file) return std::printf("! no file menu\n"), false;
+      file->popup(f.mapToGlobal(QPoint(0, 24)));
+      settle();
+      const bool ok = shot(file, w[2], o);
+      file->close();
+      return ok;
+    }
+    if (what == "sysmenu") {  // the log bar floated, its system menu open
+      if (!f.dock(kzchkui::kLogBarId)->isFloating()) f.DockOrFloat(kzchkui::kLogBarId);
+      QMenu menu(f.dock(kzchkui::kLogBarId));
+      f.floating_frame(kzchkui::kLogBarId)->FillSystemMenu(menu);
+      menu.popup(f.dock(kzchkui::kLogBarId)->mapToGlobal(QPoint(8, 8)));
+      settle();
+      if (!menu.actions().isEmpty()) menu.setActiveAction(menu.actions().back());
+      settle();
+      const bool ok = shot(&f, w[2], o);
+      const std::string menu_shot = w[2].find('.') == std::string::npos ? w[2] + "-menu" : w[2] + ".menu.png";
+      shot(&menu, menu_shot, o);
+      shot(f.dock(kzchkui::kLogBarId), w[2].find('.') == std::string::npos ? w[2] + "-bar" : w[2] + ".bar.png", o);
+      std::printf("prompt %s\n", q(f.pane_text(0)).c_str());
+      menu.close();
+      return ok;
+    }
     if (what == "tips") {
       if (!s.tip) s.tip = std::make_unique<kzchkui::CTipDialog>(app.profile(), app.tool_root, app.japanese_resources, &f);
       return shot(s.tip.get(), w[2], o);

@@ -454,3 +454,137 @@ TEST_F(FrameProbe, ConversionAndNewProjectWithImport) {
   std::string mems((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(mems, "m1.c\n");
 }
+
+// The resize bars' splitters dragged with the mouse, the sizes kept; the
+// splash's pictures by its timers; a floating bar's system menu.
+TEST_F(FrameProbe, SplitterDragSplashAndFloatingMenu) {
+  auto r = run(
+      "frame start\nframe drag 59506 0 -40\nframe barsize 59506\nframe drag 59506 0 -30 esc\nframe barsize 59506\n"
+      "frame drag 59504 25 0 enter\nframe barsize 59504\nframe drag 59504 0 0\nframe barsize 59504\n"
+      "frame splash\nframe cmd 32839\nframe sysmenu 59506\nframe sysmenu 59506 61536\nframe bars\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The log bar at the bottom grows by what its top edge went up; Escape
+  // leaves it; the project bar at the left takes what its right edge moved.
+  EXPECT_TRUE(has(r.out, "> frame drag 59506 0 -40\ntracking 1\ntracking 0\n> frame barsize 59506\nsize 300 100 300 140\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "> frame drag 59506 0 -30 esc\ntracking 1\ntracking 0\n> frame barsize 59506\nsize 300 100 300 140\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "> frame barsize 59504\nsize 300 100 325 100\n> frame drag 59504 0 0\ntracking 1\ntracking 0\n"
+                         "> frame barsize 59504\nsize 300 100 325 100\n"))
+      << r.out;
+  // The first picture, the second after its timer, then the end.
+  EXPECT_TRUE(has(r.out, "splash 120\nsplash 121\nsplash gone\n")) << r.out;
+  // Move and Close, the Size item gone; Close's own text and prompt; it
+  // hides the bar.
+  EXPECT_TRUE(has(r.out, "> frame sysmenu 59506\nsysitem 61456 \"&Move\" prompt \"Changes the window position.\"\n"
+                         "sysitem -\nsysitem 61536 \"&Close\" prompt \"Closes the bar.\"\n> "))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "bar 59506 shown 0 dock float")) << r.out;
+  EXPECT_EQ(profile().get_string("Window", "LogBarSize"), "300,100,300,140");
+  EXPECT_EQ(profile().get_string("Window", "PrjBarSize"), "300,100,325,100");
+  r = run("frame start\nframe barsize 59506\nframe barsize 59505\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "> frame barsize 59506\nsize 300 100 300 140\n> frame barsize 59505\nsize 300 100 300 100\n"))
+      << r.out;
+}
+
+// The recent files of the File menu, the cursor pane, and the first input
+// after the program was activated from another one.
+TEST_F(FrameProbe, RecentFilesCursorPaneAndActivation) {
+  make_project();
+  const std::string b = (dir_ / "w" / "src" / "b.cpp").string(), a = (dir_ / "w" / "src" / "a.c").string();
+  auto r = run("frame start " + cpj() + "\nframe recent\nframe enabled 57616\n"
+               "frame drop " + a + " " + b + " " + (dir_ / "gone.c").string() + "\nframe recent\n"
+               "frame external 1\nframe recent\nframe enabled 57616 57617\nframe external 0\n"
+               "frame cmd 57616\nframe recent\nframe cmd 57617\n"
+               "frame cursor \"12        3         \"\nframe idle\nframe status\nframe cursor none\nframe idle\n"
+               "frame status\n"
+               "frame activate\nframe sources 2 changed\nframe activate\nframe key ctrl+pgdn\nframe page\n"
+               "frame activation\nframe sources 2\nframe activate\nframe key ctrl+pgdn\nframe page\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "> frame recent\nrecent 0 \"Recent File\" enabled 0\n> frame enabled 57616\n"
+                         "cmd 57616 enabled 0 checked 0\n"))
+      << r.out;
+  // The newest first; greyed while the external editor is in use.
+  // (a file of the current folder by its name alone, the others shortened)
+  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\n"
+                         "recent 2 \"&3 \\\\...\\\\w\\\\src\\\\a.c\" enabled 1\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "cmd 57616 enabled 0 checked 0\ncmd 57617 enabled 0 checked 0\n")) << r.out;
+  // A file that is gone says so and leaves the list; the next one opens.
+  EXPECT_TRUE(has(r.out, "> frame cmd 57616\nbox \"The file cannot be found.\" -> ok\ndone\n> frame recent\n"
+                         "recent 0 \"&1 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\a.c\" "
+                         "enabled 1\n> frame cmd 57617\n"
+                         "document \"" + quoted(kzsys::from_native(a)) + "\"\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "> frame status\npane 0 \"\"\npane 1 \"Ln 12, Col 3\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame cursor none\n> frame idle\nidle\n> frame status\npane 0 \"\"\npane 1 \"\"\n")) << r.out;
+  // No source documents: no flag. A changed file found by the first key
+  // takes it (the page stays); else the key goes on.
+  EXPECT_TRUE(has(r.out, "> frame activate\nactivation 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "activation 1\n> frame key ctrl+pgdn\nchange check 1\n> frame page\npage 0 tabs 3")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame activation\nactivation 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "activation 1\n> frame key ctrl+pgdn\nchange check 0\n> frame page\npage 1 tabs 3")) << r.out;
+  // The list is kept: a.c opened last.
+  kzsettings::Profile p = profile();
+  EXPECT_EQ(p.get_string("Recent File List", "File1"), kzsys::from_native(a));
+  EXPECT_EQ(p.get_string("Recent File List", "File2"), kzsys::from_native(b));
+}
+
+// Cascade and tiling around the message list; the add dialog's texts; the
+// open of several files in the external editor; the external editor
+// dialog's help.
+TEST_F(FrameProbe, WindowArrangementFileDialogTextsAndHelp) {
+  make_project();
+  const std::string s = (dir_ / "w" / "src").string();
+  std::ofstream(dir_ / "m.cmg", std::ios::binary) << "a.c;3;W7500;text one;C:\\w\r\n";
+  auto r = run("frame start " + cpj() + "\nframe child a\nframe child b\nframe cmd 57650\nframe children\n"
+               "frame child m messages\nframe cmd 57651\nframe children\nframe cmd 57652\nframe children\n"
+               "frame cmd 57650\nframe children\nframe enabled 57607\nframe drop " + (dir_ / "m.cmg").string() +
+               "\nframe cmd 57607\n"
+               "frame filedlg cancel\nframe cmd 32862\n"
+               "frame external 1\nframe filedlg " + s + "/c.c " + s + "/a.c " + s + "/b.cpp\nframe cmd 57601\n"
+               "frame nextdlg cancel 452 click\nframe cmd 32910\nframe help\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The message list lives in its bar, so the first cascade moves both.
+  EXPECT_TRUE(has(r.out, "> frame cmd 57650\ndone\n> frame children\nchild \"a\" at 0 0 size 526 288 enabled 1\n"
+                         "child \"b\" at 24 24 size 526 288 enabled 1\n"))
+      << r.out;
+  // The message list keeps its place; the others share the area (the last
+  // run of each command).
+  auto block = [&r](const std::string& cmd) {
+    const size_t at = r.out.rfind("> frame cmd " + cmd + "\ndone\n> frame children\n");
+    return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find("\n> frame", at + 30) - at);
+  };
+  const std::string horizontal = block("57651"), vertical = block("57652");
+  EXPECT_TRUE(has(horizontal, "child \"m\" at 10 10 size 200 120 enabled 1")) << horizontal;
+  EXPECT_TRUE(has(vertical, "child \"m\" at 10 10 size 200 120 enabled 1")) << vertical;
+  int ax = 0, ay = 0, aw = 0, ah = 0, bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(std::sscanf(horizontal.c_str() + horizontal.find("child \"a\""), "child \"a\" at %d %d size %d %d", &ax, &ay, &aw, &ah), 4);
+  ASSERT_EQ(std::sscanf(horizontal.c_str() + horizontal.find("child \"b\""), "child \"b\" at %d %d size %d %d", &bx, &by, &bw, &bh), 4);
+  EXPECT_EQ(ax, bx);
+  EXPECT_EQ(aw, bw);
+  EXPECT_EQ(by, ay + ah);
+  ASSERT_EQ(std::sscanf(vertical.c_str() + vertical.find("child \"a\""), "child \"a\" at %d %d size %d %d", &ax, &ay, &aw, &ah), 4);
+  ASSERT_EQ(std::sscanf(vertical.c_str() + vertical.find("child \"b\""), "child \"b\" at %d %d size %d %d", &bx, &by, &bw, &bh), 4);
+  EXPECT_EQ(ay, by);
+  EXPECT_EQ(ah, bh);
+  EXPECT_EQ(bx, ax + aw);
+  EXPECT_TRUE(has(block("57650"), "child \"a\" at 0 0 ")) << r.out;
+  EXPECT_TRUE(has(block("57650"), "child \"b\" at 24 24 ")) << r.out;
+  // Print needs messages; then it goes to the message list view.
+  EXPECT_TRUE(has(r.out, "cmd 57607 enabled 0 checked 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame cmd 57607\nprint messages\ndone\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "filetitle \"Add Files to the Project\" ok \"Add\"\n"
+                         "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\n"))
+      << r.out;
+  // Three files with the external editor: three starts in the dialog's
+  // order.
+  const std::string S = quoted(kzsys::from_native(s));
+  EXPECT_TRUE(has(r.out, "external \"" + S + "\\\\c.c\" 0\nexternal \"" + S + "\\\\a.c\" 0\nexternal \"" + S +
+                             "\\\\b.cpp\" 0\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "dialog 838 -> cancel\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "chkviewe.hlp>SUBW2\" context 131910\n")) << r.out;
+}

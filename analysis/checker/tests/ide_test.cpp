@@ -166,6 +166,22 @@ TEST_F(Ide, OptionConversion) {
   EXPECT_EQ(after(missing.out, "get Options\\CompOptCcdrive OtherOptCnt -"), "value \"-\"\n");
 }
 
+TEST_F(Ide, MemberModeRewritesOnlyTheMembersOwnFiles) {
+  // In option-file mode the option writers take the member's settings to
+  // the member's files (a C member's compile file in its C form); the
+  // project's files keep the project's settings.
+  auto r = probe(project() + "memberopts m .c\nputint Options\\CompOptCcdrive OptimizeLevel 3\n"
+                 "putint Options\\ChkOptCcdrive CheckPorting 0\nopt make 0\nopt check 0\noptmode off\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string member_cmp = kztest::read_file(dir_ / "prj/Options/c/PCCDRIVECMPm.opt");
+  EXPECT_NE(member_cmp.find("-O 3 "), std::string::npos) << member_cmp;
+  EXPECT_NE(member_cmp.find("-J a "), std::string::npos) << member_cmp;
+  EXPECT_EQ(member_cmp.find("__cplusplus"), std::string::npos) << member_cmp;
+  EXPECT_EQ(kztest::read_file(dir_ / "prj/Options/c/PCCDRIVECHKm.opt").find("--checker_quality_trans"), std::string::npos);
+  EXPECT_EQ(kztest::read_file(dir_ / "prj/PCCDRIVECMP.opt").find("-O 3 "), std::string::npos);
+  EXPECT_NE(kztest::read_file(dir_ / "prj/PCCDRIVECHK.opt").find("--checker_quality_trans"), std::string::npos);
+}
+
 // An IDE project D/work/app.prj with members, dependencies and a CPU table.
 class Import : public Ide {
  protected:
@@ -222,6 +238,13 @@ TEST_F(Import, MembersDependenciesChipAndOwnOptions) {
   std::string ctl = kztest::read_file(w / "CHK/Options/c/OptCtlm2.ctl");
   EXPECT_NE(ctl.find("User_Mac0=OWN"), std::string::npos) << ctl;
   EXPECT_TRUE(fs::exists(w / "CHK/Options/c/PCCDRIVECMPm2.opt"));
+  // The converted macros reach the compile files: the project's, and the
+  // member's own (not the project's) with its own macro.
+  const std::string project_cmp = kztest::read_file(w / "CHK/PCCDRIVECMP.opt");
+  EXPECT_NE(project_cmp.find("-D P=1 "), std::string::npos) << project_cmp;
+  EXPECT_EQ(project_cmp.find("-D OWN "), std::string::npos) << project_cmp;
+  const std::string member_cmp = kztest::read_file(w / "CHK/Options/c/PCCDRIVECMPm2.opt");
+  EXPECT_NE(member_cmp.find("-D OWN "), std::string::npos) << member_cmp;
   EXPECT_EQ(kztest::read_file(w / "CHK/~PrjMemS.tmp"), "m1.c\na.h\na#1.h\nm2.cpp\nb.h\nx.cpp\n");
 }
 
@@ -250,6 +273,22 @@ TEST_F(Import, SeriesChipQuestionsAndAMissingFile) {
   EXPECT_EQ(after(asked.out, "get Options\\OptCommon604 Chip -"), "value \"KZ\"\n");
   auto none = probe("start\nimport " + (dir_ / "nothere.prj").string() + "\n");
   EXPECT_NE(none.out.find("box 65152 exclamation"), std::string::npos) << none.out;
+}
+
+// No table beside the tools: the IDE's own profile of the series names it
+// ("Manager"/"csvfile" of the version 60 key, read through the moved
+// profile).
+TEST_F(Import, TheCpuTableOfTheIdesProfile) {
+  Fixture("KZ604", "QC44101");
+  fs::remove(dir_ / "tools/cpu.csv");
+  write(dir_ / "ide.csv", "QC44101,KZ80,y\n");
+  ASSERT_EQ(reg({"reg-set", "HKEY_CURRENT_USER\\Software\\Korvane\\Veltrix\\60\\VeltrixKZ604\\Manager", "csvfile", "sz",
+                 win((dir_ / "ide.csv").string())}),
+            0);
+  auto r = probe("start\nimport " + (dir_ / "work/app.prj").string() + "\nget Options\\OptCommon604 Chip -\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "get Options\\OptCommon604 Chip -"), "value \"KZ80\"\n") << r.out;
+  EXPECT_EQ(r.out.find("box 65429"), std::string::npos) << r.out;
 }
 
 TEST_F(Import, AProjectOfAWorkspace) {

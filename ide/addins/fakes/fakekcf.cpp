@@ -1,9 +1,13 @@
 // A real-time OS configurator of our own for the "OsManager" slot
-// (build/aids/fakekcf.so): the six YciKcf exports, answering from the INI
+// (build/aids/fakekcf.so): the YciKcf exports of the bridge and of the
+// project manager, answering from the INI
 // file that KZ_FAKEKCF names and logging every call ("NAME ARG...", numbers
 // as 0x hex, texts quoted) to the file that KZ_FAKEKCF_LOG names.
 //   [Kcf] AddProjectType=0|1  File=NAME (no File: no configuration file)
 //         IniToKcf=PATH  KcfToIni=PATH  Register=0|1
+//         Config=NAME (the configuration file the project manager asks for)
+// The project manager's further calls answer no options, empty command
+// lines and no kernel headers.
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -86,4 +90,44 @@ FAKE_API int32_t YciKcfAddProjectType(W value, W text, W size) {
   if (value) *reinterpret_cast<int32_t*>(value) = 0;
   copy("KERNIVA", reinterpret_cast<char*>(text), size);
   return ini().read_int("Kcf", "AddProjectType", 1);
+}
+
+// The project manager's names.
+FAKE_API void YciKcfOpenKcfFile(const char* file) { log("YciKcfOpenKcfFile \"%s\"", file ? file : ""); }
+FAKE_API int32_t YciKcfSetSelectConfigFile(const char* file) {
+  log("YciKcfSetSelectConfigFile \"%s\"", file ? file : "");
+  return 1;
+}
+FAKE_API int32_t YciKcfGetKernelOption(int32_t kind) {
+  log("YciKcfGetKernelOption 0x%X", static_cast<unsigned>(kind));
+  return 0;
+}
+FAKE_API void YciKcfInitCMObject() { log("YciKcfInitCMObject"); }
+FAKE_API void YciKcfGetMakeHeaderCommandLine(char* a, int32_t na, char* b, int32_t nb, char* c, int32_t nc, int32_t) {
+  log("YciKcfGetMakeHeaderCommandLine");
+  copy("", a, na);
+  copy("", b, nb);
+  copy("", c, nc);
+}
+FAKE_API void YciKcfGetExecuteCommandLine(char* a, int32_t na, char* b, int32_t nb, char* c, int32_t nc, int32_t,
+                                          int32_t) {
+  log("YciKcfGetExecuteCommandLine");
+  copy("", a, na);
+  copy("", b, nb);
+  copy("", c, nc);
+}
+FAKE_API int32_t YciKcfGetConfigFile(char* file, int32_t size) {
+  log("YciKcfGetConfigFile 0x%X", static_cast<unsigned>(size));
+  const std::string f = ini().read_string("Kcf", "Config");
+  copy(f, file, size);
+  return f.empty() ? 0 : 1;
+}
+FAKE_API void YciKcfOpenConfigPage(const char* file) { log("YciKcfOpenConfigPage \"%s\"", file ? file : ""); }
+FAKE_API W YciKcfGetFirstKernelHeaderFilename() {
+  log("YciKcfGetFirstKernelHeaderFilename");
+  return 0;
+}
+FAKE_API int32_t YciKcfGetNextKernelHeaderFilename(W*, char*, int32_t, const char*) {
+  log("YciKcfGetNextKernelHeaderFilename");
+  return 0;
 }

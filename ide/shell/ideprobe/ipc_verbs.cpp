@@ -1,12 +1,15 @@
 // ideprobe's verbs of the DDE server:
 //   ipcserver          "ipcserver on SERVICE PATH" or "ipcserver off"
-//   ipcwait MS [FILE]  runs the event loop until MS have passed
-//                      ("ipcwait time") or FILE exists ("ipcwait file")
+//   ipcwait MS [FILE [GO]]  runs the event loop until MS have passed
+//                      ("ipcwait time") or FILE exists ("ipcwait file");
+//                      GO is created once the loop runs, so that a peer
+//                      waiting for it sends only while the probe waits
 #include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "kzshell/dde.h"
 #include "probe.h"
@@ -28,9 +31,9 @@ bool verb_ipcserver(Probe& p, const std::vector<std::string>&, std::string&) {
 bool verb_ipcwait(Probe& p, const std::vector<std::string>& w, std::string& error) {
   char* end = nullptr;
   const long ms = w.size() >= 2 ? std::strtol(w[1].c_str(), &end, 10) : -1;
-  if (w.size() < 2 || w.size() > 3 || *end || ms < 0) return error = "ipcwait MS [FILE]", false;
+  if (w.size() < 2 || w.size() > 4 || *end || ms < 0) return error = "ipcwait MS [FILE [GO]]", false;
   p.ensure_started();
-  const std::string file = w.size() == 3 ? w[2] : "";
+  const std::string file = w.size() >= 3 ? w[2] : "", go = w.size() == 4 ? w[3] : "";
   QEventLoop loop;
   bool timed_out = false;
   QTimer deadline;
@@ -47,6 +50,7 @@ bool verb_ipcwait(Probe& p, const std::vector<std::string>& w, std::string& erro
   });
   deadline.start(static_cast<int>(ms));
   look.start(20);
+  if (!go.empty()) QTimer::singleShot(0, &loop, [&go] { std::ofstream(go).put('\n'); });
   if (file.empty() || !std::filesystem::exists(file)) loop.exec();
   p.out(timed_out ? "ipcwait time" : "ipcwait file");
   return true;

@@ -45,9 +45,17 @@ std::unique_ptr<PrinterSurface> PrinterSurface::pdf(const std::string& path, int
   return std::unique_ptr<PrinterSurface>(new PrinterSurface(std::move(p)));
 }
 
+std::unique_ptr<PrinterSurface> PrinterSurface::attached(QPrinter& printer) {
+  auto s = std::unique_ptr<PrinterSurface>(new PrinterSurface(std::unique_ptr<QPrinter>(&printer)));
+  s->owned_ = false;
+  return s;
+}
+
 PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> p) : printer_(std::move(p)) {}
 PrinterSurface::~PrinterSurface() {
   if (painter_ && painter_->isActive()) painter_->end();
+  painter_.reset();
+  if (!owned_) (void)printer_.release();
 }
 
 int PrinterSurface::caps(Caps which) const {

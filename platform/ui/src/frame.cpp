@@ -143,6 +143,10 @@ void MainFrame::set_pane_text(int index, const QString& text) {
   if (index >= 0 && index < pane_count()) panes_[index]->setText(text);
 }
 
+QLabel* MainFrame::pane_label(int index) const {
+  return index >= 0 && index < pane_count() ? panes_[index] : nullptr;
+}
+
 QString MainFrame::pane_text(int index) const {
   return index >= 0 && index < pane_count() ? panes_[index]->text() : QString();
 }

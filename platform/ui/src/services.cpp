@@ -131,6 +131,7 @@ class QtCommonDialogs : public CommonDialogs {
                            : QFileDialog::AnyFile);
     if (!r.default_ext.isEmpty()) dlg.setDefaultSuffix(r.default_ext);
     if (!r.file_name.isEmpty()) dlg.selectFile(r.file_name);
+    if (!r.ok_text.isEmpty()) dlg.setLabelText(QFileDialog::Accept, r.ok_text);
     const QStringList names = dlg.nameFilters();
     if (r.filter_index >= 1 && r.filter_index <= names.size()) dlg.selectNameFilter(names[r.filter_index - 1]);
     FileDialogResult out;

@@ -355,11 +355,16 @@ int CPrjPageTreeCtrl::OpenSelection() {
   switch (fk) {
     case 1: case 2: case 14: case 16: return CallYciFrmOpenSourceFile(native(path).c_str(), 0);
     case 6: case 9: return CallYciCmnOpenFileLine(native(path).c_str(), 0);
-    case 8:
-      if (!IsKernivaTypeAvailable() || !active || svc::Running()) return 0;
-      CallYciKcfOpenKcfFile(native(path).c_str());
-      setFocus(Qt::OtherFocusReason);
-      return 1;
+    case 8: {
+      // The configurator's page for the file, or the file itself when it
+      // has no page (then the focus comes back here); 1 for the active
+      // project even when nothing could be opened.
+      if (!active) return 0;
+      const int r = OpenKernelConfigFile(ObjectOf(i));
+      if (IsKernivaTypeAvailable() && !svc::Running() && !(GetFuncWrap() && GetFuncWrap()->kcf.YciKcfOpenConfigPage.bound()))
+        setFocus(Qt::OtherFocusReason);
+      return r;
+    }
     case 15: {
       if (!active) return 0;
       kzprj::CPrjConfig* c = p->GetActiveConfig();

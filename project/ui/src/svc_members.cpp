@@ -328,13 +328,25 @@ PRJ_SVC void YciManDLLSetKernelSource() {
   std::string buf(260, '\0');
   if (kzprjmod::CallYciKcfGetNextFilename(1, &pos, buf.data(), 260) && buf[0]) {
     const std::string name = "%(CONFIGPATH)\\" + name_and_ext(buf.c_str());
+    kzprj::ProjectTree* tree = kzprj::GetProjectTree();
     for (kzprj::ListPos lp = p->GetMemberListOfKind(8); lp;)
       if (CPrjFileItem* old = p->GetNextMemberOfKind(lp, 8)) {
+        // Its node goes with it: the new member gets a node of its own
+        // (a node left behind would point at the removed member).
+        if (tree && old->GetTreeItem()) tree->DeleteItem(old->GetTreeItem());
         p->RemoveMember(old);
         break;
       }
     kzprj::CPrjFilePath fp(name, p->GetProjectDirText(), 1, p);
     p->AddMember(fp, 8, 1, 1, nullptr);
+    CPrjFileItem* m = p->FindMemberByPath(fp.GetFullFilePath());
+    // Shown under the project's "KERNIVA" folder when it has one.
+    kzprj::CPrjFolder* kerniva = p->FindFolder("KERNIVA");
+    const kzprj::TreeItem parent = kerniva && kerniva->GetTreeItem() ? kerniva->GetTreeItem() : p->GetProjectTreeItem();
+    if (tree && m && !m->GetTreeItem() && parent) {
+      m->SetTreeItem(tree->InsertItem(parent, m));
+      tree->SortChildren(parent);
+    }
   }
   c->SetConfigNumber(1);
 }

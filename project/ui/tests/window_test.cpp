@@ -18,6 +18,9 @@
 //                    its PreTranslateMessage lines, which come with the
 //                    host's own events, are left out of the output
 //   #env NAME=VALUE  an environment variable of the host
+//   #kcf LINE        the configurator of our own (fakekcf) in the
+//                    "OsManager" slot, LINE a line of its [Kcf] section;
+//                    it logs its calls to $DIR/kcf.log
 //   #xvfb            under Xvfb instead of offscreen
 //   #regafter SUBKEY NAME  (or SUBKEY|NAME) a value under the profile root once the host has
 //                    ended, appended to the output ("reg NAME "TEXT"" or
@@ -157,6 +160,14 @@ TEST_P(WindowCase, MatchesItsOutput) {
       after.emplace_back(key, value_name);
     } else if (verb == "#env") {
       options.env.push_back(rest);
+    } else if (verb == "#kcf") {
+      if (!fs::exists(dir / "kcf.ini")) {
+        std::ofstream(dir / "kcf.ini") << "[Kcf]\n";
+        set("AddinDLL\\OsManager", "PathName", kzsettings::Value::sz(kztest::aid_path("fakekcf.so")));
+        options.env.push_back("KZ_FAKEKCF=" + (dir / "kcf.ini").string());
+        options.env.push_back("KZ_FAKEKCF_LOG=" + (dir / "kcf.log").string());
+      }
+      std::ofstream(dir / "kcf.ini", std::ios::app) << rest << "\n";
     } else if (verb == "#xvfb") {
       if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
       argv.insert(argv.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"});

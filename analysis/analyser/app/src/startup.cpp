@@ -103,7 +103,7 @@ void FindHistory::Add(Kind kind, const std::string& text) {
       break;
     }
   l.insert(l.begin(), text);
-  if (l.size() > 16) l.erase(l.begin() + 16);
+  if (l.size() > kLimit) l.erase(l.begin() + static_cast<long>(kLimit));
 }
 
 int32_t FindHistory::Get(Kind kind, int32_t n, char* buffer, int32_t size) const {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -171,7 +172,24 @@ std::string IdeEnvironment::ReadIdeRegistryString(const std::string& subkey, con
 }
 
 uint32_t IdeEnvironment::GetIdeEnvironmentCount() const {
-  return static_cast<uint32_t>(ReadIdeRegistryDword("Manager\\Environment", "Count"));
+  const auto count = static_cast<uint32_t>(ReadIdeRegistryDword("Manager\\Environment", "Count"));
+  // A count read from a value of another type (four bytes of a text) can
+  // be anything: no entry past the last one there is counted, so the
+  // callers' walks over the entries stay short.
+  uint32_t present = 0;
+  const std::string series = Series();
+  for (const char* version : {"60", "50"}) {
+    std::vector<std::string> keys;
+    const std::string key = std::string("Software\\Korvane\\Veltrix\\") + version + "\\Veltrix" + series +
+                            "\\Manager\\Environment";
+    if (registry_.subkeys(Root::current_user, key, keys) != Status::ok) continue;
+    for (const std::string& k : keys) {
+      if (k.rfind("Environment-", 0) != 0 || k.size() == 12 || k.size() > 21) continue;
+      if (k.find_first_not_of("0123456789", 12) != std::string::npos) continue;
+      present = std::max<uint32_t>(present, static_cast<uint32_t>(std::min<uint64_t>(std::stoull(k.substr(12)) + 1, UINT32_MAX)));
+    }
+  }
+  return std::min(count, present);
 }
 
 void IdeEnvironment::GetIdeEnvironmentEntry(uint32_t n, std::string& name, std::string& value) const {

@@ -134,7 +134,10 @@ void CExtEditorDlg::build() {
           [this] { OnBrowseProgram(); });
   connect(kzui::find_control_as<QPushButton>(this, c.browse_dir), &QPushButton::clicked, this,
           [this] { OnBrowseFolder(); });
-  connect(help, &QPushButton::clicked, this, [this] { kzui::show_help(static_cast<uint32_t>(tx().help_keyword)); });
+  connect(help, &QPushButton::clicked, this, [this] {
+    if (this->help) this->help();
+    else kzui::show_help(static_cast<uint32_t>(tx().help_keyword));
+  });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (!notify_) return;
     if (rows_.empty()) {

@@ -19,6 +19,7 @@
 #include "kzanalyser/app.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/yiied2.h"
+#include "kzanafind/find_history.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 #include "kzui/services.h"
@@ -27,7 +28,7 @@ namespace kzanalyser {
 
 namespace {
 constexpr int kFifFind = 1285, kFifWord = 1283, kFifCase = 1284, kFifFolder = 1286, kFifTypes = 1287, kFifText = 1288, kFifBrowse = 1289;
-const char* const kFifSections[3] = {"IntEditor\\Find\\String", "IntEditor\\Find\\FileType", "IntEditor\\Find\\Directory"};
+const FindHistorySections kFifSections{{"IntEditor\\Find\\String", "IntEditor\\Find\\FileType", "IntEditor\\Find\\Directory"}};
 // The combo box of each history kind (text, type, folder).
 constexpr int kFifBoxOf[3] = {kFifText, kFifTypes, kFifFolder};
 }  // namespace
@@ -89,38 +90,18 @@ bool CFindInFilesDlg::eventFilter(QObject* watched, QEvent* event) {
   return kzui::Dialog::eventFilter(watched, event);
 }
 
-void CFindInFilesDlg::ReadFindHistories() {
-  *host_.histories = FindHistory();
-  for (int kind = 0; kind < 3; ++kind) {
-    std::vector<std::string> entries;
-    for (int n = 0; n < 16; ++n) {
-      const std::string v = host_.profile->get_string_cp932(kFifSections[kind], "Index#" + std::to_string(n));
-      if (!v.empty()) entries.push_back(v);
-    }
-    // Added from the last, so that the first read stays first.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      host_.histories->Add(static_cast<FindHistory::Kind>(kind), *it);
-  }
-}
+void CFindInFilesDlg::ReadFindHistories() { LoadFindHistory(*host_.histories, *host_.profile, kFifSections); }
 
 void CFindInFilesDlg::WriteFindHistories() {
   // The store's file written once for all entries.
   kzsettings::Registry::Batch batch(host_.profile->registry());
-  for (int kind = 0; kind < 3; ++kind) {
-    const std::vector<std::string>& l = host_.histories->entries(static_cast<FindHistory::Kind>(kind));
-    for (size_t n = 0; n < l.size(); ++n)
-      host_.profile->write_string_cp932(kFifSections[kind], ("Index#" + std::to_string(n)).c_str(), l[n].c_str());
-  }
+  SaveFindHistory(*host_.histories, *host_.profile, kFifSections);
 }
 
 void CFindInFilesDlg::LoadFindHistories() {
-  ReadFindHistories();
-  for (int kind = 0; kind < 3; ++kind) {
-    auto* box = kzui::find_control_as<QComboBox>(this, kFifBoxOf[kind]);
-    const std::vector<std::string>& l = host_.histories->entries(static_cast<FindHistory::Kind>(kind));
-    for (const std::string& e : l) box->addItem(kzui::cp932_to_qstring(e));
-    if (!l.empty()) box->setEditText(kzui::cp932_to_qstring(l.front()));
-  }
+  std::array<QComboBox*, 3> boxes{};
+  for (int kind = 0; kind < 3; ++kind) boxes[kind] = kzui::find_control_as<QComboBox>(this, kFifBoxOf[kind]);
+  FillFindHistory(*host_.histories, *host_.profile, kFifSections, boxes);
 }
 
 bool CFindInFilesDlg::on_init_dialog() {

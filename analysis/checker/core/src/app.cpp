@@ -75,6 +75,24 @@ CheckerApp::CheckerApp(kzsettings::Registry& registry, std::string root, std::st
 
 CheckerApp::~CheckerApp() = default;
 
+void CheckerApp::ChangeRegistryKey(const std::string& key) {
+  registry_key_ = key;
+  PlaceProfile();
+}
+
+void CheckerApp::SetProfileName(const std::string& name) {
+  profile_name_ = name;
+  PlaceProfile();
+}
+
+void CheckerApp::PlaceProfile() {
+  // The application's own place keeps its one profile object, which the
+  // windows hold on to.
+  const std::string root = "Software\\" + registry_key_ + "\\" + profile_name_;
+  if (root == profile_->root_key()) switched_.reset();
+  else if (!switched_ || switched_->root_key() != root) switched_ = std::make_unique<kzsettings::Profile>(registry_, root);
+}
+
 // --- strings -------------------------------------------------------------------
 
 void CheckerApp::LoadStrings() {

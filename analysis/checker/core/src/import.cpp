@@ -160,6 +160,8 @@ void SetMemberOptionFiles(CheckerApp& app, const std::string& base, const std::s
     app.file_cmp_opt_file[t] = dir + cmp[t] + base + ".opt";
   }
   const std::string ctl = dir + "\\OptCtl" + base + ".ctl";
+  // The member's name tells the option writers whether it is C.
+  app.current_short_name = base + ext;
   app.SetOptionFileMode(ctl);
   const bool as_c = (Lower(ext) == ".c" && app.current_override.empty()) || app.current_override == "c";
   for (int t = 0; t < 3; ++t) CreateOptionFileIfMissing(app, 0, t, app.file_chk_opt_file[t]);
@@ -356,15 +358,19 @@ int ImportDadurizevProject(CheckerApp& app, const std::string& path) {
     std::string kvtool = IdeEnvironmentValue(app, "KVTOOL");
     if (!csv.empty() && !kvtool.empty()) csv = kvtool + "\\" + csv;
     if (!file_exists(csv)) {
+      // The IDE's own profile of the series, read through the application's
+      // profile moved there for the moment.
+      const std::string name = app.profile_name();
       for (const char* version : {"60", "50"}) {
         const std::string key = std::string("Software\\Korvane\\Veltrix\\") + version + "\\Veltrix" + series + "\\Manager";
         if (app.registry().key_exists(kzsettings::Root::current_user, key) != kzsettings::Status::ok) continue;
-        kzsettings::Value v;
-        csv = app.registry().get(kzsettings::Root::current_user, key, "csvfile", v) == kzsettings::Status::ok
-                  ? v.data
-                  : std::string();
+        app.ChangeRegistryKey(std::string("Korvane\\Veltrix\\") + version);
+        app.SetProfileName("Veltrix" + series);
+        csv = app.profile().get_string("Manager", "csvfile", "");
         break;
       }
+      app.SetProfileName(name);
+      app.ChangeRegistryKey("Korvane\\Veltrix\\50");
     }
     bool given = true;
     if (!file_exists(csv)) {

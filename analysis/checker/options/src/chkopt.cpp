@@ -67,7 +67,40 @@ void rewrite(CheckerApp& app, const std::string& path, const std::string& text) 
   std::fclose(f);
 }
 
+// In option-file mode the marked member's own files take the place of
+// the project's (the member's compile file in its C form when it is C).
+bool member_is_c(const CheckerApp& app) {
+  if (app.current_override == "c") return true;
+  if (!app.current_override.empty()) return false;
+  const std::string& n = app.current_short_name;
+  size_t dot = n.rfind('.');
+  return dot != std::string::npos && n.substr(dot) == ".c";
+}
+
 }  // namespace
+
+std::string CheckOptionFilePath(const CheckerApp& app, int target) {
+  return app.option_file_mode() ? app.file_chk_opt_file[target] : app.chk_opt_file[target];
+}
+
+std::string CompileOptionFilePath(const CheckerApp& app, int target) {
+  return app.option_file_mode() ? app.file_cmp_opt_file[target] : app.cmp_opt_file[target];
+}
+
+void CompilerOptions::LoadLevel(int target, int level) {
+  CompileOptionSet& s = sets_[target];
+  if (level < 0 || level > 6) level = 2;
+  std::string lev = level_section(target, level);
+  auto l = [&](const char* key) { return app_.ReadIntProjectOrProfile(lev, key, level_default(target, key, level)); };
+  s.level_code_address = l("OptCodeAddress");
+  s.level_data_address = l("OptDataAddress");
+  s.level_static_data = l("OptStaticData");
+  s.level_param = l("OptParam");
+  s.level_alias = level == 0 ? 0 : l("OptAlias");
+  s.level_schedule = l("OptSchedule");
+  s.level_unroll = level == 0 ? 0 : l("OptUnRoll");
+  s.level_ne = l("OptNe");
+}
 
 void CompilerOptions::Load(int target) {
   CompileOptionSet& s = sets_[target];
@@ -97,19 +130,12 @@ void CompilerOptions::Load(int target) {
   if (s.cpu_type.empty()) s.cpu_type = default_cpu;
   s.chip = app_.ReadStringProjectOrProfile(common, "Chip", "");
   if (s.chip.empty()) s.chip = default_core;
-  int level = s.optimize_level;
-  std::string lev = level_section(target, level);
-  auto l = [&](const char* key) { return app_.ReadIntProjectOrProfile(lev, key, level_default(target, key, level)); };
-  s.level_code_address = l("OptCodeAddress");
-  s.level_data_address = l("OptDataAddress");
-  s.level_static_data = l("OptStaticData");
-  s.level_param = l("OptParam");
-  s.level_alias = level == 0 ? 0 : l("OptAlias");
-  s.level_schedule = l("OptSchedule");
-  s.level_unroll = level == 0 ? 0 : l("OptUnRoll");
-  s.level_ne = l("OptNe");
-  s.includes = read_list(app_, main, "IPathCnt", "User_Inc");
-  s.macros = read_list(app_, main, "MacCnt", "User_Mac");
+  LoadLevel(target, s.optimize_level);
+  // The user's include folders and macros live in the common section (the
+  // IDE's option conversion puts them there); ANSI has its main one only.
+  const std::string lists = target == 2 ? main : common;
+  s.includes = read_list(app_, lists, "IPathCnt", "User_Inc");
+  s.macros = read_list(app_, lists, "MacCnt", "User_Mac");
   s.others = read_list(app_, main, "OtherOptCnt", "OtherOption");
 }
 
@@ -128,13 +154,14 @@ void CompilerOptions::Save(int target) {
   i("LangIntLib", s.lang_int_lib);
   i("OutputSort", s.output_sort);
   app_.WriteStringProjectOrProfile(family(target).common_section, "CpuType", s.cpu_type);
-  auto list = [&](const char* count, const char* item, const std::vector<std::string>& v) {
-    i(count, static_cast<int>(v.size()));
-    for (size_t k = 0; k < v.size(); ++k) app_.WriteStringProjectOrProfile(main, item + std::to_string(k), v[k]);
+  auto list = [&](const std::string& sec, const char* count, const char* item, const std::vector<std::string>& v) {
+    app_.WriteIntProjectOrProfile(sec, count, static_cast<int>(v.size()));
+    for (size_t k = 0; k < v.size(); ++k) app_.WriteStringProjectOrProfile(sec, item + std::to_string(k), v[k]);
   };
-  list("IPathCnt", "User_Inc", s.includes);
-  list("MacCnt", "User_Mac", s.macros);
-  list("OtherOptCnt", "OtherOption", s.others);
+  const std::string lists = target == 2 ? main : std::string(family(target).common_section);
+  list(lists, "IPathCnt", "User_Inc", s.includes);
+  list(lists, "MacCnt", "User_Mac", s.macros);
+  list(main, "OtherOptCnt", "OtherOption", s.others);
   std::string lev = level_section(target, s.optimize_level);
   auto l = [&](const char* key, int v) { app_.WriteIntProjectOrProfile(lev, key, v); };
   l("OptStaticData", s.level_static_data);
@@ -205,10 +232,15 @@ std::string CompilerOptions::CompileLine(int target) const {
 }
 
 void CompilerOptions::Make(int target) {
-  std::string cmp = app_.cmp_opt_file[target], chg = app_.chg_cmp_opt_file[target];
   std::string line = CompileLine(target);
-  rewrite(app_, cmp, line);
-  rewrite(app_, chg, CompileSwitchesToC(target, line));
+  if (app_.option_file_mode()) {
+    // A member has one compile file per family, already in its C form
+    // when the member is compiled as C.
+    rewrite(app_, app_.file_cmp_opt_file[target], member_is_c(app_) ? CompileSwitchesToC(target, line) : line);
+    return;
+  }
+  rewrite(app_, app_.cmp_opt_file[target], line);
+  rewrite(app_, app_.chg_cmp_opt_file[target], CompileSwitchesToC(target, line));
 }
 
 std::string CheckOptionLine(CheckerApp& app, int target) {
@@ -263,21 +295,21 @@ std::string CheckOptionLine(CheckerApp& app, int target) {
 }
 
 void WriteCheckOptionFile(CheckerApp& app, int target) {
-  rewrite(app, app.chk_opt_file[target], CheckOptionLine(app, target));
+  rewrite(app, CheckOptionFilePath(app, target), CheckOptionLine(app, target));
 }
 
 std::vector<std::string> WriteOptionFiles(CheckerApp& app) {
   std::vector<std::string> wrote;
   for (int t = 0; t < 3; ++t) {
     WriteCheckOptionFile(app, t);
-    wrote.push_back(app.chk_opt_file[t]);
+    wrote.push_back(CheckOptionFilePath(app, t));
   }
   CompilerOptions dlg(app);
   for (int t : {0, 1, 2}) {
     dlg.Load(t);
     dlg.Make(t);
-    wrote.push_back(app.cmp_opt_file[t]);
-    wrote.push_back(app.chg_cmp_opt_file[t]);
+    wrote.push_back(CompileOptionFilePath(app, t));
+    if (!app.option_file_mode()) wrote.push_back(app.chg_cmp_opt_file[t]);
   }
   return wrote;
 }

@@ -5,6 +5,7 @@
 
 #include "kzanaexted/ext_editor_dlg.h"
 #include "kzchk/app.h"
+#include "kzchkui/frame.h"
 #include "kzui/dialog.h"
 #include "kzui/strings.h"
 
@@ -16,6 +17,11 @@ std::unique_ptr<kzexted::CExtEditorDlg> MakeExtEditorDialog(QWidget* parent, kzc
   auto text = [&app](int id) { return QString::fromStdString(app.String(id)); };
   auto d = std::make_unique<kzexted::CExtEditorDlg>(parent, app.ext_editors, text, &app.profile());
   d->PresetFromList();
+  // The checker's help: its help file in the secondary window, on the
+  // dialog's context.
+  d->help = [&app] {
+    if (CMainFrame* f = main_frame()) f->Help({app.help_file + ">SUBW2", 131910, {}});
+  };
   return d;
 }
 

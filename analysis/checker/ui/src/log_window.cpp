@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "kzchk/app.h"
+#include "kzchkui/option_dialogs.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
 
@@ -63,6 +64,14 @@ void CLogListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidgetItem* it = itemAt(event->position().toPoint());
   app_.log.JumpFromLine(it ? row(it) : -1);
   QListWidget::mouseDoubleClickEvent(event);
+}
+
+bool CLogListBox::event(QEvent* event) {
+  if (event->type() == kReloadFontEvent) {
+    ReloadFont();
+    return true;
+  }
+  return QListWidget::event(event);
 }
 
 void CLogListBox::resizeEvent(QResizeEvent* event) {

@@ -11,13 +11,18 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -28,9 +33,13 @@
 #include "kzchk/prjops.h"
 #include "kzchkui/exted_dialog.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/frame_extras.h"
 #include "kzchkui/frame_rules.h"
 #include "kzchkui/log_window.h"
+#include "kzchkui/msg_list_view.h"
+#include "kzchkui/option_dialogs.h"
 #include "kzsettings/profile.h"
+#include "kzsettings/recent.h"
 #include "kzsys/drives.h"
 #include "kzui/lockkeys.h"
 #include "kzui/services.h"
@@ -59,13 +68,6 @@ std::string windows_path(const QString& p) {
   return s.find('\\') != std::string::npos || s.empty() ? s : kzsys::from_native(s);
 }
 
-// The number of a message code ("W1234" gives 1234).
-int code_number(const std::string& code) {
-  std::string digits;
-  for (char c : code)
-    if (c >= '0' && c <= '9') digits += c;
-  return digits.empty() ? 0 : std::atoi(digits.c_str());
-}
 }  // namespace
 
 CMainFrame* main_frame() { return g_frame; }
@@ -79,6 +81,8 @@ CMainFrame::CMainFrame(kzchk::CheckerApp& app, kzsettings::Profile& profile, Fra
   view_state_[1] = profile_.get_int("Window", "MsgBarViewState", 1);
   view_state_[2] = profile_.get_int("Window", "LogBarViewState", 1);
   app_.import_prj_name.clear();
+  recent_ = std::make_unique<kzsettings::RecentFileList>(0, "Recent File List", "File%d", kRecentFiles, 30);
+  recent_->ReadList(profile_);
   if (!seams_.help) seams_.help = [](const HelpCall&) { kzui::show_help(0); };
   InstallProjectCommands();
 }
@@ -115,6 +119,7 @@ void CMainFrame::InstallProjectCommands() {
   if (!seams_.external_editor_settings)
     seams_.external_editor_settings = [this] { kzchk::ExternalEditorSettings(app_); };
   if (!app_.convert_older_project) kzchk::InstallProjectOperations(app_);
+  InstallOptionDialogs(seams_, app_, *this);
 }
 
 void CMainFrame::AfterMembersChanged() {
@@ -144,7 +149,7 @@ bool CMainFrame::Create() {
   auto tools = [&](uint32_t id, int title, Qt::ToolBarArea area, std::vector<uint32_t> buttons) {
     QToolBar* t = add_toolbar(id, T(title), area);
     t->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    t->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (uint32_t b : buttons) {
       if (b == 0) {
         t->addSeparator();
@@ -154,7 +159,8 @@ bool CMainFrame::Create() {
       text.remove(QRegularExpression("\\(&.\\)"));
       text.remove('&');
       if (text.endsWith("...")) text.chop(3);
-      commands().add_tool_button(t, b, text);
+      QAction* a = commands().add_tool_button(t, b, text);
+      a->setIcon(ToolbarImage(b));
     }
     return t;
   };
@@ -195,16 +201,18 @@ bool CMainFrame::Create() {
   };
   QWidget* messages = seams_.message_view ? seams_.message_view() : nullptr;
   if (!messages) {
-    auto* list = new QTreeWidget;
-    list->setHeaderLabels({T(951), T(952), T(953), T(954)});
-    list->setRootIsDecorated(false);
-    QObject::connect(list, &QTreeWidget::currentItemChanged, this, [this, list](QTreeWidgetItem* it, QTreeWidgetItem*) {
-      selected_code = it ? it->text(2).toStdString() : std::string();
-      selected_message = code_number(selected_code);
-      // The list's own selection: the filter commands work on it.
-      app_.messages.SelectRow(it ? list->indexOfTopLevelItem(it) : -1);
-    });
-    messages = list;
+    // The message list view in its frame; its clicks set the message the
+    // help and filter commands work on.
+    auto* frame = new CMsgFrame(app_);
+    CMsgListView* view = frame->view();
+    view->selected = [this](int row) {
+      selected_code = row >= 0 ? app_.messages.rows()[static_cast<size_t>(row)].code : std::string();
+      selected_message = app_.messages.selected_number();
+    };
+    view->context_menu = [this](int submenu, const QPoint& global) {
+      RunCommandMenu(CMsgListView::MenuCommands(submenu), global);
+    };
+    messages = frame;
   }
   msg_view_ = content(messages, kMsgFrameId);
   QDockWidget* mdock = add_dock(kMsgBarId, T(65269), nullptr, Qt::BottomDockWidgetArea);
@@ -218,16 +226,18 @@ bool CMainFrame::Create() {
   mdock->setAllowedAreas(Qt::BottomDockWidgetArea);
   ldock->setAllowedAreas(Qt::BottomDockWidgetArea);
   bars_[0] = new kzanalyser::CResizeBar(*this, *pdock, prj_frame_, profile_, "PrjBarSize", "Window");
-  bars_[1] = new kzanalyser::CResizeBar(*this, *mdock, msg_view_, profile_, "");
-  bars_[2] = new kzanalyser::CResizeBar(*this, *ldock, log_, profile_, "");
+  bars_[1] = new kzanalyser::CResizeBar(*this, *mdock, msg_view_, profile_, "MsgBarSize", "Window");
+  bars_[2] = new kzanalyser::CResizeBar(*this, *ldock, log_, profile_, "LogBarSize", "Window");
   for (int i = 0; i < 3; ++i) {
     const uint32_t id = kPrjBarId + static_cast<uint32_t>(i);
     bars_[i]->activated = [this, id] { SetActiveBar(id); };
     dock(id)->installEventFilter(this);
     dock(id)->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
+    floating_[i] = new CFloatingFrame(*this, *dock(id), id);
   }
-  splitDockWidget(mdock, ldock, Qt::Horizontal);
+  // The log bar in its own row below the message bar.
+  splitDockWidget(mdock, ldock, Qt::Vertical);
 
   set_status_panes({{0, 0}, {32834, 14}, {kzui::kPaneCaps, 4}, {kzui::kPaneNum, 4}});
   set_pane_text(1, QString());
@@ -248,8 +258,14 @@ bool CMainFrame::Create() {
   // The target bar follows at idle, with the toolbars.
   auto* idle = new QTimer(this);
   idle->setInterval(250);
-  QObject::connect(idle, &QTimer::timeout, this, [this] { TargetIdle(); });
+  QObject::connect(idle, &QTimer::timeout, this, [this] {
+    TargetIdle();
+    UpdateCursorPane();
+  });
   idle->start();
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) ApplicationActivated();
+  });
   pump_ = new QTimer(this);
   pump_->setInterval(50);
   QObject::connect(pump_, &QTimer::timeout, this, [this] {
@@ -279,8 +295,9 @@ void CMainFrame::BuildMenus() {
     }
     return m;
   };
-  menu(900, {32864, 32865, 32855, 0, 57600, 57601, 0, 32875, 32805, 0, 32847, 32850, 32851, 32844, 0, 57607, 0,
-             57616, 0, 57665});
+  QMenu* file = menu(900, {32864, 32865, 32855, 0, 57600, 57601, 0, 32875, 32805, 0, 32847, 32850, 32851, 32844, 0,
+                           57607, 0, 57616, 0, 57665});
+  QObject::connect(file, &QMenu::aboutToShow, this, [this, file] { UpdateRecentMenu(file); });
   menu(902, {32898, 32888, 32885, 0, 32858, 32842, 32839, 0, 59501, 59502, 59500, 59503, 0, 32905, 32906, 32907});
   menu(903, {32862, 32868, 32867, 0, 32802, 32808, 0, 32909});
   menu(904, {32800, 32801, 32803, 32804, 0, 32806, 32807, 32809, 32810, 0, 32911});
@@ -392,9 +409,8 @@ void CMainFrame::BuildCommands() {
   when(32845, [this] { return NotRunning() && app_.messages.has_items() && selected_message != 0; });
   // Option dialogs.
   auto seam = [&](uint32_t id, std::function<void()>& f, std::function<bool()> rule) {
-    c.on(id, [this, &f, id] {
+    c.on(id, [&f] {
       if (f) f();
-      if (id == 32802) kzchk::WriteOptionFiles(app_);
     });
     c.on_update(id, [&f, rule](kzui::CmdUI& ui) { ui.enable(f && rule()); });
   };
@@ -441,9 +457,36 @@ void CMainFrame::BuildCommands() {
     for (const QString& p : res.paths) OpenDocument("file", windows_path(p));
   });
   when(57601, [this] { return (seams_.external_editor_in_use && seams_.external_editor_in_use()) || seams_.open_document; });
-  when(57616, [] { return false; });
-  when(57607, [] { return false; });
-  for (uint32_t id : {57650u, 57651u, 57652u}) c.on(id, [] {});
+  // The recent files: an empty list shows its placeholder disabled; the
+  // entries are greyed while the external editor is in use.
+  for (int i = 0; i < kRecentFiles; ++i) {
+    const uint32_t id = kFirstRecentFile + static_cast<uint32_t>(i);
+    c.on(id, [this, i] { OpenRecentFile(i); });
+    when(id, [this, i] {
+      const auto items = RecentMenuItems();
+      return static_cast<size_t>(i) < items.size() && items[static_cast<size_t>(i)].second;
+    });
+  }
+  // Print and preview go on to the message list view (a probe's stand-in
+  // for printing first, when it sets one).
+  auto msg_frame = [this] { return dynamic_cast<CMsgFrame*>(msg_view_); };
+  for (uint32_t id : {57607u, 57609u}) {
+    c.on(id, [this, msg_frame, id] {
+      if (id == 57607 && seams_.print_messages) seams_.print_messages();
+      else if (CMsgFrame* f = msg_frame()) f->view()->Command(id);
+    });
+    when(id, [this, msg_frame, id] {
+      return (msg_frame() || (id == 57607 && seams_.print_messages)) && !jobs_->Busy() && app_.messages.has_items() &&
+             NotRunning();
+    });
+  }
+  // The windows are arranged around the message list's window, which
+  // keeps its place; without a message list nothing moves.
+  for (uint32_t id : {57650u, 57651u, 57652u})
+    c.on(id, [this, id, msg_frame] {
+      QMdiSubWindow* keep = seams_.message_list_child ? seams_.message_list_child() : nullptr;
+      if (keep || msg_frame()) ArrangeChildWindows(*mdi(), id, keep);
+    });
   c.on(57665, [this] { close(); });
   c.on(57664, [this] {
     kzui::message_box(T(57344) + "\nchkview 50.10", T(57664).remove('&').remove("..."), kzui::kMbOk, this);
@@ -568,6 +611,7 @@ void CMainFrame::SaveBarLists() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (activation_click_ && PreTranslate(event)) return true;
   // A floating bar pressed or activated becomes the active bar.
   if (event->type() == QEvent::NonClientAreaMouseButtonPress || event->type() == QEvent::WindowActivate ||
       event->type() == QEvent::MouseButtonPress) {
@@ -611,6 +655,7 @@ void CMainFrame::SaveAtClose() {
   p.bottom = r.bottom() + 1;
   profile_.write_string("Window", "MainWindowPos", FormatPlacement(p).c_str());
   for (auto* b : bars_) b->SaveSizes();
+  recent_->WriteList(profile_);
   if (app_.prj_open) CloseProjectCommand();
 }
 
@@ -668,7 +713,10 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
         const bool ext = seams_.external_editor_in_use && seams_.external_editor_in_use();
         if (drop_trace) drop_trace(ext ? "external" : "document", p);
         if (ext && seams_.run_external_editor) seams_.run_external_editor(p, 0);
-        else if (!ext && seams_.open_document) seams_.open_document(p);
+        else if (!ext && seams_.open_document) {
+          seams_.open_document(p);
+          AddToRecentFileList(p);
+        }
         break;
       }
     }
@@ -704,6 +752,7 @@ void CMainFrame::OpenDocument(const std::string& kind, const std::string& path) 
     if (seams_.run_external_editor) seams_.run_external_editor(path, 0);
   } else if (seams_.open_document) {
     seams_.open_document(path);
+    AddToRecentFileList(path);
   }
 }
 
@@ -717,9 +766,11 @@ std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
   return {32875, 32805, 0, 32839, 32885};
 }
 
-void CMainFrame::RunLogMenu(int submenu, const QPoint& global) {
+void CMainFrame::RunLogMenu(int submenu, const QPoint& global) { RunCommandMenu(LogMenuCommands(submenu), global); }
+
+void CMainFrame::RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& global) {
   QMenu menu(this);
-  for (uint32_t id : LogMenuCommands(submenu)) {
+  for (uint32_t id : ids) {
     if (id == 0) {
       menu.addSeparator();
       continue;
@@ -758,6 +809,7 @@ bool CMainFrame::ChooseFiles(std::vector<std::string>& paths) {
   r.multi_select = true;
   r.filter = T(65171);
   r.title = T(65173);
+  r.ok_text = T(65109);
   kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, r);
   if (!res.ok || res.paths.isEmpty()) return false;
   paths.clear();
@@ -838,6 +890,14 @@ void CMainFrame::ShowMessages(int mode) {
 }
 
 void CMainFrame::FillMessageView(bool force) {
+  if (dynamic_cast<CMsgFrame*>(msg_view_)) {
+    // The view follows the model itself; a new list has no selection.
+    if (force) {
+      selected_message = 0;
+      selected_code.clear();
+    }
+    return;
+  }
   auto* list = dynamic_cast<QTreeWidget*>(msg_view_);
   if (!list || (!force && list->topLevelItemCount() == app_.messages.count())) return;
   list->clear();
@@ -968,9 +1028,121 @@ void CMainFrame::TargetIdle() {
 void CMainFrame::IdlePass() {
   commands().update_toolbars();
   TargetIdle();
+  UpdateCursorPane();
   const kzui::LockKeys keys = kzui::lock_keys();
   set_pane_text(2, keys.caps.value_or(false) ? "CAP" : "");
   set_pane_text(3, keys.num.value_or(false) ? "NUM" : "");
+}
+
+}  // namespace kzchkui
+
+namespace kzchkui {
+
+// --- the cursor pane, the activation click and the recent files -----------------------------
+
+void CMainFrame::UpdateCursorPane() {
+  if (!statusBar()->isVisible()) return;
+  std::string position;
+  if (!seams_.cursor_position || !seams_.cursor_position(position)) {
+    set_pane_text(1, QString());
+    return;
+  }
+  const QString text = CursorPaneText(T(32834), position);
+  if (QLabel* pane = pane_label(1))
+    pane->setMinimumWidth(std::max(pane->minimumWidth(), QFontMetrics(statusBar()->font()).horizontalAdvance(text) + 8));
+  set_pane_text(1, text);
+}
+
+void CMainFrame::ApplicationActivated() {
+  if (!seams_.source_documents || seams_.source_documents() <= 0) return;
+  activation_click_ = true;
+  // The whole program's input passes here until the flag is cleared.
+  if (!filtering_app_) {
+    qApp->installEventFilter(this);
+    filtering_app_ = true;
+  }
+}
+
+bool CMainFrame::PreTranslate(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      break;
+    default:
+      return false;
+  }
+  activation_click_ = false;
+  qApp->removeEventFilter(this);
+  filtering_app_ = false;
+  changed_file_ = seams_.check_changed_sources && seams_.check_changed_sources();
+  if (!changed_file_) return false;
+  // The input that found a changed file is taken by its question.
+  changed_file_ = false;
+  return true;
+}
+
+std::vector<std::pair<QString, bool>> CMainFrame::RecentMenuItems() {
+  std::vector<std::pair<QString, bool>> items;
+  // Shown as the person's own paths; greyed while the external editor is
+  // in use.
+  const bool external = seams_.external_editor_in_use && seams_.external_editor_in_use();
+  // Files of the current folder show by their names alone.
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? WithBackslash(kzsys::from_native(cwd)) : std::string();
+  for (const std::string& t : recent_->MenuTexts(here))
+    items.push_back({QString::fromStdString(t), !external});
+  if (items.empty()) items.push_back({T(57616), false});
+  return items;
+}
+
+void CMainFrame::UpdateRecentMenu(QMenu* file) {
+  // The placeholder stands alone while the list is empty; else the entries
+  // take its place.
+  QAction* placeholder = nullptr;
+  for (QAction* a : file->actions())
+    if (a->property("kzCommandId").toUInt() == kFirstRecentFile) placeholder = a;
+  for (QAction* a : recent_actions_) {
+    file->removeAction(a);
+    a->deleteLater();
+  }
+  recent_actions_.clear();
+  if (!placeholder) return;
+  const std::vector<std::pair<QString, bool>> items = RecentMenuItems();
+  const bool empty = recent_->Entry(0).empty();
+  placeholder->setVisible(empty);
+  if (empty) return;
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto* a = new QAction(items[i].first, file);
+    a->setEnabled(items[i].second);
+    const int index = static_cast<int>(i);
+    QObject::connect(a, &QAction::triggered, this, [this, index] { OpenRecentFile(index); });
+    file->insertAction(placeholder, a);
+    recent_actions_.push_back(a);
+  }
+}
+
+void CMainFrame::AddToRecentFileList(const std::string& windows_path) {
+  if (!windows_path.empty()) recent_->Add(windows_path);
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+  const std::string path = recent_->Entry(index);
+  if (path.empty() || (seams_.external_editor_in_use && seams_.external_editor_in_use())) return;
+  // A file that is gone leaves the list.
+  struct stat st;
+  if (::stat(kzchk::native(path).c_str(), &st) != 0) {
+    recent_->Remove(index);
+    kzui::message_box(T(65164), T(57344), kzui::kMbOk | kzui::kMbIconExclamation, this);
+    return;
+  }
+  OpenDocument("file", path);
+}
+
+CFloatingFrame* CMainFrame::floating_frame(uint32_t bar) const {
+  return DockingBar(bar) ? floating_[bar - kPrjBarId] : nullptr;
 }
 
 }  // namespace kzchkui

@@ -21,6 +21,7 @@
 #include "kzsettings/profile.h"
 #include "kzchk/optfiles.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/option_dialogs.h"
 #include "kzchkui/frame_rules.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
@@ -133,12 +134,16 @@ void CTreeCtrlView::RunMenu(const std::vector<uint32_t>& ids, const QPoint& glob
     }
     // The project frame's own commands first, then the main frame's.
     kzui::CmdUI st(id);
-    if (!frame_.commands().on_cmd_msg(id, kzui::kCnUpdateCommandUi, &st, nullptr)) st = mf->router().query(id);
+    if (!frame_.file_menu_commands().on_cmd_msg(id, kzui::kCnUpdateCommandUi, &st, nullptr) &&
+        !frame_.commands().on_cmd_msg(id, kzui::kCnUpdateCommandUi, &st, nullptr))
+      st = mf->router().query(id);
     QAction* a = menu.addAction(st.text().value_or(T(static_cast<int>(id))));
     a->setEnabled(st.enabled());
     a->setCheckable(st.check() != 0);
     a->setChecked(st.check() == 1);
-    QObject::connect(a, &QAction::triggered, this, [id, mf] { mf->router().execute(id); });
+    QObject::connect(a, &QAction::triggered, this, [this, id, mf] {
+      if (!frame_.file_menu_commands().on_cmd_msg(id, kzui::kCnCommand, nullptr, nullptr)) mf->router().execute(id);
+    });
   }
   menu.exec(global);
 }
@@ -622,6 +627,7 @@ CPrjFrame::CPrjFrame(kzchk::CheckerApp& app, FrameSeams& seams) : app_(app), sea
     });
   }
   commands_.on(32871, [this] { ShowFileSummary(); });
+  InstallMemberOptionCommands(file_menu_, app_, *this);
   commands_.on(32904, [this] {
     app_.members.SetIndividualOptions(app_, false);
     app_.members.SaveFileLists(app_);

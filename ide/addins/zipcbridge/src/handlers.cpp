@@ -324,7 +324,9 @@ int CParse::WriteList(int which, const std::string& path) {
   std::string text;
   int lines = 0;
   auto add_folder = [&](std::string folder) {
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    // A folder already closed by either separator (a native one from the
+    // project manager) gets no second one.
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
     text += "\"" + folder + "\"\n";
     ++lines;
   };

@@ -3,6 +3,7 @@
 // answering), what they answer, the members they add and remove and the
 // member record file; the real-time OS check without a configurator.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "road_fixture.h"
@@ -25,11 +26,13 @@ struct HandOverRun {
 
 // The bridge in slot 5 with the fake library as VIDA 2.5's, the script's
 // [Project] lines, extra registry values under the product key; the steps
-// after the workspace is open.
+// after the workspace is open; before: files made in the fresh folder.
 HandOverRun run(const std::string& name, const std::string& project, const std::string& steps,
-        const std::vector<std::pair<std::string, std::string>>& profile = {}) {
+        const std::vector<std::pair<std::string, std::string>>& profile = {},
+        const std::function<void(const fs::path&)>& before = {}) {
   HandOverRun out{road::prepareRoad(name), {}};
   const road::RoadFixture& f = out.f;
+  if (before) before(f.dir);
   kzsettings::Registry reg((f.dir / "reg").string());
   const std::string product = "Software\\Korvane\\Veltrix\\60\\Veltrix604\\";
   auto set = [&](const std::string& key, const std::string& value_name, const std::string& value) {
@@ -195,6 +198,43 @@ TEST(ProjectHandOver, ANewProjectIsMadeWhereTheToolSays) {
   ASSERT_EQ(got.r.status, 0) << got.r.out << got.r.err;
   EXPECT_EQ(road::after(got.r.out, kPost + "1 0"), "debdialog 8634 \"New\"\nresult 1\n") << got.r.out;
   EXPECT_TRUE(fs::exists(dir / "n" / "newp.prj")) << got.r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A real-time OS project made through the hand-over with the configurator
+// of our own in its slot; then the configuration both ways. The tool's
+// file goes after code 20 only when it lies in the project folder (or the
+// tool's or the temp folder): one elsewhere stays.
+TEST(ProjectHandOver, ARealTimeOsProjectHandsItsConfigurationBothWays) {
+  for (const bool in_project : {true, false}) {
+    SCOPED_TRACE(in_project ? "tool's file in the project folder" : "tool's file elsewhere");
+    const std::string name = in_project ? "handover-kcf-in" : "handover-kcf-out";
+    const fs::path dir = fs::current_path() / name, n = dir / "n";
+    const fs::path tool_file = (in_project ? n : dir / "keep") / "vida.cfg";
+    auto before = [&](const fs::path& d) {
+      fs::create_directories(tool_file.parent_path());
+      std::ofstream(tool_file) << "[OS]\n";
+      // The file the configurator writes its conversion to.
+      std::ofstream(d / "out.cfg") << "[OS]\n";
+      std::ofstream(d / "kcf.ini") << "[Kcf]\nAddProjectType=1\nFile=" << (n / "os.kcf").string()
+                                   << "\nIniToKcf=" << (n / "os.kcf").string() << "\nKcfToIni=" << (d / "out.cfg").string()
+                                   << "\nRegister=1\n";
+    };
+    HandOverRun got = run(name, "New=" + (n / "rtp.prj").string() + ",1\nConfig=" + tool_file.string() + "\n",
+                          "debdialog ok\n" + kPost + "1 0\n" + kPost + "20 0\n" + kPost + "30 0\n",
+                          {{"AddinDLL\\OsManager/PathName", kztest::aid_path("fakekcf.so")}}, before);
+    ASSERT_EQ(got.r.status, 0) << got.r.out << got.r.err;
+    EXPECT_EQ(road::after(got.r.out, kPost + "1 0"), "debdialog 8634 \"New\"\nresult 1\n") << got.r.out;
+    ASSERT_TRUE(fs::exists(n / "rtp.prj")) << got.r.out;
+    EXPECT_EQ(road::after(got.r.out, kPost + "20 0"), "result 1\n") << got.r.out;
+    EXPECT_EQ(road::after(got.r.out, kPost + "30 0"), "result 1\n") << got.r.out;
+    EXPECT_EQ(fs::exists(tool_file), !in_project);
+    const std::string log = file_text(dir / "vida.log");
+    EXPECT_NE(log.find("VIDA_SetVeltrixConfigFile \"" + (dir / "out.cfg").string() + "\""), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -261,4 +261,31 @@ TEST(BridgeOnSimulator, TraceLinesOnlyWithTheProfilesTrace) {
   }
 }
 
+// Symbol requests that fail, and the folder and function lists in the real
+// IDE: the project's folder first, then the debugger's source path as the
+// SET PATH command gave it, each closed by a backslash unless it ends in a
+// separator already.
+TEST(BridgeOnSimulator, SymbolErrorsAndTheFolderAndFunctionLists) {
+  const road::RoadFixture f = road::prepareRoad("vida-sim-lists");
+  const fs::path log = f.dir / "vida.log", paths = f.dir / "paths.txt", funcs = f.dir / "funcs.txt";
+  prepare_peer(f, log,
+               "recv 30000\nreply 1 OK\n"
+               "req 2 txSym Sym2Adr no_such_symbol\n"
+               "req 3 txSym Sym2Adr\n"
+               "req 4 txSym PathList " + paths.string() + "\n"
+               "req 5 txSym FncList " + funcs.string() + "\n"
+               "req 6 txSym Sym2Adr main\n");
+  const auto r = road::runRoad(f, road::openedSession(f) + "cmdwin \"SET PATH src, inc\\\\\"\nmenu 3/VIDA/Emu\ncommand 40992\nipcwait 60000 " +
+                                      (f.dir / "done").string() + "\ncommand 40993\n",
+                               false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string got = read_file(log);
+  EXPECT_TRUE(std::regex_match(reply_of(got, 2), std::regex("Ng -8 .*"))) << got;
+  EXPECT_TRUE(std::regex_match(reply_of(got, 3), std::regex("Ng -2 .*"))) << got;
+  EXPECT_EQ(reply_of(got, 4), "OK 3") << got;
+  EXPECT_EQ(read_file(paths), "\"" + (f.dir / "p").string() + "/\"\n\"src\\\"\n\"inc\\\"\n");
+  EXPECT_TRUE(std::regex_match(reply_of(got, 5), std::regex("OK [0-9]+"))) << got;
+  EXPECT_TRUE(std::regex_match(reply_of(got, 6), std::regex("0x[0-9A-F]+"))) << got;
+}
+
 }  // namespace

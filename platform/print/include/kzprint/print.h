@@ -113,6 +113,9 @@ class PrinterSurface : public PrintSurface {
   static std::unique_ptr<PrinterSurface> default_printer();
   // A PDF file written at the given resolution.
   static std::unique_ptr<PrinterSurface> pdf(const std::string& path, int dpi = 600);
+  // A printer someone else owns (a print preview's), which outlives the
+  // surface.
+  static std::unique_ptr<PrinterSurface> attached(QPrinter& printer);
   ~PrinterSurface() override;
   QPrinter& printer() { return *printer_; }
   int caps(Caps which) const override;
@@ -135,6 +138,7 @@ class PrinterSurface : public PrintSurface {
  private:
   explicit PrinterSurface(std::unique_ptr<QPrinter> p);
   std::unique_ptr<QPrinter> printer_;
+  bool owned_ = true;
   std::unique_ptr<QPainter> painter_;
   FontSpec font_;
   bool first_page_ = true;

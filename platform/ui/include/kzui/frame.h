@@ -93,6 +93,8 @@ class MainFrame : public QMainWindow {
   int pane_index(uint32_t id) const;
   void set_pane_text(int index, const QString& text);
   QString pane_text(int index) const;
+  // The pane's label (null for an index out of range), to size it.
+  QLabel* pane_label(int index) const;
 
   // Docks and toolbars carry the suite's bar ids (their object names).
   QDockWidget* add_dock(uint32_t id, const QString& title, QWidget* content, Qt::DockWidgetArea area);

@@ -89,6 +89,8 @@ struct FileDialogRequest {
   QString default_ext;
   QString filter;
   int filter_index = 1;
+  // The OK button's text (empty: the toolkit's own).
+  QString ok_text;
 };
 
 struct FileDialogResult {

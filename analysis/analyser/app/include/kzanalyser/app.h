@@ -48,7 +48,18 @@ uint16_t SystemLanguageId();
 class FindHistory {
  public:
   enum Kind { kText = 0, kType = 1, kFolder = 2 };
+  static constexpr size_t kLimit = 16;
+  // At the front; an equal entry (find strings with case, the others
+  // without) goes first, the 17th goes.
   void Add(Kind kind, const std::string& text);
+  // At the end while the list holds fewer than 16 (the load from the
+  // settings).
+  void Append(Kind kind, const std::string& text) {
+    if (lists_[kind].size() < kLimit) lists_[kind].push_back(text);
+  }
+  void Clear() {
+    for (std::vector<std::string>& l : lists_) l.clear();
+  }
   // -1 beyond the entries; else the entry's length + 1, the entry copied
   // only when size is at least that (buffer emptied first).
   int32_t Get(Kind kind, int32_t n, char* buffer, int32_t size) const;

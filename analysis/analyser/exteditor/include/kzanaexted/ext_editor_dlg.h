@@ -32,6 +32,9 @@ class CExtEditorDlg : public kzui::Dialog {
   // The program's boxes (message box type, string id, text) and the answer;
   // the framework's message box when not set.
   std::function<int(uint32_t type, int id, const QString& text)> box;
+  // The program's help for the Help button; the keyword help of the
+  // policy's string when not set.
+  std::function<void()> help;
 
   // Preset by the caller before do_modal.
   int Use = 0;

@@ -119,7 +119,15 @@ class CheckerApp {
   bool option_file_mode() const { return option_file_mode_[0] || option_file_mode_[1]; }
 
   // The application's registry profile, and a string of it.
-  kzsettings::Profile& profile() { return *profile_; }
+  kzsettings::Profile& profile() { return switched_ ? *switched_ : *profile_; }
+  // The profile's place, "Software\<registry key>\<profile name>":
+  // ChangeRegistryKey sets the key, SetProfileName the name (at first
+  // "Korvane\Veltrix\50" and "C/C++ Checker"). Back at the first place
+  // the profile is the same object as before.
+  void ChangeRegistryKey(const std::string& key);
+  void SetProfileName(const std::string& name);
+  const std::string& registry_key() const { return registry_key_; }
+  const std::string& profile_name() const { return profile_name_; }
   kzsettings::Registry& registry() { return registry_; }
   bool japanese_ui() const { return ui_lang == 1041; }
   std::string profile_string(const std::string& section, const std::string& key, const std::string& def = {});
@@ -212,6 +220,10 @@ class CheckerApp {
   UiHooks* ui_ = &headless_;
   kzsettings::Registry& registry_;
   std::unique_ptr<kzsettings::Profile> profile_;
+  std::unique_ptr<kzsettings::Profile> switched_;
+  std::string registry_key_ = "Korvane\\Veltrix\\50";
+  std::string profile_name_ = "C/C++ Checker";
+  void PlaceProfile();
   bool option_file_mode_[2] = {false, false};
   std::vector<std::pair<int, std::string>> strings_;
 };

@@ -34,9 +34,11 @@ class CompilerOptions {
  public:
   explicit CompilerOptions(CheckerApp& app) : app_(app) {}
   void Load(int target);
+  // The level keys of one optimisation level into the loaded set.
+  void LoadLevel(int target, int level);
   void Save(int target);
-  // Rewrites the family's compile option file and its C form (in
-  // option-file mode the member's own files).
+  // Rewrites the family's compile option file and its C form; in
+  // option-file mode the member's own compile file (C form for a C member).
   void Make(int target);
   // The compile option line of the loaded set.
   std::string CompileLine(int target) const;
@@ -47,13 +49,18 @@ class CompilerOptions {
   CompileOptionSet sets_[3];
 };
 
+// The checker and compile option files the writers rewrite: the
+// project's (or the defaults'), or in option-file mode the member's.
+std::string CheckOptionFilePath(const CheckerApp& app, int target);
+std::string CompileOptionFilePath(const CheckerApp& app, int target);
 // The checker option line of a family from its check settings.
 std::string CheckOptionLine(CheckerApp& app, int target);
 // Deletes, recreates and writes a family's checker option file.
 void WriteCheckOptionFile(CheckerApp& app, int target);
 // What the option sheet writes after it closes: the three checker files,
-// then each family's compile options loaded and made. Returns the paths
-// in the order they were written.
+// then each family's compile options loaded and made (compile file and C
+// form; a member's one compile file). Returns the paths in the order
+// they were written.
 std::vector<std::string> WriteOptionFiles(CheckerApp& app);
 // Makes app's start-up, project open and close regenerate compile options
 // through this model.

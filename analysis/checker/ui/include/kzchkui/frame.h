@@ -30,9 +30,11 @@ class QListWidget;
 class QCheckBox;
 class QToolBar;
 class QDockWidget;
+class QMdiSubWindow;
 
 namespace kzsettings {
 class Profile;
+class RecentFileList;
 }
 namespace kzanalyser {
 class CResizeBar;
@@ -91,10 +93,26 @@ struct FrameSeams {
   std::function<void(const std::string& windows_path)> import_ide_project, open_message_file;
   // The option dialogs (they write the option files themselves).
   std::function<void()> checker_options, compiler_options, customize, include_env, external_editor_settings;
+  // The editor settings applied to every editor view (after the customise
+  // sheet's OK).
+  std::function<void()> apply_editor_settings;
   // A help call (the default records it and shows no help).
   std::function<void(const HelpCall&)> help;
+  // The active child window's source editor: its cursor position text
+  // (line in the first ten characters, column in the next ten); false when
+  // the active child shows no source document.
+  std::function<bool(std::string& position)> cursor_position;
+  // The open source documents, and the check of their files for changes
+  // made outside (true when a changed file was found).
+  std::function<int()> source_documents;
+  std::function<bool()> check_changed_sources;
+  // The frame of the message list document's first view (null: none).
+  std::function<QMdiSubWindow*()> message_list_child;
+  // Print (57607), sent on to the message list view.
+  std::function<void()> print_messages;
 };
 
+class CFloatingFrame;
 class CLogFrame;
 class CPrjFrame;
 class CPrjSrcTree;
@@ -212,6 +230,9 @@ class CPrjFrame : public QWidget {
   // 32908 and 32912: the selected declaration's file at its line.
   void OpenDeclaration();
   kzui::CommandMap& commands() { return commands_; }
+  // The commands of the file submenus that act on the marked member (the
+  // option dialogs): asked before the routing chain by the page's menu.
+  kzui::CommandMap& file_menu_commands() { return file_menu_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -229,6 +250,7 @@ class CPrjFrame : public QWidget {
   int current_ = 0;
   int tabs_ = 1;
   kzui::CommandMap commands_;
+  kzui::CommandMap file_menu_;
 };
 
 class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::JobOutput {
@@ -312,6 +334,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   // it holds lines; its commands, 0 a separator.
   static std::vector<uint32_t> LogMenuCommands(int submenu);
   void RunLogMenu(int submenu, const QPoint& global);
+  // A context menu of main-window commands (0 a separator), each enabled
+  // and checked as the window's update says.
+  void RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& global);
   kzchk::Jobs& jobs() { return *jobs_; }
   kzchk::CheckerApp& app() { return app_; }
   bool view_state(uint32_t bar) const;
@@ -331,6 +356,21 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   // "document" or "external").
   std::function<void(const char* kind, const std::string& path)> drop_trace;
 
+  // The focus came from another program while source documents are open:
+  // the next input first checks the sources for changes made outside, and
+  // is taken by that check when it found one.
+  void ApplicationActivated();
+  bool activation_click() const { return activation_click_; }
+  // The File menu's recent files (57616 on): the items as the menu shows
+  // them (text, enabled), an opened document's path, an entry opened.
+  std::vector<std::pair<QString, bool>> RecentMenuItems();
+  void AddToRecentFileList(const std::string& windows_path);
+  void OpenRecentFile(int index);
+  // The floating frame of a docking bar.
+  CFloatingFrame* floating_frame(uint32_t bar) const;
+  // The cursor pane (32834) from the active editor, at idle.
+  void UpdateCursorPane();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -339,6 +379,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
 
  private:
   void BuildMenus();
+  void UpdateRecentMenu(QMenu* file);
+  // The input after an activation from another program (see above).
+  bool PreTranslate(QEvent* event);
   void BuildCommands();
   void SaveBarLists();
   bool NotRunning() const;
@@ -369,6 +412,12 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   QTimer* pump_ = nullptr;
   std::string message_file_;
   int view_mode_ = 0;
+  bool activation_click_ = false;
+  bool changed_file_ = false;
+  bool filtering_app_ = false;
+  std::unique_ptr<kzsettings::RecentFileList> recent_;
+  QList<QAction*> recent_actions_;
+  CFloatingFrame* floating_[3] = {nullptr, nullptr, nullptr};
 };
 
 // --- small windows ------------------------------------------------------------

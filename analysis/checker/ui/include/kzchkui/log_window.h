@@ -27,6 +27,8 @@ class CLogListBox : public QListWidget {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Message 2037 arrives as an event (kReloadFontEvent).
+  bool event(QEvent* event) override;
 
  private:
   void SetMetrics();

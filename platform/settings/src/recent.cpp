@@ -1,5 +1,5 @@
-// The recent-project list.
-#include "kzprjmod/recent.h"
+// The recent-file list.
+#include "kzsettings/recent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "kzsettings/profile.h"
 
-namespace kzprjmod {
+namespace kzsettings {
 
 namespace {
 
@@ -53,18 +53,18 @@ std::string AbbreviatePath(const std::string& path, int max) {
   return name;
 }
 
-CPrjRecentFileList::CPrjRecentFileList(int firstOffset, std::string section, std::string entryFormat, int size,
+RecentFileList::RecentFileList(int firstOffset, std::string section, std::string entryFormat, int size,
                                        int maxDisplay)
     : offset_(firstOffset), section_(std::move(section)), format_(std::move(entryFormat)), maxDisplay_(maxDisplay) {
   entries_.resize(static_cast<size_t>(std::clamp(size, 0, kMaxSize)));
 }
 
-const std::string& CPrjRecentFileList::Entry(int i) const {
+const std::string& RecentFileList::Entry(int i) const {
   static const std::string none;
   return i >= 0 && i < GetSize() ? entries_[static_cast<size_t>(i)] : none;
 }
 
-void CPrjRecentFileList::Add(const std::string& path) {
+void RecentFileList::Add(const std::string& path) {
   if (entries_.empty() || path.empty()) return;
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const std::string& e) { return same_folder(e, path); });
   if (it == entries_.end()) it = entries_.end() - 1;
@@ -72,24 +72,24 @@ void CPrjRecentFileList::Add(const std::string& path) {
   entries_.front() = path;
 }
 
-void CPrjRecentFileList::Remove(int i) {
+void RecentFileList::Remove(int i) {
   if (i < 0 || i >= GetSize()) return;
   entries_.erase(entries_.begin() + i);
   entries_.emplace_back();
 }
 
-std::string CPrjRecentFileList::key(int i) const {
+std::string RecentFileList::key(int i) const {
   char k[64];
   std::snprintf(k, sizeof k, format_.c_str(), i + 1);
   return k;
 }
 
-void CPrjRecentFileList::ReadList(kzsettings::Profile& p) {
+void RecentFileList::ReadList(kzsettings::Profile& p) {
   // The entries are the model's texts (code page 932); the store's are UTF-8.
   for (int i = 0; i < GetSize(); ++i) entries_[static_cast<size_t>(i)] = p.get_string_cp932(section_, key(i));
 }
 
-void CPrjRecentFileList::WriteList(kzsettings::Profile& p) const {
+void RecentFileList::WriteList(kzsettings::Profile& p) const {
   for (int i = 0; i < GetSize(); ++i) {
     const std::string& e = entries_[static_cast<size_t>(i)];
     if (!e.empty()) p.write_string_cp932(section_, key(i).c_str(), e.c_str());
@@ -97,7 +97,7 @@ void CPrjRecentFileList::WriteList(kzsettings::Profile& p) const {
   }
 }
 
-bool CPrjRecentFileList::GetDisplayName(std::string& out, int i, const std::string& currentDir) const {
+bool RecentFileList::GetDisplayName(std::string& out, int i, const std::string& currentDir) const {
   const std::string& e = Entry(i);
   if (e.empty()) return false;
   const size_t last = e.find_last_of("\\/");
@@ -109,7 +109,7 @@ bool CPrjRecentFileList::GetDisplayName(std::string& out, int i, const std::stri
   return true;
 }
 
-std::vector<std::string> CPrjRecentFileList::MenuTexts(const std::string& currentDir) const {
+std::vector<std::string> RecentFileList::MenuTexts(const std::string& currentDir) const {
   std::vector<std::string> out;
   std::string name;
   for (int i = 0; i < GetSize() && GetDisplayName(name, i, currentDir); ++i) {
@@ -120,4 +120,4 @@ std::vector<std::string> CPrjRecentFileList::MenuTexts(const std::string& curren
   return out;
 }
 
-}  // namespace kzprjmod
+}  // namespace kzsettings
