@@ -326,3 +326,28 @@ TEST_F(AnaProbe, StackRunAndReports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnaProbe, ArgumentCheckStoppedEndsItsChildAndMarksNothing) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  a.function(1, a.function_entry("f"), 0, {});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  const fs::path lib = dir_ / "root" / "lib" / "604";
+  fs::create_directories(lib);
+  // Its finding would come only after a long wait: the stop ends it first.
+  std::ofstream(lib / "argscan", std::ios::binary)
+      << "#!/bin/sh\nfor a; do case $a in -o*) out=${a#-o};; esac; done\n"
+         "sleep 600\nprintf '\"a.c\" 1: W1: f- x\\n' > \"$out\"\n";
+  fs::permissions(lib / "argscan", fs::perms::owner_all);
+  auto r = run_script("model load out a.c\nreport argcheck stop\nmodel functions\n", {"--root", (dir_ / "root").string()});
+  EXPECT_EQ(r.status, 0);
+  const std::string start = "> report argcheck stop\nrun\t" + (lib / "argscan").string() + "\t-w\t-p\t-o";
+  EXPECT_NE(r.out.find(start), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ta.q\n| The argument check found nothing to report.\n> model functions\nfunction\tf\tf\tflags=2\t"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace

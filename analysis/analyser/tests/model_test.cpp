@@ -160,6 +160,34 @@ TEST_F(Model, FileLocalFunctionIsNotChosenFromAnotherDatabase) {
   EXPECT_EQ(model_.IsFunctionStatic(*model_.functions()[0]), 1);
 }
 
+TEST_F(Model, LongNamesThatShareTheirStartLinkToTheirOwnRecords) {
+  const std::string one = "function_with_a_long_name_one", two = "function_with_a_long_name_two";
+  QdbBuilder a, b, c;
+  a.source("a.c").file(0, "a.c");
+  a.function(1, a.function_entry(one), 0, {}).function(2, a.function_entry(two), 0, {});
+  b.source("b.c").file(0, "b.c");
+  b.function(1, b.function_entry("main"), 0,
+             {b.function_entry(two), b.function_entry(one), b.function_entry("function_with_a_long_name_on")});
+  c.source("c.c").file(0, "c.c");
+  c.function(1, c.function_entry("x"), 0, {c.function_entry(one), c.function_entry(one)});
+  write("a.q", a.build());
+  write("b.q", b.build());
+  write("c.q", c.build());
+  ASSERT_EQ(load(), 0);
+  AnaFunction* m = fn("main");
+  ASSERT_EQ(m->callees.size(), 3u);
+  EXPECT_EQ(names(m->callees), (std::vector<std::string>{two, one, "function_with_a_long_name_on"}));
+  EXPECT_EQ(m->callees[0]->file->db_name, "a.q");
+  EXPECT_EQ(m->callees[1]->file->db_name, "a.q");
+  EXPECT_EQ(m->callees[2]->flags, AnaFunction::kExternal);
+  EXPECT_EQ(names(fn("x")->callees), (std::vector<std::string>{one}));
+  EXPECT_EQ(names(fn(one)->callers), (std::vector<std::string>{"main", "x"}));
+  // Built again over the lists there: nothing is added twice.
+  model_.BuildCallerLists();
+  EXPECT_EQ(names(fn(one)->callers), (std::vector<std::string>{"main", "x"}));
+  EXPECT_EQ(names(fn(two)->callers), (std::vector<std::string>{"main"}));
+}
+
 TEST_F(Model, FunctionInIncludedFileKeepsItsUnit) {
   QdbBuilder b;
   b.source("a.c").file(0, "a.c").file(3, "inc.h");
@@ -223,6 +251,17 @@ TEST(ModelIndex, HashAndBucketCounts) {
   EXPECT_EQ(kzanalyser::HashFunctionName("\xff", 101), 1u);
   EXPECT_EQ(kzanalyser::HashFunctionName("a\xff", 101), 86u);
   EXPECT_EQ(kzanalyser::HashFunctionName("ab", 101), static_cast<uint32_t>((97 * 256 + 98) % 101));
+  // Long names, wide tables and a late byte of 0x80 or more follow the
+  // step-by-step rule.
+  auto steps = [](std::string_view key, int32_t size) {
+    int32_t h = 0;
+    for (char ch : key) h = (h * 256 + static_cast<int8_t>(ch)) % size;
+    return static_cast<uint32_t>(h < 0 ? -h : h);
+  };
+  const std::string long_name = "Namespace::Class::a_rather_long_member_function_name(int, char*)";
+  for (int32_t size : {1, 101, 1001, 65521, 8388593})  // h * 256 + c fits in 32 bits
+    for (const std::string& key : {long_name, long_name + "\x81", "\x90" + long_name, std::string(300, 'z')})
+      EXPECT_EQ(kzanalyser::HashFunctionName(key, size), steps(key, size)) << size << " " << key;
   const std::map<size_t, int32_t> counts = {{0, 101}, {100, 101}, {101, 131}, {1000, 1001}, {1001, 1001}, {5000, 1001}};
   for (auto [n, want] : counts) EXPECT_EQ(kzanalyser::BucketCountFor(n), want) << n;
 }

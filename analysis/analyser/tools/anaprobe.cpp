@@ -4,6 +4,8 @@
 // output, fields separated by tabs, control and non-ASCII bytes as \xHH.
 // Status 0, 1 when a line failed ("error: ..."), 2 on bad use.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -1007,7 +1009,8 @@ struct Probe {
       print_document(BuildFunctionSummary(*f, text));
       return {};
     }
-    if ((w.size() == 1 && k == "argcheck") || (w.size() == 3 && k == "arggraph")) {
+    const bool stop_check = w.size() == 2 && k == "argcheck" && w[1] == "stop";
+    if ((w.size() == 1 && k == "argcheck") || stop_check || (w.size() == 3 && k == "arggraph")) {
       ArgScanSettings settings;
       settings.tool_root = kzsys::to_native(state.tool_root);
       settings.compiler_kind = stack.compiler_kind;
@@ -1019,6 +1022,36 @@ struct Probe {
         f.insert(f.end(), argv.begin(), argv.end());
         out(f);
       });
+      if (stop_check) {
+        // The check as the view runs it, a job, stopped at once after its
+        // start as the stop command would; its end comes back here as a
+        // posted task.
+        std::mutex mu;
+        std::condition_variable cv;
+        std::vector<std::function<void()>> posted;
+        bool finished = false;
+        std::string text_out;
+        reports.StartArgumentCheck(
+            [&](std::function<void()> task) {
+              std::lock_guard<std::mutex> lock(mu);
+              posted.push_back(std::move(task));
+              cv.notify_all();
+            },
+            [&](std::string t) {
+              text_out = std::move(t);
+              finished = true;
+            });
+        reports.Stop();
+        std::vector<std::function<void()>> tasks;
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          cv.wait(lock, [&] { return finished || !posted.empty(); });
+          tasks.swap(posted);
+        }
+        for (auto& t : tasks) t();
+        print_document(text_out);
+        return {};
+      }
       if (k == "argcheck") {
         print_document(reports.BuildArgumentCheck());
         return {};

@@ -92,7 +92,11 @@ bool CFindInFilesDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CFindInFilesDlg::ReadFindHistories() { LoadFindHistory(*host_.histories, *host_.profile, kFifSections); }
 
-void CFindInFilesDlg::WriteFindHistories() { SaveFindHistory(*host_.histories, *host_.profile, kFifSections); }
+void CFindInFilesDlg::WriteFindHistories() {
+  // The store's file written once for all entries.
+  kzsettings::Registry::Batch batch(host_.profile->registry());
+  SaveFindHistory(*host_.histories, *host_.profile, kFifSections);
+}
 
 void CFindInFilesDlg::LoadFindHistories() {
   std::array<QComboBox*, 3> boxes{};
@@ -190,8 +194,11 @@ void CFindInFilesDlg::OnFind() {
       std::fclose(f);
       collecting_ = false;
       host_.pane->clear();
+      // One edit: the document's layout hears of the lines once.
       QTextCursor c(host_.pane->document());
+      c.beginEditBlock();
       c.insertText(window_);
+      c.endEditBlock();
       host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
       window_.clear();
     }

@@ -1,25 +1,57 @@
 // The level layout of the call graph and the call tree over the model's
-// Callees and Callers links.
+// Callees and Callers links. A run works on a table of rows, one per
+// function it meets, with the links as rows: the walks read the records
+// once, when a function is first met or first expanded.
 #include "kzanalyser/layout.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kzanalyser {
 
 void CallLevelLayout::ResetLayoutStates() {
   for (auto& f : model_.functions()) {
-    const bool visited = f->layout.visited;
-    f->layout = AnaLayoutState{};
-    f->layout.visited = visited;
+    AnaLayoutState& l = f->layout;
+    l.column = 0;
+    l.level = -1;
+    l.placed = l.self_loop = l.view_a = l.view_b = l.expanded = 0;
   }
   marked_.clear();
+  // A new run: every row made before is void.
+  static std::atomic<uint32_t> runs{0};
+  run_ = ++runs;
+  if (run_ == 0) run_ = ++runs;
+  rows_.clear();
+  rows_.reserve(model_.functions().size());
+  links_.clear();
+  for (auto& c : components_) c.clear();
+}
+
+void CallLevelLayout::StoreResults() {
+  for (const Row& r : rows_) {
+    AnaLayoutState& l = r.func->layout;
+    l.level = r.level;
+    l.column = r.column;
+    l.placed = r.placed;
+    l.self_loop = r.self_loop;
+    l.expanded = r.expanded;
+  }
 }
 
 void CallLevelLayout::FreeLayoutLevels() {
   for (Side& s : sides_) {
+    for (AnaLevel& l : s.levels) {
+      l.entries.clear();
+      spare_entries_.push_back(std::move(l.entries));
+    }
+    for (auto& r : s.entry_rows) {
+      r.clear();
+      spare_rows_.push_back(std::move(r));
+    }
     s.levels.clear();
+    s.entry_rows.clear();
     s.marks.clear();
-    s.more_places.clear();
+    s.pool.clear();
     s.level_at.clear();
     s.next_index = 0;
     s.component_stack.clear();
@@ -27,23 +59,42 @@ void CallLevelLayout::FreeLayoutLevels() {
   }
 }
 
+int32_t CallLevelLayout::LinksOf(int32_t row, int s, int32_t& count) {
+  if (R(row).links[s] < 0) {
+    const auto& links = s ? R(row).func->callers : R(row).func->callees;
+    const auto first = static_cast<int32_t>(links_.size());
+    for (AnaFunction* c : links) {
+      const int32_t cr = RowOf(c);
+      links_.push_back(cr);
+    }
+    R(row).links[s] = first;
+    R(row).link_count[s] = static_cast<int32_t>(links.size());
+  }
+  count = R(row).link_count[s];
+  return R(row).links[s];
+}
+
 void CallLevelLayout::ClearMarks() {
-  // Only walks set marks, and each marked function is listed once.
-  for (AnaFunction* f : marked_) f->layout.mark = 0;
+  // Only walks set marks, and each marked row is listed once.
+  for (int32_t r : marked_) R(r).mark = 0;
   marked_.clear();
 }
 
-bool CallLevelLayout::CallersReach(AnaFunction* f, bool (*hit)(const AnaFunction*, const AnaFunction*)) {
+bool CallLevelLayout::CallersReach(int32_t row, bool others_on_level0) {
   // Depth-first through Callers; a function is entered once (mark 1) and
-  // only when it has callers.
-  std::vector<AnaFunction*> stack{f};
+  // only when it has callers. The hit: the function itself, or (others)
+  // another function on level 0.
+  std::vector<int32_t> stack{row};
   while (!stack.empty()) {
-    AnaFunction* x = stack.back();
+    const int32_t x = stack.back();
     stack.pop_back();
-    for (AnaFunction* p : x->callers) {
-      if (hit(p, f)) return true;
-      if (p->layout.mark == 0 && !p->callers.empty()) {
-        p->layout.mark = 1;
+    int32_t n;
+    const int32_t first = LinksOf(x, 1, n);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t p = links_[static_cast<size_t>(first + k)];
+      if (others_on_level0 ? p != row && R(p).level == 0 : p == row) return true;
+      if (R(p).mark == 0 && R(p).has_callers) {
+        R(p).mark = 1;
         marked_.push_back(p);
         stack.push_back(p);
       }
@@ -52,49 +103,57 @@ bool CallLevelLayout::CallersReach(AnaFunction* f, bool (*hit)(const AnaFunction
   return false;
 }
 
-bool CallLevelLayout::ReachesSelf(Side& side, AnaFunction* f) {
+bool CallLevelLayout::ReachesSelf(Side& side, int32_t f) {
   // A function reaches itself through the functions that may be shown when
   // it links to itself or its strongly connected component has others in
   // it. Tarjan's walk, without recursion; a walk from a later function goes
   // on over what earlier walks left.
-  const int s = side.callers ? 1 : 0;
-  if (!MayShow(f)) return false;
-  auto st = [s](AnaFunction* x) -> AnaLayoutState::Component& { return x->layout.component[s]; };
-  if (st(f).state == 2) return st(f).cyclic != 0;
-  struct Frame {
-    AnaFunction* func;
-    size_t next;
+  const int s = side.s;
+  if (!R(f).may_show) return false;
+  // Sized to the rows after each step that may make rows, so that no
+  // reference below outlives a resize.
+  std::vector<Component>& comps = components_[s];
+  Component* comp = nullptr;
+  auto fit = [this, &comps, &comp] {
+    if (comps.size() < rows_.size()) comps.resize(std::max(rows_.size(), rows_.capacity()));
+    comp = comps.data();
   };
-  std::vector<Frame> walk;
-  auto enter = [&](AnaFunction* x) {
-    st(x).index = st(x).low = side.next_index++;
-    st(x).state = 1;
+  fit();
+  if (comp[f].state == 2) return comp[f].cyclic != 0;
+  // A frame: the row, its next link and the end of its links in links_.
+  std::vector<WalkFrame>& walk = walk_;
+  walk.clear();
+  auto enter = [&](int32_t x) {
+    comp[x].index = comp[x].low = side.next_index++;
+    comp[x].state = 1;
     side.component_stack.push_back(x);
-    walk.push_back({x, 0});
+    int32_t n;
+    const int32_t first = LinksOf(x, s, n);
+    fit();
+    walk.push_back({x, first, first + n});
   };
   enter(f);
   while (!walk.empty()) {
     const size_t top = walk.size() - 1;
-    AnaFunction* v = walk[top].func;
-    const auto& links = Links(v, side.callers);
-    if (walk[top].next < links.size()) {
-      AnaFunction* w = links[walk[top].next++];
+    const int32_t v = walk[top].row;
+    if (walk[top].next < walk[top].end) {
+      const int32_t w = links_[static_cast<size_t>(walk[top].next++)];
       // A walked function may be shown: only a new one's flags are read.
       if (w == v) {
-        st(v).self = 1;
-      } else if (st(w).state == 1) {
-        st(v).low = std::min(st(v).low, st(w).index);
-      } else if (st(w).state == 0 && MayShow(w)) {
+        comp[v].self = 1;
+      } else if (comp[w].state == 1) {
+        comp[v].low = std::min(comp[v].low, comp[w].index);
+      } else if (comp[w].state == 0 && R(w).may_show) {
         enter(w);
       }
       continue;
     }
     walk.pop_back();
     if (!walk.empty()) {
-      AnaFunction* u = walk.back().func;
-      st(u).low = std::min(st(u).low, st(v).low);
+      const int32_t u = walk.back().row;
+      comp[u].low = std::min(comp[u].low, comp[v].low);
     }
-    if (st(v).low != st(v).index) continue;
+    if (comp[v].low != comp[v].index) continue;
     // v is the root of a component: the stack down to it.
     auto& cs = side.component_stack;
     size_t from = cs.size();
@@ -102,37 +161,37 @@ bool CallLevelLayout::ReachesSelf(Side& side, AnaFunction* f) {
     --from;
     const bool several = cs.size() - from > 1;
     for (size_t k = from; k < cs.size(); ++k) {
-      st(cs[k]).state = 2;
-      st(cs[k]).cyclic = several || st(cs[k]).self;
+      comp[cs[k]].state = 2;
+      comp[cs[k]].cyclic = several || comp[cs[k]].self;
     }
     cs.resize(from);
   }
-  return st(f).cyclic != 0;
+  return comp[f].cyclic != 0;
 }
 
 int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {
   int32_t count = 0;
   start = nullptr;
-  std::vector<AnaFunction*> collected;  // functions that reach themselves
+  std::vector<int32_t> collected;  // functions that reach themselves
   for (auto& fp : model_.functions()) {
-    AnaFunction* f = fp.get();
-    if (f->callers.empty()) {
-      f->layout.level = 0;
+    const int32_t f = RowOf(fp.get());
+    if (!R(f).has_callers) {
+      R(f).level = 0;
       ++count;
-      if (start == nullptr) start = f;
+      if (start == nullptr) start = fp.get();
       continue;
     }
     ClearMarks();
-    if (CallersReach(f, [](const AnaFunction* p, const AnaFunction* self) { return p == self; })) {
-      f->layout.level = 0;
+    if (CallersReach(f, false)) {
+      R(f).level = 0;
       collected.push_back(f);
     }
   }
-  if (start == nullptr && !collected.empty()) start = collected.front();
-  for (AnaFunction* g : collected) {
+  if (start == nullptr && !collected.empty()) start = R(collected.front()).func;
+  for (int32_t g : collected) {
     ClearMarks();
-    if (CallersReach(g, [](const AnaFunction* p, const AnaFunction* self) { return p != self && p->layout.level == 0; }))
-      g->layout.level = -1;
+    if (CallersReach(g, true))
+      R(g).level = -1;
     else
       ++count;
   }
@@ -146,63 +205,80 @@ AnaLevel* CallLevelLayout::FindLevel(Side& side, int32_t level) {
   return &side.levels[static_cast<size_t>(side.level_at[static_cast<size_t>(level)])];
 }
 
-AnaLevel& CallLevelLayout::AppendLevel(Side& side, int32_t level) {
+size_t CallLevelLayout::AppendLevel(Side& side, int32_t level) {
   side.levels.push_back(AnaLevel{level, {}, 0});
+  if (!spare_entries_.empty()) {
+    side.levels.back().entries = std::move(spare_entries_.back());
+    spare_entries_.pop_back();
+  }
+  side.entry_rows.emplace_back();
+  if (!spare_rows_.empty()) {
+    side.entry_rows.back() = std::move(spare_rows_.back());
+    spare_rows_.pop_back();
+  }
   if (level >= 0) {
     if (static_cast<size_t>(level) >= side.level_at.size()) side.level_at.resize(static_cast<size_t>(level) + 1, -1);
     side.level_at[static_cast<size_t>(level)] = static_cast<int32_t>(side.levels.size() - 1);
   }
-  return side.levels.back();
+  return side.levels.size() - 1;
 }
 
-AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, const AnaFunction* f, int32_t level) {
-  const AnaLayoutState::Places& pl = PlacesOf(side, f);
+size_t CallLevelLayout::LevelIndex(Side& side, int32_t level) {
+  if (level >= 0 && static_cast<size_t>(level) < side.level_at.size() && side.level_at[static_cast<size_t>(level)] >= 0)
+    return static_cast<size_t>(side.level_at[static_cast<size_t>(level)]);
+  return AppendLevel(side, level);
+}
+
+void CallLevelLayout::PushEntry(Side& side, size_t li, int32_t row, int32_t hidden) {
+  side.levels[li].entries.push_back({R(row).func, hidden, 0});
+  side.entry_rows[li].push_back(row);
+}
+
+AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, int32_t f, int32_t level) {
+  const Places& pl = PlacesOf(side, f);
   if (!pl.any) return nullptr;
   AnaLevel* l = FindLevel(side, level);
   if (l == nullptr) return nullptr;
   auto at = [l](uint32_t index) { return index < l->entries.size() ? &l->entries[index] : nullptr; };
   if (pl.level == level) return at(pl.index);
-  if (pl.more >= 0)
-    for (const EntryPlace& p : side.more_places[static_cast<size_t>(pl.more)])
-      if (p.level == level) return at(p.index);
+  for (int32_t i = pl.more; i >= 0; i = side.pool[static_cast<size_t>(i)].next) {
+    const EntryPlace& p = side.pool[static_cast<size_t>(i)].place;
+    if (p.level == level) return at(p.index);
+  }
   return nullptr;
 }
 
-void CallLevelLayout::AddPlace(Side& side, AnaFunction* f, EntryPlace place) {
-  AnaLayoutState::Places& pl = PlacesOf(side, f);
+void CallLevelLayout::AddPlace(Side& side, int32_t f, EntryPlace place) {
+  Places& pl = PlacesOf(side, f);
   if (!pl.any) {
     pl.any = true;
     pl.level = place.level;
     pl.index = place.index;
     return;
   }
-  if (pl.more < 0) {
-    pl.more = static_cast<int32_t>(side.more_places.size());
-    side.more_places.emplace_back();
-  }
-  side.more_places[static_cast<size_t>(pl.more)].push_back(place);
+  // Put in front: a function's levels are distinct, so the order does not
+  // matter.
+  side.pool.push_back({place, pl.more});
+  pl.more = static_cast<int32_t>(side.pool.size() - 1);
 }
 
-void CallLevelLayout::CopyPlaces(const Side& side, const AnaFunction* f, std::vector<EntryPlace>& out) const {
+void CallLevelLayout::CopyPlaces(const Side& side, int32_t f, std::vector<EntryPlace>& out) {
   out.clear();
-  const AnaLayoutState::Places& pl = PlacesOf(side, f);
+  const Places& pl = PlacesOf(side, f);
   if (!pl.any) return;
   out.push_back({pl.level, pl.index});
-  if (pl.more >= 0) {
-    const auto& more = side.more_places[static_cast<size_t>(pl.more)];
-    out.insert(out.end(), more.begin(), more.end());
-  }
+  for (int32_t i = pl.more; i >= 0; i = side.pool[static_cast<size_t>(i)].next)
+    out.push_back(side.pool[static_cast<size_t>(i)].place);
 }
 
-void CallLevelLayout::Add(Side& side, AnaFunction* f, int32_t level, Reason reason) {
-  AnaLevel* l = FindLevel(side, level);
-  if (l == nullptr) l = &AppendLevel(side, level);
+void CallLevelLayout::Add(Side& side, int32_t f, int32_t level, Reason reason) {
+  const size_t li = LevelIndex(side, level);
   if (EntryOf(side, f, level)) return;
-  AnaLevelEntry entry{f, 0, 0};
-  if (f->layout.expanded) {
+  int32_t hidden = 0;
+  if (R(f).expanded) {
     // A repeat appearance: hidden, and a loop mark to resolve.
-    entry.hidden = 1;
-    AnaLayoutState::Places& pl = PlacesOf(side, f);
+    hidden = 1;
+    Places& pl = PlacesOf(side, f);
     if (reason == Reason::placed && pl.first_mark >= 0) {
       side.marks[static_cast<size_t>(pl.first_mark)].level = level;
     } else {
@@ -210,9 +286,9 @@ void CallLevelLayout::Add(Side& side, AnaFunction* f, int32_t level, Reason reas
       side.marks.push_back({f, level});
     }
   }
-  AddPlace(side, f, {level, static_cast<uint32_t>(l->entries.size())});
-  l->entries.push_back(entry);
-  f->layout.level = level;
+  AddPlace(side, f, {level, static_cast<uint32_t>(side.levels[li].entries.size())});
+  PushEntry(side, li, f, hidden);
+  R(f).level = level;
 }
 
 void CallLevelLayout::Expand(Side& side) {
@@ -221,15 +297,18 @@ void CallLevelLayout::Expand(Side& side) {
     if (side.levels[li].entries.empty()) break;
     const int32_t next = side.levels[li].level + 1;
     for (size_t ei = 0; ei < side.levels[li].entries.size(); ++ei) {
-      const AnaLevelEntry e = side.levels[li].entries[ei];
-      if (e.hidden) continue;
-      if (side.callers && e.func == previous_root_) continue;
-      for (AnaFunction* c : Links(e.func, side.callers)) {
-        if (!MayShow(c)) continue;
-        if (side.callers && c->layout.expanded) continue;
+      if (side.levels[li].entries[ei].hidden) continue;
+      const int32_t e = side.entry_rows[li][ei];
+      if (side.callers && e == previous_root_) continue;
+      int32_t n;
+      const int32_t first = LinksOf(e, side.s, n);
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t c = links_[static_cast<size_t>(first + k)];
+        if (!R(c).may_show) continue;
+        if (side.callers && R(c).expanded) continue;
         Add(side, c, next, Reason::placed);
-        c->layout.expanded = 1;
-        if (c == e.func) c->layout.self_loop = 1;
+        R(c).expanded = 1;
+        if (c == e) R(c).self_loop = 1;
       }
     }
   }
@@ -238,7 +317,7 @@ void CallLevelLayout::Expand(Side& side) {
 void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
   for (size_t mi = 0; mi < side.marks.size(); ++mi) {
     const LoopMark m = side.marks[mi];
-    AnaFunction* f = m.func;
+    const int32_t f = m.row;
     const bool cycle = ReachesSelf(side, f);
     // The levels 0 to the mark's level in order, up to a missing one; on
     // each, f's entry if it has one.
@@ -256,15 +335,18 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
       if (lv < 0 || lv > last) continue;
       AnaLevelEntry& e = FindLevel(side, lv)->entries[p.index];
       if (cycle) {
-        if (lv < f->layout.level) f->layout.level = lv;
-      } else if (lv < f->layout.level) {
+        if (lv < R(f).level) R(f).level = lv;
+      } else if (lv < R(f).level) {
         e.hidden = 1;
       } else {
         e.hidden = 0;
-        for (AnaFunction* c : Links(f, side.callers)) {
-          if (!MayShow(c)) continue;
+        int32_t n;
+        const int32_t first = LinksOf(f, side.s, n);
+        for (int32_t k = 0; k < n; ++k) {
+          const int32_t c = links_[static_cast<size_t>(first + k)];
+          if (!R(c).may_show) continue;
           Add(side, c, m.level + 1, Reason::pushed);
-          c->layout.expanded = 1;
+          R(c).expanded = 1;
         }
       }
     }
@@ -275,55 +357,64 @@ void CallLevelLayout::MoveDown(Side& side) {
   for (size_t li = 0; li < side.levels.size(); ++li) {
     if (side.levels[li].entries.empty()) break;
     for (size_t ei = 0; ei < side.levels[li].entries.size(); ++ei) {
-      const AnaLevelEntry e = side.levels[li].entries[ei];
-      if (e.hidden) continue;
-      if (side.callers && e.func == previous_root_) continue;
-      for (AnaFunction* c : Links(e.func, side.callers)) {
-        if (c == e.func || c->layout.level != e.func->layout.level) continue;
-        const int32_t from = c->layout.level;
+      if (side.levels[li].entries[ei].hidden) continue;
+      const int32_t e = side.entry_rows[li][ei];
+      if (side.callers && e == previous_root_) continue;
+      int32_t n;
+      const int32_t first = LinksOf(e, side.s, n);
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t c = links_[static_cast<size_t>(first + k)];
+        if (c == e || R(c).level != R(e).level) continue;
+        const int32_t from = R(c).level;
         if (AnaLevelEntry* ce = EntryOf(side, c, from)) ce->hidden = 1;
-        AnaLevel* below = FindLevel(side, from + 1);
-        if (below == nullptr) below = &AppendLevel(side, from + 1);
+        const size_t below = LevelIndex(side, from + 1);
         if (AnaLevelEntry* be = EntryOf(side, c, from + 1)) {
           be->hidden = 0;
         } else {
-          AddPlace(side, c, {from + 1, static_cast<uint32_t>(below->entries.size())});
-          below->entries.push_back({c, 0, 0});
+          AddPlace(side, c, {from + 1, static_cast<uint32_t>(side.levels[below].entries.size())});
+          PushEntry(side, below, c, 0);
         }
-        c->layout.level = from + 1;
+        R(c).level = from + 1;
       }
     }
   }
 }
 
 void CallLevelLayout::AssignColumns(LayoutTarget& target) {
-  auto count = [](std::vector<AnaLevel>& levels, int32_t& width, int32_t& n) {
+  auto count = [this](Side& side, int32_t& width, int32_t& n) {
     width = 0;
     n = 0;
-    for (AnaLevel& l : levels) {
+    for (size_t li = 0; li < side.levels.size(); ++li) {
+      AnaLevel& l = side.levels[li];
       l.visible_count = 0;
-      for (AnaLevelEntry& e : l.entries) {
-        if (e.func->layout.level != l.level) e.hidden = 1;
+      for (size_t ei = 0; ei < l.entries.size(); ++ei) {
+        AnaLevelEntry& e = l.entries[ei];
+        if (R(side.entry_rows[li][ei]).level != l.level) e.hidden = 1;
         if (!e.hidden) ++l.visible_count;
       }
       width = std::max(width, l.visible_count);
       ++n;
     }
   };
-  count(sides_[0].levels, target.max_level_width, target.level_count);
-  if (show_callers_) count(sides_[1].levels, target.caller_max_level_width, target.caller_level_count);
+  count(sides_[0], target.max_level_width, target.level_count);
+  if (show_callers_) count(sides_[1], target.caller_max_level_width, target.caller_level_count);
   const int32_t w = show_callers_ ? std::max(target.max_level_width, target.caller_max_level_width)
                                   : target.max_level_width;
-  for (int side = 0; side < (show_callers_ ? 2 : 1); ++side)
-    for (AnaLevel& l : sides_[side].levels) {
+  for (int side = 0; side < (show_callers_ ? 2 : 1); ++side) {
+    Side& sd = sides_[side];
+    for (size_t li = 0; li < sd.levels.size(); ++li) {
+      AnaLevel& l = sd.levels[li];
       int32_t col = (w - l.visible_count) / 2;
-      for (AnaLevelEntry& e : l.entries) {
+      for (size_t ei = 0; ei < l.entries.size(); ++ei) {
+        AnaLevelEntry& e = l.entries[ei];
         if (e.hidden) continue;
         e.column = col++;
-        e.func->layout.column = e.column;
-        if (side == 0) e.func->layout.placed = 1;
+        Row& r = R(sd.entry_rows[li][ei]);
+        r.column = e.column;
+        if (side == 0) r.placed = 1;
       }
     }
+  }
   target.callee_levels = &sides_[0].levels;
   target.caller_levels = &sides_[1].levels;
 }
@@ -338,32 +429,37 @@ int CallLevelLayout::Run(AnaFunction* start, LayoutTarget& target, int32_t histo
   int32_t n = 1;
   if (start == nullptr) n = FindStartFunctions(start);
   target.roots[static_cast<size_t>(history)] = start;
-  previous_root_ = nullptr;
+  previous_root_ = -1;
   if (show_callers_)
     for (int32_t i = history - 1; i >= 0; --i)
       if (target.history_flags[static_cast<size_t>(i)] == 0) {
-        previous_root_ = target.roots[static_cast<size_t>(i)];
+        if (AnaFunction* p = target.roots[static_cast<size_t>(i)]) previous_root_ = RowOf(p);
         break;
       }
   FreeLayoutLevels();
   sides_[0].callers = false;
+  sides_[0].s = 0;
   sides_[1].callers = true;
+  sides_[1].s = 1;
   if (n == 1 && start != nullptr) {
-    Add(sides_[0], start, 0, Reason::placed);
-    if (show_callers_) Add(sides_[1], start, 0, Reason::placed);
-    start->layout.expanded = 1;
+    const int32_t s = RowOf(start);
+    Add(sides_[0], s, 0, Reason::placed);
+    if (show_callers_) Add(sides_[1], s, 0, Reason::placed);
+    R(s).expanded = 1;
   } else {
     bool any = false;
-    for (auto& f : model_.functions())
-      if (f->layout.level == 0) {
-        Add(sides_[0], f.get(), 0, Reason::placed);
-        f->layout.expanded = 1;
+    for (auto& f : model_.functions()) {
+      const int32_t r = RowOf(f.get());
+      if (R(r).level == 0) {
+        Add(sides_[0], r, 0, Reason::placed);
+        R(r).expanded = 1;
         any = true;
       }
+    }
     if (!any) {
-      AnaFunction* first = model_.functions().front().get();
+      const int32_t first = RowOf(model_.functions().front().get());
       Add(sides_[0], first, 0, Reason::placed);
-      first->layout.expanded = 1;
+      R(first).expanded = 1;
     }
   }
   Expand(sides_[0]);
@@ -373,6 +469,7 @@ int CallLevelLayout::Run(AnaFunction* start, LayoutTarget& target, int32_t histo
   MoveDown(sides_[0]);
   if (show_callers_) MoveDown(sides_[1]);
   AssignColumns(target);
+  StoreResults();
   return 0;
 }
 

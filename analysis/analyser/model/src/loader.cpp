@@ -138,6 +138,21 @@ bool matches_q(const char* name) {
 
 uint32_t HashFunctionName(std::string_view key, int32_t size) {
   if (size <= 0) return 0;
+  // While no byte is negative every step stays non-negative, and the
+  // remainder of each step is that of the whole number so far: it is taken
+  // once every few bytes. A byte of 0x80 or more takes the steps one by one.
+  const auto m = static_cast<uint64_t>(size);
+  uint64_t acc = 0;
+  bool plain = true;
+  for (char ch : key) {
+    if (static_cast<int8_t>(ch) < 0) {
+      plain = false;
+      break;
+    }
+    acc = acc * 256 + static_cast<uint8_t>(ch);
+    if (acc >= (uint64_t{1} << 55)) acc %= m;
+  }
+  if (plain) return static_cast<uint32_t>(acc % m);
   int32_t h = 0;
   for (char ch : key) h = (h * 256 + static_cast<int8_t>(ch)) % size;
   return static_cast<uint32_t>(h < 0 ? -h : h);
@@ -484,54 +499,184 @@ void AnalysisModel::AppendParameterTexts() {
 
 namespace {
 
-// The name index as the linker walks it: per bucket, its records in the
-// bucket's order, each with a 64-bit word of two tags (the hash of its key,
-// the low half of its name entry's address) so that a walk reads few cache
-// lines and looks at a record only where a tag agrees. Keys do not change
-// while calls are linked.
-class BucketScan {
+// The name index as the linker looks a call up in it: every record's place
+// (its bucket and its position in the bucket's order) in a table by the
+// hash of its key, the first record of a key in the table's own slot (one
+// cache line) and later ones chained after it in their order, so that a
+// call reads only the records that may answer it instead of its whole
+// bucket, mostly in a single line. Within one bucket a chain runs in the
+// bucket's order. Keys do not change while calls are linked.
+class CallIndex {
  public:
-  struct Bucket {
-    std::vector<uint64_t> tags;
-    std::vector<AnaFunction*> functions;
-    std::vector<const char*> entries;  // the name entry of a defined record, else null
-    std::vector<uint8_t> file_local;   // a defined record of a static function
-  };
-  explicit BucketScan(const std::vector<NameBucket>& index) : buckets_(index.size()) {
+  explicit CallIndex(const std::vector<NameBucket>& index) : sizes_(index.size(), 0) {
+    size_t n = 0;
+    for (const NameBucket& b : index) n += b.chain.size() + (b.first ? 1 : 0);
+    size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    slots_.assign(cap, Slot{});
     for (size_t b = 0; b < index.size(); ++b) {
-      const size_t n = index[b].chain.size() + 1;
-      Bucket& k = buckets_[b];
-      k.tags.reserve(n);
-      k.functions.reserve(n);
-      k.entries.reserve(n);
-      k.file_local.reserve(n);
       if (index[b].first) add(static_cast<uint32_t>(b), index[b].first);
       for (AnaFunction* f : index[b].chain) add(static_cast<uint32_t>(b), f);
     }
+    // A call's name entry lies in its caller's database: the entries of
+    // the defined records by database, in entry and then place order.
+    for (auto& [file, entries] : entries_)
+      std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.entry < y.entry; });
   }
-  static uint32_t key_tag(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
-  static uint32_t entry_tag(const char* entry) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry)); }
+
   void add(uint32_t bucket, AnaFunction* f) {
-    Bucket& k = buckets_[bucket];
     const bool defined = (f->flags & AnaFunction::kDefined) != 0;
-    const char* entry = defined ? f->name_entry : nullptr;
-    k.tags.push_back(uint64_t{key_tag(f->key())} << 32 | (entry ? entry_tag(entry) : 0));
-    k.functions.push_back(f);
-    k.entries.push_back(entry);
-    k.file_local.push_back(defined && AnalysisModel::IsFunctionStatic(*f) != 0);
+    const std::string_view key = f->key();
+    Place p;
+    p.func = f;
+    p.file = f->file;
+    p.bucket = bucket;
+    p.pos = sizes_[bucket]++;
+    p.key_size = static_cast<uint32_t>(std::min<size_t>(key.size(), UINT32_MAX));
+    p.defined = defined;
+    p.file_local = defined && AnalysisModel::IsFunctionStatic(*f) != 0;
+    std::memcpy(p.key_head, key.data(), std::min(key.size(), sizeof p.key_head));
+    append(std::hash<std::string_view>{}(key), p);
+    if (defined && f->name_entry) entries_[f->file].push_back({f->name_entry, bucket, p.pos, f});
   }
-  const Bucket& bucket(uint32_t b) const { return buckets_[b]; }
+
+  // The record a call of key call through the name entry entry finds in
+  // bucket b: the bucket walked in order, the record of the very entry, a
+  // record of that key in the caller's own file or an external one of that
+  // key is taken at once; else the first record of that key that is not
+  // file-local. Null: none. by_key: the record has the key call.
+  AnaFunction* find(uint32_t b, std::string_view call, const char* entry, const AnaFunction& caller, bool& by_key) {
+    by_key = false;
+    uint32_t stop_pos = UINT32_MAX;
+    AnaFunction* stop = nullptr;
+    if (caller.file != last_file_) {
+      last_file_ = caller.file;
+      auto it = entries_.find(caller.file);
+      last_entries_ = it == entries_.end() ? nullptr : &it->second;
+    }
+    if (last_entries_) {
+      auto it = std::lower_bound(last_entries_->begin(), last_entries_->end(), entry,
+                                 [](const Entry& x, const char* e) { return x.entry < e; });
+      for (; it != last_entries_->end() && it->entry == entry; ++it)
+        if (it->bucket == b) {
+          stop_pos = it->pos;
+          stop = it->func;
+          break;
+        }
+    }
+    AnaFunction* remembered = nullptr;
+    const uint64_t h = std::hash<std::string_view>{}(call);
+    const Slot* s = slot_of(h);
+    for (const Place* p = s ? &s->first : nullptr; p;
+         p = p->next < 0 ? nullptr : &more_[static_cast<size_t>(p->next)]) {
+      if (p->bucket != b) continue;
+      if (p->pos >= stop_pos) break;
+      if (!same_key(*p, call)) continue;
+      if (!p->defined || (p->file == caller.file && p->func->source_name == caller.source_name)) {
+        by_key = true;
+        return p->func;
+      }
+      if (remembered == nullptr && !p->file_local) remembered = p->func;
+    }
+    if (stop) return stop;
+    by_key = remembered != nullptr;
+    return remembered;
+  }
 
  private:
-  std::vector<Bucket> buckets_;
+  // What a lookup reads of a record without touching it: its file and the
+  // first bytes of its key.
+  struct Place {
+    AnaFunction* func = nullptr;
+    const AnaFileEntry* file = nullptr;
+    uint32_t bucket = 0, pos = 0;
+    int32_t next = -1;  // the next place of the key in more_
+    uint32_t key_size = 0;
+    bool defined = false, file_local = false;
+    char key_head[14] = {};
+  };
+  struct alignas(64) Slot {
+    uint64_t hash = 0;
+    int32_t tail = -1;  // the chain's last place in more_; -1: first
+    bool used = false;
+    Place first;
+  };
+  struct Entry {
+    const char* entry;
+    uint32_t bucket, pos;
+    AnaFunction* func;
+  };
+
+  static size_t mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return static_cast<size_t>(k);
+  }
+  const Slot* slot_of(uint64_t h) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = mix(h) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.hash == h) return &s;
+    }
+  }
+  void append(uint64_t h, const Place& p) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = mix(h) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s.used = true;
+        s.hash = h;
+        s.first = p;
+        ++used_;
+        return;
+      }
+      if (s.hash == h) {
+        const auto at = static_cast<int32_t>(more_.size());
+        more_.push_back(p);
+        (s.tail < 0 ? s.first : more_[static_cast<size_t>(s.tail)]).next = at;
+        s.tail = at;
+        return;
+      }
+    }
+  }
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t i = mix(s.hash) & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  static bool same_key(const Place& p, std::string_view call) {
+    if (p.key_size != call.size() && !(p.key_size == UINT32_MAX && call.size() >= UINT32_MAX)) return false;
+    const size_t head = std::min(call.size(), sizeof p.key_head);
+    if (std::memcmp(p.key_head, call.data(), head) != 0) return false;
+    return call.size() <= sizeof p.key_head || p.func->key() == call;
+  }
+
+  std::vector<uint32_t> sizes_;  // places per bucket
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  std::vector<Place> more_;
+  std::unordered_map<const AnaFileEntry*, std::vector<Entry>> entries_;
+  const AnaFileEntry* last_file_ = nullptr;
+  const std::vector<Entry>* last_entries_ = nullptr;
 };
 
 }  // namespace
 
 int AnalysisModel::LinkFunctionCalls() {
-  BucketScan scan(index_);
+  CallIndex scan(index_);
   const auto buckets = static_cast<int32_t>(index_.size());
   std::string name, key;
+  std::vector<std::string> callee_keys;  // the keys of the callees found for one caller
   for (size_t ci = 0; ci < functions_.size(); ++ci) {
     AnaFunction* c = functions_[ci].get();
     c->layout = AnaLayoutState{};
@@ -541,7 +686,9 @@ int AnalysisModel::LinkFunctionCalls() {
     int32_t k;
     size_t calls = 0;
     for (ItemList count(group, 8, true, true); count.next(sub, k);) calls += k == 86;
-    c->callees.reserve(calls);
+    c->callees.reserve(c->callees.size() + calls);
+    const size_t before = c->callees.size();
+    size_t used_keys = 0;
     ItemList subs(group, 8, true, true);
     while (subs.next(sub, k)) {
       if (k != 86) continue;
@@ -558,42 +705,19 @@ int AnalysisModel::LinkFunctionCalls() {
       } else {
         key = name;
       }
-      bool known = std::any_of(c->callees.begin(), c->callees.end(), [&](AnaFunction* t) { return t->key() == key; });
+      // The keys of the callees found here are kept, so that this test reads
+      // no callee's record.
+      bool known = false;
+      for (size_t j = 0; j < c->callees.size() && !known; ++j) {
+        known = j >= before ? callee_keys[j - before] == key : c->callees[j]->key() == key;
+      }
       if (known) continue;
       const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
       AnaFunction* target = nullptr;
-      AnaFunction* remembered = nullptr;
-      if (buckets > 0) {
-        // The bucket of the name, walked in order: the record of the very
-        // entry, a record of the same key in the caller's own file or an
-        // external one of that key is taken at once; else the first record
-        // of that key that is not file-local, when the bucket ends.
-        const uint32_t b = HashFunctionName(name, buckets);
-        const BucketScan::Bucket& k = scan.bucket(b);
-        const uint32_t h = BucketScan::key_tag(call), et = BucketScan::entry_tag(e.at);
-        for (size_t pos = 0; pos < k.tags.size(); ++pos) {
-          const uint64_t t = k.tags[pos];
-          const bool key_may = static_cast<uint32_t>(t >> 32) == h;
-          if (!key_may && static_cast<uint32_t>(t) != et) continue;
-          AnaFunction* cand = k.functions[pos];
-          if (k.entries[pos] == e.at) {
-            target = cand;
-            break;
-          }
-          if (!key_may || cand->key() != call) continue;
-          if (cand->flags & AnaFunction::kDefined) {
-            if (cand->file == c->file && cand->source_name == c->source_name) {
-              target = cand;
-              break;
-            }
-            if (remembered == nullptr && !k.file_local[pos]) remembered = cand;
-          } else {
-            target = cand;
-            break;
-          }
-        }
-      }
-      if (target == nullptr) target = remembered;
+      bool by_key = false;
+      if (buckets > 0) target = scan.find(HashFunctionName(name, buckets), call, e.at, *c, by_key);
+      if (used_keys == callee_keys.size()) callee_keys.emplace_back();
+      std::string& callee_key = callee_keys[used_keys++];
       if (target == nullptr) {
         functions_.push_back(std::make_unique<AnaFunction>());
         target = functions_.back().get();
@@ -614,6 +738,7 @@ int AnalysisModel::LinkFunctionCalls() {
           scan.add(tb, target);
         }
       }
+      callee_key.assign(by_key ? call : target->key());
       c->callees.push_back(target);
     }
   }
@@ -624,12 +749,30 @@ void AnalysisModel::BuildCallerLists() {
   // On empty lists a caller can only be there already as the last one
   // appended, since each caller's links are appended together.
   const bool fresh = std::all_of(functions_.begin(), functions_.end(), [](auto& f) { return f->callers.empty(); });
-  for (auto& c : functions_)
-    for (AnaFunction* t : c->callees) {
-      const bool there = fresh ? !t->callers.empty() && t->callers.back() == c.get()
-                               : std::find(t->callers.begin(), t->callers.end(), c.get()) != t->callers.end();
-      if (!there) t->callers.push_back(c.get());
+  if (fresh) {
+    // The links sorted by their callee (the callers' order kept) fill each
+    // list at once, the records visited in the order of their addresses.
+    std::vector<std::pair<AnaFunction*, AnaFunction*>> links;
+    size_t n = 0;
+    for (auto& c : functions_) n += c->callees.size();
+    links.reserve(n);
+    for (auto& c : functions_)
+      for (AnaFunction* t : c->callees) links.emplace_back(t, c.get());
+    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < links.size();) {
+      AnaFunction* t = links[i].first;
+      size_t j = i;
+      while (j < links.size() && links[j].first == t) ++j;
+      t->callers.reserve(j - i);
+      for (size_t k = i; k < j; ++k)
+        if (k == i || links[k].second != links[k - 1].second) t->callers.push_back(links[k].second);
+      i = j;
     }
+    return;
+  }
+  for (auto& c : functions_)
+    for (AnaFunction* t : c->callees)
+      if (std::find(t->callers.begin(), t->callers.end(), c.get()) == t->callers.end()) t->callers.push_back(c.get());
 }
 
 void AnalysisModel::ClearVisitMarks() {

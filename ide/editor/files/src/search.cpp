@@ -115,17 +115,21 @@ class Job {
   void walk(const std::string& folder) {
     DIR* d = opendir(folder.c_str());
     if (!d) return;
-    std::vector<std::string> names;
+    // Each name with whether the folder says it is a regular file (then it
+    // is opened at once and its status read from the open file).
+    std::vector<std::pair<std::string, bool>> entries;
     // The entries that may be folders (a regular file or a link, as the
     // folder says, needs no lstat of its own for the descent).
     std::vector<std::string> folders;
     while (dirent* e = readdir(d)) {
       if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-      names.emplace_back(e->d_name);
+      entries.emplace_back(e->d_name, e->d_type == DT_REG);
       if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) folders.emplace_back(e->d_name);
     }
     closedir(d);
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) names[i] = entries[i].first;
     std::sort(folders.begin(), folders.end());
     const std::string base = folder.back() == '/' ? folder : folder + '/';
     std::vector<std::string> lowered(names.size());
@@ -137,10 +141,21 @@ class Job {
         const std::string path = base + names[i];
         if (path.size() > kMaxSearchPath) continue;
         struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (static_cast<uint64_t>(st.st_size) > s_.max_size) continue;
-        if (result_fd_ >= 0 && st.st_dev == result_dev_ && st.st_ino == result_ino_) continue;
-        search_file(path);
+        int fd = -1;
+        if (entries[i].second) {
+          fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+          if (fd >= 0 && fstat(fd, &st) != 0) {
+            close(fd);
+            continue;
+          }
+        }
+        if (fd < 0 && stat(path.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > s_.max_size ||
+            (result_fd_ >= 0 && st.st_dev == result_dev_ && st.st_ino == result_ino_)) {
+          if (fd >= 0) close(fd);
+          continue;
+        }
+        search_file(path, fd);
       }
     }
     for (const std::string& n : folders) {
@@ -151,8 +166,9 @@ class Job {
     }
   }
 
-  void search_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Searches the file at path, open as fd (-1: opened here).
+  void search_file(const std::string& path, int fd) {
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       sink_.ShowMessage(kMsgFileAccess, kzedtext::FormatMessage(kMsgFileAccess, {path}), MessageIcon::kExclamation);
       return;

@@ -153,6 +153,16 @@ TEST(Search, LinksAndLongLines) {
   }
 }
 
+TEST(Search, FileLinksAreSearchedAndFifosPassedOver) {
+  const fs::path d = tree();
+  fs::create_symlink(d / "a.c", d / "l.c");
+  ASSERT_EQ(mkfifo((d / "p.c").c_str(), 0600), 0);  // opened, it would wait for a writer
+  Sink s;
+  run(d, "abc", "*.c", 1, false, d.parent_path() / "r6.txt", s);
+  EXPECT_EQ(s.hits, (std::vector<std::string>{"a.c:4:abc", "l.c:4:abc"}));
+  EXPECT_TRUE(s.messages.empty());
+}
+
 TEST(Search, WorkerRunsOneAtATime) {
   const fs::path d = fs::current_path() / "many";
   fs::remove_all(d);

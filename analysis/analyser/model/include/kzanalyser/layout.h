@@ -63,29 +63,71 @@ class CallLevelLayout {
   const std::vector<AnaLevel>& caller_levels() const { return sides_[1].levels; }
 
  private:
+  // Functions are handled by their row in the run's working table (below).
   struct LoopMark {
-    AnaFunction* func;
+    int32_t row;
     int32_t level;
   };
   struct EntryPlace {
     int32_t level;
     uint32_t index;  // in its level's entries (entries are only appended)
   };
+  // Per side of the layout (0 callees, 1 callers): the strongly connected
+  // component walk that tells whether the function reaches itself.
+  struct Component {
+    int32_t index = -1, low = 0;
+    int8_t state = 0;  // 0 not walked, 1 on the walk's stack, 2 done
+    int8_t self = 0;   // links to itself
+    int8_t cyclic = 0;
+  };
+  // Per side: the function's first entry (level, index in its level), its
+  // further entries (a chain in the side's pool, -1 none) and its first
+  // loop mark (-1 none).
+  struct Places {
+    int32_t level = 0;
+    uint32_t index = 0;
+    int32_t more = -1;
+    int32_t first_mark = -1;
+    bool any = false;
+  };
+  // A function's row of the run's working table: what the walks read and
+  // write, its links as rows (made when first walked), kept together and
+  // apart from the function records; the results are copied to the records
+  // at the end of a run.
+  struct Row {
+    AnaFunction* func = nullptr;
+    int32_t level = -1;
+    int32_t column = 0;
+    uint8_t placed = 0, self_loop = 0, expanded = 0;
+    uint8_t mark = 0;      // walk mark: 1 seen
+    uint8_t may_show = 0;  // not external, or externals shown
+    uint8_t has_callers = 0;
+    int32_t links[2] = {-1, -1};  // first of the side's links in links_; -1 not made
+    int32_t link_count[2] = {0, 0};
+    Places places[2];
+  };
+  struct PooledPlace {
+    EntryPlace place;
+    int32_t next;
+  };
   struct Side {
     std::vector<AnaLevel> levels;
+    // The row of each entry, beside levels[i].entries.
+    std::vector<std::vector<int32_t>> entry_rows;
     std::vector<LoopMark> marks;
     bool callers = false;  // walks Callers links
-    // The entries of functions with more than one (the first is kept in
-    // the function's layout state), and the list index of each level
-    // number (-1 none), so that no level is searched entry by entry.
-    std::vector<std::vector<EntryPlace>> more_places;
+    int s = 0;             // 0 callees, 1 callers
+    // The further entries of functions with more than one, and the list
+    // index of each level number (-1 none), so that no level is searched
+    // entry by entry.
+    std::vector<PooledPlace> pool;
     std::vector<int32_t> level_at;
     std::vector<EntryPlace> scratch;
     // Whether a function reaches itself: its strongly connected component
     // over the functions that may be shown, found once per function in a
     // run (the links do not change during it).
     int32_t next_index = 0;
-    std::vector<AnaFunction*> component_stack;
+    std::vector<int32_t> component_stack;
     // The lowest level number without a level (levels are only added).
     int32_t first_missing = 0;
   };
@@ -93,36 +135,64 @@ class CallLevelLayout {
 
   int Run(AnaFunction* start, LayoutTarget& target, int32_t history, bool show_external, int missing_msg);
   int32_t FindStartFunctions(AnaFunction*& start);
-  bool MayShow(const AnaFunction* f) const { return show_external_ || !(f->flags & AnaFunction::kExternal); }
-  static const std::vector<AnaFunction*>& Links(const AnaFunction* f, bool callers) {
-    return callers ? f->callers : f->callees;
+  // f's row in this run, made on first use.
+  int32_t RowOf(AnaFunction* f) {
+    if (f->layout.run != run_) {
+      f->layout.run = run_;
+      f->layout.row = static_cast<int32_t>(rows_.size());
+      Row& r = rows_.emplace_back();
+      r.func = f;
+      r.may_show = show_external_ || !(f->flags & AnaFunction::kExternal);
+      r.has_callers = !f->callers.empty();
+    }
+    return f->layout.row;
   }
+  Row& R(int32_t row) { return rows_[static_cast<size_t>(row)]; }
+  // The first of a row's links on a side in links_ (made on first use) and
+  // their count.
+  int32_t LinksOf(int32_t row, int s, int32_t& count);
   AnaLevel* FindLevel(Side& side, int32_t level);
-  AnaLevel& AppendLevel(Side& side, int32_t level);
-  // The entry of f on the level; null when it has none there.
-  AnaLevelEntry* EntryOf(Side& side, const AnaFunction* f, int32_t level);
-  void Add(Side& side, AnaFunction* f, int32_t level, Reason reason);
-  static AnaLayoutState::Places& PlacesOf(const Side& side, const AnaFunction* f) {
-    return const_cast<AnaFunction*>(f)->layout.places[side.callers ? 1 : 0];
-  }
-  void AddPlace(Side& side, AnaFunction* f, EntryPlace place);
-  // f's entries, the first one first.
-  void CopyPlaces(const Side& side, const AnaFunction* f, std::vector<EntryPlace>& out) const;
+  size_t AppendLevel(Side& side, int32_t level);
+  size_t LevelIndex(Side& side, int32_t level);  // appended when missing
+  // The entry of a row on the level; null when it has none there.
+  AnaLevelEntry* EntryOf(Side& side, int32_t row, int32_t level);
+  void PushEntry(Side& side, size_t level_index, int32_t row, int32_t hidden);
+  void Add(Side& side, int32_t row, int32_t level, Reason reason);
+  Places& PlacesOf(const Side& side, int32_t row) { return R(row).places[side.s]; }
+  void AddPlace(Side& side, int32_t row, EntryPlace place);
+  // A row's entries, the first one first.
+  void CopyPlaces(const Side& side, int32_t row, std::vector<EntryPlace>& out);
   void Expand(Side& side);
   void ResolveLoops(Side& side, int missing_msg);
   void MoveDown(Side& side);
   void AssignColumns(LayoutTarget& target);
-  bool ReachesSelf(Side& side, AnaFunction* f);
-  bool CallersReach(AnaFunction* f, bool (*hit)(const AnaFunction*, const AnaFunction*));
+  bool ReachesSelf(Side& side, int32_t row);
+  bool CallersReach(int32_t row, bool others_on_level0);
   void ClearMarks();
+  // Copies the rows' results to the function records.
+  void StoreResults();
 
   AnalysisModel& model_;
   AnaModelPrompts* prompts_;
   Side sides_[2];
   bool show_external_ = false;
   bool show_callers_ = false;
-  AnaFunction* previous_root_ = nullptr;
-  std::vector<AnaFunction*> marked_;  // functions whose walk mark is set
+  int32_t previous_root_ = -1;
+  std::vector<int32_t> marked_;  // rows whose walk mark is set
+  uint32_t run_ = 0;
+  std::vector<Row> rows_;
+  std::vector<int32_t> links_;  // the rows' links as rows
+  // Per side, the component walk's state of each row (apart from the rows:
+  // only that walk reads it).
+  std::vector<Component> components_[2];
+  struct WalkFrame {
+    int32_t row;
+    int32_t next, end;
+  };
+  std::vector<WalkFrame> walk_;  // the component walk's stack, kept between walks
+  // Entry lists of freed levels, kept for the next run's levels.
+  std::vector<std::vector<AnaLevelEntry>> spare_entries_;
+  std::vector<std::vector<int32_t>> spare_rows_;
 };
 
 }  // namespace kzanalyser

@@ -30,25 +30,10 @@ struct AnaLayoutState {
   int32_t self_loop = 0;  // calls itself
   int32_t view_a = 0, view_b = 0;  // kept for the views
   int32_t expanded = 0;   // put on a level as a start, callee or caller
-  int32_t mark = 0;       // walk mark: 1 seen, 2 on the path, 3 done
-  // Per side of the layout (0 callees, 1 callers): the strongly connected
-  // component walk that tells whether the function reaches itself.
-  struct Component {
-    int32_t index = -1, low = 0;
-    int8_t state = 0;  // 0 not walked, 1 on the walk's stack, 2 done
-    int8_t self = 0;   // links to itself
-    int8_t cyclic = 0;
-  } component[2];
-  // Per side: the function's first entry (level, index in its level), the
-  // list of its further entries in the layout (-1 none) and its first loop
-  // mark (-1 none).
-  struct Places {
-    int32_t level = 0;
-    uint32_t index = 0;
-    int32_t more = -1;
-    int32_t first_mark = -1;
-    bool any = false;
-  } places[2];
+  // The layout run that last gave the function a row of its working table
+  // and that row (only valid for that run).
+  uint32_t run = 0;
+  int32_t row = 0;
   bool visited = false;
 };
 
@@ -71,16 +56,17 @@ struct AnaFileEntry {
 // A function record. Its texts other than Name are views into the loaded
 // database images, which stay unchanged until the model is freed.
 struct AnaFunction {
-  // What the call linking and the caller lists read of every candidate
-  // comes first, in two cache lines.
+  // What the layout's walks read of every record they meet comes first
+  // (the flags, its state and the links in the first cache lines).
   int32_t flags = 0;  // kDefined or kExternal (| 0x20 from the argument check)
   int32_t is_mangled = 0;
+  AnaLayoutState layout;
+  std::vector<AnaFunction*> callers;
+  std::vector<AnaFunction*> callees;
   AnaFileEntry* file = nullptr;
   std::string name;
   std::string_view raw_name;
   std::string_view source_name;
-  std::vector<AnaFunction*> callers;
-  std::vector<AnaFunction*> callees;
   const char* item = nullptr;   // the kind-81 sub-item; null when external
   const char* group = nullptr;  // the kind-64 item
   const char* name_entry = nullptr;
@@ -91,7 +77,6 @@ struct AnaFunction {
   std::string_view main_file_name;
   std::string_view params;
   std::string_view unit_source_name;
-  AnaLayoutState layout;
   int32_t depth = -1;
   int32_t reached_count = 0;
   int32_t stack_bytes = -1;  // negative: incomplete
