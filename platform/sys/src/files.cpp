@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <strings.h>
 #include <sys/file.h>
+#include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace kzsys {
 
@@ -332,21 +335,82 @@ std::string lower_ascii(std::string s) {
 }
 }  // namespace
 
-const NameCaseMatcher::Listing& NameCaseMatcher::listing(const std::string& dir) {
-  auto [at, made] = listings_.try_emplace(dir);
-  Listing& l = at->second;
-  if (!made) return l;
+namespace {
+
+using Listing = NameCaseMatcher::Listing;
+
+std::shared_ptr<const Listing> read_listing(const std::string& dir) {
+  auto l = std::make_shared<Listing>();
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return l;
-  l.listed = true;
+  l->listed = true;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    auto [f, fresh] = l.folded.try_emplace(lower_ascii(name), name);
+    auto [f, fresh] = l->folded.try_emplace(lower_ascii(name), name);
     if (!fresh && name < f->second) f->second = name;
-    l.names.insert(std::move(name));
+    l->names.insert(std::move(name));
   }
   ::closedir(d);
   return l;
+}
+
+// Folder listings shared by every matcher of the process, each kept with
+// the folder's stamp and used again only while the folder's stamp is the
+// same. A folder changed shortly before it was read is not kept, since a
+// change within the same tick of the file system's clock could leave its
+// times as they were: a tenth of a second for times with a fraction (a
+// kernel tick is at most a hundredth), two seconds for whole-second times
+// (two-second file systems, servers that keep seconds).
+class ListingCache {
+ public:
+  std::shared_ptr<const Listing> get(const std::string& dir) {
+    // The clock is read first: any change after it gets a later time.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t read_at = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const char* path = dir.empty() ? "." : dir.c_str();
+    struct stat st;
+    const bool known = ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    const FileStamp stamp = known ? stamp_of(st) : FileStamp{};
+    if (known) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(dir);
+      if (at != kept_.end() && at->second.stamp == stamp) return at->second.listing;
+    }
+    std::shared_ptr<const Listing> l = read_listing(dir);
+    const bool whole_seconds = stamp.mtime_ns % 1000000000 == 0 && stamp.ctime_ns % 1000000000 == 0;
+    const int64_t settle = whole_seconds ? 2'000'000'000 : 100'000'000;
+    if (!known || !l->listed || std::max(stamp.mtime_ns, stamp.ctime_ns) > read_at - settle) return l;
+    // A folder changed while it was read is not kept either.
+    struct stat after;
+    if (::stat(path, &after) != 0 || !(stamp_of(after) == stamp)) return l;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= kMaxFolders) kept_.clear();
+    kept_[dir] = Kept{stamp, l};
+    return l;
+  }
+
+ private:
+  static constexpr size_t kMaxFolders = 512;
+  struct Kept {
+    FileStamp stamp;
+    std::shared_ptr<const Listing> listing;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Kept> kept_;
+};
+
+ListingCache& listing_cache() {
+  static ListingCache* cache = new ListingCache;  // outlives every matcher
+  return *cache;
+}
+
+}  // namespace
+
+const NameCaseMatcher::Listing& NameCaseMatcher::listing(const std::string& dir) {
+  auto [at, made] = listings_.try_emplace(dir);
+  if (made) at->second = listing_cache().get(dir);
+  return *at->second;
 }
 
 std::string NameCaseMatcher::component(const std::string& done, const std::string& part, bool last) {
@@ -380,7 +444,7 @@ bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, siz
     // A folder listed already (for a name not there as written) answers too.
     auto listed = listings_.find(dir);
     int& hits = hits_[dir];
-    if (listed != listings_.end() && listed->second.listed) {
+    if (listed != listings_.end() && listed->second->listed) {
       hits = kListAfter;
     } else if (hits < kListAfter) {
       if (::access(path.c_str(), F_OK) != 0) return false;
