@@ -485,8 +485,10 @@ const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string&
                                                               const std::string& path) {
   auto [at, made] = leads_.try_emplace(lead_text);
   // Leading folders there as written are their own match (each of them then
-  // exists as written), tested at once rather than one by one.
-  if (made && ::access(lead_text.c_str(), F_OK) == 0) {
+  // exists as written), tested at once rather than one by one: by their
+  // listing, which the last component needs next (a status test when the
+  // listing is kept), else by a test of the path.
+  if (made && (listing(lead_text).listed || ::access(lead_text.c_str(), F_OK) == 0)) {
     at->second = lead_text;
   } else if (made) {
     std::string done = start ? "/" : "";
