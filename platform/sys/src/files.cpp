@@ -77,10 +77,17 @@ namespace {
 // The node an output name stands for: symbolic links followed (a relative
 // link read from its own folder), so that the link stays and its target is
 // the file replaced. A name that does not exist is itself.
-std::string follow_links(std::string path) {
+std::string follow_links(std::string path, struct stat* node = nullptr, bool* known = nullptr) {
+  if (known) *known = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (::lstat(path.c_str(), &st) != 0) break;
+    if (!S_ISLNK(st.st_mode)) {
+      // The node itself: what a stat of the path would give.
+      if (node) *node = st;
+      if (known) *known = true;
+      break;
+    }
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
     if (n <= 0 || static_cast<size_t>(n) >= buf.size()) break;
@@ -101,9 +108,11 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   // One rule for every output: a symbolic link is followed and its target
   // replaced; an existing node that is no regular file (a device, a FIFO)
   // is written in place, never renamed over.
-  const std::string node = follow_links(target);
   struct stat st;
-  if (::stat(node.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  bool known = false;
+  const std::string node = follow_links(target, &st, &known);
+  if (!known) known = ::stat(node.c_str(), &st) == 0;
+  if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     const int fd = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     fp_ = ::fdopen(fd, binary ? "wb" : "w");
