@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <strings.h>
 #include <sys/file.h>
+#include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace kzsys {
 
@@ -74,10 +77,17 @@ namespace {
 // The node an output name stands for: symbolic links followed (a relative
 // link read from its own folder), so that the link stays and its target is
 // the file replaced. A name that does not exist is itself.
-std::string follow_links(std::string path) {
+std::string follow_links(std::string path, struct stat* node = nullptr, bool* known = nullptr) {
+  if (known) *known = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (::lstat(path.c_str(), &st) != 0) break;
+    if (!S_ISLNK(st.st_mode)) {
+      // The node itself: what a stat of the path would give.
+      if (node) *node = st;
+      if (known) *known = true;
+      break;
+    }
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
     if (n <= 0 || static_cast<size_t>(n) >= buf.size()) break;
@@ -98,9 +108,11 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   // One rule for every output: a symbolic link is followed and its target
   // replaced; an existing node that is no regular file (a device, a FIFO)
   // is written in place, never renamed over.
-  const std::string node = follow_links(target);
   struct stat st;
-  if (::stat(node.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  bool known = false;
+  const std::string node = follow_links(target, &st, &known);
+  if (!known) known = ::stat(node.c_str(), &st) == 0;
+  if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     const int fd = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     fp_ = ::fdopen(fd, binary ? "wb" : "w");
@@ -332,21 +344,82 @@ std::string lower_ascii(std::string s) {
 }
 }  // namespace
 
-const NameCaseMatcher::Listing& NameCaseMatcher::listing(const std::string& dir) {
-  auto [at, made] = listings_.try_emplace(dir);
-  Listing& l = at->second;
-  if (!made) return l;
+namespace {
+
+using Listing = NameCaseMatcher::Listing;
+
+std::shared_ptr<const Listing> read_listing(const std::string& dir) {
+  auto l = std::make_shared<Listing>();
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return l;
-  l.listed = true;
+  l->listed = true;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    auto [f, fresh] = l.folded.try_emplace(lower_ascii(name), name);
+    auto [f, fresh] = l->folded.try_emplace(lower_ascii(name), name);
     if (!fresh && name < f->second) f->second = name;
-    l.names.insert(std::move(name));
+    l->names.insert(std::move(name));
   }
   ::closedir(d);
   return l;
+}
+
+// Folder listings shared by every matcher of the process, each kept with
+// the folder's stamp and used again only while the folder's stamp is the
+// same. A folder changed shortly before it was read is not kept, since a
+// change within the same tick of the file system's clock could leave its
+// times as they were: a tenth of a second for times with a fraction (a
+// kernel tick is at most a hundredth), two seconds for whole-second times
+// (two-second file systems, servers that keep seconds).
+class ListingCache {
+ public:
+  std::shared_ptr<const Listing> get(const std::string& dir) {
+    // The clock is read first: any change after it gets a later time.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t read_at = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const char* path = dir.empty() ? "." : dir.c_str();
+    struct stat st;
+    const bool known = ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    const FileStamp stamp = known ? stamp_of(st) : FileStamp{};
+    if (known) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(dir);
+      if (at != kept_.end() && at->second.stamp == stamp) return at->second.listing;
+    }
+    std::shared_ptr<const Listing> l = read_listing(dir);
+    const bool whole_seconds = stamp.mtime_ns % 1000000000 == 0 && stamp.ctime_ns % 1000000000 == 0;
+    const int64_t settle = whole_seconds ? 2'000'000'000 : 100'000'000;
+    if (!known || !l->listed || std::max(stamp.mtime_ns, stamp.ctime_ns) > read_at - settle) return l;
+    // A folder changed while it was read is not kept either.
+    struct stat after;
+    if (::stat(path, &after) != 0 || !(stamp_of(after) == stamp)) return l;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= kMaxFolders) kept_.clear();
+    kept_[dir] = Kept{stamp, l};
+    return l;
+  }
+
+ private:
+  static constexpr size_t kMaxFolders = 512;
+  struct Kept {
+    FileStamp stamp;
+    std::shared_ptr<const Listing> listing;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Kept> kept_;
+};
+
+ListingCache& listing_cache() {
+  static ListingCache* cache = new ListingCache;  // outlives every matcher
+  return *cache;
+}
+
+}  // namespace
+
+const NameCaseMatcher::Listing& NameCaseMatcher::listing(const std::string& dir) {
+  auto [at, made] = listings_.try_emplace(dir);
+  if (made) at->second = listing_cache().get(dir);
+  return *at->second;
 }
 
 std::string NameCaseMatcher::component(const std::string& done, const std::string& part, bool last) {
@@ -380,7 +453,7 @@ bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, siz
     // A folder listed already (for a name not there as written) answers too.
     auto listed = listings_.find(dir);
     int& hits = hits_[dir];
-    if (listed != listings_.end() && listed->second.listed) {
+    if (listed != listings_.end() && listed->second->listed) {
       hits = kListAfter;
     } else if (hits < kListAfter) {
       if (::access(path.c_str(), F_OK) != 0) return false;
@@ -421,8 +494,10 @@ const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string&
                                                               const std::string& path) {
   auto [at, made] = leads_.try_emplace(lead_text);
   // Leading folders there as written are their own match (each of them then
-  // exists as written), tested at once rather than one by one.
-  if (made && ::access(lead_text.c_str(), F_OK) == 0) {
+  // exists as written), tested at once rather than one by one: by their
+  // listing, which the last component needs next (a status test when the
+  // listing is kept), else by a test of the path.
+  if (made && (listing(lead_text).listed || ::access(lead_text.c_str(), F_OK) == 0)) {
     at->second = lead_text;
   } else if (made) {
     std::string done = start ? "/" : "";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -294,6 +296,55 @@ TEST(MatchNameCase, MatcherAgreesWithOneByOne) {
     many.push_back(n);
   kzsys::NameCaseMatcher fresh;  // the first one's listings predate the folder
   for (const auto& n : many) EXPECT_EQ(fresh.match(d + n), kzsys::match_name_case(d + n)) << n;
+  std::error_code ec;
+  std::filesystem::remove_all(d, ec);
+}
+
+// A listing that later matchers take again while the folder is unchanged:
+// a name added or removed, or the folder replaced by another, is seen by
+// the next matcher. The folder is first left until its last change is
+// older than the listings' settling time, so that its listing is kept.
+TEST(MatchNameCase, SharedListingFollowsTheFolder) {
+  char tmpl[] = "/tmp/kzcaseXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string d = tmpl;
+  ASSERT_EQ(::mkdir((d + "/Obj").c_str(), 0700), 0);
+  std::fclose(std::fopen((d + "/Obj/A.obj").c_str(), "w"));
+  struct stat st;
+  ASSERT_EQ(::stat((d + "/Obj").c_str(), &st), 0);
+  // The event waited for is the clock passing the folder's change time by
+  // the settling time (two seconds at most); a loaded machine only makes it
+  // come later.
+  for (;;) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec + 2 && now.tv_sec > st.st_mtim.tv_sec + 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  {
+    kzsys::NameCaseMatcher first;
+    EXPECT_EQ(first.match(d + "/Obj/a.obj"), d + "/Obj/A.obj");
+    EXPECT_EQ(first.match(d + "/Obj/x.obj"), d + "/Obj/x.obj");
+  }
+  {
+    kzsys::NameCaseMatcher again;  // the kept listing
+    EXPECT_EQ(again.match(d + "/Obj/a.OBJ"), d + "/Obj/A.obj");
+  }
+  std::fclose(std::fopen((d + "/Obj/X.OBJ").c_str(), "w"));
+  ASSERT_EQ(::unlink((d + "/Obj/A.obj").c_str()), 0);
+  {
+    kzsys::NameCaseMatcher changed;
+    EXPECT_EQ(changed.match(d + "/Obj/x.obj"), d + "/Obj/X.OBJ");
+    EXPECT_EQ(changed.match(d + "/Obj/a.obj"), d + "/Obj/a.obj");
+  }
+  ASSERT_EQ(::rename((d + "/Obj").c_str(), (d + "/Old").c_str()), 0);
+  ASSERT_EQ(::mkdir((d + "/Obj").c_str(), 0700), 0);
+  std::fclose(std::fopen((d + "/Obj/B.obj").c_str(), "w"));
+  {
+    kzsys::NameCaseMatcher replaced;
+    EXPECT_EQ(replaced.match(d + "/Obj/b.obj"), d + "/Obj/B.obj");
+    EXPECT_EQ(replaced.match(d + "/Obj/x.obj"), d + "/Obj/x.obj");
+  }
   std::error_code ec;
   std::filesystem::remove_all(d, ec);
 }

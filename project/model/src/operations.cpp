@@ -103,10 +103,18 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     for (const auto& entry : entries)
       if (!entry.directory && kzsys::wildcard_match(native_pattern, entry.native) && !take(entry.name)) return bits | 1;
   }
+  // The level's folder is resolved once: a file's path is a copy of it
+  // with the file's name (a name holding a separator is parsed whole).
+  CPrjFilePath level(dir, project->GetProjectDirText(), 1, project);
+  level.GetFullPath();
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
-    CPrjFilePath p(dir + n, project->GetProjectDirText(), 1, project);
+    CPrjFilePath p = level;
+    if (n.find_first_of("\\/:") == std::string::npos)
+      p.SetFileName(n);
+    else
+      p = CPrjFilePath(dir + n, project->GetProjectDirText(), 1, project);
     std::string key = kzopt::FoldNoCase(p.GetFullFilePath());
     const bool known = listed.count(key) != 0;
     ListPos lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);

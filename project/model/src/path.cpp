@@ -295,6 +295,8 @@ std::string ProjectContext::GetProjectFilePath() const { return GetProjectDirTex
 
 ProjectTree::~ProjectTree() = default;
 TreeItem ProjectTree::InsertProjectNode(CPrjFileItem*) { return nullptr; }
+TreeItem ProjectTree::BuildProjectNode(CPrjFileItem* project_item) { return InsertProjectNode(project_item); }
+void ProjectTree::AttachProjectNode(TreeItem) {}
 void ProjectTree::SetItemBold(TreeItem, bool) {}
 void ProjectTree::ExpandItem(TreeItem) {}
 void ProjectTree::RefreshProjectNode(TreeItem) {}

@@ -456,8 +456,20 @@ void WriteConfigOptionFiles(CPrjProject* project, CPrjConfig* c) {
   }
 }
 
+namespace {
+int read_project_file(CPrjProject* project, const std::string& path_in);
+}  // namespace
+
 int ReadProjectFile(CPrjProject* project, const std::string& path_in) {
   if (!project) return 0;
+  const int read = read_project_file(project, path_in);
+  if (ProjectTree* t = GetProjectTree(); t && project->GetProjectTreeItem())
+    t->AttachProjectNode(project->GetProjectTreeItem());
+  return read;
+}
+
+namespace {
+int read_project_file(CPrjProject* project, const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
   CPrjWorkspace* ws = workspace_of(project);
   project->workspaceWasModified = ws ? ws->projectsModified : 0;
@@ -517,6 +529,7 @@ int ReadProjectFile(CPrjProject* project, const std::string& path_in) {
   FinishProjectRead(project);
   return 1;
 }
+}  // namespace
 
 int WriteProjectFile(CPrjProject* project, const std::string& path_in) {
   if (!project) return 0;

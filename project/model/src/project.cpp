@@ -347,7 +347,7 @@ std::string CPrjProject::GetDataFileFullPath() {
 int CPrjProject::AddFixedFolders() {
   if (!ownItem) return 0;
   if (ProjectTree* tree = GetProjectTree()) {
-    TreeItem node = tree->InsertProjectNode(ownItem.get());
+    TreeItem node = tree->BuildProjectNode(ownItem.get());
     if (!node) return 0;
     ownItem->SetTreeItem(node);
   }

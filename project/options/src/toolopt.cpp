@@ -151,10 +151,11 @@ int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
     // A file that already holds the text is left as it is, so that its time
     // gives a build no reason to run a tool again.
     std::string held;
-    if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+    const bool there = ::stat(native.c_str(), &st) == 0;
+    if (there && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
         kzsys::read_file(native, held) && held == text)
       return 1;
-    if (::stat(native.c_str(), &st) == 0) {
+    if (there) {
       // No write bit at all is the read-only mark, for every user.
       if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0) cause = 5;
       mode = static_cast<int>(st.st_mode & 07777);

@@ -237,10 +237,14 @@ QPixmap TreeIconStrip() {
 }
 
 QPixmap TreeTabImage() {
-  QPixmap tab(32, 15);
-  tab.fill(QColor(0, 255, 0));
-  QPainter p(&tab);
-  p.drawPixmap(8, 0, TreeIconStrip().copy(16 * 24, 0, 16, 15));
+  // Drawn once: every page of every workspace shows the same tab.
+  static const QPixmap tab = [] {
+    QPixmap t(32, 15);
+    t.fill(QColor(0, 255, 0));
+    QPainter p(&t);
+    p.drawPixmap(8, 0, TreeIconStrip().copy(16 * 24, 0, 16, 15));
+    return t;
+  }();
   return tab;
 }
 
@@ -292,6 +296,7 @@ CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) 
 
 CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
   if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
+  for (Item* i : detached_) delete i;
 }
 
 
@@ -302,6 +307,8 @@ CPrjFileItem* CPrjPageTreeCtrl::ObjectOf(const Item* item) const {
 }
 
 CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::SetRoot(kzprj::CPrjWorkspace* w) {
+  for (Item* i : detached_) DeleteTreeItem(i);
+  detached_.clear();
   if (root_) DeleteTreeItem(root_);
   root_ = nullptr;
   if (!w || !w->GetFileItem()) return nullptr;
@@ -359,9 +366,49 @@ kzprj::TreeItem CPrjPageTreeCtrl::InsertProjectNode(CPrjFileItem* project_item) 
   return i;
 }
 
+kzprj::TreeItem CPrjPageTreeCtrl::BuildProjectNode(CPrjFileItem* project_item) {
+  if (!project_item || !root_) return nullptr;
+  auto* i = new CMultiSelItem(this);
+  i->setText(0, q("\"" + stem(project_item->GetItemFileName()) + "\""));
+  i->object = project_item;
+  set_icon(i, 0);
+  detached_.push_back(i);
+  return i;
+}
+
+void CPrjPageTreeCtrl::AttachProjectNode(kzprj::TreeItem project_node) {
+  Item* node = ItemOf(project_node);
+  auto at = std::find(detached_.begin(), detached_.end(), node);
+  if (at == detached_.end()) return;
+  detached_.erase(at);
+  if (!root_) {
+    DeleteTreeItem(node);
+    return;
+  }
+  // Where InsertProjectNode puts a project: after the others.
+  root_->addChild(node);
+  root_->setExpanded(true);
+  std::vector<Item*> open;
+  std::function<void(Item*)> walk = [&](Item* i) {
+    auto* m = static_cast<CMultiSelItem*>(i);
+    if (m->expandLater) open.push_back(i);
+    m->expandLater = false;
+    for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
+  };
+  walk(node);
+  for (Item* i : open) i->setExpanded(true);
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::DetachedTop(Item* item) const {
+  if (detached_.empty()) return nullptr;
+  while (item && item->parent()) item = item->parent();
+  return item && std::find(detached_.begin(), detached_.end(), item) != detached_.end() ? item : nullptr;
+}
+
 void CPrjPageTreeCtrl::DeleteItem(kzprj::TreeItem node) {
   Item* i = ItemOf(node);
   if (!i) return;
+  detached_.erase(std::remove(detached_.begin(), detached_.end(), i), detached_.end());
   if (i == root_) root_ = nullptr;
   if (i == dropTarget_) dropTarget_ = nullptr;
   DeleteTreeItem(i);
@@ -433,7 +480,9 @@ void CPrjPageTreeCtrl::SetItemBold(kzprj::TreeItem node, bool bold) {
 }
 
 void CPrjPageTreeCtrl::ExpandItem(kzprj::TreeItem node) {
-  if (Item* i = ItemOf(node)) i->setExpanded(true);
+  Item* i = ItemOf(node);
+  if (i && DetachedTop(i)) static_cast<CMultiSelItem*>(i)->expandLater = true;
+  else if (i) i->setExpanded(true);
 }
 
 void CPrjPageTreeCtrl::RefreshProjectNode(kzprj::TreeItem project_node) {

@@ -73,6 +73,7 @@ class CMultiSelItem : public QTreeWidgetItem {
   QVariant data(int column, int role) const override;
   bool marked = false;
   bool dropHighlight = false;
+  bool expandLater = false;
   int icon = -1;
   kzprj::CPrjFileItem* object = nullptr;
 
@@ -189,6 +190,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   // kzprj::ProjectTree
   kzprj::TreeItem InsertItem(kzprj::TreeItem parent, kzprj::CPrjFileItem* item) override;
   kzprj::TreeItem InsertProjectNode(kzprj::CPrjFileItem* project_item) override;
+  kzprj::TreeItem BuildProjectNode(kzprj::CPrjFileItem* project_item) override;
+  void AttachProjectNode(kzprj::TreeItem project_node) override;
   void DeleteItem(kzprj::TreeItem node) override;
   kzprj::TreeItem GetChildItem(kzprj::TreeItem node) override;
   kzprj::TreeItem GetNextSiblingItem(kzprj::TreeItem node) override;
@@ -275,6 +278,12 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
 
   kzui::CommandMap map_;
   Item* root_ = nullptr;
+  // Project nodes built off the view while their files are read: thousands
+  // of members join a parent without the view's bookkeeping for each, and
+  // the node joins the view once. Expansions asked meanwhile are kept on
+  // the items (expandLater) and done then.
+  std::vector<Item*> detached_;
+  Item* DetachedTop(Item* item) const;
   kzprj::ProjectTree* previous_ = nullptr;
   std::vector<std::string> listFiles_, hexFiles_;
   std::string asmFile_;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,17 +130,22 @@ std::string match_name_case(const std::string& path);
 // otherwise each folder that holds a last component is listed once for the
 // matcher's life and each leading folder is tested once, so the names of one
 // folder cost one listing instead of one per name. Files made or removed
-// while the matcher lives are not seen in its listings.
+// while the matcher lives are not seen in its listings. Listings are shared
+// between matchers while their folder is unchanged (the folder's stamp is
+// compared, and a folder changed shortly before it was read is read again),
+// so output files not made yet cost a status test of their folder rather
+// than a listing.
 class NameCaseMatcher {
  public:
   std::string match(const std::string& path);
 
- private:
   struct Listing {
     bool listed = false;
     std::unordered_set<std::string> names;
     std::unordered_map<std::string, std::string> folded;  // lower case: first in byte order
   };
+
+ private:
   const Listing& listing(const std::string& dir);
   // The path path[0, end) exists as written (its folder is path[0, last)).
   bool found_as_written(const std::string& path, size_t last, size_t end);
@@ -149,7 +155,7 @@ class NameCaseMatcher {
   const std::optional<std::string>& lead_match(const std::string& lead_text, size_t start, size_t last,
                                                const std::string& path);
 
-  std::unordered_map<std::string, Listing> listings_;
+  std::unordered_map<std::string, std::shared_ptr<const Listing>> listings_;
   std::unordered_map<std::string, std::string> folders_;  // done + part of a leading folder: the match
   // The leading folders of a path as written: as they are on the disk
   // (ending with "/"), or absent when one of them is not found.

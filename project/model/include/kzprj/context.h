@@ -60,6 +60,11 @@ class ProjectTree {
   virtual TreeItem InsertItem(TreeItem parent, CPrjFileItem* item) = 0;
   // The project's own node at the top of the tree; 0 when refused.
   virtual TreeItem InsertProjectNode(CPrjFileItem* project_item);
+  // The node of a project whose file is being read: a tree may build it
+  // off the view and show it whole at AttachProjectNode, which the read
+  // calls at its end, whatever its outcome.
+  virtual TreeItem BuildProjectNode(CPrjFileItem* project_item);
+  virtual void AttachProjectNode(TreeItem project_node);
   virtual void DeleteItem(TreeItem node) = 0;
   virtual TreeItem GetChildItem(TreeItem node) = 0;
   virtual TreeItem GetNextSiblingItem(TreeItem node) = 0;
