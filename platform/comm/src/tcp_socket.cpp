@@ -87,14 +87,21 @@ void TcpSocket::Close() {
   fd_ = -1;
 }
 
+// The byte goes in before the flag: a clear that sees the flag finds it.
 void TcpSocket::Cancel() {
   if (cancel_[1] >= 0) {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(cancel_[1], &c, 1);
+    cancelled_.store(true);
   }
 }
 
+// Only a cancel since the last clear costs a read of the pipe.
 void TcpSocket::ClearCancel() {
+  if (cancelled_.exchange(false)) DrainCancel();
+}
+
+void TcpSocket::DrainCancel() {
   char drain[16];
   if (cancel_[0] >= 0)
     while (::read(cancel_[0], drain, sizeof drain) > 0) {
@@ -112,7 +119,8 @@ int TcpSocket::WaitFor(short events, uint64_t deadline) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return 1;
     if (p[1].revents) {
-      ClearCancel();
+      cancelled_.store(false);
+      DrainCancel();
       return 1;
     }
     if (p[0].revents) return 0;

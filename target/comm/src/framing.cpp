@@ -2,8 +2,6 @@
 // text unpacking and the exchange with its repeats.
 #include "kzcomm/framing.h"
 
-#include <sched.h>
-
 #include <cstring>
 
 namespace kzcomm {
@@ -288,7 +286,6 @@ int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int
       if (hooks.sent) hooks.sent();
       return r;
     }
-    sched_yield();
     if (hooks.sent) hooks.sent();
     for (;;) {
       r = ReceiveReply(device, area, format, protocol);

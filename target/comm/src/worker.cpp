@@ -120,39 +120,11 @@ void TransWorker::Handle(const Command& c) {
       break;
     case Kind::Exchange:
     case Kind::ExchangeEx: {
-      LinkLayer::Hooks hooks;
-      const bool waiting = c.kind == Kind::ExchangeEx || c.mode == 1;
-      hooks.cancel = waiting ? nullptr : &cancel_;
-      hooks.stop = &quitting_;
-      hooks.sent = [this, &c] {
+      const auto sent = [this, &c] {
         sentSerial_ = c.serial;
         sent_.set();
       };
-      if (c.kind == Kind::ExchangeEx) {
-        const int32_t mode = c.mode;
-        hooks.afterWrite = [this, mode](CTransDev& device) {
-          if (mode == 0) {
-            // The target's go-ahead (one byte) lets the block go out.
-            uint8_t go = 0;
-            int32_t one = 1;
-            if (const int r = device.ReadBlock(&go, one)) return r;
-            return device.Write(area_.blockAddress, area_.blockLength);
-          }
-          if (mode == 1) {
-            int32_t length = area_.blockLength;
-            const int r = device.ReadBlock(area_.blockAddress, length);
-            if (r == 0) area_.blockLength = length;
-            return r;
-          }
-          return 0;
-        };
-      }
-      // The builds' frames by the link format (see CommPolicy::formats).
-      int32_t format = TransGetLinkFormat(), protocol = TransGetLinkProtocol();
-      if (policy_.formats == 1) format = format != 0 ? 1 : 0;
-      if (policy_.formats >= 2) format = 0;
-      if (policy_.formats == 2) protocol = 0;
-      result_ = link_.Exchange(*device_, area_, waiting, format, protocol, hooks);
+      result_ = RunExchange(c.kind, c.mode, sent);
       if (sentSerial_ < c.serial) {
         sentSerial_ = c.serial;
         sent_.set();
@@ -173,6 +145,45 @@ void TransWorker::Handle(const Command& c) {
     case Kind::Quit:
       break;
   }
+}
+
+// One exchange on the request area, on the thread that owns the device
+// at the time: the worker, or a caller that found the worker idle.
+int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent) {
+  LinkLayer::Hooks hooks;
+  const bool waiting = kind == Kind::ExchangeEx || mode == 1;
+  hooks.cancel = waiting ? nullptr : &cancel_;
+  hooks.stop = &quitting_;
+  hooks.sent = sent;
+  if (kind == Kind::ExchangeEx) {
+    hooks.afterWrite = [this, mode](CTransDev& device) {
+      if (mode == 0) {
+        // The target's go-ahead (one byte) lets the block go out.
+        uint8_t go = 0;
+        int32_t one = 1;
+        if (const int r = device.ReadBlock(&go, one)) return r;
+        return device.Write(area_.blockAddress, area_.blockLength);
+      }
+      if (mode == 1) {
+        int32_t length = area_.blockLength;
+        const int r = device.ReadBlock(area_.blockAddress, length);
+        if (r == 0) area_.blockLength = length;
+        return r;
+      }
+      return 0;
+    };
+  }
+  // The builds' frames by the link format (see CommPolicy::formats).
+  int32_t format = TransGetLinkFormat(), protocol = TransGetLinkProtocol();
+  if (policy_.formats == 1) format = format != 0 ? 1 : 0;
+  if (policy_.formats >= 2) format = 0;
+  if (policy_.formats == 2) protocol = 0;
+  return link_.Exchange(*device_, area_, waiting, format, protocol, hooks);
+}
+
+bool TransWorker::Idle() {
+  std::lock_guard<std::mutex> g(queueMutex_);
+  return queue_.empty() && doneSerial_.load() + 1 == nextSerial_;
 }
 
 // The raw-byte requests wait without the exchanges' bound: a read waits
@@ -302,8 +313,15 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
     return 32;
   }
   TakeRequest(area_, message);
-  const uint64_t serial = Post(kind, mode);
-  const int r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
+  int r = 0;
+  if (Idle()) {
+    // Nothing runs on the worker and the link lock keeps it so: the caller
+    // runs the exchange itself rather than wake the worker and wait.
+    r = RunExchange(kind, mode, nullptr);
+  } else {
+    const uint64_t serial = Post(kind, mode);
+    r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
+  }
   GiveReply(message, area_, r);
   Unlock();
   return r;

@@ -1,12 +1,15 @@
 // The link worker: a thread that owns the open link device and runs the
 // framing. Callers hand it commands through a queue and wait on auto-reset
-// events, one request at a time under the link lock.
+// events, one request at a time under the link lock; a waiting exchange
+// that finds the worker idle runs on the caller's thread, under the same
+// lock, without the two thread switches.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -80,6 +83,9 @@ class TransWorker {
   void Handle(const Command& c);
   int Waiting(TransMessage& message, Kind kind, int32_t mode);
   int Raw(Kind kind, uint8_t* byte);
+  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);
+  // No command queued or under way on the worker.
+  bool Idle();
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
   // Waits for the command's event; false at the deadline.
   bool Await(kzsys::AutoResetEvent& event, const std::atomic<uint64_t>& done, uint64_t serial);

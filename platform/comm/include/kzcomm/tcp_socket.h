@@ -8,6 +8,7 @@
 // 41 no port for the emulator service.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,9 +47,11 @@ class TcpSocket {
 
  private:
   int WaitFor(short events, uint64_t deadline);
+  void DrainCancel();
   kzsys::Clock* clock_;
   int fd_ = -1;
   int cancel_[2] = {-1, -1};
+  std::atomic<bool> cancelled_{false};  // a cancel byte may be in the pipe
 };
 
 }  // namespace kzcomm

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -89,6 +90,52 @@ TEST_F(Environment, MeasurementSettingsAndTheSerialLink) {
   Mark();
   ASSERT_EQ(FN(PqdiKZEvtSetMode)(2), 0);
   EXPECT_EQ(Sent(), (Strings{"61 00", "60 00 03 83"}));
+}
+
+// Over the serial link the emulator counts and searches: 0x93 and 0x94 name
+// the events of a section (external code event 1 is 0x1000, external data
+// event 2 is 0x1101); an unset event sends nothing.
+TEST_F(Environment, SerialCountAndSearchRequests) {
+  struct Case {
+    const char* what;
+    const char* measure;
+    uint32_t n;
+    uint32_t count;  // the count read (9 when left)
+    uint16_t hits;
+    Strings sent;
+    std::vector<int> errors;
+  } cases[] = {
+      {"count of section 0's start event", "Count=1,ABCD\nSearch=1,7\n", 1, 0xABCD, 7,
+       {"93 64 00 01 10 00", "94 64 00 00 00 00 00 00 00 C8 00 00 00 00 00 00 00 64 00 01 00 00 10 00 11 01"}, {}},
+      {"count of its end event, no values", "Count=0\nSearch=0\n", 2, 9, 0,
+       {"93 64 00 01 11 01", "94 64 00 00 00 00 00 00 00 C8 00 00 00 00 00 00 00 64 00 01 00 00 10 00 11 01"}, {}},
+      {"section 1 has no events: no count request", "Count=1,5\nSearch=1,3\n", 3, 9, 3,
+       {"94 64 00 00 00 00 00 00 00 C8 00 00 00 00 00 00 00 64 00 01 00 00 00 00 00 00"}, {}},
+      {"counter 5", "", 5, 9, 0, {}, {1032, 1032}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOn("pty", std::string("[Monitor]\nFlagA=0x04\n[Measure]\n") + c.measure);
+    uint32_t code[PQDI_EVENT_WORDS] = {}, data[PQDI_EVENT_WORDS] = {};
+    code[PQDI_EVENT_NUMBER] = 1, code[PQDI_EVENT_ADDRESS] = 0x1200;
+    data[PQDI_EVENT_NUMBER] = 2, data[PQDI_EVENT_ADDRESS] = 0x2000;
+    for (uint32_t* e : {code, data}) e[PQDI_EVENT_ENABLED] = 1, e[PQDI_EVENT_ADDRESS_MASK] = 0xFFFFFFFFu;
+    ASSERT_EQ(FN(PqdiKZEvtSetExtCEvent)(code), 0);
+    ASSERT_EQ(FN(PqdiKZEvtSetExtDataEvent)(data), 0);
+    Mark();
+    uint32_t count = 9;
+    const int expected = c.errors.empty() ? 0 : -1;
+    EXPECT_EQ(FN(PqdiKZPfmReadCount)(c.n, &count), expected);
+    EXPECT_EQ(count, c.count);
+    const uint32_t first[2] = {0, 2500}, second[2] = {0, 5000};
+    uint16_t hits = 9;
+    EXPECT_EQ(FN(PqdiKZPfmSearchTime)(c.n, first, second, &hits), 0);
+    EXPECT_EQ(hits, c.hits);
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(host.ErrorCodes(), c.errors);
+    TearDown();
+    host.ClearErrors();
+  }
 }
 
 TEST_F(Environment, RamChecker) {
@@ -208,6 +255,39 @@ TEST_F(Environment, SettingsRequests) {
        0,
        {"F5 00 01 07 02 4E 41 4D 45 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 09 AA "
         "BB"}},
+      {"maintenance: monitor change, restart, monitor and FPGA blocks, configuration steps", "",
+       [](kzsys::ModuleHandle& module) {
+         uint16_t monitor = 0x8800;
+         const TargetAddress at{0x007D0000, 0, 0};
+         const uint8_t block[] = {0xAA, 0xBB, 0xCC}, steps[] = {7, 8};
+         return FN(PqdiInitChangeMon)(&monitor) | FN(PqdiInitRestartMon)() |
+                FN(PqdiInitLoadMon)(1, 0x102, &at, 3, block) | FN(PqdiInitLoadFpga)(5, 0x1FF, 2, block) |
+                FN(PqdiInitExeConfig)(2, steps) | FN(PqdiInitExeConfig)(0, nullptr);
+       },
+       0, {"F0 00 88 00", "F1 00", "F2 00 01 02 00 7D 00 00 00 03 AA BB CC", "F3 00 05 FF 00 02 AA BB", "FA 00 02 07 08",
+           "FA 00 00"}},
+      // Status 5, value 0x11223344, three entries: two bytes, a negative
+      // length (none), five bytes of which the reply holds two.
+      {"flexible configuration read: lengths 0-255 and cut to the reply",
+       "[Errors]\nF6=00 05 11 22 33 44 03 07 02 AA BB 08 FF 09 05 01 02\n",
+       [](kzsys::ModuleHandle& module) {
+         auto f = std::make_unique<PqdiFlexInfo>();
+         std::memset(f.get(), 0xEE, sizeof *f);
+         if (FN(PqdiInitGetFlexInfo)(f.get()) != 0) return -1;
+         return int(f->status == 5 && f->value == 0x11223344 && f->count == 3 && f->id[0] == 7 && f->length[0] == 2 &&
+                    f->data[0][0] == 0xAA && f->data[0][1] == 0xBB && f->id[1] == 8 && f->length[1] == 0 &&
+                    f->id[2] == 9 && f->length[2] == 2 && f->data[2][0] == 0x01 && f->data[2][1] == 0x02 &&
+                    f->data[2][2] == 0xEE);
+       },
+       1, {"F6 00"}},
+      {"flexible configuration read: a negative count reads no entry", "[Errors]\nF6=00 01 00 00 00 09 FF 07 01 AA\n",
+       [](kzsys::ModuleHandle& module) {
+         auto f = std::make_unique<PqdiFlexInfo>();
+         std::memset(f.get(), 0xEE, sizeof *f);
+         if (FN(PqdiInitGetFlexInfo)(f.get()) != 0) return -1;
+         return int(f->status == 1 && f->value == 9 && f->count == 0 && f->id[0] == 0xEE);
+       },
+       1, {"F6 00"}},
       {"performance timer counts", "[Counters]\nY=00051234,2,00060007,4\n",
        [](kzsys::ModuleHandle& module) {
          uint32_t r[15] = {};

@@ -140,6 +140,19 @@ TEST_F(Trace, FramesComeInBlocksOfTheReceiveLength) {
   EXPECT_EQ(past, std::vector<uint32_t>(PQDI_TRACE_FRAME_WORDS, 0));
 }
 
+// An emulator that reports more frames than the cache holds: the frame
+// count stops at 262,144 and the wrapped ring still starts at the write
+// position.
+TEST_F(Trace, ACapacityBeyondTheCacheIsClamped) {
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=300000\nWrite=5\nWrapped=1\n", 3);
+  FN(PqdiKZTrcInit)();
+  const std::vector<uint32_t> s = Status();
+  EXPECT_EQ(s[0], 1u);
+  EXPECT_EQ(s[1], 1u);
+  EXPECT_EQ(s[7], 262143u);
+  EXPECT_EQ(s[8], 0u);
+}
+
 TEST_F(Trace, AWrappedRingStartsAtTheWritePosition) {
   StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=1000\nWrite=300\nWrapped=1\nFill=1\n", 3);
   ASSERT_EQ(FN(PqdiEnvSetReceiveLength)(4000), 0);

@@ -176,7 +176,8 @@ int CLoadEngine::OpenLoadLink() {
 }
 
 int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
-  auto m = std::make_unique<kzcomm::TransMessage>();
+  if (!message_) message_ = std::make_unique<kzcomm::TransMessage>();
+  kzcomm::TransMessage* m = message_.get();
   m->sendLength = length;
   std::copy(request, request + length, m->sendBytes);
   m->receiveLength = 2048;

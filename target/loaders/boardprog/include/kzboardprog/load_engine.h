@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kzsys/clock.h"
+
+namespace kzcomm {
+struct TransMessage;
+}
 
 namespace kzboardprog {
 
@@ -177,6 +182,8 @@ class CLoadEngine {
   uint32_t fileSize_ = 0;
   std::FILE* log_ = nullptr;
   std::vector<uint8_t> reply_;
+  // The request and reply of every exchange (128 KB: made once, not per block).
+  std::unique_ptr<kzcomm::TransMessage> message_;
   Registration registration_;
   LoadFileInfo file_;
   // The pending flash block of a monitor load.

@@ -44,7 +44,8 @@ EmulatorLoader::EmulatorLoader(BootUi& ui, kzsys::Sleeper& sleeper, CheckError& 
     : ui_(ui), sleeper_(sleeper), error_(error), text_(std::move(text)) {}
 
 int EmulatorLoader::Exchange(const std::vector<uint8_t>& request) {
-  auto m = std::make_unique<kzcomm::TransMessage>();
+  if (!message_) message_ = std::make_unique<kzcomm::TransMessage>();
+  kzcomm::TransMessage* m = message_.get();
   m->sendLength = int32_t(request.size());
   std::copy(request.begin(), request.end(), m->sendBytes);
   return ExchangeChecked(*m, error_);

@@ -24,7 +24,8 @@ bool ReadTextLine(std::FILE* f, std::string& line) {
   line.clear();
   int c;
   bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
+  // The file is this caller's alone: no lock a character.
+  while ((c = getc_unlocked(f)) != EOF) {
     any = true;
     if (c == '\n') break;
     line.push_back(char(c));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ class EmulatorLoader {
   // The pending S-record block.
   uint32_t blockStart_ = 0;
   std::vector<uint8_t> block_;
+  // The request and reply of every exchange (128 KB: made once, not per block).
+  std::unique_ptr<kzcomm::TransMessage> message_;
 };
 
 }  // namespace kztgtboot
