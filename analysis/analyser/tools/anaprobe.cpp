@@ -1306,8 +1306,8 @@ struct Probe {
     app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
     ResetProject(app);
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
-    views.reset();
     class_views.reset();
+    views.reset();
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
     dialogs.frame = frame.get();
@@ -2062,6 +2062,18 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "viewflags" && w.empty()) {
+      // The analysis windows' flags, the class source request and what is
+      // loaded of the probe's analysis.
+      const ClassSourceLocation& q = frame->class_request;
+      out({"viewflags graph=" + flag_of(frame->call_graph_loaded) + " tree=" + flag_of(frame->call_tree_loaded) +
+           " hier=" + flag_of(frame->class_graph_loaded) + " friend=" + flag_of(frame->friend_view_open) +
+           " databases=" + std::to_string(model.files().size()) + " globals=" + std::to_string(globals.entries().size())});
+      out({"request " + flag_of(frame->class_source_request) + " " + (q.class_name.empty() ? "-" : q.class_name) + " " +
+           (q.definition_file.empty() ? "-" : q.definition_file) + " " + std::to_string(q.line) + " " +
+           (q.resolved_path.empty() ? "-" : q.resolved_path)});
+      return {};
+    }
     if (verb == "views" && w.empty()) {
       QMdiSubWindow* active = frame->mdi()->activeSubWindow();
       for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) {
@@ -2681,10 +2693,17 @@ struct Probe {
       prompts.file.clear();
       return true;
     }
-    void ClassSource(uint32_t id) override { out({"classsource " + std::to_string(id)}); }
+    // The request goes on to the frame's class source request and the
+    // probe's analysis windows.
+    void ClassSource(uint32_t id) override {
+      out({"classsource " + std::to_string(id)});
+      FrameClassHost::ClassSource(id);
+    }
   };
   void make_class_views() {
+    if (!views) make_views();
     class_views = std::make_unique<ClassViews>(*frame, classes, namespaces);
+    class_views->analysis = views.get();
     class_views->host = std::make_unique<ProbeClassHost>(*class_views, project_prompts);
     if (g_max_extent > 0) class_views->max_extent = g_max_extent;
   }
@@ -3503,8 +3522,8 @@ int main(int argc, char** argv) {
     std::cout.flush();
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
-  probe.views.reset();
   probe.class_views.reset();
+  probe.views.reset();
   probe.frame.reset();
   std::cout.flush();
   return status;

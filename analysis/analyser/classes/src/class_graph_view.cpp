@@ -44,6 +44,18 @@ std::string ResolveClassSourcePath(const std::string& definition_file, const std
   return {};
 }
 
+bool GetClassSourceLocation(const ClassModel& classes, uint32_t class_id, const std::vector<std::string>& sources,
+                            const std::vector<IncludeRecord>& includes, ClassSourceLocation& out) {
+  out = {};
+  const ClassNode* c = classes.FindClassById(class_id);
+  if (!c) return false;
+  out.class_name = c->name;
+  out.definition_file = c->definition_file;
+  out.line = static_cast<int32_t>(c->line);
+  out.resolved_path = ResolveClassSourcePath(c->definition_file, sources, includes);
+  return true;
+}
+
 void ClassViewHost::RunMenu(QMenu& menu, const QPoint& global) { menu.exec(global); }
 
 namespace {
