@@ -281,6 +281,22 @@ TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
                    "doc\tCConstCheckDoc\tConst check", "doc\tCStaticCheckDoc\tStatic check"}));
 }
 
+// Closing the call tree: beside a call graph nothing else goes; as the
+// last analysis window it closes every window and frees the analysis.
+TEST_F(TextViewsProbe, ClosingTheCallTreeClosesItsReports) {
+  const std::string reports = "view tree\nview report inline\nview report static\n";
+  auto r = probe("model load out C:\\src\\six.c\nframe\n" + reports + "view graph\nactivate CCallTreeDoc\ncloseview\nviews\n" +
+                 "viewflags\nactivate CCallGraphDoc\ncloseview\n" + reports + "activate CCallTreeDoc\ncloseview\nviews\nviewflags\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  Lines left = after(r.out, "views");
+  for (std::string& l : left) l = l.substr(0, l.find('\t', 4));
+  EXPECT_EQ(left, (Lines{"doc\tCInlineCheckDoc", "doc\tCStaticCheckDoc", "doc\tCCallGraphDoc"})) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags").at(0), "viewflags graph=1 tree=0 hier=0 friend=0 databases=1 globals=0");
+  EXPECT_TRUE(after(r.out, "views", 1).empty()) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags", 1).at(0), "viewflags graph=0 tree=0 hier=0 friend=0 databases=0 globals=0");
+}
+
 // six.q with the logic records of main in its source six.c.
 void WriteLogicFixture(const fs::path& dir) {
   // main is defined at line 3.
