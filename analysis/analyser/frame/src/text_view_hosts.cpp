@@ -206,7 +206,7 @@ bool FrameTreeHost::TextFileName(const std::string& proposed, std::string& nativ
 void FrameTreeHost::ContextMenu(int submenu, const QPoint& global) {
   CGraphTView* view = views_.tree();
   if (!view) return;
-  static const std::vector<uint32_t> on_item = {32892, 32908, 32910, 33020, 0, 33011, 33012, 0,
+  static const std::vector<uint32_t> on_item = {32892, 32908, 32910, 32983, 33020, 0, 33011, 33012, 0,
                                                 33007, 33008, 0,     33005, 33006};
   static const std::vector<uint32_t> off_item = {32896, 32924, 32923, 0, 33005, 33006, 0, 32912, 0, 33030, 57607};
   RunIdMenu(
@@ -223,6 +223,13 @@ void FrameTreeHost::Request(uint32_t command, AnaFunction* f) {
     case 32892: RequestLogicChart(views_, f, f ? f->main_file_name : std::string_view()); return;
     case 32908: views_.OpenReport(ReportKind::kFunctionSummary); return;
     case 32910: views_.OpenReport(ReportKind::kCrossReference); return;
+    case 32983:
+      if (f) {
+        CMainFrame& frame = views_.frame();
+        CFuncInfoDlg d(&frame, *f, [&frame](int id) { return frame.text(id); });
+        d.do_modal();
+      }
+      return;
     case 33020: OpenSourceOf(views_.frame(), f); return;
     case 33012:
       views_.second = f;
