@@ -223,6 +223,16 @@ TEST_F(ClassProbe, ClosingTheHierarchyClosesItsClassWindows) {
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=0 hidden=0 count=11 shown=10 levels=4");
 }
 
+// Print preview (57609) shows the pages that printing makes.
+TEST_F(ClassProbe, PrintPreviewShowsThePrintedPages) {
+  auto r = probe("view hier\ncommand 57609\npreview hier.txt\nview classlist\ncommand 57609\npreview list.txt\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "preview hier.txt"), (Lines{"preview pages=1"})) << r.out;
+  EXPECT_NE(read("hier.txt").find("\"Class Hierarchy\""), std::string::npos) << read("hier.txt");
+  EXPECT_EQ(after(r.out, "preview list.txt"), (Lines{"preview pages=1"})) << r.out;
+  EXPECT_NE(read("list.txt").find("\"[Class List]\""), std::string::npos) << read("list.txt");
+}
+
 // The friend-view flag lasts while a friend list exists; the hierarchy as
 // the last analysis window closes every other window and frees the
 // analysis, beside a call graph it leaves both.

@@ -345,6 +345,22 @@ void WriteLogicFixture(const fs::path& dir) {
   std::ofstream(dir / "out/six.q", std::ios::binary) << log.into(b.build());
 }
 
+// Print preview (57609) of a report, the call tree and the logic chart
+// shows the pages that printing makes.
+TEST_F(TextViewsProbe, PrintPreviewShowsThePrintedPages) {
+  WriteLogicFixture(dir_);
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\ncommand 57609\npreview report.txt\n"
+                 "view tree\ncommand 57609\npreview tree.txt\nview graph\nstate selected=main\n"
+                 "command 32892\ncommand 57609\npreview chart.txt\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  for (const char* f : {"report", "tree", "chart"})
+    EXPECT_EQ(after(r.out, std::string("preview ") + f + ".txt"), (Lines{"preview pages=1"})) << f << r.out;
+  EXPECT_NE(read("tree.txt").find("main"), std::string::npos) << read("tree.txt");
+  EXPECT_NE(read("chart.txt").find("\"(inc)(line)\""), std::string::npos) << read("chart.txt");
+  EXPECT_NE(read("report.txt").find("\"No function is a candidate for static.\""), std::string::npos) << read("report.txt");
+}
+
 TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
   WriteLogicFixture(dir_);
   auto r = probe(

@@ -1233,6 +1233,8 @@ struct Probe {
     }
   } editor;
   std::unique_ptr<CMainFrame> frame;
+  // Print previews are recorded (4800 x 6600 dots at 600 dpi).
+  kzprint::ScriptedPrintPreviews previews{4800, 6600, 24, 48, 600};
   std::unique_ptr<ProbeDragTree> drag_tree;
   // dragtree N | press ROW [right] | move ROW|top|bottom [ctrl] | key Escape | release [ctrl] | state
   std::string dragtree_verb(const std::vector<std::string>& w) {
@@ -2062,6 +2064,15 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "preview" && w.size() == 1) {
+      // The last print preview's pages (the probe records them in place of
+      // the preview window).
+      if (previews.requests.empty()) return "preview: none was shown";
+      if (!write_lines(w[0], previews.lines)) return "cannot write " + w[0];
+      out({"preview pages=" + std::to_string(std::count(previews.lines.begin(), previews.lines.end(), std::string("page")))});
+      previews.requests.clear();
+      return {};
+    }
     if (verb == "viewflags" && w.empty()) {
       // The analysis windows' flags, the class source request and what is
       // loaded of the probe's analysis.

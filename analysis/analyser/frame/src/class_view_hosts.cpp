@@ -262,6 +262,14 @@ bool ClassViews::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::Handle
     if (is_list && id == 33046) return list_->OnCommand(id);
     kzprint::PrintRequest request;
     request.english = !host->Japanese();
+    if (id == 57609) {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::print_previews().run(active->window(), request, [this, is_list, contents](kzprint::PrintSurface& s) {
+        if (is_list) list_->Print(s);
+        else contents->Print(s);
+      });
+      return true;
+    }
     if (id != 57608 && !kzprint::print_dialogs().run(active->window(), request, nullptr)) return true;
     std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
     if (printer) {

@@ -192,7 +192,14 @@ bool CReportView::OnCommand(uint32_t id) {
       return true;
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
-    case 57607: case 57608: case 57609: {
+    case 57609: {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      return true;
+    }
+    case 57607: case 57608: {
       // The print dialog first (not for 57608, the print without it).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;
