@@ -313,7 +313,7 @@ bool AnalysisViews::BuildReportText(ReportKind kind, AnaFunction* f, std::string
       AnaFunction* caller = state.selected;
       AnaFunction* callee = second;
       if (!caller || !callee || OrderCallPair(caller, callee) != 0) return false;
-      text = reports.BuildArgumentGraph(*caller, *callee);
+      text = reports.BuildArgumentGraph(*caller, *callee, &graph_headings_);
       return true;
     }
   }
@@ -346,6 +346,7 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
     for (int i = 0; i < 4; ++i) rows[i] = !x->tables[i].empty();
     view->SetTables(rows, [x](const bool shown[4]) { return ShowCrossReference(*x, shown); });
   }
+  if (kind == ReportKind::kArgumentGraph) view->SetArgumentGraphHeadings(graph_headings_);
   // The title: the prefix, with ": " and the function's display name (the
   // argument graph: caller " - " callee).
   std::string title = ViewText(frame_, t.title);

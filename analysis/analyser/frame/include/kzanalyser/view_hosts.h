@@ -210,6 +210,7 @@ class AnalysisViews : public kzui::CommandTarget {
   std::vector<CReportView*> reports_;
   GlobalsIndex own_globals_;
   std::shared_ptr<CrossReference> xref_;  // the one being opened
+  ArgumentGraphLines graph_headings_;     // of the argument graph being opened
   CMainFrame& frame_;
   AnalysisModel& model_;
   CallLevelLayout& layout_;
