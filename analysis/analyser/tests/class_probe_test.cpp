@@ -223,6 +223,19 @@ TEST_F(ClassProbe, ClosingTheHierarchyClosesItsClassWindows) {
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=0 hidden=0 count=11 shown=10 levels=4");
 }
 
+// Double clicks in the inheritance and usage lists and the friend list's
+// open button reach the editor with the file and line.
+TEST_F(ClassProbe, DoubleClicksOpenTheEditor) {
+  const auto at = Centres();
+  const std::string pick_c = "view hier\nhierclick " + at.at("C") + " right\n";
+  auto r = probe(pick_c + "command 32959\nrowclick list 881 1 double\ncloseview\n" + pick_c +
+                 "command 32960\nrowclick list 1 double\ncloseview\n" + pick_c + "command 32961\nctl 928 click\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "rowclick list 881 1 double"), (Lines{"open C:\\src\\lattice.cpp 1 mark=0"})) << r.out;
+  EXPECT_EQ(after(r.out, "rowclick list 1 double"), (Lines{"open C:\\src\\lattice.cpp 121 mark=0"})) << r.out;
+  EXPECT_EQ(after(r.out, "ctl 928 click"), (Lines{"open C:\\src\\lattice.cpp 1 mark=0"})) << r.out;
+}
+
 // Print preview (57609) shows the pages that printing makes.
 TEST_F(ClassProbe, PrintPreviewShowsThePrintedPages) {
   auto r = probe("view hier\ncommand 57609\npreview hier.txt\nview classlist\ncommand 57609\npreview list.txt\n");

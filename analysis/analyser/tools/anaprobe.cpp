@@ -2764,10 +2764,18 @@ struct Probe {
       QApplication::processEvents();
       return {};
     }
-    if (verb == "ctl" && w.size() == 1) {
+    if (verb == "ctl" && (w.size() == 1 || (w.size() == 2 && w[1] == "click"))) {
       if (!active) return "ctl: no window";
       for (QWidget* c : active->findChildren<QWidget*>()) {
         if (c->objectName().toStdString() != w[0]) continue;
+        if (w.size() == 2) {
+          // ctl ID click: presses a button of the window.
+          auto* b = qobject_cast<QAbstractButton*>(c);
+          if (!b) return "ctl: no button " + w[0];
+          b->click();
+          QApplication::processEvents();
+          return {};
+        }
         std::string text;
         if (auto* l = qobject_cast<QLabel*>(c)) text = l->text().toStdString();
         else if (auto* e = qobject_cast<QLineEdit*>(c)) text = e->text().toStdString();
