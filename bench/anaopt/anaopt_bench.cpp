@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,22 +290,37 @@ struct PlainSheet : QDialog {
   }
 };
 
-// The overview's controls in a plain dialog with as many rows.
+// The overview's controls in a plain dialog (a category box, the item list
+// with as many rows, the value and the command line, help and close).
 struct PlainOverview : QDialog {
   explicit PlainOverview(const std::vector<int>& rows) {
     auto* g = new QGridLayout(this);
-    int col = 0;
-    for (int n : rows) {
-      auto* list = new QListWidget(this);
-      for (int i = 0; i < n; ++i) list->addItem(QString("Option entry %1").arg(i));
-      list->setCurrentRow(0);
-      g->addWidget(list, 0, col++);
-    }
+    auto* cat = new QComboBox(this);
+    cat->addItems({"General", "Preprocessor", "C language", "Optimisation details", "Output"});
+    g->addWidget(new QLabel("&Category:", this), 0, 0);
+    g->addWidget(cat, 0, 1);
+    auto* list = new QListWidget(this);
+    list->setMinimumSize(220, 220);
+    for (int i = 0; i < (rows.empty() ? 0 : rows[0]); ++i) list->addItem(QString("Option entry %1").arg(i));
+    list->setCurrentRow(0);
+    g->addWidget(list, 1, 0, 1, 2);
     auto* value = new QPlainTextEdit(this);
-    value->setPlainText("-cpu=KZ400 -O3 -K SPEED");
-    g->addWidget(value, 1, 0, 1, std::max(col, 1));
-    g->addWidget(new QPlainTextEdit("ccdrive -cpu=KZ400", this), 2, 0, 1, std::max(col, 1));
-    g->addWidget(new QPushButton("OK", this), 3, 0);
+    value->setReadOnly(true);
+    value->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    value->setMinimumWidth(260);
+    value->setPlainText("-cpu=KZ400");
+    g->addWidget(new QLabel("Value:", this), 0, 2);
+    g->addWidget(value, 1, 2);
+    g->addWidget(new QLabel("Command line:", this), 2, 0, 1, 3);
+    auto* command = new QPlainTextEdit("ccdrive -cpu=KZ400 -O3 -K SPEED", this);
+    command->setReadOnly(true);
+    command->setFixedHeight(60);
+    g->addWidget(command, 3, 0, 1, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QPushButton("&Help", this));
+    bottom->addStretch();
+    bottom->addWidget(new QPushButton("Close", this));
+    g->addLayout(bottom, 4, 0, 1, 3);
   }
 };
 
