@@ -6,14 +6,25 @@
 //   dialog N: dialog 733 from command to shown and a family change, and a
 //     plain Qt dialog with the same controls, best of N; prints four times
 //     in milliseconds and the peak memory in KB.
+//   sheets N DIR: the preprocessor sheet (740, then its page 741) over 200
+//     include folders and 200 macros, and the option overview (742) from
+//     button 992 of dialog 733, each beside a plain Qt dialog with the same
+//     controls and rows, best of N; prints six times in milliseconds (sheet
+//     shown, page change, overview shown, and the plain ones) and the peak
+//     memory in KB.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -254,11 +265,157 @@ int dialog(int n, const std::string& dir) {
   return 0;
 }
 
+// The sheet's controls in a plain dialog: two tabs, each a list of the
+// same rows with an edit field and its buttons.
+struct PlainSheet : QDialog {
+  QTabWidget* tabs;
+  explicit PlainSheet(const CompilerOptionSet& b) {
+    auto* g = new QGridLayout(this);
+    tabs = new QTabWidget(this);
+    for (const std::vector<std::string>* rows : {&b.IncludePaths, &b.Macros}) {
+      auto* page = new QWidget;
+      auto* pg = new QGridLayout(page);
+      auto* list = new QListWidget(page);
+      for (const std::string& r : *rows) list->addItem(QString::fromStdString(r));
+      list->setCurrentRow(0);
+      pg->addWidget(list, 0, 0, 5, 1);
+      pg->addWidget(new QLineEdit(page), 5, 0);
+      int row = 0;
+      for (const char* t : {"Add", "Replace", "Delete", "Up", "Down"}) pg->addWidget(new QPushButton(t, page), row++, 1);
+      pg->addWidget(new QCheckBox("C++ comments", page), 6, 0);
+      tabs->addTab(page, rows == &b.IncludePaths ? "Include" : "Define");
+    }
+    g->addWidget(tabs, 0, 0, 1, 3);
+    for (const char* t : {"OK", "Cancel", "Help"}) g->addWidget(new QPushButton(t, this), 1, g->count() - 1);
+  }
+};
+
+// The overview's controls in a plain dialog (a category box, the item list
+// with as many rows, the value and the command line, help and close).
+struct PlainOverview : QDialog {
+  explicit PlainOverview(const std::vector<int>& rows) {
+    auto* g = new QGridLayout(this);
+    auto* cat = new QComboBox(this);
+    cat->addItems({"General", "Preprocessor", "C language", "Optimisation details", "Output"});
+    g->addWidget(new QLabel("&Category:", this), 0, 0);
+    g->addWidget(cat, 0, 1);
+    auto* list = new QListWidget(this);
+    list->setMinimumSize(220, 220);
+    for (int i = 0; i < (rows.empty() ? 0 : rows[0]); ++i) list->addItem(QString("Option entry %1").arg(i));
+    list->setCurrentRow(0);
+    g->addWidget(list, 1, 0, 1, 2);
+    auto* value = new QPlainTextEdit(this);
+    value->setReadOnly(true);
+    value->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    value->setMinimumWidth(260);
+    value->setPlainText("-cpu=KZ400");
+    g->addWidget(new QLabel("Value:", this), 0, 2);
+    g->addWidget(value, 1, 2);
+    g->addWidget(new QLabel("Command line:", this), 2, 0, 1, 3);
+    auto* command = new QPlainTextEdit("ccdrive -cpu=KZ400 -O3 -K SPEED", this);
+    command->setReadOnly(true);
+    command->setFixedHeight(60);
+    g->addWidget(command, 3, 0, 1, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QPushButton("&Help", this));
+    bottom->addStretch();
+    bottom->addWidget(new QPushButton("Close", this));
+    g->addLayout(bottom, 4, 0, 1, 3);
+  }
+};
+
+int sheets(int n, const std::string& dir) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "anaopt_bench";
+  char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);
+  struct Quiet : AnaPrompts {
+    int Box(int, int, const std::string&) override { return 1; }
+  } quiet;
+  CompilerOptionSet block = DefaultOptionSet(0, false);
+  for (int i = 0; i < 200; ++i) {
+    block.IncludePaths.push_back("C:\\work\\include\\folder" + std::to_string(i));
+    block.Macros.push_back("MACRO_" + std::to_string(i) + "=" + std::to_string(i));
+  }
+  PreproSheetContext pctx;
+  pctx.block = &block;
+  pctx.prompts = &quiet;
+  AnaProjectApp app;
+  app.folder = kzsys::from_native(dir);
+  for (int k : {0, 3, 4}) app.project.sets[k] = DefaultOptionSet(k, false);
+  AnaOptionSets option_sets;
+  option_sets.LoadFromProject(app, quiet);
+  AnaState state;
+  CompOptDialogContext ctx;
+  ctx.app = &app;
+  ctx.sets = &option_sets;
+  ctx.state = &state;
+  ctx.prompts = &quiet;
+  using ms = std::chrono::duration<double, std::milli>;
+  double sheet = 1e9, page = 1e9, overview = 1e9, plain_sheet = 1e9, plain_page = 1e9, plain_overview = 1e9;
+  std::vector<int> overview_rows;
+  for (int i = 0; i < n; ++i) {
+    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now(), shown{};
+    kzui::push_modal_hook([&](QDialog* d) {
+      shown = std::chrono::steady_clock::now();
+      // The second page (741) made current and shown.
+      auto* tabs = d->findChild<QTabWidget*>();
+      const auto p0 = std::chrono::steady_clock::now();
+      if (tabs) tabs->setCurrentIndex(1);
+      QApplication::processEvents();
+      page = std::min(page, ms(std::chrono::steady_clock::now() - p0).count());
+      d->reject();
+    });
+    RunProjectPreproSheet(nullptr, pctx);
+    sheet = std::min(sheet, ms(shown - t0).count());
+
+    kzui::push_modal_hook_for(733, [&](QDialog* d) {
+      auto* b = kzui::find_control_as<QPushButton>(d, 992);
+      const auto o0 = std::chrono::steady_clock::now();
+      if (b) b->click();
+      QApplication::processEvents();
+      overview = std::min(overview, ms(std::chrono::steady_clock::now() - o0).count());
+      // The overview's rows, for the plain dialog.
+      if (overview_rows.empty()) {
+        QWidget* o = d->findChild<QWidget*>("742");
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (!o && w->objectName() == "742") o = w;
+        if (o)
+          for (QListWidget* l : o->findChildren<QListWidget*>()) overview_rows.push_back(l->count());
+      }
+      d->done(kzui::kIdCancel);
+    });
+    RunCompilerOptionCommand(nullptr, ctx, state);
+
+    const auto q0 = std::chrono::steady_clock::now();
+    auto* plain = new PlainSheet(block);
+    plain->show();
+    QApplication::processEvents();
+    plain_sheet = std::min(plain_sheet, ms(std::chrono::steady_clock::now() - q0).count());
+    const auto q1 = std::chrono::steady_clock::now();
+    plain->tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    plain_page = std::min(plain_page, ms(std::chrono::steady_clock::now() - q1).count());
+    delete plain;
+    const auto q2 = std::chrono::steady_clock::now();
+    auto* plain_o = new PlainOverview(overview_rows);
+    plain_o->show();
+    QApplication::processEvents();
+    plain_overview = std::min(plain_overview, ms(std::chrono::steady_clock::now() - q2).count());
+    delete plain_o;
+  }
+  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %ld\n", sheet, page, overview, plain_sheet, plain_page, plain_overview,
+              peak_kb());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "sheets") return sheets(std::atoi(argv[2]), argv[3]);
   if (argc == 4 && std::string(argv[1]) == "sets") return sets(std::atoi(argv[2]), argv[3]);
   if (argc == 4 && std::string(argv[1]) == "dialog") return dialog(std::atoi(argv[2]), argv[3]);
-  std::fprintf(stderr, "usage: anaopt_bench sets N DIR | dialog N DIR\n");
+  std::fprintf(stderr, "usage: anaopt_bench sets N DIR | dialog N DIR | sheets N DIR\n");
   return 2;
 }

@@ -139,7 +139,8 @@ TEST_F(Arguments, GraphOfACallAcrossTwoDatabases) {
   AnaFunction* second = fn("main");
   ASSERT_EQ(kzanalyser::OrderCallPair(selected, second), 0);
   EXPECT_EQ(selected, fn("main"));  // the caller first, whichever way it was asked
-  const std::string text = reports()->BuildArgumentGraph(*selected, *second);
+  kzanalyser::ArgumentGraphLines h;
+  const std::string text = reports()->BuildArgumentGraph(*selected, *second, &h);
   const std::string args = logged("604", "argv.log");
   const std::string tail = args.substr(args.find("-Fc"));
   const std::string out = (dir_ / "out").string();
@@ -159,6 +160,44 @@ TEST_F(Arguments, GraphOfACallAcrossTwoDatabases) {
   AnaFunction* x = fn("main");
   AnaFunction* y = fn("main");
   EXPECT_EQ(kzanalyser::OrderCallPair(x, y), -1);
+  // The headings' lines: the callee's, the caller's, the file list's.
+  EXPECT_EQ(std::vector<int>({h.callee_first, h.callee_last, h.caller_first, h.caller_last, h.files_first, h.files_last}),
+            std::vector<int>({0, 0, 6, 6, 11, 11}));
+}
+
+// The argument graph's jumps go by the place of the line.
+TEST(ArgumentGraphJumps, ByThePlaceOfTheLine) {
+  kzanalyser::ArgumentGraphLines h;
+  h.callee_first = h.callee_last = 0;
+  h.caller_first = 6;
+  h.caller_last = 7;  // a caller heading of two lines
+  h.files_first = h.files_last = 11;
+  struct Case {
+    int index;
+    const char* line;
+    bool found;
+    const char* file;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {0, "Callee: f [b.c]", true, "b.c", 0},
+      {3, "  1  x               int             <2164>     3[#1]", false, "", 0},  // a parameter row
+      {6, "Caller: main", false, "", 0},
+      {7, "        [a.c]", true, "a.c", 0},
+      {8, "\"a.c\" 12: W1: x", true, "a.c", 12},
+      {9, " graph [z.c] line", false, "", 0},  // the checker's lines are quoted
+      {11, "Files", false, "", 0},
+      {12, " [#1]:  b.h", true, "b.h", 0},
+      {13, "        b.c", true, "b.c", 0},
+  };
+  for (const Case& c : cases) {
+    std::string file;
+    int32_t number = -1;
+    EXPECT_EQ(kzanalyser::ArgumentGraphJumpTarget(h, c.index, c.line, file, number), c.found) << c.line;
+    if (!c.found) continue;
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(number, c.number) << c.line;
+  }
 }
 
 }  // namespace argument_cases

@@ -3,6 +3,8 @@
 // loaded from databases.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include <QApplication>
 
 #include <algorithm>
@@ -470,6 +472,35 @@ TEST_F(ClassGraph, ALeftPressInTheOverviewScrollsThere) {
   EXPECT_EQ(v.scroll_position(), (kzanalyser::GraphPoint{}));
   v.Click(20 + 95, 20 + 5, kzanalyser::CClassGraphView::Press::left);
   EXPECT_GT(v.scroll_position().x, 0);
+}
+
+// A drag in the overview follows the mouse; after the release a move does
+// nothing, and a drag begun outside the frame moves nothing.
+TEST_F(ClassGraph, ADragInTheOverviewFollowsTheMouse) {
+  load(Chain(30));
+  CClassGraphDoc d(classes_);
+  FakeHost host;
+  kzanalyser::CClassGraphView v(d, host);
+  v.resize(500, 400);
+  v.OnInitialUpdate();
+  QWidget* port = v.viewport();
+  auto send = [port](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(x, y), port->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  send(QEvent::MouseButtonPress, 25, 25, Qt::LeftButton);
+  const int32_t first = v.scroll_position().x;
+  send(QEvent::MouseMove, 20 + 80, 25, Qt::LeftButton);
+  const int32_t dragged = v.scroll_position().x;
+  EXPECT_GT(dragged, first);
+  send(QEvent::MouseButtonRelease, 20 + 80, 25, Qt::NoButton);
+  send(QEvent::MouseMove, 25, 25, Qt::NoButton);
+  EXPECT_EQ(v.scroll_position().x, dragged);
+  // Begun outside the frame: the drag never starts.
+  send(QEvent::MouseButtonPress, 400, 300, Qt::LeftButton);
+  send(QEvent::MouseMove, 25, 25, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 25, 25, Qt::NoButton);
+  EXPECT_EQ(v.scroll_position().x, dragged);
 }
 
 TEST_F(ClassGraph, PrintingPagesAndTheBitmap) {

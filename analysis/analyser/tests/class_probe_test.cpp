@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kzanatest/class_lattice.h"
+#include "kzanatest/log_builder.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
 
@@ -136,7 +138,9 @@ TEST_F(ClassProbe, ClassListSortsHighlightsRequestsAndPrints) {
   // Choosing E highlights it in the graph.
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=1004 hidden=0 count=11 shown=10 levels=4");
   EXPECT_EQ(after(r.out, "rowclick list 4 right"), (Lines{"menu 33046"}));
-  EXPECT_EQ(after(r.out, "rowclick list 4 double"), (Lines{"classsource 1004"}));
+  // E's file is no source of this project: no logic database shows it.
+  EXPECT_EQ(after(r.out, "rowclick list 4 double"),
+            (Lines{"classsource 1004", "box\twarning\t2079\tThe source file C:\\src\\lattice.cpp cannot be opened."}));
   EXPECT_EQ(after(r.out, "print list.txt"), (Lines{"printed 1"}));
   const std::string printed = read("list.txt");
   EXPECT_NE(printed.find("\"[Class List]\""), std::string::npos) << printed;
@@ -219,6 +223,47 @@ TEST_F(ClassProbe, ClosingTheHierarchyClosesItsClassWindows) {
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=0 hidden=0 count=11 shown=10 levels=4");
 }
 
+// Double clicks in the inheritance and usage lists and the friend list's
+// open button reach the editor with the file and line.
+TEST_F(ClassProbe, DoubleClicksOpenTheEditor) {
+  const auto at = Centres();
+  const std::string pick_c = "view hier\nhierclick " + at.at("C") + " right\n";
+  auto r = probe(pick_c + "command 32959\nrowclick list 881 1 double\ncloseview\n" + pick_c +
+                 "command 32960\nrowclick list 1 double\ncloseview\n" + pick_c + "command 32961\nctl 928 click\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "rowclick list 881 1 double"), (Lines{"open C:\\src\\lattice.cpp 1 mark=0"})) << r.out;
+  EXPECT_EQ(after(r.out, "rowclick list 1 double"), (Lines{"open C:\\src\\lattice.cpp 121 mark=0"})) << r.out;
+  EXPECT_EQ(after(r.out, "ctl 928 click"), (Lines{"open C:\\src\\lattice.cpp 1 mark=0"})) << r.out;
+}
+
+// Print preview (57609) shows the pages that printing makes.
+TEST_F(ClassProbe, PrintPreviewShowsThePrintedPages) {
+  auto r = probe("view hier\ncommand 57609\npreview hier.txt\nview classlist\ncommand 57609\npreview list.txt\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "preview hier.txt"), (Lines{"preview pages=1"})) << r.out;
+  EXPECT_NE(read("hier.txt").find("\"Class Hierarchy\""), std::string::npos) << read("hier.txt");
+  EXPECT_EQ(after(r.out, "preview list.txt"), (Lines{"preview pages=1"})) << r.out;
+  EXPECT_NE(read("list.txt").find("\"[Class List]\""), std::string::npos) << read("list.txt");
+}
+
+// The friend-view flag lasts while a friend list exists; the hierarchy as
+// the last analysis window closes every other window and frees the
+// analysis, beside a call graph it leaves both.
+TEST_F(ClassProbe, ClosingTheLastAnalysisWindowFreesTheAnalysis) {
+  const auto at = Centres();
+  auto r = probe("view hier\nhierclick " + at.at("C") + " right\ncommand 32961\nviewflags\ncloseview\nviewflags\n"
+                 "view report static\nview namespaces\nview hier\ncloseview\nviews\nviewflags\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "viewflags").at(0), "viewflags graph=0 tree=0 hier=1 friend=1 databases=1 globals=0");
+  EXPECT_EQ(after(r.out, "viewflags", 1).at(0), "viewflags graph=0 tree=0 hier=1 friend=0 databases=1 globals=0");
+  EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags", 2).at(0), "viewflags graph=0 tree=0 hier=0 friend=0 databases=0 globals=0");
+  r = probe("view graph\nview hier\nview report static\nview hier\ncloseview\nviews\nviewflags\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "views").size(), 2u) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags").at(0), "viewflags graph=1 tree=0 hier=0 friend=0 databases=1 globals=0");
+}
+
 TEST_F(ClassProbe, NamespaceListAndContents) {
   auto r = probe("namespaces\nview namespaces\nrows list\nrowclick list 0 double\nviews\nrows list\nprint ns.txt\n"
                  "view namespaces\nrowclick list 3 double\nrows list\nview namespaces\nrowclick list 0 double\nviews\n",
@@ -277,6 +322,7 @@ class ClassFrameProbe : public ::testing::Test {
              "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
     return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
   }
+  void MakeCurrent();
   void age(const char* file, int seconds) {
     const fs::path f = dir_ / "p" / file;
     fs::last_write_time(f, fs::last_write_time(f) - std::chrono::seconds(seconds));
@@ -303,6 +349,105 @@ TEST_F(ClassFrameProbe, TheViewMenuOpensTheClassWindowsOverTheLoadedAnalysis) {
   EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy\tactive"})) << r.out;
   EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCClassGraphDoc\tClass Hierarchy", "doc\tCClassListDoc\tClass List\tactive"}));
   EXPECT_EQ(after(r.out, "command 33000"), (Lines{"box\tinfo\t2284\tThe analysis holds no namespace.", "handled"}));
+}
+
+// The logic database of lattice.cpp in p/logic (newer than the source)
+// with a record on each class line from 10 to 40 and a plain one after
+// C's; the source is written again with those lines.
+void WriteClassLogic(const fs::path& dir) {
+  std::string text;
+  std::vector<int32_t> starts;
+  for (int line = 1; line <= 40; ++line) {
+    starts.push_back(static_cast<int32_t>(text.size()));
+    text += line % 10 == 0 ? "class K" + std::to_string(line) + " {" : "  int m" + std::to_string(line) + ";";
+    text += '\n';
+  }
+  const fs::path source = dir / "p/lattice.cpp";
+  const auto when = fs::last_write_time(source);
+  std::ofstream(source, std::ios::binary) << text;
+  fs::last_write_time(source, when);
+  auto rec = [&](uint8_t kind, int line, uint8_t nest) {
+    kzanatest::LogRecord r;
+    r.kind = kind;
+    r.line = line;
+    r.nest = nest;
+    r.start = starts[static_cast<size_t>(line - 1)];
+    r.end = static_cast<int32_t>(text.find('\n', static_cast<size_t>(r.start))) - 1;
+    return r;
+  };
+  kzanatest::LogBuilder log;
+  log.file(0, source.string()).block({rec(2, 10, 0), rec(2, 20, 0), rec(2, 30, 0), rec(0, 31, 1), rec(2, 40, 0)});
+  fs::create_directories(dir / "p/logic");
+  std::ofstream(dir / "p/logic/lattice.q", std::ios::binary) << log.into(kzanatest::record("#Cpp", "") + "####");
+  fs::last_write_time(dir / "p/logic/lattice.q", when + std::chrono::seconds(10));
+}
+
+// A project whose lattice analysis is current (its trace made by a first
+// run of the fake tool).
+void ClassFrameProbe::MakeCurrent() {
+  auto r = probe("project new C:\\p\\r.anp\nproject set sources=C:\\p\\lattice.cpp*0\nproject save\n"
+                 "frame\nopen C:\\p\\r.anp\nanswer 6 0\ncommand 33028\nwait\nanswer 6 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::ofstream(dir_ / "p/lattice.q", std::ios::binary) << kzanatest::ClassLattice("C:\\p\\lattice.cpp").build();
+  age("lattice.cpp", 300);
+  age("lattice.q", 100);
+}
+
+// Command 33046 of the hierarchy and the class list: the frame's class
+// source request, the chart of the class's source positioned at its line,
+// re-targeted in its window to another class, left alone for the same one.
+TEST_F(ClassFrameProbe, ClassSourceRequestOpensTheChartAtTheClassLine) {
+  MakeCurrent();
+  WriteClassLogic(dir_);
+  const std::string open = "frame\nopen C:\\p\\r.anp\nmodel load p C:\\p\\lattice.cpp\nview hier\nhier\n";
+  auto r = probe(open);
+  std::map<std::string, std::string> at;
+  for (const std::string& l : after(r.out, "hier")) {
+    std::istringstream in(l);
+    std::string node, id, name, level;
+    int x, y, w, h;
+    if (in >> node >> id >> name >> level >> x >> y >> w >> h && node == "node")
+      at[name] = std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+  }
+  ASSERT_EQ(at.count("C"), 1u) << r.out;
+  r = probe(open + "hierclick " + at.at("C") + " right\ncommand 33046\nviewflags\nviews\nlogic\nview hier\nhierclick " +
+            at.at("D") + " right\ncommand 33046\nlogic\nview hier\ncommand 33046\nviews\nview classlist\n"
+            "rowclick list 1 double\nlogic\nviewflags\nanswer 6 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "viewflags").at(1), "request 1 C C:\\p\\lattice.cpp 30 C:\\p\\lattice.cpp") << r.out;
+  EXPECT_EQ(after(r.out, "views"),
+            (Lines{"doc\tCClassGraphDoc\tClass Hierarchy", "doc\tCLogicDoc\tLogic chart  [C:\\p\\lattice.cpp]\tactive"}));
+  const Lines c = after(r.out, "logic");
+  ASSERT_EQ(c.size(), 6u) << r.out;
+  EXPECT_EQ(c[3], "line 4 1 2 0 \"      00030      \" \"class K30 {\" bold");
+  EXPECT_EQ(c[4], "line 5 2 0 0 \"      00031      \" \"  int m31;\"");
+  // D (line 40) in the same window; C's line is no longer bold.
+  const Lines d = after(r.out, "logic", 1);
+  ASSERT_EQ(d.size(), 6u) << r.out;
+  EXPECT_EQ(d[3], "line 4 1 2 0 \"      00030      \" \"class K30 {\"");
+  EXPECT_EQ(d[5], "line 6 1 2 0 \"      00040      \" \"class K40 {\" bold");
+  // The same class again: still the one chart.
+  EXPECT_EQ(after(r.out, "views", 1).size(), 2u) << r.out;
+  // The class list's double click on B (line 20).
+  const Lines b = after(r.out, "logic", 2);
+  ASSERT_EQ(b.size(), 6u) << r.out;
+  EXPECT_EQ(b[2], "line 3 1 2 0 \"      00020      \" \"class K20 {\" bold");
+  EXPECT_EQ(after(r.out, "viewflags", 1).at(1), "request 1 B C:\\p\\lattice.cpp 20 C:\\p\\lattice.cpp");
+}
+
+// A stale logic database is made on the worker for a class request too.
+TEST_F(ClassFrameProbe, ClassSourceRequestMakesAStaleLogicDatabase) {
+  MakeCurrent();
+  fs::remove(dir_ / "log");
+  auto r = probe("frame\nopen C:\\p\\r.anp\nmodel load p C:\\p\\lattice.cpp\nview hier\nhierclick 1 1 right\n"
+                 "view classlist\nrowclick list 2 double\nrowclick list 2 double\nwait\nanswer 6 2214\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // One run (the second request is dropped) into logic/; its end opens the
+  // chart from what was made (the fake's database holds no records).
+  const std::string log = kztest::read_file(dir_ / "log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("logic"), std::string::npos) << log;
+  EXPECT_EQ(after(r.out, "wait"), (Lines{"box\twarning\t2078\tThe analysis database holds no logic records.", "idle"}));
 }
 
 }  // namespace

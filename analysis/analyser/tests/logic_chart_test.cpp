@@ -114,6 +114,22 @@ TEST_F(Logic, TextsTabsRepeatedLinesAndTheDefinition) {
   EXPECT_EQ(texts(), (Lines{"2:int main(void) B", "3:int main(void)", "4:}"}));
 }
 
+// A line at the 1023 - 4 x nest limit with a tab near its end: the
+// expanded text still fits the limit (and MaxWidth with it).
+TEST_F(Logic, ATabAtTheNestLimitStillFits) {
+  const std::string a1020(1020, 'a'), a1012(1012, 'a');
+  source({"int main(void)", a1020 + "\tbc", a1012 + "\tbc"});
+  kzanatest::LogBuilder log;
+  log.file(0, path()).block({rec(2, 1), rec(0, 2, 0), rec(0, 3, 2), rec(255, 3, 0)});
+  ASSERT_TRUE(open(log));
+  ASSERT_GE(doc_.lines().size(), 3u);
+  // Nest 0: 1023 columns, the tab's blanks up to the limit.
+  EXPECT_EQ(doc_.lines()[1].text, a1020 + "   ");
+  // Nest 2: 1015 columns; the tab at 1012 and its blanks cut to 3.
+  EXPECT_EQ(doc_.lines()[2].text, a1012 + "   ");
+  EXPECT_EQ(doc_.max_width(), 1023);
+}
+
 TEST_F(Logic, AMissingIncludeHidesItsLinesAndMarksTheOneBefore) {
   source({"int main(void)", "{", "}"});
   kzanatest::LogBuilder log;
@@ -186,9 +202,10 @@ TEST_F(Logic, DrawingOfPrefixesSymbolsAndMarks) {
 
 TEST_F(Logic, TheWordUnderAPress) {
   const std::string kata = "\x83\x4A\x83\x45\x83\x93\x83\x67";  // カウント
-  source({"int main(void)", "x = count + 1;", kata + " = 1;"});
+  const std::string half = "\xB6\xB3\xDD\xC4";                   // ｶｳﾝﾄ, half-width
+  source({"int main(void)", "x = count + 1;", kata + " = 1;", "y=" + half + ";"});
   kzanatest::LogBuilder log;
-  log.file(0, path()).block({rec(2, 1), rec(0, 2), rec(0, 3)});
+  log.file(0, path()).block({rec(2, 1), rec(0, 2), rec(0, 3), rec(0, 4)});
   ASSERT_TRUE(open(log));
   // Row 3 is "x = count + 1;" at depth 1: its text from column 20.
   const int32_t c0 = 20;
@@ -203,6 +220,8 @@ TEST_F(Logic, TheWordUnderAPress) {
                                          {3, c0 + 1, "x"},       // the blank after x
                                          {3, c0 + 2, ""},        // "=" follows a blank
                                          {4, c0 + 2, kata},      // the second character of the run
+                                         {5, c0 + 3, half},      // a half-width katakana run
+                                         {5, c0 + 6, half},      // the ";" just after it
                                          {1, c0, ""},
                                          {3, c0 + 40, ""}})
     EXPECT_EQ(doc_.WordAt(c.row, c.column), c.word) << c.row << " " << c.column;

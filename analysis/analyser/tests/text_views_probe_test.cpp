@@ -184,7 +184,7 @@ TEST_F(TextViewsProbe, CallTreeRowsMarksFindAndGoTo) {
                    "row 3 3 1 gamma (8)", "row 4 4 5 alpha <Recursive>: 2", "row 5 2 1 beta (48)",
                    "row 6 3 5 beta <Recursive>: 5", "row 7 3 1 fifteen_chars_x (4)", "row 8 3 1 gamma <Detail>: 3"}));
   EXPECT_EQ(after(r.out, "rowclick calltree 6 right"),
-            (Lines{"menu 32892 32908 32910 33020 33011 33012 33007 33008 33005 33006"}));
+            (Lines{"menu 32892 32908 32910 32983 33020 33011 33012 33007 33008 33005 33006"}));
   auto caret = [](const Lines& rows) {
     for (const std::string& l : rows)
       if (l.find(" caret") != std::string::npos) return l.substr(0, l.find(' ', 4));
@@ -212,6 +212,28 @@ TEST_F(TextViewsProbe, CallTreeRowsMarksFindAndGoTo) {
   EXPECT_EQ(after(r.out, "command 33011"), (Lines{"dialog 720 Entries", "handled"}));
   EXPECT_EQ(caret(after(r.out, "rows calltree", 7)), "row 6");
   EXPECT_EQ(after(r.out, "rowclick calltree 0 right"), (Lines{"menu 32896 32924 32923 33005 33006 32912 33030 57607"}));
+}
+
+// 32983 of a function row: dialog 710 with the function's source, name,
+// language, size and its source's time (2639 while the file is missing).
+TEST_F(TextViewsProbe, CallTreeFunctionInformation) {
+  const std::string steps = "rowclick calltree 1 right\ndialog text 811 ; text 808 ; text 809 ; text 810 ; text 812 ; ok\n"
+                            "command 32983\n";
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview tree\n" + steps);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "command 32983"), (Lines{"dialog 710 Function Information", "text 811 six.c", "text 808 main",
+                                                  "text 809 C", "text 810 120",
+                                                  "text 812 The file's time cannot be read.", "handled"}));
+  std::ofstream(dir_ / "six.c") << "int main(void) { return 0; }\n";
+  fs::last_write_time(dir_ / "six.c", fs::file_time_type::clock::now());
+  r = probe("model load out C:\\src\\six.c\nframe\nview tree\n" + steps);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const Lines d = after(r.out, "command 32983");
+  ASSERT_EQ(d.size(), 7u) << r.out;
+  // 2638's form: year/month/day hours:minutes:seconds.
+  EXPECT_EQ(d[5].size(), std::string("text 812 2026/01/01 00:00:00").size()) << d[5];
+  EXPECT_EQ(d[5].substr(13, 1) + d[5].substr(16, 1) + d[5].substr(22, 1), "//:") << d[5];
 }
 
 TEST_F(TextViewsProbe, CallTreeExternalsArgumentCheckSaveAndPrint) {
@@ -281,6 +303,22 @@ TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
                    "doc\tCConstCheckDoc\tConst check", "doc\tCStaticCheckDoc\tStatic check"}));
 }
 
+// Closing the call tree: beside a call graph nothing else goes; as the
+// last analysis window it closes every window and frees the analysis.
+TEST_F(TextViewsProbe, ClosingTheCallTreeClosesItsReports) {
+  const std::string reports = "view tree\nview report inline\nview report static\n";
+  auto r = probe("model load out C:\\src\\six.c\nframe\n" + reports + "view graph\nactivate CCallTreeDoc\ncloseview\nviews\n" +
+                 "viewflags\nactivate CCallGraphDoc\ncloseview\n" + reports + "activate CCallTreeDoc\ncloseview\nviews\nviewflags\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  Lines left = after(r.out, "views");
+  for (std::string& l : left) l = l.substr(0, l.find('\t', 4));
+  EXPECT_EQ(left, (Lines{"doc\tCInlineCheckDoc", "doc\tCStaticCheckDoc", "doc\tCCallGraphDoc"})) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags").at(0), "viewflags graph=1 tree=0 hier=0 friend=0 databases=1 globals=0");
+  EXPECT_TRUE(after(r.out, "views", 1).empty()) << r.out;
+  EXPECT_EQ(after(r.out, "viewflags", 1).at(0), "viewflags graph=0 tree=0 hier=0 friend=0 databases=0 globals=0");
+}
+
 // six.q with the logic records of main in its source six.c.
 void WriteLogicFixture(const fs::path& dir) {
   // main is defined at line 3.
@@ -305,6 +343,22 @@ void WriteLogicFixture(const fs::path& dir) {
   log.file(0, (dir / "six.c").string()).block({rec(2, 3, 0), rec(0, 5, 1), rec(4, 6, 1), rec(0, 7, 2), rec(255, 8, 1)});
   kzanatest::QdbBuilder b = kzanatest::SixFunctions();
   std::ofstream(dir / "out/six.q", std::ios::binary) << log.into(b.build());
+}
+
+// Print preview (57609) of a report, the call tree and the logic chart
+// shows the pages that printing makes.
+TEST_F(TextViewsProbe, PrintPreviewShowsThePrintedPages) {
+  WriteLogicFixture(dir_);
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\ncommand 57609\npreview report.txt\n"
+                 "view tree\ncommand 57609\npreview tree.txt\nview graph\nstate selected=main\n"
+                 "command 32892\ncommand 57609\npreview chart.txt\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  for (const char* f : {"report", "tree", "chart"})
+    EXPECT_EQ(after(r.out, std::string("preview ") + f + ".txt"), (Lines{"preview pages=1"})) << f << r.out;
+  EXPECT_NE(read("tree.txt").find("main"), std::string::npos) << read("tree.txt");
+  EXPECT_NE(read("chart.txt").find("\"(inc)(line)\""), std::string::npos) << read("chart.txt");
+  EXPECT_NE(read("report.txt").find("\"No function is a candidate for static.\""), std::string::npos) << read("report.txt");
 }
 
 TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {

@@ -1266,6 +1266,8 @@ struct Probe {
     }
   } editor;
   std::unique_ptr<CMainFrame> frame;
+  // Print previews are recorded (4800 x 6600 dots at 600 dpi).
+  kzprint::ScriptedPrintPreviews previews{4800, 6600, 24, 48, 600};
   std::unique_ptr<ProbeDragTree> drag_tree;
   // dragtree N | press ROW [right] | move ROW|top|bottom [ctrl] | key Escape | release [ctrl] | state
   std::string dragtree_verb(const std::vector<std::string>& w) {
@@ -1339,8 +1341,8 @@ struct Probe {
     app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
     ResetProject(app);
     profile = std::make_unique<kzsettings::Profile>(kzsettings::Registry::user(), kAnalyserProfileKey);
-    views.reset();
     class_views.reset();
+    views.reset();
     frame.reset();
     frame = std::make_unique<CMainFrame>(application, app, project_prompts, dialogs, *profile);
     dialogs.frame = frame.get();
@@ -2095,6 +2097,27 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "preview" && w.size() == 1) {
+      // The last print preview's pages (the probe records them in place of
+      // the preview window).
+      if (previews.requests.empty()) return "preview: none was shown";
+      if (!write_lines(w[0], previews.lines)) return "cannot write " + w[0];
+      out({"preview pages=" + std::to_string(std::count(previews.lines.begin(), previews.lines.end(), std::string("page")))});
+      previews.requests.clear();
+      return {};
+    }
+    if (verb == "viewflags" && w.empty()) {
+      // The analysis windows' flags, the class source request and what is
+      // loaded of the probe's analysis.
+      const ClassSourceLocation& q = frame->class_request;
+      out({"viewflags graph=" + flag_of(frame->call_graph_loaded) + " tree=" + flag_of(frame->call_tree_loaded) +
+           " hier=" + flag_of(frame->class_graph_loaded) + " friend=" + flag_of(frame->friend_view_open) +
+           " databases=" + std::to_string(model.files().size()) + " globals=" + std::to_string(globals.entries().size())});
+      out({"request " + flag_of(frame->class_source_request) + " " + (q.class_name.empty() ? "-" : q.class_name) + " " +
+           (q.definition_file.empty() ? "-" : q.definition_file) + " " + std::to_string(q.line) + " " +
+           (q.resolved_path.empty() ? "-" : q.resolved_path)});
+      return {};
+    }
     if (verb == "views" && w.empty()) {
       QMdiSubWindow* active = frame->mdi()->activeSubWindow();
       for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) {
@@ -2714,10 +2737,17 @@ struct Probe {
       prompts.file.clear();
       return true;
     }
-    void ClassSource(uint32_t id) override { out({"classsource " + std::to_string(id)}); }
+    // The request goes on to the frame's class source request and the
+    // probe's analysis windows.
+    void ClassSource(uint32_t id) override {
+      out({"classsource " + std::to_string(id)});
+      FrameClassHost::ClassSource(id);
+    }
   };
   void make_class_views() {
+    if (!views) make_views();
     class_views = std::make_unique<ClassViews>(*frame, classes, namespaces);
+    class_views->analysis = views.get();
     class_views->host = std::make_unique<ProbeClassHost>(*class_views, project_prompts);
     if (g_max_extent > 0) class_views->max_extent = g_max_extent;
   }
@@ -2767,10 +2797,18 @@ struct Probe {
       QApplication::processEvents();
       return {};
     }
-    if (verb == "ctl" && w.size() == 1) {
+    if (verb == "ctl" && (w.size() == 1 || (w.size() == 2 && w[1] == "click"))) {
       if (!active) return "ctl: no window";
       for (QWidget* c : active->findChildren<QWidget*>()) {
         if (c->objectName().toStdString() != w[0]) continue;
+        if (w.size() == 2) {
+          // ctl ID click: presses a button of the window.
+          auto* b = qobject_cast<QAbstractButton*>(c);
+          if (!b) return "ctl: no button " + w[0];
+          b->click();
+          QApplication::processEvents();
+          return {};
+        }
         std::string text;
         if (auto* l = qobject_cast<QLabel*>(c)) text = l->text().toStdString();
         else if (auto* e = qobject_cast<QLineEdit*>(c)) text = e->text().toStdString();
@@ -3536,8 +3574,8 @@ int main(int argc, char** argv) {
     std::cout.flush();
   }
   if (probe.frame && !probe.frame->close()) std::cout << "open\n";
-  probe.views.reset();
   probe.class_views.reset();
+  probe.views.reset();
   probe.frame.reset();
   std::cout.flush();
   return status;

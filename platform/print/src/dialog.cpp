@@ -1,5 +1,7 @@
-// The print dialog service: Qt's print dialog, or answers from a queue.
+// The print dialog service: Qt's print dialog, or answers from a queue;
+// the print preview service: Qt's preview window, or a recording.
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "kzprint/print.h"
@@ -54,6 +56,47 @@ std::optional<PrintChoice> ScriptedPrintDialogs::run(QWidget*, const PrintReques
   std::optional<PrintChoice> a = answers.front();
   answers.pop_front();
   return a;
+}
+
+namespace {
+
+class StandardPrintPreviews : public PrintPreviews {
+ public:
+  bool run(QWidget* owner, const PrintRequest& request, const std::function<void(PrintSurface&)>& paint) override {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog d(&printer, owner);
+    d.setWindowTitle(request.english ? QStringLiteral("Print Preview") : QString::fromUtf8("印刷プレビュー"));
+    QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* p) {
+      std::unique_ptr<PrinterSurface> surface = PrinterSurface::attached(*p);
+      paint(*surface);
+    });
+    d.exec();
+    return true;
+  }
+};
+
+PrintPreviews*& current_preview() {
+  static StandardPrintPreviews standard;
+  static PrintPreviews* p = &standard;
+  return p;
+}
+
+}  // namespace
+
+PrintPreviews& print_previews() { return *current_preview(); }
+
+ScriptedPrintPreviews::ScriptedPrintPreviews(int horz, int vert, int char_width, int line_height, int dpi)
+    : previous_(current_preview()), horz_(horz), vert_(vert), cw_(char_width), lh_(line_height), dpi_(dpi) {
+  current_preview() = this;
+}
+ScriptedPrintPreviews::~ScriptedPrintPreviews() { current_preview() = previous_; }
+
+bool ScriptedPrintPreviews::run(QWidget*, const PrintRequest& request, const std::function<void(PrintSurface&)>& paint) {
+  requests.push_back(request);
+  RecordingSurface surface(horz_, vert_, cw_, lh_, dpi_);
+  paint(surface);
+  lines = std::move(surface.lines);
+  return true;
 }
 
 }  // namespace kzprint

@@ -46,16 +46,13 @@ std::unique_ptr<PrinterSurface> PrinterSurface::pdf(const std::string& path, int
 }
 
 std::unique_ptr<PrinterSurface> PrinterSurface::attached(QPrinter& printer) {
-  auto s = std::unique_ptr<PrinterSurface>(new PrinterSurface(std::unique_ptr<QPrinter>(&printer)));
-  s->owned_ = false;
-  return s;
+  return std::unique_ptr<PrinterSurface>(new PrinterSurface(printer));
 }
 
-PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> p) : printer_(std::move(p)) {}
+PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> p) : owned_(std::move(p)), printer_(owned_.get()) {}
+PrinterSurface::PrinterSurface(QPrinter& p) : printer_(&p) {}
 PrinterSurface::~PrinterSurface() {
   if (painter_ && painter_->isActive()) painter_->end();
-  painter_.reset();
-  if (!owned_) (void)printer_.release();
 }
 
 int PrinterSurface::caps(Caps which) const {
@@ -71,7 +68,7 @@ int PrinterSurface::caps(Caps which) const {
 bool PrinterSurface::start_doc(const std::string& name) {
   printer_->setDocName(qs(name));
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_.get())) {
+  if (!painter_->begin(printer_)) {
     painter_.reset();
     return false;
   }
@@ -100,13 +97,13 @@ FontSpec PrinterSurface::select_font(const FontSpec& font) {
 }
 
 Metrics PrinterSurface::metrics() const {
-  const QFontMetrics fm(qfont(font_), printer_.get());
+  const QFontMetrics fm(qfont(font_), printer_);
   return {fm.height(), fm.horizontalAdvance(QLatin1Char('x')), fm.ascent()};
 }
 
 void PrinterSurface::text(int x, int y, std::string_view sjis) {
   if (!painter_) return;
-  const QFontMetrics fm(painter_->font(), printer_.get());
+  const QFontMetrics fm(painter_->font(), printer_);
   const QPen keep = painter_->pen();
   painter_->setPen(QColor::fromRgb(text_rgb_));
   painter_->drawText(x, y + fm.ascent(), qs(sjis));
@@ -115,7 +112,7 @@ void PrinterSurface::text(int x, int y, std::string_view sjis) {
 
 void PrinterSurface::tabbed_text(int x, int y, std::string_view sjis, int stop, int origin) {
   if (!painter_) return;
-  const QFontMetrics fm(painter_->font(), printer_.get());
+  const QFontMetrics fm(painter_->font(), printer_);
   int at = x;
   size_t i = 0;
   while (i <= sjis.size()) {
@@ -131,7 +128,7 @@ void PrinterSurface::tabbed_text(int x, int y, std::string_view sjis, int stop, 
 }
 
 int PrinterSurface::extent(std::string_view sjis, int stop) const {
-  const QFontMetrics fm(qfont(font_), printer_.get());
+  const QFontMetrics fm(qfont(font_), printer_);
   int at = 0;
   size_t i = 0;
   while (i <= sjis.size()) {

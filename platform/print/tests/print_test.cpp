@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,43 @@ TEST(Dialogs, ScriptedAnswersThenCancel) {
   EXPECT_FALSE(kzprint::print_dialogs().run(nullptr, {}, nullptr));
   ASSERT_EQ(scripted.requests.size(), 2u);
   EXPECT_TRUE(scripted.requests[0].has_selection);
+}
+
+// The preview window paints the document on its own printer (then closed
+// from inside the paint); the scripted one records a paint of it.
+TEST(Previews, StandardPaintsOnItsPrinterScriptedRecords) {
+  int pages = 0;
+  bool started = false;
+  auto paint = [&](kzprint::PrintSurface& s) {
+    started = s.start_doc("doc");
+    if (!started) return;
+    for (int p = 1; p <= 2; ++p) {
+      s.start_page();
+      s.text(0, 0, "page " + std::to_string(p));
+      s.end_page();
+      ++pages;
+    }
+    s.end_doc();
+    QTimer::singleShot(0, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+  };
+  EXPECT_TRUE(kzprint::print_previews().run(nullptr, {false, true}, paint));
+  EXPECT_TRUE(started);
+  EXPECT_GE(pages, 2);
+  {
+    kzprint::ScriptedPrintPreviews scripted(1000, 2000, 10, 20);
+    EXPECT_TRUE(kzprint::print_previews().run(nullptr, {false, true}, [](kzprint::PrintSurface& s) {
+      s.start_doc("doc");
+      s.start_page();
+      s.text(5, 6, "x");
+      s.end_page();
+      s.end_doc();
+    }));
+    ASSERT_EQ(scripted.requests.size(), 1u);
+    EXPECT_TRUE(scripted.requests[0].english);
+    EXPECT_NE(std::find(scripted.lines.begin(), scripted.lines.end(), "text 5 6 \"x\""), scripted.lines.end());
+  }
 }
 
 }  // namespace

@@ -44,6 +44,18 @@ std::string ResolveClassSourcePath(const std::string& definition_file, const std
   return {};
 }
 
+bool GetClassSourceLocation(const ClassModel& classes, uint32_t class_id, const std::vector<std::string>& sources,
+                            const std::vector<IncludeRecord>& includes, ClassSourceLocation& out) {
+  out = {};
+  const ClassNode* c = classes.FindClassById(class_id);
+  if (!c) return false;
+  out.class_name = c->name;
+  out.definition_file = c->definition_file;
+  out.line = static_cast<int32_t>(c->line);
+  out.resolved_path = ResolveClassSourcePath(c->definition_file, sources, includes);
+  return true;
+}
+
 void ClassViewHost::RunMenu(QMenu& menu, const QPoint& global) { menu.exec(global); }
 
 namespace {
@@ -226,7 +238,14 @@ bool CClassGraphView::OnCommand(uint32_t id) {
       if (!WriteRle8Bitmap(image, path)) host_.Box(0x30, kMsgBitmapFailed, host_.Text(kMsgBitmapFailed));
       return true;
     }
-    case 57607: case 57608: case 57609: {
+    case 57609: {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::PrintRequest request;
+      request.english = !host_.Japanese();
+      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      return true;
+    }
+    case 57607: case 57608: {
       kzprint::PrintRequest request;
       request.english = !host_.Japanese();
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;

@@ -6,6 +6,7 @@
 #include "kzanalyser/class_view_hosts.h"
 #include "kzanalyser/main_frame.h"
 #include "kzanalyser/paths.h"
+#include "kzanalyser/view_hosts.h"
 #include "kzprint/print.h"
 #include "kzui/services.h"
 
@@ -49,12 +50,16 @@ void FrameClassHost::OpenFile(const std::string& path, int32_t line) {
 
 void FrameClassHost::ClassSource(uint32_t class_id) {
   CMainFrame& frame = views_.frame();
-  const ClassNode* c = views_.classes().FindClassById(class_id);
-  if (!c || frame.EnsureDatabaseCurrent() != 1) return;
+  if (!views_.classes().FindClassById(class_id) || frame.EnsureDatabaseCurrent() != 1) return;
   std::vector<std::string> sources;
+  for (const CSourcePathInfo& s : frame.project_app().project.sources) sources.push_back(s.full_path);
   for (const CSourcePathInfo& s : frame.project_app().all_files) sources.push_back(s.full_path);
-  const std::string resolved = ResolveClassSourcePath(c->definition_file, sources, frame.include_records());
-  frame.ShowLogicChart(resolved, std::nullopt);
+  ClassSourceLocation request;
+  GetClassSourceLocation(views_.classes(), class_id, sources, frame.include_records(), request);
+  // The frame's request replaced, then message 2043 without a function.
+  frame.class_source_request = true;
+  frame.class_request = std::move(request);
+  if (AnalysisViews* a = views_.analysis_views()) a->RequestLogicChart(frame.class_request.resolved_path, nullptr);
 }
 
 void FrameClassHost::OpenClassView(uint32_t command) { views_.OpenClassView(command); }
@@ -92,6 +97,8 @@ void ClassViews::CloseAll() {
   graph_ = nullptr;
   doc_.reset();
 }
+
+AnalysisViews* ClassViews::analysis_views() const { return analysis ? analysis : frame_.analysis_views(); }
 
 bool ClassViews::Activate(QWidget* view) {
   if (!view) return false;
@@ -140,12 +147,14 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
       Close(list_);
       for (auto& w : class_windows_) Close(w.data());
       class_windows_.clear();
-      // Without a call graph or call tree the other analysis windows of
-      // these models go too.
+      // As the last analysis window (no call graph, no call tree) it closes
+      // every window but the editors' and frees the loaded analysis.
       if (!frame_.call_graph_loaded && !frame_.call_tree_loaded) {
         Close(ns_list_);
         for (auto& c : contents_) Close(c.data());
         contents_.clear();
+        frame_.CloseDocumentsExcept({"CCallTreeDoc", "CCallGraphDoc", "CIntEditorDoc", "CClassGraphDoc"});
+        if (AnalysisViews* a = analysis_views()) a->FreeAnalysis();
       }
       // The next hierarchy is a new document of the classes of its time.
       doc_.reset();
@@ -197,6 +206,15 @@ QWidget* ClassViews::OpenClassView(uint32_t command) {
                                       : MakeFriendView(*doc_, classes_, *host);
   if (!w) return nullptr;
   class_windows_.push_back(w);
+  if (command == 32961) {
+    // The friend-view flag lasts while a friend list exists.
+    frame_.friend_view_open = true;
+    QObject::connect(w, &QObject::destroyed, &frame_, [this, w] {
+      frame_.friend_view_open = std::any_of(class_windows_.begin(), class_windows_.end(), [w](const QPointer<ClassWindow>& c) {
+        return c && c.data() != w && c->command == 32961;
+      });
+    });
+  }
   static const char* kinds[] = {"CClassSummaryDoc", "CClassInheritanceDoc", "CClassUsageDoc", "CClassFriendDoc"};
   return Show(w, kinds[command - 32958]);
 }
@@ -244,6 +262,14 @@ bool ClassViews::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::Handle
     if (is_list && id == 33046) return list_->OnCommand(id);
     kzprint::PrintRequest request;
     request.english = !host->Japanese();
+    if (id == 57609) {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::print_previews().run(active->window(), request, [this, is_list, contents](kzprint::PrintSurface& s) {
+        if (is_list) list_->Print(s);
+        else contents->Print(s);
+      });
+      return true;
+    }
     if (id != 57608 && !kzprint::print_dialogs().run(active->window(), request, nullptr)) return true;
     std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
     if (printer) {

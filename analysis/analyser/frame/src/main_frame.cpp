@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +151,7 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   views_->includes = &includes_;
   classes_.SetNamespaceModel(&namespaces_);
   class_views_ = std::make_unique<ClassViews>(*this, classes_, namespaces_);
+  class_views_->analysis = views_.get();
   BuildBars();
   // The windows of the two bars, for the views (null while a bar is gone).
   AnaDockWindowHooks& hooks = DockWindowHooks();
@@ -259,6 +261,17 @@ void CMainFrame::CloseViews() {
   CloseAllDocumentsExcept(doc_templates(), nullptr);
   // The editor's stand-in view too.
   mdi()->closeAllSubWindows();
+}
+
+void CMainFrame::CloseDocumentsExcept(const std::vector<std::string>& kept) {
+  // A window that goes may take others with it.
+  std::vector<QPointer<QMdiSubWindow>> subs;
+  for (QMdiSubWindow* sub : mdi()->subWindowList()) subs.emplace_back(sub);
+  for (const QPointer<QMdiSubWindow>& sub : subs) {
+    if (!sub) continue;
+    const std::string doc_class = sub->property("docClass").toString().toStdString();
+    if (std::find(kept.begin(), kept.end(), doc_class) == kept.end()) delete sub.data();
+  }
 }
 
 void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
@@ -1088,11 +1101,6 @@ void CMainFrame::FindStackFiles() {
     ShowMessageList(0x30, text(2676).toStdString(), report, &dont_show_missing_stacks_, ui_, ui_);
     project_.modified = true;
   }
-}
-
-void CMainFrame::ShowLogicChart(const std::string& source, const std::optional<std::string>& function) {
-  logic_source_ = source;
-  logic_function_ = function;
 }
 
 void CMainFrame::ShowLogicChart(const std::string& source, AnaFunction* function) {

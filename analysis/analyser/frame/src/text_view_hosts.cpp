@@ -206,7 +206,7 @@ bool FrameTreeHost::TextFileName(const std::string& proposed, std::string& nativ
 void FrameTreeHost::ContextMenu(int submenu, const QPoint& global) {
   CGraphTView* view = views_.tree();
   if (!view) return;
-  static const std::vector<uint32_t> on_item = {32892, 32908, 32910, 33020, 0, 33011, 33012, 0,
+  static const std::vector<uint32_t> on_item = {32892, 32908, 32910, 32983, 33020, 0, 33011, 33012, 0,
                                                 33007, 33008, 0,     33005, 33006};
   static const std::vector<uint32_t> off_item = {32896, 32924, 32923, 0, 33005, 33006, 0, 32912, 0, 33030, 57607};
   RunIdMenu(
@@ -223,6 +223,13 @@ void FrameTreeHost::Request(uint32_t command, AnaFunction* f) {
     case 32892: RequestLogicChart(views_, f, f ? f->main_file_name : std::string_view()); return;
     case 32908: views_.OpenReport(ReportKind::kFunctionSummary); return;
     case 32910: views_.OpenReport(ReportKind::kCrossReference); return;
+    case 32983:
+      if (f) {
+        CMainFrame& frame = views_.frame();
+        CFuncInfoDlg d(&frame, *f, [&frame](int id) { return frame.text(id); });
+        d.do_modal();
+      }
+      return;
     case 33020: OpenSourceOf(views_.frame(), f); return;
     case 33012:
       views_.second = f;
@@ -306,7 +313,7 @@ bool AnalysisViews::BuildReportText(ReportKind kind, AnaFunction* f, std::string
       AnaFunction* caller = state.selected;
       AnaFunction* callee = second;
       if (!caller || !callee || OrderCallPair(caller, callee) != 0) return false;
-      text = reports.BuildArgumentGraph(*caller, *callee);
+      text = reports.BuildArgumentGraph(*caller, *callee, &graph_headings_);
       return true;
     }
   }
@@ -339,6 +346,7 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
     for (int i = 0; i < 4; ++i) rows[i] = !x->tables[i].empty();
     view->SetTables(rows, [x](const bool shown[4]) { return ShowCrossReference(*x, shown); });
   }
+  if (kind == ReportKind::kArgumentGraph) view->SetArgumentGraphHeadings(graph_headings_);
   // The title: the prefix, with ": " and the function's display name (the
   // argument graph: caller " - " callee).
   std::string title = ViewText(frame_, t.title);
@@ -380,9 +388,16 @@ bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
   QObject::connect(t, &QObject::destroyed, &frame_, [this] {
     tree_ = nullptr;
     frame_.call_tree_loaded = false;
+    if (graph_) return;
+    // As the last analysis window (no class hierarchy either) it closes
+    // every window but the editors' and frees the loaded analysis.
+    if (!frame_.class_graph_loaded) {
+      frame_.CloseDocumentsExcept({"CCallTreeDoc", "CCallGraphDoc", "CIntEditorDoc", "CClassGraphDoc"});
+      FreeAnalysis();
+      return;
+    }
     // Without a call graph the function reports and the function list go
     // with the tree.
-    if (graph_) return;
     std::vector<QWidget*> going;
     for (CReportView* r : reports_)
       if (r->kind() == ReportKind::kInlineCheck || r->kind() == ReportKind::kFunctionSummary ||
@@ -428,18 +443,35 @@ void FrameLogicHost::ContextMenu(const QPoint& global) {
 }
 
 void AnalysisViews::RequestLogicChart(const std::string& source, AnaFunction* f) {
-  // A class source request (no function) is not taken here.
-  if (!f || !f->file) return;
+  LogicTarget target;
+  target.source = source;
+  if (f) {
+    // The request names a function.
+    frame_.class_source_request = false;
+    if (!f->file) return;
+    target.function = f;
+  } else {
+    if (!frame_.class_source_request) return;
+    target.request = frame_.class_request;
+  }
   frame_.message_pane()->clear();  // 2043 empties the message window
-  AnaFileEntry& entry = *f->file;
-  std::string folder = model_.output_folder();
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  if (!entry.is_cpp) {
-    ShowChart(folder + entry.db_name, entry, nullptr, f, source);
+  if (f && !f->file->is_cpp) {
+    AnaFileEntry& entry = *f->file;
+    std::string folder = model_.output_folder();
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    ShowChart(folder + entry.db_name, entry, nullptr, target);
     return;
   }
-  // A C++ source: its logic database, made again on a worker when it is
-  // stale (a request while one is made is dropped).
+  // A class whose file is no source of the project and included by none
+  // has no logic database to show it in.
+  if (source.empty()) {
+    std::string t = ViewText(frame_, kMsgSourceMissing);
+    if (const size_t at = t.find("%s"); at != std::string::npos) t.replace(at, 2, target.request->definition_file);
+    frame_.prompts().Box(0x30, kMsgSourceMissing, t);
+    return;
+  }
+  // A C++ source or a class: the logic database, made again on a worker
+  // when it is stale (a request while one is made is dropped).
   const LogicPaths paths = LogicDatabasePaths(model_.output_folder(), source);
   if (logic_job_) return;
   std::vector<std::string> included;
@@ -447,17 +479,25 @@ void AnalysisViews::RequestLogicChart(const std::string& source, AnaFunction* f)
     for (const IncludeRecord& r : *includes)
       if (EqualNoCaseMb(r.source, source)) included = r.includes;
   if (CheckLogicDatabase(source, included, paths) == 1) {
-    StartLogicDatabaseJob(source, paths, f);
+    StartLogicDatabaseJob(paths, std::move(target));
     return;
   }
-  OpenLogicDatabase(paths.database, f, source, false);
+  OpenLogicDatabase(paths.database, target, false);
+}
+
+void AnalysisViews::FreeAnalysis() {
+  state.selected = state.hovered = nullptr;
+  second = nullptr;
+  if (globals) globals->FreeGlobalsIndex();
+  own_globals_.FreeGlobalsIndex();
+  model_.FreeAnalysisDatabases();
 }
 
 struct AnalysisViews::LogicJob {
   std::unique_ptr<AnalysisRun> run;
   std::thread waiter;
-  std::string database, source;
-  AnaFunction* function = nullptr;
+  std::string database;
+  LogicTarget target;
   // The end's queued call goes to this object: dropped when the job goes first.
   QObject* context = new QObject;
   ~LogicJob() {
@@ -467,8 +507,9 @@ struct AnalysisViews::LogicJob {
   }
 };
 
-void AnalysisViews::StartLogicDatabaseJob(const std::string& source, const LogicPaths& paths, AnaFunction* f) {
+void AnalysisViews::StartLogicDatabaseJob(const LogicPaths& paths, LogicTarget target) {
   // The project's entry of the source, else one made from the path.
+  const std::string& source = target.source;
   CSourcePathInfo member(source, SourceKindFromExtension(source));
   for (const CSourcePathInfo& s : frame_.project_app().all_files)
     if (EqualNoCaseMb(s.full_path, source) || EqualNoCaseMb(s.file_name, source)) {
@@ -479,20 +520,20 @@ void AnalysisViews::StartLogicDatabaseJob(const std::string& source, const Logic
   frame_.set_pane_text(0, frame_.text(kMsgLogicJobRunning));
   auto job = std::make_shared<LogicJob>();
   job->database = paths.database;
-  job->source = member.full_path;
-  job->function = f;
+  job->target = std::move(target);
   job->run = std::make_unique<AnalysisRun>(frame_.RunSetup(), frame_, [this](int id) { return ViewText(frame_, id); });
   if (!job->run->StartSingle(member, paths.folder)) return;
   LogicJob* raw = job.get();
   logic_job_ = std::move(job);
   QObject* context = raw->context;
   std::weak_ptr<LogicJob> weak = logic_job_;
+  const std::string shown = member.full_path;
   // The worker's end comes back as a queued call.
-  raw->waiter = std::thread([this, raw, context, weak] {
+  raw->waiter = std::thread([this, raw, context, weak, shown] {
     const int ok = raw->run->Wait();
     std::string line = ok == 1 && !raw->run->tool_failed() ? ViewText(frame_, kMsgLogicJobDone)
                                                            : ViewText(frame_, kMsgLogicJobFailed);
-    if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, raw->source);
+    if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, shown);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     QMetaObject::invokeMethod(
         context,
@@ -511,12 +552,22 @@ void AnalysisViews::LogicJobEnded() {
   if (job->waiter.joinable()) job->waiter.join();
   frame_.set_pane_text(0, QString());
   // The chart from whatever logic database there is now.
-  OpenLogicDatabase(job->database, job->function, job->source, true);
+  OpenLogicDatabase(job->database, job->target, true);
 }
 
-void AnalysisViews::OpenLogicDatabase(const std::string& database, AnaFunction* f, const std::string& source,
-                                      bool reopen) {
-  if (!f || !f->file) return;
+void AnalysisViews::OpenLogicDatabase(const std::string& database, const LogicTarget& target, bool reopen) {
+  // The loaded database the chart belongs to: the function's, or for a
+  // class the one named like the logic database.
+  AnaFileEntry* entry = target.function ? target.function->file : nullptr;
+  if (!target.function) {
+    const std::string name = GetFileNameFromPath(database);
+    for (const auto& e : model_.files())
+      if (EqualNoCaseMb(e->db_name, name)) {
+        entry = e.get();
+        break;
+      }
+  }
+  if (!entry) return;
   if (reopen)
     for (CLogicView* c : charts_)
       if (c->database() == database)
@@ -540,25 +591,36 @@ void AnalysisViews::OpenLogicDatabase(const std::string& database, AnaFunction* 
     frame_.prompts().Box(0x30, kMsgLogicReadFailed, ViewText(frame_, kMsgLogicReadFailed));
     return;
   }
-  ShowChart(database, *f->file, std::move(bytes), f, source);
+  ShowChart(database, *entry, std::move(bytes), target);
 }
 
 void AnalysisViews::ShowChart(const std::string& database, AnaFileEntry& entry,
-                              std::shared_ptr<const std::string> buffer, AnaFunction* f, const std::string& source) {
+                              std::shared_ptr<const std::string> buffer, const LogicTarget& target) {
+  // Nothing is hidden in a header of the project.
+  const std::string& shown = target.request ? target.request->definition_file : target.source;
   bool header = false;
   for (const std::string& h : frame_.project_app().project.headers)
-    if (EqualNoCaseMb(h, source) || EqualNoCaseMb(GetFileNameFromPath(h), source)) header = true;
+    if (EqualNoCaseMb(h, shown) || EqualNoCaseMb(GetFileNameFromPath(h), shown)) header = true;
   for (CLogicView* c : charts_)
     if (c->database() == database) {
       if (auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget())) frame_.mdi()->setActiveSubWindow(sub);
-      if (c->doc().function() != f) {
-        c->doc().Retarget(f, source, header);
-        c->Loaded();
+      CLogicDoc& d = c->doc();
+      if (target.request) {
+        // Another class (or the chart of a function) is re-targeted.
+        if (d.request_mode() && d.request_name() == target.request->class_name) return;
+        d.RetargetRequest(*target.request, header);
+      } else {
+        if (!d.request_mode() && d.function() == target.function) return;
+        d.Retarget(target.function, target.source, header);
       }
+      c->Loaded();
       return;
     }
   auto doc = std::make_unique<CLogicDoc>(*logic_host);
-  if (!doc->Open(entry, std::move(buffer), f, source, kzsys::to_native(model_.output_folder()), header)) return;
+  const std::string folder = kzsys::to_native(model_.output_folder());
+  if (target.request ? !doc->OpenRequest(entry, std::move(buffer), *target.request, folder, header)
+                     : !doc->Open(entry, std::move(buffer), target.function, target.source, folder, header))
+    return;
   auto* view = new CLogicView(std::move(doc), database, *logic_host);
   // The title: the chart's name and the unit's path.
   std::string unit;
@@ -572,7 +634,7 @@ void AnalysisViews::ShowChart(const std::string& database, AnaFileEntry& entry,
       break;
     }
   }
-  if (unit.empty()) unit = source;
+  if (unit.empty()) unit = target.source;
   view->setWindowTitle(FromCp932(ViewText(frame_, kTextLogicTitle) + "  [" + unit + "]"));
   charts_.push_back(view);
   QObject::connect(view, &QObject::destroyed, &frame_, [this, view] {

@@ -1,6 +1,7 @@
 // The analysis windows on the main frame and the program's side of them.
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 
 #include <cstring>
@@ -220,13 +221,14 @@ AnalysisViews::~AnalysisViews() {
 }
 
 void AnalysisViews::CloseAll() {
-  std::vector<QWidget*> all{graph_, list_, tree_};
+  // A window that goes may take others with it.
+  std::vector<QPointer<QWidget>> all{graph_, list_, tree_};
   all.insert(all.end(), reports_.begin(), reports_.end());
   all.insert(all.end(), charts_.begin(), charts_.end());
-  for (QWidget* w : all)
+  for (const QPointer<QWidget>& w : all)
     if (w) {
       if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) delete sub;
-      else delete w;
+      else delete w.data();
     }
   graph_ = nullptr;
   list_ = nullptr;

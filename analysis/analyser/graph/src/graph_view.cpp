@@ -413,7 +413,14 @@ bool CAnaView::OnCommand(uint32_t id) {
       if (!WriteRle8Bitmap(image, path)) host_.Box(0x30, kMsgBitmapFailed, host_.Text(kMsgBitmapFailed));
       return true;
     }
-    case 57607: case 57608: case 57609: {
+    case 57609: {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::PrintRequest request;
+      request.english = true;
+      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      return true;
+    }
+    case 57607: case 57608: {
       kzprint::PrintRequest request;
       request.english = true;
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;

@@ -217,8 +217,10 @@ void heading(std::string& report, const std::string& form, const AnaFunction& f)
 
 }  // namespace
 
-std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const AnaFunction& callee) {
+std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const AnaFunction& callee,
+                                                ArgumentGraphLines* headings) {
   std::string report;
+  size_t ranges[6] = {};
   // The file-number map: cross-reference file numbers to file-list places.
   std::vector<int32_t> map;
   std::vector<std::pair<int32_t, std::string_view>> files;
@@ -246,7 +248,9 @@ std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const
       }
     }
   }
+  ranges[0] = report.size();
   heading(report, text_(2068), callee);
+  ranges[1] = report.size();
   report += fmt("%-4.4s %-15.15s %-15.15s %-15.15s\r\n", text_(2004).c_str(), text_(2005).c_str(), text_(2013).c_str(),
                 text_(2026).c_str());
   // The parameter rows: the function itself, then its parameters.
@@ -318,7 +322,9 @@ std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const
     }
   }
   report += "\r\n";
+  ranges[2] = report.size();
   heading(report, text_(2070), caller);
+  ranges[3] = report.size();
   // argscan's graph of the call.
   AnaTempFile out("qgrf");
   if (out.ok() && Run(GraphArgs(out.path(), caller, callee), std::string())) {
@@ -331,12 +337,16 @@ std::string ArgumentReports::BuildArgumentGraph(const AnaFunction& caller, const
     }
   }
   out.Remove();
-  report += "\r\n" + text_(2071);
+  report += "\r\n";
+  ranges[4] = report.size();
+  report += text_(2071);
+  ranges[5] = report.size();
   for (auto& [id, name] : files) {
     std::string line = id ? fmt(" [#%d]:  ", id) : std::string(8, ' ');
     line.resize(8);
     report += line + std::string(name) + "\r\n";
   }
+  if (headings) *headings = ArgumentGraphLinesOf(report, ranges);
   return report;
 }
 

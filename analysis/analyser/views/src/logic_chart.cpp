@@ -85,8 +85,8 @@ void LogicRecorder::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b, int widt
                   std::to_string(b) + " " + std::to_string(width));
 }
 
-bool CLogicDoc::Open(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer, AnaFunction* f,
-                     const std::string& source_path, const std::string& output_folder, bool in_header_list) {
+void CLogicDoc::SetBuffer(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
+                          const std::string& output_folder) {
   entry_ = &entry;
   buffer_ = std::move(buffer);
   output_folder_ = output_folder;
@@ -101,6 +101,11 @@ bool CLogicDoc::Open(AnaFileEntry& entry, std::shared_ptr<const std::string> buf
   } else {
     log_ = entry.log_record;
   }
+}
+
+bool CLogicDoc::Open(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer, AnaFunction* f,
+                     const std::string& source_path, const std::string& output_folder, bool in_header_list) {
+  SetBuffer(entry, std::move(buffer), output_folder);
   if (f && !(f->flags & AnaFunction::kDefined)) {
     prompts_.Box(0x40, kMsgNotDefined, Filled(prompts_.Text(kMsgNotDefined), f->name));
     return false;
@@ -110,7 +115,28 @@ bool CLogicDoc::Open(AnaFileEntry& entry, std::shared_ptr<const std::string> buf
   return row_count_ > 0;
 }
 
+bool CLogicDoc::OpenRequest(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
+                            const ClassSourceLocation& request, const std::string& output_folder,
+                            bool in_header_list) {
+  SetBuffer(entry, std::move(buffer), output_folder);
+  RetargetRequest(request, in_header_list);
+  return row_count_ > 0;
+}
+
+void CLogicDoc::RetargetRequest(const ClassSourceLocation& request, bool in_header_list) {
+  request_mode_ = true;
+  request_ = request;
+  function_ = nullptr;
+  function_name_.clear();
+  source_path_ = request.definition_file;
+  request_name_ = request.class_name;
+  definition_line_ = request.line;
+  hide_mask = in_header_list ? 0 : 3;
+  LoadLogicLines();
+}
+
 void CLogicDoc::Retarget(AnaFunction* f, const std::string& source_path, bool in_header_list) {
+  request_mode_ = false;
   function_ = f;
   source_path_ = source_path;
   function_name_ = f ? f->name : std::string();
@@ -257,7 +283,7 @@ void CLogicDoc::LoadLogicLines() {
       l.line = line;
       l.value = value;
       lines_.push_back(std::move(l));
-      if (start_ < 0 && function_ && kind > 1 && line == definition_line_ && node &&
+      if (start_ < 0 && (function_ || request_mode_) && kind > 1 && line == definition_line_ && node &&
           (node->name == source_path_ || kzsys::from_native(node->name) == source_path_ ||
            EqualNoCaseMb(NamePart(kzsys::from_native(node->name)), NamePart(source_path_)))) {
         start_ = static_cast<int32_t>(lines_.size() - 1);

@@ -324,7 +324,14 @@ int CLogicView::Print(kzprint::PrintSurface& surface, bool japanese) {
 
 bool CLogicView::OnCommand(uint32_t id) {
   switch (id) {
-    case 57607: case 57608: case 57609: {
+    case 57609: {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s, kzui::ui_language() == kzui::Language::japanese); });
+      return true;
+    }
+    case 57607: case 57608: {
       // The print dialog first (not for 57608, the print without it).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;

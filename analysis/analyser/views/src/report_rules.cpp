@@ -1,6 +1,8 @@
 // The text reports' fixed properties, jump rules and page count.
 #include "kzanalyser/report_rules.h"
 
+#include <algorithm>
+
 namespace kzanalyser {
 
 namespace {
@@ -104,6 +106,38 @@ bool ReportJumpTarget(ReportKind kind, int index, std::string_view line, std::st
     case ReportKind::kCrossReference: return files_shown && FileListRule(line, file, number);
   }
   return false;
+}
+
+ArgumentGraphLines ArgumentGraphLinesOf(std::string_view text, const size_t ranges[6]) {
+  auto line_of = [text](size_t pos) {
+    pos = std::min(pos, text.size());
+    return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+  };
+  ArgumentGraphLines h;
+  int* out[6] = {&h.callee_first, &h.callee_last, &h.caller_first, &h.caller_last, &h.files_first, &h.files_last};
+  for (int i = 0; i < 6; i += 2) {
+    if (ranges[i + 1] <= ranges[i]) continue;
+    *out[i] = line_of(ranges[i]);
+    // The last line is the one of the range's last byte (its line end).
+    *out[i + 1] = line_of(ranges[i + 1] - 1);
+  }
+  return h;
+}
+
+bool ArgumentGraphJumpTarget(const ArgumentGraphLines& h, int index, std::string_view line, std::string& file,
+                             int32_t& number) {
+  number = 0;
+  auto bracketed = [&] {
+    const size_t open = line.find('[');
+    if (open == std::string_view::npos) return false;
+    const size_t close = line.find(']', open + 1);
+    file = std::string(line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    return !file.empty();
+  };
+  if (h.files_first >= 0 && index >= h.files_first) return FileListRule(line, file, number);
+  if (h.caller_first < 0 || index < h.caller_first) return index == 0 && bracketed();
+  if (index <= h.caller_last) return bracketed();
+  return QuotedRule(line, file, number);
 }
 
 int32_t ReportPageCount(int32_t lines, int32_t lines_per_page) {

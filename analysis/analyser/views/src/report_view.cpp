@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 #include "kzanalyser/graph_painter.h"
 #include "kzanalyser/text_search.h"
@@ -58,6 +60,24 @@ void CReportView::SetReportText(const std::string& text) {
   moveCursor(QTextCursor::Start);
 }
 
+void CReportView::SetArgumentGraphHeadings(const ArgumentGraphLines& h) {
+  headings_ = h;
+  // Only the colour changes: RGB 0, 0, 255.
+  QTextCharFormat blue;
+  blue.setForeground(QColor(0, 0, 255));
+  const std::pair<int, int> ranges[] = {{h.callee_first, h.callee_last}, {h.caller_first, h.caller_last},
+                                        {h.files_first, h.files_last}};
+  for (const auto& [first, last] : ranges) {
+    if (first < 0 || last < first) continue;
+    const QTextBlock from = document()->findBlockByNumber(first), to = document()->findBlockByNumber(last);
+    if (!from.isValid() || !to.isValid()) continue;
+    QTextCursor c(from);
+    c.setPosition(to.position() + to.length() - 1, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(blue);
+  }
+  moveCursor(QTextCursor::Start);
+}
+
 int32_t CReportView::LineCount() const { return document()->blockCount(); }
 
 int CReportView::LineOf(int position) const { return document()->findBlock(position).blockNumber(); }
@@ -100,8 +120,10 @@ void CReportView::JumpAtLine(int index) {
   if (!block.next().isValid()) return;
   std::string file;
   int32_t number = 0;
-  if (ReportJumpTarget(kind_, index, Cp932(block.text()), file, number, !show_ || shown_[3]))
-    host_.OpenFileAtLine(file, number);
+  const bool found = kind_ == ReportKind::kArgumentGraph && headings_
+                         ? ArgumentGraphJumpTarget(*headings_, index, Cp932(block.text()), file, number)
+                         : ReportJumpTarget(kind_, index, Cp932(block.text()), file, number, !show_ || shown_[3]);
+  if (found) host_.OpenFileAtLine(file, number);
 }
 
 void CReportView::contextMenuEvent(QContextMenuEvent* event) { ContextMenuAt(event->globalPos()); }
@@ -192,7 +214,14 @@ bool CReportView::OnCommand(uint32_t id) {
       return true;
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
-    case 57607: case 57608: case 57609: {
+    case 57609: {
+      // The preview window over the printed pages (its print button prints them).
+      kzprint::PrintRequest request;
+      request.english = kzui::ui_language() != kzui::Language::japanese;
+      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      return true;
+    }
+    case 57607: case 57608: {
       // The print dialog first (not for 57608, the print without it).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;

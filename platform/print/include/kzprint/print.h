@@ -4,12 +4,16 @@
 // with fixed metrics; PrinterSurface draws on a Qt printer or into a PDF
 // file. The print dialog service answers a print request with a range,
 // copies and collation: the standard dialog, or a scripted one for tests.
+// The print preview service shows the pages a paint function draws in the
+// standard preview window (whose print button prints them), or records
+// them for tests.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,8 +117,8 @@ class PrinterSurface : public PrintSurface {
   static std::unique_ptr<PrinterSurface> default_printer();
   // A PDF file written at the given resolution.
   static std::unique_ptr<PrinterSurface> pdf(const std::string& path, int dpi = 600);
-  // A printer someone else owns (a print preview's), which outlives the
-  // surface.
+  // A printer that stays its owner's (a print preview's), which outlives
+  // the surface.
   static std::unique_ptr<PrinterSurface> attached(QPrinter& printer);
   ~PrinterSurface() override;
   QPrinter& printer() { return *printer_; }
@@ -137,8 +141,9 @@ class PrinterSurface : public PrintSurface {
 
  private:
   explicit PrinterSurface(std::unique_ptr<QPrinter> p);
-  std::unique_ptr<QPrinter> printer_;
-  bool owned_ = true;
+  explicit PrinterSurface(QPrinter& p);
+  std::unique_ptr<QPrinter> owned_;
+  QPrinter* printer_ = nullptr;
   std::unique_ptr<QPainter> painter_;
   FontSpec font_;
   bool first_page_ = true;
@@ -179,6 +184,33 @@ class ScriptedPrintDialogs : public PrintDialogs {
 
  private:
   PrintDialogs* previous_;
+};
+
+// The print preview (command 57609). paint draws the whole document
+// (start_doc to end_doc) onto the surface it is given; it may run more than
+// once (each repaint of the preview, the print button). False when no
+// preview could be shown.
+class PrintPreviews {
+ public:
+  virtual ~PrintPreviews() = default;
+  virtual bool run(QWidget* owner, const PrintRequest& request, const std::function<void(PrintSurface&)>& paint) = 0;
+};
+// The current service (the standard preview window unless a scripted one is set).
+PrintPreviews& print_previews();
+
+// Paints once into a recording surface of the given size and keeps its
+// lines; keeps the requests.
+class ScriptedPrintPreviews : public PrintPreviews {
+ public:
+  ScriptedPrintPreviews(int horz = 4800, int vert = 6600, int char_width = 24, int line_height = 48, int dpi = 600);
+  ~ScriptedPrintPreviews() override;
+  std::vector<PrintRequest> requests;
+  std::vector<std::string> lines;  // the last preview's recording
+  bool run(QWidget* owner, const PrintRequest& request, const std::function<void(PrintSurface&)>& paint) override;
+
+ private:
+  PrintPreviews* previous_;
+  int horz_, vert_, cw_, lh_, dpi_;
 };
 
 }  // namespace kzprint

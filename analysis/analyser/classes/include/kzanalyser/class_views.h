@@ -84,6 +84,12 @@ class ClassViewHost {
 std::string ResolveClassSourcePath(const std::string& definition_file, const std::vector<std::string>& sources,
                                    const std::vector<IncludeRecord>& includes);
 
+// The class source request of a class (GetClassSourceLocation): its name,
+// definition file and line and the resolved path above; false when the id
+// names no class.
+bool GetClassSourceLocation(const ClassModel& classes, uint32_t class_id, const std::vector<std::string>& sources,
+                            const std::vector<IncludeRecord>& includes, ClassSourceLocation& out);
+
 // "%s" (and "%1") of a text replaced by the argument.
 std::string FormatWith(std::string text, const std::string& arg);
 

@@ -20,6 +20,7 @@ namespace kzanalyser {
 
 class CMainFrame;
 class ClassViews;
+class AnalysisViews;
 
 class FrameClassHost : public ClassViewHost {
  public:
@@ -66,6 +67,11 @@ class ClassViews : public kzui::CommandTarget {
   QWidget* ActiveView() const;
   // The program-wide maximum picture extent of the hierarchy.
   int32_t max_extent = 300000;
+  // The analysis windows over the same loaded analysis (the class source
+  // request's charts; what the hierarchy frees as the last analysis
+  // window). Null: the frame's.
+  AnalysisViews* analysis = nullptr;
+  AnalysisViews* analysis_views() const;
   // The host; a test aid may put its own in its place before a window
   // opens.
   std::unique_ptr<FrameClassHost> host;

@@ -25,6 +25,28 @@ class AnaPrompts;
 // sets from the start-up's choice).
 QString ui_text(const char* english, const char* japanese);
 
+struct AnaFunction;
+
+// Dialog 710: the selected function's source (811), name (808), language
+// (809, always "C"), size (810: the int32 at byte 28 of its function entry)
+// and its source's modification time (812) in the form of string 2638, or
+// string 2639 when the file's status cannot be read.
+class CFuncInfoDlg : public kzui::Dialog {
+ public:
+  CFuncInfoDlg(QWidget* parent, const AnaFunction& f, std::function<QString(int)> text);
+
+ protected:
+  void build() override;
+  bool on_init_dialog() override;
+
+ private:
+  const AnaFunction& function_;
+  std::function<QString(int)> text_;
+};
+// Its time field (format: strftime's) and size field.
+std::string FunctionInfoTime(const std::string& source, const std::string& format, const std::string& unknown);
+int32_t FunctionInfoSize(const AnaFunction& f);
+
 // Dialog 706: the text to find, the direction (0 backwards 827, 1 forwards
 // 828; -1 until set, shown as forwards) and the case choice (830). The
 // caller sets the fields, runs it and reads them back after OK.

@@ -151,12 +151,14 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // has ended: its stop window goes).
   void RefreshProjectState();
   void CompileFinished();
-  // Window message 2043: the logic chart of a function of a source (none:
-  // the source's first). The chart comes with its view; until then the
-  // request is kept.
-  void ShowLogicChart(const std::string& source, const std::optional<std::string>& function);
-  // Message 2043 with the function record (the chart owns the request).
+  // Window message 2043 with the function record (the chart owns the
+  // request; none: the class source request below).
   void ShowLogicChart(const std::string& source, AnaFunction* function);
+  // The class source request of the class windows (command 33046): set
+  // with its record before message 2043 without a function, cleared by
+  // every request that names a function.
+  bool class_source_request = false;
+  ClassSourceLocation class_request;
   // The focus came back from another program: the project's files are read
   // again.
   void FocusReturned();
@@ -226,7 +228,12 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Every analysable source has its database (the last refresh's finding).
   bool databases_complete = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;
+  // A friend list window exists.
+  bool friend_view_open = false;
 
+  // Closes, without asking, every window whose document class is not one
+  // of kept (CloseDocumentsExcept).
+  void CloseDocumentsExcept(const std::vector<std::string>& kept);
   // The document template of a view's document class (null for none).
   CDocTemplate* doc_template(const std::string& doc_class) const;
   // The loaded analysis (empty until a view of the analysis opened).
@@ -234,6 +241,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   ClassModel& class_model() { return classes_; }
   NamespaceModel& namespace_model() { return namespaces_; }
   ClassViews* class_views() const { return class_views_.get(); }
+  AnalysisViews* analysis_views() const { return views_.get(); }
   std::vector<CDocTemplate*> doc_templates() const;
   QString text(int id) const;
   AnaProjectUi& prompts() { return ui_; }
@@ -391,8 +399,6 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::vector<PendingJob> pending_;
   AnaFrameEditor* editor_ = nullptr;
   std::unique_ptr<FrameEditors> editors_;
-  std::string logic_source_;
-  std::optional<std::string> logic_function_;
   bool refreshing_ = false;
   std::unique_ptr<CMessageFindDlg> find_dlg_;
   std::unique_ptr<CSplash> splash_;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kzanalyser/call_tree_view.h"
@@ -137,8 +138,14 @@ class AnalysisViews : public kzui::CommandTarget {
   // Message 2043: the logic chart of function f (its source path given):
   // for a C database its own logic records, for a C++ one the logic
   // database in the output folder's "logic" folder. An open chart of the
-  // same database is activated (and re-targeted to f).
+  // same database is activated (and re-targeted to f). A function request
+  // clears the frame's class-source-request flag; without a function the
+  // frame's class source request is shown (source: its resolved path),
+  // always from the logic database, positioned at the class's line.
   void RequestLogicChart(const std::string& source, AnaFunction* f);
+  // Frees the loaded analysis and the global variable index (the last
+  // analysis window went); the selections into it are dropped.
+  void FreeAnalysis();
   const std::vector<CLogicView*>& charts() const { return charts_; }
   // A logic database job is running (its end opens the chart).
   bool logic_job_pending() const { return logic_job_ != nullptr; }
@@ -189,14 +196,21 @@ class AnalysisViews : public kzui::CommandTarget {
   std::vector<CLogicView*> charts_;
   struct LogicJob;
   std::shared_ptr<LogicJob> logic_job_;
-  void StartLogicDatabaseJob(const std::string& source, const LogicPaths& paths, AnaFunction* f);
+  // What a chart is asked for: a function, or a class source request.
+  struct LogicTarget {
+    AnaFunction* function = nullptr;
+    std::optional<ClassSourceLocation> request;
+    std::string source;
+  };
+  void StartLogicDatabaseJob(const LogicPaths& paths, LogicTarget target);
   void LogicJobEnded();
-  void OpenLogicDatabase(const std::string& database, AnaFunction* f, const std::string& source, bool reopen);
+  void OpenLogicDatabase(const std::string& database, const LogicTarget& target, bool reopen);
   void ShowChart(const std::string& database, AnaFileEntry& entry, std::shared_ptr<const std::string> buffer,
-                 AnaFunction* f, const std::string& source);
+                 const LogicTarget& target);
   std::vector<CReportView*> reports_;
   GlobalsIndex own_globals_;
   std::shared_ptr<CrossReference> xref_;  // the one being opened
+  ArgumentGraphLines graph_headings_;     // of the argument graph being opened
   CMainFrame& frame_;
   AnalysisModel& model_;
   CallLevelLayout& layout_;

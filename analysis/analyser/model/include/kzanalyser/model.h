@@ -228,6 +228,15 @@ struct IncludeRecord {
   std::vector<std::string> includes;
 };
 
+// Where the logic chart shows a class (the class source request): the
+// class name, its definition file and line, and the project source whose
+// logic database holds that place (empty when none does).
+struct ClassSourceLocation {
+  std::string class_name, definition_file;
+  int32_t line = 0;
+  std::string resolved_path;
+};
+
 // An include name of a trace or a database as the project holds it: a
 // native absolute path as its Windows text, then normalised.
 std::string IncludeNameOf(std::string name);

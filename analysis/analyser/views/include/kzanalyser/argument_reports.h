@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kzanalyser/model.h"
+#include "kzanalyser/report_rules.h"
 #include "kzanalyser/reports.h"
 #include "kzanalyser/tool_job.h"
 #include "kzanalyser/tool_output.h"
@@ -52,8 +53,10 @@ class ArgumentReports {
   void StartArgumentCheck(Post post, std::function<void(std::string)> done);
   // Ends a started check's argscan (its process group).
   void Stop() { job_.Stop(); }
-  // The argument graph of one call (caller first, see OrderCallPair).
-  std::string BuildArgumentGraph(const AnaFunction& caller, const AnaFunction& callee);
+  // The argument graph of one call (caller first, see OrderCallPair); the
+  // lines of its three headings into headings when given.
+  std::string BuildArgumentGraph(const AnaFunction& caller, const AnaFunction& callee,
+                                 ArgumentGraphLines* headings = nullptr);
 
   std::vector<std::string> CheckArgs(const std::string& out) const;
   std::vector<std::string> GraphArgs(const std::string& out, const AnaFunction& caller, const AnaFunction& callee) const;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,15 @@ class CLogicDoc {
   // when no chart can be shown.
   bool Open(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer, AnaFunction* f,
             const std::string& source_path, const std::string& output_folder, bool in_header_list);
-  // Another function of the same database.
+  // The chart of a class source request (request mode): positioned at the
+  // class's line of its definition file.
+  bool OpenRequest(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer, const ClassSourceLocation& request,
+                   const std::string& output_folder, bool in_header_list);
+  // Another function of the same database (RetargetLogicChart; request
+  // mode ends).
   void Retarget(AnaFunction* f, const std::string& source_path, bool in_header_list);
+  // Another class of the same database (RetargetLogicRequest).
+  void RetargetRequest(const ClassSourceLocation& request, bool in_header_list);
   void LoadLogicLines();
 
   const std::vector<LogicLine>& lines() const { return lines_; }
@@ -101,6 +109,11 @@ class CLogicDoc {
   AnaFileEntry* entry() const { return entry_; }
   const std::string& source_path() const { return source_path_; }
   const std::string& function_name() const { return function_name_; }
+  bool request_mode() const { return request_mode_; }
+  // The chart's own copy of its class source request (null: none).
+  const ClassSourceLocation* request() const { return request_ ? &*request_ : nullptr; }
+  const std::string& request_name() const { return request_name_; }
+  int32_t definition_line() const { return definition_line_; }
 
   int32_t show_plain = 1;
   uint8_t hide_mask = 3;
@@ -128,6 +141,7 @@ class CLogicDoc {
   void Draw(LogicPainter& p, int32_t cw, int32_t lh, int32_t first, int32_t last, int32_t left, int32_t top) const;
 
  private:
+  void SetBuffer(AnaFileEntry& entry, std::shared_ptr<const std::string> buffer, const std::string& output_folder);
   bool ReadFileTable();
   int OpenSource(LogicFileNode& node) const;
   void ClearHits();
@@ -142,6 +156,9 @@ class CLogicDoc {
   std::string_view log_;
   AnaFunction* function_ = nullptr;
   std::string source_path_, function_name_, output_folder_;
+  bool request_mode_ = false;
+  std::optional<ClassSourceLocation> request_;
+  std::string request_name_;
   int32_t definition_line_ = 0;
   std::vector<LogicFileNode> files_;
   size_t line_section_ = 0;  // 0: the file table is not read yet

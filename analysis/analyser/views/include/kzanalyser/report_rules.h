@@ -38,6 +38,21 @@ const ReportTraits& TraitsOf(ReportKind kind);
 bool ReportJumpTarget(ReportKind kind, int index, std::string_view line, std::string& file, int32_t& number,
                       bool files_shown = true);
 
+// The argument graph's three headings (the callee's, the caller's and the
+// file list's) as lines of its text (from 0), each first to last; -1 when
+// unknown.
+struct ArgumentGraphLines {
+  int callee_first = -1, callee_last = -1, caller_first = -1, caller_last = -1, files_first = -1, files_last = -1;
+};
+// The headings of a text from their byte ranges [start, end) in it.
+ArgumentGraphLines ArgumentGraphLinesOf(std::string_view text, const size_t ranges[6]);
+// The argument graph's jump by the place of the line: before the caller
+// heading only line 0, and the caller heading's lines, name the file in
+// brackets; the checker's lines after it the quoted file (and its line);
+// the file list's lines the file from column 8.
+bool ArgumentGraphJumpTarget(const ArgumentGraphLines& h, int index, std::string_view line, std::string& file,
+                             int32_t& number);
+
 // The pages announced for lines of text with lines_per_page lines per page.
 int32_t ReportPageCount(int32_t lines, int32_t lines_per_page);
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "kzanalyser/model.h"
@@ -50,6 +51,9 @@ class CReportView : public QPlainTextEdit {
   AnaFunction* function() const { return function_; }
   // Replaces the text (the inline check and cross reference rebuild).
   void SetReportText(const std::string& text);
+  // The argument graph's headings: drawn blue, and the places its jumps
+  // go by.
+  void SetArgumentGraphHeadings(const ArgumentGraphLines& headings);
 
   // The cross reference's four tables (identifiers, types, macros, files):
   // which have rows, which are shown, and the text of the shown ones.
@@ -93,6 +97,7 @@ class CReportView : public QPlainTextEdit {
   std::function<std::string(const bool shown[4])> show_;
   ReportHost& host_;
   bool printing_ = false;
+  std::optional<ArgumentGraphLines> headings_;
 };
 
 }  // namespace kzanalyser
