@@ -275,6 +275,10 @@ void CMainFrame::CloseDocumentsExcept(const std::vector<std::string>& kept) {
 }
 
 void CMainFrame::StartRun(std::vector<CSourcePathInfo> sources) {
+  // One run at a time: a second start (a request that found stale
+  // databases while a run is going) would drop the running one under its
+  // worker.
+  if (run_ || waiter_.joinable()) return;
   pane_->clear();
   busy.store(true);
   set_pane_text(0, text(2696));
@@ -408,6 +412,8 @@ bool CMainFrame::ListStaleDatabases() {
 }
 
 int CMainFrame::EnsureDatabaseCurrent() {
+  // While a run renews the databases nothing is current yet.
+  if (busy.load() || compile_running.load()) return 0;
   const bool all = ListStaleDatabases();
   int32_t* none = nullptr;
   if (!all) {
