@@ -373,6 +373,26 @@ TEST_F(SourceDocs, WithAnExternalEditorNoDocumentIsMade) {
   EXPECT_EQ(line, a);
 }
 
+// A double click on a log line that names a source and a line opens the
+// source in an editor window and moves the control to the line; a second
+// jump into the same file reuses its window.
+TEST_F(SourceDocs, LogJumpsOpenTheSourceAtTheLine) {
+  const std::string a = source("m1.c", "int a;\nint b;\nint c;\n");
+  std::string w = a;
+  for (char& c : w) c = c == '/' ? '\\' : c;
+  auto r = run("frame logjump \"" + w + "(3): W8002 plain\"\nview state\nview calls\n"
+               "frame logjump \"" + w + "(2): W8002 plain\"\nview calls\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string first = after(r.out, "view calls");
+  EXPECT_TRUE(has(after(r.out, "view state"), "doc 0 ")) << r.out;
+  EXPECT_TRUE(has(first, "call LoadFile \"" + a + "\" 1 0\n")) << first;
+  EXPECT_TRUE(std::regex_search(first, std::regex("call JumpLine 3\\b"))) << first;
+  const size_t second_at = r.out.rfind("> view calls\n");
+  const std::string second = r.out.substr(second_at);
+  EXPECT_FALSE(has(second.substr(0, second.find("\n> ", 5)), "LoadFile")) << second;
+  EXPECT_TRUE(std::regex_search(second, std::regex("call JumpLine 2\\b"))) << second;
+}
+
 TEST_F(SourceDocs, RealControlEditsAndSaves) {
   const std::string a = source("a.c", "int main(void) { return 0; }\n");
   auto r = run("view open " + a + "\nview key X\nview key Y\nview state\nview cmd 57603\nview state\n"
