@@ -246,6 +246,15 @@ TEST_F(ClassProbe, PrintPreviewShowsThePrintedPages) {
   EXPECT_NE(read("list.txt").find("\"[Class List]\""), std::string::npos) << read("list.txt");
 }
 
+// While the hierarchy's or a list's preview is open the main frame's
+// printing flag is set: closing the main window closes the preview only.
+TEST_F(ClassProbe, ClosingTheMainWindowClosesThePreviewFirst) {
+  auto r = probe("view hier\npreviewclose\ncommand 57609\nview classlist\npreviewclose\ncommand 57609\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (int n : {0, 1})
+    EXPECT_EQ(after(r.out, "command 57609", n), (Lines{"close frame=1 preview=0 printing=1", "handled"})) << n << r.out;
+}
+
 // The friend-view flag lasts while a friend list exists; the hierarchy as
 // the last analysis window closes every other window and frees the
 // analysis, beside a call graph it leaves both.

@@ -126,6 +126,60 @@ TEST_F(TextViewsProbe, ReportSingletonsAndPrinting) {
   EXPECT_NE(printed.find("\"Function......................alpha\""), std::string::npos) << printed;
 }
 
+// The static check's save (the first and Save As ask for the name, Save
+// then writes the same file) and help, from its menu and F1; the other
+// reports have neither.
+TEST_F(TextViewsProbe, StaticCheckSaveAndHelp) {
+  const std::string file = (dir_ / "static.txt").string(), other = (dir_ / "other.txt").string();
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\ntextclick 0 right\nupdate 57603\n"
+                 "command 57603\nanswer file " + file + "\ncommand 57603\nanswer file " + other +
+                 "\ncommand 57603\ncommand 57604\nanswer file " + (dir_ / "no/such/x.txt").string() +
+                 "\ncommand 57604\nstatus\ntextkey F1\nstatus\ncommand 57670\n"
+                 "state selected=beta\nview report summary\nupdate 57603\ncommand 57604\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "textclick 0 right"), (Lines{"menu 32892 57634 32896 32924 32923 57607 57603 57604 57670"}));
+  EXPECT_EQ(after(r.out, "update 57603"), (Lines{"update 57603 enabled=1 checked=0"}));
+  // Cancelled: nothing written.
+  EXPECT_EQ(after(r.out, "command 57603"), (Lines{"savename Static check", "handled"}));
+  EXPECT_EQ(after(r.out, "command 57603", 1), (Lines{"savename Static check", "handled"}));
+  // Saved once: Save goes to the same file without asking, the answer
+  // left for Save As.
+  EXPECT_EQ(after(r.out, "command 57603", 2), (Lines{"handled"}));
+  EXPECT_EQ(after(r.out, "command 57604"), (Lines{"savename Static check", "handled"}));
+  EXPECT_EQ(read("static.txt"), "No function is a candidate for static.\r\n");
+  EXPECT_EQ(read("other.txt"), read("static.txt"));
+  // A folder that is not there: the file error's box, nothing made.
+  const Lines failed = after(r.out, "command 57604", 1);
+  ASSERT_EQ(failed.size(), 3u) << r.out;
+  EXPECT_EQ(failed[1].rfind("box\twarning\t", 0), 0u) << failed[1];
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+  // F1 and the help command: the help (none is installed here).
+  EXPECT_NE(after(r.out, "status"), (Lines{"status\tno help installed"}));
+  EXPECT_EQ(after(r.out, "status", 1), (Lines{"status\tno help installed"}));
+  EXPECT_EQ(after(r.out, "command 57670"), (Lines{"handled"}));
+  // The summary neither saves nor offers it.
+  EXPECT_EQ(after(r.out, "update 57603", 1), (Lines{"update 57603 enabled=0 checked=0"}));
+  EXPECT_EQ(after(r.out, "command 57604", 2), (Lines{"unhandled"}));
+}
+
+// The main frame's printing flag is set while a report's preview is open:
+// closing the main window then closes the preview and the program stays;
+// afterwards the window closes.
+TEST_F(TextViewsProbe, ClosingTheMainWindowClosesThePreviewFirst) {
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\npreviewclose\ncommand 57609\n"
+                 "view report inline\npreviewclose\nprint p.txt\ncommand 57609\nview tree\npreviewclose\ncommand 57609\nview graph\npreviewclose\ncommand 57609\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=1 preview=0 printing=1", "handled"}));
+  // A print job in between clears the flag again at its end.
+  EXPECT_EQ(after(r.out, "command 57609", 1), (Lines{"close frame=1 preview=0 printing=1", "handled"}));
+  // The call tree's and the call graph's previews likewise.
+  for (int n : {2, 3})
+    EXPECT_EQ(after(r.out, "command 57609", n), (Lines{"close frame=1 preview=0 printing=1", "handled"})) << n;
+  EXPECT_EQ(after(r.out, "close").at(0).rfind("closed", 0), 0u) << r.out;
+}
+
 // A C database with a cross reference (f uses count and other).
 std::string XrefDatabase() {
   kzanatest::QdbBuilder a;

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QPixmap>
@@ -1267,7 +1268,20 @@ struct Probe {
   } editor;
   std::unique_ptr<CMainFrame> frame;
   // Print previews are recorded (4800 x 6600 dots at 600 dpi).
-  kzprint::ScriptedPrintPreviews previews{4800, 6600, 24, 48, 600};
+  // "previewclose": the next preview, open as a modal window, gets a
+  // close of the main window first ("close frame=F preview=P printing=R").
+  struct ProbePreviews : kzprint::ScriptedPrintPreviews {
+    using kzprint::ScriptedPrintPreviews::ScriptedPrintPreviews;
+    std::function<void()> during;
+    bool run(QWidget* owner, const kzprint::PrintRequest& request,
+             const std::function<void(kzprint::PrintSurface&)>& paint) override {
+      if (std::function<void()> d = std::move(during)) {
+        during = nullptr;
+        d();
+      }
+      return kzprint::ScriptedPrintPreviews::run(owner, request, paint);
+    }
+  } previews{4800, 6600, 24, 48, 600};
   std::unique_ptr<ProbeDragTree> drag_tree;
   // dragtree N | press ROW [right] | move ROW|top|bottom [ctrl] | key Escape | release [ctrl] | state
   std::string dragtree_verb(const std::vector<std::string>& w) {
@@ -2097,6 +2111,19 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "previewclose" && w.empty()) {
+      previews.during = [this] {
+        QDialog shown(frame.get());
+        shown.setWindowModality(Qt::ApplicationModal);
+        shown.show();
+        QApplication::processEvents();
+        frame->close();
+        QApplication::processEvents();
+        out({"close frame=" + flag_of(frame->isVisible()) + " preview=" + flag_of(shown.isVisible()) +
+             " printing=" + flag_of(frame->printing)});
+      };
+      return {};
+    }
     if (verb == "preview" && w.size() == 1) {
       // The last print preview's pages (the probe records them in place of
       // the preview window).
@@ -2291,12 +2318,25 @@ struct Probe {
       return nullptr;
     }
   };
+  // The static check's save name from "answer file" (the proposed name shown).
+  struct ProbeReportHost : FrameReportHost {
+    ProbeReportHost(AnalysisViews& v, ProjectPrompts& p) : FrameReportHost(v), prompts(p) {}
+    ProjectPrompts& prompts;
+    bool SaveFileName(const std::string& proposed, std::string& path) override {
+      out({"savename " + proposed});
+      if (prompts.file.empty()) return false;
+      path = kzsys::to_native(prompts.file);
+      prompts.file.clear();
+      return true;
+    }
+  };
   std::string second_function;
   void make_views() {
     views = std::make_unique<AnalysisViews>(*frame, model, layout);
     views->tree_host = std::make_unique<ProbeTreeHost>(*views, project_prompts, second_function);
     views->graph_host = std::make_unique<ProbeGraphHost>(*views, project_prompts);
     views->list_host = std::make_unique<ProbeListHost>(*views, project_prompts);
+    views->report_host = std::make_unique<ProbeReportHost>(*views, project_prompts);
     views->state.show_external = show_external;
     views->state.selected = selected;
     views->globals = &globals;
@@ -2493,7 +2533,8 @@ struct Probe {
       static const std::map<std::string, int> keys = {
           {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},         {"Up", Qt::Key_Up},
           {"Down", Qt::Key_Down},     {"Delete", Qt::Key_Delete},       {"Backspace", Qt::Key_Backspace},
-          {"Return", Qt::Key_Return}, {"End", Qt::Key_End},             {"Home", Qt::Key_Home}};
+          {"Return", Qt::Key_Return}, {"End", Qt::Key_End},             {"Home", Qt::Key_Home},
+          {"F1", Qt::Key_F1}};
       int key = 0;
       QString text;
       if (auto it = keys.find(w[0]); it != keys.end()) {

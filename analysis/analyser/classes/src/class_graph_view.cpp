@@ -242,7 +242,9 @@ bool CClassGraphView::OnCommand(uint32_t id) {
       // The preview window over the printed pages (its print button prints them).
       kzprint::PrintRequest request;
       request.english = !host_.Japanese();
+      host_.FramePrinting(true);
       kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      host_.FramePrinting(false);
       return true;
     }
     case 57607: case 57608: {
@@ -250,7 +252,11 @@ bool CClassGraphView::OnCommand(uint32_t id) {
       request.english = !host_.Japanese();
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) Print(*printer);
+      if (printer) {
+        host_.FramePrinting(true);
+        Print(*printer);
+        host_.FramePrinting(false);
+      }
       return true;
     }
     default: return false;

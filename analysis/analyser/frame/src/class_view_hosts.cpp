@@ -19,6 +19,7 @@ std::string FrameClassHost::Text(int id) {
 }
 int FrameClassHost::Box(int kind, int id, const std::string& text) { return views_.frame().prompts().Box(kind, id, text); }
 bool FrameClassHost::Japanese() { return !views_.frame().application().language.english_ui; }
+void FrameClassHost::FramePrinting(bool on) { views_.frame().printing = on; }
 
 bool FrameClassHost::BitmapFileName(const std::string& proposed, std::string& path) {
   CMainFrame& frame = views_.frame();
@@ -264,17 +265,21 @@ bool ClassViews::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::Handle
     request.english = !host->Japanese();
     if (id == 57609) {
       // The preview window over the printed pages (its print button prints them).
+      frame_.printing = true;
       kzprint::print_previews().run(active->window(), request, [this, is_list, contents](kzprint::PrintSurface& s) {
         if (is_list) list_->Print(s);
         else contents->Print(s);
       });
+      frame_.printing = false;
       return true;
     }
     if (id != 57608 && !kzprint::print_dialogs().run(active->window(), request, nullptr)) return true;
     std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
     if (printer) {
+      frame_.printing = true;
       if (is_list) list_->Print(*printer);
       else contents->Print(*printer);
+      frame_.printing = false;
     }
     return true;
   }

@@ -1355,6 +1355,12 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (printing) {
+    // The preview closes first; the program stays.
+    if (QWidget* preview = QApplication::activeModalWidget(); preview && preview != this) preview->close();
+    event->ignore();
+    return;
+  }
   if (busy.load() || compile_running.load()) {
     ui_.Box(kBoxWarning, kMsgBusyClosing, text(kMsgBusyClosing).toStdString());
     event->ignore();

@@ -26,6 +26,7 @@ namespace kzanalyser {
 namespace {
 
 constexpr int kMsgNoGlobals = 2085;
+constexpr int kTextSaveAs = 2887;  // the static check's save dialog
 
 std::string ViewText(CMainFrame& frame, int id) {
   return frame.application().strings.LoadResString(id, frame.prompts()).value_or("");
@@ -128,12 +129,34 @@ void FrameReportHost::ContextMenu(int submenu, const QPoint& global) {
   if (submenu == 2) ids = {32892, 0, 57634, 0, 32896, 32924, 32923, 0, 57607};
   else if (submenu == 4) ids = {32892, 0, 32914, 32915, 32921, 32916, 0, 57634, 32896, 32924, 32923, 0, 57607};
   else ids = {57634, 0, 32896, 32924, 32923, 0, 57607};
-  // The static check goes without the fourth item.
-  if (view->kind() == ReportKind::kStaticCheck && ids.size() > 3) ids.erase(ids.begin() + 3);
+  // The static check goes without the fourth item and has its save and
+  // help.
+  if (view->kind() == ReportKind::kStaticCheck && ids.size() > 3) {
+    ids.erase(ids.begin() + 3);
+    ids.insert(ids.end(), {0, kCmdFileSave, kCmdFileSaveAs, 0, kCmdHelp});
+  }
   RunIdMenu(
       views_.frame(), view, ids, [view](uint32_t id) { return std::pair{view->CommandEnabled(id), false}; },
       [view](uint32_t id) { view->OnCommand(id); }, global);
 }
+
+bool FrameReportHost::SaveFileName(const std::string& proposed, std::string& native_path) {
+  kzui::FileDialogRequest request;
+  request.open = false;
+  request.title = views_.frame().text(kTextSaveAs);
+  request.file_name = FromCp932(proposed);
+  request.default_ext = QStringLiteral("txt");
+  request.filter = views_.frame().text(2250);
+  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(&views_.frame(), request);
+  if (!r.ok || r.paths.isEmpty()) return false;
+  native_path = kzui::qstring_to_path(r.paths.front());
+  return true;
+}
+
+void FrameReportHost::FramePrinting(bool on) { views_.frame().printing = on; }
+void FrameTreeHost::FramePrinting(bool on) { views_.frame().printing = on; }
+void FrameLogicHost::FramePrinting(bool on) { views_.frame().printing = on; }
+void FrameGraphHost::FramePrinting(bool on) { views_.frame().printing = on; }
 
 void FrameReportHost::LogicChart(AnaFunction* f) {
   auto* view = dynamic_cast<CReportView*>(views_.ActiveView());
@@ -664,7 +687,7 @@ bool AnalysisViews::TextViewCommand(QWidget* active, uint32_t id, int32_t code, 
   }
   auto* report = dynamic_cast<CReportView*>(active);
   CGraphTView* tree = active == tree_ ? tree_ : nullptr;
-  if (!(report && CReportView::HandlesCommand(id)) && !(tree && CGraphTView::HandlesCommand(id))) return false;
+  if (!(report && report->Handles(id)) && !(tree && CGraphTView::HandlesCommand(id))) return false;
   if (code == kzui::kCnCommand) {
     if (info) {
       info->found = true;

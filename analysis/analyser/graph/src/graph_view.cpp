@@ -417,7 +417,9 @@ bool CAnaView::OnCommand(uint32_t id) {
       // The preview window over the printed pages (its print button prints them).
       kzprint::PrintRequest request;
       request.english = true;
+      host_.FramePrinting(true);
       kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      host_.FramePrinting(false);
       return true;
     }
     case 57607: case 57608: {
@@ -425,7 +427,11 @@ bool CAnaView::OnCommand(uint32_t id) {
       request.english = true;
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) Print(*printer);
+      if (printer) {
+        host_.FramePrinting(true);
+        Print(*printer);
+        host_.FramePrinting(false);
+      }
       return true;
     }
     default: return false;

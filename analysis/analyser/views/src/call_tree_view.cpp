@@ -407,7 +407,9 @@ bool CGraphTView::OnCommand(uint32_t id) {
       // The preview window over the printed pages (its print button prints them).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;
+      host_.FramePrinting(true);
       kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s, false); });
+      host_.FramePrinting(false);
       return true;
     }
     case 57607: case 57608: {
@@ -416,7 +418,11 @@ bool CGraphTView::OnCommand(uint32_t id) {
       request.english = kzui::ui_language() != kzui::Language::japanese;
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) Print(*printer, false);
+      if (printer) {
+        host_.FramePrinting(true);
+        Print(*printer, false);
+        host_.FramePrinting(false);
+      }
       return true;
     }
     default: return false;

@@ -328,7 +328,9 @@ bool CLogicView::OnCommand(uint32_t id) {
       // The preview window over the printed pages (its print button prints them).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;
+      host_.FramePrinting(true);
       kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s, kzui::ui_language() == kzui::Language::japanese); });
+      host_.FramePrinting(false);
       return true;
     }
     case 57607: case 57608: {
@@ -337,7 +339,11 @@ bool CLogicView::OnCommand(uint32_t id) {
       request.english = kzui::ui_language() != kzui::Language::japanese;
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) Print(*printer, kzui::ui_language() == kzui::Language::japanese);
+      if (printer) {
+        host_.FramePrinting(true);
+        Print(*printer, kzui::ui_language() == kzui::Language::japanese);
+        host_.FramePrinting(false);
+      }
       return true;
     }
     case 32918: doc_->show_plain = !doc_->show_plain; break;

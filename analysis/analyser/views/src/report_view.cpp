@@ -8,15 +8,23 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <cerrno>
+
+#include "kzanalyser/globals.h"
 #include "kzanalyser/graph_painter.h"
 #include "kzanalyser/text_search.h"
 #include "kzprint/print.h"
-#include "kzui/strings.h"
+#include "kzsys/files.h"
 #include "kzsys/text.h"
+#include "kzui/services.h"
+#include "kzui/strings.h"
 
 namespace kzanalyser {
 
 namespace {
+
+// The static check's help topic (the title's string id).
+constexpr uint32_t kHelpStaticCheck = 2882;
 
 // The shown text: CR LF as one break.
 QString Shown(const std::string& text) {
@@ -87,6 +95,11 @@ void CReportView::keyPressEvent(QKeyEvent* event) {
     // Only Delete is swallowed; the text is read-only all the same.
     if (event->key() == Qt::Key_Delete) return;
     QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  // F1 in the static check: its help (the framework's).
+  if (kind_ == ReportKind::kStaticCheck && event->key() == Qt::Key_F1) {
+    OnCommand(kCmdHelp);
     return;
   }
   switch (event->key()) {
@@ -179,7 +192,13 @@ bool CReportView::CommandChecked(uint32_t id) const {
   return t >= 0 && show_ && shown_[t];
 }
 
+bool CReportView::Handles(uint32_t id) const {
+  if (id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdHelp) return kind_ == ReportKind::kStaticCheck;
+  return HandlesCommand(id);
+}
+
 bool CReportView::CommandEnabled(uint32_t id) const {
+  if (id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdHelp) return kind_ == ReportKind::kStaticCheck;
   if (const int t = TableOf(id); t >= 0) return show_ && rows_[t];
   if (id == 32924 || id == 32923) return !find_text.empty();
   if (id == 32892)
@@ -212,13 +231,29 @@ bool CReportView::OnCommand(uint32_t id) {
     case 32892:
       if (CommandEnabled(32892)) host_.LogicChart(function_);
       return true;
+    case kCmdFileSave: case kCmdFileSaveAs: {
+      if (kind_ != ReportKind::kStaticCheck) return false;
+      // Save goes to the file of the last save; the first one, and Save
+      // As, ask for the name (the title proposed).
+      std::string path = id == kCmdFileSave ? saved_path_ : std::string();
+      if (path.empty() && !host_.SaveFileName(Cp932(windowTitle()), path)) return true;
+      if (SaveText(path)) saved_path_ = path;
+      return true;
+    }
+    case kCmdHelp:
+      if (kind_ != ReportKind::kStaticCheck) return false;
+      kzui::show_help(kHelpStaticCheck);
+      return true;
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
     case 57609: {
       // The preview window over the printed pages (its print button prints them).
       kzprint::PrintRequest request;
       request.english = kzui::ui_language() != kzui::Language::japanese;
+      // The flags stay set while the preview is open.
+      SetPrinting(true);
       kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
+      SetPrinting(false);
       return true;
     }
     case 57607: case 57608: {
@@ -227,11 +262,43 @@ bool CReportView::OnCommand(uint32_t id) {
       request.english = kzui::ui_language() != kzui::Language::japanese;
       if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
       std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) Print(*printer);
+      if (printer) {
+        SetPrinting(true);
+        Print(*printer);
+        SetPrinting(false);
+      }
       return true;
     }
     default: return false;
   }
+}
+
+void CReportView::SetPrinting(bool on) {
+  printing_ = on;
+  if (kind_ != ReportKind::kGlobalVariable) host_.FramePrinting(on);
+}
+
+int CReportView::SaveText(const std::string& native_path) {
+  std::string body;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    body += Cp932(b.text());
+    if (b.next().isValid()) body += "\r\n";
+  }
+  errno = 0;
+  if (kzsys::write_file_atomic(native_path, body)) return 1;
+  const int error = errno;
+  // The file error's box (its cause and the path); the old file stays.
+  struct Prompts : AnaPrompts {
+    explicit Prompts(ReportHost& h) : h(h) {}
+    ReportHost& h;
+    int Box(int kind, int id, const std::string& text) override { return h.Box(kind, id, text); }
+  } prompts(host_);
+  const int cause = error == ENOENT || error == ENOTDIR                ? 2
+                    : error == EACCES || error == EPERM || error == EROFS ? 5
+                    : error == ENOSPC                                   ? 13
+                                                                        : 1;
+  ReportFileException(cause, native_path, prompts, [this](int id) { return host_.Text(id); });
+  return 0;
 }
 
 int CReportView::Print(kzprint::PrintSurface& surface) {
@@ -246,9 +313,12 @@ int CReportView::Print(kzprint::PrintSurface& surface) {
   const int per_page = surface.caps(kzprint::kVertRes) / lh;
   const int pages = ReportPageCount(LineCount(), per_page);
   const int body = std::max(1, (surface.caps(kzprint::kVertRes) - top - bottom) / lh);
-  printing_ = true;
+  // Printed only while the printing flag is set (the print and preview
+  // commands set it around the job; a direct call sets it for its own).
+  const bool own = !printing_;
+  if (own) SetPrinting(true);
   if (!surface.start_doc(Cp932(windowTitle()))) {
-    printing_ = false;
+    if (own) SetPrinting(false);
     surface.select_font(old);
     return 0;
   }
@@ -260,7 +330,7 @@ int CReportView::Print(kzprint::PrintSurface& surface) {
     surface.end_page();
   }
   surface.end_doc();
-  printing_ = false;
+  if (own) SetPrinting(false);
   surface.select_font(old);
   (void)printed;
   return pages;

@@ -57,6 +57,9 @@ class ClassViewHost {
   // kind 0x10 error, 0x30 warning, 0x40 information.
   virtual int Box(int kind, int id, const std::string& text) = 0;
   virtual bool Japanese() { return false; }
+  // The main frame's printing flag, set while the view prints or is
+  // previewed.
+  virtual void FramePrinting(bool on) { (void)on; }
   // The save dialog of the BMP export (filter 2173, title 2675) with the
   // proposed name; true with a native path.
   virtual bool BitmapFileName(const std::string& proposed, std::string& path) {

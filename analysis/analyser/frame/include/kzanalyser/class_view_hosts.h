@@ -28,6 +28,7 @@ class FrameClassHost : public ClassViewHost {
   std::string Text(int id) override;
   int Box(int kind, int id, const std::string& text) override;
   bool Japanese() override;
+  void FramePrinting(bool on) override;
   bool BitmapFileName(const std::string& proposed, std::string& path) override;
   std::string ProjectFile() override;
   void RunMenu(QMenu& menu, const QPoint& global) override;

@@ -225,6 +225,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   std::atomic<bool> compile_stop_requested{false};  // the compile's stop flag
   bool stop_requested = false, dependency_run = false;
   bool options_dialog_open = false, compiler_dialog_open = false, find_open = false;
+  // Set while a report prints or shows its print preview: closing the main
+  // window then closes the preview (the modal window over it) instead.
+  bool printing = false;
   // Every analysable source has its database (the last refresh's finding).
   bool databases_complete = false;
   bool call_graph_loaded = false, call_tree_loaded = false, class_graph_loaded = false;

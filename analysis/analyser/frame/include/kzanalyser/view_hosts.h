@@ -34,6 +34,7 @@ class FrameGraphHost : public CallGraphHost {
   std::string Text(int id) override;
   int Box(int kind, int id, const std::string& text) override;
   bool FindText(std::string& text, bool& prefix) override;
+  void FramePrinting(bool on) override;
   bool BitmapFileName(std::string& path) override;
   bool Ready() override;
   bool Busy() override;
@@ -75,6 +76,8 @@ class FrameReportHost : public ReportHost {
   void OpenFileAtLine(const std::string& file, int32_t line) override;
   void ContextMenu(int submenu, const QPoint& global) override;
   void LogicChart(AnaFunction* f) override;
+  bool SaveFileName(const std::string& proposed, std::string& native_path) override;
+  void FramePrinting(bool on) override;
 
  protected:
   AnalysisViews& views_;
@@ -93,6 +96,7 @@ class FrameTreeHost : public CallTreeHost {
   void Request(uint32_t command, AnaFunction* f) override;
   void SelectionChanged() override;
   void ShowExternalChanged() override;
+  void FramePrinting(bool on) override;
 
  protected:
   AnalysisViews& views_;
@@ -104,6 +108,7 @@ class FrameLogicHost : public LogicHost {
   std::string Text(int id) override;
   int Box(int kind, int id, const std::string& text) override;
   void ContextMenu(const QPoint& global) override;
+  void FramePrinting(bool on) override;
 
  protected:
   AnalysisViews& views_;

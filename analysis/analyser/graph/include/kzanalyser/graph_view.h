@@ -46,6 +46,9 @@ class CallGraphHost {
   virtual int Box(int kind, int id, const std::string& text) = 0;
   // The find dialog (706) with the text and the prefix flag; true on OK.
   virtual bool FindText(std::string& text, bool& prefix) { (void)text, (void)prefix; return false; }
+  // The main frame's printing flag, set while the view prints or is
+  // previewed.
+  virtual void FramePrinting(bool on) { (void)on; }
   // The save dialog of the BMP export (filter 2173, title 2174); true
   // with a native path.
   virtual bool BitmapFileName(std::string& path) { (void)path; return false; }

@@ -38,6 +38,9 @@ class CallTreeHost {
   virtual AnaFunction* SecondFunction(AnaFunction* pressed, bool show_external) = 0;
   // The save dialog of the text drawing (proposed name); false on Cancel.
   virtual bool TextFileName(const std::string& proposed, std::string& native_path) = 0;
+  // The main frame's printing flag, set while the view prints or is
+  // previewed.
+  virtual void FramePrinting(bool on) { (void)on; }
   virtual void ContextMenu(int submenu, const QPoint& global) = 0;
   // 32892, 32908, 32910, 32983, 33020 and the argument graph (33012).
   virtual void Request(uint32_t command, AnaFunction* f) = 0;

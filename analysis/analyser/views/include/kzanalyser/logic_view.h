@@ -27,6 +27,9 @@ class LogicHost : public LogicPrompts {
  public:
   // Sub-menu 3 of menu 103 with its checks, its commands to the view.
   virtual void ContextMenu(const QPoint& global) = 0;
+  // The main frame's printing flag, set while the view prints or is
+  // previewed.
+  virtual void FramePrinting(bool on) { (void)on; }
 };
 
 // Dialog 704: the text (825), identifier mode (831), match case (830);

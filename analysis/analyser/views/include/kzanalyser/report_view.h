@@ -38,7 +38,18 @@ class ReportHost {
   virtual void ContextMenu(int submenu, const QPoint& global) = 0;
   // 32892: the logic chart of the function.
   virtual void LogicChart(AnaFunction* f) = 0;
+  // The static check's save name (proposed: the document's title); false
+  // on Cancel.
+  virtual bool SaveFileName(const std::string& proposed, std::string& native_path) {
+    (void)proposed, (void)native_path;
+    return false;
+  }
+  // The main frame's printing flag: set while a report prints or is
+  // previewed (closing the main window then closes the preview first).
+  virtual void FramePrinting(bool on) { (void)on; }
 };
+
+inline constexpr uint32_t kCmdFileSave = 57603, kCmdFileSaveAs = 57604, kCmdHelp = 57670;
 
 class CReportView : public QPlainTextEdit {
  public:
@@ -64,6 +75,9 @@ class CReportView : public QPlainTextEdit {
     return id == 32914 || id == 32915 || id == 32921 || id == 32916 || id == 32896 || id == 32924 || id == 32923 || id == 32892 || id == 57635 || id == 57637 || id == 57634 ||
            id == 57607 || id == 57608 || id == 57609;
   }
+  // HandlesCommand and this report's own commands (the static check's
+  // save, save as and help).
+  bool Handles(uint32_t id) const;
   bool OnCommand(uint32_t id);
   bool CommandEnabled(uint32_t id) const;
   // Find next from the selection (down or up); 1 when found.
@@ -75,6 +89,13 @@ class CReportView : public QPlainTextEdit {
   // Prints onto the surface (margins 1000, 1000, 1000, 500 twips); the
   // pages announced.
   int Print(kzprint::PrintSurface& surface);
+  // The static check's save: the shown text (code page 932, CR LF line
+  // ends) by temp+rename; 0 after the file error's box.
+  int SaveText(const std::string& native_path);
+  // The file the static check was saved to (empty before the first save).
+  const std::string& saved_path() const { return saved_path_; }
+  // Between the start and the end of a print job or a preview.
+  bool printing() const { return printing_; }
   int32_t LineCount() const;
   // The line of a caret position (from 0).
   int LineOf(int position) const;
@@ -97,6 +118,10 @@ class CReportView : public QPlainTextEdit {
   std::function<std::string(const bool shown[4])> show_;
   ReportHost& host_;
   bool printing_ = false;
+  std::string saved_path_;
+  // Sets the view's and (not for the global variable report) the main
+  // frame's printing flag.
+  void SetPrinting(bool on);
   std::optional<ArgumentGraphLines> headings_;
 };
 
