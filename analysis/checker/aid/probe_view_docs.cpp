@@ -13,6 +13,9 @@
 //   view clipboard [TEXT] (empty: none); view appactive (the program got
 //   the focus back; the next input runs the change check); view touch PATH
 //   (the file's time moves on, as an outside edit leaves it)
+//   view focus msglist|editor -> focus NAME msglist active N
+//   view popup [ID] -> item ID "TEXT" enabled N per item of the context
+//   menu, ID chosen (none: closed), popup shown N control focus N
 //   view shot FILE editor
 #include "probe_view_docs.h"
 
@@ -20,6 +23,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +36,9 @@
 
 #include "kzchk/app.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/msg_list_view.h"
 #include "kzchkui/source_doc.h"
+#include "kzui/commands.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
 
@@ -116,6 +124,42 @@ void send_key(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& te
   QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
   QApplication::sendEvent(w, &e);
 }
+
+// Answers a context menu as it shows: its items print as "item ID "TEXT"
+// enabled N" (separators as "item -"); then, from the event loop of the
+// menu, it closes and the chosen item (none for 0) is triggered.
+class ViewPopupAnswer : public QObject {
+ public:
+  explicit ViewPopupAnswer(uint32_t pick) : pick_(pick) {}
+  int shown = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* menu = qobject_cast<QMenu*>(o);
+    if (!menu || e->type() != QEvent::Show) return false;
+    ++shown;
+    QPointer<QAction> chosen;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) {
+        std::printf("item -\n");
+        continue;
+      }
+      const uint32_t id = kzui::command_id(a);
+      std::printf("item %u %s enabled %d\n", id, view_q(kzui::qstring_to_cp932(a->text())).c_str(),
+                  a->isEnabled() ? 1 : 0);
+      if (pick_ && id == pick_ && a->isEnabled()) chosen = a;
+    }
+    QMetaObject::invokeMethod(
+        menu,
+        [menu, chosen] {
+          menu->close();
+          if (chosen) chosen->trigger();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  uint32_t pick_;
+};
 
 }  // namespace
 
@@ -217,7 +261,41 @@ bool ViewVerb(const std::vector<std::string>& w) {
     view_settle();
     return std::printf("%s\n", done ? "done" : "disabled"), true;
   }
+  if (verb == "focus" && w.size() > 2 && (w[2] == "msglist" || w[2] == "editor")) {
+    // The focus into the message bar's list or the active source view's
+    // control, as a click there leaves it.
+    auto* msgs = static_cast<QWidget*>(f.GetMessageFrame());
+    QWidget* target = w[2] == "msglist" ? msgs : (active ? active->control().window() : nullptr);
+    if (auto* frame = dynamic_cast<kzchkui::CMsgFrame*>(msgs); frame && w[2] == "msglist") target = frame->view();
+    if (!target) return std::printf("! nothing to focus\n"), false;
+    f.activateWindow();
+    target->setFocus(Qt::MouseFocusReason);
+    view_settle();
+    std::printf("focus %s msglist active %d\n", w[2].c_str(), f.MessageListActive() ? 1 : 0);
+    return true;
+  }
   if (!active) return std::printf("! no active source view\n"), false;
+  if (verb == "popup") {
+    // A right button on the control: the context menu's items print as it
+    // shows, then ID is chosen, or the menu closes with nothing chosen.
+    const uint32_t pick = w.size() > 2 ? static_cast<uint32_t>(std::strtoul(w[2].c_str(), nullptr, 10)) : 0;
+    ViewPopupAnswer answer(pick);
+    qApp->installEventFilter(&answer);
+    QWidget* target = active->control().window();
+    f.activateWindow();
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    qApp->removeEventFilter(&answer);
+    view_settle();
+    // The focus within the frame (offscreen, a closed popup leaves no
+    // active window behind).
+    QWidget* fw = target->window()->focusWidget();
+    std::printf("popup shown %d control focus %d\n", answer.shown,
+                fw && (fw == target || target->isAncestorOf(fw)) ? 1 : 0);
+    return true;
+  }
   if (verb == "close") {
     kzchkui::CCHKVIEWOleDoc& d = active->document();
     const bool closed = d.Close();

@@ -209,6 +209,51 @@ TEST_F(SourceDocs, CommandsGoToTheControlWithTheirRules) {
   EXPECT_TRUE(has(r.out, "a.c *\" modified 1 count 1\n")) << r.out;
 }
 
+// The right button's context menu: its items with the view's enable rules
+// as it shows, a chosen item runs on the control, a closed menu runs
+// nothing; the control has the focus afterwards.
+TEST_F(SourceDocs, ContextMenuShowsTheViewsCommandsAndRunsTheChosenOne) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview calls\nview popup\nview calls\nview fake sel 3\nview popup 32880\n"
+               "view calls\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string closed = after(r.out, "view popup");
+  EXPECT_EQ(closed,
+            "item 32813 \"Cu&t\" enabled 0\nitem 32812 \"&Copy\" enabled 0\nitem 32816 \"&Paste\" enabled 0\n"
+            "item 32814 \"&Delete\" enabled 0\nitem -\nitem 32818 \"Select &All\" enabled 1\nitem -\n"
+            "item 32876 \"&Find...\" enabled 1\nitem 32879 \"R&eplace...\" enabled 1\n"
+            "item 32836 \"&Go To Line...\" enabled 1\nitem -\nitem 32880 \"Toggle &Bookmark\" enabled 1\n"
+            "item 32882 \"Previous Bookmark\" enabled 0\nitem 32884 \"Next Bookmar&k\" enabled 0\n"
+            "item 32883 \"Bookmark &List...\" enabled 1\npopup shown 1 control focus 1\n")
+      << r.out;
+  // Nothing chosen: the menu asked only the enable rules' values.
+  const std::string after_close = after(r.out.substr(r.out.find("popup shown 1")), "view calls");
+  EXPECT_FALSE(has(after_close, "call SetResetTag")) << after_close;
+  const std::string picked = after(r.out, "view popup 32880");
+  EXPECT_TRUE(has(picked, "item 32813 \"Cu&t\" enabled 1\n")) << picked;
+  EXPECT_TRUE(has(picked, "popup shown 1 control focus 1\n")) << picked;
+  const std::string last = r.out.substr(r.out.find("> view popup 32880"));
+  EXPECT_TRUE(has(after(last, "view calls"), "call SetResetTag\n")) << last;
+}
+
+// Close, save and save as are not the message list's: disabled while the
+// focus is within the message bar, the source view's again when it is back.
+TEST_F(SourceDocs, SaveCommandsAreOffWhileTheMessageListIsActive) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview focus editor\nview enabled 57602 57603 57604\nview focus msglist\n"
+               "view enabled 57602 57603 57604\nview cmd 57603\nview focus editor\nview enabled 57603 57604\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(after(r.out, "view focus editor"), "focus editor msglist active 0\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "msglist active 0\n> view enabled 57602 57603 57604\ncmd 57602 enabled 0\n"
+                         "cmd 57603 enabled 1\ncmd 57604 enabled 1\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "focus msglist msglist active 1\n> view enabled 57602 57603 57604\ncmd 57602 enabled 0\n"
+                         "cmd 57603 enabled 0\ncmd 57604 enabled 0\n> view cmd 57603\ndisabled\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "msglist active 0\n> view enabled 57603 57604\ncmd 57603 enabled 1\ncmd 57604 enabled 1\n"))
+      << r.out;
+}
+
 TEST_F(SourceDocs, PasteKeyCountsOnlyWithTextOnTheClipboard) {
   const std::string a = source("a.c");
   auto r = run("view open " + a +

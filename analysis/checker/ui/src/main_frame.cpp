@@ -319,8 +319,14 @@ kzanalyser::CResizeBar* CMainFrame::resize_bar(uint32_t id) const {
 
 void CMainFrame::BuildCommands() {
   kzui::CommandMap& c = own_commands();
-  // The project bar's frame takes its commands first.
+  // The project bar's frame takes its commands first, the message list
+  // while it is the active view before it.
   router().prepend(&prj_frame_->commands());
+  router().prepend(&msg_list_target_);
+  for (uint32_t id : {57602u, 57603u, 57604u}) {
+    msg_list_commands_.on(id, [] {});
+    msg_list_commands_.on_update(id, [](kzui::CmdUI& ui) { ui.enable(false); });
+  }
   auto when = [&c](uint32_t id, std::function<bool()> rule) {
     c.on_update(id, [rule](kzui::CmdUI& ui) { ui.enable(rule()); });
   };
@@ -764,6 +770,12 @@ std::vector<uint32_t> CMainFrame::LogMenuCommands(int submenu) {
   // Saving and clearing need lines; the bar's own commands always show.
   if (submenu == 0) return {32839, 32885};
   return {32875, 32805, 0, 32839, 32885};
+}
+
+bool CMainFrame::MessageListActive() const {
+  auto* frame = dynamic_cast<CMsgFrame*>(msg_view_);
+  QWidget* focus = QApplication::focusWidget();
+  return frame && focus && (focus == frame || frame->isAncestorOf(focus));
 }
 
 void CMainFrame::RunLogMenu(int submenu, const QPoint& global) { RunCommandMenu(LogMenuCommands(submenu), global); }

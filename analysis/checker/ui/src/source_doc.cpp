@@ -792,6 +792,8 @@ void CSourceDocs::Attach(CMainFrame& frame) {
 }
 
 bool CSourceDocs::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) {
+  // The message list, while it is the active view, before the source view.
+  if (frame_ && frame_->message_list_commands().on_cmd_msg(id, code, extra, info)) return true;
   if (CCHKVIEWView* v = active_view())
     if (v->commands().on_cmd_msg(id, code, extra, info)) return true;
   return own_.on_cmd_msg(id, code, extra, info);

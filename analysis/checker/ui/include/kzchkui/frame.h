@@ -370,6 +370,11 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   CFloatingFrame* floating_frame(uint32_t bar) const;
   // The cursor pane (32834) from the active editor, at idle.
   void UpdateCursorPane();
+  // The message bar's list is the active view while the focus is within
+  // the bar; its commands then come before a source view's: close, save
+  // and save as (57602-57604) are not its, so they are disabled.
+  bool MessageListActive() const;
+  kzui::CommandTarget& message_list_commands() { return msg_list_target_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -392,6 +397,19 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   void AfterMembersChanged();
   void FillMessageView(bool force = false);
   kzchk::CheckerApp& app_;
+  // Asks the message list's commands only while it is the active view.
+  class ActiveMsgList : public kzui::CommandTarget {
+   public:
+    explicit ActiveMsgList(CMainFrame& f) : f_(f) {}
+    bool on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) override {
+      return f_.MessageListActive() && f_.msg_list_commands_.on_cmd_msg(id, code, extra, info);
+    }
+
+   private:
+    CMainFrame& f_;
+  };
+  kzui::CommandMap msg_list_commands_;
+  ActiveMsgList msg_list_target_{*this};
   kzsettings::Profile& profile_;
   FrameSeams seams_;
   kzchk::UiCalls calls_;
