@@ -199,21 +199,17 @@ bool CMainFrame::Create() {
     kzui::set_control_id(w, static_cast<int>(id));
     return w;
   };
-  QWidget* messages = seams_.message_view ? seams_.message_view() : nullptr;
-  if (!messages) {
-    // The message list view in its frame; its clicks set the message the
-    // help and filter commands work on.
-    auto* frame = new CMsgFrame(app_);
-    CMsgListView* view = frame->view();
-    view->selected = [this](int row) {
-      selected_code = row >= 0 ? app_.messages.rows()[static_cast<size_t>(row)].code : std::string();
-      selected_message = app_.messages.selected_number();
-    };
-    view->context_menu = [this](int submenu, const QPoint& global) {
-      RunCommandMenu(CMsgListView::MenuCommands(submenu), global);
-    };
-    messages = frame;
-  }
+  // The message list view in its frame; its clicks set the message the
+  // help and filter commands work on.
+  auto* messages = new CMsgFrame(app_);
+  CMsgListView* view = messages->view();
+  view->selected = [this](int row) {
+    selected_code = row >= 0 ? app_.messages.rows()[static_cast<size_t>(row)].code : std::string();
+    selected_message = app_.messages.selected_number();
+  };
+  view->context_menu = [this](int submenu, const QPoint& global) {
+    RunCommandMenu(CMsgListView::MenuCommands(submenu), global);
+  };
   msg_view_ = content(messages, kMsgFrameId);
   QDockWidget* mdock = add_dock(kMsgBarId, T(65269), nullptr, Qt::BottomDockWidgetArea);
   prj_frame_ = new CPrjFrame(app_, seams_);
@@ -902,22 +898,11 @@ void CMainFrame::ShowMessages(int mode) {
 }
 
 void CMainFrame::FillMessageView(bool force) {
-  if (dynamic_cast<CMsgFrame*>(msg_view_)) {
-    // The view follows the model itself; a new list has no selection.
-    if (force) {
-      selected_message = 0;
-      selected_code.clear();
-    }
-    return;
+  // The view follows the model itself; a new list has no selection.
+  if (force) {
+    selected_message = 0;
+    selected_code.clear();
   }
-  auto* list = dynamic_cast<QTreeWidget*>(msg_view_);
-  if (!list || (!force && list->topLevelItemCount() == app_.messages.count())) return;
-  list->clear();
-  for (const kzchk::MessageRecord& m : app_.messages.rows())
-    new QTreeWidgetItem(list, {QString::fromStdString(m.name), QString::fromStdString(m.line),
-                               QString::fromStdString(m.code), QString::fromStdString(m.text)});
-  selected_message = 0;
-  selected_code.clear();
 }
 
 void CMainFrame::SaveMessagesAs() {

@@ -83,9 +83,6 @@ struct FrameSeams {
   // empty, line).
   std::function<bool()> external_editor_in_use;
   std::function<void(const std::string& windows_path, int line)> run_external_editor;
-  // The message bar's content view (the message list); null: a plain list
-  // of the run's messages.
-  std::function<QWidget*()> message_view;
   // A source opened at a line (the editor or the external editor).
   std::function<void(const std::string& windows_path, int line)> open_document_at;
   // The project operations of the main frame that live elsewhere.
