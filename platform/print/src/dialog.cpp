@@ -85,6 +85,27 @@ PrintPreviews*& current_preview() {
 
 PrintPreviews& print_previews() { return *current_preview(); }
 
+bool RunPrintCommand(uint32_t id, QWidget* parent, bool english, const std::function<void(PrintSurface&)>& print,
+                     const std::function<void(bool)>& printing) {
+  PrintRequest request;
+  request.english = english;
+  if (id == 57609) {
+    printing(true);
+    print_previews().run(parent, request, print);
+    printing(false);
+    return true;
+  }
+  if (id != 57607 && id != 57608) return false;
+  if (id == 57607 && !print_dialogs().run(parent, request, nullptr)) return true;
+  std::unique_ptr<PrinterSurface> printer = PrinterSurface::default_printer();
+  if (printer) {
+    printing(true);
+    print(*printer);
+    printing(false);
+  }
+  return true;
+}
+
 ScriptedPrintPreviews::ScriptedPrintPreviews(int horz, int vert, int char_width, int line_height, int dpi)
     : previous_(current_preview()), horz_(horz), vert_(vert), cw_(char_width), lh_(line_height), dpi_(dpi) {
   current_preview() = this;

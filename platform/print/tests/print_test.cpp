@@ -118,3 +118,28 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+// The views' print commands: the dialog cancelled prints nothing and sets
+// no flag; the preview paints while the flag is set; the dialog's and the
+// preview's language follow the caller; other ids are not taken.
+TEST(PrintCommands, DialogPreviewAndTheFlag) {
+  kzprint::ScriptedPrintDialogs dialogs;
+  kzprint::ScriptedPrintPreviews previews;
+  std::vector<std::string> events;
+  bool printing = false;
+  auto print = [&](kzprint::PrintSurface&) { events.push_back(printing ? "paint printing" : "paint idle"); };
+  auto flag = [&](bool on) {
+    printing = on;
+    events.push_back(on ? "flag on" : "flag off");
+  };
+  EXPECT_TRUE(kzprint::RunPrintCommand(57607, nullptr, false, print, flag));
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_FALSE(dialogs.requests[0].english);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(kzprint::RunPrintCommand(57609, nullptr, true, print, flag));
+  ASSERT_EQ(previews.requests.size(), 1u);
+  EXPECT_TRUE(previews.requests[0].english);
+  EXPECT_EQ(events, (std::vector<std::string>{"flag on", "paint printing", "flag off"}));
+  EXPECT_FALSE(kzprint::RunPrintCommand(57606, nullptr, true, print, flag));
+  EXPECT_EQ(dialogs.requests.size(), 1u);
+}

@@ -157,6 +157,7 @@ void FrameReportHost::FramePrinting(bool on) { views_.frame().printing = on; }
 void FrameTreeHost::FramePrinting(bool on) { views_.frame().printing = on; }
 void FrameLogicHost::FramePrinting(bool on) { views_.frame().printing = on; }
 void FrameGraphHost::FramePrinting(bool on) { views_.frame().printing = on; }
+bool FrameGraphHost::Japanese() { return !views_.frame().application().language.english_ui; }
 
 void FrameReportHost::LogicChart(AnaFunction* f) {
   auto* view = dynamic_cast<CReportView*>(views_.ActiveView());

@@ -413,27 +413,10 @@ bool CAnaView::OnCommand(uint32_t id) {
       if (!WriteRle8Bitmap(image, path)) host_.Box(0x30, kMsgBitmapFailed, host_.Text(kMsgBitmapFailed));
       return true;
     }
-    case 57609: {
-      // The preview window over the printed pages (its print button prints them).
-      kzprint::PrintRequest request;
-      request.english = true;
-      host_.FramePrinting(true);
-      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
-      host_.FramePrinting(false);
-      return true;
-    }
-    case 57607: case 57608: {
-      kzprint::PrintRequest request;
-      request.english = true;
-      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
-      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) {
-        host_.FramePrinting(true);
-        Print(*printer);
-        host_.FramePrinting(false);
-      }
-      return true;
-    }
+    case 57607: case 57608: case 57609:
+      return kzprint::RunPrintCommand(
+          id, window(), !host_.Japanese(), [this](kzprint::PrintSurface& s) { Print(s); },
+          [this](bool on) { host_.FramePrinting(on); });
     default: return false;
   }
 }

@@ -403,28 +403,10 @@ bool CGraphTView::OnCommand(uint32_t id) {
       if (s.enabled && host_.TextFileName({}, path)) SaveText(path);
       return true;
     }
-    case 57609: {
-      // The preview window over the printed pages (its print button prints them).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      host_.FramePrinting(true);
-      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s, false); });
-      host_.FramePrinting(false);
-      return true;
-    }
-    case 57607: case 57608: {
-      // The print dialog first (not for 57608, the print without it).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
-      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) {
-        host_.FramePrinting(true);
-        Print(*printer, false);
-        host_.FramePrinting(false);
-      }
-      return true;
-    }
+    case 57607: case 57608: case 57609:
+      return kzprint::RunPrintCommand(
+          id, window(), kzui::ui_language() != kzui::Language::japanese, [this](kzprint::PrintSurface& s) { Print(s, false); },
+          [this](bool on) { host_.FramePrinting(on); });
     default: return false;
   }
 }

@@ -324,28 +324,10 @@ int CLogicView::Print(kzprint::PrintSurface& surface, bool japanese) {
 
 bool CLogicView::OnCommand(uint32_t id) {
   switch (id) {
-    case 57609: {
-      // The preview window over the printed pages (its print button prints them).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      host_.FramePrinting(true);
-      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s, kzui::ui_language() == kzui::Language::japanese); });
-      host_.FramePrinting(false);
-      return true;
-    }
-    case 57607: case 57608: {
-      // The print dialog first (not for 57608, the print without it).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
-      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) {
-        host_.FramePrinting(true);
-        Print(*printer, kzui::ui_language() == kzui::Language::japanese);
-        host_.FramePrinting(false);
-      }
-      return true;
-    }
+    case 57607: case 57608: case 57609:
+      return kzprint::RunPrintCommand(
+          id, window(), kzui::ui_language() != kzui::Language::japanese, [this](kzprint::PrintSurface& s) { Print(s, kzui::ui_language() == kzui::Language::japanese); },
+          [this](bool on) { host_.FramePrinting(on); });
     case 32918: doc_->show_plain = !doc_->show_plain; break;
     case 32917: doc_->hide_mask ^= 0x02; break;
     case 32922: doc_->hide_mask ^= 0x01; break;

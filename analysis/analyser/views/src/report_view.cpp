@@ -246,29 +246,10 @@ bool CReportView::OnCommand(uint32_t id) {
       return true;
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
-    case 57609: {
-      // The preview window over the printed pages (its print button prints them).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      // The flags stay set while the preview is open.
-      SetPrinting(true);
-      kzprint::print_previews().run(window(), request, [this](kzprint::PrintSurface& s) { Print(s); });
-      SetPrinting(false);
-      return true;
-    }
-    case 57607: case 57608: {
-      // The print dialog first (not for 57608, the print without it).
-      kzprint::PrintRequest request;
-      request.english = kzui::ui_language() != kzui::Language::japanese;
-      if (id != 57608 && !kzprint::print_dialogs().run(window(), request, nullptr)) return true;
-      std::unique_ptr<kzprint::PrinterSurface> printer = kzprint::PrinterSurface::default_printer();
-      if (printer) {
-        SetPrinting(true);
-        Print(*printer);
-        SetPrinting(false);
-      }
-      return true;
-    }
+    case 57607: case 57608: case 57609:
+      return kzprint::RunPrintCommand(
+          id, window(), kzui::ui_language() != kzui::Language::japanese, [this](kzprint::PrintSurface& s) { Print(s); },
+          [this](bool on) { SetPrinting(on); });
     default: return false;
   }
 }

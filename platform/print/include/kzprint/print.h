@@ -198,6 +198,13 @@ class PrintPreviews {
 // The current service (the standard preview window unless a scripted one is set).
 PrintPreviews& print_previews();
 
+// A view's print commands: 57607 asks the print dialog, then prints on the
+// default printer; 57608 prints there without asking; 57609 shows the
+// preview (its print button prints). printing(true) comes before the job
+// and printing(false) after it. False for any other id.
+bool RunPrintCommand(uint32_t id, QWidget* parent, bool english, const std::function<void(PrintSurface&)>& print,
+                     const std::function<void(bool)>& printing);
+
 // Paints once into a recording surface of the given size and keeps its
 // lines; keeps the requests.
 class ScriptedPrintPreviews : public PrintPreviews {

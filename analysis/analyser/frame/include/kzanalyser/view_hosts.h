@@ -35,6 +35,7 @@ class FrameGraphHost : public CallGraphHost {
   int Box(int kind, int id, const std::string& text) override;
   bool FindText(std::string& text, bool& prefix) override;
   void FramePrinting(bool on) override;
+  bool Japanese() override;
   bool BitmapFileName(std::string& path) override;
   bool Ready() override;
   bool Busy() override;

@@ -49,6 +49,8 @@ class CallGraphHost {
   // The main frame's printing flag, set while the view prints or is
   // previewed.
   virtual void FramePrinting(bool on) { (void)on; }
+  // The interface's language (the print dialog's).
+  virtual bool Japanese() { return false; }
   // The save dialog of the BMP export (filter 2173, title 2174); true
   // with a native path.
   virtual bool BitmapFileName(std::string& path) { (void)path; return false; }
