@@ -10,6 +10,7 @@
 
 #include "kzsys/process.h"
 
+#include "fixture_module.h"
 #include "road_fixture.h"
 
 namespace {
@@ -286,6 +287,46 @@ TEST(BridgeOnSimulator, SymbolErrorsAndTheFolderAndFunctionLists) {
   EXPECT_EQ(read_file(paths), "\"" + (f.dir / "p").string() + "/\"\n\"src\\\"\n\"inc\\\"\n");
   EXPECT_TRUE(std::regex_match(reply_of(got, 5), std::regex("OK [0-9]+"))) << got;
   EXPECT_TRUE(std::regex_match(reply_of(got, 6), std::regex("0x[0-9A-F]+"))) << got;
+}
+
+// A module with function records (as a C compiler writes them) loaded into
+// the session: FncList names each unit's source with each of its functions.
+TEST(BridgeOnSimulator, FunctionListOfAModuleWithFunctionRecords) {
+  const road::RoadFixture f = road::prepareRoad("vida-sim-funcs");
+  FixtureModule m;
+  FixtureUnit a;
+  a.name = "main";
+  a.files = {"main.c"};
+  a.sections = {{0x1000, 0x40}};
+  a.texts = {{0, 0, std::vector<uint8_t>(16, 0x9F)}};
+  a.symbols = {{0, 2, 0, 0x4, "main"}, {0, 4, 0, 0x20, "helper"}, {1, 2, 0, 0x30, "table"}};
+  a.lines = {{0, 3, 0, 0x4}, {0, 9, 0, 0x20}};
+  FixtureUnit b;
+  b.name = "io";
+  b.files = {"io.c"};
+  b.sections = {{0x2000, 0x20}};
+  b.texts = {{0, 0, std::vector<uint8_t>(4, 0x9F)}};
+  b.symbols = {{0, 2, 0, 0, "io_put"}};
+  b.lines = {{0, 10, 0, 0}};
+  m.units = {a, b};
+  m.entryOffset = 4;
+  ASSERT_TRUE(writeFixtureModule(m, (f.dir / "c.abs").string()));
+  // Its sources, for the source window the load opens at the entry (the
+  // folder asked for, as they are not beside the project's).
+  std::ofstream(f.dir / "main.c") << "int table[4];\n\nint main(void) {\n  return helper();\n}\n\n\n\nint helper(void) { return 0; }\n";
+  std::ofstream(f.dir / "io.c") << std::string(9, '\n') << "void io_put(int c) {}\n";
+  const fs::path log = f.dir / "vida.log", funcs = f.dir / "funcs.txt";
+  prepare_peer(f, log, "recv 30000\nreply 1 OK\nreq 2 txSym FncList " + funcs.string() + "\n");
+  const auto r = road::runRoad(f, road::openedSession(f) + "debdialog type 1152 " + (f.dir / "main.c").string() + "; ok\ncmdwin \"LOAD " + (f.dir / "c.abs").string() +
+                                      "\"\nmenu 3/VIDA/Emu\ncommand 40992\nipcwait 60000 " + (f.dir / "done").string() +
+                                      "\ncommand 40993\n",
+                               false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string got = read_file(log);
+  EXPECT_EQ(reply_of(got, 2), "OK 3") << got << r.out;
+  // Units in load order, each one's functions as the debugger lists them
+  // (by name); the variable is not among them.
+  EXPECT_EQ(read_file(funcs), "\"main.c\", \"helper\"\n\"main.c\", \"main\"\n\"io.c\", \"io_put\"\n");
 }
 
 }  // namespace
