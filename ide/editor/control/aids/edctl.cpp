@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "kzsys/text.h"
+#include "kztest/script_words.h"
 #include "kzui/automation.h"
 #include "kzui/dialog.h"
 
@@ -70,91 +71,20 @@ namespace {
 using kzui::Variant;
 using kzui::VarType;
 
-struct Arg {
-  std::string text;
-  bool quoted = false;
-};
+using Arg = kztest::ScriptWord;
 
 struct Failure {
   std::string reason;
 };
 
-std::string quote(std::string_view s, bool keep_high) {
-  std::string out = "\"";
-  char buf[8];
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '\\' || ch == '"') {
-      out += '\\';
-      out += ch;
-    } else if (ch == '\r') {
-      out += "\\r";
-    } else if (ch == '\n') {
-      out += "\\n";
-    } else if (ch == '\t') {
-      out += "\\t";
-    } else if ((b >= 0x20 && b < 0x7F) || (keep_high && b >= 0x80)) {
-      out += ch;
-    } else {
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      out += buf;
-    }
-  }
-  return out + "\"";
-}
-
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+std::string quote(std::string_view s, bool keep_high) { return kztest::quote_script_text(s, keep_high); }
 
 std::vector<Arg> split(const std::string& line) {
-  std::vector<Arg> args;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == ' ' || line[i] == '\t') {
-      ++i;
-      continue;
-    }
-    Arg a;
-    if (line[i] == '"') {
-      a.quoted = true;
-      ++i;
-      for (;;) {
-        if (i >= line.size()) throw Failure{"malformed text"};
-        const char c = line[i++];
-        if (c == '"') break;
-        if (c != '\\') {
-          a.text += c;
-          continue;
-        }
-        if (i >= line.size()) throw Failure{"malformed text"};
-        const char e = line[i++];
-        switch (e) {
-          case 'r': a.text += '\r'; break;
-          case 'n': a.text += '\n'; break;
-          case 't': a.text += '\t'; break;
-          case '\\': a.text += '\\'; break;
-          case '"': a.text += '"'; break;
-          case 'x': {
-            const int h1 = i < line.size() ? hex(line[i]) : -1;
-            const int h2 = i + 1 < line.size() ? hex(line[i + 1]) : -1;
-            if (h1 < 0 || h2 < 0) throw Failure{"malformed text"};
-            a.text += static_cast<char>(h1 * 16 + h2);
-            i += 2;
-            break;
-          }
-          default: throw Failure{"malformed text"};
-        }
-      }
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') a.text += line[i++];
-    }
-    args.push_back(std::move(a));
+  try {
+    return kztest::split_script_line(line);
+  } catch (const kztest::ScriptLineError& e) {
+    throw Failure{e.what};
   }
-  return args;
 }
 
 int32_t number(const Arg& a) {
