@@ -209,12 +209,11 @@ QWidget* ClassViews::OpenClassView(uint32_t command) {
   class_windows_.push_back(w);
   if (command == 32961) {
     // The friend-view flag lasts while a friend list exists.
+    // Counted, not looked up: while a window is destroyed its pointers no
+    // longer lead to a ClassWindow.
     frame_.friend_view_open = true;
-    QObject::connect(w, &QObject::destroyed, &frame_, [this, w] {
-      frame_.friend_view_open = std::any_of(class_windows_.begin(), class_windows_.end(), [w](const QPointer<ClassWindow>& c) {
-        return c && c.data() != w && c->command == 32961;
-      });
-    });
+    ++friend_views_;
+    QObject::connect(w, &QObject::destroyed, &frame_, [this] { frame_.friend_view_open = --friend_views_ > 0; });
   }
   static const char* kinds[] = {"CClassSummaryDoc", "CClassInheritanceDoc", "CClassUsageDoc", "CClassFriendDoc"};
   return Show(w, kinds[command - 32958]);

@@ -264,13 +264,16 @@ void CMainFrame::CloseViews() {
 }
 
 void CMainFrame::CloseDocumentsExcept(const std::vector<std::string>& kept) {
-  // A window that goes may take others with it.
-  std::vector<QPointer<QMdiSubWindow>> subs;
+  // A window that goes may take others with it. Called while a window is
+  // destroyed, the list still holds that one, no longer a sub-window: the
+  // type is asked of the object, never assumed.
+  std::vector<QPointer<QObject>> subs;
   for (QMdiSubWindow* sub : mdi()->subWindowList()) subs.emplace_back(sub);
-  for (const QPointer<QMdiSubWindow>& sub : subs) {
+  for (const QPointer<QObject>& object : subs) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(object.data());
     if (!sub) continue;
     const std::string doc_class = sub->property("docClass").toString().toStdString();
-    if (std::find(kept.begin(), kept.end(), doc_class) == kept.end()) delete sub.data();
+    if (std::find(kept.begin(), kept.end(), doc_class) == kept.end()) delete sub;
   }
 }
 

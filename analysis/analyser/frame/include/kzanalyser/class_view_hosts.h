@@ -92,6 +92,7 @@ class ClassViews : public kzui::CommandTarget {
   CNameSpaceView* ns_list_ = nullptr;
   std::vector<QPointer<ClassWindow>> class_windows_;
   std::vector<QPointer<CNameSpaceContentsView>> contents_;
+  int friend_views_ = 0;  // friend lists open
 };
 
 }  // namespace kzanalyser
