@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "kzprint/print.h"
+#include "kzui/strings.h"
 
 namespace kzprint {
 
@@ -14,6 +15,7 @@ class StandardPrintDialogs : public PrintDialogs {
  public:
   std::optional<PrintChoice> run(QWidget* owner, const PrintRequest& request, QPrinter* printer) override {
     QPrinter fallback;
+    const kzui::QtOwnTexts texts(request.english ? kzui::Language::english : kzui::Language::japanese);
     QPrintDialog d(printer ? printer : &fallback, owner);
     d.setOption(QAbstractPrintDialog::PrintSelection, request.has_selection);
     d.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -64,6 +66,7 @@ class StandardPrintPreviews : public PrintPreviews {
  public:
   bool run(QWidget* owner, const PrintRequest& request, const std::function<void(PrintSurface&)>& paint) override {
     QPrinter printer(QPrinter::HighResolution);
+    const kzui::QtOwnTexts texts(request.english ? kzui::Language::english : kzui::Language::japanese);
     QPrintPreviewDialog d(&printer, owner);
     d.setWindowTitle(request.english ? QStringLiteral("Print Preview") : QString::fromUtf8("印刷プレビュー"));
     QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* p) {

@@ -15,7 +15,9 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLibraryInfo>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <atomic>
 #include <cstdio>
@@ -120,10 +122,24 @@ QString qt_filter(const std::vector<std::pair<QString, QStringList>>& filters) {
   return parts.join(QStringLiteral(";;"));
 }
 
+// Qt's Japanese texts, loaded at the first need and kept.
+QTranslator* qt_japanese_texts() {
+  static QTranslator* t = [] {
+    auto* made = new QTranslator(qApp);
+    if (!made->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      delete made;
+      return static_cast<QTranslator*>(nullptr);
+    }
+    return made;
+  }();
+  return t;
+}
+
 class QtCommonDialogs : public CommonDialogs {
  public:
   FileDialogResult choose_file(QWidget* parent, const FileDialogRequest& r) override {
     const auto filters = parse_file_filter(r.filter);
+    const QtOwnTexts texts;
     QFileDialog dlg(parent, r.title, r.folder, qt_filter(filters));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -143,12 +159,14 @@ class QtCommonDialogs : public CommonDialogs {
     return out;
   }
   std::optional<QString> choose_folder(QWidget* parent, const QString& title, const QString& start) override {
+    const QtOwnTexts texts;
     const QString dir = QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::DontUseNativeDialog);
     if (dir.isEmpty()) return std::nullopt;
     return dir;
   }
   std::optional<QFont> choose_font(QWidget* parent, const QFont& initial) override {
     bool ok = false;
+    const QtOwnTexts texts;
     const QFont f = QFontDialog::getFont(&ok, initial, parent, QString(),
                                          QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
     if (!ok) return std::nullopt;
@@ -156,6 +174,7 @@ class QtCommonDialogs : public CommonDialogs {
   }
   std::optional<QFont> choose_font(QWidget* parent, const FontDialogRequest& r) override {
     if (r.own_dialog) return r.own_dialog(parent, r);
+    const QtOwnTexts texts;
     QFontDialog dlg(parent);
     dlg.setOptions(r.fixed_pitch_only ? QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts
                                       : QFontDialog::DontUseNativeDialog);
@@ -175,6 +194,7 @@ class QtCommonDialogs : public CommonDialogs {
   }
   std::optional<uint32_t> choose_colour(QWidget* parent, uint32_t initial) override {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QtOwnTexts texts;
     const QColor c = QColorDialog::getColor(start, parent, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return std::nullopt;
     return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
@@ -458,6 +478,22 @@ void post_main_window_message(uint32_t message, uint64_t wparam, intptr_t lparam
         if (const MainWindowHandler& h = main_window_handler()) h(message, wparam, lparam);
       },
       Qt::QueuedConnection);
+}
+
+namespace {
+int g_qt_texts_users = 0;  // scopes that want Qt's Japanese texts (nested dialogs)
+}  // namespace
+
+QtOwnTexts::QtOwnTexts(Language language) {
+  if (language != Language::japanese || !qApp) return;
+  QTranslator* t = qt_japanese_texts();
+  if (!t) return;
+  installed_ = true;
+  if (g_qt_texts_users++ == 0) QCoreApplication::installTranslator(t);
+}
+
+QtOwnTexts::~QtOwnTexts() {
+  if (installed_ && --g_qt_texts_users == 0) QCoreApplication::removeTranslator(qt_japanese_texts());
 }
 
 }  // namespace kzui

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -10,6 +12,7 @@
 
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
+#include "kzui/strings.h"
 
 namespace {
 
@@ -119,6 +122,33 @@ TEST(ScriptedCommonDialogs, AnswerEachChooserFromItsQueue) {
   EXPECT_FALSE(common_dialogs().choose_file(nullptr, r).ok);
   set_fake_failure_handler(previous);
   EXPECT_EQ(failure, "the file dialog was asked without a scripted answer");
+}
+
+// The toolkit's file dialog speaks the interface's language: its own
+// labels come from Qt's translation in Japanese (the setup installs it) and
+// stay Qt's English otherwise; the translation is gone once it closes.
+TEST(QtCommonDialogs, TheFileDialogsOwnTextsFollowTheInterfacesLanguage) {
+  ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
+      << "Qt's translations are not installed (tools/setup installs them)";
+  for (const Language language : {Language::japanese, Language::english}) {
+    set_ui_language_override(language);
+    QString look_in;
+    // Runs inside the dialog's own loop, once it has started.
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      look_in = d->labelText(QFileDialog::LookIn);
+      d->reject();
+    });
+    FileDialogRequest r;
+    r.open = true;
+    r.folder = QDir::tempPath();
+    EXPECT_FALSE(common_dialogs().choose_file(nullptr, r).ok);
+    if (language == Language::english) EXPECT_EQ(look_in, QString("Look in:"));
+    else EXPECT_FALSE(look_in.isEmpty() || look_in == QString("Look in:")) << look_in.toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+  }
+  clear_ui_language_override();
 }
 
 TEST(Clipboard, CodePage932ToUnicodeAndBack) {

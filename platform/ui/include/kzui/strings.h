@@ -26,6 +26,22 @@ Language ui_language();
 void set_ui_language_override(Language language);
 void clear_ui_language_override();
 
+// While it lives, Qt's own texts (the labels, headers and buttons of the
+// toolkit's file, folder, font, colour and print dialogs) are in the
+// language: Qt's translation is installed for Japanese (loaded once, from
+// Qt's translations folder; without it they stay English). Made before the
+// dialog, so that the dialog is built with them.
+class QtOwnTexts {
+ public:
+  explicit QtOwnTexts(Language language = ui_language());
+  ~QtOwnTexts();
+  QtOwnTexts(const QtOwnTexts&) = delete;
+  QtOwnTexts& operator=(const QtOwnTexts&) = delete;
+
+ private:
+  bool installed_ = false;
+};
+
 // One table: id -> text.
 class StringTable {
  public:
