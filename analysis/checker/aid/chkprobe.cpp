@@ -250,7 +250,8 @@ struct Probe {
   std::unique_ptr<kzexted::CExtEditorDlg> exted;
   std::string exted_box;
   void need_qt() {
-    if (qapp) return;
+    // The frame verbs' application serves too.
+    if (qapp || qApp) return;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "chkprobe";

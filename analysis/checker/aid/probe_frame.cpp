@@ -37,6 +37,7 @@
 #include "kzsys/drives.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
+#include "kzui/commands.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 
@@ -471,6 +472,17 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     }
     return std::printf("splash gone\n"), true;
   }
+  if (v == "menu" && w.size() > 2) {  // a menu of the bar by its number: its items in order
+    for (QAction* m : f.menuBar()->actions()) {
+      if (!m->menu() || m->menu()->objectName() != QString::fromStdString(w[2])) continue;
+      for (QAction* a : m->menu()->actions()) {
+        if (a->isSeparator()) std::printf("item -\n");
+        else std::printf("item %u %s\n", kzui::command_id(a), q(a->text()).c_str());
+      }
+      return true;
+    }
+    return std::printf("! no menu %s\n", w[2].c_str()), false;
+  }
   if (v == "status") {
     for (int i = 0; i < f.pane_count(); ++i) std::printf("pane %d %s\n", i, q(f.pane_text(i)).c_str());
     return true;
@@ -667,6 +679,22 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
       std::printf("ok folder %s name %s cpj %s import %d\n", q(dlg.folder).c_str(), q(dlg.name).c_str(),
                   q(dlg.cpj).c_str(), dlg.import ? 1 : 0);
     });
+  }
+  if (v == "dlghelp" && w.size() > 2) {  // a project dialog's help button: the help call it makes
+    std::unique_ptr<QDialog> dlg;
+    int button = 0;
+    if (w[2] == "new") dlg = f.MakeNewProjectDlg(), button = 236;
+    else if (w[2] == "convert") dlg = f.MakeConvertProjectDlg("old"), button = 404;
+    else if (w[2] == "rename") dlg = std::make_unique<kzchkui::CRenameProjectDlg>("old", &f), button = 32833;
+    else return std::printf("! dlghelp new|convert|rename\n"), false;
+    dlg->show();
+    settle();
+    auto* b = kzui::find_control_as<QAbstractButton>(dlg.get(), button);
+    if (!b) return std::printf("! no help button %d\n", button), false;
+    b->click();
+    dlg->reject();
+    const kzchkui::HelpCall& h = f.last_help();
+    return std::printf("help %s context %ld\n", q(h.file).c_str(), h.context), true;
   }
   if (v == "renamedlg" && w.size() > 2) {
     kzchkui::CRenameProjectDlg dlg(app.prj_name, &f);

@@ -16,11 +16,13 @@
 //   view focus msglist|editor -> focus NAME msglist active N
 //   view popup [ID] -> item ID "TEXT" enabled N per item of the context
 //   menu, ID chosen (none: closed), popup shown N control focus N
+//   view msgpopup ROW|none [ID] -> the same for menu 105 of the message list
 //   view shot FILE editor
 #include "probe_view_docs.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,6 +37,7 @@
 #include <memory>
 
 #include "kzchk/app.h"
+#include "kzchk/messages.h"
 #include "kzchkui/frame.h"
 #include "kzchkui/msg_list_view.h"
 #include "kzchkui/source_doc.h"
@@ -142,7 +145,8 @@ class ViewPopupAnswer : public QObject {
         std::printf("item -\n");
         continue;
       }
-      const uint32_t id = kzui::command_id(a);
+      // A bound item, or one of a menu built for one showing (its data).
+      const uint32_t id = kzui::command_id(a) ? kzui::command_id(a) : a->data().toUInt();
       std::printf("item %u %s enabled %d\n", id, view_q(kzui::qstring_to_cp932(a->text())).c_str(),
                   a->isEnabled() ? 1 : 0);
       if (pick_ && id == pick_ && a->isEnabled()) chosen = a;
@@ -272,6 +276,31 @@ bool ViewVerb(const std::vector<std::string>& w) {
     target->setFocus(Qt::MouseFocusReason);
     view_settle();
     std::printf("focus %s msglist active %d\n", w[2].c_str(), f.MessageListActive() ? 1 : 0);
+    return true;
+  }
+  if (verb == "msgpopup" && w.size() > 2) {
+    // A right button on a row of the message bar's list (none: below the
+    // rows): menu 105's submenu prints as it shows, then ID is chosen.
+    auto* msgs = dynamic_cast<kzchkui::CMsgFrame*>(static_cast<QWidget*>(f.GetMessageFrame()));
+    if (!msgs) return std::printf("! no message list\n"), false;
+    kzchkui::CMsgListView* list = msgs->view();
+    QPoint at(5, list->viewport()->height() - 2);
+    if (w[2] != "none") {
+      const QModelIndex row = list->model()->index(std::atoi(w[2].c_str()), 0);
+      if (!row.isValid()) return std::printf("! no row %s\n", w[2].c_str()), false;
+      at = list->visualRect(row).center();
+    }
+    const uint32_t pick = w.size() > 3 ? static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 10)) : 0;
+    ViewPopupAnswer answer(pick);
+    qApp->installEventFilter(&answer);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    qApp->removeEventFilter(&answer);
+    view_settle();
+    std::printf("popup shown %d selected %d\n", answer.shown, f.app().messages.selected_number());
     return true;
   }
   if (!active) return std::printf("! no active source view\n"), false;

@@ -6,7 +6,8 @@
 //   view history string|dir|type → entry N "TEXT" (from the settings);
 //   view entry string|dir|type N SIZE → result N "TEXT";
 //   view msglist → rowheight, the columns and the rows as drawn;
-//   view msgcol N W; view msgclick ROW [double] → selected N keyword "K"
+//   view msgcol N W; view msgclick ROW [double] → selected N keyword "K";
+//   view msgdrag ROW|leave|drop [PATH...] → drop highlight N selected S...
 //   (a row past the end: below the rows); view short "TEXT" WIDTH OFFSET → text "T" (one unit
 //   a character); view print FILE.pdf → pages N;
 //   view shot FILE find|msglist|preview.
@@ -15,7 +16,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 
@@ -131,7 +135,7 @@ using namespace view_lists;  // NOLINT
 
 bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool& ok) {
   static const char* const verbs[] = {"findfiles", "findrun", "history", "entry",    "msglist",
-                                      "msgcol",    "short",   "print",   "msgclick", "shot"};
+                                      "msgcol",    "short",   "print",   "msgclick", "shot", "msgdrag"};
   if (w.size() < 2 || w[0] != "view") return false;
   bool mine = false;
   for (const char* v : verbs) mine = mine || w[1] == v;
@@ -220,6 +224,44 @@ bool ViewListsVerb(const std::vector<std::string>& w, ViewListsContext& c, bool&
     if (w.size() > 3 && w[3] == "double") view.JumpAt(point);
     else view.SelectAt(point);
     std::printf("selected %d keyword %s\n", c.app->messages.selected_number(), lq(c.app->messages.keyword()).c_str());
+    return true;
+  }
+  if (v == "msgdrag") {
+    // Files dragged over a row (or below the rows: -1), away, or dropped;
+    // then the drop-highlight row and each row's drawn selection. With a
+    // frame started, its message bar's list (a drop reaches the frame).
+    if (w.size() < 3) return fail("view msgdrag ROW|leave|drop [PATH...]");
+    kzchkui::CMsgListView* view = nullptr;
+    if (kzchkui::CMainFrame* f = kzchkui::main_frame())
+      if (auto* mf = dynamic_cast<kzchkui::CMsgFrame*>(static_cast<QWidget*>(f->GetMessageFrame()))) view = mf->view();
+    if (!view) view = msg_frame(c).view();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (size_t i = 3; i < w.size(); ++i) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(w[i])));
+    if (urls.isEmpty()) urls.push_back(QUrl::fromLocalFile("/tmp/dragged.c"));
+    data.setUrls(urls);
+    QWidget* port = view->viewport();
+    QPoint at(5, port->height() - 2);
+    if (w[2] != "leave" && w[2] != "drop") {
+      const QModelIndex row = view->model()->index(std::atoi(w[2].c_str()), 0);
+      if (row.isValid()) at = view->visualRect(row).center();
+    }
+    if (w[2] == "leave") {
+      QDragLeaveEvent e;
+      QApplication::sendEvent(port, &e);
+    } else if (w[2] == "drop") {
+      QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(port, &e);
+    } else {
+      // The drag comes in, then moves over the row.
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(port, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(port, &move);
+    }
+    std::printf("drop highlight %d selected", view->drop_highlight());
+    for (int r = 0; r < view->model()->rowCount(); ++r) std::printf(" %d", view->DrawnSelected(r) ? 1 : 0);
+    std::printf("\n");
     return true;
   }
   if (v == "msgcol") {

@@ -3,7 +3,7 @@
 // dialog answered from the line.
 //   view optsheet ok|cancel [member] [[T:]KEY=VALUE...]  -> result N, wrote "PATH"...
 //   view compdlg ok|cancel [member] [[T:]KEY=VALUE...]   -> result N, wrote "PATH"...
-//   view custom edit|log|msg FACE SIZE ok|cancel [KEY=VALUE...]
+//   view custom edit|log|msg FACE SIZE ok|cancel [KEY=VALUE...] [ufunbrowse]
 //        -> message 2037 "log"|"msglist", recalc log, result N
 //   view incenv T [browse FOLDER] [add FOLDER] [KEY=VALUE...] [ok|cancel]
 //        -> include T N "PATH"..., result N
@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -285,13 +286,21 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
     std::vector<Setting> set{{-1, lang + "Name" + what, w[3]}, {-1, lang + "Size" + what, w[4]}};
     std::vector<std::string> rest;
     settings(w, 6, set, rest);
-    kzui::push_modal_hook([&, ok](QDialog* d) {
+    const bool ufun_browse = std::find(rest.begin(), rest.end(), "ufunbrowse") != rest.end();
+    kzui::push_modal_hook([&, ok, ufun_browse](QDialog* d) {
       auto* cs = static_cast<kzchkui::CCustomSheet*>(d);
       for (const Setting& s : set) {
         // Font keys on the first page, the others on the editor page.
         const bool font = s.key.size() > 2 && (s.key.compare(2, 4, "Name") == 0 || s.key.compare(2, 4, "Size") == 0);
         cs->set_active_page(font ? 0 : 1);
         if (!set_control(font ? cs->font_page() : cs->editor_page(), s)) std::printf("! no control %s\n", s.key.c_str());
+      }
+      // The user function file's Browse (the next queued file answer).
+      if (ufun_browse) {
+        cs->set_active_page(1);
+        if (auto* b = cs->editor_page()->findChild<QPushButton*>("UFunFileBrowse")) b->click();
+        if (auto* e = cs->editor_page()->findChild<QLineEdit*>("UFunFile"))
+          std::printf("ufunfile %s\n", viewopt::q(e->text().toStdString()).c_str());
       }
       answer(d, ok);
     });

@@ -132,13 +132,26 @@ TEST_F(FindInFiles, FindFollowsTheFindStringAndTheFolderBrowseSetsTheFolder) {
   text->setEditText("");
   EXPECT_FALSE(find_enabled(d));
 
-  kzui::ScriptedCommonDialogs dialogs;
+  // The browser's title is the dialog's own text (65435); it starts in the
+  // folder of the field.
+  struct TitledDialogs : kzui::ScriptedCommonDialogs {
+    std::vector<std::pair<QString, QString>> asked;
+    std::optional<QString> choose_folder(QWidget* parent, const QString& title, const QString& start) override {
+      asked.emplace_back(title, start);
+      return ScriptedCommonDialogs::choose_folder(parent, title, start);
+    }
+  } dialogs;
   dialogs.folders.push_back(QString((dir_ / "work").string().c_str()));
   dialogs.folders.push_back(std::nullopt);
   QPushButton* browse = kzui::find_control_as<QPushButton>(&d, kzchkui::kFifBrowse);
   browse->click();
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].first, kzchkui::T(65435));
+  EXPECT_EQ(dialogs.asked[0].first, "Choose the folder to search.");
   EXPECT_EQ(kzui::qstring_to_cp932(box(d, kzchkui::kFifFolder)->currentText()), kzsys::from_native((dir_ / "work").string()));
   browse->click();  // cancelled: the folder stays
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+  EXPECT_EQ(dialogs.asked[1].second.toStdString(), (dir_ / "work").string());
   EXPECT_EQ(kzui::qstring_to_cp932(box(d, kzchkui::kFifFolder)->currentText()), kzsys::from_native((dir_ / "work").string()));
 }
 

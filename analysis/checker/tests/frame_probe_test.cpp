@@ -4,7 +4,12 @@
 // registry and data folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -588,3 +593,87 @@ TEST_F(FrameProbe, WindowArrangementFileDialogTextsAndHelp) {
   EXPECT_TRUE(has(r.out, "dialog 838 -> cancel\n")) << r.out;
   EXPECT_TRUE(has(r.out, "chkviewe.hlp>SUBW2\" context 131910\n")) << r.out;
 }
+
+namespace {
+
+// The help buttons of the project dialogs: the checker's help in its
+// secondary window at 131072 + the dialog's template.
+TEST_F(FrameProbe, ProjectDialogHelpButtonsOpenTheirContexts) {
+  const struct {
+    const char* dialog;
+    long context;
+  } cases[] = {{"new", 131894}, {"convert", 131903}, {"rename", 131895}};
+  std::string script = "frame start\n";
+  for (const auto& c : cases) script += "frame dlghelp " + std::string(c.dialog) + "\n";
+  auto r = run(script + "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const auto& c : cases)
+    EXPECT_TRUE(has(r.out, "> frame dlghelp " + std::string(c.dialog) + "\nhelp \"") &&
+                has(r.out, "chkviewe.hlp>SUBW2\" context " + std::to_string(c.context) + "\n"))
+        << c.dialog << r.out;
+}
+
+// bin/chkview itself with a source on its command line and an external
+// editor of our own selected: the editor starts with the template's
+// arguments (line 0) and tells the test through a pipe; no window is asked
+// for.
+TEST_F(FrameProbe, ProgramStartsTheExternalEditorForACommandLineSource) {
+  const fs::path pipe = dir_ / "pipe", editor = dir_ / "editor.sh";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(editor) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << pipe.string() << "'\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  fs::create_directories(dir_ / "src");
+  const std::string source = (dir_ / "src" / "a.c").string();
+  std::ofstream(source) << "int x;\n";
+  {
+    auto p = profile();
+    p.write_int("Tip", "ColdStart", 1);
+    p.write_int("Tip", "StartUp", 0);
+    p.write_int("ExtEditor", "Use", 1);
+    p.write_int("ExtEditor", "Num", 1);
+    p.write_int("ExtEditor", "SelectedEditor", 0);
+    p.write_string("ExtEditor\\Editor0", "Name", "ed");
+    p.write_string("ExtEditor\\Editor0", "Path", kzsys::from_native(editor.string()).c_str());
+    p.write_string("ExtEditor\\Editor0", "CommandLine", "+%l %f");
+  }
+  registry_.reset();
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+  // Opened before the program starts, so that the editor's write finds a
+  // reader; the wait ends with the editor's words or the program's end.
+  const int fifo = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  const pid_t program = kztest::start({kztest::tool_path("chkview"), source}, o);
+  ASSERT_GT(program, 0);
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+  ASSERT_GE(ended, 0);
+  std::string args;
+  bool gone = false;
+  for (;;) {
+    pollfd fds[2] = {{fifo, POLLIN, 0}, {ended, POLLIN, 0}};
+    ASSERT_GT(::poll(fds, 2, -1), 0);
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buf[512];
+      const ssize_t n = ::read(fifo, buf, sizeof buf);
+      if (n > 0) {
+        args.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) break;  // the editor closed the pipe
+    }
+    if (fds[1].revents & POLLIN) {
+      gone = true;
+      break;
+    }
+  }
+  ::close(fifo);
+  ::close(ended);
+  if (!gone) ::kill(program, SIGTERM);
+  const kztest::RunResult r = kztest::finish(program, o);
+  EXPECT_FALSE(gone) << r.out << r.err;
+  EXPECT_EQ(args, "+0\n" + source + "\n");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ TEST_F(OptionDialogs, SheetRewritesTheNineFilesAfterOkAndAfterCancel) {
   r = run(
       "frame start\nview optsheet cancel CheckPorting=0\n"
       "view optsheet ok CheckPorting=0 CheckArch=0 Msg=123;45 User_Mac=FOO 1:HowToCheck=1 1:CheckPorting=0 "
-      "2:CheckCodingMiss=0\nframe close\n");
+      "2:CheckCodingMiss=0 1:CheckPortingMode=1 1:CheckPortingModeType=3\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const size_t second = r.out.find("> view optsheet ok");
   ASSERT_NE(second, std::string::npos);
@@ -113,6 +114,11 @@ TEST_F(OptionDialogs, SheetRewritesTheNineFilesAfterOkAndAfterCancel) {
   EXPECT_EQ(p.get_int("Options\\ChkOptCcdrive", "MsgCnt", 0), 2);
   EXPECT_EQ(p.get_string("Options\\ChkOptCcdrive", "Msg1"), "45");
   EXPECT_EQ(p.get_int("Options\\ChkOptQcc817", "HowToCheck", 0), 1);
+  // The porting mode is kept per family and adds no switch.
+  EXPECT_EQ(p.get_int("Options\\ChkOptQcc817", "CheckPortingMode", -1), 1);
+  EXPECT_EQ(p.get_int("Options\\ChkOptQcc817", "CheckPortingModeType", -1), 3);
+  EXPECT_EQ(p.get_int("Options\\ChkOptCcdrive", "CheckPortingMode", -1), 0);
+  EXPECT_EQ(read(defaults() / "PQCC817CHK.opt").find("orting"), std::string::npos);
 }
 
 TEST_F(OptionDialogs, MemberWithIndividualOptionsWritesItsOwnFiles) {
@@ -215,6 +221,18 @@ TEST_F(OptionDialogs, CustomiseSendsReloadOnlyAfterAFontChange) {
   EXPECT_EQ(ja.get_int("Window", "JFSizeMsg", 0), 11);
   EXPECT_EQ(ja.get_string("Window", "EFNameMsg", "none"), "none");
   EXPECT_EQ(ja.get_int("Editor", "ViewDSpace", 0), 1);
+}
+
+TEST_F(OptionDialogs, UserFunctionFileBrowseTakesTheChosenFile) {
+  const std::string funcs = (dir_ / "funcs.txt").string();
+  std::ofstream(funcs) << "[YiiEd EXTENDED KEYWORD_FILE]\n";
+  auto r = run("frame start\nframe filedlg cancel\nview custom edit Monospace 8 ok ufunbrowse\nframe filedlg " + funcs +
+               "\nview custom edit Monospace 8 ok ufunbrowse\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // An open dialog for text files; Cancel leaves the field empty.
+  EXPECT_TRUE(has(r.out, "filedialog open ext \"\" name \"*.txt\" filter 0 multi 0 help 0\nufunfile \"\"\n")) << r.out;
+  const std::string win = kzsys::from_native(funcs);
+  EXPECT_EQ(profile().get_string("Editor", "UFunFile"), win);
 }
 
 TEST_F(OptionDialogs, IncludeAndEnvironmentFoldersThroughTheFolderDialog) {

@@ -244,7 +244,7 @@ TEST_F(SourceDocs, SaveCommandsAreOffWhileTheMessageListIsActive) {
                "view enabled 57602 57603 57604\nview cmd 57603\nview focus editor\nview enabled 57603 57604\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(has(after(r.out, "view focus editor"), "focus editor msglist active 0\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "msglist active 0\n> view enabled 57602 57603 57604\ncmd 57602 enabled 0\n"
+  EXPECT_TRUE(has(r.out, "msglist active 0\n> view enabled 57602 57603 57604\ncmd 57602 enabled 1\n"
                          "cmd 57603 enabled 1\ncmd 57604 enabled 1\n"))
       << r.out;
   EXPECT_TRUE(has(r.out, "focus msglist msglist active 1\n> view enabled 57602 57603 57604\ncmd 57602 enabled 0\n"
@@ -252,6 +252,79 @@ TEST_F(SourceDocs, SaveCommandsAreOffWhileTheMessageListIsActive) {
       << r.out;
   EXPECT_TRUE(has(r.out, "msglist active 0\n> view enabled 57603 57604\ncmd 57603 enabled 1\ncmd 57604 enabled 1\n"))
       << r.out;
+}
+
+// Close (57602) sits on the File menu before Save; it asks as the
+// window's close box does and is off without a source window.
+TEST_F(SourceDocs, CloseOnTheFileMenuAsksFirst) {
+  const std::string a = source("a.c");
+  auto r = run("view enabled 57602\nview open " + a + "\nframe menu 900\nview key A\nanswer cancel\nview cmd 57602\n"
+               "view state\nanswer no\nview cmd 57602\nview enabled 57602\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "> view enabled 57602\ncmd 57602 enabled 0\n> view open")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "frame menu 900"),
+                  "item 57601 \"&Open...\"\nitem 57602 \"&Close\"\nitem 57603 \"&Save\"\nitem 57604 \"Save &As...\"\n"))
+      << r.out;
+  EXPECT_TRUE(has(after(r.out, "view state"), "a.c *\" modified 1 count 1\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "Save it?\" -> cancel\ndone\n")) << r.out;
+  const std::string last = r.out.substr(r.out.find("answer no"));
+  EXPECT_TRUE(has(last, "Save it?\" -> no\ndone\n> view enabled 57602\ncmd 57602 enabled 0\n")) << last;
+}
+
+// Save As puts the new path at the head of the recent files.
+TEST_F(SourceDocs, SaveAsAddsTheRecentFile) {
+  const std::string n = (dir_ / "src" / "n.c").string();
+  auto r = run("view new\nview key A\nframe filedlg " + n + "\nview cmd 57604\nframe recent\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(after(r.out, "frame recent"), "recent 0 ")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "frame recent").substr(0, after(r.out, "frame recent").find('\n')), "n.c\" enabled 1"))
+      << r.out;
+}
+
+// Find in files from the view's command: the dialog opens over the active
+// view's selection and its Find searches with that view's control.
+TEST_F(SourceDocs, FindInFilesFromTheViewSearchesWithItsControl) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview fake seltext alpha\nview calls\nframe nextdlg ok 465 click\nview cmd 32913\n"
+               "view calls\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(after(r.out, "view cmd 32913"), "dialog 840 -> ok\n")) << r.out;
+  const std::string calls = after(r.out.substr(r.out.find("> view cmd 32913")), "view calls");
+  EXPECT_TRUE(has(calls, "call SelText\n")) << calls;
+  EXPECT_TRUE(std::regex_search(calls, std::regex("call FindAtFiles \"alpha\" \"[^\"]+\" \"\\*\\.\\*\" 0 0 \"")))
+      << calls;
+}
+
+// The first click after the program got the focus back only ends that
+// state (and runs the change check): its right button opens no menu; the
+// next one does.
+TEST_F(SourceDocs, RightClickRightAfterAnActivationOpensNoMenu) {
+  const std::string a = source("a.c");
+  auto r = run("view open " + a + "\nview appactive\nview popup\nview popup\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "activation click 1\n> view popup\npopup shown 0 control focus 1\n> view popup\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "item 32883 \"Bookmark &List...\" enabled 1\npopup shown 1 control focus 1\n")) << r.out;
+}
+
+// Menu 105 of the message list: submenu 1 on a row (it selects the row
+// first), submenu 0 below the rows, the chosen command runs.
+TEST_F(SourceDocs, MessageListMenuFollowsTheRowUnderThePointer) {
+  std::ofstream(dir_ / "m.cmg", std::ios::binary) << "a.c;12;E4001;text;C:\\src\n";
+  const std::string m = (dir_ / "m.cmg").string();
+  auto r = run("frame drop " + m + "\nview msgpopup 0\nview msgpopup none 32888\nframe bars\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "view msgpopup 0"),
+            "item 32845 \"Message &Help\" enabled 1\nitem 32906 \"Show &Only This Message\" enabled 1\n"
+            "item 32907 \"&Hide This Message\" enabled 1\nitem 32905 \"Show &All Messages\" enabled 0\nitem -\n"
+            "item 57607 \"&Print...\" enabled 1\nitem 57609 \"Print Pre&view\" enabled 1\nitem -\n"
+            "item 32842 \"Dock Message Bar\" enabled 1\nitem 32888 \"&Message Bar\" enabled 1\n"
+            "popup shown 1 selected 4001\n")
+      << r.out;
+  const std::string below = after(r.out, "view msgpopup none 32888");
+  EXPECT_TRUE(has(below, "item 32905 ")) << below;
+  EXPECT_FALSE(has(below, "item 32845 ")) << below;
+  EXPECT_TRUE(has(below, "popup shown 1 selected 0\n")) << below;
+  EXPECT_TRUE(has(after(r.out, "frame bars"), "bar 59505 shown 0 ")) << r.out;
 }
 
 TEST_F(SourceDocs, PasteKeyCountsOnlyWithTextOnTheClipboard) {

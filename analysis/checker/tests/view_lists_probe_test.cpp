@@ -253,6 +253,27 @@ TEST_F(ViewLists, ClickSelectsTheCodeAndTheDoubleClickJumps) {
   EXPECT_TRUE(has(r.out, "> view msgclick 1 double\nbox 65164 ")) << r.out;
 }
 
+TEST_F(ViewLists, FilesDraggedOverARowDrawItAsSelectedUntilTheyLeaveOrDrop) {
+  const std::string m = messages("a.c;1;E4001;t;C:\\s\nb.c;2;E4002;t;C:\\s\nc.c;3;E4003;t;C:\\s\n");
+  auto r = run("msg-load " + m +
+               "\nview msgdrag 2\nview msgdrag 9\nview msgdrag 1\nview msgdrag leave\n"
+               "view msgdrag 1\nview msgdrag drop\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  struct Case {
+    const char* verb;
+    const char* state;  // the highlight, then each row's drawn selection
+  } cases[] = {
+      {"2", "2 selected 0 0 1"},
+      {"9", "-1 selected 0 0 0"},  // below the rows: none
+      {"1", "1 selected 0 1 0"},
+      {"leave", "-1 selected 0 0 0"},
+      {"drop", "-1 selected 0 0 0"},  // the drop ends it
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(has(r.out, "> view msgdrag " + std::string(c.verb) + "\ndrop highlight " + c.state + "\n"))
+        << c.verb << r.out;
+}
+
 TEST_F(ViewLists, ShortStringsAndPrintedPages) {
   struct Case {
     const char* text;
@@ -301,6 +322,24 @@ TEST_F(ViewLists, FramePrintsOnlyWithRowsAndArrangesAroundTheList) {
   EXPECT_TRUE(has(r.out, "cmd 57607 enabled 0 checked 0\ncmd 57650 enabled 1")) << r.out;
   EXPECT_TRUE(has(r.out, "> frame enabled 57607\ncmd 57607 enabled 1")) << r.out;
   EXPECT_TRUE(has(r.out, "> frame cmd 57652\ndone\n")) << r.out;
+}
+
+TEST_F(ViewLists, FilesDroppedOnTheMessageBarsListGoToTheFrame) {
+  const std::string m = messages("a.c;12;E4001;text;C:\\src\n");
+  std::ofstream(dir_ / "script.txt", std::ios::binary)
+      << "frame start\nframe drop " << m << "\nview msgdrag 0 " << m << "\nview msgdrag drop " << m
+      << "\nframe close\n";
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+  auto r = kztest::run({kztest::aid_path("chkprobe"), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "\ndrop highlight 0 selected 1\n")) << r.out;
+  const size_t drop = r.out.find("> view msgdrag drop");
+  ASSERT_NE(drop, std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out.substr(drop), "drop messages ")) << r.out;
+  EXPECT_TRUE(has(r.out.substr(drop), "drop highlight -1 selected 0\n")) << r.out;
 }
 
 }  // namespace view_lists_test

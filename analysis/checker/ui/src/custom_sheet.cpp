@@ -197,6 +197,7 @@ class CEditorPage : public kzui::PropertyPage {
     auto* file = new QLineEdit(this);
     file->setObjectName("UFunFile");
     auto* browse = new QPushButton(T(64100), this);
+    browse->setObjectName("UFunFileBrowse");
     browse->setAutoDefault(false);
     auto* fl = new QLabel(T(64097), this);
     fl->setBuddy(file);

@@ -357,6 +357,7 @@ CRenameProjectDlg::CRenameProjectDlg(const std::string& old_name, QWidget* paren
   });
   bb->button(QDialogButtonBox::Cancel)->setText(T(950));
   bb->button(QDialogButtonBox::Help)->setText(T(236));
+  kzui::set_control_id(bb->button(QDialogButtonBox::Help), 32833);
   kzui::bind_label_mnemonics(this);
   name_->setFocus();
 }

@@ -676,12 +676,16 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event) {
+std::vector<std::string> DroppedFilePaths(const QMimeData& data) {
   std::vector<std::string> paths;
-  for (const QUrl& url : event->mimeData()->urls())
+  for (const QUrl& url : data.urls())
     if (url.isLocalFile()) paths.push_back(kzsys::from_native(url.toLocalFile().toStdString()));
+  return paths;
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
-  DropFiles(paths);
+  DropFiles(DroppedFilePaths(*event->mimeData()));
 }
 
 bool CMainFrame::AskCloseProject() {
@@ -786,6 +790,7 @@ void CMainFrame::RunCommandMenu(const std::vector<uint32_t>& ids, const QPoint& 
     const kzui::CmdUI st = Query(id);
     QString text = T(static_cast<int>(id));
     QAction* a = menu.addAction(text);
+    a->setData(id);
     a->setEnabled(st.enabled());
     a->setCheckable(st.check() != 0);
     a->setChecked(st.check() == 1);
@@ -1074,6 +1079,9 @@ bool CMainFrame::PreTranslate(QEvent* event) {
   activation_click_ = false;
   qApp->removeEventFilter(this);
   filtering_app_ = false;
+  // Until this input has reached its window.
+  ending_activation_ = true;
+  QMetaObject::invokeMethod(this, [this] { ending_activation_ = false; }, Qt::QueuedConnection);
   changed_file_ = seams_.check_changed_sources && seams_.check_changed_sources();
   if (!changed_file_) return false;
   // The input that found a changed file is taken by its question.

@@ -4,6 +4,8 @@
 #include "kzchkui/option_dialogs.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +85,9 @@ CListViewEx::CListViewEx(kzchk::CheckerApp& app, QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFrameShape(QFrame::Box);
   setItemDelegate(delegate_);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
   const QPalette pal = palette();
   text_ = pal.color(QPalette::Text);
   text_bk_ = pal.color(QPalette::Base);
@@ -149,14 +154,51 @@ std::vector<QString> CListViewEx::DrawnTexts(int row) const {
   return out;
 }
 
+bool CListViewEx::DrawnSelected(int row) const {
+  if (row == drop_row_) return true;
+  return selectionModel() && selectionModel()->isRowSelected(row, QModelIndex()) && (hasFocus() || keep_selection);
+}
+
+void CListViewEx::SetDropHighlight(int row) {
+  if (!model() || row >= model()->rowCount()) row = -1;
+  if (row == drop_row_) return;
+  drop_row_ = row;
+  viewport()->update();
+}
+
+void CListViewEx::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return event->ignore();
+  event->acceptProposedAction();
+  const QModelIndex at = indexAt(event->position().toPoint());
+  SetDropHighlight(at.isValid() ? at.row() : -1);
+}
+
+void CListViewEx::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasUrls()) return event->ignore();
+  event->acceptProposedAction();
+  const QModelIndex at = indexAt(event->position().toPoint());
+  SetDropHighlight(at.isValid() ? at.row() : -1);
+}
+
+void CListViewEx::dragLeaveEvent(QDragLeaveEvent* event) {
+  SetDropHighlight(-1);
+  event->accept();
+}
+
+void CListViewEx::dropEvent(QDropEvent* event) {
+  SetDropHighlight(-1);
+  event->acceptProposedAction();
+  // The files are the main frame's, as if dropped on it.
+  if (CMainFrame* f = main_frame()) f->DropFiles(DroppedFilePaths(*event->mimeData()));
+}
+
 void CListViewEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   DrawItem(painter, option, index);
 }
 
 void CListViewEx::DrawItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const int row = index.row();
-  const bool selected =
-      selectionModel() && selectionModel()->isRowSelected(row, index.parent()) && (hasFocus() || keep_selection);
+  const bool selected = DrawnSelected(row);
   const int columns = model()->columnCount();
   const int left = columnViewportPosition(0);
   int right = columnViewportPosition(columns - 1) + columnWidth(columns - 1);
@@ -261,6 +303,7 @@ void CMsgListView::SaveColumnWidths() {
 }
 
 void CMsgListView::ListChanged() {
+  SetDropHighlight(-1);
   model_->Reset();
   if (fit_parent) fit_parent();
   viewport()->update();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "kzchk/app.h"
@@ -176,6 +177,22 @@ void CCheckOptionPage::build() {
     ++n;
   }
   top->addWidget(group);
+  // The porting mode and its type: kept for the checker, no switch of
+  // their own in the option file.
+  auto* porting_row = new QHBoxLayout;
+  auto* porting = new QCheckBox(T(64023), this);
+  porting->setObjectName("CheckPortingMode");
+  auto* porting_type = new QSpinBox(this);
+  porting_type->setObjectName("CheckPortingModeType");
+  porting_type->setRange(0, 99);
+  auto* porting_label = new QLabel(T(64024), this);
+  porting_label->setBuddy(porting_type);
+  porting_row->addWidget(porting);
+  porting_row->addWidget(porting_label);
+  porting_row->addWidget(porting_type);
+  porting_row->addStretch();
+  top->addLayout(porting_row);
+  connect(porting, &QCheckBox::toggled, porting_type, &QWidget::setEnabled);
   auto* lang_row = new QHBoxLayout;
   auto* lang = new QComboBox(this);
   lang->setObjectName("Language");
@@ -222,6 +239,11 @@ void CCheckOptionPage::Load() {
   findChild<QCheckBox*>("HowToCheck")->setChecked(get("HowToCheck", 0) != 0);
   for (const CheckKey& k : kCheckKeys)
     if (auto* c = findChild<QCheckBox*>(k.key)) c->setChecked(get(k.key, target_ == 2 ? k.ansi_default : k.kz_default) != 0);
+  auto* porting = findChild<QCheckBox*>("CheckPortingMode");
+  porting->setChecked(get("CheckPortingMode", 0) != 0);
+  auto* porting_type = findChild<QSpinBox*>("CheckPortingModeType");
+  porting_type->setValue(get("CheckPortingModeType", 0));
+  porting_type->setEnabled(porting->isChecked());
   findChild<QComboBox*>("Language")->setCurrentIndex(get("Language", app_.japanese_resources ? 0 : 1) == 0 ? 0 : 1);
   includes_->set_values(read_key_list(app_, sec, "IPathCnt", "User_Inc"));
   macros_->set_values(read_key_list(app_, sec, "MacCnt", "User_Mac"));
@@ -234,6 +256,8 @@ void CCheckOptionPage::Save() {
   auto put = [&](const char* key, int v) { app_.WriteIntProjectOrProfile(sec, key, v); };
   put("HowToCheck", findChild<QCheckBox*>("HowToCheck")->isChecked() ? 1 : 0);
   put("Language", findChild<QComboBox*>("Language")->currentIndex());
+  put("CheckPortingMode", findChild<QCheckBox*>("CheckPortingMode")->isChecked() ? 1 : 0);
+  put("CheckPortingModeType", findChild<QSpinBox*>("CheckPortingModeType")->value());
   for (const CheckKey& k : kCheckKeys)
     if (auto* c = findChild<QCheckBox*>(k.key)) put(k.key, c->isChecked() ? 1 : 0);
   write_key_list(app_, sec, "IPathCnt", "User_Inc", includes_->values());

@@ -636,7 +636,8 @@ CPrjFrame::CPrjFrame(kzchk::CheckerApp& app, FrameSeams& seams) : app_(app), sea
   commands_.on_update(32904, [this](kzui::CmdUI& ui) {
     kzchk::ProjectFileEntry* e = app_.members.FirstMarked();
     ui.set_check(e && e->individual ? 1 : 0);
-    ui.enable(kzui::main_frame() && static_cast<CMainFrame*>(kzui::main_frame())->Query(32801).enabled());
+    CMainFrame* f = main_frame();
+    ui.enable(f && f->Query(32801).enabled());
   });
   for (uint32_t id : {32803u, 32809u}) {
     commands_.on(id, [id] {

@@ -270,6 +270,7 @@ CCHKVIEWView::CCHKVIEWView(CSourceDocs& docs) : docs_(docs), doc_(std::make_uniq
 
 CCHKVIEWView::~CCHKVIEWView() {
   if (cookie_ && ed_.object()) ed_.object()->events().disconnect(cookie_);
+  docs_.Forget(doc_.get());
 }
 
 bool CCHKVIEWView::Create() {
@@ -657,22 +658,30 @@ void CCHKVIEWView::BuildCommands() {
   });
   c.on_update(32913, [](kzui::CmdUI& ui) { ui.enable(true); });
   // The document's own.
+  // The window closes as its close box does: the question first.
+  c.on(57602, [this] { doc_->Close(); });
   c.on(57603, [this] { doc_->SaveCommand(); });
   c.on(57604, [this] { doc_->SaveAsCommand(); });
-  for (uint32_t id : {57603u, 57604u}) c.on_update(id, [](kzui::CmdUI& ui) { ui.enable(true); });
+  for (uint32_t id : {57602u, 57603u, 57604u}) c.on_update(id, [](kzui::CmdUI& ui) { ui.enable(true); });
 }
 
 // --- the template --------------------------------------------------------------------
 
-namespace {
-
-// The question for every modified document before the frame closes.
-class FrameWatch : public QObject {
+// The template's hold on its frame: a child of the frame that asks every
+// modified document before the frame closes, carries the connections to
+// the frame's windows (they go with it, or with the template) and forgets
+// the frame when it is gone.
+class SourceFrameWatch : public QObject {
  public:
-  FrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), d_(d) { frame->installEventFilter(this); }
+  SourceFrameWatch(QObject* frame, CSourceDocs& d) : QObject(frame), d_(&d) { frame->installEventFilter(this); }
+  ~SourceFrameWatch() override {
+    if (d_) d_->frame_ = nullptr;
+  }
+  // The template goes first.
+  void Release() { d_ = nullptr; }
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::Close || !d_.jobs()) return false;
-    for (CCHKVIEWOleDoc* doc : std::vector<CCHKVIEWOleDoc*>(d_.documents()))
+    if (e->type() != QEvent::Close || !d_ || !d_->jobs()) return false;
+    for (CCHKVIEWOleDoc* doc : std::vector<CCHKVIEWOleDoc*>(d_->documents()))
       if (!doc->SaveModified()) {
         e->ignore();
         return true;
@@ -681,14 +690,14 @@ class FrameWatch : public QObject {
   }
 
  private:
-  CSourceDocs& d_;
+  CSourceDocs* d_;
 };
-
-}  // namespace
 
 CSourceDocs::CSourceDocs(kzchk::CheckerApp& app) : app_(app) {
   g_docs = this;
   settled = false;
+  own_.on(57602, [] {});
+  own_.on_update(57602, [](kzui::CmdUI& ui) { ui.enable(false); });
   own_.on(57603, [] {});
   own_.on_update(57603, [](kzui::CmdUI& ui) { ui.enable(false); });
   own_.on(57604, [] {});
@@ -696,8 +705,26 @@ CSourceDocs::CSourceDocs(kzchk::CheckerApp& app) : app_(app) {
 }
 
 CSourceDocs::~CSourceDocs() {
-  if (frame_) frame_->router().remove(this);
+  if (CMainFrame* f = frame()) f->router().remove(this);
+  if (auto* w = static_cast<SourceFrameWatch*>(watch_.data())) {
+    w->Release();
+    delete w;
+  }
+  // The windows of documents still open go with the template.
+  for (CCHKVIEWOleDoc* d : std::vector<CCHKVIEWOleDoc*>(docs_)) {
+    CCHKVIEWView* v = d->view();
+    if (!v) continue;
+    if (QMdiSubWindow* sub = v->child()) delete sub;
+    else delete v;
+  }
   if (g_docs == this) g_docs = nullptr;
+}
+
+CMainFrame* CSourceDocs::frame() const { return frame_ && main_frame() == frame_ ? frame_ : nullptr; }
+
+void CSourceDocs::Forget(CCHKVIEWOleDoc* doc) {
+  docs_.erase(std::remove(docs_.begin(), docs_.end(), doc), docs_.end());
+  if (active_ == doc) active_ = nullptr;
 }
 
 bool CSourceDocs::ExternalInUse() {
@@ -743,7 +770,9 @@ void CSourceDocs::FillSeams(FrameSeams& seams) {
 void CSourceDocs::Attach(CMainFrame& frame) {
   frame_ = &frame;
   frame.router().prepend(this);
-  QObject::connect(frame.mdi(), &QMdiArea::subWindowActivated, frame.mdi(), [this](QMdiSubWindow* sub) {
+  auto* watch = new SourceFrameWatch(&frame, *this);
+  watch_ = watch;
+  QObject::connect(frame.mdi(), &QMdiArea::subWindowActivated, watch, [this](QMdiSubWindow* sub) {
     CCHKVIEWOleDoc* now = nullptr;
     for (CCHKVIEWOleDoc* d : docs_)
       if (d->view() && d->view()->child() == sub) now = d;
@@ -754,9 +783,8 @@ void CSourceDocs::Attach(CMainFrame& frame) {
     else jobs()->source_view_active = false;
     SyncActive();
   });
-  new FrameWatch(&frame, *this);
   frame.jobs().save_modified_before_run = [this] { return docs_.empty() ? 1 : SaveAllModifiedDocuments(); };
-  // The source window's menu items: Save and Save As under File, the Edit
+  // The source window's menu items: Close, Save and Save As under File, the Edit
   // menu with the view's commands.
   QMenuBar* bar = frame.menuBar();
   QMenu* file = nullptr;
@@ -770,7 +798,7 @@ void CSourceDocs::Attach(CMainFrame& frame) {
       if (kzui::command_id(a) == 57601) after_title = a;
     const int at = after_title ? static_cast<int>(items.indexOf(after_title)) + 1 : 0;
     QAction* before = at < items.size() ? items[at] : nullptr;
-    for (uint32_t id : {57603u, 57604u}) {
+    for (uint32_t id : {57602u, 57603u, 57604u}) {
       auto* a = new QAction(T(static_cast<int>(id)), file);
       file->insertAction(before, a);
       frame.commands().bind(a, id, true);
@@ -793,7 +821,7 @@ void CSourceDocs::Attach(CMainFrame& frame) {
 
 bool CSourceDocs::on_cmd_msg(uint32_t id, int32_t code, void* extra, kzui::HandlerInfo* info) {
   // The message list, while it is the active view, before the source view.
-  if (frame_ && frame_->message_list_commands().on_cmd_msg(id, code, extra, info)) return true;
+  if (CMainFrame* f = frame(); f && f->message_list_commands().on_cmd_msg(id, code, extra, info)) return true;
   if (CCHKVIEWView* v = active_view())
     if (v->commands().on_cmd_msg(id, code, extra, info)) return true;
   return own_.on_cmd_msg(id, code, extra, info);
@@ -822,7 +850,8 @@ CCHKVIEWOleDoc* CSourceDocs::OpenDocument(const std::string& windows_path) {
 }
 
 CCHKVIEWOleDoc* CSourceDocs::Make(bool open, const std::string& windows_path) {
-  if (!frame_) return nullptr;
+  CMainFrame* const f = frame();
+  if (!f) return nullptr;
   auto* view = new CCHKVIEWView(*this);
   if (!view->Create()) {
     delete view;
@@ -838,7 +867,7 @@ CCHKVIEWOleDoc* CSourceDocs::Make(bool open, const std::string& windows_path) {
     doc->OnNewDocument();
     doc->SetTitle("Untitled" + std::to_string(++untitled_));
   }
-  QMdiSubWindow* sub = frame_->add_child(view, local(open ? windows_path : doc->title()));
+  QMdiSubWindow* sub = f->add_child(view, local(open ? windows_path : doc->title()));
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   view->set_child(sub);
   docs_.push_back(doc);
@@ -857,7 +886,7 @@ CCHKVIEWOleDoc* CSourceDocs::Make(bool open, const std::string& windows_path) {
   sub->installEventFilter(new CloseFilter(sub, doc));
   view->OnInitialUpdate();
   // The default child size: three quarters of the client area.
-  const QSize area = frame_->mdi()->viewport()->size();
+  const QSize area = f->mdi()->viewport()->size();
   sub->resize(std::max(400, area.width() * 3 / 4), std::max(300, area.height() * 3 / 4));
   sub->show();
   Activate(doc);
@@ -865,9 +894,10 @@ CCHKVIEWOleDoc* CSourceDocs::Make(bool open, const std::string& windows_path) {
 }
 
 void CSourceDocs::Activate(CCHKVIEWOleDoc* doc) {
-  if (!doc || !doc->view() || !frame_) return;
+  CMainFrame* const f = frame();
+  if (!doc || !doc->view() || !f) return;
   QMdiSubWindow* sub = doc->view()->child();
-  frame_->mdi()->setActiveSubWindow(sub);
+  f->mdi()->setActiveSubWindow(sub);
   if (active_ != doc) {
     // Offscreen the area may not report the change: the same steps.
     if (active_ && active_->view()) active_->view()->OnActivate(false);
@@ -886,17 +916,17 @@ void CSourceDocs::Closed(CCHKVIEWOleDoc* doc) {
   if (CCHKVIEWView* v = doc->view()) {
     if (QMdiSubWindow* sub = v->child()) {
       sub->hide();
-      if (frame_) frame_->mdi()->removeSubWindow(sub);
+      if (CMainFrame* f = frame()) f->mdi()->removeSubWindow(sub);
       sub->deleteLater();
     }
   }
-  if (frame_ && !active_ && !docs_.empty()) Activate(docs_.back());
+  if (frame() && !active_ && !docs_.empty()) Activate(docs_.back());
   SyncActive();
 }
 
 kzchk::Jobs* CSourceDocs::jobs() const {
-  // None while the frame goes (its windows still signal then).
-  return frame_ && main_frame() == frame_.data() ? &frame_->jobs() : nullptr;
+  CMainFrame* const f = frame();
+  return f ? &f->jobs() : nullptr;
 }
 
 void CSourceDocs::SyncActive() {
@@ -917,7 +947,7 @@ void CSourceDocs::SyncActive() {
 }
 
 int CSourceDocs::Box(const QString& text, uint32_t type) {
-  return kzui::message_box(text, QString(), type, frame_);
+  return kzui::message_box(text, QString(), type, frame());
 }
 
 std::string CSourceDocs::ChooseSavePath(const CCHKVIEWOleDoc& doc) {
@@ -931,7 +961,7 @@ std::string CSourceDocs::ChooseSavePath(const CCHKVIEWOleDoc& doc) {
   }
   if (!doc.path().empty()) r.folder = QString::fromStdString(kzsys::to_native(folder_of(doc.path())));
   for (;;) {
-    kzui::FileDialogResult res = kzui::common_dialogs().choose_file(frame_, r);
+    kzui::FileDialogResult res = kzui::common_dialogs().choose_file(frame(), r);
     if (!res.ok || res.paths.isEmpty()) return {};
     const QString& p = res.paths.front();
     const std::string chosen = p.startsWith('/') ? kzsys::from_native(p.toStdString()) : bytes(p);

@@ -31,6 +31,7 @@ class QCheckBox;
 class QToolBar;
 class QDockWidget;
 class QMdiSubWindow;
+class QMimeData;
 
 namespace kzsettings {
 class Profile;
@@ -357,7 +358,9 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   // the next input first checks the sources for changes made outside, and
   // is taken by that check when it found one.
   void ApplicationActivated();
-  bool activation_click() const { return activation_click_; }
+  // Also while the input that ended it is delivered (the windows it goes
+  // to see the flag as their pre-translation did before the frame's).
+  bool activation_click() const { return activation_click_ || ending_activation_; }
   // The File menu's recent files (57616 on): the items as the menu shows
   // them (text, enabled), an opened document's path, an entry opened.
   std::vector<std::pair<QString, bool>> RecentMenuItems();
@@ -427,7 +430,7 @@ class CMainFrame : public kzui::MainFrame, public kzchk::UiHooks, public kzchk::
   QTimer* pump_ = nullptr;
   std::string message_file_;
   int view_mode_ = 0;
-  bool activation_click_ = false;
+  bool activation_click_ = false, ending_activation_ = false;
   bool changed_file_ = false;
   bool filtering_app_ = false;
   std::unique_ptr<kzsettings::RecentFileList> recent_;
@@ -571,6 +574,8 @@ QIcon PageImage(int index);
 
 // The frame of the running program (null when none).
 CMainFrame* main_frame();
+// The local files of a drop, in the form the drop handling takes.
+std::vector<std::string> DroppedFilePaths(const QMimeData& data);
 
 }  // namespace kzchkui
 

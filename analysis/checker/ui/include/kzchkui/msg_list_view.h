@@ -70,6 +70,14 @@ class CListViewEx : public QTreeView {
   void SetBkColor(const QColor& c);
   // A row as drawn: the texts of its columns after shortening.
   std::vector<QString> DrawnTexts(int row) const;
+  // Whether a row draws as selected: selected with the focus or a kept
+  // selection, or in the drop-highlight state.
+  bool DrawnSelected(int row) const;
+  // The drop-highlight state (one row, -1 none): files dragged over the
+  // list mark the row under the pointer; their drop goes to the main
+  // frame's drop handling.
+  void SetDropHighlight(int row);
+  int drop_highlight() const { return drop_row_; }
 
  protected:
   // The owner draw of one row.
@@ -78,12 +86,17 @@ class CListViewEx : public QTreeView {
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   kzchk::CheckerApp& app_;
 
  private:
   QString ColumnText(int row, int column) const;
   int row_height_ = 0;
   int client_width_ = 0;
+  int drop_row_ = -1;
   ListFont font_;
   QColor text_, text_bk_, bk_;
   QStyledItemDelegate* delegate_;

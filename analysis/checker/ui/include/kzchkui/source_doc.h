@@ -35,6 +35,7 @@ namespace kzchkui {
 
 struct FrameSeams;
 class FindEditor;
+class SourceFrameWatch;
 
 // The editor settings of the application profile: fonts of "Window" by
 // language (J or E values), the rest of "Editor".
@@ -233,18 +234,28 @@ class CSourceDocs : public kzui::CommandTarget {
   std::function<void(CCHKVIEWView&)> find_in_files;
 
   kzchk::CheckerApp& app() { return app_; }
-  CMainFrame* frame() const { return frame_; }
-  // The frame's run jobs (null without a frame, or while it goes).
+  // The attached frame; null without one and from the moment it starts to
+  // go (its windows still signal while they are taken down).
+  CMainFrame* frame() const;
+  // The frame's run jobs (null when frame() is).
   kzchk::Jobs* jobs() const;
   // The process-wide "settings settled" flag.
   static bool settled;
   void Closed(CCHKVIEWOleDoc* doc);
+  // A view that goes without a close (its window taken down with the
+  // frame): the document leaves the template's list.
+  void Forget(CCHKVIEWOleDoc* doc);
   void SyncActive();
 
  private:
   CCHKVIEWOleDoc* Make(bool open, const std::string& windows_path);
+  friend class SourceFrameWatch;
   kzchk::CheckerApp& app_;
-  QPointer<CMainFrame> frame_;
+  // Compared with main_frame() before any use, never dereferenced while
+  // the frame goes; the watch (a child of the frame) holds the frame's
+  // connections and clears it when the frame is gone.
+  CMainFrame* frame_ = nullptr;
+  QPointer<QObject> watch_;
   std::vector<CCHKVIEWOleDoc*> docs_;
   CCHKVIEWOleDoc* active_ = nullptr;
   kzui::CommandMap own_;
