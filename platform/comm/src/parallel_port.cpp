@@ -78,14 +78,20 @@ int ParallelPort::Write(const uint8_t* data, size_t length, uint32_t timeout_ms)
   if (fd_ < 0) return 11;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   size_t done = 0;
+  bool refused = false;  // the last write found the port busy
   while (done < length) {
     const ssize_t n = ::write(fd_, data + done, length - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      refused = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) break;
+    // The printer driver has no readiness to wait on (poll answers at
+    // once): a port that stays busy is asked again a millisecond later.
+    if (refused) usleep(1000);
+    refused = true;
     int wait = -1;
     if (timeout_ms) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
