@@ -261,8 +261,20 @@ TEST_F(PolicyTest, UsbDevicesByBuild) {
     EXPECT_EQ(reads, c.reads) << r.out;
     if (c.open == 0) {
       EXPECT_EQ(PolicyLines(r.out, "reply").size(), 1u) << r.out;
+    } else {
+      EXPECT_EQ(results, (std::vector<std::string>{"result 10", "result 32"})) << r.out;
     }
   }
+  // lanset after its failed open: the worker stays, a new open follows at
+  // once without a close and the link works.
+  peer = std::make_unique<PeerProcess>("usb", std::vector<std::string>{"--model", "raw"});
+  ASSERT_TRUE(peer->ok());
+  setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
+  const PolicyRun r = PolicyProbe("lanset", "open usb " + none + " 8194\nsequence\nopen usb " + twin +
+                                                " 8194\nexchange 16 01\n");
+  EXPECT_EQ(PolicyLines(r.out, "result"), (std::vector<std::string>{"result 10", "result 0", "result 0"})) << r.out;
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence 0"}) << r.out;
+  EXPECT_EQ(PolicyLines(r.out, "reply"), std::vector<std::string>{"reply 00 01"}) << r.out;
   unsetenv("KZ_FAKEUSB");
   unsetenv("KZ_FAKEUSB_LOG");
   for (const std::string& f : {none, twin, log}) unlink(f.c_str());
