@@ -3,6 +3,7 @@
 // the search ('v') in windows of 33 frames.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "backend.h"
 #include "pqdi_services.h"
@@ -43,10 +44,12 @@ void MergeFetch(uint32_t address, uint32_t* kind, uint32_t* code) {
 
 // The merging goes in frame order. A read that does not continue the last
 // one first walks the frames before its first again (one 'u' of at most
-// kLookBack frames, from a fresh instruction), so that the fetches of one
-// instruction merge whatever order the debugger reads the frames in (the
-// trace window reads them newest first, one at a time).
-constexpr uint32_t kLookBack = 8;
+// kLookBack frames), from the last frame in them that does not follow its
+// code predecessor by 2 (an instruction starts there), else from the
+// first: the fetches of one instruction merge whatever order the debugger
+// reads the frames in (the trace window reads them newest first, one at a
+// time).
+constexpr uint32_t kLookBack = 32;
 
 void FollowUpTo(uint32_t first, bool summary) {
   TraceState& t = T();
@@ -63,12 +66,21 @@ void FollowUpTo(uint32_t first, bool summary) {
   }
   const int32_t size = summary ? kSummaryBytes : kFrameBytes, skip = summary ? 3 : 1;
   const uint32_t got = std::min<uint32_t>(n, uint32_t(std::max(0, q.ReplyLength() - skip)) / uint32_t(size));
+  std::vector<uint32_t> code;  // the addresses of the code frames, in order
   for (uint32_t i = 0; i < got; ++i) {
     const uint8_t* f = q.Reply() + skip + i * uint32_t(size);
-    const bool code = summary ? (f[1] & 3) == 3 : f[1] != 0;
-    if (!code) continue;
+    if (summary ? (f[1] & 3) == 3 : f[1] != 0)
+      code.push_back(Be32(summary ? f + 2 : f + 3) & kzframe::GetMaxAddress());
+  }
+  size_t start = 0;
+  for (size_t k = code.size(); k-- > 1;)
+    if (code[k] != code[k - 1] + 2) {
+      start = k;
+      break;
+    }
+  for (size_t k = start; k < code.size(); ++k) {
     uint32_t kind = 1, bytes[2] = {};
-    MergeFetch(Be32(summary ? f + 2 : f + 3) & kzframe::GetMaxAddress(), &kind, bytes);
+    MergeFetch(code[k], &kind, bytes);
   }
 }
 

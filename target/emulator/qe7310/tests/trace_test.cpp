@@ -129,6 +129,32 @@ TEST_F(EmulinkaTrace, MergingDoesNotDependOnTheReadOrder) {
     }
     for (int i = 0; i < 5; ++i) EXPECT_EQ(records[i][PQDI_FRAME_CONTENT], kinds[i]) << i;
   }
+  // Far into a longer trace: the 32 frames before the one read are walked
+  // again from the last that does not follow its predecessor by 2 (code is
+  // read only from there on).
+  std::string frames = "[Monitor]\nId=100\n[Trace]\nLast=39\n";
+  for (int n = 0; n < 40; ++n) {
+    const int address = n < 36 ? 0x3000 : 0x1000 + 2 * (n - 36);
+    char line[96];
+    std::snprintf(line, sizeof line, "F%d=00 01 00 00 00 %02X %02X 00 00 00 00 00 00\n", n, address >> 8, address & 0xFF);
+    frames += line;
+  }
+  Restart(frames, kClass100);
+  LoadCode();
+  uint32_t records[3][PQDI_TRACE_FRAME_WORDS] = {};
+  for (uint16_t n : {39, 38, 37}) {
+    uint16_t index = n, count = 1;
+    ASSERT_EQ(FN(PqdiKZTrcRead)(&index, &count, records[39 - n]), 0);
+  }
+  EXPECT_EQ(records[0][PQDI_FRAME_CONTENT], 5u);  // 0x1006
+  EXPECT_EQ(records[1][PQDI_FRAME_CONTENT], 4u);  // 0x1004
+  EXPECT_EQ(records[2][PQDI_FRAME_CONTENT], 4u);  // 0x1002
+  const Strings sent = Sent();
+  ASSERT_GE(sent.size(), 4u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0], "75 00 00 00 07 00 20");
+  EXPECT_EQ(sent[1].substr(0, 14), "31 00 00 10 00");
+  EXPECT_EQ(sent[2], "75 00 00 00 27 00 01");
+  EXPECT_EQ(sent[3].substr(0, 14), "31 00 00 10 06");
 }
 
 TEST_F(EmulinkaTrace, SummaryEntries) {
