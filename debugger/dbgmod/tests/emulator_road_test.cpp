@@ -594,4 +594,48 @@ TEST(EmulatorRoad, SearchTraceByData) {
   EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE 1002\""), head + f1) << r.out;
 }
 
+// The trace window on the QE7310 (chip 100) after a run: its summary
+// records as the window lists them (the newest at the bottom, the fetches
+// of one instruction merged, the data write between the instructions),
+// each read from the emulator by 'u'.
+TEST(EmulatorRoad, TraceWindowOverTheQe7310) {
+  EmulatorRoad e("emu-qe7310-trace",
+                 "[Monitor]\nId=100\nVersion=1.0\n[Trace]\nSummary=1\nLast=5\n"
+                 "F0=00 03 00 00 10 00 00 00 10 00 00 01\nF1=00 03 00 00 10 02 00 00 10 00 00 00\n"
+                 "F2=00 03 00 00 10 04 00 00 10 00 00 00\nF3=00 03 00 00 10 06 00 00 10 00 00 00\n"
+                 "F4=00 12 00 00 20 00 00 00 00 14 00 00\nF5=00 03 00 00 10 08 00 00 10 00 00 00\n",
+                 std::string(), "tcp", std::string(), EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"});
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"ENABLE TRACE\"\ncmdwin \"GO\"\ndebug wait\ndbgcmd 35440\nview 0x1009 size 60 12\nanatrace\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string shown = after(r.out, "anatrace");
+  EXPECT_EQ(shown.rfind("trace mode 1 range -5 0 ", 0), 0u) << shown;
+  // The window reads the frames newest first, one at a time: the LDI:32's
+  // two further fetches still merge into it (kind 4, shown with their
+  // block's start only); each instruction of the block names its start.
+  EXPECT_NE(shown.find("| frame no.  address   mnemonic (-00005 .. 00000)\n"
+                       "| -00005:  00001000  LDI:32   #00400000,R4\n"
+                       "| -00004:-> 00001000\n"
+                       "| -00003:-> 00001000\n"
+                       "| -00002:  00001006  LDI:8    #00,R5-> 00001000\n"
+                       "| -00001:[DATA ICDTR0 = 00000014]\n"
+                       "|  00000:  00001008  ST       R5,@R4-> 00001000\n"),
+            std::string::npos)
+      << shown;
+  // The status, then each frame by itself.
+  std::vector<std::string> traced;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("73", 0) == 0 || payload.rfind("75", 0) == 0) traced.push_back(payload);
+  }
+  ASSERT_FALSE(traced.empty()) << r.out;
+  EXPECT_EQ(traced[0], "73");
+  for (int n = 0; n <= 5; ++n) {
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "75 00 00 00 %02X 00 01", n);
+    EXPECT_NE(std::find(traced.begin(), traced.end(), frame), traced.end()) << frame;
+  }
+}
+
 }  // namespace emuroad

@@ -42,7 +42,7 @@ SerialPort::SerialPort(LineControl* lines, kzsys::Clock* clock)
 
 SerialPort::~SerialPort() { Close(); }
 
-int SerialPort::Open(const std::string& path, uint32_t baud) {
+int SerialPort::Open(const std::string& path, uint32_t baud, const LineSettings& line) {
   if (fd_ >= 0 || !IsAcceptedBaud(baud)) return 10;
   if (baud == 0) baud = 9600;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -56,12 +56,15 @@ int SerialPort::Open(const std::string& path, uint32_t baud) {
   cfmakeraw(&t);
   t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
+  if (line.hardwareHandshake) t.c_cflag |= CRTSCTS;
   t.c_iflag &= ~(IXON | IXOFF | IXANY | IGNPAR | PARMRK);
   t.c_iflag |= INPCK;
   t.c_cc[VMIN] = 1;  // with O_NONBLOCK: an empty read is EAGAIN, 0 is a hang-up
   t.c_cc[VTIME] = 0;
-  t.c_cc[VSTART] = 0x11;
-  t.c_cc[VSTOP] = 0x13;
+  if (line.setXonXoffCharacters) {
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
+  }
   if (tcsetattr(fd, TCSANOW, &t) != 0 || !SetTerminalSpeed(fd, baud)) {
     ::close(fd);
     return 10;

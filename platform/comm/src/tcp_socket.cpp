@@ -40,7 +40,7 @@ TcpSocket::TcpSocket(kzsys::Clock* clock) : clock_(clock ? clock : &kzsys::syste
 
 TcpSocket::~TcpSocket() { Close(); }
 
-int TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout_ms) {
+int TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout_ms, bool largeSendBuffer) {
   if (fd_ >= 0) return 10;
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -73,8 +73,10 @@ int TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout_
       return 36;
     }
   }
-  const int size = 16384;
-  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  if (largeSendBuffer) {
+    const int size = 16384;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  }
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return 0;

@@ -8,7 +8,8 @@
 // by default). "rawbyte write HH" and "rawbyte read" ("result N byte HH")
 // are lanset's raw bytes; "devtrace on|off" shows each port write, sleep,
 // resynchronisation and purge of the device ("dev write N", "dev sleep MS",
-// "dev resync", "dev purge").
+// "dev resync", "dev purge") and each receive of a TCP link ("dev receive
+// N", the bytes it brought).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -169,7 +170,7 @@ class LineTrace : public DeviceTrace {
   void Event(const char* what, long value) override {
     if (!on) return;
     const std::string w = what;
-    if (w == "write" || w == "sleep")
+    if (w == "write" || w == "sleep" || w == "receive")
       std::cout << "dev " << w << " " << value << "\n";
     else
       std::cout << "dev " << w << "\n";

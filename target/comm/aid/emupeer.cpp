@@ -17,6 +17,8 @@
 // and close=N (the link ends after N requests) break replies on purpose.
 // --line BAUD carries the bytes no faster than a serial line of that speed
 // (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
+// --parallel FIFO reads the parallel download's frames from the FIFO that
+// stands for the printer port (parallel_channel.h).
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
 // writes and steps accepted).
@@ -43,6 +45,7 @@
 #include "kzcomm/framing.h"
 #include "lanset_model.h"
 #include "monitor_model.h"
+#include "parallel_channel.h"
 #include "qe7310_model.h"
 #include "qe7320_model.h"
 
@@ -62,6 +65,7 @@ struct Options {
   int format = 0;  // the link format to expect before any link-mode set
   bool rsp = false;
   std::string state;  // the qe7320 model's state file: the model answers
+  std::string parallel;  // the FIFO that stands for the printer port
 };
 
 FILE* g_log = nullptr;
@@ -271,6 +275,7 @@ struct Peer {
   emupeer::MonitorModel monitor;
   emupeer::Qe7310Model qe7310;
   int releaseFd = -1;  // the monitor's release FIFO, held open both ways
+  emupeer::ParallelChannel parallel;
   bool modelled = false;
   std::string line;  // lanset's command line being typed
 
@@ -279,6 +284,16 @@ struct Peer {
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
     newFormat = format;
     newProtocol = protocol;
+    // The poll of the parallel download: the frames that came in on the
+    // port, their blocks answered by the model.
+    if (parallel.IsOpen() && request.size() == 1 && request[0] == 0x05 && (o.model == "qe7320" || o.model == "qe7310"))
+      return parallel.Poll(
+          [&](const std::vector<uint8_t>& block) {
+            if (o.model == "qe7310") return qe7310.Answer(block);
+            if (modelled) return model.Answer(block);
+            return std::vector<uint8_t>{0x00};
+          },
+          [](const char* head, int seq, const std::vector<uint8_t>& bytes) { Log(head, seq, bytes); });
     if (o.model == "lanset") return lanset.Answer(request);
     if (o.model == "monitor") return monitor.Answer(request);
     if (o.model == "qe7310") return qe7310.Answer(request);
@@ -520,7 +535,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO]\n");
   return 2;
 }
 
@@ -550,6 +565,8 @@ int main(int argc, char** argv) {
       o.format = std::atoi(v);
     } else if (a == "--state" && (v = value())) {
       o.state = v;
+    } else if (a == "--parallel" && (v = value())) {
+      o.parallel = v;
     } else if (a == "--rsp") {
       o.rsp = true;
     } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
@@ -580,6 +597,8 @@ int main(int argc, char** argv) {
     peer.releaseFd = open(peer.monitor.ReleasePath().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (peer.releaseFd < 0) return Usage("cannot open the release FIFO");
   }
+
+  if (!o.parallel.empty() && !peer.parallel.Open(o.parallel)) return Usage("cannot open the parallel FIFO");
 
   if (o.link == Options::kPty) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

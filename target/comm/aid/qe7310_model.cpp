@@ -8,7 +8,7 @@
 namespace emupeer {
 
 namespace {
-constexpr uint32_t kQe7310Step = 0x8000, kQe7310Break = 0x0040;
+constexpr uint32_t kQe7310Step = 0x8000, kQe7310Break = 0x0040, kModeRegister = 0x7FD;
 }  // namespace
 
 bool Qe7310Model::Load(const std::string& path, std::string& why) {
@@ -47,6 +47,7 @@ bool Qe7310Model::Load(const std::string& path, std::string& why) {
     if (section == "Monitor" && key == "Id") return id_ = uint8_t(n), true;
     if (section == "Monitor" && key == "Caps") return caps_ = uint8_t(n), true;
     if (section == "Monitor" && key == "Probe") return probe_ = int(n & 0xFF), true;
+    if (section == "Monitor" && key == "ModePin") return modePin_ = n ? 0x08 : 0x00, true;
     if (section == "Run" && key == "Polls") return polls_ = long(n), true;
     if (section == "Run" && key == "Cause") return cause_ = n, true;
     if (section == "Run" && key == "Stop") return stop_ = n, hasStop_ = true;
@@ -205,7 +206,13 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
       const uint16_t count = Get16(q, 6);
       const uint32_t bytes = q[0] == '1' ? count : uint32_t(count) << q[5];
       Put16(r, count);
-      for (uint32_t i = 0; i < bytes; ++i) r.push_back(m.Byte(a + i));
+      for (uint32_t i = 0; i < bytes; ++i) {
+        uint8_t v = m.Byte(a + i);
+        // Bit 3 of the mode register is the board's mode pin: it reads as
+        // the pin stands, whatever was written.
+        if (q[0] == '1' && a + i == kModeRegister) v = uint8_t((v & ~0x08) | modePin_);
+        r.push_back(v);
+      }
       r.push_back(0x00);
       return r;
     }

@@ -5,7 +5,8 @@
 //   [Monitor]   Id=100 (the 0xFF reply's first byte)  Version=1.0 (the
 //               0x00 reply's decimal major and minor)  Caps=0x8A (the 0x0B
 //               reply byte)  Probe=0x82 (byte 1 of the first '@' reply
-//               instead of the status)
+//               instead of the status)  ModePin=1 (bit 3 of the byte at
+//               0x7FD reads as set, whatever is written)
 //   [Run]       Polls=1 (running answers before the stop)  Cause=0x0040
 //               Stop=0x1234 (a go stops there with that cause; else at the
 //               first software break after the PC with cause 0x0040, else
@@ -43,6 +44,7 @@ class Qe7310Model {
 
   uint8_t id_ = 100, major_ = 1, minor_ = 0, caps_ = 0x8A;
   int probe_ = -1;
+  uint8_t modePin_ = 0;  // bit 3 of the mode register at 0x7FD
   long polls_ = 1, pollsLeft_ = 0;
   bool hasStop_ = false, running_ = false;
   uint32_t stop_ = 0, cause_ = 0x0001, lastCause_ = 0;

@@ -42,6 +42,8 @@ const DeviceContext& CurrentDeviceContext() { return Context(); }
 
 std::unique_ptr<CTransDev> MakeDevice(int32_t kind) {
   const DeviceContext& c = Context();
+  if (c.make)
+    if (auto own = c.make(kind)) return own;
   switch (kind) {
     case kDeviceRS:
       return std::make_unique<CTransRS>(c);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kzcomm/device.h"
+#include "kzcomm/parallel_port.h"
 #include "kzcomm/serial_port.h"
 #include "kzcomm/tcp_socket.h"
 #include "kzcomm/usbxfer.h"
@@ -33,6 +34,8 @@ class CTransRS : public CTransDev {
   void Tune(const CommPolicy& policy) override {
     piece_ = policy.serialPiece;
     writeSleepMs_ = policy.serialWriteSleepMs;
+    line_.hardwareHandshake = policy.serialHandshake;
+    line_.setXonXoffCharacters = policy.serialXonXoff;
   }
 
  private:
@@ -51,6 +54,7 @@ class CTransRS : public CTransDev {
   int busy_ = 0;
   int32_t piece_ = 0;
   uint32_t writeSleepMs_ = 0;
+  LineSettings line_;
 };
 
 class CTransLAN : public CTransDev {
@@ -62,9 +66,15 @@ class CTransLAN : public CTransDev {
   int Close() override;
   int Abort() override;
   int IsBusy() override { return open_ && socket_.IsOpen(); }
+  void Tune(const CommPolicy& policy) override { readAhead_ = policy.tcpReadAhead; }
 
  private:
+  void Trace(const char* what, long value) {
+    if (trace_) trace_->Event(what, value);
+  }
   TcpSocket socket_;
+  DeviceTrace* trace_;
+  bool readAhead_ = true;
   size_t index_ = 0, count_ = 0;
   uint8_t buffer_[65536];
 };
@@ -83,9 +93,13 @@ class CTransUSB : public CTransDev {
   int Abort() override;
   int IsBusy() override { return busy_; }
   int Detach() override;
+  void Tune(const CommPolicy& policy) override { build_ = policy.usbBuild; }
 
  private:
+  using Build = CommPolicy::UsbBuild;
   bool Bind(const std::string& path);
+  int ReadChunk(uint8_t* byte);
+  Build build_ = Build::kBackEnd;
   int32_t Transfer(uint8_t* buffer, int32_t length);
   kzsys::ModuleHandle library_;
   UsbOpenFn open_fn_ = nullptr;
@@ -119,6 +133,29 @@ class CTransDBG : public CTransDev {
   uint8_t reply_[2048];
   int32_t at_ = 0, left_ = 0, lastLength_ = 0;
   int32_t lastSequence_ = -1;
+};
+
+// The parallel port of the emulators' download channel: write only, opened
+// and written on the caller's thread (no worker), the port index in the
+// open parameters' coding field (0 is LPT1).
+class CTransPrl : public CTransDev {
+ public:
+  // Writes wait at most this long until SetTimeOut sets another time.
+  static constexpr uint32_t kWriteTimeOutMs = 25000;
+  CTransPrl() { timeOut_ = kWriteTimeOutMs; }
+  int Open(const TransOpenParams& params) override;
+  int Write(const uint8_t* buffer, int32_t length) override;
+  int Read(uint8_t* byte, int mode) override;
+  void Purge() override;
+  int Close() override;
+  int Abort() override;
+  int SetTimeOut(uint32_t ms) override;
+  uint32_t GetTimeOut() override { return open_ ? timeOut_ : 32; }
+  int IsBusy() override { return busy_; }
+
+ private:
+  ParallelPort port_;
+  int busy_ = 0;
 };
 
 }  // namespace kzcomm

@@ -1,5 +1,7 @@
 // The TCP link device: host, then the emulator service's port, then the
-// connection; reads hand out one byte of what one receive brought.
+// connection; reads hand out one byte of what one receive brought (the
+// loaders' and lanset's builds: one byte a receive, the socket's own send
+// buffer).
 #include <arpa/inet.h>
 #include <netdb.h>
 
@@ -7,7 +9,7 @@
 
 namespace kzcomm {
 
-CTransLAN::CTransLAN(const DeviceContext& c) : socket_(c.clock) {}
+CTransLAN::CTransLAN(const DeviceContext& c) : socket_(c.clock), trace_(c.trace) {}
 
 int CTransLAN::Open(const TransOpenParams& params) {
   if (open_) return 10;
@@ -20,7 +22,7 @@ int CTransLAN::Open(const TransOpenParams& params) {
   freeaddrinfo(list);
   uint16_t port = 0;
   if (LookupEmulatorPort(port) != 0) return 41;
-  if (const int r = socket_.Connect(host, port, timeOut_ ? timeOut_ : 25000)) return r;
+  if (const int r = socket_.Connect(host, port, timeOut_ ? timeOut_ : 25000, readAhead_)) return r;
   index_ = count_ = 0;
   open_ = 1;
   return 0;
@@ -33,12 +35,15 @@ int CTransLAN::Write(const uint8_t* buffer, int32_t length) {
   return socket_.Send(buffer, static_cast<size_t>(length < 0 ? 0 : length), timeOut_) == 0 ? 0 : 11;
 }
 
+// The back-ends' device receives all that is waiting and hands it out a
+// byte at a time; the loaders' and lanset's receive one byte a read.
 int CTransLAN::Read(uint8_t* byte, int) {
   if (!open_) return 32;
   if (index_ == count_) {
     index_ = count_ = 0;
     size_t got = 0;
-    if (socket_.Receive(buffer_, sizeof buffer_, got, timeOut_) != 0) return 17;
+    if (socket_.Receive(buffer_, readAhead_ ? sizeof buffer_ : 1, got, timeOut_) != 0) return 17;
+    Trace("receive", long(got));
     count_ = got;
   }
   *byte = buffer_[index_++];

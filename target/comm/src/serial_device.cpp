@@ -13,7 +13,7 @@ int CTransRS::Open(const TransOpenParams& params) {
   busy_ = 1;
   std::string path;
   int r = ResolvePortName(params.name ? params.name : "", path);
-  if (r == 0) r = port_.Open(path, params.baud);
+  if (r == 0) r = port_.Open(path, params.baud, line_);
   busy_ = 0;
   if (r != 0) return 10;
   open_ = 1;

@@ -99,6 +99,10 @@ CommPolicy LoaderPolicy(LoaderVariant variant) {
   p.formats = tgtboot ? 1 : 3;
   p.loaderLog = tgtboot;
   p.frameLogging = tgtboot;
+  p.serialHandshake = true;
+  p.serialXonXoff = tgtboot;  // boardprog leaves the port's characters
+  p.tcpReadAhead = false;
+  p.usbBuild = CommPolicy::UsbBuild::kLoader;
   return p;
 }
 
@@ -113,6 +117,10 @@ CommPolicy LansetPolicy() {
   p.frameLogging = false;
   p.messageBytes = kLansetMessageBytes;
   p.rawBytes = true;
+  p.serialHandshake = true;
+  p.serialXonXoff = false;
+  p.tcpReadAhead = false;
+  p.usbBuild = CommPolicy::UsbBuild::kLanset;
   return p;
 }
 
@@ -372,10 +380,5 @@ int TransReadRawByte(uint8_t* byte) {
   if (!l.policy.rawBytes || !l.worker || !byte) return 32;
   return l.worker->ReadRawByte(byte);
 }
-
-// No parallel-port adapter exists on this platform.
-int TransPrlOpen(int32_t) { return 10; }
-int TransPrlClose() { return 32; }
-int TransPrlWrite(const uint8_t*, int32_t) { return 32; }
 
 }  // namespace kzcomm

@@ -1,6 +1,7 @@
 // The USB link device: the USB transfer library, loaded by absolute path
-// (and, when it finds no board, its "_DK" twin from the same folder), bound
-// by name; reads come in 64-byte packets, or a whole length-prefixed frame.
+// (and, when it finds no board, its "_DK" twin from the same folder, except
+// in lanset's build), bound by name; reads come in 64-byte packets, or a
+// whole length-prefixed frame (the loaders': 64-byte chunks only).
 #include <cstring>
 
 #include "devices.h"
@@ -25,16 +26,24 @@ CTransUSB::~CTransUSB() {
   if (handle_ != -1 && close_fn_) close_fn_();
 }
 
+// The back-ends bind all eight entries; the loaders only open, close, read
+// and write; lanset those and the connection query (never called).
 bool CTransUSB::Bind(const std::string& path) {
   if (path.empty() || path[0] != '/' || !library_.open(path)) return false;
   open_fn_ = library_.function<UsbOpenFn>("UsbOpen");
   close_fn_ = library_.function<UsbCloseFn>("UsbClose");
   read_fn_ = library_.function<UsbReadFn>("UsbRead");
-  read_dma_fn_ = library_.function<UsbReadDMAFn>("UsbReadDMA");
   write_fn_ = library_.function<UsbWriteFn>("UsbWrite");
-  set_write_len_fn_ = library_.function<UsbSetWriteLenFn>("UsbSetWriteLen");
-  get_write_len_fn_ = library_.function<UsbGetWriteLenFn>("UsbGetWriteLen");
-  is_connect_fn_ = library_.function<UsbIsConnectFn>("UsbIsConnect");
+  read_dma_fn_ = nullptr;
+  set_write_len_fn_ = nullptr;
+  get_write_len_fn_ = nullptr;
+  is_connect_fn_ = nullptr;
+  if (build_ != Build::kLoader) is_connect_fn_ = library_.function<UsbIsConnectFn>("UsbIsConnect");
+  if (build_ == Build::kBackEnd) {
+    read_dma_fn_ = library_.function<UsbReadDMAFn>("UsbReadDMA");
+    set_write_len_fn_ = library_.function<UsbSetWriteLenFn>("UsbSetWriteLen");
+    get_write_len_fn_ = library_.function<UsbGetWriteLenFn>("UsbGetWriteLen");
+  }
   return true;
 }
 
@@ -48,7 +57,8 @@ int CTransUSB::Open(const TransOpenParams& params) {
   handle_ = open_fn_ ? open_fn_(static_cast<int32_t>(params.productId)) : -1;
   if (handle_ == -1) {
     library_.close();
-    if (!Bind(TwinPath(path))) {
+    // lanset's build has no twin to fall back on.
+    if (build_ == Build::kLanset || !Bind(TwinPath(path))) {
       busy_ = 0;
       return 10;
     }
@@ -66,9 +76,11 @@ int CTransUSB::Open(const TransOpenParams& params) {
   return 0;
 }
 
+// lanset's build keeps the bytes of a reply not read to its end (the next
+// read hands them out first); the loaders' never asks for a connection.
 int CTransUSB::Write(const uint8_t* buffer, int32_t length) {
-  index_ = count_ = 0;
-  if (!connected_) return 2;
+  if (build_ != Build::kLanset) index_ = count_ = 0;
+  if (!connected_ && build_ != Build::kLoader) return 2;
   const int32_t n = write_fn_ ? write_fn_(kWritePipe, buffer, length) : 0;
   return n == length ? 0 : 11;
 }
@@ -80,7 +92,21 @@ int32_t CTransUSB::Transfer(uint8_t* buffer, int32_t length) {
   return n < 0 ? 0 : (n > length ? length : n);
 }
 
+// The loaders' build: one chunk of up to 64 bytes a refill, whatever the
+// mode.
+int CTransUSB::ReadChunk(uint8_t* byte) {
+  if (index_ == count_) {
+    index_ = count_ = 0;
+    const int32_t n = Transfer(packets_, kPacket);
+    if (n <= 0) return 17;
+    count_ = static_cast<size_t>(n);
+  }
+  *byte = packets_[index_++];
+  return 0;
+}
+
 int CTransUSB::Read(uint8_t* byte, int mode) {
+  if (build_ == Build::kLoader) return ReadChunk(byte);
   if (!connected_) return 2;
   if (index_ < count_) {
     *byte = packets_[index_++];
@@ -115,6 +141,7 @@ int CTransUSB::Read(uint8_t* byte, int mode) {
 }
 
 int CTransUSB::ReadBlock(uint8_t* buffer, int32_t& length) {
+  if (build_ != Build::kBackEnd) return 17;
   const int32_t n = read_dma_fn_ ? read_dma_fn_(kReadPipe, buffer, length) : 0;
   if (n <= 0) return 17;
   length = n > length ? length : n;
@@ -125,7 +152,10 @@ void CTransUSB::SetWriteLength(int32_t length) {
   if (set_write_len_fn_) set_write_len_fn_(length);
 }
 
-int32_t CTransUSB::GetWriteLength() { return get_write_len_fn_ ? get_write_len_fn_() : 4096; }
+int32_t CTransUSB::GetWriteLength() {
+  if (build_ != Build::kBackEnd) return 0;
+  return get_write_len_fn_ ? get_write_len_fn_() : 4096;
+}
 
 int CTransUSB::Close() {
   if (!open_) return 21;
@@ -142,6 +172,7 @@ int CTransUSB::Abort() {
 }
 
 int CTransUSB::Detach() {
+  if (build_ == Build::kLoader) return 0;
   if (!open_) return -1;
   Close();
   connected_ = 0;

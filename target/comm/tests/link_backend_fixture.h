@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ class LinkBackEnd : public ::testing::Test {
     peer.reset();
     if (!stateDir.empty()) {
       unlink((stateDir + "/state.ini").c_str());
+      unlink((stateDir + "/lpt").c_str());
       rmdir(stateDir.c_str());
     }
   }
@@ -61,8 +63,16 @@ class LinkBackEnd : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     stateDir = dir;
     std::ofstream(stateDir + "/state.ini") << state;
-    peer = std::make_unique<PeerProcess>(
-        link, std::vector<std::string>{"--model", modelName_, "--state", stateDir + "/state.ini"});
+    std::vector<std::string> options{"--model", modelName_, "--state", stateDir + "/state.ini"};
+    if (parallelPort) {
+      // The peer's printer port: a FIFO that LPT2 names.
+      const std::string lpt = stateDir + "/lpt";
+      ASSERT_EQ(mkfifo(lpt.c_str(), 0600), 0);
+      options.insert(options.end(), {"--parallel", lpt});
+      kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm\\Ports", "LPT2",
+                                       kzsettings::Value::sz(lpt));
+    }
+    peer = std::make_unique<PeerProcess>(link, options);
     ASSERT_TRUE(peer->ok());
     ASSERT_TRUE(module.open(ToolRoot() + "/bin/" + moduleName_)) << module.error();
     ASSERT_EQ(FN(PqdiDllInitialize)(host.Tables()), 0);
@@ -112,6 +122,7 @@ class LinkBackEnd : public ::testing::Test {
   }
 
   FakeHost host;
+  bool parallelPort = false;  // Start gives the peer a printer port
   std::unique_ptr<PeerProcess> peer;
   kzsys::ModuleHandle module;
   std::string stateDir;

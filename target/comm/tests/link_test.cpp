@@ -2,6 +2,8 @@
 // loopback TCP connection and the fake USB transfer library, with the
 // exchange's numbering, repeats and faults, then the worker's rules.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -504,7 +506,58 @@ TEST_F(Library, TheDebugDeviceWithoutItsSimulatorFailsEveryRequest) {
   EXPECT_EQ(kind, kDeviceDBG);
   auto m = Request({0x40});
   EXPECT_EQ(TransExchange(*m), 1);
-  EXPECT_EQ(TransPrlOpen(0), 10);
+}
+
+// The parallel port by its "LPTn" setting: a FIFO with its reader stands
+// for the printer port; a plain file, a FIFO nobody reads and a missing
+// path do not open, and nothing is written to them.
+TEST(ParallelPort, OpensWhatTheSettingNamesAndWritesOnlyThere) {
+  char dir[] = "/tmp/kzprltest.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/lpt", unread = std::string(dir) + "/unread",
+                    file = std::string(dir) + "/file";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(unread.c_str(), 0600), 0);
+  std::ofstream(file) << "keep";
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto& registry = kzsettings::Registry::user();
+  const char* key = "Software\\kzsuite\\Comm\\Ports";
+  struct Case {
+    int32_t index;
+    std::string path;
+    int open;
+  } cases[] = {{1, fifo, 0}, {2, unread, 10}, {3, file, 10}, {4, std::string(dir) + "/none", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    registry.set(kzsettings::Root::current_user, key, "LPT" + std::to_string(c.index + 1),
+                 kzsettings::Value::sz(c.path));
+    EXPECT_EQ(TransPrlWrite(reinterpret_cast<const uint8_t*>("x"), 1), 32);
+    ASSERT_EQ(TransPrlOpen(c.index), c.open);
+    if (c.open != 0) {
+      EXPECT_EQ(TransPrlClose(), 32);
+      continue;
+    }
+    EXPECT_EQ(TransPrlOpen(c.index), 10);  // one port at a time
+    const Bytes frame = {0x00, 0x00, 0x00, 0x10, 0x02, 0x00, 0x10, 0x10, 0x05, 0x10, 0x03, 0xEA};
+    EXPECT_EQ(TransPrlWrite(frame.data(), int32_t(frame.size())), 0);
+    Bytes got(64);
+    const ssize_t n = read(reader, got.data(), got.size());
+    ASSERT_GT(n, 0);
+    got.resize(size_t(n));
+    EXPECT_EQ(got, frame);
+    EXPECT_EQ(TransPrlClose(), 0);
+    EXPECT_EQ(TransPrlClose(), 32);
+  }
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep");
+  close(reader);
+  unlink(fifo.c_str());
+  unlink(unread.c_str());
+  unlink(file.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

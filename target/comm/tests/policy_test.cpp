@@ -2,7 +2,10 @@
 // --policy against emupeer over a pseudo-terminal and loopback TCP, the
 // lines it prints (device events with devtrace, the frame log, results)
 // and what the peer received.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +159,126 @@ TEST_F(PolicyTest, LansetRawBytesAndSizes) {
   // The other builds have no raw bytes.
   EXPECT_EQ(PolicyLines(PolicyProbe("tgtboot", open + "rawbyte write 41\n").out, "result"),
             (std::vector<std::string>{"result 0", "result 32"}));
+}
+
+// The serial line's flow control by build: the loaders and lanset use the
+// hardware handshake; tgtboot and the back-ends set the XON/XOFF
+// characters, boardprog and lanset leave them as the port has them.
+TEST_F(PolicyTest, SerialHandshakeByBuild) {
+  struct Case {
+    const char* policy;
+    bool handshake;
+    cc_t start, stop;
+  } cases[] = {{"backend", false, 0x11, 0x13}, {"tgtboot", true, 0x11, 0x13}, {"boardprog", true, 0x01, 0x02},
+               {"lanset", true, 0x01, 0x02}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    const std::string open = Open("pty");
+    {
+      // The port as the system left it: no handshake, characters of its own.
+      const int fd = ::open(peer->where().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      termios t{};
+      ASSERT_EQ(tcgetattr(fd, &t), 0);
+      t.c_cflag &= ~CRTSCTS;
+      t.c_cc[VSTART] = 0x01;
+      t.c_cc[VSTOP] = 0x02;
+      ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+      ::close(fd);
+    }
+    const PolicyRun r = PolicyProbe(c.policy, open + "close\n");
+    EXPECT_EQ(PolicyLines(r.out, "result"), (std::vector<std::string>{"result 0", "result 0"})) << r.out;
+    const int fd = ::open(peer->where().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    ::close(fd);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.handshake);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(t.c_cc[VSTART], c.start);
+    EXPECT_EQ(t.c_cc[VSTOP], c.stop);
+  }
+}
+
+// TCP: the back-ends' device takes all that waits in one receive; the
+// loaders' and lanset's receive one byte at a time (no read-ahead).
+TEST_F(PolicyTest, TcpReceivesByBuild) {
+  const std::string open = Open("tcp");
+  // The reply 00 01 02 03 comes in an 11-byte DLE frame.
+  for (const char* policy : {"tgtboot", "boardprog", "lanset"}) {
+    SCOPED_TRACE(policy);
+    const PolicyRun r = PolicyProbe(policy, open + "devtrace on\nexchange 16 01 02 03\ndevtrace off\n");
+    EXPECT_EQ(PolicyLines(r.out, "reply"), std::vector<std::string>{"reply 00 01 02 03"}) << r.out;
+    EXPECT_EQ(PolicyLines(r.out, "dev receive"), std::vector<std::string>(11, "dev receive 1")) << r.out;
+  }
+  const PolicyRun r = PolicyProbe("backend", open + "devtrace on\nexchange 16 01 02 03\ndevtrace off\n");
+  EXPECT_EQ(PolicyLines(r.out, "reply"), std::vector<std::string>{"reply 00 01 02 03"}) << r.out;
+  const auto receives = PolicyLines(r.out, "dev receive");
+  ASSERT_FALSE(receives.empty()) << r.out;
+  EXPECT_LT(receives.size(), 11u) << r.out;
+}
+
+// USB by build: the back-ends read a length-prefixed reply as a packet and
+// the rest in one read rounded to 64 bytes, the loaders in 64-byte chunks;
+// a library that finds no board falls back on its "_DK" twin except in
+// lanset's build.
+TEST_F(PolicyTest, UsbDevicesByBuild) {
+  char dir[] = "/tmp/kzusbpolicy.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string aids = kztest::env_or_empty("KZ_AIDS");
+  const std::string none = std::string(dir) + "/xfer.so", twin = std::string(dir) + "/xfer_DK.so",
+                    log = std::string(dir) + "/usb.log";
+  ASSERT_EQ(symlink((aids + "/fakeusb/nodevice.so").c_str(), none.c_str()), 0);
+  ASSERT_EQ(symlink((aids + "/fakeusb/usbxfer.so").c_str(), twin.c_str()), 0);
+  struct Case {
+    const char* policy;
+    const char* format;  // the link format set before the open
+    int open;
+    std::vector<std::string> reads;  // the fake library's reads of the reply
+  } cases[] = {
+      {"backend", "format 1\n", 0, {"read 64 -> 64", "read 192 -> 141"}},
+      {"tgtboot", "format 1\n", 0, {"read 64 -> 64", "read 64 -> 64", "read 64 -> 64", "read 64 -> 13"}},
+      {"lanset", "", 10, {}},
+  };
+  std::string payload;
+  for (int i = 0; i < 200; ++i) payload += " 5A";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    peer = std::make_unique<PeerProcess>("usb", std::vector<std::string>{"--model", "raw", "--format", "1"});
+    ASSERT_TRUE(peer->ok());
+    setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
+    setenv("KZ_FAKEUSB_LOG", log.c_str(), 1);
+    unlink(log.c_str());
+    const PolicyRun r =
+        PolicyProbe(c.policy, std::string(c.format) + "open usb " + none + " 8194\nexchange 300" + payload + "\n");
+    const auto results = PolicyLines(r.out, "result");
+    ASSERT_FALSE(results.empty()) << r.out;
+    EXPECT_EQ(results[0], "result " + std::to_string(c.open)) << r.out;
+    std::vector<std::string> reads;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("read ", 0) == 0) reads.push_back(l);
+    EXPECT_EQ(reads, c.reads) << r.out;
+    if (c.open == 0) {
+      EXPECT_EQ(PolicyLines(r.out, "reply").size(), 1u) << r.out;
+    } else {
+      EXPECT_EQ(results, (std::vector<std::string>{"result 10", "result 32"})) << r.out;
+    }
+  }
+  // lanset after its failed open: the worker stays, a new open follows at
+  // once without a close and the link works.
+  peer = std::make_unique<PeerProcess>("usb", std::vector<std::string>{"--model", "raw"});
+  ASSERT_TRUE(peer->ok());
+  setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
+  const PolicyRun r = PolicyProbe("lanset", "open usb " + none + " 8194\nsequence\nopen usb " + twin +
+                                                " 8194\nexchange 16 01\n");
+  EXPECT_EQ(PolicyLines(r.out, "result"), (std::vector<std::string>{"result 10", "result 0", "result 0"})) << r.out;
+  EXPECT_EQ(PolicyLines(r.out, "sequence"), std::vector<std::string>{"sequence 0"}) << r.out;
+  EXPECT_EQ(PolicyLines(r.out, "reply"), std::vector<std::string>{"reply 00 01"}) << r.out;
+  unsetenv("KZ_FAKEUSB");
+  unsetenv("KZ_FAKEUSB_LOG");
+  for (const std::string& f : {none, twin, log}) unlink(f.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -85,6 +85,40 @@ TEST_F(Monlink, OpenAndInitialiseAskTheMonitorAndReadAStoppedStatus) {
   EXPECT_EQ(FN(PqdiInitIsDebugSession)(), 0);
 }
 
+// The count queries: write and read the block sizes themselves (the open
+// sets 512 and the library's receive block length, each non-zero set
+// replaces one), the block commands fixed, the monitor memory none.
+TEST_F(Monlink, CountQueriesAfterTheOpen) {
+  Start("", 1);
+  ASSERT_EQ(FN(PqdiInitOpen)(), 0) << ::testing::PrintToString(host.ErrorCodes());
+  // Over RS-232C the library's receive block length is 64.
+  struct Case {
+    const char* what;
+    uint32_t send, receive;  // PqdiEnvSetComNumber first (0 0: none)
+    int write, read;
+  } cases[] = {
+      {"after the open", 0, 0, 512, 64},
+      {"a set receive size", 0, 300, 512, 300},
+      {"a set send size", 700, 0, 700, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.send || c.receive) {
+      ASSERT_EQ(FN(PqdiEnvSetComNumber)(c.send, c.receive), 0);
+    }
+    EXPECT_EQ(FN(PqdiMemGetWriteCnt)(), c.write);
+    EXPECT_EQ(FN(PqdiMemGetReadCnt)(), c.read);
+  }
+  const std::pair<const char*, int (*)()> fixed[] = {
+      {"move", FN(PqdiMemGetMoveCnt)},          {"compare", FN(PqdiMemGetCompareCnt)},
+      {"search", FN(PqdiMemGetSearchCnt)},      {"fill", FN(PqdiMemGetFillCnt)},
+      {"monitor read", FN(PqdiMemGetReadMonCnt)}, {"monitor write", FN(PqdiMemGetWriteMonCnt)},
+  };
+  const int expected[] = {64, 64, 64, 3072, 0, 0};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(fixed[i].second(), expected[i]) << fixed[i].first;
+  EXPECT_EQ(host.ErrorCodes(), std::vector<int>{});
+}
+
 TEST_F(Monlink, LinksLimitsAndChips) {
   // USB opens with the monitor boards' product id.
   Start("", 1, "usb");

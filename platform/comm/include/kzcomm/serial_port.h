@@ -25,6 +25,16 @@ class LineControl {
 };
 LineControl& SystemLineControl();
 
+// How a port's flow control is set: the emulator back-ends' line (CTS not
+// watched, RTS held on, XON/XOFF characters 17 and 19), or the loaders'
+// hardware handshake (CTS watched, RTS driven by the driver), with the
+// XON/XOFF characters set or left as the port has them. XON/XOFF flow
+// control itself is never on.
+struct LineSettings {
+  bool hardwareHandshake = false;
+  bool setXonXoffCharacters = true;
+};
+
 // Speeds the port accepts (0 is taken as 9600); others are refused with 10.
 bool IsAcceptedBaud(uint32_t baud);
 
@@ -37,7 +47,7 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Opens a terminal device by its path at the speed; 0 or 10.
-  int Open(const std::string& path, uint32_t baud);
+  int Open(const std::string& path, uint32_t baud, const LineSettings& line = LineSettings());
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -30,7 +30,8 @@ class TcpSocket {
   TcpSocket& operator=(const TcpSocket&) = delete;
 
   // Resolves the host (IPv4) and connects within the time; 0, 10, 36 or 40.
-  int Connect(const std::string& host, uint16_t port, uint32_t timeout_ms);
+  // The send buffer is enlarged to 16384 bytes unless told otherwise.
+  int Connect(const std::string& host, uint16_t port, uint32_t timeout_ms, bool largeSendBuffer = true);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kzcomm/trans.h"
@@ -77,6 +78,9 @@ struct DeviceContext {
   LineControl* lines = nullptr;     // serial line controls; null: the system's
   DebugSimulator* simulator = nullptr;  // null: every request fails with 1
   DeviceTrace* trace = nullptr;
+  // A device of the user's own for a kind (a driver's or a test's link
+  // condition); null, or a null result: the library's device.
+  std::function<std::unique_ptr<CTransDev>(int32_t kind)> make;
 };
 // The context of the devices made from now on (tests set their own).
 void SetDeviceContext(const DeviceContext& context);

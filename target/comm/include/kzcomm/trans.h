@@ -68,6 +68,20 @@ struct CommPolicy {
   bool frameLogging = true;         // TransSetFrameLog takes effect
   int32_t messageBytes = kMessageBytes;  // the largest request and reply
   bool rawBytes = false;            // TransWriteRawByte / TransReadRawByte offered
+  // RS-232C: hardware handshake (CTS watched, RTS by the driver); the
+  // XON/XOFF characters 17 and 19 set, or left as the port has them.
+  bool serialHandshake = false;
+  bool serialXonXoff = true;
+  // TCP: a read takes all that is waiting (else one byte a receive) and the
+  // send buffer is enlarged to 16384 bytes.
+  bool tcpReadAhead = true;
+  // USB: the back-ends' device (length-prefixed blocks, DMA read, write
+  // length, connected state, the "_DK" twin), the loaders' (four entries,
+  // 64-byte chunks, no connected state, the twin) or lanset's (five
+  // entries, packets and blocks, connected state, no twin, unread bytes
+  // kept over a write).
+  enum class UsbBuild : int32_t { kBackEnd, kLoader, kLanset };
+  UsbBuild usbBuild = UsbBuild::kBackEnd;
 };
 CommPolicy BackEndPolicy();
 enum class LoaderVariant { kTgtboot, kBoardprog };
@@ -134,7 +148,9 @@ int TransReadRawByte(uint8_t* byte);
 using LogBoxHandler = bool (*)(const char* line);
 void TransSetLogBoxHandler(LogBoxHandler handler);
 
-// The parallel-port download device: no adapter on this platform.
+// The parallel-port download device, on the caller's thread: "LPT<index+1>"
+// (kzcomm::ResolveParallelName) opened for writing, one at a time; 10 when
+// it does not open or one is open already.
 int TransPrlOpen(int32_t portIndex);
 int TransPrlClose();
 int TransPrlWrite(const uint8_t* buffer, int32_t length);

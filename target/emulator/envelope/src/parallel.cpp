@@ -54,7 +54,8 @@ int PrlInit() {
   if (kzcomm::TransPrlOpen(int32_t(Prl().port)) != 0) return kzframe::HostSetError(kLink);
   Prl().sent = 0;
   Request q(0x05);
-  return q.Exchange() != 0 ? kzframe::HostSetError(kLink) : 0;
+  const int link = q.Exchange();
+  return link != 0 ? kzframe::ReportLinkError(link) : 0;
 }
 int PrlClose() { return kzcomm::TransPrlClose(); }
 

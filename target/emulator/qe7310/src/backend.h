@@ -156,6 +156,9 @@ struct TraceState {
   // last instruction read and the address of the last code frame.
   int32_t fetchLeft = 0;
   uint32_t lastFetch = 0;
+  // The frame whose read continues that merging; -1 when none does (a read
+  // of another frame first walks the frames before it again).
+  int64_t nextFrame = -1;
 };
 TraceState& T();
 int SendTraceControl(uint32_t control, uint32_t bfMode, uint32_t runFlag);

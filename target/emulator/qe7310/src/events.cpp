@@ -202,6 +202,7 @@ int TraceClear() {
   if (const int r = kzcomm::IceSendShort(0x0172, 0, -1)) return r;
   // A cleared running trace starts with a fresh instruction.
   if (T().control == 2 && R().running) T().fetchLeft = 0;
+  T().nextFrame = -1;
   return 0;
 }
 

@@ -21,6 +21,8 @@ void Started(bool step) {
   ++r.runCount;
   r.running = true;
   r.stepping = step;
+  // The run records a trace of its own: no frame continues the last read.
+  T().nextFrame = -1;
 }
 
 // 'C' or 'D': the no-watchdog byte, the range flag, the range start and the

@@ -3,6 +3,7 @@
 // the search ('v') in windows of 33 frames.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "backend.h"
 #include "pqdi_services.h"
@@ -41,6 +42,48 @@ void MergeFetch(uint32_t address, uint32_t* kind, uint32_t* code) {
   t.lastFetch = address;
 }
 
+// The merging goes in frame order. A read that does not continue the last
+// one first walks the frames before its first again (one 'u' of at most
+// kLookBack frames), from the last frame in them that does not follow its
+// code predecessor by 2 (an instruction starts there), else from the
+// first: the fetches of one instruction merge whatever order the debugger
+// reads the frames in (the trace window reads them newest first, one at a
+// time).
+constexpr uint32_t kLookBack = 32;
+
+void FollowUpTo(uint32_t first, bool summary) {
+  TraceState& t = T();
+  if (t.nextFrame == int64_t(first)) return;
+  t.fetchLeft = 0;
+  t.nextFrame = first;
+  if (first == 0) return;
+  const uint32_t from = first > kLookBack ? first - kLookBack : 0;
+  const uint16_t n = uint16_t(first - from);
+  Request q('u');
+  if (q.Word(from).Half(n).Send() != 0) {
+    kzframe::HostClearErrors();
+    return;
+  }
+  const int32_t size = summary ? kSummaryBytes : kFrameBytes, skip = summary ? 3 : 1;
+  const uint32_t got = std::min<uint32_t>(n, uint32_t(std::max(0, q.ReplyLength() - skip)) / uint32_t(size));
+  std::vector<uint32_t> code;  // the addresses of the code frames, in order
+  for (uint32_t i = 0; i < got; ++i) {
+    const uint8_t* f = q.Reply() + skip + i * uint32_t(size);
+    if (summary ? (f[1] & 3) == 3 : f[1] != 0)
+      code.push_back(Be32(summary ? f + 2 : f + 3) & kzframe::GetMaxAddress());
+  }
+  size_t start = 0;
+  for (size_t k = code.size(); k-- > 1;)
+    if (code[k] != code[k - 1] + 2) {
+      start = k;
+      break;
+    }
+  for (size_t k = start; k < code.size(); ++k) {
+    uint32_t kind = 1, bytes[2] = {};
+    MergeFetch(code[k], &kind, bytes);
+  }
+}
+
 // The third byte of a record word.
 void PutByte(uint32_t* word, int byte, uint8_t value) {
   *word = (*word & ~(0xFFu << (8 * byte))) | uint32_t(value) << (8 * byte);
@@ -68,6 +111,7 @@ int TraceReadStatus(uint32_t* record) {
 }
 
 int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
+  FollowUpTo(*index, false);
   Request q('u');
   if (const int r = q.Word(*index).Half(*count).Send()) {
     *count = 0;
@@ -91,10 +135,12 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
     r[PQDI_FRAME_CONTENT] = kind;
   }
   *count = uint16_t(frames);
+  T().nextFrame = int64_t(*index) + frames;
   return 0;
 }
 
 int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
+  FollowUpTo(start & 0xFFFF, true);
   Request q('u');
   if (const int r = q.Word(start & 0xFFFF).Half(*count).Send()) {
     *count = 0;
@@ -125,6 +171,7 @@ int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records) {
     r[PQDI_SUMMARY_CONTENT] = kind;
   }
   *count = uint16_t(entries);
+  T().nextFrame = int64_t(start & 0xFFFF) + entries;
   return 0;
 }
 

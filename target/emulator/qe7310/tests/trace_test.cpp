@@ -1,6 +1,7 @@
 // bin/emulinka.so against emupeer's QE7310 model: the trace status words by
 // chip, frames and summaries with the fetches of one instruction merged, the
-// search in windows of 33 frames; the parallel-port download without a port;
+// search in windows of 33 frames; the parallel-port download without a port
+// and over the peer's printer port;
 // the reset's mode pins, the extended core's timers, the evaluation-ROM step
 // and a session over the fake USB.
 #include "link_backend_fixture.h"
@@ -97,6 +98,65 @@ TEST_F(EmulinkaTrace, FramesMergeTheFetchesOfOneInstruction) {
   EXPECT_EQ(records[4][PQDI_FRAME_LOST], 2u);
 }
 
+// The fetches of one instruction merge whatever order the frames are read
+// in: one at a time newest first (as the trace window reads them), oldest
+// first, or all at once.
+TEST_F(EmulinkaTrace, MergingDoesNotDependOnTheReadOrder) {
+  const std::string state =
+      "[Monitor]\nId=100\n[Trace]\nLast=4\n"
+      "F0=00 01 00 00 00 10 00 00 00 00 00 00 00\nF1=00 01 00 00 00 10 02 00 00 00 00 00 00\n"
+      "F2=00 01 00 00 00 10 04 00 00 00 00 00 00\nF3=00 01 00 00 00 10 06 00 00 00 00 00 00\n"
+      "F4=00 00 01 00 00 20 00 12 34 56 78 00 00\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint16_t>> reads;  // first frame, count
+  } cases[] = {
+      {"all at once", {{0, 5}}},
+      {"oldest first", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {"newest first", {{4, 1}, {3, 1}, {2, 1}, {1, 1}, {0, 1}}},
+      {"the middle alone", {{2, 1}, {1, 1}, {4, 1}, {0, 1}, {3, 1}}},
+  };
+  const uint32_t kinds[] = {5, 4, 4, 5, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart(state, kClass100);
+    LoadCode();
+    uint32_t records[5][PQDI_TRACE_FRAME_WORDS] = {};
+    for (const auto& read : c.reads) {
+      uint16_t index = read.first, count = read.second;
+      ASSERT_EQ(FN(PqdiKZTrcRead)(&index, &count, records[read.first]), 0);
+      ASSERT_EQ(count, read.second);
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(records[i][PQDI_FRAME_CONTENT], kinds[i]) << i;
+  }
+  // Far into a longer trace: the 32 frames before the one read are walked
+  // again from the last that does not follow its predecessor by 2 (code is
+  // read only from there on).
+  std::string frames = "[Monitor]\nId=100\n[Trace]\nLast=39\n";
+  for (int n = 0; n < 40; ++n) {
+    const int address = n < 36 ? 0x3000 : 0x1000 + 2 * (n - 36);
+    char line[96];
+    std::snprintf(line, sizeof line, "F%d=00 01 00 00 00 %02X %02X 00 00 00 00 00 00\n", n, address >> 8, address & 0xFF);
+    frames += line;
+  }
+  Restart(frames, kClass100);
+  LoadCode();
+  uint32_t records[3][PQDI_TRACE_FRAME_WORDS] = {};
+  for (uint16_t n : {39, 38, 37}) {
+    uint16_t index = n, count = 1;
+    ASSERT_EQ(FN(PqdiKZTrcRead)(&index, &count, records[39 - n]), 0);
+  }
+  EXPECT_EQ(records[0][PQDI_FRAME_CONTENT], 5u);  // 0x1006
+  EXPECT_EQ(records[1][PQDI_FRAME_CONTENT], 4u);  // 0x1004
+  EXPECT_EQ(records[2][PQDI_FRAME_CONTENT], 4u);  // 0x1002
+  const Strings sent = Sent();
+  ASSERT_GE(sent.size(), 4u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0], "75 00 00 00 07 00 20");
+  EXPECT_EQ(sent[1].substr(0, 14), "31 00 00 10 00");
+  EXPECT_EQ(sent[2], "75 00 00 00 27 00 01");
+  EXPECT_EQ(sent[3].substr(0, 14), "31 00 00 10 06");
+}
+
 TEST_F(EmulinkaTrace, SummaryEntries) {
   StartSession(
       "[Monitor]\nId=100\n[Trace]\nSummary=1\nLast=3\n"
@@ -159,6 +219,55 @@ TEST_F(EmulinkaTrace, SearchWalksWindowsOf33Frames) {
   EXPECT_EQ(result[0], 1u);
 }
 
+// Over the peer's printer port: each download a '0' write of the call's
+// data with its first two bytes behind, framed with the sequence byte (16,
+// then 0 at the frame limit of 16), then one poll 0x05; a block the
+// emulator refuses comes back as the poll's error entry.
+TEST_F(EmulinkaTrace, ParallelDownloadOverThePort) {
+  parallelPort = true;
+  StartSession("[Monitor]\nId=100\n", kClass100);
+  ASSERT_EQ(FN(PqdiPrlInit)(1), 0);
+  EXPECT_EQ(Sent(), Strings{"05"});
+  struct Case {
+    uint32_t address, sizeCode, count;
+    std::vector<uint8_t> data;
+    const char* frame;  // the peer's log of the frame: sequence and block
+  } cases[] = {
+      {0x1000, 0, 3, {0x10, 0x02, 0x03}, "PRL 16 30 00 00 10 00 00 00 03 10 02 03 10 02"},
+      {0x2000, 1, 2, {1, 2, 3, 4}, "PRL 0 30 00 00 20 00 01 00 02 01 02 03 04 01 02"},
+      {0x3000, 0, 1, {0x5C}, "PRL 1 30 00 00 30 00 00 00 01 5C 5C 00"},
+  };
+  size_t frames = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    Mark();
+    const TargetAddress at{c.address, 0, 0};
+    ASSERT_EQ(FN(PqdiPrlWriteMem)(&at, c.sizeCode, c.count, c.data.data(), 0), 0)
+        << ::testing::PrintToString(host.ErrorCodes());
+    EXPECT_EQ(Sent(), Strings{"05"});
+    ASSERT_EQ(peer->Log("PRL").size(), ++frames);
+    EXPECT_EQ(peer->Log("PRL").back(), c.frame);
+  }
+  // The last block was one byte: it reached the emulator's memory.
+  const TargetAddress last{0x3000, 0, 0};
+  uint8_t back = 0;
+  uint16_t n = 1;
+  ASSERT_EQ(FN(PqdiMemRead)(&last, 0, &n, &back), 0);
+  EXPECT_EQ(back, 0x5C);
+  EXPECT_EQ(FN(PqdiPrlClose)(), 0);
+  TearDown();
+  host.ClearErrors();
+  parallelPort = true;
+  StartSession("[Monitor]\nId=100\n[Errors]\n30=01 16 01 00 00 10 00\n", kClass100);
+  ASSERT_EQ(FN(PqdiPrlInit)(1), 0);
+  const TargetAddress at{0x1000, 0, 0};
+  const uint8_t one = 0x5A;
+  EXPECT_EQ(FN(PqdiPrlWriteMem)(&at, 0, 1, &one, 0), -1);
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_EQ(host.Errors()[0].code, 267);
+  EXPECT_EQ(host.Errors()[0].value.low, 0x1000u);
+}
+
 TEST_F(EmulinkaTrace, ParallelDownloadAndAdapter) {
   StartSession("[Monitor]\nId=100\n", kClass100);
   // No parallel port on this system: a link failure, nothing on the link.
@@ -202,6 +311,7 @@ TEST_F(EmulinkaTrace, ResetModePins) {
     uint8_t modeByte;
     uint32_t vector;
     Strings sent;  // after the reset and the mode register's write
+    bool boardPin = false;  // bit 3 at 0x7FD set by the board (not writable)
   } cases[] = {
       {"no mode pin", 0, 0x04, 0x00002000, {}},
       // The mode register's own write keeps bits 0-2 of the value at 0x7FD.
@@ -218,10 +328,20 @@ TEST_F(EmulinkaTrace, ResetModePins) {
         "10 17 00 00 10 00", "30 00 00 07 FD 00 00 01 03", "04 00"}},
       {"an erased vector leaves the program counter", 1, 0x04, 0xFFFFFFFF,
        {"31 00 00 07 FD 00 00 01", "04 00", "31 00 0F FF FC 00 00 04", "04 00"}},
+      // Bit 3 comes only from the board: the mode register writes bits 0-2.
+      {"pin 255 with bit 3 is pin 2", 255, 0x0C, 0x00003000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "30 00 00 07 FD 00 00 01 00", "31 00 0F FF FC 00 00 04",
+        "10 17 00 00 30 00", "30 00 00 07 FD 00 00 01 0C", "04 00"},
+       true},
+      {"pin 255 with bit 3 and bit 2 clear writes nothing", 255, 0x03, 0x00003000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "31 00 0F FF FC 00 00 04", "10 17 00 00 30 00", "04 00"}, true},
+      {"the stored value's bit 3 is not the pin", 255, 0x08, 0x00003000,
+       {"31 00 00 07 FD 00 00 01", "04 00", "30 00 00 07 FD 00 00 01 04", "31 00 0F FF FC 00 00 04",
+        "10 17 00 00 30 00", "30 00 00 07 FD 00 00 01 00", "04 00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Restart("[Monitor]\nId=100\nCaps=0x80\n", kClass100);
+    Restart(std::string("[Monitor]\nId=100\nCaps=0x80\n") + (c.boardPin ? "ModePin=1\n" : ""), kClass100);
     const uint8_t vector[] = {uint8_t(c.vector >> 24), uint8_t(c.vector >> 16), uint8_t(c.vector >> 8), uint8_t(c.vector)};
     const TargetAddress vectorAt{0xFFFFC, 0, 0}, modeAt{0x7FD, 0, 0};
     ASSERT_EQ(FN(PqdiMemWrite)(&vectorAt, 0, 4, vector), 0);

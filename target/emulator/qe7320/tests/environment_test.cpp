@@ -362,6 +362,56 @@ TEST_F(Environment, EvaluationRomAtInitialisation) {
       << ::testing::PrintToString(sent);
 }
 
+// The parallel download over the peer's printer port: each block a '0'
+// write of the call's own address and data, framed with the sequence byte
+// (16 at first, 0 once it reaches the frame limit), then one poll 0x05 that
+// finds the frame taken; the peer's model refuses a block through the poll.
+TEST_F(Environment, ParallelDownloadOverThePort) {
+  parallelPort = true;
+  StartOn("pty", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_EQ(FN(PqdiPrlInit)(1), 0);
+  EXPECT_EQ(Sent(), Strings{"05"});
+  ASSERT_EQ(FN(PqdiPrlSetFrameMax)(18), 0);
+  struct Case {
+    uint32_t address, sizeCode, count;
+    std::vector<uint8_t> data;
+    const char* frame;  // the peer's log of the frame: sequence and block
+  } cases[] = {
+      {0x1000, 0, 4, {0x10, 0x02, 0x10, 0x03}, "PRL 16 30 00 00 00 00 00 10 00 00 00 00 04 10 02 10 03 00 00"},
+      {0x2002, 1, 1, {0xAB, 0xCD}, "PRL 17 30 00 01 00 00 00 20 02 00 00 00 02 AB CD 00 00"},
+      {0x3000, 2, 1, {1, 2, 3, 4}, "PRL 0 30 00 02 00 00 00 30 00 00 00 00 04 01 02 03 04 00 00"},
+  };
+  size_t frames = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    Mark();
+    const TargetAddress at{c.address, 0, 0};
+    ASSERT_EQ(FN(PqdiPrlWriteMem)(&at, c.sizeCode, c.count, c.data.data(), 0), 0)
+        << ::testing::PrintToString(host.ErrorCodes());
+    EXPECT_EQ(Sent(), Strings{"05"});
+    ASSERT_EQ(peer->Log("PRL").size(), ++frames);
+    EXPECT_EQ(peer->Log("PRL").back(), c.frame);
+    std::vector<uint8_t> back(c.data.size());
+    uint16_t n = uint16_t(back.size());
+    ASSERT_EQ(FN(PqdiMemRead)(&at, 0, &n, back.data()), 0);
+    EXPECT_EQ(back, c.data);
+  }
+  EXPECT_EQ(FN(PqdiPrlClose)(), 0);
+  TearDown();
+  host.ClearErrors();
+  // The emulator refuses the block: its error entry comes with the poll.
+  parallelPort = true;
+  StartOn("tcp", "[Monitor]\nFlagA=0x04\n[Errors]\n30=01 42 00 01 00 00 10 00\n");
+  ASSERT_EQ(FN(PqdiPrlInit)(1), 0);
+  const TargetAddress at{0x1000, 0, 0};
+  const uint8_t one = 0x5A;
+  EXPECT_EQ(FN(PqdiPrlWriteMem)(&at, 0, 1, &one, 0), -1);
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_EQ(host.Errors()[0].code, 1025);
+  EXPECT_EQ(host.Errors()[0].value.low, 0x1000u);
+  EXPECT_EQ(FN(PqdiPrlClose)(), 0);
+}
+
 TEST_F(Environment, ParallelAdapter) {
   StartOn("pty", "[Monitor]\nFlagA=0x04\n");
   EXPECT_EQ(FN(PqdiPrlInit)(1), -1);
