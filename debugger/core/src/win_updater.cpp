@@ -12,6 +12,7 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
 #include "run/breaks.h"
+#include "run/kernel_objects.h"
 #include "run/memory.h"
 
 namespace {
@@ -55,6 +56,8 @@ uint32_t EngineChangeBits() {
   if (ubIsBreakChanged()) bits |= kChgBreaks;
   if (PqdiChangeInfGetMemoryW() || umGetChangedMemory()) bits |= kChgMemory;
   if (PqdiChangeInfGetSelRegW()) bits |= kChgSelRegisters;
+  // The kernel's task trace was cleared.
+  if (utIsDisplayChanged()) bits |= kChgTaskTrace;
   return bits;
 }
 
@@ -70,6 +73,7 @@ void ClearEngineChangeBits() {
   PqdiChangeInfClearMemoryW();
   ubClearBreakChanged();
   umClearChangedMemory();
+  utClearDisplayChanged();
 }
 
 CWinUpdater::~CWinUpdater() {
