@@ -407,6 +407,36 @@ int CDebCore::SettingsOnProgramLoad(const char* name) {
   return 0;
 }
 
+namespace {
+// Both settings objects on their image for one phase.
+template <class F>
+int onImage(CDebSetting& deb, CEnvSetting& env, F phase) {
+  const int debDirect = deb.IsDirectMode(), envDirect = env.IsDirectMode();
+  deb.SetDirectMode(0);
+  env.SetDirectMode(0);
+  const int r = phase();
+  deb.SetDirectMode(debDirect);
+  env.SetDirectMode(envDirect);
+  return r;
+}
+}  // namespace
+
+int CDebCore::SettingsRefreshMeasure() {
+  return onImage(debSetting, envSetting, [this] {
+    int r = debSetting.WriteImage();
+    if (r == 0) r = envSetting.SaveSnapshotForMonitor();
+    return r;
+  });
+}
+
+int CDebCore::SettingsRefreshAnalysis() {
+  return onImage(debSetting, envSetting, [this] {
+    int r = debSetting.StoreToImage();
+    if (r == 0) r = envSetting.RestoreSnapshot();
+    return r;
+  });
+}
+
 int CDebCore::LoadProfileSettings() {
   int r = debSetting.LoadProfile();
   if (r == 0) r = envSetting.LoadProfile();
