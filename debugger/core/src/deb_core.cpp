@@ -384,31 +384,9 @@ int CDebCore::SettingsOnMembersOpen() {
   return r;
 }
 
-int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
-  int r = debSetting.ReloadSettings(firstLoad);
-  // Anchored bookmarks follow their code and variables.
-  debSetting.RefreshSrcMarks();
-  debSetting.RefreshMemMarks();
-  if (r == 0) {
-    // The lists whose "Debug File" names the loaded program follow it.
-    const std::string& name = varEngine.GetLoadModuleName();
-    r = envSetting.ReloadAfterProgramLoad(name.c_str());
-  }
-  programLoadedFlag_ = 0;
-  return r;
-}
-
-// Before a load module is read: the settings learn that a program comes
-// (its lists follow it once it is in, SettingsAfterProgramLoad).
-int CDebCore::SettingsOnProgramLoad(const char* name) {
-  if (!name || !*name) return 0;
-  programLoadedFlag_ = 1;
-  if (dbgGetErrorCount() > 0) ErrorsShow();
-  return 0;
-}
-
 namespace {
-// Both settings objects on their image for one phase.
+// Both settings objects on their image for one phase: what the phase
+// writes and reads stays in the settings, the setup file is not touched.
 template <class F>
 int onImage(CDebSetting& deb, CEnvSetting& env, F phase) {
   const int debDirect = deb.IsDirectMode(), envDirect = env.IsDirectMode();
@@ -420,6 +398,44 @@ int onImage(CDebSetting& deb, CEnvSetting& env, F phase) {
   return r;
 }
 }  // namespace
+
+// After a program load: the settings' reload step (the lists whose "Debug
+// File" names the loaded program follow it), from the image when the
+// snapshot before the load was taken, else from the setup file.
+int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
+  const auto reload = [&] {
+    int r = debSetting.ReloadSettings(firstLoad);
+    // Anchored bookmarks follow their code and variables.
+    debSetting.RefreshSrcMarks();
+    debSetting.RefreshMemMarks();
+    if (r == 0) {
+      const std::string& name = varEngine.GetLoadModuleName();
+      r = envSetting.ReloadAfterProgramLoad(name.c_str());
+    }
+    return r;
+  };
+  const int r = programLoadedFlag_ ? onImage(debSetting, envSetting, reload) : reload();
+  programLoadedFlag_ = 0;
+  return r;
+}
+
+// Before a load module is read while another one is loaded: the breaks,
+// events and RAM-check points of that program go into the settings' image
+// (also those never saved), so that a reload of the same program keeps
+// them (SettingsAfterProgramLoad).
+int CDebCore::SettingsOnProgramLoad(const char* name) {
+  if (!name || !*name) return 0;
+  if (!varEngine.GetLoadModuleName().empty()) {
+    programLoadedFlag_ = 1;
+    onImage(debSetting, envSetting, [&] {
+      int r = debSetting.BackupIfDirect(reinterpret_cast<intptr_t>(name));
+      if (r == 0) r = envSetting.SaveSnapshot();
+      return r;
+    });
+  }
+  if (dbgGetErrorCount() > 0) ErrorsShow();
+  return 0;
+}
 
 int CDebCore::SettingsRefreshMeasure() {
   return onImage(debSetting, envSetting, [this] {
