@@ -648,9 +648,13 @@ TEST(EmulatorRoad, TaskTraceDisplay) {
   EmulatorRoad e("emu-task-trace", "[Monitor]\nFlagA=0x04\n");
   ASSERT_TRUE(e.peer->ok());
   std::ofstream(e.f.dir / "p" / "main.asm") << kTaskTraceAsm;
+  const std::string listing = (e.f.dir / "task.log").string();
   const auto r = e.Run("anacaps 35458 35459 35460 35461\ndbgcmd 35458\nview 0x1009 size 70 8\nanatrace\n"
                        "view 0x1009 rclick 5 3\ndbgcmd 35441\nanatrace\ndbgcmd 35458\n"
                        "window close 0x1009\ndbgcmd 35440\nview 0x1009 size 70 8\nanatrace\n"
+                       "window update 0x1009 5 -5\nwindow query 0x1009 5\nwindow update 0x1009 5 1\nanatrace\n"
+                       "debdialog anapages; cancel\nview 0x1009 command 35444\n"
+                       "debdialog type 1152 " + listing + "; ok\nview 0x1009 command 35498\n"
                        "view 0x1009 command 35449\nanatrace\n");
   std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -676,6 +680,25 @@ TEST(EmulatorRoad, TaskTraceDisplay) {
   EXPECT_EQ(instruction.rfind("trace mode 1 ", 0), 0u) << instruction;
   const std::string reopened = after(r.out, "anatrace", r.out.find("> window close 0x1009\n"));
   EXPECT_EQ(reopened.rfind("trace mode 4 range -2 0 ", 0), 0u) << reopened;
+  // A jump in the task display is taken against the task range: below it
+  // the first frame, above it nothing.
+  EXPECT_EQ(after(r.out, "window update 0x1009 5 -5").rfind("answer 1", 0), 0u) << r.out;
+  const std::string current = after(r.out, "window query 0x1009 5");
+  EXPECT_EQ(current.rfind("answer 1\nvalue 4294967294 ", 0), 0u) << current;
+  EXPECT_EQ(after(r.out, "window update 0x1009 5 1").rfind("answer 0", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "anatrace", r.out.find("> window update 0x1009 5 1\n")).rfind("trace mode 4 range -2 0 top -2.0 ", 0),
+            0u)
+      << r.out;
+  // The settings item opens the trace sheet on its task trace page; the
+  // save writes the task listing.
+  const std::string sheet = after(r.out, "view 0x1009 command 35444");
+  EXPECT_NE(sheet.find("page 1 2236 \"Task trace\" active"), std::string::npos) << sheet;
+  std::ifstream saved(listing);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(saved, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "frame no.  task-id  ilm   systemcall (-00002 .. 00000)");
+  EXPECT_EQ(lines[1], "-00002 :   0001     ----  (dispatch)");
   const std::string cleared = after(r.out, "anatrace", r.out.find("> view 0x1009 command 35449\n"));
   EXPECT_EQ(cleared.rfind("trace mode 4 range 1 0 ", 0), 0u) << cleared;
   EXPECT_NE(cleared.find(" filled 0 "), std::string::npos) << cleared;
