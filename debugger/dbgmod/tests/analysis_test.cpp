@@ -46,6 +46,7 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
                                 "dbgcmd 35445\nmodeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384\nanatrace\n"
                                 "modeless 8160 type 3380 1030; click 3385; text 3384\nmodeless 8160 type 3380 4000; click 3385; text 3384\n"
                                 "modeless 8160 anapages; anactl 3385; anactl 3380\n"
+                                "view 0x1009 focus\ncmdwin\nkey Alt+Shift+Ctrl+D\ncmdwin\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -84,6 +85,12 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> modeless 8160 type 3380 4000; click 3385; text 3384\nmodeless 8160"), std::string::npos) << r.out;
+  // The dump key with the trace window active: its picture in the command
+  // window (the header row among the rows, the search hit's row selected).
+  const std::string dump = after(r.out, "cmdwin", r.out.find("> key Alt+Shift+Ctrl+D\n"));
+  EXPECT_NE(dump.find("| Width:"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Select("), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\n| frame no.  address   mnemonic"), std::string::npos) << dump;
   // The simulator searches addresses only: one page.
   const std::string pages = after(r.out, "modeless 8160 anapages; anactl 3385; anactl 3380");
   EXPECT_NE(pages.find("page 0 2238 \"Address\" active\n"), std::string::npos) << pages;
