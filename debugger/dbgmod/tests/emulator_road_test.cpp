@@ -769,8 +769,10 @@ TEST(EmulatorRoad, PowerOnWithoutAUserVoltage) {
 
 // The monitoring function switched on the emulator through the debug
 // function dialog (35727): to the real-time memory the RAM checker window
-// closes, back to the RAM checker the real-time memory window closes; the
-// RAM checker window opens again afterwards.
+// closes, back to the RAM checker the real-time memory window closes and
+// the run mode goes to 3 (event mode 0: the trace control after the
+// emulator's last function switch, 0xFA, carries it); the RAM checker
+// window opens again afterwards.
 TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
   EmulatorRoad e("emu-monitor-switch", "[Monitor]\nFlagA=0x04\n",
                  "[IceMonitor Environment]\r\nMode=1\r\n[Monitor Environment]\r\nFlag=Enable\r\n", "usb",
@@ -781,7 +783,11 @@ TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
                        "debdialog anarows 3595; anaselect 3595 0; ok\ndbgcmd 35727\nwindow list\n"
                        "window open 0x100f\nwindow list\n"
                        "debdialog anaselect 3595 1; ok\ndbgcmd 35727\nwindow list\nwindow open 0x1014\nwindow list\n");
-  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  {
+    std::ofstream t(e.f.dir / "transcript.txt");
+    t << r.out << r.err;
+    for (const std::string& line : e.peer->Log()) t << line << "\n";
+  }
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto listed = [&](size_t from, const char* kind) {
     const std::string list = after(r.out, "window list", from);
@@ -798,6 +804,22 @@ TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
   ASSERT_NE(toRamChecker, std::string::npos) << r.out;
   EXPECT_FALSE(listed(toRamChecker, "0x100f")) << r.out;
   EXPECT_TRUE(listed(r.out.find("> window open 0x1014\n", toRamChecker), "0x1014")) << r.out;
+  const std::vector<std::string> requests = e.peer->Log("REQ ");
+  const auto command = [](const std::string& line) {
+    std::istringstream words(line);
+    std::string head, seq, code;
+    words >> head >> seq >> code;
+    return code;
+  };
+  size_t lastSwitch = requests.size();
+  for (size_t i = 0; i < requests.size(); ++i)
+    if (command(requests[i]) == "FA") lastSwitch = i;
+  ASSERT_LT(lastSwitch, requests.size()) << r.out;
+  std::string control;
+  for (size_t i = lastSwitch + 1; i < requests.size() && control.empty(); ++i)
+    if (command(requests[i]) == "60") control = requests[i];
+  ASSERT_FALSE(control.empty()) << r.out;
+  EXPECT_EQ(std::stoul(control.substr(control.size() - 2), nullptr, 16) & 0x0F, 3u) << control;
 }
 
 }  // namespace emuroad
