@@ -14,6 +14,7 @@
 #include "run/breaks.h"
 #include "run/kernel_objects.h"
 #include "run/memory.h"
+#include "run/trace.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ uint32_t EngineChangeBits() {
   if (ubIsBreakChanged()) bits |= kChgBreaks;
   if (PqdiChangeInfGetMemoryW() || umGetChangedMemory()) bits |= kChgMemory;
   if (PqdiChangeInfGetSelRegW()) bits |= kChgSelRegisters;
-  // The kernel's task trace was cleared.
+  // The trace or the kernel's task trace was cleared.
+  if (utIsTraceChanged()) bits |= kChgTrace;
   if (utIsDisplayChanged()) bits |= kChgTaskTrace;
   return bits;
 }
@@ -73,6 +75,7 @@ void ClearEngineChangeBits() {
   PqdiChangeInfClearMemoryW();
   ubClearBreakChanged();
   umClearChangedMemory();
+  utClearTraceChanged();
   utClearDisplayChanged();
 }
 

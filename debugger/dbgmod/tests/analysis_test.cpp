@@ -150,6 +150,7 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
                                 "debdialog type 1152 " + list + "; ok\nanswer YES\nview 0x1009 command 35498\n"
                                 "debdialog type 1152 " + list + "; ok\nanswer CANCEL\nview 0x1009 command 35498\n"
                                 "debdialog cancel\nview 0x1009 command 35498\ncmdwin \"SEARCH TRACE d=1\"\n"
+                                "dbgcmd 35449\nanatrace\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -169,6 +170,10 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
   const size_t second = r.out.find("> view 0x1009 command 35498\n", r.out.find("> answer YES\n"));
   ASSERT_NE(second, std::string::npos) << r.out;
   EXPECT_NE(after(r.out, "view 0x1009 command 35498", second).find("box YESNOCANCEL "), std::string::npos) << r.out;
+  // The trace cleared from the menu: the window reads the empty buffer.
+  const std::string cleared = after(r.out, "anatrace", r.out.find("> dbgcmd 35449\n"));
+  EXPECT_EQ(cleared.rfind("trace mode 1 range 1 0 ", 0), 0u) << cleared;
+  EXPECT_NE(cleared.find(" filled 0 "), std::string::npos) << cleared;
   // The data layout of SEARCH TRACE is the emulator's.
   EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=1\"").rfind("| *** E4131S: Not available with the current debugger type.", 0), 0u) << r.out;
   std::ifstream saved(list);
