@@ -251,6 +251,7 @@ void installTraceHooks() {
     ErrorsShow();
     return r;
   };
+  h.enabled = [](uint32_t id) { return IsCommandEnabled(id); };
 }
 
 void installPageHooks() {

@@ -384,27 +384,73 @@ int CDebCore::SettingsOnMembersOpen() {
   return r;
 }
 
+namespace {
+// Both settings objects on their image for one phase: what the phase
+// writes and reads stays in the settings, the setup file is not touched.
+template <class F>
+int onImage(CDebSetting& deb, CEnvSetting& env, F phase) {
+  const int debDirect = deb.IsDirectMode(), envDirect = env.IsDirectMode();
+  deb.SetDirectMode(0);
+  env.SetDirectMode(0);
+  const int r = phase();
+  deb.SetDirectMode(debDirect);
+  env.SetDirectMode(envDirect);
+  return r;
+}
+}  // namespace
+
+// After a program load: the settings' reload step (the lists whose "Debug
+// File" names the loaded program follow it), from the image when the
+// snapshot before the load was taken, else from the setup file.
 int CDebCore::SettingsAfterProgramLoad(int firstLoad) {
-  int r = debSetting.ReloadSettings(firstLoad);
-  // Anchored bookmarks follow their code and variables.
-  debSetting.RefreshSrcMarks();
-  debSetting.RefreshMemMarks();
-  if (r == 0) {
-    // The lists whose "Debug File" names the loaded program follow it.
-    const std::string& name = varEngine.GetLoadModuleName();
-    r = envSetting.ReloadAfterProgramLoad(name.c_str());
-  }
+  const auto reload = [&] {
+    int r = debSetting.ReloadSettings(firstLoad);
+    // Anchored bookmarks follow their code and variables.
+    debSetting.RefreshSrcMarks();
+    debSetting.RefreshMemMarks();
+    if (r == 0) {
+      const std::string& name = varEngine.GetLoadModuleName();
+      r = envSetting.ReloadAfterProgramLoad(name.c_str());
+    }
+    return r;
+  };
+  const int r = programLoadedFlag_ ? onImage(debSetting, envSetting, reload) : reload();
   programLoadedFlag_ = 0;
   return r;
 }
 
-// Before a load module is read: the settings learn that a program comes
-// (its lists follow it once it is in, SettingsAfterProgramLoad).
+// Before a load module is read while another one is loaded: the breaks,
+// events and RAM-check points of that program go into the settings' image
+// (also those never saved), so that a reload of the same program keeps
+// them (SettingsAfterProgramLoad).
 int CDebCore::SettingsOnProgramLoad(const char* name) {
   if (!name || !*name) return 0;
-  programLoadedFlag_ = 1;
+  if (!varEngine.GetLoadModuleName().empty()) {
+    programLoadedFlag_ = 1;
+    onImage(debSetting, envSetting, [&] {
+      int r = debSetting.BackupIfDirect(reinterpret_cast<intptr_t>(name));
+      if (r == 0) r = envSetting.SaveSnapshot();
+      return r;
+    });
+  }
   if (dbgGetErrorCount() > 0) ErrorsShow();
   return 0;
+}
+
+int CDebCore::SettingsRefreshMeasure() {
+  return onImage(debSetting, envSetting, [this] {
+    int r = debSetting.WriteImage();
+    if (r == 0) r = envSetting.SaveSnapshotForMonitor();
+    return r;
+  });
+}
+
+int CDebCore::SettingsRefreshAnalysis() {
+  return onImage(debSetting, envSetting, [this] {
+    int r = debSetting.StoreToImage();
+    if (r == 0) r = envSetting.RestoreSnapshot();
+    return r;
+  });
 }
 
 int CDebCore::LoadProfileSettings() {

@@ -454,6 +454,9 @@ void CTargetEnv::FillEngineRecord(UeEnvRecord* out) {
     out->evalRomData[5 + 5 * i] = a.word5;
   }
   out->evalRomSwitch = r.evaExtRomFlag;
+  // The flag of item 45 is what the capability set-up of monitor 356
+  // reads as the power-on debug flag: the mode may be used with it.
+  out->powerOnDebug = r.evaExtRomFlag;
   out->clock = r.defaultFrequency;
   out->option = r.envOptions;
   out->lowerVolt = r.lowerVoltage;

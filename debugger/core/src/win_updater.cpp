@@ -12,7 +12,9 @@
 #include "kzdbg/pqdi_wrap.h"
 #include "kzsys/clock.h"
 #include "run/breaks.h"
+#include "run/kernel_objects.h"
 #include "run/memory.h"
+#include "run/trace.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ uint32_t EngineChangeBits() {
   if (ubIsBreakChanged()) bits |= kChgBreaks;
   if (PqdiChangeInfGetMemoryW() || umGetChangedMemory()) bits |= kChgMemory;
   if (PqdiChangeInfGetSelRegW()) bits |= kChgSelRegisters;
+  // The trace or the kernel's task trace was cleared.
+  if (utIsTraceChanged()) bits |= kChgTrace;
+  if (utIsDisplayChanged()) bits |= kChgTaskTrace;
   return bits;
 }
 
@@ -70,6 +75,8 @@ void ClearEngineChangeBits() {
   PqdiChangeInfClearMemoryW();
   ubClearBreakChanged();
   umClearChangedMemory();
+  utClearTraceChanged();
+  utClearDisplayChanged();
 }
 
 CWinUpdater::~CWinUpdater() {

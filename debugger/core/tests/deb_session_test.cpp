@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/errors.h"
 #include "kzdbg/core_cmd.h"
@@ -758,6 +759,68 @@ TEST_F(SimSessionTest, KernelCommandsFollowTheLoadedProgramsKernelSymbols) {
       else EXPECT_EQ(cmdGetErrNum(), 287);
     }
   }
+}
+
+// The monitoring switch's settings phases: the breaks go into the
+// settings' image before the switch and come back from it after, the
+// setup file untouched, both settings objects on the file again after
+
+// A reload of the loaded program keeps its breaks, also one never saved,
+// through the settings' image (the setup file untouched); another program
+// gets none of them.
+TEST_F(SimSessionTest, AReloadKeepsTheBreaksAnotherProgramGetsNone) {
+  CDebCore& c = session.Core();
+  const fs::path sup = *dir_ / "reload.sup";
+  const std::string text = "[Break Environment]\r\nFlag=Enable\r\n";
+  std::ofstream(sup, std::ios::binary) << text;
+  c.envSetting.SetSetupFile(sup.c_str());
+  EngineLockGuard engine(EngineLock());
+  const TargetAddress mark{0x1002, 0, 0};
+  ASSERT_EQ(ubSetBreakAt(&mark), 0);
+  ASSERT_EQ(c.varEngine.VarEngineLoadProgram((*dir_ / "spin.abs").c_str(), 0, 0), 0);
+  UbBreakRecord r{};
+  ASSERT_EQ(ubGetBreakCount(), 1);
+  ASSERT_EQ(ubGetBreak(0, &r), 0);
+  EXPECT_EQ(r.address.offset, 0x1002u);
+  EXPECT_EQ(c.envSetting.IsDirectMode(), 1);
+  EXPECT_EQ(c.debSetting.IsDirectMode(), 1);
+  ASSERT_EQ(c.varEngine.VarEngineLoadProgram((*dir_ / "cells.abs").c_str(), 0, 0), 0);
+  EXPECT_EQ(ubGetBreakCount(), 0);
+  std::ifstream in(sup, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
+// each phase.
+TEST_F(SimSessionTest, MonitoringSwitchPhasesKeepTheBreaksInTheImage) {
+  CDebCore& c = session.Core();
+  const fs::path sup = *dir_ / "switch.sup";
+  const std::string text = "[Break Environment]\r\nFlag=Enable\r\n";
+  std::ofstream(sup, std::ios::binary) << text;
+  c.envSetting.SetSetupFile(sup.c_str());
+  {
+    EngineLockGuard engine(EngineLock());
+    const TargetAddress mark{0x1002, 0, 0};
+    ASSERT_EQ(ubSetBreakAt(&mark), 0);
+  }
+  ASSERT_EQ(c.SettingsRefreshMeasure(), 0);
+  EXPECT_EQ(c.envSetting.IsDirectMode(), 1);
+  EXPECT_EQ(c.debSetting.IsDirectMode(), 1);
+  {
+    EngineLockGuard engine(EngineLock());
+    ubResetBreaks();
+    ASSERT_EQ(ubGetBreakCount(), 0);
+  }
+  ASSERT_EQ(c.SettingsRefreshAnalysis(), 0);
+  EXPECT_EQ(c.envSetting.IsDirectMode(), 1);
+  EXPECT_EQ(c.debSetting.IsDirectMode(), 1);
+  {
+    EngineLockGuard engine(EngineLock());
+    UbBreakRecord r{};
+    ASSERT_EQ(ubGetBreak(0, &r), 0);
+    EXPECT_EQ(r.address.offset, 0x1002u);
+  }
+  std::ifstream in(sup, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 }  // namespace

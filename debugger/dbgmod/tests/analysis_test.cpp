@@ -41,9 +41,12 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
                                 "view 0x1009 write\ndbgop DoTraceCaptureClose\n"
                                 "view 0x1009 size 60 10\nanatrace\nview 0x1009 scroll top\nanatrace\n"
                                 "view 0x1009 scroll linedown 3\nview 0x1009 bars\ndbgcmd 35451\n"
+                                "dbgcmd 35445\nmodeless 8160 type 3380 1010; type 3384 -100; click 3385; text 3384\n"
+                                "modeless 8160 close\nwindow close 0x1009\n"
                                 "dbgcmd 35445\nmodeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384\nanatrace\n"
                                 "modeless 8160 type 3380 1030; click 3385; text 3384\nmodeless 8160 type 3380 4000; click 3385; text 3384\n"
                                 "modeless 8160 anapages; anactl 3385; anactl 3380\n"
+                                "view 0x1009 focus\ncmdwin\nkey Alt+Shift+Ctrl+D\ncmdwin\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -63,19 +66,31 @@ TEST(AnalysisWindows, TraceWindowAfterThirtySteps) {
   EXPECT_EQ(source.rfind("trace mode 2 ", 0), 0u) << source;
   EXPECT_NE(source.find("| frame no.  source"), std::string::npos) << source;
   EXPECT_NE(source.find("NOP"), std::string::npos) << source;
-  // The search: a start below the first frame is raised; the hit at 1010
+  // The search with the trace window open: its frame range bounds the
+  // start number (error 6, nothing searched, the number left).
+  const std::string bounded = after(r.out, "modeless 8160 type 3380 1010; type 3384 -100; click 3385; text 3384");
+  EXPECT_NE(bounded.find("box OK \"*** E4006S"), std::string::npos) << bounded;
+  EXPECT_NE(bounded.find("\ntext 3384 \"-100\"\n"), std::string::npos) << bounded;
+  // With the window closed: a start below the first frame is raised; the hit at 1010
   // (frame -21) is selected in the window; the search ran to the end of
   // the buffer (one hit only), so the next one starts at the first frame
-  // again. A frame of its own for 1030; no frame for 4000: not found.
+  // again (the hit opened the window again). A frame of its own for 1030;
+  // no frame for 4000: not found.
   const std::string search = after(r.out, "modeless 8160 text 3384; type 3380 1010; type 3384 -100; click 3385; text 3384");
   EXPECT_NE(search.find("\ntext 3384 \"-29\"\n"), std::string::npos) << search;
-  const std::string hit = after(r.out, "anatrace", r.out.find("> dbgcmd 35445\n"));
+  const std::string hit = after(r.out, "anatrace", r.out.find("> window close 0x1009\n"));
   EXPECT_NE(hit.find(" caret -21.0 "), std::string::npos) << hit;
   EXPECT_NE(hit.find("| -00021:  00001010  NOP"), std::string::npos) << hit;
   EXPECT_NE(after(r.out, "modeless 8160 type 3380 1030; click 3385; text 3384").find("text 3384 \"-29\""),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> modeless 8160 type 3380 4000; click 3385; text 3384\nmodeless 8160"), std::string::npos) << r.out;
+  // The dump key with the trace window active: its picture in the command
+  // window (the header row among the rows, the search hit's row selected).
+  const std::string dump = after(r.out, "cmdwin", r.out.find("> key Alt+Shift+Ctrl+D\n"));
+  EXPECT_NE(dump.find("| Width:"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Select("), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\n| frame no.  address   mnemonic"), std::string::npos) << dump;
   // The simulator searches addresses only: one page.
   const std::string pages = after(r.out, "modeless 8160 anapages; anactl 3385; anactl 3380");
   EXPECT_NE(pages.find("page 0 2238 \"Address\" active\n"), std::string::npos) << pages;
@@ -128,17 +143,18 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
   const std::string list = (f.dir / "listing.log").string();
   const auto r = runRoad(f, road::openedSession(f) + "cmdwin \"ENABLE TRACE\"\n" + steps +
                                 "dbgcmd 35440\ndbgcmd 35445\n"
-                                "modeless 8160 type 3380 main+8*2; type 3382 FFFF0000|FFFF; type 3384 -31+1; click 3385\n"
+                                "modeless 8160 type 3380 main+8*2; type 3382 FFFF0000|FFFF; type 3384 -30+2; click 3385\n"
                                 "anatrace\nmodeless 8160 type 3384 -25; type 3380 nosuchlabel; click 3385; text 3384\n"
                                 "modeless 8160 type 3380 main; type 3384 D'8589934592; click 3385; text 3384\n"
                                 "debdialog type 1152 " + list + "; ok\nview 0x1009 command 35498\n"
                                 "debdialog type 1152 " + list + "; ok\nanswer YES\nview 0x1009 command 35498\n"
                                 "debdialog type 1152 " + list + "; ok\nanswer CANCEL\nview 0x1009 command 35498\n"
                                 "debdialog cancel\nview 0x1009 command 35498\ncmdwin \"SEARCH TRACE d=1\"\n"
+                                "dbgcmd 35449\nanatrace\n"
                                 "debug end\n",
                          false);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // main + 16 is 1010: frame -21, found from the raised start.
+  // main + 16 is 1010: frame -21, found from the start -28.
   const std::string hit = after(r.out, "anatrace", r.out.find("> dbgcmd 35445\n"));
   EXPECT_NE(hit.find(" caret -21.0 "), std::string::npos) << hit;
   const std::string bad = after(r.out, "modeless 8160 type 3384 -25; type 3380 nosuchlabel; click 3385; text 3384");
@@ -154,6 +170,10 @@ TEST(AnalysisWindows, TraceSearchExpressionsAndTheSaveQuestions) {
   const size_t second = r.out.find("> view 0x1009 command 35498\n", r.out.find("> answer YES\n"));
   ASSERT_NE(second, std::string::npos) << r.out;
   EXPECT_NE(after(r.out, "view 0x1009 command 35498", second).find("box YESNOCANCEL "), std::string::npos) << r.out;
+  // The trace cleared from the menu: the window reads the empty buffer.
+  const std::string cleared = after(r.out, "anatrace", r.out.find("> dbgcmd 35449\n"));
+  EXPECT_EQ(cleared.rfind("trace mode 1 range 1 0 ", 0), 0u) << cleared;
+  EXPECT_NE(cleared.find(" filled 0 "), std::string::npos) << cleared;
   // The data layout of SEARCH TRACE is the emulator's.
   EXPECT_EQ(after(r.out, "cmdwin \"SEARCH TRACE d=1\"").rfind("| *** E4131S: Not available with the current debugger type.", 0), 0u) << r.out;
   std::ifstream saved(list);

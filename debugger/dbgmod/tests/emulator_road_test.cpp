@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ using road::runRoad;
 // level (CPU item 48) the project names.
 struct EmuTarget {
   std::string model = "qe7320", backend = "emulinkb.so", mcu = "QC44011", extraLevel = "1";
+  // CPU item 45 when given (nonzero: power-on debug may be used).
+  std::string powerOn;
 };
 
 class EmulatorRoad {
@@ -60,8 +63,10 @@ class EmulatorRoad {
       if (e.path().filename() != "604") fs::create_symlink(e.path(), root / "lib" / e.path().filename());
     for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
       if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
-    std::ofstream(root / "lib" / "604" / "604.csv")
-        << kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
+    std::string chips =
+        kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
+    if (!target.powerOn.empty()) chips = kztest::with_cpu_item(chips, target.mcu, 45, target.powerOn);
+    std::ofstream(root / "lib" / "604" / "604.csv") << chips;
     // The project made again on this root's chip table.
     for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
     {
@@ -636,6 +641,229 @@ TEST(EmulatorRoad, TraceWindowOverTheQe7310) {
     std::snprintf(frame, sizeof frame, "75 00 00 00 %02X 00 01", n);
     EXPECT_NE(std::find(traced.begin(), traced.end(), frame), traced.end()) << frame;
   }
+}
+
+// The search sheet's address page over the trace window on the emulator:
+// the start number must lie in the frame range the window answers (-2 to
+// 0 after a run of three frames), else error 6 and nothing is searched;
+// inside it the hit moves the start one frame on.
+TEST(EmulatorRoad, SearchStartWithinTheTraceWindowsRange) {
+  EmulatorRoad e("emu-search-range", "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=16\nWrite=3\nFill=1\n[Registers]\nR23=0x1020\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("cmdwin \"GO\"\ndebug wait\ndbgcmd 35440\nwindow query 0x1009 27\ndbgcmd 35445\n"
+                       "modeless 8160 type 3380 1002; type 3384 -3; click 3385; text 3384\n"
+                       "modeless 8160 type 3384 1; click 3385; text 3384\n"
+                       "modeless 8160 type 3384 -2; click 3385; text 3384\nanatrace\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "window query 0x1009 27").rfind("answer 1", 0), 0u) << r.out;
+  for (const char* start : {"-3", "1"}) {
+    const std::string refused =
+        after(r.out, std::string(start[0] == '-' ? "modeless 8160 type 3380 1002; type 3384 " : "modeless 8160 type 3384 ") +
+                         start + "; click 3385; text 3384");
+    EXPECT_NE(refused.find("box OK \"*** E4006S"), std::string::npos) << start << "\n" << refused;
+    EXPECT_NE(refused.find(std::string("text 3384 \"") + start + "\"\n"), std::string::npos) << start << "\n" << refused;
+  }
+  const std::string found = after(r.out, "modeless 8160 type 3384 -2; click 3385; text 3384");
+  EXPECT_EQ(found.find("box "), std::string::npos) << found;
+  EXPECT_NE(found.find("text 3384 \"0\"\n"), std::string::npos) << found;
+  EXPECT_NE(after(r.out, "anatrace").find(" caret -1.0 "), std::string::npos) << r.out;
+}
+
+// A program with the real-time kernel's task-trace data (the kernel's
+// symbols, a ring of six frames holding three: a dispatch to task 1, a
+// timeout of task 2, an interrupt level 5): the debugger reports the task
+// trace for it.
+const char* const kTaskTraceAsm =
+    "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nmain:\tNOP\ndone:\tBRA done\n\tNOP\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
+    "R_D_trcbuf:\t.HALF 4,0,1\n\t.HALF 5,H'1234,2\n\t.HALF 1,H'1234,5\n\t.RES.B 18\n"
+    "R_D_bufsiz .EQU 36\n"
+    "R_D_trctop2:\t.WORD R_D_trcbuf+18\nR_D_trccnt:\t.HALF H'FFFD\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 4\n"
+    "\t.END main\n";
+
+// The trace window's task display on the emulator with that program: the
+// task items enabled, 35458 shows the kernel's three frames under the task
+// header, the window's menu offers the task commands in it; the
+// instruction display and back; the task display kept for the next
+// opening; the window's clear empties the task trace and the window reads
+// it again.
+TEST(EmulatorRoad, TaskTraceDisplay) {
+  EmulatorRoad e("emu-task-trace", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  std::ofstream(e.f.dir / "p" / "main.asm") << kTaskTraceAsm;
+  const std::string listing = (e.f.dir / "task.log").string();
+  const auto r = e.Run("anacaps 35458 35459 35460 35461\ndbgcmd 35458\nview 0x1009 size 70 8\nanatrace\n"
+                       "view 0x1009 rclick 5 3\ndbgcmd 35441\nanatrace\ndbgcmd 35458\n"
+                       "window close 0x1009\ndbgcmd 35440\nview 0x1009 size 70 8\nanatrace\n"
+                       "window update 0x1009 5 -5\nwindow query 0x1009 5\nwindow update 0x1009 5 1\nanatrace\n"
+                       "debdialog anapages; cancel\nview 0x1009 command 35444\n"
+                       "debdialog type 1152 " + listing + "; ok\nview 0x1009 command 35498\n"
+                       "view 0x1009 command 35449\nanatrace\n");
+  std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string caps = after(r.out, "anacaps 35458 35459 35460 35461");
+  for (const char* id : {"35458", "35459", "35460", "35461"})
+    EXPECT_NE(caps.find(std::string("caps ") + id + " 0x17 enabled 1\n"), std::string::npos) << id << "\n" << caps;
+  const std::string task = after(r.out, "anatrace");
+  EXPECT_EQ(task.rfind("trace mode 4 range -2 0 ", 0), 0u) << task;
+  EXPECT_NE(task.find(" filled 1 "), std::string::npos) << task;
+  EXPECT_NE(task.find("\n| frame no.  task-id  ilm   systemcall (-00002 .. 00000)\n"
+                      "| -00002 :   0001     ----  (dispatch)\n"
+                      "| -00001 :   0002     ----  (timeout) "),
+            std::string::npos)
+      << task;
+  EXPECT_NE(task.find("\n|  00000 :   ----     0005  "), std::string::npos) << task;
+  const std::string menu = after(r.out, "view 0x1009 rclick 5 3");
+  for (const char* id : {"35458", "35444", "35445", "35449", "35498"})
+    EXPECT_NE(menu.find(std::string("item ") + id + " "), std::string::npos) << id << "\n" << menu;
+  const size_t taskItem = menu.find("item 35458 ");
+  EXPECT_NE(menu.find(" enabled checked", taskItem), std::string::npos) << menu;
+  EXPECT_LT(menu.find(" enabled checked", taskItem), menu.find('\n', taskItem)) << menu;
+  const std::string instruction = after(r.out, "anatrace", r.out.find("> dbgcmd 35441\n"));
+  EXPECT_EQ(instruction.rfind("trace mode 1 ", 0), 0u) << instruction;
+  const std::string reopened = after(r.out, "anatrace", r.out.find("> window close 0x1009\n"));
+  EXPECT_EQ(reopened.rfind("trace mode 4 range -2 0 ", 0), 0u) << reopened;
+  // A jump in the task display is taken against the task range: below it
+  // the first frame, above it nothing.
+  EXPECT_EQ(after(r.out, "window update 0x1009 5 -5").rfind("answer 1", 0), 0u) << r.out;
+  const std::string current = after(r.out, "window query 0x1009 5");
+  EXPECT_EQ(current.rfind("answer 1\nvalue 4294967294 ", 0), 0u) << current;
+  EXPECT_EQ(after(r.out, "window update 0x1009 5 1").rfind("answer 0", 0), 0u) << r.out;
+  EXPECT_EQ(after(r.out, "anatrace", r.out.find("> window update 0x1009 5 1\n")).rfind("trace mode 4 range -2 0 top -2.0 ", 0),
+            0u)
+      << r.out;
+  // The settings item opens the trace sheet on its task trace page; the
+  // save writes the task listing.
+  const std::string sheet = after(r.out, "view 0x1009 command 35444");
+  EXPECT_NE(sheet.find("page 1 2236 \"Task trace\" active"), std::string::npos) << sheet;
+  std::ifstream saved(listing);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(saved, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "frame no.  task-id  ilm   systemcall (-00002 .. 00000)");
+  EXPECT_EQ(lines[1], "-00002 :   0001     ----  (dispatch)");
+  const std::string cleared = after(r.out, "anatrace", r.out.find("> view 0x1009 command 35449\n"));
+  EXPECT_EQ(cleared.rfind("trace mode 4 range 1 0 ", 0), 0u) << cleared;
+  EXPECT_NE(cleared.find(" filled 0 "), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("\n| frame no.  task-id  ilm   systemcall\n"), std::string::npos) << cleared;
+}
+
+// The watch voltages the emulator was sent (0x13 requests: upper and lower
+// code), in order.
+std::vector<std::string> watchVoltages(const EmulatorRoad& e) {
+  std::vector<std::string> out;
+  for (const std::string& line : e.peer->Log("REQ ")) {
+    std::istringstream words(line);
+    std::string head, seq, command, pad, upper, lower;
+    if (words >> head >> seq >> command >> pad >> upper >> lower && command == "13") out.push_back(upper + " " + lower);
+  }
+  return out;
+}
+
+// Power-on debug switched on with the voltage dialog's OK while the user
+// system has no supply (it had one at the connection, so the connection
+// asked for nothing): the watch voltages of the settings (3.0 V, 1.5 V)
+// go out, the emulator reports no user voltage, the default limits go
+// out again, the mode ends off and 1036 is shown.
+TEST(EmulatorRoad, PowerOnWithoutAUserVoltage) {
+  EmuTarget target;
+  target.powerOn = "1";
+  EmulatorRoad e("emu-power-novolt", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n[Env]\nPowerOnVolt=0x01\n", std::string(),
+                 "tcp", std::string(), target);
+  ASSERT_TRUE(e.peer->ok());
+  {
+    const fs::path sup = e.f.dir / "p" / "Debug" / "sample.sup";
+    std::string text = kztest::read_file(sup);
+    const size_t at = text.find("DefaultBreak=0\r\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at, "Limit Volt=3.0 1.5\r\n");
+    std::ofstream(sup, std::ios::binary) << text;
+  }
+  const auto r = e.Run("anacaps 35560\nanaflags\ndebdialog ok\ndbgcmd 35560\nanaflags\n");
+  {
+    std::ofstream t(e.f.dir / "transcript.txt");
+    t << r.out << r.err;
+    for (const std::string& line : e.peer->Log()) t << line << "\n";
+  }
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Item 45 makes power-on debug usable on monitor 356 (enabled while
+  // stopped); the connection found a supply and asked nothing.
+  EXPECT_NE(after(r.out, "anacaps 35560").find("caps 35560 0x22 enabled 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("> debug start\nbox "), std::string::npos) << r.out;
+  const std::string power = after(r.out, "dbgcmd 35560");
+  EXPECT_EQ(power.rfind("debdialog 2215 ", 0), 0u) << power;
+  EXPECT_NE(power.find("box OK \"*** E4412S"), std::string::npos) << power;
+  const std::string flags = after(r.out, "anaflags", r.out.find("> dbgcmd 35560\n"));
+  EXPECT_NE(flags.find("pon 0 volt 3"), std::string::npos) << flags;
+  const std::vector<std::string> sent = watchVoltages(e);
+  ASSERT_GE(sent.size(), 3u) << r.out;
+  // 3.0 V and 1.5 V as codes V / 2 * 256 / 3.3; then the connection's
+  // defaults again.
+  EXPECT_EQ(sent[sent.size() - 2], "74 3A");
+  EXPECT_EQ(sent.back(), sent.front());
+  EXPECT_NE(sent.back(), "74 3A");
+  // The emulator's power-on mode went on and off again.
+  std::vector<std::string> modes;
+  for (const std::string& line : e.peer->Log("REQ "))
+    if (line.find(" 49 64 ") != std::string::npos) modes.push_back(line.substr(line.size() - 2));
+  ASSERT_GE(modes.size(), 2u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(modes.end() - 2, modes.end()), (std::vector<std::string>{"01", "00"})) << r.out;
+}
+
+// The monitoring function switched on the emulator through the debug
+// function dialog (35727): to the real-time memory the RAM checker window
+// closes, back to the RAM checker the real-time memory window closes and
+// the run mode goes to 3 (event mode 0: the trace control after the
+// emulator's last function switch, 0xFA, carries it); the RAM checker
+// window opens again afterwards.
+TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
+  EmulatorRoad e("emu-monitor-switch", "[Monitor]\nFlagA=0x04\n",
+                 "[IceMonitor Environment]\r\nMode=1\r\n[Monitor Environment]\r\nFlag=Enable\r\n", "usb",
+                 "Monitor Select Count=1\r\nMonitor Connect Condition0=4\r\n"
+                 "Monitor Combination0=1/4/5:RealTimeMemory:,2/7:RAM Checker:\r\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("window open 0x1014\nwindow list\n"
+                       "debdialog anarows 3595; anaselect 3595 0; ok\ndbgcmd 35727\nwindow list\n"
+                       "window open 0x100f\nwindow list\n"
+                       "debdialog anaselect 3595 1; ok\ndbgcmd 35727\nwindow list\nwindow open 0x1014\nwindow list\n");
+  {
+    std::ofstream t(e.f.dir / "transcript.txt");
+    t << r.out << r.err;
+    for (const std::string& line : e.peer->Log()) t << line << "\n";
+  }
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto listed = [&](size_t from, const char* kind) {
+    const std::string list = after(r.out, "window list", from);
+    return list.find(kind) != std::string::npos;
+  };
+  EXPECT_TRUE(listed(0, "0x1014")) << r.out;
+  const size_t toRealtime = r.out.find("> dbgcmd 35727\n");
+  ASSERT_NE(toRealtime, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("row 1 \"RAM Checker\" selected", r.out.find("> debdialog anarows 3595")), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(listed(toRealtime, "0x1014")) << r.out;
+  EXPECT_TRUE(listed(r.out.find("> window open 0x100f\n"), "0x100f")) << r.out;
+  const size_t toRamChecker = r.out.find("> dbgcmd 35727\n", toRealtime + 1);
+  ASSERT_NE(toRamChecker, std::string::npos) << r.out;
+  EXPECT_FALSE(listed(toRamChecker, "0x100f")) << r.out;
+  EXPECT_TRUE(listed(r.out.find("> window open 0x1014\n", toRamChecker), "0x1014")) << r.out;
+  const std::vector<std::string> requests = e.peer->Log("REQ ");
+  const auto command = [](const std::string& line) {
+    std::istringstream words(line);
+    std::string head, seq, code;
+    words >> head >> seq >> code;
+    return code;
+  };
+  size_t lastSwitch = requests.size();
+  for (size_t i = 0; i < requests.size(); ++i)
+    if (command(requests[i]) == "FA") lastSwitch = i;
+  ASSERT_LT(lastSwitch, requests.size()) << r.out;
+  std::string control;
+  for (size_t i = lastSwitch + 1; i < requests.size() && control.empty(); ++i)
+    if (command(requests[i]) == "60") control = requests[i];
+  ASSERT_FALSE(control.empty()) << r.out;
+  EXPECT_EQ(std::stoul(control.substr(control.size() - 2), nullptr, 16) & 0x0F, 3u) << control;
 }
 
 }  // namespace emuroad

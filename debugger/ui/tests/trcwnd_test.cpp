@@ -11,6 +11,7 @@
 
 #include "fake_trace_source.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbgui/trcwnd.h"
 #include "sim_windows.h"
 
@@ -211,6 +212,57 @@ TEST_F(TrcWndTest, TheLogWritesOnlyWhatItOpened) {
   doc->CloseLog();
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+// The command window's requests as they arrive.
+struct CmdRecorder : CDebWndTemplate {
+  CmdRecorder() : CDebWndTemplate(kWndCommand) {}
+  int Open(int, const char*, DebWndRequest*) override {
+    GetDebCore()->winUpdater.WinMgrRegisterWindow(this);
+    return 1;
+  }
+  int Update(DebWndRequest* r) override {
+    log.push_back(std::to_string(r->nCode) + " " + (r->pszLine ? r->pszLine : ""));
+    return 1;
+  }
+  std::vector<std::string> log;
+};
+
+// Query 18: each pane's picture in the command window, the selection's
+// rows mapped from its positions (both ends below the window: no
+// selection shows).
+TEST_F(TrcWndTest, QueryEighteenDumpsThePanesWithTheSelectionRows) {
+  CTrcView* v = open(6);
+  ASSERT_NE(v, nullptr);
+  auto* rec = new CmdRecorder;
+  core().winUpdater.ReplaceTemplate(kWndCommand, rec);
+  SetCmdSendMainWindowTest([] { return true; });
+  DebWndRequest r;
+  // A hit on the window's third frame line: that row is selected.
+  update(22, uint32_t(-2));
+  ASSERT_EQ(query(18, &r), 1);
+  ASSERT_GE(rec->log.size(), 4u);
+  EXPECT_EQ(rec->log[0].rfind("18 Width:", 0), 0u) << rec->log[0];
+  EXPECT_EQ(std::vector<std::string>(rec->log.begin() + 1, rec->log.begin() + 3),
+            (std::vector<std::string>{"17 Caret(0:3)", "18 Select(0:3)-(0:4)"}));
+  EXPECT_EQ(rec->log[3].rfind("18 header 1 (-00999 .. 00000)", 0), 0u) << rec->log[3];
+  EXPECT_EQ(rec->log[6].rfind("18 F-2.0", 0), 0u) << rec->log[6];
+  // Scrolled to the top: both ends lie after the window.
+  v->DoVScroll(kSbTop, 0);
+  rec->log.clear();
+  ASSERT_EQ(query(18, &r), 1);
+  ASSERT_GE(rec->log.size(), 4u);
+  EXPECT_EQ(rec->log[1], "17 Caret(-1:-1)");
+  EXPECT_EQ(rec->log[2], "18 Select(-1:-1)-(-1:-1)");
+  EXPECT_EQ(rec->log[4].rfind("18 F-999.0", 0), 0u) << rec->log[4];
+  // The positions are kept: back at the end the row shows selected again.
+  v->Listing().topPos = {-4, 0};
+  v->Refresh();
+  rec->log.clear();
+  query(18, &r);
+  ASSERT_GE(rec->log.size(), 3u);
+  EXPECT_EQ(rec->log[2], "18 Select(0:3)-(0:4)");
+  SetCmdSendMainWindowTest(nullptr);
 }
 
 }  // namespace trcwnd

@@ -131,6 +131,7 @@ bool Qe7320Model::LoadAnalysisKey(const std::string& section, const std::string&
     if (key == "Freq") return Number(value, freq_);
     if (key == "Buzzer") return Number(value, n) && (buzzer_ = uint8_t(n), true);
     if (key == "UserVolt") return Number(value, n) && (userVolt_ = uint8_t(n), true);
+    if (key == "PowerOnVolt") return Number(value, n) && n <= 0xFF && (powerOnVolt_ = int(n), true);
     return false;
   }
   // Measure
@@ -384,7 +385,10 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
       softBreaks_.clear();
       return r;
     case 0x10:  // user voltage
-      r.push_back(userVolt_);
+      r.push_back(powerOnDebug_ && powerOnVolt_ >= 0 ? uint8_t(powerOnVolt_) : userVolt_);
+      return r;
+    case 0x49:  // power-on debug mode
+      if (q.size() > 2) powerOnDebug_ = (q[2] & 1) != 0;
       return r;
     case 0x11:  // MCU clock
       Put32(r, freq_);

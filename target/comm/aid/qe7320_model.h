@@ -39,6 +39,9 @@
 //             'c' answers with status bit 1 and 'b' counts)
 //             Times=k,w0,...,w7  Count=k,v  Search=k,v (0x92, 0x93, 0x94)
 //   [Env]     Freq=16000  Buzzer=0xFF  UserVolt=0x04 (0x11, 0xD5, 0x10)
+//             PowerOnVolt=0x01 (what 0x10 answers while the power-on debug
+//             mode is on, 0x49 with 1: the user system not powered yet,
+//             though it was at the connection)
 #pragma once
 
 #include <cstdint>
@@ -120,6 +123,8 @@ class Qe7320Model {
   std::vector<uint32_t> times_, count_, search_;
   uint32_t freq_ = 16000;
   uint8_t buzzer_ = 0, userVolt_ = 0x04;
+  int powerOnVolt_ = -1;  // -1: the user voltage does not change
+  bool powerOnDebug_ = false;
 };
 
 }  // namespace emupeer

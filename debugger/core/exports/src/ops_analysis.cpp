@@ -307,22 +307,15 @@ void CloseAnalysisWindow(uint32_t kind) {
 }
 
 // The settings that depend on the monitoring function, kept in the
-// settings' image across the switch (the image, not the file: direct mode
-// off around the phase).
-namespace {
-int monitorImage(bool save) {
+// settings' image across the switch.
+int SaveMonitorSetup() {
   CDebCore* core = Core();
-  if (!core) return -1;
-  CEnvSetting& env = core->envSetting;
-  const int direct = env.IsDirectMode();
-  env.SetDirectMode(0);
-  const int r = save ? env.SaveSnapshotForMonitor() : env.RestoreSnapshot();
-  env.SetDirectMode(direct);
-  return r;
+  return core ? core->SettingsRefreshMeasure() : -1;
 }
-}  // namespace
-int SaveMonitorSetup() { return monitorImage(true); }
-int RestoreMonitorSetup() { return monitorImage(false); }
+int RestoreMonitorSetup() {
+  CDebCore* core = Core();
+  return core ? core->SettingsRefreshAnalysis() : -1;
+}
 
 int BeforeMonitorSwitch() {
   CDebCore* core = Core();

@@ -122,6 +122,13 @@ class CDebCore : public ExecOwner {
   int SettingsAfterProgramLoad(int firstLoad);
   // A load module of that name is about to be read: the loaded flag.
   int SettingsOnProgramLoad(const char* name);
+  // Around a switch of the monitoring function: the settings that depend
+  // on it written into the settings' image before it (the debug settings'
+  // part, then the environment settings' SaveSnapshotForMonitor) and read
+  // back from the image after it (RestoreSnapshot); both objects work on
+  // their image, not the setup file, for the phase.
+  int SettingsRefreshMeasure();
+  int SettingsRefreshAnalysis();
   int LoadProfileSettings();
   int SaveProfileSettings();
   int SettingsOnSessionEnd();

@@ -72,6 +72,9 @@ class CDebSetting : public CSetupBase {
 
   // Own slots in order.
   virtual int SetupCommunication();
+  // The monitoring switch's read-back (SettingsRefreshAnalysis) and,
+  // below, its save (SettingsRefreshMeasure): the debug settings keep
+  // nothing that depends on the monitoring function.
   virtual int StoreToImage() { return 0; }
   virtual int SaveSetupFile(const char* path);
   virtual int BackupIfDirect(intptr_t);

@@ -148,6 +148,8 @@ class TrcListing {
   TrcLinePos topPos, endPos, caretPos, selEndPos;
 
   TrcFrameCache* Cache() const { return cache_; }
+  // The frames listed: the trace's, or the task trace's in task mode.
+  void SetCache(TrcFrameCache* cache) { cache_ = cache; }
   bool Expanded() const;
   int32_t First() const { return cache_->First(); }
   int32_t Last() const { return cache_->Last(); }

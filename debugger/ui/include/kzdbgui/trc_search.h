@@ -72,6 +72,10 @@ class CAnlTrcSchSheet : public QDialog {
   void initPages();
   TrcSearchKinds kinds_;
   int icdtrSize_ = 0;
+  // The address page's start number bounded by the frame range the trace
+  // window answered when the pages were made (none without the window).
+  bool startBounded_ = false;
+  int32_t startLow_ = 0, startHigh_ = 0;
 };
 // The session's one sheet (made on its first use), and its window closed
 // when the session's target closes.

@@ -31,6 +31,8 @@ struct TrcWndHooks {
   std::function<int()> startLog;
   std::function<int()> stopLog;
   std::function<int(uint32_t id)> analysis;
+  // Whether the module's command state enables a command.
+  std::function<int(uint32_t id)> enabled;
 };
 TrcWndHooks& TrcWndHooksOf();
 
@@ -50,6 +52,19 @@ class CEngineTrcSource : public TrcFrameSource {
   int32_t base_ = 0;
 };
 
+// The kernel's task trace (records kind, code, value) as a frame source.
+class CEngineTaskTrcSource : public TrcFrameSource {
+ public:
+  int Range(int32_t* first, int32_t* last) override;
+  int Read(int32_t frame, TrcFrame* out) override;
+  std::string Header(int mode, int32_t first, int32_t last) override;
+  int Format(int mode, int32_t frame, const TrcFrame& f, std::vector<std::string>* lines) override;
+};
+
+// Whether the debugger core reports the kernel's task trace (the loaded
+// program has the kernel's task-trace data).
+bool TrcTaskTraceSupported();
+
 class CTrcDoc : public CCmnDoc {
  public:
   // Null source: the engine's trace buffer.
@@ -68,6 +83,8 @@ class CTrcDoc : public CCmnDoc {
   int Reload();
   bool GetFrame(int32_t frame, TrcFrame* out) { return cache_.Get(frame, out); }
   TrcFrameCache& Cache() { return cache_; }
+  // The task trace's frames (empty without task-trace support).
+  TrcFrameCache& TaskCache() { return taskCache_; }
   // The frame's source position: true with its address (the view shows
   // the frame at the top).
   bool GotoFrameSource(int32_t frame, uint32_t* address);
@@ -82,6 +99,9 @@ class CTrcDoc : public CCmnDoc {
   int openPending = 0;
   int stale = 0;
   int traceAvailable = 1;
+  // Task-trace support at the last reload and the task the kernel traces.
+  int taskTraceAvailable = 0;
+  uint16_t taskId = 0;
   // The open request's start frame (flag 2), taken by the first view.
   bool openAtFrame = false;
   int32_t openFrame = 0;
@@ -90,6 +110,8 @@ class CTrcDoc : public CCmnDoc {
   void redrawAll(CTrcView* except = nullptr);
   std::unique_ptr<TrcFrameSource> source_;
   TrcFrameCache cache_;
+  std::unique_ptr<TrcFrameSource> taskSource_;
+  TrcFrameCache taskCache_;
   // The log: the name kept from the settings is never written through;
   // only a file this document opened is.
   FILE* logFile_ = nullptr;
@@ -134,6 +156,9 @@ class CTrcView : public CCmnView {
   void SetVScrollRange() override;
   void EnsureVisible(int which) override;
   void UpdateCaret() override;
+  // Query 18: the selection rows recomputed from the positions, then the
+  // pane's picture written into the command window.
+  void DumpToCommandWindow() override;
 
   int initialised = 0;
   int highlightRow = -1;
@@ -141,6 +166,7 @@ class CTrcView : public CCmnView {
  private:
   void putRows(const std::vector<std::string>& rows);
   void syncCaret();
+  void updateSelectionRows();
   CTrcDoc* doc_;
   TrcListing listing_;
   std::vector<std::string> rows_;
@@ -150,6 +176,9 @@ class CTrcFrm : public CSplitFrame {
  public:
   CTrcFrm() { SetKind(kTrcWndKind); }
   int CommandEnabled(uint32_t id) override;
+  // In task mode the settings, search and clear items follow the task
+  // trace's commands.
+  bool OwnsCommandState(uint32_t id) const override;
 };
 
 class CTrcWndTemplate : public CDebWndTemplateQt {

@@ -89,7 +89,9 @@ TrcSearchStep TrcSearchNext(uint32_t c[15], int32_t start, const TrcSearchCalls&
     if (last >= first && start < first) start = first;
     c[0] = uint32_t(start);
     c[2] = uint32_t(last);
-    uint32_t result[3] = {};
+    // Room beyond the one hit: a back-end writes its whole result block
+    // (four words on the QE7320) whatever the limit.
+    uint32_t result[8] = {};
     s.error = calls.search(c, result, 1, count);
     if (s.error != 0) return s;
     s.endReached = result[0] == 1;
@@ -312,6 +314,17 @@ void CAnlTrcSchSheet::done(int r) {
 }
 
 void CAnlTrcSchSheet::initPages() {
+  // The trace window's frame range bounds the address page's start.
+  startBounded_ = false;
+  if (CDebWndTemplateQt* t = DebWndTemplateOf(kTrcWndKind)) {
+    DebWndRequest q;
+    q.nCode = 27;
+    if (t->Query(&q) == 1) {
+      startBounded_ = true;
+      startLow_ = q.nArg[0];
+      startHigh_ = q.nArg[1];
+    }
+  }
   CTrcDoc* doc = OpenTrcDoc();
   CTrcView* view = doc ? doc->GetView(-1) : nullptr;
   int32_t start = 0;
@@ -381,8 +394,10 @@ void CAnlTrcSchSheet::FindNext(int page) {
     auto* size = findChild<QComboBox*>("3393");
     if (ok) TrcSearchDataCondition(c, uint64_t(a), uint64_t(m), size ? size->currentIndex() : 0);
   }
-  // The start number is 32 bits on both pages.
+  // The start number is 32 bits on every page; on the address page it
+  // lies in the trace window's range when the window gave one.
   if (ok && (s < INT32_MIN || s > INT32_MAX)) ok = (ErrorPush(kErrRange), false);
+  if (ok && page == 0 && startBounded_ && (s < startLow_ || s > startHigh_)) ok = (ErrorPush(kErrRange), false);
   if (!ok) {
     QApplication::restoreOverrideCursor();
     ErrorsShow();

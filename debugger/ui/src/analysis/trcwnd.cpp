@@ -22,6 +22,7 @@
 #include "base/services.h"
 #include "run/capabilities.h"
 #include "run/events.h"
+#include "run/kernel_objects.h"
 #include "run/line_assembler.h"
 #include "run/memory.h"
 #include "run/trace.h"
@@ -115,11 +116,59 @@ bool CEngineTrcSource::Expanded(int mode) {
   return mode != kTrcCycle && engOnEmulator() && (ueChipId() & 0xFFF) == 356;
 }
 
+// ---- The kernel's task trace
+
+int CEngineTaskTrcSource::Range(int32_t* first, int32_t* last) {
+  EngineLockGuard engine(EngineLock());
+  return uoTrcGetFrameRange(first, last);
+}
+
+int CEngineTaskTrcSource::Read(int32_t frame, TrcFrame* out) {
+  UoTraceFrame f{};
+  {
+    EngineLockGuard engine(EngineLock());
+    if (uoTrcReadFrame(frame, &f) != 0) return -1;
+  }
+  // Kind 0: no instruction fetch, so nothing is marked as a continuation.
+  out->kind = 0;
+  out->flags = 0;
+  out->record = {f.kind, f.code, f.value};
+  return 0;
+}
+
+std::string CEngineTaskTrcSource::Header(int, int32_t first, int32_t last) {
+  char buffer[kFormatWidth + 1] = {};
+  EngineLockGuard engine(EngineLock());
+  uoTrcFormatHeader(buffer, sizeof buffer, first, last);
+  return buffer;
+}
+
+int CEngineTaskTrcSource::Format(int, int32_t frame, const TrcFrame& f, std::vector<std::string>* lines) {
+  if (f.record.size() < 3) return -1;
+  const UoTraceFrame t{uint8_t(f.record[0]), uint16_t(f.record[1]), uint16_t(f.record[2])};
+  char buffer[kFormatWidth + 1] = {};
+  uint32_t n = 0;
+  EngineLockGuard engine(EngineLock());
+  const int r = uoTrcFormatFrame(buffer, sizeof buffer, &n, frame, &t);
+  if (r != 0) return r;
+  if (n) lines->emplace_back(buffer);
+  return 0;
+}
+
+bool TrcTaskTraceSupported() {
+  CDebCore* core = GetDebCore();
+  if (!core) return false;
+  EngineLockGuard engine(EngineLock());
+  return core->varEngine.HasKernelTaskTrace() != 0;
+}
+
 // ---- CTrcDoc
 
 CTrcDoc::CTrcDoc(std::unique_ptr<TrcFrameSource> source)
     : source_(source ? std::move(source) : sourceFactory() ? sourceFactory()() : std::make_unique<CEngineTrcSource>()),
-      cache_(source_.get()) {
+      cache_(source_.get()),
+      taskSource_(std::make_unique<CEngineTaskTrcSource>()),
+      taskCache_(taskSource_.get()) {
   SetKind(kTrcWndKind);
   // The name the settings kept from the last window is only remembered:
   // no file is open, so nothing is ever written through it.
@@ -174,7 +223,19 @@ int CTrcDoc::Reload() {
     kind = dynamic_cast<CEngineTrcSource*>(source_.get()) ? utGetTraceKind() : 1;
   }
   traceAvailable = kind != 3;
+  // The kernel's task trace: its traced task and range first.
+  taskTraceAvailable = TrcTaskTraceSupported() ? 1 : 0;
   int r = 0;
+  if (taskTraceAvailable) {
+    {
+      EngineLockGuard engine(EngineLock());
+      r = uoTrcReadId(&taskId);
+    }
+    if (r == 0) r = taskCache_.Reload();
+    if (r != 0) return r;
+  } else {
+    taskCache_.Clear();
+  }
   if (traceAvailable) {
     r = cache_.Reload();
     if (CDebCore* core = GetDebCore()) core->ProgressEnd();
@@ -229,10 +290,12 @@ int CTrcDoc::Update(DebWndRequest* r) {
       return ok;
     }
     case 5: {
-      if (!view || cache_.Empty()) return 0;
+      // A view of the task trace takes the number against the task range.
+      if (!view || view->Listing().Cache()->Empty()) return 0;
+      const TrcFrameCache& range = *view->Listing().Cache();
       int32_t frame = int32_t(r->nValue);
-      if (frame > cache_.Last()) return 0;
-      frame = std::max(frame, cache_.First());
+      if (frame > range.Last()) return 0;
+      frame = std::max(frame, range.First());
       view->ShowAtTop(frame);
       view->Refresh();
       return 1;
@@ -255,9 +318,19 @@ int CTrcDoc::Update(DebWndRequest* r) {
         view->Refresh();
       }
       return 1;
-    case 15:
-      // No view shows the task trace without kernel task-trace support.
-      return 1;
+    case 15: {
+      bool task = false;
+      for (int i = 0; !task; ++i) {
+        CTrcView* v = GetView(i);
+        if (!v) break;
+        task = v->Mode() == kTrcTask;
+      }
+      if (!task) return 1;
+      const int ok = Reload() == 0;
+      if (!ok) ErrorClear();
+      redrawAll();
+      return ok;
+    }
     case 22: {
       CTrcView* target = nullptr;
       for (int i = 0; !target; ++i) {
@@ -278,7 +351,8 @@ int CTrcDoc::Update(DebWndRequest* r) {
     }
     case 25: {
       const int mode = int(r->nValue);
-      if (!view || !(mode == 0 || mode == 1 || mode == 2)) return 0;
+      // The task display only while the core reports the task trace.
+      if (!view || !(mode == 0 || mode == 1 || mode == 2 || (mode == kTrcTask && TrcTaskTraceSupported()))) return 0;
       view->SetMode(mode);
       view->Listing().reposition = 1;
       redrawAll();
@@ -343,12 +417,12 @@ int CTrcDoc::Query(DebWndRequest* r) {
     }
     case 5:
       r->nValue = uint32_t(view->Listing().caretPos.frame);
-      return cache_.Empty() ? 0 : 1;
+      return view->Listing().Cache()->Empty() ? 0 : 1;
     case 18:
       for (int i = 0;; ++i) {
         CTrcView* v = GetView(i);
         if (!v) break;
-        v->UpdateCaret();
+        v->DumpToCommandWindow();
       }
       return 1;
     case 19: case 20: case 21: {
@@ -457,22 +531,31 @@ void CTrcView::OnInitialUpdate(CTrcView* first) {
     if (doc_) doc_->openPending = 0;
     int mode = -1;
     if (CDebSetting* s = DebSettings()) mode = s->layout.traceViewMode;
+    // The saved task display comes back only with the task trace.
+    const bool task = TrcTaskTraceSupported();
+    if (mode == kTrcTask && !task) mode = -1;
     if (mode < 0 || mode > kTrcTask || mode == kTrcNone) {
-      EngineLockGuard engine(EngineLock());
-      mode = utGetTraceKind();
+      {
+        EngineLockGuard engine(EngineLock());
+        mode = utGetTraceKind();
+      }
+      if (mode == kTrcNone && task) mode = kTrcTask;
     }
-    if (mode == kTrcTask) mode = kTrcInstruction;
-    listing_.mode = mode;
+    SetMode(mode);
   } else {
     m_nLeftCol = first->m_nLeftCol;
-    listing_.mode = first->listing_.mode;
+    SetMode(first->listing_.mode);
     listing_.topPos = first->listing_.topPos;
     listing_.caretPos = listing_.selEndPos = first->listing_.topPos;
   }
   initialised = 1;
 }
 
-void CTrcView::SetMode(int mode) { listing_.mode = mode; }
+// Task mode lists the task trace's frames, the other modes the trace's.
+void CTrcView::SetMode(int mode) {
+  listing_.mode = mode;
+  if (doc_) listing_.SetCache(mode == kTrcTask ? &doc_->TaskCache() : &doc_->Cache());
+}
 
 void CTrcView::OnSize(int cx, int cy) {
   RecalcLayout(cx, cy);
@@ -529,6 +612,50 @@ void CTrcView::syncCaret() {
 }
 
 void CTrcView::UpdateCaret() { CCmnView::UpdateCaret(); }
+
+// Both ends of the selection as rows: inside the window their row, after
+// it the last shown row at the last column, before it row 1 at column 0;
+// with both ends on the same side outside the window no selection shows.
+void CTrcView::updateSelectionRows() {
+  const int lastRow = std::max(1, m_nVisRows - 1);
+  const auto side = [&](TrcLinePos p, int32_t col, CmnPoint* out) {
+    int row = 0;
+    if (listing_.PosToRow(p, &row) && row <= lastRow && TrcComparePos(p, listing_.endPos) < 0) {
+      *out = {col, row};
+      return 0;
+    }
+    if (TrcComparePos(p, listing_.topPos) < 0) {
+      *out = {0, 1};
+      return -1;
+    }
+    *out = {m_nBufCols - 1, lastRow};
+    return 1;
+  };
+  CmnPoint caret, end;
+  const int a = side(listing_.caretPos, m_ptCaret.x, &caret);
+  const int b = side(listing_.selEndPos, m_ptSelEnd.x, &end);
+  if (!m_bSelecting) {
+    m_ptCaret = caret;
+    m_ptSelEnd = caret;
+    return;
+  }
+  if (a != 0 && a == b) {
+    m_ptCaret = m_ptSelEnd = {-1, -1};
+    return;
+  }
+  m_ptCaret = caret;
+  m_ptSelEnd = end;
+}
+
+// The points are mapped for the picture only: the positions stay what
+// the caret and the selection are (the next fill maps them again).
+void CTrcView::DumpToCommandWindow() {
+  const CmnPoint caret = m_ptCaret, end = m_ptSelEnd;
+  updateSelectionRows();
+  CCmnView::DumpToCommandWindow();
+  m_ptCaret = caret;
+  m_ptSelEnd = end;
+}
 
 bool CTrcView::SelectFrame(int32_t frame) {
   int row = 0;
@@ -662,7 +789,24 @@ void CTrcView::SaveListing() {
   if (h.stopLog) h.stopLog();
 }
 
+namespace {
+// The task display's own commands in place of the trace's.
+uint32_t taskCommandOf(uint32_t id) {
+  switch (id) {
+    case 35444: return 35459;
+    case 35445: return 35460;
+    case 35449: return 35461;
+    default: return 0;
+  }
+}
+}  // namespace
+
 bool CTrcView::OnViewCommand(uint32_t id) {
+  if (Mode() == kTrcTask)
+    if (const uint32_t task = taskCommandOf(id)) {
+      if (TrcWndHooksOf().analysis) TrcWndHooksOf().analysis(task);
+      return true;
+    }
   if (id == 35498) {
     SaveListing();
     return true;
@@ -693,15 +837,30 @@ int CTrcView::ViewCommandEnabled(uint32_t id) {
   switch (id) {
     case 35442: case 35443: return instruction ? 0 : -1;
     case 35454: return instruction ? 1 : 0;
-    case 35445: case 35498: return doc_ && !doc_->Cache().Empty() ? -1 : 0;
-    default: return -1;
+    case 35445: case 35498:
+      if (!listing_.Cache() || listing_.Cache()->Empty()) return 0;
+      break;
+    default: break;
   }
+  if (Mode() == kTrcTask)
+    if (const uint32_t task = taskCommandOf(id)) {
+      const TrcWndHooks& h = TrcWndHooksOf();
+      return h.enabled ? (h.enabled(task) != 0 ? 1 : 0) : -1;
+    }
+  return -1;
 }
 
 int CTrcFrm::CommandEnabled(uint32_t id) {
   if (auto* w = dynamic_cast<CCmnViewWidget*>(View()))
     if (auto* v = dynamic_cast<CTrcView*>(w->View())) return v->ViewCommandEnabled(id);
   return -1;
+}
+
+bool CTrcFrm::OwnsCommandState(uint32_t id) const {
+  if (!taskCommandOf(id)) return false;
+  if (auto* w = dynamic_cast<CCmnViewWidget*>(const_cast<CTrcFrm*>(this)->View()))
+    if (auto* v = dynamic_cast<CTrcView*>(w->View())) return v->Mode() == kTrcTask;
+  return false;
 }
 
 // ---- Registration
@@ -725,14 +884,20 @@ int CTrcWndTemplate::Update(DebWndRequest* r) {
     }
     return 0;
   }
-  if (code == 6)
+  // A program without the kernel's task trace: task views fall back to
+  // the target's trace display.
+  if (code == 6 && !TrcTaskTraceSupported())
     if (auto* t = dynamic_cast<CTrcDoc*>(doc))
       for (int i = 0;; ++i) {
         CTrcView* v = t->GetView(i);
         if (!v) break;
         if (v->Mode() == kTrcTask) {
-          EngineLockGuard engine(EngineLock());
-          v->SetMode(utGetTraceKind());
+          int kind;
+          {
+            EngineLockGuard engine(EngineLock());
+            kind = utGetTraceKind();
+          }
+          v->SetMode(kind);
         }
       }
   return doc->Update(r);
