@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProjects = 30, kRounds = 3, kAreas = 50, kRowsPerArea = 40;
+// Round 0 warms both writers up and is not counted: after it each writer
+// replaces the files it wrote one round before, of the same age (a file
+// replaced moments after it was made costs the file system far less than
+// one whose blocks are on the disk).
+constexpr int kProjects = 30, kRounds = 8, kAreas = 50, kRowsPerArea = 40;
 
 std::string project_name(int p) { return "p" + std::to_string(p); }
 
@@ -248,7 +253,7 @@ int main(int argc, char** argv) {
   }
   QApplication::processEvents();
   Answers answers;
-  qint64 best_ok = -1, best_py = -1, best_set = -1;
+  std::vector<qint64> oks, pys, sets;
   size_t files = 0;
   for (int i = 0; i < kRounds; ++i) {
     bool changed = false;
@@ -270,17 +275,28 @@ int main(int argc, char** argv) {
     files = written.size();
     const qint64 py = python_round(dir, written);
     const qint64 set = section_set();
-    if (best_ok < 0 || ok < best_ok) best_ok = ok;
-    if (py >= 0 && (best_py < 0 || py < best_py)) best_py = py;
-    if (set >= 0 && (best_set < 0 || set < best_set)) best_set = set;
+    if (i == 0) continue;
+    oks.push_back(ok);
+    if (py >= 0) pys.push_back(py);
+    if (set >= 0) sets.push_back(set);
   }
-  std::printf("workspace of %d projects x 4 configurations, %zu option files written by OK (best of %d)\n", kProjects,
-              files, kRounds);
-  std::printf("OK to closed after a placement reset on all:   %8.1f ms  (peer: Python temp+rename of the same files "
-              "%.1f ms, %.2fx)\n",
-              best_ok / 1000.0, best_py / 1000.0, best_py > 0 ? double(best_ok) / double(best_py) : 0.0);
-  std::printf("Set in the section dialog, %d rows over %d areas: %8.2f ms\n", kAreas * kRowsPerArea, kAreas,
-              best_set / 1000.0);
+  // Minimum and median of the counted rounds.
+  auto stats = [](std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? std::pair<double, double>(0, 0)
+                     : std::pair<double, double>(v.front() / 1000.0, v[v.size() / 2] / 1000.0);
+  };
+  const auto [ok_min, ok_med] = stats(oks);
+  const auto [py_min, py_med] = stats(pys);
+  const auto [set_min, set_med] = stats(sets);
+  std::printf("workspace of %d projects x 4 configurations, %zu option files written by OK (%zu rounds counted)\n",
+              kProjects, files, oks.size());
+  std::printf("OK to closed after a placement reset on all: min %7.1f ms  median %7.1f ms\n", ok_min, ok_med);
+  std::printf("peer, Python temp+rename of the same files:  min %7.1f ms  median %7.1f ms\n", py_min, py_med);
+  std::printf("OK / peer: min %.2fx  median %.2fx (target: at most 2x)\n", py_min > 0 ? ok_min / py_min : 0.0,
+              py_med > 0 ? ok_med / py_med : 0.0);
+  std::printf("Set in the section dialog, %d rows over %d areas: min %.2f ms  median %.2f ms (target: under 50 ms)\n",
+              kAreas * kRowsPerArea, kAreas, set_min, set_med);
   std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   app->frame()->close();
   QApplication::processEvents();

@@ -29,6 +29,8 @@
 //   selection ID     an edit's selection: selection ID START "TEXT"
 //   tip ID           a control's tooltip: tip ID "TEXT"
 //   exists PATH      exists PATH yes|no (a file on disk while the dialog is open)
+//   write PATH TEXT  the file's text replaced while the dialog is open, as
+//                    another program would (\n a line end, \t a tab)
 //   abandon ID       pressed, released outside
 //   key SEQ          Return, Escape, Down ... to the focused control
 //   sub ID: STEP, STEP...   the next modal dialog from inside (ID or *)
@@ -63,6 +65,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +343,15 @@ bool optdlg_step(Probe& p, QDialog* d, const std::vector<std::string>& step) {
   if (v == "exists" && step.size() == 2) {
     const std::string path = strip_quotes(step[1]);
     p.out("exists " + step[1] + (::access(path.c_str(), F_OK) == 0 ? " yes" : " no"));
+    return true;
+  }
+  if (v == "write" && step.size() >= 2) {
+    // Another program changes a file while the dialog is open.
+    std::string text;
+    for (size_t i = 2; i < step.size(); ++i) text += (i > 2 ? " " : "") + strip_quotes(step[i]);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\n", "\n"}, {"\\t", "\t"}})
+      for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    std::ofstream(strip_quotes(step[1]), std::ios::binary | std::ios::trunc) << text;
     return true;
   }
   if (v == "selection" && step.size() == 2) {

@@ -18,6 +18,9 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <atomic>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 
 namespace kzsys {
 
@@ -191,6 +194,211 @@ void OutputFile::discard() {
   if (!temp_.empty() && !in_place_) ::unlink(temp_.c_str());
   temp_.clear();
   in_place_ = false;
+}
+
+namespace {
+
+const char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The process's file creation mask, read once without changing it (the
+// suite never changes it); -1 when it cannot be read.
+int process_umask() {
+  static const int mask = [] {
+    int m = -1;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+      char line[128];
+      while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "Umask:", 6) == 0) {
+          m = static_cast<int>(std::strtol(line + 6, nullptr, 8));
+          break;
+        }
+      std::fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
+// Six letters or digits of a temporary name from a generator seeded once,
+// so that a name costs no system call (O_EXCL keeps it unique).
+void fill_unique(char* x) {
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = [] {
+    uint64_t s = 0;
+    if (::getrandom(&s, sizeof s, 0) != static_cast<ssize_t>(sizeof s))
+      s = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::time(nullptr));
+    return s;
+  }();
+  uint64_t z = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1, std::memory_order_relaxed) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  for (int i = 0; i < 6; ++i, z /= sizeof kNameChars - 1) x[i] = kNameChars[z % (sizeof kNameChars - 1)];
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool plain_name(std::string_view part) { return !part.empty() && part != "." && part != ".."; }
+
+}  // namespace
+
+HeldFolder::~HeldFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool HeldFolder::open_beneath(const std::string& base_path, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  name_.clear();
+  std::string base = base_path;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const size_t lead = base == "/" ? 1 : base.size() + 1;
+  if (base.empty() || path.size() <= lead || path.compare(0, base.size(), base) != 0 || path[lead - 1] != '/') {
+    errno = EINVAL;
+    return false;
+  }
+  const std::string rel = path.substr(lead);
+  for (size_t i = 0; i <= rel.size();) {
+    const size_t j = std::min(rel.find('/', i), rel.size());
+    if (!plain_name(std::string_view(rel).substr(i, j - i))) {
+      errno = EINVAL;
+      return false;
+    }
+    i = j + 1;
+  }
+  const size_t slash = rel.rfind('/');
+  const int root = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  int fd = root;
+  if (slash != std::string::npos) {
+    // One call walks the folders, refusing any link and any way out.
+    const std::string dir = rel.substr(0, slash);
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    fd = static_cast<int>(::syscall(SYS_openat2, root, dir.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {
+      // A kernel (or sandbox) without it: one folder at a time, no link followed.
+      fd = root;
+      for (size_t i = 0; i <= dir.size() && fd >= 0;) {
+        const size_t j = std::min(dir.find('/', i), dir.size());
+        const int next = ::openat(fd, dir.substr(i, j - i).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int e = errno;
+        if (fd != root) ::close(fd);
+        errno = e;
+        fd = next;
+        i = j + 1;
+      }
+    }
+    const int e = errno;
+    ::close(root);
+    errno = e;
+    if (fd < 0) return false;
+  }
+  fd_ = fd;
+  name_ = rel.substr(slash == std::string::npos ? 0 : slash + 1);
+  return true;
+}
+
+int HeldFolder::status(struct stat& st) const {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+  return errno == ENOENT ? 0 : -1;
+}
+
+bool HeldFolder::holds(const struct stat& st, std::string_view data) const {
+  if (fd_ < 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != data.size()) return false;
+  const int fd = ::openat(fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The size is known: a small file is compared after one read.
+  char buf[16384];
+  bool same = true;
+  size_t at = 0;
+  while (same && at < data.size()) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, data.size() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = false;
+      break;
+    }
+    same = std::memcmp(buf, data.data() + at, static_cast<size_t>(n)) == 0;
+    at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return same;
+}
+
+bool HeldFolder::writable(const struct stat& st) const {
+  if ((st.st_mode & 0222) == 0) return false;
+  // The owner's access is its mode bits, the super user's any write bit
+  // (the suite never changes its user); others ask the system.
+  static const uid_t uid = ::getuid();
+  if (uid == 0) return true;
+  if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
+  return fd_ >= 0 && ::faccessat(fd_, name_.c_str(), W_OK, 0) == 0;
+}
+
+bool HeldFolder::replace(std::string_view data, int mode, bool exists) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const int mask = process_umask();
+  const bool set_mode = mode >= 0 && (mask < 0 || (mode & ~mask) != mode);
+  if (!exists) {
+    // A new file is written unnamed and linked in complete: no name to
+    // lock or rename. A file made meanwhile, or a system without unnamed
+    // files, takes the named way.
+    const int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode >= 0 ? mode : 0666);
+    if (fd >= 0) {
+      const bool ok = (!set_mode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && write_all(fd, data);
+      if (ok) {
+        char proc[40];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, proc, fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return ::close(fd) == 0;
+      }
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      if (!ok) return false;
+    }
+  }
+  return replace_named(data, mode);
+}
+
+bool HeldFolder::replace_named(std::string_view data, int mode) {
+  const int mask = process_umask();
+  const bool set_mode = mode >= 0 && (mask < 0 || (mode & ~mask) != mode);
+  std::string tmp = "." + name_ + ".XXXXXX";
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fill_unique(tmp.data() + tmp.size() - 6);
+    fd = ::openat(fd_, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode >= 0 ? mode : 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return false;
+  // The writer's lock marks a living temporary (remove_stale_temporaries).
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  bool ok = (!set_mode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && write_all(fd, data);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::renameat(fd_, tmp.c_str(), fd_, name_.c_str()) == 0;
+  if (!ok) {
+    const int e = errno;
+    ::unlinkat(fd_, tmp.c_str(), 0);
+    errno = e;
+  }
+  return ok;
 }
 
 int remove_stale_temporaries(const std::string& target) {
@@ -470,6 +678,14 @@ bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, siz
 
 std::string NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) return path;
+  // A path named again at once (an option file's input and output folder).
+  if (path == last_path_) return last_match_;
+  last_match_ = match_new(path);
+  last_path_ = path;
+  return last_match_;
+}
+
+std::string NameCaseMatcher::match_new(const std::string& path) {
   // The last component that is not empty decides which folder is listed;
   // the folders before it are matched once for every path that shares them.
   size_t end = path.size();

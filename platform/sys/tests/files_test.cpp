@@ -236,6 +236,87 @@ TEST(OutputFile, StaleTemporaryOfAKilledWriterIsRemoved) {
   EXPECT_EQ(data, "new");
 }
 
+// A held folder is reached below its base by plain names only: a link on
+// the way (to anywhere) or a name that steps out refuses, a base reached
+// through a link does not.
+TEST(HeldFolder, ReachedBelowTheBaseWithoutLinks) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string b = dir.path + "/base";
+  std::filesystem::create_directories(b + "/a/b");
+  std::filesystem::create_directories(dir.path + "/out");
+  ASSERT_EQ(::symlink("../out", (b + "/away").c_str()), 0);
+  ASSERT_EQ(::symlink("a", (b + "/near").c_str()), 0);
+  ASSERT_EQ(::symlink("base", (dir.path + "/alias").c_str()), 0);
+  const struct {
+    std::string base, path;
+    bool held;
+  } cases[] = {
+      {b, b + "/a/b/x.opl", true},
+      {b + "/", b + "/x.opl", true},
+      {dir.path + "/alias", dir.path + "/alias/a/x.opl", true},
+      {b, b + "/away/x.opl", false},
+      {b, b + "/near/b/x.opl", false},
+      {b, b + "/a/../../out/x.opl", false},
+      {b, b + "/a/./b/x.opl", false},
+      {b, b + "//a/x.opl", false},
+      {b, b + "/missing/x.opl", false},
+      {b, dir.path + "/out/x.opl", false},
+      {b, b + "x/x.opl", false},
+      {b, b, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    kzsys::HeldFolder h;
+    EXPECT_EQ(h.open_beneath(c.base, c.path), c.held);
+  }
+}
+
+// What the held folder's file holds, whether it may be written, and its
+// replace: complete at once, the old mode kept, nothing else left behind.
+TEST(HeldFolder, TestsAndReplacesItsFile) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::filesystem::create_directories(dir.path + "/OPT");
+  const std::string file = dir.path + "/OPT/x.opl";
+  kzsys::HeldFolder h;
+  ASSERT_TRUE(h.open_beneath(dir.path, file));
+  struct stat st;
+  EXPECT_EQ(h.status(st), 0);
+  // A new file: the usual mode of a new file.
+  ASSERT_TRUE(h.replace("one\r\n", -1, false));
+  ASSERT_EQ(h.status(st), 1);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+  const struct {
+    const char* data;
+    bool held;
+  } holds[] = {{"one\r\n", true}, {"one\n\n", false}, {"one\r", false}, {"one\r\n\n", false}};
+  for (const auto& c : holds) EXPECT_EQ(h.holds(st, c.data), c.held) << c.data;
+  // A replace keeps a mode the umask alone would not give.
+  for (const int mode : {0600, 0666, 0640}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(h.replace("mode " + std::to_string(mode), mode, true));
+    ASSERT_EQ(h.status(st), 1);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode));
+    EXPECT_TRUE(h.holds(st, "mode " + std::to_string(mode)));
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(h.status(st), 1);
+  EXPECT_FALSE(h.writable(st));
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  ASSERT_EQ(h.status(st), 1);
+  EXPECT_TRUE(h.writable(st));
+  // A folder in its place is no file that holds anything.
+  ASSERT_TRUE(h.open_beneath(dir.path, dir.path + "/OPT"));
+  ASSERT_EQ(h.status(st), 1);
+  EXPECT_FALSE(h.holds(st, ""));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path + "/OPT")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"x.opl"});
+}
+
 TEST(OutputFile, OpenFailsInMissingFolder) {
   kzsys::OutputFile f;
   EXPECT_FALSE(f.open("no/such/folder/x.bin"));

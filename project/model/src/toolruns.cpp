@@ -27,12 +27,7 @@ bool expand_fits(const std::string& text, CPrjConfig* c, CPrjFileItem* m, int si
 // Writes the text with native paths, again while the file error box
 // answers Retry; a file linked out of the project is refused (0).
 int write_retrying(ProjectContext* project, kzopt::CTolOpt* o, const std::string& path, const std::string& text) {
-  if (RefuseOptionFileLink(project, path)) return 0;
-  const std::string native = kzopt::NativeOptionFileText(text);
-  int r;
-  while ((r = o->WriteOptionFile(path, native)) == kzopt::kIdRetry) {
-  }
-  return r;
+  return WriteProjectOptionFile(project, o, path, kzopt::NativeOptionFileText(text), true);
 }
 
 // A line whose quoted path holds '"' itself (more than two quotes in one

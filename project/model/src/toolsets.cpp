@@ -260,14 +260,35 @@ bool RefuseOptionFileLink(ProjectContext* project, const std::string& name) {
   return !project->outsideFoldersTrusted && !name.empty() && !InsideFolder(project->GetProjectDirText(), name);
 }
 
+// An option file of the project written once (retry false: the answer of
+// the report is the result) or until it is not answered Retry. Below the
+// project's folder by plain names (the usual case) its folder is held, no
+// link followed, so no link test by path is needed; otherwise the link
+// tests by path decide first. 0 refused, else WriteOptionFile's result.
+int WriteProjectOptionFile(ProjectContext* project, kzopt::CTolOpt* obj, const std::string& name,
+                           const std::string& text, bool retry) {
+  int r = kzopt::CTolOpt::kWriteByPath;
+  if (project) {
+    const std::string folder = project->GetProjectDirText();
+    do r = obj->WriteOptionFileBelow(folder, name, text);
+    while (retry && r == kzopt::kIdRetry);
+  }
+  if (r != kzopt::CTolOpt::kWriteByPath) return r;
+  if (RefuseOptionFileLink(project, name)) return 0;
+  do r = obj->WriteOptionFile(name, text);
+  while (retry && r == kzopt::kIdRetry);
+  return r;
+}
+
 void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* member, int tool) {
   if (!obj || !pairs(member, tool)) return;
   if (!member && tool == 4)
     if (auto* cnv = dynamic_cast<kzopt::CTolOptCnv*>(obj)) SetConvertKind(cnv->kind);
   SetToolOptionData(member, obj->GetOptionText(1, 0, 0), tool, obj->GetExtraOptions(), -1);
   std::string name;
-  if (GetToolFileName(obj, member, name, 4) && !RefuseOptionFileLink(GetProject(), name))
-    obj->WriteOptionFile(name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)));
+  if (GetToolFileName(obj, member, name, 4))
+    WriteProjectOptionFile(GetProject(), obj,
+                           name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)), false);
   MarkProjectModified();
 }
 
@@ -341,10 +362,8 @@ int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* m
     if (!obj) continue;
     std::string name;
     if (!GetToolFileName(obj.get(), m, name, 4)) return -1;
-    if (RefuseOptionFileLink(GetProject(), name)) continue;
-    const std::string text = kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0));
-    while (obj->WriteOptionFile(name, text) == kzopt::kIdRetry) {
-    }
+    WriteProjectOptionFile(GetProject(), obj.get(), name,
+                           kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0)), true);
   }
   return 0;
 }

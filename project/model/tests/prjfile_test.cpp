@@ -1006,6 +1006,34 @@ TEST_F(PrjFileDirect, OptionFileLinkedOutOfTheProjectIsNotFollowed) {
   EXPECT_FALSE(ui.boxes.empty());
 }
 
+// A folder link on the way to the option files: one that leads out of the
+// project's folder is refused like a file link, one that stays inside is
+// followed.
+TEST_F(PrjFileDirect, OptionFolderLinkIsFollowedOnlyInsideTheProject) {
+  const struct {
+    const char *link, *folder;
+    bool written;
+  } cases[] = {{"../../victims", "victims", false}, {"../kept", "p/kept", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    test::ScopedModelHost host;
+    test::RecordingUi ui;
+    test::TempDir d;
+    ASSERT_NO_FATAL_FAILURE(make_workspace(d.file("p")));
+    fs::rename(d.file("p/Debug/OPT"), d.file(c.folder));
+    fs::create_symlink(c.link, d.file("p/Debug/OPT"));
+    test::write(d.file(std::string(c.folder) + "/x.opl"), "old\n");
+    {
+      CPrjModel model;
+      ASSERT_EQ(model.OpenWorkspace(d.file("p/w.wsp")), 1);
+      model.GetWorkspace()->GetActiveProject()->GetActiveConfig()->WriteToolOptionFiles(1, 2, nullptr);
+      model.CloseWorkspace();
+    }
+    EXPECT_EQ(test::read(d.file(std::string(c.folder) + "/x.opl")) != "old\n", c.written);
+    EXPECT_TRUE(fs::is_symlink(d.file("p/Debug/OPT")));
+  }
+}
+
 // Projects that all name each other as sub-projects: each ancestor search
 // visits a project once, so 32 of them open together at once (every path
 // through them was walked before).

@@ -184,6 +184,34 @@ int CTolOpt::WriteOptionFile(const std::string& path, const std::string& text) {
   return ShowFileError(cause, "", path, false, kMbRetryCancel);
 }
 
+int CTolOpt::WriteOptionFileBelow(const std::string& folder, const std::string& path, const std::string& text) {
+  std::string native, base;
+  if (kzsys::to_native(path, native) != kzsys::NativeStatus::ok ||
+      kzsys::to_native(folder, base) != kzsys::NativeStatus::ok)
+    return kWriteByPath;
+  kzsys::HeldFolder held;
+  struct stat st;
+  if (!held.open_beneath(base, native)) return kWriteByPath;
+  const int there = held.status(st);
+  // A link, or a node that is no file or folder, keeps the rules of the
+  // way by path.
+  if (there < 0 || (there && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) return kWriteByPath;
+  // As by path: a file holding the text stays; one that may not be written
+  // is refused before the rename could replace it; its mode passes on.
+  if (there && held.holds(st, text)) return 1;
+  int cause = 0, mode = -1;
+  if (there) {
+    if (S_ISDIR(st.st_mode) || !held.writable(st)) cause = 5;
+    mode = static_cast<int>(st.st_mode & 07777);
+  }
+  if (!cause && !held.replace(text, mode, there != 0)) {
+    cause = FileCauseOfErrno(errno);
+    if (!cause) cause = 1;
+  }
+  if (!cause) return 1;
+  return ShowFileError(cause, "", path, false, kMbRetryCancel);
+}
+
 namespace optutil {
 
 std::string text_of(intptr_t value) {

@@ -69,6 +69,43 @@ class OutputFile {
   bool in_place_ = false;  // written in place: nothing to rename or remove
 };
 
+// A file replaced in its folder, the folder held open: the test of what is
+// there and the replace act on that one folder whatever its path does
+// meanwhile, and each call names the file alone (no path walked again).
+// The folder is reached from a base folder without following a symbolic
+// link below it, so a file written this way cannot leave the base.
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  // Holds the folder of path, a native path below base by plain names (no
+  // "." or ".." or empty name). false with errno: ELOOP or EXDEV for a
+  // symbolic link (or a name leading out) below base, EINVAL for a path
+  // not written below base, or what opening a folder gives. base itself may
+  // be reached through links.
+  bool open_beneath(const std::string& base, const std::string& path);
+  // What the file's name holds now, links not followed: 1 an entry (st
+  // filled), 0 none, -1 an error (errno).
+  int status(struct stat& st) const;
+  // True when the entry of st, a regular file, holds exactly data (one read).
+  bool holds(const struct stat& st, std::string_view data) const;
+  // True when this process may write the regular file of st.
+  bool writable(const struct stat& st) const;
+  // The file replaced by data, or made when exists is false: through a
+  // temporary file in the folder renamed over it (a new file through an
+  // unnamed one that appears complete). mode as OutputFile's. false with
+  // errno, and nothing left behind.
+  bool replace(std::string_view data, int mode, bool exists);
+
+ private:
+  bool replace_named(std::string_view data, int mode);
+  int fd_ = -1;
+  std::string name_;
+};
+
 // Removes the temporary files an OutputFile of target left when its writer
 // was killed: entries of target's folder named "." + name + "." + six
 // letters or digits, regular files of this user that no living writer holds
@@ -146,6 +183,7 @@ class NameCaseMatcher {
   };
 
  private:
+  std::string match_new(const std::string& path);
   const Listing& listing(const std::string& dir);
   // The path path[0, end) exists as written (its folder is path[0, last)).
   bool found_as_written(const std::string& path, size_t last, size_t end);
@@ -169,6 +207,7 @@ class NameCaseMatcher {
   // one folder the folder is listed and answers for the rest.
   static constexpr int kListAfter = 32;
   std::unordered_map<std::string, int> hits_;
+  std::string last_path_, last_match_;
   std::string last_written_dir_;
   const Listing* last_written_ = nullptr;
 };

@@ -33,6 +33,14 @@ bool LinkLeadsOutOf(const std::string& folder, const std::string& path);
 // nothing said: the build asks for such folders) until the project's
 // outside folders are trusted.
 bool RefuseOptionFileLink(ProjectContext* project, const std::string& path);
+// An option file of the project written under that rule: once (retry
+// false: the file box's answer is the result) or until the box is not
+// answered Retry. A file below the project's folder by plain names is
+// written through its folder held open with no link followed, which needs
+// no link test by path; any other takes the rule's tests first. 0 refused,
+// else CTolOpt::WriteOptionFile's result.
+int WriteProjectOptionFile(ProjectContext* project, kzopt::CTolOpt* obj, const std::string& path,
+                           const std::string& text, bool retry);
 // Reads the project's data file; 1 or 0. A missing file, or a tool without
 // a timed project-wide entry, gives the family defaults and message 8026.
 int ReadOptionDataFile(CPrjProject* project, int match_full_paths);

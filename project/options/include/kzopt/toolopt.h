@@ -68,6 +68,13 @@ class CTolOpt {
   // (or the file already held text, then it is not touched), else the
   // button of the file error report (kIdRetry, kIdCancel).
   int WriteOptionFile(const std::string& path, const std::string& text);
+  // The same for a file below folder by plain names: the file's folder is
+  // reached without following a symbolic link and held for the test of
+  // the old file and the replace. kWriteByPath (nothing done) when the file
+  // is not so (a link on the way or at the name, another node than a file),
+  // which WriteOptionFile then writes after the caller's checks.
+  static constexpr int kWriteByPath = -1;
+  int WriteOptionFileBelow(const std::string& folder, const std::string& path, const std::string& text);
 
   const OptionSwitchEntry* item_table() const { return table_; }
   int item_count() const { return count_; }
