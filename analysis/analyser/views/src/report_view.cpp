@@ -194,6 +194,12 @@ bool CReportView::CommandChecked(uint32_t id) const {
 
 bool CReportView::Handles(uint32_t id) const {
   if (id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdHelp) return kind_ == ReportKind::kStaticCheck;
+  // The logic chart only where a report is about a function, the tables
+  // only in the cross reference: elsewhere no handler takes them.
+  if (id == 32892)
+    return kind_ == ReportKind::kArgumentGraph || kind_ == ReportKind::kFunctionSummary ||
+           kind_ == ReportKind::kCrossReference;
+  if (TableOf(id) >= 0) return kind_ == ReportKind::kCrossReference;
   return HandlesCommand(id);
 }
 
