@@ -44,18 +44,19 @@ class TextViewsProbe : public ::testing::Test {
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "QT_QPA_PLATFORM=offscreen"};
     return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
   }
-  // The script after opening a saved project of six.c with its database
-  // in the output folder (current), the fake tools in place.
-  kztest::RunResult project_probe(const std::string& script) {
+  // The script after opening a saved project of NAME.c with its database
+  // out/NAME.q in the output folder (current), the fake tools in place.
+  kztest::RunResult project_probe(const std::string& script, const std::string& name = "six") {
     for (const char* tool : {"anadrive", "ccdrive"})
       fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
     fs::create_directories(dir_ / "p");
-    std::ofstream(dir_ / "p/six.c") << "int main(void) { return 0; }\n";
-    fs::rename(dir_ / "out/six.q", dir_ / "p/six.q");
-    fs::last_write_time(dir_ / "p/six.q", fs::last_write_time(dir_ / "p/six.c") + std::chrono::seconds(10));
+    const fs::path source = dir_ / "p" / (name + ".c"), database = dir_ / "p" / (name + ".q");
+    std::ofstream(source) << "int main(void) { return 0; }\n";
+    fs::rename(dir_ / "out" / (name + ".q"), database);
+    fs::last_write_time(database, fs::last_write_time(source) + std::chrono::seconds(10));
     std::ofstream(dir_ / "script.txt", std::ios::binary)
-        << "project new C:\\p\\six.anp\nproject set sources=C:\\p\\six.c*1 outdir=C:\\p\\\nproject save\nframe\n"
-           "open C:\\p\\six.anp\n"
+        << "project new C:\\p\\" << name << ".anp\nproject set sources=C:\\p\\" << name
+        << ".c*1 outdir=C:\\p\\\nproject save\nframe\nopen C:\\p\\" << name << ".anp\n"
         << script;
     kztest::RunOptions o;
     o.cwd = dir_;
@@ -235,7 +236,8 @@ std::string XrefDatabase();
 
 // The global variable report alone leaves the main frame's printing flag
 // clear while it prints or shows its preview: closing the main window
-// then closes the window itself and leaves the preview.
+// then closes the window itself and leaves the preview, which outlives
+// the report.
 TEST_F(TextViewsProbe, TheGlobalVariableReportLeavesTheFramesPrintingFlagClear) {
   std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
   auto r = probe("model load out C:\\src\\a.c\nframe\nview report global\nviews\ntext\npreviewclose\ncommand 57609\n");
@@ -243,6 +245,14 @@ TEST_F(TextViewsProbe, TheGlobalVariableReportLeavesTheFramesPrintingFlagClear) 
   using anatest::after;
   EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCGlobalVarDoc\tGlobal variables\tactive"})) << r.out;
   EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=0 preview=1 printing=0", "handled"})) << r.out;
+  // With a project open the close also closes the report under its own
+  // preview: the job goes on without it.
+  std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
+  r = project_probe("command 33027\nwait\ncommand 32913\nviews\npreviewclose\ncommand 57609\nviews\n", "a");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "views").back(), "doc\tCGlobalVarDoc\tGlobal variables\tactive") << r.out;
+  EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=0 preview=1 printing=0", "handled"})) << r.out;
+  EXPECT_TRUE(after(r.out, "views", 1).empty()) << r.out;
 }
 
 // A C database with a cross reference (f uses count and other).

@@ -100,12 +100,13 @@ class CommandRouter : public CommandTarget {
   bool execute(uint32_t id);
   // The update state of id: from the first target that takes the update;
   // when none does, enabled exactly when some target handles the command
-  // (with the automatic disabling off: enabled).
+  // (with the automatic disabling off a menu's item is enabled all the
+  // same; the toolbars' pass is not affected).
   // text_wanted false tells the updates that no text is shown.
   CmdUI query(uint32_t id, bool text_wanted = true);
 
-  // The automatic disabling of commands that no target handles (on by
-  // default); a window may switch it off while its menu is open.
+  // The automatic disabling of menu items whose command no target handles
+  // (on by default); a window may switch it off while its menu is open.
   void set_auto_disable(bool on) { auto_disable_ = on; }
   bool auto_disable() const { return auto_disable_; }
 
