@@ -253,6 +253,11 @@ TEST_F(ClassProbe, ClosingTheMainWindowClosesThePreviewFirst) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (int n : {0, 1})
     EXPECT_EQ(after(r.out, "command 57609", n), (Lines{"close frame=1 preview=0 printing=1", "handled"})) << n << r.out;
+  // The namespace contents likewise.
+  r = probe("view namespaces\nrowclick list 0 double\nviews\npreviewclose\ncommand 57609\n", "C:\\a\\x.cpp C:\\b\\y.cpp");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(after(r.out, "views").back(), "doc\tCNameSpaceContentsDoc\tContents of N(x.cpp)\tactive") << r.out;
+  EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=1 preview=0 printing=1", "handled"})) << r.out;
 }
 
 // The friend-view flag lasts while a friend list exists; the hierarchy as

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "kzanalyser/call_graph.h"
+#include "kzanalyser/call_tree_view.h"
 #include "kzanalyser/editor.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/main_frame.h"
@@ -982,4 +983,27 @@ int main(int argc, char** argv) {
     kzui::set_string_table_folder(qEnvironmentVariable("KVTOOL").toStdString() + "/lib/strings/");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// The call tree's eight images are drawn pictures: each one something,
+// none the same as another, and without black (the bitmaps' mask colour,
+// which a drawn stroke must not use or it would vanish).
+TEST(CallTreeImages, EightDistinctPicturesWithoutTheMaskColour) {
+  std::vector<QImage> images;
+  for (int i = 0; i < 8; ++i) {
+    const QImage im = kzanalyser::CallTreeImage(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(im.size(), QSize(16, 16)) << i;
+    int drawn = 0, black = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb c = im.pixel(x, y);
+        if (qAlpha(c) == 0) continue;
+        ++drawn;
+        if ((c & 0xFFFFFF) == 0) ++black;
+      }
+    EXPECT_GT(drawn, 20) << i;
+    EXPECT_EQ(black, 0) << i;
+    for (size_t j = 0; j < images.size(); ++j) EXPECT_NE(images[j], im) << j << " and " << i;
+    images.push_back(im);
+  }
 }

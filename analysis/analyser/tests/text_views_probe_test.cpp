@@ -44,6 +44,26 @@ class TextViewsProbe : public ::testing::Test {
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "QT_QPA_PLATFORM=offscreen"};
     return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
   }
+  // The script after opening a saved project of NAME.c with its database
+  // out/NAME.q in the output folder (current), the fake tools in place.
+  kztest::RunResult project_probe(const std::string& script, const std::string& name = "six") {
+    for (const char* tool : {"anadrive", "ccdrive"})
+      fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
+    fs::create_directories(dir_ / "p");
+    const fs::path source = dir_ / "p" / (name + ".c"), database = dir_ / "p" / (name + ".q");
+    std::ofstream(source) << "int main(void) { return 0; }\n";
+    fs::rename(dir_ / "out" / (name + ".q"), database);
+    fs::last_write_time(database, fs::last_write_time(source) + std::chrono::seconds(10));
+    std::ofstream(dir_ / "script.txt", std::ios::binary)
+        << "project new C:\\p\\" << name << ".anp\nproject set sources=C:\\p\\" << name
+        << ".c*1 outdir=C:\\p\\\nproject save\nframe\nopen C:\\p\\" << name << ".anp\n"
+        << script;
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
+             "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
+    return kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name, std::ios::binary);
     std::stringstream s;
@@ -163,21 +183,76 @@ TEST_F(TextViewsProbe, StaticCheckSaveAndHelp) {
   EXPECT_EQ(after(r.out, "command 57604", 2), (Lines{"unhandled"}));
 }
 
+// The static check's menu goes through the main frame with the frame's
+// automatic disabling off while it is open: the logic chart, which no
+// handler takes there, stays enabled; items with an update handler keep
+// their state; afterwards the setting is back. The summary's menu
+// (automatic disabling on) and the cross reference's check marks come the
+// same way.
+TEST_F(TextViewsProbe, ContextMenusTakeTheirStatesFromTheFrame) {
+  auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\ntextclick 0 right\nmenuitems\n"
+                 "update 32892\ncommand 32892\n"
+                 "state selected=beta\nview report summary\ntextclick 0 right\nmenuitems\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "menuitems"),
+            (Lines{"item 32892 enabled=1 checked=0", "item 57634 enabled=0 checked=0", "item 32896 enabled=1 checked=0",
+                   "item 32924 enabled=0 checked=0", "item 32923 enabled=0 checked=0", "item 57607 enabled=1 checked=0",
+                   "item 57603 enabled=1 checked=0", "item 57604 enabled=1 checked=0", "item 57670 enabled=1 checked=0",
+                   "autodisable=0"}));
+  EXPECT_EQ(after(r.out, "update 32892"), (Lines{"update 32892 enabled=0 checked=0"}));
+  EXPECT_EQ(after(r.out, "command 32892"), (Lines{"unhandled"}));
+  EXPECT_EQ(after(r.out, "menuitems", 1),
+            (Lines{"item 32892 enabled=1 checked=0", "item 57634 enabled=0 checked=0", "item 32896 enabled=1 checked=0",
+                   "item 32924 enabled=0 checked=0", "item 32923 enabled=0 checked=0", "item 57607 enabled=1 checked=0",
+                   "autodisable=1"}));
+}
+
+void WriteLogicFixture(const fs::path& dir);
+
 // The main frame's printing flag is set while a report's preview is open:
 // closing the main window then closes the preview and the program stays;
 // afterwards the window closes.
 TEST_F(TextViewsProbe, ClosingTheMainWindowClosesThePreviewFirst) {
+  WriteLogicFixture(dir_);
   auto r = probe("model load out C:\\src\\six.c\nframe\nview report static\npreviewclose\ncommand 57609\n"
-                 "view report inline\npreviewclose\nprint p.txt\ncommand 57609\nview tree\npreviewclose\ncommand 57609\nview graph\npreviewclose\ncommand 57609\nclose\n");
+                 "view report inline\npreviewclose\nprint p.txt\ncommand 57609\nview tree\npreviewclose\ncommand 57609\nview graph\npreviewclose\ncommand 57609\n"
+                 "state selected=main\ncommand 32892\nviews\npreviewclose\ncommand 57609\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=1 preview=0 printing=1", "handled"}));
   // A print job in between clears the flag again at its end.
   EXPECT_EQ(after(r.out, "command 57609", 1), (Lines{"close frame=1 preview=0 printing=1", "handled"}));
-  // The call tree's and the call graph's previews likewise.
-  for (int n : {2, 3})
+  // The call tree's, the call graph's and the logic chart's previews
+  // likewise.
+  ASSERT_EQ(after(r.out, "views").back().rfind("doc\tCLogicDoc\t", 0), 0u) << r.out;
+  EXPECT_NE(after(r.out, "views").back().find("\tactive"), std::string::npos) << r.out;
+  for (int n : {2, 3, 4})
     EXPECT_EQ(after(r.out, "command 57609", n), (Lines{"close frame=1 preview=0 printing=1", "handled"})) << n;
   EXPECT_EQ(after(r.out, "close").at(0).rfind("closed", 0), 0u) << r.out;
+}
+
+std::string XrefDatabase();
+
+// The global variable report alone leaves the main frame's printing flag
+// clear while it prints or shows its preview: closing the main window
+// then closes the window itself and leaves the preview, which outlives
+// the report.
+TEST_F(TextViewsProbe, TheGlobalVariableReportLeavesTheFramesPrintingFlagClear) {
+  std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
+  auto r = probe("model load out C:\\src\\a.c\nframe\nview report global\nviews\ntext\npreviewclose\ncommand 57609\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCGlobalVarDoc\tGlobal variables\tactive"})) << r.out;
+  EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=0 preview=1 printing=0", "handled"})) << r.out;
+  // With a project open the close also closes the report under its own
+  // preview: the job goes on without it.
+  std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
+  r = project_probe("command 33027\nwait\ncommand 32913\nviews\npreviewclose\ncommand 57609\nviews\n", "a");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(after(r.out, "views").back(), "doc\tCGlobalVarDoc\tGlobal variables\tactive") << r.out;
+  EXPECT_EQ(after(r.out, "command 57609"), (Lines{"close frame=0 preview=1 printing=0", "handled"})) << r.out;
+  EXPECT_TRUE(after(r.out, "views", 1).empty()) << r.out;
 }
 
 // A C database with a cross reference (f uses count and other).
@@ -197,7 +272,7 @@ std::string XrefDatabase() {
 TEST_F(TextViewsProbe, CrossReferenceTakesEveryKeyButDelete) {
   std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
   auto r = probe("model load out C:\\src\\a.c\nframe\nstate selected=f\nview report xref\ntext\n"
-                 "textkey Delete\ntext\ntextkey End\ntextkey a\ntextkey Return\ntext\ntextclick 0 right\n"
+                 "textkey Delete\ntext\ntextkey End\ntextkey a\ntextkey Return\ntext\ntextclick 0 right\nmenuitems\n"
                  "update 32916\ncommand 32916\ntext\nupdate 32916\ncommand 32916\ntext\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
@@ -210,6 +285,12 @@ TEST_F(TextViewsProbe, CrossReferenceTakesEveryKeyButDelete) {
   EXPECT_NE(moved.back(), first.back());
   EXPECT_EQ(after(r.out, "textclick 0 right"),
             (Lines{"menu 32892 32914 32915 32921 32916 57634 32896 32924 32923 57607"}));
+  // The shown tables carry their check marks; a table without rows is
+  // disabled.
+  const Lines items = after(r.out, "menuitems");
+  ASSERT_EQ(items.size(), 11u) << r.out;
+  EXPECT_EQ(items[1], "item 32914 enabled=1 checked=1");
+  EXPECT_EQ(items[4], "item 32916 enabled=1 checked=1");
   // 32916 hides the file table and shows it again.
   EXPECT_EQ(after(r.out, "update 32916"), (Lines{"update 32916 enabled=1 checked=1"}));
   const Lines without = TextOf(after(r.out, "text", 3));
@@ -331,21 +412,8 @@ TEST_F(TextViewsProbe, CallTreeExternalsArgumentCheckSaveAndPrint) {
 // The windows are reached from the frame's menus over the project's
 // analysis.
 TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
-  for (const char* tool : {"anadrive", "ccdrive"})
-    fs::create_symlink(kztest::aid_path("fake_anatool"), dir_ / "root/bin" / tool);
-  fs::create_directories(dir_ / "p");
-  std::ofstream(dir_ / "p/six.c") << "int main(void) { return 0; }\n";
-  fs::rename(dir_ / "out/six.q", dir_ / "p/six.q");
-  fs::last_write_time(dir_ / "p/six.q", fs::last_write_time(dir_ / "p/six.c") + std::chrono::seconds(10));
-  std::ofstream(dir_ / "script.txt", std::ios::binary)
-      << "project new C:\\p\\six.anp\nproject set sources=C:\\p\\six.c*1 outdir=C:\\p\\\nproject save\nframe\n"
-         "open C:\\p\\six.anp\ncommand 33027\nwait\nviews\ncommand 32913\ncommand 32927\ncommand 32928\n"
-         "command 33049\ncommand 32927\nviews\n";
-  kztest::RunOptions o;
-  o.cwd = dir_;
-  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "registry").string(), "KZSUITE_DRIVES=C=" + dir_.string(),
-           "QT_QPA_PLATFORM=offscreen", "FAKE_ANATOOL_LOG=" + (dir_ / "log").string()};
-  auto r = kztest::run({kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string(), "script.txt"}, o);
+  auto r = project_probe("command 33027\nwait\nviews\ncommand 32913\ncommand 32927\ncommand 32928\n"
+                         "command 33049\ncommand 32927\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCCallTreeDoc\tCall tree\tactive"}));
@@ -355,6 +423,27 @@ TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
   EXPECT_EQ(after(r.out, "views", 1),
             (Lines{"doc\tCCallTreeDoc\tCall tree", "doc\tCInlineCheckDoc\tInline check\tactive",
                    "doc\tCConstCheckDoc\tConst check", "doc\tCStaticCheckDoc\tStatic check"}));
+}
+
+// A new inline size limit from the analysis options (32883) rebuilds the
+// open inline check: the candidates up to the new size show; the dialog
+// left with the same limit changes nothing.
+TEST_F(TextViewsProbe, TheInlineCheckFollowsANewInlineSizeLimit) {
+  auto r = project_probe("command 33027\nwait\ncommand 32927\ntext\n"
+                         "dialog type 839 4 ; ok\ncommand 32883\ntext\ndialog type 839 3 ; ok\ncommand 32883\ntext\n"
+                         "textsel 3 0\ndialog ok\ncommand 32883\ntext\nviews\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using anatest::after;
+  // The limit 3: fifteen_chars_x (size 4) is left out; 4 lists it; 3
+  // again drops it.
+  const Lines none{"No function is a candidate for inline expansion.", ""};
+  EXPECT_EQ(TextOf(after(r.out, "text")), none) << r.out;
+  const Lines listed = TextOf(after(r.out, "text", 1));
+  ASSERT_EQ(listed.size(), 4u) << r.out;
+  EXPECT_EQ(listed[2], "fifteen_chars_x           4      six.c");
+  EXPECT_EQ(TextOf(after(r.out, "text", 2)), none) << r.out;
+  // The same limit again: no rebuild, the caret stays.
+  EXPECT_EQ(after(r.out, "text", 3).back(), "text lines=2 sel=3,0");
 }
 
 // Closing the call tree: beside a call graph nothing else goes; as the

@@ -291,6 +291,9 @@ std::string run_dialog_steps(QDialog* d, const std::vector<std::string>& words) 
       } else if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->isEditable()) {
         cb->setFocus();
         cb->setEditText(qs(s[2]));
+      } else if (auto* sb = qobject_cast<QSpinBox*>(c)) {
+        sb->setFocus();
+        sb->setValue(qs(s[2]).toInt());
       } else {
         return "no edit " + s[1];
       }
@@ -1267,6 +1270,7 @@ struct Probe {
     }
   } editor;
   std::unique_ptr<CMainFrame> frame;
+  std::vector<std::string> last_menu;  // the last context menu as shown
   // Print previews are recorded (4800 x 6600 dots at 600 dpi).
   // "previewclose": the next preview, open as a modal window, gets a
   // close of the main window first ("close frame=F preview=P printing=R").
@@ -1363,11 +1367,19 @@ struct Probe {
     dialogs.prompts = &project_prompts;
     dialogs.default_folder = application.state.project_folder;
     project_prompts.parent = frame.get();
-    // A context menu prints its commands and closes unchosen.
-    frame->run_menu = [](QMenu& menu, const QPoint&) {
+    // A context menu prints its commands and closes unchosen; its items'
+    // states and the frame's automatic disabling while it was open are
+    // kept for "menuitems".
+    frame->run_menu = [this](QMenu& menu, const QPoint&) {
       std::string ids = "menu";
+      last_menu.clear();
       for (QAction* a : menu.actions())
-        if (!a->isSeparator()) ids += " " + std::to_string(a->data().toInt());
+        if (!a->isSeparator()) {
+          ids += " " + std::to_string(a->data().toInt());
+          last_menu.push_back("item " + std::to_string(a->data().toInt()) + " enabled=" + flag_of(a->isEnabled()) +
+                              " checked=" + flag_of(a->isChecked()));
+        }
+      last_menu.push_back("autodisable=" + flag_of(frame->router().auto_disable()));
       out({ids});
     };
     frame->set_editor(&editor);
@@ -1891,7 +1903,8 @@ struct Probe {
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
-              verb == "bardrag" || verb == "bartoggle" || verb == "windows" || verb == "docs" || verb == "doc";
+              verb == "bardrag" || verb == "bartoggle" || verb == "windows" || verb == "docs" || verb == "doc" ||
+              verb == "menuitems";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -1904,6 +1917,10 @@ struct Probe {
     if (verb == "update" && w.size() == 1 && to_int(w[0], id)) {
       kzui::CmdUI ui = frame->router().query(static_cast<uint32_t>(id));
       out({"update " + w[0] + " enabled=" + flag_of(ui.enabled()) + " checked=" + std::to_string(ui.check())});
+      return {};
+    }
+    if (verb == "menuitems" && w.empty()) {
+      for (const std::string& l : last_menu) out({l});
       return {};
     }
     if (verb == "title" && w.empty()) return out({"title", frame->windowTitle().toStdString()}), std::string();

@@ -243,7 +243,8 @@ bool CommandRouter::execute(uint32_t id) {
 
 CmdUI CommandRouter::query(uint32_t id, bool text_wanted) {
   CmdUI ui(id, text_wanted);
-  if (!on_cmd_msg(id, kCnUpdateCommandUi, &ui, nullptr)) {
+  // The toolbars' pass (no text) disables such a command always.
+  if (!on_cmd_msg(id, kCnUpdateCommandUi, &ui, nullptr) && (auto_disable_ || !text_wanted)) {
     HandlerInfo info;
     on_cmd_msg(id, kCnCommand, nullptr, &info);
     ui.enable(info.found);

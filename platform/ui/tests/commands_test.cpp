@@ -69,6 +69,17 @@ TEST(CommandRouter, UpdateStateWithoutAnUpdateHandlerFollowsTheHandler) {
   EXPECT_EQ(two.text(), "Two");
   EXPECT_EQ(router.query(12).check(), 1);
   EXPECT_EQ(router.query(13).check(), 0);
+  {
+    // The automatic disabling off: an unhandled menu item stays enabled
+    // (not a toolbar button), an update handler still has its say; the
+    // setting comes back after.
+    AutoDisableOff off(router);
+    EXPECT_TRUE(router.query(3).enabled());
+    EXPECT_FALSE(router.query(3, false).enabled());  // a toolbar's button
+    EXPECT_FALSE(router.query(2).enabled());
+  }
+  EXPECT_TRUE(router.auto_disable());
+  EXPECT_FALSE(router.query(3).enabled());
 }
 
 class Binder : public testing::Test {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "kzanalyser/argument_reports.h"
@@ -135,9 +136,19 @@ void FrameReportHost::ContextMenu(int submenu, const QPoint& global) {
     ids.erase(ids.begin() + 3);
     ids.insert(ids.end(), {0, kCmdFileSave, kCmdFileSaveAs, 0, kCmdHelp});
   }
+  // The commands go through the main frame to the active report, their
+  // states from its update pass. While the static check's menu is open the
+  // frame leaves items without a handler enabled (put back afterwards).
+  CMainFrame& frame = views_.frame();
+  std::optional<kzui::AutoDisableOff> off;
+  if (view->kind() == ReportKind::kStaticCheck) off.emplace(frame.router());
   RunIdMenu(
-      views_.frame(), view, ids, [view](uint32_t id) { return std::pair{view->CommandEnabled(id), false}; },
-      [view](uint32_t id) { view->OnCommand(id); }, global);
+      frame, view, ids,
+      [&frame](uint32_t id) {
+        const kzui::CmdUI ui = frame.router().query(id);
+        return std::pair{ui.enabled(), ui.check() != 0};
+      },
+      [&frame](uint32_t id) { frame.router().execute(id); }, global);
 }
 
 bool FrameReportHost::SaveFileName(const std::string& proposed, std::string& native_path) {

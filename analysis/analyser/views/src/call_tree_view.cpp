@@ -3,8 +3,6 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "kzanalyser/globals.h"
 #include "kzanalyser/graph_painter.h"
+#include "kzanalyser/resource_pictures.h"
 #include "kzprint/print.h"
 #include "kzui/strings.h"
 #include "kzsys/text.h"
@@ -55,32 +54,9 @@ std::string Upper(std::string s) {
 }  // namespace
 
 QIcon CallTreeImage(int index) {
-  // Drawn marks in place of the bitmaps: a filled square in the kind's
-  // colour, circled for the recursion marks, a folder-like top.
-  static const QColor kColours[8] = {QColor(128, 128, 128), QColor(0, 0, 192),   QColor(0, 128, 128),
-                                     QColor(160, 160, 160), QColor(192, 0, 0),   QColor(192, 0, 0),
-                                     QColor(192, 160, 0),   QColor(0, 128, 0)};
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor c = kColours[index & 7];
-  if (index == 4 || index == 5) {
-    p.setPen(QPen(c, 2));
-    p.setBrush(index == 5 ? QBrush(c.lighter(160)) : Qt::NoBrush);
-    p.drawEllipse(2, 2, 11, 11);
-  } else if (index == 6) {
-    p.setPen(Qt::black);
-    p.setBrush(c);
-    p.drawRect(1, 4, 13, 10);
-    p.drawRect(1, 2, 6, 2);
-  } else {
-    p.setPen(Qt::black);
-    p.setBrush(index == 3 ? QBrush(Qt::white) : QBrush(c));
-    p.drawRect(2, 2, 11, 11);
-    if (index == 3) p.drawLine(4, 11, 11, 4);
-  }
-  return QIcon(pm);
+  // The image list's bitmaps in the order of its images.
+  static const int kBitmaps[8] = {304, 303, 302, 301, 307, 306, 308, 310};
+  return ResourceIcon(kBitmaps[index & 7]);
 }
 
 CGraphTView::CGraphTView(AnalysisModel& model, CallLevelLayout& layout, CallGraphState& state, CallTreeHost& host,

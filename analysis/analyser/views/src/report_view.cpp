@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -194,6 +195,12 @@ bool CReportView::CommandChecked(uint32_t id) const {
 
 bool CReportView::Handles(uint32_t id) const {
   if (id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdHelp) return kind_ == ReportKind::kStaticCheck;
+  // The logic chart only where a report is about a function, the tables
+  // only in the cross reference: elsewhere no handler takes them.
+  if (id == 32892)
+    return kind_ == ReportKind::kArgumentGraph || kind_ == ReportKind::kFunctionSummary ||
+           kind_ == ReportKind::kCrossReference;
+  if (TableOf(id) >= 0) return kind_ == ReportKind::kCrossReference;
   return HandlesCommand(id);
 }
 
@@ -246,10 +253,23 @@ bool CReportView::OnCommand(uint32_t id) {
       return true;
     case 57635: case 57637: return true;  // cut and paste: nothing
     case 57634: copy(); return true;
-    case 57607: case 57608: case 57609:
+    case 57607: case 57608: case 57609: {
+      // The job holds the view weakly: the global variable report leaves
+      // the frame's printing flag clear, so closing the main window during
+      // its preview closes the report under the job.
+      const QPointer<CReportView> self(this);
+      ReportHost& host = host_;
+      const bool frame_flag = kind_ != ReportKind::kGlobalVariable;
       return kzprint::RunPrintCommand(
-          id, window(), kzui::ui_language() != kzui::Language::japanese, [this](kzprint::PrintSurface& s) { Print(s); },
-          [this](bool on) { SetPrinting(on); });
+          id, window(), kzui::ui_language() != kzui::Language::japanese,
+          [self](kzprint::PrintSurface& s) {
+            if (self) self->Print(s);
+          },
+          [self, &host, frame_flag](bool on) {
+            if (self) self->SetPrinting(on);
+            else if (frame_flag) host.FramePrinting(on);
+          });
+    }
     default: return false;
   }
 }

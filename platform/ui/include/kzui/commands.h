@@ -99,12 +99,36 @@ class CommandRouter : public CommandTarget {
   // Runs command id; false when no target took it.
   bool execute(uint32_t id);
   // The update state of id: from the first target that takes the update;
-  // when none does, enabled exactly when some target handles the command.
+  // when none does, enabled exactly when some target handles the command
+  // (with the automatic disabling off a menu's item is enabled all the
+  // same; the toolbars' pass is not affected).
   // text_wanted false tells the updates that no text is shown.
   CmdUI query(uint32_t id, bool text_wanted = true);
 
+  // The automatic disabling of menu items whose command no target handles
+  // (on by default); a window may switch it off while its menu is open.
+  void set_auto_disable(bool on) { auto_disable_ = on; }
+  bool auto_disable() const { return auto_disable_; }
+
  private:
   std::vector<CommandTarget*> chain_;
+  bool auto_disable_ = true;
+};
+
+// Switches a router's automatic disabling off for its lifetime and puts
+// the earlier setting back.
+class AutoDisableOff {
+ public:
+  explicit AutoDisableOff(CommandRouter& router) : router_(router), was_(router.auto_disable()) {
+    router_.set_auto_disable(false);
+  }
+  ~AutoDisableOff() { router_.set_auto_disable(was_); }
+  AutoDisableOff(const AutoDisableOff&) = delete;
+  AutoDisableOff& operator=(const AutoDisableOff&) = delete;
+
+ private:
+  CommandRouter& router_;
+  bool was_;
 };
 
 // The command id an action carries (0 when none).

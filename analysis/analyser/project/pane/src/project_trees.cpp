@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QCursor>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <sys/stat.h>
@@ -21,59 +20,11 @@ namespace kzanalyser {
 
 namespace {
 
-
-// The icons of the interface's resources, drawn: a coloured square with
-// its letter; a marked form is drawn inverted.
-QIcon resource_icon(int id) {
-  struct Look {
-    int id;
-    QColor colour;
-    const char* letter;
-    bool marked;
-  };
-  static const Look looks[] = {
-      {511, QColor(230, 180, 40), "-", false}, {512, QColor(230, 180, 40), "+", false},
-      {500, QColor(40, 90, 200), "C", false},  {501, QColor(40, 90, 200), "++", false},
-      {503, QColor(120, 120, 120), "F", false}, {505, QColor(120, 120, 120), "?", false},
-      {520, QColor(30, 140, 70), "H", false},  {510, QColor(130, 60, 160), "P", false},
-      {506, QColor(40, 90, 200), "C", true},   {507, QColor(40, 90, 200), "++", true},
-      {508, QColor(120, 120, 120), "F", true}, {515, QColor(120, 120, 120), "?", true},
-      {519, QColor(30, 140, 70), "H", true},   {522, QColor(130, 60, 160), "S", false},
-      {504, QColor(180, 80, 40), "S", false},  {509, QColor(180, 80, 40), "S", true},
-  };
-  for (const Look& l : looks) {
-    if (l.id != id) continue;
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(l.letter[1] ? 9 : 11);
-    f.setBold(true);
-    p.setFont(f);
-    if (l.marked) {
-      p.fillRect(QRect(1, 1, 14, 14), l.colour);
-      p.setPen(Qt::white);
-    } else {
-      p.setPen(l.colour);
-      p.drawRect(QRect(1, 1, 13, 13));
-    }
-    p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, QString::fromLatin1(l.letter));
-    return QIcon(pm);
-  }
-  return {};
-}
-
 std::vector<QIcon> icons_of(std::initializer_list<int> ids) {
   std::vector<QIcon> v;
-  for (int id : ids) v.push_back(resource_icon(id));
+  for (int id : ids) v.push_back(ResourceIcon(id));
   return v;
 }
-
-}  // namespace
-
-QIcon ResourceIcon(int id) { return resource_icon(id); }
-
-namespace {
 
 bool same_name(const std::string& a, const std::string& b) { return EqualNoCaseMb(a, b); }
 

@@ -75,8 +75,10 @@ class CReportView : public QPlainTextEdit {
     return id == 32914 || id == 32915 || id == 32921 || id == 32916 || id == 32896 || id == 32924 || id == 32923 || id == 32892 || id == 57635 || id == 57637 || id == 57634 ||
            id == 57607 || id == 57608 || id == 57609;
   }
-  // HandlesCommand and this report's own commands (the static check's
-  // save, save as and help).
+  // The commands of this report: HandlesCommand's, the logic chart only
+  // in the argument graph, the summary and the cross reference, the tables
+  // only in the cross reference, and the static check's save, save as and
+  // help.
   bool Handles(uint32_t id) const;
   bool OnCommand(uint32_t id);
   bool CommandEnabled(uint32_t id) const;

@@ -18,11 +18,9 @@
 
 #include "kzanalyser/model.h"
 #include "kzanalyser/project.h"
+#include "kzanalyser/resource_pictures.h"
 
 namespace kzanalyser {
-
-// The icon of one of the interface's icon resources (500 to 522).
-QIcon ResourceIcon(int id);
 
 // What the trees ask of the main window.
 class PaneHost {
