@@ -83,10 +83,14 @@ class ModelMacroContext : public kzopt::MacroContext {
   std::vector<Member> members(kzopt::MacroConfig* mcfg) override {
     std::vector<Member> out;
     CPrjConfig* c = cfg(mcfg);
+    // The object folder is the same for every member: resolved once.
+    const std::string obj_dir = c->GetObjDirPath(1);
+    const int index = c->GetConfigIndex();
+    out.reserve(static_cast<size_t>(c->GetConfigMemberCount()));
     for (ListPos p = c->GetFirstConfigMemberPosition(); p;) {
       CPrjMember* m = CPrjConfig::GetNextConfigMember(p);
       if (!m) continue;
-      out.push_back({m->GetFileKind(), m->IsLinkedIn(c->GetConfigIndex()) != 0, m->GetMemberOutputFile(c, 2)});
+      out.push_back({m->GetFileKind(), m->IsLinkedIn(index) != 0, m->GetMemberObjectFile(obj_dir)});
     }
     return out;
   }
