@@ -243,6 +243,9 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
   CPrjFolder* parent = nullptr;
   const std::string dir_text = project->GetProjectDirText();
   if (index) index->reserve(index->size() + static_cast<size_t>(count > 0 ? count : 0));
+  CPrjFilePath level;
+  std::string level_dir;
+  bool level_known = false;
   for (int n = 1; n <= count; ++n) {
     int number, kind;
     const std::string* line = entries.get(fmt("F%d", n), 1);
@@ -267,7 +270,17 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
       project->ShowItemInWindow(parent);
       continue;
     }
-    CPrjFilePath fp(path, dir_text, 1, project);
+    // The lines of a folder share its resolved path: a line's path is a
+    // copy of it with the line's file name.
+    auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
+    if (!level_known || dir_part != level_dir) {
+      level = CPrjFilePath(path, dir_text, 1, project);
+      level.GetFullPath();
+      level_dir = std::move(dir_part);
+      level_known = true;
+    }
+    CPrjFilePath fp = level;
+    fp.SetFileName(file_part);
     ListPos lp = project->AddMember(fp, kind, 0, 0, parent);
     if (!lp) continue;
     CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
