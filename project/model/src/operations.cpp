@@ -103,10 +103,12 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     for (const auto& entry : entries)
       if (!entry.directory && kzsys::wildcard_match(native_pattern, entry.native) && !take(entry.name)) return bits | 1;
   }
-  // The level's folder is resolved once: a file's path is a copy of it
-  // with the file's name (a name holding a separator is parsed whole).
+  // The level's folder is resolved (and made relative) once: a file's path
+  // is a copy of it with the file's name (a name holding a separator is
+  // parsed whole).
   CPrjFilePath level(dir, project->GetProjectDirText(), 1, project);
   level.GetFullPath();
+  level.GetRelativePath(0);
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);

@@ -205,6 +205,7 @@ CPrjPath::~CPrjPath() = default;
 void CPrjPath::AssignPath(const CPrjPath& o) {
   SetPathText(o.text_);
   base_ = o.base_;
+  relative_known_ = false;
   expand_ = o.expand_;
   macro_project_ = o.macro_project_;
   holds_macros_ = o.holds_macros_;
@@ -214,6 +215,7 @@ void CPrjPath::AssignPath(const CPrjPath& o) {
 void CPrjPath::SetPathText(const std::string& text) {
   text_ = trim_leading(text);
   kzopt::AppendBackslash(text_);
+  relative_known_ = false;
   cache_.clear();
   holds_macros_ = -1;
 }
@@ -259,9 +261,16 @@ bool CPrjPath::FullPathEqualsNoCase(std::string_view dir) {
 }
 
 std::string CPrjPath::GetRelativePath(int expand) {
-  const std::string source = expand && expand_ ? ExpandPath(macro_project_) : text_;
+  if (!(expand && expand_)) {
+    // The files of one folder share it (their paths are copies of one).
+    if (!relative_known_) {
+      kzopt::MakeRelativePath(text_, relative_, base_);
+      relative_known_ = true;
+    }
+    return relative_;
+  }
   std::string rel;
-  kzopt::MakeRelativePath(source, rel, base_);
+  kzopt::MakeRelativePath(ExpandPath(macro_project_), rel, base_);
   return rel;
 }
 
