@@ -310,6 +310,8 @@ ProjectTree::~ProjectTree() = default;
 TreeItem ProjectTree::InsertProjectNode(CPrjFileItem*) { return nullptr; }
 TreeItem ProjectTree::BuildProjectNode(CPrjFileItem* project_item) { return InsertProjectNode(project_item); }
 void ProjectTree::AttachProjectNode(TreeItem) {}
+TreeItem ProjectTree::BuildItem(TreeItem parent, CPrjFileItem* item) { return InsertItem(parent, item); }
+void ProjectTree::AttachItem(TreeItem) {}
 void ProjectTree::SetItemBold(TreeItem, bool) {}
 void ProjectTree::ExpandItem(TreeItem) {}
 void ProjectTree::RefreshProjectNode(TreeItem) {}
