@@ -113,7 +113,7 @@ NativeStatus from_native(std::string_view native, std::string& out) {
     for (char& c : conv)
       if (c == '/') c = '\\';
     if (!head.empty() && conv.empty()) conv = "\\";
-    out = head + conv;
+    out = head.empty() ? std::move(conv) : head + conv;
     return NativeStatus::ok;
   }
   if (!utf8_to_sjis(rest, conv)) {

@@ -196,7 +196,8 @@ CPrjMemberConfig::~CPrjMemberConfig() {
 
 CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count)
     : CPrjFileItem(project, path, kind),
-      output_name_(kzopt::SplitPathParts(name_ext(path), kzopt::kPartName)),
+      // The path's file name is the item's (both split off at the last "\").
+      output_name_(kzopt::SplitPathParts(GetFileName(), kzopt::kPartName)),
       records_(static_cast<size_t>(config_count > 0 ? config_count : 0)) {}
 
 CPrjMember::~CPrjMember() {
