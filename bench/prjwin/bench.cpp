@@ -58,7 +58,7 @@ bool make_project(const fs::path& dir) {
 }
 
 struct Times {
-  qint64 open_us = -1, range_us = -1;
+  qint64 open_us = -1, range_us = -1, call_us = -1;
   int rows = 0, listed = 0;
 };
 
@@ -73,6 +73,7 @@ Times host_round(kzshell::ShellApp& app, const std::string& path) {
   QElapsedTimer t;
   t.start();
   const int32_t ok = open(path.c_str());
+  out.call_us = t.nsecsElapsed() / 1000;
   QApplication::processEvents();
   out.open_us = ok ? t.nsecsElapsed() / 1000 : -1;
   if (QTreeWidget* tree = prjbench::find_project_tree()) {
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "prjwin_bench: the host did not open the project\n");
       return 1;
     }
-    if (best_host.open_us < 0 || h.open_us < best_host.open_us) best_host.open_us = h.open_us;
+    if (best_host.open_us < 0 || h.open_us < best_host.open_us) best_host.open_us = h.open_us, best_host.call_us = h.call_us;
     if (best_host.range_us < 0 || h.range_us < best_host.range_us) best_host.range_us = h.range_us;
     best_host.rows = h.rows, best_host.listed = h.listed;
     if (best_qt.open_us < 0 || q.open_us < best_qt.open_us) best_qt.open_us = q.open_us;
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
   std::printf("open to a sorted tree:   %8.1f ms  (plain QTreeWidget filled and sorted once: %.1f ms, %.2fx)\n",
               best_host.open_us / 1000.0, best_qt.open_us / 1000.0,
               best_qt.open_us ? double(best_host.open_us) / double(best_qt.open_us) : 0.0);
-  std::printf("  of which the model reads (alone, no window): %.1f ms\n", best_model / 1000.0);
+  std::printf("  of which the open call: %.1f ms; the model reads alone (no window): %.1f ms\n",
+              best_host.call_us / 1000.0, best_model / 1000.0);
   std::printf("Shift range, %d listed: %8.1f ms  (QTreeWidget selectAll, %d selected: %.1f ms, %.2fx)\n",
               best_host.listed, best_host.range_us / 1000.0, best_qt.listed, best_qt.range_us / 1000.0,
               best_qt.range_us ? double(best_host.range_us) / double(best_qt.range_us) : 0.0);

@@ -58,21 +58,23 @@ NativeStatus to_native(std::string_view win, std::string& out) {
   }
   // "\" becomes "/" in place, double-byte characters stepped over whole;
   // a text of 7-bit bytes needs no conversion.
-  std::string slashed(rest);
+  // The text is turned in out itself, after the prefix (a path of a long
+  // list is converted without a copy of its own).
+  out.reserve(prefix.size() + rest.size());
+  out.append(prefix).append(rest);
   bool seven_bit = true;
-  for (size_t i = 0; i < slashed.size(); ++i) {
-    const auto b = static_cast<uint8_t>(slashed[i]);
+  for (size_t i = prefix.size(); i < out.size(); ++i) {
+    const auto b = static_cast<uint8_t>(out[i]);
     if (b >= 0x80) {
       seven_bit = false;
-      if (sjis_is_lead(b) && i + 1 < slashed.size()) ++i;
+      if (sjis_is_lead(b) && i + 1 < out.size()) ++i;
     } else if (b == '\\') {
-      slashed[i] = '/';
+      out[i] = '/';
     }
   }
-  if (seven_bit) {
-    out = prefix.empty() ? std::move(slashed) : prefix + slashed;
-    return NativeStatus::ok;
-  }
+  if (seven_bit) return NativeStatus::ok;
+  const std::string slashed = out.substr(prefix.size());
+  out.clear();
   std::string utf8;
   if (!sjis_to_utf8(slashed, utf8)) return NativeStatus::bad_text;
   out = prefix.empty() ? std::move(utf8) : prefix + utf8;
@@ -111,7 +113,7 @@ NativeStatus from_native(std::string_view native, std::string& out) {
     for (char& c : conv)
       if (c == '/') c = '\\';
     if (!head.empty() && conv.empty()) conv = "\\";
-    out = head + conv;
+    out = head.empty() ? std::move(conv) : head + conv;
     return NativeStatus::ok;
   }
   if (!utf8_to_sjis(rest, conv)) {

@@ -695,6 +695,13 @@ std::string NameCaseMatcher::match_new(const std::string& path) {
   const size_t cut = path.rfind('/', end - 1);
   const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
   if (found_as_written(path, last, end)) return path;
+  if (last_written_ && last_written_dir_.size() == last && path.compare(0, last, last_written_dir_) == 0) {
+    // Its folder exists as written (it was listed): only the name's case is
+    // left to find, in that listing.
+    auto f = last_written_->folded.find(lower_ascii(path.substr(last, end - last)));
+    if (f == last_written_->folded.end()) return path;
+    return path.substr(0, last) + f->second + path.substr(end);
+  }
   if (!last_lead_match_ || last_lead_.size() != last || path.compare(0, last, last_lead_) != 0) {
     last_lead_.assign(path, 0, last);
     last_lead_match_ = &lead_match(last_lead_, start, last, path);

@@ -196,7 +196,8 @@ CPrjMemberConfig::~CPrjMemberConfig() {
 
 CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count)
     : CPrjFileItem(project, path, kind),
-      output_name_(kzopt::SplitPathParts(name_ext(path), kzopt::kPartName)),
+      // The path's file name is the item's (both split off at the last "\").
+      output_name_(kzopt::SplitPathParts(GetFileName(), kzopt::kPartName)),
       records_(static_cast<size_t>(config_count > 0 ? config_count : 0)) {}
 
 CPrjMember::~CPrjMember() {
@@ -264,8 +265,7 @@ kzsys::PtrList<CPrjConfigItem>* CPrjMember::GetDependencyList(int i) {
 std::string CPrjMember::GetMemberOutputFile(CPrjConfig* config, int selector) {
   if (!config) return "";
   if (selector == 2) {
-    if (kind_ == kKindC || kind_ == kKindAsm || kind_ == kKindCpp)
-      return config->GetObjDirPath(1) + output_name_ + ".obj";
+    if (kind_ == kKindC || kind_ == kKindAsm || kind_ == kKindCpp) return GetMemberObjectFile(config->GetObjDirPath(1));
     if (kind_ == kKindObj || kind_ == kKindRel || kind_ == kKindLib || kind_ == kKindKernelConfig)
       return GetItemFullPath();
     return "";
@@ -275,6 +275,18 @@ std::string CPrjMember::GetMemberOutputFile(CPrjConfig* config, int selector) {
     if (IsCKind(kind_)) return config->GetOptDirPath(1) + output_name_ + ".opp";
     if (kind_ == kKindAsm) return config->GetOptDirPath(1) + output_name_ + ".ops";
   }
+  return "";
+}
+
+std::string CPrjMember::GetMemberObjectFile(const std::string& obj_dir) {
+  if (kind_ == kKindC || kind_ == kKindAsm || kind_ == kKindCpp) {
+    std::string f;
+    f.reserve(obj_dir.size() + output_name_.size() + 4);
+    f.append(obj_dir).append(output_name_).append(".obj");
+    return f;
+  }
+  if (kind_ == kKindObj || kind_ == kKindRel || kind_ == kKindLib || kind_ == kKindKernelConfig)
+    return GetItemFullPath();
   return "";
 }
 

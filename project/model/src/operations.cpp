@@ -47,6 +47,21 @@ int finish(CPrjProject* project, int bits, int flags) {
 // a search of the members; one among them takes AddMember's own refusal.
 using PathSet = std::unordered_set<std::string>;
 
+// A new folder's node, built off the shown tree while its files are added
+// (the tree then changes once for the folder, not once for each file);
+// null without a tree or a place for it. What ShowItemInWindow does, with
+// AttachItem to follow.
+TreeItem build_folder_node(CPrjProject* project, CPrjFolder* sub) {
+  ProjectTree* tree = GetProjectTree();
+  if (!tree || sub->GetTreeItem()) return nullptr;
+  CPrjFolder* f = project->GetItemFolder(sub);
+  TreeItem parent = f ? f->GetTreeItem() : project->GetProjectTreeItem();
+  if (!parent) return nullptr;
+  TreeItem node = tree->BuildItem(parent, sub);
+  sub->SetTreeItem(node);
+  return node;
+}
+
 int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
               const std::vector<std::string>& patterns, int recursive, int kind, int flags, bool& stop,
               PathSet& listed) {
@@ -69,9 +84,11 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
           stop = true;
           return bits | 1;
         }
-        project->ShowItemInWindow(sub);
       }
+      TreeItem node = sub && sub != folder ? build_folder_node(project, sub) : nullptr;
       bits |= add_level(project, dir + n + "\\", sub, patterns, recursive, kind, flags, stop, listed);
+      if (node)
+        if (ProjectTree* tree = GetProjectTree()) tree->AttachItem(node);
       if (stop || (bits & 1)) {
         stop = true;
         return bits | 1;
@@ -103,10 +120,12 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     for (const auto& entry : entries)
       if (!entry.directory && kzsys::wildcard_match(native_pattern, entry.native) && !take(entry.name)) return bits | 1;
   }
-  // The level's folder is resolved once: a file's path is a copy of it
-  // with the file's name (a name holding a separator is parsed whole).
+  // The level's folder is resolved (and made relative) once: a file's path
+  // is a copy of it with the file's name (a name holding a separator is
+  // parsed whole).
   CPrjFilePath level(dir, project->GetProjectDirText(), 1, project);
   level.GetFullPath();
+  level.GetRelativePath(0);
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);

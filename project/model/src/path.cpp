@@ -83,10 +83,14 @@ class ModelMacroContext : public kzopt::MacroContext {
   std::vector<Member> members(kzopt::MacroConfig* mcfg) override {
     std::vector<Member> out;
     CPrjConfig* c = cfg(mcfg);
+    // The object folder is the same for every member: resolved once.
+    const std::string obj_dir = c->GetObjDirPath(1);
+    const int index = c->GetConfigIndex();
+    out.reserve(static_cast<size_t>(c->GetConfigMemberCount()));
     for (ListPos p = c->GetFirstConfigMemberPosition(); p;) {
       CPrjMember* m = CPrjConfig::GetNextConfigMember(p);
       if (!m) continue;
-      out.push_back({m->GetFileKind(), m->IsLinkedIn(c->GetConfigIndex()) != 0, m->GetMemberOutputFile(c, 2)});
+      out.push_back({m->GetFileKind(), m->IsLinkedIn(index) != 0, m->GetMemberObjectFile(obj_dir)});
     }
     return out;
   }
@@ -201,6 +205,7 @@ CPrjPath::~CPrjPath() = default;
 void CPrjPath::AssignPath(const CPrjPath& o) {
   SetPathText(o.text_);
   base_ = o.base_;
+  relative_known_ = false;
   expand_ = o.expand_;
   macro_project_ = o.macro_project_;
   holds_macros_ = o.holds_macros_;
@@ -210,6 +215,7 @@ void CPrjPath::AssignPath(const CPrjPath& o) {
 void CPrjPath::SetPathText(const std::string& text) {
   text_ = trim_leading(text);
   kzopt::AppendBackslash(text_);
+  relative_known_ = false;
   cache_.clear();
   holds_macros_ = -1;
 }
@@ -255,9 +261,16 @@ bool CPrjPath::FullPathEqualsNoCase(std::string_view dir) {
 }
 
 std::string CPrjPath::GetRelativePath(int expand) {
-  const std::string source = expand && expand_ ? ExpandPath(macro_project_) : text_;
+  if (!(expand && expand_)) {
+    // The files of one folder share it (their paths are copies of one).
+    if (!relative_known_) {
+      kzopt::MakeRelativePath(text_, relative_, base_);
+      relative_known_ = true;
+    }
+    return relative_;
+  }
   std::string rel;
-  kzopt::MakeRelativePath(source, rel, base_);
+  kzopt::MakeRelativePath(ExpandPath(macro_project_), rel, base_);
   return rel;
 }
 
@@ -297,6 +310,8 @@ ProjectTree::~ProjectTree() = default;
 TreeItem ProjectTree::InsertProjectNode(CPrjFileItem*) { return nullptr; }
 TreeItem ProjectTree::BuildProjectNode(CPrjFileItem* project_item) { return InsertProjectNode(project_item); }
 void ProjectTree::AttachProjectNode(TreeItem) {}
+TreeItem ProjectTree::BuildItem(TreeItem parent, CPrjFileItem* item) { return InsertItem(parent, item); }
+void ProjectTree::AttachItem(TreeItem) {}
 void ProjectTree::SetItemBold(TreeItem, bool) {}
 void ProjectTree::ExpandItem(TreeItem) {}
 void ProjectTree::RefreshProjectNode(TreeItem) {}

@@ -513,12 +513,13 @@ int read_project_file(CPrjProject* project, const std::string& path_in) {
       if (!ReadConfigDirEntry(project, path, c) || !ReadOptDirEntry(project, path, c, 1) ||
           !ReadObjDirEntry(project, path, c, 1) || !ReadLstDirEntry(project, path, c, 1))
         return 0;
-  if (!ReadMemberSection(project, path) || !ReadOptionFileSection(project, path, 1)) return 0;
+  MemberTextIndex members;
+  if (!ReadMemberSection(project, path, &members) || !ReadOptionFileSection(project, path, 1)) return 0;
   for (ListPos p = project->GetFirstConfigPosition(); p;) {
     CPrjConfig* c = CPrjProject::GetNextConfig(p);
     if (!c) continue;
     project->optionTimesStale = 0;
-    if (!ReadCpuTypeSection(project, path, c, 1) || !ReadConfigMemberSection(project, path, c)) return 0;
+    if (!ReadCpuTypeSection(project, path, c, 1) || !ReadConfigMemberSection(project, path, c, &members)) return 0;
     ReadBuildModeSection(project, path, c, 1);
     ReadRunSetSection(project, path, c, 1);
     ReadDebStateSection(project, path, c, 1);

@@ -77,6 +77,19 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
   return 1;
 }
 
+int CSectionKey::AddEntry(std::string&& key, std::string&& value) {
+  // The key reads as the C text the other form takes: up to a NUL.
+  if (const size_t nul = key.find('\0'); nul != std::string::npos) key.resize(nul);
+  if (!storable_key(key.c_str()) || !storable_value(key.c_str(), value)) return 0;
+  auto e = std::make_unique<CEntryKey>();
+  e->SetKey(std::move(key));
+  e->SetValue(std::move(value));
+  e->index = static_cast<int>(entries_.size());
+  if (index_) index_entry(e.get());
+  entries_.push_back(std::move(e));
+  return 1;
+}
+
 int CSectionKey::SetEntry(const char* key, const std::string& value) {
   if (!key) {
     clear();
@@ -164,7 +177,7 @@ void CPrjFile::ParseText(const std::string& text) {
     if (!current) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    current->AddEntry(std::string(line.substr(0, eq)).c_str(), std::string(line.substr(eq + 1)));
+    current->AddEntry(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
   }
 }
 

@@ -2,10 +2,12 @@
 // sections, and the two drivers that write and read them together.
 #include "kzprj/sections.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,16 +49,46 @@ std::string fmt(const char* f, int a, int b) {
 
 // Splits the first field off rest at its first space; 0 (message 8064
 // naming "MEMBER") when there is none.
-int next_field(std::string& rest, std::string& field) {
+int next_field(std::string_view& rest, std::string_view& field) {
   const size_t sp = rest.find(' ');
-  if (sp == std::string::npos) {
+  if (sp == std::string_view::npos) {
     ManMessageBox(msg::kProjectFileFormat, "", kMember, 0, 0);
     return 0;
   }
   field = rest.substr(0, sp);
-  rest.erase(0, sp + 1);
+  rest.remove_prefix(sp + 1);
   return 1;
 }
+
+// atoi of a field (its text is short and NUL-less).
+int field_number(std::string_view f) {
+  char b[32];
+  const size_t n = std::min(f.size(), sizeof b - 1);
+  std::memcpy(b, f.data(), n);
+  b[n] = '\0';
+  return std::atoi(b);
+}
+
+// One section of the current profile, found once for a run of keys: what
+// ReadRequiredEntry answers for each key, without a search of the sections
+// and a copy of the value each time.
+class SectionEntries {
+ public:
+  SectionEntries(const std::string& section, const std::string& file)
+      : section_(section), file_(file), s_(pf().current() ? pf().current()->FindSection(section) : nullptr) {}
+  // The value; null (message 8064 when report is set) when absent or "NOSET".
+  const std::string* get(const std::string& key, int report) const {
+    const CEntryKey* e = s_ ? s_->Find(key) : nullptr;
+    if (e && !kzopt::EqualNoCase(e->GetValue(), "NOSET")) return &e->GetValue();
+    if (report) ManMessageBox(msg::kProjectFileFormat, "", file_ + " [" + section_ + "]-[" + key + "]", 0, 0);
+    return nullptr;
+  }
+
+ private:
+  const std::string& section_;
+  const std::string& file_;
+  const CSectionKey* s_;
+};
 
 bool outname_kind(int k) { return k == kKindC || k == kKindCpp || k == kKindAsm; }
 
@@ -115,33 +147,45 @@ int GetKindFromLetter(const std::string& l) {
   return 0;
 }
 
-int ParseMemberLine(const std::string& line, int& number, int& kind, std::string& path) {
-  std::string rest = line, f;
+namespace {
+
+int parse_member_line(std::string_view rest, int& number, int& kind, std::string& path) {
+  std::string_view f;
   if (!next_field(rest, f)) return 0;
-  number = std::atoi(f.c_str());
+  number = field_number(f);
   if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(f);
-  path = rest;
+  kind = GetKindFromLetter(std::string(f));
+  path.assign(rest);
   return 1;
+}
+
+int parse_config_member_line(std::string_view rest, int& number, int& kind, int& second, std::string& path) {
+  std::string_view f;
+  if (!next_field(rest, f)) return 0;
+  number = field_number(f);
+  if (!next_field(rest, f)) return 0;
+  kind = GetKindFromLetter(std::string(f));
+  if (!next_field(rest, f)) return 0;
+  second = field_number(f);
+  path.assign(rest);
+  return 1;
+}
+
+}  // namespace
+
+int ParseMemberLine(const std::string& line, int& number, int& kind, std::string& path) {
+  return parse_member_line(line, number, kind, path);
 }
 
 int ParseConfigMemberLine(const std::string& line, int& number, int& kind, int& second, std::string& path) {
-  std::string rest = line, f;
-  if (!next_field(rest, f)) return 0;
-  number = std::atoi(f.c_str());
-  if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(f);
-  if (!next_field(rest, f)) return 0;
-  second = std::atoi(f.c_str());
-  path = rest;
-  return 1;
+  return parse_config_member_line(line, number, kind, second, path);
 }
 
 int ParseDependencyLine(const std::string& line, int& kind, std::string& path) {
-  std::string rest = line, f;
+  std::string_view rest = line, f;
   if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(f);
-  path = rest;
+  kind = GetKindFromLetter(std::string(f));
+  path.assign(rest);
   return 1;
 }
 
@@ -190,17 +234,23 @@ int WriteMemberSection(CPrjProject* project) {
   return 1;
 }
 
-int ReadMemberSection(CPrjProject* project, const std::string& file) {
+int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextIndex* index) {
   if (!project) return 0;
   const int count = static_cast<int>(pf().ProfileGetInt(kMember, "F0", 0));
-  std::string current;
+  const std::string section = kMember;
+  const SectionEntries entries(section, file);
+  std::string current, path;
   CPrjFolder* parent = nullptr;
   const std::string dir_text = project->GetProjectDirText();
+  if (index) index->reserve(index->size() + static_cast<size_t>(count > 0 ? count : 0));
+  CPrjFilePath level;
+  std::string level_dir;
+  bool level_known = false;
   for (int n = 1; n <= count; ++n) {
-    std::string line, path;
     int number, kind;
-    if (!ReadRequiredEntry(kMember, fmt("F%d", n), line, file, 1)) return 0;
-    if (!ParseMemberLine(line, number, kind, path)) return 0;
+    const std::string* line = entries.get(fmt("F%d", n), 1);
+    if (!line) return 0;
+    if (!parse_member_line(*line, number, kind, path)) return 0;
     if (kind == kKindFolder) {
       const std::string name = name_ext(path);
       const std::string dir = kzopt::SplitPathParts(path, kzopt::kPartDir);
@@ -220,17 +270,26 @@ int ReadMemberSection(CPrjProject* project, const std::string& file) {
       project->ShowItemInWindow(parent);
       continue;
     }
-    CPrjFilePath fp(path, dir_text, 1, project);
+    // The lines of a folder share its resolved path: a line's path is a
+    // copy of it with the line's file name.
+    auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
+    if (!level_known || dir_part != level_dir) {
+      level = CPrjFilePath(path, dir_text, 1, project);
+      level.GetFullPath();
+      level_dir = std::move(dir_part);
+      level_known = true;
+    }
+    CPrjFilePath fp = level;
+    fp.SetFileName(file_part);
     ListPos lp = project->AddMember(fp, kind, 0, 0, parent);
     if (!lp) continue;
     CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
+    if (index) index->emplace(path, m);
     project->ShowItemInWindow(m);
     if (outname_kind(kind))
-      if (auto* member = dynamic_cast<CPrjMember*>(m)) {
-        std::string out_name;
-        if (ReadRequiredEntry(kMember, fmt("F%d-", n) + "OutName", out_name, file, 0))
-          member->SetOutputName(out_name);
-      }
+      if (auto* member = dynamic_cast<CPrjMember*>(m))
+        if (const std::string* out_name = entries.get(fmt("F%d-", n) + "OutName", 0))
+          member->SetOutputName(*out_name);
   }
   return 1;
 }
@@ -258,7 +317,8 @@ int WriteConfigMemberSection(CPrjProject* project, CPrjConfig* c) {
   return 1;
 }
 
-int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjConfig* c) {
+int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjConfig* c,
+                            const MemberTextIndex* members) {
   if (!project || !c) return 0;
   const std::string section = std::string(kMember) + "-" + c->GetConfigName(1);
   const int count = static_cast<int>(pf().ProfileGetInt(section, "F0", 0));
@@ -294,28 +354,38 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   // A line's full path is its folder's, resolved once per folder text, and
   // its file name.
   std::unordered_map<std::string, std::string> full_dirs;
+  const SectionEntries entries(section, file);
   for (int n = 2; n <= count; ++n) {
     int deps;
-    if (!ReadRequiredEntry(section, fmt("F%d", n), line, file, 1)) return 0;
-    if (!ParseConfigMemberLine(line, deps, kind, linked, path)) return 0;
-    auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
-    auto at = full_dirs.find(dir_part);
-    if (at == full_dirs.end()) {
-      CPrjFilePath fp(path, dir_text, 1, project);
-      at = full_dirs.emplace(std::move(dir_part), fp.GetFullPath()).first;
+    const std::string* text = entries.get(fmt("F%d", n), 1);
+    if (!text) return 0;
+    if (!parse_config_member_line(*text, deps, kind, linked, path)) return 0;
+    // A line written as the member section wrote the member names it
+    // (the same text resolves to the same full path); any other text is
+    // resolved and searched for.
+    CPrjFileItem* found = nullptr;
+    if (members)
+      if (auto known = members->find(path); known != members->end()) found = known->second;
+    if (!found) {
+      auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
+      auto at = full_dirs.find(dir_part);
+      if (at == full_dirs.end()) {
+        CPrjFilePath fp(path, dir_text, 1, project);
+        at = full_dirs.emplace(std::move(dir_part), fp.GetFullPath()).first;
+      }
+      found = project->FindMember(at->second + file_part, nullptr, -1, 1, nullptr, GetFileKindByPath(path));
     }
-    auto* m = dynamic_cast<CPrjMember*>(
-        project->FindMember(at->second + file_part, nullptr, -1, 1, nullptr, GetFileKindByPath(path)));
+    auto* m = dynamic_cast<CPrjMember*>(found);
     if (!m || !buildable(m->GetFileKind())) continue;
     m->SetLinkedIn(index, linked);
     previous = previous ? c->InsertConfigMemberAfter(previous, m) : c->MoveConfigMemberToHead(m);
     if (!outname_kind(m->GetFileKind())) continue;
     std::vector<std::string> names;
     for (int k = 1; k <= deps; ++k) {
-      std::string dline, dpath;
+      std::string dpath;
       int dkind;
-      if (!ReadRequiredEntry(section, fmt("F%d-%d", n, k), dline, file, 1)) return 0;
-      if (!ParseDependencyLine(dline, dkind, dpath)) return 0;
+      const std::string* dline = entries.get(fmt("F%d-%d", n, k), 1);
+      if (!dline || !ParseDependencyLine(*dline, dkind, dpath)) return 0;
       if (dkind == kKindDependency) names.push_back(dpath);
     }
     if (!names.empty()) c->UpdateMemberDependencies(m, names, 0);
@@ -611,10 +681,11 @@ int ReadProjectSections(CPrjProject& project, const std::string& path, int& vers
         !ReadObjDirEntry(&project, win, c, 1) || !ReadLstDirEntry(&project, win, c, 1))
       return done(0);
   }
-  if (!ReadMemberSection(&project, win)) return done(0);
+  MemberTextIndex members;
+  if (!ReadMemberSection(&project, win, &members)) return done(0);
   for (ListPos c = project.GetFirstConfigPosition(); c;)
     if (CPrjConfig* config = CPrjProject::GetNextConfig(c))
-      if (!ReadConfigMemberSection(&project, win, config)) return done(0);
+      if (!ReadConfigMemberSection(&project, win, config, &members)) return done(0);
   return done(ReadCustomizeBuildSections(&project, win));
 }
 

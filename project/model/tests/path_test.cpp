@@ -33,6 +33,23 @@ TEST(PrjPath, StoredTextAndCaching) {
   EXPECT_EQ(f.GetFilePathText(), "C:\\prj\\src\\main.c");
 }
 
+// The relative form is kept between calls: a new text, a new base or an
+// assigned path gives the new one, a copy carries the kept one.
+TEST(PrjPath, RelativeFormFollowsTextAndBase) {
+  CPrjFilePath p("C:\\work\\src\\a.c", "C:\\work\\", 0, nullptr);
+  EXPECT_EQ(p.GetRelativeFilePath(0), "src\\a.c");
+  CPrjFilePath copy = p;
+  copy.SetFileName("b.c");
+  EXPECT_EQ(copy.GetRelativeFilePath(0), "src\\b.c");
+  p.SetBaseDirectory("C:\\work\\src\\");
+  EXPECT_EQ(p.GetRelativeFilePath(0), "a.c");
+  p.SetPathText("C:\\other\\");
+  EXPECT_EQ(p.GetRelativeFilePath(0), "..\\..\\other\\a.c");
+  p.AssignPath(copy);
+  EXPECT_EQ(p.GetRelativePath(0), "src\\");
+  EXPECT_EQ(copy.GetRelativeFilePath(0), "src\\b.c");
+}
+
 TEST(PrjPath, ConfigPathFollowsTheActiveConfiguration) {
   test::RecordingUi ui;
   StandInProject project("C:\\work\\", "p.prj");

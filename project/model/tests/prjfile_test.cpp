@@ -58,6 +58,21 @@ class PrjFileTest : public ScriptTest {
   std::string prj, dat;
 };
 
+// A configuration's member lines name members by their path: one written
+// as the member section writes it, one in other letters, one of no member
+// (left out); their order and link flags are the configuration's own.
+TEST_F(PrjFileTest, ConfigurationLinesFindTheirMembers) {
+  make_base();
+  put("base", replaced(prj, "F0=3\r\nF1=0 m 1 Debug\\ABS\\x.abs\r\nF2=1 c 1 src\\a.c\r\nF2-1=- inc\\h.h\r\nF3=0 a 1 b.asm\r\n",
+                       "F0=4\r\nF1=0 m 1 Debug\\ABS\\x.abs\r\nF2=0 a 0 B.ASM\r\nF3=0 c 1 gone.c\r\n"
+                       "F4=1 c 1 SRC\\A.C\r\nF4-1=- inc\\h.h\r\n"));
+  Output r = script("ws-open $D/base/w.wsp\ncmembers Debug\ncmembers Release\nws-close\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.after("cmembers Debug"),
+            (std::vector<std::string>{"cmember 0 2 b.asm", "cmember 1 1 src\\a.c", "  dep inc\\h.h"}));
+  EXPECT_EQ(r.after("cmembers Release"), (std::vector<std::string>{"cmember 1 1 src\\a.c", "cmember 1 2 b.asm"}));
+}
+
 TEST_F(PrjFileTest, ProjectFileOpenedAndSavedKeepsItsContent) {
   make_base();
   std::string text = "[Foreign]\r\nKey=Value\r\n\r\n" + prj;

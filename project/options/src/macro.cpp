@@ -186,7 +186,8 @@ bool MacroExpander::value(const std::string& name_text, const std::string& mod, 
   return false;
 }
 
-bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* member, std::string& repl) {
+bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* member, std::string& repl,
+                               std::optional<std::vector<MacroContext::Member>>& members) {
   if (name == "MCU") {
     repl = ctx_.cpu_name(c);
     return true;
@@ -199,7 +200,8 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
   if (!objfiles && !objdata && !libdata) return false;
   repl.clear();
   std::vector<std::string> held;
-  for (const auto& m : ctx_.members(c)) {
+  if (!members) members = ctx_.members(c);
+  for (const auto& m : *members) {
     if (!m.built || m.object_path.empty()) continue;
     if (libdata) {
       if (m.kind == 5) repl.append("-l \"").append(m.object_path).append("\"\r\n");
@@ -236,6 +238,7 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
   std::string reread;
   size_t pos = 0;
   std::string repl, name, mod;
+  std::optional<std::vector<MacroContext::Member>> members;
   for (;;) {
     const size_t p = rest.find("%(", pos);
     if (p == std::string::npos) break;
@@ -255,7 +258,7 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
       }
     }
     const bool known =
-        mode == Mode::list ? list_value(name, c, item, repl) : value(name, mod, file, usage, c, item, mode, repl);
+        mode == Mode::list ? list_value(name, c, item, repl, members) : value(name, mod, file, usage, c, item, mode, repl);
     if (!known) {
       const size_t inner = repl.find("%(", 2);
       if (inner != std::string::npos) {

@@ -516,6 +516,7 @@ std::string NativeOptionFileText(const std::string& text) {
   out.reserve(text.size());
   // A linker's list names many files of a few folders: each folder is read once.
   kzsys::NameCaseMatcher names;
+  std::string native;
   for (size_t i = 0; i < text.size();) {
     const size_t q = text.find('"', i);
     const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
@@ -524,9 +525,8 @@ std::string NativeOptionFileText(const std::string& text) {
       break;
     }
     out.append(text, i, q + 1 - i);
-    const std::string inner = text.substr(q + 1, e - q - 1);
-    std::string native;
-    if (inner.find('\\') != std::string::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
+    const std::string_view inner(text.data() + q + 1, e - q - 1);
+    if (inner.find('\\') != std::string_view::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
       out += names.match(native);
     else
       out += inner;

@@ -328,13 +328,23 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertItemAt(const QString& text, int 
   return i;
 }
 
-CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFileItem* object) {
-  if (!parent || !object) return nullptr;
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::MakeMemberItem(CPrjFileItem* object) {
+  if (!object) return nullptr;
   const int icon = member_image(object, -1);
   if (icon < 0) return nullptr;
+  auto* made = new CMultiSelItem(this);
+  made->setText(0, q(file_part(object->GetItemFileName())));
+  made->object = object;
+  // Icon and text before the item joins the view: one change signal.
+  set_icon(made, icon);
+  return made;
+}
+
+void CPrjPageTreeCtrl::InsertSorted(Item* parent, Item* made) {
   // At its rank among the sorted siblings, after the equal ones, so the
   // children stay sorted as the model adds them (a project file lists them
   // in order: the last place is tried first).
+  CPrjFileItem* object = static_cast<CMultiSelItem*>(made)->object;
   auto before = [object](const QTreeWidgetItem* i) {
     return object_before(object, static_cast<const CMultiSelItem*>(i)->object);
   };
@@ -345,13 +355,49 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFil
     if (before(parent->child(mid))) hi = mid;
     else lo = mid + 1;
   }
-  auto* made = new CMultiSelItem(this);
-  made->setText(0, q(file_part(object->GetItemFileName())));
-  made->object = object;
-  // Icon and text before the item joins the view: one change signal.
-  set_icon(made, icon);
   parent->insertChild(lo, made);
+}
+
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFileItem* object) {
+  if (!parent) return nullptr;
+  Item* made = MakeMemberItem(object);
+  if (made) InsertSorted(parent, made);
   return made;
+}
+
+kzprj::TreeItem CPrjPageTreeCtrl::BuildItem(kzprj::TreeItem parent, CPrjFileItem* item) {
+  Item* p = ItemOf(parent);
+  if (!p) return nullptr;
+  Item* made = MakeMemberItem(item);
+  if (!made) return nullptr;
+  detached_.push_back(made);
+  pendingParents_.emplace_back(made, p);
+  return made;
+}
+
+void CPrjPageTreeCtrl::AttachItem(kzprj::TreeItem node) {
+  Item* i = ItemOf(node);
+  auto at = std::find_if(pendingParents_.begin(), pendingParents_.end(), [i](const auto& e) { return e.first == i; });
+  if (at == pendingParents_.end()) return;
+  Item* parent = at->second;
+  pendingParents_.erase(at);
+  detached_.erase(std::remove(detached_.begin(), detached_.end(), i), detached_.end());
+  InsertSorted(parent, i);
+  // Off the view still when its parent is (a folder of a folder being
+  // filled): the expansions wait for the outermost.
+  if (!DetachedTop(i)) ExpandLater(i);
+}
+
+void CPrjPageTreeCtrl::ExpandLater(Item* node) {
+  std::vector<Item*> open;
+  std::function<void(Item*)> walk = [&](Item* i) {
+    auto* m = static_cast<CMultiSelItem*>(i);
+    if (m->expandLater) open.push_back(i);
+    m->expandLater = false;
+    for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
+  };
+  walk(node);
+  for (Item* i : open) i->setExpanded(true);
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::InsertItem(kzprj::TreeItem parent, CPrjFileItem* item) {
@@ -388,15 +434,7 @@ void CPrjPageTreeCtrl::AttachProjectNode(kzprj::TreeItem project_node) {
   // Where InsertProjectNode puts a project: after the others.
   root_->addChild(node);
   root_->setExpanded(true);
-  std::vector<Item*> open;
-  std::function<void(Item*)> walk = [&](Item* i) {
-    auto* m = static_cast<CMultiSelItem*>(i);
-    if (m->expandLater) open.push_back(i);
-    m->expandLater = false;
-    for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
-  };
-  walk(node);
-  for (Item* i : open) i->setExpanded(true);
+  ExpandLater(node);
 }
 
 CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::DetachedTop(Item* item) const {
@@ -409,6 +447,7 @@ void CPrjPageTreeCtrl::DeleteItem(kzprj::TreeItem node) {
   Item* i = ItemOf(node);
   if (!i) return;
   detached_.erase(std::remove(detached_.begin(), detached_.end(), i), detached_.end());
+  std::erase_if(pendingParents_, [i](const auto& e) { return e.first == i || e.second == i; });
   if (i == root_) root_ = nullptr;
   if (i == dropTarget_) dropTarget_ = nullptr;
   DeleteTreeItem(i);

@@ -192,6 +192,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   kzprj::TreeItem InsertProjectNode(kzprj::CPrjFileItem* project_item) override;
   kzprj::TreeItem BuildProjectNode(kzprj::CPrjFileItem* project_item) override;
   void AttachProjectNode(kzprj::TreeItem project_node) override;
+  kzprj::TreeItem BuildItem(kzprj::TreeItem parent, kzprj::CPrjFileItem* item) override;
+  void AttachItem(kzprj::TreeItem node) override;
   void DeleteItem(kzprj::TreeItem node) override;
   kzprj::TreeItem GetChildItem(kzprj::TreeItem node) override;
   kzprj::TreeItem GetNextSiblingItem(kzprj::TreeItem node) override;
@@ -211,6 +213,14 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   Item* Root() const { return root_; }
 
   Item* InsertMemberItem(Item* parent, kzprj::CPrjFileItem* object);
+  // A member's node with its text and icon, in no parent; null when the
+  // object has no image.
+  Item* MakeMemberItem(kzprj::CPrjFileItem* object);
+  // made joins parent at its rank among the sorted children, after the
+  // equal ones.
+  void InsertSorted(Item* parent, Item* made);
+  // Expansions asked while node was off the view, done now.
+  void ExpandLater(Item* node);
   Item* InsertItemAt(const QString& text, int icon, kzprj::CPrjFileItem* data, Item* parent, Item* after);
   bool DeleteSubtree(Item* item);
   int RemoveMembersOfItem(Item* item);
@@ -284,6 +294,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   // the items (expandLater) and done then.
   std::vector<Item*> detached_;
   Item* DetachedTop(Item* item) const;
+  // Folder nodes built off the view (BuildItem) and the parent each joins.
+  std::vector<std::pair<Item*, Item*>> pendingParents_;
   kzprj::ProjectTree* previous_ = nullptr;
   std::vector<std::string> listFiles_, hexFiles_;
   std::string asmFile_;

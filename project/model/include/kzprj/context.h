@@ -65,6 +65,13 @@ class ProjectTree {
   // calls at its end, whatever its outcome.
   virtual TreeItem BuildProjectNode(CPrjFileItem* project_item);
   virtual void AttachProjectNode(TreeItem project_node);
+  // The node of a folder the model fills at once (a directory added): a
+  // tree may build it off the view, with the items put under it, and show
+  // it whole at its place under parent at AttachItem, which the model calls
+  // once the folder is filled, whatever the outcome. By default the node
+  // joins parent at once (InsertItem).
+  virtual TreeItem BuildItem(TreeItem parent, CPrjFileItem* item);
+  virtual void AttachItem(TreeItem node);
   virtual void DeleteItem(TreeItem node) = 0;
   virtual TreeItem GetChildItem(TreeItem node) = 0;
   virtual TreeItem GetNextSiblingItem(TreeItem node) = 0;

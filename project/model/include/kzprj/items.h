@@ -176,6 +176,9 @@ class CPrjMember : public CPrjFileItem {
 
   std::string GetOutputName() const override { return output_name_; }
   std::string GetMemberOutputFile(CPrjConfig* config, int selector) override;
+  // GetMemberOutputFile(config, 2) with the configuration's object folder
+  // (GetObjDirPath(1)) given, for lists that name every member's object.
+  std::string GetMemberObjectFile(const std::string& obj_dir);
   std::string GetMemberAnalysisFile(CPrjConfig* config, int selector) override;
   int IsLinkedIn(int index) const override;
   void SetLinkedIn(int index, int flag) override;

@@ -55,6 +55,7 @@ class CPrjPath {
   void SetBaseDirectory(const std::string& base) {
     base_ = base;
     cache_.clear();
+    relative_known_ = false;
   }
   int GetExpandMacros() const { return expand_; }
   void SetExpandMacros(int e) { expand_ = e; }
@@ -68,6 +69,10 @@ class CPrjPath {
   ProjectContext* macro_project_ = nullptr;
   int holds_macros_ = -1;
   std::string cache_;
+  // The relative form of the text as written (GetRelativePath(0)): a
+  // function of the text and the base only, kept until either changes.
+  std::string relative_;
+  bool relative_known_ = false;
 };
 
 class CPrjFilePath : public CPrjPath {

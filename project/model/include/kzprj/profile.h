@@ -17,9 +17,11 @@ class CEntryKey {
  public:
   const std::string& GetKey() const { return key_; }
   void SetKey(const std::string& k) { key_ = k; }
+  void SetKey(std::string&& k) { key_ = std::move(k); }
   const std::string& GetValue() const { return value_; }
   void SetValue(const char* v) { value_ = v ? v : ""; }
   void SetValue(const std::string& v) { value_ = v; }
+  void SetValue(std::string&& v) { value_ = std::move(v); }
   int index = 0;  // position in its section
   // While the section is indexed: string_hash of the key, and whether no
   // earlier entry of the section has this key.
@@ -51,6 +53,9 @@ class CSectionKey {
   int SetEntry(const char* key, const std::string& value);
   // Always appends (no search); a null key clears the section.
   int AddEntry(const char* key, const std::string& value);
+  // AddEntry of a read line's key (up to a NUL, as the other form reads
+  // it) and value, taken over.
+  int AddEntry(std::string&& key, std::string&& value);
   // The value of the first entry of the key, at any length.
   bool FindValue(const std::string& key, std::string& value) const;
   const CEntryKey* Find(const std::string& key) const;

@@ -6,6 +6,7 @@
 // entry with message 8064.
 #pragma once
 #include <string>
+#include <unordered_map>
 
 #include "kzprj/profile.h"
 #include "kzprj/project.h"
@@ -27,9 +28,15 @@ int ParseConfigMemberLine(const std::string& line, int& number, int& kind, int& 
 int ParseDependencyLine(const std::string& line, int& kind, std::string& path);
 
 int WriteMemberSection(CPrjProject* project);
-int ReadMemberSection(CPrjProject* project, const std::string& file);
+// The files a [MEMBER] section added, by the path text of their lines:
+// a configuration's line of the same text names the same member.
+using MemberTextIndex = std::unordered_map<std::string, CPrjFileItem*>;
+int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextIndex* index = nullptr);
 int WriteConfigMemberSection(CPrjProject* project, CPrjConfig* config);
-int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjConfig* config);
+// index: the files of the member section read just before (none: each
+// line's path is resolved and searched for).
+int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjConfig* config,
+                            const MemberTextIndex* index = nullptr);
 
 // The module's version numbers (its version block's FileVersion; all 0
 // without one).

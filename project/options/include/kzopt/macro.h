@@ -4,6 +4,7 @@
 // project model answers through MacroContext.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,10 @@ class MacroExpander {
              MacroConfig* config, void* item, Mode mode);
   bool value(const std::string& name, const std::string& modifier, const std::string& file, MacroUsage& usage,
              MacroConfig* config, void* item, Mode mode, std::string& repl);
-  bool list_value(const std::string& name, MacroConfig* config, void* member, std::string& repl);
+  // members: the configuration's members, asked for at the first list of
+  // an expansion and kept for the others of the same text.
+  bool list_value(const std::string& name, MacroConfig* config, void* member, std::string& repl,
+                  std::optional<std::vector<MacroContext::Member>>& members);
   void clear_temp();
   void release_temps();
 
