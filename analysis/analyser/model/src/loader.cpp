@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cerrno>
 #include <unordered_map>
@@ -185,6 +186,11 @@ AnalysisModel::AnalysisModel(ClassModelHooks* hooks, AnaModelPrompts* prompts)
 
 AnalysisModel::~AnalysisModel() = default;
 
+void AnalysisModel::NewGeneration() {
+  static std::atomic<uint64_t> generations{0};
+  generation_ = ++generations;
+}
+
 void AnalysisModel::SetDatabasePathsFromSources(const std::vector<std::string>& sources) {
   db_paths_.clear();
   std::string folder = output_folder_;
@@ -289,6 +295,7 @@ bool AnalysisModel::FillFunction(AnaFunction& f, AnaFileEntry& file, const char*
 }
 
 int AnalysisModel::LoadAnalysisDatabases() {
+  NewGeneration();
   std::string native = kzsys::to_native(output_folder_);
   DIR* dir = native.empty() ? nullptr : ::opendir(native.c_str());
   if (dir == nullptr) {
@@ -443,6 +450,7 @@ int AnalysisModel::LoadAnalysisDatabases() {
 }
 
 int AnalysisModel::ReindexAnalysisDatabases() {
+  NewGeneration();
   if (files_.empty()) return LoadAnalysisDatabases();
   index_.assign(static_cast<size_t>(BucketCountFor(files_.size())), NameBucket{});
   for (auto& f : functions_)
@@ -459,6 +467,7 @@ int AnalysisModel::LoadAndLinkAnalysis() {
 }
 
 void AnalysisModel::FreeAnalysisDatabases() {
+  NewGeneration();
   files_.clear();
   functions_.clear();
   index_.clear();
@@ -673,6 +682,7 @@ class CallIndex {
 }  // namespace
 
 int AnalysisModel::LinkFunctionCalls() {
+  NewGeneration();
   CallIndex scan(index_);
   const auto buckets = static_cast<int32_t>(index_.size());
   std::string name, key;
@@ -746,6 +756,7 @@ int AnalysisModel::LinkFunctionCalls() {
 }
 
 void AnalysisModel::BuildCallerLists() {
+  NewGeneration();
   // On empty lists a caller can only be there already as the last one
   // appended, since each caller's links are appended together.
   const bool fresh = std::all_of(functions_.begin(), functions_.end(), [](auto& f) { return f->callers.empty(); });

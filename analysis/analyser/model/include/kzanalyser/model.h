@@ -30,9 +30,8 @@ struct AnaLayoutState {
   int32_t self_loop = 0;  // calls itself
   int32_t view_a = 0, view_b = 0;  // kept for the views
   int32_t expanded = 0;   // put on a level as a start, callee or caller
-  // The layout run that last gave the function a row of its working table
-  // and that row (only valid for that run).
-  uint32_t run = 0;
+  // The function's row in the layout's working table (valid while the
+  // model's generation is the table's).
   int32_t row = 0;
   bool visited = false;
 };
@@ -151,6 +150,9 @@ class AnalysisModel {
   const std::vector<std::unique_ptr<AnaFileEntry>>& files() const { return files_; }
   const std::vector<NameBucket>& buckets() const { return index_; }
   int last_db_kind() const { return last_db_kind_; }
+  // Changes whenever the function list or its links may have changed (a
+  // load, reindex, link pass or free); unique across models.
+  uint64_t generation() const { return generation_; }
 
   // The name of a file id of the "#grf" file table (a view into the image).
   std::string_view FileNameById(int32_t id, const AnaFileEntry& file) const;
@@ -180,6 +182,8 @@ class AnalysisModel {
   std::vector<std::unique_ptr<AnaFunction>> functions_;
   std::vector<NameBucket> index_;
   int last_db_kind_ = 0;
+  uint64_t generation_ = 0;
+  void NewGeneration();
   // Texts of records that are not in a database image (stable addresses).
   std::deque<std::string> texts_;
 };

@@ -121,12 +121,12 @@ class CReportView : public QPlainTextEdit {
   AnaFunction* function_;
   bool rows_[4] = {}, shown_[4] = {};
   TableText show_;
-  bool japanese_;
   // Shows the cross reference's shown tables with their headings' format.
   void ShowTables();
   // Merges the format into lines first to last (from 0).
   void FormatLines(int first, int last, const QTextCharFormat& format);
   ReportHost& host_;
+  bool japanese_;
   bool printing_ = false;
   std::string saved_path_;
   // Sets the view's and (not for the global variable report) the main
