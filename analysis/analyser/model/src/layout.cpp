@@ -75,14 +75,16 @@ void CallLevelLayout::StoreResults() {
 }
 
 void CallLevelLayout::FreeLayoutLevels() {
-  for (Side& s : sides_) {
-    for (AnaLevel& l : s.levels) {
-      l.entries.clear();
-      spare_entries_.push_back(std::move(l.entries));
-    }
-    for (auto& r : s.entry_rows) {
-      r.clear();
-      spare_rows_.push_back(std::move(r));
+  // The spare lists are taken from the back: pushed deepest level first,
+  // each level of the next run gets the lists of the same level (sized for
+  // it, as like as not).
+  for (int si = 1; si >= 0; --si) {
+    Side& s = sides_[si];
+    for (size_t li = s.levels.size(); li-- > 0;) {
+      s.levels[li].entries.clear();
+      spare_entries_.push_back(std::move(s.levels[li].entries));
+      s.entry_rows[li].clear();
+      spare_rows_.push_back(std::move(s.entry_rows[li]));
     }
     s.levels.clear();
     s.entry_rows.clear();
@@ -250,6 +252,12 @@ AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, int32_t f, int32_t level) {
   if (!pl.any()) return nullptr;
   AnaLevel* l = FindLevel(side, level);
   if (l == nullptr) return nullptr;
+  return EntryOn(side, pl, *l);
+}
+
+AnaLevelEntry* CallLevelLayout::EntryOn(Side& side, const Places& pl, AnaLevel& on) {
+  AnaLevel* l = &on;
+  const int32_t level = on.level;
   auto at = [l](uint32_t index) { return index < l->entries.size() ? &l->entries[index] : nullptr; };
   if (pl.level == level) return at(pl.index);
   for (int32_t i = pl.more; i >= 0; i = side.pool[static_cast<size_t>(i)].next) {
@@ -283,7 +291,7 @@ void CallLevelLayout::CopyPlaces(const Side& side, int32_t f, std::vector<EntryP
 
 void CallLevelLayout::Add(Side& side, int32_t f, int32_t level, Reason reason) {
   const size_t li = LevelIndex(side, level);
-  if (EntryOf(side, f, level)) return;
+  if (PlacesOf(side, f).any() && EntryOn(side, PlacesOf(side, f), side.levels[li])) return;
   int32_t hidden = 0;
   if (R(f).expanded) {
     // A repeat appearance: hidden, and a loop mark to resolve.
@@ -339,7 +347,9 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
     }
     std::vector<EntryPlace>& on = side.scratch;  // a copy: pushes may add to f's places
     CopyPlaces(side, f, on);
-    std::sort(on.begin(), on.end(), [](const EntryPlace& a, const EntryPlace& b) { return a.level < b.level; });
+    // By level (a function's levels are distinct); a few places at most.
+    for (size_t i = 1; i < on.size(); ++i)
+      for (size_t j = i; j > 0 && on[j].level < on[j - 1].level; --j) std::swap(on[j], on[j - 1]);
     for (const EntryPlace& p : on) {
       const int32_t lv = p.level;
       if (lv < 0 || lv > last) continue;

@@ -143,6 +143,8 @@ class CallLevelLayout {
   size_t LevelIndex(Side& side, int32_t level);  // appended when missing
   // The entry of a row on the level; null when it has none there.
   AnaLevelEntry* EntryOf(Side& side, int32_t row, int32_t level);
+  // The entry of places on the level (null when none).
+  AnaLevelEntry* EntryOn(Side& side, const Places& places, AnaLevel& level);
   void PushEntry(Side& side, size_t level_index, int32_t row, int32_t hidden);
   void Add(Side& side, int32_t row, int32_t level, Reason reason);
   Places& PlacesOf(const Side& side, int32_t row) { return places_[side.s][static_cast<size_t>(row)]; }
