@@ -12,26 +12,30 @@
 
 namespace kzanalyser::items {
 
-inline bool fits(std::string_view v, size_t off, size_t width) {
+// The readers are forced inline: they sit in every walk's inner loop, and
+// a large translation unit can exhaust the compiler's inlining budget.
+#define KZ_ITEMS_INLINE [[gnu::always_inline]] inline
+
+KZ_ITEMS_INLINE bool fits(std::string_view v, size_t off, size_t width) {
   return off <= v.size() && width <= v.size() - off;
 }
-inline int32_t rd32(std::string_view v, size_t off) {
+KZ_ITEMS_INLINE int32_t rd32(std::string_view v, size_t off) {
   return fits(v, off, 4) ? static_cast<int32_t>(kzana::get_le32(v.data() + off)) : 0;
 }
-inline int16_t rd16(std::string_view v, size_t off) {
+KZ_ITEMS_INLINE int16_t rd16(std::string_view v, size_t off) {
   if (!fits(v, off, 2)) return 0;
   auto* u = reinterpret_cast<const unsigned char*>(v.data() + off);
   return static_cast<int16_t>(u[0] | u[1] << 8);
 }
-inline uint8_t rd8(std::string_view v, size_t off) {
+KZ_ITEMS_INLINE uint8_t rd8(std::string_view v, size_t off) {
   return fits(v, off, 1) ? static_cast<uint8_t>(v[off]) : 0;
 }
 // The zero-terminated text at off; false when it does not end inside v.
-inline bool text_at(std::string_view v, size_t off, std::string_view& out) {
+KZ_ITEMS_INLINE bool text_at(std::string_view v, size_t off, std::string_view& out) {
   if (off >= v.size()) return false;
   const void* z = std::memchr(v.data() + off, 0, v.size() - off);
   if (z == nullptr) return false;
-  out = v.substr(off, static_cast<size_t>(static_cast<const char*>(z) - (v.data() + off)));
+  out = std::string_view(v.data() + off, static_cast<size_t>(static_cast<const char*>(z) - (v.data() + off)));
   return true;
 }
 
