@@ -41,7 +41,9 @@ struct NameEntry {
   uint8_t is_virtual = 0;
 };
 
-bool parse_entry(std::string_view xref, int32_t offset, NameEntry& e) {
+// params: the parameter text is looked for (the load's check only needs
+// the entry to be whole).
+bool parse_entry(std::string_view xref, int32_t offset, NameEntry& e, bool params = true) {
   // Views are cut by hand once each bound is checked.
   if (offset < 8 || !items::fits(xref, static_cast<size_t>(offset), 16)) return false;
   const char* at = xref.data() + offset;
@@ -60,7 +62,7 @@ bool parse_entry(std::string_view xref, int32_t offset, NameEntry& e) {
   // The parameter text: from the first "(" at or after byte 20 + N, within
   // the type field, up to its end or a zero byte.
   const std::string_view type(at + 16 + n, static_cast<size_t>(t));
-  if (type.size() > 4) {
+  if (params && type.size() > 4) {
     const size_t open = type.find('(', 4);
     if (open != std::string_view::npos) {
       const std::string_view p(type.data() + open, type.size() - open);
@@ -122,7 +124,7 @@ bool check_database(const AnaFileEntry& f) {
           if (sk == 81 || sk == 86) {
             if (!items::fits(sub, sk == 81 ? 12 : 8, 4)) return false;
             NameEntry e;
-            if (!parse_entry(f.xref_record, rd32(sub, sk == 81 ? 12 : 8), e)) return false;
+            if (!parse_entry(f.xref_record, rd32(sub, sk == 81 ? 12 : 8), e, false)) return false;
           }
         }
       }
@@ -188,6 +190,15 @@ AnalysisModel::AnalysisModel(ClassModelHooks* hooks, AnaModelPrompts* prompts)
     : hooks_(hooks ? hooks : &default_hooks_), prompts_(prompts) {}
 
 AnalysisModel::~AnalysisModel() = default;
+
+AnaFunctionPtr AnalysisModel::NewRecord() {
+  constexpr size_t kBlock = 1024;
+  if (record_blocks_.empty() || records_used_ == kBlock) {
+    record_blocks_.push_back(std::make_unique<AnaFunction[]>(kBlock));
+    records_used_ = 0;
+  }
+  return AnaFunctionPtr(&record_blocks_.back()[records_used_++]);
+}
 
 void AnalysisModel::NewGeneration() {
   static std::atomic<uint64_t> generations{0};
@@ -439,7 +450,7 @@ int AnalysisModel::LoadAnalysisDatabases() {
       ItemList subs(g, 8, true, true);
       while (subs.next(sub, k)) {
         if (k != 81) continue;
-        if (next_fn == functions_.size()) functions_.push_back(std::make_unique<AnaFunction>());
+        if (next_fn == functions_.size()) functions_.push_back(NewRecord());
         AnaFunction& fn = *functions_[next_fn++];
         fn = AnaFunction{};
         if (!FillFunction(fn, f, g.data(), sub.data())) return Damaged();
@@ -473,6 +484,8 @@ void AnalysisModel::FreeAnalysisDatabases() {
   NewGeneration();
   files_.clear();
   functions_.clear();
+  record_blocks_.clear();
+  records_used_ = 0;
   index_.clear();
   texts_.clear();
 }
@@ -763,7 +776,7 @@ int AnalysisModel::LinkFunctionCalls() {
       if (used_keys == callee_keys.size()) callee_keys.emplace_back();
       std::string_view& callee_key = callee_keys[used_keys++];
       if (target == nullptr) {
-        functions_.push_back(std::make_unique<AnaFunction>());
+        functions_.push_back(NewRecord());
         target = functions_.back().get();
         target->flags = AnaFunction::kExternal;
         target->stack_bytes = -1;

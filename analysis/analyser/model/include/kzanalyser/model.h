@@ -124,6 +124,14 @@ uint32_t HashFunctionName(std::string_view key, int32_t size);
 // The bucket count for n databases.
 int32_t BucketCountFor(size_t databases);
 
+// The model's function records live in blocks it owns (made many at a
+// time, side by side): a record's pointer in the function list does not
+// free it; the blocks go with the model or its free.
+struct PooledRecord {
+  void operator()(AnaFunction*) const noexcept {}
+};
+using AnaFunctionPtr = std::unique_ptr<AnaFunction, PooledRecord>;
+
 class AnalysisModel {
  public:
   explicit AnalysisModel(ClassModelHooks* hooks = nullptr, AnaModelPrompts* prompts = nullptr);
@@ -146,7 +154,7 @@ class AnalysisModel {
   // The load, then the three derivation passes; 1, or 0 when the load fails.
   int LoadAndLinkAnalysis();
 
-  const std::vector<std::unique_ptr<AnaFunction>>& functions() const { return functions_; }
+  const std::vector<AnaFunctionPtr>& functions() const { return functions_; }
   const std::vector<std::unique_ptr<AnaFileEntry>>& files() const { return files_; }
   const std::vector<NameBucket>& buckets() const { return index_; }
   int last_db_kind() const { return last_db_kind_; }
@@ -179,7 +187,12 @@ class AnalysisModel {
   std::string output_folder_;
   std::vector<std::string> db_paths_;
   std::vector<std::unique_ptr<AnaFileEntry>> files_;
-  std::vector<std::unique_ptr<AnaFunction>> functions_;
+  // Before functions_, so that the list never outlives its records.
+  std::vector<std::unique_ptr<AnaFunction[]>> record_blocks_;
+  size_t records_used_ = 0;  // in the last block
+  std::vector<AnaFunctionPtr> functions_;
+  // A fresh record from the blocks.
+  AnaFunctionPtr NewRecord();
   std::vector<NameBucket> index_;
   int last_db_kind_ = 0;
   uint64_t generation_ = 0;
