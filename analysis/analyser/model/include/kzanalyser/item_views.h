@@ -48,14 +48,14 @@ class ItemList {
  public:
   ItemList(std::string_view container, size_t start, bool sub, bool end528 = false)
       : c_(container), pos_(start), sub_(sub), end528_(end528) {}
-  bool next(std::string_view& item, int32_t& kind) {
+  KZ_ITEMS_INLINE bool next(std::string_view& item, int32_t& kind) {
     if (done_) return false;
     if (pos_ >= c_.size()) return stop(pos_ > c_.size());
     if (!fits(c_, pos_, 4)) return stop(true);
     int32_t len = rd32(c_, pos_);
     if (len == 0) return stop(false);
     if (len < 8 || static_cast<uint32_t>(len) > c_.size() - pos_) return stop(true);
-    item = c_.substr(pos_, static_cast<size_t>(len));
+    item = std::string_view(c_.data() + pos_, static_cast<size_t>(len));
     kind = sub_ ? rd16(item, 4) : rd32(item, 4);
     if (sub_ && end528_ && kind == 528) return stop(false);
     pos_ += static_cast<size_t>(len);
