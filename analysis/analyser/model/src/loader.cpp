@@ -706,9 +706,9 @@ int AnalysisModel::LinkFunctionCalls() {
   NewGeneration();
   CallIndex scan(index_);
   const auto buckets = static_cast<int32_t>(index_.size());
-  // The calls of one caller: each one's entry, name and key, read first so
-  // that their slots of the index are fetched together.
-  // A name or key is the entry's name itself unless a class name goes in
+  // The calls of a batch of callers: each one's entry, name and key, read
+  // first so that their slots of the index are fetched well before they
+  // are looked up; then each caller is linked in turn. A name or key is the entry's name itself unless a class name goes in
   // front or parameters after it (then it is in name or key).
   struct Call {
     NameEntry e;
@@ -722,81 +722,95 @@ int AnalysisModel::LinkFunctionCalls() {
   // The keys of the callees found for one caller (views into the images,
   // the calls or the records, which stay while the caller is linked).
   std::vector<std::string_view> callee_keys;
-  for (size_t ci = 0; ci < functions_.size(); ++ci) {
-    AnaFunction* c = functions_[ci].get();
-    c->layout = AnaLayoutState{};
-    if (!(c->flags & AnaFunction::kDefined)) continue;
-    std::string_view group(c->group, static_cast<size_t>(rd32(std::string_view(c->group, 4), 0)));
-    std::string_view sub;
-    int32_t k;
+  constexpr size_t kBatch = 32;
+  size_t first_call[kBatch + 1];
+  // Records appended for external callees join the list (and are passed
+  // over: they call nothing).
+  for (size_t c0 = 0; c0 < functions_.size(); c0 += kBatch) {
+    const size_t c1 = std::min(functions_.size(), c0 + kBatch);
     size_t n = 0;
-    for (ItemList subs(group, 8, true, true); subs.next(sub, k);) {
-      if (k != 86) continue;
-      if (n == calls.size()) calls.emplace_back();
-      Call& call = calls[n];
-      call.e = NameEntry{};
-      if (!parse_entry(c->file->xref_record, rd32(sub, 8), call.e)) continue;  // checked at the load
-      const NameEntry& e = call.e;
-      call.own_name = call.own_key = false;
-      if (!c->is_mangled) {
-        if (e.kind == 70) {
-          std::string cls = hooks_->ClassName(e.class_id, c->main_file_name);
-          if (!cls.empty()) {
-            call.name.assign(cls).append("::").append(e.name);
-            call.own_name = true;
+    for (size_t ci = c0; ci < c1; ++ci) {
+      first_call[ci - c0] = n;
+      AnaFunction* c = functions_[ci].get();
+      c->layout = AnaLayoutState{};
+      if (!(c->flags & AnaFunction::kDefined)) continue;
+      std::string_view group(c->group, static_cast<size_t>(rd32(std::string_view(c->group, 4), 0)));
+      std::string_view sub;
+      int32_t k;
+      for (ItemList subs(group, 8, true, true); subs.next(sub, k);) {
+        if (k != 86) continue;
+        if (n == calls.size()) calls.emplace_back();
+        Call& call = calls[n];
+        call.e = NameEntry{};
+        if (!parse_entry(c->file->xref_record, rd32(sub, 8), call.e)) continue;  // checked at the load
+        const NameEntry& e = call.e;
+        call.own_name = call.own_key = false;
+        if (!c->is_mangled) {
+          if (e.kind == 70) {
+            std::string cls = hooks_->ClassName(e.class_id, c->main_file_name);
+            if (!cls.empty()) {
+              call.name.assign(cls).append("::").append(e.name);
+              call.own_name = true;
+            }
+          }
+          if (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) {
+            call.key.assign(call.name_view()).append(e.params);
+            call.own_key = true;
           }
         }
-        if (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) {
-          call.key.assign(call.name_view()).append(e.params);
-          call.own_key = true;
-        }
+        call.hash = CallIndex::hash_of(c->is_mangled ? e.name : call.key_view());
+        if (buckets > 0) scan.prefetch(call.hash);
+        ++n;
       }
-      call.hash = CallIndex::hash_of(c->is_mangled ? e.name : call.key_view());
-      if (buckets > 0) scan.prefetch(call.hash);
-      ++n;
     }
-    c->callees.reserve(c->callees.size() + n);
-    const size_t before = c->callees.size();
-    size_t used_keys = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const Call& cl = calls[i];
-      const NameEntry& e = cl.e;
-      const std::string_view name = cl.name_view(), key = cl.key_view();
-      // The keys of the callees found here are kept, so that this test reads
-      // no callee's record.
-      bool known = false;
-      for (size_t j = 0; j < c->callees.size() && !known; ++j) {
-        known = j >= before ? callee_keys[j - before] == key : c->callees[j]->key() == key;
-      }
-      if (known) continue;
-      const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
-      AnaFunction* target = nullptr;
-      bool by_key = false;
-      if (buckets > 0) target = scan.find(HashFunctionName(name, buckets), call, cl.hash, e.at, *c, by_key);
-      if (used_keys == callee_keys.size()) callee_keys.emplace_back();
-      std::string_view& callee_key = callee_keys[used_keys++];
-      if (target == nullptr) {
-        functions_.push_back(NewRecord());
-        target = functions_.back().get();
-        target->flags = AnaFunction::kExternal;
-        target->stack_bytes = -1;
-        target->raw_name = e.name;
-        if (e.flags7 & 0x10) {
-          // A class name put in front makes a text of the model's own.
-          if (name != e.name) target->raw_name = texts_.emplace_back(name);
-          target->name = DemangleNameTwoStep(target->raw_name);
-          target->is_mangled = 1;
-        } else {
-          target->name.assign(key);
+    first_call[c1 - c0] = n;
+    for (size_t ci = c0; ci < c1; ++ci) {
+      AnaFunction* c = functions_[ci].get();
+      if (!(c->flags & AnaFunction::kDefined)) continue;
+      const size_t from = first_call[ci - c0], to = first_call[ci - c0 + 1];
+      c->callees.reserve(c->callees.size() + (to - from));
+      const size_t before = c->callees.size();
+      size_t used_keys = 0;
+      for (size_t i = from; i < to; ++i) {
+        const Call& cl = calls[i];
+        const NameEntry& e = cl.e;
+        const std::string_view name = cl.name_view(), key = cl.key_view();
+        // The keys of the callees found here are kept, so that this test reads
+        // no callee's record.
+        bool known = false;
+        for (size_t j = 0; j < c->callees.size() && !known; ++j) {
+          known = j >= before ? callee_keys[j - before] == key : c->callees[j]->key() == key;
         }
-        if (buckets > 0) {
-          const uint32_t tb = HashFunctionName(target->key(), buckets);
-          AddToIndex(target);
-          scan.add(tb, target);
+        if (known) continue;
+        const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
+        AnaFunction* target = nullptr;
+        bool by_key = false;
+        if (buckets > 0) target = scan.find(HashFunctionName(name, buckets), call, cl.hash, e.at, *c, by_key);
+        if (used_keys == callee_keys.size()) callee_keys.emplace_back();
+        std::string_view& callee_key = callee_keys[used_keys++];
+        if (target == nullptr) {
+          functions_.push_back(NewRecord());
+          target = functions_.back().get();
+          target->flags = AnaFunction::kExternal;
+          target->stack_bytes = -1;
+          target->raw_name = e.name;
+          if (e.flags7 & 0x10) {
+            // A class name put in front makes a text of the model's own.
+            if (name != e.name) target->raw_name = texts_.emplace_back(name);
+            target->name = DemangleNameTwoStep(target->raw_name);
+            target->is_mangled = 1;
+          } else {
+            target->name.assign(key);
+          }
+          if (buckets > 0) {
+            const uint32_t tb = HashFunctionName(target->key(), buckets);
+            AddToIndex(target);
+            scan.add(tb, target);
+          }
         }
+        callee_key = by_key ? call : target->key();
+        c->callees.push_back(target);
       }
-      callee_key = by_key ? call : target->key();
-      c->callees.push_back(target);
     }
   }
   return 0;
