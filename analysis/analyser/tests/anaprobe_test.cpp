@@ -351,3 +351,43 @@ TEST_F(AnaProbe, ArgumentCheckStoppedEndsItsChildAndMarksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The argument graph of the selected and the second function: asked from
+// the callee's side it swaps them, the caller's database passed first.
+TEST_F(AnaProbe, ArgumentGraphOfTheSelectedAndSecondFunction) {
+  kzanatest::QdbBuilder a;
+  a.source("a.c").file(0, "a.c");
+  const int32_t m = a.function_entry("main"), fa = a.function_entry("f");
+  a.function(1, m, 0, {fa});
+  std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  kzanatest::QdbBuilder b;
+  b.source("b.c").file(0, "b.c");
+  b.function(1, b.function_entry("f"), 0, {});
+  std::ofstream(dir_ / "out" / "b.q", std::ios::binary) << b.build();
+  const fs::path lib = dir_ / "root" / "lib" / "604";
+  fs::create_directories(lib);
+  std::ofstream(lib / "argscan", std::ios::binary)
+      << "#!/bin/sh\nfor a; do case $a in -o*) out=${a#-o};; esac; done\n: > \"$out\"\n";
+  fs::permissions(lib / "argscan", fs::perms::owner_all);
+  auto r = run_script("model load out a.c b.c\nreport arggraph\nstate selected=f second=main\nreport arggraph\n"
+                      "report arggraph\nstate second=main\nreport arggraph\n",
+                      {"--root", (dir_ / "root").string()});
+  EXPECT_EQ(r.status, 1);
+  auto block = [&](int k) {
+    size_t at = 0;
+    for (int i = 0; i <= k; ++i) at = r.out.find("> report arggraph\n", at) + 1;
+    return r.out.substr(at - 1, r.out.find("\n> ", at) - at + 1);
+  };
+  EXPECT_EQ(block(0), "> report arggraph\nerror: report arggraph: the selected and the second function are needed");
+  // The swap stays: the second report is asked in the caller's order.
+  for (int k : {1, 2}) {
+    const std::string b = block(k);
+    EXPECT_EQ(b.rfind("> report arggraph\norder main f\nrun\t", 0), 0u) << b;
+    EXPECT_NE(b.find("\t-Fc\ta.c\tmain\t-F\tb.c\tf\tout/a.q\tout/b.q\n"), std::string::npos) << b;
+  }
+  EXPECT_EQ(block(3), "> report arggraph\nerror: report arggraph: main and main do not call each other\n");
+}
+
+}  // namespace

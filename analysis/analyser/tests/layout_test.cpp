@@ -72,11 +72,13 @@ class Layout : public ::testing::Test {
   }
   // The result, "width W levels N", the levels of both sides and the
   // functions marked as calling themselves.
-  std::vector<std::string> run(const std::string& start, bool external, bool callers, bool tree = false) {
+  std::vector<std::string> run(const std::string& start, bool external, bool callers, bool tree = false,
+                               CallLevelLayout* with = nullptr) {
+    CallLevelLayout& layout = with ? *with : layout_;
     LayoutTarget t;
     t.show_callers = callers ? 1 : 0;
     AnaFunction* s = start == "-" ? nullptr : fn(start);
-    int r = tree ? layout_.LayoutCallTree(s, t, 0, external) : layout_.LayoutCallGraph(s, t, 0, external);
+    int r = tree ? layout.LayoutCallTree(s, t, 0, external) : layout.LayoutCallGraph(s, t, 0, external);
     std::vector<std::string> v{"result " + std::to_string(r)};
     int32_t w = callers ? std::max(t.max_level_width, t.caller_max_level_width) : t.max_level_width;
     v.push_back("width " + std::to_string(w) + " levels " + std::to_string(t.level_count));
@@ -182,6 +184,24 @@ TEST_F(Layout, PreviousRootStopsTheCallerWalk) {
   ASSERT_EQ(layout_.LayoutCallGraph(fn("g"), t, 2, false), 0);
   EXPECT_EQ(lines("caller", t.caller_levels), (std::vector<std::string>{"caller 0 g@0", "caller 1 f@0"}));
   EXPECT_EQ(t.roots[2], fn("g"));
+}
+
+}  // namespace layout_cases
+
+namespace layout_cases {
+
+// The layout keeps its working table while the model stays as it is: a
+// reload of as many functions with other calls gives the levels a fresh
+// layout gives.
+TEST_F(Layout, AReloadedModelIsLaidOutAnew) {
+  load({{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}});
+  const auto cycle = run("a", false, true);
+  EXPECT_EQ(run("a", false, true), cycle);  // a second run over the kept table
+  load({{"a", {"b", "c"}}, {"b", {}}, {"c", {"b"}}});
+  const auto reloaded = run("a", false, true);
+  CallLevelLayout fresh(model_);
+  EXPECT_EQ(run("a", false, true, false, &fresh), reloaded);
+  EXPECT_NE(reloaded, cycle);
 }
 
 }  // namespace layout_cases

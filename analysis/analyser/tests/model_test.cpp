@@ -201,6 +201,25 @@ TEST_F(Model, FunctionInIncludedFileKeepsItsUnit) {
   EXPECT_EQ(f.main_file_name, "a.c");
 }
 
+// A call without parameter text where an earlier caller's call had one:
+// its key is its name (h is found in the other database).
+TEST_F(Model, EachCallHasItsOwnParameterText) {
+  QdbBuilder b(true);
+  b.source("s.cpp").file(0, "s.cpp");
+  int32_t f = b.function_entry("f", "void (char)"), h = b.function_entry("h", "int");
+  int32_t g1 = b.function_entry("g1", "int (void)"), g2 = b.function_entry("g2", "int (void)");
+  b.function(1, f, 0, {}).function(2, g1, 0, {h, f}).function(3, g2, 0, {f, h});
+  write("s.q", b.build());
+  QdbBuilder t(true);
+  t.source("t.cpp").file(0, "t.cpp");
+  t.function(1, t.function_entry("h", "int"), 0, {});
+  write("t.q", t.build());
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(names(fn("g1(void)")->callees), (std::vector<std::string>{"h", "f(char)"}));
+  EXPECT_EQ(names(fn("g2(void)")->callees), (std::vector<std::string>{"f(char)", "h"}));
+  EXPECT_EQ(model_.functions().size(), 4u);  // no external record
+}
+
 TEST_F(Model, MembersAndMangledNames) {
   QdbBuilder b(true);
   b.source("s.cpp").file(0, "s.cpp");

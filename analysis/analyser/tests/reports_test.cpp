@@ -249,9 +249,18 @@ TEST_F(Reports, CrossReferenceOfAFunction) {
       " " + pad("P", 20) + pad("1", 37) + "<2138>\r\n\r\n";
   const std::string files = "<2137>        a.c\r\n [#2]:  inc.h\r\n";  // the heading text, then the main file
   bool all[4] = {true, true, true, true};
-  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, all), identifiers + types + macros + files);
+  std::vector<kzanalyser::TextRange> heads;
+  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, all, &heads), identifiers + types + macros + files);
+  // Each shown table's heading line, its line end included.
+  auto first_line = [](size_t at, const std::string& table) {
+    return kzanalyser::TextRange{at, at + table.find('\n') + 1};
+  };
+  const size_t t = identifiers.size(), m = t + types.size(), fl = m + macros.size();
+  EXPECT_EQ(heads, (std::vector<kzanalyser::TextRange>{first_line(0, identifiers), first_line(t, types),
+                                                      first_line(m, macros), first_line(fl, files)}));
   bool some[4] = {false, true, false, true};
-  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, some), types + files);
+  EXPECT_EQ(kzanalyser::ShowCrossReference(*x, some, &heads), types + files);
+  EXPECT_EQ(heads, (std::vector<kzanalyser::TextRange>{first_line(0, types), first_line(types.size(), files)}));
   EXPECT_TRUE(boxes.ids.empty());
   // An external function has no cross reference.
   EXPECT_FALSE(kzanalyser::BuildCrossReference(*fn("printf"), text_, boxes).has_value());

@@ -301,6 +301,27 @@ TEST_F(TextViewsProbe, CrossReferenceTakesEveryKeyButDelete) {
   EXPECT_EQ(TextOf(after(r.out, "text", 4)), TextOf(first));
 }
 
+TEST_F(TextViewsProbe, CrossReferenceHeadingsOfTheSelectedFunction) {
+  std::ofstream(dir_ / "out/a.q", std::ios::binary) << XrefDatabase();
+  auto r = probe("model load out C:\\src\\a.c\nreport xref\nstate selected=f\nreport xref\n"
+                 "frame\nview report xref\ntextformat\ncommand 32914\ntextformat\ncommand 32921\ntextformat\n");
+  ASSERT_EQ(r.status, 1) << r.out << r.err;  // the first report has no function
+  using anatest::after;
+  EXPECT_EQ(after(r.out, "report xref"), (Lines{"error: report xref: no function is selected"}));
+  // Without FUNC the selected function's report: each table's heading line.
+  const Lines doc = after(r.out, "report xref", 1);
+  Lines heads;
+  for (const std::string& l : doc)
+    if (l.rfind("heading ", 0) == 0) heads.push_back(doc.at(std::stoul(l.substr(8))).substr(0, 7));
+  EXPECT_EQ(heads, (Lines{"| Ident", "| Macro", "| Files"})) << r.out;
+  // The window draws those lines bold and blue, whichever tables it shows.
+  const std::string blue = "bold=1 color=#0000ff face=-";
+  EXPECT_EQ(after(r.out, "textformat"), (Lines{"format 0 " + blue, "format 13 " + blue, "format 17 " + blue}));
+  // The identifiers off: the macros' heading first, the rows plain.
+  EXPECT_EQ(after(r.out, "textformat", 1), (Lines{"format 0 " + blue, "format 4 " + blue}));
+  EXPECT_EQ(after(r.out, "textformat", 2), (Lines{"format 0 " + blue}));
+}
+
 TEST_F(TextViewsProbe, CallTreeRowsMarksFindAndGoTo) {
   auto r = probe(
       "model load out C:\\src\\six.c\nframe\nview tree\nrows calltree\n"

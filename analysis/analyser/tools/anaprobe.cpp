@@ -996,25 +996,32 @@ struct Probe {
       print_document(BuildDuplicateFunctionReport(model, text));
       return {};
     }
-    if (w.size() == 2 && k == "xref") {
+    // The summary and the cross reference of FUNC, or without it of the
+    // selected function (as their documents take it).
+    if ((w.size() == 1 || w.size() == 2) && (k == "xref" || k == "summary")) {
       std::string error;
-      AnaFunction* f = find_function(w[1], error);
-      if (f == nullptr) return "report xref: " + error;
+      AnaFunction* f = w.size() == 2 ? find_function(w[1], error) : selected;
+      if (f == nullptr) return "report " + k + ": " + (w.size() == 2 ? error : "no function is selected");
+      if (k == "summary") {
+        print_document(BuildFunctionSummary(*f, text));
+        return {};
+      }
       std::optional<CrossReference> x = BuildCrossReference(*f, text, prompts);
+      if (!x) {
+        out({"none"});
+        return {};
+      }
       const bool all[4] = {true, true, true, true};
-      if (x) print_document(ShowCrossReference(*x, all));
-      else out({"none"});
-      return {};
-    }
-    if (w.size() == 2 && k == "summary") {
-      std::string error;
-      AnaFunction* f = find_function(w[1], error);
-      if (f == nullptr) return "report summary: " + error;
-      print_document(BuildFunctionSummary(*f, text));
+      std::vector<TextRange> headings;
+      const std::string shown = ShowCrossReference(*x, all, &headings);
+      print_document(shown);
+      // The heading lines (from 0), drawn in the heading format.
+      for (const TextRange& h : headings)
+        out({"heading " + std::to_string(std::count(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(h.start), '\n'))});
       return {};
     }
     const bool stop_check = w.size() == 2 && k == "argcheck" && w[1] == "stop";
-    if ((w.size() == 1 && k == "argcheck") || stop_check || (w.size() == 3 && k == "arggraph")) {
+    if ((w.size() == 1 && k == "argcheck") || stop_check || ((w.size() == 1 || w.size() == 3) && k == "arggraph")) {
       ArgScanSettings settings;
       settings.tool_root = kzsys::to_native(state.tool_root);
       settings.compiler_kind = stack.compiler_kind;
@@ -1058,6 +1065,16 @@ struct Probe {
       }
       if (k == "argcheck") {
         print_document(reports.BuildArgumentCheck());
+        return {};
+      }
+      if (w.size() == 1) {
+        // The selected and the second function, ordered in place as the
+        // document takes them: the caller becomes the selected one.
+        if (!selected || !second) return "report arggraph: the selected and the second function are needed";
+        if (OrderCallPair(selected, second) != 0)
+          return "report arggraph: " + selected->name + " and " + second->name + " do not call each other";
+        out({"order " + selected->name + " " + second->name});
+        print_document(reports.BuildArgumentGraph(*selected, *second));
         return {};
       }
       std::string error;
@@ -1109,6 +1126,7 @@ struct Probe {
         std::string error;
         if (value != "-" && !(f = find_function(value, error))) return "state: " + error;
         (key == "selected" ? selected : second) = f;
+        if (views && key == "second") views->second = f;
         if (views && key == "selected") {
           // As another view would: the selection, then the call graph
           // takes it.
@@ -2392,12 +2410,12 @@ struct Probe {
   // tiles, zoom (no window); graph..., rows list, rowclick list, colclick,
   // print, view (the window's analysis views).
   // The text reports and the call tree: view tree|report KIND, text,
-  // textkey, textsel, textclick, rows calltree, rowclick calltree, activate.
+  // textkey, textformat, textsel, textclick, rows calltree, rowclick calltree, activate.
   std::string text_view_verb(const std::string& verb, const std::vector<std::string>& w, bool& taken) {
     taken = true;
     const bool mine = (verb == "view" && !w.empty() && (w[0] == "tree" || w[0] == "report")) || verb == "text" ||
                       verb == "logic" || verb == "logicpress" || verb == "logicrec" ||
-                      verb == "textkey" || verb == "textsel" || verb == "textclick" || verb == "activate" ||
+                      verb == "textkey" || verb == "textformat" || verb == "textsel" || verb == "textclick" || verb == "activate" ||
                       ((verb == "rows" || verb == "rowclick") && !w.empty() && w[0] == "calltree") ||
                       (verb == "print" && views && views->ActiveView() &&
                        (views->ActiveView() == views->tree() || dynamic_cast<CReportView*>(views->ActiveView()) ||
@@ -2539,6 +2557,23 @@ struct Probe {
     }
     auto* report = dynamic_cast<CReportView*>(views->ActiveView());
     if (!report) return "no text report is active";
+    if (verb == "textformat" && w.empty()) {
+      // The lines whose first character is not in the view's plain format.
+      for (QTextBlock b = report->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.text().isEmpty()) continue;
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::NextCharacter);
+        const QTextCharFormat f = c.charFormat();
+        const bool bold = f.fontWeight() >= QFont::Bold;
+        const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush);
+        if (!bold && !coloured) continue;
+        const QStringList families = f.fontFamilies().toStringList();
+        out({"format " + std::to_string(b.blockNumber()) + " bold=" + (bold ? "1" : "0") + " color=" +
+             (coloured ? f.foreground().color().name().toStdString() : "-") +
+             " face=" + (families.isEmpty() ? "-" : cp(families.front()))});
+      }
+      return {};
+    }
     if (verb == "text" && w.empty()) {
       for (QTextBlock b = report->document()->begin(); b.isValid(); b = b.next()) out({"| " + cp(b.text())});
       const QTextCursor c = report->textCursor();

@@ -379,7 +379,9 @@ QWidget* AnalysisViews::OpenReport(ReportKind kind) {
     std::shared_ptr<const CrossReference> x = std::move(xref_);
     bool rows[4];
     for (int i = 0; i < 4; ++i) rows[i] = !x->tables[i].empty();
-    view->SetTables(rows, [x](const bool shown[4]) { return ShowCrossReference(*x, shown); });
+    view->SetTables(rows, [x](const bool shown[4], std::vector<TextRange>& headings) {
+      return ShowCrossReference(*x, shown, &headings);
+    });
   }
   if (kind == ReportKind::kArgumentGraph) view->SetArgumentGraphHeadings(graph_headings_);
   // The title: the prefix, with ": " and the function's display name (the

@@ -1,11 +1,10 @@
 // The level layout of the call graph and the call tree over the model's
 // Callees and Callers links. A run works on a table of rows, one per
-// function it meets, with the links as rows: the walks read the records
-// once, when a function is first met or first expanded.
+// function, with the links as rows, made once per state of the model: the
+// walks read no record, and a run writes the records once, at its end.
 #include "kzanalyser/layout.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace kzanalyser {
 
@@ -16,62 +15,84 @@ void CallLevelLayout::ResetLayoutStates() {
     l.level = -1;
     l.placed = l.self_loop = l.view_a = l.view_b = l.expanded = 0;
   }
+  BeginRun();
+}
+
+void CallLevelLayout::BeginRun() {
+  // The table of rows and their links is made once per state of the model
+  // (its generation), the links as rows of both sides.
+  const auto& functions = model_.functions();
+  if (table_generation_ != model_.generation() || rows_.size() != functions.size()) {
+    table_generation_ = model_.generation();
+    const size_t n = functions.size();
+    rows_.assign(n, Row{});
+    funcs_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      AnaFunction* f = functions[i].get();
+      f->layout.row = static_cast<int32_t>(i);
+      funcs_[i] = f;
+      rows_[i].external = (f->flags & AnaFunction::kExternal) != 0;
+      rows_[i].has_callers = !f->callers.empty();
+    }
+    // The callee links of every row, then the caller links.
+    links_.clear();
+    for (int s = 0; s < 2; ++s) {
+      link_start_[s].resize(n + 1);
+      for (size_t i = 0; i < n; ++i) {
+        link_start_[s][i] = static_cast<int32_t>(links_.size());
+        for (AnaFunction* c : s ? funcs_[i]->callers : funcs_[i]->callees) links_.push_back(c->layout.row);
+      }
+      link_start_[s][n] = static_cast<int32_t>(links_.size());
+    }
+  }
+  // What a run writes is cleared.
+  for (Row& r : rows_) {
+    r.level = -1;
+    r.column = 0;
+    r.placed = r.self_loop = r.expanded = r.mark = 0;
+    r.may_show = show_external_ || !r.external;
+  }
+  for (auto& p : places_) p.assign(rows_.size(), Places{});
   marked_.clear();
-  // A new run: every row made before is void.
-  static std::atomic<uint32_t> runs{0};
-  run_ = ++runs;
-  if (run_ == 0) run_ = ++runs;
-  rows_.clear();
-  rows_.reserve(model_.functions().size());
-  links_.clear();
-  for (auto& c : components_) c.clear();
+  if (cycles_generation_ != table_generation_ || cycles_external_ != show_external_) FindCycles();
 }
 
 void CallLevelLayout::StoreResults() {
-  for (const Row& r : rows_) {
-    AnaLayoutState& l = r.func->layout;
+  // Every record: a function the run did not meet gets the reset state.
+  // The records lie apart in memory: each is fetched a few rows ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (i + kAhead < rows_.size()) __builtin_prefetch(&funcs_[i + kAhead]->layout, 1);
+    const Row& r = rows_[i];
+    AnaLayoutState& l = funcs_[i]->layout;
     l.level = r.level;
     l.column = r.column;
     l.placed = r.placed;
     l.self_loop = r.self_loop;
     l.expanded = r.expanded;
+    l.view_a = l.view_b = 0;
   }
 }
 
 void CallLevelLayout::FreeLayoutLevels() {
-  for (Side& s : sides_) {
-    for (AnaLevel& l : s.levels) {
-      l.entries.clear();
-      spare_entries_.push_back(std::move(l.entries));
-    }
-    for (auto& r : s.entry_rows) {
-      r.clear();
-      spare_rows_.push_back(std::move(r));
+  // The spare lists are taken from the back: pushed deepest level first,
+  // each level of the next run gets the lists of the same level (sized for
+  // it, as like as not).
+  for (int si = 1; si >= 0; --si) {
+    Side& s = sides_[si];
+    for (size_t li = s.levels.size(); li-- > 0;) {
+      s.levels[li].entries.clear();
+      spare_entries_.push_back(std::move(s.levels[li].entries));
+      s.entry_rows[li].clear();
+      spare_rows_.push_back(std::move(s.entry_rows[li]));
     }
     s.levels.clear();
     s.entry_rows.clear();
     s.marks.clear();
     s.pool.clear();
     s.level_at.clear();
-    s.next_index = 0;
-    s.component_stack.clear();
     s.first_missing = 0;
   }
-}
-
-int32_t CallLevelLayout::LinksOf(int32_t row, int s, int32_t& count) {
-  if (R(row).links[s] < 0) {
-    const auto& links = s ? R(row).func->callers : R(row).func->callees;
-    const auto first = static_cast<int32_t>(links_.size());
-    for (AnaFunction* c : links) {
-      const int32_t cr = RowOf(c);
-      links_.push_back(cr);
-    }
-    R(row).links[s] = first;
-    R(row).link_count[s] = static_cast<int32_t>(links.size());
-  }
-  count = R(row).link_count[s];
-  return R(row).links[s];
 }
 
 void CallLevelLayout::ClearMarks() {
@@ -103,70 +124,62 @@ bool CallLevelLayout::CallersReach(int32_t row, bool others_on_level0) {
   return false;
 }
 
-bool CallLevelLayout::ReachesSelf(Side& side, int32_t f) {
-  // A function reaches itself through the functions that may be shown when
-  // it links to itself or its strongly connected component has others in
-  // it. Tarjan's walk, without recursion; a walk from a later function goes
-  // on over what earlier walks left.
-  const int s = side.s;
-  if (!R(f).may_show) return false;
-  // Sized to the rows after each step that may make rows, so that no
-  // reference below outlives a resize.
-  std::vector<Component>& comps = components_[s];
-  Component* comp = nullptr;
-  auto fit = [this, &comps, &comp] {
-    if (comps.size() < rows_.size()) comps.resize(std::max(rows_.size(), rows_.capacity()));
-    comp = comps.data();
-  };
-  fit();
-  if (comp[f].state == 2) return comp[f].cyclic != 0;
-  // A frame: the row, its next link and the end of its links in links_.
-  std::vector<WalkFrame>& walk = walk_;
-  walk.clear();
+void CallLevelLayout::FindCycles() {
+  // Whether a function reaches itself through the functions that may be
+  // shown: it links to itself, or its strongly connected component over
+  // them has others in it. The components are those of both sides (the
+  // callers side is the same graph reversed), found once for the model's
+  // state and the external switch by Tarjan's walk without recursion.
+  cycles_generation_ = table_generation_;
+  cycles_external_ = show_external_;
+  const size_t n = rows_.size();
+  std::vector<Component> comp(n);
+  cyclic_.assign(n, 0);
+  std::vector<int32_t> stack;
+  std::vector<WalkFrame> walk;
+  int32_t next_index = 0;
   auto enter = [&](int32_t x) {
-    comp[x].index = comp[x].low = side.next_index++;
-    comp[x].state = 1;
-    side.component_stack.push_back(x);
-    int32_t n;
-    const int32_t first = LinksOf(x, s, n);
-    fit();
-    walk.push_back({x, first, first + n});
+    comp[static_cast<size_t>(x)].index = comp[static_cast<size_t>(x)].low = next_index++;
+    comp[static_cast<size_t>(x)].state = 1;
+    stack.push_back(x);
+    int32_t count;
+    const int32_t first = LinksOf(x, 0, count);
+    walk.push_back({x, first, first + count});
   };
-  enter(f);
-  while (!walk.empty()) {
-    const size_t top = walk.size() - 1;
-    const int32_t v = walk[top].row;
-    if (walk[top].next < walk[top].end) {
-      const int32_t w = links_[static_cast<size_t>(walk[top].next++)];
-      // A walked function may be shown: only a new one's flags are read.
-      if (w == v) {
-        comp[v].self = 1;
-      } else if (comp[w].state == 1) {
-        comp[v].low = std::min(comp[v].low, comp[w].index);
-      } else if (comp[w].state == 0 && R(w).may_show) {
-        enter(w);
+  for (size_t root = 0; root < n; ++root) {
+    if (comp[root].state != 0 || !rows_[root].may_show) continue;
+    enter(static_cast<int32_t>(root));
+    while (!walk.empty()) {
+      WalkFrame& top = walk.back();
+      const int32_t v = top.row;
+      Component& cv = comp[static_cast<size_t>(v)];
+      if (top.next < top.end) {
+        const int32_t w = links_[static_cast<size_t>(top.next++)];
+        Component& cw = comp[static_cast<size_t>(w)];
+        if (w == v) cv.self = 1;
+        else if (cw.state == 1) cv.low = std::min(cv.low, cw.index);
+        else if (cw.state == 0 && R(w).may_show) enter(w);
+        continue;
       }
-      continue;
+      walk.pop_back();
+      if (!walk.empty()) {
+        Component& cu = comp[static_cast<size_t>(walk.back().row)];
+        cu.low = std::min(cu.low, cv.low);
+      }
+      if (cv.low != cv.index) continue;
+      // v is the root of a component: the stack down to it.
+      size_t from = stack.size();
+      while (stack[from - 1] != v) --from;
+      --from;
+      const bool several = stack.size() - from > 1;
+      for (size_t k = from; k < stack.size(); ++k) {
+        const auto x = static_cast<size_t>(stack[k]);
+        comp[x].state = 2;
+        cyclic_[x] = several || comp[x].self;
+      }
+      stack.resize(from);
     }
-    walk.pop_back();
-    if (!walk.empty()) {
-      const int32_t u = walk.back().row;
-      comp[u].low = std::min(comp[u].low, comp[v].low);
-    }
-    if (comp[v].low != comp[v].index) continue;
-    // v is the root of a component: the stack down to it.
-    auto& cs = side.component_stack;
-    size_t from = cs.size();
-    while (cs[from - 1] != v) --from;
-    --from;
-    const bool several = cs.size() - from > 1;
-    for (size_t k = from; k < cs.size(); ++k) {
-      comp[cs[k]].state = 2;
-      comp[cs[k]].cyclic = several || comp[cs[k]].self;
-    }
-    cs.resize(from);
   }
-  return comp[f].cyclic != 0;
 }
 
 int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {
@@ -187,7 +200,7 @@ int32_t CallLevelLayout::FindStartFunctions(AnaFunction*& start) {
       collected.push_back(f);
     }
   }
-  if (start == nullptr && !collected.empty()) start = R(collected.front()).func;
+  if (start == nullptr && !collected.empty()) start = funcs_[static_cast<size_t>(collected.front())];
   for (int32_t g : collected) {
     ClearMarks();
     if (CallersReach(g, true))
@@ -230,15 +243,21 @@ size_t CallLevelLayout::LevelIndex(Side& side, int32_t level) {
 }
 
 void CallLevelLayout::PushEntry(Side& side, size_t li, int32_t row, int32_t hidden) {
-  side.levels[li].entries.push_back({R(row).func, hidden, 0});
+  side.levels[li].entries.push_back({funcs_[static_cast<size_t>(row)], hidden, 0});
   side.entry_rows[li].push_back(row);
 }
 
 AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, int32_t f, int32_t level) {
   const Places& pl = PlacesOf(side, f);
-  if (!pl.any) return nullptr;
+  if (!pl.any()) return nullptr;
   AnaLevel* l = FindLevel(side, level);
   if (l == nullptr) return nullptr;
+  return EntryOn(side, pl, *l);
+}
+
+AnaLevelEntry* CallLevelLayout::EntryOn(Side& side, const Places& pl, AnaLevel& on) {
+  AnaLevel* l = &on;
+  const int32_t level = on.level;
   auto at = [l](uint32_t index) { return index < l->entries.size() ? &l->entries[index] : nullptr; };
   if (pl.level == level) return at(pl.index);
   for (int32_t i = pl.more; i >= 0; i = side.pool[static_cast<size_t>(i)].next) {
@@ -250,8 +269,7 @@ AnaLevelEntry* CallLevelLayout::EntryOf(Side& side, int32_t f, int32_t level) {
 
 void CallLevelLayout::AddPlace(Side& side, int32_t f, EntryPlace place) {
   Places& pl = PlacesOf(side, f);
-  if (!pl.any) {
-    pl.any = true;
+  if (!pl.any()) {
     pl.level = place.level;
     pl.index = place.index;
     return;
@@ -265,7 +283,7 @@ void CallLevelLayout::AddPlace(Side& side, int32_t f, EntryPlace place) {
 void CallLevelLayout::CopyPlaces(const Side& side, int32_t f, std::vector<EntryPlace>& out) {
   out.clear();
   const Places& pl = PlacesOf(side, f);
-  if (!pl.any) return;
+  if (!pl.any()) return;
   out.push_back({pl.level, pl.index});
   for (int32_t i = pl.more; i >= 0; i = side.pool[static_cast<size_t>(i)].next)
     out.push_back(side.pool[static_cast<size_t>(i)].place);
@@ -273,7 +291,7 @@ void CallLevelLayout::CopyPlaces(const Side& side, int32_t f, std::vector<EntryP
 
 void CallLevelLayout::Add(Side& side, int32_t f, int32_t level, Reason reason) {
   const size_t li = LevelIndex(side, level);
-  if (EntryOf(side, f, level)) return;
+  if (PlacesOf(side, f).any() && EntryOn(side, PlacesOf(side, f), side.levels[li])) return;
   int32_t hidden = 0;
   if (R(f).expanded) {
     // A repeat appearance: hidden, and a loop mark to resolve.
@@ -318,7 +336,7 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
   for (size_t mi = 0; mi < side.marks.size(); ++mi) {
     const LoopMark m = side.marks[mi];
     const int32_t f = m.row;
-    const bool cycle = ReachesSelf(side, f);
+    const bool cycle = R(f).may_show && cyclic_[static_cast<size_t>(f)];
     // The levels 0 to the mark's level in order, up to a missing one; on
     // each, f's entry if it has one.
     int32_t last = m.level;
@@ -329,7 +347,9 @@ void CallLevelLayout::ResolveLoops(Side& side, int missing_msg) {
     }
     std::vector<EntryPlace>& on = side.scratch;  // a copy: pushes may add to f's places
     CopyPlaces(side, f, on);
-    std::sort(on.begin(), on.end(), [](const EntryPlace& a, const EntryPlace& b) { return a.level < b.level; });
+    // By level (a function's levels are distinct); a few places at most.
+    for (size_t i = 1; i < on.size(); ++i)
+      for (size_t j = i; j > 0 && on[j].level < on[j - 1].level; --j) std::swap(on[j], on[j - 1]);
     for (const EntryPlace& p : on) {
       const int32_t lv = p.level;
       if (lv < 0 || lv > last) continue;
@@ -423,8 +443,8 @@ int CallLevelLayout::Run(AnaFunction* start, LayoutTarget& target, int32_t histo
                          int missing_msg) {
   if (model_.functions().empty()) return -1;
   history = std::clamp(history, 0, 255);
-  ResetLayoutStates();
   show_external_ = show_external;
+  BeginRun();
   show_callers_ = target.show_callers != 0;
   int32_t n = 1;
   if (start == nullptr) n = FindStartFunctions(start);

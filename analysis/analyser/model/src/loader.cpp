@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <cerrno>
 #include <unordered_map>
@@ -39,29 +41,33 @@ struct NameEntry {
   uint8_t is_virtual = 0;
 };
 
-bool parse_entry(std::string_view xref, int32_t offset, NameEntry& e) {
+// params: the parameter text is looked for (the load's check only needs
+// the entry to be whole).
+bool parse_entry(std::string_view xref, int32_t offset, NameEntry& e, bool params = true) {
+  // Views are cut by hand once each bound is checked.
   if (offset < 8 || !items::fits(xref, static_cast<size_t>(offset), 16)) return false;
-  std::string_view rest = xref.substr(static_cast<size_t>(offset));
-  int32_t len = rd32(rest, 0);
-  if (len < 16 || static_cast<uint32_t>(len) > rest.size()) return false;
-  std::string_view v = rest.substr(0, static_cast<size_t>(len));
-  int64_t n = rd32(v, 8), t = rd32(v, 12);
+  const char* at = xref.data() + offset;
+  const size_t room = xref.size() - static_cast<size_t>(offset);
+  const int32_t len = static_cast<int32_t>(kzana::get_le32(at));
+  if (len < 16 || static_cast<uint32_t>(len) > room) return false;
+  const std::string_view v(at, static_cast<size_t>(len));
+  const int64_t n = static_cast<int32_t>(kzana::get_le32(at + 8)), t = static_cast<int32_t>(kzana::get_le32(at + 12));
   if (n < 1 || t < 0 || 16 + n + t > len) return false;
-  std::string_view name_field = v.substr(16, static_cast<size_t>(n));
+  const std::string_view name_field(at + 16, static_cast<size_t>(n));
   if (!text_at(name_field, 0, e.name)) return false;
-  e.at = v.data();
+  e.at = at;
   e.kind = rd16(v, 4);
   e.flags6 = rd8(v, 6);
   e.flags7 = rd8(v, 7);
   // The parameter text: from the first "(" at or after byte 20 + N, within
   // the type field, up to its end or a zero byte.
-  std::string_view type = v.substr(static_cast<size_t>(16 + n), static_cast<size_t>(t));
-  if (type.size() > 4) {
-    size_t open = type.find('(', 4);
+  const std::string_view type(at + 16 + n, static_cast<size_t>(t));
+  if (params && type.size() > 4) {
+    const size_t open = type.find('(', 4);
     if (open != std::string_view::npos) {
-      std::string_view p = type.substr(open);
-      size_t z = p.find('\0');
-      e.params = z == std::string_view::npos ? p : p.substr(0, z);
+      const std::string_view p(type.data() + open, type.size() - open);
+      const size_t z = p.find('\0');
+      e.params = z == std::string_view::npos ? p : std::string_view(p.data(), z);
       e.has_params = true;
     }
   }
@@ -118,7 +124,7 @@ bool check_database(const AnaFileEntry& f) {
           if (sk == 81 || sk == 86) {
             if (!items::fits(sub, sk == 81 ? 12 : 8, 4)) return false;
             NameEntry e;
-            if (!parse_entry(f.xref_record, rd32(sub, sk == 81 ? 12 : 8), e)) return false;
+            if (!parse_entry(f.xref_record, rd32(sub, sk == 81 ? 12 : 8), e, false)) return false;
           }
         }
       }
@@ -184,6 +190,20 @@ AnalysisModel::AnalysisModel(ClassModelHooks* hooks, AnaModelPrompts* prompts)
     : hooks_(hooks ? hooks : &default_hooks_), prompts_(prompts) {}
 
 AnalysisModel::~AnalysisModel() = default;
+
+AnaFunctionPtr AnalysisModel::NewRecord() {
+  constexpr size_t kBlock = 1024;
+  if (record_blocks_.empty() || records_used_ == kBlock) {
+    record_blocks_.push_back(std::make_unique<AnaFunction[]>(kBlock));
+    records_used_ = 0;
+  }
+  return AnaFunctionPtr(&record_blocks_.back()[records_used_++]);
+}
+
+void AnalysisModel::NewGeneration() {
+  static std::atomic<uint64_t> generations{0};
+  generation_ = ++generations;
+}
 
 void AnalysisModel::SetDatabasePathsFromSources(const std::vector<std::string>& sources) {
   db_paths_.clear();
@@ -289,6 +309,7 @@ bool AnalysisModel::FillFunction(AnaFunction& f, AnaFileEntry& file, const char*
 }
 
 int AnalysisModel::LoadAnalysisDatabases() {
+  NewGeneration();
   std::string native = kzsys::to_native(output_folder_);
   DIR* dir = native.empty() ? nullptr : ::opendir(native.c_str());
   if (dir == nullptr) {
@@ -429,7 +450,7 @@ int AnalysisModel::LoadAnalysisDatabases() {
       ItemList subs(g, 8, true, true);
       while (subs.next(sub, k)) {
         if (k != 81) continue;
-        if (next_fn == functions_.size()) functions_.push_back(std::make_unique<AnaFunction>());
+        if (next_fn == functions_.size()) functions_.push_back(NewRecord());
         AnaFunction& fn = *functions_[next_fn++];
         fn = AnaFunction{};
         if (!FillFunction(fn, f, g.data(), sub.data())) return Damaged();
@@ -443,6 +464,7 @@ int AnalysisModel::LoadAnalysisDatabases() {
 }
 
 int AnalysisModel::ReindexAnalysisDatabases() {
+  NewGeneration();
   if (files_.empty()) return LoadAnalysisDatabases();
   index_.assign(static_cast<size_t>(BucketCountFor(files_.size())), NameBucket{});
   for (auto& f : functions_)
@@ -459,8 +481,11 @@ int AnalysisModel::LoadAndLinkAnalysis() {
 }
 
 void AnalysisModel::FreeAnalysisDatabases() {
+  NewGeneration();
   files_.clear();
   functions_.clear();
+  record_blocks_.clear();
+  records_used_ = 0;
   index_.clear();
   texts_.clear();
 }
@@ -545,7 +570,13 @@ class CallIndex {
   // record of that key in the caller's own file or an external one of that
   // key is taken at once; else the first record of that key that is not
   // file-local. Null: none. by_key: the record has the key call.
-  AnaFunction* find(uint32_t b, std::string_view call, const char* entry, const AnaFunction& caller, bool& by_key) {
+  // The hash find takes for a call's key.
+  static uint64_t hash_of(std::string_view call) { return std::hash<std::string_view>{}(call); }
+  // Fetches the slot of a hash ahead of its find (the table is large and
+  // the calls go anywhere in it).
+  void prefetch(uint64_t h) const { __builtin_prefetch(&slots_[mix(h) & (slots_.size() - 1)]); }
+  AnaFunction* find(uint32_t b, std::string_view call, uint64_t h, const char* entry, const AnaFunction& caller,
+                    bool& by_key) {
     by_key = false;
     uint32_t stop_pos = UINT32_MAX;
     AnaFunction* stop = nullptr;
@@ -565,7 +596,6 @@ class CallIndex {
         }
     }
     AnaFunction* remembered = nullptr;
-    const uint64_t h = std::hash<std::string_view>{}(call);
     const Slot* s = slot_of(h);
     for (const Place* p = s ? &s->first : nullptr; p;
          p = p->next < 0 ? nullptr : &more_[static_cast<size_t>(p->next)]) {
@@ -673,79 +703,152 @@ class CallIndex {
 }  // namespace
 
 int AnalysisModel::LinkFunctionCalls() {
+  NewGeneration();
   CallIndex scan(index_);
   const auto buckets = static_cast<int32_t>(index_.size());
-  std::string name, key;
-  std::vector<std::string> callee_keys;  // the keys of the callees found for one caller
-  for (size_t ci = 0; ci < functions_.size(); ++ci) {
-    AnaFunction* c = functions_[ci].get();
-    c->layout = AnaLayoutState{};
-    if (!(c->flags & AnaFunction::kDefined)) continue;
-    std::string_view group(c->group, static_cast<size_t>(rd32(std::string_view(c->group, 4), 0)));
-    std::string_view sub;
-    int32_t k;
-    size_t calls = 0;
-    for (ItemList count(group, 8, true, true); count.next(sub, k);) calls += k == 86;
-    c->callees.reserve(c->callees.size() + calls);
-    const size_t before = c->callees.size();
-    size_t used_keys = 0;
-    ItemList subs(group, 8, true, true);
-    while (subs.next(sub, k)) {
-      if (k != 86) continue;
-      NameEntry e;
-      if (!parse_entry(c->file->xref_record, rd32(sub, 8), e)) continue;  // checked at the load
-      name.assign(e.name);
-      if (!c->is_mangled) {
-        if (e.kind == 70) {
-          std::string cls = hooks_->ClassName(e.class_id, c->main_file_name);
-          if (!cls.empty()) name = cls + "::" + name;
+  // The calls of a batch of callers: each one's entry, name and key, read
+  // first so that their slots of the index are fetched well before they
+  // are looked up; then each caller is linked in turn. A name or key is the entry's name itself unless a class name goes in
+  // front or parameters after it (then it is in name or key).
+  struct Call {
+    NameEntry e;
+    std::string name, key;
+    bool own_name = false, own_key = false;
+    uint64_t hash = 0;
+    std::string_view name_view() const { return own_name ? std::string_view(name) : e.name; }
+    std::string_view key_view() const { return own_key ? std::string_view(key) : name_view(); }
+  };
+  std::vector<Call> calls;
+  // The keys of the callees found for one caller (views into the images,
+  // the calls or the records, which stay while the caller is linked).
+  std::vector<std::string_view> callee_keys;
+  constexpr size_t kBatch = 32;
+  size_t first_call[kBatch + 1];
+  // Records appended for external callees join the list (and are passed
+  // over: they call nothing).
+  for (size_t c0 = 0; c0 < functions_.size(); c0 += kBatch) {
+    const size_t c1 = std::min(functions_.size(), c0 + kBatch);
+    size_t n = 0;
+    for (size_t ci = c0; ci < c1; ++ci) {
+      first_call[ci - c0] = n;
+      AnaFunction* c = functions_[ci].get();
+      c->layout = AnaLayoutState{};
+      if (!(c->flags & AnaFunction::kDefined)) continue;
+      std::string_view group(c->group, static_cast<size_t>(rd32(std::string_view(c->group, 4), 0)));
+      std::string_view sub;
+      int32_t k;
+      for (ItemList subs(group, 8, true, true); subs.next(sub, k);) {
+        if (k != 86) continue;
+        if (n == calls.size()) calls.emplace_back();
+        Call& call = calls[n];
+        call.e = NameEntry{};
+        if (!parse_entry(c->file->xref_record, rd32(sub, 8), call.e)) continue;  // checked at the load
+        const NameEntry& e = call.e;
+        call.own_name = call.own_key = false;
+        if (!c->is_mangled) {
+          if (e.kind == 70) {
+            std::string cls = hooks_->ClassName(e.class_id, c->main_file_name);
+            if (!cls.empty()) {
+              call.name.assign(cls).append("::").append(e.name);
+              call.own_name = true;
+            }
+          }
+          if (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) {
+            call.key.assign(call.name_view()).append(e.params);
+            call.own_key = true;
+          }
         }
-        key = name;
-        if (c->is_cpp_db && !(e.flags7 & 0x08) && e.has_params) key += e.params;
-      } else {
-        key = name;
+        call.hash = CallIndex::hash_of(c->is_mangled ? e.name : call.key_view());
+        if (buckets > 0) scan.prefetch(call.hash);
+        ++n;
       }
-      // The keys of the callees found here are kept, so that this test reads
-      // no callee's record.
-      bool known = false;
-      for (size_t j = 0; j < c->callees.size() && !known; ++j) {
-        known = j >= before ? callee_keys[j - before] == key : c->callees[j]->key() == key;
-      }
-      if (known) continue;
-      const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
-      AnaFunction* target = nullptr;
-      bool by_key = false;
-      if (buckets > 0) target = scan.find(HashFunctionName(name, buckets), call, e.at, *c, by_key);
-      if (used_keys == callee_keys.size()) callee_keys.emplace_back();
-      std::string& callee_key = callee_keys[used_keys++];
-      if (target == nullptr) {
-        functions_.push_back(std::make_unique<AnaFunction>());
-        target = functions_.back().get();
-        target->flags = AnaFunction::kExternal;
-        target->stack_bytes = -1;
-        target->raw_name = e.name;
-        if (e.flags7 & 0x10) {
-          // A class name put in front makes a text of the model's own.
-          if (name != e.name) target->raw_name = texts_.emplace_back(name);
-          target->name = DemangleNameTwoStep(target->raw_name);
-          target->is_mangled = 1;
-        } else {
-          target->name = key;
+    }
+    first_call[c1 - c0] = n;
+    for (size_t ci = c0; ci < c1; ++ci) {
+      AnaFunction* c = functions_[ci].get();
+      if (!(c->flags & AnaFunction::kDefined)) continue;
+      const size_t from = first_call[ci - c0], to = first_call[ci - c0 + 1];
+      c->callees.reserve(c->callees.size() + (to - from));
+      const size_t before = c->callees.size();
+      size_t used_keys = 0;
+      for (size_t i = from; i < to; ++i) {
+        const Call& cl = calls[i];
+        const NameEntry& e = cl.e;
+        const std::string_view name = cl.name_view(), key = cl.key_view();
+        // The keys of the callees found here are kept, so that this test reads
+        // no callee's record.
+        bool known = false;
+        for (size_t j = 0; j < c->callees.size() && !known; ++j) {
+          known = j >= before ? callee_keys[j - before] == key : c->callees[j]->key() == key;
         }
-        if (buckets > 0) {
-          const uint32_t tb = HashFunctionName(target->key(), buckets);
-          AddToIndex(target);
-          scan.add(tb, target);
+        if (known) continue;
+        const std::string_view call = c->is_mangled ? e.name : std::string_view(key);
+        AnaFunction* target = nullptr;
+        bool by_key = false;
+        if (buckets > 0) target = scan.find(HashFunctionName(name, buckets), call, cl.hash, e.at, *c, by_key);
+        if (used_keys == callee_keys.size()) callee_keys.emplace_back();
+        std::string_view& callee_key = callee_keys[used_keys++];
+        if (target == nullptr) {
+          functions_.push_back(NewRecord());
+          target = functions_.back().get();
+          target->flags = AnaFunction::kExternal;
+          target->stack_bytes = -1;
+          target->raw_name = e.name;
+          if (e.flags7 & 0x10) {
+            // A class name put in front makes a text of the model's own.
+            if (name != e.name) target->raw_name = texts_.emplace_back(name);
+            target->name = DemangleNameTwoStep(target->raw_name);
+            target->is_mangled = 1;
+          } else {
+            target->name.assign(key);
+          }
+          if (buckets > 0) {
+            const uint32_t tb = HashFunctionName(target->key(), buckets);
+            AddToIndex(target);
+            scan.add(tb, target);
+          }
         }
+        callee_key = by_key ? call : target->key();
+        c->callees.push_back(target);
       }
-      callee_key.assign(by_key ? call : target->key());
-      c->callees.push_back(target);
     }
   }
   return 0;
 }
 
+namespace {
+
+// Sorts (callee, caller) links by the callee's address, the callers' order
+// kept: counted into places by the address's distance from the lowest one
+// in steps no larger than a record (so two records never share a step),
+// when the addresses lie close enough; else a stable sort.
+void SortLinksByCallee(std::vector<std::pair<AnaFunction*, AnaFunction*>>& links) {
+  if (links.empty()) return;
+  constexpr int shift = std::bit_width(sizeof(AnaFunction)) - 1;
+  uintptr_t lo = UINTPTR_MAX, hi = 0;
+  for (const auto& l : links) {
+    const auto a = reinterpret_cast<uintptr_t>(l.first);
+    lo = std::min(lo, a);
+    hi = std::max(hi, a);
+  }
+  const uintptr_t steps = ((hi - lo) >> shift) + 1;
+  if (steps > 4 * links.size() + 4096) {
+    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  auto step = [lo](const AnaFunction* f) { return static_cast<size_t>((reinterpret_cast<uintptr_t>(f) - lo) >> shift); };
+  std::vector<uint32_t> place(static_cast<size_t>(steps) + 1, 0);
+  for (const auto& l : links) ++place[step(l.first) + 1];
+  for (size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
+  std::vector<std::pair<AnaFunction*, AnaFunction*>> sorted(links.size());
+  for (const auto& l : links) sorted[place[step(l.first)]++] = l;
+  links.swap(sorted);
+}
+
+}  // namespace
+
 void AnalysisModel::BuildCallerLists() {
+  NewGeneration();
   // On empty lists a caller can only be there already as the last one
   // appended, since each caller's links are appended together.
   const bool fresh = std::all_of(functions_.begin(), functions_.end(), [](auto& f) { return f->callers.empty(); });
@@ -758,7 +861,7 @@ void AnalysisModel::BuildCallerLists() {
     links.reserve(n);
     for (auto& c : functions_)
       for (AnaFunction* t : c->callees) links.emplace_back(t, c.get());
-    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortLinksByCallee(links);
     for (size_t i = 0; i < links.size();) {
       AnaFunction* t = links[i].first;
       size_t j = i;

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "kzanalyser/globals.h"
@@ -47,7 +48,7 @@ std::string Cp932(const QString& s) {
 
 CReportView::CReportView(ReportKind kind, const std::string& text, AnaFunction* f, ReportHost& host, bool japanese,
                          QWidget* parent)
-    : QPlainTextEdit(parent), kind_(kind), function_(f), host_(host) {
+    : QPlainTextEdit(parent), kind_(kind), function_(f), host_(host), japanese_(japanese) {
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -65,6 +66,10 @@ CReportView::CReportView(ReportKind kind, const std::string& text, AnaFunction* 
 }
 
 void CReportView::SetReportText(const std::string& text) {
+  // The plain format first: the new text would take the caret's (a
+  // heading's) format.
+  document()->clear();
+  setCurrentCharFormat(QTextCharFormat());
   setPlainText(Shown(text));
   moveCursor(QTextCursor::Start);
 }
@@ -76,15 +81,17 @@ void CReportView::SetArgumentGraphHeadings(const ArgumentGraphLines& h) {
   blue.setForeground(QColor(0, 0, 255));
   const std::pair<int, int> ranges[] = {{h.callee_first, h.callee_last}, {h.caller_first, h.caller_last},
                                         {h.files_first, h.files_last}};
-  for (const auto& [first, last] : ranges) {
-    if (first < 0 || last < first) continue;
-    const QTextBlock from = document()->findBlockByNumber(first), to = document()->findBlockByNumber(last);
-    if (!from.isValid() || !to.isValid()) continue;
-    QTextCursor c(from);
-    c.setPosition(to.position() + to.length() - 1, QTextCursor::KeepAnchor);
-    c.mergeCharFormat(blue);
-  }
+  for (const auto& [first, last] : ranges) FormatLines(first, last, blue);
   moveCursor(QTextCursor::Start);
+}
+
+void CReportView::FormatLines(int first, int last, const QTextCharFormat& format) {
+  if (first < 0 || last < first) return;
+  const QTextBlock from = document()->findBlockByNumber(first), to = document()->findBlockByNumber(last);
+  if (!from.isValid() || !to.isValid()) return;
+  QTextCursor c(from);
+  c.setPosition(to.position() + to.length() - 1, QTextCursor::KeepAnchor);
+  c.mergeCharFormat(format);
 }
 
 int32_t CReportView::LineCount() const { return document()->blockCount(); }
@@ -173,9 +180,30 @@ int CReportView::FindNext(bool down) {
   return 1;
 }
 
-void CReportView::SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show) {
+void CReportView::SetTables(const bool rows[4], TableText show) {
   for (int i = 0; i < 4; ++i) rows_[i] = shown_[i] = rows[i];
   show_ = std::move(show);
+  ShowTables();
+}
+
+void CReportView::ShowTables() {
+  std::vector<TextRange> headings;
+  const std::string text = show_(shown_, headings);
+  SetReportText(text);
+  QTextCharFormat heading;
+  heading.setFontWeight(QFont::Bold);
+  heading.setForeground(QColor(0, 0, 255));
+  heading.setFontPointSize(10);
+  if (japanese_) heading.setFontFamilies({QString::fromUtf8("ＭＳ ゴシック")});
+  // Each range is one line (up to its line feed): its block gets the format.
+  for (const TextRange& r : headings) {
+    if (r.end <= r.start || r.start >= text.size()) continue;
+    auto line_of = [&text](size_t at) {
+      return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    FormatLines(line_of(r.start), line_of(r.end - 1), heading);
+  }
+  moveCursor(QTextCursor::Start);
 }
 
 int CReportView::TableOf(uint32_t id) {
@@ -219,7 +247,7 @@ bool CReportView::OnCommand(uint32_t id) {
   if (const int t = TableOf(id); t >= 0) {
     if (!CommandEnabled(id)) return true;
     shown_[t] = !shown_[t];
-    SetReportText(show_(shown_));
+    ShowTables();
     return true;
   }
   switch (id) {

@@ -68,16 +68,54 @@ int32_t legend(const std::vector<FileNode>& nodes, int32_t xref_number) {
   return 0;
 }
 
-void add_table(std::vector<std::string>& out, const std::string& heading, const std::vector<Row>& rows) {
-  if (rows.empty()) return;
-  out.push_back(heading);
-  for (const Row& r : rows) out.push_back(r.write());
-  out.push_back("\r\n");
+// Box 2709, its placeholder filled with the program's title.
+void OutOfMemoryBox(const ReportText& text, AnaPrompts& prompts) {
+  constexpr int kMsgOutOfMemory = 2709, kTextAppTitle = 2000;
+  std::string message = text(kMsgOutOfMemory);
+  if (const size_t hole = message.find("%s"); hole != std::string::npos) message.replace(hole, 2, text(kTextAppTitle));
+  prompts.Box(0x30, kMsgOutOfMemory, message);
 }
 
-}  // namespace
+// A table's line list. When memory runs out while a line is added, box
+// 2709 is shown and the table stops growing: it keeps its whole lines.
+class LineList {
+ public:
+  LineList(std::vector<std::string>& lines, const ReportText& text, AnaPrompts& prompts)
+      : lines_(lines), text_(text), prompts_(prompts) {}
+  bool full() const { return full_; }
+  // Runs step, which adds lines; an allocation failure inside it closes the
+  // list (the lines added before stay).
+  template <typename Step>
+  void guarded(Step step) {
+    if (full_) return;
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      full_ = true;
+      OutOfMemoryBox(text_, prompts_);
+    }
+  }
+  void add(std::string line) {
+    if (full_) return;
+    lines_.push_back(std::move(line));
+  }
+  void add_table(const std::string& heading, const std::vector<Row>& rows) {
+    guarded([&] {
+      if (rows.empty()) return;
+      add(heading);
+      for (const Row& r : rows) add(r.write());
+      add("\r\n");
+    });
+  }
 
-std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const ReportText& text, AnaPrompts& prompts) {
+ private:
+  std::vector<std::string>& lines_;
+  const ReportText& text_;
+  AnaPrompts& prompts_;
+  bool full_ = false;
+};
+
+std::optional<CrossReference> Build(const AnaFunction& f, const ReportText& text, AnaPrompts& prompts) {
   if (!(f.flags & AnaFunction::kDefined) || f.file == nullptr || f.item == nullptr) {
     prompts.Box(0x30, 2136, text(2136));
     return std::nullopt;
@@ -102,19 +140,21 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
   }
   if (files.empty() || files[0].first != 0) return std::nullopt;
   const size_t zero = p;
-  {
-    std::vector<std::string>& t = x.tables[CrossReference::kFiles];
-    t.push_back(text(2137) + "        " + std::string(files[0].second) + "\r\n");
-    nodes.push_back({files[0].second, 0});
+  nodes.reserve(files.size());
+  for (const auto& [id, name] : files) nodes.push_back({name, id});
+  LineList file_lines(x.tables[CrossReference::kFiles], text, prompts);
+  file_lines.guarded([&] {
+    file_lines.add(text(2137) + "        " + std::string(files[0].second) + "\r\n");
     for (size_t i = 1; i < files.size(); ++i) {
       std::string line = fmt(" [#%ld]:  ", static_cast<long>(files[i].first));
       line.resize(8);
-      t.push_back(line + std::string(files[i].second) + "\r\n");
-      nodes.push_back({files[i].second, files[i].first});
+      file_lines.add(line + std::string(files[i].second) + "\r\n");
     }
-  }
+  });
 
   // Macros: the entries from 16 bytes after the file list's end.
+  LineList macro_lines(x.tables[CrossReference::kMacros], text, prompts);
+  macro_lines.guarded([&] {
   std::vector<Row> macros;
   for (size_t at = zero + 16; fits(mac, at, 4);) {
     const int32_t len = rd32(mac, at);
@@ -172,14 +212,17 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
       }
     }
   }
-  add_table(x.tables[CrossReference::kMacros],
+  macro_lines.add_table(
             fmt("%s %-19.19s %-39.39s %-11.11s %-8.8s\r\n%s", text(2139).c_str(), text(2007).c_str(),
                 text(2021).c_str(), text(2022).c_str(), text(2023).c_str(), text(2003).c_str()),
             macros);
+  });
 
   // "#xre": the file numbers, the types and the identifiers.
   if (db.xref_record.empty()) return std::nullopt;
   std::vector<Row> types, identifiers;
+  LineList type_lines(x.tables[CrossReference::kTypes], text, prompts);
+  LineList identifier_lines(x.tables[CrossReference::kIdentifiers], text, prompts);
   ItemList top(db.xref_record, 8, false);
   std::string_view item, sub;
   int32_t kind;
@@ -195,6 +238,7 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
               break;
             }
     } else if (kind == 49) {
+      type_lines.guarded([&] {
       ItemList subs(item, 8, true);
       while (subs.next(sub, kind)) {
         if (kind >= 52 && kind <= 54) continue;
@@ -218,7 +262,9 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
           r.pad_to(79, fmt("[#%ld]", static_cast<long>(legend(nodes, number))));
         insert_row(types, std::move(r));
       }
+      });
     } else if (kind == 50) {
+      identifier_lines.guarded([&] {
       ItemList subs(item, 8, true);
       items::XrefEntry e;
       while (subs.next(sub, kind)) {
@@ -288,13 +334,14 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
         }
         insert_row(identifiers, std::move(r));
       }
+      });
     }
   }
-  add_table(x.tables[CrossReference::kTypes],
+  type_lines.add_table(
             fmt("%s%-23.23s %-15.15s %-34.34s %-15.15s\r\n%s", text(2140).c_str(), text(2005).c_str(),
                 text(2009).c_str(), text(2013).c_str(), text(2024).c_str(), text(2003).c_str()),
             types);
-  add_table(x.tables[CrossReference::kIdentifiers],
+  identifier_lines.add_table(
             fmt("%s %-15.15s %-15.15s\r\n%-33.33s %-15.15s %-15.15s\r\n%s", text(2141).c_str(), text(2005).c_str(),
                 text(2011).c_str(), " ", text(2013).c_str(), text(2026).c_str(), text(2003).c_str()),
             identifiers);
@@ -303,11 +350,34 @@ std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const Re
   return x;
 }
 
-std::string ShowCrossReference(const CrossReference& x, const bool shown[4]) {
+}  // namespace
+
+std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const ReportText& text, AnaPrompts& prompts) {
+  try {
+    return Build(f, text, prompts);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside a table's lines: no report.
+    OutOfMemoryBox(text, prompts);
+    return std::nullopt;
+  }
+}
+
+std::string ShowCrossReference(const CrossReference& x, const bool shown[4], std::vector<TextRange>* headings) {
   std::string s;
-  for (int t : {CrossReference::kIdentifiers, CrossReference::kTypes, CrossReference::kMacros, CrossReference::kFiles})
-    if (shown[t])
-      for (const std::string& line : x.tables[t]) s += line;
+  if (headings) headings->clear();
+  for (int t : {CrossReference::kIdentifiers, CrossReference::kTypes, CrossReference::kMacros, CrossReference::kFiles}) {
+    if (!shown[t]) continue;
+    const std::vector<std::string>& lines = x.tables[t];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // The heading node's text up to and including its first line feed
+      // is drawn in the heading format.
+      if (i == 0 && headings) {
+        const size_t lf = lines[0].find('\n');
+        headings->push_back({s.size(), s.size() + (lf == std::string::npos ? lines[0].size() : lf + 1)});
+      }
+      s += lines[i];
+    }
+  }
   return s;
 }
 

@@ -72,8 +72,7 @@ class CallLevelLayout {
     int32_t level;
     uint32_t index;  // in its level's entries (entries are only appended)
   };
-  // Per side of the layout (0 callees, 1 callers): the strongly connected
-  // component walk that tells whether the function reaches itself.
+  // The strongly connected component walk's state of a row.
   struct Component {
     int32_t index = -1, low = 0;
     int8_t state = 0;  // 0 not walked, 1 on the walk's stack, 2 done
@@ -84,27 +83,24 @@ class CallLevelLayout {
   // further entries (a chain in the side's pool, -1 none) and its first
   // loop mark (-1 none).
   struct Places {
-    int32_t level = 0;
+    int32_t level = -1;  // -1: no entry yet (entries are on levels from 0)
     uint32_t index = 0;
     int32_t more = -1;
     int32_t first_mark = -1;
-    bool any = false;
+    bool any() const { return level >= 0; }
   };
-  // A function's row of the run's working table: what the walks read and
-  // write, its links as rows (made when first walked), kept together and
-  // apart from the function records; the results are copied to the records
-  // at the end of a run.
+  // A function's row of the working table: what the walks read and write
+  // of every function they meet, small and apart from the function records
+  // (its record, links and entry places are in tables of their own beside
+  // it); the results are copied to the records at the end of a run.
   struct Row {
-    AnaFunction* func = nullptr;
     int32_t level = -1;
     int32_t column = 0;
     uint8_t placed = 0, self_loop = 0, expanded = 0;
     uint8_t mark = 0;      // walk mark: 1 seen
     uint8_t may_show = 0;  // not external, or externals shown
     uint8_t has_callers = 0;
-    int32_t links[2] = {-1, -1};  // first of the side's links in links_; -1 not made
-    int32_t link_count[2] = {0, 0};
-    Places places[2];
+    uint8_t external = 0;
   };
   struct PooledPlace {
     EntryPlace place;
@@ -123,11 +119,6 @@ class CallLevelLayout {
     std::vector<PooledPlace> pool;
     std::vector<int32_t> level_at;
     std::vector<EntryPlace> scratch;
-    // Whether a function reaches itself: its strongly connected component
-    // over the functions that may be shown, found once per function in a
-    // run (the links do not change during it).
-    int32_t next_index = 0;
-    std::vector<int32_t> component_stack;
     // The lowest level number without a level (levels are only added).
     int32_t first_missing = 0;
   };
@@ -135,30 +126,28 @@ class CallLevelLayout {
 
   int Run(AnaFunction* start, LayoutTarget& target, int32_t history, bool show_external, int missing_msg);
   int32_t FindStartFunctions(AnaFunction*& start);
-  // f's row in this run, made on first use.
-  int32_t RowOf(AnaFunction* f) {
-    if (f->layout.run != run_) {
-      f->layout.run = run_;
-      f->layout.row = static_cast<int32_t>(rows_.size());
-      Row& r = rows_.emplace_back();
-      r.func = f;
-      r.may_show = show_external_ || !(f->flags & AnaFunction::kExternal);
-      r.has_callers = !f->callers.empty();
-    }
-    return f->layout.row;
-  }
+  // The table for the model as it is now, its run state cleared (the
+  // records untouched).
+  void BeginRun();
+  // f's row (the table holds every function of the model).
+  int32_t RowOf(AnaFunction* f) const { return f->layout.row; }
   Row& R(int32_t row) { return rows_[static_cast<size_t>(row)]; }
-  // The first of a row's links on a side in links_ (made on first use) and
-  // their count.
-  int32_t LinksOf(int32_t row, int s, int32_t& count);
+  // The first of a row's links on a side in links_ and their count.
+  int32_t LinksOf(int32_t row, int s, int32_t& count) {
+    const int32_t* start = link_start_[s].data() + row;
+    count = start[1] - start[0];
+    return start[0];
+  }
   AnaLevel* FindLevel(Side& side, int32_t level);
   size_t AppendLevel(Side& side, int32_t level);
   size_t LevelIndex(Side& side, int32_t level);  // appended when missing
   // The entry of a row on the level; null when it has none there.
   AnaLevelEntry* EntryOf(Side& side, int32_t row, int32_t level);
+  // The entry of places on the level (null when none).
+  AnaLevelEntry* EntryOn(Side& side, const Places& places, AnaLevel& level);
   void PushEntry(Side& side, size_t level_index, int32_t row, int32_t hidden);
   void Add(Side& side, int32_t row, int32_t level, Reason reason);
-  Places& PlacesOf(const Side& side, int32_t row) { return R(row).places[side.s]; }
+  Places& PlacesOf(const Side& side, int32_t row) { return places_[side.s][static_cast<size_t>(row)]; }
   void AddPlace(Side& side, int32_t row, EntryPlace place);
   // A row's entries, the first one first.
   void CopyPlaces(const Side& side, int32_t row, std::vector<EntryPlace>& out);
@@ -166,7 +155,8 @@ class CallLevelLayout {
   void ResolveLoops(Side& side, int missing_msg);
   void MoveDown(Side& side);
   void AssignColumns(LayoutTarget& target);
-  bool ReachesSelf(Side& side, int32_t row);
+  // cyclic_ for the table and the external switch.
+  void FindCycles();
   bool CallersReach(int32_t row, bool others_on_level0);
   void ClearMarks();
   // Copies the rows' results to the function records.
@@ -179,17 +169,24 @@ class CallLevelLayout {
   bool show_callers_ = false;
   int32_t previous_root_ = -1;
   std::vector<int32_t> marked_;  // rows whose walk mark is set
-  uint32_t run_ = 0;
+  uint64_t table_generation_ = 0;  // the model's, when rows_ was made
   std::vector<Row> rows_;
-  std::vector<int32_t> links_;  // the rows' links as rows
-  // Per side, the component walk's state of each row (apart from the rows:
-  // only that walk reads it).
-  std::vector<Component> components_[2];
+  std::vector<AnaFunction*> funcs_;  // the record of each row
+  // The rows' links as rows: the callee links of all rows, then the caller
+  // links; a row's links on side s from link_start_[s][row] to the next
+  // row's start.
+  std::vector<int32_t> links_;
+  std::vector<int32_t> link_start_[2];
+  std::vector<Places> places_[2];  // per side, of each row
+  // Per row, 1 when the function reaches itself through functions that may
+  // be shown; made for the table's generation and the external switch.
+  std::vector<uint8_t> cyclic_;
+  uint64_t cycles_generation_ = 0;
+  bool cycles_external_ = false;
   struct WalkFrame {
     int32_t row;
     int32_t next, end;
   };
-  std::vector<WalkFrame> walk_;  // the component walk's stack, kept between walks
   // Entry lists of freed levels, kept for the next run's levels.
   std::vector<std::vector<AnaLevelEntry>> spare_entries_;
   std::vector<std::vector<int32_t>> spare_rows_;

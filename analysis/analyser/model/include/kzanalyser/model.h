@@ -30,9 +30,8 @@ struct AnaLayoutState {
   int32_t self_loop = 0;  // calls itself
   int32_t view_a = 0, view_b = 0;  // kept for the views
   int32_t expanded = 0;   // put on a level as a start, callee or caller
-  // The layout run that last gave the function a row of its working table
-  // and that row (only valid for that run).
-  uint32_t run = 0;
+  // The function's row in the layout's working table (valid while the
+  // model's generation is the table's).
   int32_t row = 0;
   bool visited = false;
 };
@@ -125,6 +124,14 @@ uint32_t HashFunctionName(std::string_view key, int32_t size);
 // The bucket count for n databases.
 int32_t BucketCountFor(size_t databases);
 
+// The model's function records live in blocks it owns (made many at a
+// time, side by side): a record's pointer in the function list does not
+// free it; the blocks go with the model or its free.
+struct PooledRecord {
+  void operator()(AnaFunction*) const noexcept {}
+};
+using AnaFunctionPtr = std::unique_ptr<AnaFunction, PooledRecord>;
+
 class AnalysisModel {
  public:
   explicit AnalysisModel(ClassModelHooks* hooks = nullptr, AnaModelPrompts* prompts = nullptr);
@@ -147,10 +154,13 @@ class AnalysisModel {
   // The load, then the three derivation passes; 1, or 0 when the load fails.
   int LoadAndLinkAnalysis();
 
-  const std::vector<std::unique_ptr<AnaFunction>>& functions() const { return functions_; }
+  const std::vector<AnaFunctionPtr>& functions() const { return functions_; }
   const std::vector<std::unique_ptr<AnaFileEntry>>& files() const { return files_; }
   const std::vector<NameBucket>& buckets() const { return index_; }
   int last_db_kind() const { return last_db_kind_; }
+  // Changes whenever the function list or its links may have changed (a
+  // load, reindex, link pass or free); unique across models.
+  uint64_t generation() const { return generation_; }
 
   // The name of a file id of the "#grf" file table (a view into the image).
   std::string_view FileNameById(int32_t id, const AnaFileEntry& file) const;
@@ -177,9 +187,16 @@ class AnalysisModel {
   std::string output_folder_;
   std::vector<std::string> db_paths_;
   std::vector<std::unique_ptr<AnaFileEntry>> files_;
-  std::vector<std::unique_ptr<AnaFunction>> functions_;
+  // Before functions_, so that the list never outlives its records.
+  std::vector<std::unique_ptr<AnaFunction[]>> record_blocks_;
+  size_t records_used_ = 0;  // in the last block
+  std::vector<AnaFunctionPtr> functions_;
+  // A fresh record from the blocks.
+  AnaFunctionPtr NewRecord();
   std::vector<NameBucket> index_;
   int last_db_kind_ = 0;
+  uint64_t generation_ = 0;
+  void NewGeneration();
   // Texts of records that are not in a database image (stable addresses).
   std::deque<std::string> texts_;
 };

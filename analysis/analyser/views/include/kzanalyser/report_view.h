@@ -13,8 +13,10 @@
 
 #include "kzanalyser/model.h"
 #include "kzanalyser/report_rules.h"
+#include "kzanalyser/reports.h"
 
 class QPoint;
+class QTextCharFormat;
 
 namespace kzprint {
 class PrintSurface;
@@ -67,8 +69,11 @@ class CReportView : public QPlainTextEdit {
   void SetArgumentGraphHeadings(const ArgumentGraphLines& headings);
 
   // The cross reference's four tables (identifiers, types, macros, files):
-  // which have rows, which are shown, and the text of the shown ones.
-  void SetTables(const bool rows[4], std::function<std::string(const bool shown[4])> show);
+  // which have rows, which are shown, and the text of the shown ones with
+  // the byte ranges of its headings (drawn bold and blue, in the Japanese
+  // interface in "ＭＳ ゴシック"). The text is shown again.
+  using TableText = std::function<std::string(const bool shown[4], std::vector<TextRange>& headings)>;
+  void SetTables(const bool rows[4], TableText show);
   bool CommandChecked(uint32_t id) const;
 
   static bool HandlesCommand(uint32_t id) {
@@ -117,8 +122,13 @@ class CReportView : public QPlainTextEdit {
   ReportKind kind_;
   AnaFunction* function_;
   bool rows_[4] = {}, shown_[4] = {};
-  std::function<std::string(const bool shown[4])> show_;
+  TableText show_;
+  // Shows the cross reference's shown tables with their headings' format.
+  void ShowTables();
+  // Merges the format into lines first to last (from 0).
+  void FormatLines(int first, int last, const QTextCharFormat& format);
   ReportHost& host_;
+  bool japanese_;
   bool printing_ = false;
   std::string saved_path_;
   // Sets the view's and (not for the global variable report) the main

@@ -59,10 +59,19 @@ struct CrossReference {
 };
 // None (after box 2136 for a function that is not defined) when the
 // database lacks its file list or "#xre", or no identifier is referenced.
+// Memory running out while a table's line is added shows box 2709 and
+// that table stops growing (its lines so far stay); running out elsewhere
+// shows the box and gives none.
 std::optional<CrossReference> BuildCrossReference(const AnaFunction& f, const ReportText& text, AnaPrompts& prompts);
+// A byte range [start, end) of a text.
+struct TextRange {
+  size_t start, end;
+  bool operator==(const TextRange& o) const { return start == o.start && end == o.end; }
+};
 // The text of the shown tables, in the order identifiers, types, macros,
-// files.
-std::string ShowCrossReference(const CrossReference& x, const bool shown[4]);
+// files; headings gets the range of each shown table's heading line (its
+// first line feed included), drawn in the heading format.
+std::string ShowCrossReference(const CrossReference& x, const bool shown[4], std::vector<TextRange>* headings = nullptr);
 
 // The int32 size field of a function's entry (0 for an external record).
 int32_t FunctionEntrySize(const AnaFunction& f);
