@@ -106,6 +106,8 @@ std::string tool_root_of(const std::string& program_path) {
 void register_first_start(kzsettings::Registry& reg, const std::string& program_path) {
   static const char* const kModules[][2] = {{"Common", "cmnmod.so"}, {"Manager", "prjmod.so"}, {"Debugger", "dbgmod.so"}};
   const std::string bin = tool_root_of(program_path) + "bin/";
+  // The three keys in one write of the store.
+  kzsettings::Registry::Batch batch(reg);
   for (const auto& m : kModules) {
     char real[PATH_MAX];
     if (!::realpath((bin + m[1]).c_str(), real)) continue;
@@ -113,6 +115,7 @@ void register_first_start(kzsettings::Registry& reg, const std::string& program_
         kzsettings::Status::ok)
       std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
   }
+  if (batch.commit() != kzsettings::Status::ok) std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
 }
 
 bool is_elf_file(const std::string& path) {

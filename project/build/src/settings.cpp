@@ -236,6 +236,8 @@ void WriteDefaultEnvironment(kzsettings::Profile& p) {
       {"TMP", "${TMP}", "%(SINGLEDIR)", "%(TMP)"},
   };
   static const char* const keys[] = {"Name", "Value", "Type", "OnePoint"};
+  // One write of the store for the table, not one per value.
+  kzsettings::Registry::Batch batch(p.registry());
   for (int n = 0; n < 8; ++n)
     for (int k = 0; k < 4; ++k)
       WriteProfileText(p, std::string(kEnv) + "\\Environment-" + std::to_string(n), keys[k], rows[n][k]);
@@ -422,6 +424,8 @@ int CManSetting::AddTool(const ToolInfoRecord& r) {
 }
 
 void CManSetting::Store() {
+  // One write of the store for all the lists, not one per value.
+  kzsettings::Registry::Batch batch(profile_.registry());
   for (int l = 0; l < 13; ++l) {
     const std::string sec = kToolListSections[l];
     profile_.write_string(sec, nullptr, nullptr);

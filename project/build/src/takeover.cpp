@@ -243,8 +243,12 @@ void MigrateOldSettings(kzsettings::Profile& p, const std::string& windows_dir, 
     return;
   }
   const std::string file = FindOldSettingsFile(windows_dir, product);
-  WriteDefaultEnvironment(p);
-  write_builtin_errjumps(p);
+  {
+    // One write of the store for the defaults (not around the question).
+    kzsettings::Registry::Batch batch(p.registry());
+    WriteDefaultEnvironment(p);
+    write_builtin_errjumps(p);
+  }
   if (!file.empty() && ask && ask()) take_over(p, OldIni(file));
   WriteProfileNumber(p, "Manager", "Init", 1);
 }

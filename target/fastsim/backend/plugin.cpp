@@ -59,11 +59,6 @@ void** Slot(Entries& e, int i) {
   return slots[i];
 }
 
-void InsStart(uint32_t address, uint32_t cycleLow) {
-  YissInsRecord r{address, cycleLow};
-  g_plugin.e.insStartEvent(&r);
-}
-void InsEnd(uint32_t cycleLow) { g_plugin.e.insEndEvent(cycleLow); }
 void InterruptEvent(uint32_t vector, uint32_t cycleLow) {
   YissInterruptRecord r{vector, cycleLow, 0, &kzfs::extraCycles};
   g_plugin.e.interruptEvent(&r);
@@ -115,13 +110,17 @@ void PluginLink() {
   kzfs::Engine& g = kzfs::g;
   g.pluginInsStart = nullptr;
   g.pluginInsEnd = nullptr;
+  g.pluginReadEvent = nullptr;
+  g.pluginWriteEvent = nullptr;
   g.pluginInterrupt = nullptr;
   g_plugin.bound = g_plugin.ready && g_plugin.e.init && g_plugin.e.ready && g_plugin.e.end && g_plugin.e.setInfo &&
                    g_plugin.e.resetEvent && g_plugin.e.readEvent && g_plugin.e.writeEvent &&
                    g_plugin.e.insStartEvent && g_plugin.e.insEndEvent && g_plugin.e.interruptEvent;
   if (g_plugin.bound) {
-    g.pluginInsStart = InsStart;
-    g.pluginInsEnd = InsEnd;
+    g.pluginInsStart = g_plugin.e.insStartEvent;
+    g.pluginInsEnd = g_plugin.e.insEndEvent;
+    g.pluginReadEvent = g_plugin.e.readEvent;
+    g.pluginWriteEvent = g_plugin.e.writeEvent;
     g.pluginInterrupt = InterruptEvent;
   }
   kzfs::SetPluginAccessHook(g_plugin.bound ? AccessHook : nullptr);

@@ -521,6 +521,11 @@ class Lockstep : public ::testing::Test {
 #endif
     ASSERT_EQ(F<decltype(&PqdiInitialize)>("PqdiInitialize")(), 0);
     InitEngine();
+    if (plugin_) {
+      // Bound before the map: its hook on every halfword.
+      SetPluginAccessHook(QuietHook);
+      g.pluginActive = 1;
+    }
     MapBoth(0x00040, 0x003EF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
     MapBoth(kCodeBase, 0x1FFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE | PQDI_ATTR_CODE);
     MapBoth(kRam, 0x2FFFF, PQDI_ATTR_READ | PQDI_ATTR_WRITE);
@@ -684,7 +689,33 @@ class Lockstep : public ::testing::Test {
     return true;
   }
 
+  // A plug-in that sees everything and changes nothing: the engine with it
+  // bound must still agree with simlink.
+  static inline uint64_t pluginEvents_ = 0;
+  static int QuietStart(YissInsRecord*) { return ++pluginEvents_, 0; }
+  static int QuietEnd(uint32_t) { return ++pluginEvents_, 0; }
+  static int QuietRead(YissReadRecord*) { return ++pluginEvents_, 1; }
+  static int QuietWrite(YissWriteRecord*) { return ++pluginEvents_, 1; }
+  static uint32_t QuietHook(uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) {
+    ++pluginEvents_;
+    *wait = 0;
+    return 1;
+  }
+  void BindQuietPlugin(bool on) {
+    plugin_ = on;
+    g.pluginInsStart = on ? QuietStart : nullptr;
+    g.pluginInsEnd = on ? QuietEnd : nullptr;
+    g.pluginReadEvent = on ? QuietRead : nullptr;
+    g.pluginWriteEvent = on ? QuietWrite : nullptr;
+    g.pluginEnabled = on ? 1 : 0;
+    if (!on) {
+      g.pluginActive = 0;
+      SetPluginAccessHook(nullptr);
+    }
+  }
+
   kzframe::testing::FakeHost host_;
+  bool plugin_ = false;
   int acks_ = 0;  // interrupts simlink entered in the last program
   static kzsys::ModuleHandle* module_;
 };
@@ -773,6 +804,19 @@ TEST_F(Lockstep, GeneratedProgramsAgreeStepByStep) {
     if (!reached.count(&row)) missing += " " + Hex(row.match) + " " + row.name;
   }
   EXPECT_EQ(missing, "") << "forms not reached";
+}
+
+// The same programs with a plug-in bound in the engine that reports every
+// instruction, fetch and access and answers none of them.
+TEST_F(Lockstep, GeneratedProgramsAgreeWithAPluginBound) {
+  std::set<const InsnRow*> reached;
+  int failures = 0;
+  BindQuietPlugin(true);
+  pluginEvents_ = 0;
+  for (uint32_t seed = 1; seed <= 40 && failures < 3; ++seed)
+    if (!RunProgram(seed, reached)) ++failures;
+  BindQuietPlugin(false);
+  EXPECT_GT(pluginEvents_, 40000u);
 }
 
 // The same programs with a periodic and an external interrupt request:

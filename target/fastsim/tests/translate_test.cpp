@@ -908,6 +908,166 @@ TEST(Translated, BranchesSkippingInsideBlocks) {
   EXPECT_NE(g.r[8], 100u);
 }
 
+// ---------------------------------------------------------------- the plug-in bound
+// A plug-in of our own in the process: it logs every event with its cycle
+// count, answers reads of kData, swallows writes to kData + 4 and makes
+// writes to kData wait 3 cycles; in its cases it also changes the machine
+// from inside its events as a plug-in may (a register, the instruction
+// about to run, the cycle count, an abort, an interrupt request).
+namespace plug {
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer };
+struct State {
+  Case what = kQuiet;
+  uint32_t starts = 0;
+  std::vector<uint32_t> log;
+};
+State st;
+int Start(YissInsRecord* r) {
+  st.log.insert(st.log.end(), {1, r->address, r->cycleLow});
+  ++st.starts;
+  if (st.what == kRegister && st.starts % 37 == 0) WriteRegisterForDebugger(7, g.r[7] + 100);
+  if (st.what == kRewrite && st.starts % 53 == 0) {
+    // The same word again: the instruction about to run is decoded anew.
+    uint8_t b[2];
+    ReadMemoryForDebugger(r->address, 2, b);
+    WriteMemoryForDebugger(r->address, 2, b);
+  }
+  if (st.what == kRequest && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
+  return 0;
+}
+int End(uint32_t cycleLow) {
+  st.log.insert(st.log.end(), {2, cycleLow});
+  if (st.what == kClear && st.starts % 100 == 0) ClearTimers();
+  if (st.what == kAbort && st.starts == 777) g.abortRequested = 1;
+  return 0;
+}
+int Read(YissReadRecord* r) {
+  st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  if (r->address != kData) return 1;
+  *r->value = 0x1230 + st.starts;
+  return 0;
+}
+int Write(YissWriteRecord* r) {
+  st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow});
+  if (r->address == kData) *r->wait = 3;
+  return r->address == kData + 4 ? 0 : 1;
+}
+void Interrupt(uint32_t vector, uint32_t cycleLow) { st.log.insert(st.log.end(), {5, vector, cycleLow}); }
+// The engine's access hook for the plug-in, as the back-end makes it.
+uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait, uint32_t attr) {
+  const uint32_t size = kind & 7, mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  uint32_t w = 0, value = *data & mask;
+  int r;
+  if ((kind & 0xF0) == 0x20) {
+    YissWriteRecord rec{address, size, value, cycLo, 0, &w, attr};
+    r = Write(&rec);
+  } else {
+    YissReadRecord rec{address, size, cycLo, 0, &value, &w, attr};
+    r = Read(&rec);
+    *data = (*data & ~mask) | (value & mask);
+  }
+  *wait = w;
+  return uint32_t(r);
+}
+// Bound while it lives (the engine's other tests run without it).
+struct Bound {
+  Bound() {
+    g.pluginInsStart = Start;
+    g.pluginInsEnd = End;
+    g.pluginReadEvent = Read;
+    g.pluginWriteEvent = Write;
+    g.pluginInterrupt = Interrupt;
+    SetPluginAccessHook(Hook);
+    g.pluginEnabled = g.pluginActive = 1;
+  }
+  ~Bound() {
+    g.pluginEnabled = g.pluginActive = 0;
+    SetPluginAccessHook(nullptr);
+    g.pluginInsStart = nullptr;
+    g.pluginInsEnd = nullptr;
+    g.pluginReadEvent = nullptr;
+    g.pluginWriteEvent = nullptr;
+    g.pluginInterrupt = nullptr;
+  }
+};
+}  // namespace plug
+
+TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
+  const struct {
+    const char* name;
+    plug::Case what;
+  } cases[] = {{"quiet", plug::kQuiet},           {"register written", plug::kRegister},
+               {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
+               {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
+               {"timer", plug::kTimer}};
+  for (const NamedProgram& program : Loops())
+    for (const auto& c : cases) {
+      struct Run {
+        std::vector<Snapshot> points;
+        std::vector<std::vector<uint32_t>> logs;
+      } runs[2];
+      for (int general = 0; general < 2; ++general) {
+        plug::Bound bound;
+        InitEngine();
+        // Mapped while the plug-in is active: its hook is on every halfword.
+        SetPluginAccessHook(plug::Hook);
+        g.pluginActive = 1;
+        ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
+        ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+        ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+        ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+        std::vector<uint16_t> words = program.words;
+        if (program.data != kData) {
+          // Its R14 at kData all the same: the plug-in's ports.
+          words[0x02 / 2] = 0x9B2E;
+          words[0x04 / 2] = 0x0000;
+        }
+        Code(kCode, words);
+        // Vector 16 (requests) counts in R10, 17 (the timer) in R11.
+        for (uint32_t v : {16u, 17u}) {
+          const uint32_t at = kCode + 0x400 + 0x10 * (v - 16);
+          const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+          ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - v * 4, 1, 4, w), kOk);
+          Code(at, {Add(1, 10 + (v - 16)), 0x9730});  // ADD #1,Rn; RETI
+        }
+        WriteSsp(kData + 0x8000);
+        g.flagI = 1;
+        g.ilm = 31;
+        g.interruptsEnabled = 1;
+        g.pc = kCode;
+        SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
+        plug::st = plug::State{};
+        plug::st.what = c.what;
+        if (c.what == plug::kTimer) ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
+        auto point = [&] {
+          runs[general].points.push_back(Take(0x22));
+          runs[general].logs.push_back(plug::st.log);
+          plug::st.log.clear();
+        };
+        for (uint32_t n = 1; n <= 23; ++n) {
+          Go(n);
+          point();
+        }
+        for (uint32_t n : {1000u, 4000u, 20000u}) {
+          Go(n);
+          point();
+        }
+        if (c.what == plug::kRequest) EXPECT_GT(g.r[10], 0u) << program.name;
+        if (c.what == plug::kTimer) EXPECT_GT(g.r[11], 0u) << program.name;
+      }
+      const std::string what = std::string(program.name) + ", " + c.name;
+      ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;
+      for (size_t k = 0; k < runs[0].points.size(); ++k) {
+        EXPECT_TRUE(runs[0].points[k] == runs[1].points[k]) << what << ", point " << k << "\n  fast    "
+                                                            << Describe(runs[0].points[k]) << "\n  general "
+                                                            << Describe(runs[1].points[k]);
+        EXPECT_EQ(runs[0].logs[k], runs[1].logs[k]) << what << ", point " << k;
+      }
+      // The plug-in answered the loop's reads and its waits were counted.
+      EXPECT_FALSE(runs[0].logs.back().empty()) << what;
+    }
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

@@ -113,13 +113,10 @@ void RUNprint_total() {
 
 namespace {
 
-// Bulk storage comes from regions mapped from the system and marked for
-// transparent huge pages behind their first 2 MiB: a large source then
-// touches its records in 2 MiB pages instead of taking a page fault for
-// every 4 KiB, which costs more than building the records, and a small one
-// only the small pages it uses. Fresh mappings are zeroed by the system;
-// only the pages touched count towards the resident size.
-constexpr size_t kHugePage = size_t{2} << 20;
+// Bulk storage comes from regions mapped from the system in small pages:
+// only the pages a source touches count towards the resident size (huge
+// pages left up to 2 MiB resident past the last record of each region and
+// saved no measurable time). Fresh mappings are zeroed by the system.
 constexpr size_t kRegionSize = size_t{32} << 20;
 
 size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
@@ -161,19 +158,10 @@ class BulkArena {
     left_ = r.size;
   }
   bool map(size_t bytes) {
-    const size_t size = round_up(bytes > kRegionSize ? bytes : kRegionSize, kHugePage);
-    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return false;
-    // Trim the mapping to a huge-page boundary at both ends.
-    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t start = round_up(at, kHugePage);
-    if (start > at) ::munmap(raw, start - at);
-    if (start + size < at + size + kHugePage)
-      ::munmap(reinterpret_cast<void*>(start + size), at + size + kHugePage - (start + size));
-    const Region r{reinterpret_cast<void*>(start), size};
-    // The first 2 MiB stay in small pages, so that a small source touches
-    // only what it uses; a plain mapping serves as well.
-    (void)::madvise(static_cast<uint8_t*>(r.base) + kHugePage, r.size - kHugePage, MADV_HUGEPAGE);
+    const size_t size = round_up(bytes > kRegionSize ? bytes : kRegionSize, size_t{4096});
+    void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return false;
+    const Region r{base, size};
     regions_.push_back(r);
     in_use_ = regions_.size();
     enter(r);

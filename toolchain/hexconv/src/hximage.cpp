@@ -173,16 +173,19 @@ class StrictReader {
       if (static_cast<uint8_t>(~sum) != hex_byte()) bad();
       return;
     }
+    // The count by itself, then the bytes and the check sum in one pass
+    // (the sum it adds up loses the check sum again).
     const char* p = src_.peek();
     const size_t left = src_.available();
-    uint32_t sum = 0;
-    if (!hex_decode_upper(p + 1, 1, &count, sum, 2) || count == 0) bad();
+    const uint8_t hi = kHexValueUpper[static_cast<uint8_t>(p[1])], lo = kHexValueUpper[static_cast<uint8_t>(p[2])];
+    if (hi > 15 || lo > 15) bad();
+    count = static_cast<uint8_t>(hi << 4 | lo);
+    if (count == 0) bad();
     const size_t n = count - 1u;
-    uint8_t check = 0;
-    uint32_t unused = 0;
-    if (!hex_decode_upper(p + 3, n, bytes, sum, left - 3) || !hex_decode_upper(p + 3 + 2 * n, 1, &check, unused, 2) ||
-        static_cast<uint8_t>(~sum) != check)
-      bad();
+    uint32_t sum = 0;
+    if (!hex_decode_upper(p + 3, n + 1, bytes, sum, left - 3)) bad();
+    const uint8_t check = bytes[n];
+    if (static_cast<uint8_t>(~(sum - check + count)) != check) bad();
     src_.skip(3 + 2 * n + 2);
   }
   // The mark of the next record: at the very start of the file it must be

@@ -192,6 +192,16 @@ TEST_F(Oracle, StrictReadersTakeEveryRecordWhole) {
       EXPECT_FALSE(fs::exists(dir_ + "/bad.bin")) << place << " " << wrong;
     }
   }
+  // Digits that stay digits: a count and a check sum that do not fit.
+  for (size_t place : {size_t{3}, len - 1}) {
+    std::string broken = srec;
+    broken[line + place] = broken[line + place] == '0' ? '1' : '0';
+    hextest::write_text(dir_ + "/bad.mhx", broken);
+    fs::remove(dir_ + "/bad.bin");
+    hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "bad.bin"}, dir_);
+    EXPECT_EQ(r.status, 3) << place;
+    EXPECT_NE(r.out.find("F0138U"), std::string::npos) << place << ": " << r.out;
+  }
 }
 
 // srectobin writes ascending records straight to its output; records that

@@ -76,8 +76,11 @@ __attribute__((visibility("default"))) int32_t DllRegisterServer() {
   Registry& r = Registry::user();
   const std::string self = kzsys::own_module_file();
   if (self.empty() || self[0] != '/') return kzui::kSelfRegClass;
+  // The keys in one write of the store.
+  Registry::Batch batch(r);
   if (!register_typelib(r, self)) return kzui::kSelfRegTypeLib;
   if (!register_class(r, self)) return kzui::kSelfRegClass;
+  if (batch.commit() != kzsettings::Status::ok) return kzui::kSelfRegClass;
   return kzui::kSOk;
 }
 

@@ -58,6 +58,8 @@ uint32_t WaitOf(const SideSlot* s, uint32_t size) {
 
 uint32_t CurrentAttr() { return (g.pool && (g.pool[g.cur].flags & kInsnRmw)) ? 1 : 0; }
 
+}  // namespace
+
 void StoreMemory(Page* p, uint32_t a, uint32_t size, uint32_t value) {
   const uint32_t i = HalfIndex(a);
   if (size == 4) {
@@ -80,6 +82,8 @@ uint32_t LoadMemory(Page* p, uint32_t a, uint32_t size) {
   if (size == 2) return p->data[i];
   return (a & 1) ? p->data[i] & 0xFF : p->data[i] >> 8;
 }
+
+namespace {
 
 // Both halfwords of a word, one of a byte or halfword, carry the read attribute.
 Page* Guard(uint32_t a, uint32_t size, uint32_t request) {

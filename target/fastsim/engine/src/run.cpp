@@ -73,18 +73,7 @@ void Fetch(Engine& e, Insn& d) {
     e.pc = a + d.length;
     return;
   }
-  // A fetch hook's wait is counted, its result is not.
-  for (uint32_t k = 0; k < d.length; k += 2) {
-    const uint32_t h = a + k;
-    Page* q = PageOf(h);
-    if (!q) continue;
-    const AccessHook hook = HookOfSlot(SideOf(q, h));
-    if (!hook) continue;
-    uint32_t value = q->data[HalfIndex(h)], wait = 0;
-    hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
-         (d.flags & kInsnRmw) ? 1 : 0);
-    e.cycleCount += wait;
-  }
+  ReportFetch(d, a);
   if (d.exec == kExDecode) {
     e.stopRequest = kStopHookCleared;
     throw Unwind{};
@@ -144,6 +133,22 @@ uint32_t ResultOf(uint32_t sr) {
 
 }  // namespace
 
+// A fetch hook's wait is counted, its result is not.
+void ReportFetch(const Insn& d, uint32_t a) {
+  Engine& e = g;
+  for (uint32_t k = 0; k < d.length; k += 2) {
+    const uint32_t h = a + k;
+    Page* q = PageOf(h);
+    if (!q) continue;
+    const AccessHook hook = HookOfSlot(SideOf(q, h));
+    if (!hook) continue;
+    uint32_t value = q->data[HalfIndex(h)], wait = 0;
+    hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+         (d.flags & kInsnRmw) ? 1 : 0);
+    e.cycleCount += wait;
+  }
+}
+
 void FetchStop(uint32_t address) {
   g.stopRequest = kStopGuardFetch;
   g.stopAddress = address;
@@ -187,6 +192,47 @@ void Standby(Engine& e, uint32_t& remaining) {
   uint32_t cur = e.cur, pc = e.pc;
   uint64_t cyc = e.cycleCount;
   bool checkNext = false, stopped = false;
+  // What follows an instruction (d at a, its executor's cycles) once a
+  // stop, an abort, interrupt work or standby asks for it: true when the
+  // loop ends there.
+  auto after = [&](const Insn& d, uint32_t a, uint32_t cycles) {
+    const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
+    e.cur = cur;
+    e.pc = pc;
+    e.cycleCount = cyc;
+    if (e.stopRequest & kStopReset) {
+      e.stopRequest = 0;
+      e.stopAddress = 0;
+      ResetDuringRun();
+    }
+    if (e.stopRequest) {
+      stopped = true;
+      return true;
+    }
+    if (e.interruptWork) {
+      // INTE advanced and accepted in its executor.
+      if (e.interruptsEnabled && d.exec != kExInte) {
+        AdvanceEvents(cycles);
+        AcceptAfter(d, a, pc);
+      }
+      PeriodicIcrStep(cycles);
+    }
+    if (e.standbyState) {
+      e.standbyCycles = cycles;
+      Standby(e, remaining);
+    }
+    cur = e.cur;
+    pc = e.pc;
+    cyc = e.cycleCount;
+    e.cur = prevIdx;
+    e.insnAddress = prevAddress;
+    if (e.abortRequested) {
+      // The iteration completes with its check of the next instruction.
+      if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
+      return true;
+    }
+    return false;
+  };
   for (;;) {
     Insn* d = &pool[cur];
     if (checkNext && (d->flags & (kInsnBreak | kInsnResolve))) [[unlikely]] {
@@ -203,25 +249,38 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     if (!remaining) break;
     // Interrupt work bounds the fast paths: they stop short of the next
-    // timed request's cycle and the countdown's instruction.
+    // timed request's cycle and the countdown's instruction. With the
+    // plug-in the fast paths report every instruction and access to it.
     uint32_t budget = remaining;
     uint64_t cycleLimit = ~uint64_t(0);
-    if (ThreadedExecutor(d->exec) && !(d->flags & kInsnFetchHook) &&
-        !(e.pluginActive | e.standbyState | e.stopRequest | e.abortRequested) && FlowTraceAtMost(e) &&
+    if (!e.pluginResume && ThreadedExecutor(d->exec) && !(e.standbyState | e.stopRequest | e.abortRequested) &&
+        (e.pluginActive ? e.traceControl == 0 : !(d->flags & kInsnFetchHook) && FlowTraceAtMost(e)) &&
         (!e.interruptWork || FastPathBounds(cyc, &budget, &cycleLimit))) {
       ThreadedState s{cur, pc, budget, e.cur, e.insnAddress, cyc, cycleLimit};
-      if (!RunTranslated(e, s)) RunThreaded(e, s);
-      if (s.remaining != budget) {
+      if (e.pluginActive) {
+        RunPluginThreaded(e, s);
+      } else if (!RunTranslated(e, s)) {
+        RunThreaded(e, s);
+        s.elapsed = s.cycles - cyc;
+      } else {
+        s.elapsed = s.cycles - cyc;
+      }
+      if (s.remaining != budget || e.pluginResume) {
         // What ran is as if the general loop had run it: the last one is
-        // the previous instruction of the next check.
-        if (e.interruptWork) FastPathRan(budget - s.remaining, s.cycles - cyc);
+        // the previous instruction of the next check. One that asks for
+        // the steps after it has them here.
+        const uint32_t ran = budget - s.remaining;
+        FastPathRan(ran - s.after, s.elapsed - s.afterCycles);
         cur = s.cur;
         pc = s.pc;
         cyc = s.cycles;
-        remaining -= budget - s.remaining;
+        remaining -= ran;
         e.cur = s.lastCur;
         e.insnAddress = s.lastPc;
         checkNext = true;
+        if (s.after && (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) &&
+            after(pool[s.lastCur], s.lastPc, s.afterCycles))
+          break;
         continue;
       }
     }
@@ -230,8 +289,23 @@ void Standby(Engine& e, uint32_t& remaining) {
     e.runRemaining = remaining;
     e.insnAddress = a;
     e.cur = cur;
-    if (e.pluginActive) [[unlikely]] e.pluginInsStart(a, uint32_t(cyc));
-    if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
+    const uint32_t resume = e.pluginResume;
+    e.pluginResume = 0;
+    if (e.pluginActive && !resume) [[unlikely]] {
+      YissInsRecord start{a, uint32_t(cyc)};
+      e.pluginInsStart(&start);
+    }
+    if (resume == 2) [[unlikely]] {
+      // Started and its fetch reported by the fast path.
+      e.pc = a;
+      e.cycleCount = cyc;
+      if (d->exec == kExDecode) {
+        e.stopRequest = kStopHookCleared;
+        throw Unwind{};
+      }
+      pc = a + d->length;
+      e.pc = pc;
+    } else if ((d->exec == kExDecode) | (d->flags & kInsnFetchHook)) [[unlikely]] {
       e.pc = a;
       e.cycleCount = cyc;
       Fetch(e, *d);
@@ -252,43 +326,8 @@ void Standby(Engine& e, uint32_t& remaining) {
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
-    if (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) [[unlikely]] {
-      const uint32_t prevIdx = e.cur, prevAddress = e.insnAddress;
-      e.cur = cur;
-      e.pc = pc;
-      e.cycleCount = cyc;
-      if (e.stopRequest & kStopReset) {
-        e.stopRequest = 0;
-        e.stopAddress = 0;
-        ResetDuringRun();
-      }
-      if (e.stopRequest) {
-        stopped = true;
-        break;
-      }
-      if (e.interruptWork) {
-        // INTE advanced and accepted in its executor.
-        if (e.interruptsEnabled && d->exec != kExInte) {
-          AdvanceEvents(n.cycles);
-          AcceptAfter(*d, a, pc);
-        }
-        PeriodicIcrStep(n.cycles);
-      }
-      if (e.standbyState) {
-        e.standbyCycles = n.cycles;
-        Standby(e, remaining);
-      }
-      cur = e.cur;
-      pc = e.pc;
-      cyc = e.cycleCount;
-      e.cur = prevIdx;
-      e.insnAddress = prevAddress;
-      if (e.abortRequested) {
-        // The iteration completes with its check of the next instruction.
-        if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
-        break;
-      }
-    }
+    if ((e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) && after(*d, a, n.cycles)) [[unlikely]]
+      break;
   }
   if (!stopped) {
     e.cur = cur;
@@ -325,6 +364,7 @@ uint32_t RunInstructions(uint32_t* count) {
   e.stopAddress = 0;
   e.cur = idx;
   e.standbyIterations = 0;
+  e.pluginResume = 0;
   uint32_t remaining = requested;
   bool stopped, unwound = false;
   try {

@@ -262,6 +262,247 @@ leave:
 }
 
 
+// ---------------------------------------------------------------- with the plug-in
+namespace {
+
+// The plug-in's hook by its number in the engine's list; 0x10000 (no
+// halfword's) when it is not there.
+uint32_t PluginHookNumber(const Engine& e) {
+  for (size_t k = 1; k < e.hookList.size(); ++k)
+    if (e.hookList[k] == e.pluginAccessHook) return uint32_t(k);
+  return 0x10000;
+}
+
+// The page of an access the plug-in loop makes through the plug-in's
+// events, or null when the general loop must make it: every halfword it
+// touches present and readable (the guard's rule, for writes too), no data
+// break, the plug-in's hook on it and nothing else special.
+inline Page* PluginPage(uint32_t a, uint32_t size, uint32_t number) {
+  Page* p = PageOf(a);
+  if (!p) return nullptr;
+  const uint32_t i = HalfIndex(a);
+  if ((p->flags[i] & (kRead | kHasDataBreak | kSpecial)) != (kRead | kSpecial) || p->side[i].hook != number)
+    return nullptr;
+  if (size == 4) {
+    const Page* q = PageOf(a + 2);
+    if (!q || !(q->flags[HalfIndex(a + 2)] & kRead)) return nullptr;
+  }
+  return p;
+}
+
+constexpr uint32_t MaskOf(uint32_t size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
+
+// A read of the simulated program on plain memory or through the plug-in's
+// read event, as the slow path makes it: its access cycles, or false when
+// the general loop must make it.
+template <uint32_t Size>
+inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t* value, uint32_t* cycles) {
+  if (TryReadData<Size, false>(a, value)) {
+    *cycles = 1;
+    return true;
+  }
+  Page* p = PluginPage(a, Size, number);
+  if (!p) return false;
+  uint32_t answer = 0, wait = 0;
+  YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
+  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadMemory(p, a, Size);
+  p->flags[HalfIndex(a)] |= kAccRead;
+  *cycles = wait;
+  return true;
+}
+// A write the same way (memory stays unwritten when the plug-in takes it).
+template <uint32_t Size>
+inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t value, uint32_t* cycles) {
+  if (TryWriteDataAt<Size, false>(a, value)) {
+    *cycles = 1;
+    return true;
+  }
+  Page* p = PluginPage(a, Size, number);
+  if (!p) return false;
+  value &= MaskOf(Size);
+  p->flags[HalfIndex(a)] |= kAccWrite;
+  uint32_t wait = 0;
+  YissWriteRecord write{a, Size, value, uint32_t(e.cycleCount), 0, &wait, attr};
+  if (e.pluginWriteEvent(&write)) StoreMemory(p, a, Size, value);
+  *cycles = wait;
+  return true;
+}
+
+// The fetch reported to the hooks on the instruction's halfwords as the
+// general loop reports it; the plug-in's own hook by its read event.
+inline void PluginFetch(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNumber) {
+  for (uint32_t k = 0; k < d.length; k += 2) {
+    const uint32_t h = a + k;
+    Page* q = PageOf(h);
+    if (!q) continue;
+    const uint32_t i = HalfIndex(h);
+    if (!(q->flags[i] & kSpecial)) continue;
+    const uint16_t number = q->side[i].hook;
+    if (!number) continue;
+    const uint32_t attr = (d.flags & kInsnRmw) ? 1 : 0;
+    uint32_t wait = 0;
+    if (number == pluginNumber) {
+      uint32_t value = q->data[i] & 0xFF;
+      YissReadRecord read{h, 1, uint32_t(e.cycleCount), 0, &value, &wait, attr};
+      e.pluginReadEvent(&read);
+    } else {
+      uint32_t value = q->data[i];
+      e.hookList[number](h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait, attr);
+    }
+    e.cycleCount += wait;
+  }
+}
+
+}  // namespace
+
+void RunPluginThreaded(Engine& e, ThreadedState& s) {
+  static const void* const kJump[kTsCount] = {
+      &&leave,
+#define KZFS_TS(n) &&pop_##n,
+      KZFS_THREADED_SLOTS(KZFS_TS)
+#undef KZFS_TS
+  };
+  Insn* const pool = e.pool;
+  uint32_t* const r = e.r;
+  uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
+  uint32_t prevCur = lastCur, prevPc = lastPc, insnCycles = 0;
+  uint64_t cyc = s.cycles, elapsed = 0;
+  // The interrupt controller's time left before its next timed request falls due.
+  const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
+  const uint32_t work = e.interruptWork;
+  const uint32_t pluginHook = PluginHookNumber(e);
+  Insn* d = &pool[cur];
+  uint16_t exec;
+  uint32_t v, w;
+  s.after = 0;
+
+#define DISPATCH()                                                                  \
+  do {                                                                              \
+    d = &pool[cur];                                                                 \
+    if (d->flags & (kInsnBreak | kInsnResolve)) [[unlikely]] goto leave;            \
+    if (remaining == 0) [[unlikely]] goto leave;                                    \
+    if (elapsed + ThreadedMaxCycles(*d) >= span) [[unlikely]] goto leave;           \
+    exec = d->exec;                                                                 \
+    goto* kJump[kSlots.slot[exec]];                                                 \
+  } while (0)
+  // The start event, then the fetch; a plug-in that changed the
+  // instruction meanwhile hands it to the general loop.
+#define BEGIN()                                                        \
+  prevCur = lastCur;                                                   \
+  prevPc = lastPc;                                                     \
+  --remaining;                                                         \
+  lastCur = cur;                                                       \
+  lastPc = pc;                                                         \
+  e.runRemaining = remaining;                                          \
+  e.insnAddress = pc;                                                  \
+  e.cur = cur;                                                         \
+  {                                                                    \
+    YissInsRecord start{pc, uint32_t(cyc)};                            \
+    e.pluginInsStart(&start);                                          \
+  }                                                                    \
+  if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
+  if (d->flags & kInsnFetchHook) {                                     \
+    e.cycleCount = cyc;                                                \
+    PluginFetch(e, *d, pc, pluginHook);                                \
+    cyc = e.cycleCount;                                                \
+    if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
+  }                                                                    \
+  e.pc = pc + d->length;                                               \
+  e.cycleCount = cyc
+#define HANDBACK(level)      \
+  do {                       \
+    ++remaining;             \
+    lastCur = prevCur;       \
+    lastPc = prevPc;         \
+    e.pluginResume = (level); \
+    goto leave;              \
+  } while (0)
+  // The end event, then what the general loop would look at after it.
+#define ENDED(cycles)                                                                            \
+  insnCycles = (cycles);                                                                         \
+  cyc += insnCycles;                                                                             \
+  elapsed += insnCycles;                                                                         \
+  e.cycleCount = cyc;                                                                            \
+  e.pluginInsEnd(uint32_t(cyc));                                                                 \
+  cyc = e.cycleCount;                                                                            \
+  if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || elapsed >= span) \
+      [[unlikely]] {                                                                             \
+    s.after = 1;                                                                                 \
+    s.afterCycles = insnCycles;                                                                  \
+    goto leave;                                                                                  \
+  }
+#define STEP(len, cycles) \
+  pc += (len);            \
+  cur = d->next;          \
+  ENDED(cycles);          \
+  DISPATCH()
+
+  DISPATCH();
+
+#define OPL(name) pop_##name
+#define O d
+#define REC (*d)
+#define BAIL() HANDBACK(2)
+#define STORED() (void)0
+#define COVER(bits) d->cover |= (bits)
+#define TAKEN(cycles) \
+  pc = d->imm;        \
+  cur = d->target;    \
+  ENDED(cycles);      \
+  DISPATCH()
+#define FALL(cycles) STEP(2, cycles)
+#define KZFS_OWN_ACCESS
+  // The access after the start event and the fetch, as the executor makes it.
+#define KZFS_LOAD(name, Size, address, reg)                          \
+  OPL(name) : {                                                      \
+    BEGIN();                                                         \
+    if (!PluginRead<Size>(e, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), &v, &w)) [[unlikely]] BAIL(); \
+    r[reg] = v;                                                      \
+    STEP(2, w);                                                      \
+  }
+#define KZFS_STORE(name, Size, address, reg)                              \
+  OPL(name) : {                                                           \
+    BEGIN();                                                              \
+    if (!PluginWrite<Size>(e, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), r[reg], &w)) [[unlikely]] BAIL(); \
+    STEP(2, w);                                                           \
+  }
+  // Through their call when their accesses (if any) are plain.
+pop_Fast : {
+  BEGIN();
+  if (!FastOpOf(REC.exec)(e, REC, &w)) [[unlikely]] BAIL();
+  STEP(REC.length, w);
+}
+#include "threaded_ops.inc"
+#undef KZFS_OWN_ACCESS
+  // Calls, returns and jumps: the general loop.
+#define KZFS_TS(n) pop_##n:
+  KZFS_THREADED_JUMPS(KZFS_TS)
+#undef KZFS_TS
+  goto leave;
+#undef OPL
+#undef O
+#undef REC
+#undef BAIL
+#undef STORED
+#undef COVER
+#undef TAKEN
+#undef FALL
+#undef DISPATCH
+#undef BEGIN
+#undef HANDBACK
+#undef ENDED
+#undef STEP
+
+leave:
+  s.cur = cur;
+  s.pc = pc;
+  s.remaining = remaining;
+  s.lastCur = lastCur;
+  s.lastPc = lastPc;
+  s.cycles = cyc;
+  s.elapsed = elapsed;
+}
+
 // ---------------------------------------------------------------- translated blocks
 // A block is the straight run of threaded instructions from an entry record,
 // copied into one array of operations that name their body's label: up to

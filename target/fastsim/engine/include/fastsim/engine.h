@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kzfastsim/yiss.h"
+
 namespace kzfs {
 
 // Results of the debugger-side services.
@@ -176,10 +178,18 @@ struct Engine {
 
   // The plug-in's run events, called while pluginActive; pluginEnabled is
   // what each slice and step takes as pluginActive (bound, ready, switched on).
-  void (*pluginInsStart)(uint32_t address, uint32_t cycleLow);
-  void (*pluginInsEnd)(uint32_t cycleLow);
+  // The start and end events are the plug-in's own entries; its read event
+  // too, which the fast paths call for the fetches its hook sees.
+  int (*pluginInsStart)(YissInsRecord* record);
+  int (*pluginInsEnd)(uint32_t cycleLow);
+  int (*pluginReadEvent)(YissReadRecord* record);
+  int (*pluginWriteEvent)(YissWriteRecord* record);
   void (*pluginInterrupt)(uint32_t vector, uint32_t cycleLow);
   uint32_t pluginEnabled;
+  // The instruction the plug-in loop of the fast paths handed back halfway:
+  // 1 its start event was called, 2 its fetches were reported as well (the
+  // general loop goes on from there).
+  uint32_t pluginResume;
 
   // Bumped whenever decoded code, its links, its breaks or its fetch hooks
   // may have changed: the translated blocks made before are dropped.
@@ -271,6 +281,10 @@ void SetChipValues(const ChipValues& chip);
 
 // ------------------------------------------------------------------ program accesses (slow paths)
 [[noreturn]] void GuardStop(uint32_t request, uint32_t address);
+// Memory as the slow paths store and load it, the store invalidating the
+// decoded code it overwrites; the page is a's, every halfword present.
+void StoreMemory(Page* p, uint32_t a, uint32_t size, uint32_t value);
+uint32_t LoadMemory(Page* p, uint32_t a, uint32_t size);
 uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value);
 uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value);
 void TraceAppend(uint32_t data, uint32_t kind);
@@ -297,6 +311,9 @@ void ExecAbort();
 void ClearTimers();
 [[noreturn]] void FetchStop(uint32_t address);
 void ContinueAt(uint32_t target);
+// The fetch of a decoded instruction at a reported to the hooks on its
+// halfwords: their waits go to cycleCount, their results are not used.
+void ReportFetch(const Insn& d, uint32_t a);
 
 // ------------------------------------------------------------------ breaks
 uint32_t SetCodeBreakAt(uint32_t address, uint32_t kind, uint32_t passCount, BreakCallback cb);

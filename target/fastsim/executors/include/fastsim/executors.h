@@ -103,6 +103,12 @@ struct ThreadedState {
   uint32_t cur, pc, remaining, lastCur, lastPc;
   uint64_t cycles;
   uint64_t cycleLimit = ~uint64_t(0);
+  // Filled by the plug-in loop: the executors' cycles of what ran (the
+  // interrupt controller's time: fetch waits and the plug-in's changes of
+  // the count aside), and 1 with the last one's cycles when the general
+  // loop's steps after an instruction must follow it.
+  uint64_t elapsed = 0;
+  uint32_t after = 0, afterCycles = 0;
 };
 // The most cycles an instruction of the threaded set takes (base cycles
 // plus a plain access or a taken branch's 2).
@@ -115,6 +121,15 @@ bool ThreadedExecutor(uint16_t exec);
 // taken branches, which it records). Leaves before the first one it cannot
 // run; the engine's fields other than the trace ring are not written.
 void RunThreaded(Engine& e, ThreadedState& s);
+// The same with the plug-in bound (trace off): each instruction reported
+// to it as the general loop reports it (start event, fetch, accesses through
+// its hook, end event). An instruction handed back after its start event
+// leaves e.pluginResume set; one after which the plug-in or the instruction
+// asked for a stop, an abort, interrupt work or standby, or whose cycles
+// reached the cycle limit, leaves s.after set. The engine's cur,
+// insnAddress, runRemaining, pc and cycleCount are written before each
+// instruction, as the general loop writes them.
+void RunPluginThreaded(Engine& e, ThreadedState& s);
 // The same through translated blocks, when the record at s.cur has one (it
 // gets one once reached often enough) and the count left covers it; false
 // when no block was run. A block may leave before its first instruction.
