@@ -101,6 +101,7 @@ CommPolicy LoaderPolicy(LoaderVariant variant) {
   p.frameLogging = tgtboot;
   p.serialHandshake = true;
   p.serialXonXoff = tgtboot;  // boardprog leaves the port's characters
+  p.resyncOnWorker = !tgtboot;
   p.tcpReadAhead = false;
   p.usbBuild = CommPolicy::UsbBuild::kLoader;
   return p;

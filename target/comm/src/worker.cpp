@@ -91,18 +91,18 @@ void TransWorker::Run() {
 void TransWorker::Handle(const Command& c) {
   switch (c.kind) {
     case Kind::Open: {
-      int r = opening_->Open(params_);
-      int timeOut = 0;
+      const int r = opening_->Open(params_);
       if (r != 0) {
         opening_->Close();
       } else {
         deviceKind_ = params_.kind;
         link_.linkId = static_cast<uint8_t>(params_.linkId);
         link_.binary = params_.coding != 0;
-        timeOut = opening_->SetTimeOut(linkTimeoutMs_);
-        opening_->Resync();
+        // boardprog's build resynchronises here, before any time-out is
+        // applied; its result is not looked at.
+        if (policy_.resyncOnWorker) opening_->Resync();
       }
-      result_ = r != 0 ? r : timeOut;
+      result_ = r;
       openFailed_ = r != 0;
       doneSerial_ = c.serial;
       opened_.set();
@@ -240,10 +240,15 @@ int TransWorker::Open(const TransOpenParams& params) {
     Unlock();
     return 17;
   }
-  const int r = result_;
+  int r = result_;
   if (openFailed_) {
     opening_.reset();
   } else {
+    // Back on the caller, with the worker idle: the stored link time-out
+    // (its result is the open's) and, except in boardprog's build, the
+    // resynchronisation, whose result is not looked at.
+    r = opening_->SetTimeOut(linkTimeoutMs_);
+    if (!policy_.resyncOnWorker) opening_->Resync();
     std::lock_guard<std::mutex> g(deviceMutex_);
     device_ = std::move(opening_);
     open_ = 1;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "kzcomm/device.h"
+#include "kzcomm/framing.h"
 #include "kzcomm/link_fakes.h"
 #include "kzcomm/serial_port.h"
 #include "kzcomm/trans.h"
@@ -327,6 +329,54 @@ TEST_F(Library, UsbProductIdTwinAndPackets) {
   EXPECT_EQ(TransOpenUSB((Aids() + "/fakeusb/usbxfer.so").c_str(), 0x2002), 10);  // no board
 }
 
+// The USB device by build on the fake transfer library: lanset's keeps the
+// bytes of a reply not read to its end over the next write (the others
+// drop them), and once closed the back-ends' and lanset's refuse with 2
+// while the loaders' has no connected state to look at.
+TEST_F(Library, UsbUnreadBytesOverAWriteAndTheClosedDeviceByBuild) {
+  struct Case {
+    const char* build;
+    CommPolicy policy;
+    bool keeps;
+    int closedWrite, closedRead;
+  } cases[] = {{"backend", BackEndPolicy(), false, 2, 2},
+               {"lanset", LansetPolicy(), true, 2, 2},
+               {"tgtboot", LoaderPolicy(LoaderVariant::kTgtboot), false, 11, 17}};
+  const auto frame = [](uint8_t seq, const Bytes& payload) {
+    uint8_t out[64];
+    return Bytes(out, out + EncodeDleFrame(0, seq, payload.data(), payload.size(), out, sizeof out));
+  };
+  const Bytes first = frame(0, {0x01, 0x02, 0x03}), second = frame(1, {0x04});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build);
+    PeerProcess peer("usb");
+    ASSERT_TRUE(peer.ok());
+    setenv("KZ_FAKEUSB", peer.where().c_str(), 1);
+    auto device = MakeDevice(kDeviceUSB);
+    device->Tune(c.policy);
+    TransOpenParams params;
+    params.kind = kDeviceUSB;
+    std::snprintf(params.usbPath, sizeof params.usbPath, "%s", (Aids() + "/fakeusb/usbxfer.so").c_str());
+    params.productId = 0x2002;
+    ASSERT_EQ(device->Open(params), 0);
+    // One byte of the first reply read, then the next request written.
+    ASSERT_EQ(device->Write(first.data(), int32_t(first.size())), 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(device->Read(&byte, kReadStream), 0);
+    const Bytes firstReply = frame(0, Echo({0x01, 0x02, 0x03})), secondReply = frame(1, Echo({0x04}));
+    EXPECT_EQ(byte, firstReply[0]);
+    ASSERT_EQ(device->Write(second.data(), int32_t(second.size())), 0);
+    Bytes expected = secondReply;
+    if (c.keeps) expected.insert(expected.begin(), firstReply.begin() + 1, firstReply.end());
+    Bytes got;
+    while (got.size() < expected.size() && device->Read(&byte, kReadStream) == 0) got.push_back(byte);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(device->Close(), 0);
+    EXPECT_EQ(device->Write(second.data(), int32_t(second.size())), c.closedWrite);
+    EXPECT_EQ(device->Read(&byte, kReadStream), c.closedRead);
+  }
+}
+
 // ------------------------------------------------------------ worker
 
 TEST_F(Library, ASecondOpenIsRefusedAndTheFirstLinkStillWorks) {
@@ -353,6 +403,65 @@ TEST_F(Library, ATimeOutSetBeforeOpenAppliesAtOpen) {
   EXPECT_EQ(peer.Log("REQ").size(), 4u);
   EXPECT_EQ(TransSetTimeOut(25000), 0);
   EXPECT_EQ(TransGetTimeOut(), 25000u);
+}
+
+// The open's time-out and resync by build, as a device of our own sees
+// them: on the caller, the resync after the time-out (the back-ends,
+// tgtboot, lanset), or the resync on the worker before any time-out is set
+// (boardprog).
+TEST_F(Library, TheOpensResyncRunsWhereTheBuildSays) {
+  struct Steps {
+    std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::string> lines;
+    void Note(const std::string& what) {
+      lines.push_back(what + (std::this_thread::get_id() == caller ? " on the caller" : " on the worker"));
+    }
+  } steps;
+  struct StepDevice : CTransDev {
+    explicit StepDevice(Steps& s) : steps(s) {}
+    int Open(const TransOpenParams&) override {
+      steps.Note("open");
+      open_ = 1;
+      return 0;
+    }
+    int SetTimeOut(uint32_t ms) override {
+      steps.Note("time-out " + std::to_string(ms));
+      timeOut_ = ms;
+      return 0;
+    }
+    int Resync() override {
+      steps.Note("resync at " + std::to_string(timeOut_));
+      return 0;
+    }
+    int Close() override {
+      open_ = 0;
+      return 0;
+    }
+    Steps& steps;
+  };
+  DeviceContext context;
+  context.make = [&steps](int32_t) { return std::make_unique<StepDevice>(steps); };
+  SetDeviceContext(context);
+  struct Case {
+    const char* build;
+    CommPolicy policy;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"backend", BackEndPolicy(), {"open on the worker", "time-out 25000 on the caller", "resync at 25000 on the caller"}},
+      {"tgtboot", LoaderPolicy(LoaderVariant::kTgtboot),
+       {"open on the worker", "time-out 20000 on the caller", "resync at 20000 on the caller"}},
+      {"lanset", LansetPolicy(), {"open on the worker", "time-out 10000 on the caller", "resync at 10000 on the caller"}},
+      {"boardprog", LoaderPolicy(LoaderVariant::kBoardprog),
+       {"open on the worker", "resync at 0 on the worker", "time-out 20000 on the caller"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build);
+    TransSetPolicy(c.policy);
+    steps.lines.clear();
+    ASSERT_EQ(TransOpenLAN("127.0.0.1"), 0);
+    EXPECT_EQ(steps.lines, c.steps);
+    EXPECT_EQ(TransCloseDevice(), 0);
+  }
 }
 
 TEST_F(Library, NamesAreCutTo64AndAFailedOpenKeepsTheWorker) {

@@ -1,6 +1,7 @@
 // Link devices: the transport under the framing. The worker creates one per
-// open by the device kind and calls it only from its own thread, except the
-// line controls and the raw write, which run on the caller's thread.
+// open by the device kind and calls it from its own thread, except the line
+// controls, the raw write and the time-out and resync that follow an open,
+// which run on the caller's thread (the worker idle or not yet asked).
 // Results are link error codes (0 success) unless a comment says otherwise.
 #pragma once
 

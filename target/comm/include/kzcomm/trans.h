@@ -56,6 +56,9 @@ struct CommPolicy {
   uint32_t openTimeoutMs = 0;       // opening RS-232C or TCP sets the link time-out; 0 leaves it
   bool keepSequence = false;        // a new worker goes on from the last one's sequence byte
   bool failedOpenEndsWorker = false;  // a failed or second open ends the worker
+  // The open's resync on the worker right after the device opens, before
+  // the time-out is applied (boardprog); else on the caller after it.
+  bool resyncOnWorker = false;
   int32_t serialPiece = 0;          // RS-232C writes in pieces of this size, 1 ms before each full one
   uint32_t serialWriteSleepMs = 0;  // a sleep before each RS-232C write
   int32_t frameWrites = 1;          // writes of one frame before the attempt fails
