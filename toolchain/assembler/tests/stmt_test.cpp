@@ -75,7 +75,7 @@ TEST_F(StmtTest, LabelWithoutSectionOpensTheDefaultSection) {
     const StmtNode* first = STMhead();
     EXPECT_EQ(first->kind, kNodeDirective);
     EXPECT_EQ(first->payload.directive->code, 3);
-    EXPECT_EQ(first->next, STMcurrent());
+    EXPECT_EQ(first->next(), STMcurrent());
   }
 }
 
@@ -163,19 +163,19 @@ TEST_F(StmtTest, LineEndCountsGoOnTheLastNodeOfALine) {
   const StmtNode* label = STMhead();
   ASSERT_EQ(label->kind, kNodeLabel);
   EXPECT_EQ(label->line_end, 0u);
-  ASSERT_EQ(label->next->kind, kNodeInstruction);
-  EXPECT_EQ(label->next->line_end, 1u);
-  ASSERT_NE(label->next->next, nullptr);
-  EXPECT_EQ(label->next->next->kind, kNodeEmpty);
-  EXPECT_EQ(label->next->next->line_end, 1u);
+  ASSERT_EQ(label->next()->kind, kNodeInstruction);
+  EXPECT_EQ(label->next()->line_end, 1u);
+  ASSERT_NE(label->next()->next(), nullptr);
+  EXPECT_EQ(label->next()->next()->kind, kNodeEmpty);
+  EXPECT_EQ(label->next()->next()->line_end, 1u);
   EXPECT_EQ(STMlline(), 3u);
   // The empty line's node is not reused by the next statement.
   STMappend();
   instruction(2);
   end_line();
-  EXPECT_EQ(label->next->next->kind, kNodeEmpty);
-  EXPECT_EQ(label->next->next->line_end, 1u);
-  EXPECT_EQ(label->next->next->next->kind, kNodeInstruction);
+  EXPECT_EQ(label->next()->next()->kind, kNodeEmpty);
+  EXPECT_EQ(label->next()->next()->line_end, 1u);
+  EXPECT_EQ(label->next()->next()->next()->kind, kNodeInstruction);
   EXPECT_EQ(STMlline(), 4u);
 }
 
@@ -252,7 +252,7 @@ TEST_F(StmtTest, SwapsDeletionsAndTheirMarks) {
   instruction(4);
   end_line();
   StmtNode* a = STMhead();
-  StmtNode* b = a->next;
+  StmtNode* b = a->next();
   InstrRecord* ra = a->payload.instr;
   STMswap_statements(a, b);
   EXPECT_EQ(a->payload.instr->size, 4);
