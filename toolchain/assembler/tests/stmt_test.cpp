@@ -225,6 +225,43 @@ TEST_F(StmtTest, TwoWalksMeetEveryNodeAtTheSameLocation) {
   EXPECT_EQ(abs->location, 0x209u);
 }
 
+// Nodes link by their numbers in a store of chunks: lists longer than a
+// chunk, insertions before the head, after a node and before one, and a
+// second list in the reused store link both ways.
+TEST_F(StmtTest, LinksHoldAcrossChunksInsertionsAndASecondList) {
+  for (const uint32_t lines : {10000u, 3u}) {
+    SCOPED_TRACE(lines);
+    STMinit();
+    absolute("ABS", 0);
+    std::vector<StmtNode*> made;
+    for (uint32_t i = 0; i < lines; ++i) {
+      instruction(2);
+      made.push_back(STMcurrent());
+      end_line();
+    }
+    StmtNode* old_head = STMhead();
+    StmtNode* before_head = STMinsert_before(old_head);
+    StmtNode* after = STMinsert_after(made[lines / 2]);
+    StmtNode* before = STMinsert_before(made[lines - 1]);
+    EXPECT_EQ(STMhead(), before_head);
+    EXPECT_EQ(before_head->next(), old_head);
+    EXPECT_EQ(made[lines / 2]->next(), after);
+    EXPECT_EQ(before->next(), made[lines - 1]);
+    std::vector<const StmtNode*> forward;
+    const StmtNode* last = nullptr;
+    for (const StmtNode* n = STMhead(); n; n = n->next()) {
+      EXPECT_EQ(n->prev(), last);
+      forward.push_back(n);
+      last = n;
+    }
+    std::vector<const StmtNode*> backward;
+    for (const StmtNode* n = last; n; n = n->prev()) backward.insert(backward.begin(), n);
+    EXPECT_EQ(forward, backward);
+    // The lines' nodes, the closing empty node and the three inserted.
+    EXPECT_EQ(forward.size(), lines + 4u);
+  }
+}
+
 TEST_F(StmtTest, ExpansionLinesDoNotAdvanceTheFileCounter) {
   absolute("ABS", 0);
   instruction(2);
