@@ -61,8 +61,9 @@ void sync_lines() {
 const InstrRecord kNopRecord{1, 0, 0, 0, kHeldFields, nullptr, {nullptr}};
 InstrRecord g_nop = kNopRecord;
 
-// The node store: its chunks stay for the next source of the process;
-// numbering starts again at 1 with each list.
+// The node store: its chunks stay for the next source of the process
+// (bulk storage is never given back); numbering starts again at 1 with
+// each list.
 struct NodeStore {
   std::vector<StmtNode*> chunks;
   uint32_t used = 1;  // node 0 is the null link
@@ -81,8 +82,8 @@ StmtNode* new_node(uint32_t& index) {
   if (i == 0) ERfatal(901);  // numbers exhausted
   const uint32_t chunk = i >> stmt_detail::kNodeChunkShift;
   if (chunk >= g_nodes.chunks.size()) {
-    void* at = std::malloc(sizeof(StmtNode) << stmt_detail::kNodeChunkShift);
-    if (!at) ERfatal(901);
+    // Bulk storage: no heap header rounds a chunk up to a further page.
+    void* at = MEMbulk_alloc(sizeof(StmtNode) << stmt_detail::kNodeChunkShift);
     g_nodes.chunks.push_back(static_cast<StmtNode*>(at));
     stmt_detail::g_node_chunks = g_nodes.chunks.data();
   }
