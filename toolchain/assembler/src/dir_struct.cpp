@@ -88,7 +88,7 @@ DirectiveRecord* copy_record(const DirectiveRecord* d) {
 // records and fields: one field per data value, one per reserved area.
 void collect_fields(StructDef& def) {
   if (!def.opening) return;
-  for (StmtNode* n = def.opening->next; n && n != STMcurrent(); n = n->next) {
+  for (StmtNode* n = def.opening->next(); n && n != STMcurrent(); n = n->next()) {
     if (n->kind != kNodeDirective || !n->payload.directive) continue;
     const DirectiveRecord* d = n->payload.directive;
     if (d->code != 12 && d->code != 16 && !(d->data_flag == 1 && d->code != 3)) continue;

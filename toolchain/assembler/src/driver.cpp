@@ -294,6 +294,7 @@ void OPTmsgcode(CapArgNode*) {
 
 void OBJASMmain(int argc, char** argv) {
   MEMinstall_new_handler();
+  MEMkeep_heap_small();
   // Start-up: the stop event, the clock of phase IN, the message language.
   RUNcancel_watch(argc, argv, ERcancel);
   // A console interrupt stops the run at the next check point like the

@@ -202,7 +202,7 @@ void HMwrite(const std::string& name, uint32_t word_bits, uint32_t parts) {
     } else if (n->kind == kNodeDirective) {
       directive(w, n->payload.directive);
     }
-    if (section_or_origin(n->next)) w.pad(w.bytes_per_word());
+    if (section_or_origin(n->next())) w.pad(w.bytes_per_word());
   }
   // The walk has moved past the last record: the padding lies at the
   // location it reached.

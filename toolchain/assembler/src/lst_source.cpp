@@ -245,7 +245,7 @@ void LSTsrclines(const Rec& given, char marker) {
   // A record without lines of its own places those of the next record that
   // has some (the statement they share).
   Rec r = given;
-  for (const StmtNode* n = r.node ? r.node->next : nullptr; r.lines == 0 && n; n = n->next) r.lines = n->line_end;
+  for (const StmtNode* n = r.node ? r.node->next() : nullptr; r.lines == 0 && n; n = n->next()) r.lines = n->line_end;
   std::ifstream* in = r.structure ? expansion_file(true) : r.macro ? expansion_file(false) : current_source();
   if (g_s.mode != 1 && r.in_exp()) {
     g_s.last_lline = r.lline;
@@ -646,7 +646,7 @@ uint32_t LSTobject(const Rec& r, bool listed) {
 uint32_t ERout_lst(StmtNode* n, const Rec& r) {
   if (r.lines == 0) return 0;
   std::vector<StmtNode*> nodes;
-  for (StmtNode* p = n->prev; p && p->line_end == 0; p = p->prev) nodes.insert(nodes.begin(), p);
+  for (StmtNode* p = n->prev(); p && p->line_end == 0; p = p->prev()) nodes.insert(nodes.begin(), p);
   nodes.push_back(n);
   uint32_t at = 1;
   const std::string file = display_name(r.file);
@@ -691,7 +691,7 @@ void LSTsource() {
   bool first = true;
   for (StmtNode* n = STMfirst(); n; n = STMnext()) {
     // The empty node that closes the list is no statement.
-    if (n->kind == kNodeEmpty && !n->next && !STMmessages(n)) break;
+    if (n->kind == kNodeEmpty && !n->next() && !STMmessages(n)) break;
     Rec r = describe(n);
     if (first) {
       LSTpage();

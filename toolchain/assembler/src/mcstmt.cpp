@@ -801,7 +801,7 @@ const char* MCmnemonic_name(uint16_t id) {
 }
 
 void MCrelease_nodes() {
-  for (StmtNode* n = STMhead(); n; n = n->next) MCdrop_node(n);
+  for (StmtNode* n = STMhead(); n; n = n->next()) MCdrop_node(n);
 }
 
 namespace {

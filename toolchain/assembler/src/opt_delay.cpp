@@ -342,7 +342,7 @@ void MPrun(const MpSettings& s) {
   Pass pass{s, table(), {}, 0};
   bool collecting = true;
   bool prev_delayed = false;
-  for (StmtNode* n = STMhead(); n; n = n->next) {
+  for (StmtNode* n = STMhead(); n; n = n->next()) {
     if (n->kind == kNodeLabel) {
       pass.process();
       prev_delayed = false;
@@ -379,7 +379,7 @@ void MPrun(const MpSettings& s) {
   pass.process();
   g_moves += pass.moves;
   // Statements that were in no run.
-  for (StmtNode* n = STMhead(); n; n = n->next)
+  for (StmtNode* n = STMhead(); n; n = n->next())
     if (n->kind == kNodeInstruction) MCpack_node_of(n);
 }
 

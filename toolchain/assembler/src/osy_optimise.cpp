@@ -49,7 +49,7 @@ void short_range(int form, int64_t& lo, int64_t& hi) {
 }
 
 // One is kept for every label and reference of a large source: the wide
-// members first, so that it takes 48 bytes.
+// members first, so that it takes 40 bytes.
 struct Point {
   int64_t upper = 0;
   int64_t lower = 0;
@@ -57,14 +57,17 @@ struct Point {
     const void* target = nullptr;
     const uint32_t* value_at;  // kinds 6 and 7: read when deciding, added
   };
-  int64_t addend = 0;  // kinds 6 and 7: the known value
+  union {
+    int64_t addend = 0;  // references (kinds 6 and 7: the known value)
+    uint32_t align;      // alignment points
+  };
   uint32_t region = 0;
-  uint32_t align = 0;
-  int form = 0;
+  int8_t form = 0;
   uint8_t kind = 0;
   uint8_t branch_kind = 0;
   bool reference = false;
 };
+static_assert(sizeof(Point) == 40, "a point is kept for every label and reference");
 
 // A label's section and point; its region is the point's.
 struct LabelEntry {
@@ -209,7 +212,7 @@ void repad(Section& s, Point& p) {
 }
 
 void decide(Section& s, Point& p, int form, int32_t du, int32_t dl) {
-  p.form = form;
+  p.form = static_cast<int8_t>(form);
   p.kind = kOsyDecided;
   apply(s, du, dl);
   --s.undecided;

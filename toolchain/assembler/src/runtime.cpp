@@ -2,6 +2,7 @@
 // phase timing and the memory services.
 #include "kzasm/runtime.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -310,6 +311,15 @@ void MEMprint_statistics() {
   std::string text;
   const bool ok = ERtext_code() == kTextEuc ? kzsys::utf8_to_euc(buf, text) : kzsys::utf8_to_sjis(buf, text);
   std::fputs(ok ? text.c_str() : buf, g_run.out);
+}
+
+void MEMkeep_heap_small() {
+  // The C library raises its mapping threshold to the size of the largest
+  // mapped block freed, so after the first of the preprocessor's text
+  // blocks the rest came from the heap and stayed resident behind the
+  // statement list once read (about 1 MB at 200,000 lines). A fixed
+  // threshold maps each block and gives it back when it is freed.
+  (void)::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 void MEMinstall_new_handler() {

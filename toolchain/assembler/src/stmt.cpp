@@ -30,6 +30,7 @@ struct ConfigOpen {
 
 struct StmtList {
   StmtNode* head = nullptr;
+  uint32_t head_index = 0;
   StmtNode* current = nullptr;
   uint32_t count = 0;
   uint32_t highest_file = 0;
@@ -60,20 +61,59 @@ void sync_lines() {
 const InstrRecord kNopRecord{1, 0, 0, 0, kHeldFields, nullptr, {nullptr}};
 InstrRecord g_nop = kNopRecord;
 
-StmtNode* new_node() {
-  ++g_stmt.count;
-  static_assert(sizeof(StmtNode) == 40, "a node is made for every line");
-  return new (MEMpool_alloc(sizeof(StmtNode))) StmtNode{};
+// The node store: its chunks stay for the next source of the process
+// (bulk storage is never given back); numbering starts again at 1 with
+// each list.
+struct NodeStore {
+  std::vector<StmtNode*> chunks;
+  uint32_t used = 1;  // node 0 is the null link
+};
+NodeStore g_nodes;
+
+void reset_nodes() {
+  g_nodes.used = 1;
+  stmt_detail::g_node_chunks = g_nodes.chunks.data();
 }
 
-void link_after(StmtNode* at, StmtNode* n) {
-  n->prev = at;
-  n->next = at ? at->next : nullptr;
+// A fresh node and its number.
+StmtNode* new_node(uint32_t& index) {
+  static_assert(sizeof(StmtNode) == 32, "a node is made for every line");
+  const uint32_t i = g_nodes.used;
+  if (i == 0) ERfatal(901);  // numbers exhausted
+  const uint32_t chunk = i >> stmt_detail::kNodeChunkShift;
+  if (chunk >= g_nodes.chunks.size()) {
+    // Bulk storage: no heap header rounds a chunk up to a further page.
+    void* at = MEMbulk_alloc(sizeof(StmtNode) << stmt_detail::kNodeChunkShift);
+    g_nodes.chunks.push_back(static_cast<StmtNode*>(at));
+    stmt_detail::g_node_chunks = g_nodes.chunks.data();
+  }
+  ++g_nodes.used;
+  ++g_stmt.count;
+  index = i;
+  return new (g_nodes.chunks[chunk] + (i & stmt_detail::kNodeChunkMask)) StmtNode{};
+}
+
+// The number of a node of the list (its neighbours name it).
+uint32_t index_of(const StmtNode* n) {
+  if (n->next_index) return n->next()->prev_index;
+  if (n->prev_index) return n->prev()->next_index;
+  return g_stmt.head_index;
+}
+
+// Links the fresh node n (number i) after at, or at the head when at is null.
+void link_after(StmtNode* at, StmtNode* n, uint32_t i) {
   if (at) {
-    if (at->next) at->next->prev = n;
-    at->next = n;
+    const uint32_t a = index_of(at);
+    n->prev_index = a;
+    n->next_index = at->next_index;
+    if (StmtNode* after = at->next()) after->prev_index = i;
+    at->next_index = i;
   } else {
+    n->prev_index = 0;
+    n->next_index = g_stmt.head ? g_stmt.head_index : 0;
+    if (g_stmt.head) g_stmt.head->prev_index = i;
     g_stmt.head = n;
+    g_stmt.head_index = i;
   }
 }
 
@@ -96,7 +136,7 @@ bool statement_position(StatementPosition& out) {
   out.line = STMline();
   out.file = STMfile_name();
   StmtNode* target = n;
-  if (target->kind == kNodeContinuation && target->prev) target = target->prev;
+  if (target->kind == kNodeContinuation && target->prev()) target = target->prev();
   out.messages = &g_stmt.messages[target];
   return true;
 }
@@ -158,7 +198,7 @@ void advance_past(const StmtNode* n) {
 inline StmtNode* step(StmtNode* n) {
   const uint32_t lines = n->line_end;
   if (!marked(n)) {
-    if (n->kind == kNodeLine && n->next) file_counter(n->next->file) = static_cast<uint32_t>(n->payload.value);
+    if (n->kind == kNodeLine && n->next()) file_counter(n->next()->file) = static_cast<uint32_t>(n->payload.value);
     if (lines) {
       // Every node's file is counted from the walk's start on.
       if (n->file < g_walk.line_files) {
@@ -169,7 +209,7 @@ inline StmtNode* step(StmtNode* n) {
     }
   }
   g_walk.list_line += lines;
-  StmtNode* next = n->next;
+  StmtNode* next = n->next();
   g_walk.node = next;
   if (!next) g_stmt.walking = false;
   return next;
@@ -182,6 +222,7 @@ constexpr uint32_t kCancelStride = stmt_detail::kCancelStride;
 
 namespace stmt_detail {
 Walk g_walk;
+StmtNode** g_node_chunks = nullptr;
 }
 
 void STMset_reader_state_source(void (*fn)(uint8_t state[3])) { g_stmt.reader_state = fn; }
@@ -208,7 +249,8 @@ void STMinit() {
   g_nop = kNopRecord;
   SYMinit();
   SECinit();
-  g_stmt.head = g_stmt.current = new_node();
+  reset_nodes();
+  g_stmt.head = g_stmt.current = new_node(g_stmt.head_index);
   ERset_statement_source(statement_position);
   ERset_line_source(STMlline);
   EXPRset_reeval_source([] {
@@ -315,14 +357,16 @@ void STMappend() {
     c->kind = kNodeEmpty;
     return;
   }
-  StmtNode* n = new_node();
-  link_after(c, n);
+  uint32_t i = 0;
+  StmtNode* n = new_node(i);
+  link_after(c, n, i);
   g_stmt.current = n;
 }
 
 StmtNode* STMinsert_after(StmtNode* node) {
-  StmtNode* n = new_node();
-  link_after(node, n);
+  uint32_t i = 0;
+  StmtNode* n = new_node(i);
+  link_after(node, n, i);
   n->line_end = node->line_end;
   n->file = node->file;
   n->include_level = node->include_level;
@@ -332,8 +376,9 @@ StmtNode* STMinsert_after(StmtNode* node) {
 }
 
 StmtNode* STMinsert_before(StmtNode* node) {
-  StmtNode* n = new_node();
-  link_after(node->prev, n);
+  uint32_t i = 0;
+  StmtNode* n = new_node(i);
+  link_after(node->prev(), n, i);
   n->file = node->file;
   n->include_level = node->include_level;
   std::memcpy(n->reader_state, node->reader_state, sizeof n->reader_state);
@@ -397,8 +442,8 @@ StmtNode* STMinsert_instruction_after(StmtNode* node, const InstrRecord* record)
 StmtNode* STMalign_insert(uint32_t unit, uint32_t size) {
   StmtNode* at = cur();
   AsmSymbol* label = nullptr;
-  if (at->prev && at->prev->kind == kNodeLabel) {
-    at = at->prev;
+  if (at->prev() && at->prev()->kind == kNodeLabel) {
+    at = at->prev();
     label = at->payload.symbol;
   }
   StmtNode* n = STMinsert_before(at);
@@ -763,7 +808,7 @@ char MMsymbol_mark(const AsmSymbol* sym) {
 }
 
 void MMrelease() {
-  for (StmtNode* n = g_stmt.head; n; n = n->next) {
+  for (StmtNode* n = g_stmt.head; n; n = n->next()) {
     if (n->kind == kNodeDirective && n->payload.directive) {
       DirectiveRecord* d = n->payload.directive;
       if (d->code == 23 || d->code == 24) {
@@ -780,6 +825,7 @@ void MMrelease() {
   for (auto& [node, list] : g_stmt.messages) MSGfree_records(list);
   g_stmt.messages.clear();
   g_stmt.head = g_stmt.current = g_walk.node = nullptr;
+  g_stmt.head_index = 0;
   g_stmt.walking = false;
   g_stmt.configs.clear();
 }

@@ -81,7 +81,7 @@ void auto_align(StmtNode* n, uint32_t unit) {
   // an alignment, behind the label that the fill goes in front of.
   if (OSYrecording() && s->type == kSecCode && g_run.phase == kPhaseBE)
     OSYalign(s->number, s->location, unit,
-             n->prev && n->prev->kind == kNodeLabel ? n->prev->payload.symbol : nullptr);
+             n->prev() && n->prev()->kind == kNodeLabel ? n->prev()->payload.symbol : nullptr);
   const uint32_t rest = s->location % unit;
   if (rest == 0) return;
   STMalign_insert(unit, unit - rest)->item = kItemInserted;

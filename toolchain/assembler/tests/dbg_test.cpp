@@ -144,7 +144,7 @@ TEST_F(DbgTest, NothingWithoutTheDebugOption) {
   g_opt[kOptDebugInfo].specified = 0;
   lines({kLanguage, "._LINE 1,10", "._POINTER 3", "._BTYPE 0,4", "._ARRAY 1,0", "._LINE x y z"});
   EXPECT_EQ(output(), "");
-  for (const StmtNode* n = STMhead(); n; n = n->next) EXPECT_NE(n->kind, kNodeDebug);
+  for (const StmtNode* n = STMhead(); n; n = n->next()) EXPECT_NE(n->kind, kNodeDebug);
   EXPECT_TRUE(write().empty());
   EXPECT_EQ(written_, 0);
 }
@@ -250,7 +250,7 @@ TEST_F(DbgTest, OperandErrors) {
     const std::string out = output();
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("629"), std::string::npos) << out;
-    for (const StmtNode* n = STMhead(); n; n = n->next) {
+    for (const StmtNode* n = STMhead(); n; n = n->next()) {
       if (n->kind == kNodeDebug) {
         EXPECT_EQ(n->payload.debug->code, 37);
       }
@@ -353,7 +353,7 @@ TEST_F(DbgTest, StructureDefinitionsMakeNoNodes) {
   EXPECT_EQ(output(), "");  // the invalid keyword is passed over too
   EXPECT_EQ(DBGtype_size(3), 2u);
   int debug_nodes = 0;
-  for (const StmtNode* n = STMhead(); n; n = n->next) debug_nodes += n->kind == kNodeDebug;
+  for (const StmtNode* n = STMhead(); n; n = n->next()) debug_nodes += n->kind == kNodeDebug;
   EXPECT_EQ(debug_nodes, 1);  // ._LANGUAGE only
 }
 

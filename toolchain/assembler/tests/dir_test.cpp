@@ -97,7 +97,7 @@ TEST_F(DirectiveTest, InstancesMakeTheDataAgainWithTheirValues) {
   assemble(" .SECTION D,DATA\nS .STRUCT\n .DATA.B 1,2\nS .ENDS\n S <7,8>\n S <9\n S <,5>\n .END\n");
   EXPECT_EQ(message_numbers(output()), std::vector<int>{150});
   std::vector<std::vector<uint32_t>> data;
-  for (StmtNode* n = STMhead(); n; n = n->next) {
+  for (StmtNode* n = STMhead(); n; n = n->next()) {
     if (n->kind != kNodeDirective || n->payload.directive->code != 12) continue;
     std::vector<uint32_t> values;
     for (auto* v = reinterpret_cast<FeValue*>(n->payload.directive->field[2]); v; v = v->next)
@@ -114,7 +114,7 @@ TEST_F(DirectiveTest, BitDataFillsBytesFromTheLowBit) {
   // section inside a third byte, which the object holds all the same.
   assemble(" .SECTION B,DATA\n .DATAB 9,1\n .DATAB 3,0\n .DATAB 4,1\n .DATAB 1,1\n .END\n");
   ASSERT_EQ(message_numbers(output()), std::vector<int>{});
-  for (StmtNode* n = STMhead(); n; n = n->next) {
+  for (StmtNode* n = STMhead(); n; n = n->next()) {
     if (n->kind == kNodeDirective && n->payload.directive->code == 13) {
       n->payload.directive->field[0] = 1;
       n->payload.directive->field[1] = 1;
@@ -150,7 +150,7 @@ TEST_F(DirectiveTest, BitDataValuesAreBits) {
   assemble(" .SECTION B,DATA\n .DATAB 4,2\n .DATAB 0x10004,1\n .END\n");
   output();
   std::vector<DirectiveRecord*> records;
-  for (StmtNode* n = STMhead(); n; n = n->next) {
+  for (StmtNode* n = STMhead(); n; n = n->next()) {
     if (n->kind == kNodeDirective && n->payload.directive->code == 13) {
       n->payload.directive->field[0] = 1;
       n->payload.directive->field[1] = 1;

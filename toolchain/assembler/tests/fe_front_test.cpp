@@ -42,7 +42,7 @@ class FrontEndTest : public kzasm_test::FrontEndFixture {
 
   std::vector<uint32_t> kinds() {
     std::vector<uint32_t> k;
-    for (StmtNode* n = STMhead(); n; n = n->next)
+    for (StmtNode* n = STMhead(); n; n = n->next())
       if (n->kind != kNodeEmpty) k.push_back(n->kind);
     return k;
   }

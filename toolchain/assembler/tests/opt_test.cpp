@@ -40,7 +40,7 @@ class OptTest : public kzasm_test::IsaFixture {
       STMadd_pending_lines(1);
       STMfinish_line();
       StmtNode* last = nullptr;
-      for (StmtNode* n = STMhead(); n; n = n->next)
+      for (StmtNode* n = STMhead(); n; n = n->next())
         if (n->kind == kNodeInstruction) last = n;
       if (MCnode_of(last))
         operands_[last->payload.instr] = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' '));
@@ -50,7 +50,7 @@ class OptTest : public kzasm_test::IsaFixture {
   // The instructions left, each as mnemonic and operands.
   std::vector<std::string> program() {
     std::vector<std::string> out;
-    for (StmtNode* n = STMhead(); n; n = n->next)
+    for (StmtNode* n = STMhead(); n; n = n->next())
       if (MCnode_of(n)) out.push_back(std::string(MCmnemonic_name(n->payload.instr->id)) + operands_[n->payload.instr]);
     return out;
   }
@@ -142,7 +142,7 @@ TEST_F(OptTest, NodesWaitPackedAfterThePass) {
   g_run.phase = kPhaseMP;
   MPrun(level(2, true));
   size_t count = 0;
-  for (StmtNode* n = STMhead(); n; n = n->next) {
+  for (StmtNode* n = STMhead(); n; n = n->next()) {
     if (n->kind != kNodeInstruction) continue;
     ++count;
     EXPECT_TRUE(n->payload.instr->held == kHeldPackedInPlace || n->payload.instr->held == kHeldPackedApart)
@@ -305,7 +305,7 @@ TEST_F(OsyShapeTest, OperandShapesRecordAndHandOutForms) {
     STMfinish_line();
   }
   std::vector<StmtNode*> stmts;
-  for (StmtNode* n = STMhead(); n; n = n->next)
+  for (StmtNode* n = STMhead(); n; n = n->next())
     if (MCnode_of(n)) stmts.push_back(n);
   ASSERT_EQ(stmts.size(), 4u);
   for (size_t i : {1u, 3u}) {  // as the target operand builder leaves them

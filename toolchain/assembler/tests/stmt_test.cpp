@@ -75,7 +75,7 @@ TEST_F(StmtTest, LabelWithoutSectionOpensTheDefaultSection) {
     const StmtNode* first = STMhead();
     EXPECT_EQ(first->kind, kNodeDirective);
     EXPECT_EQ(first->payload.directive->code, 3);
-    EXPECT_EQ(first->next, STMcurrent());
+    EXPECT_EQ(first->next(), STMcurrent());
   }
 }
 
@@ -163,19 +163,19 @@ TEST_F(StmtTest, LineEndCountsGoOnTheLastNodeOfALine) {
   const StmtNode* label = STMhead();
   ASSERT_EQ(label->kind, kNodeLabel);
   EXPECT_EQ(label->line_end, 0u);
-  ASSERT_EQ(label->next->kind, kNodeInstruction);
-  EXPECT_EQ(label->next->line_end, 1u);
-  ASSERT_NE(label->next->next, nullptr);
-  EXPECT_EQ(label->next->next->kind, kNodeEmpty);
-  EXPECT_EQ(label->next->next->line_end, 1u);
+  ASSERT_EQ(label->next()->kind, kNodeInstruction);
+  EXPECT_EQ(label->next()->line_end, 1u);
+  ASSERT_NE(label->next()->next(), nullptr);
+  EXPECT_EQ(label->next()->next()->kind, kNodeEmpty);
+  EXPECT_EQ(label->next()->next()->line_end, 1u);
   EXPECT_EQ(STMlline(), 3u);
   // The empty line's node is not reused by the next statement.
   STMappend();
   instruction(2);
   end_line();
-  EXPECT_EQ(label->next->next->kind, kNodeEmpty);
-  EXPECT_EQ(label->next->next->line_end, 1u);
-  EXPECT_EQ(label->next->next->next->kind, kNodeInstruction);
+  EXPECT_EQ(label->next()->next()->kind, kNodeEmpty);
+  EXPECT_EQ(label->next()->next()->line_end, 1u);
+  EXPECT_EQ(label->next()->next()->next()->kind, kNodeInstruction);
   EXPECT_EQ(STMlline(), 4u);
 }
 
@@ -225,6 +225,43 @@ TEST_F(StmtTest, TwoWalksMeetEveryNodeAtTheSameLocation) {
   EXPECT_EQ(abs->location, 0x209u);
 }
 
+// Nodes link by their numbers in a store of chunks: lists longer than a
+// chunk, insertions before the head, after a node and before one, and a
+// second list in the reused store link both ways.
+TEST_F(StmtTest, LinksHoldAcrossChunksInsertionsAndASecondList) {
+  for (const uint32_t lines : {10000u, 3u}) {
+    SCOPED_TRACE(lines);
+    STMinit();
+    absolute("ABS", 0);
+    std::vector<StmtNode*> made;
+    for (uint32_t i = 0; i < lines; ++i) {
+      instruction(2);
+      made.push_back(STMcurrent());
+      end_line();
+    }
+    StmtNode* old_head = STMhead();
+    StmtNode* before_head = STMinsert_before(old_head);
+    StmtNode* after = STMinsert_after(made[lines / 2]);
+    StmtNode* before = STMinsert_before(made[lines - 1]);
+    EXPECT_EQ(STMhead(), before_head);
+    EXPECT_EQ(before_head->next(), old_head);
+    EXPECT_EQ(made[lines / 2]->next(), after);
+    EXPECT_EQ(before->next(), made[lines - 1]);
+    std::vector<const StmtNode*> forward;
+    const StmtNode* last = nullptr;
+    for (const StmtNode* n = STMhead(); n; n = n->next()) {
+      EXPECT_EQ(n->prev(), last);
+      forward.push_back(n);
+      last = n;
+    }
+    std::vector<const StmtNode*> backward;
+    for (const StmtNode* n = last; n; n = n->prev()) backward.insert(backward.begin(), n);
+    EXPECT_EQ(forward, backward);
+    // The lines' nodes, the closing empty node and the three inserted.
+    EXPECT_EQ(forward.size(), lines + 4u);
+  }
+}
+
 TEST_F(StmtTest, ExpansionLinesDoNotAdvanceTheFileCounter) {
   absolute("ABS", 0);
   instruction(2);
@@ -252,7 +289,7 @@ TEST_F(StmtTest, SwapsDeletionsAndTheirMarks) {
   instruction(4);
   end_line();
   StmtNode* a = STMhead();
-  StmtNode* b = a->next;
+  StmtNode* b = a->next();
   InstrRecord* ra = a->payload.instr;
   STMswap_statements(a, b);
   EXPECT_EQ(a->payload.instr->size, 4);

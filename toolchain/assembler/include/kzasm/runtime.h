@@ -138,6 +138,9 @@ void MEMprint_statistics();
 // Makes running out of memory anywhere (operator new included) the fatal
 // message 901.
 void MEMinstall_new_handler();
+// Large blocks (the preprocessed text among them) mapped on their own and
+// returned to the system when freed, at any size.
+void MEMkeep_heap_small();
 
 // The allocators' fast paths, inline: they run for nearly every record.
 namespace mem_detail {

@@ -144,8 +144,9 @@ struct ConfigList {
 };
 
 // A node is made for every line of a source, so its members are packed
-// (40 bytes) and its messages, which few nodes have, are kept beside the
-// list (STMmessages).
+// (32 bytes): the nodes live in a store of their own and link by their
+// 32-bit numbers in it (0: none), and their messages, which few nodes
+// have, are kept beside the list (STMmessages).
 struct StmtNode {
   uint8_t kind = kNodeEmpty;
   uint8_t include_level = 0;
@@ -165,9 +166,24 @@ struct StmtNode {
   uint8_t reader_state[2] = {};
   uint8_t deferred = 0;
   uint8_t operand_flags = 0;
-  StmtNode* next = nullptr;
-  StmtNode* prev = nullptr;
+  uint32_t next_index = 0;
+  uint32_t prev_index = 0;
+  inline StmtNode* next() const;
+  inline StmtNode* prev() const;
 };
+
+namespace stmt_detail {
+// The node store: chunks of 1 << kNodeChunkShift nodes; node i is entry
+// i & kNodeChunkMask of chunk i >> kNodeChunkShift.
+inline constexpr uint32_t kNodeChunkShift = 12;
+inline constexpr uint32_t kNodeChunkMask = (1u << kNodeChunkShift) - 1;
+extern StmtNode** g_node_chunks;
+inline StmtNode* node_at(uint32_t i) {
+  return i ? g_node_chunks[i >> kNodeChunkShift] + (i & kNodeChunkMask) : nullptr;
+}
+}  // namespace stmt_detail
+inline StmtNode* StmtNode::next() const { return stmt_detail::node_at(next_index); }
+inline StmtNode* StmtNode::prev() const { return stmt_detail::node_at(prev_index); }
 
 // The three reader-state bytes of the source reader when a node is
 // finished (the preprocessor's or front end's reader installs it).
@@ -330,7 +346,7 @@ inline void STMadvance_instruction(const StmtNode* n) {
   stmt_detail::Walk& w = stmt_detail::g_walk;
   StmtNode* n = w.node;
   if (!n || w.cancel_wait <= 1) return stmt_detail::next_full();
-  StmtNode* next = n->next;
+  StmtNode* next = n->next();
   if (!next || n->kind == kNodeDirective || n->kind == kNodeLine || n->reader_state[0] || n->reader_state[1] ||
       next->kind == kNodeDirective || next->kind == kNodeDebug || n->file >= w.line_files)
     return stmt_detail::next_full();
