@@ -617,12 +617,13 @@ TEST(EmulatorRoad, TraceWindowOverTheQe7310) {
   const std::string shown = after(r.out, "anatrace");
   EXPECT_EQ(shown.rfind("trace mode 1 range -5 0 ", 0), 0u) << shown;
   // The window reads the frames newest first, one at a time: the LDI:32's
-  // two further fetches still merge into it (kind 4, shown with their
-  // block's start only); each instruction of the block names its start.
+  // two further fetches still merge into it (kind 4: no branch frame,
+  // shown with their address only, as SHOW TRACE shows them); each later
+  // instruction of the block is a branch frame that names its start.
   EXPECT_NE(shown.find("| frame no.  address   mnemonic (-00005 .. 00000)\n"
                        "| -00005:  00001000  LDI:32   #00400000,R4\n"
-                       "| -00004:-> 00001000\n"
-                       "| -00003:-> 00001000\n"
+                       "| -00004:  00001002\n"
+                       "| -00003:  00001004\n"
                        "| -00002:  00001006  LDI:8    #00,R5-> 00001000\n"
                        "| -00001:[DATA ICDTR0 = 00000014]\n"
                        "|  00000:  00001008  ST       R5,@R4-> 00001000\n"),

@@ -454,11 +454,14 @@ int utFormatFrame(char* buffer, uint32_t width, uint32_t* lines, int kind, int32
   return 0;
 }
 
+// A fetch without the instruction's first halfword (a further fetch of
+// the one before it) shows its address only, as the frame lines do; the
+// arrow follows branch frames alone (code and branch bits both set).
 int utFormatDataFrame(char* buffer, uint32_t width, uint32_t* lines, int32_t frame, const uint32_t* f) {
   Lines out{buffer, width};
   std::string line = lead(frame, f);
-  if (f[kUtContent] & 1) line += instruction(f);
-  if ((f[kUtContent] & 4) && f[kUtBranchTo] != f[kUtAddress]) {
+  line += codePart(f);
+  if (utIsBranchFrame(f) && f[kUtBranchTo] != f[kUtAddress]) {
     char b[32];
     std::snprintf(b, sizeof b, "-> %08" PRIX32 "  ", f[kUtBranchTo]);
     line += b;

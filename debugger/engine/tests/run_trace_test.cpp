@@ -174,6 +174,44 @@ TEST_F(TraceTest, FrameLinesByDisplayKind) {
   EXPECT_EQ(n, 0u);
 }
 
+// The summary lines of the instruction-trace emulators: a further fetch
+// of an instruction (branch bit without the code bit) shows its address
+// and no arrow; the arrow follows a branch frame whose target is elsewhere.
+TEST_F(TraceTest, SummaryLinesShowABranchOnlyWhereOneWentElsewhere) {
+  struct Case {
+    uint32_t chip, content, address, target;
+    const char* line;
+  } const cases[] = {
+      {100, 5, 0x1000, 0x1000, "-00002:  00001000  NOP      "},
+      {100, 5, 0x1006, 0x1010, "-00002:  00001006  NOP      -> 00001010  "},
+      {100, 4, 0x1002, 0x1000, "-00002:  00001002  "},
+      {354, 5, 0x1006, 0x2000, "-00002:  00001006  NOP      -> 00002000  "},
+      {354, 5, 0x2000, 0x2000, "-00002:  00002000  NOP      "},
+      {354, 4, 0x2002, 0x2000, "-00002:  00002002  "},
+      {354, 1, 0x2000, 0, "-00002:  00002000  NOP      "},
+  };
+  uint8_t nop[kUaMaxCode] = {};
+  uint32_t length = 0;
+  TargetAddress a{0x1000, 0, 0};
+  ASSERT_EQ(uaAssembleLine("NOP", &a, &length, nop), 0);
+  for (const Case& c : cases) {
+    fake.debugType = 0;
+    fake.chip = c.chip;
+    Reset();
+    uint32_t f[kUtFrameWords] = {};
+    f[kUtValid] = 1;
+    f[kUtAddress] = c.address;
+    f[kUtContent] = c.content;
+    f[kUtBranchTo] = c.target;
+    std::memcpy(&f[kUtCode], nop, length);
+    char b[4 * 129];
+    uint32_t n = 0;
+    ASSERT_EQ(utFormatDataFrame(b, 128, &n, -2, f), 0) << c.line;
+    EXPECT_EQ(n, 1u) << c.line;
+    EXPECT_STREQ(b, c.line) << c.chip << " " << c.content;
+  }
+}
+
 TEST_F(TraceTest, SwitchingOffIsRefusedInRunModeTwo) {
   fake.debugType = 0;
   fake.runMode = 2;

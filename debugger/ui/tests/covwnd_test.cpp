@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "cmd_recorder.h"
 #include "fake_cov_source.h"
+#include "kzdbgui/cmdsend.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/covwnd.h"
 #include "run/coverage.h"
@@ -206,6 +208,56 @@ TEST_F(CovWndTest, TheSavedStateRestoresBothPanes) {
   EXPECT_EQ(view(0)->Grid().unit, 0);
   OpenCovDoc()->SaveState();
   EXPECT_EQ(CovSavedState().flags, 5u);
+}
+
+// Query 18: each pane's picture in the command window, its caret and
+// selection end mapped from their addresses to the rows under the headings
+// (off the data lines -1:-1), the view's own points left as they were.
+TEST_F(CovWndTest, QueryEighteenDumpsBothPanesWithTheCaretRows) {
+  CovWndState s;
+  s.flags = 0x45, s.unit = 0, s.top = 0x1000, s.splitRow = 120, s.unit2 = 0, s.top2 = 0x80000;
+  ASSERT_EQ(OpenCovWindow(s), 1);
+  CCovView* one = view(0);
+  CCovView* two = view(1);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  auto* rec = new CmdRecorder;
+  core().winUpdater.ReplaceTemplate(kWndCommand, rec);
+  SetCmdSendMainWindowTest([] { return true; });
+  one->OnCovKey(kCovRight, true);
+  one->OnCovKey(kCovRight, true);
+  ASSERT_TRUE(one->Grid().selecting);
+  DebWndRequest q;
+  q.nCode = 18;
+  ASSERT_EQ(t->Query(&q), 1);
+  const auto panes = [&rec] {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < rec->log.size(); ++i)
+      if (rec->log[i].rfind("18 Width:", 0) == 0) at.push_back(i);
+    return at;
+  };
+  std::vector<size_t> at = panes();
+  ASSERT_EQ(at.size(), 2u);
+  ASSERT_GE(at[1] - at[0], 7u);
+  ASSERT_GE(rec->log.size() - at[1], 7u);
+  EXPECT_EQ(std::vector<std::string>(rec->log.begin() + 1, rec->log.begin() + 3),
+            (std::vector<std::string>{"17 Caret(8:3)", "18 Select(8:3)-(10:3)"}));
+  EXPECT_EQ(rec->log[3].rfind("18 H1 ", 0), 0u) << rec->log[3];
+  EXPECT_EQ(rec->log[6].rfind("18 00001000", 0), 0u) << rec->log[6];
+  EXPECT_EQ(std::vector<std::string>(rec->log.begin() + long(at[1]) + 1, rec->log.begin() + long(at[1]) + 3),
+            (std::vector<std::string>{"17 Caret(8:3)", "18 "}));
+  EXPECT_EQ(rec->log[at[1] + 6].rfind("18 00080000", 0), 0u) << rec->log[at[1] + 6];
+  // The first pane a page further on: its caret is off the data lines.
+  one->OnCovKey(kCovRight, false);
+  one->DoVScroll(kSbPageDown, 0);
+  const CmnPoint caret = one->m_ptCaret;
+  rec->log.clear();
+  ASSERT_EQ(t->Query(&q), 1);
+  ASSERT_EQ(panes().size(), 2u);
+  EXPECT_EQ(rec->log[1], "17 Caret(-1:-1)");
+  EXPECT_EQ(rec->log[2], "18 ");
+  EXPECT_EQ(one->m_ptCaret, caret);
+  SetCmdSendMainWindowTest(nullptr);
 }
 
 // Closing stores the state in the debug settings; the layout's reopen of

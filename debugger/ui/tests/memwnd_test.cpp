@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_recorder.h"
 #include "kzdbg/core_strings.h"
 #include "kzdbg/core_ui.h"
 #include "kzdbg/deb_core.h"
@@ -656,24 +657,10 @@ TEST_F(MemWndTest, TheDialogsSeeThePanes) {
 }
 #endif
 
-// The command window's template, recording what the dump sends it.
-struct MemRecCmdTemplate : CDebWndTemplate {
-  MemRecCmdTemplate() : CDebWndTemplate(kCmdWndKind) {}
-  int Open(int, const char*, DebWndRequest*) override {
-    GetDebCore()->winUpdater.WinMgrRegisterWindow(this);
-    return 1;
-  }
-  int Update(DebWndRequest* r) override {
-    log.push_back(std::to_string(r->nCode) + " " + (r->pszLine ? r->pszLine : ""));
-    return 1;
-  }
-  std::vector<std::string> log;
-};
-
 TEST_F(MemWndTest, QueryEighteenDumpsEveryPaneToTheCommandWindow) {
   CMemView* v = open(0x400000, kMemWord, 8, 60, 3);
   ASSERT_NE(v, nullptr);
-  auto* rec = new MemRecCmdTemplate;
+  auto* rec = new CmdRecorder;
   core->winUpdater.ReplaceTemplate(kCmdWndKind, rec);
   SetCmdSendMainWindowTest([] { return true; });
   core->sessionStarted = 1;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "cmd_recorder.h"
 #include "fake_trace_source.h"
 #include "kzdbg/error_sink.h"
 #include "kzdbgui/cmdsend.h"
@@ -213,20 +214,6 @@ TEST_F(TrcWndTest, TheLogWritesOnlyWhatItOpened) {
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 0u);
 }
-
-// The command window's requests as they arrive.
-struct CmdRecorder : CDebWndTemplate {
-  CmdRecorder() : CDebWndTemplate(kWndCommand) {}
-  int Open(int, const char*, DebWndRequest*) override {
-    GetDebCore()->winUpdater.WinMgrRegisterWindow(this);
-    return 1;
-  }
-  int Update(DebWndRequest* r) override {
-    log.push_back(std::to_string(r->nCode) + " " + (r->pszLine ? r->pszLine : ""));
-    return 1;
-  }
-  std::vector<std::string> log;
-};
 
 // Query 18: each pane's picture in the command window, the selection's
 // rows mapped from its positions (both ends below the window: no

@@ -84,6 +84,9 @@ class CCovView : public CCmnView {
   void SetHScrollRange() override {}
   void EnsureVisible(int which) override;
   void UpdateCaret() override;
+  // Query 18: the pane's picture in the command window, the caret and the
+  // selection end mapped from their addresses (-1:-1 off the data lines).
+  void DumpToCommandWindow() override;
 
   int initialised = 0;
 

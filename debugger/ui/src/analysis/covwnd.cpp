@@ -182,7 +182,7 @@ int CCovDoc::Query(DebWndRequest* r) {
       for (int i = 0;; ++i) {
         CCovView* v = GetView(i);
         if (!v) break;
-        v->UpdateCaret();
+        v->DumpToCommandWindow();
       }
       return 1;
     default:
@@ -294,6 +294,21 @@ void CCovView::UpdateCaret() {
     return;
   }
   CCmnView::UpdateCaret();
+}
+
+// The points are mapped for the picture only: the view keeps its own
+// (the caret's hidden place included) until the next fill.
+void CCovView::DumpToCommandWindow() {
+  const CmnPoint caret = m_ptCaret, end = m_ptSelEnd;
+  auto point = [this](const CovCaret& c) {
+    int col = 0, row = 0;
+    return grid_.CaretToPoint(c, &col, &row) ? CmnPoint{col, row} : CmnPoint{-1, -1};
+  };
+  m_ptCaret = point(grid_.caret);
+  m_ptSelEnd = grid_.selecting ? point(grid_.selEnd) : m_ptCaret;
+  CCmnView::DumpToCommandWindow();
+  m_ptCaret = caret;
+  m_ptSelEnd = end;
 }
 
 void CCovView::SetVScrollRange() { Host()->SetScrollBar(true, kCovScrollRange, grid_.ScrollPos()); }
