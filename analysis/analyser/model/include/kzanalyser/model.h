@@ -85,6 +85,9 @@ struct AnaFunction {
   uint8_t is_cpp_db = 0;
   uint8_t params_appended = 0;
   uint8_t in_included_file = 0;
+  // Its name entry marks it static (what IsFunctionStatic reads), kept from
+  // the load so that the link does not read the entry again.
+  uint8_t entry_static = 0;
   bool has_params = false;
   bool has_unit_source = false;
   // stackcalc could not complete the value (kept besides the negative byte
