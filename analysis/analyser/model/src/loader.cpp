@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -194,13 +195,30 @@ AnalysisModel::AnalysisModel(ClassModelHooks* hooks, AnaModelPrompts* prompts)
 
 AnalysisModel::~AnalysisModel() = default;
 
+void AnalysisModel::RecordBlockFree::operator()(AnaFunction* records) const noexcept {
+  std::destroy_n(records, count);
+  std::free(records);
+}
+
 AnaFunctionPtr AnalysisModel::NewRecord() {
-  constexpr size_t kBlock = 1024;
-  if (record_blocks_.empty() || records_used_ == kBlock) {
-    record_blocks_.push_back(std::make_unique<AnaFunction[]>(kBlock));
+  // The first block holds 1,024 records; a larger model takes blocks of a
+  // 2 MB page each, advised for huge pages, so that its records cost a
+  // fault per block instead of one per small page (only a hint: without
+  // huge pages it is an ordinary block).
+  constexpr size_t kFirst = 1024, kHugePage = size_t{2} << 20, kLarge = kHugePage / sizeof(AnaFunction);
+  if (record_blocks_.empty() || records_used_ == record_blocks_.back().get_deleter().count) {
+    const bool large = !record_blocks_.empty();
+    const size_t count = large ? kLarge : kFirst;
+    void* raw = large ? std::aligned_alloc(kHugePage, kHugePage) : std::malloc(count * sizeof(AnaFunction));
+    if (!raw) throw std::bad_alloc();
+    if (large) ::madvise(raw, kHugePage, MADV_HUGEPAGE);
+    record_blocks_.reserve(record_blocks_.size() + 1);
+    auto* records = static_cast<AnaFunction*>(raw);
+    std::uninitialized_value_construct_n(records, count);
+    record_blocks_.emplace_back(records, RecordBlockFree{count});
     records_used_ = 0;
   }
-  return AnaFunctionPtr(&record_blocks_.back()[records_used_++]);
+  return AnaFunctionPtr(record_blocks_.back().get() + records_used_++);
 }
 
 void AnalysisModel::NewGeneration() {

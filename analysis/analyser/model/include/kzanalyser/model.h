@@ -190,8 +190,14 @@ class AnalysisModel {
   std::string output_folder_;
   std::vector<std::string> db_paths_;
   std::vector<std::unique_ptr<AnaFileEntry>> files_;
+  // A block of count records made side by side (destroyed and freed
+  // together).
+  struct RecordBlockFree {
+    size_t count = 0;
+    void operator()(AnaFunction* records) const noexcept;
+  };
   // Before functions_, so that the list never outlives its records.
-  std::vector<std::unique_ptr<AnaFunction[]>> record_blocks_;
+  std::vector<std::unique_ptr<AnaFunction, RecordBlockFree>> record_blocks_;
   size_t records_used_ = 0;  // in the last block
   std::vector<AnaFunctionPtr> functions_;
   // A fresh record from the blocks.
