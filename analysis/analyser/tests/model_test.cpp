@@ -95,6 +95,35 @@ TEST_F(Model, CDatabaseSharesOneExternalRecordAndIgnoresRepeatedCalls) {
   EXPECT_EQ(model_.buckets().size(), 101u);
 }
 
+// Enough records to fill the first block and more than one of the larger
+// ones after it; the same again after a free.
+TEST_F(Model, RecordsAcrossBlocksKeepTheirNamesAndLinks) {
+  constexpr int kCount = 8000;
+  QdbBuilder b;
+  b.source("a.c").file(0, "a.c");
+  std::vector<int32_t> entries;
+  for (int i = 0; i <= kCount; ++i) entries.push_back(b.function_entry(i < kCount ? "fn_" + std::to_string(i) : "ext"));
+  for (int i = 0; i < kCount; ++i) b.function(i + 1, entries[static_cast<size_t>(i)], 0, {entries[static_cast<size_t>(i) + 1]});
+  write("a.q", b.build());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(load(), 0);
+    const auto& fs = model_.functions();
+    ASSERT_EQ(fs.size(), static_cast<size_t>(kCount) + 1);
+    for (int i = 0; i < kCount; ++i) {
+      const AnaFunction& f = *fs[static_cast<size_t>(i)];
+      ASSERT_EQ(f.name, "fn_" + std::to_string(i));
+      ASSERT_EQ(f.callees.size(), 1u);
+      ASSERT_EQ(f.callees[0], fs[static_cast<size_t>(i) + 1].get());
+      ASSERT_EQ(f.callers.size(), i == 0 ? 0u : 1u);
+    }
+    EXPECT_EQ(fs.back()->name, "ext");
+    EXPECT_EQ(fs.back()->flags, AnaFunction::kExternal);
+    model_.FreeAnalysisDatabases();
+    EXPECT_TRUE(model_.functions().empty());
+  }
+}
+
 TEST_F(Model, OnlyTheProjectsDatabasesAreRead) {
   QdbBuilder b;
   b.file(0, "a.c").function(1, b.function_entry("main"), 0, {});

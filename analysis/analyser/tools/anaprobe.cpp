@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <cstring>
 #include <filesystem>
@@ -3670,6 +3671,10 @@ int main(int argc, char** argv) {
   probe.class_views.reset();
   probe.views.reset();
   probe.frame.reset();
+  // The windows are closed and every write is done; the loaded model and
+  // the rest of the state are not taken apart one record at a time only to
+  // be dropped with the process.
   std::cout.flush();
-  return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

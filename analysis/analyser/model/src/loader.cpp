@@ -2,6 +2,7 @@
 // the name index and the call links over them.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -191,13 +195,30 @@ AnalysisModel::AnalysisModel(ClassModelHooks* hooks, AnaModelPrompts* prompts)
 
 AnalysisModel::~AnalysisModel() = default;
 
+void AnalysisModel::RecordBlockFree::operator()(AnaFunction* records) const noexcept {
+  std::destroy_n(records, count);
+  std::free(records);
+}
+
 AnaFunctionPtr AnalysisModel::NewRecord() {
-  constexpr size_t kBlock = 1024;
-  if (record_blocks_.empty() || records_used_ == kBlock) {
-    record_blocks_.push_back(std::make_unique<AnaFunction[]>(kBlock));
+  // The first block holds 1,024 records; a larger model takes blocks of a
+  // 2 MB page each, advised for huge pages, so that its records cost a
+  // fault per block instead of one per small page (only a hint: without
+  // huge pages it is an ordinary block).
+  constexpr size_t kFirst = 1024, kHugePage = size_t{2} << 20, kLarge = kHugePage / sizeof(AnaFunction);
+  if (record_blocks_.empty() || records_used_ == record_blocks_.back().get_deleter().count) {
+    const bool large = !record_blocks_.empty();
+    const size_t count = large ? kLarge : kFirst;
+    void* raw = large ? std::aligned_alloc(kHugePage, kHugePage) : std::malloc(count * sizeof(AnaFunction));
+    if (!raw) throw std::bad_alloc();
+    if (large) ::madvise(raw, kHugePage, MADV_HUGEPAGE);
+    record_blocks_.reserve(record_blocks_.size() + 1);
+    auto* records = static_cast<AnaFunction*>(raw);
+    std::uninitialized_value_construct_n(records, count);
+    record_blocks_.emplace_back(records, RecordBlockFree{count});
     records_used_ = 0;
   }
-  return AnaFunctionPtr(&record_blocks_.back()[records_used_++]);
+  return AnaFunctionPtr(record_blocks_.back().get() + records_used_++);
 }
 
 void AnalysisModel::NewGeneration() {
@@ -276,6 +297,7 @@ bool AnalysisModel::FillFunction(AnaFunction& f, AnaFileEntry& file, const char*
   f.group = group;
   f.item = item;
   f.name_entry = e.at;
+  f.entry_static = (e.flags6 & 2) ? 1 : 0;
   f.source_name = file.source_name;
   f.stack_bytes = -1;
   f.is_cpp_db = file.is_cpp ? 1 : 0;
@@ -524,6 +546,37 @@ void AnalysisModel::AppendParameterTexts() {
 
 namespace {
 
+// The allocator of the link's slot table: from 2 MB on the table is
+// aligned to 2 MB and its whole 2 MB pages are advised for huge pages, so
+// that the calls, which go anywhere in it, do not miss the translation
+// buffer on nearly every look-up, and its first touch costs a few faults
+// instead of one per small page. Only a hint: without huge pages it is an
+// ordinary block.
+template <class T>
+struct LargeTableAllocator {
+  using value_type = T;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  LargeTableAllocator() = default;
+  template <class U>
+  LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    const size_t need = n * sizeof(T);
+    void* p;
+    if (need < kHugePage) {
+      p = std::malloc(need ? need : 1);
+    } else {
+      p = std::aligned_alloc(kHugePage, (need + kHugePage - 1) / kHugePage * kHugePage);
+      if (p) ::madvise(p, need / kHugePage * kHugePage, MADV_HUGEPAGE);
+    }
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { std::free(p); }
+  template <class U>
+  bool operator==(const LargeTableAllocator<U>&) const noexcept { return true; }
+};
+
 // The name index as the linker looks a call up in it: every record's place
 // (its bucket and its position in the bucket's order) in a table by the
 // hash of its key, the first record of a key in the table's own slot (one
@@ -559,7 +612,7 @@ class CallIndex {
     p.pos = sizes_[bucket]++;
     p.key_size = static_cast<uint32_t>(std::min<size_t>(key.size(), UINT32_MAX));
     p.defined = defined;
-    p.file_local = defined && AnalysisModel::IsFunctionStatic(*f) != 0;
+    p.file_local = defined && f->entry_static != 0;
     std::memcpy(p.key_head, key.data(), std::min(key.size(), sizeof p.key_head));
     append(std::hash<std::string_view>{}(key), p);
     if (defined && f->name_entry) entries_[f->file].push_back({f->name_entry, bucket, p.pos, f});
@@ -572,9 +625,11 @@ class CallIndex {
   // file-local. Null: none. by_key: the record has the key call.
   // The hash find takes for a call's key.
   static uint64_t hash_of(std::string_view call) { return std::hash<std::string_view>{}(call); }
-  // Fetches the slot of a hash ahead of its find (the table is large and
-  // the calls go anywhere in it).
-  void prefetch(uint64_t h) const { __builtin_prefetch(&slots_[mix(h) & (slots_.size() - 1)]); }
+  // The slot where the find of a hash starts, to be fetched ahead of it
+  // (the table is large and the calls go anywhere in it). The fetch is the
+  // caller's own: a function holding nothing but it counts as free of
+  // effects to the compiler, and its calls are dropped.
+  const void* slot_address(uint64_t h) const { return &slots_[mix(h) & (slots_.size() - 1)]; }
   AnaFunction* find(uint32_t b, std::string_view call, uint64_t h, const char* entry, const AnaFunction& caller,
                     bool& by_key) {
     by_key = false;
@@ -602,7 +657,7 @@ class CallIndex {
       if (p->bucket != b) continue;
       if (p->pos >= stop_pos) break;
       if (!same_key(*p, call)) continue;
-      if (!p->defined || (p->file == caller.file && p->func->source_name == caller.source_name)) {
+      if (!p->defined || (p->file == caller.file && same_text(p->func->source_name, caller.source_name))) {
         by_key = true;
         return p->func;
       }
@@ -673,7 +728,7 @@ class CallIndex {
     }
   }
   void grow() {
-    std::vector<Slot> old;
+    std::vector<Slot, LargeTableAllocator<Slot>> old;
     old.swap(slots_);
     slots_.assign(old.size() * 2, Slot{});
     const size_t mask = slots_.size() - 1;
@@ -684,6 +739,11 @@ class CallIndex {
       slots_[i] = s;
     }
   }
+  // Records of one database mostly hold the very same view of its source
+  // name: its bytes are compared only when the views differ.
+  static bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
+  }
   static bool same_key(const Place& p, std::string_view call) {
     if (p.key_size != call.size() && !(p.key_size == UINT32_MAX && call.size() >= UINT32_MAX)) return false;
     const size_t head = std::min(call.size(), sizeof p.key_head);
@@ -692,7 +752,7 @@ class CallIndex {
   }
 
   std::vector<uint32_t> sizes_;  // places per bucket
-  std::vector<Slot> slots_;
+  std::vector<Slot, LargeTableAllocator<Slot>> slots_;
   size_t used_ = 0;
   std::vector<Place> more_;
   std::unordered_map<const AnaFileEntry*, std::vector<Entry>> entries_;
@@ -759,7 +819,7 @@ int AnalysisModel::LinkFunctionCalls() {
           }
         }
         call.hash = CallIndex::hash_of(c->is_mangled ? e.name : call.key_view());
-        if (buckets > 0) scan.prefetch(call.hash);
+        if (buckets > 0) __builtin_prefetch(scan.slot_address(call.hash));
         ++n;
       }
     }

@@ -85,6 +85,9 @@ struct AnaFunction {
   uint8_t is_cpp_db = 0;
   uint8_t params_appended = 0;
   uint8_t in_included_file = 0;
+  // Its name entry marks it static (what IsFunctionStatic reads), kept from
+  // the load so that the link does not read the entry again.
+  uint8_t entry_static = 0;
   bool has_params = false;
   bool has_unit_source = false;
   // stackcalc could not complete the value (kept besides the negative byte
@@ -187,8 +190,14 @@ class AnalysisModel {
   std::string output_folder_;
   std::vector<std::string> db_paths_;
   std::vector<std::unique_ptr<AnaFileEntry>> files_;
+  // A block of count records made side by side (destroyed and freed
+  // together).
+  struct RecordBlockFree {
+    size_t count = 0;
+    void operator()(AnaFunction* records) const noexcept;
+  };
   // Before functions_, so that the list never outlives its records.
-  std::vector<std::unique_ptr<AnaFunction[]>> record_blocks_;
+  std::vector<std::unique_ptr<AnaFunction, RecordBlockFree>> record_blocks_;
   size_t records_used_ = 0;  // in the last block
   std::vector<AnaFunctionPtr> functions_;
   // A fresh record from the blocks.
