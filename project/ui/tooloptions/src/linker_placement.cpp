@@ -624,17 +624,24 @@ void LnkSectionDialog::build() {
   connect(del_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnDelete(); }); });
   connect(up_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnMove(-1); }); });
   connect(down_, &QPushButton::clicked, this, [this] { dialog_guard(this, out_of_memory, [this] { OnMove(1); }); });
+  // Every handler ends the dialog when it runs out of memory, as the
+  // buttons do (none lets the failure leave the event loop).
   connect(area_, qOverload<int>(&QComboBox::activated), this, [this] {
-    FillList();
-    ShowRow();
-    UpdateButtons();
+    dialog_guard(this, out_of_memory, [this] {
+      FillList();
+      ShowRow();
+      UpdateButtons();
+    });
   });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-    ShowRow();
-    UpdateButtons();
+    dialog_guard(this, out_of_memory, [this] {
+      ShowRow();
+      UpdateButtons();
+    });
   });
-  connect(name_, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
-  connect(address_, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+  connect(name_, &QLineEdit::textChanged, this, [this] { dialog_guard(this, out_of_memory, [this] { UpdateButtons(); }); });
+  connect(address_, &QLineEdit::textChanged, this,
+          [this] { dialog_guard(this, out_of_memory, [this] { UpdateButtons(); }); });
 }
 
 bool LnkSectionDialog::on_init_dialog() {
