@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <QPushButton>
 
 #include <deque>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "kzprj/message.h"
+#include "kztest/failing_new.h"
 #include "kztolopt/linker.h"
 #include "kzui/helpers.h"
 
@@ -213,6 +215,32 @@ TEST(SectionDialog, AddressesAndAlignment) {
     EXPECT_EQ(r.areas[0].sections, before.areas[0].sections);
     EXPECT_TRUE(r.sections.empty());
   }
+}
+
+// Running out of memory in a handler other than the buttons (here the area
+// switch refilling the list) ends the dialog as Cancel, the record left as
+// it was, instead of leaving the event loop with the failure.
+TEST(SectionDialog, OutOfMemoryInTheAreaSwitchEndsTheDialog) {
+  need_app();
+  LnkData r = record_with_area();
+  const LnkData before = r;
+  LnkSectionDialog d(nullptr, &r, 0, 32);
+  const int result = run_dialog(d, [&](QDialog* s) {
+    type_in(s, 5750, "P");
+    press(s, 5744);
+    auto* area = kzui::find_control_as<QComboBox>(s, 5748);
+    area->setCurrentIndex(area->count() - 1);
+    emit area->activated(area->count() - 1);
+    // Back to the first area: its one row's list item cannot be made.
+    kztest::fail_next_allocation_of(sizeof(QListWidgetItem));
+    area->setCurrentIndex(0);
+    emit area->activated(0);
+  });
+  EXPECT_FALSE(kztest::allocation_failure_pending());
+  EXPECT_EQ(result, kzui::kIdCancel);
+  EXPECT_TRUE(d.out_of_memory);
+  EXPECT_EQ(r.areas[0].sections, before.areas[0].sections);
+  EXPECT_TRUE(r.sections.empty());
 }
 
 }  // namespace
