@@ -97,6 +97,21 @@ std::string DisplayName(const AnaFunction* f) {
   return out;
 }
 
+// The save dialog of a text file (".txt", filter 2250) titled by the text
+// id, proposing the name; the chosen file's native path.
+bool ChooseTextFile(CMainFrame& frame, int title, const std::string& name, std::string& native_path) {
+  kzui::FileDialogRequest request;
+  request.open = false;
+  request.title = frame.text(title);
+  request.file_name = FromCp932(name);
+  request.default_ext = QStringLiteral("txt");
+  request.filter = frame.text(2250);
+  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(&frame, request);
+  if (!r.ok || r.paths.isEmpty()) return false;
+  native_path = kzui::qstring_to_path(r.paths.front());
+  return true;
+}
+
 }  // namespace
 
 bool ReportKindOfClass(const std::string& doc_class, ReportKind& kind) {
@@ -152,16 +167,7 @@ void FrameReportHost::ContextMenu(int submenu, const QPoint& global) {
 }
 
 bool FrameReportHost::SaveFileName(const std::string& proposed, std::string& native_path) {
-  kzui::FileDialogRequest request;
-  request.open = false;
-  request.title = views_.frame().text(kTextSaveAs);
-  request.file_name = FromCp932(proposed);
-  request.default_ext = QStringLiteral("txt");
-  request.filter = views_.frame().text(2250);
-  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(&views_.frame(), request);
-  if (!r.ok || r.paths.isEmpty()) return false;
-  native_path = kzui::qstring_to_path(r.paths.front());
-  return true;
+  return ChooseTextFile(views_.frame(), kTextSaveAs, proposed, native_path);
 }
 
 void FrameReportHost::FramePrinting(bool on) { views_.frame().printing = on; }
@@ -226,16 +232,7 @@ bool FrameTreeHost::TextFileName(const std::string& proposed, std::string& nativ
   (void)proposed;
   std::string name = GetFileNameFromPath(views_.frame().project_app().project.project_file);
   if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-  kzui::FileDialogRequest request;
-  request.open = false;
-  request.title = views_.frame().text(2640);
-  request.file_name = FromCp932(name);
-  request.default_ext = QStringLiteral("txt");
-  request.filter = views_.frame().text(2250);
-  const kzui::FileDialogResult r = kzui::common_dialogs().choose_file(&views_.frame(), request);
-  if (!r.ok || r.paths.isEmpty()) return false;
-  native_path = kzui::qstring_to_path(r.paths.front());
-  return true;
+  return ChooseTextFile(views_.frame(), 2640, name, native_path);
 }
 
 void FrameTreeHost::ContextMenu(int submenu, const QPoint& global) {
