@@ -4,7 +4,6 @@
 // offscreen and driven from inside its loop; message boxes are answered
 // by a recording box of the project model.
 #include <QApplication>
-#include <QIcon>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,15 +19,6 @@
 #include "kzprj/message.h"
 #include "kztolopt/tool_categories.h"
 #include "kzui/dialog.h"
-
-// The settings dialog's tree icons live in the module with the project
-// window; these dialogs show none.
-namespace kzprjmod {
-const QIcon& TreeIcon(int) {
-  static const QIcon none;
-  return none;
-}
-}  // namespace kzprjmod
 
 namespace {
 
