@@ -115,11 +115,6 @@ QPushButton* button(QWidget* in, int id) {
   return nullptr;
 }
 
-void shoot(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("KZ_SCREENSHOT_DIR"))
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((fs::path(dir) / name).string()), "PNG")) << name;
-}
-
 // Ctrl, Alt and Shift (those asked) held down by key events while f runs.
 void with_keys(QWidget* at, Qt::KeyboardModifiers keys, const std::function<void()>& f) {
   const std::pair<Qt::Key, Qt::KeyboardModifier> order[] = {
@@ -225,7 +220,6 @@ TEST_F(CallInterfaces, GeneralPageAsksUnlessCtrlAltShift) {
       });
       EXPECT_EQ(boxes.codes, c.asked);
       EXPECT_EQ(list->currentIndex(), c.shown_after);
-      if (c.keys == all) shoot(d, "general_page_callif.png");
       QPushButton* ok = button(d, kzui::kIdOk);
       ASSERT_NE(ok, nullptr);
       ok->click();
@@ -305,7 +299,6 @@ TEST_F(CallInterfaces, NewProjectPageAsksWhenTheWorkspaceMixes) {
       kzui::find_control_as<QRadioButton>(d, c.add ? kzprjmod::kNewAddToWorkspace : kzprjmod::kNewCreateWorkspace)
           ->click();
       list->setCurrentIndex(c.chosen);
-      if (c.chosen) shoot(d, "new_project_callif.png");
       button(d, kzui::kIdOk)->click();
       stayed = d->isVisible();
       if (stayed) d->done(kzui::kIdCancel);
@@ -318,6 +311,37 @@ TEST_F(CallInterfaces, NewProjectPageAsksWhenTheWorkspaceMixes) {
     EXPECT_EQ(fs::exists(folder), c.result == 1);
     if (c.result) EXPECT_EQ(result.call_interface, c.chosen);
   }
+}
+
+// Under Xvfb (KZ_SCREENSHOT_DIR): the General page with the second
+// interface chosen and the new project page with both lists, as pictures.
+TEST_F(CallInterfaces, Screenshots) {
+  const char* dir = std::getenv("KZ_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "only under Xvfb";
+  auto shoot = [dir](QWidget* w, const char* name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromStdString((fs::path(dir) / name).string()), "PNG")) << name;
+  };
+  Boxes boxes;
+  kzui::push_modal_hook([&](QDialog* d) {
+    auto* list = kzui::find_control_as<QComboBox>(d, 6284);
+    ASSERT_NE(list, nullptr);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    shoot(d, "general_page_callif.png");
+    d->done(kzui::kIdCancel);
+  });
+  kztolopt::RunToolOptionDialog();
+  kzui::push_modal_hook([&](QDialog* d) {
+    kzui::find_control_as<QLineEdit>(d, kzprjmod::kNewName)->setText(QStringLiteral("p3"));
+    kzui::find_control_as<QRadioButton>(d, kzprjmod::kNewAddToWorkspace)->click();
+    kzui::find_control_as<QComboBox>(d, kzprjmod::kNewAbiList)->setCurrentIndex(1);
+    shoot(d, "new_project_callif.png");
+    d->done(kzui::kIdCancel);
+  });
+  kzprjmod::NewSheetResult result;
+  kzprjmod::MadeFolders made;
+  kzprjmod::RunNewSheet(3, {}, result, made);
 }
 
 }  // namespace
