@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -79,8 +80,12 @@ class Boxes : public kzprj::MessageUi {
   kzprj::MessageUi* previous_;
 };
 
+// The configurator's gate of our own: KERNIVA(ABS) is offered.
+int32_t kernel_type_offered(int32_t*, char*, int32_t) { return 1; }
+
 // The manager core as the module starts it (profile, InitDLL, the
-// cross-module table without other modules), then the family of two.
+// cross-module table with a configurator that only opens its gate), then
+// the family of two.
 class ModuleStart : public testing::Environment {
  public:
   void SetUp() override {
@@ -92,7 +97,11 @@ class ModuleStart : public testing::Environment {
     m.SetModuleFile(root + "/bin/prjmod.so");
     m.SetProfile(profile_.get());
     m.InitDLL("604", 0x11);
-    m.ReadyForInitInstance({});
+    kzprjmod::WrapResolvers r;
+    r.kcf = [](const char* name) -> void* {
+      return std::string(name) == "YciKcfAddProjectType" ? reinterpret_cast<void*>(&kernel_type_offered) : nullptr;
+    };
+    m.ReadyForInitInstance(r);
     m.SetAdapter(std::make_unique<TwoInterfaces>());
   }
   void TearDown() override {
@@ -230,6 +239,32 @@ TEST_F(CallInterfaces, GeneralPageAsksUnlessCtrlAltShift) {
   }
 }
 
+// All configurations of sample shown while they differ: no entry chosen,
+// and Cancel of I0229W goes back to none; OK stores the choice in both.
+TEST_F(CallInterfaces, GeneralPageOfDifferingConfigurationsShowsNone) {
+  set_abis({0, 1, 0, 0});
+  Boxes boxes;
+  boxes.answers = {kzprj::kIdCancel, kzprj::kIdOk};
+  kzui::push_modal_hook([&](QDialog* d) {
+    auto* targets = kzui::find_control_as<QComboBox>(d, 6075);
+    auto* list = kzui::find_control_as<QComboBox>(d, 6284);
+    ASSERT_TRUE(targets && list);
+    ASSERT_EQ(targets->count(), 3);
+    targets->setCurrentIndex(2);
+    emit targets->activated(2);
+    EXPECT_EQ(list->currentIndex(), -1);
+    for (int expected : {-1, 1}) {
+      list->setCurrentIndex(1);
+      emit list->activated(1);
+      EXPECT_EQ(list->currentIndex(), expected);
+    }
+    EXPECT_EQ(boxes.codes, (std::vector<std::string>{"I0229W", "I0229W"}));
+    button(d, kzui::kIdOk)->click();
+  });
+  EXPECT_EQ(kztolopt::RunToolOptionDialog(), 1);
+  EXPECT_EQ(abis(), (std::vector<int>{1, 1, 0, 0}));
+}
+
 // A project of type 4 shows the list disabled.
 TEST_F(CallInterfaces, GeneralPageOfAKernivaProjectKeepsTheListDisabled) {
   sample->SetProjectType(4);
@@ -311,6 +346,35 @@ TEST_F(CallInterfaces, NewProjectPageAsksWhenTheWorkspaceMixes) {
     EXPECT_EQ(fs::exists(folder), c.result == 1);
     if (c.result) EXPECT_EQ(result.call_interface, c.chosen);
   }
+}
+
+// KERNIVA(ABS) on the new project page puts the list on the first
+// interface and disables it; another type brings the earlier choice back.
+TEST_F(CallInterfaces, NewProjectPageKernivaTypeHoldsTheFirstInterface) {
+  bool seen = false;
+  kzui::push_modal_hook([&](QDialog* d) {
+    auto* types = kzui::find_control_as<QListWidget>(d, kzprjmod::kNewTypeList);
+    auto* list = kzui::find_control_as<QComboBox>(d, kzprjmod::kNewAbiList);
+    ASSERT_TRUE(types && list);
+    ASSERT_EQ(types->count(), 4);
+    ASSERT_EQ(types->item(3)->text(), QStringLiteral("KERNIVA(ABS)"));
+    seen = true;
+    list->setCurrentIndex(1);
+    struct Step {
+      int type, shown;
+      bool enabled;
+    };
+    for (const Step& s : std::vector<Step>{{3, 0, false}, {0, 1, true}, {3, 0, false}, {2, 1, true}}) {
+      types->setCurrentRow(s.type);
+      EXPECT_EQ(list->currentIndex(), s.shown) << "type row " << s.type;
+      EXPECT_EQ(list->isEnabled(), s.enabled) << "type row " << s.type;
+    }
+    d->done(kzui::kIdCancel);
+  });
+  kzprjmod::NewSheetResult result;
+  kzprjmod::MadeFolders made;
+  EXPECT_EQ(kzprjmod::RunNewSheet(3, {}, result, made), 0);
+  EXPECT_TRUE(seen);
 }
 
 // Under Xvfb (KZ_SCREENSHOT_DIR): the General page with the second
