@@ -348,6 +348,26 @@ TEST_F(CallInterfaces, NewProjectPageAsksWhenTheWorkspaceMixes) {
   }
 }
 
+// The interface chosen for a project added to the workspace is its
+// configuration's.
+TEST_F(CallInterfaces, TheChosenInterfaceReachesTheNewProject) {
+  Boxes boxes;
+  kzui::push_modal_hook([&](QDialog* d) {
+    kzui::find_control_as<QLineEdit>(d, kzprjmod::kNewName)->setText(QStringLiteral("p3"));
+    kzui::find_control_as<QLineEdit>(d, kzprjmod::kNewDirectory)
+        ->setText(QString::fromStdString((dir / "new" / "p3").string()));
+    kzui::find_control_as<QComboBox>(d, kzprjmod::kNewAbiList)->setCurrentIndex(1);
+    button(d, kzui::kIdOk)->click();
+  });
+  ASSERT_EQ(kzprjmod::NewSheetWorker(1, {}), 1);
+  EXPECT_EQ(boxes.codes, std::vector<std::string>{"I0227W"});
+  kzprj::CPrjProject* p3 = model().GetWorkspace()->FindProject("p3.prj");
+  ASSERT_NE(p3, nullptr);
+  ASSERT_GE(p3->GetConfigCount(), 1);
+  for (kzprj::ListPos pos = p3->GetFirstConfigPosition(); pos;)
+    EXPECT_EQ(kzprj::CPrjProject::GetNextConfig(pos)->GetAbi(), 1);
+}
+
 // KERNIVA(ABS) on the new project page puts the list on the first
 // interface and disables it; another type brings the earlier choice back.
 TEST_F(CallInterfaces, NewProjectPageKernivaTypeHoldsTheFirstInterface) {
