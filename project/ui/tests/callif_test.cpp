@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kzbld/settings.h"
@@ -160,7 +161,12 @@ class CallInterfaces : public testing::Test {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Open();
   }
-  void TearDown() override { model().CloseWorkspace(); }
+  void TearDown() override {
+    model().CloseWorkspace();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::remove(dir.parent_path(), ec);  // when empty
+  }
   static kzprj::CPrjModel& model() { return CManagerModule::instance().model(); }
   void Open() {
     ASSERT_TRUE(model().OpenWorkspace((dir / "p" / "sample.wsp").string()));
@@ -344,7 +350,9 @@ TEST_F(CallInterfaces, NewProjectPageAsksWhenTheWorkspaceMixes) {
     EXPECT_EQ(boxes.codes, c.asked);
     EXPECT_EQ(stayed, c.result == 0);
     EXPECT_EQ(fs::exists(folder), c.result == 1);
-    if (c.result) EXPECT_EQ(result.call_interface, c.chosen);
+    if (c.result) {
+      EXPECT_EQ(result.call_interface, c.chosen);
+    }
   }
 }
 
