@@ -643,7 +643,7 @@ bool CManGuiPrjNew::on_set_active() {
 // The checks in their order; the folders a passed page needs, in to_make.
 bool CManGuiPrjNew::validate(std::vector<std::string>& to_make) {
   if (kinds_->currentText().trimmed().isEmpty() || mcus_->currentText().trimmed().isEmpty())
-    return refuse(nullptr, 8088, "E4224W: ﾀｰｹﾞｯﾄMCUを指定してください。");
+    return refuse(nullptr, 8088, "E4224W: ﾀｰｹﾞｯﾄMCUを指定して下さい。");
   const QString name = name_->text().trimmed(), dir = directory_->text().trimmed(), target = target_->text().trimmed();
   if (name.isEmpty()) return refuse(name_, 8074, "E4210W: ﾌﾟﾛｼﾞｪｸﾄ名を指定してください。");
   if (has_any(name, kNameRefused))
