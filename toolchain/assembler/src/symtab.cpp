@@ -149,11 +149,29 @@ AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   return lookup_table(name, length, hash);
 }
 
+// A name of up to kPoolName bytes lives in the pool beside its symbol, in
+// the bytes it needs (a heap block took 32 for a short name); a longer one
+// is a text of the heap. Names are never changed after they are made.
+constexpr uint32_t kPoolName = 1024;
+bool name_in_pool(const TextObject& t) { return t.length <= kPoolName; }
+
+void make_name(TextObject& t, const char* name, uint32_t length) {
+  if (length > kPoolName) {
+    TXTinit(t, length + 1);
+    TXTput_bytes(t, 0, name, length);
+    return;
+  }
+  // Pool storage is zeroed: the name ends in its terminating zero.
+  t.data = static_cast<char*>(MEMpool_alloc(length + 2u));
+  std::memcpy(t.data, name, length);
+  t.capacity = length + 1;
+  t.length = length;
+}
+
 AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* s = new (MEMpool_alloc(sizeof(AsmSymbol))) AsmSymbol{};
   s->hash = hash;
-  TXTinit(s->name, length + 1);
-  TXTput_bytes(s->name, 0, name, length);
+  make_name(s->name, name, length);
   const uint32_t chain = hash % kSymChains;
   if (g_sym.tails[chain]) {
     g_sym.tails[chain]->next = s;
@@ -162,8 +180,8 @@ AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   }
   g_sym.tails[chain] = s;
   ++g_sym.count;
-  // At most half full.
-  if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 2) index_grow();
+  // At most three quarters full.
+  if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 4 * 3) index_grow();
   else index_put(s);
   g_sym.last = s;
   recent_put(name, length, hash, s);
@@ -216,7 +234,10 @@ void SYMinit() {
 
 void SYMfree() {
   for (uint32_t c = 0; c < kSymChains; ++c) {
-    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) TXTfree(s->name);
+    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) {
+      if (!name_in_pool(s->name)) TXTfree(s->name);
+      s->name = TextObject{};
+    }
     g_sym.heads[c] = g_sym.tails[c] = nullptr;
   }
   g_sym.last = nullptr;
