@@ -33,9 +33,11 @@ struct RefEntry {
 // The chains keep the order in which the walks (and so the object and the
 // listings) see the symbols; lookups go through an open-addressed index
 // that grows with the symbol count, so they stay short however many
-// symbols there are.
+// symbols there are. A slot holds the symbol's address in its low 48 bits
+// and the low 16 bits of its name's hash above them, so that a probe
+// passes over the other names without reading their symbols.
 struct SymIndex {
-  AsmSymbol** slots = nullptr;
+  uint64_t* slots = nullptr;
   uint32_t mask = 0;  // capacity - 1 (capacity a power of two)
   uint32_t bits = 0;
 };
@@ -70,18 +72,28 @@ void index_free() {
   g_sym.index = SymIndex{};
 }
 
+constexpr uint32_t kTagShift = 48;
+static_assert(sizeof(uintptr_t) == sizeof(uint64_t), "a slot holds an address and a tag");
+inline uint64_t tag_of(uint32_t hash) { return static_cast<uint64_t>(hash & 0xFFFFu) << kTagShift; }
+inline AsmSymbol* symbol_in(uint64_t slot) {
+  return reinterpret_cast<AsmSymbol*>(static_cast<uintptr_t>(slot & ((uint64_t{1} << kTagShift) - 1)));
+}
+
 // Places a symbol in the index (which has room for it).
 void index_put(AsmSymbol* s) {
   SymIndex& x = g_sym.index;
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s));
+  // User addresses of the systems the assembler runs on lie below 2^47.
+  if (address >> kTagShift) ERfatal(902, "SYMindex");
   uint32_t i = slot_of(s->hash);
   while (x.slots[i]) i = (i + 1) & x.mask;
-  x.slots[i] = s;
+  x.slots[i] = address | tag_of(s->hash);
 }
 
 // Doubles the index (or makes the first one) and places every symbol again.
 void index_grow() {
   const uint32_t bits = g_sym.index.bits ? g_sym.index.bits + 1 : 14;
-  auto* slots = static_cast<AsmSymbol**>(std::calloc(size_t{1} << bits, sizeof(AsmSymbol*)));
+  auto* slots = static_cast<uint64_t*>(std::calloc(size_t{1} << bits, sizeof(uint64_t)));
   if (!slots) ERfatal(901, nullptr);
   index_free();
   g_sym.index.slots = slots;
@@ -128,7 +140,11 @@ AsmSymbol* lookup_table(const char* name, uint32_t length, uint32_t hash) {
   if (c && c->hash == hash && same_name(c, name, length)) return c;
   const SymIndex& x = g_sym.index;
   if (!x.slots) return nullptr;
-  for (uint32_t i = slot_of(hash); AsmSymbol* s = x.slots[i]; i = (i + 1) & x.mask) {
+  const uint64_t tag = tag_of(hash);
+  constexpr uint64_t kTagMask = ~((uint64_t{1} << kTagShift) - 1);
+  for (uint32_t i = slot_of(hash); const uint64_t slot = x.slots[i]; i = (i + 1) & x.mask) {
+    if ((slot & kTagMask) != tag) continue;
+    AsmSymbol* s = symbol_in(slot);
     if (s->hash == hash && same_name(s, name, length)) {
       g_sym.last = s;
       recent_put(name, length, hash, s);
