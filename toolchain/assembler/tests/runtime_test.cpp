@@ -113,7 +113,17 @@ TEST_F(RuntimeTest, SmallRecordsTakeSlightlyLargerFreeSlots) {
       {480, 448, false},  // four classes up: fresh storage
       {456, 480, false},  // a smaller slot never serves a larger size
   };
+  // Empties the free lists the asked size may take from (earlier tests
+  // leave slots there): two fresh slots in a row lie side by side.
+  auto drain = [](size_t size) {
+    for (;;) {
+      auto* a = static_cast<uint8_t*>(MEMsmall_alloc(size));
+      auto* b = static_cast<uint8_t*>(MEMsmall_alloc(size));
+      if (b == a + size) return;
+    }
+  };
   for (const Case& c : cases) {
+    drain(c.asked);
     void* slot = MEMsmall_alloc(c.freed);
     MEMsmall_free(slot, c.freed);
     void* got = MEMsmall_alloc(c.asked);
