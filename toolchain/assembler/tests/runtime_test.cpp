@@ -132,7 +132,9 @@ TEST_F(RuntimeTest, SmallRecordsTakeSlightlyLargerFreeSlots) {
     MEMsmall_free(got, c.asked);
     // Whichever slot it was, it is now one of the asked size.
     EXPECT_EQ(MEMsmall_alloc(c.asked), got) << c.asked;
-    if (!c.taken) EXPECT_EQ(MEMsmall_alloc(c.freed), slot) << c.freed;
+    if (!c.taken) {
+      EXPECT_EQ(MEMsmall_alloc(c.freed), slot) << c.freed;
+    }
   }
 }
 
