@@ -277,7 +277,7 @@ TEST_F(FrameProbe, TheViewsFindTheWindowsOfBothBars) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "windows"),
             (std::vector<std::string>{"window project_frame QWidget", "window project_tree QTreeWidget",
-                                      "window stack_window QTreeWidget", "window message_frame QPlainTextEdit"}));
+                                      "window stack_window QTreeWidget", "window message_frame QAbstractScrollArea"}));
 }
 
 TEST_F(FrameProbe, ShotsGoIntoTheirFolderWithinTheLargestExtent) {

@@ -74,6 +74,7 @@
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
 #include "kzui/dialog.h"
+#include "kzui/linelist.h"
 #include "kzui/dispatcher.h"
 
 #include "kzanalyser/app.h"
@@ -1412,25 +1413,16 @@ struct Probe {
   static std::string flag_of(bool b) { return b ? "1" : "0"; }
 
   void print_messages() {
-    QPlainTextEdit* pane = frame->message_pane();
-    QTextDocument* doc = pane->document();
-    int lines = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (!b.next().isValid() && b.text().isEmpty()) break;  // after the last line end
-      ++lines;
-      bool bold = false;
-      for (auto it = b.begin(); !it.atEnd(); ++it)
-        if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold = true;
-      out({std::string(bold ? "|* " : "| ") + b.text().toStdString()});
-    }
-    const QTextCursor top = pane->cursorForPosition(QPoint(0, 0));
-    const QTextCursor bottom = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1));
-    const int first = top.blockNumber();
-    const int visible = bottom.blockNumber() - first + 1;
-    const QTextCursor sel = pane->textCursor();
+    const kzui::LineListView* pane = frame->message_pane();
+    int lines = pane->block_count();
+    if (pane->line_length(lines - 1) == 0) --lines;  // after the last line end
+    for (int i = 0; i < lines; ++i)
+      out({std::string(pane->line_highlighted(i) ? "|* " : "| ") + pane->line(i).toString().toStdString()});
+    const int first = pane->first_visible_line();
+    const int visible = pane->last_visible_line() - first + 1;
     out({"messages lines=" + std::to_string(lines) + " first=" + std::to_string(first) +
-         " visible=" + std::to_string(visible) + " sel=" + std::to_string(sel.selectionStart()) + "," +
-         std::to_string(sel.selectionEnd() - sel.selectionStart())});
+         " visible=" + std::to_string(visible) + " sel=" + std::to_string(pane->selection_start()) + "," +
+         std::to_string(pane->selection_end() - pane->selection_start())});
   }
 
   std::string msgappend(const std::vector<std::string>& w) {

@@ -9,9 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QScrollBar>
-#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +19,7 @@
 #include "kzanafind/find_history.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzui/linelist.h"
 #include "kzui/services.h"
 
 namespace kzanalyser {
@@ -134,32 +132,16 @@ void CFindInFilesDlg::OnBrowse() {
 }
 
 void CFindInFilesDlg::AppendFindResultLine(const std::string& line) {
-  if (collecting_) {
-    const QString text = host_.shown(line);
-    const int length = static_cast<int>(window_.size());
-    if (length + static_cast<int>(line.size()) >= output_limit) {
-      // As below, on the text kept for the window.
-      const int third = length / 3;
-      const int next_line = static_cast<int>(window_.indexOf('\n', third)) + 1;
-      const int cut = next_line > 0 && next_line < length ? next_line : third;
-      window_.replace(0, cut, QStringLiteral("\n"));
-    }
-    window_ += text;
-    return;
-  }
-  QTextDocument* doc = host_.pane->document();
-  const int length = doc->characterCount() - 1;
+  kzui::LineListView* pane = host_.pane;
+  const int length = pane->length();
   if (length + static_cast<int>(line.size()) >= output_limit) {
     // From the start of the line after the character at one third (or
     // exactly one third when that line is the last) a line break stays.
     const int third = length / 3;
-    QTextBlock block = doc->findBlock(third);
+    const int next = pane->line_of(third) + 1;
     int cut = third;
-    if (block.isValid() && block.next().isValid() && block.next().position() < length) cut = block.next().position();
-    QTextCursor c(doc);
-    c.setPosition(0);
-    c.setPosition(cut, QTextCursor::KeepAnchor);
-    c.insertText(QStringLiteral("\n"));
+    if (next < pane->block_count() && pane->line_start(next) < length) cut = pane->line_start(next);
+    pane->replace_head(cut, u"\n");
   }
   host_.append(line);
 }
@@ -177,7 +159,7 @@ void CFindInFilesDlg::OnFind() {
   const bool match = kzui::find_control_as<QCheckBox>(this, kFifCase)->isChecked();
   host_.pane->clear();
   host_.append(host_.text(2876).toStdString() + "\r\n" + "\r\n");
-  host_.pane->repaint();
+  host_.pane->viewport()->repaint();
   // The control writes its result into a file of ours, named exactly; it
   // is read and removed here (no search for a file by name).
   char result[] = "/tmp/anafindXXXXXX";
@@ -186,21 +168,11 @@ void CFindInFilesDlg::OnFind() {
     ::close(fd);
     editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
     if (FILE* f = std::fopen(result, "rb")) {
-      // The lines are kept as the window would hold them and shown at once.
-      window_ = host_.pane->toPlainText();
-      collecting_ = true;
+      // The window draws the lines it shows once, at the next paint.
       char buf[514];
       while (std::fgets(buf, sizeof buf, f)) AppendFindResultLine(buf);
       std::fclose(f);
-      collecting_ = false;
-      host_.pane->clear();
-      // One edit: the document's layout hears of the lines once.
-      QTextCursor c(host_.pane->document());
-      c.beginEditBlock();
-      c.insertText(window_);
-      c.endEditBlock();
-      host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
-      window_.clear();
+      host_.pane->scroll_to_end();
     }
     std::remove(result);
   }

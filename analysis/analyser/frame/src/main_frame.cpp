@@ -16,10 +16,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -50,6 +46,7 @@
 #include "kzsettings/profile.h"
 #include "kzui/automation.h"
 #include "kzui/dialog.h"
+#include "kzui/linelist.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
@@ -185,7 +182,6 @@ void CMainFrame::FindInFiles() {
   host.active_editor = [this] { return ActiveEditor(); };
   host.pane = pane_;
   host.append = [this](const std::string& t) { AppendText(t); };
-  host.shown = [this](const std::string& t) { return PaneText(t); };
   host.text = [this](int id) { return text(id); };
   CFindInFilesDlg dialog(this, std::move(host));
   dialog.do_modal();
@@ -536,22 +532,20 @@ void CMainFrame::BuildBars() {
   project_bar_ = new CResizeBar(*this, *pbar, project_frm_, profile_, "ProjectBarSize");
   project_bar_->activated = [this] { ActivateBar(kProjectBarId); };
 
-  pane_ = new QPlainTextEdit;
+  // The message output (3006): a line window, so that tens of thousands of
+  // result lines go in at once and only the rows in view are drawn.
+  pane_ = new kzui::LineListView;
   pane_->setObjectName("messagepane");
-  pane_->setReadOnly(true);
-  // The pane is written only by the program: its edits need no undo record
-  // (20,000 result lines would keep as many).
-  pane_->setUndoRedoEnabled(false);
-  pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // A plain text window lays out only the lines in view: a megabyte of
-  // tool output goes in at once.
   pane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane_->setToolTip(text(kMsgMessageBarTitle).section('\n', 0, 0).left(80));
+  pane_->activated = [this](int line) { MessageDoubleClick(line); };
+  pane_->selection_changed = [this](bool) { commands().update_toolbars(); };
+  pane_->context_menu = [this](const QPoint& global) { MessageMenu(global); };
+  pane_->escape = [this] { router().execute(32970); };
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
   message_bar_ = new CResizeBar(*this, *mbar, pane_, profile_, "MessageBarSize");
   message_bar_->activated = [this] { ActivateBar(kMessageBarId); };
-  pane_->viewport()->installEventFilter(this);
-  connect(pane_, &QPlainTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
 
 void CMainFrame::BuildMenus() {
@@ -744,19 +738,19 @@ void CMainFrame::BuildCommands() {
   c.on(33047, [this] { FindInFiles(); });
   rule(33047, [this] { return ActiveEditor() != nullptr; });
   // The message pane.
-  auto has_text = [this] { return !pane_->document()->isEmpty(); };
+  auto has_text = [this] { return !pane_->empty(); };
   c.on(32980, [this] { pane_->clear(); });
   rule(32980, has_text);
   c.on(32979, [this] { pane_->copy(); });
-  rule(32979, [this] { return pane_->textCursor().hasSelection(); });
-  c.on(32972, [this] { pane_->selectAll(); });
+  rule(32979, [this] { return pane_->has_selection(); });
+  c.on(32972, [this] { pane_->select_all(); });
   rule(32972, has_text);
   c.on(32982, [this] { OpenMessageFind(); });
   rule(32982, [this, has_text] { return has_text() && !find_open; });
   c.on(32998, [this] {
     std::string path;
     if (!dialogs_.SaveMessages(path)) return;
-    const std::string body = pane_->toPlainText().toStdString();
+    const std::string body = pane_->text().toStdString();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size()) {
       if (f) std::fclose(f);
@@ -988,34 +982,30 @@ void CMainFrame::PaneHostOfFrame::SourceRemoved(const CSourcePathInfo& source) {
 void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
 
 void CMainFrame::AppendText(const std::string& raw, bool highlight) {
-  QScrollBar* bar = pane_->verticalScrollBar();
-  const bool at_end = bar->value() == bar->maximum();
-  QTextCursor cursor(pane_->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
-  format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
-  cursor.insertText(PaneText(raw), format);
-  if (at_end) bar->setValue(bar->maximum());
+  // A pane that shows its last line keeps showing it.
+  const bool at_end = pane_->at_end();
+  pane_->append(PaneText(raw), highlight);
+  if (at_end) pane_->scroll_to_end();
 }
 
 QString CMainFrame::PaneText(const std::string& raw) const {
   std::string text;
   text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i)
-    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
+  // CR LF is one line break, a CR alone another.
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') text += raw[i];
+    else if (i + 1 == raw.size() || raw[i + 1] != '\n') text += '\n';
+  }
   std::string utf8 = text;
   if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
   return QString::fromStdString(utf8);
 }
 
 void CMainFrame::MessageDoubleClick(int index) {
-  QTextBlock block = pane_->document()->findBlockByNumber(index);
-  if (!block.isValid()) return;
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  pane_->setTextCursor(cursor);
-  std::string line = block.text().toStdString();
+  if (index < 0 || index >= pane_->block_count()) return;
+  const int start = pane_->line_start(index);
+  pane_->select(start, start + pane_->line_length(index));
+  std::string line = pane_->line(index).toString().toStdString();
   if (!app_.language.english_ui) {
     std::string held;
     if (kzsys::utf8_to_sjis(line, held)) line = held;
@@ -1026,6 +1016,25 @@ void CMainFrame::MessageDoubleClick(int index) {
   editor_->from_message = true;
   editor_->Open(file, number);
   editor_->from_message = false;
+}
+
+void CMainFrame::MessageMenu(const QPoint& global) {
+  // The message commands; they go to the main window.
+  QMenu menu(this);
+  menu.setObjectName("menu7");
+  for (uint32_t id : {32979u, 32972u, 0u, 32982u, 32998u, 32980u, 0u, 32970u}) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    const QString label = text(static_cast<int>(id)).section('\n', 1, 1);
+    QAction* a = menu.addAction(label.isEmpty() ? QString::number(id) : label);
+    a->setData(static_cast<int>(id));
+    a->setEnabled(router().query(id).enabled());
+    connect(a, &QAction::triggered, this, [this, id] { router().execute(id); });
+  }
+  if (run_menu) run_menu(menu, global);
+  else menu.exec(global);
 }
 
 void CMainFrame::RefreshProjectState() {
@@ -1334,15 +1343,6 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
   std::vector<CSourcePathInfo> records;
   for (const std::string& item : items) records.emplace_back(item, SourceKindFromExtension(item));
   AddItems(std::move(records), true);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == pane_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    MessageDoubleClick(pane_->cursorForPosition(mouse->position().toPoint()).blockNumber());
-    return true;
-  }
-  return kzui::MainFrame::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
