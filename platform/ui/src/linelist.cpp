@@ -69,8 +69,8 @@ void LineListView::append(QStringView text, bool highlight) {
     if (!runs_.empty() && runs_.back().end == at) runs_.back().end = length();
     else runs_.push_back({at, length()});
   }
+  // The rows are drawn again with the bars' update.
   request_sync();
-  viewport()->update();
 }
 
 void LineListView::clear() {
@@ -238,6 +238,7 @@ void LineListView::sync_bars() {
   left_ = std::clamp(left_, 0, hmax);
   h->setValue(left_);
   syncing_ = false;
+  viewport()->update();
 }
 
 void LineListView::update_metrics() {

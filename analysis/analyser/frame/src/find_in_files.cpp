@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "kzanalyser/app.h"
@@ -19,6 +21,7 @@
 #include "kzanafind/find_history.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzui/linelist.h"
 #include "kzui/services.h"
 
@@ -29,6 +32,9 @@ constexpr int kFifFind = 1285, kFifWord = 1283, kFifCase = 1284, kFifFolder = 12
 const FindHistorySections kFifSections{{"IntEditor\\Find\\String", "IntEditor\\Find\\FileType", "IntEditor\\Find\\Directory"}};
 // The combo box of each history kind (text, type, folder).
 constexpr int kFifBoxOf[3] = {kFifText, kFifTypes, kFifFolder};
+// A line of the result file as read: at most 512 characters and its line
+// feed (a longer line comes in pieces).
+constexpr size_t kResultPiece = 513;
 }  // namespace
 
 CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, FindInFilesHost host) : kzui::Dialog(parent), host_(std::move(host)) {
@@ -131,7 +137,7 @@ void CFindInFilesDlg::OnBrowse() {
   if (chosen) folder->setEditText(kzui::cp932_to_qstring(kzsys::from_native(kzui::qstring_to_path(*chosen))));
 }
 
-void CFindInFilesDlg::AppendFindResultLine(const std::string& line) {
+void CFindInFilesDlg::AppendFindResultLine(std::string_view line) {
   kzui::LineListView* pane = host_.pane;
   const int length = pane->length();
   if (length + static_cast<int>(line.size()) >= output_limit) {
@@ -167,11 +173,35 @@ void CFindInFilesDlg::OnFind() {
   if (fd >= 0) {
     ::close(fd);
     editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
-    if (FILE* f = std::fopen(result, "rb")) {
-      // The window draws the lines it shows once, at the next paint.
-      char buf[514];
-      while (std::fgets(buf, sizeof buf, f)) AppendFindResultLine(buf);
-      std::fclose(f);
+    std::string lines;
+    if (kzsys::read_file(result, lines)) {
+      // Lines of at most 512 characters with their line feed, each as
+      // AppendFindResultLine takes it. A line shows in no more characters
+      // than it has bytes: while the window's length, the lines held back
+      // and the next one stay below the limit, no cut can come, and the
+      // lines go into the window together.
+      const std::string_view all(lines);
+      size_t held = 0, held_bytes = 0;
+      auto flush = [&] {
+        if (held_bytes) host_.append(all.substr(held, held_bytes));
+        held += held_bytes;
+        held_bytes = 0;
+      };
+      for (size_t at = 0; at < all.size();) {
+        const void* lf = std::memchr(all.data() + at, '\n', std::min<size_t>(all.size() - at, kResultPiece));
+        const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - all.data()) + 1
+                              : std::min(all.size(), at + kResultPiece);
+        const size_t size = end - at;
+        if (static_cast<size_t>(host_.pane->length()) + held_bytes + size < static_cast<size_t>(output_limit)) {
+          held_bytes += size;
+        } else {
+          flush();
+          AppendFindResultLine(all.substr(at, size));
+          held = end;
+        }
+        at = end;
+      }
+      flush();
       host_.pane->scroll_to_end();
     }
     std::remove(result);

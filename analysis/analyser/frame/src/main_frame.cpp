@@ -32,6 +32,7 @@
 #include <climits>
 #include <unordered_map>
 #include <cstdio>
+#include <cstring>
 
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/doc_template.h"
@@ -181,7 +182,7 @@ void CMainFrame::FindInFiles() {
   host.current_folder = app_.current_folder;
   host.active_editor = [this] { return ActiveEditor(); };
   host.pane = pane_;
-  host.append = [this](const std::string& t) { AppendText(t); };
+  host.append = [this](std::string_view t) { AppendText(t); };
   host.text = [this](int id) { return text(id); };
   CFindInFilesDlg dialog(this, std::move(host));
   dialog.do_modal();
@@ -981,23 +982,32 @@ void CMainFrame::PaneHostOfFrame::SourceRemoved(const CSourcePathInfo& source) {
 
 void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
 
-void CMainFrame::AppendText(const std::string& raw, bool highlight) {
+void CMainFrame::AppendText(std::string_view raw, bool highlight) {
   // A pane that shows its last line keeps showing it.
   const bool at_end = pane_->at_end();
   pane_->append(PaneText(raw), highlight);
   if (at_end) pane_->scroll_to_end();
 }
 
-QString CMainFrame::PaneText(const std::string& raw) const {
-  std::string text;
-  text.reserve(raw.size());
+QString CMainFrame::PaneText(std::string_view raw) const {
   // CR LF is one line break, a CR alone another.
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') text += raw[i];
-    else if (i + 1 == raw.size() || raw[i + 1] != '\n') text += '\n';
+  std::string text;
+  const bool has_cr = std::memchr(raw.data(), '\r', raw.size()) != nullptr;
+  if (has_cr) {
+    text.reserve(raw.size());
+    for (size_t i = 0;;) {
+      const void* cr = std::memchr(raw.data() + i, '\r', raw.size() - i);
+      const size_t at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - raw.data()) : raw.size();
+      text.append(raw.data() + i, at - i);
+      if (!cr) break;
+      if (at + 1 == raw.size() || raw[at + 1] != '\n') text += '\n';
+      i = at + 1;
+    }
   }
-  std::string utf8 = text;
-  if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
+  const std::string_view plain = has_cr ? std::string_view(text) : raw;
+  if (app_.language.english_ui) return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
+  std::string utf8(plain);
+  kzsys::sjis_to_utf8(plain, utf8);
   return QString::fromStdString(utf8);
 }
 

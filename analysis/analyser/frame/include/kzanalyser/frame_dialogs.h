@@ -257,7 +257,7 @@ struct FindInFilesHost {
   std::string current_folder;            // the application's (Windows text)
   std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
   kzui::LineListView* pane = nullptr;         // the message window
-  std::function<void(const std::string&)> append;  // text with its CR LF, normal format
+  std::function<void(std::string_view)> append;  // text with its CR LF, normal format
   std::function<QString(int)> text;
 };
 
@@ -275,7 +275,7 @@ class CFindInFilesDlg : public kzui::Dialog {
   void WriteFindHistories();
   // One result line into the message window; the first third of the
   // window's text goes when the limit would be reached.
-  void AppendFindResultLine(const std::string& line);
+  void AppendFindResultLine(std::string_view line);
 
  protected:
   void build() override;

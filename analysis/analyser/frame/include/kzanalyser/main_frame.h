@@ -137,10 +137,10 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void AppendMessage(const std::string& text, bool highlight = false);
   void AppendFromWorker(const std::string& text, bool highlight = false);
   // Text as the tools give it (CR LF line ends), on the user-interface thread.
-  void AppendText(const std::string& text, bool highlight = false);
+  void AppendText(std::string_view text, bool highlight = false);
   // A tool text as the pane shows it (CR LF as one break, the Japanese
   // interface's code page read).
-  QString PaneText(const std::string& raw) const;
+  QString PaneText(std::string_view raw) const;
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
