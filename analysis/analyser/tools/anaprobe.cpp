@@ -1541,6 +1541,56 @@ struct Probe {
     return {};
   }
 
+  // msgmouse N [shift|right|double] and msgkey KEY: real input on the
+  // message pane (line N in view, at its first character).
+  std::string pane_verb(const std::string& verb, const std::vector<std::string>& w) {
+    kzui::LineListView* pane = frame->message_pane();
+    QWidget* vp = pane->viewport();
+    if (verb == "msgmouse" && (w.size() == 1 || w.size() == 2)) {
+      int n = 0;
+      if (!to_int(w[0], n) || n < pane->first_visible_line() || n > pane->last_visible_line())
+        return "msgmouse N [shift|right|double]: line " + w[0] + " is not in view";
+      const std::string mode = w.size() == 2 ? w[1] : "";
+      const QPoint at(3, 2 + (n - pane->first_visible_line()) * pane->row_height() + pane->row_height() / 2);
+      const Qt::KeyboardModifiers mods = mode == "shift" ? Qt::ShiftModifier : Qt::NoModifier;
+      const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
+      auto send = [&](QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+        QApplication::sendEvent(vp, &e);
+      };
+      send(QEvent::MouseButtonPress);
+      send(QEvent::MouseButtonRelease);
+      if (mode == "double") {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+      }
+      if (mode == "right") {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
+        QApplication::sendEvent(vp, &menu);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "msgkey" && w.size() == 1) {
+      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+          {"Down", {Qt::Key_Down, Qt::NoModifier}},       {"Up", {Qt::Key_Up, Qt::NoModifier}},
+          {"Home", {Qt::Key_Home, Qt::NoModifier}},       {"ShiftEnd", {Qt::Key_End, Qt::ShiftModifier}},
+          {"CtrlEnd", {Qt::Key_End, Qt::ControlModifier}}, {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}},
+          {"Return", {Qt::Key_Return, Qt::NoModifier}},   {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+          {"CtrlC", {Qt::Key_C, Qt::ControlModifier}},    {"CtrlA", {Qt::Key_A, Qt::ControlModifier}},
+      };
+      auto k = keys.find(w[0]);
+      if (k == keys.end()) return "msgkey KEY";
+      pane->setFocus();
+      QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
+      QApplication::sendEvent(pane, &press);
+      QApplication::processEvents();
+      return {};
+    }
+    return "msgmouse N [shift|right|double] | msgkey KEY";
+  }
+
   // rows, rowclick and rowkey on the project or the stack tree.
   std::string tree_verb(const std::string& verb, const std::vector<std::string>& w) {
     CProjectFrm* pf = frame->project_frame();
@@ -1911,6 +1961,7 @@ struct Probe {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
+              verb == "msgmouse" || verb == "msgkey" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
@@ -2139,6 +2190,7 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "msgmouse" || verb == "msgkey") return pane_verb(verb, w);
     if (verb == "previewclose" && w.empty()) {
       previews.during = [this] {
         QDialog shown(frame.get());
