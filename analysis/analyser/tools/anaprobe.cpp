@@ -1541,6 +1541,21 @@ struct Probe {
     return {};
   }
 
+  // A press and release at a point of a window (twice: and a double click).
+  static void click_at(QWidget* w, const QPoint& at, Qt::MouseButton button, Qt::KeyboardModifiers mods, bool twice) {
+    auto send = [&](QEvent::Type type) {
+      QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+      QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+      send(QEvent::MouseButtonDblClick);
+      send(QEvent::MouseButtonRelease);
+    }
+  }
+
   // msgmouse N [shift|right|double] and msgkey KEY: real input on the
   // message pane (line N in view, at its first character).
   std::string pane_verb(const std::string& verb, const std::vector<std::string>& w) {
@@ -1554,17 +1569,7 @@ struct Probe {
       const QPoint at(3, 2 + (n - pane->first_visible_line()) * pane->row_height() + pane->row_height() / 2);
       const Qt::KeyboardModifiers mods = mode == "shift" ? Qt::ShiftModifier : Qt::NoModifier;
       const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
-      auto send = [&](QEvent::Type type) {
-        QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
-        QApplication::sendEvent(vp, &e);
-      };
-      send(QEvent::MouseButtonPress);
-      send(QEvent::MouseButtonRelease);
-      if (mode == "double") {
-        send(QEvent::MouseButtonDblClick);
-        send(QEvent::MouseButtonRelease);
-      }
+      click_at(vp, at, button, mods, mode == "double");
       if (mode == "right") {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
         QApplication::sendEvent(vp, &menu);
@@ -1631,17 +1636,7 @@ struct Probe {
                                                                             : Qt::NoModifier;
       const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
       QWidget* vp = tree->viewport();
-      const QPointF local(at), global(vp->mapToGlobal(at));
-      auto send = [&](QEvent::Type type) {
-        QMouseEvent e(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
-        QApplication::sendEvent(vp, &e);
-      };
-      send(QEvent::MouseButtonPress);
-      send(QEvent::MouseButtonRelease);
-      if (mode == "double" || mode == "altdouble") {
-        send(QEvent::MouseButtonDblClick);
-        send(QEvent::MouseButtonRelease);
-      }
+      click_at(vp, at, button, mods, mode == "double" || mode == "altdouble");
       if (mode == "right" && n != -1) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
         QApplication::sendEvent(vp, &menu);
