@@ -1199,6 +1199,26 @@ TEST_F(FrameProbe, FindInFilesThroughTheEditorControl) {
     EXPECT_NE(e.path().filename().string().rfind("anafind", 0), 0u) << e.path();
 }
 
+TEST_F(FrameProbe, FindInFilesInTheJapaneseInterfaceKeepsALineThatIsNotCodePage932) {
+  // One result line in code page 932, one with a byte pair that is none
+  // (it shows as UTF-8 with U+FFFD in place), one in UTF-8.
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src/a.c") << "alpha \x82\xa0\n";
+  std::ofstream(dir_ / "src/b.c") << "alpha \x81 x\n";
+  std::ofstream(dir_ / "src/c.c") << "alpha \xc3\xbc\xe3\x81\x82\n";
+  options_ = {"--lang", "ja", "--system-lang", "ja"};
+  auto r = probe("frame\nedview\ndialog type 1288 alpha ; type 1286 C:\\src ; click 1285 ; cancel\ncommand 33047\n"
+                 "msgappend \"beta \\x81 y\"\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 8u) << r.out;
+  EXPECT_EQ(m[2], "| " + (dir_ / "src/a.c").string() + "(1) : alpha \\xE3\\x81\\x82");
+  EXPECT_EQ(m[3], "| " + (dir_ / "src/b.c").string() + "(1) : alpha \\xEF\\xBF\\xBD x");
+  EXPECT_EQ(m[4].rfind("| " + (dir_ / "src/c.c").string() + "(1) : alpha ", 0), 0u) << m[4];
+  EXPECT_EQ(m[6], "| beta \\xEF\\xBF\\xBD y");
+}
+
 TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
   // About 1.6 M characters of results against a window of 0xFFFFF.
   with_editor_control();

@@ -1005,10 +1005,22 @@ QString CMainFrame::PaneText(std::string_view raw) const {
     }
   }
   const std::string_view plain = has_cr ? std::string_view(text) : raw;
-  if (app_.language.english_ui) return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
-  std::string utf8(plain);
-  kzsys::sjis_to_utf8(plain, utf8);
-  return QString::fromStdString(utf8);
+  auto as_utf8 = [](std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); };
+  if (app_.language.english_ui) return as_utf8(plain);
+  std::string utf8;
+  if (kzsys::sjis_to_utf8(plain, utf8)) return QString::fromStdString(utf8);
+  // Not code page 932 throughout: line by line, and a line that is not
+  // shows its bytes as UTF-8 (what is none of it as U+FFFD); no line is
+  // dropped.
+  QString shown;
+  for (size_t i = 0; i < plain.size();) {
+    const size_t lf = plain.find('\n', i);
+    const size_t end = lf == std::string_view::npos ? plain.size() : lf + 1;
+    const std::string_view line = plain.substr(i, end - i);
+    shown += kzsys::sjis_to_utf8(line, utf8) ? QString::fromStdString(utf8) : as_utf8(line);
+    i = end;
+  }
+  return shown;
 }
 
 void CMainFrame::MessageDoubleClick(int index) {
