@@ -1473,7 +1473,7 @@ struct Probe {
       else return std::string("t") + std::to_string(i);
     }
     static std::vector<kzui::VarType> types() {
-      auto t = [](auto tag) {
+      [[maybe_unused]] auto t = [](auto tag) {
         using U = std::remove_cvref_t<typename decltype(tag)::type>;
         return std::is_same_v<U, bool> ? kzui::VarType::boolean
                : std::is_same_v<U, int16_t> ? kzui::VarType::i2
