@@ -210,7 +210,7 @@ TEST_F(FrameProbe, MessagePaneTakesClicksKeysAndItsMenu) {
       "msgmouse 0\nmsgkey ShiftEnd\nmessages\nupdate 32979\n"
       "msgmouse 0 right\nmenuitems\nmessages\n"   // in the selection: it stays
       "msgmouse 2 right\nmessages\nupdate 32979\n"  // outside: the caret goes there
-      "msgkey Up\nmsgkey Return\n"                  // Enter opens the caret's line
+      "msgkey Up\nmsgkey Return\n"                  // Enter opens nothing
       "msgkey Escape\nupdate 32974\n");
   ASSERT_EQ(r.status, 0) << r.out;
   auto sel = [&](int nth) {
@@ -229,7 +229,7 @@ TEST_F(FrameProbe, MessagePaneTakesClicksKeysAndItsMenu) {
   EXPECT_EQ(sel(2), "0,6");
   EXPECT_EQ(sel(3), "28,0");
   EXPECT_EQ(after(r.out, "update 32979", 1), one("update 32979 enabled=0 checked=0"));
-  EXPECT_EQ(after(r.out, "msgkey Return"), one("open C:\\src\\a.c 12 mark=1"));
+  EXPECT_TRUE(after(r.out, "msgkey Return").empty()) << r.out;
   EXPECT_EQ(after(r.out, "update 32974"), one("update 32974 enabled=1 checked=0"));  // Esc hid the bar
 }
 

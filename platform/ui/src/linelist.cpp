@@ -367,10 +367,6 @@ void LineListView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_PageDown: to = to_line(line + full_rows()); break;
     case Qt::Key_Home: to = ctrl ? 0 : line_start(line); break;
     case Qt::Key_End: to = ctrl ? length() : line_start(line) + line_length(line); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (activated) return activated(line);
-      break;
     case Qt::Key_Escape:
       if (escape) return escape();
       break;

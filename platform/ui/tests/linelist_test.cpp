@@ -134,9 +134,10 @@ TEST(LineList, KeysMoveTheCaretAndExtendWithShift) {
   EXPECT_EQ(s.v.first_visible_line(), 0);
   QTest::keyClick(&s.v, Qt::Key_PageDown);
   EXPECT_EQ(s.v.line_of(s.v.position()), s.v.full_rows());
+  // Enter has no meaning of its own in the pane; Esc has.
   QTest::keyClick(&s.v, Qt::Key_Return);
   QTest::keyClick(&s.v, Qt::Key_Escape);
-  EXPECT_EQ(s.activated, std::vector<int>{s.v.full_rows()});
+  EXPECT_TRUE(s.activated.empty());
   EXPECT_EQ(s.escapes, 1);
   QTest::keyClick(&s.v, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(s.v.selected_text(), s.v.text());

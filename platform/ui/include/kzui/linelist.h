@@ -79,7 +79,7 @@ class LineListView : public QAbstractScrollArea {
 
   void set_highlight_colour(const QColor& c);
 
-  // Double click or Enter on a line.
+  // Double click on a line.
   std::function<void(int line)> activated;
   // The selection became empty or not empty.
   std::function<void(bool has_selection)> selection_changed;
