@@ -31,7 +31,7 @@ uint16_t Extsb(uint32_t ri) { return uint16_t(0x9780 | ri); }
 uint16_t BccTo(uint32_t cc, uint32_t at, uint32_t to) {
   return uint16_t(0xE000 | cc << 8 | (uint32_t((int32_t(to) - int32_t(at) - 2) / 2) & 0xFF));
 }
-constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBge = 11;
+constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBlt = 10, kBge = 11;
 
 void Code(uint32_t at, const std::vector<uint16_t>& words) {
   std::vector<uint8_t> b;
@@ -82,8 +82,50 @@ std::vector<uint16_t> BesideCode() {
   p[0x04 / 2] = 0x8000;
   return p;
 }
+// A loop whose forward branch jumps over more than a block takes inside
+// (a side exit of its trace), taken while R4 < 5 (BLT: the trace runs on
+// through the other way) or while R4 >= 5 (BGE: the side exit is the way
+// mostly taken); the other way goes on with a BRA to the loop's test. On
+// the way in, a BNC over one EOR whose flags are dead. R10 and R11 stay
+// for the interrupt handlers.
+std::vector<uint16_t> TraceLoop(uint32_t cc) {
+  constexpr uint32_t kBnc = 5;
+  const uint32_t through = cc == kBge ? 7 : 8, taken = cc == kBge ? 8 : 7;
+  return {
+      Ldi8(200, 4),              // 0x00
+      0x9B2E, 0x0000,            // 0x02 LDI:20 #0x20000,R14
+      Ld14(0, 1),                // 0x06 L:
+      Add(3, 1),                 // 0x08
+      St14(1, 1),                // 0x0A
+      Mov(1, 2),                 // 0x0C
+      0xB012,                    // 0x0E LSR #1,R2
+      BccTo(kBnc, 0x10, 0x14),   // 0x10
+      0x9A12,                    // 0x12 EOR R1,R2
+      Add2(-1, 4),               // 0x14
+      St14(0, 2),                // 0x16
+      Cmp(5, 4),                 // 0x18
+      BccTo(cc, 0x1A, 0x2C),     // 0x1A
+      Add(1, through),           // 0x1C
+      Mov(2, 9),                 // 0x1E
+      Lsl(2, 9),                 // 0x20
+      Add2(-1, 9),               // 0x22
+      Mov(9, 3),                 // 0x24
+      St14(2, 3),                // 0x26
+      Add(2, 12),                // 0x28
+      BccTo(kBra, 0x2A, 0x30),   // 0x2A
+      Add(1, taken),             // 0x2C
+      Add(1, 13),                // 0x2E
+      Cmp(0, 4),                 // 0x30
+      BccTo(kBne, 0x32, 0x06),   // 0x32
+      BccTo(kBra, 0x34, 0x34),   // 0x34
+  };
+}
 std::vector<NamedProgram> Loops() {
-  return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}, {"beside code", BesideCode(), kCode + 0x8000}};
+  return {{"mixed", FeedbackLoop()},
+          {"templated", TemplatedLoop()},
+          {"beside code", BesideCode(), kCode + 0x8000},
+          {"trace, way through", TraceLoop(kBlt)},
+          {"trace, side exit", TraceLoop(kBge)}};
 }
 
 struct Snapshot {
@@ -226,6 +268,45 @@ TEST(Translated, StoresIntoTranslatedCode) {
     for (uint32_t n = 1; n <= 23; ++n) {
       Go(n);
       out.push_back(Take(0x2A));
+    }
+  });
+}
+
+TEST(Translated, StoresIntoATraceBehindItsSideExit) {
+  // The store runs in a trace after its side exit (BEQ taken once, at R4
+  // 3) and overwrites the NOP pair after it in the same trace: from R4 10
+  // on, ADD #1,R5 twice, in the iteration of the store already.
+  const std::vector<uint16_t> program = {
+      Ldi8(20, 4),                  // 0x00
+      0x9B1E, 0x0024,               // 0x02 LDI:20 #0x10024,R14
+      0x9F83, kNop, kNop,           // 0x06 LDI:32 #NOP NOP,R3
+      0x9F89, Add(1, 5), Add(1, 5), // 0x0C LDI:32 #ADD ADD,R9
+      Add(1, 6),                    // 0x12 L:
+      Add2(-1, 4),                  // 0x14
+      Cmp(10, 4),                   // 0x16
+      BccTo(kBne, 0x18, 0x1C),      // 0x18
+      Mov(9, 3),                    // 0x1A
+      Cmp(3, 4),                    // 0x1C
+      BccTo(kBeq, 0x1E, 0x34),      // 0x1E
+      St14(0, 3),                   // 0x20
+      Add(0, 0),                    // 0x22
+      kNop, kNop,                   // 0x24
+      Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11),  // 0x28
+      Cmp(0, 4),                    // 0x34
+      BccTo(kBne, 0x36, 0x12),      // 0x36
+      BccTo(kBra, 0x38, 0x38),      // 0x38
+  };
+  Compare("store in a trace", program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x3A));
+  });
+  EXPECT_EQ(g.r[6], 20u);
+  EXPECT_EQ(g.r[5], 20u);   // R4 10 to 0 but 3
+  EXPECT_EQ(g.r[11], 114u); // every iteration but R4 3
+  Compare("store in a trace, slices", program, [&](std::vector<Snapshot>& out) {
+    for (uint32_t n = 1; n <= 29; ++n) {
+      Go(n);
+      out.push_back(Take(0x3A));
     }
   });
 }

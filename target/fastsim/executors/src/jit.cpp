@@ -80,6 +80,11 @@ class Emitter {
     d32(0);
     return p_ - 4;
   }
+  // Takes back what was emitted from `to` on.
+  void rewind(uint8_t* to) {
+    p_ = to;
+    last_ = nullptr;
+  }
   void jmpTo(const uint8_t* target) {
     keepInLine(5, false);
     b({0xE9});
@@ -560,7 +565,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The flags and the changed registers go to the engine's first (the
   // successor reads them there); the state stays for the code after.
   // edgeOff ~0: to the block in rdx (a jump's, found by its address).
-  auto chain = [&](uint32_t edgeOff, uint32_t code) {
+  // The successor's previous operation is op `from` (the last by default).
+  const auto opOffset = [&](uint32_t k) { return uint32_t(sizeof(Block) + k * sizeof(BlockOp)); };
+  auto chain = [&](uint32_t edgeOff, uint32_t code, uint32_t from = ~0u) {
     const Lazy kept = lazy;
     const bool keptHost = hostFlags;
     flushFlags();
@@ -568,7 +575,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (edgeOff == ~0u) {
       x.b({0x48, 0x89, 0xD0});  // mov rax, rdx
     } else {
-      x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+      if (edgeOff < 0x80) x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+      else x.b({0x49, 0x8B, 0x87}), x.d32(edgeOff);
       x.b({0x48, 0x85, 0xC0});                    // test rax, rax
       exitIf(0x84, code);
     }
@@ -585,7 +593,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
     exitIf(0x84, code);
     x.b({0x41, 0x29, 0xCE});  // sub r14d, ecx
-    x.b({0x4D, 0x89, 0xFC});  // mov r12, r15
+    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(from == ~0u ? b->count - 1 : from));  // lea r12, [r15 + op]
     x.b({0x49, 0x89, 0xC7});  // mov r15, rax
     x.b({0xFF, 0xE2});        // jmp rdx
     lazy = kept;
@@ -619,6 +627,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* label;
   };
   std::vector<Inner> inners;
+  // A trace's forward branch (op k, side exit j), the jcc of its way taken,
+  // with the flags it left lazy.
+  struct Side {
+    uint8_t* rel;
+    uint32_t k, j, cycles;
+    Lazy flags;
+  };
+  std::vector<Side> sides;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
@@ -1197,8 +1213,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       lastBase = -1;
       continue;
     }
-    // Only moves keep the host's N and Z of a logical operation or shift.
-    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi)
+    // Only moves keep the host's N and Z of a logical operation or shift
+    // (and a branch reads them).
+    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi &&
+        !IsBranchExec(exec))
       hostNZ = hostC = false;
     if (AccessOf(exec, &acc) && acc.size != 4) {
       hostFlags = false;
@@ -1296,7 +1314,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // A branch before the block's end skips forward inside it: the
       // engine's flags are brought up to date first, as they must be where
       // the two ways meet.
-      const bool inner = k + 1 < b->count;
+      const bool side = (b->sideMask >> k) & 1;
+      const bool inner = !side && k + 1 < b->count;
       if (inner) flushFlags();
       const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
       const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
@@ -1347,11 +1366,56 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case 14: combined(cOff, 0x0A, zOff, 0, 0, 0x85); break;
         default: combined(cOff, 0x0A, zOff, 0, 0, 0x84); break;
       }
+      if (side) {
+        // Taken: out of line, the trace left through the side exit's edge;
+        // the way not taken goes on here.
+        sides.push_back(Side{toTaken, k, uint32_t(sides.size()), takenCycles, lazy});
+        const uint8_t* before = x.here();
+        cover(o, 0x28);
+        if (x.here() != before) hostFlags = hostNZ = hostC = false;
+        pending = fallCycles;
+        continue;
+      }
       if (inner) {
-        // Taken: out of line, its cycles and the skipped instructions' count
-        // given back, then on at the destination's operation (the join).
         uint32_t join = k + 1;
         while (join < b->count && ops[join].pc != o.imm) ++join;
+        // A skip over one EOR, OR, ADDN or SUBN of registers of one cycle,
+        // both ways already covered: no jump, which the host could not
+        // foretell on data, but the source or 0 chosen by the condition;
+        // the skipped count goes back by the condition too (the way taken
+        // costs what the way through and the operation cost). EOR and OR
+        // set N and Z, which must be dead after them.
+        const uint16_t skippedExec = join == k + 2 ? execs[k + 1] : 0;
+        const BlockOp& so = ops[k + 1];
+        const int selectOp = skippedExec == kExEorReg ? 0x31 : skippedExec == kExOrReg ? 0x09
+                             : skippedExec == kExAddnReg ? 0x01 : skippedExec == kExSubn ? 0x29 : 0;
+        if (selectOp && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
+            (g.pool[o.idx].cover & 0x38) == 0x38 && !lazy.exec &&
+            (IsLogical(skippedExec) ? FlagsDead(execs, k + 1, b->count) : true)) {
+          const int takenCc = toTaken[-1];
+          x.rewind(toTaken - 2);
+          x.b({0xBE}), x.d32(0);  // mov esi, 0 (the flags stay)
+          const int cmov = 0x40 | ((takenCc ^ 1) & 0x0F);
+          if (const int h = hostOf[so.ra]; h >= 8) x.b({0x41, 0x0F, cmov, 0xF0 | (h & 7)});  // cmov esi, h
+          else if (h >= 0) x.b({0x0F, cmov, 0xF0 | h});
+          else x.b({0x0F, cmov, 0xB3}), x.d32(R(so.ra));  // cmov esi, [rbx + r]
+          x.b({0x0F, 0x90 | (takenCc & 0x0F), 0xC0});     // set(taken) al
+          x.b({0x0F, 0xB6, 0xC0});                        // movzx eax, al
+          x.b({0x41, 0x01, 0xC6});                        // add r14d, eax
+          if (hostOf[so.rb] >= 0) {
+            aluRR(selectOp, hostOf[so.rb], kEsi);
+          } else {
+            loadReg(kEax, so.rb), aluRR(selectOp, kEax, kEsi);
+            storeReg(so.rb, kEax);
+          }
+          written(so.rb);
+          hostFlags = hostNZ = hostC = false;
+          pending = fallCycles + 1;
+          ++k;
+          continue;
+        }
+        // Taken: out of line, its cycles and the skipped instructions' count
+        // given back, then on at the destination's operation (the join).
         inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr});
         cover(o, 0x28);
         pending = fallCycles;
@@ -1379,7 +1443,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.
           if (!FlagsDeadAtStart(execs, b->count)) flushFlags();
-          x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
+          x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
@@ -1398,6 +1462,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     joinAt(b->count);
     x.addCycles(pending);
     chain(uint32_t(offsetof(Block, fall)), kJitFall);
+  }
+  for (const Side& sd : sides) {
+    // The instructions after the branch go back to the count; the
+    // successor's previous instruction is the branch.
+    Emitter::patch(sd.rel, x.here());
+    cover(ops[sd.k], 0x18);
+    lazy = sd.flags;
+    hostFlags = false;
+    x.addCycles(sd.cycles);
+    if (const uint32_t back = b->count - sd.k - 1) x.b({0x41, 0x81, 0xC6}), x.d32(back);  // add r14d, back
+    chain(SidesOffset(b) + sd.j * uint32_t(sizeof(Block*)), kJitSide | sd.j << 8 | sd.k, sd.k);
   }
   for (const Inner& in : inners) {
     Emitter::patch(in.rel, x.here());
