@@ -311,6 +311,34 @@ TEST(Translated, StoresIntoATraceBehindItsSideExit) {
   });
 }
 
+TEST(Translated, FlagsAtAnExitAfterTheLoopBack) {
+  // A block looping to itself starts with LSR (N, Z and C, not V) and ends
+  // with CMP, whose V turns from 1 to 0 at R4 59: at the loop back the
+  // engine's V is brought up to date for the store, where a data break at
+  // the 81st word stops the block before it.
+  const std::vector<uint16_t> program = {
+      0x9F87, 0x8000, 0x003C,    // 0x00 LDI:32 #0x8000003C,R7
+      Ldi8(100, 4),              // 0x06
+      0x9B2E, 0x0000,            // 0x08 LDI:20 #0x20000,R14
+      Ldi8(0x55, 2),             // 0x0C
+      0xB012,                    // 0x0E L: LSR #1,R2
+      St14(0, 2),                // 0x10
+      Add(4, 14),                // 0x12
+      Add2(-1, 4),               // 0x14
+      0xAA74,                    // 0x16 CMP R7,R4
+      BccTo(kBne, 0x18, 0x0E),   // 0x18
+      BccTo(kBra, 0x1A, 0x1A),   // 0x1A
+  };
+  Compare("flags at the loop back", program, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(SetDataBreakAt(kData + 4 * 80, 0x20, 0, 0, 0, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(0x1C));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    EXPECT_EQ(g.r[4], 20u);
+    EXPECT_EQ(g.flagV, 0u);
+  });
+}
+
 TEST(Translated, StoreOverAHalfDecodedPair) {
   // The word store covers a halfword never run (no record) and one a block
   // runs: the pair is looked at out of line and the store still leaves the

@@ -259,15 +259,22 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   return false;
 }
 
-// The flags are dead at the block's start: an operation sets all four
-// before anything reads them or the block may leave.
-bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
-  for (uint32_t j = 0; j < count; ++j) {
-    Access a;
-    if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
+// The flags dead at the block's start (kFlag* bits): those its first
+// operations set before anything reads them or the block may leave (only
+// operations that leave the flags alone are looked past).
+enum : uint32_t { kFlagN = 1, kFlagZ = 2, kFlagV = 4, kFlagC = 8, kFlagsAll = 15 };
+uint32_t FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
+  uint32_t dead = 0;
+  for (uint32_t j = 0; j < count && dead != kFlagsAll; ++j) {
+    const uint16_t exec = execs[j];
+    if (SetsAllFlags(exec)) dead = kFlagsAll;
+    else if (IsLogical(exec)) dead |= kFlagN | kFlagZ;
+    else if (IsShift(exec)) dead |= kFlagN | kFlagZ | kFlagC;
+    else if (exec != kExMovRR && exec != kExLdi && exec != kExNop && exec != kExAddnImm && exec != kExAddnReg &&
+             exec != kExSubn)
+      break;
   }
-  return false;
+  return dead;
 }
 
 // The extensions, the steps of step division around DIV1 and the moves of
@@ -543,10 +550,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         break;
     }
   };
-  auto flushFlags = [&] {
+  // dead: flags the code after needs not in the engine's words.
+  auto flushFlags = [&](uint32_t dead = 0) {
     if (!lazy.exec) return;
     remake(lazy);
-    storeFlags();
+    if (dead) {
+      if (!(dead & kFlagC)) x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+      if (!(dead & kFlagV)) x.b({0x0F, 0x90, 0x83}), x.d32(vOff);  // seto byte [rbx + V]
+      if (!(dead & kFlagN)) x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+      if (!(dead & kFlagZ)) x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+    } else {
+      storeFlags();
+    }
     lazy = Lazy{};
     hostFlags = true;
   };
@@ -1442,7 +1457,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.
-          if (!FlagsDeadAtStart(execs, b->count)) flushFlags();
+          if (const uint32_t dead = FlagsDeadAtStart(execs, b->count); dead != kFlagsAll) flushFlags(dead);
           x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
