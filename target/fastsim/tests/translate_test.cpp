@@ -1017,6 +1017,42 @@ TEST(Translated, BranchesSkippingInsideBlocks) {
   EXPECT_NE(g.r[8], 100u);
 }
 
+TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
+  // BNE on AND's Z leaves the trace while R4 & 0x18 is not 0 (R4 40 down
+  // to 32 and 8 go through); the coverage is cleared between, so that the
+  // trace made again marks its way through itself. BEQ after it skips on
+  // the same Z, which the marking must not have changed: R6 stays 0.
+  const std::vector<uint16_t> program = {
+      Ldi8(40, 4),               // 0x00
+      Ldi8(0x18, 2),             // 0x02
+      Add2(-1, 4),               // 0x04 L:
+      Mov(4, 1),                 // 0x06
+      0x8221,                    // 0x08 AND R2,R1
+      BccTo(kBne, 0x0A, 0x22),   // 0x0A
+      Mov(4, 5),                 // 0x0C
+      BccTo(kBeq, 0x0E, 0x12),   // 0x0E
+      Add(1, 6),                 // 0x10
+      Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7),  // 0x12
+      Cmp(0, 4),                 // 0x22
+      BccTo(kBne, 0x24, 0x04),   // 0x24
+      BccTo(kBra, 0x26, 0x26),   // 0x26
+  };
+  Compare("a side exit's way through", program, [&](std::vector<Snapshot>& out) {
+    while (g.r[4] != 28) Go(1);
+    out.push_back(Take(0x28));
+    // As the coverage service clears it: the records stay, the blocks go.
+    for (uint32_t a = kCode; a < kCode + 0x28; a += 2) {
+      const uint32_t idx = CodeIndexAt(PageOf(a), a);
+      if (idx != kNoCode && idx != 0) g.pool[idx].cover = 0;
+    }
+    CodeChanged();
+    Go(100000);
+    out.push_back(Take(0x28));
+  });
+  EXPECT_EQ(g.r[6], 0u);
+  EXPECT_EQ(g.r[7], 128u);
+}
+
 // ---------------------------------------------------------------- the plug-in bound
 // A plug-in of our own in the process: it logs every event with its cycle
 // count, answers reads of kData, swallows writes to kData + 4 and makes
