@@ -261,18 +261,49 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
 
 // The flags dead at the block's start (kFlag* bits): those its first
 // operations set before anything reads them or the block may leave (only
-// operations that leave the flags alone are looked past).
+// operations that leave the flags alone are looked past, and a branch that
+// skips inside the block when it reads only flags set before it: what it
+// skips neither reads flags nor leaves, and what it sets may not run).
 enum : uint32_t { kFlagN = 1, kFlagZ = 2, kFlagV = 4, kFlagC = 8, kFlagsAll = 15 };
-uint32_t FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
+uint32_t FlagsOf(uint16_t exec) {
+  if (SetsAllFlags(exec)) return kFlagsAll;
+  if (IsLogical(exec)) return kFlagN | kFlagZ;
+  if (IsShift(exec)) return kFlagN | kFlagZ | kFlagC;
+  return 0;
+}
+bool LeavesFlags(uint16_t exec) {
+  return exec == kExMovRR || exec == kExLdi || exec == kExNop || exec == kExAddnImm || exec == kExAddnReg ||
+         exec == kExSubn;
+}
+uint32_t FlagsReadBy(uint16_t branch) {
+  static constexpr uint8_t kReads[16] = {0, 0, kFlagZ, kFlagZ, kFlagC, kFlagC, kFlagN, kFlagN, kFlagV, kFlagV,
+                                         kFlagN | kFlagV, kFlagN | kFlagV, kFlagN | kFlagV | kFlagZ,
+                                         kFlagN | kFlagV | kFlagZ, kFlagC | kFlagZ, kFlagC | kFlagZ};
+  return kReads[branch - kExBra];
+}
+uint32_t FlagsDeadAtStart(const Block* b, const BlockOp* ops, const uint16_t* execs) {
   uint32_t dead = 0;
-  for (uint32_t j = 0; j < count && dead != kFlagsAll; ++j) {
+  for (uint32_t j = 0; j < b->count && dead != kFlagsAll;) {
     const uint16_t exec = execs[j];
-    if (SetsAllFlags(exec)) dead = kFlagsAll;
-    else if (IsLogical(exec)) dead |= kFlagN | kFlagZ;
-    else if (IsShift(exec)) dead |= kFlagN | kFlagZ | kFlagC;
-    else if (exec != kExMovRR && exec != kExLdi && exec != kExNop && exec != kExAddnImm && exec != kExAddnReg &&
-             exec != kExSubn)
+    if (const uint32_t f = FlagsOf(exec)) {
+      dead |= f;
+      ++j;
+      continue;
+    }
+    if (LeavesFlags(exec)) {
+      ++j;
+      continue;
+    }
+    if (exec < kExBeq || exec > kExBhi || ((b->sideMask >> j) & 1) || j + 1 >= b->count ||
+        (FlagsReadBy(exec) & ~dead))
       break;
+    uint32_t join = j + 1;
+    while (join < b->count && ops[join].pc != ops[j].imm) {
+      if (!FlagsOf(execs[join]) && !LeavesFlags(execs[join])) return dead;
+      ++join;
+    }
+    if (join >= b->count) break;
+    j = join;
   }
   return dead;
 }
@@ -1457,7 +1488,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.
-          if (const uint32_t dead = FlagsDeadAtStart(execs, b->count); dead != kFlagsAll) flushFlags(dead);
+          if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) flushFlags(dead);
           x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
