@@ -1017,6 +1017,37 @@ TEST(Translated, BranchesSkippingInsideBlocks) {
   EXPECT_NE(g.r[8], 100u);
 }
 
+TEST(Translated, SkipsAfterAShiftOnItsFlagsAndOthers) {
+  // LSL #1 then a skip on N and V (BLT: N from the shift, V from before),
+  // then one on C alone (BC, the shift's own), each over one ADD and
+  // followed by an operation that sets all four flags: the second shift's
+  // N, Z and C need not reach the engine, the first one's N must.
+  const std::vector<uint16_t> program = {
+      0x9F83, 0x1234, 0x5678,    // 0x00 LDI:32 #0x12345678,R3
+      Ldi8(40, 6),               // 0x06
+      Lsl(1, 3),                 // 0x08 L:
+      BccTo(10, 0x0A, 0x0E),     // 0x0A BLT
+      Add(1, 8),                 // 0x0C
+      Cmp(0, 6),                 // 0x0E
+      Lsl(1, 3),                 // 0x10
+      BccTo(4, 0x12, 0x16),      // 0x12 BC
+      Add(1, 9),                 // 0x14
+      Add2(-1, 6),               // 0x16
+      BccTo(kBne, 0x18, 0x08),   // 0x18
+      BccTo(kBra, 0x1A, 0x1A),   // 0x1A
+  };
+  Compare("skips after a shift", program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(0x1C));
+  });
+  EXPECT_EQ(g.r[6], 0u);
+  // Each shift pair tests one bit of 0x12345678 at an even place twice
+  // (N after the first, C after the second): both count its 8 zeros there
+  // and the 24 turns after.
+  EXPECT_EQ(g.r[8], 32u);
+  EXPECT_EQ(g.r[9], 32u);
+}
+
 TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
   // BNE on AND's Z leaves the trace while R4 & 0x18 is not 0 (R4 40 down
   // to 32 and 8 go through); the coverage is cleared between, so that the

@@ -308,6 +308,30 @@ uint32_t FlagsDeadAtStart(const Block* b, const BlockOp* ops, const uint16_t* ex
   return dead;
 }
 
+// The flags op k sets are dead as FlagsDead finds them, or past a branch
+// right after op k (a shift or logical operation) that skips inside the
+// block on the host's flags op k left: what it skips neither reads flags
+// nor leaves, no other skip joins at it, and from its join on a later
+// operation sets all four before anything reads them or the block may leave.
+bool FlagsDeadAfter(const Block* b, const BlockOp* ops, const uint16_t* execs, uint32_t k) {
+  if (FlagsDead(execs, k, b->count)) return true;
+  const uint16_t exec = execs[k];
+  const uint32_t j = k + 1;
+  if ((!IsLogical(exec) && !IsShift(exec)) || j + 1 >= b->count) return false;
+  const uint16_t branch = execs[j];
+  if (branch < kExBeq || branch > kExBhi || ((b->sideMask >> j) & 1)) return false;
+  const uint32_t host = kFlagN | kFlagZ | (IsShift(exec) && ops[k].imm != 0 ? kFlagC : 0);
+  if (FlagsReadBy(branch) & ~host) return false;
+  for (uint32_t i = 0; i < j; ++i)
+    if (IsBranchExec(execs[i]) && ops[i].imm == ops[j].pc) return false;
+  uint32_t join = j + 1;
+  while (join < b->count && ops[join].pc != ops[j].imm) {
+    if (!FlagsOf(execs[join]) && !LeavesFlags(execs[join])) return false;
+    ++join;
+  }
+  return join < b->count && FlagsDead(execs, join - 1, b->count);
+}
+
 // The extensions, the steps of step division around DIV1 and the moves of
 // TBR, RP, MDH and MDL the machine code makes itself.
 bool IsExtension(uint16_t exec) { return exec == kExExtsb || exec == kExExtub || exec == kExExtsh || exec == kExExtuh; }
@@ -954,7 +978,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
     joinAt(k);
-    flagsLive = !FlagsDead(execs, k, b->count);
+    flagsLive = !FlagsDeadAfter(b, ops, execs, k);
     Access acc;
     guardLazy(exec, o);
     if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
