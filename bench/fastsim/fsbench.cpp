@@ -212,6 +212,39 @@ uint32_t PortHook(uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* w
   return 1;
 }
 
+// The plug-in's calls for n instructions of that loop through pointers the
+// compiler cannot see through (as the engine's to a loaded library), and
+// nothing else.
+double TimePluginCalls(uint64_t n) {
+  int (*volatile start)(YissInsRecord*) = PortStart;
+  int (*volatile end)(uint32_t) = PortEnd;
+  int (*volatile read)(YissReadRecord*) = PortRead;
+  int (*volatile write)(YissWriteRecord*) = PortWrite;
+  uint64_t cycles = 0;
+  uint32_t pc = kProgCode, word = 0;
+  const double t0 = CpuSeconds();
+  for (uint64_t i = 0; i < n; ++i) {
+    YissInsRecord in{pc, uint32_t(cycles)};
+    start(&in);
+    uint32_t value = 0, wait = 0;
+    YissReadRecord fetch{pc, 2, uint32_t(cycles), 0, &value, &wait, 0};
+    read(&fetch);
+    if (i % 5 == 1) {
+      YissWriteRecord st{kProgData, 4, word, uint32_t(cycles), 0, &wait, 0};
+      if (write(&st)) ++word;
+    } else if (i % 5 == 2) {
+      YissReadRecord ld{kProgData, 4, uint32_t(cycles), 0, &value, &wait, 0};
+      if (read(&ld)) value = word;
+    }
+    cycles += 1 + wait;
+    end(uint32_t(cycles));
+    pc = i % 5 == 4 ? kProgCode : pc + 2;
+  }
+  const double t = CpuSeconds() - t0;
+  g.r[0] = uint32_t(cycles) + word;  // keeps the loop's results
+  return t;
+}
+
 double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0, bool plugin = false) {
   InitEngine();
   if (plugin) {
@@ -490,14 +523,18 @@ int RunWork(uint64_t n, int repeats, char** peer) {
     std::printf("  (target >= 1000 million/s)\n");
   }
   // The plug-in's events around each instruction, its fetch report and its
-  // accesses, beside simlink's core on the same loop without one.
+  // accesses, beside simlink's core on the same loop without one, and beside
+  // the calls alone that the plug-in must receive (start, fetch, end, and
+  // the store and the load of each five), made in a plain loop: the floor.
   if (!only || !*only || std::strstr(port.name, only)) {
     const WorkRun w = TimeWork(port, n, repeats, 0, true);
-    double sl = 1e30;
+    double sl = 1e30, floor = 1e30;
     for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(port, n));
-    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)\n",
+    for (int r = 0; r < repeats; ++r) floor = std::min(floor, TimePluginCalls(n));
+    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)"
+                "  the calls alone %5.2f ns/instruction\n",
                 port.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
-                sl / w.seconds);
+                sl / w.seconds, floor * 1e9 / double(n));
   }
   return 0;
 }
