@@ -148,12 +148,7 @@ class Generator {
       p.end = a_.Here();
       a_.Op(0xE0FF);  // BRA to itself
       for (auto& s : subs_) s();
-      // The interrupt handlers: register work, then RETI.
-      for (uint32_t n : {kPeriodicInt, kExternalInt}) {
-        vectors_[VectorWord(n)] = a_.Here();
-        for (int k = 1 + int(R(4)); k > 0; --k) Alu();
-        a_.Op(0x9730);
-      }
+      Handlers(11);
       if (a_.Resolve()) break;
     }
     p.words = a_.words;
@@ -171,10 +166,7 @@ class Generator {
     p.regs[22] = Ps();
     p.regs[23] = kCodeBase;
     p.regs[15] = (p.regs[22] & 0x20) ? kUsp : kSsp;
-    for (int k = 0; k < 3; ++k) {
-      p.memory[k].resize(kAreas[k].size);
-      for (auto& b : p.memory[k]) b = uint8_t(rng_());
-    }
+    Memory(p);
     return p;
   }
 
@@ -238,11 +230,7 @@ class Generator {
       a_.Bind(done);
       p.end = a_.Here();
       a_.Op(0xE0FF);
-      for (uint32_t n : {kPeriodicInt, kExternalInt}) {
-        vectors_[VectorWord(n)] = a_.Here();
-        for (int k = 1 + int(R(4)); k > 0; --k) Alu(8);
-        a_.Op(0x9730);
-      }
+      Handlers(8);
       if (a_.Resolve()) break;
     }
     p.words = a_.words;
@@ -262,15 +250,26 @@ class Generator {
     if (R(4)) p.regs[22] |= 0x001F0010;  // mostly I set, ILM 31: the requests are taken
     p.regs[23] = kCodeBase;
     p.regs[15] = (p.regs[22] & 0x20) ? kUsp : kSsp;
-    for (int k = 0; k < 3; ++k) {
-      p.memory[k].resize(kAreas[k].size);
-      for (auto& b : p.memory[k]) b = uint8_t(rng_());
-    }
+    Memory(p);
     return p;
   }
 
  private:
   uint32_t R(uint32_t n) { return rng_() % n; }
+  // The interrupt handlers: register work on R0 to limit - 1, then RETI.
+  void Handlers(uint32_t limit) {
+    for (uint32_t n : {kPeriodicInt, kExternalInt}) {
+      vectors_[VectorWord(n)] = a_.Here();
+      for (int k = 1 + int(R(4)); k > 0; --k) Alu(limit);
+      a_.Op(0x9730);
+    }
+  }
+  void Memory(Program& p) {
+    for (int k = 0; k < 3; ++k) {
+      p.memory[k].resize(kAreas[k].size);
+      for (auto& b : p.memory[k]) b = uint8_t(rng_());
+    }
+  }
   // A load or store of R0-R7 through R14 (words, halfwords, bytes).
   void Access() {
     static const uint16_t kOps[] = {0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000};

@@ -212,6 +212,15 @@ void Compare(const char* what, const std::vector<uint16_t>& program, Scenario sc
                                        << "\n  general " << Describe(general[k]);
 }
 
+// The program run to its end in one slice both ways.
+void CompareWholeRun(const char* what, const std::vector<uint16_t>& program) {
+  const uint32_t bytes = uint32_t(2 * program.size());
+  Compare(what, program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+}
+
 TEST(Translated, SlicesEndingInsideBlocks) {
   // Slices of every length from 1 to 17 end at every place inside the blocks.
   for (const NamedProgram& program : Loops()) {
@@ -236,79 +245,79 @@ TEST(Translated, SlicesEndingInsideBlocks) {
 }
 
 TEST(Translated, StoresIntoTranslatedCode) {
-  // Each iteration stores R3 over the NOP pair at 0x20; once R4 reaches 10,
-  // R3 becomes ADD #1,R5 twice. The store runs inside a hot block and
-  // overwrites a block that runs next.
-  const std::vector<uint16_t> program = {
-      Ldi8(20, 4),                  // 0x00
-      0x9B1E, 0x0020,               // 0x02 LDI:20 #0x10020,R14
-      0x9F83, 0x9FA0, 0x9FA0,       // 0x06 LDI:32 #NOP NOP,R3
-      0x9F89, 0xA415, 0xA415,       // 0x0C LDI:32 #ADD ADD,R9
-      Add(1, 6),                    // 0x12 L:
-      Add2(-1, 4),                  // 0x14
-      Cmp(10, 4),                   // 0x16
-      BccTo(kBne, 0x18, 0x1C),        // 0x18
-      Mov(9, 3),                    // 0x1A
-      St14(0, 3),                   // 0x1C
-      Add(0, 0),                    // 0x1E
-      kNop, kNop,                   // 0x20
-      Cmp(0, 4),                    // 0x24
-      BccTo(kBne, 0x26, 0x12),        // 0x26
-      BccTo(kBra, 0x28, 0x28),        // 0x28
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> program;
+    uint32_t slices;                      // the short slices' longest
+    uint32_t r6, r5, r11;                 // what the whole run leaves
   };
-  Compare("self-modifying", program, [&](std::vector<Snapshot>& out) {
-    Go(100000);
-    out.push_back(Take(0x2A));
-  });
-  EXPECT_EQ(g.r[6], 20u);
-  EXPECT_EQ(g.r[5], 22u);  // the 11 iterations from the store on
-  // Blocks made while the loop is hot are dropped by a store that changes
-  // the loop: the same loop in short slices, the store at every length.
-  Compare("self-modifying, slices", program, [&](std::vector<Snapshot>& out) {
-    for (uint32_t n = 1; n <= 23; ++n) {
-      Go(n);
-      out.push_back(Take(0x2A));
-    }
-  });
-}
-
-TEST(Translated, StoresIntoATraceBehindItsSideExit) {
-  // The store runs in a trace after its side exit (BEQ taken once, at R4
-  // 3) and overwrites the NOP pair after it in the same trace: from R4 10
-  // on, ADD #1,R5 twice, in the iteration of the store already.
-  const std::vector<uint16_t> program = {
-      Ldi8(20, 4),                  // 0x00
-      0x9B1E, 0x0024,               // 0x02 LDI:20 #0x10024,R14
-      0x9F83, kNop, kNop,           // 0x06 LDI:32 #NOP NOP,R3
-      0x9F89, Add(1, 5), Add(1, 5), // 0x0C LDI:32 #ADD ADD,R9
-      Add(1, 6),                    // 0x12 L:
-      Add2(-1, 4),                  // 0x14
-      Cmp(10, 4),                   // 0x16
-      BccTo(kBne, 0x18, 0x1C),      // 0x18
-      Mov(9, 3),                    // 0x1A
-      Cmp(3, 4),                    // 0x1C
-      BccTo(kBeq, 0x1E, 0x34),      // 0x1E
-      St14(0, 3),                   // 0x20
-      Add(0, 0),                    // 0x22
-      kNop, kNop,                   // 0x24
-      Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11),  // 0x28
-      Cmp(0, 4),                    // 0x34
-      BccTo(kBne, 0x36, 0x12),      // 0x36
-      BccTo(kBra, 0x38, 0x38),      // 0x38
+  const Case cases[] = {
+      // Each iteration stores R3 over the NOP pair at 0x20; once R4 reaches
+      // 10, R3 becomes ADD #1,R5 twice. The store runs inside a hot block
+      // and overwrites a block that runs next: R5 counts the 11 iterations
+      // from the store on.
+      {"self-modifying",
+       {
+           Ldi8(20, 4),                  // 0x00
+           0x9B1E, 0x0020,               // 0x02 LDI:20 #0x10020,R14
+           0x9F83, 0x9FA0, 0x9FA0,       // 0x06 LDI:32 #NOP NOP,R3
+           0x9F89, 0xA415, 0xA415,       // 0x0C LDI:32 #ADD ADD,R9
+           Add(1, 6),                    // 0x12 L:
+           Add2(-1, 4),                  // 0x14
+           Cmp(10, 4),                   // 0x16
+           BccTo(kBne, 0x18, 0x1C),      // 0x18
+           Mov(9, 3),                    // 0x1A
+           St14(0, 3),                   // 0x1C
+           Add(0, 0),                    // 0x1E
+           kNop, kNop,                   // 0x20
+           Cmp(0, 4),                    // 0x24
+           BccTo(kBne, 0x26, 0x12),      // 0x26
+           BccTo(kBra, 0x28, 0x28),      // 0x28
+       },
+       23, 20, 22, 0},
+      // The same in a trace, the store after its side exit (BEQ taken once,
+      // at R4 3) and the NOP pair after the store in the same trace: the
+      // pair runs as ADDs in the iteration of the store already, and R5
+      // counts R4 10 to 0 but 3, R11 every iteration but R4 3.
+      {"store in a trace behind its side exit",
+       {
+           Ldi8(20, 4),                  // 0x00
+           0x9B1E, 0x0024,               // 0x02 LDI:20 #0x10024,R14
+           0x9F83, kNop, kNop,           // 0x06 LDI:32 #NOP NOP,R3
+           0x9F89, Add(1, 5), Add(1, 5), // 0x0C LDI:32 #ADD ADD,R9
+           Add(1, 6),                    // 0x12 L:
+           Add2(-1, 4),                  // 0x14
+           Cmp(10, 4),                   // 0x16
+           BccTo(kBne, 0x18, 0x1C),      // 0x18
+           Mov(9, 3),                    // 0x1A
+           Cmp(3, 4),                    // 0x1C
+           BccTo(kBeq, 0x1E, 0x34),      // 0x1E
+           St14(0, 3),                   // 0x20
+           Add(0, 0),                    // 0x22
+           kNop, kNop,                   // 0x24
+           Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11),  // 0x28
+           Cmp(0, 4),                    // 0x34
+           BccTo(kBne, 0x36, 0x12),      // 0x36
+           BccTo(kBra, 0x38, 0x38),      // 0x38
+       },
+       29, 20, 20, 114},
   };
-  Compare("store in a trace", program, [&](std::vector<Snapshot>& out) {
-    Go(100000);
-    out.push_back(Take(0x3A));
-  });
-  EXPECT_EQ(g.r[6], 20u);
-  EXPECT_EQ(g.r[5], 20u);   // R4 10 to 0 but 3
-  EXPECT_EQ(g.r[11], 114u); // every iteration but R4 3
-  Compare("store in a trace, slices", program, [&](std::vector<Snapshot>& out) {
-    for (uint32_t n = 1; n <= 29; ++n) {
-      Go(n);
-      out.push_back(Take(0x3A));
-    }
-  });
+  for (const Case& c : cases) {
+    const uint32_t bytes = uint32_t(2 * c.program.size());
+    CompareWholeRun(c.name, c.program);
+    EXPECT_EQ(g.r[6], c.r6) << c.name;
+    EXPECT_EQ(g.r[5], c.r5) << c.name;
+    EXPECT_EQ(g.r[11], c.r11) << c.name;
+    // Blocks made while the loop is hot are dropped by a store that
+    // changes the loop: the same loop in short slices, the store at every
+    // length.
+    Compare(c.name, c.program, [&](std::vector<Snapshot>& out) {
+      for (uint32_t n = 1; n <= c.slices; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    });
+  }
 }
 
 TEST(Translated, FlagsAtAnExitAfterTheLoopBack) {
@@ -1036,10 +1045,7 @@ TEST(Translated, SkipsAfterAShiftOnItsFlagsAndOthers) {
       BccTo(kBne, 0x18, 0x08),   // 0x18
       BccTo(kBra, 0x1A, 0x1A),   // 0x1A
   };
-  Compare("skips after a shift", program, [&](std::vector<Snapshot>& out) {
-    Go(100000);
-    out.push_back(Take(0x1C));
-  });
+  CompareWholeRun("skips after a shift", program);
   EXPECT_EQ(g.r[6], 0u);
   // Each shift pair tests one bit of 0x12345678 at an even place twice
   // (N after the first, C after the second): both count its 8 zeros there
