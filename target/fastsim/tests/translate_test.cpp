@@ -1274,6 +1274,27 @@ TEST(Translated, FlowTraceFromBlocks) {
       out.push_back(Take(0x22));
       EXPECT_EQ(g.traceWrapped, 1u) << program.name;
     });
+  // A skip inside a block taken about every other time (LSR, BNC over EOR
+  // on the low bits of a counter), recorded from its machine code.
+  const std::vector<uint16_t> skips = {
+      Ldi8(200, 4),              // 0x00
+      Mov(4, 3),                 // 0x02 L:
+      0xB013,                    // 0x04 LSR #1,R3
+      BccTo(5, 0x06, 0x0A),      // 0x06 BNC
+      0x9A43,                    // 0x08 EOR R4,R3
+      Add2(-1, 4),               // 0x0A
+      BccTo(kBne, 0x0C, 0x02),   // 0x0C
+      BccTo(kBra, 0x0E, 0x0E),   // 0x0E
+  };
+  Compare("a skip in the flow trace", skips, [&](std::vector<Snapshot>& out) {
+    SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
+    for (uint32_t n = 1; n <= 9; ++n) {
+      Go(n * 11);
+      out.push_back(Take(0x10));
+    }
+    Go(300);
+    out.push_back(Take(0x10));
+  });
 }
 
 }  // namespace

@@ -695,6 +695,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* rel;
     uint32_t k, cycles, skipped, join;
     uint8_t* label;
+    uint32_t before;  // the cycles pending before the branch (its trace record's)
   };
   std::vector<Inner> inners;
   // A trace's forward branch (op k, side exit j), the jcc of its way taken,
@@ -703,6 +704,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* rel;
     uint32_t k, j, cycles;
     Lazy flags;
+    uint32_t before;  // the cycles pending before the branch (its trace record's)
   };
   std::vector<Side> sides;
   // A store into a code page whose index pair is not all 0 or all none.
@@ -1439,7 +1441,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (side) {
         // Taken: out of line, the trace left through the side exit's edge;
         // the way not taken goes on here.
-        sides.push_back(Side{toTaken, k, uint32_t(sides.size()), takenCycles, lazy});
+        sides.push_back(Side{toTaken, k, uint32_t(sides.size()), takenCycles, lazy, pending});
         const uint8_t* before = x.here();
         cover(o, 0x28);
         if (x.here() != before) hostFlags = hostNZ = hostC = false;
@@ -1459,7 +1461,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         const BlockOp& so = ops[k + 1];
         const int selectOp = skippedExec == kExEorReg ? 0x31 : skippedExec == kExOrReg ? 0x09
                              : skippedExec == kExAddnReg ? 0x01 : skippedExec == kExSubn ? 0x29 : 0;
-        if (selectOp && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
+        if (selectOp && !flowTrace && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
             (g.pool[o.idx].cover & 0x38) == 0x38 && !lazy.exec &&
             (IsLogical(skippedExec) ? FlagsDead(execs, k + 1, b->count) : true)) {
           const int takenCc = toTaken[-1];
@@ -1486,7 +1488,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         }
         // Taken: out of line, its cycles and the skipped instructions' count
         // given back, then on at the destination's operation (the join).
-        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr});
+        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr, pending});
         cover(o, 0x28);
         pending = fallCycles;
         continue;
@@ -1538,6 +1540,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     // successor's previous instruction is the branch.
     Emitter::patch(sd.rel, x.here());
     cover(ops[sd.k], 0x18);
+    const BlockOp& o = ops[sd.k];
+    if (flowTrace) traceTaken(o.pc, o.imm, sd.before, uint16_t(g.pool[o.idx].opcode | 1));
     lazy = sd.flags;
     hostFlags = false;
     x.addCycles(sd.cycles);
@@ -1547,6 +1551,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (const Inner& in : inners) {
     Emitter::patch(in.rel, x.here());
     cover(ops[in.k], 0x18);
+    const BlockOp& o = ops[in.k];
+    if (flowTrace) traceTaken(o.pc, o.imm, in.before, uint16_t(g.pool[o.idx].opcode | 1));
     x.addCycles(in.cycles);
     if (in.skipped) x.b({0x41, 0x81, 0xC6}), x.d32(in.skipped);  // add r14d, skipped
     x.jmpTo(in.label);

@@ -570,11 +570,11 @@ bool Delayed(uint16_t exec) {
 
 // A conditional branch (at pc, op n - 1 of its block) skips forward over a
 // few instructions a block can hold: the block takes them and the branch
-// becomes a jump inside its machine code (with the flow trace off: the
-// code records the blocks' last branches only).
+// becomes a jump inside its machine code (which records it in the flow
+// trace when taken).
 constexpr uint32_t kSkipMax = 6;
 bool SkipsInside(const Engine& e, const Insn& d, uint32_t pc, uint32_t n) {
-  if (e.traceControl || d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
+  if (d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
   uint32_t at = pc + d.length, cur = d.next, count = 0;
   while (at < d.imm) {
     if (cur == 0 || ++count > kSkipMax) return false;
@@ -603,10 +603,9 @@ bool JumpEndsBlock(const Engine& e, const Insn& d) {
 // A trace goes on through a forward conditional branch (at pc, op n - 1)
 // along its way not taken, the way a loop's body goes on, when every
 // operation so far has machine code (the block runner leaves before such a
-// branch) and the flow trace is off (the code records the last branch only).
-bool TraceGoesOn(const Engine& e, const Insn& d, uint32_t pc, uint32_t n, const uint16_t* execs) {
-  if (e.traceControl || d.exec < kExBeq || d.imm <= pc || d.next == 0 || n + 1 >= kBlockMax || !JitReady())
-    return false;
+// branch; the code records the branch in the flow trace when taken).
+bool TraceGoesOn(const Insn& d, uint32_t pc, uint32_t n, const uint16_t* execs) {
+  if (d.exec < kExBeq || d.imm <= pc || d.next == 0 || n + 1 >= kBlockMax || !JitReady()) return false;
   for (uint32_t k = 0; k < n; ++k)
     if (!JitSupports(execs[k])) return false;
   return true;
@@ -657,7 +656,7 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
       cur = d.next;
       continue;
     }
-    if (IsBranch(d.exec) && !jump && TraceGoesOn(e, d, pc, n, execs)) {
+    if (IsBranch(d.exec) && !jump && TraceGoesOn(d, pc, n, execs)) {
       o[n - 1].body = cache.bodies[kTsCount];
       sideMask |= uint64_t(1) << (n - 1);
       ++sides;
