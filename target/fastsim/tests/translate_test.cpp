@@ -1275,26 +1275,34 @@ TEST(Translated, FlowTraceFromBlocks) {
       EXPECT_EQ(g.traceWrapped, 1u) << program.name;
     });
   // A skip inside a block taken about every other time (LSR, BNC over EOR
-  // on the low bits of a counter), recorded from its machine code.
+  // on the low bits of a counter), recorded from its machine code, the
+  // ring going round on such records too (from four counts, so that its
+  // first round ends on one of them in some).
+  for (uint16_t count : {5000, 5001, 5002, 5003}) {
   const std::vector<uint16_t> skips = {
-      Ldi8(200, 4),              // 0x00
-      Mov(4, 3),                 // 0x02 L:
-      0xB013,                    // 0x04 LSR #1,R3
-      BccTo(5, 0x06, 0x0A),      // 0x06 BNC
-      0x9A43,                    // 0x08 EOR R4,R3
-      Add2(-1, 4),               // 0x0A
-      BccTo(kBne, 0x0C, 0x02),   // 0x0C
-      BccTo(kBra, 0x0E, 0x0E),   // 0x0E
+      0x9B04, count,             // 0x00 LDI:20 #count,R4
+      Mov(4, 3),                 // 0x04 L:
+      0xB013,                    // 0x06 LSR #1,R3
+      BccTo(5, 0x08, 0x0C),      // 0x08 BNC
+      0x9A43,                    // 0x0A EOR R4,R3
+      Add2(-1, 4),               // 0x0C
+      BccTo(kBne, 0x0E, 0x04),   // 0x0E
+      BccTo(kBra, 0x10, 0x10),   // 0x10
   };
   Compare("a skip in the flow trace", skips, [&](std::vector<Snapshot>& out) {
     SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
     for (uint32_t n = 1; n <= 9; ++n) {
       Go(n * 11);
-      out.push_back(Take(0x10));
+      out.push_back(Take(0x12));
     }
-    Go(300);
-    out.push_back(Take(0x10));
+    for (uint32_t n = 0; n < 1100; ++n) {
+      Go(37);
+      out.push_back(Take(0x12));
+    }
+    EXPECT_EQ(g.r[4], 0u);
+    EXPECT_EQ(g.traceWrapped, 1u);
   });
+  }
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ CodeSpace space;
 // computed addresses: one per slot, the last made.
 constexpr uint32_t kEntryTableSize = 4096;
 Block* entryTable[kEntryTableSize];
+// Where a choice's trace record goes when its branch is not taken.
+alignas(16) TraceRecord traceScratch;
 inline uint32_t EntrySlot(uint32_t pc) { return (pc >> 1) & (kEntryTableSize - 1); }
 
 uint32_t Offset(const void* field) {
@@ -1461,7 +1463,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         const BlockOp& so = ops[k + 1];
         const int selectOp = skippedExec == kExEorReg ? 0x31 : skippedExec == kExOrReg ? 0x09
                              : skippedExec == kExAddnReg ? 0x01 : skippedExec == kExSubn ? 0x29 : 0;
-        if (selectOp && !flowTrace && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
+        if (selectOp && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
             (g.pool[o.idx].cover & 0x38) == 0x38 && !lazy.exec &&
             (IsLogical(skippedExec) ? FlagsDead(execs, k + 1, b->count) : true)) {
           const int takenCc = toTaken[-1];
@@ -1474,6 +1476,31 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           x.b({0x0F, 0x90 | (takenCc & 0x0F), 0xC0});     // set(taken) al
           x.b({0x0F, 0xB6, 0xC0});                        // movzx eax, al
           x.b({0x41, 0x01, 0xC6});                        // add r14d, eax
+          if (flowTrace) {
+            // The record of the branch taken, as traceTaken writes it, goes
+            // to the ring's next slot when taken (eax 1), else to a scratch
+            // record; the index moves on by eax.
+            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
+            x.b({0xC1, 0xE1, 0x04});                               // shl ecx, 4
+            x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+            x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
+            x.b({0x85, 0xC0});                                     // test eax, eax
+            x.b({0x48, 0x0F, 0x44, 0xD1});                         // cmovz rdx, rcx
+            x.b({0xC7, 0x02}), x.d32(o.pc);                        // mov dword [rdx], pc
+            x.b({0xC7, 0x42, 0x04}), x.d32(o.imm);                 // mov dword [rdx + 4], target
+            x.b({0x49, 0x8D, 0x8D}), x.d32(pending);               // lea rcx, [r13 + pending]
+            x.b({0x48, 0x89, 0x4A, 0x08});                         // mov [rdx + 8], rcx
+            const uint16_t kind = uint16_t(g.pool[o.idx].opcode | 1);
+            x.b({0x66, 0xC7, 0x42, 0x0E, kind & 0xFF, kind >> 8});  // mov word [rdx + 14], kind
+            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
+            x.b({0x01, 0xC1});                                     // add ecx, eax
+            x.b({0x81, 0xE1}), x.d32(kTraceSize - 1);              // and ecx, size - 1
+            x.store(traceIndexOff, kEcx);                          // mov [rbx + traceIndex], ecx
+            x.b({0x0F, 0x94, 0xC2});                               // setz dl (the ring went round)
+            x.b({0x20, 0xC2});                                     // and dl, al
+            x.b({0x08, 0x93}), x.d32(traceWrappedOff);             // or [rbx + traceWrapped], dl
+            lastBase = -1;
+          }
           if (hostOf[so.rb] >= 0) {
             aluRR(selectOp, hostOf[so.rb], kEsi);
           } else {
