@@ -23,7 +23,9 @@
 //                             per second and ns per round; PEER is a command
 //                             that runs the same algorithms compiled from C,
 //                             called as PEER... sort|crc ROUNDS (qemu-x86_64
-//                             on bench/fastsim/work.c built at -O0)
+//                             on bench/fastsim/work.c built at -O0); then the
+//                             loop of fsentries_bench with a one-port plug-in
+//                             bound beside simlink's core without one
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -194,8 +196,67 @@ std::vector<BenchProgram> Programs() {
   };
 }
 
-double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0) {
+// A plug-in of one port, as the tests' YiCmIO: it answers a read of 0x300
+// and takes writes to 0x302; every other access is ordinary memory, and it
+// ignores the instruction events.
+int PortStart(YissInsRecord*) { return 0; }
+int PortEnd(uint32_t) { return 0; }
+int PortRead(YissReadRecord* r) {
+  if (r->address != 0x300) return 1;
+  *r->value = 0x5A;
+  return 0;
+}
+int PortWrite(YissWriteRecord* r) { return r->address == 0x302 ? 0 : 1; }
+uint32_t PortHook(uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) {
+  *wait = 0;
+  return 1;
+}
+
+// The plug-in's calls for n instructions of that loop through pointers the
+// compiler cannot see through (as the engine's to a loaded library), and
+// nothing else.
+double TimePluginCalls(uint64_t n) {
+  int (*volatile start)(YissInsRecord*) = PortStart;
+  int (*volatile end)(uint32_t) = PortEnd;
+  int (*volatile read)(YissReadRecord*) = PortRead;
+  int (*volatile write)(YissWriteRecord*) = PortWrite;
+  uint64_t cycles = 0;
+  uint32_t pc = kProgCode, word = 0;
+  const double t0 = CpuSeconds();
+  for (uint64_t i = 0; i < n; ++i) {
+    YissInsRecord in{pc, uint32_t(cycles)};
+    start(&in);
+    uint32_t value = 0, wait = 0;
+    YissReadRecord fetch{pc, 2, uint32_t(cycles), 0, &value, &wait, 0};
+    read(&fetch);
+    if (i % 5 == 1) {
+      YissWriteRecord st{kProgData, 4, word, uint32_t(cycles), 0, &wait, 0};
+      if (write(&st)) ++word;
+    } else if (i % 5 == 2) {
+      YissReadRecord ld{kProgData, 4, uint32_t(cycles), 0, &value, &wait, 0};
+      if (read(&ld)) value = word;
+    }
+    cycles += 1 + wait;
+    end(uint32_t(cycles));
+    pc = i % 5 == 4 ? kProgCode : pc + 2;
+  }
+  const double t = CpuSeconds() - t0;
+  g.r[0] = uint32_t(cycles) + word;  // keeps the loop's results
+  return t;
+}
+
+double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0, bool plugin = false) {
   InitEngine();
+  if (plugin) {
+    // Bound before the map, which hooks every halfword for it.
+    g.pluginInsStart = PortStart;
+    g.pluginInsEnd = PortEnd;
+    g.pluginReadEvent = PortRead;
+    g.pluginWriteEvent = PortWrite;
+    g.pluginEnabled = 1;
+    SetPluginAccessHook(PortHook);
+    g.pluginActive = 1;
+  }
   MapArea(0x0000, 0xFFFF, 3);
   MapArea(kProgCode, kProgCode + 0xFFFF, 7);
   MapArea(kProgData, kProgData + 0xFFFF, 3);
@@ -224,7 +285,13 @@ double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0
       std::exit(1);
     }
   }
-  return CpuSeconds() - t0;
+  const double t = CpuSeconds() - t0;
+  if (plugin) {
+    g.pluginActive = 0;
+    g.pluginEnabled = 0;
+    SetPluginAccessHook(nullptr);
+  }
+  return t;
 }
 
 // simlink's core over a plain memory: the low 64 KB and the program's 128 KB.
@@ -386,10 +453,10 @@ struct WorkRun {
   double cyclesPerInstruction = 0;
 };
 
-WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interruptEvery) {
+WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interruptEvery, bool plugin = false) {
   WorkRun w;
   for (int r = 0; r < repeats; ++r) {
-    const double t = TimeEngine(p, n, interruptEvery);
+    const double t = TimeEngine(p, n, interruptEvery, plugin);
     w.seconds = std::min(w.seconds, t);
   }
   w.rounds = g.r[12];
@@ -401,9 +468,18 @@ WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interr
   return w;
 }
 
+// The loop of bench/simlink and fsentries_bench (ADD, ST, LD, ADD2, BNE on
+// a RAM word), run with the one-port plug-in bound: R1 counts down from
+// 2^31.
+std::vector<uint16_t> PortLoopProgram() {
+  return {Ldi32Hi(1), 0x8000, 0x0000, Ldi32Hi(3), uint16_t(kProgData >> 16), 0x0000,
+          0xA412, 0x1432, 0x0434, 0xA5F1, 0xE3FB, 0xE0FF};
+}
+
 int RunWork(uint64_t n, int repeats, char** peer) {
   const BenchProgram sort{"table sort (insertion, 64 words)", SortProgram()};
   const BenchProgram crc{"CRC-32 over 256 bytes", CrcProgram()};
+  const BenchProgram port{"loop with the one-port plug-in", PortLoopProgram()};
   struct Row {
     const BenchProgram* program;
     const char* peerArg;
@@ -445,6 +521,20 @@ int RunWork(uint64_t n, int repeats, char** peer) {
       if (q < 1e29) std::printf("  peer %9.0f ns/round (%.2fx)", q * 1e9 / double(w.rounds), q / w.seconds);
     }
     std::printf("  (target >= 1000 million/s)\n");
+  }
+  // The plug-in's events around each instruction, its fetch report and its
+  // accesses, beside simlink's core on the same loop without one, and beside
+  // the calls alone that the plug-in must receive (start, fetch, end, and
+  // the store and the load of each five), made in a plain loop: the floor.
+  if (!only || !*only || std::strstr(port.name, only)) {
+    const WorkRun w = TimeWork(port, n, repeats, 0, true);
+    double sl = 1e30, floor = 1e30;
+    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(port, n));
+    for (int r = 0; r < repeats; ++r) floor = std::min(floor, TimePluginCalls(n));
+    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)"
+                "  the calls alone %5.2f ns/instruction\n",
+                port.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
+                sl / w.seconds, floor * 1e9 / double(n));
   }
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fastsim/engine.h"
@@ -147,12 +148,7 @@ class Generator {
       p.end = a_.Here();
       a_.Op(0xE0FF);  // BRA to itself
       for (auto& s : subs_) s();
-      // The interrupt handlers: register work, then RETI.
-      for (uint32_t n : {kPeriodicInt, kExternalInt}) {
-        vectors_[VectorWord(n)] = a_.Here();
-        for (int k = 1 + int(R(4)); k > 0; --k) Alu();
-        a_.Op(0x9730);
-      }
+      Handlers(11);
       if (a_.Resolve()) break;
     }
     p.words = a_.words;
@@ -170,15 +166,115 @@ class Generator {
     p.regs[22] = Ps();
     p.regs[23] = kCodeBase;
     p.regs[15] = (p.regs[22] & 0x20) ? kUsp : kSsp;
-    for (int k = 0; k < 3; ++k) {
-      p.memory[k].resize(kAreas[k].size);
-      for (auto& b : p.memory[k]) b = uint8_t(rng_());
+    Memory(p);
+    return p;
+  }
+
+  // A counted loop (R11 from 20 to 59 down to 0) whose body the fast paths
+  // take as traces: register work on R0-R7, loads and stores through R14,
+  // conditional branches skipping one EOR, OR, ADDN or SUBN, forward
+  // branches over more than a block takes, and a NOP pair in the loop that
+  // a store through R12 turns into ADD #1,R8 twice at one count and back
+  // at a later one (R9 and R10 hold the two words).
+  Program MakeLoop() {
+    Program p;
+    for (;;) {
+      a_ = Asm{};
+      subs_.clear();
+      vectors_.clear();
+      const int pair = a_.Label(), loop = a_.Label(), done = a_.Label();
+      a_.Ldi32Label(pair, 12);
+      a_.Bind(loop);
+      const uint32_t on = 8 + R(8), off = R(on);
+      const int place = int(R(8)), rewriteOn = int(R(8)), rewriteOff = int(R(8));
+      for (int piece = 0; piece < 8; ++piece) {
+        if (piece == place) {
+          if (a_.Here() & 2) a_.Op(0x9FA0);  // the word store's pair on a word
+          a_.Bind(pair);
+          a_.Op(0x9FA0);
+          a_.Op(0x9FA0);
+        }
+        for (const auto& [at, count, reg] : {std::tuple{rewriteOn, on, 10u}, std::tuple{rewriteOff, off, 9u}})
+          if (piece == at) {
+            const int skip = a_.Label();
+            a_.Op(0xA80B | count << 4);  // CMP #count,R11
+            a_.Branch(3, false, skip);   // BNE
+            a_.Op(0x14C0 | reg);         // ST Rreg,@R12
+            a_.Bind(skip);
+          }
+        switch (R(5)) {
+          case 0: Body(1 + int(R(3)), 8); break;
+          case 1: {  // a skip over one operation the fast paths may choose by the condition
+            static const uint16_t kOps[] = {0x9A00, 0x9200, 0xA200, 0xAE00};
+            const int skip = a_.Label();
+            Alu(8);
+            a_.Branch(2 + R(14), false, skip);
+            a_.Op(kOps[R(4)] | R(8) << 4 | R(8));
+            a_.Bind(skip);
+            break;
+          }
+          case 2: {  // over more than a block takes inside: a trace's side exit
+            const int over = a_.Label();
+            Alu(8);
+            a_.Branch(2 + R(14), false, over);
+            for (int k = 7 + int(R(4)); k > 0; --k) R(3) ? Alu(8) : Access();
+            a_.Bind(over);
+            break;
+          }
+          default: Access(); Alu(8); break;
+        }
+      }
+      a_.Op(0xA5FB);  // ADD2 #-1,R11
+      a_.Branch(2, false, done);
+      a_.Branch(0, false, loop);
+      a_.Bind(done);
+      p.end = a_.Here();
+      a_.Op(0xE0FF);
+      Handlers(8);
+      if (a_.Resolve()) break;
     }
+    p.words = a_.words;
+    p.vectors = vectors_;
+    p.regs.assign(24, 0);
+    for (int r = 0; r < 8; ++r) p.regs[size_t(r)] = EdgeValue(rng_);
+    p.regs[9] = 0x9FA09FA0;   // NOP, NOP
+    p.regs[10] = 0xA418A418;  // ADD #1,R8 twice
+    p.regs[11] = 20 + R(40);
+    p.regs[13] = kRam + 0x100;
+    p.regs[14] = kRam + 0x200;
+    p.regs[16] = 0x000FFC00;
+    p.regs[17] = uint32_t(rng_());
+    p.regs[18] = kSsp;
+    p.regs[19] = kUsp;
+    p.regs[22] = Ps();
+    if (R(4)) p.regs[22] |= 0x001F0010;  // mostly I set, ILM 31: the requests are taken
+    p.regs[23] = kCodeBase;
+    p.regs[15] = (p.regs[22] & 0x20) ? kUsp : kSsp;
+    Memory(p);
     return p;
   }
 
  private:
   uint32_t R(uint32_t n) { return rng_() % n; }
+  // The interrupt handlers: register work on R0 to limit - 1, then RETI.
+  void Handlers(uint32_t limit) {
+    for (uint32_t n : {kPeriodicInt, kExternalInt}) {
+      vectors_[VectorWord(n)] = a_.Here();
+      for (int k = 1 + int(R(4)); k > 0; --k) Alu(limit);
+      a_.Op(0x9730);
+    }
+  }
+  void Memory(Program& p) {
+    for (int k = 0; k < 3; ++k) {
+      p.memory[k].resize(kAreas[k].size);
+      for (auto& b : p.memory[k]) b = uint8_t(rng_());
+    }
+  }
+  // A load or store of R0-R7 through R14 (words, halfwords, bytes).
+  void Access() {
+    static const uint16_t kOps[] = {0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000};
+    a_.Op(kOps[R(6)] | R(64) << 4 | R(8));
+  }
   // A data register (R0-R10; R11 counts loops, R12 holds addresses).
   uint32_t D() { return R(11); }
   uint32_t Addr(uint32_t align) { return kRam + (R(kRamSize - 16) & ~(align - 1)); }
@@ -583,9 +679,13 @@ class Lockstep : public ::testing::Test {
   // the ILM allow, and keep a masked request. (A timer counted in cycles
   // cannot be compared this way: the two simulators charge the interrupt
   // entry and RETI different cycles.)
-  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false) {
+  //
+  // With loops, the program is a generated loop and the engine runs it in
+  // go slices of 1 to 150 instructions (its threaded loop and traces),
+  // simlink as many steps; the requests are raised at slice starts.
+  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false, bool loops = false) {
     Generator gen(seed);
-    const Program p = gen.Make();
+    const Program p = loops ? gen.MakeLoop() : gen.Make();
     Load(p);
     if (HasFatalFailure()) return false;
     // Requests raised and not yet taken, the newest first as the engine
@@ -647,7 +747,27 @@ class Lockstep : public ::testing::Test {
     auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
     std::string diff = Difference();
     int step = 0;
-    for (; diff.empty() && step < 20000 && g.pc != p.end; ++step) {
+    std::mt19937 slices(seed);
+    for (; loops && diff.empty() && step < 3000 && g.pc != p.end; ++step) {
+      const uint32_t before = g.pc, n = 1 + slices() % 150;
+      if (interrupts && step % 3 == 0) raise(kPeriodicInt);
+      if (interrupts && step == 5) raise(kExternalInt);
+      for (uint32_t k = 0; k < n; ++k) {
+        start();
+        PqdiExecStatus st{};
+        for (int i = 0; i < 100; ++i) {
+          one();
+          status(&st);
+          if (st.runState != 10) break;
+        }
+      }
+      g.instructionsPerSlice = n;
+      RunGoSlice();
+      if ((g.runResult & 0xFF00) != 0x100) diff = "engine stopped with result " + Hex(g.runResult) + " at " + Hex(g.pc);
+      if (diff.empty()) diff = Difference();
+      if (!diff.empty()) diff = "slice " + std::to_string(step) + " of " + std::to_string(n) + " from " + Hex(before) + ": " + diff;
+    }
+    for (; !loops && diff.empty() && step < 20000 && g.pc != p.end; ++step) {
       const uint32_t before = g.pc;
       if (interrupts && step % period == 0) raise(kPeriodicInt);
       if (interrupts && uint32_t(step) == external) raise(kExternalInt);
@@ -830,6 +950,22 @@ TEST_F(Lockstep, GeneratedProgramsWithInterruptsAgreeStepByStep) {
   }
   // Most programs take at least one of them (some run with I clear).
   EXPECT_GE(taken, 20);
+}
+
+// Generated loops run in go slices, where the engine's fast paths and
+// traces take them, beside simlink stepped as many times: conditional
+// branches inside the loops both ways, code the loop rewrites in its own
+// trace, and the two requests raised between slices.
+TEST_F(Lockstep, GeneratedLoopsAgreeInSlices) {
+  std::set<const InsnRow*> reached;
+  int failures = 0, taken = 0;
+  for (uint32_t seed = 1; seed <= 30 && failures < 3; ++seed)
+    if (!RunProgram(seed, reached, false, true)) ++failures;
+  for (uint32_t seed = 1; seed <= 30 && failures < 3; ++seed) {
+    if (!RunProgram(seed, reached, true, true)) ++failures;
+    taken += acks_ > 0;
+  }
+  EXPECT_GE(taken, 10);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ uint16_t Extsb(uint32_t ri) { return uint16_t(0x9780 | ri); }
 uint16_t BccTo(uint32_t cc, uint32_t at, uint32_t to) {
   return uint16_t(0xE000 | cc << 8 | (uint32_t((int32_t(to) - int32_t(at) - 2) / 2) & 0xFF));
 }
-constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBge = 11;
+constexpr uint32_t kBra = 0, kBeq = 2, kBne = 3, kBlt = 10, kBge = 11;
 
 void Code(uint32_t at, const std::vector<uint16_t>& words) {
   std::vector<uint8_t> b;
@@ -82,8 +82,50 @@ std::vector<uint16_t> BesideCode() {
   p[0x04 / 2] = 0x8000;
   return p;
 }
+// A loop whose forward branch jumps over more than a block takes inside
+// (a side exit of its trace), taken while R4 < 5 (BLT: the trace runs on
+// through the other way) or while R4 >= 5 (BGE: the side exit is the way
+// mostly taken); the other way goes on with a BRA to the loop's test. On
+// the way in, a BNC over one EOR whose flags are dead. R10 and R11 stay
+// for the interrupt handlers.
+std::vector<uint16_t> TraceLoop(uint32_t cc) {
+  constexpr uint32_t kBnc = 5;
+  const uint32_t through = cc == kBge ? 7 : 8, taken = cc == kBge ? 8 : 7;
+  return {
+      Ldi8(200, 4),              // 0x00
+      0x9B2E, 0x0000,            // 0x02 LDI:20 #0x20000,R14
+      Ld14(0, 1),                // 0x06 L:
+      Add(3, 1),                 // 0x08
+      St14(1, 1),                // 0x0A
+      Mov(1, 2),                 // 0x0C
+      0xB012,                    // 0x0E LSR #1,R2
+      BccTo(kBnc, 0x10, 0x14),   // 0x10
+      0x9A12,                    // 0x12 EOR R1,R2
+      Add2(-1, 4),               // 0x14
+      St14(0, 2),                // 0x16
+      Cmp(5, 4),                 // 0x18
+      BccTo(cc, 0x1A, 0x2C),     // 0x1A
+      Add(1, through),           // 0x1C
+      Mov(2, 9),                 // 0x1E
+      Lsl(2, 9),                 // 0x20
+      Add2(-1, 9),               // 0x22
+      Mov(9, 3),                 // 0x24
+      St14(2, 3),                // 0x26
+      Add(2, 12),                // 0x28
+      BccTo(kBra, 0x2A, 0x30),   // 0x2A
+      Add(1, taken),             // 0x2C
+      Add(1, 13),                // 0x2E
+      Cmp(0, 4),                 // 0x30
+      BccTo(kBne, 0x32, 0x06),   // 0x32
+      BccTo(kBra, 0x34, 0x34),   // 0x34
+  };
+}
 std::vector<NamedProgram> Loops() {
-  return {{"mixed", FeedbackLoop()}, {"templated", TemplatedLoop()}, {"beside code", BesideCode(), kCode + 0x8000}};
+  return {{"mixed", FeedbackLoop()},
+          {"templated", TemplatedLoop()},
+          {"beside code", BesideCode(), kCode + 0x8000},
+          {"trace, way through", TraceLoop(kBlt)},
+          {"trace, side exit", TraceLoop(kBge)}};
 }
 
 struct Snapshot {
@@ -170,6 +212,15 @@ void Compare(const char* what, const std::vector<uint16_t>& program, Scenario sc
                                        << "\n  general " << Describe(general[k]);
 }
 
+// The program run to its end in one slice both ways.
+void CompareWholeRun(const char* what, const std::vector<uint16_t>& program) {
+  const uint32_t bytes = uint32_t(2 * program.size());
+  Compare(what, program, [&](std::vector<Snapshot>& out) {
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+}
+
 TEST(Translated, SlicesEndingInsideBlocks) {
   // Slices of every length from 1 to 17 end at every place inside the blocks.
   for (const NamedProgram& program : Loops()) {
@@ -194,39 +245,106 @@ TEST(Translated, SlicesEndingInsideBlocks) {
 }
 
 TEST(Translated, StoresIntoTranslatedCode) {
-  // Each iteration stores R3 over the NOP pair at 0x20; once R4 reaches 10,
-  // R3 becomes ADD #1,R5 twice. The store runs inside a hot block and
-  // overwrites a block that runs next.
-  const std::vector<uint16_t> program = {
-      Ldi8(20, 4),                  // 0x00
-      0x9B1E, 0x0020,               // 0x02 LDI:20 #0x10020,R14
-      0x9F83, 0x9FA0, 0x9FA0,       // 0x06 LDI:32 #NOP NOP,R3
-      0x9F89, 0xA415, 0xA415,       // 0x0C LDI:32 #ADD ADD,R9
-      Add(1, 6),                    // 0x12 L:
-      Add2(-1, 4),                  // 0x14
-      Cmp(10, 4),                   // 0x16
-      BccTo(kBne, 0x18, 0x1C),        // 0x18
-      Mov(9, 3),                    // 0x1A
-      St14(0, 3),                   // 0x1C
-      Add(0, 0),                    // 0x1E
-      kNop, kNop,                   // 0x20
-      Cmp(0, 4),                    // 0x24
-      BccTo(kBne, 0x26, 0x12),        // 0x26
-      BccTo(kBra, 0x28, 0x28),        // 0x28
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> program;
+    uint32_t slices;                      // the short slices' longest
+    uint32_t r6, r5, r11;                 // what the whole run leaves
   };
-  Compare("self-modifying", program, [&](std::vector<Snapshot>& out) {
+  const Case cases[] = {
+      // Each iteration stores R3 over the NOP pair at 0x20; once R4 reaches
+      // 10, R3 becomes ADD #1,R5 twice. The store runs inside a hot block
+      // and overwrites a block that runs next: R5 counts the 11 iterations
+      // from the store on.
+      {"self-modifying",
+       {
+           Ldi8(20, 4),                  // 0x00
+           0x9B1E, 0x0020,               // 0x02 LDI:20 #0x10020,R14
+           0x9F83, 0x9FA0, 0x9FA0,       // 0x06 LDI:32 #NOP NOP,R3
+           0x9F89, 0xA415, 0xA415,       // 0x0C LDI:32 #ADD ADD,R9
+           Add(1, 6),                    // 0x12 L:
+           Add2(-1, 4),                  // 0x14
+           Cmp(10, 4),                   // 0x16
+           BccTo(kBne, 0x18, 0x1C),      // 0x18
+           Mov(9, 3),                    // 0x1A
+           St14(0, 3),                   // 0x1C
+           Add(0, 0),                    // 0x1E
+           kNop, kNop,                   // 0x20
+           Cmp(0, 4),                    // 0x24
+           BccTo(kBne, 0x26, 0x12),      // 0x26
+           BccTo(kBra, 0x28, 0x28),      // 0x28
+       },
+       23, 20, 22, 0},
+      // The same in a trace, the store after its side exit (BEQ taken once,
+      // at R4 3) and the NOP pair after the store in the same trace: the
+      // pair runs as ADDs in the iteration of the store already, and R5
+      // counts R4 10 to 0 but 3, R11 every iteration but R4 3.
+      {"store in a trace behind its side exit",
+       {
+           Ldi8(20, 4),                  // 0x00
+           0x9B1E, 0x0024,               // 0x02 LDI:20 #0x10024,R14
+           0x9F83, kNop, kNop,           // 0x06 LDI:32 #NOP NOP,R3
+           0x9F89, Add(1, 5), Add(1, 5), // 0x0C LDI:32 #ADD ADD,R9
+           Add(1, 6),                    // 0x12 L:
+           Add2(-1, 4),                  // 0x14
+           Cmp(10, 4),                   // 0x16
+           BccTo(kBne, 0x18, 0x1C),      // 0x18
+           Mov(9, 3),                    // 0x1A
+           Cmp(3, 4),                    // 0x1C
+           BccTo(kBeq, 0x1E, 0x34),      // 0x1E
+           St14(0, 3),                   // 0x20
+           Add(0, 0),                    // 0x22
+           kNop, kNop,                   // 0x24
+           Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11), Add(1, 11),  // 0x28
+           Cmp(0, 4),                    // 0x34
+           BccTo(kBne, 0x36, 0x12),      // 0x36
+           BccTo(kBra, 0x38, 0x38),      // 0x38
+       },
+       29, 20, 20, 114},
+  };
+  for (const Case& c : cases) {
+    const uint32_t bytes = uint32_t(2 * c.program.size());
+    CompareWholeRun(c.name, c.program);
+    EXPECT_EQ(g.r[6], c.r6) << c.name;
+    EXPECT_EQ(g.r[5], c.r5) << c.name;
+    EXPECT_EQ(g.r[11], c.r11) << c.name;
+    // Blocks made while the loop is hot are dropped by a store that
+    // changes the loop: the same loop in short slices, the store at every
+    // length.
+    Compare(c.name, c.program, [&](std::vector<Snapshot>& out) {
+      for (uint32_t n = 1; n <= c.slices; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    });
+  }
+}
+
+TEST(Translated, FlagsAtAnExitAfterTheLoopBack) {
+  // A block looping to itself starts with LSR (N, Z and C, not V) and ends
+  // with CMP, whose V turns from 1 to 0 at R4 59: at the loop back the
+  // engine's V is brought up to date for the store, where a data break at
+  // the 81st word stops the block before it.
+  const std::vector<uint16_t> program = {
+      0x9F87, 0x8000, 0x003C,    // 0x00 LDI:32 #0x8000003C,R7
+      Ldi8(100, 4),              // 0x06
+      0x9B2E, 0x0000,            // 0x08 LDI:20 #0x20000,R14
+      Ldi8(0x55, 2),             // 0x0C
+      0xB012,                    // 0x0E L: LSR #1,R2
+      St14(0, 2),                // 0x10
+      Add(4, 14),                // 0x12
+      Add2(-1, 4),               // 0x14
+      0xAA74,                    // 0x16 CMP R7,R4
+      BccTo(kBne, 0x18, 0x0E),   // 0x18
+      BccTo(kBra, 0x1A, 0x1A),   // 0x1A
+  };
+  Compare("flags at the loop back", program, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(SetDataBreakAt(kData + 4 * 80, 0x20, 0, 0, 0, nullptr), kOk);
     Go(100000);
-    out.push_back(Take(0x2A));
-  });
-  EXPECT_EQ(g.r[6], 20u);
-  EXPECT_EQ(g.r[5], 22u);  // the 11 iterations from the store on
-  // Blocks made while the loop is hot are dropped by a store that changes
-  // the loop: the same loop in short slices, the store at every length.
-  Compare("self-modifying, slices", program, [&](std::vector<Snapshot>& out) {
-    for (uint32_t n = 1; n <= 23; ++n) {
-      Go(n);
-      out.push_back(Take(0x2A));
-    }
+    out.push_back(Take(0x1C));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    EXPECT_EQ(g.r[4], 20u);
+    EXPECT_EQ(g.flagV, 0u);
   });
 }
 
@@ -910,6 +1028,70 @@ TEST(Translated, BranchesSkippingInsideBlocks) {
   EXPECT_NE(g.r[8], 100u);
 }
 
+TEST(Translated, SkipsAfterAShiftOnItsFlagsAndOthers) {
+  // LSL #1 then a skip on N and V (BLT: N from the shift, V from before),
+  // then one on C alone (BC, the shift's own), each over one ADD and
+  // followed by an operation that sets all four flags: the second shift's
+  // N, Z and C need not reach the engine, the first one's N must.
+  const std::vector<uint16_t> program = {
+      0x9F83, 0x1234, 0x5678,    // 0x00 LDI:32 #0x12345678,R3
+      Ldi8(40, 6),               // 0x06
+      Lsl(1, 3),                 // 0x08 L:
+      BccTo(10, 0x0A, 0x0E),     // 0x0A BLT
+      Add(1, 8),                 // 0x0C
+      Cmp(0, 6),                 // 0x0E
+      Lsl(1, 3),                 // 0x10
+      BccTo(4, 0x12, 0x16),      // 0x12 BC
+      Add(1, 9),                 // 0x14
+      Add2(-1, 6),               // 0x16
+      BccTo(kBne, 0x18, 0x08),   // 0x18
+      BccTo(kBra, 0x1A, 0x1A),   // 0x1A
+  };
+  CompareWholeRun("skips after a shift", program);
+  EXPECT_EQ(g.r[6], 0u);
+  // Each shift pair tests one bit of 0x12345678 at an even place twice
+  // (N after the first, C after the second): both count its 8 zeros there
+  // and the 24 turns after.
+  EXPECT_EQ(g.r[8], 32u);
+  EXPECT_EQ(g.r[9], 32u);
+}
+
+TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
+  // BNE on AND's Z leaves the trace while R4 & 0x18 is not 0 (R4 40 down
+  // to 32 and 8 go through); the coverage is cleared between, so that the
+  // trace made again marks its way through itself. BEQ after it skips on
+  // the same Z, which the marking must not have changed: R6 stays 0.
+  const std::vector<uint16_t> program = {
+      Ldi8(40, 4),               // 0x00
+      Ldi8(0x18, 2),             // 0x02
+      Add2(-1, 4),               // 0x04 L:
+      Mov(4, 1),                 // 0x06
+      0x8221,                    // 0x08 AND R2,R1
+      BccTo(kBne, 0x0A, 0x22),   // 0x0A
+      Mov(4, 5),                 // 0x0C
+      BccTo(kBeq, 0x0E, 0x12),   // 0x0E
+      Add(1, 6),                 // 0x10
+      Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7), Add(1, 7),  // 0x12
+      Cmp(0, 4),                 // 0x22
+      BccTo(kBne, 0x24, 0x04),   // 0x24
+      BccTo(kBra, 0x26, 0x26),   // 0x26
+  };
+  Compare("a side exit's way through", program, [&](std::vector<Snapshot>& out) {
+    while (g.r[4] != 28) Go(1);
+    out.push_back(Take(0x28));
+    // As the coverage service clears it: the records stay, the blocks go.
+    for (uint32_t a = kCode; a < kCode + 0x28; a += 2) {
+      const uint32_t idx = CodeIndexAt(PageOf(a), a);
+      if (idx != kNoCode && idx != 0) g.pool[idx].cover = 0;
+    }
+    CodeChanged();
+    Go(100000);
+    out.push_back(Take(0x28));
+  });
+  EXPECT_EQ(g.r[6], 0u);
+  EXPECT_EQ(g.r[7], 128u);
+}
+
 // ---------------------------------------------------------------- the plug-in bound
 // A plug-in of our own in the process: it logs every event with its cycle
 // count, answers reads of kData, swallows writes to kData + 4 and makes
@@ -1100,6 +1282,35 @@ TEST(Translated, FlowTraceFromBlocks) {
       out.push_back(Take(0x22));
       EXPECT_EQ(g.traceWrapped, 1u) << program.name;
     });
+  // A skip inside a block taken about every other time (LSR, BNC over EOR
+  // on the low bits of a counter), recorded from its machine code, the
+  // ring going round on such records too (from four counts, so that its
+  // first round ends on one of them in some).
+  for (uint16_t count : {5000, 5001, 5002, 5003}) {
+  const std::vector<uint16_t> skips = {
+      0x9B04, count,             // 0x00 LDI:20 #count,R4
+      Mov(4, 3),                 // 0x04 L:
+      0xB013,                    // 0x06 LSR #1,R3
+      BccTo(5, 0x08, 0x0C),      // 0x08 BNC
+      0x9A43,                    // 0x0A EOR R4,R3
+      Add2(-1, 4),               // 0x0C
+      BccTo(kBne, 0x0E, 0x04),   // 0x0E
+      BccTo(kBra, 0x10, 0x10),   // 0x10
+  };
+  Compare("a skip in the flow trace", skips, [&](std::vector<Snapshot>& out) {
+    SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
+    for (uint32_t n = 1; n <= 9; ++n) {
+      Go(n * 11);
+      out.push_back(Take(0x12));
+    }
+    for (uint32_t n = 0; n < 1100; ++n) {
+      Go(37);
+      out.push_back(Take(0x12));
+    }
+    EXPECT_EQ(g.r[4], 0u);
+    EXPECT_EQ(g.traceWrapped, 1u);
+  });
+  }
 }
 
 }  // namespace

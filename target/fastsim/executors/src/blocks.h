@@ -25,10 +25,22 @@ struct Block {
   Block* fall;     // chained successor after the block otherwise
   const void* code;  // the block as machine code, or null
   uint32_t entryPc;  // the entry record's address
-  uint32_t unused;
+  uint32_t sides;    // side exits (below)
+  // A trace goes on through a forward conditional branch along the way not
+  // taken: bit k marks op k as such a branch, whose way taken leaves the
+  // block (its side exit), chained through its own edge after the ops.
+  uint64_t sideMask;
 };
 static_assert(sizeof(Block) % alignof(BlockOp) == 0);
 inline BlockOp* OpsOf(Block* b) { return reinterpret_cast<BlockOp*>(b + 1); }
+// The operations a block holds (its end operation included).
+inline uint32_t OpsIn(const Block* b) { return b->count + (b->branch ? 0 : 1); }
+// Offset of the side exits' edges from the block's start.
+inline uint32_t SidesOffset(const Block* b) { return uint32_t(sizeof(Block) + OpsIn(b) * sizeof(BlockOp)); }
+inline Block** SidesOf(Block* b) {
+  return reinterpret_cast<Block**>(reinterpret_cast<uint8_t*>(b) + SidesOffset(b));
+}
+inline size_t BlockBytes(const Block* b) { return SidesOffset(b) + b->sides * sizeof(Block*); }
 
 // An instruction run through a call on the fast paths: false, with nothing
 // changed, when its accesses need the slow path; else its cycles.
@@ -44,20 +56,21 @@ FastOp FastOpOf(uint16_t exec);
 // ---------------------------------------------------------------- machine code
 // What the machine code keeps while it runs and hands back: the cycle
 // count, the count left (the running block's count already taken), the
-// running block and the one chained from (null at the first).
+// running block and the last operation run before it (null at the first).
 struct JitRegs {
   Engine* engine;
   uint64_t cycles;
   uint32_t remaining;
   uint32_t jumpTarget;  // where a jump to a computed address went (kJitJump)
   Block* block;
-  Block* previous;
+  const BlockOp* previous;
   uint64_t cycleLimit;  // a block runs only when it ends below this count
 };
 // How the machine code left: before operation k (0..count, count being the
-// end operation), at the end by the final branch taken or not, or by a jump
-// to a computed address (jumpTarget) where a block starts.
-enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001, kJitJump = 0x10002 };
+// end operation), at the end by the final branch taken or not, by a jump
+// to a computed address (jumpTarget) where a block starts, or by the side
+// exit j of the branch at op k taken (kJitSide | j << 8 | k).
+enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001, kJitJump = 0x10002, kJitSide = 0x20000 };
 
 // A template per executor; true when the executor has one.
 bool JitSupports(uint16_t exec);

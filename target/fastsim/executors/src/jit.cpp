@@ -42,6 +42,8 @@ CodeSpace space;
 // computed addresses: one per slot, the last made.
 constexpr uint32_t kEntryTableSize = 4096;
 Block* entryTable[kEntryTableSize];
+// Where a choice's trace record goes when its branch is not taken.
+alignas(16) TraceRecord traceScratch;
 inline uint32_t EntrySlot(uint32_t pc) { return (pc >> 1) & (kEntryTableSize - 1); }
 
 uint32_t Offset(const void* field) {
@@ -79,6 +81,11 @@ class Emitter {
     b({0xE9});
     d32(0);
     return p_ - 4;
+  }
+  // Takes back what was emitted from `to` on.
+  void rewind(uint8_t* to) {
+    p_ = to;
+    last_ = nullptr;
   }
   void jmpTo(const uint8_t* target) {
     keepInLine(5, false);
@@ -254,15 +261,77 @@ bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
   return false;
 }
 
-// The flags are dead at the block's start: an operation sets all four
-// before anything reads them or the block may leave.
-bool FlagsDeadAtStart(const uint16_t* execs, uint32_t count) {
-  for (uint32_t j = 0; j < count; ++j) {
-    Access a;
-    if (SetsAllFlags(execs[j])) return true;
-    if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
+// The flags dead at the block's start (kFlag* bits): those its first
+// operations set before anything reads them or the block may leave (only
+// operations that leave the flags alone are looked past, and a branch that
+// skips inside the block when it reads only flags set before it: what it
+// skips neither reads flags nor leaves, and what it sets may not run).
+enum : uint32_t { kFlagN = 1, kFlagZ = 2, kFlagV = 4, kFlagC = 8, kFlagsAll = 15 };
+uint32_t FlagsOf(uint16_t exec) {
+  if (SetsAllFlags(exec)) return kFlagsAll;
+  if (IsLogical(exec)) return kFlagN | kFlagZ;
+  if (IsShift(exec)) return kFlagN | kFlagZ | kFlagC;
+  return 0;
+}
+bool LeavesFlags(uint16_t exec) {
+  return exec == kExMovRR || exec == kExLdi || exec == kExNop || exec == kExAddnImm || exec == kExAddnReg ||
+         exec == kExSubn;
+}
+uint32_t FlagsReadBy(uint16_t branch) {
+  static constexpr uint8_t kReads[16] = {0, 0, kFlagZ, kFlagZ, kFlagC, kFlagC, kFlagN, kFlagN, kFlagV, kFlagV,
+                                         kFlagN | kFlagV, kFlagN | kFlagV, kFlagN | kFlagV | kFlagZ,
+                                         kFlagN | kFlagV | kFlagZ, kFlagC | kFlagZ, kFlagC | kFlagZ};
+  return kReads[branch - kExBra];
+}
+uint32_t FlagsDeadAtStart(const Block* b, const BlockOp* ops, const uint16_t* execs) {
+  uint32_t dead = 0;
+  for (uint32_t j = 0; j < b->count && dead != kFlagsAll;) {
+    const uint16_t exec = execs[j];
+    if (const uint32_t f = FlagsOf(exec)) {
+      dead |= f;
+      ++j;
+      continue;
+    }
+    if (LeavesFlags(exec)) {
+      ++j;
+      continue;
+    }
+    if (exec < kExBeq || exec > kExBhi || ((b->sideMask >> j) & 1) || j + 1 >= b->count ||
+        (FlagsReadBy(exec) & ~dead))
+      break;
+    uint32_t join = j + 1;
+    while (join < b->count && ops[join].pc != ops[j].imm) {
+      if (!FlagsOf(execs[join]) && !LeavesFlags(execs[join])) return dead;
+      ++join;
+    }
+    if (join >= b->count) break;
+    j = join;
   }
-  return false;
+  return dead;
+}
+
+// The flags op k sets are dead as FlagsDead finds them, or past a branch
+// right after op k (a shift or logical operation) that skips inside the
+// block on the host's flags op k left: what it skips neither reads flags
+// nor leaves, no other skip joins at it, and from its join on a later
+// operation sets all four before anything reads them or the block may leave.
+bool FlagsDeadAfter(const Block* b, const BlockOp* ops, const uint16_t* execs, uint32_t k) {
+  if (FlagsDead(execs, k, b->count)) return true;
+  const uint16_t exec = execs[k];
+  const uint32_t j = k + 1;
+  if ((!IsLogical(exec) && !IsShift(exec)) || j + 1 >= b->count) return false;
+  const uint16_t branch = execs[j];
+  if (branch < kExBeq || branch > kExBhi || ((b->sideMask >> j) & 1)) return false;
+  const uint32_t host = kFlagN | kFlagZ | (IsShift(exec) && ops[k].imm != 0 ? kFlagC : 0);
+  if (FlagsReadBy(branch) & ~host) return false;
+  for (uint32_t i = 0; i < j; ++i)
+    if (IsBranchExec(execs[i]) && ops[i].imm == ops[j].pc) return false;
+  uint32_t join = j + 1;
+  while (join < b->count && ops[join].pc != ops[j].imm) {
+    if (!FlagsOf(execs[join]) && !LeavesFlags(execs[join])) return false;
+    ++join;
+  }
+  return join < b->count && FlagsDead(execs, join - 1, b->count);
 }
 
 // The extensions, the steps of step division around DIV1 and the moves of
@@ -538,10 +607,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         break;
     }
   };
-  auto flushFlags = [&] {
+  // dead: flags the code after needs not in the engine's words.
+  auto flushFlags = [&](uint32_t dead = 0) {
     if (!lazy.exec) return;
     remake(lazy);
-    storeFlags();
+    if (dead) {
+      if (!(dead & kFlagC)) x.b({0x0F, 0x92, 0x83}), x.d32(cOff);  // setc byte [rbx + C]
+      if (!(dead & kFlagV)) x.b({0x0F, 0x90, 0x83}), x.d32(vOff);  // seto byte [rbx + V]
+      if (!(dead & kFlagN)) x.b({0x0F, 0x98, 0x83}), x.d32(nOff);  // sets byte [rbx + N]
+      if (!(dead & kFlagZ)) x.b({0x0F, 0x94, 0x83}), x.d32(zOff);  // setz byte [rbx + Z]
+    } else {
+      storeFlags();
+    }
     lazy = Lazy{};
     hostFlags = true;
   };
@@ -560,7 +637,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The flags and the changed registers go to the engine's first (the
   // successor reads them there); the state stays for the code after.
   // edgeOff ~0: to the block in rdx (a jump's, found by its address).
-  auto chain = [&](uint32_t edgeOff, uint32_t code) {
+  // The successor's previous operation is op `from` (the last by default).
+  const auto opOffset = [&](uint32_t k) { return uint32_t(sizeof(Block) + k * sizeof(BlockOp)); };
+  auto chain = [&](uint32_t edgeOff, uint32_t code, uint32_t from = ~0u) {
     const Lazy kept = lazy;
     const bool keptHost = hostFlags;
     flushFlags();
@@ -568,7 +647,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (edgeOff == ~0u) {
       x.b({0x48, 0x89, 0xD0});  // mov rax, rdx
     } else {
-      x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+      if (edgeOff < 0x80) x.b({0x49, 0x8B, 0x47, uint8_t(edgeOff)});  // mov rax, [r15 + edge]
+      else x.b({0x49, 0x8B, 0x87}), x.d32(edgeOff);
       x.b({0x48, 0x85, 0xC0});                    // test rax, rax
       exitIf(0x84, code);
     }
@@ -585,7 +665,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
     exitIf(0x84, code);
     x.b({0x41, 0x29, 0xCE});  // sub r14d, ecx
-    x.b({0x4D, 0x89, 0xFC});  // mov r12, r15
+    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(from == ~0u ? b->count - 1 : from));  // lea r12, [r15 + op]
     x.b({0x49, 0x89, 0xC7});  // mov r15, rax
     x.b({0xFF, 0xE2});        // jmp rdx
     lazy = kept;
@@ -617,8 +697,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* rel;
     uint32_t k, cycles, skipped, join;
     uint8_t* label;
+    uint32_t before;  // the cycles pending before the branch (its trace record's)
   };
   std::vector<Inner> inners;
+  // A trace's forward branch (op k, side exit j), the jcc of its way taken,
+  // with the flags it left lazy.
+  struct Side {
+    uint8_t* rel;
+    uint32_t k, j, cycles;
+    Lazy flags;
+    uint32_t before;  // the cycles pending before the branch (its trace record's)
+  };
+  std::vector<Side> sides;
   // A store into a code page whose index pair is not all 0 or all none.
   std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
@@ -892,7 +982,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
     joinAt(k);
-    flagsLive = !FlagsDead(execs, k, b->count);
+    flagsLive = !FlagsDeadAfter(b, ops, execs, k);
     Access acc;
     guardLazy(exec, o);
     if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
@@ -1197,8 +1287,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       lastBase = -1;
       continue;
     }
-    // Only moves keep the host's N and Z of a logical operation or shift.
-    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi)
+    // Only moves keep the host's N and Z of a logical operation or shift
+    // (and a branch reads them).
+    if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi &&
+        !IsBranchExec(exec))
       hostNZ = hostC = false;
     if (AccessOf(exec, &acc) && acc.size != 4) {
       hostFlags = false;
@@ -1296,7 +1388,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // A branch before the block's end skips forward inside it: the
       // engine's flags are brought up to date first, as they must be where
       // the two ways meet.
-      const bool inner = k + 1 < b->count;
+      const bool side = (b->sideMask >> k) & 1;
+      const bool inner = !side && k + 1 < b->count;
       if (inner) flushFlags();
       const uint32_t takenCycles = pending + (cc == 0 ? o.cycles : o.cycles + 2u);
       const uint32_t fallCycles = pending + (cc == 1 ? o.cycles : o.cycles + 1u);
@@ -1347,12 +1440,82 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         case 14: combined(cOff, 0x0A, zOff, 0, 0, 0x85); break;
         default: combined(cOff, 0x0A, zOff, 0, 0, 0x84); break;
       }
+      if (side) {
+        // Taken: out of line, the trace left through the side exit's edge;
+        // the way not taken goes on here.
+        sides.push_back(Side{toTaken, k, uint32_t(sides.size()), takenCycles, lazy, pending});
+        const uint8_t* before = x.here();
+        cover(o, 0x28);
+        if (x.here() != before) hostFlags = hostNZ = hostC = false;
+        pending = fallCycles;
+        continue;
+      }
       if (inner) {
-        // Taken: out of line, its cycles and the skipped instructions' count
-        // given back, then on at the destination's operation (the join).
         uint32_t join = k + 1;
         while (join < b->count && ops[join].pc != o.imm) ++join;
-        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr});
+        // A skip over one EOR, OR, ADDN or SUBN of registers of one cycle,
+        // both ways already covered: no jump, which the host could not
+        // foretell on data, but the source or 0 chosen by the condition;
+        // the skipped count goes back by the condition too (the way taken
+        // costs what the way through and the operation cost). EOR and OR
+        // set N and Z, which must be dead after them.
+        const uint16_t skippedExec = join == k + 2 ? execs[k + 1] : 0;
+        const BlockOp& so = ops[k + 1];
+        const int selectOp = skippedExec == kExEorReg ? 0x31 : skippedExec == kExOrReg ? 0x09
+                             : skippedExec == kExAddnReg ? 0x01 : skippedExec == kExSubn ? 0x29 : 0;
+        if (selectOp && so.cycles == 1 && so.length == 2 && takenCycles == fallCycles + 1 &&
+            (g.pool[o.idx].cover & 0x38) == 0x38 && !lazy.exec &&
+            (IsLogical(skippedExec) ? FlagsDead(execs, k + 1, b->count) : true)) {
+          const int takenCc = toTaken[-1];
+          x.rewind(toTaken - 2);
+          x.b({0xBE}), x.d32(0);  // mov esi, 0 (the flags stay)
+          const int cmov = 0x40 | ((takenCc ^ 1) & 0x0F);
+          if (const int h = hostOf[so.ra]; h >= 8) x.b({0x41, 0x0F, cmov, 0xF0 | (h & 7)});  // cmov esi, h
+          else if (h >= 0) x.b({0x0F, cmov, 0xF0 | h});
+          else x.b({0x0F, cmov, 0xB3}), x.d32(R(so.ra));  // cmov esi, [rbx + r]
+          x.b({0x0F, 0x90 | (takenCc & 0x0F), 0xC0});     // set(taken) al
+          x.b({0x0F, 0xB6, 0xC0});                        // movzx eax, al
+          x.b({0x41, 0x01, 0xC6});                        // add r14d, eax
+          if (flowTrace) {
+            // The record of the branch taken, as traceTaken writes it, goes
+            // to the ring's next slot when taken (eax 1), else to a scratch
+            // record; the index moves on by eax.
+            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
+            x.b({0xC1, 0xE1, 0x04});                               // shl ecx, 4
+            x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+            x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
+            x.b({0x85, 0xC0});                                     // test eax, eax
+            x.b({0x48, 0x0F, 0x44, 0xD1});                         // cmovz rdx, rcx
+            x.b({0xC7, 0x02}), x.d32(o.pc);                        // mov dword [rdx], pc
+            x.b({0xC7, 0x42, 0x04}), x.d32(o.imm);                 // mov dword [rdx + 4], target
+            x.b({0x49, 0x8D, 0x8D}), x.d32(pending);               // lea rcx, [r13 + pending]
+            x.b({0x48, 0x89, 0x4A, 0x08});                         // mov [rdx + 8], rcx
+            const uint16_t kind = uint16_t(g.pool[o.idx].opcode | 1);
+            x.b({0x66, 0xC7, 0x42, 0x0E, kind & 0xFF, kind >> 8});  // mov word [rdx + 14], kind
+            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
+            x.b({0x01, 0xC1});                                     // add ecx, eax
+            x.b({0x81, 0xE1}), x.d32(kTraceSize - 1);              // and ecx, size - 1
+            x.store(traceIndexOff, kEcx);                          // mov [rbx + traceIndex], ecx
+            x.b({0x0F, 0x94, 0xC2});                               // setz dl (the ring went round)
+            x.b({0x20, 0xC2});                                     // and dl, al
+            x.b({0x08, 0x93}), x.d32(traceWrappedOff);             // or [rbx + traceWrapped], dl
+            lastBase = -1;
+          }
+          if (hostOf[so.rb] >= 0) {
+            aluRR(selectOp, hostOf[so.rb], kEsi);
+          } else {
+            loadReg(kEax, so.rb), aluRR(selectOp, kEax, kEsi);
+            storeReg(so.rb, kEax);
+          }
+          written(so.rb);
+          hostFlags = hostNZ = hostC = false;
+          pending = fallCycles + 1;
+          ++k;
+          continue;
+        }
+        // Taken: out of line, its cycles and the skipped instructions' count
+        // given back, then on at the destination's operation (the join).
+        inners.push_back(Inner{toTaken, k, takenCycles, join - k - 1, join, nullptr, pending});
         cover(o, 0x28);
         pending = fallCycles;
         continue;
@@ -1378,8 +1541,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
           // The start takes the flags from the engine unless it sets them first.
-          if (!FlagsDeadAtStart(execs, b->count)) flushFlags();
-          x.b({0x4D, 0x89, 0xFC});                   // mov r12, r15
+          if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) flushFlags(dead);
+          x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
@@ -1399,9 +1562,24 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.addCycles(pending);
     chain(uint32_t(offsetof(Block, fall)), kJitFall);
   }
+  for (const Side& sd : sides) {
+    // The instructions after the branch go back to the count; the
+    // successor's previous instruction is the branch.
+    Emitter::patch(sd.rel, x.here());
+    cover(ops[sd.k], 0x18);
+    const BlockOp& o = ops[sd.k];
+    if (flowTrace) traceTaken(o.pc, o.imm, sd.before, uint16_t(g.pool[o.idx].opcode | 1));
+    lazy = sd.flags;
+    hostFlags = false;
+    x.addCycles(sd.cycles);
+    if (const uint32_t back = b->count - sd.k - 1) x.b({0x41, 0x81, 0xC6}), x.d32(back);  // add r14d, back
+    chain(SidesOffset(b) + sd.j * uint32_t(sizeof(Block*)), kJitSide | sd.j << 8 | sd.k, sd.k);
+  }
   for (const Inner& in : inners) {
     Emitter::patch(in.rel, x.here());
     cover(ops[in.k], 0x18);
+    const BlockOp& o = ops[in.k];
+    if (flowTrace) traceTaken(o.pc, o.imm, in.before, uint16_t(g.pool[o.idx].opcode | 1));
     x.addCycles(in.cycles);
     if (in.skipped) x.b({0x41, 0x81, 0xC6}), x.d32(in.skipped);  // add r14d, skipped
     x.jmpTo(in.label);

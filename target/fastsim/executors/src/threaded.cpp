@@ -547,7 +547,7 @@ void Flush(Engine& e) {
     const BlockOp* o = OpsOf(b);
     for (uint32_t k = 0; k < b->count; ++k)
       if (o[k].idx < e.poolUsed) e.pool[o[k].idx].flags &= uint8_t(~kInsnInBlock);
-    at += sizeof(Block) + (b->count + (b->branch ? 0 : 1)) * sizeof(BlockOp);
+    at += BlockBytes(b);
   }
   for (uint32_t idx : cache.slots)
     if (idx < e.poolUsed) e.pool[idx].flags &= uint8_t(~kInsnInBlock);
@@ -570,11 +570,11 @@ bool Delayed(uint16_t exec) {
 
 // A conditional branch (at pc, op n - 1 of its block) skips forward over a
 // few instructions a block can hold: the block takes them and the branch
-// becomes a jump inside its machine code (with the flow trace off: the
-// code records the blocks' last branches only).
+// becomes a jump inside its machine code (which records it in the flow
+// trace when taken).
 constexpr uint32_t kSkipMax = 6;
 bool SkipsInside(const Engine& e, const Insn& d, uint32_t pc, uint32_t n) {
-  if (e.traceControl || d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
+  if (d.exec < kExBeq || d.imm <= pc || !JitReady()) return false;
   uint32_t at = pc + d.length, cur = d.next, count = 0;
   while (at < d.imm) {
     if (cur == 0 || ++count > kSkipMax) return false;
@@ -600,6 +600,17 @@ bool JumpEndsBlock(const Engine& e, const Insn& d) {
   return SlotRunsInline(slot) && JitSupports(slot.exec) && !(slot.flags & kInsnRewritten);
 }
 
+// A trace goes on through a forward conditional branch (at pc, op n - 1)
+// along its way not taken, the way a loop's body goes on, when every
+// operation so far has machine code (the block runner leaves before such a
+// branch; the code records the branch in the flow trace when taken).
+bool TraceGoesOn(const Insn& d, uint32_t pc, uint32_t n, const uint16_t* execs) {
+  if (d.exec < kExBeq || d.imm <= pc || d.next == 0 || n + 1 >= kBlockMax || !JitReady()) return false;
+  for (uint32_t k = 0; k < n; ++k)
+    if (!JitSupports(execs[k])) return false;
+  return true;
+}
+
 Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   if (cache.unavailable) return nullptr;
   if (!cache.arena) {
@@ -612,17 +623,20 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
     ThreadedState none{};
     RunBlocks(e, none, nullptr);
   }
-  constexpr size_t kLargest = sizeof(Block) + (kBlockMax + 1) * sizeof(BlockOp);
+  constexpr size_t kLargest = sizeof(Block) + (kBlockMax + 1) * sizeof(BlockOp) + kBlockMax * sizeof(Block*);
   if (cache.used + kLargest > kArenaSize || JitFull()) Flush(e);
   Block* b = reinterpret_cast<Block*>(cache.arena + cache.used);
   BlockOp* o = OpsOf(b);
   uint32_t n = 0, cur = entry;
   bool branch = false;
   uint16_t execs[kBlockMax];
-  uint32_t maxCycles = 0;
+  uint32_t maxCycles = 0, sides = 0;
+  uint64_t sideMask = 0;
   while (n < kBlockMax && cur != 0) {
     const Insn& d = e.pool[cur];
     if (!ThreadedExecutor(d.exec) || (d.flags & (kLeaveFlags | kInsnRewritten))) break;
+    // Past a side exit only what the machine code makes.
+    if (sides && !JitSupports(d.exec)) break;
     const bool jump = IsJumpExec(d.exec);
     if (jump && !JumpEndsBlock(e, d)) break;
     execs[n] = d.exec;
@@ -638,6 +652,14 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
       // The block goes on through the instructions it skips; without
       // machine code the block runner leaves before it.
       o[n - 1].body = cache.bodies[kTsCount];
+      pc += d.length;
+      cur = d.next;
+      continue;
+    }
+    if (IsBranch(d.exec) && !jump && TraceGoesOn(d, pc, n, execs)) {
+      o[n - 1].body = cache.bodies[kTsCount];
+      sideMask |= uint64_t(1) << (n - 1);
+      ++sides;
       pc += d.length;
       cur = d.next;
       continue;
@@ -658,8 +680,10 @@ Block* Translate(Engine& e, uint32_t entry, uint32_t pc) {
   b->taken = b->fall = nullptr;
   b->code = nullptr;
   b->entryPc = o[0].pc;
-  b->unused = 0;
-  cache.used += sizeof(Block) + (n + (branch ? 0 : 1)) * sizeof(BlockOp);
+  b->sides = sides;
+  b->sideMask = sideMask;
+  std::fill_n(SidesOf(b), sides, nullptr);
+  cache.used += BlockBytes(b);
   b->code = JitCompile(b, execs);
   if (b->code) JitNoteEntry(b);
   cache.entries.push_back(entry);
@@ -819,6 +843,18 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
     cache.pending = nullptr;
     return;
   }
+  if (code & kJitSide) {
+    // The branch at op k taken, its way out of the trace.
+    const BlockOp& at = ops[code & 0xFF];
+    s.cur = e.pool[at.idx].target;
+    s.pc = at.imm;
+    s.lastCur = at.idx;
+    s.lastPc = at.pc;
+    s.remaining = remaining;
+    cache.pending = &SidesOf(b)[(code >> 8) & 0xFF];
+    cache.pendingIdx = s.cur;
+    return;
+  }
   if (code == kJitTaken || code == kJitFall) {
     const BlockOp* last = &ops[b->count - 1];
     if (code == kJitTaken) {
@@ -846,9 +882,8 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
     s.lastCur = ops[code - 1].idx;
     s.lastPc = ops[code - 1].pc;
   } else if (regs.previous) {
-    const BlockOp& p = OpsOf(regs.previous)[regs.previous->count - 1];
-    s.lastCur = p.idx;
-    s.lastPc = p.pc;
+    s.lastCur = regs.previous->idx;
+    s.lastPc = regs.previous->pc;
   }
   s.remaining = remaining;
   cache.pending = nullptr;
