@@ -322,7 +322,7 @@ bool FlagsDeadAfter(const Block* b, const BlockOp* ops, const uint16_t* execs, u
   if ((!IsLogical(exec) && !IsShift(exec)) || j + 1 >= b->count) return false;
   const uint16_t branch = execs[j];
   if (branch < kExBeq || branch > kExBhi || ((b->sideMask >> j) & 1)) return false;
-  const uint32_t host = kFlagN | kFlagZ | (IsShift(exec) && ops[k].imm != 0 ? kFlagC : 0);
+  const uint32_t host = kFlagN | kFlagZ | (IsShift(exec) && ops[k].imm != 0 ? uint32_t(kFlagC) : 0u);
   if (FlagsReadBy(branch) & ~host) return false;
   for (uint32_t i = 0; i < j; ++i)
     if (IsBranchExec(execs[i]) && ops[i].imm == ops[j].pc) return false;
