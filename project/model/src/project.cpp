@@ -30,6 +30,22 @@ bool refused_kind(int k) {
 }
 
 // Kinds that every configuration builds.
+// Whether a member of project made from the path's text would have the
+// same path: its base the project's folder, macros expanded for the
+// project, and a text that splits back into the same folder and name (a
+// plain name, a folder text of single-byte characters).
+bool member_path_as_made(const CPrjFilePath& path, const CPrjProject* project) {
+  if (!path.GetExpandMacros() || path.GetMacroProject() != project) return false;
+  const std::string& name = path.GetFileName();
+  const std::string& dir = path.GetPathText();
+  if (name.find('\\') != std::string::npos) return false;
+  if (dir.empty() && name.size() >= 2 && name[1] == ':') return false;
+  for (const char c : dir)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  const CPrjFileItem* own = project->GetOwnItem();
+  return own && path.GetBaseDirectory() == own->GetPathText();
+}
+
 bool registered_kind(int k) {
   switch (k) {
     case kKindC: case kKindCpp: case kKindAsm: case kKindObj: case kKindKernelConfig: case kKindLib:
@@ -298,7 +314,11 @@ std::string CPrjProject::GetProjectFileName() const { return ownItem ? ownItem->
 
 void CPrjProject::SetProjectModified() {
   modified = 1;
-  if (auto* w = dynamic_cast<CPrjWorkspace*>(workspace_)) w->projectsModified = 1;
+  if (workspace_ != workspaceOwner_) {
+    workspaceOwner_ = workspace_;
+    workspaceFile_ = dynamic_cast<CPrjWorkspace*>(workspace_);
+  }
+  if (workspaceFile_) workspaceFile_->projectsModified = 1;
 }
 
 ProjectContext* CPrjProject::GetSubProject(int i) const {
@@ -652,8 +672,15 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
       return nullptr;
     }
   }
-  const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
-  std::unique_ptr<CPrjFileItem> made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+  std::unique_ptr<CPrjFileItem> made;
+  if (!relative && IsMemberKind(kind) && member_path_as_made(path, this)) {
+    // The path is the one a member of this project would make of its text:
+    // taken over, its resolved directory with it.
+    made = std::make_unique<CPrjMember>(this, path, kind, GetConfigCount());
+  } else {
+    const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
+    made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+  }
   if (!made) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
     return nullptr;
@@ -663,10 +690,12 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
   m->SetHashPos(memberBuckets.Insert(index, m));
   place(m, folder);
   SetProjectModified();
-  if (registered_kind(kind))
-    if (auto* member = dynamic_cast<CPrjMember*>(m))
-      for (ListPos p = GetFirstConfigPosition(); p;)
-        if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
+  // Every registered kind is a member kind: CreateMember made a CPrjMember.
+  if (registered_kind(kind)) {
+    auto* member = static_cast<CPrjMember*>(m);
+    for (ListPos p = GetFirstConfigPosition(); p;)
+      if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
+  }
   return m->GetListPos();
 }
 

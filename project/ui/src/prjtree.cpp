@@ -265,10 +265,7 @@ const QIcon& TreeIcon(int i) {
 }
 
 namespace {
-void set_icon(QTreeWidgetItem* i, int icon) {
-  static_cast<CMultiSelItem*>(i)->icon = icon;
-  i->setIcon(0, TreeIcon(icon));
-}
+void set_icon(QTreeWidgetItem* i, int icon) { static_cast<CMultiSelItem*>(i)->ShowTreeIcon(icon); }
 }  // namespace
 
 // The tree.
@@ -299,6 +296,8 @@ CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
   for (Item* i : detached_) delete i;
 }
 
+
+QVariant CPrjPageTreeCtrl::TreeIconPicture(int icon) const { return QVariant(TreeIcon(icon)); }
 
 int CPrjPageTreeCtrl::IconOf(const Item* item) { return item ? static_cast<const CMultiSelItem*>(item)->icon : -1; }
 

@@ -33,6 +33,9 @@ class CPrjFileItem : public CPrjObject, public CPrjFilePath {
   // project.
   CPrjFileItem(CPrjObject* parent, const std::string& path, int kind);
   CPrjFileItem(CPrjObject* parent, const std::string& path, int kind, const std::string& base);
+  // An item of project at a path made for it (base, macro expansion and
+  // what it resolved to are taken over as they are).
+  CPrjFileItem(ProjectContext* project, const CPrjFilePath& path, int kind);
   // Copies the path (cache dropped), the kind and the owner fields; the
   // positions and the tree node start at 0.
   CPrjFileItem(const CPrjFileItem& other);
@@ -158,6 +161,8 @@ class CPrjMemberConfig : public CPrjObject {
 class CPrjMember : public CPrjFileItem {
  public:
   CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count);
+  // A member at a path made for project (its directory resolved already).
+  CPrjMember(ProjectContext* project, const CPrjFilePath& path, int kind, int config_count);
   ~CPrjMember() override;
 
   void SetOutputName(const std::string& n) { output_name_ = n; }

@@ -36,6 +36,7 @@ void HoldFileStamp(const std::string& path, FileStampHold& hold);
 int MayOverwrite(const std::string& path, const FileStampHold& hold);
 
 class CPrjProject;
+class CPrjWorkspace;
 
 // A program run from the Tools menu or as a Customize Build step.
 class CManTool : public CPrjObject {
@@ -312,6 +313,10 @@ class CPrjProject : public ProjectContext {
   static CPrjFolder* as_folder(CPrjFileItem* item);
 
   CPrjObject* workspace_ = nullptr;
+  // The owner as a workspace, worked out once for each owner (every member
+  // added marks the project and its workspace modified).
+  const CPrjObject* workspaceOwner_ = nullptr;
+  CPrjWorkspace* workspaceFile_ = nullptr;
   int projectType = 0;
   int configurationMode = 2;
   std::unique_ptr<CPrjFileItem> ownItem;
