@@ -517,6 +517,11 @@ std::string NativeOptionFileText(const std::string& text) {
   // A linker's list names many files of a few folders: each folder is read once.
   kzsys::NameCaseMatcher names;
   std::string native;
+  // The folder of the last path and its native form: the paths of one
+  // folder convert only their names (a name of 7-bit bytes is its own).
+  std::string_view folder;
+  std::string native_folder;
+  bool folder_known = false, folder_ok = false;
   for (size_t i = 0; i < text.size();) {
     const size_t q = text.find('"', i);
     const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
@@ -526,10 +531,36 @@ std::string NativeOptionFileText(const std::string& text) {
     }
     out.append(text, i, q + 1 - i);
     const std::string_view inner(text.data() + q + 1, e - q - 1);
-    if (inner.find('\\') != std::string_view::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
-      out += names.match(native);
-    else
+    const size_t slash = inner.rfind('\\');
+    if (slash == std::string_view::npos) {
       out += inner;
+    } else {
+      const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
+      const bool plain_name = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '/';
+      });
+      // The last "\" of the text may be a double-byte character's trail:
+      // a folder of 7-bit bytes only is split there for certain.
+      const bool plain_dir =
+          std::all_of(dir.begin(), dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (plain_name && plain_dir) {
+        if (!folder_known || dir != folder) {
+          folder_known = true;
+          folder = dir;
+          folder_ok = kzsys::to_native(dir, native_folder) == kzsys::NativeStatus::ok;
+        }
+        if (folder_ok) {
+          native.assign(native_folder).append(name);
+          out += names.match(native);
+        } else {
+          out += inner;
+        }
+      } else if (kzsys::to_native(inner, native) == kzsys::NativeStatus::ok) {
+        out += names.match(native);
+      } else {
+        out += inner;
+      }
+    }
     out += '"';
     i = e + 1;
   }
