@@ -80,6 +80,18 @@ bool may_end_with(const std::string& text, const std::string& name) {
   return true;
 }
 
+// Whether a member of the bucket may have the path of a file named name:
+// FindMember wants the member's name at the end of that path (a member's
+// name longer than name is left to it).
+bool bucket_may_hold(const CPrjProject::Bucket* b, const std::string& name) {
+  for (auto p = b->GetHeadPosition(); p; p = p->next)
+    if (const CPrjFileItem* m = p->value) {
+      const std::string& f = m->GetItemFileName();
+      if (f.size() > name.size() || may_end_with(name, f)) return true;
+    }
+  return false;
+}
+
 std::string lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -498,7 +510,7 @@ int CPrjProject::ConvertToMultiConfig() {
 
 int CPrjProject::HashMemberName(const std::string& path) {
   // The hash folds ASCII case itself, as EqualNoCase compares.
-  return static_cast<int>(kzsys::string_hash(MemberBaseName(path)) % static_cast<uint32_t>(kBuckets));
+  return static_cast<int>(kzsys::string_hash(kzopt::PathNamePart(path)) % static_cast<uint32_t>(kBuckets));
 }
 
 CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
@@ -506,17 +518,16 @@ CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
 }
 
 void CPrjProject::place(CPrjFileItem* item, CPrjFolder* folder) {
-  holder_[item] = folder;
+  item->placement() = {this, folder};
   children_[folder].push_back(item);
   if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
 }
 
 void CPrjProject::unplace(CPrjFileItem* item) {
-  auto h = holder_.find(item);
-  if (h != holder_.end()) {
-    auto& v = children_[h->second];
+  if (item->placement().owner == this) {
+    auto& v = children_[item->placement().folder];
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
-    holder_.erase(h);
+    item->placement() = {};
   }
   if (CPrjFolder* f = as_folder(item)) {
     // Its children move to the top, so that no item keeps a dead holder.
@@ -531,14 +542,13 @@ void CPrjProject::unplace(CPrjFileItem* item) {
 }
 
 int CPrjProject::MoveToFolder(CPrjFileItem* item, CPrjFolder* folder) {
-  auto h = holder_.find(item);
-  if (!item || h == holder_.end()) return 0;
-  if (folder && holder_.find(folder) == holder_.end()) return 0;
+  if (!item || item->placement().owner != this) return 0;
+  if (folder && folder->placement().owner != this) return 0;
   for (CPrjFolder* f = folder; f; f = GetItemFolder(f))
     if (f == item) return 0;
-  auto& v = children_[h->second];
+  auto& v = children_[item->placement().folder];
   v.erase(std::remove(v.begin(), v.end(), item), v.end());
-  h->second = folder;
+  item->placement().folder = folder;
   children_[folder].push_back(item);
   if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
   SetProjectModified();
@@ -554,8 +564,7 @@ void CPrjProject::ShowItemInWindow(CPrjFileItem* item) {
 }
 
 CPrjFolder* CPrjProject::GetItemFolder(CPrjFileItem* item) const {
-  auto h = holder_.find(item);
-  return h == holder_.end() ? nullptr : h->second;
+  return item && item->placement().owner == this ? item->placement().folder : nullptr;
 }
 
 std::vector<CPrjFileItem*> CPrjProject::GetFolderChildren(CPrjFolder* folder) const {
@@ -658,7 +667,10 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
   const int index = HashMemberName(path.GetFileName());
   const bool is_folder = kind == kKindFolder;
   Bucket* b;
-  if (search && memberBuckets.GetBucket(index, b) == 1) {
+  // Without a clash rule (the single-configuration layout's) only a member
+  // whose name ends the path can be found: the path is made only then.
+  if (search && memberBuckets.GetBucket(index, b) == 1 &&
+      (configurationMode == 1 || bucket_may_hold(b, path.GetFileName()))) {
     // A folder's path is its place in the tree; a file's its full path.
     const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
     CPrjFileItem* clash = nullptr;

@@ -183,7 +183,12 @@ void MakeRelativePath(const std::string& path, std::string& out, const std::stri
   out = r;
 }
 
-std::string SplitPathParts(const std::string& path, int parts) {
+namespace {
+// A path's parts: the drive's end, the name's start and the extension's.
+struct PathCuts {
+  size_t start, file, ext;
+};
+PathCuts path_cuts(std::string_view path) {
   const size_t npos = std::string::npos;
   const size_t start = path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1 ? 2 : 0;
   // One pass over the rest: its last "\" character and the last "." after it.
@@ -196,8 +201,18 @@ std::string SplitPathParts(const std::string& path, int parts) {
       dot = i;
     }
   }
-  const size_t file = slash == npos ? start : slash + 1;
-  const size_t ext = dot == npos ? path.size() : dot;
+  return {start, slash == npos ? start : slash + 1, dot == npos ? path.size() : dot};
+}
+}  // namespace
+
+std::string_view PathNamePart(std::string_view path) {
+  const PathCuts c = path_cuts(path);
+  return path.substr(c.file, c.ext - c.file);
+}
+
+std::string SplitPathParts(const std::string& path, int parts) {
+  const size_t npos = std::string::npos;
+  const auto [start, file, ext] = path_cuts(path);
   std::string out;
   if (parts & kPartDrive) out.append(path, 0, start);
   if (parts & kPartDir) out.append(path, start, file - start);

@@ -20,6 +20,7 @@ namespace kzprj {
 
 class CPrjConfig;
 class CPrjConfigItem;
+class CPrjFolder;
 class CPrjMember;
 
 // A position in one of the model's lists (which list the owner knows).
@@ -69,11 +70,20 @@ class CPrjFileItem : public CPrjObject, public CPrjFilePath {
   ListPos GetListPos() const { return list_pos_; }
   void SetTreeItem(TreeItem t) { tree_item_ = t; }
   TreeItem GetTreeItem() const { return tree_item_; }
+  // Where a project placed the item among its folders (folder null: the
+  // top); the project keeps it, owner null while the item is placed nowhere.
+  struct Placement {
+    const void* owner = nullptr;
+    CPrjFolder* folder = nullptr;
+  };
+  Placement& placement() { return placement_; }
+  const Placement& placement() const { return placement_; }
 
  protected:
   int kind_ = kKindNone;
   ListPos hash_pos_ = nullptr, list_pos_ = nullptr;
   TreeItem tree_item_ = nullptr;
+  Placement placement_;
 };
 
 // A folder of the project: its directory is its place among the project's

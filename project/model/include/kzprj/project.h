@@ -336,9 +336,8 @@ class CPrjProject : public ProjectContext {
   // gives true.
   template <class F>
   void WalkAncestors(F&& stop) const;
-  // Folder placement: the holder of each placed item (null: the top), the
-  // items of each holder in the order they were placed.
-  std::unordered_map<CPrjFileItem*, CPrjFolder*> holder_;
+  // Folder placement (each item holds its own holder): the items of each
+  // holder (null: the top) in the order they were placed.
   std::unordered_map<CPrjFolder*, std::vector<CPrjFileItem*>> children_;
 };
 
