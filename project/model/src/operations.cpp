@@ -123,20 +123,34 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   // The level's folder is resolved (and made relative) once: a file's path
   // is a copy of it with the file's name (a name holding a separator is
   // parsed whole).
-  CPrjFilePath level(dir, project->GetProjectDirText(), 1, project);
+  const std::string project_dir = project->GetProjectDirText();
+  CPrjFilePath level(dir, project_dir, 1, project);
   level.GetFullPath();
-  level.GetRelativePath(0);
+  // The members' own form: the folder's relative text, resolved once too
+  // (what a member made of a relative text resolves it to).
+  CPrjFilePath relative(level.GetRelativePath(0), project_dir, 1, project);
+  relative.GetFullPath();
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
     CPrjFilePath p = level;
-    if (n.find_first_of("\\/:") == std::string::npos)
+    const bool plain = n.find_first_of("\\/:") == std::string::npos;
+    if (plain)
       p.SetFileName(n);
     else
-      p = CPrjFilePath(dir + n, project->GetProjectDirText(), 1, project);
+      p = CPrjFilePath(dir + n, project_dir, 1, project);
     std::string key = kzopt::FoldNoCase(p.GetFullFilePath());
     const bool known = listed.count(key) != 0;
-    ListPos lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
+    ListPos lp;
+    if (plain && !known && project->GetConfigurationMode() != 1) {
+      // Added without a search: the relative text is the member's path
+      // text, taken over whole.
+      CPrjFilePath r = relative;
+      r.SetFileName(n);
+      lp = project->AddUnlistedMember(r, k, 0, folder);
+    } else {
+      lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
+    }
     if (lp) listed.insert(std::move(key));
     if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
     bits |= lp ? 2 : 4;

@@ -466,7 +466,7 @@ void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     DirectoryEntry entry;
     entry.native = e->d_name;
-    entry.name = kzsys::from_native(e->d_name);
+    kzsys::from_native(e->d_name, entry.name);
     if (e->d_type == DT_DIR) {
       entry.directory = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {

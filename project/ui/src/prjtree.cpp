@@ -34,16 +34,16 @@ using kzprj::CPrjFileItem;
 using kzprj::CPrjProject;
 
 
-std::string file_part(const std::string& path) {
+std::string_view file_part(std::string_view path) {
   const size_t s = path.find_last_of("\\/");
-  return s == std::string::npos ? path : path.substr(s + 1);
+  return s == std::string_view::npos ? path : path.substr(s + 1);
 }
 std::string stem(const std::string& path) {
-  std::string n = file_part(path);
+  const std::string n(file_part(path));
   const size_t d = n.find_last_of('.');
   return d == std::string::npos ? n : n.substr(0, d);
 }
-QString q(const std::string& sjis) { return kzui::cp932_to_qstring(sjis); }
+QString q(std::string_view sjis) { return kzui::cp932_to_qstring(sjis); }
 std::string lower_text(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

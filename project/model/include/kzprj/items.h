@@ -190,6 +190,7 @@ class CPrjMember : public CPrjFileItem {
   kzsys::PtrList<CPrjConfigItem>* GetDependencyList(int index);
 
   std::string GetOutputName() const override { return output_name_; }
+  const std::string& GetOutputNameText() const { return output_name_; }
   std::string GetMemberOutputFile(CPrjConfig* config, int selector) override;
   // GetMemberOutputFile(config, 2) with the configuration's object folder
   // (GetObjDirPath(1)) given, for lists that name every member's object.
