@@ -106,6 +106,12 @@ std::string to_native(std::string_view win) {
   return out;
 }
 
+bool drive_roots_absolute() {
+  for (const auto& d : drive_map())
+    if (d.root.empty() || d.root[0] != '/') return false;
+  return true;
+}
+
 NativeStatus from_native(std::string_view native, std::string& out) {
   out.clear();
   std::string head;

@@ -462,11 +462,17 @@ void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
   DIR* d = ::opendir(ndir.c_str());
   if (!d) return;
   const int fd = ::dirfd(d);
+  // A name of 7-bit bytes is stored as it is named on the disk.
+  const bool own_names = kzsys::drive_roots_absolute();
   while (dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     DirectoryEntry entry;
     entry.native = e->d_name;
-    kzsys::from_native(e->d_name, entry.name);
+    if (own_names && std::all_of(entry.native.begin(), entry.native.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      entry.name = entry.native;
+    else
+      kzsys::from_native(e->d_name, entry.name);
     if (e->d_type == DT_DIR) {
       entry.directory = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
