@@ -35,8 +35,9 @@ using kzprj::CPrjProject;
 
 
 std::string_view file_part(std::string_view path) {
-  const size_t s = path.find_last_of("\\/");
-  return s == std::string_view::npos ? path : path.substr(s + 1);
+  size_t s = path.size();
+  while (s > 0 && path[s - 1] != '\\' && path[s - 1] != '/') --s;
+  return path.substr(s);
 }
 std::string stem(const std::string& path) {
   const std::string n(file_part(path));
@@ -141,7 +142,9 @@ bool name_before(const std::string& a, const std::string& b) {
       ++i;
       ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
     } else {
-      ca = static_cast<unsigned char>(std::tolower(ca)), cb = static_cast<unsigned char>(std::tolower(cb));
+      // ASCII letters only, whatever the locale.
+      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
     }
     if (ca != cb) return ca < cb;
   }
