@@ -25,6 +25,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
 #include "kzui/dispatcher.h"
+#include "kzui/linelist.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     t.join();
     QApplication::processEvents();
     end = clock::now();
-    if (frame.message_pane()->document()->blockCount() < n) return 1;
+    if (frame.message_pane()->block_count() < n) return 1;
   } else {
     QPlainTextEdit pane;
     pane.setReadOnly(true);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -34,14 +33,6 @@
 #include "kzui/services.h"
 #include "kzui/sheet.h"
 #include "kzui/strings.h"
-
-// The tree images come with the module's project window, not built here.
-namespace kzprjmod {
-const QIcon& TreeIcon(int) {
-  static const QIcon none;
-  return none;
-}
-}  // namespace kzprjmod
 
 namespace {
 

@@ -202,6 +202,37 @@ TEST_F(FrameProbe, DoubleClickOpensTheNamedLine) {
   }
 }
 
+TEST_F(FrameProbe, MessagePaneTakesClicksKeysAndItsMenu) {
+  // "a line" (0), "C:\src\a.c(12): text" (7), "last" (28).
+  auto r = probe(
+      "frame\nmsgappend \"a line\"\nmsgappend \"C:\\\\src\\\\a.c(12): text\"\nmsgappend last\n"
+      "msgmouse 1 double\nmessages\n"              // opens the file, the line selected
+      "msgmouse 0\nmsgkey ShiftEnd\nmessages\nupdate 32979\n"
+      "msgmouse 0 right\nmenuitems\nmessages\n"   // in the selection: it stays
+      "msgmouse 2 right\nmessages\nupdate 32979\n"  // outside: the caret goes there
+      "msgkey Up\nmsgkey Return\n"                  // Enter opens the caret's line
+      "msgkey Escape\nupdate 32974\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto sel = [&](int nth) {
+    const std::vector<std::string> m = after(r.out, "messages", nth);
+    return m.empty() ? std::string() : m.back().substr(m.back().find(" sel=") + 5);
+  };
+  EXPECT_EQ(after(r.out, "msgmouse 1 double"), one("open C:\\src\\a.c 12 mark=1"));
+  EXPECT_EQ(sel(0), "7,20");
+  EXPECT_EQ(sel(1), "0,6");
+  EXPECT_EQ(after(r.out, "update 32979"), one("update 32979 enabled=1 checked=0"));
+  EXPECT_EQ(after(r.out, "msgmouse 0 right"), one("menu 32979 32972 32982 32998 32980 32970"));
+  const std::vector<std::string> items = after(r.out, "menuitems");
+  ASSERT_GE(items.size(), 6u) << r.out;
+  EXPECT_EQ(items[0], "item 32979 enabled=1 checked=0");
+  EXPECT_EQ(items[4], "item 32980 enabled=1 checked=0");
+  EXPECT_EQ(sel(2), "0,6");
+  EXPECT_EQ(sel(3), "28,0");
+  EXPECT_EQ(after(r.out, "update 32979", 1), one("update 32979 enabled=0 checked=0"));
+  EXPECT_EQ(after(r.out, "msgkey Return"), one("open C:\\src\\a.c 12 mark=1"));
+  EXPECT_EQ(after(r.out, "update 32974"), one("update 32974 enabled=1 checked=0"));  // Esc hid the bar
+}
+
 TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
   auto r = probe("frame\nupdate 32980\nmsgappend -highlight \"*** x.c(1): error\"\nmsgappend after\n"
                  "msgappend -worker -repeat 1000 w\nmessages\nupdate 32980\ncommand 32980\nupdate 32980\n");
@@ -277,7 +308,7 @@ TEST_F(FrameProbe, TheViewsFindTheWindowsOfBothBars) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "windows"),
             (std::vector<std::string>{"window project_frame QWidget", "window project_tree QTreeWidget",
-                                      "window stack_window QTreeWidget", "window message_frame QPlainTextEdit"}));
+                                      "window stack_window QTreeWidget", "window message_frame QAbstractScrollArea"}));
 }
 
 TEST_F(FrameProbe, ShotsGoIntoTheirFolderWithinTheLargestExtent) {
@@ -1168,6 +1199,26 @@ TEST_F(FrameProbe, FindInFilesThroughTheEditorControl) {
     EXPECT_NE(e.path().filename().string().rfind("anafind", 0), 0u) << e.path();
 }
 
+TEST_F(FrameProbe, FindInFilesInTheJapaneseInterfaceKeepsALineThatIsNotCodePage932) {
+  // One result line in code page 932, one with a byte pair that is none
+  // (it shows as UTF-8 with U+FFFD in place), one in UTF-8.
+  with_editor_control();
+  fs::create_directories(dir_ / "src");
+  std::ofstream(dir_ / "src/a.c") << "alpha \x82\xa0\n";
+  std::ofstream(dir_ / "src/b.c") << "alpha \x81 x\n";
+  std::ofstream(dir_ / "src/c.c") << "alpha \xc3\xbc\xe3\x81\x82\n";
+  options_ = {"--lang", "ja", "--system-lang", "ja"};
+  auto r = probe("frame\nedview\ndialog type 1288 alpha ; type 1286 C:\\src ; click 1285 ; cancel\ncommand 33047\n"
+                 "msgappend \"beta \\x81 y\"\nmessages\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> m = after(r.out, "messages");
+  ASSERT_EQ(m.size(), 8u) << r.out;
+  EXPECT_EQ(m[2], "| " + (dir_ / "src/a.c").string() + "(1) : alpha \\xE3\\x81\\x82");
+  EXPECT_EQ(m[3], "| " + (dir_ / "src/b.c").string() + "(1) : alpha \\xEF\\xBF\\xBD x");
+  EXPECT_EQ(m[4].rfind("| " + (dir_ / "src/c.c").string() + "(1) : alpha ", 0), 0u) << m[4];
+  EXPECT_EQ(m[6], "| beta \\xEF\\xBF\\xBD y");
+}
+
 TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
   // About 1.6 M characters of results against a window of 0xFFFFF.
   with_editor_control();
@@ -1190,6 +1241,27 @@ TEST_F(FrameProbe, FindInFilesResultsKeepTheirLastTwoThirds) {
   // The last hits are all there, in order.
   EXPECT_NE(m[m.size() - 3].find("alpha 19999 "), std::string::npos) << m[m.size() - 3];
   EXPECT_NE(m[m.size() - 2].find("found: 20000"), std::string::npos) << m[m.size() - 2];
+  // Exactly the window of the rule taken line by line: the header, then
+  // each result line, the first third cut before a line that reaches the
+  // limit.
+  std::vector<std::string> raw;
+  for (int n = 0; n < 20000; ++n)
+    raw.push_back((dir_ / "src/big.c").string() + "(" + std::to_string(n + 1) + ") : alpha " + std::to_string(n) +
+                  " ................................................\r\n");
+  raw.push_back(m[m.size() - 2].substr(2) + "\r\n");
+  std::string window = "Find in files:\n\n";
+  for (const std::string& line : raw) {
+    if (window.size() + line.size() >= 0xFFFFF) {
+      const size_t third = window.size() / 3, lf = window.find('\n', third);
+      const size_t cut = lf != std::string::npos && lf + 1 < window.size() ? lf + 1 : third;
+      window = "\n" + window.substr(cut);
+    }
+    window += line.substr(0, line.size() - 2) + "\n";
+  }
+  std::string shown;
+  for (size_t i = 0; i + 1 < m.size(); ++i) shown += m[i].substr(2) + "\n";
+  EXPECT_EQ(shown.size(), window.size());
+  EXPECT_TRUE(shown == window);
 }
 
 

@@ -156,7 +156,9 @@ TEST_F(ProjectProbe, SavedKeysByCompilerAndCpu) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::string_view v;
     kzsettings::IniFile f = ini("p/k.anp");
-    if (c.value) EXPECT_EQ(f.read_string(c.section, c.key), c.value) << c.set;
+    if (c.value) {
+      EXPECT_EQ(f.read_string(c.section, c.key), c.value) << c.set;
+    }
     else EXPECT_FALSE(f.find(c.section, c.key, v)) << c.set;
   }
 }

@@ -74,6 +74,7 @@
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
 #include "kzui/dialog.h"
+#include "kzui/linelist.h"
 #include "kzui/dispatcher.h"
 
 #include "kzanalyser/app.h"
@@ -1412,25 +1413,16 @@ struct Probe {
   static std::string flag_of(bool b) { return b ? "1" : "0"; }
 
   void print_messages() {
-    QPlainTextEdit* pane = frame->message_pane();
-    QTextDocument* doc = pane->document();
-    int lines = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (!b.next().isValid() && b.text().isEmpty()) break;  // after the last line end
-      ++lines;
-      bool bold = false;
-      for (auto it = b.begin(); !it.atEnd(); ++it)
-        if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold = true;
-      out({std::string(bold ? "|* " : "| ") + b.text().toStdString()});
-    }
-    const QTextCursor top = pane->cursorForPosition(QPoint(0, 0));
-    const QTextCursor bottom = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1));
-    const int first = top.blockNumber();
-    const int visible = bottom.blockNumber() - first + 1;
-    const QTextCursor sel = pane->textCursor();
+    const kzui::LineListView* pane = frame->message_pane();
+    int lines = pane->block_count();
+    if (pane->line_length(lines - 1) == 0) --lines;  // after the last line end
+    for (int i = 0; i < lines; ++i)
+      out({std::string(pane->line_highlighted(i) ? "|* " : "| ") + pane->line(i).toString().toStdString()});
+    const int first = pane->first_visible_line();
+    const int visible = pane->last_visible_line() - first + 1;
     out({"messages lines=" + std::to_string(lines) + " first=" + std::to_string(first) +
-         " visible=" + std::to_string(visible) + " sel=" + std::to_string(sel.selectionStart()) + "," +
-         std::to_string(sel.selectionEnd() - sel.selectionStart())});
+         " visible=" + std::to_string(visible) + " sel=" + std::to_string(pane->selection_start()) + "," +
+         std::to_string(pane->selection_end() - pane->selection_start())});
   }
 
   std::string msgappend(const std::vector<std::string>& w) {
@@ -1481,7 +1473,7 @@ struct Probe {
       else return std::string("t") + std::to_string(i);
     }
     static std::vector<kzui::VarType> types() {
-      auto t = [](auto tag) {
+      [[maybe_unused]] auto t = [](auto tag) {
         using U = std::remove_cvref_t<typename decltype(tag)::type>;
         return std::is_same_v<U, bool> ? kzui::VarType::boolean
                : std::is_same_v<U, int16_t> ? kzui::VarType::i2
@@ -1549,6 +1541,61 @@ struct Probe {
     return {};
   }
 
+  // A press and release at a point of a window (twice: and a double click).
+  static void click_at(QWidget* w, const QPoint& at, Qt::MouseButton button, Qt::KeyboardModifiers mods, bool twice) {
+    auto send = [&](QEvent::Type type) {
+      QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+      QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+      send(QEvent::MouseButtonDblClick);
+      send(QEvent::MouseButtonRelease);
+    }
+  }
+
+  // msgmouse N [shift|right|double] and msgkey KEY: real input on the
+  // message pane (line N in view, at its first character).
+  std::string pane_verb(const std::string& verb, const std::vector<std::string>& w) {
+    kzui::LineListView* pane = frame->message_pane();
+    QWidget* vp = pane->viewport();
+    if (verb == "msgmouse" && (w.size() == 1 || w.size() == 2)) {
+      int n = 0;
+      if (!to_int(w[0], n) || n < pane->first_visible_line() || n > pane->last_visible_line())
+        return "msgmouse N [shift|right|double]: line " + w[0] + " is not in view";
+      const std::string mode = w.size() == 2 ? w[1] : "";
+      const QPoint at(3, 2 + (n - pane->first_visible_line()) * pane->row_height() + pane->row_height() / 2);
+      const Qt::KeyboardModifiers mods = mode == "shift" ? Qt::ShiftModifier : Qt::NoModifier;
+      const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
+      click_at(vp, at, button, mods, mode == "double");
+      if (mode == "right") {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
+        QApplication::sendEvent(vp, &menu);
+      }
+      QApplication::processEvents();
+      return {};
+    }
+    if (verb == "msgkey" && w.size() == 1) {
+      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
+          {"Down", {Qt::Key_Down, Qt::NoModifier}},       {"Up", {Qt::Key_Up, Qt::NoModifier}},
+          {"Home", {Qt::Key_Home, Qt::NoModifier}},       {"ShiftEnd", {Qt::Key_End, Qt::ShiftModifier}},
+          {"CtrlEnd", {Qt::Key_End, Qt::ControlModifier}}, {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}},
+          {"Return", {Qt::Key_Return, Qt::NoModifier}},   {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+          {"CtrlC", {Qt::Key_C, Qt::ControlModifier}},    {"CtrlA", {Qt::Key_A, Qt::ControlModifier}},
+      };
+      auto k = keys.find(w[0]);
+      if (k == keys.end()) return "msgkey KEY";
+      pane->setFocus();
+      QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
+      QApplication::sendEvent(pane, &press);
+      QApplication::processEvents();
+      return {};
+    }
+    return "msgmouse N [shift|right|double] | msgkey KEY";
+  }
+
   // rows, rowclick and rowkey on the project or the stack tree.
   std::string tree_verb(const std::string& verb, const std::vector<std::string>& w) {
     CProjectFrm* pf = frame->project_frame();
@@ -1589,17 +1636,7 @@ struct Probe {
                                                                             : Qt::NoModifier;
       const Qt::MouseButton button = mode == "right" ? Qt::RightButton : Qt::LeftButton;
       QWidget* vp = tree->viewport();
-      const QPointF local(at), global(vp->mapToGlobal(at));
-      auto send = [&](QEvent::Type type) {
-        QMouseEvent e(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
-        QApplication::sendEvent(vp, &e);
-      };
-      send(QEvent::MouseButtonPress);
-      send(QEvent::MouseButtonRelease);
-      if (mode == "double" || mode == "altdouble") {
-        send(QEvent::MouseButtonDblClick);
-        send(QEvent::MouseButtonRelease);
-      }
+      click_at(vp, at, button, mods, mode == "double" || mode == "altdouble");
       if (mode == "right" && n != -1) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at), mods);
         QApplication::sendEvent(vp, &menu);
@@ -1919,6 +1956,7 @@ struct Probe {
       taken = verb == "command" || verb == "update" || verb == "title" || verb == "status" || verb == "shot" ||
               verb == "close" || verb == "open" || verb == "drop" || verb == "messages" || verb == "msgappend" ||
               verb == "views" || verb == "bars" || verb == "refresh" || verb == "msgclick" || verb == "wait" ||
+              verb == "msgmouse" || verb == "msgkey" ||
               verb == "jobs" || verb == "tempfiles" || verb == "select" || verb == "depbar" || verb == "toolenv" ||
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
@@ -2147,6 +2185,7 @@ struct Probe {
       return {};
     }
     if (verb == "msgclick" && w.size() == 1 && to_int(w[0], id)) return frame->MessageDoubleClick(id), std::string();
+    if (verb == "msgmouse" || verb == "msgkey") return pane_verb(verb, w);
     if (verb == "previewclose" && w.empty()) {
       previews.during = [this] {
         QDialog shown(frame.get());

@@ -24,6 +24,7 @@
 #include "kzanalyser/yiied2.h"
 #include "kzsettings/profile.h"
 #include "kzui/dialog.h"
+#include "kzui/linelist.h"
 #include "kzui/services.h"
 #include "kzui/sheet.h"
 
@@ -362,7 +363,7 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
     limit.start(60000);
-    auto shown = [&] { return frame->message_pane()->document()->toPlainText().contains(text); };
+    auto shown = [&] { return frame->message_pane()->text().contains(text); };
     while (!shown() && !expired) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     out({shown() ? "message shown" : "message not shown"});
     return {};

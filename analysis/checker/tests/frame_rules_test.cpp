@@ -90,7 +90,9 @@ TEST(FrameRules, NewProjectChecksInOrder) {
     EXPECT_EQ(r.message, c.message) << c.folder << " / " << c.name;
     EXPECT_EQ(r.control, c.control) << c.folder << " / " << c.name;
   }
-  NewProjectInput trimmed{" C:\\work ", " a.b "};
+  NewProjectInput trimmed;
+  trimmed.folder = " C:\\work ";
+  trimmed.name = " a.b ";
   CheckNewProject(trimmed, cpj_in, exists);
   EXPECT_EQ(trimmed.name, "a.b");
   EXPECT_EQ(ProjectFilePath(trimmed.folder, trimmed.name), "C:\\work\\a.b.cpj");

@@ -262,7 +262,9 @@ TEST_F(Import, SeriesChipQuestionsAndAMissingFile) {
     auto r = probe("start\nimport " + (dir_ / "work/app.prj").string() + "\nget Options\\OptCommon604 CpuType -\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" target " + std::to_string(c.target)), std::string::npos) << c.series << r.out;
-    if (!c.box.empty()) EXPECT_NE(r.out.find(c.box), std::string::npos) << c.cpu << r.out;
+    if (!c.box.empty()) {
+      EXPECT_NE(r.out.find(c.box), std::string::npos) << c.cpu << r.out;
+    }
   }
   // No table anywhere: asked, then the chosen file is read.
   fs::remove_all(dir_ / "reg");

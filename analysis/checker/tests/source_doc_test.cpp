@@ -137,7 +137,9 @@ TEST_F(SourceDocs, TabWidthsAndLaterUpdatesSendOnlyChangedValues) {
     auto r = run("view new\nview calls\n");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string calls = after(r.out, "view calls");
-    if (*line) EXPECT_TRUE(has(calls, line)) << cnt << "\n" << calls;
+    if (*line) {
+      EXPECT_TRUE(has(calls, line)) << cnt << "\n" << calls;
+    }
     else EXPECT_FALSE(has(calls, "TabNum")) << calls;
   }
   // After the initial update, an apply sends only the compared values that

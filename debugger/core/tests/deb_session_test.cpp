@@ -187,7 +187,9 @@ TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
     TestCore& c = Core(0);
     ui.log.clear();
     EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
-    if (k.anlLine) EXPECT_GE(At(k.anl), 0) << target->Joined();
+    if (k.anlLine) {
+      EXPECT_GE(At(k.anl), 0) << target->Joined();
+    }
     else EXPECT_TRUE(Shown(errorHead(k.error))) << errorHead(k.error);
     // Nothing stays open: no device, no engine session, no binding.
     EXPECT_EQ(At("PqdiDeviceOpen"), -1);
@@ -755,7 +757,9 @@ TEST_F(SimSessionTest, KernelCommandsFollowTheLoadedProgramsKernelSymbols) {
       SCOPED_TRACE(commands[i]);
       DebDispatcher().ExecuteCommandLine(commands[i]);
       // (an available command may still fail for reasons of its own)
-      if (available[i]) EXPECT_NE(cmdGetErrNum(), 287);
+      if (available[i]) {
+        EXPECT_NE(cmdGetErrNum(), 287);
+      }
       else EXPECT_EQ(cmdGetErrNum(), 287);
     }
   }

@@ -2495,7 +2495,9 @@ TEST(EnvSheetInHost, Screenshots) {
     for (const std::string& name : all)
       EXPECT_GT(fs::exists(dir / (name + ".png")) ? fs::file_size(dir / (name + ".png")) : 0u, 1000u)
           << language << " " << name << "\n" << r.out;
-    if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8146 \"ﾃﾞﾊﾞｯｸﾞ環境設定\""), std::string::npos) << r.out;
+    if (std::string(language) == "ja") {
+      EXPECT_NE(r.out.find("debdialog 8146 \"ﾃﾞﾊﾞｯｸﾞ環境設定\""), std::string::npos) << r.out;
+    }
     else EXPECT_NE(r.out.find("debdialog 8146 \"Debug environment settings\""), std::string::npos) << r.out;
   }
 }
@@ -2534,7 +2536,9 @@ TEST(BreakSheetInHost, Screenshots) {
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 1000u)
           << language << " " << name << "\n" << r.out;
-    if (std::string(language) == "ja") EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
+    if (std::string(language) == "ja") {
+      EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
+    }
     else EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
   }
 }
@@ -2634,7 +2638,9 @@ TEST(TraceSettingsInHost, OkSendsTheShownPages) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     SCOPED_TRACE(n++);
     expectInOrder(r.out, c.expected);
-    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    if (c.absent) {
+      EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -2750,7 +2756,9 @@ TEST(TraceSettingsInHost, ExtendedTraceAndRangeOk) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     SCOPED_TRACE(n++);
     expectInOrder(r.out, c.expected);
-    if (c.absent) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    if (c.absent) {
+      EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -3123,7 +3131,9 @@ TEST(SequenceSheetInHost, SetChecksTheLevels) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     SCOPED_TRACE(n++);
     expectInOrder(r.out, c.expected);
-    if (c.absent) EXPECT_EQ(r.out.find(c.absent, r.out.find("> brk log")), std::string::npos) << r.out;
+    if (c.absent) {
+      EXPECT_EQ(r.out.find(c.absent, r.out.find("> brk log")), std::string::npos) << r.out;
+    }
   }
 }
 

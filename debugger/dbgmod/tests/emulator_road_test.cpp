@@ -92,10 +92,11 @@ class EmulatorRoad {
     EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
                       "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
               kzsettings::Status::ok);
-    if (peer->ok() && link == "tcp")
+    if (peer->ok() && link == "tcp") {
       EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
                         kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
                 kzsettings::Status::ok);
+    }
     std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
         << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File="
         << target.backend << "\r\nMonitor Load=0\r\nMcu Name=" << target.mcu
@@ -426,11 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CapsCase{"chip356extra", EmuTarget{}, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n", kChip356Extra,
                  {"page 0 2238 \"Address\" active"}, "text 3384; text 3382", "text 3384 \"1\"\ntext 3382 \"FFFFFFFF\"\n"},
-        CapsCase{"chip356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "[Monitor]\nFlagA=0x04\n", kChip356,
+        CapsCase{"chip356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "[Monitor]\nFlagA=0x04\n", kChip356,
                  {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
-        CapsCase{"chip354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0"}, "", kChip354,
+        CapsCase{"chip354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "", kChip354,
                  {"page 0 2238 \"Address\" active"}, "text 3384", "text 3384 \"1\"\n"},
-        CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"}, "[Monitor]\nId=100\nVersion=1.0\n",
+        CapsCase{"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", ""}, "[Monitor]\nId=100\nVersion=1.0\n",
                  kChip100, {"page 0 2238 \"Address\" active", "page 1 2239 \"Data\""},
                  "text 3391; text 3389; type 3387 12+34; click 3394; text 3391",
                  "text 3391 \"1\"\ntext 3389 \"FFFFFFFF\"\ntext 3391 \"1\"\n"}),
@@ -609,7 +610,7 @@ TEST(EmulatorRoad, TraceWindowOverTheQe7310) {
                  "F0=00 03 00 00 10 00 00 00 10 00 00 01\nF1=00 03 00 00 10 02 00 00 10 00 00 00\n"
                  "F2=00 03 00 00 10 04 00 00 10 00 00 00\nF3=00 03 00 00 10 06 00 00 10 00 00 00\n"
                  "F4=00 12 00 00 20 00 00 00 00 14 00 00\nF5=00 03 00 00 10 08 00 00 10 00 00 00\n",
-                 std::string(), "tcp", std::string(), EmuTarget{"qe7310", "emulinka.so", "QC44010", "0"});
+                 std::string(), "tcp", std::string(), EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", ""});
   ASSERT_TRUE(e.peer->ok());
   const auto r = e.Run("cmdwin \"ENABLE TRACE\"\ncmdwin \"GO\"\ndebug wait\ndbgcmd 35440\nview 0x1009 size 60 12\nanatrace\n");
   std::ofstream(e.f.dir / "transcript.txt") << r.out << r.err;

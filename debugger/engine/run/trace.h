@@ -31,10 +31,10 @@ enum UtFrameWord : uint32_t {
   kUtCount = 18,       // branch frames: instructions executed up to the branch (16 bits)
 };
 // The back-ends' summary records use the same words.
-static_assert(kUtAddress == PQDI_SUMMARY_ADDRESS && kUtValid == PQDI_SUMMARY_VALID && kUtData == PQDI_SUMMARY_DATA &&
-              kUtDataSize == PQDI_SUMMARY_SIZE && kUtCode == PQDI_SUMMARY_CODE && kUtBranchTo == PQDI_SUMMARY_BRANCH_TO &&
-              kUtContent == PQDI_SUMMARY_CONTENT && kUtAccess == PQDI_SUMMARY_ACCESS &&
-              kUtTimeStamp == PQDI_SUMMARY_TIME && kUtCount == PQDI_SUMMARY_COUNT);
+static_assert(+kUtAddress == +PQDI_SUMMARY_ADDRESS && +kUtValid == +PQDI_SUMMARY_VALID && +kUtData == +PQDI_SUMMARY_DATA &&
+              +kUtDataSize == +PQDI_SUMMARY_SIZE && +kUtCode == +PQDI_SUMMARY_CODE && +kUtBranchTo == +PQDI_SUMMARY_BRANCH_TO &&
+              +kUtContent == +PQDI_SUMMARY_CONTENT && +kUtAccess == +PQDI_SUMMARY_ACCESS &&
+              +kUtTimeStamp == +PQDI_SUMMARY_TIME && +kUtCount == +PQDI_SUMMARY_COUNT);
 // A branch frame's second address: where execution went.
 constexpr uint32_t kUtAddress2 = kUtBranchTo;
 // Flag-word tests of a record: a branch frame (code and branch), a data

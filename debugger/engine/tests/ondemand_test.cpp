@@ -477,7 +477,9 @@ TEST(OnDemandPublics, NamesFromTheAreaOrCopiedAndTypeNamesOnce) {
     SCOPED_TRACE(i);
     const PublicEntry& e = unit.unitPublics[i];
     EXPECT_STREQ(publicName(&e), expected[i].name);
-    if (expected[i].simple) EXPECT_STREQ(publicDemangledName(&e), expected[i].simple);
+    if (expected[i].simple) {
+      EXPECT_STREQ(publicDemangledName(&e), expected[i].simple);
+    }
     else EXPECT_EQ(e.demangledName, kNoPublicText);
     EXPECT_EQ(e.name < sizeof area, expected[i].inArea);
     EXPECT_EQ(e.kind, expected[i].kind);

@@ -3,6 +3,7 @@
 // minimised it, step mode asking before every line, and the progress text.
 #include <QApplication>
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +48,7 @@ class BatchTest : public ::testing::Test {
     dir = mkdtemp(tmpl);
   }
   void TearDown() override {
+    std::filesystem::remove_all(dir);
     CBatchExec::SetStepMode(0);
     BatchRunHooksOf() = BatchRunHooks();
     SetCoreUi(nullptr);

@@ -94,7 +94,12 @@ TEST_F(CmdDialogsTest, OutputSettingsOfTheLog) {
   // With a log open: state 2 and content 3 show as enabled and shown;
   // disabled and hidden give state 3 (suspended) and content 1.
   char tmpl[] = "/tmp/cmddlg_logXXXXXX";
-  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  const std::string folder = mkdtemp(tmpl) ? tmpl : "";
+  struct Removed {
+    std::string path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{folder};
+  const std::string log = folder + "/cmd.log";
   r = DebWndRequest();
   r.nCode = 10;
   r.pszText = const_cast<char*>(log.c_str());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ class CmdWndTest : public ::testing::Test {
     SetCmdSendMainWindowTest([] { return true; });
   }
   void TearDown() override {
+    for (const std::string& d : scratch_) std::filesystem::remove_all(d);
     CCmdDoc::SetLineRunner(nullptr);
     SetCmdSendMainWindowTest(nullptr);
     frame.reset();
@@ -92,8 +94,15 @@ class CmdWndTest : public ::testing::Test {
     d->View()->Input()->setEditText(QString::fromLocal8Bit(line.c_str()));
     d->View()->Button()->click();
   }
+  // A folder of the test's own, removed after it.
+  std::string scratch() {
+    char tmpl[] = "/tmp/cmdwndXXXXXX";
+    scratch_.push_back(mkdtemp(tmpl) ? tmpl : "");
+    return scratch_.back();
+  }
   std::unique_ptr<CDebCore> core;
   std::unique_ptr<kzui::MainFrame> frame;
+  std::vector<std::string> scratch_;
 };
 
 TEST_F(CmdWndTest, TypedLinesHistoryAndEcho) {
@@ -150,8 +159,7 @@ TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
   type(d, "B");
   exec(d, 9, 7);
   d->SaveState();
-  char tmpl[] = "/tmp/cmdwnd_histXXXXXX";
-  const std::string path = std::string(mkdtemp(tmpl)) + "/w.sup";
+  const std::string path = scratch() + "/w.sup";
   ASSERT_EQ(core->debSetting.SaveWindowSectionTo(path.c_str()), 0);
   EXPECT_NE(slurp(path).find("Command Max History=H'00000007"), std::string::npos) << slurp(path);
   DebWndTemplateOf(kCmdWndKind)->Close(nullptr);
@@ -190,8 +198,7 @@ TEST_F(CmdWndTest, HistoryKeptAcrossRuns) {
 // itself lives until its view is gone: a window opened at once continues
 // the same file.
 TEST_F(CmdWndTest, LogHandedOnAtTheClose) {
-  char tmpl[] = "/tmp/cmdwnd_handXXXXXX";
-  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  const std::string log = scratch() + "/cmd.log";
   core->debSetting.commandEcho = 0;
   CCmdDoc* d = open();
   ASSERT_EQ(exec(d, 10, 0, log.c_str()), 1);
@@ -266,8 +273,7 @@ TEST_F(CmdWndTest, PaneLimitKeepsWholeLines) {
 // the probe's record, the log and the order beside other requests are as
 // when each line is a request of its own.
 TEST_F(CmdWndTest, CoreLinesInBlocksAsLineByLine) {
-  char tmpl[] = "/tmp/cmdwnd_blockXXXXXX";
-  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  const std::string log = scratch() + "/cmd.log";
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back(std::to_string(i) + std::string(size_t(i % 97), 'x'));
   core->debSetting.commandEcho = 1;
@@ -303,8 +309,7 @@ TEST_F(CmdWndTest, CoreLinesInBlocksAsLineByLine) {
 }
 
 TEST_F(CmdWndTest, LogModesAndTraceList) {
-  char tmpl[] = "/tmp/cmdwnd_logXXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const std::string dir = scratch();
   const std::string log = dir + "/cmd.log";
   struct Case {
     int content;
@@ -425,8 +430,7 @@ TEST_F(CmdWndTest, PopupMenuAndLogCommands) {
                                               "34003 閉じる(&C)"}));
   EXPECT_EQ(f->CommandEnabled(34006), 1);
   EXPECT_EQ(f->CommandEnabled(34008), 0);
-  char tmpl[] = "/tmp/cmdwnd_popupXXXXXX";
-  const std::string log = std::string(mkdtemp(tmpl)) + "/cmd.log";
+  const std::string log = scratch() + "/cmd.log";
   exec(d, 10, 0, log.c_str());
   const std::vector<std::string> logging = rows();
   ASSERT_EQ(logging.size(), 9u);

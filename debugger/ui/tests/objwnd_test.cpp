@@ -349,7 +349,9 @@ TEST_F(ObjWndTest, SystemCallDialogOffersTheIssuableCallsWithTheirEntries) {
     EXPECT_EQ(names.back(), "REL_BLF");
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(secondShown, c.second != nullptr);
-    if (c.second) EXPECT_EQ(second, c.second);
+    if (c.second) {
+      EXPECT_EQ(second, c.second);
+    }
   }
 }
 

@@ -187,7 +187,9 @@ TEST(RMemGrid, TheCaretMovesByUnitAndLineInsideTheArea) {
     EXPECT_EQ(g.caretKind, s.kind) << s.move << " " << std::hex << s.address;
     EXPECT_EQ(g.caretAddress, s.address) << s.move;
     EXPECT_EQ(g.top, s.top) << s.move;
-    if (s.kind == 0) EXPECT_EQ(g.caretColumn, s.column) << s.move;
+    if (s.kind == 0) {
+      EXPECT_EQ(g.caretColumn, s.column) << s.move;
+    }
   }
   // Down to the area's last line, no further; End there stops at the last
   // whole word of the area.

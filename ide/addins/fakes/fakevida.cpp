@@ -17,8 +17,9 @@
 //   touch FILE       create a file
 //   wait FILE [MS]   wait until the file exists (60000 ms unless given)
 //   bench N TEXT     N requests in turn (tags from 100000), each waiting for
-//                    its reply, unlogged; then one line with the median and
-//                    99th-percentile round trip and the last reply
+//                    its reply, unlogged; then one line with the median,
+//                    99th-percentile and least round trip and the last reply
+//   samples FILE     later benches append each round trip (us) to FILE
 // After the script it answers until "nfEnd" comes or MS (60000) pass
 // without a receipt.
 #include <unistd.h>
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     log_line("> " + std::to_string(tag) + " " + quoted(text) + " = " + result);
   };
 
-  std::string line;
+  std::string line, samples;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t sp = line.find(' ');
@@ -225,11 +226,20 @@ int main(int argc, char** argv) {
         g_quiet = false;
         last = g_last;
       }
+      if (!samples.empty()) {
+        if (std::FILE* f = std::fopen(samples.c_str(), "a")) {
+          for (double v : us) std::fprintf(f, "%.1f\n", v);
+          std::fclose(f);
+        }
+      }
       std::sort(us.begin(), us.end());
-      char line[160];
-      std::snprintf(line, sizeof line, "bench %zu round trips: median %.1f us, p99 %.1f us", us.size(),
-                    us.empty() ? 0.0 : us[us.size() / 2], us.empty() ? 0.0 : us[us.size() * 99 / 100]);
-      log_line(std::string(line) + " " + quoted(second) + " last " + quoted(last.substr(0, 120)));
+      char line[200];
+      std::snprintf(line, sizeof line, "bench %zu round trips: median %.1f us, p99 %.1f us, min %.1f us", us.size(),
+                    us.empty() ? 0.0 : us[us.size() / 2], us.empty() ? 0.0 : us[us.size() * 99 / 100],
+                    us.empty() ? 0.0 : us.front());
+      log_line(std::string(line) + " " + quoted(second) + " last " + quoted(last));
+    } else if (verb == "samples") {
+      samples = rest;
     } else if (verb == "reply") {
       send(n, second);
     } else if (verb == "notify") {

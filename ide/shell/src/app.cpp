@@ -277,6 +277,7 @@ int ShellApp::exit_instance() {
   if (config_.hooks.stop_dde) config_.hooks.stop_dde(*this);
   unload_modules();
   count_ = 0;
+  export_cache_.clear();
   // Settings are saved only after a start that succeeded: a failed one
   // holds no key table or window of its own to keep.
   if (profile_chosen_ && initialised_) {

@@ -50,9 +50,7 @@ intptr_t ShellFrame::send_message(uint32_t msg, uint64_t wparam, intptr_t lparam
       app_.renew_resolution();
       return 0;
     case kWmCopyData:
-      for (int i = 0; i < app_.count(); ++i)
-        if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(app_.export_of(i, "OnCopyData")))
-          f(reinterpret_cast<void*>(static_cast<uintptr_t>(wparam)), reinterpret_cast<void*>(lparam));
+      app_.copy_data(reinterpret_cast<void*>(static_cast<uintptr_t>(wparam)), reinterpret_cast<void*>(lparam));
       return 0;
     case kWmShellRequest: return app_.handle_request(static_cast<uint32_t>(wparam), lparam);
     case kWmRunEnded: c.run_ended(wparam, lparam); return 0;

@@ -352,7 +352,7 @@ void* ShellApp::export_of(int slot, const char* name) const {
 }
 
 // The fan-out exports, each with its place in the cache.
-enum FanName { kPreTranslate, kOnCmdMsg, kFanNames };
+enum FanName { kPreTranslate, kOnCmdMsg, kOnCopyData, kFanNames };
 
 void* ShellApp::cached_export(int slot, int name_index, const char* name) {
   if (export_cache_.empty()) {
@@ -372,6 +372,13 @@ int ShellApp::pre_translate_message(const void* record) {
     if (f && f(record)) return 1;
   }
   return 0;
+}
+
+void ShellApp::copy_data(void* sender, void* data) {
+  for (int i = 0; i < count_; ++i) {
+    if (!slots_[i]) continue;
+    if (auto f = reinterpret_cast<int32_t (*)(void*, void*)>(cached_export(i, kOnCopyData, "OnCopyData"))) f(sender, data);
+  }
 }
 
 int ShellApp::on_cmd_msg(uint32_t id, int32_t code, void* extra, void* info) {

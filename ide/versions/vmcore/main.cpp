@@ -155,7 +155,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (c == "toolset" && n == 4 && number(a[1], v1) && number(a[2], v2) && number(a[3], v3)) {
-    LaunchOptions lo{v1, v2 < 0 ? 0 : v2, v3};
+    LaunchOptions lo;
+    lo.family = v1;
+    lo.version = v2 < 0 ? 0 : v2;
+    lo.id = v3;
     const int id = GetToolsetId(lo);
     if (id < 0) {
       std::printf("error %d\n", lo.error);

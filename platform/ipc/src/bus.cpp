@@ -51,12 +51,6 @@ std::string fresh_token() {
   return t;
 }
 
-pid_t peer_pid(int fd) {
-  ucred c{};
-  socklen_t n = sizeof c;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &c, &n) == 0 ? c.pid : 0;
-}
-
 std::atomic<uint32_t> g_next{0};
 
 // A held connection the receiver has closed (or sent something unasked
@@ -148,15 +142,19 @@ void Receiver::answer(Connection& c, const Frame& f, const Handler& handler) {
   }
   Receipt r;
   r.connection = &c;
-  r.from_pid = peer_pid(c.fd());
+  r.from_pid = c.peer_pid();
   if (f.kind == kCopy) {
-    const auto v = fields(f.payload, 2);
-    if (v.size() != 3 || v[2].size() < 4) return;
+    // Class, NUL, title, NUL, the tag's 4 bytes and the data, each taken
+    // straight from the frame.
+    const std::string& p = f.payload;
+    const size_t z1 = p.find('\0');
+    const size_t z2 = z1 == std::string::npos ? z1 : p.find('\0', z1 + 1);
+    if (z2 == std::string::npos || p.size() - z2 - 1 < 4) return;
     r.kind = Receipt::Kind::Copy;
-    r.from_class = v[0];
-    r.from_title = v[1];
-    r.tag = be32(v[2]);
-    r.bytes = v[2].substr(4);
+    r.from_class.assign(p, 0, z1);
+    r.from_title.assign(p, z1 + 1, z2 - z1 - 1);
+    r.tag = be32(p, z2 + 1);
+    r.bytes.assign(p, z2 + 5);
   } else if (f.kind == kMessage) {
     const auto v = fields(f.payload, 3);
     if (v.size() != 4 || v[3].size() != 16) return;
@@ -240,8 +238,12 @@ std::vector<Endpoint> Bus::scan(const std::string* cls, const std::optional<std:
 }
 
 bool Bus::alive(const Endpoint& e) {
+  checked_.clear();
   auto held = held_.find(e.path);
-  if (held != held_.end() && held->second->open() && !dropped(*held->second)) return true;
+  if (held != held_.end() && held->second->open() && !dropped(*held->second)) {
+    checked_ = e.path;
+    return true;
+  }
   return listening(e.path);
 }
 
@@ -287,8 +289,10 @@ uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, 
   // a late answer must never be read as the next call's.
   auto held = held_.find(e.path);
   std::unique_ptr<Connection> c;
+  const bool checked = checked_ == e.path;
+  checked_.clear();
   if (held != held_.end()) {
-    if (held->second->open() && !dropped(*held->second)) c = std::move(held->second);
+    if (held->second->open() && (checked || !dropped(*held->second))) c = std::move(held->second);
     held_.erase(held);
   }
   for (;;) {
@@ -301,7 +305,7 @@ uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, 
     }
     Frame f;
     Received r = Received::Closed;
-    if (c->send(kind, payload, left())) r = c->receive(f, left());
+    if (c->send(kind, payload, left())) r = c->await_answer(f, left());
     else if (left() == 0) r = Received::Timeout;
     // A receiver that closed the kept connection just as the frame went
     // out never read it (receivers answer every frame they take): it goes
@@ -318,7 +322,15 @@ uint64_t Bus::call(const Endpoint& e, uint8_t kind, const std::string& payload, 
 }
 
 uint64_t Bus::send(const Endpoint& e, uint32_t tag, const std::string& bytes, uint32_t timeout_ms) {
-  return call(e, kCopy, cls_ + '\0' + title_ + '\0' + be32(tag) + bytes, timeout_ms);
+  std::string payload;
+  payload.reserve(cls_.size() + title_.size() + 6 + bytes.size());
+  payload += cls_;
+  payload += '\0';
+  payload += title_;
+  payload += '\0';
+  payload += be32(tag);
+  payload += bytes;
+  return call(e, kCopy, payload, timeout_ms);
 }
 
 uint64_t Bus::send_message(const Endpoint& e, const std::string& name, uint64_t wparam, int64_t lparam,

@@ -143,7 +143,12 @@ void Connection::close() {
 
 bool Connection::send(uint8_t kind, const std::string& payload, uint32_t timeout_ms) {
   if (fd_ < 0 || payload.size() + 1 > kMaxFrame) return false;
-  const std::string frame = be32(static_cast<uint32_t>(payload.size() + 1)) + static_cast<char>(kind) + payload;
+  // One write for the frame: its length, kind and payload together.
+  std::string frame;
+  frame.reserve(5 + payload.size());
+  frame += be32(static_cast<uint32_t>(payload.size() + 1));
+  frame += static_cast<char>(kind);
+  frame += payload;
   const uint64_t deadline = clock_.now_ms() + timeout_ms;
   size_t done = 0;
   while (done < frame.size()) {
@@ -189,12 +194,29 @@ bool Connection::take_buffered(Frame& frame, Received& result) {
   return true;
 }
 
-Received Connection::receive(Frame& frame, uint32_t timeout_ms) {
+Received Connection::receive(Frame& frame, uint32_t timeout_ms) { return read_frame(frame, timeout_ms, false); }
+
+Received Connection::await_answer(Frame& frame, uint32_t timeout_ms) { return read_frame(frame, timeout_ms, true); }
+
+Received Connection::read_frame(Frame& frame, uint32_t timeout_ms, bool wait_first) {
   Received r;
   if (take_buffered(frame, r)) return r;
   if (fd_ < 0) return Received::Closed;
   const uint64_t deadline = clock_.now_ms() + timeout_ms;
   char buf[4096];
+  // A wait on the socket itself: false (r set) when the time is over or
+  // the wait failed, else the read goes on.
+  auto wait = [&] {
+    const int left = remaining(clock_, deadline);
+    if (left <= 0) return r = Received::Timeout, false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, left) < 0 && errno != EINTR) {
+      close();
+      return r = Received::Closed, false;
+    }
+    return true;
+  };
+  if (wait_first && !wait()) return r;
   for (;;) {
     const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
     if (n > 0) {
@@ -211,14 +233,17 @@ Received Connection::receive(Frame& frame, uint32_t timeout_ms) {
       close();
       return Received::Closed;
     }
-    const int left = remaining(clock_, deadline);
-    if (left <= 0) return Received::Timeout;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, left) < 0 && errno != EINTR) {
-      close();
-      return Received::Closed;
-    }
+    if (!wait()) return r;
   }
+}
+
+pid_t Connection::peer_pid() {
+  if (peer_pid_ < 0) {
+    ucred c{};
+    socklen_t n = sizeof c;
+    peer_pid_ = fd_ >= 0 && ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &c, &n) == 0 ? c.pid : 0;
+  }
+  return peer_pid_;
 }
 
 std::unique_ptr<Listener> Listener::listen(const std::string& path, std::string& error) {

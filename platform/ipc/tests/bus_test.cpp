@@ -217,6 +217,49 @@ TEST_F(BusTest, SendsKeepTheirConnectionAndADroppedOneIsMadeAnew) {
   }
 }
 
+// alive() found the held connection sound, and the receiver dropped it
+// before the send that followed: the send goes on a new connection.
+TEST_F(BusTest, ASendAfterAliveGoesAnewWhenTheReceiverDroppedMeanwhile) {
+  kzipc::Bus bus(folder());
+  std::string error;
+  auto r = bus.listen("Peer", "p", error);
+  ASSERT_TRUE(r) << error;
+  std::mutex m;
+  std::condition_variable cv;
+  int step = 0;  // 1: drop the connection; 2: dropped
+  auto serve_one = [&](uint64_t value) {
+    pollfd p{r->fd(), POLLIN, 0};
+    ::poll(&p, 1, 5000);
+    auto c = r->accept();
+    kzipc::Frame f;
+    if (c && c->receive(f, 5000) == kzipc::Received::Frame) r->answer(*c, f, [&](kzipc::Receipt&) { return value; });
+    return c;
+  };
+  std::thread peer([&] {
+    auto c = serve_one(1);
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait_for(lock, std::chrono::minutes(1), [&] { return step == 1; });
+      c.reset();
+      step = 2;
+    }
+    cv.notify_all();
+    serve_one(2);
+  });
+  const kzipc::Endpoint e{"Peer", "p", ::getpid(), false, r->path()};
+  EXPECT_EQ(bus.send(e, 1, "x"), 1u);
+  EXPECT_TRUE(bus.alive(e));
+  {
+    std::unique_lock<std::mutex> lock(m);
+    step = 1;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::minutes(1), [&] { return step == 2; });
+  }
+  EXPECT_EQ(bus.send(e, 2, "y"), 2u);
+  EXPECT_FALSE(bus.timed_out());
+  peer.join();
+}
+
 // A send timed out on a held connection: the receiver's late answer is
 // never taken for the next send's.
 TEST_F(BusTest, ALateAnswerIsNotTheNextSendsAnswer) {

@@ -33,37 +33,67 @@ BusEndpoint::~BusEndpoint() {
   pending_.clear();
 }
 
+// The oldest sender's connection goes (its sender connects anew), never
+// one whose answer is being made.
+void BusEndpoint::make_room() {
+  if (pending_.size() < kMaxPending) return;
+  for (auto it = pending_.begin(); it != pending_.end(); ++it)
+    if (!it->second->serving) {
+      pending_.erase(it);
+      return;
+    }
+}
+
 void BusEndpoint::accept() {
   while (auto c = receiver_->accept()) {
-    if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
+    make_room();
     const uint64_t id = next_++;
-    Pending& p = pending_[id];
-    p.notifier = std::make_unique<IpcNotifier>(c->fd(), [this, id] { readable(id); });
-    p.connection = std::move(c);
+    auto p = std::make_unique<Pending>();
+    p->notifier = std::make_unique<IpcNotifier>(c->fd(), [this, id] { readable(id); });
+    p->connection = std::move(c);
+    pending_.emplace(id, std::move(p));
   }
 }
 
 void BusEndpoint::readable(uint64_t id) {
-  auto it = pending_.find(id);
+  const auto it = pending_.find(id);
   if (it == pending_.end()) return;
-  kzipc::Frame f;
-  const kzipc::Received r = it->second.connection->receive(f, 0);
-  if (r == kzipc::Received::Timeout) return;
-  if (r != kzipc::Received::Frame) {
+  Pending& p = *it->second;
+  if (p.serving) {
+    // The sender wrote again (or ended) inside its own frame's handler:
+    // read once that answer is out. Quiet meanwhile, so that a loop the
+    // handler runs does not spin on the readable socket. The notifier is
+    // left enabled otherwise: each switch costs the UI loop a wake-up.
+    p.notifier->pause(true);
+    p.held = true;
+    return;
+  }
+  // Entries are kept by pointer and one being served is never dropped, so
+  // p and it stay valid while the handler runs loops that take new
+  // senders.
+  p.serving = true;
+  bool gone = false;
+  do {
+    kzipc::Frame f;
+    const kzipc::Received r = p.connection->receive(f, 0);
+    if (r == kzipc::Received::Timeout) break;
+    if (r != kzipc::Received::Frame) {
+      gone = true;
+      break;
+    }
+    receiver_->answer(*p.connection, f, handler_);
+    gone = !p.connection->open();
+  } while (!gone && p.connection->frame_buffered());
+  p.serving = false;
+  if (gone) {
     pending_.erase(it);
     return;
   }
-  // Taken out while it is answered: the handler may run a loop that takes
-  // new senders (and drops the oldest); its notifier is quiet meanwhile.
-  Pending p = std::move(it->second);
-  pending_.erase(it);
-  p.notifier->pause(true);
-  receiver_->answer(*p.connection, f, handler_);
   // The sender keeps its connection for its next frame.
-  if (!p.connection->open()) return;
-  if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
-  p.notifier->pause(false);
-  pending_[id] = std::move(p);
+  if (p.held) {
+    p.held = false;
+    p.notifier->pause(false);
+  }
 }
 
 }  // namespace kzui

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -56,6 +57,20 @@ class LangEnv {
   }
   ~LangEnv() { unsetenv("LANG"); }
 };
+
+// Every table the modules install reads whole: each id once, known escapes
+// (a reader that keeps the first of two texts showed the wrong one).
+TEST(StringTable, EveryInstalledTableReads) {
+  int tables = 0;
+  for (const auto& e : std::filesystem::directory_iterator(kzui::string_table_folder())) {
+    if (e.path().extension() != ".txt") continue;
+    StringTable t;
+    std::string error;
+    EXPECT_TRUE(t.load_file(e.path().string(), &error)) << error;
+    ++tables;
+  }
+  EXPECT_GT(tables, 30);
+}
 
 TEST(UiLanguage, FollowsTheUserLanguageUnlessOverridden) {
   kzui::ModuleStrings demo("demo");

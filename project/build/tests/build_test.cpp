@@ -583,7 +583,9 @@ TEST_F(BuildTest, OutputFolderOutsideTheProjectIsWrittenOnlyWhenTrusted) {
     r = run({"-trust", "build", wsp});
     EXPECT_NE(r.err.find("message trust yes "), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir.file(c.real))) << r.err;
-    if (c.written) EXPECT_GT(names().size(), c.missing ? 0u : 1u) << r.out << r.err;
+    if (c.written) {
+      EXPECT_GT(names().size(), c.missing ? 0u : 1u) << r.out << r.err;
+    }
     test::write(p + "/sample.prj", prj);
   }
   // A missing option folder outside: the open says it cannot reach it and
@@ -715,8 +717,12 @@ TEST_F(BuildTest, SettingsListCountsEndAtTheFirstMissingEntry) {
     argv.insert(argv.end(), request.begin(), request.end());
     ASSERT_EQ(kzsys::run_process(argv, o), 0) << test::read(o.stderr_path);
     const std::string out = test::read(o.stdout_path);
-    if (request[0] == "editors") EXPECT_NE(out.find("editor Ed|ed|-x|/tmp"), std::string::npos) << out;
-    if (request[0] == "toollist") EXPECT_NE(out.find("menu Mine"), std::string::npos) << out;
+    if (request[0] == "editors") {
+      EXPECT_NE(out.find("editor Ed|ed|-x|/tmp"), std::string::npos) << out;
+    }
+    if (request[0] == "toollist") {
+      EXPECT_NE(out.find("menu Mine"), std::string::npos) << out;
+    }
   }
 }
 

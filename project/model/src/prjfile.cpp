@@ -71,7 +71,11 @@ ProjectFileUi* SetProjectFileUi(ProjectFileUi* ui) {
   return old == &g_default_file_ui ? nullptr : old;
 }
 
-int FamilyAbiCount() { return 1; }
+namespace {
+int g_abi_count = 1;
+}
+int FamilyAbiCount() { return g_abi_count; }
+void SetFamilyAbiCount(int count) { g_abi_count = count > 1 ? count : 1; }
 
 int CheckCsvFile(const std::string& path, int report) {
   const int code = read_chip_list(path);

@@ -104,6 +104,18 @@ int OpenKernelConfigFile(kzprj::CPrjFileItem* member) {
   return 1;
 }
 
+bool HasOtherCallInterface(int abi) {
+  kzprj::CPrjWorkspace* w = svc::Ws();
+  const CFamilyAdapter* a = svc::M().adapter();
+  if (!w || !a || a->GetAbiCount() < 2) return false;
+  for (int i = 0; i < w->GetProjectCount(); ++i) {
+    const kzprj::CPrjProject* p = w->GetProjectAt(i);
+    for (kzprj::ListPos pos = p->GetFirstConfigPosition(); pos;)
+      if (const kzprj::CPrjConfig* c = kzprj::CPrjProject::GetNextConfig(pos); c && c->GetAbi() != abi) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> OfferedChipListFiles() {
   std::vector<std::string> out;
   // The registered files as the manager window holds them now.

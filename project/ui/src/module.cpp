@@ -13,6 +13,7 @@
 #include "kzprj/config.h"
 #include "kzprj/context.h"
 #include "kzprj/datfile.h"
+#include "kzprj/prjfile.h"
 #include "kzprjmod/chiplist.h"
 #include "kzprjmod/engine_seams.h"
 #include "kzprjmod/services.h"
@@ -174,10 +175,15 @@ CManagerModule& CManagerModule::instance() {
   return m;
 }
 
+void CManagerModule::SetAdapter(std::unique_ptr<CFamilyAdapter> adapter) {
+  adapter_ = std::move(adapter);
+  kzprj::SetFamilyAbiCount(adapter_ ? adapter_->GetAbiCount() : 1);
+}
+
 void CManagerModule::InitDLL(const std::string& product, uint16_t language) {
   if (!product.empty()) product_ = product;
   language_ = language;
-  adapter_.reset(CreateFamilyAdapter());
+  SetAdapter(std::unique_ptr<CFamilyAdapter>(CreateFamilyAdapter()));
   kzprj::SetWorkspaceHost(&workspace_host());
   kzprj::SetChipLineReader(&read_chip_line);
   // The model's messages in the module's language where its table has them.
@@ -240,7 +246,7 @@ void CManagerModule::ExitDLL() {
   RemoveEngineSeams();
   SetFuncWrap(nullptr);
   wrap_.reset();
-  adapter_.reset();
+  SetAdapter(nullptr);
   if (&kzopt::host() == &module_host()) kzopt::set_host(nullptr);
 }
 

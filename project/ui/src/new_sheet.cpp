@@ -41,8 +41,6 @@
 #include "kzui/sheet.h"
 #include "svc_common.h"
 
-#define PRJ_API extern "C" __attribute__((visibility("default")))
-
 namespace kzprjmod {
 
 namespace fs = std::filesystem;
@@ -219,6 +217,8 @@ class CManGuiPrjNew : public kzui::PropertyPage {
   QListWidget* types_ = nullptr;
   QComboBox *kinds_ = nullptr, *mcus_ = nullptr, *abis_ = nullptr, *depends_ = nullptr;
   QLabel* abi_label_ = nullptr;
+  // The family offers several call interfaces: their list is shown.
+  bool abi_in_use() const { return !abis_->isHidden(); }
   QLineEdit *name_ = nullptr, *target_ = nullptr, *directory_ = nullptr;
   QPushButton *browse_target_ = nullptr, *browse_directory_ = nullptr, *mcu_change_ = nullptr;
   QRadioButton *new_workspace_ = nullptr, *add_to_workspace_ = nullptr;
@@ -552,14 +552,14 @@ void CManGuiPrjNew::on_type_changed() {
   if (kerniva_selected()) {
     dependency_->setEnabled(false);
     depends_->setEnabled(false);
-    if (abis_->isVisible()) {
+    if (abi_in_use()) {
       if (saved_abi_ < 0) saved_abi_ = abis_->currentIndex();
       abis_->setCurrentIndex(0);
       abis_->setEnabled(false);
     }
   } else {
     update_dependency();
-    if (abis_->isVisible()) {
+    if (abi_in_use()) {
       if (saved_abi_ >= 0) abis_->setCurrentIndex(saved_abi_);
       saved_abi_ = -1;
       abis_->setEnabled(true);
@@ -643,7 +643,7 @@ bool CManGuiPrjNew::on_set_active() {
 // The checks in their order; the folders a passed page needs, in to_make.
 bool CManGuiPrjNew::validate(std::vector<std::string>& to_make) {
   if (kinds_->currentText().trimmed().isEmpty() || mcus_->currentText().trimmed().isEmpty())
-    return refuse(nullptr, 8088, "E4224W: ﾀｰｹﾞｯﾄMCUを指定してください。");
+    return refuse(nullptr, 8088, "E4224W: ﾀｰｹﾞｯﾄMCUを指定して下さい。");
   const QString name = name_->text().trimmed(), dir = directory_->text().trimmed(), target = target_->text().trimmed();
   if (name.isEmpty()) return refuse(name_, 8074, "E4210W: ﾌﾟﾛｼﾞｪｸﾄ名を指定してください。");
   if (has_any(name, kNameRefused))
@@ -676,18 +676,15 @@ bool CManGuiPrjNew::on_apply() {
   std::vector<std::string> to_make;
   if (!validate(to_make)) return false;
   const int i = selected_type_index();
-  const int abi = abis_->isVisible() && abis_->currentIndex() >= 0 ? abis_->currentIndex() : 0;
-  if (abis_->isVisible() && !new_workspace_->isChecked()) {
-    kzprj::CPrjWorkspace* w = CManagerModule::instance().model().GetWorkspace();
-    bool other = false;
-    for (int n = 0; w && n < w->GetProjectCount(); ++n)
-      if (kzprj::CPrjConfig* c = w->GetProjectAt(n)->GetActiveConfig(); c && c->GetAbi() != abi) other = true;
-    if (other && svc::ModuleMessage(8702,
-                                    "I0227W: ﾜｰｸｽﾍﾟｰｽには関数呼び出しｲﾝﾀﾌｪｰｽの異なるﾌﾟﾛｼﾞｪｸﾄがあります。"
-                                    "ｵﾌﾞｼﾞｪｸﾄは混在できません。続けますか?",
-                                    "", kzprj::kMbOkCancel) != kzprj::kIdOk)
-      return false;
-  }
+  const int abi = abi_in_use() && abis_->currentIndex() >= 0 ? abis_->currentIndex() : 0;
+  // Any configuration of any project of the workspace counts, not only the
+  // active ones: each configuration builds with its own call interface.
+  if (abi_in_use() && !new_workspace_->isChecked() && HasOtherCallInterface(abi) &&
+      svc::ModuleMessage(8702,
+                         "I0227W: ﾜｰｸｽﾍﾟｰｽには関数呼び出しｲﾝﾀﾌｪｰｽの異なるﾌﾟﾛｼﾞｪｸﾄがあります。"
+                         "ｵﾌﾞｼﾞｪｸﾄは混在できません。続けますか?",
+                         "", kzprj::kMbOkCancel) != kzprj::kIdOk)
+    return false;
   // Every check passed (and the question answered): the folders now.
   for (const std::string& d : to_make)
     if (!made_.Make(d)) return false;
@@ -771,65 +768,3 @@ int RunProjectSheetPreset(kzprj::CPrjProject* project, const std::string& name, 
 }
 
 }  // namespace kzprjmod
-
-namespace {
-
-using kzprjmod::NewSheetPresets;
-
-std::string arg(const char* s) {
-  if (!s) return "";
-  std::string u;
-  return kzsys::sjis_to_utf8(s, u) ? u : s;
-}
-// A caller's folder in the native form.
-std::string native_arg(const char* s) {
-  const std::string t = arg(s);
-  if (t.find('\\') == std::string::npos) return t;
-  const std::string n = kzsys::to_native(t);
-  return n.empty() ? t : n;
-}
-int preset_type(int32_t flag) { return flag && kzprjmod::IsKernivaTypeAvailable() ? 4 : 1; }
-
-}  // namespace
-
-PRJ_API int32_t YciManCreateNewProject() { return kzprjmod::NewSheetWorker(3, {}); }
-
-PRJ_API int32_t YciManCreateAbsProject(const char* path) {
-  NewSheetPresets p;
-  p.target = native_arg(path);
-  std::string stem = p.target.substr(p.target.find_last_of('/') == std::string::npos ? 0 : p.target.find_last_of('/') + 1);
-  if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
-  p.name = stem;
-  p.lock_mode = 1;
-  return kzprjmod::NewSheetWorker(3, p);
-}
-
-// The fourth argument is not used.
-PRJ_API int32_t YciManNewProject(const char* dir, const char* name, const char* target, int32_t, int32_t flag) {
-  NewSheetPresets p;
-  p.directory = native_arg(dir);
-  p.name = arg(name);
-  p.target = native_arg(target);
-  p.project_type = preset_type(flag);
-  return kzprjmod::NewSheetWorker(3, p, flag);
-}
-
-PRJ_API int32_t YciManAddNewProject() { return kzprjmod::NewSheetWorker(1, {}); }
-
-PRJ_API int32_t YciManAddNewProject2(const char* dir, const char* name, const char* target, const char* chip_kind,
-                                     int32_t flag) {
-  NewSheetPresets p;
-  p.directory = native_arg(dir);
-  p.name = arg(name);
-  p.target = native_arg(target);
-  p.chip_kind = arg(chip_kind);
-  p.project_type = preset_type(flag);
-  return kzprjmod::NewSheetWorker(1, p, flag);
-}
-
-PRJ_API int32_t YciManNewWorkspace(const char* dir, const char* name) {
-  NewSheetPresets p;
-  p.workspace_directory = native_arg(dir);
-  p.workspace_name = arg(name);
-  return kzprjmod::NewSheetWorker(2, p);
-}

@@ -1,12 +1,13 @@
 // The module's string tables, read on first use from the tool root.
 #include "kzprjmod/strings.h"
 
-#include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "kzprjmod/module.h"
+#include "kzsys/files.h"
+#include "kzsys/string_table.h"
 
 namespace kzprjmod {
 namespace {
@@ -18,31 +19,14 @@ struct Tables {
 };
 std::unique_ptr<Tables> g_tables;
 
-std::string unescaped(const std::string& t) {
-  std::string out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '\\' || i + 1 == t.size()) {
-      out += t[i];
-      continue;
-    }
-    const char c = t[++i];
-    out += c == 'r' ? '\r' : c == 'n' ? '\n' : c == 't' ? '\t' : c;
-  }
-  return out;
-}
-
 void load(Tables& t) {
-  std::ifstream in(t.root + "lib/strings/prjmod." + (t.japanese ? "ja" : "en") + ".txt", std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t tab = line.find('\t');
-    if (line.empty() || line[0] == '#' || tab == std::string::npos || tab == 0) continue;
-    // The id's text stays alive while its end is looked at.
-    const std::string key = line.substr(0, tab);
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(key.c_str(), &end, 10);
-    if (end && *end == '\0') t.texts.emplace(static_cast<uint32_t>(id), unescaped(line.substr(tab + 1)));
-  }
+  const std::string path = t.root + "lib/strings/prjmod." + (t.japanese ? "ja" : "en") + ".txt";
+  std::string data, error;
+  if (!kzsys::read_file(path, data)) return;  // every text falls back to the caller's
+  // A malformed table keeps the texts before the fault and says where it is.
+  if (!kzsys::parse_string_table(
+          data, path, [&t](uint32_t id, const std::string& text) { return t.texts.emplace(id, text).second; }, &error))
+    std::fprintf(stderr, "prjmod: %s\n", error.c_str());
 }
 
 }  // namespace

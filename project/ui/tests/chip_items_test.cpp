@@ -75,7 +75,9 @@ TEST_F(ChipItems, AreaLoadsGiveTheirDefaultsAndNameABadNumberOnce) {
     EXPECT_EQ(s, c.start) << c.text;
     EXPECT_EQ(e, c.end) << c.text;
     EXPECT_EQ(m.ids.size(), c.messages) << c.text;
-    if (c.messages) EXPECT_EQ(m.ids.front(), 8068u) << c.text;
+    if (c.messages) {
+      EXPECT_EQ(m.ids.front(), 8068u) << c.text;
+    }
   }
 
   // Item 5: read to the first missing field; a bad field keeps the values
@@ -230,7 +232,9 @@ TEST(CheckAddressRange, OneMessageAndTheResultOfTheFirstFault) {
     if (!c.message) continue;
     EXPECT_EQ(m.ids[0], c.message);
     EXPECT_NE(m.texts[0].find(c.names), std::string::npos) << m.texts[0];
-    if (c.message == 8132) EXPECT_EQ(m.texts[0].find("%X"), std::string::npos) << m.texts[0];
+    if (c.message == 8132) {
+      EXPECT_EQ(m.texts[0].find("%X"), std::string::npos) << m.texts[0];
+    }
   }
 }
 

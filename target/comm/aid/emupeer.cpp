@@ -539,6 +539,22 @@ int Usage(const char* why) {
   return 2;
 }
 
+// The USB link's socket and its folder, removed however the peer ends
+// (tests end it with SIGTERM).
+char g_usbSocket[sizeof(sockaddr_un::sun_path)];
+char g_usbFolder[sizeof(sockaddr_un::sun_path)];
+
+void RemoveUsbSocket() {
+  if (g_usbSocket[0]) unlink(g_usbSocket);
+  if (g_usbFolder[0]) rmdir(g_usbFolder);
+}
+
+void EndOnSignal(int sig) {
+  RemoveUsbSocket();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -630,6 +646,9 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/emupeer.XXXXXX";
     if (!mkdtemp(dir)) return Usage("no socket folder");
     where = std::string(dir) + "/usb.sock";
+    std::snprintf(g_usbFolder, sizeof g_usbFolder, "%s", dir);
+    std::snprintf(g_usbSocket, sizeof g_usbSocket, "%s", where.c_str());
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, EndOnSignal);
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -637,8 +656,10 @@ int main(int argc, char** argv) {
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
       listener = -1;
   }
-  if (listener < 0) return Usage("cannot listen");
-  if (!WriteFileText(o.file, where)) return Usage("cannot write FILE");
+  if (listener < 0 || !WriteFileText(o.file, where)) {
+    RemoveUsbSocket();
+    return Usage(listener < 0 ? "cannot listen" : "cannot write FILE");
+  }
   for (;;) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
@@ -676,6 +697,6 @@ int main(int argc, char** argv) {
     close(fd);
     if (!more) break;
   }
-  if (o.link == Options::kUsb) unlink(where.c_str());
+  RemoveUsbSocket();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -49,11 +50,9 @@ class LinkBackEnd : public ::testing::Test {
       module.close();
     }
     peer.reset();
-    if (!stateDir.empty()) {
-      unlink((stateDir + "/state.ini").c_str());
-      unlink((stateDir + "/lpt").c_str());
-      rmdir(stateDir.c_str());
-    }
+    // A test that starts again leaves a folder per start.
+    std::error_code ec;
+    for (const std::string& dir : stateDirs_) std::filesystem::remove_all(dir, ec);
   }
 
   // Starts the peer with the state file and the module on a link to it
@@ -62,6 +61,7 @@ class LinkBackEnd : public ::testing::Test {
     char dir[] = "/tmp/linkbackend.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     stateDir = dir;
+    stateDirs_.push_back(stateDir);
     std::ofstream(stateDir + "/state.ini") << state;
     std::vector<std::string> options{"--model", modelName_, "--state", stateDir + "/state.ini"};
     if (parallelPort) {
@@ -126,6 +126,7 @@ class LinkBackEnd : public ::testing::Test {
   std::unique_ptr<PeerProcess> peer;
   kzsys::ModuleHandle module;
   std::string stateDir;
+  std::vector<std::string> stateDirs_;
   size_t mark = 0;
 
  private:

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <fcntl.h>
@@ -79,11 +80,9 @@ class PeerProcess {
       kill(pid_, SIGTERM);
       kzsys::wait_process(pid_);
     }
-    if (!dir_.empty()) {
-      unlink((dir_ + "/where").c_str());
-      unlink(logPath_.c_str());
-      rmdir(dir_.c_str());
-    }
+    // Tests put files of their own beside the peer's.
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   bool ok() const { return !where_.empty(); }
   const std::string& where() const { return where_; }

@@ -628,7 +628,9 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
           out.push_back(Take(0x22));
         }
       });
-      if (c.ilm == 31) EXPECT_GT(g.r[10] + g.r[11], 0u) << what;
+      if (c.ilm == 31) {
+        EXPECT_GT(g.r[10] + g.r[11], 0u) << what;
+      }
       else EXPECT_EQ(g.r[10], 0u) << what;
     }
 }
@@ -1038,7 +1040,9 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
         plug::st = plug::State{};
         plug::st.what = c.what;
-        if (c.what == plug::kTimer) ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
+        if (c.what == plug::kTimer) {
+          ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
+        }
         auto point = [&] {
           runs[general].points.push_back(Take(0x22));
           runs[general].logs.push_back(plug::st.log);
@@ -1052,8 +1056,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
           Go(n);
           point();
         }
-        if (c.what == plug::kRequest) EXPECT_GT(g.r[10], 0u) << program.name;
-        if (c.what == plug::kTimer) EXPECT_GT(g.r[11], 0u) << program.name;
+        if (c.what == plug::kRequest) {
+          EXPECT_GT(g.r[10], 0u) << program.name;
+        }
+        if (c.what == plug::kTimer) {
+          EXPECT_GT(g.r[11], 0u) << program.name;
+        }
       }
       const std::string what = std::string(program.name) + ", " + c.name;
       ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;

@@ -35,10 +35,11 @@ void FileBlocks::open(std::vector<std::string> blocks) {
 
 void FileBlocks::close() {
   fp_ = nullptr;
-  blocks_.clear();
+  // The storage goes too: the window may hold a whole block of the text.
+  std::vector<std::string>().swap(blocks_);
   next_ = 0;
   next_off_ = 0;
-  buf_.clear();
+  std::string().swap(buf_);
   pos_ = 0;
   done_ = true;
 }

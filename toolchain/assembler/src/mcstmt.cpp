@@ -180,6 +180,9 @@ class Packer {
   }
   void fail() { ok_ = false; }
   bool ok() const { return ok_; }
+  // A symbol item went in: the evaluation will add its result list.
+  void mark_symbolic() { symbolic_ = true; }
+  bool symbolic() const { return symbolic_; }
   const uint8_t* bytes() const { return buf_; }
   size_t size() const { return used_; }
 
@@ -187,6 +190,7 @@ class Packer {
   uint8_t buf_[kPackMax];
   size_t used_ = 0;
   bool ok_ = true;
+  bool symbolic_ = false;
 };
 
 class Unpacker {
@@ -245,6 +249,7 @@ void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
     const uint32_t v = it.w[0];
     const uint32_t length = v == 0 ? 0 : v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 3;
     const bool rest = high || it.sym;
+    if (it.sym) p.mark_symbolic();
     p.byte(it.kind | it.is_signed << 3 | it.last << 4 | length << 5 | (rest ? kItemRest : 0u));
     const uint32_t bytes = length == 3 ? 4 : length;
     for (uint32_t k = 0; k < bytes; ++k) p.byte(v >> (8 * k));
@@ -524,18 +529,49 @@ InstructionNode* unpack(const uint8_t* at) {
 
 uint8_t* in_place(InstrRecord& r) { return reinterpret_cast<uint8_t*>(&r) + offsetof(InstrRecord, slot); }
 
-// Bytes held apart come from the small-record store behind a length byte.
+// Bytes held apart come from the small-record store behind their length
+// and the block's size in units of 8 bytes.
+constexpr size_t kApartHead = 2;
+static_assert((kPackMax + kApartHead + 16 + 7) / 8 <= 255, "a block's size fits its byte");
+
 const uint8_t* packed_bytes(const InstrRecord& r) {
   return r.held == kHeldPackedInPlace ? in_place(const_cast<InstrRecord&>(r))
-                                      : static_cast<const uint8_t*>(r.slot) + 1;
+                                      : static_cast<const uint8_t*>(r.slot) + kApartHead;
 }
 
-void* hold_apart(const uint8_t* bytes, size_t n) {
-  auto* at = static_cast<uint8_t*>(MEMsmall_alloc(n + 1));
+void free_apart(uint8_t* at) { MEMsmall_free(at, at[1] * size_t{8}); }
+
+// The block of the packed node last taken out of its record. A statement
+// that still waits for values after its encoding packs its node again,
+// larger by the evaluation's result list: it goes back into this block
+// when it fits, since the front end leaves room for that list behind the
+// bytes of a node with symbols (without it, every such statement of a
+// large source left its block unused beside a new one).
+uint8_t* g_spare_block = nullptr;
+
+void keep_spare(uint8_t* at) {
+  if (g_spare_block) free_apart(g_spare_block);
+  g_spare_block = at;
+}
+
+// room: bytes to leave free behind the packed ones.
+void* hold_apart(const uint8_t* bytes, size_t n, size_t room = 0) {
+  uint8_t* at = nullptr;
+  if (g_spare_block && g_spare_block[1] * size_t{8} >= n + kApartHead) {
+    at = g_spare_block;
+    g_spare_block = nullptr;
+  } else {
+    const size_t size = (n + kApartHead + room + 7) & ~size_t{7};
+    at = static_cast<uint8_t*>(MEMsmall_alloc(size));
+    at[1] = static_cast<uint8_t>(size / 8);
+  }
   at[0] = static_cast<uint8_t>(n);
-  std::memcpy(at + 1, bytes, n);
+  std::memcpy(at + kApartHead, bytes, n);
   return at;
 }
+
+// The room the front end leaves behind a packed node with symbols.
+constexpr size_t kResultRoom = 16;
 
 InstrRecord* record_of(const StmtNode* n) {
   if (!n || n->kind != kNodeInstruction || !n->payload.instr || n->payload.instr == &STMnop_record())
@@ -546,10 +582,7 @@ InstrRecord* record_of(const StmtNode* n) {
 // Forgets a packed node.
 void drop_packed(InstrRecord& r) {
   if (r.held == kHeldPackedInPlace) std::memset(in_place(r), 0, kPackInPlace);
-  if (r.held == kHeldPackedApart) {
-    auto* at = static_cast<uint8_t*>(r.slot);
-    MEMsmall_free(at, at[0] + 1u);
-  }
+  if (r.held == kHeldPackedApart) keep_spare(static_cast<uint8_t*>(r.slot));
   r.slot = nullptr;
   r.held = kHeldFields;
 }
@@ -715,7 +748,7 @@ bool MCpack_record(InstrRecord& r, const InstructionNode& node) {
     std::memcpy(in_place(r), p.bytes(), p.size());
     r.held = kHeldPackedInPlace;
   } else {
-    r.slot = hold_apart(p.bytes(), p.size());
+    r.slot = hold_apart(p.bytes(), p.size(), p.symbolic() ? kResultRoom : 0);
     r.held = kHeldPackedApart;
   }
   return true;

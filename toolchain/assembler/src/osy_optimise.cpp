@@ -149,8 +149,28 @@ struct OwnerEntry {
   uint32_t index = 0;
 };
 
+// A label defined while no reference is recorded yet: until the first one
+// nothing in front of it can grow, so its address is final, and most
+// sources of the kind that records nothing never need its point or its
+// entry. The label's address (its low 48 bits) with its section's place in
+// the section list above them, and its location; its point would have
+// stood in front of the section's point number region (before the first
+// reference every point of a section is a reset or an alignment, each of
+// which opens a region).
+struct PendingLabel {
+  uint64_t key = 0;
+  uint32_t location = 0;
+  uint32_t region = 0;
+};
+constexpr uint32_t kPendingShift = 48;
+constexpr uint64_t kPendingAddress = (uint64_t{1} << kPendingShift) - 1;
+
 struct State {
   bool recording = false;
+  // Labels wait in pending until a reference is recorded; then they become
+  // points and entries as if they had been recorded in their turn.
+  bool pending_labels = true;
+  std::deque<PendingLabel> pending;
   uint32_t mode = 1;
   uint32_t iterations = 0;
   std::vector<Section> sections;  // in order of first use
@@ -393,18 +413,65 @@ uint32_t OSYform_size(uint32_t kind, int form) {
   return 0;
 }
 
+namespace {
+
+// The pending labels become points and entries in their places among the
+// sections' resets and alignments, the first definition of a label
+// counting, as OSYlabel would have made them; from here on labels are
+// recorded as they come.
+void settle_pending_labels() {
+  if (!g_osy.pending_labels) return;
+  g_osy.pending_labels = false;
+  // Labels are symbols: their table is made once.
+  g_osy.labels.reserve(SYMcount());
+  std::vector<std::deque<Point>> points(g_osy.sections.size());
+  std::vector<uint32_t> taken(g_osy.sections.size(), 0);  // old points moved over
+  auto move_up_to = [&](size_t slot, uint32_t count) {
+    Section& s = g_osy.sections[slot];
+    for (; taken[slot] < count && taken[slot] < s.points.size(); ++taken[slot])
+      points[slot].push_back(s.points[taken[slot]]);
+  };
+  for (const PendingLabel& e : g_osy.pending) {
+    const auto slot = static_cast<size_t>(e.key >> kPendingShift);
+    const void* label = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.key & kPendingAddress));
+    LabelEntry& le = g_osy.labels[label];
+    if (le.section != 0xFFFF) continue;  // defined twice: the first definition counts
+    // Its point follows the reset or alignment that opened its region.
+    move_up_to(slot, e.region);
+    Point p;
+    p.kind = kOsyLabel;
+    p.upper = p.lower = e.location;
+    p.region = e.region;
+    le.section = g_osy.sections[slot].number;
+    le.point = static_cast<uint32_t>(points[slot].size());
+    points[slot].push_back(p);
+  }
+  std::deque<PendingLabel>().swap(g_osy.pending);
+  for (size_t slot = 0; slot < g_osy.sections.size(); ++slot) {
+    Section& s = g_osy.sections[slot];
+    move_up_to(slot, static_cast<uint32_t>(s.points.size()));
+    if (points[slot].size() == s.points.size()) continue;
+    // Nothing was decided or walked yet: every point is open, in order.
+    s.points.swap(points[slot]);
+    s.open.resize(s.points.size());
+    for (uint32_t i = 0; i < s.open.size(); ++i) s.open[i] = i;
+  }
+}
+
+}  // namespace
+
 void OSYbegin(uint32_t mode) {
   OSYend();
   g_osy.recording = true;
   g_osy.mode = mode;
-  // Labels are symbols: their table is made once.
-  g_osy.labels.reserve(SYMcount());
 }
 
 void OSYend() {
   g_osy.sections.clear();
   g_osy.labels.clear();
   g_osy.owners.clear();
+  std::deque<PendingLabel>().swap(g_osy.pending);
+  g_osy.pending_labels = true;
   g_osy.recording = false;
   g_osy.iterations = 0;
   OSYforce_decision = 0;
@@ -415,6 +482,18 @@ bool OSYrecording() { return g_osy.recording; }
 void OSYlabel(uint32_t number, const void* label, uint32_t location) {
   if (!g_osy.recording) return;
   Section& s = section(number);
+  if (g_osy.pending_labels) {
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(label));
+    const auto slot = static_cast<uint64_t>(&s - g_osy.sections.data());
+    // Before any reference nothing has grown, and every point of the
+    // section opened a region.
+    if (label && !(address >> kPendingShift) && slot < (uint64_t{1} << (64 - kPendingShift)) &&
+        s.upper_growth == 0 && s.lower_growth == 0 && s.region == s.points.size() && s.refs.empty()) {
+      g_osy.pending.push_back(PendingLabel{address | slot << kPendingShift, location, s.region});
+      return;
+    }
+    settle_pending_labels();
+  }
   LabelEntry& le = g_osy.labels[label];
   if (le.section != 0xFFFF) return;  // defined twice: the first definition counts
   Point p;
@@ -430,6 +509,7 @@ namespace {
 // class at the location, owned by the statement that will ask for its form.
 int record_reference(uint32_t number, Point p, uint32_t kind, uint32_t location, uint32_t size,
                      const void* owner) {
+  settle_pending_labels();
   Section& s = section(number);
   p.branch_kind = static_cast<uint8_t>(kind);
   p.reference = true;
@@ -482,6 +562,7 @@ void OSYreset(uint32_t number, uint32_t location) {
 
 void OSYalign(uint32_t number, uint32_t location, uint32_t value, const void* moved_label) {
   if (!g_osy.recording || value <= 1) return;
+  if (moved_label) settle_pending_labels();
   Section& s = section(number);
   LabelEntry* moved = nullptr;
   if (moved_label) {

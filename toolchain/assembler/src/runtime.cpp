@@ -272,7 +272,21 @@ SmallStore g_small;
 
 }  // namespace
 
+// A size whose free list is empty takes a free block of the next sizes up
+// before fresh storage: records of one size are often dropped while those
+// of a slightly smaller one are made (the packed nodes of a walk and the
+// fields of their encodings), and the free blocks would otherwise stay
+// unused beside new ones. The block goes back to the list of the size it
+// was taken for.
+constexpr size_t kSmallTakeUp = 3;
+
 void* mem_detail::small_carve(size_t cls) {
+  for (size_t up = cls + 1; up <= cls + kSmallTakeUp && up <= kSmallMax / kSmallStep; ++up) {
+    if (void* p = g_small_free[up]) {
+      std::memcpy(&g_small_free[up], p, sizeof(void*));
+      return p;
+    }
+  }
   const size_t bytes = cls * kSmallStep;
   if (bytes > g_small.left) {
     g_small.next = static_cast<uint8_t*>(MEMbulk_alloc(kSmallChunk));

@@ -33,9 +33,11 @@ struct RefEntry {
 // The chains keep the order in which the walks (and so the object and the
 // listings) see the symbols; lookups go through an open-addressed index
 // that grows with the symbol count, so they stay short however many
-// symbols there are.
+// symbols there are. A slot holds the symbol's address in its low 48 bits
+// and the low 16 bits of its name's hash above them, so that a probe
+// passes over the other names without reading their symbols.
 struct SymIndex {
-  AsmSymbol** slots = nullptr;
+  uint64_t* slots = nullptr;
   uint32_t mask = 0;  // capacity - 1 (capacity a power of two)
   uint32_t bits = 0;
 };
@@ -70,18 +72,28 @@ void index_free() {
   g_sym.index = SymIndex{};
 }
 
+constexpr uint32_t kTagShift = 48;
+static_assert(sizeof(uintptr_t) == sizeof(uint64_t), "a slot holds an address and a tag");
+inline uint64_t tag_of(uint32_t hash) { return static_cast<uint64_t>(hash & 0xFFFFu) << kTagShift; }
+inline AsmSymbol* symbol_in(uint64_t slot) {
+  return reinterpret_cast<AsmSymbol*>(static_cast<uintptr_t>(slot & ((uint64_t{1} << kTagShift) - 1)));
+}
+
 // Places a symbol in the index (which has room for it).
 void index_put(AsmSymbol* s) {
   SymIndex& x = g_sym.index;
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s));
+  // User addresses of the systems the assembler runs on lie below 2^47.
+  if (address >> kTagShift) ERfatal(902, "SYMindex");
   uint32_t i = slot_of(s->hash);
   while (x.slots[i]) i = (i + 1) & x.mask;
-  x.slots[i] = s;
+  x.slots[i] = address | tag_of(s->hash);
 }
 
 // Doubles the index (or makes the first one) and places every symbol again.
 void index_grow() {
   const uint32_t bits = g_sym.index.bits ? g_sym.index.bits + 1 : 14;
-  auto* slots = static_cast<AsmSymbol**>(std::calloc(size_t{1} << bits, sizeof(AsmSymbol*)));
+  auto* slots = static_cast<uint64_t*>(std::calloc(size_t{1} << bits, sizeof(uint64_t)));
   if (!slots) ERfatal(901, nullptr);
   index_free();
   g_sym.index.slots = slots;
@@ -128,7 +140,11 @@ AsmSymbol* lookup_table(const char* name, uint32_t length, uint32_t hash) {
   if (c && c->hash == hash && same_name(c, name, length)) return c;
   const SymIndex& x = g_sym.index;
   if (!x.slots) return nullptr;
-  for (uint32_t i = slot_of(hash); AsmSymbol* s = x.slots[i]; i = (i + 1) & x.mask) {
+  const uint64_t tag = tag_of(hash);
+  constexpr uint64_t kTagMask = ~((uint64_t{1} << kTagShift) - 1);
+  for (uint32_t i = slot_of(hash); const uint64_t slot = x.slots[i]; i = (i + 1) & x.mask) {
+    if ((slot & kTagMask) != tag) continue;
+    AsmSymbol* s = symbol_in(slot);
     if (s->hash == hash && same_name(s, name, length)) {
       g_sym.last = s;
       recent_put(name, length, hash, s);
@@ -149,11 +165,29 @@ AsmSymbol* lookup(const char* name, uint32_t length, uint32_t hash) {
   return lookup_table(name, length, hash);
 }
 
+// A name of up to kPoolName bytes lives in the pool beside its symbol, in
+// the bytes it needs (a heap block took 32 for a short name); a longer one
+// is a text of the heap. Names are never changed after they are made.
+constexpr uint32_t kPoolName = 1024;
+bool name_in_pool(const TextObject& t) { return t.length <= kPoolName; }
+
+void make_name(TextObject& t, const char* name, uint32_t length) {
+  if (length > kPoolName) {
+    TXTinit(t, length + 1);
+    TXTput_bytes(t, 0, name, length);
+    return;
+  }
+  // Pool storage is zeroed: the name ends in its terminating zero.
+  t.data = static_cast<char*>(MEMpool_alloc(length + 2u));
+  std::memcpy(t.data, name, length);
+  t.capacity = length + 1;
+  t.length = length;
+}
+
 AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* s = new (MEMpool_alloc(sizeof(AsmSymbol))) AsmSymbol{};
   s->hash = hash;
-  TXTinit(s->name, length + 1);
-  TXTput_bytes(s->name, 0, name, length);
+  make_name(s->name, name, length);
   const uint32_t chain = hash % kSymChains;
   if (g_sym.tails[chain]) {
     g_sym.tails[chain]->next = s;
@@ -162,8 +196,8 @@ AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   }
   g_sym.tails[chain] = s;
   ++g_sym.count;
-  // At most half full.
-  if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 2) index_grow();
+  // At most three quarters full.
+  if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 4 * 3) index_grow();
   else index_put(s);
   g_sym.last = s;
   recent_put(name, length, hash, s);
@@ -216,7 +250,10 @@ void SYMinit() {
 
 void SYMfree() {
   for (uint32_t c = 0; c < kSymChains; ++c) {
-    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) TXTfree(s->name);
+    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) {
+      if (!name_in_pool(s->name)) TXTfree(s->name);
+      s->name = TextObject{};
+    }
     g_sym.heads[c] = g_sym.tails[c] = nullptr;
   }
   g_sym.last = nullptr;

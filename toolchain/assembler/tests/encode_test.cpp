@@ -582,4 +582,42 @@ TEST_F(PackedNodeTest, WaitingStatementsKeepTheirNodesPackedBetweenEncodings) {
   output();
 }
 
+// Waiting statements whose nodes grow past the room left behind them and
+// ones that fit it, in turn: each packs into its old block or a new one,
+// and every node and code stays the same over the encodings.
+TEST_F(PackedNodeTest, WaitingStatementsOfEverySizeKeepTheirNodes) {
+  FOPset_node_consumer(MCstore_instruction);
+  const char* const lines[] = {"LDI:20 #fwd,R9", "LDI:32 #fwd+fwd*2+fwd*3+fwd*4+fwd*5+fwd*6+fwd*7,R1",
+                               "BNE fwd", "LDI:32 #(fwd-1)*(fwd-2)*(fwd-3)*(fwd-4)*(fwd-5),R2",
+                               "CALL fwd", "LDI:32 #fwd-$,R1"};
+  for (const char* line : lines) {
+    parse(line);
+    STMadd_pending_lines(1);
+    STMfinish_line();
+  }
+  output();
+  g_run.phase = kPhaseBE;
+  std::vector<std::string> first;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::string> seen;
+    for (StmtNode* n = STMfirst(); n; n = STMnext()) {
+      if (n->kind != kNodeInstruction) continue;
+      if (round == 0) section_->location = 0x1000;
+      ASSERT_NE(MCnode_of(n), nullptr) << seen.size();
+      ASSERT_EQ(MCencode_current(), 0) << lines[seen.size()];
+      const InstrRecord* r = n->payload.instr;
+      std::string s = dump_node(*MCnode_of(n)) + " code " + std::to_string(r->code_length);
+      for (uint32_t i = 0; i < r->code_length; ++i) s += " " + std::to_string(INSTcode(*r)[i]);
+      MCsettle_node(n);
+      EXPECT_TRUE(n->deferred) << lines[seen.size()];
+      EXPECT_EQ(r->held, kHeldPackedApart) << lines[seen.size()];
+      seen.push_back(s);
+    }
+    ASSERT_EQ(seen.size(), std::size(lines));
+    if (round == 0) first = seen;
+    else EXPECT_EQ(seen, first) << "round " << round;
+  }
+  output();
+}
+
 }  // namespace

@@ -119,7 +119,9 @@ TEST_F(IsaTest, Suffixes) {
       EXPECT_EQ(n->suffixes[0], c.first);
     }
     const std::string out = output();
-    if (c.message) EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (c.message) {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
     else EXPECT_EQ(out, "");
   }
 }
@@ -201,7 +203,9 @@ TEST_F(IsaTest, RegisterLists) {
       EXPECT_EQ(n, nullptr);
     }
     const std::string out = output();
-    if (c.message) EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (c.message) {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
     else EXPECT_EQ(out, "");
   }
   // With -Xreglst_check the duplicates are not reported.

@@ -356,6 +356,43 @@ TEST_F(OsyTest, ManyStatementsFindTheirForms) {
   EXPECT_NE(std::count(first.begin(), first.end(), first[0]), kCount);
 }
 
+// Labels defined before the first reference keep their places among the
+// resets and alignments, their regions and their first definitions, also
+// beside labels defined after it.
+TEST_F(OsyTest, LabelsBeforeTheFirstReference) {
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::vector<int> forms;
+  };
+  const Case cases[] = {
+      {"backward in reach", {label(0), plain(200), bra(2, 0)}, {2}},
+      {"backward out of reach", {label(0), plain(300), bra(2, 0)}, {4}},
+      {"the first definition counts", {label(1), plain(300), label(1), plain(4), bra(2, 1)}, {4}},
+      {"behind an alignment and a reset",
+       {label(0), plain(2), align(16), label(1), org(0x1000), label(2), plain(10), bra(2, 1), bra(2, 2), bra(2, 0)},
+       {4, 2, 4}},
+      {"beside a later label", {label(0), plain(10), bra(2, 3), plain(100), label(3), bra(2, 0)}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t mode : {0u, 1u}) {
+      const Result r = run(c.items, mode);
+      EXPECT_EQ(r.forms, c.forms) << c.name << ", mode " << mode;
+      EXPECT_TRUE(r.problems.empty()) << c.name << ": " << r.problems.front();
+    }
+  }
+  // A label moved behind the fill of an alignment before any reference:
+  // the branch 254 bytes behind the filled place reaches it short, not the
+  // place it had.
+  int key = 0;
+  OSYbegin(1);
+  OSYlabel(1, &key, 0x101);
+  OSYalign(1, 0x101, 4, &key);
+  OSYreference(1, kOsyPcRelative, 2, 0x104 + 254, 6, &key, -2);
+  OSYoptimize();
+  EXPECT_EQ(OSYform_of(1, 0), 2);
+}
+
 TEST_F(OsyTest, RandomBranchHeavyLayoutsStayInReach) {
   std::mt19937 rng(12345);
   uint32_t shorts = 0, longs = 0;

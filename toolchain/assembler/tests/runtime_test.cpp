@@ -79,7 +79,8 @@ TEST_F(RuntimeTest, PoolReleaseGivesZeroedStorageAgain) {
 }
 
 // Small records: a freed slot is taken again by the next request of the
-// same size class only; requests above the store's sizes use the heap.
+// same size class, never by a larger one; requests above the store's sizes
+// use the heap.
 TEST_F(RuntimeTest, SmallRecordsReuseFreedSlots) {
   void* a = MEMsmall_alloc(24);
   void* b = MEMsmall_alloc(20);
@@ -97,6 +98,46 @@ TEST_F(RuntimeTest, SmallRecordsReuseFreedSlots) {
   MEMsmall_free(other, 32);
   MEMsmall_free(nullptr, 8);
 }
+// A size without free slots takes a free slot up to three size classes
+// larger before fresh storage, and the slot then belongs to the size it
+// was taken for. (Sizes near the store's top, which nothing else uses.)
+TEST_F(RuntimeTest, SmallRecordsTakeSlightlyLargerFreeSlots) {
+  struct Case {
+    size_t freed, asked;
+    bool taken;
+  };
+  const Case cases[] = {
+      {480, 480, true},   // the same class
+      {480, 464, true},   // one class up
+      {480, 456, true},   // three classes up
+      {480, 448, false},  // four classes up: fresh storage
+      {456, 480, false},  // a smaller slot never serves a larger size
+  };
+  // Empties the free lists the asked size may take from (earlier tests
+  // leave slots there): two fresh slots in a row lie side by side.
+  auto drain = [](size_t size) {
+    for (;;) {
+      auto* a = static_cast<uint8_t*>(MEMsmall_alloc(size));
+      auto* b = static_cast<uint8_t*>(MEMsmall_alloc(size));
+      if (b == a + size) return;
+    }
+  };
+  for (const Case& c : cases) {
+    drain(c.asked);
+    void* slot = MEMsmall_alloc(c.freed);
+    MEMsmall_free(slot, c.freed);
+    void* got = MEMsmall_alloc(c.asked);
+    EXPECT_EQ(got == slot, c.taken) << c.freed << " freed, " << c.asked << " asked";
+    std::memset(got, 0xA5, c.asked);
+    MEMsmall_free(got, c.asked);
+    // Whichever slot it was, it is now one of the asked size.
+    EXPECT_EQ(MEMsmall_alloc(c.asked), got) << c.asked;
+    if (!c.taken) {
+      EXPECT_EQ(MEMsmall_alloc(c.freed), slot) << c.freed;
+    }
+  }
+}
+
 TEST_F(RuntimeTest, HeapExhaustionIsFatal) {
   load_messages();
   EXPECT_EQ(exit_status_of([] { MEMalloc(SIZE_MAX / 2); }), 3);

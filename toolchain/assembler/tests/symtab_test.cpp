@@ -70,6 +70,38 @@ TEST_F(SymtabTest, RecentAnswersFollowTheTable) {
   EXPECT_EQ(SYMfind_name("N7"), nullptr);
 }
 
+// Short names are kept beside their symbols and long ones apart: each
+// keeps its text and its terminating zero through the index's growth, and
+// a freed table takes both kinds apart without a trace.
+TEST_F(SymtabTest, NamesOfEveryLengthKeepTheirTexts) {
+  const std::vector<std::string> names = {"A",
+                                          std::string(7, 'b'),
+                                          std::string(8, 'c'),
+                                          std::string(1023, 'd'),
+                                          std::string(1024, 'e'),
+                                          std::string(1025, 'f'),
+                                          std::string(70000, 'g')};
+  std::vector<AsmSymbol*> made;
+  for (const std::string& n : names) {
+    AsmSymbol* s = nullptr;
+    ASSERT_EQ(SYMenter(n.c_str(), &s), 0);
+    made.push_back(s);
+  }
+  for (int i = 0; i < 30000; ++i) ASSERT_EQ(SYMenter(("G" + std::to_string(i)).c_str(), nullptr), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(SYMfind_name(names[i].c_str()), made[i]) << names[i].size();
+    EXPECT_EQ(made[i]->name.length, names[i].size());
+    EXPECT_EQ(std::string(TXTstr(made[i]->name)), names[i]);
+  }
+  EXPECT_EQ(SYMfind_name("G29999")->name.length, 6u);
+  SYMfree();
+  SYMinit();
+  EXPECT_EQ(SYMfind_name(names.back().c_str()), nullptr);
+  AsmSymbol* again = nullptr;
+  EXPECT_EQ(SYMenter(names[3].c_str(), &again), 0);
+  EXPECT_EQ(std::string(TXTstr(again->name)), names[3]);
+}
+
 TEST_F(SymtabTest, DefinitionsAndReferences) {
   AsmSymbol* s = nullptr;
   EXPECT_EQ(SYMreference("FWD", &s), 0);

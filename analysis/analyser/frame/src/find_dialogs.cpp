@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <string_view>
@@ -18,6 +16,7 @@
 #include "kzanalyser/editor.h"
 #include "kzanalyser/frame_dialogs.h"
 #include "kzanalyser/text_search.h"
+#include "kzui/linelist.h"
 #include "kzui/strings.h"
 
 namespace kzanalyser {
@@ -87,32 +86,31 @@ void CFindTextDlg::do_data_exchange(kzui::DataExchange& dx) {
 
 int CRichTextSearcher::FindNext(const QString& text, bool match_case) {
   window_->setFocus();
-  const QString all = window_->toPlainText();
-  int64_t at = window_->textCursor().selectionStart() + 1;
+  const QString& all = window_->text();
+  int64_t at = window_->selection_start() + 1;
   if (!SearchForward<char16_t>(units(all), units(text), at, match_case)) {
     at = 0;
     if (!SearchForward<char16_t>(units(all), units(text), at, match_case)) return 0;
   }
-  QTextCursor c(window_->document());
-  c.setPosition(static_cast<int>(at));
-  c.setPosition(static_cast<int>(at) + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
-  window_->setTextCursor(c);
+  Select(static_cast<int>(at), static_cast<int>(text.size()));
   return 1;
 }
 
 int CRichTextSearcher::FindPrevious(const QString& text, bool match_case) {
   window_->setFocus();
-  const QString all = window_->toPlainText();
-  int64_t at = window_->textCursor().selectionStart() - 1;
+  const QString& all = window_->text();
+  int64_t at = window_->selection_start() - 1;
   if (!SearchBackward<char16_t>(units(all), units(text), at, match_case)) {
     at = all.size();
     if (!SearchBackward<char16_t>(units(all), units(text), at, match_case)) return 0;
   }
-  QTextCursor c(window_->document());
-  c.setPosition(static_cast<int>(at));
-  c.setPosition(static_cast<int>(at) + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
-  window_->setTextCursor(c);
+  Select(static_cast<int>(at), static_cast<int>(text.size()));
   return 1;
+}
+
+void CRichTextSearcher::Select(int at, int length) {
+  window_->select(at, at + length);
+  window_->ensure_visible(at + length);
 }
 
 CMessageFindDlg::CMessageFindDlg(QWidget* owner, AnaPrompts& prompts, std::function<QString(int)> text,

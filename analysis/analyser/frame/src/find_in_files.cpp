@@ -9,11 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QScrollBar>
-#include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "kzanalyser/app.h"
@@ -22,6 +21,8 @@
 #include "kzanafind/find_history.h"
 #include "kzsettings/profile.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
+#include "kzui/linelist.h"
 #include "kzui/services.h"
 
 namespace kzanalyser {
@@ -31,6 +32,9 @@ constexpr int kFifFind = 1285, kFifWord = 1283, kFifCase = 1284, kFifFolder = 12
 const FindHistorySections kFifSections{{"IntEditor\\Find\\String", "IntEditor\\Find\\FileType", "IntEditor\\Find\\Directory"}};
 // The combo box of each history kind (text, type, folder).
 constexpr int kFifBoxOf[3] = {kFifText, kFifTypes, kFifFolder};
+// A line of the result file as read: at most 512 characters and its line
+// feed (a longer line comes in pieces).
+constexpr size_t kResultPiece = 513;
 }  // namespace
 
 CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, FindInFilesHost host) : kzui::Dialog(parent), host_(std::move(host)) {
@@ -133,33 +137,17 @@ void CFindInFilesDlg::OnBrowse() {
   if (chosen) folder->setEditText(kzui::cp932_to_qstring(kzsys::from_native(kzui::qstring_to_path(*chosen))));
 }
 
-void CFindInFilesDlg::AppendFindResultLine(const std::string& line) {
-  if (collecting_) {
-    const QString text = host_.shown(line);
-    const int length = static_cast<int>(window_.size());
-    if (length + static_cast<int>(line.size()) >= output_limit) {
-      // As below, on the text kept for the window.
-      const int third = length / 3;
-      const int next_line = static_cast<int>(window_.indexOf('\n', third)) + 1;
-      const int cut = next_line > 0 && next_line < length ? next_line : third;
-      window_.replace(0, cut, QStringLiteral("\n"));
-    }
-    window_ += text;
-    return;
-  }
-  QTextDocument* doc = host_.pane->document();
-  const int length = doc->characterCount() - 1;
+void CFindInFilesDlg::AppendFindResultLine(std::string_view line) {
+  kzui::LineListView* pane = host_.pane;
+  const int length = pane->length();
   if (length + static_cast<int>(line.size()) >= output_limit) {
     // From the start of the line after the character at one third (or
     // exactly one third when that line is the last) a line break stays.
     const int third = length / 3;
-    QTextBlock block = doc->findBlock(third);
+    const int next = pane->line_of(third) + 1;
     int cut = third;
-    if (block.isValid() && block.next().isValid() && block.next().position() < length) cut = block.next().position();
-    QTextCursor c(doc);
-    c.setPosition(0);
-    c.setPosition(cut, QTextCursor::KeepAnchor);
-    c.insertText(QStringLiteral("\n"));
+    if (next < pane->block_count() && pane->line_start(next) < length) cut = pane->line_start(next);
+    pane->replace_head(cut, u"\n");
   }
   host_.append(line);
 }
@@ -177,7 +165,7 @@ void CFindInFilesDlg::OnFind() {
   const bool match = kzui::find_control_as<QCheckBox>(this, kFifCase)->isChecked();
   host_.pane->clear();
   host_.append(host_.text(2876).toStdString() + "\r\n" + "\r\n");
-  host_.pane->repaint();
+  host_.pane->viewport()->repaint();
   // The control writes its result into a file of ours, named exactly; it
   // is read and removed here (no search for a file by name).
   char result[] = "/tmp/anafindXXXXXX";
@@ -185,22 +173,36 @@ void CFindInFilesDlg::OnFind() {
   if (fd >= 0) {
     ::close(fd);
     editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
-    if (FILE* f = std::fopen(result, "rb")) {
-      // The lines are kept as the window would hold them and shown at once.
-      window_ = host_.pane->toPlainText();
-      collecting_ = true;
-      char buf[514];
-      while (std::fgets(buf, sizeof buf, f)) AppendFindResultLine(buf);
-      std::fclose(f);
-      collecting_ = false;
-      host_.pane->clear();
-      // One edit: the document's layout hears of the lines once.
-      QTextCursor c(host_.pane->document());
-      c.beginEditBlock();
-      c.insertText(window_);
-      c.endEditBlock();
-      host_.pane->verticalScrollBar()->setValue(host_.pane->verticalScrollBar()->maximum());
-      window_.clear();
+    std::string lines;
+    if (kzsys::read_file(result, lines)) {
+      // Lines of at most 512 characters with their line feed, each as
+      // AppendFindResultLine takes it. A line shows in no more characters
+      // than it has bytes: while the window's length, the lines held back
+      // and the next one stay below the limit, no cut can come, and the
+      // lines go into the window together.
+      const std::string_view all(lines);
+      size_t held = 0, held_bytes = 0;
+      auto flush = [&] {
+        if (held_bytes) host_.append(all.substr(held, held_bytes));
+        held += held_bytes;
+        held_bytes = 0;
+      };
+      for (size_t at = 0; at < all.size();) {
+        const void* lf = std::memchr(all.data() + at, '\n', std::min<size_t>(all.size() - at, kResultPiece));
+        const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - all.data()) + 1
+                              : std::min(all.size(), at + kResultPiece);
+        const size_t size = end - at;
+        if (static_cast<size_t>(host_.pane->length()) + held_bytes + size < static_cast<size_t>(output_limit)) {
+          held_bytes += size;
+        } else {
+          flush();
+          AppendFindResultLine(all.substr(at, size));
+          held = end;
+        }
+        at = end;
+      }
+      flush();
+      host_.pane->scroll_to_end();
     }
     std::remove(result);
   }

@@ -16,10 +16,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -36,6 +32,7 @@
 #include <climits>
 #include <unordered_map>
 #include <cstdio>
+#include <cstring>
 
 #include "kzanalyser/compiler.h"
 #include "kzanalyser/doc_template.h"
@@ -50,6 +47,7 @@
 #include "kzsettings/profile.h"
 #include "kzui/automation.h"
 #include "kzui/dialog.h"
+#include "kzui/linelist.h"
 #include "kzanalyser/messages.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
@@ -184,8 +182,7 @@ void CMainFrame::FindInFiles() {
   host.current_folder = app_.current_folder;
   host.active_editor = [this] { return ActiveEditor(); };
   host.pane = pane_;
-  host.append = [this](const std::string& t) { AppendText(t); };
-  host.shown = [this](const std::string& t) { return PaneText(t); };
+  host.append = [this](std::string_view t) { AppendText(t); };
   host.text = [this](int id) { return text(id); };
   CFindInFilesDlg dialog(this, std::move(host));
   dialog.do_modal();
@@ -536,22 +533,20 @@ void CMainFrame::BuildBars() {
   project_bar_ = new CResizeBar(*this, *pbar, project_frm_, profile_, "ProjectBarSize");
   project_bar_->activated = [this] { ActivateBar(kProjectBarId); };
 
-  pane_ = new QPlainTextEdit;
+  // The message output (3006): a line window, so that tens of thousands of
+  // result lines go in at once and only the rows in view are drawn.
+  pane_ = new kzui::LineListView;
   pane_->setObjectName("messagepane");
-  pane_->setReadOnly(true);
-  // The pane is written only by the program: its edits need no undo record
-  // (20,000 result lines would keep as many).
-  pane_->setUndoRedoEnabled(false);
-  pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // A plain text window lays out only the lines in view: a megabyte of
-  // tool output goes in at once.
   pane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane_->setToolTip(text(kMsgMessageBarTitle).section('\n', 0, 0).left(80));
+  pane_->activated = [this](int line) { MessageDoubleClick(line); };
+  pane_->selection_changed = [this](bool) { commands().update_toolbars(); };
+  pane_->context_menu = [this](const QPoint& global) { MessageMenu(global); };
+  pane_->escape = [this] { router().execute(32970); };
   QDockWidget* mbar = add_dock(kMessageBarId, text(kMsgMessageBarTitle), pane_, Qt::BottomDockWidgetArea);
   mbar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
   message_bar_ = new CResizeBar(*this, *mbar, pane_, profile_, "MessageBarSize");
   message_bar_->activated = [this] { ActivateBar(kMessageBarId); };
-  pane_->viewport()->installEventFilter(this);
-  connect(pane_, &QPlainTextEdit::copyAvailable, this, [this](bool) { commands().update_toolbars(); });
 }
 
 void CMainFrame::BuildMenus() {
@@ -744,19 +739,19 @@ void CMainFrame::BuildCommands() {
   c.on(33047, [this] { FindInFiles(); });
   rule(33047, [this] { return ActiveEditor() != nullptr; });
   // The message pane.
-  auto has_text = [this] { return !pane_->document()->isEmpty(); };
+  auto has_text = [this] { return !pane_->empty(); };
   c.on(32980, [this] { pane_->clear(); });
   rule(32980, has_text);
   c.on(32979, [this] { pane_->copy(); });
-  rule(32979, [this] { return pane_->textCursor().hasSelection(); });
-  c.on(32972, [this] { pane_->selectAll(); });
+  rule(32979, [this] { return pane_->has_selection(); });
+  c.on(32972, [this] { pane_->select_all(); });
   rule(32972, has_text);
   c.on(32982, [this] { OpenMessageFind(); });
   rule(32982, [this, has_text] { return has_text() && !find_open; });
   c.on(32998, [this] {
     std::string path;
     if (!dialogs_.SaveMessages(path)) return;
-    const std::string body = pane_->toPlainText().toStdString();
+    const std::string body = pane_->text().toStdString();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size()) {
       if (f) std::fclose(f);
@@ -987,35 +982,52 @@ void CMainFrame::PaneHostOfFrame::SourceRemoved(const CSourcePathInfo& source) {
 
 void CMainFrame::AppendMessage(const std::string& line, bool highlight) { AppendText(line + "\r\n", highlight); }
 
-void CMainFrame::AppendText(const std::string& raw, bool highlight) {
-  QScrollBar* bar = pane_->verticalScrollBar();
-  const bool at_end = bar->value() == bar->maximum();
-  QTextCursor cursor(pane_->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setForeground(highlight ? QColor(Qt::red) : pane_->palette().color(QPalette::Text));
-  format.setFontWeight(highlight ? QFont::Bold : QFont::Normal);
-  cursor.insertText(PaneText(raw), format);
-  if (at_end) bar->setValue(bar->maximum());
+void CMainFrame::AppendText(std::string_view raw, bool highlight) {
+  // A pane that shows its last line keeps showing it.
+  const bool at_end = pane_->at_end();
+  pane_->append(PaneText(raw), highlight);
+  if (at_end) pane_->scroll_to_end();
 }
 
-QString CMainFrame::PaneText(const std::string& raw) const {
+QString CMainFrame::PaneText(std::string_view raw) const {
+  // CR LF is one line break, a CR alone another.
   std::string text;
-  text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i)
-    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
-  std::string utf8 = text;
-  if (!app_.language.english_ui) kzsys::sjis_to_utf8(text, utf8);
-  return QString::fromStdString(utf8);
+  const bool has_cr = std::memchr(raw.data(), '\r', raw.size()) != nullptr;
+  if (has_cr) {
+    text.reserve(raw.size());
+    for (size_t i = 0;;) {
+      const void* cr = std::memchr(raw.data() + i, '\r', raw.size() - i);
+      const size_t at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - raw.data()) : raw.size();
+      text.append(raw.data() + i, at - i);
+      if (!cr) break;
+      if (at + 1 == raw.size() || raw[at + 1] != '\n') text += '\n';
+      i = at + 1;
+    }
+  }
+  const std::string_view plain = has_cr ? std::string_view(text) : raw;
+  auto as_utf8 = [](std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); };
+  if (app_.language.english_ui) return as_utf8(plain);
+  std::string utf8;
+  if (kzsys::sjis_to_utf8(plain, utf8)) return QString::fromStdString(utf8);
+  // Not code page 932 throughout: line by line, and a line that is not
+  // shows its bytes as UTF-8 (what is none of it as U+FFFD); no line is
+  // dropped.
+  QString shown;
+  for (size_t i = 0; i < plain.size();) {
+    const size_t lf = plain.find('\n', i);
+    const size_t end = lf == std::string_view::npos ? plain.size() : lf + 1;
+    const std::string_view line = plain.substr(i, end - i);
+    shown += kzsys::sjis_to_utf8(line, utf8) ? QString::fromStdString(utf8) : as_utf8(line);
+    i = end;
+  }
+  return shown;
 }
 
 void CMainFrame::MessageDoubleClick(int index) {
-  QTextBlock block = pane_->document()->findBlockByNumber(index);
-  if (!block.isValid()) return;
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  pane_->setTextCursor(cursor);
-  std::string line = block.text().toStdString();
+  if (index < 0 || index >= pane_->block_count()) return;
+  const int start = pane_->line_start(index);
+  pane_->select(start, start + pane_->line_length(index));
+  std::string line = pane_->line(index).toString().toStdString();
   if (!app_.language.english_ui) {
     std::string held;
     if (kzsys::utf8_to_sjis(line, held)) line = held;
@@ -1026,6 +1038,25 @@ void CMainFrame::MessageDoubleClick(int index) {
   editor_->from_message = true;
   editor_->Open(file, number);
   editor_->from_message = false;
+}
+
+void CMainFrame::MessageMenu(const QPoint& global) {
+  // The message commands; they go to the main window.
+  QMenu menu(this);
+  menu.setObjectName("menu7");
+  for (uint32_t id : {32979u, 32972u, 0u, 32982u, 32998u, 32980u, 0u, 32970u}) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    const QString label = text(static_cast<int>(id)).section('\n', 1, 1);
+    QAction* a = menu.addAction(label.isEmpty() ? QString::number(id) : label);
+    a->setData(static_cast<int>(id));
+    a->setEnabled(router().query(id).enabled());
+    connect(a, &QAction::triggered, this, [this, id] { router().execute(id); });
+  }
+  if (run_menu) run_menu(menu, global);
+  else menu.exec(global);
 }
 
 void CMainFrame::RefreshProjectState() {
@@ -1334,15 +1365,6 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths) {
   std::vector<CSourcePathInfo> records;
   for (const std::string& item : items) records.emplace_back(item, SourceKindFromExtension(item));
   AddItems(std::move(records), true);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == pane_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    MessageDoubleClick(pane_->cursorForPosition(mouse->position().toPoint()).blockNumber());
-    return true;
-  }
-  return kzui::MainFrame::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -31,7 +31,9 @@ TEST(BrkInfo, VidaIdByKindAndMask) {
     b.record()->number = c.number;
     uint32_t id = 0;
     EXPECT_EQ(kzaddin::CBrkInfo::vida_id(*b.record(), id, c.plain), c.has) << c.mask << " " << c.kind;
-    if (c.has) EXPECT_EQ(id, c.id) << c.mask << " " << c.kind;
+    if (c.has) {
+      EXPECT_EQ(id, c.id) << c.mask << " " << c.kind;
+    }
   }
 }
 

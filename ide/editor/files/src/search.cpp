@@ -155,7 +155,7 @@ class Job {
           if (fd >= 0) close(fd);
           continue;
         }
-        search_file(path, fd);
+        search_file(path, fd, static_cast<size_t>(st.st_size));
       }
     }
     for (const std::string& n : folders) {
@@ -166,8 +166,9 @@ class Job {
     }
   }
 
-  // Searches the file at path, open as fd (-1: opened here).
-  void search_file(const std::string& path, int fd) {
+  // Searches the file at path, open as fd (-1: opened here), of the size
+  // its status gave.
+  void search_file(const std::string& path, int fd, size_t size) {
     if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       sink_.ShowMessage(kMsgFileAccess, kzedtext::FormatMessage(kMsgFileAccess, {path}), MessageIcon::kExclamation);
@@ -175,7 +176,7 @@ class Job {
     }
     try {
       if (s_.fast && !s_.legacy) {
-        search_fd(fd, path);
+        search_fd(fd, path, size);
       } else {
         search_whole(fd, path);
       }
@@ -187,11 +188,14 @@ class Job {
   }
 
   // Reads the file in blocks that end after their last line feed (a block
-  // without one grows); data after a NUL byte is dropped.
-  void search_fd(int fd, const std::string& path) {
+  // without one grows); data after a NUL byte is dropped. Once the size of
+  // the file's status is read, the file is taken as ended (a small file is
+  // one read, without a second one for its end).
+  void search_fd(int fd, const std::string& path, size_t size) {
     size_t cap = kBlockSize;
     if (buf_.size() < cap) buf_.resize(cap);
     size_t have = 0;  // bytes carried over from the previous block
+    size_t total = 0;  // bytes read
     uint32_t line = 1;
     bool eof = false;
     while (!eof && running()) {
@@ -207,6 +211,11 @@ class Job {
           break;
         }
         got += static_cast<size_t>(n);
+        total += static_cast<size_t>(n);
+        if (size > 0 && total >= size) {
+          eof = true;
+          break;
+        }
       }
       if (const void* z = std::memchr(buf_.data() + have, 0, got - have)) {
         got = static_cast<size_t>(static_cast<const char*>(z) - buf_.data());

@@ -73,6 +73,7 @@ TEST(Search, Patterns) {
   ASSERT_TRUE(MakeSearchSettings("x", ".", "*.c", 1, false, "", &s));
   EXPECT_EQ(fs::path(s.result_path).filename(), "FindWord.txt");
   EXPECT_NE(fs::path(s.result_path).parent_path(), fs::current_path());
+  fs::remove(fs::path(s.result_path).parent_path());
   // A folder gets the default name.
   ASSERT_TRUE(MakeSearchSettings("x", ".", "*.c", 1, false, ".", &s));
   EXPECT_EQ(s.result_path, (fs::current_path() / "FindWord.txt").string());

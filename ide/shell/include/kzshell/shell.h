@@ -222,6 +222,8 @@ class ShellApp {
   void about_msg(int slot, int32_t index, char* buffer);
   void set_statusbar_modules();
   void refresh_statusbar_modules();
+  // Every module's OnCopyData(sender, record), slot 0 upwards.
+  void copy_data(void* sender, void* data);
   // The export of a slot (null when empty or absent).
   void* export_of(int slot, const char* name) const;
   // Cached look-up of a fan-out export (modules never unload).

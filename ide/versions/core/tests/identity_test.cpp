@@ -34,7 +34,10 @@ TEST(Identity, TheCommandLineChoosesABlockAndASlot) {
   } cases[] = {{3, 60, 2, 142, 0}, {2, 70, 0, -1, -1}, {-1, 60, 0, -2, -2}, {4, 60, 0, -2, -2},
                {2, 60, -1, -3, -3}, {0, 30, 1, 21, 0}, {2, 0, 0, -1, -1},  {1, 50, 0, -1, -1}};
   for (const Case& c : cases) {
-    LaunchOptions o{c.family, c.version, c.id};
+    LaunchOptions o;
+    o.family = c.family;
+    o.version = c.version;
+    o.id = c.id;
     EXPECT_EQ(GetToolsetId(o), c.result) << c.family << " " << c.version << " " << c.id;
     EXPECT_EQ(o.error, c.error);
   }

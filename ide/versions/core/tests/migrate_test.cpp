@@ -105,7 +105,9 @@ TEST_F(Migrate, CopyRules) {
   for (const Want& w : wants) {
     Value v;
     EXPECT_EQ(get(B + "\\" + w.key, w.name, v), w.status) << w.key << " " << w.name;
-    if (w.status == Status::ok) EXPECT_EQ(v, w.value) << w.key << " " << w.name;
+    if (w.status == Status::ok) {
+      EXPECT_EQ(v, w.value) << w.key << " " << w.name;
+    }
   }
   // A later Init stays; with -w values and the file are replaced.
   set(B + "\\Manager", "Init", Value::dword(5));

@@ -49,7 +49,9 @@ TEST(Vmcore, CommandsPrintTheirResults) {
     const auto r = kztest::run(argv, o);
     EXPECT_EQ(r.out, c.out) << c.args[0];
     EXPECT_EQ(r.status, c.status) << c.args[0] << r.err;
-    if (c.status == 2) EXPECT_EQ(r.err.rfind("vmcore: ", 0), 0u) << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.err.rfind("vmcore: ", 0), 0u) << r.err;
+    }
   }
 }
 

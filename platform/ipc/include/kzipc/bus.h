@@ -94,6 +94,8 @@ class Bus {
   std::vector<Endpoint> find(const std::string& cls, const std::optional<std::string>& title = std::nullopt);
   // Every live endpoint, in creation order.
   std::vector<Endpoint> find_all();
+  // Whether the endpoint still listens (its held connection sound, else
+  // a new one taken).
   bool alive(const Endpoint& e);
   // Waits until an endpoint of the class exists.
   std::optional<Endpoint> wait_endpoint(const std::string& cls, uint32_t timeout_ms);
@@ -117,6 +119,9 @@ class Bus {
   std::string cls_, title_;
   std::vector<std::string> tokens_;
   std::map<std::string, std::unique_ptr<Connection>> held_;  // by socket path
+  // The held connection alive() has just found sound: the next call to
+  // it need not look again.
+  std::string checked_;
   bool timed_out_ = false;
 };
 

@@ -62,14 +62,21 @@ class Connection {
   // closes the connection (Bad, logged); the peer's end gives Closed.
   // Timeout leaves a partly read frame buffered for the next call.
   Received receive(Frame& frame, uint32_t timeout_ms);
+  // The same for the answer to a frame just sent: the wait on the socket
+  // comes first, as the answer has rarely come yet.
+  Received await_answer(Frame& frame, uint32_t timeout_ms);
   // Whether a whole frame is already buffered.
   bool frame_buffered() const;
+  // The peer's process (SO_PEERCRED, read once); 0 when unknown.
+  pid_t peer_pid();
 
  private:
+  Received read_frame(Frame& frame, uint32_t timeout_ms, bool wait_first);
   bool take_buffered(Frame& frame, Received& result);
   int fd_;
   kzsys::Clock& clock_;
   std::string in_;
+  pid_t peer_pid_ = -1;  // not read yet
 };
 
 // The uid of a connected peer (SO_PEERCRED); false when unknown.

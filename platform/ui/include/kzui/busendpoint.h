@@ -3,7 +3,9 @@
 // arrives goes to the handler, whose result is the sender's answer (unless
 // the handler replied early). A sender's connection is kept for its frames
 // until it ends: the loop waits on each, so a slow sender never holds the
-// window.
+// window. A frame is served as soon as its socket is readable, in the
+// notifier's own call; the frames a sender wrote together are served in
+// that call too, one after the other.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +38,14 @@ class BusEndpoint {
   struct Pending {
     std::unique_ptr<kzipc::Connection> connection;
     std::unique_ptr<kzui::IpcNotifier> notifier;
+    bool serving = false;  // its answer is being made (the handler may run a loop)
+    bool held = false;     // its notifier quiet until that answer is out
   };
+  void make_room();
   Handler handler_;
   std::unique_ptr<kzipc::Receiver> receiver_;
   std::unique_ptr<kzui::IpcNotifier> notifier_;
-  std::map<uint64_t, Pending> pending_;
+  std::map<uint64_t, std::unique_ptr<Pending>> pending_;
   uint64_t next_ = 1;
 };
 

@@ -27,8 +27,11 @@ class ProjectFileUi {
 ProjectFileUi* GetProjectFileUi();
 ProjectFileUi* SetProjectFileUi(ProjectFileUi* ui);
 
-// The family adapter's parts that the sections need.
+// The family adapter's parts that the sections need: the number of call
+// interfaces (1 until the module sets its family's; the [BUILDMODE] "ABI"
+// value is read and written only with more than one).
 int FamilyAbiCount();
+void SetFamilyAbiCount(int count);
 
 // 1 usable; else 0 (message 8023, 8024 or 8051 naming the path when report
 // is set).

@@ -91,6 +91,11 @@ bool ChangeConfigChip(kzprj::CPrjConfig* config, const std::string& chip);
 // check reports a refused one); its default is the first ("" for none).
 std::vector<std::string> OfferedChipListFiles();
 
+// True when a workspace is open, the family offers several call interfaces
+// and some configuration of some project of the workspace uses another
+// than abi.
+bool HasOtherCallInterface(int abi);
+
 // The project tree's opening of a kernel configuration member (kind 8):
 // with the configurator usable and nothing running, its page for the file
 // (or, without that function, the configurator opens the file). 1 when

@@ -72,6 +72,10 @@ class CManagerModule {
   void GetAboutMsg(int32_t n, char* out) const;
 
   CFamilyAdapter* adapter() const { return adapter_.get(); }
+  // The family adapter everything asks from here on, the project files'
+  // call interface count included (InitDLL gives the family's own); the
+  // module owns it.
+  void SetAdapter(std::unique_ptr<CFamilyAdapter> adapter);
   kzprj::CPrjModel& model() { return model_; }
   kzbld::ExecutionState& execution() { return exec_; }
   const std::string& product() const { return product_; }

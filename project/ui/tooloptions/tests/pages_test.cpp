@@ -4,7 +4,6 @@
 // offscreen and driven from inside its loop; message boxes are answered
 // by a recording box of the project model.
 #include <QApplication>
-#include <QIcon>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,15 +19,6 @@
 #include "kzprj/message.h"
 #include "kztolopt/tool_categories.h"
 #include "kzui/dialog.h"
-
-// The settings dialog's tree icons live in the module with the project
-// window; these dialogs show none.
-namespace kzprjmod {
-const QIcon& TreeIcon(int) {
-  static const QIcon none;
-  return none;
-}
-}  // namespace kzprjmod
 
 namespace {
 
@@ -166,11 +156,15 @@ TEST(OptDetail, LineCountIsCheckedOnlyWhenEditedAndOn) {
     const int result = run(d, [&](QDialog* s) {
       if (c.typed) control<QLineEdit>(s, 5928)->setText(QString::fromLatin1(c.typed));
       control<QPushButton>(s, kzui::kIdOk)->click();
-      if (c.refused) EXPECT_EQ(s->focusWidget(), kzui::find_control(s, 5928));
+      if (c.refused) {
+        EXPECT_EQ(s->focusWidget(), kzui::find_control(s, 5928));
+      }
     });
     EXPECT_EQ(result, c.refused ? kzui::kIdCancel : kzui::kIdOk) << (c.typed ? c.typed : "-");
     EXPECT_EQ(box.ids, c.refused ? std::vector<uint32_t>{8179} : std::vector<uint32_t>{}) << (c.typed ? c.typed : "-");
-    if (!c.refused) EXPECT_EQ(r.xauto_size, c.stored);
+    if (!c.refused) {
+      EXPECT_EQ(r.xauto_size, c.stored);
+    }
   }
 }
 
@@ -258,7 +252,9 @@ TEST(CnvAdjust, ChecksAndNormalisesItsTexts) {
       control<QLineEdit>(s, 6277)->setText(c.end);
       control<QLineEdit>(s, 6279)->setText(c.padding);
       control<QPushButton>(s, kzui::kIdOk)->click();
-      if (c.message) EXPECT_EQ(s->focusWidget(), kzui::find_control(s, c.focus)) << c.start;
+      if (c.message) {
+        EXPECT_EQ(s->focusWidget(), kzui::find_control(s, c.focus)) << c.start;
+      }
     });
     EXPECT_EQ(box.ids, c.message ? std::vector<uint32_t>{c.message} : std::vector<uint32_t>{}) << c.start << " " << c.end;
     EXPECT_EQ(result, c.message ? kzui::kIdCancel : kzui::kIdOk);
@@ -285,7 +281,9 @@ TEST(CnvAdjust, AddressesBeyondTheFamilysWidthAreRefused) {
       control<QLineEdit>(s, 6277)->setText(c.end);
       control<QLineEdit>(s, 6279)->setText("0");
       control<QPushButton>(s, kzui::kIdOk)->click();
-      if (c.focus) EXPECT_EQ(s->focusWidget(), kzui::find_control(s, c.focus)) << c.start << " " << c.end;
+      if (c.focus) {
+        EXPECT_EQ(s->focusWidget(), kzui::find_control(s, c.focus)) << c.start << " " << c.end;
+      }
     });
     EXPECT_EQ(result, c.focus ? kzui::kIdCancel : kzui::kIdOk) << c.start << " " << c.end;
     if (!c.focus) {

@@ -550,7 +550,7 @@ int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
   if (R().runMode == 3 && c > 0) {
     for (uint32_t i = 0; i + 1 < c; ++i) {
       uint32_t* r = records + size_t(i) * PQDI_TRACE_FRAME_WORDS;
-      r[PQDI_FRAME_TIME] = r[PQDI_FRAME_TIME + PQDI_TRACE_FRAME_WORDS] - r[PQDI_FRAME_TIME];
+      r[PQDI_FRAME_TIME] = r[size_t(PQDI_FRAME_TIME) + PQDI_TRACE_FRAME_WORDS] - r[PQDI_FRAME_TIME];
     }
     uint32_t* last = records + size_t(c - 1) * PQDI_TRACE_FRAME_WORDS;
     TraceFrameFields next;

@@ -8,10 +8,10 @@ namespace {
 
 // The back-end's frame records and the engine's reader are one layout.
 static_assert(PQDI_TRACE_FRAME_WORDS == kUtFrameWords);
-static_assert(PQDI_FRAME_ADDRESS == kUtAddress && PQDI_FRAME_VALID == kUtValid && PQDI_FRAME_DATA == kUtData);
-static_assert(PQDI_FRAME_DATA_SIZE == kUtDataSize && PQDI_FRAME_CODE == kUtCode && PQDI_FRAME_BRANCH_TO == kUtBranchTo);
-static_assert(PQDI_FRAME_LOST == kUtLost && PQDI_FRAME_CONTENT == kUtContent && PQDI_FRAME_ACCESS == kUtAccess);
-static_assert(PQDI_FRAME_MARKER == kUtMarker && PQDI_FRAME_TIME == kUtTimeStamp && PQDI_FRAME_COUNT == kUtCount);
+static_assert(+PQDI_FRAME_ADDRESS == +kUtAddress && +PQDI_FRAME_VALID == +kUtValid && +PQDI_FRAME_DATA == +kUtData);
+static_assert(+PQDI_FRAME_DATA_SIZE == +kUtDataSize && +PQDI_FRAME_CODE == +kUtCode && +PQDI_FRAME_BRANCH_TO == +kUtBranchTo);
+static_assert(+PQDI_FRAME_LOST == +kUtLost && +PQDI_FRAME_CONTENT == +kUtContent && +PQDI_FRAME_ACCESS == +kUtAccess);
+static_assert(+PQDI_FRAME_MARKER == +kUtMarker && +PQDI_FRAME_TIME == +kUtTimeStamp && +PQDI_FRAME_COUNT == +kUtCount);
 
 class Trace : public Emulinkb {
  protected:
@@ -222,7 +222,9 @@ TEST_F(Trace, FrameRecordsInTheEngineWords) {
     const uint32_t* f = r.data() + i * PQDI_TRACE_FRAME_WORDS;
     EXPECT_EQ(f[kUtValid], 1u);
     EXPECT_EQ(f[kUtContent], row.content);
-    if (row.content) EXPECT_EQ(f[kUtAddress], row.address);
+    if (row.content) {
+      EXPECT_EQ(f[kUtAddress], row.address);
+    }
     EXPECT_EQ(f[kUtData], row.data);
     EXPECT_EQ(f[kUtDataSize], row.size);
     EXPECT_EQ(f[kUtAccess], row.access);

@@ -31,7 +31,9 @@ TEST(LansetTexts, PortAddressAndMac) {
   for (const PortCase& c : ports) {
     uint16_t v = 0;
     EXPECT_EQ(ParsePort(c.text, v), c.good) << c.text;
-    if (c.good) EXPECT_EQ(v, c.value) << c.text;
+    if (c.good) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   struct DottedCase {
     const char* text;
@@ -44,7 +46,9 @@ TEST(LansetTexts, PortAddressAndMac) {
   for (const DottedCase& c : dotted) {
     uint8_t b[4] = {};
     EXPECT_EQ(ParseDotted(c.text, b), c.good) << c.text;
-    if (c.good) EXPECT_EQ(std::vector<uint8_t>(b, b + 4), std::vector<uint8_t>(c.b, c.b + 4)) << c.text;
+    if (c.good) {
+      EXPECT_EQ(std::vector<uint8_t>(b, b + 4), std::vector<uint8_t>(c.b, c.b + 4)) << c.text;
+    }
   }
   struct MacCase {
     const char* text;

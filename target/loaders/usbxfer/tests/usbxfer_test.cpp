@@ -15,13 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The cases' files live in a folder of this run's own.
+// The cases' files live in a folder of this run's own, removed at its end.
 const fs::path& CaseRoot() {
-  static const fs::path root = [] {
-    char made[] = "/tmp/kz_usbprobe_XXXXXX";
-    return fs::path(mkdtemp(made) ? made : "/tmp");
-  }();
-  return root;
+  static const struct Root {
+    fs::path path;
+    Root() {
+      char made[] = "/tmp/kz_usbprobe_XXXXXX";
+      if (mkdtemp(made)) path = made;
+    }
+    ~Root() {
+      std::error_code ec;
+      if (!path.empty()) fs::remove_all(path, ec);
+    }
+  } root;
+  return root.path;
 }
 
 std::string Probe(const std::string& name, const std::string& bus, const std::string& script) {

@@ -15,7 +15,9 @@
 
 #include "kzui/dialog.h"
 
-class QPlainTextEdit;
+namespace kzui {
+class LineListView;
+}
 
 namespace kzanalyser {
 
@@ -69,13 +71,15 @@ class CFindTextDlg : public kzui::Dialog {
 // more from the other end; a match is selected. 1 when found.
 class CRichTextSearcher {
  public:
-  explicit CRichTextSearcher(QPlainTextEdit* window) : window_(window) {}
+  explicit CRichTextSearcher(kzui::LineListView* window) : window_(window) {}
   virtual ~CRichTextSearcher() = default;
   virtual int FindPrevious(const QString& text, bool match_case);
   virtual int FindNext(const QString& text, bool match_case);
 
  private:
-  QPlainTextEdit* window_;
+  // The match selected and in view, as a caret set after it.
+  void Select(int at, int length);
+  kzui::LineListView* window_;
 };
 
 // Window 713, modeless over the message window: the text (908), match case
@@ -252,9 +256,8 @@ struct FindInFilesHost {
   kzsettings::Profile* profile = nullptr;
   std::string current_folder;            // the application's (Windows text)
   std::function<CYiiEd2*()> active_editor;  // the active view's control, null without one
-  QPlainTextEdit* pane = nullptr;             // the message window
-  std::function<void(const std::string&)> append;  // text with its CR LF, normal format
-  std::function<QString(const std::string&)> shown;  // that text as the window shows it
+  kzui::LineListView* pane = nullptr;         // the message window
+  std::function<void(std::string_view)> append;  // text with its CR LF, normal format
   std::function<QString(int)> text;
 };
 
@@ -272,7 +275,7 @@ class CFindInFilesDlg : public kzui::Dialog {
   void WriteFindHistories();
   // One result line into the message window; the first third of the
   // window's text goes when the limit would be reached.
-  void AppendFindResultLine(const std::string& line);
+  void AppendFindResultLine(std::string_view line);
 
  protected:
   void build() override;
@@ -282,10 +285,6 @@ class CFindInFilesDlg : public kzui::Dialog {
  private:
   void UpdateFind(const QString& text);
   void OnFind();
-  // While the result file is read: the window's text, set into the window
-  // once at the end.
-  bool collecting_ = false;
-  QString window_;
   void OnBrowse();
   FindInFilesHost host_;
 };

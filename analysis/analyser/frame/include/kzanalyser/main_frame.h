@@ -28,13 +28,15 @@
 #include "kzanalyser/tool_output.h"
 #include "kzui/frame.h"
 
-class QPlainTextEdit;
 class QTreeWidget;
 class QComboBox;
 class QMenu;
 
 namespace kzsettings {
 class Profile;
+}
+namespace kzui {
+class LineListView;
 }
 
 namespace kzanalyser {
@@ -135,16 +137,18 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void AppendMessage(const std::string& text, bool highlight = false);
   void AppendFromWorker(const std::string& text, bool highlight = false);
   // Text as the tools give it (CR LF line ends), on the user-interface thread.
-  void AppendText(const std::string& text, bool highlight = false);
+  void AppendText(std::string_view text, bool highlight = false);
   // A tool text as the pane shows it (CR LF as one break, the Japanese
   // interface's code page read).
-  QString PaneText(const std::string& raw) const;
+  QString PaneText(std::string_view raw) const;
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
-  QPlainTextEdit* message_pane() const { return pane_; }
+  kzui::LineListView* message_pane() const { return pane_; }
   // A double click on line index (from 0) of the pane.
   void MessageDoubleClick(int index);
+  // The pane's context menu (sub-menu 7 of menu 103) at a global point.
+  void MessageMenu(const QPoint& global);
   void set_editor(AnaFrameEditor* editor) { editor_ = editor; }
   AnaFrameEditor* editor() const { return editor_; }
   // Window messages 2040 (refresh the project state) and 2045 (the compile
@@ -280,7 +284,6 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -330,7 +333,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   kzsettings::Profile& profile_;
   bool open_ = false;
   bool closing_ = false;
-  QPlainTextEdit* pane_ = nullptr;
+  kzui::LineListView* pane_ = nullptr;
   CProjectFrm* project_frm_ = nullptr;
   QComboBox* view_list_ = nullptr;
   QComboBox* language_list_ = nullptr;

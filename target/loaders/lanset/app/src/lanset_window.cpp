@@ -256,7 +256,7 @@ LansetWindow::LansetWindow(const LansetTexts& t, std::string root, std::string u
   row(address, 2, 3030, 3022);
   layout->addLayout(address);
   auto* buttons = new QHBoxLayout;
-  for (const auto [id, caption] : {std::pair{3023, 111}, {3024, 112}, {3026, 113}}) {
+  for (const auto& [id, caption] : {std::pair{3023, 111}, {3024, 112}, {3026, 113}}) {
     auto* b = Id(new QPushButton(t.Text(caption)), id);
     connect(b, &QPushButton::clicked, actions_[id], &QAction::trigger);
     buttons->addWidget(b);
