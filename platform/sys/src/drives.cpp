@@ -35,6 +35,25 @@ std::vector<DriveMap> read_drive_map() {
   return out;
 }
 
+// The drive map of the environment's text as it is now, parsed again only
+// when the text changed (paths are converted one by one, many in a row).
+const std::vector<DriveMap>& drive_map() {
+  thread_local std::string text;
+  thread_local bool known = false;
+  thread_local std::vector<DriveMap> map;
+  const char* env = std::getenv("KZSUITE_DRIVES");
+  if (!env) {
+    if (known || !map.empty()) map.clear(), text.clear(), known = false;
+    return map;
+  }
+  if (!known || text != env) {
+    text = env;
+    known = true;
+    map = read_drive_map();
+  }
+  return map;
+}
+
 }  // namespace
 
 NativeStatus to_native(std::string_view win, std::string& out) {
@@ -44,7 +63,7 @@ NativeStatus to_native(std::string_view win, std::string& out) {
   if (win.size() >= 2 && is_letter(win[0]) && win[1] == ':') {
     const char letter = upper(win[0]);
     bool found = false;
-    for (const auto& d : read_drive_map()) {
+    for (const auto& d : drive_map()) {
       if (d.letter == letter) {
         prefix = d.root;
         found = true;
@@ -87,12 +106,18 @@ std::string to_native(std::string_view win) {
   return out;
 }
 
+bool drive_roots_absolute() {
+  for (const auto& d : drive_map())
+    if (d.root.empty() || d.root[0] != '/') return false;
+  return true;
+}
+
 NativeStatus from_native(std::string_view native, std::string& out) {
   out.clear();
   std::string head;
   std::string_view rest = native;
   size_t best = 0;
-  for (const auto& d : read_drive_map()) {
+  for (const auto& d : drive_map()) {
     const std::string& r = d.root;
     const bool inside = r == "/" ? (!native.empty() && native[0] == '/')
                                  : (native.substr(0, r.size()) == r &&

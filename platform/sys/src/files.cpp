@@ -647,7 +647,7 @@ std::string NameCaseMatcher::component(const std::string& done, const std::strin
   const Listing& l = *last_listing_;
   if (!l.listed) return ::access((done + part).c_str(), F_OK) == 0 ? part : std::string();
   if (l.names.count(part)) return part;
-  auto f = l.folded.find(lower_ascii(part));
+  auto f = l.folded.find(folded_key(part));
   return f == l.folded.end() ? std::string() : f->second;
 }
 
@@ -673,44 +673,52 @@ bool NameCaseMatcher::found_as_written(const std::string& path, size_t last, siz
     last_written_dir_ = std::move(dir);
     last_written_ = &l;
   }
-  return last_written_->names.count(path.substr(last, end - last)) != 0;
+  return last_written_->names.count(std::string_view(path).substr(last, end - last)) != 0;
 }
 
-std::string NameCaseMatcher::match(const std::string& path) {
-  if (path.empty()) return path;
+const std::string& NameCaseMatcher::folded_key(std::string_view name) {
+  key_.assign(name);
+  for (char& c : key_)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key_;
+}
+
+const std::string& NameCaseMatcher::match(const std::string& path) {
   // A path named again at once (an option file's input and output folder).
-  if (path == last_path_) return last_match_;
-  last_match_ = match_new(path);
+  if (path == last_path_ && !path.empty()) return last_match_;
   last_path_ = path;
+  if (path.empty()) last_match_.clear();
+  else match_new(path, last_match_);
   return last_match_;
 }
 
-std::string NameCaseMatcher::match_new(const std::string& path) {
+void NameCaseMatcher::match_new(const std::string& path, std::string& out) {
   // The last component that is not empty decides which folder is listed;
   // the folders before it are matched once for every path that shares them.
   size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;
   const size_t start = path[0] == '/' ? 1 : 0;
-  if (end <= start) return path;
+  out = path;
+  if (end <= start) return;
   const size_t cut = path.rfind('/', end - 1);
   const size_t last = cut == std::string::npos || cut < start ? start : cut + 1;
-  if (found_as_written(path, last, end)) return path;
+  if (found_as_written(path, last, end)) return;
   if (last_written_ && last_written_dir_.size() == last && path.compare(0, last, last_written_dir_) == 0) {
     // Its folder exists as written (it was listed): only the name's case is
     // left to find, in that listing.
-    auto f = last_written_->folded.find(lower_ascii(path.substr(last, end - last)));
-    if (f == last_written_->folded.end()) return path;
-    return path.substr(0, last) + f->second + path.substr(end);
+    auto f = last_written_->folded.find(folded_key(std::string_view(path).substr(last, end - last)));
+    if (f != last_written_->folded.end()) out.replace(last, end - last, f->second);
+    return;
   }
   if (!last_lead_match_ || last_lead_.size() != last || path.compare(0, last, last_lead_) != 0) {
     last_lead_.assign(path, 0, last);
     last_lead_match_ = &lead_match(last_lead_, start, last, path);
   }
   const std::optional<std::string>& lead = *last_lead_match_;
-  if (!lead) return path;
+  if (!lead) return;
   const std::string on_disk = component(*lead, path.substr(last, end - last), true);
-  if (on_disk.empty()) return path;
-  return *lead + on_disk + path.substr(end);
+  if (on_disk.empty()) return;
+  out = *lead + on_disk + path.substr(end);
 }
 
 const std::optional<std::string>& NameCaseMatcher::lead_match(const std::string& lead_text, size_t start, size_t last,

@@ -10,10 +10,6 @@
 
 namespace kzsys {
 
-bool sjis_is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-bool sjis_is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 namespace {
 
 bool is_euc_lead(uint8_t b) { return b == 0x8E || (b >= 0xA1 && b <= 0xFE); }

@@ -50,6 +50,28 @@ TEST(Drives, FromNativeUsesLongestMappedFolder) {
   EXPECT_EQ(kzsys::from_native("rel/a"), "rel\\a");
 }
 
+// The map follows the environment's text as it changes; a name of one
+// component is its own stored form only while no drive maps a relative
+// folder of that name.
+TEST(Drives, MapFollowsTheEnvironmentAndNamesKeepTheirForm) {
+  unsetenv("KZSUITE_DRIVES");
+  EXPECT_TRUE(kzsys::drive_roots_absolute());
+  EXPECT_EQ(kzsys::to_native("K:\\a"), "");
+  {
+    DrivesEnv env("K=/srv/k");
+    EXPECT_EQ(kzsys::to_native("K:\\a"), "/srv/k/a");
+    EXPECT_TRUE(kzsys::drive_roots_absolute());
+    EXPECT_EQ(kzsys::from_native("name.c"), "name.c");
+  }
+  {
+    DrivesEnv env("K=/srv/other;L=src");
+    EXPECT_EQ(kzsys::to_native("K:\\a"), "/srv/other/a");
+    EXPECT_FALSE(kzsys::drive_roots_absolute());
+    EXPECT_EQ(kzsys::from_native("src"), "L:\\");
+  }
+  EXPECT_EQ(kzsys::to_native("K:\\a"), "");
+}
+
 // The names a person may give: each has one CP932 form that comes back as
 // the same native path, or none (refused, never a "?"); a trail byte 0x5C
 // is no separator on the way back.

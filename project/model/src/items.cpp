@@ -31,6 +31,11 @@ CPrjFileItem::CPrjFileItem(CPrjObject* parent, const std::string& path, int kind
   parent_ = parent;
 }
 
+CPrjFileItem::CPrjFileItem(ProjectContext* project, const CPrjFilePath& path, int kind)
+    : CPrjFilePath(path), kind_(kind) {
+  parent_ = project;
+}
+
 CPrjFileItem::CPrjFileItem(const CPrjFileItem& o) : CPrjObject(o), CPrjFilePath(), kind_(o.kind_) {
   SetBaseDirectory(o.GetBaseDirectory());
   SetExpandMacros(o.GetExpandMacros());
@@ -195,6 +200,10 @@ CPrjMemberConfig::~CPrjMemberConfig() {
 }
 
 CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count)
+    : CPrjMember(project, CPrjFilePath(path, project ? project->GetProjectDirText() : std::string(), 1, project), kind,
+                 config_count) {}
+
+CPrjMember::CPrjMember(ProjectContext* project, const CPrjFilePath& path, int kind, int config_count)
     : CPrjFileItem(project, path, kind),
       // The path's file name is the item's (both split off at the last "\").
       output_name_(kzopt::SplitPathParts(GetFileName(), kzopt::kPartName)),

@@ -2,6 +2,8 @@
 // members, and linking a configuration to a sub-project's configuration.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -123,20 +125,50 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   // The level's folder is resolved (and made relative) once: a file's path
   // is a copy of it with the file's name (a name holding a separator is
   // parsed whole).
-  CPrjFilePath level(dir, project->GetProjectDirText(), 1, project);
-  level.GetFullPath();
-  level.GetRelativePath(0);
+  const std::string project_dir = project->GetProjectDirText();
+  CPrjFilePath level(dir, project_dir, 1, project);
+  // The members' own form: the folder's relative text, resolved once too
+  // (what a member made of a relative text resolves it to).
+  CPrjFilePath relative(level.GetRelativePath(0), project_dir, 1, project);
+  relative.GetFullPath();
+  // The members' keys: the folder's folded full path (a folder of 7-bit
+  // bytes folds apart from the names) and each name folded.
+  const std::string full_dir = level.GetFullPath();
+  const std::string folded_dir = kzopt::FoldNoCase(full_dir);
+  const bool dir_plain =
+      std::all_of(full_dir.begin(), full_dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
-    CPrjFilePath p = level;
-    if (n.find_first_of("\\/:") == std::string::npos)
-      p.SetFileName(n);
-    else
-      p = CPrjFilePath(dir + n, project->GetProjectDirText(), 1, project);
-    std::string key = kzopt::FoldNoCase(p.GetFullFilePath());
+    const bool plain = n.find_first_of("\\/:") == std::string::npos;
+    // The file's path as its folder's with its name, made where it is used.
+    std::optional<CPrjFilePath> path;
+    auto full_path = [&]() -> CPrjFilePath& {
+      if (!path) {
+        if (plain) {
+          path.emplace(level);
+          path->SetFileName(n);
+        } else {
+          path.emplace(dir + n, project_dir, 1, project);
+        }
+      }
+      return *path;
+    };
+    std::string key;
+    if (plain && dir_plain) key.append(folded_dir).append(kzopt::FoldNoCase(n));
+    else key = kzopt::FoldNoCase(full_path().GetFullFilePath());
     const bool known = listed.count(key) != 0;
-    ListPos lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
+    ListPos lp;
+    if (plain && !known && project->GetConfigurationMode() != 1) {
+      // Added without a search: the relative text is the member's path
+      // text, taken over whole.
+      CPrjFilePath r = relative;
+      r.SetFileName(n);
+      lp = project->AddUnlistedMember(r, k, 0, folder);
+    } else {
+      CPrjFilePath& p = full_path();
+      lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
+    }
     if (lp) listed.insert(std::move(key));
     if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
     bits |= lp ? 2 : 4;

@@ -84,13 +84,24 @@ class ModelMacroContext : public kzopt::MacroContext {
     std::vector<Member> out;
     CPrjConfig* c = cfg(mcfg);
     // The object folder is the same for every member: resolved once.
-    const std::string obj_dir = c->GetObjDirPath(1);
+    // Compiled members name their objects by it and their output names
+    // (which stay as they are while the list is used).
+    const auto obj_dir = std::make_shared<const std::string>(c->GetObjDirPath(1));
     const int index = c->GetConfigIndex();
     out.reserve(static_cast<size_t>(c->GetConfigMemberCount()));
     for (ListPos p = c->GetFirstConfigMemberPosition(); p;) {
       CPrjMember* m = CPrjConfig::GetNextConfigMember(p);
       if (!m) continue;
-      out.push_back({m->GetFileKind(), m->IsLinkedIn(index) != 0, m->GetMemberObjectFile(obj_dir)});
+      const int k = m->GetFileKind();
+      Member& e = out.emplace_back();
+      e.kind = k;
+      e.built = m->IsLinkedIn(index) != 0;
+      if (k == kKindC || k == kKindAsm || k == kKindCpp) {
+        e.object_folder = obj_dir;
+        e.object_stem = m->GetOutputNameText();
+      } else {
+        e.object_path = m->GetMemberObjectFile(*obj_dir);
+      }
     }
     return out;
   }

@@ -36,30 +36,30 @@ std::string native(const std::string& path) {
 void CSectionKey::clear() {
   entries_.clear();
   hint_ = 0;
-  if (index_) InitKeyIndex(index_->GetBucketCount());
+  if (!heads_.empty()) InitKeyIndex(static_cast<int>(heads_.size()));
 }
 
-void CSectionKey::index_entry(CEntryKey* e) {
-  e->hash = kzsys::string_hash(e->GetKey());
-  const int i = index_->IndexOf(e->hash);
-  e->first = true;
-  kzsys::StringHashTable<CEntryKey>::Bucket* b;
-  if (index_->GetBucket(i, b) == 1) {
-    for (auto p = b->GetHeadPosition(); p;) {
-      const CEntryKey* x = b->GetNext(p);
-      if (x->hash == e->hash && same(x->GetKey(), e->GetKey())) {
-        e->first = false;
-        break;
-      }
+void CSectionKey::index_entry(CEntryKey& e) {
+  e.hash = kzsys::string_hash(e.GetKey());
+  const size_t b = e.hash % heads_.size();
+  e.first = true;
+  e.next = -1;
+  for (int x = heads_[b]; x >= 0; x = entries_[static_cast<size_t>(x)].next) {
+    const CEntryKey& o = entries_[static_cast<size_t>(x)];
+    if (o.hash == e.hash && same(o.GetKey(), e.GetKey())) {
+      e.first = false;
+      break;
     }
   }
-  index_->Insert(i, e);
+  if (tails_[b] < 0) heads_[b] = e.index;
+  else entries_[static_cast<size_t>(tails_[b])].next = e.index;
+  tails_[b] = e.index;
 }
 
 void CSectionKey::InitKeyIndex(int buckets) {
-  index_ = std::make_unique<kzsys::StringHashTable<CEntryKey>>();
-  index_->SetBucketCount(buckets);
-  for (auto& e : entries_) index_entry(e.get());
+  heads_.assign(static_cast<size_t>(buckets > 0 ? buckets : 1), -1);
+  tails_.assign(heads_.size(), -1);
+  for (auto& e : entries_) index_entry(e);
 }
 
 int CSectionKey::AddEntry(const char* key, const std::string& value) {
@@ -68,12 +68,11 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
     return 1;
   }
   if (!storable_key(key) || !storable_value(key, value)) return 0;
-  auto e = std::make_unique<CEntryKey>();
-  e->SetKey(key);
-  e->SetValue(value);
-  e->index = static_cast<int>(entries_.size());
-  if (index_) index_entry(e.get());
-  entries_.push_back(std::move(e));
+  CEntryKey& e = entries_.emplace_back();
+  e.SetKey(key);
+  e.SetValue(value);
+  e.index = static_cast<int>(entries_.size() - 1);
+  if (!heads_.empty()) index_entry(e);
   return 1;
 }
 
@@ -81,12 +80,11 @@ int CSectionKey::AddEntry(std::string&& key, std::string&& value) {
   // The key reads as the C text the other form takes: up to a NUL.
   if (const size_t nul = key.find('\0'); nul != std::string::npos) key.resize(nul);
   if (!storable_key(key.c_str()) || !storable_value(key.c_str(), value)) return 0;
-  auto e = std::make_unique<CEntryKey>();
-  e->SetKey(std::move(key));
-  e->SetValue(std::move(value));
-  e->index = static_cast<int>(entries_.size());
-  if (index_) index_entry(e.get());
-  entries_.push_back(std::move(e));
+  CEntryKey& e = entries_.emplace_back();
+  e.SetKey(std::move(key));
+  e.SetValue(std::move(value));
+  e.index = static_cast<int>(entries_.size() - 1);
+  if (!heads_.empty()) index_entry(e);
   return 1;
 }
 
@@ -104,33 +102,32 @@ int CSectionKey::SetEntry(const char* key, const std::string& value) {
 }
 
 const CEntryKey* CSectionKey::Find(const std::string& key) const {
-  if (!index_ && entries_.size() > static_cast<size_t>(kLinearLimit))
+  if (heads_.empty() && entries_.size() > static_cast<size_t>(kLinearLimit))
     const_cast<CSectionKey*>(this)->InitKeyIndex(static_cast<int>(entries_.size() | 1));
-  if (index_) {
+  if (!heads_.empty()) {
     // Equal keys have equal hashes, so the texts are compared only then.
     // Keys read in file order hit the entry after the last one found; only
     // an entry that is the first of its key may answer through the hint.
     const uint32_t h = kzsys::string_hash(key);
     if (hint_ < entries_.size()) {
-      const CEntryKey* e = entries_[hint_].get();
-      if (e->first && e->hash == h && same(e->GetKey(), key)) {
-        hint_ = static_cast<size_t>(e->index) + 1;
-        return e;
+      const CEntryKey& e = entries_[hint_];
+      if (e.first && e.hash == h && same(e.GetKey(), key)) {
+        hint_ = static_cast<size_t>(e.index) + 1;
+        return &e;
       }
     }
-    kzsys::StringHashTable<CEntryKey>::Bucket* b;
-    if (index_->GetBucket(index_->IndexOf(h), b) != 1) return nullptr;
-    for (auto p = b->GetHeadPosition(); p;) {
-      const CEntryKey* e = b->GetNext(p);
-      if (e->hash == h && same(e->GetKey(), key)) {
-        hint_ = static_cast<size_t>(e->index) + 1;
-        return e;
+    for (int x = heads_[h % heads_.size()]; x >= 0;) {
+      const CEntryKey& e = entries_[static_cast<size_t>(x)];
+      if (e.hash == h && same(e.GetKey(), key)) {
+        hint_ = static_cast<size_t>(e.index) + 1;
+        return &e;
       }
+      x = e.next;
     }
     return nullptr;
   }
   for (const auto& e : entries_)
-    if (same(e->GetKey(), key)) return e.get();
+    if (same(e.GetKey(), key)) return &e;
   return nullptr;
 }
 
@@ -145,7 +142,7 @@ bool CSectionKey::FindValue(const std::string& key, std::string& value) const {
 std::string CSectionKey::GetEntries() const {
   std::string out;
   for (const auto& e : entries_) {
-    out += e->GetKey() + "=" + e->GetValue();
+    out += e.GetKey() + "=" + e.GetValue();
     out += '\0';
   }
   out += '\0';

@@ -30,6 +30,22 @@ bool refused_kind(int k) {
 }
 
 // Kinds that every configuration builds.
+// Whether a member of project made from the path's text would have the
+// same path: its base the project's folder, macros expanded for the
+// project, and a text that splits back into the same folder and name (a
+// plain name, a folder text of single-byte characters).
+bool member_path_as_made(const CPrjFilePath& path, const CPrjProject* project) {
+  if (!path.GetExpandMacros() || path.GetMacroProject() != project) return false;
+  const std::string& name = path.GetFileName();
+  const std::string& dir = path.GetPathText();
+  if (name.find('\\') != std::string::npos) return false;
+  if (dir.empty() && name.size() >= 2 && name[1] == ':') return false;
+  for (const char c : dir)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  const CPrjFileItem* own = project->GetOwnItem();
+  return own && path.GetBaseDirectory() == own->GetPathText();
+}
+
 bool registered_kind(int k) {
   switch (k) {
     case kKindC: case kKindCpp: case kKindAsm: case kKindObj: case kKindKernelConfig: case kKindLib:
@@ -62,6 +78,18 @@ bool may_end_with(const std::string& text, const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i)
     if (fold(text[at + i]) != fold(name[i])) return false;
   return true;
+}
+
+// Whether a member of the bucket may have the path of a file named name:
+// FindMember wants the member's name at the end of that path (a member's
+// name longer than name is left to it).
+bool bucket_may_hold(const CPrjProject::Bucket* b, const std::string& name) {
+  for (auto p = b->GetHeadPosition(); p; p = p->next)
+    if (const CPrjFileItem* m = p->value) {
+      const std::string& f = m->GetItemFileName();
+      if (f.size() > name.size() || may_end_with(name, f)) return true;
+    }
+  return false;
 }
 
 std::string lower(std::string s) {
@@ -298,7 +326,11 @@ std::string CPrjProject::GetProjectFileName() const { return ownItem ? ownItem->
 
 void CPrjProject::SetProjectModified() {
   modified = 1;
-  if (auto* w = dynamic_cast<CPrjWorkspace*>(workspace_)) w->projectsModified = 1;
+  if (workspace_ != workspaceOwner_) {
+    workspaceOwner_ = workspace_;
+    workspaceFile_ = dynamic_cast<CPrjWorkspace*>(workspace_);
+  }
+  if (workspaceFile_) workspaceFile_->projectsModified = 1;
 }
 
 ProjectContext* CPrjProject::GetSubProject(int i) const {
@@ -478,7 +510,7 @@ int CPrjProject::ConvertToMultiConfig() {
 
 int CPrjProject::HashMemberName(const std::string& path) {
   // The hash folds ASCII case itself, as EqualNoCase compares.
-  return static_cast<int>(kzsys::string_hash(MemberBaseName(path)) % static_cast<uint32_t>(kBuckets));
+  return static_cast<int>(kzsys::string_hash(kzopt::PathNamePart(path)) % static_cast<uint32_t>(kBuckets));
 }
 
 CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
@@ -486,17 +518,16 @@ CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
 }
 
 void CPrjProject::place(CPrjFileItem* item, CPrjFolder* folder) {
-  holder_[item] = folder;
+  item->placement() = {this, folder};
   children_[folder].push_back(item);
   if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
 }
 
 void CPrjProject::unplace(CPrjFileItem* item) {
-  auto h = holder_.find(item);
-  if (h != holder_.end()) {
-    auto& v = children_[h->second];
+  if (item->placement().owner == this) {
+    auto& v = children_[item->placement().folder];
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
-    holder_.erase(h);
+    item->placement() = {};
   }
   if (CPrjFolder* f = as_folder(item)) {
     // Its children move to the top, so that no item keeps a dead holder.
@@ -511,14 +542,13 @@ void CPrjProject::unplace(CPrjFileItem* item) {
 }
 
 int CPrjProject::MoveToFolder(CPrjFileItem* item, CPrjFolder* folder) {
-  auto h = holder_.find(item);
-  if (!item || h == holder_.end()) return 0;
-  if (folder && holder_.find(folder) == holder_.end()) return 0;
+  if (!item || item->placement().owner != this) return 0;
+  if (folder && folder->placement().owner != this) return 0;
   for (CPrjFolder* f = folder; f; f = GetItemFolder(f))
     if (f == item) return 0;
-  auto& v = children_[h->second];
+  auto& v = children_[item->placement().folder];
   v.erase(std::remove(v.begin(), v.end(), item), v.end());
-  h->second = folder;
+  item->placement().folder = folder;
   children_[folder].push_back(item);
   if (CPrjFolder* f = as_folder(item)) f->SetFolderLink(folder);
   SetProjectModified();
@@ -534,8 +564,7 @@ void CPrjProject::ShowItemInWindow(CPrjFileItem* item) {
 }
 
 CPrjFolder* CPrjProject::GetItemFolder(CPrjFileItem* item) const {
-  auto h = holder_.find(item);
-  return h == holder_.end() ? nullptr : h->second;
+  return item && item->placement().owner == this ? item->placement().folder : nullptr;
 }
 
 std::vector<CPrjFileItem*> CPrjProject::GetFolderChildren(CPrjFolder* folder) const {
@@ -638,7 +667,10 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
   const int index = HashMemberName(path.GetFileName());
   const bool is_folder = kind == kKindFolder;
   Bucket* b;
-  if (search && memberBuckets.GetBucket(index, b) == 1) {
+  // Without a clash rule (the single-configuration layout's) only a member
+  // whose name ends the path can be found: the path is made only then.
+  if (search && memberBuckets.GetBucket(index, b) == 1 &&
+      (configurationMode == 1 || bucket_may_hold(b, path.GetFileName()))) {
     // A folder's path is its place in the tree; a file's its full path.
     const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
     CPrjFileItem* clash = nullptr;
@@ -652,8 +684,15 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
       return nullptr;
     }
   }
-  const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
-  std::unique_ptr<CPrjFileItem> made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+  std::unique_ptr<CPrjFileItem> made;
+  if (!relative && IsMemberKind(kind) && member_path_as_made(path, this)) {
+    // The path is the one a member of this project would make of its text:
+    // taken over, its resolved directory with it.
+    made = std::make_unique<CPrjMember>(this, path, kind, GetConfigCount());
+  } else {
+    const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
+    made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+  }
   if (!made) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
     return nullptr;
@@ -663,10 +702,12 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
   m->SetHashPos(memberBuckets.Insert(index, m));
   place(m, folder);
   SetProjectModified();
-  if (registered_kind(kind))
-    if (auto* member = dynamic_cast<CPrjMember*>(m))
-      for (ListPos p = GetFirstConfigPosition(); p;)
-        if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
+  // Every registered kind is a member kind: CreateMember made a CPrjMember.
+  if (registered_kind(kind)) {
+    auto* member = static_cast<CPrjMember*>(m);
+    for (ListPos p = GetFirstConfigPosition(); p;)
+      if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
+  }
   return m->GetListPos();
 }
 

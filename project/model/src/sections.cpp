@@ -286,10 +286,10 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
     CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
     if (index) index->emplace(path, m);
     project->ShowItemInWindow(m);
+    // Kinds with an output name are member kinds: m is a CPrjMember.
     if (outname_kind(kind))
-      if (auto* member = dynamic_cast<CPrjMember*>(m))
-        if (const std::string* out_name = entries.get(fmt("F%d-", n) + "OutName", 0))
-          member->SetOutputName(*out_name);
+      if (const std::string* out_name = entries.get(fmt("F%d-", n) + "OutName", 0))
+        static_cast<CPrjMember*>(m)->SetOutputName(*out_name);
   }
   return 1;
 }
@@ -375,8 +375,9 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
       }
       found = project->FindMember(at->second + file_part, nullptr, -1, 1, nullptr, GetFileKindByPath(path));
     }
-    auto* m = dynamic_cast<CPrjMember*>(found);
-    if (!m || !buildable(m->GetFileKind())) continue;
+    // Every buildable kind is a member kind (a CPrjMember).
+    if (!found || !buildable(found->GetFileKind())) continue;
+    auto* m = static_cast<CPrjMember*>(found);
     m->SetLinkedIn(index, linked);
     previous = previous ? c->InsertConfigMemberAfter(previous, m) : c->MoveConfigMemberToHead(m);
     if (!outname_kind(m->GetFileKind())) continue;

@@ -60,7 +60,13 @@ CPrjConfigSettings::~CPrjConfigSettings() {
   currentSupFile = nullptr;
 }
 
-ProjectContext* CPrjConfigSettings::GetProject() const { return dynamic_cast<ProjectContext*>(parent_); }
+ProjectContext* CPrjConfigSettings::GetProject() const {
+  if (parent_ != projectOwner_) {
+    projectOwner_ = parent_;
+    projectOfOwner_ = dynamic_cast<ProjectContext*>(parent_);
+  }
+  return projectOfOwner_;
+}
 
 void CPrjConfigSettings::MarkProjectModified() {
   if (ProjectContext* p = GetProject()) p->SetProjectModified();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <algorithm>
 
@@ -285,6 +286,30 @@ TEST_F(ProjectTest, MemberSectionsWriteAndReadBack) {
   EXPECT_TRUE(std::filesystem::is_directory(file("Debug/OBJ")));
   EXPECT_TRUE(std::filesystem::is_directory(file("Debug/LST")));
   EXPECT_FALSE(std::filesystem::exists(file("Debug/Debug")));
+}
+
+// Members read from a project file resolve as the same texts added one by
+// one: files of the project's folder, of folders below and above it, of
+// another drive, of a folder named with a double-byte character, several
+// in one folder and one name in two folders.
+TEST_F(ProjectTest, MembersReadResolveAsAdded) {
+  Output r = script(new_project +
+                    "add a.c\nadd src\\b.c\nadd src\\c.asm\nadd src\\sub\\a.c\nadd ..\\up\\d.c\nadd C:\\x\\e.c\n"
+                    "add \xE8\xA1\xA8\\f.c\nadd src\\..\\g.c\nadd h.lib\n"
+                    "members full\nwrite $D/sample.prj\nread $D/sample.prj\nmembers full\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> added, read;
+  bool second = false;
+  std::istringstream lines(r.out);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("> read ", 0) == 0) second = true;
+    if (l.rfind("member ", 0) == 0) (second ? read : added).push_back(l);
+  }
+  // The file lists them in the window's order.
+  std::sort(added.begin(), added.end());
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(added.size(), 13u) << r.out;  // the four folders too
+  EXPECT_EQ(read, added) << r.out;
 }
 
 TEST_F(ProjectTest, MemberLinesAsRead) {

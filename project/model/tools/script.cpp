@@ -326,9 +326,13 @@ class Runner {
       say("second " + shown(r->extraText));
       say("time " + std::to_string(r->updateTime));
     } else if (c == "members") {
+      need(0, 1, "members [full]");
+      // full: each member's full path and output name as well.
+      const bool full = w.size() > 1 && w[1] == "full";
       ListPos pos = p->GetMemberListOfKind(13);
       while (CPrjFileItem* m = p->GetNextMemberOfKind(pos, 13))
-        say("member " + std::to_string(m->GetFileKind()) + " " + shown(m->GetItemPathText()));
+        say("member " + std::to_string(m->GetFileKind()) + " " + shown(m->GetItemPathText()) +
+            (full ? " | " + shown(m->GetItemFullPath()) + " | " + shown(m->GetOutputName()) : std::string()));
     } else if (c == "tree") {
       tree(nullptr, 0);
     } else if (c == "cmembers") {

@@ -202,15 +202,23 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
   std::vector<std::string> held;
   if (!members) members = ctx_.members(c);
   for (const auto& m : *members) {
-    if (!m.built || m.object_path.empty()) continue;
+    if (!m.built || !m.has_object()) continue;
     if (libdata) {
-      if (m.kind == 5) repl.append("-l \"").append(m.object_path).append("\"\r\n");
+      if (m.kind == 5) {
+        repl.append("-l \"");
+        m.append_object(repl);
+        repl.append("\"\r\n");
+      }
       continue;
     }
     if (m.kind == 5) continue;
-    if (objdata) repl.append("-a \"").append(m.object_path).append("\"\r\n");
-    else if (m.kind == 11) held.push_back(m.object_path);
-    else repl.append(1, '"').append(m.object_path).append("\"\r\n");
+    if (m.kind == 11 && !objdata) {
+      m.append_object(held.emplace_back());
+      continue;
+    }
+    repl.append(objdata ? "-a \"" : "\"");
+    m.append_object(repl);
+    repl.append("\"\r\n");
   }
   if (objdata) return true;
   bool linked_any = false;

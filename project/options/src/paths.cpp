@@ -183,7 +183,12 @@ void MakeRelativePath(const std::string& path, std::string& out, const std::stri
   out = r;
 }
 
-std::string SplitPathParts(const std::string& path, int parts) {
+namespace {
+// A path's parts: the drive's end, the name's start and the extension's.
+struct PathCuts {
+  size_t start, file, ext;
+};
+PathCuts path_cuts(std::string_view path) {
   const size_t npos = std::string::npos;
   const size_t start = path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1 ? 2 : 0;
   // One pass over the rest: its last "\" character and the last "." after it.
@@ -196,8 +201,18 @@ std::string SplitPathParts(const std::string& path, int parts) {
       dot = i;
     }
   }
-  const size_t file = slash == npos ? start : slash + 1;
-  const size_t ext = dot == npos ? path.size() : dot;
+  return {start, slash == npos ? start : slash + 1, dot == npos ? path.size() : dot};
+}
+}  // namespace
+
+std::string_view PathNamePart(std::string_view path) {
+  const PathCuts c = path_cuts(path);
+  return path.substr(c.file, c.ext - c.file);
+}
+
+std::string SplitPathParts(const std::string& path, int parts) {
+  const size_t npos = std::string::npos;
+  const auto [start, file, ext] = path_cuts(path);
   std::string out;
   if (parts & kPartDrive) out.append(path, 0, start);
   if (parts & kPartDir) out.append(path, start, file - start);
@@ -447,11 +462,17 @@ void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
   DIR* d = ::opendir(ndir.c_str());
   if (!d) return;
   const int fd = ::dirfd(d);
+  // A name of 7-bit bytes is stored as it is named on the disk.
+  const bool own_names = kzsys::drive_roots_absolute();
   while (dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     DirectoryEntry entry;
     entry.native = e->d_name;
-    entry.name = kzsys::from_native(e->d_name);
+    if (own_names && std::all_of(entry.native.begin(), entry.native.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      entry.name = entry.native;
+    else
+      kzsys::from_native(e->d_name, entry.name);
     if (e->d_type == DT_DIR) {
       entry.directory = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
@@ -517,6 +538,11 @@ std::string NativeOptionFileText(const std::string& text) {
   // A linker's list names many files of a few folders: each folder is read once.
   kzsys::NameCaseMatcher names;
   std::string native;
+  // The folder of the last path and its native form: the paths of one
+  // folder convert only their names (a name of 7-bit bytes is its own).
+  std::string_view folder;
+  std::string native_folder;
+  bool folder_known = false, folder_ok = false;
   for (size_t i = 0; i < text.size();) {
     const size_t q = text.find('"', i);
     const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
@@ -526,10 +552,36 @@ std::string NativeOptionFileText(const std::string& text) {
     }
     out.append(text, i, q + 1 - i);
     const std::string_view inner(text.data() + q + 1, e - q - 1);
-    if (inner.find('\\') != std::string_view::npos && kzsys::to_native(inner, native) == kzsys::NativeStatus::ok)
-      out += names.match(native);
-    else
+    const size_t slash = inner.rfind('\\');
+    if (slash == std::string_view::npos) {
       out += inner;
+    } else {
+      const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
+      const bool plain_name = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '/';
+      });
+      // The last "\" of the text may be a double-byte character's trail:
+      // a folder of 7-bit bytes only is split there for certain.
+      const bool plain_dir =
+          std::all_of(dir.begin(), dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (plain_name && plain_dir) {
+        if (!folder_known || dir != folder) {
+          folder_known = true;
+          folder = dir;
+          folder_ok = kzsys::to_native(dir, native_folder) == kzsys::NativeStatus::ok;
+        }
+        if (folder_ok) {
+          native.assign(native_folder).append(name);
+          out += names.match(native);
+        } else {
+          out += inner;
+        }
+      } else if (kzsys::to_native(inner, native) == kzsys::NativeStatus::ok) {
+        out += names.match(native);
+      } else {
+        out += inner;
+      }
+    }
     out += '"';
     i = e + 1;
   }

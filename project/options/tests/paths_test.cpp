@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "fake_host.h"
 #include "kzopt/messages.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "test_util.h"
 
 namespace kzopt {
@@ -249,7 +253,35 @@ TEST(Paths, SplitDirAndFileMatchesTheParts) {
     const auto [dir, file] = SplitDirAndFile(p);
     EXPECT_EQ(dir, SplitPathParts(p, kPartDrive | kPartDir)) << p;
     EXPECT_EQ(file, SplitPathParts(p, kPartName | kPartExt)) << p;
+    EXPECT_EQ(PathNamePart(p), SplitPathParts(p, kPartName)) << p;
   }
+}
+
+// An option file's quoted paths become what each path alone converts and
+// matches to, also where paths of one folder follow each other, folders
+// change, a drive maps, a name's case differs on the disk, a folder holds a
+// double-byte character or a drive is not mapped.
+TEST(Paths, NativeOptionFileTextConvertsEachPath) {
+  TempDir t;
+  std::filesystem::create_directories(t.file("Obj"));
+  test::write(t.file("Obj/A.obj"), "x");
+  test::write(t.file("Obj/b.obj"), "x");
+  const std::string w = t.win();
+  setenv("KZSUITE_DRIVES", ("K=" + t.native()).c_str(), 1);
+  const std::vector<std::string> paths = {w + "obj\\a.obj", w + "obj\\B.OBJ", w + "obj\\c.obj", "K:\\obj\\A.OBJ",
+                                          "K:\\Obj\\b.obj", w + "obj\\a.obj", w + "d\x95\x5C\\x.c",
+                                          "Q:\\n.c", "plain.c", w + "obj\\sub/x.c"};
+  std::string text = "-x\r\n", expected = text;
+  for (const auto& p : paths) {
+    text += "\"" + p + "\"\r\n";
+    std::string native;
+    const bool converts = kzsys::to_native(p, native) == kzsys::NativeStatus::ok && p.find('\\') != std::string::npos;
+    expected += "\"" + (converts ? kzsys::match_name_case(native) : p) + "\"\r\n";
+  }
+  text += "\"open";
+  expected += "\"open";
+  EXPECT_EQ(NativeOptionFileText(text), expected);
+  unsetenv("KZSUITE_DRIVES");
 }
 
 TEST(Paths, NumberTexts) {

@@ -41,6 +41,9 @@ QVariant CMultiSelItem::data(int column, int role) const {
     case kRoleAnchor: return tree_->GetAnchorItem() == this;
     case kRoleDrop: return dropHighlight;
     case kRoleKindBit: return icon >= 0 && icon < kIconCount ? IconAt(icon).kindBit : 0;
+    case Qt::DecorationRole:
+      if (treeIcon_ && column == 0) return tree_->TreeIconPicture(icon);
+      return QTreeWidgetItem::data(column, role);
     default: return QTreeWidgetItem::data(column, role);
   }
 }

@@ -32,16 +32,17 @@ using kzprj::CPrjFileItem;
 using kzprj::CPrjProject;
 
 
-std::string file_part(const std::string& path) {
-  const size_t s = path.find_last_of("\\/");
-  return s == std::string::npos ? path : path.substr(s + 1);
+std::string_view file_part(std::string_view path) {
+  size_t s = path.size();
+  while (s > 0 && path[s - 1] != '\\' && path[s - 1] != '/') --s;
+  return path.substr(s);
 }
 std::string stem(const std::string& path) {
-  std::string n = file_part(path);
+  const std::string n(file_part(path));
   const size_t d = n.find_last_of('.');
   return d == std::string::npos ? n : n.substr(0, d);
 }
-QString q(const std::string& sjis) { return kzui::cp932_to_qstring(sjis); }
+QString q(std::string_view sjis) { return kzui::cp932_to_qstring(sjis); }
 std::string lower_text(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -139,7 +140,9 @@ bool name_before(const std::string& a, const std::string& b) {
       ++i;
       ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
     } else {
-      ca = static_cast<unsigned char>(std::tolower(ca)), cb = static_cast<unsigned char>(std::tolower(cb));
+      // ASCII letters only, whatever the locale.
+      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
     }
     if (ca != cb) return ca < cb;
   }
@@ -157,10 +160,7 @@ bool ranks_before(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
 }  // namespace
 
 namespace {
-void set_icon(QTreeWidgetItem* i, int icon) {
-  static_cast<CMultiSelItem*>(i)->icon = icon;
-  i->setIcon(0, TreeIcon(icon));
-}
+void set_icon(QTreeWidgetItem* i, int icon) { static_cast<CMultiSelItem*>(i)->ShowTreeIcon(icon); }
 }  // namespace
 
 // The tree.
@@ -191,6 +191,8 @@ CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
   for (Item* i : detached_) delete i;
 }
 
+
+QVariant CPrjPageTreeCtrl::TreeIconPicture(int icon) const { return QVariant(TreeIcon(icon)); }
 
 int CPrjPageTreeCtrl::IconOf(const Item* item) { return item ? static_cast<const CMultiSelItem*>(item)->icon : -1; }
 

@@ -71,6 +71,13 @@ class CMultiSelItem : public QTreeWidgetItem {
  public:
   explicit CMultiSelItem(CMultiSelTreeCtrl* tree) : tree_(tree) {}
   QVariant data(int column, int role) const override;
+  // Icon index of the tree icons as the item's picture: drawn from the one
+  // shared list when asked for, not stored in the item.
+  void ShowTreeIcon(int index) {
+    icon = index;
+    treeIcon_ = true;
+    emitDataChanged();
+  }
   bool marked = false;
   bool dropHighlight = false;
   bool expandLater = false;
@@ -79,6 +86,7 @@ class CMultiSelItem : public QTreeWidgetItem {
 
  private:
   CMultiSelTreeCtrl* tree_;
+  bool treeIcon_ = false;
 };
 
 // A tree with a selection list: oldest first, an anchor for Shift ranges,
@@ -89,6 +97,9 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   ~CMultiSelTreeCtrl() override;
 
   using Item = QTreeWidgetItem;
+  // The picture of an item shown by its tree icon index (ShowTreeIcon);
+  // none in a tree without such icons.
+  virtual QVariant TreeIconPicture(int) const { return QVariant(); }
   Item* GetFirstSelectedItem() const { return list_.empty() ? nullptr : list_.front(); }
   Item* GetNextSelectedItem(Item* item) const;
   int GetSelectedCount() const { return static_cast<int>(list_.size()); }
@@ -186,6 +197,7 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
  public:
   explicit CPrjPageTreeCtrl(QWidget* parent);
   ~CPrjPageTreeCtrl() override;
+  QVariant TreeIconPicture(int icon) const override;
 
   // kzprj::ProjectTree
   kzprj::TreeItem InsertItem(kzprj::TreeItem parent, kzprj::CPrjFileItem* item) override;

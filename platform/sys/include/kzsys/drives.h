@@ -26,6 +26,9 @@ std::string from_native(std::string_view native);
 // path has a character without a CP932 form: a path that a file in CP932
 // must store is refused then, never stored in another code.
 NativeStatus from_native(std::string_view native, std::string& out);
+// Whether every mapped drive's folder is absolute: then from_native of a
+// name of 7-bit bytes without "/" (a folder listing's) is the name itself.
+bool drive_roots_absolute();
 
 // A UTF-8 text (a native path) for a message in CP932: each character
 // without a CP932 form named by its code point ("<U+00FC>"), a byte that

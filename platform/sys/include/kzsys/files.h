@@ -174,16 +174,25 @@ std::string match_name_case(const std::string& path);
 // than a listing.
 class NameCaseMatcher {
  public:
-  std::string match(const std::string& path);
+  // The match of path, valid until the next call.
+  const std::string& match(const std::string& path);
 
+  // Names looked up by view as well (no copy of a path's last part).
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
   struct Listing {
     bool listed = false;
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names;
     std::unordered_map<std::string, std::string> folded;  // lower case: first in byte order
   };
 
  private:
-  std::string match_new(const std::string& path);
+  // The match of a path not matched last, into out.
+  void match_new(const std::string& path, std::string& out);
+  // The lower-case form of a name in a buffer of the matcher's own.
+  const std::string& folded_key(std::string_view name);
   const Listing& listing(const std::string& dir);
   // The path path[0, end) exists as written (its folder is path[0, last)).
   bool found_as_written(const std::string& path, size_t last, size_t end);
@@ -207,7 +216,7 @@ class NameCaseMatcher {
   // one folder the folder is listed and answers for the rest.
   static constexpr int kListAfter = 32;
   std::unordered_map<std::string, int> hits_;
-  std::string last_path_, last_match_;
+  std::string last_path_, last_match_, key_;
   std::string last_written_dir_;
   const Listing* last_written_ = nullptr;
 };

@@ -9,10 +9,11 @@
 
 namespace kzsys {
 
-// Code page 932 lead byte: 0x81-0x9F or 0xE0-0xFC.
-bool sjis_is_lead(uint8_t b);
+// Code page 932 lead byte: 0x81-0x9F or 0xE0-0xFC (inline: names are
+// scanned byte by byte with it).
+inline bool sjis_is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 // Code page 932 trail byte: 0x40-0x7E or 0x80-0xFC.
-bool sjis_is_trail(uint8_t b);
+inline bool sjis_is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Converts EUC-JP text to Shift-JIS by the tools' own byte algorithm (not
 // iconv): a byte 0xA1-0xFE and the byte after it are one JIS X 0208

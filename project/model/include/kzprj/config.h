@@ -81,6 +81,8 @@ class CPrjToolOptionList {
 class CPrjConfigSettings : public CPrjObject {
  public:
   ~CPrjConfigSettings() override;
+  // The owner as a project; worked out once for each owner (asked for
+  // several times for every member a configuration takes in).
   ProjectContext* GetProject() const;
   void MarkProjectModified();
   int GetConfigIndex() const { return configIndex; }
@@ -178,6 +180,9 @@ class CPrjConfigSettings : public CPrjObject {
 
   std::string name;
   int configIndex = -1;
+  // GetProject's answer and the owner it was worked out for.
+  mutable const CPrjObject* projectOwner_ = nullptr;
+  mutable ProjectContext* projectOfOwner_ = nullptr;
   std::unique_ptr<CPrjFileItem> targetItem;
   std::string cpuName;
   int convert = 0, convertKind = 0;

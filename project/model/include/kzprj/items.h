@@ -20,6 +20,7 @@ namespace kzprj {
 
 class CPrjConfig;
 class CPrjConfigItem;
+class CPrjFolder;
 class CPrjMember;
 
 // A position in one of the model's lists (which list the owner knows).
@@ -33,6 +34,9 @@ class CPrjFileItem : public CPrjObject, public CPrjFilePath {
   // project.
   CPrjFileItem(CPrjObject* parent, const std::string& path, int kind);
   CPrjFileItem(CPrjObject* parent, const std::string& path, int kind, const std::string& base);
+  // An item of project at a path made for it (base, macro expansion and
+  // what it resolved to are taken over as they are).
+  CPrjFileItem(ProjectContext* project, const CPrjFilePath& path, int kind);
   // Copies the path (cache dropped), the kind and the owner fields; the
   // positions and the tree node start at 0.
   CPrjFileItem(const CPrjFileItem& other);
@@ -66,11 +70,20 @@ class CPrjFileItem : public CPrjObject, public CPrjFilePath {
   ListPos GetListPos() const { return list_pos_; }
   void SetTreeItem(TreeItem t) { tree_item_ = t; }
   TreeItem GetTreeItem() const { return tree_item_; }
+  // Where a project placed the item among its folders (folder null: the
+  // top); the project keeps it, owner null while the item is placed nowhere.
+  struct Placement {
+    const void* owner = nullptr;
+    CPrjFolder* folder = nullptr;
+  };
+  Placement& placement() { return placement_; }
+  const Placement& placement() const { return placement_; }
 
  protected:
   int kind_ = kKindNone;
   ListPos hash_pos_ = nullptr, list_pos_ = nullptr;
   TreeItem tree_item_ = nullptr;
+  Placement placement_;
 };
 
 // A folder of the project: its directory is its place among the project's
@@ -158,6 +171,8 @@ class CPrjMemberConfig : public CPrjObject {
 class CPrjMember : public CPrjFileItem {
  public:
   CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count);
+  // A member at a path made for project (its directory resolved already).
+  CPrjMember(ProjectContext* project, const CPrjFilePath& path, int kind, int config_count);
   ~CPrjMember() override;
 
   void SetOutputName(const std::string& n) { output_name_ = n; }
@@ -175,6 +190,7 @@ class CPrjMember : public CPrjFileItem {
   kzsys::PtrList<CPrjConfigItem>* GetDependencyList(int index);
 
   std::string GetOutputName() const override { return output_name_; }
+  const std::string& GetOutputNameText() const { return output_name_; }
   std::string GetMemberOutputFile(CPrjConfig* config, int selector) override;
   // GetMemberOutputFile(config, 2) with the configuration's object folder
   // (GetObjDirPath(1)) given, for lists that name every member's object.

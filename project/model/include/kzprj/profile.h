@@ -5,6 +5,7 @@
 // 1009-bucket key index.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class CEntryKey {
   // earlier entry of the section has this key.
   uint32_t hash = 0;
   bool first = true;
+  int next = -1;  // the next entry of its index bucket, -1 none
 
  private:
   std::string key_, value_;
@@ -63,19 +65,22 @@ class CSectionKey {
   std::string GetEntries() const;
   void CreateKeyIndex() { InitKeyIndex(kMemberBuckets); }
   void InitKeyIndex(int buckets);
-  bool HasKeyIndex() const { return index_ != nullptr; }
+  bool HasKeyIndex() const { return !heads_.empty(); }
 
   int count() const { return static_cast<int>(entries_.size()); }
-  const CEntryKey& at(int i) const { return *entries_[static_cast<size_t>(i)]; }
+  const CEntryKey& at(int i) const { return entries_[static_cast<size_t>(i)]; }
 
  private:
   void clear();
-  void index_entry(CEntryKey* e);
+  void index_entry(CEntryKey& e);
   std::string name_;
   uint32_t name_hash_;
   mutable size_t hint_ = 0;
-  std::vector<std::unique_ptr<CEntryKey>> entries_;
-  std::unique_ptr<kzsys::StringHashTable<CEntryKey>> index_;
+  // The entries in blocks (no allocation of their own, addresses kept as
+  // entries are added); the index: each bucket's first and last entry,
+  // chained through the entries' next (empty: no index).
+  std::deque<CEntryKey> entries_;
+  std::vector<int> heads_, tails_;
 };
 
 class CPrjFile {

@@ -36,6 +36,7 @@ void HoldFileStamp(const std::string& path, FileStampHold& hold);
 int MayOverwrite(const std::string& path, const FileStampHold& hold);
 
 class CPrjProject;
+class CPrjWorkspace;
 
 // A program run from the Tools menu or as a Customize Build step.
 class CManTool : public CPrjObject {
@@ -312,6 +313,10 @@ class CPrjProject : public ProjectContext {
   static CPrjFolder* as_folder(CPrjFileItem* item);
 
   CPrjObject* workspace_ = nullptr;
+  // The owner as a workspace, worked out once for each owner (every member
+  // added marks the project and its workspace modified).
+  const CPrjObject* workspaceOwner_ = nullptr;
+  CPrjWorkspace* workspaceFile_ = nullptr;
   int projectType = 0;
   int configurationMode = 2;
   std::unique_ptr<CPrjFileItem> ownItem;
@@ -331,9 +336,8 @@ class CPrjProject : public ProjectContext {
   // gives true.
   template <class F>
   void WalkAncestors(F&& stop) const;
-  // Folder placement: the holder of each placed item (null: the top), the
-  // items of each holder in the order they were placed.
-  std::unordered_map<CPrjFileItem*, CPrjFolder*> holder_;
+  // Folder placement (each item holds its own holder): the items of each
+  // holder (null: the top) in the order they were placed.
   std::unordered_map<CPrjFolder*, std::vector<CPrjFileItem*>> children_;
 };
 

@@ -4,8 +4,10 @@
 // project model answers through MacroContext.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kzopt {
@@ -19,6 +21,15 @@ class MacroContext {
     int kind = 1;           // file kind (5 library, 11 held back in OBJFILES)
     bool built = true;      // built in the configuration
     std::string object_path;
+    // Or, with object_path empty, the object named by a folder the list's
+    // members share and the object's name without ".obj".
+    std::shared_ptr<const std::string> object_folder;
+    std::string_view object_stem;
+    bool has_object() const { return !object_path.empty() || object_folder; }
+    void append_object(std::string& out) const {
+      if (object_folder) out.append(*object_folder).append(object_stem).append(".obj");
+      else out.append(object_path);
+    }
   };
   virtual ~MacroContext();
   // GetCurrentConfig: the active configuration of the active project.

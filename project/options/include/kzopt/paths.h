@@ -28,6 +28,8 @@ int CreateDirectoryPath(const std::string& path);
 // Parts of a path: 1 drive, 2 directory (with its "\"), 4 name, 8 extension.
 enum : int { kPartDrive = 1, kPartDir = 2, kPartName = 4, kPartExt = 8 };
 std::string SplitPathParts(const std::string& path, int parts);
+// SplitPathParts(path, kPartName) as a view into path.
+std::string_view PathNamePart(std::string_view path);
 // SplitPathParts' drive and directory (first) and name and extension
 // (second) in one pass.
 std::pair<std::string, std::string> SplitDirAndFile(const std::string& path);
