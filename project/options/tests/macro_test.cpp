@@ -152,8 +152,8 @@ TEST(Macros, ListMacros) {
   Fixture f;
   int member = 0;
   f.ctx.outnames[&member] = "main";
-  f.ctx.config.members = {{1, true, "C:\\o\\a.obj"}, {11, true, "C:\\o\\k.obj"}, {5, true, "C:\\l\\x.lib"},
-                          {1, false, "C:\\o\\off.obj"}, {2, true, "C:\\o\\b.obj"}, {1, true, ""}};
+  f.ctx.config.members = {{1, true, "C:\\o\\a.obj", {}, {}}, {11, true, "C:\\o\\k.obj", {}, {}}, {5, true, "C:\\l\\x.lib", {}, {}},
+                          {1, false, "C:\\o\\off.obj", {}, {}}, {2, true, "C:\\o\\b.obj", {}, {}}, {1, true, "", {}, {}}};
   f.ctx.config.subs = {{2, "C:\\s\\r.rel", false, true}, {3, "C:\\s\\y.lib", true, true}, {2, "", false, false}};
   std::string out;
   ASSERT_EQ(f.exp.ExpandListMacros("%(OBJPATH)\\%(OUTNAME).obj %(MCU)", out, f.ctx.cfg(), &member), 1);
