@@ -18,7 +18,8 @@
 // --line BAUD carries the bytes no faster than a serial line of that speed
 // (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
 // --parallel FIFO reads the parallel download's frames from the FIFO that
-// stands for the printer port (parallel_channel.h).
+// stands for the printer port (parallel_channel.h); --parallel-skew N makes
+// its poll report N frames more (negative: fewer) than it took.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
 // writes and steps accepted).
@@ -66,6 +67,7 @@ struct Options {
   bool rsp = false;
   std::string state;  // the qe7320 model's state file: the model answers
   std::string parallel;  // the FIFO that stands for the printer port
+  int parallelSkew = 0;  // added to the poll's count of frames taken
 };
 
 FILE* g_log = nullptr;
@@ -535,7 +537,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO [--parallel-skew N]]\n");
   return 2;
 }
 
@@ -567,6 +569,11 @@ int main(int argc, char** argv) {
       o.state = v;
     } else if (a == "--parallel" && (v = value())) {
       o.parallel = v;
+    } else if (a == "--parallel-skew" && (v = value())) {
+      char* stop = nullptr;
+      const long skew = std::strtol(v, &stop, 10);
+      if (*stop || skew < -127 || skew > 127) return Usage("bad parallel skew");
+      o.parallelSkew = static_cast<int>(skew);
     } else if (a == "--rsp") {
       o.rsp = true;
     } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
@@ -599,6 +606,7 @@ int main(int argc, char** argv) {
   }
 
   if (!o.parallel.empty() && !peer.parallel.Open(o.parallel)) return Usage("cannot open the parallel FIFO");
+  peer.parallel.SetCountSkew(o.parallelSkew);
 
   if (o.link == Options::kPty) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
