@@ -400,14 +400,13 @@ struct Peer {
       }
       std::vector<uint8_t> frame = Frame(r, r.seq, reply);
       if (repeat && !lastFrame.empty() && !link.Write(lastFrame.data(), lastFrame.size(), false)) return true;
-      if (protocol == 1) {
-        const std::vector<uint8_t> ack = Frame(r, r.seq, {0x00});
-        if (!link.Write(ack.data(), ack.size(), drip)) return true;
-      }
-      std::vector<uint8_t> sent = frame;
+      // The acknowledgement and the reply go out in one write.
+      std::vector<uint8_t> sent = protocol == 1 ? Frame(r, r.seq, {0x00}) : std::vector<uint8_t>{};
+      const size_t at = sent.size();
+      sent.insert(sent.end(), frame.begin(), frame.end());
       if (corrupt) {
         if (r.lengthPrefixed)
-          sent[3] = static_cast<uint8_t>(sent[3] + 1);
+          sent[at + 3] = static_cast<uint8_t>(sent[at + 3] + 1);
         else if (r.binary)
           sent.back() = static_cast<uint8_t>(~sent.back());
         else
