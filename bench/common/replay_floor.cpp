@@ -142,6 +142,8 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void Pause() { usleep(20000); }
+
 // One DLE reply frame, read as it comes; false at the end of the link or
 // after two seconds without a byte.
 bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
@@ -167,6 +169,7 @@ bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
 double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds) {
   double best = -1e-3;
   for (int i = 0; i < rounds; ++i) {
+    Pause();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -246,8 +249,11 @@ int main(int argc, char** argv) {
   }
   NoDelay(fd);
   char* b = buffer.data();
+  // The rounds are spread out (a pause between two), so that their best
+  // is not that of one busy moment of a loaded machine.
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
+    if (i) Pause();
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadAll(fd, b, e.reply)) return 1;
@@ -255,19 +261,25 @@ int main(int argc, char** argv) {
   }
   double bytewise = 1e9;
   for (int i = 0; oneByte && i < rounds; ++i) {
+    Pause();
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadByBytes(fd, b, e.reply)) return 1;
     bytewise = std::min(bytewise, Now() - t0);
   }
-  std::vector<double> pings(kPings);
-  for (double& p : pings) {
-    const double t0 = Now();
-    if (!WriteAll(fd, b, 1) || !ReadAll(fd, b, 1)) return 1;
-    p = Now() - t0;
+  // The round trip: the lowest median of ten spread batches.
+  double rtt = 1e9;
+  for (int batch = 0; batch < 10; ++batch) {
+    Pause();
+    std::vector<double> pings(kPings / 10);
+    for (double& p : pings) {
+      const double t0 = Now();
+      if (!WriteAll(fd, b, 1) || !ReadAll(fd, b, 1)) return 1;
+      p = Now() - t0;
+    }
+    std::sort(pings.begin(), pings.end());
+    rtt = std::min(rtt, pings[pings.size() / 2]);
   }
-  std::sort(pings.begin(), pings.end());
-  const double rtt = pings[kPings / 2];
   const double s0 = Now();
   for (size_t sent = 0; sent < kStream;) {
     const size_t n = std::min(buffer.size(), kStream - sent);
