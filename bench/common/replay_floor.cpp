@@ -18,6 +18,9 @@
 // reads each reply frame whole, best of ROUNDS connections: what the peer
 // itself adds to the floor ("peer -1" when a reply does not come):
 //   peer MS
+// and the means of the rounds (a figure timed over many loads in a row
+// meets the machine's busy moments too):
+//   mean-replay MS mean-peer MS
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -166,8 +169,9 @@ bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
   }
 }
 
-double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds) {
-  double best = -1e-3;
+double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) {
+  double best = -1e-3, sum = 0;
+  mean = -1e-3;
   for (int i = 0; i < rounds; ++i) {
     Pause();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -188,7 +192,9 @@ double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds) {
     const double t = Now() - t0;
     close(fd);
     if (best < 0 || t < best) best = t;
+    sum += t;
   }
+  mean = sum / rounds;
   return best;
 }
 
@@ -251,13 +257,14 @@ int main(int argc, char** argv) {
   char* b = buffer.data();
   // The rounds are spread out (a pause between two), so that their best
   // is not that of one busy moment of a loaded machine.
-  double best = 1e9;
+  double best = 1e9, sum = 0;
   for (int i = 0; i < rounds; ++i) {
     if (i) Pause();
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadAll(fd, b, e.reply)) return 1;
     best = std::min(best, Now() - t0);
+    sum += Now() - t0;
   }
   double bytewise = 1e9;
   for (int i = 0; oneByte && i < rounds; ++i) {
@@ -296,6 +303,8 @@ int main(int argc, char** argv) {
               (double(pairs.size()) * rtt + double(up + down) / rate) * 1000);
   if (oneByte) std::printf("one-byte %.2f\n", bytewise * 1000);
   const int port = argc > 4 ? std::atoi(argv[4]) : 0;
-  if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds) * 1000);
+  double peerMean = -1e-3;
+  if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerMean) * 1000);
+  std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
   return 0;
 }
