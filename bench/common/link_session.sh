@@ -91,6 +91,9 @@ if l <= b or (gb and gl <= gb):
     print("%-4s LOAD: %d loads take no measurable time beyond the session; raise the count" % (label, loads))
 kbs = 64 * loads / max((l - b) / 1e9, 1e-6)
 ms = max(s - b, 0) / 1e6 / 1000
+# One LOAD's and one restore's milliseconds, for the caller's floor lines.
+with open("figures-%s.txt" % label, "w") as f:
+    f.write("%.3f %.3f\n" % ((l - b) / 1e6 / loads, (gl - gb) / 1e6 / loads if gb else 0))
 if gb:
     gkbs = 64 * loads / max((gl - gb) / 1e9, 1e-6)
     gms = max(gs - gb, 0) / 1e6 / 1000

@@ -18,7 +18,8 @@
 // --line BAUD carries the bytes no faster than a serial line of that speed
 // (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
 // --parallel FIFO reads the parallel download's frames from the FIFO that
-// stands for the printer port (parallel_channel.h).
+// stands for the printer port (parallel_channel.h); --parallel-skew N makes
+// its poll report N frames more (negative: fewer) than it took.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
 // writes and steps accepted).
@@ -66,6 +67,7 @@ struct Options {
   bool rsp = false;
   std::string state;  // the qe7320 model's state file: the model answers
   std::string parallel;  // the FIFO that stands for the printer port
+  int parallelSkew = 0;  // added to the poll's count of frames taken
 };
 
 FILE* g_log = nullptr;
@@ -398,14 +400,13 @@ struct Peer {
       }
       std::vector<uint8_t> frame = Frame(r, r.seq, reply);
       if (repeat && !lastFrame.empty() && !link.Write(lastFrame.data(), lastFrame.size(), false)) return true;
-      if (protocol == 1) {
-        const std::vector<uint8_t> ack = Frame(r, r.seq, {0x00});
-        if (!link.Write(ack.data(), ack.size(), drip)) return true;
-      }
-      std::vector<uint8_t> sent = frame;
+      // The acknowledgement and the reply go out in one write.
+      std::vector<uint8_t> sent = protocol == 1 ? Frame(r, r.seq, {0x00}) : std::vector<uint8_t>{};
+      const size_t at = sent.size();
+      sent.insert(sent.end(), frame.begin(), frame.end());
       if (corrupt) {
         if (r.lengthPrefixed)
-          sent[3] = static_cast<uint8_t>(sent[3] + 1);
+          sent[at + 3] = static_cast<uint8_t>(sent[at + 3] + 1);
         else if (r.binary)
           sent.back() = static_cast<uint8_t>(~sent.back());
         else
@@ -535,7 +536,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO [--parallel-skew N]]\n");
   return 2;
 }
 
@@ -583,6 +584,11 @@ int main(int argc, char** argv) {
       o.state = v;
     } else if (a == "--parallel" && (v = value())) {
       o.parallel = v;
+    } else if (a == "--parallel-skew" && (v = value())) {
+      char* stop = nullptr;
+      const long skew = std::strtol(v, &stop, 10);
+      if (*stop || skew < -127 || skew > 127) return Usage("bad parallel skew");
+      o.parallelSkew = static_cast<int>(skew);
     } else if (a == "--rsp") {
       o.rsp = true;
     } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
@@ -615,6 +621,7 @@ int main(int argc, char** argv) {
   }
 
   if (!o.parallel.empty() && !peer.parallel.Open(o.parallel)) return Usage("cannot open the parallel FIFO");
+  peer.parallel.SetCountSkew(o.parallelSkew);
 
   if (o.link == Options::kPty) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -137,14 +137,20 @@ std::vector<uint8_t> RegisterCommand(uint32_t (&regs)[24], const std::vector<uin
   return r;
 }
 
-uint8_t PagedMemory::Byte(uint32_t address) const {
-  const auto it = pages_.find(address >> 12);
-  return it == pages_.end() ? 0 : it->second[address & 0xFFF];
+// Only a page that exists is remembered: a later write may make it.
+const uint8_t* PagedMemory::Find(uint32_t page) const {
+  const auto it = pages_.find(page);
+  if (it == pages_.end()) return nullptr;
+  lastPage_ = page;
+  last_ = it->second.get();
+  return last_;
 }
-void PagedMemory::SetByte(uint32_t address, uint8_t value) {
-  std::unique_ptr<uint8_t[]>& page = pages_[address >> 12];
-  if (!page) page = std::make_unique<uint8_t[]>(4096);  // zeroed
-  page[address & 0xFFF] = value;
+uint8_t* PagedMemory::Make(uint32_t page) {
+  std::unique_ptr<uint8_t[]>& bytes = pages_[page];
+  if (!bytes) bytes = std::make_unique<uint8_t[]>(4096);  // zeroed
+  lastPage_ = page;
+  last_ = bytes.get();
+  return last_;
 }
 
 }  // namespace emupeer

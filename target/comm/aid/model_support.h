@@ -30,13 +30,25 @@ uint16_t Get16(const std::vector<uint8_t>& in, size_t at);  // 0 past the end
 uint32_t Get32(const std::vector<uint8_t>& in, size_t at);  // 0 past the end
 
 // Target memory in 4 KB pages made on first write (unwritten bytes read 0).
+// The page last reached is remembered: a block of bytes finds its page once.
 class PagedMemory {
  public:
-  uint8_t Byte(uint32_t address) const;
-  void SetByte(uint32_t address, uint8_t value);
+  uint8_t Byte(uint32_t address) const {
+    const uint8_t* page = (address >> 12) == lastPage_ ? last_ : Find(address >> 12);
+    return page ? page[address & 0xFFF] : 0;
+  }
+  void SetByte(uint32_t address, uint8_t value) {
+    uint8_t* page = (address >> 12) == lastPage_ ? last_ : Make(address >> 12);
+    page[address & 0xFFF] = value;
+  }
 
  private:
+  const uint8_t* Find(uint32_t page) const;
+  uint8_t* Make(uint32_t page);
+  // A page's bytes never move once made.
   std::unordered_map<uint32_t, std::unique_ptr<uint8_t[]>> pages_;
+  mutable uint32_t lastPage_ = 0xFFFFFFFF;  // no page number (addresses are 32-bit)
+  mutable uint8_t* last_ = nullptr;
 };
 
 // The block commands of the monitor and the QE7310: move '2', compare '5',

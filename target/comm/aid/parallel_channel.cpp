@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace emupeer {
 
 namespace {
@@ -105,7 +107,7 @@ std::vector<uint8_t> ParallelChannel::Poll(const Answer& answer, const Log& log)
     }
   }
   in_.erase(in_.begin(), in_.begin() + long(used));
-  std::vector<uint8_t> out{0x00, uint8_t(refused.empty() ? 0 : 1), count, 0x00, 0x00};
+  std::vector<uint8_t> out{0x00, uint8_t(refused.empty() ? 0 : 1), uint8_t(std::clamp(count + skew_, 0, 255)), 0x00, 0x00};
   // The error entry behind: the refused reply's first entry.
   for (size_t k = 1; k < 8; ++k) out.push_back(k < refused.size() ? refused[k] : 0);
   return out;

@@ -24,6 +24,9 @@ class ParallelChannel {
   // reads as ended) and starts the reader; false when it does not open.
   bool Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
+  // A fault on purpose: the poll reports this many frames more (or fewer,
+  // not below none) than it took.
+  void SetCountSkew(int skew) { skew_ = skew; }
   // The reply to the poll 0x05. answer gets each block and gives the
   // model's reply; log gets each frame ("PRL seq hex" or "PRL BAD").
   using Answer = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& block)>;
@@ -32,7 +35,7 @@ class ParallelChannel {
 
  private:
   void Drain();  // under lock_
-  int fd_ = -1, stop_[2] = {-1, -1};
+  int fd_ = -1, stop_[2] = {-1, -1}, skew_ = 0;
   std::mutex lock_;
   std::vector<uint8_t> in_;
   std::thread reader_;

@@ -33,9 +33,16 @@ size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n,
   out[at++] = kSTX;
   uint8_t sum = static_cast<uint8_t>(id + seq);
   if (!PutDoubled(id, out, at, capacity) || !PutDoubled(seq, out, at, capacity)) return 0;
-  for (size_t i = 0; i < n; ++i) {
-    sum = static_cast<uint8_t>(sum + payload[i]);
-    if (!PutDoubled(payload[i], out, at, capacity)) return 0;
+  for (size_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + payload[i]);
+  // The runs between DLE bytes are copied whole.
+  for (size_t i = 0; i < n;) {
+    const void* dle = std::memchr(payload + i, kDLE, n - i);
+    const size_t run = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - payload) - i : n - i;
+    if (at + run > capacity) return 0;
+    std::memcpy(out + at, payload + i, run);
+    at += run;
+    i += run;
+    if (i < n && !PutDoubled(payload[i++], out, at, capacity)) return 0;
   }
   if (at + 3 > capacity) return 0;
   out[at++] = kDLE;

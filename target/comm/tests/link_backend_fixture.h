@@ -64,6 +64,7 @@ class LinkBackEnd : public ::testing::Test {
     stateDirs_.push_back(stateDir);
     std::ofstream(stateDir + "/state.ini") << state;
     std::vector<std::string> options{"--model", modelName_, "--state", stateDir + "/state.ini"};
+    options.insert(options.end(), peerOptions.begin(), peerOptions.end());
     if (parallelPort) {
       // The peer's printer port: a FIFO that LPT2 names.
       const std::string lpt = stateDir + "/lpt";
@@ -123,6 +124,7 @@ class LinkBackEnd : public ::testing::Test {
 
   FakeHost host;
   bool parallelPort = false;  // Start gives the peer a printer port
+  std::vector<std::string> peerOptions;  // more of the peer's switches
   std::unique_ptr<PeerProcess> peer;
   kzsys::ModuleHandle module;
   std::string stateDir;

@@ -209,6 +209,9 @@ int TraceRawStatus(uint32_t* record, uint32_t* capacity, uint32_t* writePos, boo
 int TraceReadStatus(uint32_t* record);
 uint32_t TraceFrames();
 int TraceFetch(uint32_t n, uint8_t out[14]);
+// Frame n and those behind it up to the end of its cache block (loaded if
+// need be), 14 bytes each: their first byte and how many (at least one).
+int TraceFetchSpan(uint32_t n, const uint8_t** frames, uint32_t* count);
 int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records);
 int TraceReadSummary(uint32_t start, uint16_t* count, uint32_t* records);
 int TraceSearch(const uint32_t* condition, uint32_t* result, uint32_t maximum);

@@ -69,18 +69,24 @@ int Compute() {
   const uint32_t n = TraceFrames();
   bool pending = false, marked = false;
   uint32_t start = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t f[14];
-    if (const int e = TraceFetch(i, f)) return e;
-    TraceFrameFields d = TraceDecode(f);
-    if (d.kind != 5) continue;
-    if (d.sub == 0x30) {
-      Mark(d.address, uint64_t(d.value) * 2);
-      marked = true;
-    } else if (d.sub == 0x20) {
-      pending = true;
-      start = d.address;
+  // A cache block's frames at a time, decoded where they lie.
+  for (uint32_t i = 0; i < n;) {
+    const uint8_t* f = nullptr;
+    uint32_t count = 0;
+    if (const int e = TraceFetchSpan(i, &f, &count)) return e;
+    count = std::min(count, n - i);
+    for (uint32_t j = 0; j < count; ++j, f += 14) {
+      const TraceFrameFields d = TraceDecode(f);
+      if (d.kind != 5) continue;
+      if (d.sub == 0x30) {
+        Mark(d.address, uint64_t(d.value) * 2);
+        marked = true;
+      } else if (d.sub == 0x20) {
+        pending = true;
+        start = d.address;
+      }
     }
+    i += count;
   }
   if (pending && !marked) {
     uint32_t pc = 0;
@@ -187,10 +193,14 @@ int CoverageRead(const PqdiRange* range, uint8_t* out) {
   const Area* a = Holding(first);
   const uint64_t inside = a ? uint64_t(a->last) - first + 1 : 0;
   const uint8_t* c = a ? a->data.data() + (first - a->first) : nullptr;
-  for (uint64_t j = 0; 2 * j < bytes; ++j) {
+  // Any marked byte is executed, in the bit the debugger reads for its
+  // address (even 0x10, odd 0x01), whichever of 1 and 4 it holds. The
+  // pairs wholly inside the area first, then the rest one by one.
+  const uint64_t whole = std::min(inside, bytes) / 2;
+  for (uint64_t j = 0; j < whole; ++j)
+    out[j] = uint8_t((c[2 * j] ? 0x10 : 0) | (c[2 * j + 1] ? 0x01 : 0));
+  for (uint64_t j = whole; 2 * j < bytes; ++j) {
     const uint8_t even = 2 * j < inside ? c[2 * j] : 0, odd = 2 * j + 1 < inside ? c[2 * j + 1] : 0;
-    // Any marked byte is executed, in the bit the debugger reads for its
-    // address (even 0x10, odd 0x01), whichever of 1 and 4 it holds.
     out[j] = uint8_t((even ? 0x10 : 0) | (odd ? 0x01 : 0));
   }
   return 0;

@@ -516,6 +516,16 @@ int TraceFetch(uint32_t n, uint8_t out[14]) {
   return 0;
 }
 
+int TraceFetchSpan(uint32_t n, const uint8_t** frames, uint32_t* count) {
+  uint8_t first[kFrameBytes];
+  if (const int e = TraceFetch(n, first)) return e;
+  const TraceState& t = T();
+  const uint32_t end = std::min((n / t.block + 1) * t.block, t.frames);
+  *frames = Slots() + size_t(n % kTraceFrames) * kFrameBytes;
+  *count = end > n ? end - n : 1;
+  return 0;
+}
+
 int TraceRead(uint16_t* index, uint16_t* count, uint32_t* records) {
   TraceState& t = T();
   const uint32_t s = *index, c = *count;

@@ -412,6 +412,33 @@ TEST_F(Environment, ParallelDownloadOverThePort) {
   EXPECT_EQ(FN(PqdiPrlClose)(), 0);
 }
 
+// A poll whose count of frames taken is not the count sent fails as a link
+// failure: a count above it ends the polling at once, none taken polls the
+// port its 50 times first.
+TEST_F(Environment, ParallelPollCountingOtherFrames) {
+  struct Case {
+    const char* skew;  // the peer's count less the frames it took
+    size_t polls;
+  } cases[] = {{"1", 1}, {"-1", 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skew);
+    parallelPort = true;
+    peerOptions = {"--parallel-skew", c.skew};
+    StartOn("tcp", "[Monitor]\nFlagA=0x04\n");
+    ASSERT_EQ(FN(PqdiPrlInit)(1), 0);
+    Mark();
+    const TargetAddress at{0x1000, 0, 0};
+    const uint8_t one = 0x5A;
+    EXPECT_EQ(FN(PqdiPrlWriteMem)(&at, 0, 1, &one, 0), -1);
+    EXPECT_EQ(host.ErrorCodes(), std::vector<int>{1537});
+    EXPECT_EQ(Sent(), Strings(c.polls, "05"));
+    EXPECT_EQ(peer->Log("PRL").size(), 1u);  // the frame itself was good
+    EXPECT_EQ(FN(PqdiPrlClose)(), 0);
+    TearDown();
+    host.ClearErrors();
+  }
+}
+
 TEST_F(Environment, ParallelAdapter) {
   StartOn("pty", "[Monitor]\nFlagA=0x04\n");
   EXPECT_EQ(FN(PqdiPrlInit)(1), -1);

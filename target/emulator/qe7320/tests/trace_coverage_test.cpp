@@ -370,6 +370,23 @@ TEST_F(Coverage, BranchFramesMarkTheirBlocks) {
   EXPECT_EQ(FN(PqdiCovSetArea)(2, again), -1);
 }
 
+TEST_F(Coverage, EveryFrameOfEveryCacheBlockIsWalked) {
+  // Frame k a block of four instructions at 0x1000 + 8k, read in blocks of
+  // 512 frames (the cache's before a trace reset), the second one short.
+  StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=1000\nWrite=1000\nFill=2\n", 3);
+  const PqdiRange area = Range(0x1000, 0x1000 + 8 * 1000 - 1);
+  ASSERT_EQ(FN(PqdiCovSetArea)(1, &area), 0);
+  Mark();
+  EXPECT_EQ(Read(0x1000, 0x1000 + 8 * 1000 - 1), std::vector<uint8_t>(4000, 0x11));
+  const Strings reads = Reads();
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[1], "63 00 00 00 00 00 00 00 02 00");
+  EXPECT_EQ(reads[2], "63 00 00 00 02 00 00 00 01 E8");
+  uint32_t count[2] = {};
+  ASSERT_EQ(FN(PqdiCovReadCount)(&area, count), 0);
+  EXPECT_EQ(count[1], 8000u);
+}
+
 TEST_F(Coverage, AdjacentAreasJoin) {
   // A block across the boundary of the two areas is marked whole once they are one.
   StartSession("[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=10\nWrite=1\nFrame=0C,4,10FC,0,0\n", 3);

@@ -1,0 +1,310 @@
+// replay_floor LOG [ROUNDS] [one-byte] [PORT]: the request/reply floor of a
+// link session.
+// The exchanges of an emupeer log ("REQ seq hex" and "REP hex" lines) are
+// replayed as bare round trips over a loopback TCP connection (TCP_NODELAY
+// at both ends) between two processes, each request and reply the size of
+// its DLE frame (payload, DLE doubling, 7 bytes of frame), nothing framed,
+// checked or answered: what the exchanges cost on this machine with no link
+// library and no emulator model in the way. In the same run it measures the
+// round trip of one byte each way and the one-way stream rate, and prints
+//   exchanges N up BYTES down BYTES
+//   replay MS (best of ROUNDS)
+//   rtt US stream MB/S formula MS (N x rtt + bytes / stream rate)
+// With "one-byte" the host also replays them receiving each reply one byte
+// a receive, waiting in poll when none is there (the loaders' TCP device):
+//   one-byte MS
+// With PORT a bare client also sends the log's request frames (DLE frames,
+// link id 0, the logged sequence bytes) to the peer listening there and
+// reads each reply frame whole, best of ROUNDS connections: what the peer
+// itself adds to the floor ("peer -1" when a reply does not come):
+//   peer MS
+// and the means of the rounds (a figure timed over many loads in a row
+// meets the machine's busy moments too):
+//   mean-replay MS mean-peer MS
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Exchange {
+  size_t request, reply;      // DLE frame sizes
+  std::vector<uint8_t> frame;  // the request's own frame
+};
+using Pairs = std::vector<Exchange>;
+
+std::vector<uint8_t> Bytes(std::istringstream& words) {
+  std::vector<uint8_t> out;
+  std::string w;
+  while (words >> w) out.push_back(uint8_t(std::strtoul(w.c_str(), nullptr, 16)));
+  return out;
+}
+
+size_t FrameSize(const std::vector<uint8_t>& payload) {
+  return payload.size() + size_t(std::count(payload.begin(), payload.end(), 0x10)) + 7;
+}
+
+std::vector<uint8_t> DleFrame(uint8_t seq, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> f{0x10, 0x02};
+  uint8_t sum = 0;
+  auto put = [&](uint8_t b) {
+    f.push_back(b);
+    if (b == 0x10) f.push_back(b);
+    sum = uint8_t(sum + b);
+  };
+  put(0);
+  put(seq);
+  for (uint8_t b : payload) put(b);
+  f.insert(f.end(), {0x10, 0x03, uint8_t(~sum)});
+  return f;
+}
+
+Pairs Exchanges(const char* path) {
+  Pairs pairs;
+  std::ifstream in(path);
+  std::string line;
+  bool open = false;
+  Exchange e;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string head;
+    words >> head;
+    if (head == "REQ") {
+      unsigned seq = 0;
+      words >> seq;
+      const std::vector<uint8_t> payload = Bytes(words);
+      e.request = FrameSize(payload);
+      e.frame = DleFrame(uint8_t(seq), payload);
+      open = true;
+    } else if (head == "REP" && open) {
+      e.reply = FrameSize(Bytes(words));
+      pairs.push_back(e);
+      open = false;
+    }
+  }
+  return pairs;
+}
+
+bool ReadAll(int fd, char* buffer, size_t n) {
+  while (n > 0) {
+    const ssize_t k = read(fd, buffer, n);
+    if (k <= 0) return false;
+    buffer += k;
+    n -= size_t(k);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* buffer, size_t n) {
+  while (n > 0) {
+    const ssize_t k = write(fd, buffer, n);
+    if (k <= 0) return false;
+    buffer += k;
+    n -= size_t(k);
+  }
+  return true;
+}
+
+// The loaders' TCP device: one byte a receive on a non-blocking socket,
+// poll when nothing is waiting.
+bool ReadByBytes(int fd, char* buffer, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const ssize_t k = recv(fd, buffer + i, 1, MSG_DONTWAIT);
+    if (k == 1) {
+      ++i;
+      continue;
+    }
+    if (k == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, -1);
+  }
+  return true;
+}
+
+void NoDelay(int fd) {
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Pause() { usleep(20000); }
+
+// One DLE reply frame, read as it comes; false at the end of the link or
+// after two seconds without a byte.
+bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
+  for (;;) {
+    // DLE ETX and the checksum end the frame; a doubled DLE is data.
+    for (size_t i = 0; i + 2 < pending.size(); ++i) {
+      if (pending[i] != 0x10) continue;
+      if (pending[i + 1] == 0x03) {
+        pending.erase(pending.begin(), pending.begin() + long(i + 3));
+        return true;
+      }
+      ++i;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1) return false;
+    uint8_t b[4096];
+    const ssize_t k = read(fd, b, sizeof b);
+    if (k <= 0) return false;
+    pending.insert(pending.end(), b, b + k);
+  }
+}
+
+double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) {
+  double best = -1e-3, sum = 0;
+  mean = -1e-3;
+  for (int i = 0; i < rounds; ++i) {
+    Pause();
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1e-3;
+    NoDelay(fd);
+    std::vector<uint8_t> pending;
+    const double t0 = Now();
+    for (const Exchange& e : pairs)
+      if (!WriteAll(fd, reinterpret_cast<const char*>(e.frame.data()), e.frame.size()) ||
+          !ReadReplyFrame(fd, pending)) {
+        close(fd);
+        return -1e-3;
+      }
+    const double t = Now() - t0;
+    close(fd);
+    if (best < 0 || t < best) best = t;
+    sum += t;
+  }
+  mean = sum / rounds;
+  return best;
+}
+
+constexpr int kPings = 2000;
+constexpr size_t kStream = 16 << 20;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: replay_floor LOG [ROUNDS]\n");
+    return 2;
+  }
+  const Pairs pairs = Exchanges(argv[1]);
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const bool oneByte = argc > 3 && std::string(argv[3]) == "one-byte";
+  const int passes = oneByte ? 2 * rounds : rounds;
+  size_t up = 0, down = 0, largest = 1;
+  for (const Exchange& e : pairs) {
+    up += e.request;
+    down += e.reply;
+    largest = std::max({largest, e.request, e.reply});
+  }
+  std::vector<char> buffer(std::max(largest, size_t(65536)));
+
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    std::perror("replay_floor");
+    return 1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = accept(listener, nullptr, nullptr);
+    NoDelay(fd);
+    char* b = buffer.data();
+    for (int i = 0; i < passes; ++i)
+      for (const Exchange& e : pairs)
+        if (!ReadAll(fd, b, e.request) || !WriteAll(fd, b, e.reply)) _exit(1);
+    for (int i = 0; i < kPings; ++i)
+      if (!ReadAll(fd, b, 1) || !WriteAll(fd, b, 1)) _exit(1);
+    for (size_t got = 0; got < kStream;) {
+      const ssize_t k = read(fd, b, std::min(buffer.size(), kStream - got));
+      if (k <= 0) _exit(1);
+      got += size_t(k);
+    }
+    WriteAll(fd, b, 1);
+    _exit(0);
+  }
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    std::perror("replay_floor");
+    return 1;
+  }
+  NoDelay(fd);
+  char* b = buffer.data();
+  // The rounds are spread out (a pause between two), so that their best
+  // is not that of one busy moment of a loaded machine.
+  double best = 1e9, sum = 0;
+  for (int i = 0; i < rounds; ++i) {
+    if (i) Pause();
+    const double t0 = Now();
+    for (const Exchange& e : pairs)
+      if (!WriteAll(fd, b, e.request) || !ReadAll(fd, b, e.reply)) return 1;
+    best = std::min(best, Now() - t0);
+    sum += Now() - t0;
+  }
+  double bytewise = 1e9;
+  for (int i = 0; oneByte && i < rounds; ++i) {
+    Pause();
+    const double t0 = Now();
+    for (const Exchange& e : pairs)
+      if (!WriteAll(fd, b, e.request) || !ReadByBytes(fd, b, e.reply)) return 1;
+    bytewise = std::min(bytewise, Now() - t0);
+  }
+  // The round trip: the lowest median of ten spread batches.
+  double rtt = 1e9;
+  for (int batch = 0; batch < 10; ++batch) {
+    Pause();
+    std::vector<double> pings(kPings / 10);
+    for (double& p : pings) {
+      const double t0 = Now();
+      if (!WriteAll(fd, b, 1) || !ReadAll(fd, b, 1)) return 1;
+      p = Now() - t0;
+    }
+    std::sort(pings.begin(), pings.end());
+    rtt = std::min(rtt, pings[pings.size() / 2]);
+  }
+  const double s0 = Now();
+  for (size_t sent = 0; sent < kStream;) {
+    const size_t n = std::min(buffer.size(), kStream - sent);
+    if (!WriteAll(fd, b, n)) return 1;
+    sent += n;
+  }
+  if (!ReadAll(fd, b, 1)) return 1;
+  const double rate = double(kStream) / (Now() - s0);
+  close(fd);
+  waitpid(child, nullptr, 0);
+  std::printf("exchanges %zu up %zu down %zu\n", pairs.size(), up, down);
+  std::printf("replay %.2f\n", best * 1000);
+  std::printf("rtt %.1f stream %.0f formula %.2f\n", rtt * 1e6, rate / 1e6,
+              (double(pairs.size()) * rtt + double(up + down) / rate) * 1000);
+  if (oneByte) std::printf("one-byte %.2f\n", bytewise * 1000);
+  const int port = argc > 4 ? std::atoi(argv[4]) : 0;
+  double peerMean = -1e-3;
+  if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerMean) * 1000);
+  std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
+  return 0;
+}
