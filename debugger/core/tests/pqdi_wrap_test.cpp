@@ -9,24 +9,10 @@
 #include "base/services.h"
 #include "core_fixture.h"
 #include "kzdbg/core_services.h"
+#include "kztest/failing_new.h"
 
-// The binding object is made with a non-throwing new; a test can make the
-// next one of its size fail.
-namespace {
-bool g_failBindingObject = false;
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_failBindingObject && size == sizeof(CPqdiWrap)) {
-    g_failBindingObject = false;
-    return nullptr;
-  }
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
+// The binding object is made with a non-throwing new; the test program's
+// operator new makes the next one of its size fail on demand.
 namespace {
 
 // Calls a wrapper with value-initialised arguments; true when it answered
@@ -121,9 +107,9 @@ TEST_F(BindingTest, FakeWithoutExportsMissesAllNamesInTableOrder) {
 // Without a binding object nothing is bound, and the flag says so.
 TEST_F(BindingTest, NoBindingObjectLeavesTheBoundFlagZero) {
   ASSERT_TRUE(module.open(fakeModule("fake_backend_twenty"))) << module.error();
-  g_failBindingObject = true;
+  kztest::fail_next_allocation_of(sizeof(CPqdiWrap));
   CreatePqdiWrap(module);
-  EXPECT_FALSE(g_failBindingObject);  // the failure was used
+  EXPECT_FALSE(kztest::allocation_failure_pending());  // the failure was used
   EXPECT_EQ(PqdiWrapInstance, nullptr);
   EXPECT_EQ(IsPqdiBound(), 0);
   EXPECT_EQ(IsAllBound(), 0);

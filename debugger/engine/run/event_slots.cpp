@@ -148,11 +148,16 @@ void dropFromSequencer(uint32_t slot) {
   utEnableSequence(0);
 }
 
+// A sequencer level's record: slot, sequence word, last-level and reset
+// flags. The QE7320 back-end reads the level flags from words 7 and 8 of
+// the record it is given, so the record is that long, its other words zero.
+constexpr size_t kSequenceRecordWords = 9;
+
 int sendLevel(uint32_t level, uint32_t slot, bool last, bool reset) {
   const UtEventSlot& s = g_slots.uses[slot];
   const bool code = s.types & UT_TYPE_CODE;
   const uint32_t* e = code ? s.code : s.data;
-  const uint32_t record[4] = {slot, e[UT_SEQUENCE_WORD], last ? 1u : 0u, reset ? 1u : 0u};
+  const uint32_t record[kSequenceRecordWords] = {slot, e[UT_SEQUENCE_WORD], last ? 1u : 0u, reset ? 1u : 0u};
   return PQ(PqdiKZSeqSetSequential)(code ? 1 : 0, level, record);
 }
 
@@ -499,7 +504,7 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
     std::copy(slots, slots + levels, q.level);
     q.reset = resetSlot;
   } else {
-    const uint32_t zero[4] = {};
+    const uint32_t zero[kSequenceRecordWords] = {};
     for (uint32_t level = 0; level <= 3; ++level) r |= PQ(PqdiKZSeqSetSequential)(1, level, zero);
   }
   q.enabled = enable ? 1 : 0;

@@ -84,8 +84,10 @@ int CMultiSelTreeCtrl::ListIndex(const Item* item) const {
   return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
 }
 
+// The item may be in its destructor (the view moves the caret off an item
+// it is removing): then it is a plain item, with no mark to set.
 void CMultiSelTreeCtrl::SetMark(Item* item, bool on) {
-  auto* i = static_cast<CMultiSelItem*>(item);
+  auto* i = dynamic_cast<CMultiSelItem*>(item);
   if (!i || i->marked == on) return;
   i->marked = on;
   // The delegate reads the mark when it paints; one repaint of the view
@@ -94,18 +96,20 @@ void CMultiSelTreeCtrl::SetMark(Item* item, bool on) {
 }
 
 bool CMultiSelTreeCtrl::IsMarked(const Item* item) const {
-  return item && static_cast<const CMultiSelItem*>(item)->marked;
+  auto* i = dynamic_cast<const CMultiSelItem*>(item);
+  return i && i->marked;
 }
 
 void CMultiSelTreeCtrl::SetDropMark(Item* item, bool on) {
-  auto* i = static_cast<CMultiSelItem*>(item);
+  auto* i = dynamic_cast<CMultiSelItem*>(item);
   if (!i || i->dropHighlight == on) return;
   i->dropHighlight = on;
   viewport()->update();
 }
 
 bool CMultiSelTreeCtrl::IsDropMarked(const Item* item) const {
-  return item && static_cast<const CMultiSelItem*>(item)->dropHighlight;
+  auto* i = dynamic_cast<const CMultiSelItem*>(item);
+  return i && i->dropHighlight;
 }
 
 int CMultiSelTreeCtrl::SelectTreeItem(Item* item) {

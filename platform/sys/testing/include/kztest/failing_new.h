@@ -1,6 +1,6 @@
 // Allocation failures on demand for the tests of what a program does when
 // memory runs out: the next allocation through operator new of exactly the
-// size armed throws std::bad_alloc, once. A test program that uses it takes
+// size armed throws std::bad_alloc (the nothrow form answers null), once. A test program that uses it takes
 // this library's operator new (plain malloc and free otherwise).
 #pragma once
 
