@@ -325,6 +325,7 @@ std::map<std::string, ExportCall>& export_calls() {
     KZ_FRM_ENTRIES(EXPORT_)
     KZ_DEBE_ENTRIES(EXPORT_)
     EXPORT_(YciManDLLErrScan, int32_t, (const char*, kzshell::ErrorScanResult*))
+    EXPORT_(YciManDLLSetKernelSource, void, ())
     EXPORT_(FakeSet, void, (const char*))
     EXPORT_(FakeBox, int32_t, (const char*))
 #undef EXPORT_
