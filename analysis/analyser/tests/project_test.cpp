@@ -158,8 +158,9 @@ TEST_F(ProjectProbe, SavedKeysByCompilerAndCpu) {
     kzsettings::IniFile f = ini("p/k.anp");
     if (c.value) {
       EXPECT_EQ(f.read_string(c.section, c.key), c.value) << c.set;
+    } else {
+      EXPECT_FALSE(f.find(c.section, c.key, v)) << c.set;
     }
-    else EXPECT_FALSE(f.find(c.section, c.key, v)) << c.set;
   }
 }
 

@@ -139,8 +139,9 @@ TEST_F(SourceDocs, TabWidthsAndLaterUpdatesSendOnlyChangedValues) {
     const std::string calls = after(r.out, "view calls");
     if (*line) {
       EXPECT_TRUE(has(calls, line)) << cnt << "\n" << calls;
+    } else {
+      EXPECT_FALSE(has(calls, "TabNum")) << calls;
     }
-    else EXPECT_FALSE(has(calls, "TabNum")) << calls;
   }
   // After the initial update, an apply sends only the compared values that
   // changed (DispSp 0 every time with the English interface); the values

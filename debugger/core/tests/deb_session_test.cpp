@@ -189,8 +189,9 @@ TEST_F(SessionTest, EmulatorCheckThroughTgtboot) {
     EXPECT_EQ(c.StartDebugSession(0, sup.c_str()), -1);
     if (k.anlLine) {
       EXPECT_GE(At(k.anl), 0) << target->Joined();
+    } else {
+      EXPECT_TRUE(Shown(errorHead(k.error))) << errorHead(k.error);
     }
-    else EXPECT_TRUE(Shown(errorHead(k.error))) << errorHead(k.error);
     // Nothing stays open: no device, no engine session, no binding.
     EXPECT_EQ(At("PqdiDeviceOpen"), -1);
     EXPECT_EQ(At("PqdiInitOpen"), -1);
@@ -759,15 +760,12 @@ TEST_F(SimSessionTest, KernelCommandsFollowTheLoadedProgramsKernelSymbols) {
       // (an available command may still fail for reasons of its own)
       if (available[i]) {
         EXPECT_NE(cmdGetErrNum(), 287);
+      } else {
+        EXPECT_EQ(cmdGetErrNum(), 287);
       }
-      else EXPECT_EQ(cmdGetErrNum(), 287);
     }
   }
 }
-
-// The monitoring switch's settings phases: the breaks go into the
-// settings' image before the switch and come back from it after, the
-// setup file untouched, both settings objects on the file again after
 
 // A reload of the loaded program keeps its breaks, also one never saved,
 // through the settings' image (the setup file untouched); another program
@@ -794,6 +792,9 @@ TEST_F(SimSessionTest, AReloadKeepsTheBreaksAnotherProgramGetsNone) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
+// The monitoring switch's settings phases: the breaks go into the
+// settings' image before the switch and come back from it after, the
+// setup file untouched, both settings objects on the file again after
 // each phase.
 TEST_F(SimSessionTest, MonitoringSwitchPhasesKeepTheBreaksInTheImage) {
   CDebCore& c = session.Core();

@@ -2497,8 +2497,9 @@ TEST(EnvSheetInHost, Screenshots) {
           << language << " " << name << "\n" << r.out;
     if (std::string(language) == "ja") {
       EXPECT_NE(r.out.find("debdialog 8146 \"ﾃﾞﾊﾞｯｸﾞ環境設定\""), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find("debdialog 8146 \"Debug environment settings\""), std::string::npos) << r.out;
     }
-    else EXPECT_NE(r.out.find("debdialog 8146 \"Debug environment settings\""), std::string::npos) << r.out;
   }
 }
 
@@ -2538,8 +2539,9 @@ TEST(BreakSheetInHost, Screenshots) {
           << language << " " << name << "\n" << r.out;
     if (std::string(language) == "ja") {
       EXPECT_NE(r.out.find("debdialog 8138 \"ﾌﾞﾚｰｸ\""), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
     }
-    else EXPECT_NE(r.out.find("debdialog 8138 \"Break\""), std::string::npos) << r.out;
   }
 }
 

@@ -479,8 +479,9 @@ TEST(OnDemandPublics, NamesFromTheAreaOrCopiedAndTypeNamesOnce) {
     EXPECT_STREQ(publicName(&e), expected[i].name);
     if (expected[i].simple) {
       EXPECT_STREQ(publicDemangledName(&e), expected[i].simple);
+    } else {
+      EXPECT_EQ(e.demangledName, kNoPublicText);
     }
-    else EXPECT_EQ(e.demangledName, kNoPublicText);
     EXPECT_EQ(e.name < sizeof area, expected[i].inArea);
     EXPECT_EQ(e.kind, expected[i].kind);
   }

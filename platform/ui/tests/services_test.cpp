@@ -146,8 +146,9 @@ TEST(QtCommonDialogs, TheFileDialogsOwnTextsFollowTheInterfacesLanguage) {
     EXPECT_FALSE(common_dialogs().choose_file(nullptr, r).ok);
     if (language == Language::english) {
       EXPECT_EQ(look_in, QString("Look in:"));
+    } else {
+      EXPECT_FALSE(look_in.isEmpty() || look_in == QString("Look in:")) << look_in.toStdString();
     }
-    else EXPECT_FALSE(look_in.isEmpty() || look_in == QString("Look in:")) << look_in.toStdString();
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
   }
   clear_ui_language_override();

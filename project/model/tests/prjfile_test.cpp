@@ -853,8 +853,9 @@ TEST_F(PrjFileDirect, OptionDataFileThatIsNotOursIsNeverWritten) {
     }
     if (existed) {
       EXPECT_EQ(test::read(d.file(c.victim)), "private notes\n");
+    } else {
+      EXPECT_FALSE(fs::exists(d.file(c.victim)));
     }
-    else EXPECT_FALSE(fs::exists(d.file(c.victim)));
     for (const auto& e : fs::directory_iterator(d.file("victims")))
       EXPECT_EQ(e.path().filename().string(), fs::path(c.victim).filename().string()) << "written beside it";
   }

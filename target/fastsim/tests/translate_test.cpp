@@ -748,8 +748,9 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
       });
       if (c.ilm == 31) {
         EXPECT_GT(g.r[10] + g.r[11], 0u) << what;
+      } else {
+        EXPECT_EQ(g.r[10], 0u) << what;
       }
-      else EXPECT_EQ(g.r[10], 0u) << what;
     }
 }
 

@@ -121,8 +121,9 @@ TEST_F(IsaTest, Suffixes) {
     const std::string out = output();
     if (c.message) {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
     }
-    else EXPECT_EQ(out, "");
   }
 }
 
@@ -205,8 +206,9 @@ TEST_F(IsaTest, RegisterLists) {
     const std::string out = output();
     if (c.message) {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
     }
-    else EXPECT_EQ(out, "");
   }
   // With -Xreglst_check the duplicates are not reported.
   g_opt[kOptNoRegListCheck].specified = 1;
