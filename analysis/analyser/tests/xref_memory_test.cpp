@@ -1,12 +1,10 @@
-// The cross reference when memory runs out: this program's own allocator
-// fails one chosen allocation of the build, for every allocation the build
+// The cross reference when memory runs out: the tests' allocator fails one
+// chosen allocation of the build, for every allocation the build
 // makes in turn. The build never throws, shows box 2709 once, and any
 // report it gives holds whole lines of the full one, each table a prefix
 // of the full table.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,30 +13,7 @@
 #include "kzanalyser/reports.h"
 #include "kzanatest/model_files.h"
 #include "kzanatest/qdb_builder.h"
-
-namespace {
-
-// Allocations counted while armed; the one numbered fail_at throws.
-long g_count = -1, g_fail_at = -1;
-bool g_failed = false;
-
-void* allocate(std::size_t n) {
-  if (g_count >= 0 && g_count++ == g_fail_at) {
-    g_failed = true;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "kztest/failing_new.h"
 
 namespace {
 
@@ -83,16 +58,13 @@ TEST(CrossReferenceMemory, EveryFailedAllocationStopsOneTableOrTheReport) {
     BoxLog boxes;
     std::optional<kzanalyser::CrossReference> x;
     bool threw = false;
-    g_failed = false;
-    g_fail_at = at;
-    g_count = 0;
+    kztest::fail_allocation_number(at);
     try {
       x = kzanalyser::BuildCrossReference(*fn, text, boxes);
     } catch (...) {
       threw = true;
     }
-    g_count = -1;
-    if (!g_failed) {
+    if (!kztest::stop_counting_allocations()) {
       // Past the build's last allocation: the whole report again.
       ASSERT_TRUE(x.has_value());
       for (int t = 0; t < 4; ++t) EXPECT_EQ(x->tables[t], full->tables[t]);

@@ -9,10 +9,18 @@
 namespace {
 
 std::atomic<std::size_t> g_armed{0};
+// Counted mode: allocations left before the failing one (-1: off), and
+// whether it came.
+std::atomic<long> g_left{-1};
+std::atomic<bool> g_counted_failed{false};
 
 void* allocate(std::size_t bytes) {
   std::size_t armed = g_armed.load(std::memory_order_relaxed);
   if (armed != 0 && bytes == armed && g_armed.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  if (g_left.load(std::memory_order_relaxed) >= 0 && g_left.fetch_sub(1) == 0) {
+    g_counted_failed.store(true);
+    throw std::bad_alloc();
+  }
   if (void* p = std::malloc(bytes ? bytes : 1)) return p;
   throw std::bad_alloc();
 }
@@ -23,6 +31,16 @@ namespace kztest {
 
 void fail_next_allocation_of(std::size_t bytes) { g_armed.store(bytes); }
 bool allocation_failure_pending() { return g_armed.load() != 0; }
+
+void fail_allocation_number(long index) {
+  g_counted_failed.store(false);
+  g_left.store(index);
+}
+
+bool stop_counting_allocations() {
+  g_left.store(-1);
+  return g_counted_failed.load();
+}
 
 }  // namespace kztest
 
