@@ -492,11 +492,66 @@ pop_Fast : {
 }
 #include "threaded_ops.inc"
 #undef KZFS_OWN_ACCESS
-  // Calls, returns and jumps: the general loop.
-#define KZFS_TS(n) pop_##n:
-  KZFS_THREADED_JUMPS(KZFS_TS)
-#undef KZFS_TS
-  goto leave;
+  // Calls, returns and jumps once their destination's record is linked, a
+  // delayed one with a slot of the register instructions, as in the loop
+  // without the plug-in: between their start and end events, the slot run
+  // within them (the general loop reports neither its fetch nor events of
+  // its own). The destination is read after the start event, which may
+  // change registers; one other than the cached destination is handed back.
+  {
+    bool call, delayed;
+    uint32_t target;
+  pop_Call:
+    call = true, delayed = false;
+    goto pjump;
+  pop_CallD:
+    call = true, delayed = true;
+    goto pjump;
+  pop_CallReg:
+    call = true, delayed = false;
+    goto pjump;
+  pop_CallRegD:
+    call = true, delayed = true;
+    goto pjump;
+  pop_Ret:
+    call = false, delayed = false;
+    goto pjump;
+  pop_RetD:
+    call = false, delayed = true;
+    goto pjump;
+  pop_Jmp:
+    call = false, delayed = false;
+    goto pjump;
+  pop_JmpD:
+    call = false, delayed = true;
+  pjump:
+    if (d->target == 0) goto leave;
+    Insn* slot = nullptr;
+    if (delayed) {
+      if (d->next == 0) goto leave;
+      slot = &pool[d->next];
+      if (!SlotRunsInline(*slot)) goto leave;
+    }
+    BEGIN();
+    switch (exec) {
+      case kExCall: case kExCallD: target = d->imm; break;
+      case kExRet: case kExRetD: target = e.rp; break;
+      default: target = r[d->ra]; break;
+    }
+    if (d->imm != target) [[unlikely]] HANDBACK(2);
+    uint32_t cycles = d->cycles;
+    if (delayed) {
+      if (call) e.rp = pc + 4;
+      cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
+      e.instructionCount += 1;
+    } else if (call) {
+      e.rp = pc + 2;
+    }
+    pc = target;
+    cur = d->target;
+    ENDED(cycles);
+    DISPATCH();
+  }
 #undef OPL
 #undef O
 #undef REC
