@@ -486,7 +486,6 @@ int RunWork(uint64_t n, int repeats, char** peer) {
     bool timer;
   };
   const Row rows[] = {{&sort, "sort", false}, {&crc, "crc", false}, {&crc, "crc", true}};
-  double plain[2] = {0, 0};
   // FSBENCH_ONLY=TEXT runs the programs whose name holds TEXT.
   const char* only = std::getenv("FSBENCH_ONLY");
   for (const Row& row : rows) {
@@ -497,16 +496,34 @@ int RunWork(uint64_t n, int repeats, char** peer) {
       const WorkRun probe = TimeWork(*row.program, 1000000, 1, 0);
       every = uint32_t(10000 * probe.cyclesPerInstruction + 0.5);
     }
+    if (row.timer) {
+      // The plain run and the timed one alternate, so that both meet the
+      // same load on a shared machine: the ratio of their best times.
+      double plainBest = 1e30, timedBest = 1e30;
+      uint64_t interrupts = 0;
+      WorkRun w;
+      for (int r = 0; r < std::max(repeats, 5); ++r) {
+        plainBest = std::min(plainBest, TimeEngine(*row.program, n));
+        timedBest = std::min(timedBest, TimeEngine(*row.program, n, every));
+        w.rounds = g.r[12];
+        interrupts = g.r[11];
+      }
+      if (interrupts == 0) {
+        std::fprintf(stderr, "fsbench: '%s' took no interrupt\n", row.program->name);
+        return 1;
+      }
+      const double mips = double(n) / timedBest / 1e6;
+      std::printf("%-34s + timer %8.0f instructions/round  fastsim %7.1f million/s  %9.0f ns/round"
+                  "  %.2f of the plain run alternating with it (target >= 0.7), %.0f ns per interrupt\n",
+                  row.program->name, double(n) / double(w.rounds), mips, timedBest * 1e9 / double(w.rounds),
+                  plainBest / timedBest, (timedBest - plainBest) * 1e9 / double(interrupts));
+      continue;
+    }
     const WorkRun w = TimeWork(*row.program, n, repeats, every);
     const double mips = double(n) / w.seconds / 1e6;
     const double perRound = w.seconds * 1e9 / double(w.rounds);
-    std::printf("%-34s%s %8.0f instructions/round  fastsim %7.1f million/s  %9.0f ns/round", row.program->name,
-                row.timer ? " + timer" : "        ", double(n) / double(w.rounds), mips, perRound);
-    if (row.timer) {
-      std::printf("  %.2f of the plain run (target >= 0.7)\n", mips / plain[1]);
-      continue;
-    }
-    plain[row.program == &sort ? 0 : 1] = mips;
+    std::printf("%-34s         %8.0f instructions/round  fastsim %7.1f million/s  %9.0f ns/round", row.program->name,
+                double(n) / double(w.rounds), mips, perRound);
     double sl = 1e30;
     for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(*row.program, n));
     std::printf("  simlink core %6.1f million/s (%.1fx)", double(n) / sl / 1e6, sl / w.seconds);

@@ -9,6 +9,11 @@
 // words or halfwords, no undefined words, even jump targets, no stores into
 // code, no T flag and no CCR bit 6 or 7, no ST R15,@-R15.
 //
+// Stepped on plain memory without requests or a plug-in, each step's cycles
+// must be simlink's too, except on the forms whose cycles the two models
+// define apart (simlink's fixed per-form counts, the engine's base cycles
+// plus access cycles): those must differ exactly as pinned.
+//
 // Built with the KZ80 engine (KZFS_KZ80) the same programs, with the bit
 // searches among the register instructions, run beside simlink on a KZ80
 // chip.
@@ -569,6 +574,42 @@ std::string Listing(const Program& p) {
   return s.str();
 }
 
+// The forms whose cycles the two simulators define apart, on plain memory
+// (one access cycle): simlink's count and the engine's. LDM and STM: simlink
+// one per listed register plus one, the engine the last word's access.
+struct CycleDifference {
+  uint16_t match, mask;
+  uint32_t simlink, fastsim;  // simlink ~0: the register-list rule
+};
+constexpr CycleDifference kCycleDifferences[] = {
+    {0x8800, 0xFE00, 2, 3},   // BTSTL, BTSTH: 2 | base 2 + the read
+    {0x0B00, 0xFF00, 2, 3},   // DMOV @dir10,@-R15: 2 | base 1 + read + write
+    {0x0C00, 0xFF00, 2, 3},   // DMOV @dir10,@R13+
+    {0x0D00, 0xFF00, 2, 3},   // DMOVH @dir9,@R13+
+    {0x0E00, 0xFF00, 2, 3},   // DMOVB @dir8,@R13+
+    {0x1B00, 0xFF00, 2, 3},   // DMOV @R15+,@dir10
+    {0x1C00, 0xFF00, 2, 3},   // DMOV @R13+,@dir10
+    {0x1D00, 0xFF00, 2, 3},   // DMOVH @R13+,@dir9
+    {0x1E00, 0xFF00, 2, 3},   // DMOVB @R13+,@dir8
+    {0x1F00, 0xFF00, 6, 3},   // INT #u8: 6 | base 2 + the vector read
+    {0x9F30, 0xFFF0, 6, 5},   // INTE: 6 | base 2 + two writes + the vector read
+    {0x0790, 0xFFF0, 3, 1},   // LD @R15+,PS: 3 | exactly 1
+    {0x0710, 0xFFF0, 1, 0},   // MOV Ri,PS: 1 | 0
+    {0x9730, 0xFFF0, 4, 5},   // RETI: 4 | base 3 + two reads
+    {0x8C00, 0xFC00, ~0u, 0}, // LDM0, LDM1, STM0, STM1
+};
+// Both simulators' cycles of one step of the instruction word w on plain
+// memory, simlink's count given for the forms on which they agree.
+std::pair<uint32_t, uint32_t> ExpectedCycles(uint16_t w, uint32_t simlink) {
+  for (const CycleDifference& d : kCycleDifferences) {
+    if ((w & d.mask) != d.match) continue;
+    if (d.simlink != ~0u) return {d.simlink, d.fastsim};
+    const uint32_t n = uint32_t(__builtin_popcount(w & 0xFF));
+    return {n + 1, n ? 1u : 0u};
+  }
+  return {simlink, simlink};
+}
+
 const char* const kRegNames[24] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10", "R11",
                                    "R12", "R13", "R14", "R15", "TBR", "RP", "SSP", "USP", "MDH", "MDL", "PS", "PC"};
 
@@ -745,6 +786,7 @@ class Lockstep : public ::testing::Test {
     auto start = F<decltype(&PqdiExecStepMCU)>("PqdiExecStepMCU");
     auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
     auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
+    auto cycleRecord = F<decltype(&PqdiOtherGetCycle)>("PqdiOtherGetCycle");
     std::string diff = Difference();
     int step = 0;
     std::mt19937 slices(seed);
@@ -771,6 +813,13 @@ class Lockstep : public ::testing::Test {
       const uint32_t before = g.pc;
       if (interrupts && step % period == 0) raise(kPeriodicInt);
       if (interrupts && uint32_t(step) == external) raise(kExternalInt);
+      // The cycle counters before the step, when its cycles are compared.
+      const bool cycles = !interrupts && !plugin_;
+      uint32_t counters[20] = {};
+      if (cycles) cycleRecord(counters);
+      const uint64_t engineCycles = g.cycleCount;
+      uint16_t word = 0;
+      if (uint8_t b[2]; ReadMemoryForDebugger(g.pc, 2, b) == kOk) word = uint16_t(b[0] << 8 | b[1]);
       // One step as the debugger makes it: start, then run until the state
       // is no longer 10.
       start();
@@ -797,6 +846,15 @@ class Lockstep : public ::testing::Test {
         if (!(delayed && g.pc == at + 2)) break;
       }
       if (diff.empty()) diff = Difference();
+      if (diff.empty() && cycles) {
+        const uint32_t simBefore = counters[11];
+        cycleRecord(counters);
+        const uint32_t sim = counters[11] - simBefore, fs = uint32_t(g.cycleCount - engineCycles);
+        const auto [wantSim, wantFs] = ExpectedCycles(word, sim);
+        if (sim != wantSim || fs != wantFs)
+          diff = "cycles of " + Hex(word) + ": simlink " + std::to_string(sim) + " (" + std::to_string(wantSim) +
+                 " expected), fastsim " + std::to_string(fs) + " (" + std::to_string(wantFs) + " expected)";
+      }
       if (!diff.empty()) diff = "step " + std::to_string(step) + " from " + Hex(before) + ": " + diff;
     }
     if (diff.empty() && g.pc != p.end) diff = "did not reach the end at " + Hex(p.end);

@@ -854,12 +854,11 @@ TEST(Translated, StepDivisionInBlocks) {
   EXPECT_EQ(g.r[4], 0u);
 }
 
-// Calls, returns and jumps in the threaded loop beside the general loop:
-// to labels and through registers, plain and delayed, with slots it runs
-// inline (ADD, MOV, LDI:8) and one it leaves to the general loop (a load),
-// returns to alternating places (the cached destination missed), a code
-// break on a call's destination, and the flow trace on.
-TEST(Translated, CallsReturnsAndJumps) {
+// Calls to labels and through registers, plain and delayed, with slots the
+// threaded loops run inline (ADD, MOV, LDI:8) and one they leave to the
+// general loop (a load), returns to alternating places (the cached
+// destination missed); R4 counts 60 turns down, then BRA to itself.
+std::vector<uint16_t> JumpsProgram() {
   std::vector<uint16_t> p;
   auto at = [&] { return uint32_t(2 * p.size()); };
   auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
@@ -891,7 +890,16 @@ TEST(Translated, CallsReturnsAndJumps) {
   while (at() < kH) op({kNop});
   // h: counts in R12 and jumps back by JMP:D @R11 with R11 = RP.
   op({0xB71B, Add(1, 12), 0x9F0B, kNop});       // MOV RP,R11; ADD #1,R12; JMP:D @R11; NOP
-  const uint32_t bytes = at();
+  return p;
+}
+
+// The calls, returns and jumps of JumpsProgram in the threaded loop beside
+// the general loop, a code break on a call's destination, and the flow
+// trace on.
+TEST(Translated, CallsReturnsAndJumps) {
+  const std::vector<uint16_t> p = JumpsProgram();
+  constexpr uint32_t kG = 0x80;
+  const uint32_t bytes = uint32_t(2 * p.size());
   Compare("jumps", p, [&](std::vector<Snapshot>& out) {
     for (uint32_t round = 0; round < 3; ++round)
       for (uint32_t n = 1; n <= 29; ++n) {
@@ -1185,7 +1193,9 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
                {"timer", plug::kTimer}};
-  for (const NamedProgram& program : Loops())
+  std::vector<NamedProgram> programs = Loops();
+  programs.push_back({"jumps", JumpsProgram()});
+  for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
       struct Run {
         std::vector<Snapshot> points;

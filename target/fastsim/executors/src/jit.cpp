@@ -403,7 +403,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
   const uint32_t abortOff = Offset(&g.abortRequested);
   const uint32_t flagsOff = uint32_t(offsetof(Page, flags)), codeOff = uint32_t(offsetof(Page, code));
-  auto R = [&](uint32_t n) { return rOff + 4 * n; };
+  // Register 16 is the flow trace's ring index, cached as a register is.
+  constexpr uint32_t kTraceIndexReg = 16;
+  const uint32_t traceIndexOff = Offset(&g.traceIndex);
+  auto R = [&](uint32_t n) { return n == kTraceIndexReg ? traceIndexOff : rOff + 4 * n; };
 
   uint8_t* const start = space.base + space.used;
   Emitter x(start);
@@ -413,9 +416,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // from its start: a write goes to the host register only, and every way
   // out of the code (an exit, a chain to another block) writes the ones the
   // block changes back first; a block looping to itself keeps its values in
-  // registers without reloading them.
+  // registers without reloading them. With the flow trace on, the ring's
+  // index competes for them too: in memory, each record's read of it waited
+  // for the previous record's store.
   static constexpr int kCacheHosts[] = {7, 8, 9, 10, 11};
-  int hostOf[16];
+  int hostOf[17];
   std::fill(std::begin(hostOf), std::end(hostOf), -1);
   uint32_t writes = 0;  // the registers the block writes, as a mask
   // A delayed jump at the end: its slot, a register instruction the code
@@ -430,7 +435,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
                      slot.ra, slot.rb, slot.cycles, slot.length};
   }
   {
-    uint32_t uses[16] = {};
+    uint32_t uses[17] = {};
     auto write = [&](uint32_t n) { ++uses[n], writes |= 1u << n; };
     auto count = [&](uint16_t exec, const BlockOp& o) {
       Access acc;
@@ -478,9 +483,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     };
     for (uint32_t k = 0; k < b->count; ++k) count(execs[k], ops[k]);
     if (slotExec) count(slotExec, slotOp);
+    if (g.traceControl != 0)
+      for (uint32_t k = 0; k < b->count; ++k)
+        if (IsBranchExec(execs[k])) write(kTraceIndexReg), ++uses[kTraceIndexReg];
     for (int h : kCacheHosts) {
       int best = -1;
-      for (int n = 0; n < 16; ++n)
+      for (int n = 0; n < 17; ++n)
         if (uses[n] && hostOf[n] < 0 && (best < 0 || uses[n] > uses[best])) best = n;
       if (best < 0) break;
       hostOf[best] = h;
@@ -514,22 +522,33 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else x.store(R(n), src);
   };
   // The engine's register n from any host register.
+  // The ring's index lives in its host register times 16 (its record's
+  // offset); eax is free wherever the registers go back.
   auto engineStore = [&](uint32_t n, int h) {
+    if (n == kTraceIndexReg) {
+      movRR(kEax, h);
+      x.b({0xC1, 0xE8, 0x04});  // shr eax, 4
+      x.store(R(n), kEax);
+      return;
+    }
     if (h >= 8) x.b({0x44, 0x89, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov [rbx + r(n)], host
     else x.store(R(n), h);
   };
   // The cached registers the block changes, back to the engine's.
   auto writeBack = [&] {
-    for (uint32_t n = 0; n < 16; ++n)
+    for (uint32_t n = 0; n < 17; ++n)
       if (hostOf[n] >= 0 && (writes & 1u << n)) engineStore(n, hostOf[n]);
   };
   // The cached registers from the engine's.
   auto reload = [&] {
-    for (uint32_t n = 0; n < 16; ++n) {
+    for (uint32_t n = 0; n < 17; ++n) {
       if (hostOf[n] < 0) continue;
       const int h = hostOf[n];
       if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
       else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
+      if (n != kTraceIndexReg) continue;
+      if (h >= 8) x.b({0x41});
+      x.b({0xC1, 0xE0 | (h & 7), 4});  // shl host, 4
     }
   };
   reload();
@@ -738,21 +757,45 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // branch). Blocks are made for the trace mode of the time (a change drops
   // them).
   const bool flowTrace = g.traceControl != 0;
-  const uint32_t traceIndexOff = Offset(&g.traceIndex);
   const uint32_t traceBufferOff = Offset(&g.traceBuffer[0]), traceWrappedOff = Offset(&g.traceWrapped);
+  const int indexHost = hostOf[kTraceIndexReg];
+  // A record in three stores (the address and target as one word, the
+  // count, the kind over the count's top 16 bits), tmp scratch: at [at]
+  // (rcx or rdx, the other tmp), or with at < 0 in the ring's slot of the
+  // cached index, [rbx + index * 16 + traceBuffer].
+  auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
+    const int t = tmp & 7;
+    const int rex = at < 0 && indexHost >= 8 ? 0x02 : 0;  // REX.X for the index
+    auto operand = [&](int reg, uint32_t disp) {  // ModRM (SIB) and displacement
+      if (at < 0) x.b({0x84 | reg << 3, (indexHost & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
+      else if (disp) x.b({0x40 | reg << 3 | at, int(disp)});
+      else x.b({reg << 3 | at});
+    };
+    x.b({0x48, 0xB8 | t}), x.d64(uint64_t(target) << 32 | pc);  // mov tmp, target:pc
+    x.b({0x48 | rex, 0x89}), operand(t, 0);                    // mov [slot], tmp
+    x.b({0x49, 0x8D, 0x85 | t << 3}), x.d32(cycles);          // lea tmp, [r13 + cycles]
+    x.b({0x48 | rex, 0x89}), operand(t, 8);                    // mov [slot + 8], tmp
+    x.b({0x66});
+    if (rex) x.b({0x40 | rex});
+    x.b({0xC7}), operand(0, 14), x.b({opKind & 0xFF, opKind >> 8});  // mov word [slot + 14], kind
+  };
   auto traceTaken = [&](uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
-    x.load(kEax, traceIndexOff);                           // mov eax, [rbx + traceIndex]
-    x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                   // mov ecx, eax; shl ecx, 4
-    x.b({0x48, 0x8D, 0x8C, 0x0B}), x.d32(traceBufferOff);  // lea rcx, [rbx + rcx + traceBuffer]
-    x.b({0xC7, 0x01}), x.d32(pc);                          // mov dword [rcx], pc
-    x.b({0xC7, 0x41, 0x04}), x.d32(target);                // mov dword [rcx + 4], target
-    x.b({0x49, 0x8D, 0x95}), x.d32(cycles);                // lea rdx, [r13 + cycles]
-    x.b({0x48, 0x89, 0x51, 0x08});                         // mov [rcx + 8], rdx (then the kind over its top)
-    x.b({0x66, 0xC7, 0x41, 0x0E, opKind & 0xFF, opKind >> 8});  // mov word [rcx + 14], opKind
-    x.b({0x83, 0xC0, 0x01});                               // add eax, 1
-    x.b({0x25}), x.d32(kTraceSize - 1);                    // and eax, size - 1
-    x.store(traceIndexOff, kEax);                          // mov [rbx + traceIndex], eax
-    uint8_t* notWrapped = x.jcc(0x85);
+    uint8_t* notWrapped;
+    if (indexHost >= 0) {
+      traceRecord(-1, kEdx, pc, target, cycles, opKind);
+      aluRI(0, indexHost, 16);                             // add index, 16
+      aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
+      notWrapped = x.jcc(0x85);
+    } else {
+      x.load(kEax, traceIndexOff);                           // mov eax, [rbx + traceIndex]
+      x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                   // mov ecx, eax; shl ecx, 4
+      x.b({0x48, 0x8D, 0x8C, 0x0B}), x.d32(traceBufferOff);  // lea rcx, [rbx + rcx + traceBuffer]
+      traceRecord(kEcx, kEdx, pc, target, cycles, opKind);
+      x.b({0x83, 0xC0, 0x01});                             // add eax, 1
+      x.b({0x25}), x.d32(kTraceSize - 1);                  // and eax, size - 1
+      x.store(traceIndexOff, kEax);                        // mov [rbx + traceIndex], eax
+      notWrapped = x.jcc(0x85);
+    }
     x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
     Emitter::patch(notWrapped, x.here());
   };
@@ -1480,25 +1523,36 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // The record of the branch taken, as traceTaken writes it, goes
             // to the ring's next slot when taken (eax 1), else to a scratch
             // record; the index moves on by eax.
-            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
-            x.b({0xC1, 0xE1, 0x04});                               // shl ecx, 4
-            x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+            if (indexHost >= 0) {
+              x.b({0x48 | (indexHost >= 8 ? 2 : 0), 0x8D, 0x94, (indexHost & 7) << 3 | 3});
+              x.d32(traceBufferOff);                               // lea rdx, [rbx + index + traceBuffer]
+            } else {
+              x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
+              x.b({0xC1, 0xE1, 0x04});                             // shl ecx, 4
+              x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+            }
             x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
             x.b({0x85, 0xC0});                                     // test eax, eax
             x.b({0x48, 0x0F, 0x44, 0xD1});                         // cmovz rdx, rcx
-            x.b({0xC7, 0x02}), x.d32(o.pc);                        // mov dword [rdx], pc
-            x.b({0xC7, 0x42, 0x04}), x.d32(o.imm);                 // mov dword [rdx + 4], target
-            x.b({0x49, 0x8D, 0x8D}), x.d32(pending);               // lea rcx, [r13 + pending]
-            x.b({0x48, 0x89, 0x4A, 0x08});                         // mov [rdx + 8], rcx
-            const uint16_t kind = uint16_t(g.pool[o.idx].opcode | 1);
-            x.b({0x66, 0xC7, 0x42, 0x0E, kind & 0xFF, kind >> 8});  // mov word [rdx + 14], kind
-            x.load(kEcx, traceIndexOff);                           // mov ecx, [rbx + traceIndex]
-            x.b({0x01, 0xC1});                                     // add ecx, eax
-            x.b({0x81, 0xE1}), x.d32(kTraceSize - 1);              // and ecx, size - 1
-            x.store(traceIndexOff, kEcx);                          // mov [rbx + traceIndex], ecx
-            x.b({0x0F, 0x94, 0xC2});                               // setz dl (the ring went round)
-            x.b({0x20, 0xC2});                                     // and dl, al
-            x.b({0x08, 0x93}), x.d32(traceWrappedOff);             // or [rbx + traceWrapped], dl
+            traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
+            if (indexHost >= 0) {
+              x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                 // mov ecx, eax; shl ecx, 4
+              aluRR(0x01, indexHost, kEcx);                        // add index, ecx
+              aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
+            } else {
+              x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
+              x.b({0x01, 0xC1});                                   // add ecx, eax
+              x.b({0x81, 0xE1}), x.d32(kTraceSize - 1);            // and ecx, size - 1
+              x.store(traceIndexOff, kEcx);                        // mov [rbx + traceIndex], ecx
+            }
+            // The ring went round when it is at 0 after a record: jumps the
+            // host foretells (no read-modify-write of the flag each time).
+            uint8_t* notRound = x.jcc(0x85);                       // jnz
+            x.b({0x85, 0xC0});                                     // test eax, eax
+            uint8_t* notTaken = x.jcc(0x84);                       // jz
+            x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
+            Emitter::patch(notRound, x.here());
+            Emitter::patch(notTaken, x.here());
             lastBase = -1;
           }
           if (hostOf[so.rb] >= 0) {

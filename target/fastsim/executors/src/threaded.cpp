@@ -277,9 +277,7 @@ uint32_t PluginHookNumber(const Engine& e) {
 // events, or null when the general loop must make it: every halfword it
 // touches present and readable (the guard's rule, for writes too), no data
 // break, the plug-in's hook on it and nothing else special.
-inline Page* PluginPage(uint32_t a, uint32_t size, uint32_t number) {
-  Page* p = PageOf(a);
-  if (!p) return nullptr;
+inline Page* PluginPage(Page* p, uint32_t a, uint32_t size, uint32_t number) {
   const uint32_t i = HalfIndex(a);
   if ((p->flags[i] & (kRead | kHasDataBreak | kSpecial)) != (kRead | kSpecial) || p->side[i].hook != number)
     return nullptr;
@@ -294,15 +292,18 @@ constexpr uint32_t MaskOf(uint32_t size) { return size == 4 ? 0xFFFFFFFFu : (1u 
 
 // A read of the simulated program on plain memory or through the plug-in's
 // read event, as the slow path makes it: its access cycles, or false when
-// the general loop must make it.
+// the general loop must make it. A halfword with a hook is never plain: its
+// page is looked up once.
 template <uint32_t Size>
 inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t* value, uint32_t* cycles) {
-  if (TryReadData<Size, false>(a, value)) {
+  Page* p = PageOf(a);
+  if (!p) return false;
+  if (!(p->flags[HalfIndex(a)] & kSpecial)) {
+    if (!TryReadData<Size, false>(a, value)) return false;
     *cycles = 1;
     return true;
   }
-  Page* p = PluginPage(a, Size, number);
-  if (!p) return false;
+  if (!PluginPage(p, a, Size, number)) return false;
   uint32_t answer = 0, wait = 0;
   YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
   *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadMemory(p, a, Size);
@@ -313,12 +314,14 @@ inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, ui
 // A write the same way (memory stays unwritten when the plug-in takes it).
 template <uint32_t Size>
 inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t value, uint32_t* cycles) {
-  if (TryWriteDataAt<Size, false>(a, value)) {
+  Page* p = PageOf(a);
+  if (!p) return false;
+  if (!(p->flags[HalfIndex(a)] & kSpecial)) {
+    if (!TryWriteDataAt<Size, false>(a, value)) return false;
     *cycles = 1;
     return true;
   }
-  Page* p = PluginPage(a, Size, number);
-  if (!p) return false;
+  if (!PluginPage(p, a, Size, number)) return false;
   value &= MaskOf(Size);
   p->flags[HalfIndex(a)] |= kAccWrite;
   uint32_t wait = 0;
@@ -330,7 +333,7 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
 
 // The fetch reported to the hooks on the instruction's halfwords as the
 // general loop reports it; the plug-in's own hook by its read event.
-inline void PluginFetch(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNumber) {
+[[gnu::noinline]] void PluginFetch(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNumber) {
   for (uint32_t k = 0; k < d.length; k += 2) {
     const uint32_t h = a + k;
     Page* q = PageOf(h);
@@ -351,6 +354,21 @@ inline void PluginFetch(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNum
     }
     e.cycleCount += wait;
   }
+}
+
+// The common fetch inline: one halfword, the plug-in's own hook on it;
+// false (nothing reported) for any other.
+inline bool PluginFetchOne(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNumber) {
+  if (d.length != 2) return false;
+  Page* q = PageOf(a);
+  if (!q) return false;
+  const uint32_t i = HalfIndex(a);
+  if (!(q->flags[i] & kSpecial) || q->side[i].hook != pluginNumber) return false;
+  uint32_t value = q->data[i] & 0xFF, wait = 0;
+  YissReadRecord read{a, 1, uint32_t(e.cycleCount), 0, &value, &wait, (d.flags & kInsnRmw) ? 1u : 0u};
+  e.pluginReadEvent(&read);
+  e.cycleCount += wait;
+  return true;
 }
 
 }  // namespace
@@ -403,7 +421,7 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
   if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
   if (d->flags & kInsnFetchHook) {                                     \
     e.cycleCount = cyc;                                                \
-    PluginFetch(e, *d, pc, pluginHook);                                \
+    if (!PluginFetchOne(e, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
     cyc = e.cycleCount;                                                \
     if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
   }                                                                    \
@@ -474,11 +492,66 @@ pop_Fast : {
 }
 #include "threaded_ops.inc"
 #undef KZFS_OWN_ACCESS
-  // Calls, returns and jumps: the general loop.
-#define KZFS_TS(n) pop_##n:
-  KZFS_THREADED_JUMPS(KZFS_TS)
-#undef KZFS_TS
-  goto leave;
+  // Calls, returns and jumps once their destination's record is linked, a
+  // delayed one with a slot of the register instructions, as in the loop
+  // without the plug-in: between their start and end events, the slot run
+  // within them (the general loop reports neither its fetch nor events of
+  // its own). The destination is read after the start event, which may
+  // change registers; one other than the cached destination is handed back.
+  {
+    bool call, delayed;
+    uint32_t target;
+  pop_Call:
+    call = true, delayed = false;
+    goto pjump;
+  pop_CallD:
+    call = true, delayed = true;
+    goto pjump;
+  pop_CallReg:
+    call = true, delayed = false;
+    goto pjump;
+  pop_CallRegD:
+    call = true, delayed = true;
+    goto pjump;
+  pop_Ret:
+    call = false, delayed = false;
+    goto pjump;
+  pop_RetD:
+    call = false, delayed = true;
+    goto pjump;
+  pop_Jmp:
+    call = false, delayed = false;
+    goto pjump;
+  pop_JmpD:
+    call = false, delayed = true;
+  pjump:
+    if (d->target == 0) goto leave;
+    Insn* slot = nullptr;
+    if (delayed) {
+      if (d->next == 0) goto leave;
+      slot = &pool[d->next];
+      if (!SlotRunsInline(*slot)) goto leave;
+    }
+    BEGIN();
+    switch (exec) {
+      case kExCall: case kExCallD: target = d->imm; break;
+      case kExRet: case kExRetD: target = e.rp; break;
+      default: target = r[d->ra]; break;
+    }
+    if (d->imm != target) [[unlikely]] HANDBACK(2);
+    uint32_t cycles = d->cycles;
+    if (delayed) {
+      if (call) e.rp = pc + 4;
+      cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
+      e.instructionCount += 1;
+    } else if (call) {
+      e.rp = pc + 2;
+    }
+    pc = target;
+    cur = d->target;
+    ENDED(cycles);
+    DISPATCH();
+  }
 #undef OPL
 #undef O
 #undef REC
