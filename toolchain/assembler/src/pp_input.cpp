@@ -9,6 +9,7 @@
 #include "kzasm/files.h"
 #include "kzasm/messages.h"
 #include "kzasm/options.h"
+#include "kzasm/runtime.h"
 #include "kzasm/tables.h"
 #include "kzasm/text.h"
 #include "pp_internal.h"
@@ -434,7 +435,14 @@ void PpOut::open_memory() {
   fp_ = nullptr;
   open_ = true;
   buf_.clear();
+  reserve_block();
+}
+
+void PpOut::reserve_block() {
+  // A block is written to its end before the next is begun: its pages are
+  // made present at once.
   buf_.reserve(kBlock + kSlack);
+  MEMmake_present(buf_.data(), kBlock);
   used_ = 0;
 }
 
@@ -456,8 +464,7 @@ void PpOut::next_block() {
   buf_.resize(used_);
   blocks_.push_back(std::move(buf_));
   buf_ = std::string();
-  buf_.reserve(kBlock + kSlack);
-  used_ = 0;
+  reserve_block();
 }
 
 void PpOut::room_to_next_block(size_t m) {

@@ -192,6 +192,7 @@ class PpOut {
   // and a chunk).
   static constexpr size_t kSlack = 80 * 1024;
   void next_block();
+  void reserve_block();
   void room_to_next_block(size_t m);
   std::FILE* fp_ = nullptr;
   bool open_ = false;

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -115,12 +116,21 @@ void RUNprint_total() {
 namespace {
 
 // Bulk storage comes from regions mapped from the system in small pages:
-// only the pages a source touches count towards the resident size (huge
-// pages left up to 2 MiB resident past the last record of each region and
-// saved no measurable time). Fresh mappings are zeroed by the system.
+// only the pages a source touches count towards the resident size. Huge
+// pages left up to 2 MiB resident past the last record of each region (the
+// peak at the limit beside GNU as), and where the system keeps few free
+// they cost more in compaction than the faults they spare. Fresh mappings
+// are zeroed by the system.
 constexpr size_t kRegionSize = size_t{32} << 20;
+// The pages ahead of the records are made present in steps of this many
+// bytes, one call for the step instead of a fault for each page (the
+// faults of a large source were a tenth of its run); a step is at most
+// this much resident beyond the last record.
+constexpr size_t kPresentStep = size_t{128} << 10;
 
 size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+constexpr size_t kPage = 4096;
 
 class BulkArena {
  public:
@@ -137,6 +147,7 @@ class BulkArena {
     void* p = next_;
     next_ += bytes;
     left_ -= bytes;
+    if (next_ > present_) make_present();
     return p;
   }
   // Gives the pages back to the system but keeps the regions mapped: they
@@ -157,9 +168,21 @@ class BulkArena {
   void enter(const Region& r) {
     next_ = static_cast<uint8_t*>(r.base);
     left_ = r.size;
+    present_ = next_;
+  }
+  // The pages up to a step past the last record, from where the last step
+  // ended (a record larger than a step is made present whole). A system
+  // without the call takes the pages at their first use.
+  void make_present() {
+    // Regions are whole pages, so the step's end rounded up to a page
+    // stays inside its region.
+    uint8_t* const end = reinterpret_cast<uint8_t*>(
+        round_up(reinterpret_cast<uintptr_t>(next_ + std::min(kPresentStep, left_)), kPage));
+    MEMmake_present(present_, static_cast<size_t>(end - present_));
+    present_ = end;
   }
   bool map(size_t bytes) {
-    const size_t size = round_up(bytes > kRegionSize ? bytes : kRegionSize, size_t{4096});
+    const size_t size = round_up(bytes > kRegionSize ? bytes : kRegionSize, kPage);
     void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return false;
     const Region r{base, size};
@@ -172,16 +195,11 @@ class BulkArena {
   size_t in_use_ = 0;  // regions handed out from, the last one the current
   uint8_t* next_ = nullptr;
   size_t left_ = 0;
+  uint8_t* present_ = nullptr;  // the pages before it are present
 };
-
-// Blocks are carved from larger chunks, so a large source takes a few
-// hundred chunks instead of thousands of blocks.
-constexpr size_t kBlocksPerChunk = 16;
 
 struct Pool {
   std::vector<void*> blocks;
-  size_t spare = 0;  // blocks of the newest chunk not yet taken
-  uint8_t* chunk = nullptr;
   uint64_t pool_bytes = 0;
   uint64_t heap_bytes = 0;
   BulkArena arena;
@@ -215,15 +233,24 @@ void* g_small_free[kSmallMax / kSmallStep + 1] = {};
 using mem_detail::g_pool_current;
 using mem_detail::g_pool_used;
 
+void MEMmake_present(void* p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  static bool unsupported = false;
+  const uintptr_t from = round_up(reinterpret_cast<uintptr_t>(p), kPage);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~uintptr_t{kPage - 1};
+  if (unsupported || to <= from) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) unsupported = true;
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 int MEMpool_take_block() {
-  if (g_pool.spare == 0) {
-    void* chunk = g_pool.arena.take(kBlocksPerChunk * kPoolBlockSize);
-    if (!chunk) return -1;
-    g_pool.chunk = static_cast<uint8_t*>(chunk);
-    g_pool.spare = kBlocksPerChunk;
-  }
-  void* block = g_pool.chunk + (kBlocksPerChunk - g_pool.spare) * kPoolBlockSize;
-  --g_pool.spare;
+  // A block at a time from the bulk storage, so that the pages made
+  // present ahead are those of the block in use and the next.
+  void* block = g_pool.arena.take(kPoolBlockSize);
+  if (!block) return -1;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
   g_pool_current = static_cast<uint8_t*>(block);
@@ -245,8 +272,6 @@ void* mem_detail::pool_alloc_fresh(size_t size) {
 
 void MEMpool_free() {
   g_pool.arena.release();
-  g_pool.chunk = nullptr;
-  g_pool.spare = 0;
   g_pool.blocks.clear();
   g_pool_current = nullptr;
   g_pool_used = 0;
@@ -261,7 +286,8 @@ void* MEMbulk_alloc(size_t size) {
 
 namespace {
 
-constexpr size_t kSmallChunk = size_t{1} << 20;
+// Small enough that the pages made present with a chunk are soon used.
+constexpr size_t kSmallChunk = size_t{64} << 10;
 
 // Fresh storage the free lists are carved from.
 struct SmallStore {

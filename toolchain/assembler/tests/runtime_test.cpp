@@ -3,6 +3,7 @@
 // stop-event watcher.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,33 @@ TEST_F(RuntimeTest, PoolBlocks) {
   EXPECT_EQ(exit_status_of([] { MEMpool_alloc(kPoolBlockSize + 1); }), 3);
 }
 
+
+// The pages made present are the whole pages inside the range, whatever
+// its ends: a page the range only touches is left alone, and what the
+// pages hold stays.
+TEST_F(RuntimeTest, MakePresentTakesTheWholePagesInside) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  ASSERT_EQ(page, 4096u);
+  auto* base = static_cast<uint8_t*>(::mmap(nullptr, 6 * page, PROT_READ | PROT_WRITE,
+                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(base, MAP_FAILED);
+  if (::madvise(base + 5 * page, page, MADV_POPULATE_WRITE) != 0) {
+    ::munmap(base, 6 * page);
+    GTEST_SKIP() << "the system makes no pages present on request";
+  }
+  base[0] = 0x5A;
+  base[page - 1] = 0x3C;
+  MEMmake_present(base + 100, 3 * page);  // pages 1 and 2 whole, 0 and 3 in part
+  MEMmake_present(base + 4 * page + 1, page - 2);  // no whole page
+  unsigned char resident[6] = {};
+  ASSERT_EQ(::mincore(base, 6 * page, resident), 0);
+  const bool expected[6] = {true, true, true, false, false, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ((resident[i] & 1) != 0, expected[i]) << "page " << i;
+  EXPECT_EQ(base[0], 0x5A);
+  EXPECT_EQ(base[page - 1], 0x3C);
+  EXPECT_EQ(base[page] | base[3 * page - 1], 0);
+  ::munmap(base, 6 * page);
+}
 
 // Pool storage written before a release reads as zeros when it is handed
 // out again, and a record still pointed at after the release stays

@@ -117,6 +117,10 @@ void MEMpool_free();
 // for stores that carve many small records from it; fatal 901 when there
 // is none.
 void* MEMbulk_alloc(size_t size);
+// Makes the whole pages inside [p, p + n) present in one call, where they
+// are about to be written in full (the system then takes no fault per
+// page); a system without the call takes them at their first use.
+void MEMmake_present(void* p, size_t n);
 // Small records (expression records and items, operand terms) made and
 // dropped by the hundred thousand: storage by size in steps of 8 bytes
 // from bulk storage with a free list per size, larger requests from the
