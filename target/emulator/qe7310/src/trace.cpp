@@ -59,8 +59,8 @@ void MergeFetch(uint32_t address, uint32_t* kind, uint32_t* code) {
 // both states of a break lead to the same state of the last one (frame 0
 // has only "read": the merging starts there with the counter at 0), unless
 // the two states of the last break already lead to the same counter before
-// the first frame. Code is read at most once an address per walk. (A counter of 0 or
-// less acts as 0.)
+// the first frame. Code is read at most once an address per walk (a
+// counter of 0 or less acts as 0).
 constexpr uint32_t kLookBack = 32;
 
 class Reread {
