@@ -238,16 +238,26 @@ bool ReadByPollWait(int fd, int cancel, char* buffer, size_t n) {
   return true;
 }
 
-// A server of the exchanges on its own connection: PASSES rounds.
-int ServeAnother(const Pairs& pairs, int passes, size_t size, uint16_t& port) {
+// A loopback listener on a free port (its address in a); -1 on failure.
+int Listen(sockaddr_in& a) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
+  a = sockaddr_in{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
   if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    if (listener >= 0) close(listener);
     return -1;
+  }
+  return listener;
+}
+
+// A server of the exchanges on its own connection: PASSES rounds.
+int ServeAnother(const Pairs& pairs, int passes, size_t size, uint16_t& port) {
+  sockaddr_in a;
+  const int listener = Listen(a);
+  if (listener < 0) return -1;
   port = ntohs(a.sin_port);
   const pid_t child = fork();
   if (child == 0) {
@@ -286,13 +296,9 @@ int main(int argc, char** argv) {
   }
   std::vector<char> buffer(std::max(largest, size_t(65536)));
 
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+  sockaddr_in a;
+  const int listener = Listen(a);
+  if (listener < 0) {
     std::perror("replay_floor");
     return 1;
   }
