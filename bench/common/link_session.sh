@@ -3,12 +3,19 @@
 # (the fake USB library in place, lib/604/Pd604.def from $DEFINITION when
 # set), a 64 KB program, emupeer peers, and dbgcli's and gdb's timings.
 # The caller sets BUILD and LOADS and defines sup LABEL COMMUNICATION (the
-# setup file's text on standard output).
+# setup file's text on standard output). LINK_BENCH_CPUS="A B" pins dbgcli,
+# gdb and the bench's own clients to core A and the peers (the floor's
+# servers too) to core B.
 BUILD=$(cd "$BUILD" && pwd)
 TOOLS="$BUILD/kvtool"
 PEER="$BUILD/aids/emupeer"
 CLI="$BUILD/aids/dbgcli"
 command -v gdb >/dev/null || { echo "bench: gdb is missing (the peer of the comparison)" >&2; exit 1; }
+ON_OURS=""; ON_PEER=""; ON_BOTH=""
+if [ -n "$LINK_BENCH_CPUS" ]; then
+  A=${LINK_BENCH_CPUS%% *}; B=${LINK_BENCH_CPUS##* }
+  ON_OURS="taskset -c $A"; ON_PEER="taskset -c $B"; ON_BOTH="env REPLAY_FLOOR_PEER_CPU=$B taskset -c $A"
+fi
 DIR=$(mktemp -d "${TMPDIR:-/tmp}/linkbench.XXXXXX")
 PIDS=""
 trap 'for p in $PIDS; do kill $p 2>/dev/null || true; done; rm -rf "$DIR"' EXIT
@@ -38,7 +45,7 @@ head -c 65536 /dev/urandom > big.bin
 
 peer() { # name, link, extra...
   name=$1; link=$2; shift 2
-  "$PEER" --$link "$DIR/$name" "$@" >/dev/null 2>&1 &
+  $ON_PEER "$PEER" --$link "$DIR/$name" "$@" >/dev/null 2>&1 &
   PIDS="$PIDS $!"
 }
 where() { while [ ! -s "$DIR/$1" ]; do sleep 0.05; done; cat "$DIR/$1"; }
@@ -54,14 +61,14 @@ printf 'SET REGISTER PC = 1000\nSTEP /INSTRUCTION 1000\n' > step.prc
 now() { date +%s%N; }
 cli() { # sup, prc: elapsed ns
   t0=$(now)
-  KVTOOL="$DIR/root/" KVLANG= /usr/bin/time -f %M -o mem.txt "$CLI" -sup "$1" -trust "$2" >cli.out 2>cli.err || { cat cli.out cli.err >&2; exit 1; }
+  KVTOOL="$DIR/root/" KVLANG= $ON_OURS /usr/bin/time -f %M -o mem.txt "$CLI" -sup "$1" -trust "$2" >cli.out 2>cli.err || { cat cli.out cli.err >&2; exit 1; }
   t1=$(now)
   cat mem.txt >> peaks.txt
   echo $((t1 - t0))
 }
 gdbrun() { # target, commands: elapsed ns
   printf 'set remotetimeout 30\ntarget remote %s\n%s\n' "$1" "$2" > g.gdb
-  t0=$(now); gdb -nx -batch -x g.gdb >/dev/null 2>&1 || true; t1=$(now)
+  t0=$(now); $ON_OURS gdb -nx -batch -x g.gdb >/dev/null 2>&1 || true; t1=$(now)
   echo $((t1 - t0))
 }
 # The shortest of ROUNDS runs (LINK_BENCH_ROUNDS, 3 by default) of a

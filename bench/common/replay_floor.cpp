@@ -21,10 +21,22 @@
 // and the means of the rounds (a figure timed over many loads in a row
 // meets the machine's busy moments too):
 //   mean-replay MS mean-peer MS
+// The same exchanges are also replayed through the link's own TCP socket
+// (kzcomm::TcpSocket: its send and its receive's wait, each reply taken as
+// the receives give it) and through the wait the socket had before (a
+// non-blocking recv, then poll on the socket and a cancel pipe, then recv
+// again), each on its own connection, their rounds taken in turn with the
+// bare replay's:
+//   socket MS poll-wait MS (best of ROUNDS)
+//   mean-socket MS mean-poll-wait MS
+// REPLAY_FLOOR_PEER_CPU=N runs the replay's servers on core N (the host
+// staying where it was started), as a peer on a core of its own.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +51,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "kzcomm/tcp_socket.h"
 
 namespace {
 
@@ -136,6 +150,16 @@ bool ReadByBytes(int fd, char* buffer, size_t n) {
   return true;
 }
 
+// The servers' own core, when one is given.
+void ToPeerCore() {
+  const char* cpu = std::getenv("REPLAY_FLOOR_PEER_CPU");
+  if (!cpu || !*cpu) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(std::atoi(cpu), &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
 void NoDelay(int fd) {
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -198,6 +222,58 @@ double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) 
   return best;
 }
 
+// The earlier wait of the link's socket: recv, poll on the socket and the
+// cancel pipe when nothing is there, recv again.
+bool ReadByPollWait(int fd, int cancel, char* buffer, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const ssize_t k = recv(fd, buffer + i, n - i, MSG_DONTWAIT);
+    if (k > 0) {
+      i += size_t(k);
+      continue;
+    }
+    if (k == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    pollfd p[2] = {{fd, POLLIN, 0}, {cancel, POLLIN, 0}};
+    if (poll(p, 2, 25000) <= 0 || p[1].revents) return false;
+  }
+  return true;
+}
+
+// A loopback listener on a free port (its address in a); -1 on failure.
+int Listen(sockaddr_in& a) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  a = sockaddr_in{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+// A server of the exchanges on its own connection: PASSES rounds.
+int ServeAnother(const Pairs& pairs, int passes, size_t size, uint16_t& port) {
+  sockaddr_in a;
+  const int listener = Listen(a);
+  if (listener < 0) return -1;
+  port = ntohs(a.sin_port);
+  const pid_t child = fork();
+  if (child == 0) {
+    ToPeerCore();
+    const int fd = accept(listener, nullptr, nullptr);
+    NoDelay(fd);
+    std::vector<char> b(size);
+    for (int i = 0; i < passes; ++i)
+      for (const Exchange& e : pairs)
+        if (!ReadAll(fd, b.data(), e.request) || !WriteAll(fd, b.data(), e.reply)) _exit(1);
+    _exit(0);
+  }
+  close(listener);
+  return child;
+}
+
 constexpr int kPings = 2000;
 constexpr size_t kStream = 16 << 20;
 
@@ -220,18 +296,15 @@ int main(int argc, char** argv) {
   }
   std::vector<char> buffer(std::max(largest, size_t(65536)));
 
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+  sockaddr_in a;
+  const int listener = Listen(a);
+  if (listener < 0) {
     std::perror("replay_floor");
     return 1;
   }
   const pid_t child = fork();
   if (child == 0) {
+    ToPeerCore();
     const int fd = accept(listener, nullptr, nullptr);
     NoDelay(fd);
     char* b = buffer.data();
@@ -257,15 +330,52 @@ int main(int argc, char** argv) {
   char* b = buffer.data();
   // The rounds are spread out (a pause between two), so that their best
   // is not that of one busy moment of a loaded machine.
-  double best = 1e9, sum = 0;
+  // The link's socket and the earlier wait, each on a connection of its own.
+  uint16_t socketPort = 0, pollPort = 0;
+  const pid_t socketServer = ServeAnother(pairs, rounds, buffer.size(), socketPort);
+  const pid_t pollServer = ServeAnother(pairs, rounds, buffer.size(), pollPort);
+  kzcomm::TcpSocket link;
+  const int pollFd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in pa{};
+  pa.sin_family = AF_INET;
+  pa.sin_port = htons(pollPort);
+  pa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int cancel[2] = {-1, -1};
+  if (socketServer < 0 || pollServer < 0 || link.Connect("127.0.0.1", socketPort, 5000) != 0 || pollFd < 0 ||
+      connect(pollFd, reinterpret_cast<sockaddr*>(&pa), sizeof pa) != 0 || pipe(cancel) != 0) {
+    std::perror("replay_floor");
+    return 1;
+  }
+  NoDelay(pollFd);
+  fcntl(pollFd, F_SETFL, fcntl(pollFd, F_GETFL) | O_NONBLOCK);
+  double best = 1e9, sum = 0, socketBest = 1e9, socketSum = 0, pollBest = 1e9, pollSum = 0;
   for (int i = 0; i < rounds; ++i) {
     if (i) Pause();
-    const double t0 = Now();
+    double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadAll(fd, b, e.reply)) return 1;
     best = std::min(best, Now() - t0);
     sum += Now() - t0;
+    Pause();
+    t0 = Now();
+    for (const Exchange& e : pairs) {
+      if (link.Send(reinterpret_cast<const uint8_t*>(b), e.request, 25000) != 0) return 1;
+      for (size_t got = 0, n = 0; got < e.reply; got += n)
+        if (link.Receive(reinterpret_cast<uint8_t*>(b), buffer.size(), n, 25000) != 0) return 1;
+    }
+    socketBest = std::min(socketBest, Now() - t0);
+    socketSum += Now() - t0;
+    Pause();
+    t0 = Now();
+    for (const Exchange& e : pairs)
+      if (!WriteAll(pollFd, b, e.request) || !ReadByPollWait(pollFd, cancel[0], b, e.reply)) return 1;
+    pollBest = std::min(pollBest, Now() - t0);
+    pollSum += Now() - t0;
   }
+  link.Close();
+  close(pollFd);
+  waitpid(socketServer, nullptr, 0);
+  waitpid(pollServer, nullptr, 0);
   double bytewise = 1e9;
   for (int i = 0; oneByte && i < rounds; ++i) {
     Pause();
@@ -306,5 +416,7 @@ int main(int argc, char** argv) {
   double peerMean = -1e-3;
   if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerMean) * 1000);
   std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
+  std::printf("socket %.2f poll-wait %.2f\n", socketBest * 1000, pollBest * 1000);
+  std::printf("mean-socket %.2f mean-poll-wait %.2f\n", socketSum / rounds * 1000, pollSum / rounds * 1000);
   return 0;
 }

@@ -1,6 +1,11 @@
-// The TCP connection of the emulator links: IPv4, non-blocking underneath so
-// that every call keeps its deadline, and a pipe that wakes a waiting call
-// when another thread cancels it.
+// The TCP connection of the emulator links: IPv4, every call bounded by its
+// deadline, and a pipe that wakes a waiting call when another thread cancels
+// it. Sends never block (MSG_DONTWAIT, then poll); a receive first waits in a
+// blocking recv for at most one short slice (a reply of a request/reply link
+// mostly comes within it: one system call and a direct wake-up, as a plain
+// blocking read), and only after the slice in poll on the socket and the
+// cancel pipe. A cancel ends a wait at once in poll and at the slice's end
+// within it.
 #include "kzcomm/tcp_socket.h"
 
 #include <arpa/inet.h>
@@ -10,6 +15,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +85,13 @@ int TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout_
   }
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // Blocking from here on for the receive's slice; sends say MSG_DONTWAIT.
+  const timeval slice{0, kSliceMs * 1000};
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) != 0) {
+    Close();
+    return 10;
+  }
   return 0;
 }
 
@@ -134,7 +147,7 @@ int TcpSocket::Send(const uint8_t* data, size_t length, uint32_t timeout_ms) {
   const uint64_t deadline = clock_->now_ms() + timeout_ms;
   size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::send(fd_, data + done, length - done, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd_, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -149,8 +162,17 @@ int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t t
   got = 0;
   if (fd_ < 0) return 17;
   const uint64_t deadline = clock_->now_ms() + timeout_ms;
-  for (;;) {
+  // The slice: only when the deadline lies beyond it and no cancel waits.
+  if (timeout_ms >= uint32_t(kSliceMs) && !cancelled_.load()) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return 17;
+  }
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
     if (n > 0) {
       got = static_cast<size_t>(n);
       return 0;

@@ -44,15 +44,28 @@ TEST(TcpSocket, BytesCrossAndThePeersCloseEndsAReceive) {
   EXPECT_EQ(got, 0u);
 }
 
+// Deadlines inside the blocking slice of a wait, at its end and beyond it
+// (the rest of the wait in poll).
 TEST(TcpSocket, SilentPeerTimesOutAtTheDeadline) {
   Listener l;
   TcpSocket s;
   ASSERT_EQ(s.Connect("localhost", l.port(), 5000), 0);
-  const uint64_t start = kzsys::monotonic_ms();
+  for (const uint32_t ms : {0u, 1u, uint32_t(TcpSocket::kSliceMs), 80u}) {
+    SCOPED_TRACE(ms);
+    const uint64_t start = kzsys::monotonic_ms();
+    uint8_t b[4];
+    size_t got = 0;
+    EXPECT_EQ(s.Receive(b, sizeof b, got, ms), 17);
+    EXPECT_GE(kzsys::monotonic_ms() - start, ms);
+  }
+  // After the time-outs the link still carries a reply.
+  const int peer = l.Accept();
+  ASSERT_EQ(write(peer, "x", 1), 1);
   uint8_t b[4];
   size_t got = 0;
-  EXPECT_EQ(s.Receive(b, sizeof b, got, 80), 17);
-  EXPECT_GE(kzsys::monotonic_ms() - start, 80u);
+  EXPECT_EQ(s.Receive(b, sizeof b, got, 600000), 0);
+  EXPECT_EQ(got, 1u);
+  close(peer);
 }
 
 TEST(TcpSocket, CancelEndsTheNextWaitAtOnce) {

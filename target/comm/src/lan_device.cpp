@@ -57,8 +57,9 @@ int CTransLAN::Close() {
   return 0;
 }
 
-// On the caller's thread: the worker's wait ends at once; the worker drops
-// its buffer at its next write.
+// On the caller's thread: the worker's wait ends at once (one in the
+// socket's first blocking slice at the slice's end); the worker drops its
+// buffer at its next write.
 int CTransLAN::Abort() {
   if (!open_) return 32;
   if (!socket_.IsOpen()) return 19;

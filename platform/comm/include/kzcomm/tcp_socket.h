@@ -39,12 +39,16 @@ class TcpSocket {
   // All bytes before the deadline; 0 or 11.
   int Send(const uint8_t* data, size_t length, uint32_t timeout_ms);
   // What is waiting, at least one byte, at most capacity, within the time;
-  // 0 with got set, or 17.
+  // 0 with got set, or 17. A cancel that comes in the first kSliceMs of the
+  // wait takes effect at the slice's end; later ones at once.
   int Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms);
   // Makes a send or receive under way (or the next one) fail at once.
   void Cancel();
   // Forgets a cancel that found no call under way.
   void ClearCancel();
+
+  // The blocking first part of a receive's wait.
+  static constexpr int kSliceMs = 2;
 
  private:
   int WaitFor(short events, uint64_t deadline);

@@ -3,6 +3,7 @@
 // the search ('v') in windows of 33 frames.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "backend.h"
@@ -42,45 +43,130 @@ void MergeFetch(uint32_t address, uint32_t* kind, uint32_t* code) {
   t.lastFetch = address;
 }
 
-// The merging goes in frame order. A read that does not continue the last
-// one first walks the frames before its first again (one 'u' of at most
-// kLookBack frames), from the last frame in them that does not follow its
-// code predecessor by 2 (an instruction starts there), else from the
-// first: the fetches of one instruction merge whatever order the debugger
-// reads the frames in (the trace window reads them newest first, one at a
-// time).
+// The merging goes in frame order; a read that does not continue the last
+// one first sets the merging's state as a read of every frame from frame 0
+// in order would have left it before its first frame, so that the fetches
+// of one instruction merge whatever order the debugger reads the frames in
+// (the trace window reads them newest first, one at a time).
+//
+// The state after a code frame depends on the frames before it only
+// through the counter it met: at a frame that does not follow its code
+// predecessor by 2 (a break) the counter becomes what a code read there
+// gives (the counter met was 0 or less: "read") or 0 (it was not: "cut").
+// So the frames before the first are fetched again, kLookBack at a time
+// going back, and the last break's state is found by walking the breaks
+// before it back, each one's two states carried to the next break, until
+// both states of a break lead to the same state of the last one (frame 0
+// has only "read": the merging starts there with the counter at 0), unless
+// the two states of the last break already lead to the same counter before
+// the first frame. Code is read at most once an address per walk (a
+// counter of 0 or less acts as 0).
 constexpr uint32_t kLookBack = 32;
+
+class Reread {
+ public:
+  explicit Reread(bool summary) : summary_(summary) {}
+
+  // Puts the code frames from..first-1 before those already held; false
+  // when the 'u' fails.
+  bool Prepend(uint32_t from, uint32_t first) {
+    const uint16_t n = uint16_t(first - from);
+    Request q('u');
+    if (q.Word(from).Half(n).Send() != 0) return false;
+    const int32_t size = summary_ ? kSummaryBytes : kFrameBytes, skip = summary_ ? 3 : 1;
+    const uint32_t got = std::min<uint32_t>(n, uint32_t(std::max(0, q.ReplyLength() - skip)) / uint32_t(size));
+    std::vector<uint32_t> more;
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint8_t* f = q.Reply() + skip + i * uint32_t(size);
+      if (summary_ ? (f[1] & 3) == 3 : f[1] != 0)
+        more.push_back(Be32(summary_ ? f + 2 : f + 3) & kzframe::GetMaxAddress());
+    }
+    code_.insert(code_.begin(), more.begin(), more.end());
+    return true;
+  }
+
+  // The counter before the first frame, when the frames held decide it
+  // (fromZero: they begin at frame 0).
+  bool Decide(bool fromZero, int32_t& counter) {
+    std::vector<size_t> breaks;  // oldest first; frame 0 counts as one
+    for (size_t k = 0; k < code_.size(); ++k)
+      if (k == 0 ? fromZero : code_[k] != code_[k - 1] + 2) breaks.push_back(k);
+    if (breaks.empty()) {
+      if (!fromZero) return false;
+      counter = 0;  // no code frame since frame 0
+      return true;
+    }
+    const size_t last = breaks.back(), end = code_.size();
+    if (fromZero && last == 0) return counter = Run(0, kRead, end), true;
+    const int32_t afterRead = Run(last, kRead, end), afterCut = Run(last, kCut, end);
+    if (std::max(afterRead, 0) == std::max(afterCut, 0)) return counter = afterRead, true;
+    // to[s]: the last break's state that state s of the break reached leads to.
+    int to[2] = {kRead, kCut};
+    for (size_t b = breaks.size() - 1; b-- > 0;) {
+      const size_t k = breaks[b], next = breaks[b + 1];
+      const bool known = fromZero && k == 0;
+      const int fromRead = to[Run(k, kRead, next) <= 0 ? kRead : kCut];
+      const int fromCut = known ? fromRead : to[Run(k, kCut, next) <= 0 ? kRead : kCut];
+      to[kRead] = fromRead, to[kCut] = fromCut;
+      if (fromRead == fromCut) return counter = fromRead == kRead ? afterRead : afterCut, true;
+    }
+    return false;
+  }
+
+  uint32_t LastCode() const { return code_.back(); }
+  bool HasCode() const { return !code_.empty(); }
+
+ private:
+  static constexpr int kRead = 0, kCut = 1;
+
+  // The counter after code frame end-1 when break k took state s.
+  int32_t Run(size_t k, int s, size_t end) {
+    int32_t counter = s == kRead ? AfterRead(code_[k]) : 0;
+    for (size_t i = k + 1; i < end; ++i)
+      counter = counter <= 0 ? AfterRead(code_[i]) : code_[i] == code_[i - 1] + 2 ? counter - 2 : 0;
+    return counter;
+  }
+
+  // As MergeFetch's read: the instruction's length less 2, 0 when the read
+  // fails.
+  int32_t AfterRead(uint32_t address) {
+    const auto known = left_.find(address);
+    if (known != left_.end()) return known->second;
+    uint8_t bytes[8] = {};
+    const TargetAddress at{address, 0, 0};
+    uint16_t n = 7;
+    int32_t left = 0;
+    if (MemRead(&at, 0, &n, bytes) != 0)
+      kzframe::HostClearErrors();
+    else
+      left = int32_t(kzframe::DecodeInsLenOfChip(bytes)) - 2;
+    return left_[address] = left;
+  }
+
+  bool summary_;
+  std::vector<uint32_t> code_;  // the code frames' addresses, oldest first
+  std::map<uint32_t, int32_t> left_;
+};
 
 void FollowUpTo(uint32_t first, bool summary) {
   TraceState& t = T();
   if (t.nextFrame == int64_t(first)) return;
   t.fetchLeft = 0;
   t.nextFrame = first;
-  if (first == 0) return;
-  const uint32_t from = first > kLookBack ? first - kLookBack : 0;
-  const uint16_t n = uint16_t(first - from);
-  Request q('u');
-  if (q.Word(from).Half(n).Send() != 0) {
-    kzframe::HostClearErrors();
-    return;
-  }
-  const int32_t size = summary ? kSummaryBytes : kFrameBytes, skip = summary ? 3 : 1;
-  const uint32_t got = std::min<uint32_t>(n, uint32_t(std::max(0, q.ReplyLength() - skip)) / uint32_t(size));
-  std::vector<uint32_t> code;  // the addresses of the code frames, in order
-  for (uint32_t i = 0; i < got; ++i) {
-    const uint8_t* f = q.Reply() + skip + i * uint32_t(size);
-    if (summary ? (f[1] & 3) == 3 : f[1] != 0)
-      code.push_back(Be32(summary ? f + 2 : f + 3) & kzframe::GetMaxAddress());
-  }
-  size_t start = 0;
-  for (size_t k = code.size(); k-- > 1;)
-    if (code[k] != code[k - 1] + 2) {
-      start = k;
-      break;
+  Reread walk(summary);
+  int32_t counter = 0;
+  for (uint32_t from = first; from > 0;) {
+    const uint32_t earlier = from > kLookBack ? from - kLookBack : 0;
+    if (!walk.Prepend(earlier, from)) {
+      kzframe::HostClearErrors();
+      return;
     }
-  for (size_t k = start; k < code.size(); ++k) {
-    uint32_t kind = 1, bytes[2] = {};
-    MergeFetch(code[k], &kind, bytes);
+    from = earlier;
+    if (walk.Decide(from == 0, counter)) {
+      t.fetchLeft = counter;
+      if (walk.HasCode()) t.lastFetch = walk.LastCode();
+      return;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 // and over the peer's printer port;
 // the reset's mode pins, the extended core's timers, the evaluation-ROM step
 // and a session over the fake USB.
+#include <array>
+
 #include "link_backend_fixture.h"
 
 namespace {
@@ -99,39 +101,77 @@ TEST_F(EmulinkaTrace, FramesMergeTheFetchesOfOneInstruction) {
 }
 
 // The fetches of one instruction merge whatever order the frames are read
-// in: one at a time newest first (as the trace window reads them), oldest
-// first, or all at once.
-TEST_F(EmulinkaTrace, MergingDoesNotDependOnTheReadOrder) {
-  const std::string state =
-      "[Monitor]\nId=100\n[Trace]\nLast=4\n"
-      "F0=00 01 00 00 00 10 00 00 00 00 00 00 00\nF1=00 01 00 00 00 10 02 00 00 00 00 00 00\n"
-      "F2=00 01 00 00 00 10 04 00 00 00 00 00 00\nF3=00 01 00 00 00 10 06 00 00 00 00 00 00\n"
-      "F4=00 00 01 00 00 20 00 12 34 56 78 00 00\n";
-  struct Case {
-    const char* what;
-    std::vector<std::pair<uint16_t, uint16_t>> reads;  // first frame, count
-  } cases[] = {
-      {"all at once", {{0, 5}}},
-      {"oldest first", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-      {"newest first", {{4, 1}, {3, 1}, {2, 1}, {1, 1}, {0, 1}}},
-      {"the middle alone", {{2, 1}, {1, 1}, {4, 1}, {0, 1}, {3, 1}}},
-  };
-  const uint32_t kinds[] = {5, 4, 4, 5, 2};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Restart(state, kClass100);
-    LoadCode();
-    uint32_t records[5][PQDI_TRACE_FRAME_WORDS] = {};
-    for (const auto& read : c.reads) {
-      uint16_t index = read.first, count = read.second;
-      ASSERT_EQ(FN(PqdiKZTrcRead)(&index, &count, records[read.first]), 0);
-      ASSERT_EQ(count, read.second);
-    }
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(records[i][PQDI_FRAME_CONTENT], kinds[i]) << i;
+// in (one at a time newest first, as the trace window reads them, oldest
+// first, out of order or all at once): as a read of all frames from frame 0
+// in order merges them.
+std::string CodeFrames(const std::vector<uint32_t>& addresses) {
+  std::string out;
+  for (size_t n = 0; n < addresses.size(); ++n) {
+    char line[96];
+    std::snprintf(line, sizeof line, "F%zu=00 01 00 00 %02X %02X %02X 00 00 00 00 00 00\n", n,
+                  addresses[n] >> 16 & 0xFF, addresses[n] >> 8 & 0xFF, addresses[n] & 0xFF);
+    out += line;
   }
-  // Far into a longer trace: the 32 frames before the one read are walked
-  // again from the last that does not follow its predecessor by 2 (code is
-  // read only from there on).
+  return out;
+}
+
+TEST_F(EmulinkaTrace, MergingDoesNotDependOnTheReadOrder) {
+  // 0x2000 on: halfwords that each begin a six-byte LDI:32, or one LDI:32
+  // and two-byte instructions behind it.
+  std::vector<uint8_t> ldi32s, ldi32AndShort = {0x9F, 0x80, 0x9F, 0x00, 0x9F, 0x00, 0x9F, 0x00, 0x9F, 0x00};
+  for (int i = 0; i < 64; ++i) ldi32s.insert(ldi32s.end(), {0x9F, 0x80});
+  std::vector<uint32_t> longRun = {0x1000};  // 0x2000 to 0x2050 behind it
+  std::vector<uint32_t> longKinds = {5, 5};
+  for (uint32_t n = 0; n <= 40; ++n) longRun.push_back(0x2000 + 2 * n);
+  for (uint32_t n = 2; n <= 41; ++n) longKinds.push_back(n % 3 == 2 ? 5 : 4);
+  struct Fixture {
+    const char* what;
+    std::string frames;
+    std::vector<uint8_t> codeAt2000;
+    std::vector<uint32_t> kinds;
+  } fixtures[] = {
+      {"an LDI:32, a two-byte instruction and a data access",
+       CodeFrames({0x1000, 0x1002, 0x1004, 0x1006}) + "F4=00 00 01 00 00 20 00 12 34 56 78 00 00\n", {},
+       {5, 4, 4, 5, 2}},
+      // A break that meets the LDI:32 at 0x1000 with bytes still to come
+      // cuts it; the fetch after the break is read.
+      {"a break with bytes to come", CodeFrames({0x1000, 0x2000, 0x2002, 0x2004}), ldi32AndShort, {5, 5, 5, 5}},
+      // The same break more than 32 frames before the frames read: which
+      // fetches begin an instruction is known only from it.
+      {"that break far back", CodeFrames(longRun), ldi32s, longKinds},
+  };
+  for (const Fixture& f : fixtures) {
+    const uint16_t frames = uint16_t(f.kinds.size());
+    std::vector<std::pair<uint16_t, uint16_t>> oldest, newest, outOfOrder;  // first frame, count
+    for (uint16_t n = 0; n < frames; ++n) {
+      oldest.push_back({n, 1});
+      newest.push_back({uint16_t(frames - 1 - n), 1});
+      outOfOrder.push_back({uint16_t(n * 11 % frames), 1});  // 11 is prime to every count here
+    }
+    const std::vector<std::pair<uint16_t, uint16_t>> orders[] = {{{0, frames}}, oldest, newest, outOfOrder};
+    for (const auto& reads : orders) {
+      SCOPED_TRACE(std::string(f.what) + ", first read " + std::to_string(reads[0].first));
+      Restart("[Monitor]\nId=100\n[Trace]\nLast=" + std::to_string(frames - 1) + "\n" + f.frames, kClass100);
+      LoadCode();
+      if (!f.codeAt2000.empty()) {
+        const TargetAddress at{0x2000, 0, 0};
+        ASSERT_EQ(FN(PqdiMemWrite)(&at, 0, uint16_t(f.codeAt2000.size()), f.codeAt2000.data()), 0);
+      }
+      std::vector<std::array<uint32_t, PQDI_TRACE_FRAME_WORDS>> records(frames);
+      for (const auto& read : reads) {
+        uint16_t index = read.first, count = read.second;
+        ASSERT_EQ(FN(PqdiKZTrcRead)(&index, &count, records[read.first].data()), 0);
+        ASSERT_EQ(count, read.second);
+      }
+      std::vector<uint32_t> kinds;
+      for (const auto& r : records) kinds.push_back(r[PQDI_FRAME_CONTENT]);
+      EXPECT_EQ(kinds, f.kinds);
+    }
+  }
+  // Far into a longer trace: the 32 frames before the one read are fetched
+  // again and walked from their last break (0x1000); both of its states
+  // lead to the same counter before frame 39, so no code before it is read.
+  // Frame 38 needs the break before (0x3000), frame 37 too.
   std::string frames = "[Monitor]\nId=100\n[Trace]\nLast=39\n";
   for (int n = 0; n < 40; ++n) {
     const int address = n < 36 ? 0x3000 : 0x1000 + 2 * (n - 36);
@@ -150,31 +190,37 @@ TEST_F(EmulinkaTrace, MergingDoesNotDependOnTheReadOrder) {
   EXPECT_EQ(records[1][PQDI_FRAME_CONTENT], 4u);  // 0x1004
   EXPECT_EQ(records[2][PQDI_FRAME_CONTENT], 4u);  // 0x1002
   const Strings sent = Sent();
-  ASSERT_GE(sent.size(), 4u) << ::testing::PrintToString(sent);
-  EXPECT_EQ(sent[0], "75 00 00 00 07 00 20");
-  EXPECT_EQ(sent[1].substr(0, 14), "31 00 00 10 00");
-  EXPECT_EQ(sent[2], "75 00 00 00 27 00 01");
-  EXPECT_EQ(sent[3].substr(0, 14), "31 00 00 10 06");
+  EXPECT_EQ(sent, (Strings{"75 00 00 00 07 00 20", "31 00 00 10 00 00 00 07", "31 00 00 10 02 00 00 07",
+                            "31 00 00 10 04 00 00 07", "75 00 00 00 27 00 01", "31 00 00 10 06 00 00 07",
+                            "75 00 00 00 06 00 20", "31 00 00 10 00 00 00 07", "31 00 00 10 02 00 00 07",
+                            "31 00 00 30 00 00 00 07", "75 00 00 00 26 00 01", "75 00 00 00 05 00 20",
+                            "31 00 00 10 00 00 00 07", "31 00 00 30 00 00 00 07", "75 00 00 00 25 00 01"}));
 }
 
 TEST_F(EmulinkaTrace, SummaryEntries) {
   StartSession(
-      "[Monitor]\nId=100\n[Trace]\nSummary=1\nLast=3\n"
+      "[Monitor]\nId=100\n[Trace]\nSummary=1\nLast=4\n"
       "F0=00 03 00 00 10 00 00 00 0F 00 00 04\n"    // a block from 0x0F00 at 0x1000
       "F1=00 03 00 00 10 02 00 00 0F 00 00 01\n"    // its next fetch
       "F2=03 11 00 00 20 00 00 00 BE EF 12 34\n"    // a halfword write
-      "F3=00 03 00 00 30 00 FF FF FF FF 00 00\n",   // no block start
+      "F3=00 03 00 00 30 00 FF FF FF FF 00 00\n"    // no block start
+      "F4=00 03 00 00 10 06 00 00 10 06 00 01\n",   // a block from its own address
       kClass100);
   LoadCode();
-  uint32_t records[4][PQDI_TRACE_SUMMARY_WORDS] = {};
-  uint16_t count = 4;
+  uint32_t records[5][PQDI_TRACE_SUMMARY_WORDS] = {};
+  uint16_t count = 5;
   ASSERT_EQ(FN(PqdiKZTrcReadSummary)(0x10000, &count, records), 0);
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(count, 5);
   const Strings sent = Sent();
   ASSERT_GE(sent.size(), 1u);
-  EXPECT_EQ(sent[0], "75 00 00 00 00 00 04");  // the first frame as 16 bits
+  EXPECT_EQ(sent[0], "75 00 00 00 00 00 05");  // the first frame as 16 bits
+  // The block start goes to the debugger as the emulator gives it: the
+  // trace window draws its arrow where it differs from the entry's address.
   EXPECT_EQ(records[0][PQDI_SUMMARY_CONTENT], 5u);
   EXPECT_EQ(records[0][PQDI_SUMMARY_BRANCH_TO], 0x0F00u);
+  EXPECT_EQ(records[4][PQDI_SUMMARY_CONTENT], 5u);
+  EXPECT_EQ(records[4][PQDI_SUMMARY_ADDRESS], 0x1006u);
+  EXPECT_EQ(records[4][PQDI_SUMMARY_BRANCH_TO], 0x1006u);
   EXPECT_EQ(records[0][PQDI_SUMMARY_COUNT], 4u);
   EXPECT_EQ(records[0][PQDI_SUMMARY_CODE] & 0xFFFF, 0x809Fu);
   EXPECT_EQ(records[1][PQDI_SUMMARY_CONTENT], 4u);
