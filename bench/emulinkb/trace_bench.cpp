@@ -4,9 +4,11 @@
 // (20 by default) pairs of one whole upload of the trace through the block
 // cache (the coverage walk with no area to mark) and the coverage over every
 // frame, the two in turn first in a pair, so that both meet the same load;
-// prints each pair with its ratio, then the minimum and median of the
-// upload, the coverage and the ratio, and the peak resident size.
+// prints each pair with its ratio and the coverage's own work (its
+// processor time beyond the upload's, over the upload's time), then the
+// minimum and median of each, and the peak resident size.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +38,13 @@ bool Run(kzsys::ModuleHandle& module) {
   for (int i = 0; i < 1000 && st.runState != 2; ++i)
     if (FN(PqdiExecReadStatusMCU)(&st) != 0) return false;
   return st.runState == 2;
+}
+
+// The processor time of the process (the link worker's too).
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double Median(std::vector<double> v) {
@@ -86,35 +95,42 @@ int main(int argc, char** argv) {
   // One timed coverage read after a go: with no area (the upload) or with
   // the area of every frame.
   uint32_t count[2] = {};
-  auto timed = [&](bool marking, double& seconds) {
+  auto timed = [&](bool marking, double& seconds, double& cpu) {
     FN(PqdiCovInitArea)();
     if (marking) FN(PqdiCovSetArea)(1, &all);
     if (!Run(module)) return false;
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (FN(PqdiCovReadData)(marking ? &all : &one, packed.data()) != 0) return false;
     seconds = Seconds(t0);
+    cpu = CpuSeconds() - c0;
     if (marking) FN(PqdiCovReadCount)(&all, count);
     return true;
   };
-  std::vector<double> uploads, coverages, ratios;
+  // The coverage's own work: its processor time beyond the upload's, as a
+  // share of the upload's time.
+  std::vector<double> uploads, coverages, ratios, own;
   for (int pair = 0; pair < pairs; ++pair) {
-    double up = 0, cov = 0;
+    double up = 0, cov = 0, upCpu = 0, covCpu = 0;
     const bool coverageFirst = pair % 2 != 0;
-    if (coverageFirst && !timed(true, cov)) return 1;
-    if (!timed(false, up)) return 1;
-    if (!coverageFirst && !timed(true, cov)) return 1;
+    if (coverageFirst && !timed(true, cov, covCpu)) return 1;
+    if (!timed(false, up, upCpu)) return 1;
+    if (!coverageFirst && !timed(true, cov, covCpu)) return 1;
     uploads.push_back(up);
     coverages.push_back(cov);
     ratios.push_back(cov / up);
-    std::printf("%s pair %2d upload %.4f s coverage %.4f s ratio %.3f\n", link.c_str(), pair, up, cov, cov / up);
+    own.push_back((covCpu - upCpu) / up);
+    std::printf("%s pair %2d upload %.4f s (cpu %.4f) coverage %.4f s (cpu %.4f) ratio %.3f own %.3f\n", link.c_str(),
+                pair, up, upCpu, cov, covCpu, cov / up, own.back());
   }
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   std::printf("%s summary upload min %.4f median %.4f coverage min %.4f median %.4f ratio min %.3f median %.3f "
-              "marked %u peak %ld KB\n",
+              "own min %.3f median %.3f marked %u peak %ld KB\n",
               link.c_str(), *std::min_element(uploads.begin(), uploads.end()), Median(uploads),
               *std::min_element(coverages.begin(), coverages.end()), Median(coverages),
-              *std::min_element(ratios.begin(), ratios.end()), Median(ratios), count[1], use.ru_maxrss);
+              *std::min_element(ratios.begin(), ratios.end()), Median(ratios), *std::min_element(own.begin(), own.end()),
+              Median(own), count[1], use.ru_maxrss);
   FN(PqdiInitClose)();
   FN(PqdiDeviceClose)();
   return 0;
