@@ -110,12 +110,14 @@ int main(int argc, char** argv) {
   // The coverage's own work: its processor time beyond the upload's, as a
   // share of the upload's time.
   std::vector<double> uploads, coverages, ratios, own;
-  for (int pair = 0; pair < pairs; ++pair) {
+  // One pair untimed first: the frame cache's pages are touched once.
+  for (int pair = -1; pair < pairs; ++pair) {
     double up = 0, cov = 0, upCpu = 0, covCpu = 0;
     const bool coverageFirst = pair % 2 != 0;
     if (coverageFirst && !timed(true, cov, covCpu)) return 1;
     if (!timed(false, up, upCpu)) return 1;
     if (!coverageFirst && !timed(true, cov, covCpu)) return 1;
+    if (pair < 0) continue;
     uploads.push_back(up);
     coverages.push_back(cov);
     ratios.push_back(cov / up);
