@@ -1,5 +1,7 @@
 // The base link device (every operation's default) and the choice of a
 // device by kind.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "devices.h"
@@ -10,6 +12,30 @@ namespace kzcomm {
 int CTransDev::Open(const TransOpenParams&) { return 10; }
 int CTransDev::Write(const uint8_t*, int32_t) { return 11; }
 int CTransDev::Read(uint8_t*, int) { return 17; }
+int CTransDev::ReadBytes(uint8_t* buffer, size_t n, int mode) {
+  for (size_t i = 0; i < n; ++i)
+    if (const int r = Read(&buffer[i], mode)) return r;
+  return 0;
+}
+
+int ReadBuffered(CTransDev& device, const uint8_t* held, size_t& index, const size_t& count, uint8_t* out,
+                 size_t n, int mode) {
+  while (n) {
+    if (index == count) {
+      // One Read refills the buffer and hands out its first byte.
+      if (const int r = device.Read(out, mode)) return r;
+      ++out;
+      --n;
+      continue;
+    }
+    const size_t k = std::min(n, count - index);
+    std::memcpy(out, held + index, k);
+    index += k;
+    out += k;
+    n -= k;
+  }
+  return 0;
+}
 int CTransDev::BreakOn() { return 11; }
 int CTransDev::BreakOff() { return 11; }
 int CTransDev::RtsOn() { return 11; }

@@ -14,6 +14,11 @@
 
 namespace kzcomm {
 
+// ReadBytes of a device that hands out bytes [index, count) of held before
+// its next Read refills them.
+int ReadBuffered(CTransDev& device, const uint8_t* held, size_t& index, const size_t& count, uint8_t* out,
+                 size_t n, int mode);
+
 class CTransRS : public CTransDev {
  public:
   explicit CTransRS(const DeviceContext& c);
@@ -63,6 +68,10 @@ class CTransLAN : public CTransDev {
   int Open(const TransOpenParams& params) override;
   int Write(const uint8_t* buffer, int32_t length) override;
   int Read(uint8_t* byte, int mode) override;
+  int ReadBytes(uint8_t* out, size_t n, int mode) override {
+    if (!open_) return 32;
+    return ReadBuffered(*this, buffer_, index_, count_, out, n, mode);
+  }
   int Close() override;
   int Abort() override;
   int IsBusy() override { return open_ && socket_.IsOpen(); }
@@ -86,6 +95,10 @@ class CTransUSB : public CTransDev {
   int Open(const TransOpenParams& params) override;
   int Write(const uint8_t* buffer, int32_t length) override;
   int Read(uint8_t* byte, int mode) override;
+  int ReadBytes(uint8_t* out, size_t n, int mode) override {
+    if (build_ != Build::kLoader && !connected_) return 2;
+    return ReadBuffered(*this, packets_, index_, count_, out, n, mode);
+  }
   int ReadBlock(uint8_t* buffer, int32_t& length) override;
   void SetWriteLength(int32_t length) override;
   int32_t GetWriteLength() override;

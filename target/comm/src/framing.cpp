@@ -181,9 +181,7 @@ int LinkLayer::ReceiveLength(CTransDev& device, size_t& count) {
   // The length counts itself, the link id and the sequence byte.
   if (length < 4) return 12;
   count = length - 2;
-  for (size_t i = 0; i < count; ++i)
-    if (const int r = device.Read(&frame_[i], kReadBlock)) return r;
-  return 0;
+  return device.ReadBytes(frame_, count, kReadBlock);
 }
 
 int LinkLayer::ReceivePlain(CTransDev& device, TransMessage& area) {

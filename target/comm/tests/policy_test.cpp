@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -216,6 +217,39 @@ TEST_F(PolicyTest, TcpReceivesByBuild) {
   const auto receives = PolicyLines(r.out, "dev receive");
   ASSERT_FALSE(receives.empty()) << r.out;
   EXPECT_LT(receives.size(), 11u) << r.out;
+}
+
+// A length-prefixed body is taken from what the device holds in one piece
+// and refilled where it runs out: every byte of a 300-byte reply (DLE bytes
+// among them) comes back in order whether a refill brings one byte (the
+// loaders' TCP), a 64-byte chunk (the loaders' USB) or the whole frame.
+TEST_F(PolicyTest, LengthPrefixedBodiesAcrossEveryRefill) {
+  struct Case {
+    const char* policy;
+    const char* link;
+  } cases[] = {{"tgtboot", "tcp"}, {"backend", "tcp"}, {"tgtboot", "usb"}, {"backend", "usb"}};
+  std::string payload, reply = "reply 00";
+  for (int i = 0; i < 299; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, " %02X", i % 3 == 0 ? 0x10 : (i * 7) & 0xFF);
+    payload += b;
+    reply += b;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.policy) + " " + c.link);
+    std::string open;
+    if (std::string(c.link) == "usb") {
+      peer = std::make_unique<PeerProcess>("usb", std::vector<std::string>{"--model", "raw", "--format", "1"});
+      ASSERT_TRUE(peer->ok());
+      setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
+      open = "open usb " + kztest::env_or_empty("KZ_AIDS") + "/fakeusb/usbxfer.so 8194\n";
+    } else {
+      open = Open("tcp", {"--format", "1"});
+    }
+    const PolicyRun r = PolicyProbe(c.policy, "format 1\n" + open + "exchange 400" + payload + "\n");
+    EXPECT_EQ(PolicyLines(r.out, "reply"), std::vector<std::string>{reply}) << r.out;
+    unsetenv("KZ_FAKEUSB");
+  }
 }
 
 // USB by build: the back-ends read a length-prefixed reply as a packet and

@@ -5,6 +5,7 @@
 // Results are link error codes (0 success) unless a comment says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ class CTransDev {
   virtual int Open(const TransOpenParams& params);
   virtual int Write(const uint8_t* buffer, int32_t length);
   virtual int Read(uint8_t* byte, int mode);
+  // n bytes, as n Reads would give them (devices with a read-ahead buffer
+  // copy what it holds at once); 0 or the first failing Read's code.
+  virtual int ReadBytes(uint8_t* buffer, size_t n, int mode);
   // Line controls: 0 or -1 where a device has them, else 11.
   virtual int BreakOn();
   virtual int BreakOff();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "kzemu/event_table.h"
 #include "kzemu/request.h"
@@ -191,6 +192,38 @@ struct TraceFrameFields {
   bool gap = false, lost = false;
 };
 TraceFrameFields TraceDecode(const uint8_t* frame);
+// A code frame of the cache as the coverage walk reads it, straight from
+// its slot: a branch frame (sub-kind 0x30: value instructions from the
+// address on) or an address frame (0x20, value 0). A and B are big-endian
+// in received frames (format 1), in host order in decoded ones.
+struct TraceCodeFrame {
+  uint32_t sub, address, value;
+};
+inline bool TraceCodeOf(const uint8_t* f, bool format1, TraceCodeFrame& c) {
+  const uint8_t type = f[0];
+  const bool address = (type & 0x13) == 0x10, branch = (type & 0x1C) == 0x0C;
+  if (!address && !branch) return false;
+  uint32_t b;
+  if (format1) {
+    b = uint32_t(f[5]) << 24 | uint32_t(f[6]) << 16 | uint32_t(f[7]) << 8 | f[8];
+  } else {
+    std::memcpy(&b, f + 5, 4);
+  }
+  c.address = b;
+  c.sub = branch ? 0x30 : 0x20;
+  c.value = 0;
+  if (branch) {
+    if (format1) {
+      c.value = uint32_t(f[3]) << 8 | f[4];  // the low 16 bits of A
+    } else {
+      std::memcpy(&c.value, f + 1, 4);
+    }
+  }
+  return true;
+}
+// The format of the frames the cache holds (the last 'c' reply's): true
+// for received 14-byte frames.
+bool TraceFormat1();
 void TraceResetCache();
 int TraceClear();
 int SendTraceSettings();

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "backend.h"
 #include "pqdi_frame.h"
 
@@ -35,15 +39,81 @@ Area* Holding(uint32_t address) {
   return nullptr;
 }
 
+// An area's bytes as a walk marks them, with the pattern of its marks in
+// memory order: 1, 4, 1, 4 ... from an even first address, 4, 1 ... from an
+// odd one (byte i of a marked range gets 4 when i + first is odd).
+struct Spot {
+  uint32_t first, last;
+  uint8_t* data;
+  uint64_t pattern;
+};
+Spot SpotOf(Area& area) {
+  const uint8_t v0 = (area.first & 1) ? 4 : 1, v1 = v0 ^ 5;
+  const uint8_t bytes[8] = {v0, v1, v0, v1, v0, v1, v0, v1};
+  Spot s{area.first, area.last, area.data.data(), 0};
+  std::memcpy(&s.pattern, bytes, 8);
+  return s;
+}
+
+// Marks [a, a + n) from a on, not beyond the area's last address, eight
+// bytes a store (the pattern repeats every two bytes).
+inline void MarkIn(const Spot& s, uint32_t a, uint64_t n) {
+  uint64_t left = std::min<uint64_t>(n, uint64_t(s.last) - a + 1);
+  uint8_t* p = s.data + (a - s.first);
+  for (; left >= 8; left -= 8, p += 8) std::memcpy(p, &s.pattern, 8);
+  const auto* pattern = reinterpret_cast<const uint8_t*>(&s.pattern);
+  for (uint64_t i = 0; i < left; ++i) p[i] = pattern[i];
+}
+
 void Mark(uint32_t a, uint64_t n) {
-  for (Area& area : C().areas) {
-    if (a < area.first || a > area.last) continue;
-    const uint64_t end = std::min<uint64_t>(uint64_t(a) + n, uint64_t(area.last) + 1);
-    // Byte i of the range: 4 when i + first is odd, else 1.
-    uint8_t* p = area.data.data() + (a - area.first);
-    uint8_t v = (area.first & 1) ? 4 : 1;
-    for (uint64_t x = a; x < end; ++x, v ^= 5) *p++ = v;
+  for (Area& area : C().areas)
+    if (a >= area.first && a <= area.last) MarkIn(SpotOf(area), a, n);
+}
+
+// The areas of a walk: every area that holds an address is marked; with no
+// two areas overlapping that is the one a binary search finds, and the
+// frames of a trace mostly stay in the area of the frame before.
+class Marker {
+ public:
+  Marker() {
+    for (Area& a : C().areas) spots_.push_back(SpotOf(a));
+    for (size_t i = 1; i < spots_.size(); ++i)
+      if (spots_[i].first <= spots_[i - 1].last) disjoint_ = false;
   }
+  void Mark(uint32_t a, uint64_t n) {
+    if (!disjoint_) return qe7320::Mark(a, n);
+    if (!last_ || a < last_->first || a > last_->last) {
+      // The last area that starts at or below a.
+      auto it = std::upper_bound(spots_.begin(), spots_.end(), a, [](uint32_t x, const Spot& b) { return x < b.first; });
+      if (it == spots_.begin() || a > (it - 1)->last) return;
+      last_ = &*(it - 1);
+    }
+    MarkIn(*last_, a, n);
+  }
+
+ private:
+  std::vector<Spot> spots_;  // sorted by first address
+  bool disjoint_ = true;
+  const Spot* last_ = nullptr;
+};
+
+// Packed pairs: output byte j from bytes 2j and 2j + 1 of c, 0x10 for an
+// executed even one, 0x01 for an executed odd one; sixteen bytes a load.
+void PackPairs(const uint8_t* c, uint8_t* out, uint64_t pairs) {
+  uint64_t j = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), bits = _mm_set1_epi16(0x0110), low = _mm_set1_epi16(0x00FF);
+  for (; j + 8 <= pairs; j += 8) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 2 * j));
+    // 0x10 in each executed even byte, 0x01 in each executed odd one; then
+    // each 16-bit lane's two bytes ORed into its low byte and the lanes
+    // narrowed to bytes.
+    const __m128i marked = _mm_andnot_si128(_mm_cmpeq_epi8(w, zero), bits);
+    const __m128i pair = _mm_and_si128(_mm_or_si128(marked, _mm_srli_epi16(marked, 8)), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(pair, pair));
+  }
+#endif
+  for (; j < pairs; ++j) out[j] = uint8_t((c[2 * j] ? 0x10 : 0) | (c[2 * j + 1] ? 0x01 : 0));
 }
 
 // The coverage bytes of [w0, w1] from the area holding w0, zeros elsewhere.
@@ -69,21 +139,23 @@ int Compute() {
   const uint32_t n = TraceFrames();
   bool pending = false, marked = false;
   uint32_t start = 0;
-  // A cache block's frames at a time, decoded where they lie.
+  Marker marker;
+  // A cache block's frames at a time, read where they lie.
   for (uint32_t i = 0; i < n;) {
     const uint8_t* f = nullptr;
     uint32_t count = 0;
     if (const int e = TraceFetchSpan(i, &f, &count)) return e;
     count = std::min(count, n - i);
+    const bool format1 = TraceFormat1();
+    TraceCodeFrame code;
     for (uint32_t j = 0; j < count; ++j, f += 14) {
-      const TraceFrameFields d = TraceDecode(f);
-      if (d.kind != 5) continue;
-      if (d.sub == 0x30) {
-        Mark(d.address, uint64_t(d.value) * 2);
+      if (!TraceCodeOf(f, format1, code)) continue;
+      if (code.sub == 0x30) {
+        marker.Mark(code.address, uint64_t(code.value) * 2);
         marked = true;
-      } else if (d.sub == 0x20) {
+      } else {
         pending = true;
-        start = d.address;
+        start = code.address;
       }
     }
     i += count;
@@ -197,8 +269,7 @@ int CoverageRead(const PqdiRange* range, uint8_t* out) {
   // address (even 0x10, odd 0x01), whichever of 1 and 4 it holds. The
   // pairs wholly inside the area first, then the rest one by one.
   const uint64_t whole = std::min(inside, bytes) / 2;
-  for (uint64_t j = 0; j < whole; ++j)
-    out[j] = uint8_t((c[2 * j] ? 0x10 : 0) | (c[2 * j + 1] ? 0x01 : 0));
+  PackPairs(c, out, whole);
   for (uint64_t j = whole; 2 * j < bytes; ++j) {
     const uint8_t even = 2 * j < inside ? c[2 * j] : 0, odd = 2 * j + 1 < inside ? c[2 * j + 1] : 0;
     out[j] = uint8_t((even ? 0x10 : 0) | (odd ? 0x01 : 0));

@@ -87,11 +87,18 @@ int ReadLogical(uint32_t s, uint32_t n, uint8_t* out) {
   uint32_t first = n, got = 0;
   uint8_t format = 0;
   if (p + n > t.frames && p < t.frames) first = t.frames - p;
-  std::memset(out, 0, size_t(n) * kFrameBytes);
+  // What a reply leaves out of the slots it was asked for reads as zeros.
+  auto zeroRest = [](uint8_t* at, uint32_t asked, uint32_t delivered, uint8_t format) {
+    const size_t written = size_t(delivered) * ((format & 1) ? kFrameBytes : 1), room = size_t(asked) * kFrameBytes;
+    if (written < room) std::memset(at + written, 0, room - written);
+  };
   if (const int e = RawRead(p, first, out, &got, &format)) return e;
+  zeroRest(out, first, got, format);
   t.format = format;
   if (first < n) {
-    if (const int e = RawRead(0, n - first, out + size_t(first) * kFrameBytes, &got, &format)) return e;
+    uint8_t* rest = out + size_t(first) * kFrameBytes;
+    if (const int e = RawRead(0, n - first, rest, &got, &format)) return e;
+    zeroRest(rest, n - first, got, format);
   }
   return 0;
 }
@@ -272,16 +279,13 @@ TraceFrameFields TraceDecode(const uint8_t* f) {
   TraceFrameFields d;
   d.time = Be32(f + 9);
   d.flags = f[13];
-  if (type & 0x10) {
-    if ((type & 3) == 0) {
-      d.kind = 5, d.sub = 0x20, d.address = b;
-    } else {
-      d.kind = 8, d.sub = 0x30, d.value = format1 ? (uint32_t(f[3]) << 8 | f[4]) : a;
-      d.gap = type == 0x1E;
-      d.lost = type == 0x1F;
-    }
-  } else if ((type & 0x0C) == 0x0C) {
-    d.kind = 5, d.sub = 0x30, d.address = b, d.value = format1 ? (uint32_t(f[3]) << 8 | f[4]) : a;
+  TraceCodeFrame code;
+  if (TraceCodeOf(f, format1, code)) {
+    d.kind = 5, d.sub = code.sub, d.address = code.address, d.value = code.value;
+  } else if (type & 0x10) {
+    d.kind = 8, d.sub = 0x30, d.value = format1 ? (uint32_t(f[3]) << 8 | f[4]) : a;
+    d.gap = type == 0x1E;
+    d.lost = type == 0x1F;
   } else {
     d.kind = 2;
     d.sub = (type & 2) ? 0x3C : 0x38;
@@ -499,6 +503,7 @@ int TraceReadStatus(uint32_t* record) {
 }
 
 uint32_t TraceFrames() { return T().frames; }
+bool TraceFormat1() { return T().format & 1; }
 
 int TraceFetch(uint32_t n, uint8_t out[14]) {
   TraceState& t = T();

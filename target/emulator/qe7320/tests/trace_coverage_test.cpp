@@ -1,6 +1,8 @@
 // The trace and the coverage of bin/emulinkb.so against emupeer's trace
 // buffer: the control requests, the block reads behind the frame cache,
 // the frame records, the stream decoder and coverage computed from frames.
+#include <random>
+
 #include "link_backend_fixture.h"
 #include "run/trace.h"
 
@@ -385,6 +387,97 @@ TEST_F(Coverage, EveryFrameOfEveryCacheBlockIsWalked) {
   uint32_t count[2] = {};
   ASSERT_EQ(FN(PqdiCovReadCount)(&area, count), 0);
   EXPECT_EQ(count[1], 8000u);
+}
+
+// Random frames of every kind against areas with gaps between them, an odd
+// first address, areas that overlap: the reads and counts agree with a
+// model of the rules (a branch block marked in every area that holds its
+// address, up to the area's end; a read or count from the area holding its
+// first address only).
+TEST_F(Coverage, RandomBlocksAgreeWithTheMarkingRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> areas;  // sorted by first address
+  } cases[] = {
+      {"apart", {{0x1000, 0x10FF}, {0x1180, 0x11FF}, {0x1201, 0x12FE}}},
+      {"overlapping", {{0x1000, 0x10FF}, {0x1080, 0x117F}, {0x1100, 0x12FF}}},
+  };
+  std::mt19937 random(5);
+  std::string state = "[Monitor]\nFlagA=0x04\n[Trace]\nCapacity=300\nWrite=300\n";
+  std::vector<std::pair<uint32_t, uint32_t>> blocks;  // address, bytes
+  char line[80];
+  for (int k = 0; k < 300; ++k) {
+    const uint32_t address = 0x0FF0 + uint32_t(random() % 0x330);
+    // Mostly short blocks, some long ones, about half the addresses marked
+    // in the end; A's high half is not the count.
+    const uint32_t count = random() % 16 == 0 ? 0x30 + random() % 0x30 : random() % 13;
+    const uint32_t a = uint32_t(random() % 0x10000) << 16 | count;
+    switch (random() % 8) {
+      case 0:  // a branch block; the other frames mark nothing
+        std::snprintf(line, sizeof line, "Frame=0C,%X,%X,0,0\n", a, address);
+        blocks.emplace_back(address, 2 * count);
+        break;
+      case 1:  // a data write
+        std::snprintf(line, sizeof line, "Frame=0A,%X,%X,0,0\n", address, a);
+        break;
+      case 2:  // a skip count
+        std::snprintf(line, sizeof line, "Frame=1D,%X,FFFFFFFF,0,0\n", a);
+        break;
+      default:  // an address frame
+        std::snprintf(line, sizeof line, "Frame=1C,FFFFFFFF,%X,0,0\n", address);
+        break;
+    }
+    state += line;
+  }
+  StartSession(state, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PqdiRange> ranges;
+    std::vector<std::vector<bool>> marks;
+    for (const auto& [first, last] : c.areas) {
+      ranges.push_back(Range(first, last));
+      marks.emplace_back(last - first + 1, false);
+    }
+    ASSERT_EQ(FN(PqdiCovSetArea)(uint32_t(ranges.size()), ranges.data()), 0);
+    ASSERT_EQ(FN(PqdiExecGoMCU)(), 0);  // the next read walks the trace again
+    PqdiExecStatus st{};
+    for (int i = 0; i < 1000 && st.runState != 2; ++i) ASSERT_EQ(FN(PqdiExecReadStatusMCU)(&st), 0);
+    ASSERT_EQ(st.runState, 2u);
+    for (const auto& [address, bytes] : blocks)
+      for (size_t i = 0; i < c.areas.size(); ++i) {
+        const auto [first, last] = c.areas[i];
+        if (address < first || address > last) continue;
+        for (uint32_t x = address; x < address + bytes && x <= last; ++x) marks[i][x - first] = true;
+      }
+    // The first area that holds an address, and whether x is marked in it.
+    auto holding = [&](uint32_t x) -> int {
+      for (size_t i = 0; i < c.areas.size(); ++i)
+        if (x >= c.areas[i].first && x <= c.areas[i].second) return int(i);
+      return -1;
+    };
+    auto marked = [&](int area, uint32_t x) {
+      return area >= 0 && x >= c.areas[size_t(area)].first && x <= c.areas[size_t(area)].second &&
+             marks[size_t(area)][x - c.areas[size_t(area)].first];
+    };
+    for (int r = 0; r < 60; ++r) {
+      const uint32_t first = 0x0FF8 + uint32_t(random() % 0x320);
+      const uint32_t length = r % 3 == 0 ? 1 + random() % 4 : 1 + random() % 0x140;
+      const uint32_t last = first + length - 1;
+      const int area = holding(first);
+      std::vector<uint8_t> expected((length + 1) / 2);
+      for (uint32_t j = 0; j < expected.size(); ++j)
+        expected[j] = uint8_t((marked(area, first + 2 * j) ? 0x10 : 0) | (marked(area, first + 2 * j + 1) ? 0x01 : 0));
+      EXPECT_EQ(Read(first, last), expected) << std::hex << first << "-" << last;
+      const uint32_t w0 = first & ~7u, w1 = last | 7;
+      const int from = holding(w0);
+      uint32_t count = 0;
+      for (uint32_t x = w0; x <= w1; ++x) count += marked(from, x);
+      uint32_t out[2] = {};
+      const PqdiRange q = Range(first, last);
+      ASSERT_EQ(FN(PqdiCovReadCount)(&q, out), 0);
+      EXPECT_EQ(out[1], count) << std::hex << first << "-" << last;
+    }
+  }
 }
 
 TEST_F(Coverage, AdjacentAreasJoin) {
