@@ -34,7 +34,6 @@ class MarkDelegate : public QStyledItemDelegate {
 }  // namespace
 
 QVariant CMultiSelItem::data(int column, int role) const {
-  if (column == 0 && hasLabel_ && (role == Qt::DisplayRole || role == Qt::EditRole)) return label_;
   switch (role) {
     case kRoleIcon: return icon;
     case kRoleListed: return tree_->ListIndex(this);
@@ -47,16 +46,6 @@ QVariant CMultiSelItem::data(int column, int role) const {
       return QTreeWidgetItem::data(column, role);
     default: return QTreeWidgetItem::data(column, role);
   }
-}
-
-void CMultiSelItem::setData(int column, int role, const QVariant& value) {
-  if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
-    return QTreeWidgetItem::setData(column, role, value);
-  QString text = value.toString();
-  if (hasLabel_ && text == label_) return;
-  label_ = std::move(text);
-  hasLabel_ = true;
-  emitDataChanged();
 }
 
 CMultiSelTreeCtrl::CMultiSelTreeCtrl(QWidget* parent) : QTreeWidget(parent) {

@@ -71,9 +71,6 @@ class CMultiSelItem : public QTreeWidgetItem {
  public:
   explicit CMultiSelItem(CMultiSelTreeCtrl* tree) : tree_(tree) {}
   QVariant data(int column, int role) const override;
-  // The label (column 0's display and edit text) is kept in the item
-  // itself: no list of role values made for it.
-  void setData(int column, int role, const QVariant& value) override;
   // Icon index of the tree icons as the item's picture: drawn from the one
   // shared list when asked for, not stored in the item.
   void ShowTreeIcon(int index) {
@@ -97,8 +94,6 @@ class CMultiSelItem : public QTreeWidgetItem {
  private:
   CMultiSelTreeCtrl* tree_;
   bool treeIcon_ = false;
-  bool hasLabel_ = false;
-  QString label_;
 };
 
 // A tree with a selection list: oldest first, an anchor for Shift ranges,
