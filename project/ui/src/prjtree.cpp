@@ -260,7 +260,9 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFil
   if (!parent) return nullptr;
   Item* made = MakeMemberItem(object);
   if (!made) return nullptr;
-  if (!OffView(parent)) {
+  // A parent with members waiting is off the view still (attaching flushes).
+  const bool waiting = !bulk_.empty() && bulk_.back().first == parent;
+  if (!waiting && !OffView(parent)) {
     FlushBulk();
     InsertSorted(parent, made);
     return made;
