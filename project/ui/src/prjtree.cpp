@@ -176,9 +176,7 @@ CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) 
   // Folder icons follow the expansion.
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
     const int icon = IconOf(i);
-    if (icon != 1 && icon != 26) return;
-    if (quietExpand_) static_cast<CMultiSelItem*>(i)->SetTreeIconQuietly(icon + 1);
-    else set_icon(i, icon + 1);
+    if (icon == 1 || icon == 26) set_icon(i, icon + 1);
   });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
     const int icon = IconOf(i);
@@ -190,7 +188,6 @@ CPrjPageTreeCtrl::CPrjPageTreeCtrl(QWidget* parent) : CMultiSelTreeCtrl(parent) 
 
 CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
   if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
-  FlushBulk();
   for (Item* i : detached_) delete i;
 }
 
@@ -204,7 +201,6 @@ CPrjFileItem* CPrjPageTreeCtrl::ObjectOf(const Item* item) const {
 }
 
 CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::SetRoot(kzprj::CPrjWorkspace* w) {
-  FlushBulk();
   for (Item* i : detached_) DeleteTreeItem(i);
   detached_.clear();
   if (root_) DeleteTreeItem(root_);
@@ -259,51 +255,8 @@ void CPrjPageTreeCtrl::InsertSorted(Item* parent, Item* made) {
 CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFileItem* object) {
   if (!parent) return nullptr;
   Item* made = MakeMemberItem(object);
-  if (!made) return nullptr;
-  // A parent with members waiting is off the view still (attaching flushes).
-  const bool waiting = !bulk_.empty() && bulk_.back().first == parent;
-  if (!waiting && !OffView(parent)) {
-    FlushBulk();
-    InsertSorted(parent, made);
-    return made;
-  }
-  static_cast<CMultiSelItem*>(made)->bulkParent = parent;
-  // The members of a folder come one after the other: its list is the last.
-  if (bulk_.empty() || bulk_.back().first != parent) {
-    auto at = std::find_if(bulk_.begin(), bulk_.end(), [parent](const auto& e) { return e.first == parent; });
-    if (at == bulk_.end()) bulk_.emplace_back(parent, std::vector<Item*>());
-    else std::rotate(at, at + 1, bulk_.end());
-  }
-  bulk_.back().second.push_back(made);
+  if (made) InsertSorted(parent, made);
   return made;
-}
-
-bool CPrjPageTreeCtrl::OffView(Item* item) const {
-  if (detached_.empty()) return false;
-  while (item) {
-    if (Item* waits = static_cast<CMultiSelItem*>(item)->bulkParent) item = waits;
-    else if (item->parent()) item = item->parent();
-    else break;
-  }
-  return item && std::find(detached_.begin(), detached_.end(), item) != detached_.end();
-}
-
-void CPrjPageTreeCtrl::FlushBulk() {
-  if (bulk_.empty()) return;
-  std::vector<std::pair<Item*, std::vector<Item*>>> bulk;
-  bulk.swap(bulk_);
-  for (auto& [parent, kids] : bulk) {
-    for (Item* k : kids) static_cast<CMultiSelItem*>(k)->bulkParent = nullptr;
-    if (parent->childCount()) {
-      // Among children placed already: each at its rank, as one by one.
-      for (Item* k : kids) InsertSorted(parent, k);
-      continue;
-    }
-    // Placing each after its equals one by one is a stable sort.
-    if (!std::is_sorted(kids.begin(), kids.end(), ranks_before))
-      std::stable_sort(kids.begin(), kids.end(), ranks_before);
-    parent->insertChildren(0, QList<QTreeWidgetItem*>(kids.begin(), kids.end()));
-  }
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::BuildItem(kzprj::TreeItem parent, CPrjFileItem* item) {
@@ -317,7 +270,6 @@ kzprj::TreeItem CPrjPageTreeCtrl::BuildItem(kzprj::TreeItem parent, CPrjFileItem
 }
 
 void CPrjPageTreeCtrl::AttachItem(kzprj::TreeItem node) {
-  FlushBulk();
   Item* i = ItemOf(node);
   auto at = std::find_if(pendingParents_.begin(), pendingParents_.end(), [i](const auto& e) { return e.first == i; });
   if (at == pendingParents_.end()) return;
@@ -339,11 +291,7 @@ void CPrjPageTreeCtrl::ExpandLater(Item* node) {
     for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
   };
   walk(node);
-  if (open.empty()) return;
-  quietExpand_ = true;
   for (Item* i : open) i->setExpanded(true);
-  quietExpand_ = false;
-  viewport()->update();
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::InsertItem(kzprj::TreeItem parent, CPrjFileItem* item) {
@@ -369,7 +317,6 @@ kzprj::TreeItem CPrjPageTreeCtrl::BuildProjectNode(CPrjFileItem* project_item) {
 }
 
 void CPrjPageTreeCtrl::AttachProjectNode(kzprj::TreeItem project_node) {
-  FlushBulk();
   Item* node = ItemOf(project_node);
   auto at = std::find(detached_.begin(), detached_.end(), node);
   if (at == detached_.end()) return;
@@ -391,7 +338,6 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::DetachedTop(Item* item) const {
 }
 
 void CPrjPageTreeCtrl::DeleteItem(kzprj::TreeItem node) {
-  FlushBulk();
   Item* i = ItemOf(node);
   if (!i) return;
   detached_.erase(std::remove(detached_.begin(), detached_.end(), i), detached_.end());
@@ -402,13 +348,11 @@ void CPrjPageTreeCtrl::DeleteItem(kzprj::TreeItem node) {
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::GetChildItem(kzprj::TreeItem node) {
-  FlushBulk();
   Item* i = ItemOf(node);
   return i && i->childCount() ? i->child(0) : nullptr;
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::GetNextSiblingItem(kzprj::TreeItem node) {
-  FlushBulk();
   Item* i = ItemOf(node);
   Item* p = i ? i->parent() : nullptr;
   if (!p) return nullptr;
@@ -419,7 +363,6 @@ kzprj::TreeItem CPrjPageTreeCtrl::GetNextSiblingItem(kzprj::TreeItem node) {
 CPrjFileItem* CPrjPageTreeCtrl::GetItemData(kzprj::TreeItem node) { return ObjectOf(ItemOf(node)); }
 
 void CPrjPageTreeCtrl::SortChildren(kzprj::TreeItem node) {
-  FlushBulk();
   Item* parent = ItemOf(node);
   if (!parent || parent->childCount() < 2) return;
   std::vector<Item*> kids;
@@ -458,10 +401,7 @@ void CPrjPageTreeCtrl::SetItemText(kzprj::TreeItem node, const std::string& text
   if (Item* i = ItemOf(node)) i->setText(0, q(text));
 }
 
-std::string CPrjPageTreeCtrl::GetFolderPath(kzprj::TreeItem node) {
-  FlushBulk();
-  return GetFolderPath(ItemOf(node), false);
-}
+std::string CPrjPageTreeCtrl::GetFolderPath(kzprj::TreeItem node) { return GetFolderPath(ItemOf(node), false); }
 
 void CPrjPageTreeCtrl::SetItemBold(kzprj::TreeItem node, bool bold) {
   Item* i = ItemOf(node);
@@ -473,14 +413,12 @@ void CPrjPageTreeCtrl::SetItemBold(kzprj::TreeItem node, bool bold) {
 }
 
 void CPrjPageTreeCtrl::ExpandItem(kzprj::TreeItem node) {
-  FlushBulk();
   Item* i = ItemOf(node);
   if (i && DetachedTop(i)) static_cast<CMultiSelItem*>(i)->expandLater = true;
   else if (i) i->setExpanded(true);
 }
 
 void CPrjPageTreeCtrl::RefreshProjectNode(kzprj::TreeItem project_node) {
-  FlushBulk();
   Item* node = ItemOf(project_node);
   if (!node) return;
   // The project and each folder below it: sorted, folder pictures in step.
@@ -498,7 +436,6 @@ void CPrjPageTreeCtrl::RefreshProjectNode(kzprj::TreeItem project_node) {
 }
 
 kzprj::TreeItem CPrjPageTreeCtrl::AddSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
-  FlushBulk();
   Item* parent = ItemOf(project_node);
   if (!parent || name.empty()) return nullptr;
   // Items without a model object rank last: the end is their place.
@@ -506,7 +443,6 @@ kzprj::TreeItem CPrjPageTreeCtrl::AddSubProjectNode(kzprj::TreeItem project_node
 }
 
 void CPrjPageTreeCtrl::RemoveSubProjectNode(kzprj::TreeItem project_node, const std::string& name) {
-  FlushBulk();
   Item* parent = ItemOf(project_node);
   if (!parent) return;
   for (int n = 0; n < parent->childCount(); ++n) {

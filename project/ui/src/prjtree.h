@@ -74,22 +74,15 @@ class CMultiSelItem : public QTreeWidgetItem {
   // Icon index of the tree icons as the item's picture: drawn from the one
   // shared list when asked for, not stored in the item.
   void ShowTreeIcon(int index) {
-    SetTreeIconQuietly(index);
-    emitDataChanged();
-  }
-  // The same without telling the view (the caller repaints).
-  void SetTreeIconQuietly(int index) {
     icon = index;
     treeIcon_ = true;
+    emitDataChanged();
   }
   bool marked = false;
   bool dropHighlight = false;
   bool expandLater = false;
   int icon = -1;
   kzprj::CPrjFileItem* object = nullptr;
-  // The parent an item made off the view waits to join (the children of a
-  // parent join it at once, sorted); null otherwise.
-  QTreeWidgetItem* bulkParent = nullptr;
 
  private:
   CMultiSelTreeCtrl* tree_;
@@ -315,18 +308,6 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
   Item* DetachedTop(Item* item) const;
   // Folder nodes built off the view (BuildItem) and the parent each joins.
   std::vector<std::pair<Item*, Item*>> pendingParents_;
-  // Whether item lies in a subtree off the view (a built node, or an item
-  // waiting to join one).
-  bool OffView(Item* item) const;
-  // The members made for parents off the view, each parent's in the order
-  // made: they join their parents at FlushBulk, sorted once and inserted
-  // in one call for each parent. Every tree call other than InsertItem
-  // flushes them first, so that the model always finds its nodes placed.
-  std::vector<std::pair<Item*, std::vector<Item*>>> bulk_;
-  void FlushBulk();
-  // Set while expansions asked off the view are done: the folders' pictures
-  // change without a repaint each.
-  bool quietExpand_ = false;
   kzprj::ProjectTree* previous_ = nullptr;
   std::vector<std::string> listFiles_, hexFiles_;
   std::string asmFile_;
