@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,36 @@ TEST(PtrList, PositionsStayWhileOthersMove) {
   l.RemoveAll();
   EXPECT_TRUE(l.IsEmpty());
   EXPECT_EQ(l.GetHeadPosition(), nullptr);
+}
+
+// Nodes come from the list's own blocks: positions of a long list stay
+// while others go and come back, and an emptied list is used again.
+TEST(PtrList, ManyEntriesRemovedAndAddedAgain) {
+  std::vector<int> v(1000);
+  for (int i = 0; i < 1000; ++i) v[static_cast<size_t>(i)] = i;
+  PtrList<int> l;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<PtrList<int>::Pos> at;
+    for (int& x : v) at.push_back(l.AddTail(&x));
+    // The odd entries go; as many come back at the head.
+    for (size_t i = 1; i < at.size(); i += 2) EXPECT_EQ(l.RemoveAt(at[i]), &v[i]);
+    for (size_t i = 1; i < at.size(); i += 2) l.AddHead(&v[i]);
+    EXPECT_EQ(l.GetCount(), 1000);
+    std::vector<int> order;
+    for (auto p = l.GetHeadPosition(); p;) order.push_back(*PtrList<int>::GetNext(p));
+    std::vector<int> back;
+    for (auto p = l.GetTailPosition(); p;) back.insert(back.begin(), *PtrList<int>::GetPrev(p));
+    EXPECT_EQ(order, back);
+    ASSERT_EQ(order.size(), 1000u);
+    EXPECT_EQ(order.front(), 999);
+    EXPECT_EQ(order[499], 1);
+    EXPECT_EQ(order[500], 0);
+    EXPECT_EQ(order.back(), 998);
+    for (size_t i = 0; i < at.size(); i += 2) EXPECT_EQ(PtrList<int>::GetAt(at[i]), &v[i]);
+    l.RemoveAll();
+    EXPECT_TRUE(l.IsEmpty());
+    EXPECT_EQ(l.GetTailPosition(), nullptr);
+  }
 }
 
 TEST(StringHashTable, HashFoldsCaseButNotTrailBytes) {

@@ -211,6 +211,11 @@ CPrjPath::CPrjPath(const std::string& text, const std::string& base, int expand_
   SetPathText(text);
 }
 
+const std::string& SharedText::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 CPrjPath::~CPrjPath() = default;
 
 void CPrjPath::AssignPath(const CPrjPath& o) {
@@ -220,7 +225,7 @@ void CPrjPath::AssignPath(const CPrjPath& o) {
   expand_ = o.expand_;
   macro_project_ = o.macro_project_;
   holds_macros_ = o.holds_macros_;
-  cache_ = o.holds_macros_ == 0 ? o.cache_ : std::string();
+  cache_ = o.holds_macros_ == 0 ? o.cache_ : SharedText();
 }
 
 void CPrjPath::SetPathText(const std::string& text) {
@@ -243,11 +248,11 @@ std::string CPrjPath::ExpandPath(ProjectContext* project) {
 }
 
 std::string CPrjPath::GetFullPath() {
-  if (!cache_.empty() && holds_macros_ == 0) return cache_;
+  if (!cache_.empty() && holds_macros_ == 0) return cache_.str();
   const std::string source = expand_ ? ExpandPath(macro_project_) : text_;
   std::string full;
-  kzopt::ResolveFullPath(source, full, base_);
-  if (holds_macros_ == 0) cache_ = full;
+  kzopt::ResolveFullPath(source, full, base_.str());
+  if (holds_macros_ == 0) cache_ = SharedText(full);
   return full;
 }
 
@@ -268,20 +273,22 @@ bool may_equal_no_case(std::string_view a, std::string_view b) {
 
 bool CPrjPath::FullPathEqualsNoCase(std::string_view dir) {
   if (cache_.empty() || holds_macros_ != 0) return kzopt::EqualNoCase(GetFullPath(), dir);
-  return may_equal_no_case(cache_, dir) && kzopt::EqualNoCase(cache_, dir);
+  return may_equal_no_case(cache_.str(), dir) && kzopt::EqualNoCase(cache_.str(), dir);
 }
 
 std::string CPrjPath::GetRelativePath(int expand) {
   if (!(expand && expand_)) {
     // The files of one folder share it (their paths are copies of one).
     if (!relative_known_) {
-      kzopt::MakeRelativePath(text_, relative_, base_);
+      std::string rel;
+      kzopt::MakeRelativePath(text_, rel, base_.str());
+      relative_ = SharedText(std::move(rel));
       relative_known_ = true;
     }
-    return relative_;
+    return relative_.str();
   }
   std::string rel;
-  kzopt::MakeRelativePath(ExpandPath(macro_project_), rel, base_);
+  kzopt::MakeRelativePath(ExpandPath(macro_project_), rel, base_.str());
   return rel;
 }
 

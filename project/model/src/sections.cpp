@@ -83,6 +83,8 @@ class SectionEntries {
     if (report) ManMessageBox(msg::kProjectFileFormat, "", file_ + " [" + section_ + "]-[" + key + "]", 0, 0);
     return nullptr;
   }
+  // The number of entries in the section (0 without one).
+  int size() const { return s_ ? s_->count() : 0; }
 
  private:
   const std::string& section_;
@@ -246,6 +248,9 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
   CPrjFilePath level;
   std::string level_dir;
   bool level_known = false;
+  // F0 and the count's lines are all the section holds, unless some line
+  // has an output name of its own: only then are they looked for.
+  const bool out_names = entries.size() > count + 1;
   for (int n = 1; n <= count; ++n) {
     int number, kind;
     const std::string* line = entries.get(fmt("F%d", n), 1);
@@ -287,7 +292,7 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
     if (index) index->emplace(path, m);
     project->ShowItemInWindow(m);
     // Kinds with an output name are member kinds: m is a CPrjMember.
-    if (outname_kind(kind))
+    if (out_names && outname_kind(kind))
       if (const std::string* out_name = entries.get(fmt("F%d-", n) + "OutName", 0))
         static_cast<CPrjMember*>(m)->SetOutputName(*out_name);
   }

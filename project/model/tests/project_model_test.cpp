@@ -131,6 +131,48 @@ TEST_F(ProjectModel, RenameAndMoveMembers) {
   EXPECT_EQ(project.FindMemberByPath(dir.win() + "lib\\z.c"), nullptr);
 }
 
+// Members made from one folder's path (as a project file's lines are read)
+// share its texts: a change to one member leaves the others as they were.
+TEST_F(ProjectModel, MembersOfOneFolderPathChangeAlone) {
+  CPrjFilePath level("src\\x.c", project.GetProjectDirText(), 1, &project);
+  const std::string src = level.GetFullPath();
+  auto add_shared = [&](const std::string& name) -> CPrjFileItem* {
+    CPrjFilePath p = level;
+    p.SetFileName(name);
+    ListPos lp = project.AddMember(p, GetFileKindByPath(name), 0, 0, nullptr);
+    return lp ? CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)) : nullptr;
+  };
+  CPrjFileItem* a = add_shared("a.c");
+  CPrjFileItem* b = add_shared("b.c");
+  CPrjFileItem* c = add_shared("c.c");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(add_shared("A.C"), nullptr);
+  EXPECT_EQ(ui.codes().back(), "E4240W");
+  CPrjPath lib("lib\\", project.GetProjectDirText(), 0, nullptr);
+  EXPECT_EQ(project.SetMemberDirectory(a, lib, 0), 1);
+  EXPECT_EQ(project.RenameMember(b, "d.c", 0), 1);
+  c->SetBaseDirectory(dir.win() + "other\\");
+  struct Want {
+    CPrjFileItem* member;
+    std::string full, relative;
+  } const wants[] = {
+      {a, dir.win() + "lib\\a.c", "lib\\a.c"},
+      {b, src + "d.c", "src\\d.c"},
+      {c, dir.win() + "other\\src\\c.c", "src\\c.c"},
+  };
+  for (const Want& w : wants) {
+    EXPECT_EQ(w.member->GetItemFullPath(), w.full);
+    EXPECT_EQ(w.member->GetItemRelativePath(0), w.relative);
+  }
+  EXPECT_EQ(level.GetFullPath(), src);
+  EXPECT_EQ(project.FindMemberByPath(src + "a.c"), nullptr);
+  EXPECT_EQ(project.FindMemberByPath(dir.win() + "lib\\a.c"), a);
+  EXPECT_EQ(project.FindMemberByPath(src + "d.c"), b);
+  // A member gone leaves its folder's path to the others.
+  EXPECT_EQ(project.RemoveMember(b), 1);
+  EXPECT_EQ(add_shared("e.c")->GetItemFullPath(), src + "e.c");
+}
+
 TEST_F(ProjectModel, StepEntriesAndIdentifiers) {
   CPrjToolStep s(&project);
   project.ClearProjectModified();

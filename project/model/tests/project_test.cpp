@@ -259,7 +259,7 @@ TEST_F(ProjectTest, MemberSectionsWriteAndReadBack) {
                  "step 0 \"\" exe.exe opt dir \"a.obj\\r\\nb.obj\"\n"
                  "write $D/sample.prj\n"
                  "read $D/sample.prj\n"
-                 "tree\ncmembers Debug\nsteps\n");
+                 "tree\ncmembers Debug\nsteps\nmembers full\n");
   ASSERT_EQ(w.status, 0) << w.out;
   const std::string prj = test::read(file("sample.prj"));
   for (const char* want :
@@ -282,6 +282,11 @@ TEST_F(ProjectTest, MemberSectionsWriteAndReadBack) {
   EXPECT_EQ(w.after("cmembers Debug"),
             (std::vector<std::string>{"cmember 1 1 src\\a.c", "  dep inc\\a.h", "cmember 0 1 src\\c.c"}));
   EXPECT_EQ(w.after("steps"), std::vector<std::string>{"step AsmBefore NoTitle|exe.exe|opt|dir|a.obj\\r\\nb.obj\\r\\n"});
+  // The one output name of its own is read back; the others follow the names.
+  std::vector<std::string> out_names;
+  for (const std::string& line : w.after("members full"))
+    if (line.rfind("member 1 ", 0) == 0) out_names.push_back(line.substr(line.rfind("| ") + 2));
+  EXPECT_EQ(out_names, (std::vector<std::string>{"a", "b"})) << w.out;
   // The first configuration's folders are one level deep.
   EXPECT_TRUE(std::filesystem::is_directory(file("Debug/OBJ")));
   EXPECT_TRUE(std::filesystem::is_directory(file("Debug/LST")));

@@ -4,6 +4,7 @@
 // lists indexed by a case-folded name hash (code page 932 aware: the second
 // byte of a double-byte character is never folded).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -26,7 +27,7 @@ class PtrList {
   PtrList() = default;
   PtrList(const PtrList&) = delete;
   PtrList& operator=(const PtrList&) = delete;
-  ~PtrList() { RemoveAll(); }
+  ~PtrList() { drop_blocks(); }
 
   int GetCount() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
@@ -51,22 +52,25 @@ class PtrList {
     p = p->prev;
     return v;
   }
-  Pos AddTail(T* v) { return link(new Node{v, tail_, nullptr}); }
-  Pos AddHead(T* v) { return link(new Node{v, nullptr, head_}); }
+  Pos AddTail(T* v) { return link(make(v, tail_, nullptr)); }
+  Pos AddHead(T* v) { return link(make(v, nullptr, head_)); }
   // Null p appends at the tail (InsertAfter) or head (InsertBefore).
-  Pos InsertAfter(Pos p, T* v) { return p ? link(new Node{v, p, p->next}) : AddTail(v); }
-  Pos InsertBefore(Pos p, T* v) { return p ? link(new Node{v, p->prev, p}) : AddHead(v); }
+  Pos InsertAfter(Pos p, T* v) { return p ? link(make(v, p, p->next)) : AddTail(v); }
+  Pos InsertBefore(Pos p, T* v) { return p ? link(make(v, p->prev, p)) : AddHead(v); }
   T* RemoveAt(Pos p) {
     if (!p) return nullptr;
     (p->prev ? p->prev->next : head_) = p->next;
     (p->next ? p->next->prev : tail_) = p->prev;
     T* v = p->value;
-    delete p;
+    p->next = free_;
+    free_ = p;
     --count_;
     return v;
   }
   void RemoveAll() {
-    while (head_) RemoveAt(head_);
+    drop_blocks();
+    head_ = tail_ = nullptr;
+    count_ = 0;
   }
   Pos Find(const T* v) const {
     for (Pos p = head_; p; p = p->next)
@@ -86,9 +90,42 @@ class PtrList {
     ++count_;
     return n;
   }
+  // Nodes come from blocks of the list's own (twice as many nodes as the
+  // last, up to 256), so that a long list is not one allocation per
+  // entry; a removed node waits for the next entry. The first node of a
+  // block only links the blocks.
+  Node* make(T* v, Node* prev, Node* next) {
+    if (!free_) grow();
+    Node* n = free_;
+    free_ = n->next;
+    *n = Node{v, prev, next};
+    return n;
+  }
+  void grow() {
+    block_ = block_ ? std::min(block_ * 2, 256) : 1;
+    Node* b = new Node[static_cast<size_t>(block_) + 1];
+    b[0].next = blocks_;
+    blocks_ = b;
+    for (int i = block_; i >= 1; --i) {
+      b[i].next = free_;
+      free_ = &b[i];
+    }
+  }
+  void drop_blocks() {
+    while (blocks_) {
+      Node* next = blocks_[0].next;
+      delete[] blocks_;
+      blocks_ = next;
+    }
+    free_ = nullptr;
+    block_ = 0;
+  }
   Node* head_ = nullptr;
   Node* tail_ = nullptr;
   int count_ = 0;
+  Node* free_ = nullptr;
+  Node* blocks_ = nullptr;
+  int block_ = 0;
 };
 
 // The hash of a name: h = h * 33 + c over the case-folded bytes, c taken as

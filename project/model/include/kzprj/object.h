@@ -5,6 +5,7 @@
 // text expanded without any macro, since macro values follow the active
 // configuration.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,28 @@
 namespace kzprj {
 
 class ProjectContext;
+
+// A text that copies of a path share instead of copying it (the members of
+// one folder have one base directory and one resolved directory): fixed
+// once made, a new value replaces the shared one.
+class SharedText {
+ public:
+  SharedText() = default;
+  explicit SharedText(std::string text)
+      : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  bool empty() const { return !text_; }
+  void clear() { text_.reset(); }
+  SharedText& operator=(std::string text) { return *this = SharedText(std::move(text)); }
+  SharedText& operator=(const SharedText&) = default;
+  SharedText(const SharedText&) = default;
+  SharedText(SharedText&&) noexcept = default;
+  SharedText& operator=(SharedText&&) noexcept = default;
+
+ private:
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> text_;
+};
 
 class CPrjObject {
  public:
@@ -51,9 +74,9 @@ class CPrjPath {
   // directory is never changed.
   int DirectoryExists();
 
-  const std::string& GetBaseDirectory() const { return base_; }
+  const std::string& GetBaseDirectory() const { return base_.str(); }
   void SetBaseDirectory(const std::string& base) {
-    base_ = base;
+    if (base != base_.str()) base_ = SharedText(base);
     cache_.clear();
     relative_known_ = false;
   }
@@ -64,14 +87,15 @@ class CPrjPath {
   int HoldsMacros() const { return holds_macros_; }
 
  private:
-  std::string text_, base_;
+  std::string text_;
+  SharedText base_;
   int expand_ = 0;
   ProjectContext* macro_project_ = nullptr;
   int holds_macros_ = -1;
-  std::string cache_;
+  SharedText cache_;
   // The relative form of the text as written (GetRelativePath(0)): a
   // function of the text and the base only, kept until either changes.
-  std::string relative_;
+  SharedText relative_;
   bool relative_known_ = false;
 };
 
