@@ -692,6 +692,40 @@ const std::string& NameCaseMatcher::match(const std::string& path) {
   return last_match_;
 }
 
+void NameCaseMatcher::append_match(std::string& out, const std::string& folder, std::string_view name) {
+  const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
+  auto whole = [&] {
+    std::string path;
+    path.reserve(folder.size() + name.size());
+    path.append(folder).append(name);
+    out += match(path);
+  };
+  if (folder.size() <= start || folder.back() != '/' || name.empty() || name.find('/') != std::string_view::npos)
+    return whole();
+  if (!name_lead_ || name_folder_ != folder) {
+    name_folder_ = folder;
+    name_lead_ = &lead_match(folder, start, folder.size(), folder);
+    name_listing_ = nullptr;
+    if (*name_lead_)
+      if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
+  }
+  // A leading folder not found: the path stays as written.
+  if (!*name_lead_) {
+    out.append(folder).append(name);
+    return;
+  }
+  // A folder that cannot be listed asks for each name.
+  if (!name_listing_) return whole();
+  const Listing& l = *name_listing_;
+  if (l.names.count(name)) {
+    out.append(**name_lead_).append(name);
+    return;
+  }
+  auto f = l.folded.find(folded_key(name));
+  if (f == l.folded.end()) out.append(folder).append(name);
+  else out.append(**name_lead_).append(f->second);
+}
+
 void NameCaseMatcher::match_new(const std::string& path, std::string& out) {
   // The last component that is not empty decides which folder is listed;
   // the folders before it are matched once for every path that shares them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kzopt/paths.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
@@ -34,11 +35,14 @@ int finish(CPrjProject* project, int bits, int flags) {
   if (bits & 2) {
     if (flags & 2)
       for (ListPos p = project->GetFirstConfigPosition(); p;)
-        if (CPrjConfig* c = CPrjProject::GetNextConfig(p))
+        if (CPrjConfig* c = CPrjProject::GetNextConfig(p)) {
+          // The linker's and the librarian's lists name the same objects.
+          OptionFileBatch batch;
           for (int tool : {2, 3}) {
             c->WriteToolOptionFiles(1, tool, nullptr);
             c->SetOptionUpdateTime(1, tool, nullptr);
           }
+        }
     if (flags & 4) NotifyManagerInfo(project->GetActiveConfig(), 2);
     if (flags & 6) bits &= ~2;
   }

@@ -25,6 +25,16 @@ std::string short_form(const std::string& path) {
   return CheckFileExists(path, 0) || CheckDirectoryPath(path) == 1 ? path : std::string();
 }
 
+// One line of a list's value: prefix, then a member's object or a target
+// file in quotes.
+void append_windows_line(std::string& out, std::string_view prefix, const MacroContext::Member* m,
+                         const std::string* target) {
+  out.append(prefix).append("\"");
+  if (m) m->append_object(out);
+  else out.append(*target);
+  out.append("\"\r\n");
+}
+
 }  // namespace
 
 MacroContext::~MacroContext() = default;
@@ -187,7 +197,9 @@ bool MacroExpander::value(const std::string& name_text, const std::string& mod, 
 }
 
 bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* member, std::string& repl,
-                               std::optional<std::vector<MacroContext::Member>>& members) {
+                               std::optional<std::vector<MacroContext::Member>>& members, ListGap* gap,
+                               bool& gapped) {
+  gapped = false;
   if (name == "MCU") {
     repl = ctx_.cpu_name(c);
     return true;
@@ -196,47 +208,58 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
     repl = member ? ctx_.output_name(member) : std::string();
     return true;
   }
-  const bool objfiles = name == "OBJFILES", objdata = name == "OBJDATA", libdata = name == "LIBDATA";
-  if (!objfiles && !objdata && !libdata) return false;
+  ListGap own;
+  ListGap& g = gap ? *gap : own;
+  if (name == "OBJFILES") g.kind = ListKind::objfiles;
+  else if (name == "OBJDATA") g.kind = ListKind::objdata;
+  else if (name == "LIBDATA") g.kind = ListKind::libdata;
+  else return false;
   repl.clear();
-  std::vector<std::string> held;
   if (!members) members = ctx_.members(c);
-  for (const auto& m : *members) {
-    if (!m.built || !m.has_object()) continue;
-    if (libdata) {
-      if (m.kind == 5) {
-        repl.append("-l \"");
-        m.append_object(repl);
-        repl.append("\"\r\n");
-      }
-      continue;
+  g.targets.clear();
+  if (g.kind != ListKind::objdata) {
+    bool linked_any = false;
+    const int want = g.kind == ListKind::objfiles ? 2 : 3;
+    for (int i = 0; i < ctx_.sub_project_count(c); ++i) {
+      if (ctx_.sub_project_type(c, i) != want) continue;
+      bool linked = false;
+      std::string target = ctx_.sub_project_target(c, i, linked);
+      linked_any = linked_any || linked;
+      if (!target.empty()) g.targets.push_back(std::move(target));
     }
-    if (m.kind == 5) continue;
-    if (m.kind == 11 && !objdata) {
-      m.append_object(held.emplace_back());
-      continue;
-    }
-    repl.append(objdata ? "-a \"" : "\"");
-    m.append_object(repl);
-    repl.append("\"\r\n");
+    if (linked_any && ctx_.project_type(c) != 3) ctx_.rewrite_linker_options(c);
   }
-  if (objdata) return true;
-  bool linked_any = false;
-  const int want = objfiles ? 2 : 3;
-  for (int i = 0; i < ctx_.sub_project_count(c); ++i) {
-    if (ctx_.sub_project_type(c, i) != want) continue;
-    bool linked = false;
-    const std::string target = ctx_.sub_project_target(c, i, linked);
-    linked_any = linked_any || linked;
-    if (!target.empty()) repl += (libdata ? "-l \"" : "\"") + target + "\"\r\n";
+  if (gap) {
+    gapped = true;
+    return true;
   }
-  for (const auto& h : held) repl += "\"" + h + "\"\r\n";
-  if (linked_any && ctx_.project_type(c) != 3) ctx_.rewrite_linker_options(c);
+  each_line(g, *members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+    append_windows_line(repl, prefix, m, target);
+  });
   return true;
 }
 
+template <class Each>
+void MacroExpander::each_line(const ListGap& gap, const std::vector<MacroContext::Member>& members, Each&& each) {
+  const ListKind k = gap.kind;
+  const std::string_view prefix = k == ListKind::libdata ? "-l " : k == ListKind::objdata ? "-a " : "";
+  // Libraries (kind 5) only in LIBDATA; in OBJFILES the objects of kind 11
+  // come last, after the sub-projects' targets.
+  for (const auto& m : members) {
+    if (!m.built || !m.has_object()) continue;
+    if ((m.kind == 5) != (k == ListKind::libdata) || (m.kind == 11 && k == ListKind::objfiles)) continue;
+    each(prefix, &m, nullptr);
+  }
+  if (k == ListKind::objdata) return;
+  for (const auto& t : gap.targets) each(prefix, nullptr, &t);
+  if (k == ListKind::objfiles)
+    for (const auto& m : members)
+      if (m.built && m.has_object() && m.kind == 11) each(prefix, &m, nullptr);
+}
+
 int MacroExpander::expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
-                          MacroConfig* c, void* item, Mode mode) {
+                          MacroConfig* c, void* item, Mode mode, std::vector<ListGap>* gaps,
+                          std::optional<std::vector<MacroContext::Member>>* given_members) {
   out.clear();
   out.reserve(text.size() * 2);
   // The unread text is rest from pos on; an unknown reference that holds
@@ -246,7 +269,10 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
   std::string reread;
   size_t pos = 0;
   std::string repl, name, mod;
-  std::optional<std::vector<MacroContext::Member>> members;
+  std::optional<std::vector<MacroContext::Member>> own_members;
+  std::optional<std::vector<MacroContext::Member>>& members = given_members ? *given_members : own_members;
+  ListGap gap;
+  bool gapped = false;
   for (;;) {
     const size_t p = rest.find("%(", pos);
     if (p == std::string::npos) break;
@@ -265,8 +291,14 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
         mod.assign(ref.substr(br + 1, ref.size() - br - 2));
       }
     }
-    const bool known =
-        mode == Mode::list ? list_value(name, c, item, repl, members) : value(name, mod, file, usage, c, item, mode, repl);
+    const bool known = mode == Mode::list ? list_value(name, c, item, repl, members, gaps ? &gap : nullptr, gapped)
+                                          : value(name, mod, file, usage, c, item, mode, repl);
+    if (gapped) {
+      gap.at = out.size();
+      gaps->push_back(std::move(gap));
+      gap = ListGap();
+      continue;
+    }
     if (!known) {
       const size_t inner = repl.find("%(", 2);
       if (inner != std::string::npos) {
@@ -318,6 +350,123 @@ int MacroExpander::ExpandListMacros(const std::string& text, std::string& out, M
   ExpandMacro(text, first, "", usage, config, nullptr);
   MacroUsage unused;
   return expand(first, out, "", unused, config, member, Mode::list);
+}
+
+struct NativeOptionLists::State {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  MacroConfig* config = nullptr;
+  int depth = 0;  // expansions running over this state
+  std::optional<std::vector<MacroContext::Member>> members;
+  NativeOptionPaths paths;
+  // Each converted member's line, "\"" native "\"\r\n", one after another,
+  // and where the line of each member begins and ends (kNone: not made).
+  std::string lines;
+  std::vector<uint32_t> begin, end;
+  // The shared object folder last seen and whether it holds a quote.
+  const std::string* folder = nullptr;
+  bool folder_quoted = false;
+  // A path holds a quote: its Windows line pairs the quotes differently.
+  bool quoted = false;
+
+  void reset(MacroConfig* c) {
+    config = c;
+    members.reset();
+    lines.clear();
+    begin.clear();
+    end.clear();
+    folder = nullptr;
+    quoted = false;
+  }
+  std::string_view line(size_t i, const MacroContext::Member& m) {
+    if (begin.size() != members->size()) {
+      begin.assign(members->size(), kNone);
+      end.assign(members->size(), kNone);
+    }
+    if (begin[i] == kNone) {
+      begin[i] = static_cast<uint32_t>(lines.size());
+      lines += '"';
+      if (m.object_folder) {
+        if (m.object_folder.get() != folder) {
+          folder = m.object_folder.get();
+          folder_quoted = folder->find('"') != std::string::npos;
+        }
+        quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
+        paths.Append(lines, *m.object_folder, m.object_stem, ".obj");
+      } else {
+        quoted = quoted || m.object_path.find('"') != std::string::npos;
+        paths.Append(lines, m.object_path);
+      }
+      lines += "\"\r\n";
+      end[i] = static_cast<uint32_t>(lines.size());
+    }
+    return std::string_view(lines).substr(begin[i], end[i] - begin[i]);
+  }
+};
+
+NativeOptionLists::NativeOptionLists() : state_(std::make_unique<State>()) {}
+NativeOptionLists::~NativeOptionLists() = default;
+
+void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& out, MacroConfig* config,
+                                         void* member, NativeOptionLists& lists) {
+  // An expansion inside another one for another configuration (a linked
+  // sub-project's files) keeps the outer one's state as it is.
+  NativeOptionLists own;
+  NativeOptionLists::State& st =
+      lists.state_->depth > 0 && lists.state_->config != config ? *own.state_ : *lists.state_;
+  if (!config || !ctx_.has_project(config)) {
+    NativeOptionFileText(text, {}, st.paths, out);
+    return;
+  }
+  if (st.config != config) st.reset(config);
+  std::string first, windows;
+  std::vector<ListGap> gaps;
+  {
+    MacroUsage usage;
+    ExpandMacro(text, first, "", usage, config, nullptr);
+    ++st.depth;
+    MacroUsage unused;
+    expand(first, windows, "", unused, config, member, Mode::list, &gaps, &st.members);
+    --st.depth;
+  }
+  if (gaps.empty()) {
+    NativeOptionFileText(windows, {}, st.paths, out);
+    return;
+  }
+  // Each list's lines in native form, one after another.
+  std::string native;
+  std::vector<size_t> ends;
+  bool quoted = false;
+  for (const ListGap& g : gaps) {
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+      native.append(prefix);
+      if (m) {
+        native.append(st.line(static_cast<size_t>(m - st.members->data()), *m));
+      } else {
+        quoted = quoted || target->find('"') != std::string::npos;
+        native += '"';
+        st.paths.Append(native, *target);
+        native.append("\"\r\n");
+      }
+    });
+    ends.push_back(native.size());
+  }
+  std::vector<NativeTextPiece> pieces;
+  for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])
+    pieces.push_back({gaps[k].at, std::string_view(native).substr(from, ends[k] - from)});
+  if (!quoted && !st.quoted && NativeOptionFileText(windows, pieces, st.paths, out)) return;
+  // A list inside quotes, or a path holding one: the lists' Windows lines
+  // put in, and the whole text converted as it reads.
+  std::string whole;
+  size_t from = 0;
+  for (const ListGap& g : gaps) {
+    whole.append(windows, from, g.at - from);
+    from = g.at;
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+      append_windows_line(whole, prefix, m, target);
+    });
+  }
+  whole.append(windows, from, std::string::npos);
+  NativeOptionFileText(whole, {}, st.paths, out);
 }
 
 void MacroExpander::ExpandDollarVars(std::string& text) {

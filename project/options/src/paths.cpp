@@ -532,59 +532,105 @@ void ShowFileInOutput(const std::string& path) {
   std::fclose(f);
 }
 
-std::string NativeOptionFileText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  // A linker's list names many files of a few folders: each folder is read once.
-  kzsys::NameCaseMatcher names;
-  std::string native;
-  // The folder of the last path and its native form: the paths of one
-  // folder convert only their names (a name of 7-bit bytes is its own).
-  std::string_view folder;
-  std::string native_folder;
-  bool folder_known = false, folder_ok = false;
-  for (size_t i = 0; i < text.size();) {
+namespace {
+
+bool seven_bit(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name that converts byte for byte: 7-bit, and no separator of either form.
+bool plain_name(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/' && c != '\\'; });
+}
+
+}  // namespace
+
+NativeOptionPaths::NativeOptionPaths() : names_(std::make_unique<kzsys::NameCaseMatcher>()) {}
+NativeOptionPaths::~NativeOptionPaths() = default;
+
+bool NativeOptionPaths::folder_converts(std::string_view folder) {
+  if (!folder_known_ || folder != folder_) {
+    folder_known_ = true;
+    folder_.assign(folder);
+    folder_ok_ = kzsys::to_native(folder, native_folder_) == kzsys::NativeStatus::ok;
+  }
+  return folder_ok_;
+}
+
+void NativeOptionPaths::Append(std::string& out, std::string_view inner) {
+  const size_t slash = inner.rfind('\\');
+  if (slash == std::string_view::npos) {
+    out += inner;
+    return;
+  }
+  const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
+  // The last "\" of the text may be a double-byte character's trail: a
+  // folder of 7-bit bytes only is split there for certain. The paths of one
+  // folder then convert only their names (a name of 7-bit bytes is its own).
+  if (plain_name(name) && seven_bit(dir)) {
+    if (folder_converts(dir)) names_->append_match(out, native_folder_, name);
+    else out += inner;
+  } else if (kzsys::to_native(inner, native_) == kzsys::NativeStatus::ok) {
+    out += names_->match(native_);
+  } else {
+    out += inner;
+  }
+}
+
+void NativeOptionPaths::Append(std::string& out, std::string_view folder, std::string_view name,
+                               std::string_view ext) {
+  if (!folder.empty() && folder.back() == '\\' && plain_name(name) && plain_name(ext) &&
+      ((folder_known_ && folder == folder_) || seven_bit(folder))) {
+    if (!folder_converts(folder)) {
+      out.append(folder).append(name).append(ext);
+      return;
+    }
+    name_.assign(name).append(ext);
+    names_->append_match(out, native_folder_, name_);
+    return;
+  }
+  std::string inner;
+  inner.reserve(folder.size() + name.size() + ext.size());
+  inner.append(folder).append(name).append(ext);
+  Append(out, inner);
+}
+
+bool NativeOptionFileText(std::string_view text, const std::vector<NativeTextPiece>& pieces, NativeOptionPaths& paths,
+                          std::string& out) {
+  out.clear();
+  size_t size = text.size();
+  for (const NativeTextPiece& p : pieces) size += p.text.size();
+  out.reserve(size);
+  size_t k = 0;
+  for (size_t i = 0;;) {
+    while (k < pieces.size() && pieces[k].text.empty()) ++k;
+    const size_t at = k < pieces.size() ? pieces[k].at : std::string_view::npos;
     const size_t q = text.find('"', i);
-    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
-    if (e == std::string::npos) {
-      out.append(text, i, std::string::npos);
-      break;
+    if (at != std::string_view::npos && (q == std::string_view::npos || at <= q)) {
+      out.append(text.substr(i, at - i)).append(pieces[k].text);
+      i = at;
+      ++k;
+      continue;
     }
-    out.append(text, i, q + 1 - i);
-    const std::string_view inner(text.data() + q + 1, e - q - 1);
-    const size_t slash = inner.rfind('\\');
-    if (slash == std::string_view::npos) {
-      out += inner;
-    } else {
-      const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
-      const bool plain_name = std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '/';
-      });
-      // The last "\" of the text may be a double-byte character's trail:
-      // a folder of 7-bit bytes only is split there for certain.
-      const bool plain_dir =
-          std::all_of(dir.begin(), dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (plain_name && plain_dir) {
-        if (!folder_known || dir != folder) {
-          folder_known = true;
-          folder = dir;
-          folder_ok = kzsys::to_native(dir, native_folder) == kzsys::NativeStatus::ok;
-        }
-        if (folder_ok) {
-          native.assign(native_folder).append(name);
-          out += names.match(native);
-        } else {
-          out += inner;
-        }
-      } else if (kzsys::to_native(inner, native) == kzsys::NativeStatus::ok) {
-        out += names.match(native);
-      } else {
-        out += inner;
-      }
+    const size_t e = q == std::string_view::npos ? q : text.find('"', q + 1);
+    if (e == std::string_view::npos) {
+      if (at != std::string_view::npos) return false;
+      out.append(text.substr(i));
+      return true;
     }
+    if (at != std::string_view::npos && at <= e) return false;
+    out.append(text.substr(i, q + 1 - i));
+    paths.Append(out, text.substr(q + 1, e - q - 1));
     out += '"';
     i = e + 1;
   }
+}
+
+std::string NativeOptionFileText(const std::string& text) {
+  NativeOptionPaths paths;
+  std::string out;
+  NativeOptionFileText(text, {}, paths, out);
   return out;
 }
 

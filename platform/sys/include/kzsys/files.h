@@ -176,6 +176,10 @@ class NameCaseMatcher {
  public:
   // The match of path, valid until the next call.
   const std::string& match(const std::string& path);
+  // Appends the match of folder + name (folder ending with "/", name with
+  // no "/"): the folder's form on the disk and its listing are found once
+  // for all the names of a folder that follow each other.
+  void append_match(std::string& out, const std::string& folder, std::string_view name);
 
   // Names looked up by view as well (no copy of a path's last part).
   struct NameHash {
@@ -219,6 +223,11 @@ class NameCaseMatcher {
   std::string last_path_, last_match_, key_;
   std::string last_written_dir_;
   const Listing* last_written_ = nullptr;
+  // append_match's folder as written, its leading folders' match and the
+  // listing of that match (null while the folder cannot be listed).
+  std::string name_folder_;
+  const std::optional<std::string>* name_lead_ = nullptr;
+  const Listing* name_listing_ = nullptr;
 };
 
 }  // namespace kzsys

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kzsys {
+class NameCaseMatcher;
+}
+
 namespace kzopt {
 
 class CTolOpt;
@@ -62,6 +66,40 @@ void ShowFileInOutput(const std::string& path);
 // Windows text (one that holds a backslash) becomes its native path (UTF-8,
 // "/", the case of what exists on disk); the other bytes stay as they are.
 std::string NativeOptionFileText(const std::string& text);
+// The conversion of NativeOptionFileText for one quoted path after another:
+// the folder of the last path is converted once and the names of a folder
+// are matched to the disk through one listing of it.
+class NativeOptionPaths {
+ public:
+  NativeOptionPaths();
+  ~NativeOptionPaths();
+  NativeOptionPaths(const NativeOptionPaths&) = delete;
+  NativeOptionPaths& operator=(const NativeOptionPaths&) = delete;
+  // Appends what the text between one pair of quotes becomes.
+  void Append(std::string& out, std::string_view inner);
+  // The same for the text folder + name + ext, not joined where the folder
+  // (ending with "\") is the path's folder for certain.
+  void Append(std::string& out, std::string_view folder, std::string_view name, std::string_view ext);
+
+ private:
+  // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
+  bool folder_converts(std::string_view folder);
+  std::unique_ptr<kzsys::NameCaseMatcher> names_;
+  std::string folder_, native_folder_, native_, name_;
+  bool folder_known_ = false, folder_ok_ = false;
+};
+// Text already native put at a place of an option file's Windows text: a
+// run of whole quoted lines, so that it lies between pairs of quotes.
+struct NativeTextPiece {
+  size_t at;
+  std::string_view text;
+};
+// NativeOptionFileText of text with the pieces (in the order of their
+// places) put in. false, out unfinished, when a piece with text falls inside
+// a pair of quotes or after a quote without its pair: the pieces' Windows
+// text would pair the quotes otherwise there.
+bool NativeOptionFileText(std::string_view text, const std::vector<NativeTextPiece>& pieces, NativeOptionPaths& paths,
+                          std::string& out);
 // A new, empty, unique file "_kv......" in the option directory, else TMP,
 // else the current directory (mkstemp, mode 0600). The first form closes the
 // descriptor and leaves the file; the second hands it out (-1 on failure).
