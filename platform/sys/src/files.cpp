@@ -702,15 +702,18 @@ void NameCaseMatcher::append_match(std::string& out, const std::string& folder, 
   };
   if (folder.size() <= start || folder.back() != '/' || name.empty() || name.find('/') != std::string_view::npos)
     return whole();
+  auto dots = [](std::string_view n) { return n == "." || n == ".."; };
   if (!name_lead_ || name_folder_ != folder) {
     name_folder_ = folder;
     name_lead_ = &lead_match(folder, start, folder.size(), folder);
     name_listing_ = nullptr;
     if (*name_lead_)
       if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
+    name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
   }
-  // A leading folder not found: the path stays as written.
-  if (!*name_lead_) {
+  // A leading folder not found, or a name that an empty folder cannot
+  // hold (output files not made yet): the path stays as written.
+  if (!*name_lead_ || (name_dots_only_ && !dots(name))) {
     out.append(folder).append(name);
     return;
   }

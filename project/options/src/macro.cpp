@@ -377,29 +377,34 @@ struct NativeOptionLists::State {
     folder = nullptr;
     quoted = false;
   }
-  std::string_view line(size_t i, const MacroContext::Member& m) {
-    if (begin.size() != members->size()) {
-      begin.assign(members->size(), kNone);
-      end.assign(members->size(), kNone);
-    }
-    if (begin[i] == kNone) {
-      begin[i] = static_cast<uint32_t>(lines.size());
-      lines += '"';
-      if (m.object_folder) {
-        if (m.object_folder.get() != folder) {
-          folder = m.object_folder.get();
-          folder_quoted = folder->find('"') != std::string::npos;
-        }
-        quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
-        paths.Append(lines, *m.object_folder, m.object_stem, ".obj");
-      } else {
-        quoted = quoted || m.object_path.find('"') != std::string::npos;
-        paths.Append(lines, m.object_path);
-      }
-      lines += "\"\r\n";
-      end[i] = static_cast<uint32_t>(lines.size());
-    }
+  // The members' lines are made from here on (members asked for).
+  void size_lines() {
+    if (begin.size() == members->size()) return;
+    begin.assign(members->size(), kNone);
+    end.assign(members->size(), kNone);
+  }
+  std::string_view line(size_t i) {
+    if (begin[i] == kNone) make_line(i);
     return std::string_view(lines).substr(begin[i], end[i] - begin[i]);
+  }
+  void make_line(size_t i) {
+    const MacroContext::Member& m = (*members)[i];
+    begin[i] = static_cast<uint32_t>(lines.size());
+    lines += '"';
+    if (m.object_folder) {
+      if (m.object_folder.get() != folder) {
+        folder = m.object_folder.get();
+        folder_quoted = folder->find('"') != std::string::npos;
+        paths.SetFolder(*folder);
+      }
+      quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
+      paths.AppendName(lines, m.object_stem, ".obj");
+    } else {
+      quoted = quoted || m.object_path.find('"') != std::string::npos;
+      paths.Append(lines, m.object_path);
+    }
+    lines += "\"\r\n";
+    end[i] = static_cast<uint32_t>(lines.size());
   }
 };
 
@@ -432,23 +437,48 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
     NativeOptionFileText(windows, {}, st.paths, out);
     return;
   }
-  // Each list's lines in native form, one after another.
-  std::string native;
-  std::vector<size_t> ends;
+  // Each list's lines in native form, one after another: the lines made
+  // and measured first, then copied into place.
+  st.size_lines();
+  const MacroContext::Member* const first_member = st.members->data();
+  std::string targets;  // the targets' lines
+  std::vector<size_t> target_ends;
   bool quoted = false;
-  for (const ListGap& g : gaps) {
+  size_t size = 0;
+  for (const ListGap& g : gaps)
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
-      native.append(prefix);
       if (m) {
-        native.append(st.line(static_cast<size_t>(m - st.members->data()), *m));
-      } else {
-        quoted = quoted || target->find('"') != std::string::npos;
-        native += '"';
-        st.paths.Append(native, *target);
-        native.append("\"\r\n");
+        size += prefix.size() + st.line(static_cast<size_t>(m - first_member)).size();
+        return;
       }
+      quoted = quoted || target->find('"') != std::string::npos;
+      const size_t from = targets.size();
+      targets.append(prefix).append("\"");
+      st.paths.Append(targets, *target);
+      targets.append("\"\r\n");
+      target_ends.push_back(targets.size());
+      size += targets.size() - from;
     });
-    ends.push_back(native.size());
+  std::string native(size, '\0');
+  char* to = native.data();
+  size_t target_line = 0;
+  std::vector<size_t> ends;
+  for (const ListGap& g : gaps) {
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string*) {
+      if (m) {
+        const size_t i = static_cast<size_t>(m - first_member);
+        std::memcpy(to, prefix.data(), prefix.size());
+        to += prefix.size();
+        const size_t n = st.end[i] - st.begin[i];
+        std::memcpy(to, st.lines.data() + st.begin[i], n);
+        to += n;
+        return;
+      }
+      const size_t from = target_line ? target_ends[target_line - 1] : 0, n = target_ends[target_line++] - from;
+      std::memcpy(to, targets.data() + from, n);
+      to += n;
+    });
+    ends.push_back(static_cast<size_t>(to - native.data()));
   }
   std::vector<NativeTextPiece> pieces;
   for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])

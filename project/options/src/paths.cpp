@@ -454,8 +454,9 @@ void ListFileNames(const std::string& pattern, std::vector<std::string>& out) {
   out.insert(out.end(), found.begin(), found.end());
 }
 
-void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out) {
-  out.clear();
+void DirectoryListing::Read(const std::string& dir) {
+  bytes_.clear();
+  entries_.clear();
   if (dir.size() >= 260) return;
   const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
   if (ndir.empty()) return;
@@ -464,25 +465,45 @@ void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
   const int fd = ::dirfd(d);
   // A name of 7-bit bytes is stored as it is named on the disk.
   const bool own_names = kzsys::drive_roots_absolute();
-  while (dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    DirectoryEntry entry;
-    entry.native = e->d_name;
-    if (own_names && std::all_of(entry.native.begin(), entry.native.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      entry.name = entry.native;
-    else
-      kzsys::from_native(e->d_name, entry.name);
+  std::string converted;
+  while (const dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    const size_t size = std::strlen(n);
+    Entry entry{};
+    entry.native_at = static_cast<uint32_t>(bytes_.size());
+    entry.native_size = static_cast<uint32_t>(size);
+    bytes_.append(n, size);
+    if (own_names && std::all_of(n, n + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      entry.name_at = entry.native_at;
+      entry.name_size = entry.native_size;
+    } else {
+      kzsys::from_native(std::string_view(n, size), converted);
+      entry.name_at = static_cast<uint32_t>(bytes_.size());
+      entry.name_size = static_cast<uint32_t>(converted.size());
+      bytes_ += converted;
+    }
     if (e->d_type == DT_DIR) {
       entry.directory = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
-      entry.directory = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      entry.directory = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    out.push_back(std::move(entry));
+    entries_.push_back(entry);
   }
   ::closedir(d);
-  std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  // Sorted once, by the names' leading bytes first.
+  for (Entry& entry : entries_) {
+    uint64_t key = 0;
+    const std::string_view s = view(entry.name_at, entry.name_size);
+    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    entry.key = key;
+  }
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.name_size <= 8 || b.name_size <= 8) return a.name_size < b.name_size;
+    return view(a.name_at + 8, a.name_size - 8) < view(b.name_at + 8, b.name_size - 8);
+  });
 }
 
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out) {
@@ -540,8 +561,9 @@ bool seven_bit(std::string_view s) {
 
 // A name that converts byte for byte: 7-bit, and no separator of either form.
 bool plain_name(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/' && c != '\\'; });
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '/' || c == '\\') return false;
+  return true;
 }
 
 }  // namespace
@@ -578,12 +600,16 @@ void NativeOptionPaths::Append(std::string& out, std::string_view inner) {
   }
 }
 
-void NativeOptionPaths::Append(std::string& out, std::string_view folder, std::string_view name,
-                               std::string_view ext) {
-  if (!folder.empty() && folder.back() == '\\' && plain_name(name) && plain_name(ext) &&
-      ((folder_known_ && folder == folder_) || seven_bit(folder))) {
-    if (!folder_converts(folder)) {
-      out.append(folder).append(name).append(ext);
+void NativeOptionPaths::SetFolder(std::string_view folder) {
+  if (folder == set_folder_ && !set_folder_.empty()) return;
+  set_folder_.assign(folder);
+  set_folder_plain_ = !folder.empty() && folder.back() == '\\' && seven_bit(folder);
+}
+
+void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext) {
+  if (set_folder_plain_ && plain_name(name) && plain_name(ext)) {
+    if (!folder_converts(set_folder_)) {
+      out.append(set_folder_).append(name).append(ext);
       return;
     }
     name_.assign(name).append(ext);
@@ -591,8 +617,8 @@ void NativeOptionPaths::Append(std::string& out, std::string_view folder, std::s
     return;
   }
   std::string inner;
-  inner.reserve(folder.size() + name.size() + ext.size());
-  inner.append(folder).append(name).append(ext);
+  inner.reserve(set_folder_.size() + name.size() + ext.size());
+  inner.append(set_folder_).append(name).append(ext);
   Append(out, inner);
 }
 

@@ -228,6 +228,7 @@ class NameCaseMatcher {
   std::string name_folder_;
   const std::optional<std::string>* name_lead_ = nullptr;
   const Listing* name_listing_ = nullptr;
+  bool name_dots_only_ = false;  // that listing holds only "." and ".."
 };
 
 }  // namespace kzsys

@@ -50,16 +50,30 @@ int FindFileInPathLists(std::string& name, const std::vector<std::string>& lists
 void ListFileNames(const std::string& pattern, std::vector<std::string>& out);
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out);
 // Every entry of a directory ("." and ".." left out) in byte order of its
-// name, each with its native name and whether it is a directory: told by
-// the entry's type, a stat only where the file system leaves that open or
-// the entry is a link. One read of the directory for a walk that needs both
-// its files and its sub-directories.
-struct DirectoryEntry {
-  std::string name;    // as stored in projects
-  std::string native;  // as the file system holds it
-  bool directory = false;
+// name as stored in projects, each with its native name and whether it is a
+// directory: told by the entry's type, a stat only where the file system
+// leaves that open or the entry is a link. One read of the directory for a
+// walk that needs both its files and its sub-directories; the names are
+// held in one buffer (a name of 7-bit bytes once for both forms).
+class DirectoryListing {
+ public:
+  // The entries of dir (Windows text); none when it cannot be read.
+  void Read(const std::string& dir);
+  size_t size() const { return entries_.size(); }
+  std::string_view name(size_t i) const { return view(entries_[i].name_at, entries_[i].name_size); }
+  std::string_view native(size_t i) const { return view(entries_[i].native_at, entries_[i].native_size); }
+  bool directory(size_t i) const { return entries_[i].directory; }
+
+ private:
+  struct Entry {
+    uint64_t key;  // the name's first eight bytes, the first the highest
+    uint32_t name_at, name_size, native_at, native_size;
+    bool directory;
+  };
+  std::string_view view(uint32_t at, uint32_t size) const { return std::string_view(bytes_).substr(at, size); }
+  std::string bytes_;
+  std::vector<Entry> entries_;
 };
-void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out);
 int AppendTextToFile(const std::string& path, const std::string& text);
 void ShowFileInOutput(const std::string& path);
 // An option file's text as the tools read it: every double-quoted path in
@@ -77,9 +91,10 @@ class NativeOptionPaths {
   NativeOptionPaths& operator=(const NativeOptionPaths&) = delete;
   // Appends what the text between one pair of quotes becomes.
   void Append(std::string& out, std::string_view inner);
-  // The same for the text folder + name + ext, not joined where the folder
-  // (ending with "\") is the path's folder for certain.
-  void Append(std::string& out, std::string_view folder, std::string_view name, std::string_view ext);
+  // The same for the text folder + name + ext of the folder set last, not
+  // joined where the folder (ending with "\") is the path's for certain.
+  void SetFolder(std::string_view folder);
+  void AppendName(std::string& out, std::string_view name, std::string_view ext);
 
  private:
   // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
@@ -87,6 +102,9 @@ class NativeOptionPaths {
   std::unique_ptr<kzsys::NameCaseMatcher> names_;
   std::string folder_, native_folder_, native_, name_;
   bool folder_known_ = false, folder_ok_ = false;
+  // AppendName's folder and whether its names join it the quick way.
+  std::string set_folder_;
+  bool set_folder_plain_ = false;
 };
 // Text already native put at a place of an option file's Windows text: a
 // run of whole quoted lines, so that it lies between pairs of quotes.
