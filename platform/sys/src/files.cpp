@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <atomic>
 #include <linux/openat2.h>
@@ -321,12 +322,17 @@ bool HeldFolder::holds(const struct stat& st, std::string_view data) const {
   if (fd_ < 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != data.size()) return false;
   const int fd = ::openat(fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  // The size is known: a small file is compared after one read.
-  char buf[16384];
-  bool same = true;
+  // The size is known: the file is compared after one read of all of it
+  // (a linker's list of thousands of objects as well).
+  char small[16384];
+  std::unique_ptr<char[]> large;
+  char* buf = small;
+  if (data.size() > sizeof small) buf = (large = std::unique_ptr<char[]>(new (std::nothrow) char[data.size()])).get();
+  const size_t room = buf == small ? sizeof small : data.size();
+  bool same = buf != nullptr;
   size_t at = 0;
   while (same && at < data.size()) {
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, data.size() - at));
+    const ssize_t n = ::read(fd, buf, std::min(room, data.size() - at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       same = false;
@@ -692,15 +698,17 @@ const std::string& NameCaseMatcher::match(const std::string& path) {
   return last_match_;
 }
 
-void NameCaseMatcher::append_match(std::string& out, const std::string& folder, std::string_view name) {
+void NameCaseMatcher::append_match(std::string& out, const std::string& folder, std::string_view name,
+                                   std::string_view ext) {
   const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
   auto whole = [&] {
     std::string path;
-    path.reserve(folder.size() + name.size());
-    path.append(folder).append(name);
+    path.reserve(folder.size() + name.size() + ext.size());
+    path.append(folder).append(name).append(ext);
     out += match(path);
   };
-  if (folder.size() <= start || folder.back() != '/' || name.empty() || name.find('/') != std::string_view::npos)
+  if (folder.size() <= start || folder.back() != '/' || name.size() + ext.size() == 0 ||
+      name.find('/') != std::string_view::npos || ext.find('/') != std::string_view::npos)
     return whole();
   auto dots = [](std::string_view n) { return n == "." || n == ".."; };
   if (!name_lead_ || name_folder_ != folder) {
@@ -711,21 +719,22 @@ void NameCaseMatcher::append_match(std::string& out, const std::string& folder, 
       if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
     name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
   }
-  // A leading folder not found, or a name that an empty folder cannot
-  // hold (output files not made yet): the path stays as written.
-  if (!*name_lead_ || (name_dots_only_ && !dots(name))) {
-    out.append(folder).append(name);
-    return;
-  }
+  auto as_written = [&] { out.append(folder).append(name).append(ext); };
+  // A leading folder not found: the path stays as written.
+  if (!*name_lead_) return as_written();
+  // An empty folder (output files not made yet) holds no name but its dots.
+  if (name_dots_only_ && name.size() + ext.size() > 2) return as_written();
   // A folder that cannot be listed asks for each name.
   if (!name_listing_) return whole();
   const Listing& l = *name_listing_;
-  if (l.names.count(name)) {
-    out.append(**name_lead_).append(name);
+  std::string_view joined = name;
+  if (!ext.empty()) joined = joined_.assign(name).append(ext);
+  if (l.names.count(joined)) {
+    out.append(**name_lead_).append(joined);
     return;
   }
-  auto f = l.folded.find(folded_key(name));
-  if (f == l.folded.end()) out.append(folder).append(name);
+  auto f = l.folded.find(folded_key(joined));
+  if (f == l.folded.end()) as_written();
   else out.append(**name_lead_).append(f->second);
 }
 

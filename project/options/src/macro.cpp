@@ -403,7 +403,7 @@ struct NativeOptionLists::State {
       quoted = quoted || m.object_path.find('"') != std::string::npos;
       paths.Append(lines, m.object_path);
     }
-    lines += "\"\r\n";
+    lines.append("\"\r\n", 3);
     end[i] = static_cast<uint32_t>(lines.size());
   }
 };
@@ -415,9 +415,9 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
                                          void* member, NativeOptionLists& lists) {
   // An expansion inside another one for another configuration (a linked
   // sub-project's files) keeps the outer one's state as it is.
-  NativeOptionLists own;
+  std::optional<NativeOptionLists> own;
   NativeOptionLists::State& st =
-      lists.state_->depth > 0 && lists.state_->config != config ? *own.state_ : *lists.state_;
+      lists.state_->depth > 0 && lists.state_->config != config ? *own.emplace().state_ : *lists.state_;
   if (!config || !ctx_.has_project(config)) {
     NativeOptionFileText(text, {}, st.paths, out);
     return;

@@ -601,19 +601,17 @@ void NativeOptionPaths::Append(std::string& out, std::string_view inner) {
 }
 
 void NativeOptionPaths::SetFolder(std::string_view folder) {
-  if (folder == set_folder_ && !set_folder_.empty()) return;
+  if (set_known_ && folder == set_folder_) return;
+  set_known_ = true;
   set_folder_.assign(folder);
-  set_folder_plain_ = !folder.empty() && folder.back() == '\\' && seven_bit(folder);
+  set_plain_ = !folder.empty() && folder.back() == '\\' && seven_bit(folder);
+  set_ok_ = set_plain_ && kzsys::to_native(folder, set_native_) == kzsys::NativeStatus::ok;
 }
 
 void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext) {
-  if (set_folder_plain_ && plain_name(name) && plain_name(ext)) {
-    if (!folder_converts(set_folder_)) {
-      out.append(set_folder_).append(name).append(ext);
-      return;
-    }
-    name_.assign(name).append(ext);
-    names_->append_match(out, native_folder_, name_);
+  if (set_plain_ && plain_name(name) && plain_name(ext)) {
+    if (set_ok_) names_->append_match(out, set_native_, name, ext);
+    else out.append(set_folder_).append(name).append(ext);
     return;
   }
   std::string inner;

@@ -176,10 +176,11 @@ class NameCaseMatcher {
  public:
   // The match of path, valid until the next call.
   const std::string& match(const std::string& path);
-  // Appends the match of folder + name (folder ending with "/", name with
-  // no "/"): the folder's form on the disk and its listing are found once
-  // for all the names of a folder that follow each other.
-  void append_match(std::string& out, const std::string& folder, std::string_view name);
+  // Appends the match of folder + name + ext (folder ending with "/", name
+  // and ext with no "/"): the folder's form on the disk and its listing are
+  // found once for all the names of a folder that follow each other.
+  void append_match(std::string& out, const std::string& folder, std::string_view name,
+                    std::string_view ext = {});
 
   // Names looked up by view as well (no copy of a path's last part).
   struct NameHash {
@@ -229,6 +230,7 @@ class NameCaseMatcher {
   const std::optional<std::string>* name_lead_ = nullptr;
   const Listing* name_listing_ = nullptr;
   bool name_dots_only_ = false;  // that listing holds only "." and ".."
+  std::string joined_;
 };
 
 }  // namespace kzsys

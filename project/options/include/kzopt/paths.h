@@ -100,11 +100,12 @@ class NativeOptionPaths {
   // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
   bool folder_converts(std::string_view folder);
   std::unique_ptr<kzsys::NameCaseMatcher> names_;
-  std::string folder_, native_folder_, native_, name_;
+  std::string folder_, native_folder_, native_;
   bool folder_known_ = false, folder_ok_ = false;
-  // AppendName's folder and whether its names join it the quick way.
-  std::string set_folder_;
-  bool set_folder_plain_ = false;
+  // AppendName's folder, whether its names join it the quick way (7-bit
+  // bytes, ending with "\") and its native form when it has one.
+  std::string set_folder_, set_native_;
+  bool set_known_ = false, set_plain_ = false, set_ok_ = false;
 };
 // Text already native put at a place of an option file's Windows text: a
 // run of whole quoted lines, so that it lies between pairs of quotes.
