@@ -700,12 +700,17 @@ const std::string& NameCaseMatcher::match(const std::string& path) {
 
 void NameCaseMatcher::append_match(std::string& out, const std::string& folder, std::string_view name,
                                    std::string_view ext) {
+  const Parts p = match_parts(folder, name, ext);
+  out.append(p.a).append(p.b).append(p.c);
+}
+
+NameCaseMatcher::Parts NameCaseMatcher::match_parts(const std::string& folder, std::string_view name,
+                                                    std::string_view ext) {
   const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
-  auto whole = [&] {
-    std::string path;
-    path.reserve(folder.size() + name.size() + ext.size());
-    path.append(folder).append(name).append(ext);
-    out += match(path);
+  auto whole = [&]() -> Parts {
+    joined_.reserve(folder.size() + name.size() + ext.size());
+    joined_.assign(folder).append(name).append(ext);
+    return {match(joined_), {}, {}};
   };
   if (folder.size() <= start || folder.back() != '/' || name.size() + ext.size() == 0 ||
       name.find('/') != std::string_view::npos || ext.find('/') != std::string_view::npos)
@@ -719,23 +724,20 @@ void NameCaseMatcher::append_match(std::string& out, const std::string& folder, 
       if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
     name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
   }
-  auto as_written = [&] { out.append(folder).append(name).append(ext); };
+  const Parts as_written{folder, name, ext};
   // A leading folder not found: the path stays as written.
-  if (!*name_lead_) return as_written();
+  if (!*name_lead_) return as_written;
   // An empty folder (output files not made yet) holds no name but its dots.
-  if (name_dots_only_ && name.size() + ext.size() > 2) return as_written();
+  if (name_dots_only_ && name.size() + ext.size() > 2) return as_written;
   // A folder that cannot be listed asks for each name.
   if (!name_listing_) return whole();
   const Listing& l = *name_listing_;
   std::string_view joined = name;
   if (!ext.empty()) joined = joined_.assign(name).append(ext);
-  if (l.names.count(joined)) {
-    out.append(**name_lead_).append(joined);
-    return;
-  }
+  if (l.names.count(joined)) return {**name_lead_, joined, {}};
   auto f = l.folded.find(folded_key(joined));
-  if (f == l.folded.end()) as_written();
-  else out.append(**name_lead_).append(f->second);
+  if (f == l.folded.end()) return as_written;
+  return {**name_lead_, f->second, {}};
 }
 
 void NameCaseMatcher::match_new(const std::string& path, std::string& out) {

@@ -383,14 +383,9 @@ struct NativeOptionLists::State {
     begin.assign(members->size(), kNone);
     end.assign(members->size(), kNone);
   }
-  std::string_view line(size_t i) {
-    if (begin[i] == kNone) make_line(i);
-    return std::string_view(lines).substr(begin[i], end[i] - begin[i]);
-  }
   void make_line(size_t i) {
     const MacroContext::Member& m = (*members)[i];
     begin[i] = static_cast<uint32_t>(lines.size());
-    lines += '"';
     if (m.object_folder) {
       if (m.object_folder.get() != folder) {
         folder = m.object_folder.get();
@@ -398,12 +393,13 @@ struct NativeOptionLists::State {
         paths.SetFolder(*folder);
       }
       quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
-      paths.AppendName(lines, m.object_stem, ".obj");
+      paths.AppendName(lines, m.object_stem, ".obj", "\"", "\"\r\n");
     } else {
       quoted = quoted || m.object_path.find('"') != std::string::npos;
+      lines += '"';
       paths.Append(lines, m.object_path);
+      lines.append("\"\r\n", 3);
     }
-    lines.append("\"\r\n", 3);
     end[i] = static_cast<uint32_t>(lines.size());
   }
 };
@@ -448,7 +444,9 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
   for (const ListGap& g : gaps)
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
       if (m) {
-        size += prefix.size() + st.line(static_cast<size_t>(m - first_member)).size();
+        const size_t i = static_cast<size_t>(m - first_member);
+        if (st.begin[i] == NativeOptionLists::State::kNone) st.make_line(i);
+        size += prefix.size() + (st.end[i] - st.begin[i]);
         return;
       }
       quoted = quoted || target->find('"') != std::string::npos;
@@ -467,8 +465,7 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string*) {
       if (m) {
         const size_t i = static_cast<size_t>(m - first_member);
-        std::memcpy(to, prefix.data(), prefix.size());
-        to += prefix.size();
+        for (char c : prefix) *to++ = c;
         const size_t n = st.end[i] - st.begin[i];
         std::memcpy(to, st.lines.data() + st.begin[i], n);
         to += n;

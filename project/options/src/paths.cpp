@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -561,8 +562,13 @@ bool seven_bit(std::string_view s) {
 
 // A name that converts byte for byte: 7-bit, and no separator of either form.
 bool plain_name(std::string_view s) {
+  static constexpr auto table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '/' && c != '\\';
+    return t;
+  }();
   for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '/' || c == '\\') return false;
+    if (!table[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -608,16 +614,28 @@ void NativeOptionPaths::SetFolder(std::string_view folder) {
   set_ok_ = set_plain_ && kzsys::to_native(folder, set_native_) == kzsys::NativeStatus::ok;
 }
 
-void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext) {
+void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext,
+                                   std::string_view before, std::string_view after) {
   if (set_plain_ && plain_name(name) && plain_name(ext)) {
-    if (set_ok_) names_->append_match(out, set_native_, name, ext);
-    else out.append(set_folder_).append(name).append(ext);
+    kzsys::NameCaseMatcher::Parts p{set_folder_, name, ext};
+    if (set_ok_) p = names_->match_parts(set_native_, name, ext);
+    // The pieces put in place at once.
+    const std::string_view pieces[] = {before, p.a, p.b, p.c, after};
+    size_t at = out.size(), size = 0;
+    for (std::string_view v : pieces) size += v.size();
+    out.resize(at + size);
+    for (std::string_view v : pieces) {
+      std::memcpy(out.data() + at, v.data(), v.size());
+      at += v.size();
+    }
     return;
   }
   std::string inner;
   inner.reserve(set_folder_.size() + name.size() + ext.size());
   inner.append(set_folder_).append(name).append(ext);
+  out.append(before);
   Append(out, inner);
+  out.append(after);
 }
 
 bool NativeOptionFileText(std::string_view text, const std::vector<NativeTextPiece>& pieces, NativeOptionPaths& paths,

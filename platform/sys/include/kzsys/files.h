@@ -181,6 +181,12 @@ class NameCaseMatcher {
   // found once for all the names of a folder that follow each other.
   void append_match(std::string& out, const std::string& folder, std::string_view name,
                     std::string_view ext = {});
+  // The same match in up to three parts that joined are the match (views
+  // valid until the matcher's next call), for a writer that puts it in place.
+  struct Parts {
+    std::string_view a, b, c;
+  };
+  Parts match_parts(const std::string& folder, std::string_view name, std::string_view ext);
 
   // Names looked up by view as well (no copy of a path's last part).
   struct NameHash {

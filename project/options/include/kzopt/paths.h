@@ -93,8 +93,10 @@ class NativeOptionPaths {
   void Append(std::string& out, std::string_view inner);
   // The same for the text folder + name + ext of the folder set last, not
   // joined where the folder (ending with "\") is the path's for certain.
+  // before and after (quotes, a line's end) go round it in the same step.
   void SetFolder(std::string_view folder);
-  void AppendName(std::string& out, std::string_view name, std::string_view ext);
+  void AppendName(std::string& out, std::string_view name, std::string_view ext, std::string_view before = {},
+                  std::string_view after = {});
 
  private:
   // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
