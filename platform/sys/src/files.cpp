@@ -704,6 +704,24 @@ void NameCaseMatcher::append_match(std::string& out, const std::string& folder, 
   out.append(p.a).append(p.b).append(p.c);
 }
 
+void NameCaseMatcher::name_folder_state(const std::string& folder, size_t start) {
+  if (name_lead_ && name_folder_ == folder) return;
+  auto dots = [](std::string_view n) { return n == "." || n == ".."; };
+  name_folder_ = folder;
+  name_lead_ = &lead_match(folder, start, folder.size(), folder);
+  name_listing_ = nullptr;
+  if (*name_lead_)
+    if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
+  name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
+}
+
+bool NameCaseMatcher::names_as_written(const std::string& folder) {
+  const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
+  if (folder.size() <= start || folder.back() != '/') return false;
+  name_folder_state(folder, start);
+  return !*name_lead_ || name_dots_only_;
+}
+
 NameCaseMatcher::Parts NameCaseMatcher::match_parts(const std::string& folder, std::string_view name,
                                                     std::string_view ext) {
   const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
@@ -715,15 +733,7 @@ NameCaseMatcher::Parts NameCaseMatcher::match_parts(const std::string& folder, s
   if (folder.size() <= start || folder.back() != '/' || name.size() + ext.size() == 0 ||
       name.find('/') != std::string_view::npos || ext.find('/') != std::string_view::npos)
     return whole();
-  auto dots = [](std::string_view n) { return n == "." || n == ".."; };
-  if (!name_lead_ || name_folder_ != folder) {
-    name_folder_ = folder;
-    name_lead_ = &lead_match(folder, start, folder.size(), folder);
-    name_listing_ = nullptr;
-    if (*name_lead_)
-      if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
-    name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
-  }
+  name_folder_state(folder, start);
   const Parts as_written{folder, name, ext};
   // A leading folder not found: the path stays as written.
   if (!*name_lead_) return as_written;

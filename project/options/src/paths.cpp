@@ -458,6 +458,7 @@ void ListFileNames(const std::string& pattern, std::vector<std::string>& out) {
 void DirectoryListing::Read(const std::string& dir) {
   bytes_.clear();
   entries_.clear();
+  bytes_.reserve(4096);
   if (dir.size() >= 260) return;
   const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
   if (ndir.empty()) return;
@@ -495,9 +496,10 @@ void DirectoryListing::Read(const std::string& dir) {
   ::closedir(d);
   // Sorted once, by the names' leading bytes first.
   for (Entry& entry : entries_) {
+    unsigned char head[8] = {};
+    std::memcpy(head, bytes_.data() + entry.name_at, std::min<size_t>(entry.name_size, 8));
     uint64_t key = 0;
-    const std::string_view s = view(entry.name_at, entry.name_size);
-    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    for (unsigned char b : head) key = key << 8 | b;
     entry.key = key;
   }
   std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
@@ -612,13 +614,25 @@ void NativeOptionPaths::SetFolder(std::string_view folder) {
   set_folder_.assign(folder);
   set_plain_ = !folder.empty() && folder.back() == '\\' && seven_bit(folder);
   set_ok_ = set_plain_ && kzsys::to_native(folder, set_native_) == kzsys::NativeStatus::ok;
+  set_as_written_ = set_ok_ && names_->names_as_written(set_native_);
+}
+
+bool NativeOptionPaths::NamePieces(std::string_view name, std::string_view ext, Pieces& out) {
+  if (!set_plain_ || !plain_name(name) || !plain_name(ext)) return false;
+  if (!set_ok_) {
+    out = {set_folder_, name, ext};
+  } else if (set_as_written_ && name.size() + ext.size() > 2) {
+    out = {set_native_, name, ext};
+  } else {
+    const kzsys::NameCaseMatcher::Parts p = names_->match_parts(set_native_, name, ext);
+    out = {p.a, p.b, p.c};
+  }
+  return true;
 }
 
 void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext,
                                    std::string_view before, std::string_view after) {
-  if (set_plain_ && plain_name(name) && plain_name(ext)) {
-    kzsys::NameCaseMatcher::Parts p{set_folder_, name, ext};
-    if (set_ok_) p = names_->match_parts(set_native_, name, ext);
+  if (Pieces p; NamePieces(name, ext, p)) {
     // The pieces put in place at once.
     const std::string_view pieces[] = {before, p.a, p.b, p.c, after};
     size_t at = out.size(), size = 0;

@@ -187,6 +187,9 @@ class NameCaseMatcher {
     std::string_view a, b, c;
   };
   Parts match_parts(const std::string& folder, std::string_view name, std::string_view ext);
+  // Whether every name in folder (ending with "/") but "." and ".." matches
+  // as written: the folder holds nothing else, or is not there at all.
+  bool names_as_written(const std::string& folder);
 
   // Names looked up by view as well (no copy of a path's last part).
   struct NameHash {
@@ -230,6 +233,8 @@ class NameCaseMatcher {
   std::string last_path_, last_match_, key_;
   std::string last_written_dir_;
   const Listing* last_written_ = nullptr;
+  // Makes the name_ fields below those of folder.
+  void name_folder_state(const std::string& folder, size_t start);
   // append_match's folder as written, its leading folders' match and the
   // listing of that match (null while the folder cannot be listed).
   std::string name_folder_;

@@ -97,6 +97,12 @@ class NativeOptionPaths {
   void SetFolder(std::string_view folder);
   void AppendName(std::string& out, std::string_view name, std::string_view ext, std::string_view before = {},
                   std::string_view after = {});
+  // The pieces that joined are what folder + name + ext becomes, for the
+  // folder set last; false when only AppendName's general way can tell.
+  struct Pieces {
+    std::string_view a, b, c;
+  };
+  bool NamePieces(std::string_view name, std::string_view ext, Pieces& out);
 
  private:
   // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
@@ -108,6 +114,8 @@ class NativeOptionPaths {
   // bytes, ending with "\") and its native form when it has one.
   std::string set_folder_, set_native_;
   bool set_known_ = false, set_plain_ = false, set_ok_ = false;
+  // Every name of the set folder other than its dots matches as written.
+  bool set_as_written_ = false;
 };
 // Text already native put at a place of an option file's Windows text: a
 // run of whole quoted lines, so that it lies between pairs of quotes.
