@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -360,7 +361,8 @@ struct NativeOptionLists::State {
   NativeOptionPaths paths;
   // Each converted member's line, "\"" native "\"\r\n", one after another,
   // and where the line of each member begins and ends (kNone: not made).
-  std::string lines;
+  std::unique_ptr<char[]> lines;
+  size_t used = 0, room = 0;
   std::vector<uint32_t> begin, end;
   // The shared object folder last seen and whether it holds a quote.
   const std::string* folder = nullptr;
@@ -371,7 +373,7 @@ struct NativeOptionLists::State {
   void reset(MacroConfig* c) {
     config = c;
     members.reset();
-    lines.clear();
+    used = 0;
     begin.clear();
     end.clear();
     folder = nullptr;
@@ -383,9 +385,24 @@ struct NativeOptionLists::State {
     begin.assign(members->size(), kNone);
     end.assign(members->size(), kNone);
   }
+  // Space for n more bytes of lines.
+  char* space(size_t n) {
+    if (used + n > room) {
+      room = std::max(2 * room, used + n + 4096);
+      auto grown = std::make_unique<char[]>(room);
+      if (used) std::memcpy(grown.get(), lines.get(), used);
+      lines = std::move(grown);
+    }
+    return lines.get() + used;
+  }
+  void put(std::string_view text) {
+    std::memcpy(space(text.size()), text.data(), text.size());
+    used += text.size();
+  }
   void make_line(size_t i) {
     const MacroContext::Member& m = (*members)[i];
-    begin[i] = static_cast<uint32_t>(lines.size());
+    begin[i] = static_cast<uint32_t>(used);
+    NativeOptionPaths::Pieces p;
     if (m.object_folder) {
       if (m.object_folder.get() != folder) {
         folder = m.object_folder.get();
@@ -393,14 +410,32 @@ struct NativeOptionLists::State {
         paths.SetFolder(*folder);
       }
       quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
-      paths.AppendName(lines, m.object_stem, ".obj", "\"", "\"\r\n");
+      if (paths.NamePieces(m.object_stem, ".obj", p)) {
+        // The usual way: the pieces put in place as they are.
+        const size_t n = p.a.size() + p.b.size() + p.c.size() + 4;
+        char* to = space(n);
+        *to++ = '"';
+        for (std::string_view v : {p.a, p.b, p.c}) {
+          std::memcpy(to, v.data(), v.size());
+          to += v.size();
+        }
+        to[0] = '"';
+        to[1] = '\r';
+        to[2] = '\n';
+        used += n;
+      } else {
+        std::string line;
+        paths.AppendName(line, m.object_stem, ".obj", "\"", "\"\r\n");
+        put(line);
+      }
     } else {
       quoted = quoted || m.object_path.find('"') != std::string::npos;
-      lines += '"';
-      paths.Append(lines, m.object_path);
-      lines.append("\"\r\n", 3);
+      std::string line = "\"";
+      paths.Append(line, m.object_path);
+      line.append("\"\r\n", 3);
+      put(line);
     }
-    end[i] = static_cast<uint32_t>(lines.size());
+    end[i] = static_cast<uint32_t>(used);
   }
 };
 
@@ -467,7 +502,7 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
         const size_t i = static_cast<size_t>(m - first_member);
         for (char c : prefix) *to++ = c;
         const size_t n = st.end[i] - st.begin[i];
-        std::memcpy(to, st.lines.data() + st.begin[i], n);
+        std::memcpy(to, st.lines.get() + st.begin[i], n);
         to += n;
         return;
       }
