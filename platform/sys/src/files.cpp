@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <atomic>
 #include <linux/openat2.h>
@@ -321,12 +322,17 @@ bool HeldFolder::holds(const struct stat& st, std::string_view data) const {
   if (fd_ < 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != data.size()) return false;
   const int fd = ::openat(fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  // The size is known: a small file is compared after one read.
-  char buf[16384];
-  bool same = true;
+  // The size is known: the file is compared after one read of all of it
+  // (a linker's list of thousands of objects as well).
+  char small[16384];
+  std::unique_ptr<char[]> large;
+  char* buf = small;
+  if (data.size() > sizeof small) buf = (large = std::unique_ptr<char[]>(new (std::nothrow) char[data.size()])).get();
+  const size_t room = buf == small ? sizeof small : data.size();
+  bool same = buf != nullptr;
   size_t at = 0;
   while (same && at < data.size()) {
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, data.size() - at));
+    const ssize_t n = ::read(fd, buf, std::min(room, data.size() - at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       same = false;
@@ -690,6 +696,58 @@ const std::string& NameCaseMatcher::match(const std::string& path) {
   if (path.empty()) last_match_.clear();
   else match_new(path, last_match_);
   return last_match_;
+}
+
+void NameCaseMatcher::append_match(std::string& out, const std::string& folder, std::string_view name,
+                                   std::string_view ext) {
+  const Parts p = match_parts(folder, name, ext);
+  out.append(p.a).append(p.b).append(p.c);
+}
+
+void NameCaseMatcher::name_folder_state(const std::string& folder, size_t start) {
+  if (name_lead_ && name_folder_ == folder) return;
+  auto dots = [](std::string_view n) { return n == "." || n == ".."; };
+  name_folder_ = folder;
+  name_lead_ = &lead_match(folder, start, folder.size(), folder);
+  name_listing_ = nullptr;
+  if (*name_lead_)
+    if (const Listing& l = listing(**name_lead_); l.listed) name_listing_ = &l;
+  name_dots_only_ = name_listing_ && std::all_of(name_listing_->names.begin(), name_listing_->names.end(), dots);
+}
+
+bool NameCaseMatcher::names_as_written(const std::string& folder) {
+  const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
+  if (folder.size() <= start || folder.back() != '/') return false;
+  name_folder_state(folder, start);
+  return !*name_lead_ || name_dots_only_;
+}
+
+NameCaseMatcher::Parts NameCaseMatcher::match_parts(const std::string& folder, std::string_view name,
+                                                    std::string_view ext) {
+  const size_t start = !folder.empty() && folder[0] == '/' ? 1 : 0;
+  auto whole = [&]() -> Parts {
+    joined_.reserve(folder.size() + name.size() + ext.size());
+    joined_.assign(folder).append(name).append(ext);
+    return {match(joined_), {}, {}};
+  };
+  if (folder.size() <= start || folder.back() != '/' || name.size() + ext.size() == 0 ||
+      name.find('/') != std::string_view::npos || ext.find('/') != std::string_view::npos)
+    return whole();
+  name_folder_state(folder, start);
+  const Parts as_written{folder, name, ext};
+  // A leading folder not found: the path stays as written.
+  if (!*name_lead_) return as_written;
+  // An empty folder (output files not made yet) holds no name but its dots.
+  if (name_dots_only_ && name.size() + ext.size() > 2) return as_written;
+  // A folder that cannot be listed asks for each name.
+  if (!name_listing_) return whole();
+  const Listing& l = *name_listing_;
+  std::string_view joined = name;
+  if (!ext.empty()) joined = joined_.assign(name).append(ext);
+  if (l.names.count(joined)) return {**name_lead_, joined, {}};
+  auto f = l.folded.find(folded_key(joined));
+  if (f == l.folded.end()) return as_written;
+  return {**name_lead_, f->second, {}};
 }
 
 void NameCaseMatcher::match_new(const std::string& path, std::string& out) {

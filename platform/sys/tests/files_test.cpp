@@ -381,6 +381,34 @@ TEST(MatchNameCase, MatcherAgreesWithOneByOne) {
   std::filesystem::remove_all(d, ec);
 }
 
+// A folder and a name given apart match as their joined path does, for
+// folders there as written, in another case or missing and names of every
+// kind, with the folder changing between names and whole paths between them.
+TEST(MatchNameCase, FolderAndNameAgreeWithTheJoinedPath) {
+  char tmpl[] = "/tmp/kzcaseXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string d = tmpl;
+  for (const char* dir : {"/Obj", "/Obj/Sub"}) ASSERT_EQ(::mkdir((d + dir).c_str(), 0700), 0);
+  for (const char* file : {"/Obj/b.obj", "/Obj/A.obj", "/Obj/a.obj", "/Obj/m.OBJ", "/Obj/Sub/x.c"})
+    std::fclose(std::fopen((d + file).c_str(), "w"));
+  const char* const folders[] = {"/Obj/", "/obj/", "/OBJ/sub/", "/nope/", "/Obj//", "/Obj", ""};
+  const char* const names[] = {"b.obj", "B.OBJ", "a.obj", "A.OBJ", "c.obj", "m.obj", "", "sub/x.c", ".", "X.C"};
+  kzsys::NameCaseMatcher matcher;
+  for (int round = 0; round < 2; ++round)
+    for (const char* f : folders)
+      for (const char* n : names) {
+        const std::string folder = *f ? d + f : std::string();
+        std::string out = "<";
+        matcher.append_match(out, folder, n);
+        EXPECT_EQ(out, "<" + kzsys::match_name_case(folder + n)) << f << " " << n;
+        if (round) {
+          EXPECT_EQ(matcher.match(d + "/obj/" + n), kzsys::match_name_case(d + "/obj/" + n)) << n;
+        }
+      }
+  std::error_code ec;
+  std::filesystem::remove_all(d, ec);
+}
+
 // A listing that later matchers take again while the folder is unchanged:
 // a name added or removed, or the folder replaced by another, is seen by
 // the next matcher. The folder is first left until its last change is

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kzopt/paths.h"
+#include "kzprj/datfile.h"
 #include "kzprj/message.h"
 #include "kzprj/project.h"
 #include "kzsys/drives.h"
@@ -34,11 +35,14 @@ int finish(CPrjProject* project, int bits, int flags) {
   if (bits & 2) {
     if (flags & 2)
       for (ListPos p = project->GetFirstConfigPosition(); p;)
-        if (CPrjConfig* c = CPrjProject::GetNextConfig(p))
+        if (CPrjConfig* c = CPrjProject::GetNextConfig(p)) {
+          // The linker's and the librarian's lists name the same objects.
+          OptionFileBatch batch;
           for (int tool : {2, 3}) {
             c->WriteToolOptionFiles(1, tool, nullptr);
             c->SetOptionUpdateTime(1, tool, nullptr);
           }
+        }
     if (flags & 4) NotifyManagerInfo(project->GetActiveConfig(), 2);
     if (flags & 6) bits &= ~2;
   }
@@ -69,12 +73,12 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
               PathSet& listed) {
   int bits = 0;
   // One read of the directory gives both its sub-directories and its files.
-  std::vector<kzopt::DirectoryEntry> entries;
-  kzopt::ListDirectoryEntries(dir, entries);
+  kzopt::DirectoryListing entries;
+  entries.Read(dir);
   if (recursive && dir.size() + 3 < kMaxSearchPath) {
-    for (const auto& entry : entries) {
-      if (!entry.directory) continue;
-      const std::string& n = entry.name;
+    for (size_t e = 0; e < entries.size(); ++e) {
+      if (!entries.directory(e)) continue;
+      const std::string n(entries.name(e));
       CPrjFolder* sub = folder;
       if (project->GetConfigurationMode() != 1) {
         const std::string tree_path = (folder ? folder->GetItemPathText() + "\\" : std::string()) + n;
@@ -97,8 +101,11 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
       }
     }
   }
-  std::vector<std::string> files;
-  auto take = [&](const std::string& n) {
+  // The names taken: views of the listing's names, or of a folder
+  // pattern's own listing (kept in listed_names).
+  std::vector<std::string_view> files;
+  std::vector<std::vector<std::string>> listed_names;
+  auto take = [&](std::string_view n) {
     if (files.size() + 1 >= kMaxFilesPerLevel) {
       ManMessageBox(msg::kTooManyFiles, "", "", 0, 0);
       stop = true;
@@ -111,7 +118,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     if (dir.size() + pattern.size() >= kMaxSearchPath) continue;
     if (pattern.find_first_of("\\/:") != std::string::npos) {
       // A pattern with a folder of its own lists that folder.
-      std::vector<std::string> names;
+      std::vector<std::string>& names = listed_names.emplace_back();
       kzopt::ListFileNames(dir + pattern, names);
       for (const auto& n : names)
         if (n != "." && n != ".." && !is_dir(dir + n) && !take(n)) return bits | 1;
@@ -119,8 +126,9 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     }
     std::string native_pattern;
     if (!kzsys::sjis_to_utf8(pattern, native_pattern)) continue;
-    for (const auto& entry : entries)
-      if (!entry.directory && kzsys::wildcard_match(native_pattern, entry.native) && !take(entry.name)) return bits | 1;
+    for (size_t e = 0; e < entries.size(); ++e)
+      if (!entries.directory(e) && kzsys::wildcard_match(native_pattern, entries.native(e)) && !take(entries.name(e)))
+        return bits | 1;
   }
   // The level's folder is resolved (and made relative) once: a file's path
   // is a copy of it with the file's name (a name holding a separator is
@@ -138,7 +146,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   const bool dir_plain =
       std::all_of(full_dir.begin(), full_dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& n = files[i];
+    const std::string n(files[i]);
     const int k = kind ? kind : GetFileKindByPath(n);
     const bool plain = n.find_first_of("\\/:") == std::string::npos;
     // The file's path as its folder's with its name, made where it is used.

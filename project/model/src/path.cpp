@@ -203,6 +203,13 @@ std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, v
   return out;
 }
 
+std::string ExpandModelOptionFile(const std::string& text, CPrjConfig* config, void* member,
+                                  kzopt::NativeOptionLists& lists) {
+  std::string out;
+  expander().ExpandOptionFileText(text, out, mc(config), member, lists);
+  return out;
+}
+
 CPrjObject::~CPrjObject() = default;
 
 CPrjPath::CPrjPath(const std::string& text, const std::string& base, int expand_macros,

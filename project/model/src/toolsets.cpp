@@ -34,7 +34,20 @@ const char* common_ext(int tool) {
   return tool >= 0 && tool <= 4 ? k[tool] : nullptr;
 }
 
+// The lists of the outermost open batch.
+kzopt::NativeOptionLists* g_batch_lists = nullptr;
+
 }  // namespace
+
+OptionFileBatch::OptionFileBatch() : lists_(g_batch_lists) {
+  if (lists_) return;
+  own_ = std::make_unique<kzopt::NativeOptionLists>();
+  lists_ = g_batch_lists = own_.get();
+}
+
+OptionFileBatch::~OptionFileBatch() {
+  if (own_) g_batch_lists = nullptr;
+}
 
 CPrjToolOptionData::CPrjToolOptionData(CPrjConfig* owner, CPrjFileItem* m, int t, std::string option,
                                        std::string extra)
@@ -286,9 +299,10 @@ void CPrjConfigOptions::ApplyToolOption(kzopt::CTolOpt* obj, CPrjFileItem* membe
     if (auto* cnv = dynamic_cast<kzopt::CTolOptCnv*>(obj)) SetConvertKind(cnv->kind);
   SetToolOptionData(member, obj->GetOptionText(1, 0, 0), tool, obj->GetExtraOptions(), -1);
   std::string name;
-  if (GetToolFileName(obj, member, name, 4))
-    WriteProjectOptionFile(GetProject(), obj,
-                           name, kzopt::NativeOptionFileText(BuildOptionFileText(obj, member, 0, 0, 0)), false);
+  if (GetToolFileName(obj, member, name, 4)) {
+    OptionFileBatch batch;
+    WriteProjectOptionFile(GetProject(), obj, name, NativeOptionFile(obj, member, batch), false);
+  }
   MarkProjectModified();
 }
 
@@ -336,6 +350,12 @@ std::string CPrjConfigOptions::BuildOptionFileText(kzopt::CTolOpt* obj, CPrjFile
   return ExpandModelListMacros(obj->GetOptionText(a, b, c), static_cast<CPrjConfig*>(this), member);
 }
 
+std::string CPrjConfigOptions::NativeOptionFile(kzopt::CTolOpt* obj, CPrjFileItem* member,
+                                                const OptionFileBatch& batch) {
+  if (!obj) return "";
+  return ExpandModelOptionFile(obj->GetOptionText(0, 0, 0), static_cast<CPrjConfig*>(this), member, batch.lists());
+}
+
 int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* member) {
   if (!toolOptionSets) return 0;
   std::vector<std::pair<int, CPrjFileItem*>> sets;
@@ -357,13 +377,13 @@ int CPrjConfigOptions::WriteToolOptionFiles(int scope, int tool, CPrjFileItem* m
       break;
     default: return 0;
   }
+  OptionFileBatch batch;
   for (const auto& [t, m] : sets) {
     std::unique_ptr<kzopt::CTolOpt> obj = PrepareToolOption(t, m, 1);
     if (!obj) continue;
     std::string name;
     if (!GetToolFileName(obj.get(), m, name, 4)) return -1;
-    WriteProjectOptionFile(GetProject(), obj.get(), name,
-                           kzopt::NativeOptionFileText(BuildOptionFileText(obj.get(), m, 0, 0, 0)), true);
+    WriteProjectOptionFile(GetProject(), obj.get(), name, NativeOptionFile(obj.get(), m, batch), true);
   }
   return 0;
 }

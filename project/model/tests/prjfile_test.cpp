@@ -329,6 +329,45 @@ TEST_F(PrjFileTest, OpenLeavesUnchangedOptionFilesAlone) {
     }
 }
 
+// The linker's and the librarian's lists follow the members and the disk:
+// an object made on the disk in other case, a member's output name changed,
+// a member removed, files added by a directory (written by the add itself).
+TEST_F(PrjFileTest, OptionFileListsFollowTheMembersAndTheDisk) {
+  make_base();
+  fs::create_directories(file("base/more/deeper"));
+  for (const char* f : {"more/c.c", "more/deeper/D.c"}) test::write(file(std::string("base/") + f), "");
+  const std::string obj = file("base/Debug/OBJ/");
+  const struct {
+    const char* script;  // between the open and the close
+    const char* made;    // an object made on the disk first
+    std::vector<const char*> named, gone;
+    bool reopen;
+  } steps[] = {
+      {"", nullptr, {"aout.obj", "b.obj"}, {}, false},
+      {"", "B.OBJ", {"aout.obj", "B.OBJ"}, {"b.obj"}, false},
+      {"outname src\\a.c renamed\nsave\n", nullptr, {"renamed.obj", "B.OBJ"}, {"aout.obj"}, true},
+      {"remove b.asm\nsave\n", nullptr, {"renamed.obj"}, {"B.OBJ", "b.obj"}, true},
+      {"adddir $D/base/more *.c 1 0\n", nullptr, {"renamed.obj", "c.obj", "D.obj"}, {"B.OBJ"}, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.script);
+    if (s.made) test::write(obj + s.made, "");
+    ASSERT_EQ(script(std::string("ws-open $D/base/w.wsp\n") + s.script + "ws-close\n").status, 0);
+    if (s.reopen) {
+      ASSERT_EQ(script("ws-open $D/base/w.wsp\nws-close\n").status, 0);
+    }
+    const std::string opl = test::read(file("base/Debug/OPT/x.opl")), opb = test::read(file("base/Debug/OPT/x.opb"));
+    for (const char* n : s.named) {
+      EXPECT_NE(opl.find("\r\n\"" + obj + n + "\"\r\n"), std::string::npos) << n << "\n" << opl;
+      EXPECT_NE(opb.find("\r\n-a \"" + obj + n + "\"\r\n"), std::string::npos) << n << "\n" << opb;
+    }
+    for (const char* n : s.gone) {
+      EXPECT_EQ(opl.find(obj + n + "\""), std::string::npos) << n;
+      EXPECT_EQ(opb.find(obj + n + "\""), std::string::npos) << n;
+    }
+  }
+}
+
 // Every option file on disk names its files by native paths, as written:
 // after the project is made, after an open and after a save, for the tools
 // a build runs and for those it does not.

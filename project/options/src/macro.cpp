@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -23,6 +24,16 @@ std::string no_trailing_backslash(std::string s) {
 std::string short_form(const std::string& path) {
   if (path.empty()) return {};
   return CheckFileExists(path, 0) || CheckDirectoryPath(path) == 1 ? path : std::string();
+}
+
+// One line of a list's value: prefix, then a member's object or a target
+// file in quotes.
+void append_windows_line(std::string& out, std::string_view prefix, const MacroContext::Member* m,
+                         const std::string* target) {
+  out.append(prefix).append("\"");
+  if (m) m->append_object(out);
+  else out.append(*target);
+  out.append("\"\r\n");
 }
 
 }  // namespace
@@ -187,7 +198,9 @@ bool MacroExpander::value(const std::string& name_text, const std::string& mod, 
 }
 
 bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* member, std::string& repl,
-                               std::optional<std::vector<MacroContext::Member>>& members) {
+                               std::optional<std::vector<MacroContext::Member>>& members, ListGap* gap,
+                               bool& gapped) {
+  gapped = false;
   if (name == "MCU") {
     repl = ctx_.cpu_name(c);
     return true;
@@ -196,47 +209,58 @@ bool MacroExpander::list_value(const std::string& name, MacroConfig* c, void* me
     repl = member ? ctx_.output_name(member) : std::string();
     return true;
   }
-  const bool objfiles = name == "OBJFILES", objdata = name == "OBJDATA", libdata = name == "LIBDATA";
-  if (!objfiles && !objdata && !libdata) return false;
+  ListGap own;
+  ListGap& g = gap ? *gap : own;
+  if (name == "OBJFILES") g.kind = ListKind::objfiles;
+  else if (name == "OBJDATA") g.kind = ListKind::objdata;
+  else if (name == "LIBDATA") g.kind = ListKind::libdata;
+  else return false;
   repl.clear();
-  std::vector<std::string> held;
   if (!members) members = ctx_.members(c);
-  for (const auto& m : *members) {
-    if (!m.built || !m.has_object()) continue;
-    if (libdata) {
-      if (m.kind == 5) {
-        repl.append("-l \"");
-        m.append_object(repl);
-        repl.append("\"\r\n");
-      }
-      continue;
+  g.targets.clear();
+  if (g.kind != ListKind::objdata) {
+    bool linked_any = false;
+    const int want = g.kind == ListKind::objfiles ? 2 : 3;
+    for (int i = 0; i < ctx_.sub_project_count(c); ++i) {
+      if (ctx_.sub_project_type(c, i) != want) continue;
+      bool linked = false;
+      std::string target = ctx_.sub_project_target(c, i, linked);
+      linked_any = linked_any || linked;
+      if (!target.empty()) g.targets.push_back(std::move(target));
     }
-    if (m.kind == 5) continue;
-    if (m.kind == 11 && !objdata) {
-      m.append_object(held.emplace_back());
-      continue;
-    }
-    repl.append(objdata ? "-a \"" : "\"");
-    m.append_object(repl);
-    repl.append("\"\r\n");
+    if (linked_any && ctx_.project_type(c) != 3) ctx_.rewrite_linker_options(c);
   }
-  if (objdata) return true;
-  bool linked_any = false;
-  const int want = objfiles ? 2 : 3;
-  for (int i = 0; i < ctx_.sub_project_count(c); ++i) {
-    if (ctx_.sub_project_type(c, i) != want) continue;
-    bool linked = false;
-    const std::string target = ctx_.sub_project_target(c, i, linked);
-    linked_any = linked_any || linked;
-    if (!target.empty()) repl += (libdata ? "-l \"" : "\"") + target + "\"\r\n";
+  if (gap) {
+    gapped = true;
+    return true;
   }
-  for (const auto& h : held) repl += "\"" + h + "\"\r\n";
-  if (linked_any && ctx_.project_type(c) != 3) ctx_.rewrite_linker_options(c);
+  each_line(g, *members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+    append_windows_line(repl, prefix, m, target);
+  });
   return true;
 }
 
+template <class Each>
+void MacroExpander::each_line(const ListGap& gap, const std::vector<MacroContext::Member>& members, Each&& each) {
+  const ListKind k = gap.kind;
+  const std::string_view prefix = k == ListKind::libdata ? "-l " : k == ListKind::objdata ? "-a " : "";
+  // Libraries (kind 5) only in LIBDATA; in OBJFILES the objects of kind 11
+  // come last, after the sub-projects' targets.
+  for (const auto& m : members) {
+    if (!m.built || !m.has_object()) continue;
+    if ((m.kind == 5) != (k == ListKind::libdata) || (m.kind == 11 && k == ListKind::objfiles)) continue;
+    each(prefix, &m, nullptr);
+  }
+  if (k == ListKind::objdata) return;
+  for (const auto& t : gap.targets) each(prefix, nullptr, &t);
+  if (k == ListKind::objfiles)
+    for (const auto& m : members)
+      if (m.built && m.has_object() && m.kind == 11) each(prefix, &m, nullptr);
+}
+
 int MacroExpander::expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
-                          MacroConfig* c, void* item, Mode mode) {
+                          MacroConfig* c, void* item, Mode mode, std::vector<ListGap>* gaps,
+                          std::optional<std::vector<MacroContext::Member>>* given_members) {
   out.clear();
   out.reserve(text.size() * 2);
   // The unread text is rest from pos on; an unknown reference that holds
@@ -246,7 +270,10 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
   std::string reread;
   size_t pos = 0;
   std::string repl, name, mod;
-  std::optional<std::vector<MacroContext::Member>> members;
+  std::optional<std::vector<MacroContext::Member>> own_members;
+  std::optional<std::vector<MacroContext::Member>>& members = given_members ? *given_members : own_members;
+  ListGap gap;
+  bool gapped = false;
   for (;;) {
     const size_t p = rest.find("%(", pos);
     if (p == std::string::npos) break;
@@ -265,8 +292,14 @@ int MacroExpander::expand(const std::string& text, std::string& out, const std::
         mod.assign(ref.substr(br + 1, ref.size() - br - 2));
       }
     }
-    const bool known =
-        mode == Mode::list ? list_value(name, c, item, repl, members) : value(name, mod, file, usage, c, item, mode, repl);
+    const bool known = mode == Mode::list ? list_value(name, c, item, repl, members, gaps ? &gap : nullptr, gapped)
+                                          : value(name, mod, file, usage, c, item, mode, repl);
+    if (gapped) {
+      gap.at = out.size();
+      gaps->push_back(std::move(gap));
+      gap = ListGap();
+      continue;
+    }
     if (!known) {
       const size_t inner = repl.find("%(", 2);
       if (inner != std::string::npos) {
@@ -318,6 +351,184 @@ int MacroExpander::ExpandListMacros(const std::string& text, std::string& out, M
   ExpandMacro(text, first, "", usage, config, nullptr);
   MacroUsage unused;
   return expand(first, out, "", unused, config, member, Mode::list);
+}
+
+struct NativeOptionLists::State {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  MacroConfig* config = nullptr;
+  int depth = 0;  // expansions running over this state
+  std::optional<std::vector<MacroContext::Member>> members;
+  NativeOptionPaths paths;
+  // Each converted member's line, "\"" native "\"\r\n", one after another,
+  // and where the line of each member begins and ends (kNone: not made).
+  std::unique_ptr<char[]> lines;
+  size_t used = 0, room = 0;
+  std::vector<uint32_t> begin, end;
+  // The shared object folder last seen and whether it holds a quote.
+  const std::string* folder = nullptr;
+  bool folder_quoted = false;
+  // A path holds a quote: its Windows line pairs the quotes differently.
+  bool quoted = false;
+
+  void reset(MacroConfig* c) {
+    config = c;
+    members.reset();
+    used = 0;
+    begin.clear();
+    end.clear();
+    folder = nullptr;
+    quoted = false;
+  }
+  // The members' lines are made from here on (members asked for).
+  void size_lines() {
+    if (begin.size() == members->size()) return;
+    begin.assign(members->size(), kNone);
+    end.assign(members->size(), kNone);
+  }
+  // Space for n more bytes of lines.
+  char* space(size_t n) {
+    if (used + n > room) {
+      room = std::max(2 * room, used + n + 4096);
+      auto grown = std::make_unique<char[]>(room);
+      if (used) std::memcpy(grown.get(), lines.get(), used);
+      lines = std::move(grown);
+    }
+    return lines.get() + used;
+  }
+  void put(std::string_view text) {
+    std::memcpy(space(text.size()), text.data(), text.size());
+    used += text.size();
+  }
+  void make_line(size_t i) {
+    const MacroContext::Member& m = (*members)[i];
+    begin[i] = static_cast<uint32_t>(used);
+    NativeOptionPaths::Pieces p;
+    if (m.object_folder) {
+      if (m.object_folder.get() != folder) {
+        folder = m.object_folder.get();
+        folder_quoted = folder->find('"') != std::string::npos;
+        paths.SetFolder(*folder);
+      }
+      quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
+      if (paths.NamePieces(m.object_stem, ".obj", p)) {
+        // The usual way: the pieces put in place as they are.
+        const size_t n = p.a.size() + p.b.size() + p.c.size() + 4;
+        char* to = space(n);
+        *to++ = '"';
+        for (std::string_view v : {p.a, p.b, p.c}) {
+          std::memcpy(to, v.data(), v.size());
+          to += v.size();
+        }
+        to[0] = '"';
+        to[1] = '\r';
+        to[2] = '\n';
+        used += n;
+      } else {
+        std::string line;
+        paths.AppendName(line, m.object_stem, ".obj", "\"", "\"\r\n");
+        put(line);
+      }
+    } else {
+      quoted = quoted || m.object_path.find('"') != std::string::npos;
+      std::string line = "\"";
+      paths.Append(line, m.object_path);
+      line.append("\"\r\n", 3);
+      put(line);
+    }
+    end[i] = static_cast<uint32_t>(used);
+  }
+};
+
+NativeOptionLists::NativeOptionLists() : state_(std::make_unique<State>()) {}
+NativeOptionLists::~NativeOptionLists() = default;
+
+void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& out, MacroConfig* config,
+                                         void* member, NativeOptionLists& lists) {
+  // An expansion inside another one for another configuration (a linked
+  // sub-project's files) keeps the outer one's state as it is.
+  std::optional<NativeOptionLists> own;
+  NativeOptionLists::State& st =
+      lists.state_->depth > 0 && lists.state_->config != config ? *own.emplace().state_ : *lists.state_;
+  if (!config || !ctx_.has_project(config)) {
+    NativeOptionFileText(text, {}, st.paths, out);
+    return;
+  }
+  if (st.config != config) st.reset(config);
+  std::string first, windows;
+  std::vector<ListGap> gaps;
+  {
+    MacroUsage usage;
+    ExpandMacro(text, first, "", usage, config, nullptr);
+    ++st.depth;
+    MacroUsage unused;
+    expand(first, windows, "", unused, config, member, Mode::list, &gaps, &st.members);
+    --st.depth;
+  }
+  if (gaps.empty()) {
+    NativeOptionFileText(windows, {}, st.paths, out);
+    return;
+  }
+  // Each list's lines in native form, one after another: the lines made
+  // and measured first, then copied into place.
+  st.size_lines();
+  const MacroContext::Member* const first_member = st.members->data();
+  std::string targets;  // the targets' lines
+  std::vector<size_t> target_ends;
+  bool quoted = false;
+  size_t size = 0;
+  for (const ListGap& g : gaps)
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+      if (m) {
+        const size_t i = static_cast<size_t>(m - first_member);
+        if (st.begin[i] == NativeOptionLists::State::kNone) st.make_line(i);
+        size += prefix.size() + (st.end[i] - st.begin[i]);
+        return;
+      }
+      quoted = quoted || target->find('"') != std::string::npos;
+      const size_t from = targets.size();
+      targets.append(prefix).append("\"");
+      st.paths.Append(targets, *target);
+      targets.append("\"\r\n");
+      target_ends.push_back(targets.size());
+      size += targets.size() - from;
+    });
+  std::string native(size, '\0');
+  char* to = native.data();
+  size_t target_line = 0;
+  std::vector<size_t> ends;
+  for (const ListGap& g : gaps) {
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string*) {
+      if (m) {
+        const size_t i = static_cast<size_t>(m - first_member);
+        for (char c : prefix) *to++ = c;
+        const size_t n = st.end[i] - st.begin[i];
+        std::memcpy(to, st.lines.get() + st.begin[i], n);
+        to += n;
+        return;
+      }
+      const size_t from = target_line ? target_ends[target_line - 1] : 0, n = target_ends[target_line++] - from;
+      std::memcpy(to, targets.data() + from, n);
+      to += n;
+    });
+    ends.push_back(static_cast<size_t>(to - native.data()));
+  }
+  std::vector<NativeTextPiece> pieces;
+  for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])
+    pieces.push_back({gaps[k].at, std::string_view(native).substr(from, ends[k] - from)});
+  if (!quoted && !st.quoted && NativeOptionFileText(windows, pieces, st.paths, out)) return;
+  // A list inside quotes, or a path holding one: the lists' Windows lines
+  // put in, and the whole text converted as it reads.
+  std::string whole;
+  size_t from = 0;
+  for (const ListGap& g : gaps) {
+    whole.append(windows, from, g.at - from);
+    from = g.at;
+    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
+      append_windows_line(whole, prefix, m, target);
+    });
+  }
+  whole.append(windows, from, std::string::npos);
+  NativeOptionFileText(whole, {}, st.paths, out);
 }
 
 void MacroExpander::ExpandDollarVars(std::string& text) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -454,8 +455,10 @@ void ListFileNames(const std::string& pattern, std::vector<std::string>& out) {
   out.insert(out.end(), found.begin(), found.end());
 }
 
-void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out) {
-  out.clear();
+void DirectoryListing::Read(const std::string& dir) {
+  bytes_.clear();
+  entries_.clear();
+  bytes_.reserve(4096);
   if (dir.size() >= 260) return;
   const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
   if (ndir.empty()) return;
@@ -464,25 +467,46 @@ void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& o
   const int fd = ::dirfd(d);
   // A name of 7-bit bytes is stored as it is named on the disk.
   const bool own_names = kzsys::drive_roots_absolute();
-  while (dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    DirectoryEntry entry;
-    entry.native = e->d_name;
-    if (own_names && std::all_of(entry.native.begin(), entry.native.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      entry.name = entry.native;
-    else
-      kzsys::from_native(e->d_name, entry.name);
+  std::string converted;
+  while (const dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    const size_t size = std::strlen(n);
+    Entry entry{};
+    entry.native_at = static_cast<uint32_t>(bytes_.size());
+    entry.native_size = static_cast<uint32_t>(size);
+    bytes_.append(n, size);
+    if (own_names && std::all_of(n, n + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      entry.name_at = entry.native_at;
+      entry.name_size = entry.native_size;
+    } else {
+      kzsys::from_native(std::string_view(n, size), converted);
+      entry.name_at = static_cast<uint32_t>(bytes_.size());
+      entry.name_size = static_cast<uint32_t>(converted.size());
+      bytes_ += converted;
+    }
     if (e->d_type == DT_DIR) {
       entry.directory = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
-      entry.directory = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      entry.directory = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    out.push_back(std::move(entry));
+    entries_.push_back(entry);
   }
   ::closedir(d);
-  std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  // Sorted once, by the names' leading bytes first.
+  for (Entry& entry : entries_) {
+    unsigned char head[8] = {};
+    std::memcpy(head, bytes_.data() + entry.name_at, std::min<size_t>(entry.name_size, 8));
+    uint64_t key = 0;
+    for (unsigned char b : head) key = key << 8 | b;
+    entry.key = key;
+  }
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.name_size <= 8 || b.name_size <= 8) return a.name_size < b.name_size;
+    return view(a.name_at + 8, a.name_size - 8) < view(b.name_at + 8, b.name_size - 8);
+  });
 }
 
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out) {
@@ -532,59 +556,137 @@ void ShowFileInOutput(const std::string& path) {
   std::fclose(f);
 }
 
-std::string NativeOptionFileText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  // A linker's list names many files of a few folders: each folder is read once.
-  kzsys::NameCaseMatcher names;
-  std::string native;
-  // The folder of the last path and its native form: the paths of one
-  // folder convert only their names (a name of 7-bit bytes is its own).
-  std::string_view folder;
-  std::string native_folder;
-  bool folder_known = false, folder_ok = false;
-  for (size_t i = 0; i < text.size();) {
+namespace {
+
+bool seven_bit(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name that converts byte for byte: 7-bit, and no separator of either form.
+bool plain_name(std::string_view s) {
+  static constexpr auto table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '/' && c != '\\';
+    return t;
+  }();
+  for (char c : s)
+    if (!table[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+}  // namespace
+
+NativeOptionPaths::NativeOptionPaths() : names_(std::make_unique<kzsys::NameCaseMatcher>()) {}
+NativeOptionPaths::~NativeOptionPaths() = default;
+
+bool NativeOptionPaths::folder_converts(std::string_view folder) {
+  if (!folder_known_ || folder != folder_) {
+    folder_known_ = true;
+    folder_.assign(folder);
+    folder_ok_ = kzsys::to_native(folder, native_folder_) == kzsys::NativeStatus::ok;
+  }
+  return folder_ok_;
+}
+
+void NativeOptionPaths::Append(std::string& out, std::string_view inner) {
+  const size_t slash = inner.rfind('\\');
+  if (slash == std::string_view::npos) {
+    out += inner;
+    return;
+  }
+  const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
+  // The last "\" of the text may be a double-byte character's trail: a
+  // folder of 7-bit bytes only is split there for certain. The paths of one
+  // folder then convert only their names (a name of 7-bit bytes is its own).
+  if (plain_name(name) && seven_bit(dir)) {
+    if (folder_converts(dir)) names_->append_match(out, native_folder_, name);
+    else out += inner;
+  } else if (kzsys::to_native(inner, native_) == kzsys::NativeStatus::ok) {
+    out += names_->match(native_);
+  } else {
+    out += inner;
+  }
+}
+
+void NativeOptionPaths::SetFolder(std::string_view folder) {
+  if (set_known_ && folder == set_folder_) return;
+  set_known_ = true;
+  set_folder_.assign(folder);
+  set_plain_ = !folder.empty() && folder.back() == '\\' && seven_bit(folder);
+  set_ok_ = set_plain_ && kzsys::to_native(folder, set_native_) == kzsys::NativeStatus::ok;
+  set_as_written_ = set_ok_ && names_->names_as_written(set_native_);
+}
+
+bool NativeOptionPaths::NamePieces(std::string_view name, std::string_view ext, Pieces& out) {
+  if (!set_plain_ || !plain_name(name) || !plain_name(ext)) return false;
+  if (!set_ok_) {
+    out = {set_folder_, name, ext};
+  } else if (set_as_written_ && name.size() + ext.size() > 2) {
+    out = {set_native_, name, ext};
+  } else {
+    const kzsys::NameCaseMatcher::Parts p = names_->match_parts(set_native_, name, ext);
+    out = {p.a, p.b, p.c};
+  }
+  return true;
+}
+
+void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std::string_view ext,
+                                   std::string_view before, std::string_view after) {
+  if (Pieces p; NamePieces(name, ext, p)) {
+    // The pieces put in place at once.
+    const std::string_view pieces[] = {before, p.a, p.b, p.c, after};
+    size_t at = out.size(), size = 0;
+    for (std::string_view v : pieces) size += v.size();
+    out.resize(at + size);
+    for (std::string_view v : pieces) {
+      std::memcpy(out.data() + at, v.data(), v.size());
+      at += v.size();
+    }
+    return;
+  }
+  std::string inner;
+  inner.reserve(set_folder_.size() + name.size() + ext.size());
+  inner.append(set_folder_).append(name).append(ext);
+  out.append(before);
+  Append(out, inner);
+  out.append(after);
+}
+
+bool NativeOptionFileText(std::string_view text, const std::vector<NativeTextPiece>& pieces, NativeOptionPaths& paths,
+                          std::string& out) {
+  out.clear();
+  size_t size = text.size();
+  for (const NativeTextPiece& p : pieces) size += p.text.size();
+  out.reserve(size);
+  size_t k = 0;
+  for (size_t i = 0;;) {
+    while (k < pieces.size() && pieces[k].text.empty()) ++k;
+    const size_t at = k < pieces.size() ? pieces[k].at : std::string_view::npos;
     const size_t q = text.find('"', i);
-    const size_t e = q == std::string::npos ? q : text.find('"', q + 1);
-    if (e == std::string::npos) {
-      out.append(text, i, std::string::npos);
-      break;
+    if (at != std::string_view::npos && (q == std::string_view::npos || at <= q)) {
+      out.append(text.substr(i, at - i)).append(pieces[k].text);
+      i = at;
+      ++k;
+      continue;
     }
-    out.append(text, i, q + 1 - i);
-    const std::string_view inner(text.data() + q + 1, e - q - 1);
-    const size_t slash = inner.rfind('\\');
-    if (slash == std::string_view::npos) {
-      out += inner;
-    } else {
-      const std::string_view dir = inner.substr(0, slash + 1), name = inner.substr(slash + 1);
-      const bool plain_name = std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '/';
-      });
-      // The last "\" of the text may be a double-byte character's trail:
-      // a folder of 7-bit bytes only is split there for certain.
-      const bool plain_dir =
-          std::all_of(dir.begin(), dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (plain_name && plain_dir) {
-        if (!folder_known || dir != folder) {
-          folder_known = true;
-          folder = dir;
-          folder_ok = kzsys::to_native(dir, native_folder) == kzsys::NativeStatus::ok;
-        }
-        if (folder_ok) {
-          native.assign(native_folder).append(name);
-          out += names.match(native);
-        } else {
-          out += inner;
-        }
-      } else if (kzsys::to_native(inner, native) == kzsys::NativeStatus::ok) {
-        out += names.match(native);
-      } else {
-        out += inner;
-      }
+    const size_t e = q == std::string_view::npos ? q : text.find('"', q + 1);
+    if (e == std::string_view::npos) {
+      if (at != std::string_view::npos) return false;
+      out.append(text.substr(i));
+      return true;
     }
+    if (at != std::string_view::npos && at <= e) return false;
+    out.append(text.substr(i, q + 1 - i));
+    paths.Append(out, text.substr(q + 1, e - q - 1));
     out += '"';
     i = e + 1;
   }
+}
+
+std::string NativeOptionFileText(const std::string& text) {
+  NativeOptionPaths paths;
+  std::string out;
+  NativeOptionFileText(text, {}, paths, out);
   return out;
 }
 

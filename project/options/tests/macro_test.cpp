@@ -9,6 +9,7 @@
 #include "fake_context.h"
 #include "fake_host.h"
 #include "kzopt/command.h"
+#include "kzopt/paths.h"
 #include "kzopt/toolcmd.h"
 #include "test_util.h"
 
@@ -170,6 +171,71 @@ TEST(Macros, ListMacros) {
   f.ctx.project = false;
   EXPECT_EQ(f.exp.ExpandListMacros("%(MCU)", out, f.ctx.cfg(), nullptr), 0);
   EXPECT_EQ(out, "%(MCU)");
+}
+
+// An option file's text made with its lists in native form is the native
+// form of the list expansion, whatever the lists' places (between lines,
+// inside quotes, after a quote without its pair) and whatever the members'
+// objects: in a shared folder written in another case than on the disk, on
+// a mapped or an unmapped drive, with double-byte names (one ending in a
+// "\" byte), without a folder, or holding a quote. One set of lists serves
+// every text, as the option files written together share it.
+TEST(Macros, NativeOptionFileTextOfTheLists) {
+  test::TempDir t;
+  std::filesystem::create_directories(t.file("Obj"));
+  for (const char* n : {"Obj/A.obj", "Obj/b.obj", "Obj/k.obj"}) test::write(t.file(n), "x");
+  const std::string w = t.win();
+  setenv("KZSUITE_DRIVES", ("K=" + t.native()).c_str(), 1);
+  const std::string stems[] = {"a", "B", "c", "\x82\xa0", "\x95\x5C", "k", "q\"x"};
+  const auto folder = std::make_shared<const std::string>(w + "obj\\");
+  const auto drive_folder = std::make_shared<const std::string>("K:\\Obj\\");
+  const auto unmapped = std::make_shared<const std::string>("Q:\\o\\");
+  const auto double_byte = std::make_shared<const std::string>(w + "d\x95\x5C\\");
+  using M = MacroContext::Member;
+  auto shared = [](int kind, bool built, const std::shared_ptr<const std::string>& f, const std::string& stem) {
+    M m{kind, built, "", f, stem};
+    return m;
+  };
+  const std::vector<M> plain = {
+      shared(1, true, folder, stems[0]),       shared(1, true, folder, stems[1]),
+      shared(1, true, folder, stems[2]),       shared(11, true, folder, stems[5]),
+      shared(1, true, drive_folder, stems[0]), shared(1, true, unmapped, stems[0]),
+      shared(1, true, folder, stems[3]),       shared(1, true, folder, stems[4]),
+      shared(1, true, double_byte, stems[0]),  shared(1, false, folder, stems[1]),
+      {5, true, w + "obj\\B.LIB", {}, {}},    {2, true, "plain.obj", {}, {}},
+      {1, true, w + "Obj\\a.obj", {}, {}},    {1, true, "", {}, {}}};
+  std::vector<M> quoted = plain;
+  const std::vector<M>* const sets[] = {&plain, &quoted};
+  quoted.push_back(shared(1, true, folder, stems[6]));
+  const char* const texts[] = {
+      "-x\r\n-o \"%(LOADMODULEFILE)\"\r\n%(LIBDATA)\r\n%(OBJFILES)\r\n",
+      "\"%(LOADMODULEFILE)\"\r\n%(OBJDATA)\r\n",
+      "\"%(OBJFILES)\"\r\n%(OBJDATA)",
+      "\"%(OBJFILES)\"",
+      "-o \"K:\\%(LIBDATA)\\b\" \"K:\\obj\\c.obj\"",
+      "%(OBJDATA)\"%(OBJPATH)\\a.obj\"%(OBJDATA)\"K:\\obj\\b.obj\"",
+      "\"open %(OBJDATA)",
+      "%(LIBDATA)\"",
+      "no lists \"K:\\OBJ\\k.obj\"",
+      "",
+  };
+  for (const std::vector<M>* members : sets) {
+    Fixture f;
+    f.ctx.config.members = *members;
+    f.ctx.config.subs = {{2, w + "obj\\r.rel", false, true}, {3, "K:\\obj\\y.lib", true, true}};
+    NativeOptionLists lists;
+    for (const char* text : texts) {
+      std::string windows, native;
+      f.exp.ExpandListMacros(text, windows, f.ctx.cfg(), nullptr);
+      f.exp.ExpandOptionFileText(text, native, f.ctx.cfg(), nullptr, lists);
+      EXPECT_EQ(native, NativeOptionFileText(windows)) << text << (members == &quoted ? " (quoted)" : "");
+    }
+    f.ctx.project = false;
+    std::string native;
+    f.exp.ExpandOptionFileText("\"K:\\obj\\a.obj\"%(OBJFILES)", native, f.ctx.cfg(), nullptr, lists);
+    EXPECT_EQ(native, NativeOptionFileText("\"K:\\obj\\a.obj\"%(OBJFILES)"));
+  }
+  unsetenv("KZSUITE_DRIVES");
 }
 
 TEST(ToolCommandLines, ExpandAndSplit) {

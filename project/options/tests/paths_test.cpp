@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fake_host.h"
@@ -319,6 +320,34 @@ TEST(Paths, NumberTexts) {
     ValueToRadixText(10, s, 64, c.radix);
     EXPECT_EQ(s, c.text);
   }
+}
+
+// A directory's listing: every entry but "." and "..", in byte order of the
+// name as stored (names sharing their first eight bytes, one a prefix of
+// another, other case, double-byte names in their stored form), with its
+// native name, and links told by what they lead to.
+TEST(Paths, DirectoryListingInStoredNameOrder) {
+  TempDir t;
+  const char* const files[] = {"longname10.c", "longname2.c", "longname1.c", "longname", "longnam", "B.c",
+                               "a.c", "\xe3\x81\x82.c", "\xe8\xa1\xa8", ".hidden", "~x"};
+  for (const char* f : files) test::write(t.file(f), "");
+  std::filesystem::create_directories(t.file("Sub"));
+  ASSERT_EQ(::symlink("Sub", t.file("toSub").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", t.file("dangling").c_str()), 0);
+  std::vector<std::pair<std::string, std::string>> expected;  // stored, native
+  for (const char* f : files) expected.emplace_back(kzsys::from_native(f), f);
+  for (const char* f : {"Sub", "toSub", "dangling"}) expected.emplace_back(f, f);
+  std::sort(expected.begin(), expected.end());
+  DirectoryListing l;
+  l.Read(t.win());
+  ASSERT_EQ(l.size(), expected.size());
+  for (size_t i = 0; i < l.size(); ++i) {
+    EXPECT_EQ(l.name(i), expected[i].first) << i;
+    EXPECT_EQ(l.native(i), expected[i].second) << i;
+    EXPECT_EQ(l.directory(i), expected[i].second == "Sub" || expected[i].second == "toSub") << expected[i].second;
+  }
+  l.Read(t.win() + "none\\");
+  EXPECT_EQ(l.size(), 0u);
 }
 
 TEST(Paths, FileInfoListingAndAppending) {

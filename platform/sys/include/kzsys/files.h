@@ -176,6 +176,20 @@ class NameCaseMatcher {
  public:
   // The match of path, valid until the next call.
   const std::string& match(const std::string& path);
+  // Appends the match of folder + name + ext (folder ending with "/", name
+  // and ext with no "/"): the folder's form on the disk and its listing are
+  // found once for all the names of a folder that follow each other.
+  void append_match(std::string& out, const std::string& folder, std::string_view name,
+                    std::string_view ext = {});
+  // The same match in up to three parts that joined are the match (views
+  // valid until the matcher's next call), for a writer that puts it in place.
+  struct Parts {
+    std::string_view a, b, c;
+  };
+  Parts match_parts(const std::string& folder, std::string_view name, std::string_view ext);
+  // Whether every name in folder (ending with "/") but "." and ".." matches
+  // as written: the folder holds nothing else, or is not there at all.
+  bool names_as_written(const std::string& folder);
 
   // Names looked up by view as well (no copy of a path's last part).
   struct NameHash {
@@ -219,6 +233,15 @@ class NameCaseMatcher {
   std::string last_path_, last_match_, key_;
   std::string last_written_dir_;
   const Listing* last_written_ = nullptr;
+  // Makes the name_ fields below those of folder.
+  void name_folder_state(const std::string& folder, size_t start);
+  // append_match's folder as written, its leading folders' match and the
+  // listing of that match (null while the folder cannot be listed).
+  std::string name_folder_;
+  const std::optional<std::string>* name_lead_ = nullptr;
+  const Listing* name_listing_ = nullptr;
+  bool name_dots_only_ = false;  // that listing holds only "." and ".."
+  std::string joined_;
 };
 
 }  // namespace kzsys

@@ -22,6 +22,7 @@ struct LinkerArea;
 namespace kzprj {
 
 class CPrjConfig;
+class OptionFileBatch;
 
 // One field of the chip's line in the chip-list CSV file.
 class CPrjChipInfo : public CPrjObject {
@@ -224,6 +225,9 @@ class CPrjConfigOptions : public CPrjConfigSettings {
   // 1 and the expanded file name of the template kind, else 0 and "".
   int GetToolFileName(kzopt::CTolOpt* object, CPrjFileItem* member, std::string& out, int kind);
   std::string BuildOptionFileText(kzopt::CTolOpt* object, CPrjFileItem* member, int a, int b, int c);
+  // The option file's text as written (native paths), its lists shared
+  // through the batch.
+  std::string NativeOptionFile(kzopt::CTolOpt* object, CPrjFileItem* member, const OptionFileBatch& batch);
   // 0, or -1 when a file name cannot be formed.
   int WriteToolOptionFiles(int scope, int tool, CPrjFileItem* member);
   // Deletes the tool's option files named for this project and its members.

@@ -5,8 +5,10 @@
 // that begins with "$" is written with one more "$", which the readers
 // strip, so that no option text can end an entry early.
 #pragma once
+#include <memory>
 #include <string>
 
+#include "kzopt/macro.h"
 #include "kzprj/project.h"
 
 namespace kzprj {
@@ -41,6 +43,23 @@ bool RefuseOptionFileLink(ProjectContext* project, const std::string& path);
 // else CTolOpt::WriteOptionFile's result.
 int WriteProjectOptionFile(ProjectContext* project, kzopt::CTolOpt* obj, const std::string& path,
                            const std::string& text, bool retry);
+// The option files written while a batch is open share the work of their
+// member lists: the members are asked for once and each object's path is
+// converted once (a linker's and a librarian's files name the same
+// objects). The members must stay as they are while it is open; a batch
+// opened inside another one is the outer one.
+class OptionFileBatch {
+ public:
+  OptionFileBatch();
+  ~OptionFileBatch();
+  OptionFileBatch(const OptionFileBatch&) = delete;
+  OptionFileBatch& operator=(const OptionFileBatch&) = delete;
+  kzopt::NativeOptionLists& lists() const { return *lists_; }
+
+ private:
+  std::unique_ptr<kzopt::NativeOptionLists> own_;
+  kzopt::NativeOptionLists* lists_;
+};
 // Reads the project's data file; 1 or 0. A missing file, or a tool without
 // a timed project-wide entry, gives the family defaults and message 8026.
 int ReadOptionDataFile(CPrjProject* project, int match_full_paths);

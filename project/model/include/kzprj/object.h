@@ -10,6 +10,10 @@
 #include <string_view>
 #include <utility>
 
+namespace kzopt {
+class NativeOptionLists;
+}
+
 namespace kzprj {
 
 class ProjectContext;
@@ -125,6 +129,10 @@ class CPrjConfig;
 bool ExpandModelMacros(const std::string& text, std::string& out, CPrjConfig* config);
 // The list macros of tool runs as well, for a configuration and a member.
 std::string ExpandModelListMacros(const std::string& text, CPrjConfig* config, void* member);
+// An option file's text as written: the native form of the list expansion
+// (kzopt::NativeOptionFileText), the lists' lines shared through lists.
+std::string ExpandModelOptionFile(const std::string& text, CPrjConfig* config, void* member,
+                                  kzopt::NativeOptionLists& lists);
 // A Tools entry's or build step's text with the macros and the percent
 // tokens of the file, its line and the configuration's target expanded.
 std::string ExpandModelToolCommand(const std::string& text, const std::string& file, int line, CPrjConfig* config,

@@ -81,6 +81,23 @@ enum : uint32_t {
   kModExt = 0x020, kModShortFull = 0x040, kModRelPath = 0x080, kModFolder = 0x100,
 };
 
+// The list macros' lines of option files in their native form, for the
+// option files of a configuration written together: the members are asked
+// for once and each member's object path is converted once, however many
+// lists name it (a linker's and a librarian's name the same objects).
+class NativeOptionLists {
+ public:
+  NativeOptionLists();
+  ~NativeOptionLists();
+  NativeOptionLists(const NativeOptionLists&) = delete;
+  NativeOptionLists& operator=(const NativeOptionLists&) = delete;
+
+ private:
+  friend class MacroExpander;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 class MacroExpander {
  public:
   explicit MacroExpander(MacroContext& context) : ctx_(context) {}
@@ -93,6 +110,10 @@ class MacroExpander {
   int ExpandMacroPartial(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
                          MacroConfig* config, void* folder_item);
   int ExpandListMacros(const std::string& text, std::string& out, MacroConfig* config, void* member);
+  // An option file's text: NativeOptionFileText of ExpandListMacros' result,
+  // with the lists' lines made in native form from the start.
+  void ExpandOptionFileText(const std::string& text, std::string& out, MacroConfig* config, void* member,
+                            NativeOptionLists& lists);
   void ExpandDollarVars(std::string& text);
   void GetLastTempFile(int kind, std::string& out) const;
   // The descriptor of the last temporary file while a hold keeps it, else -1.
@@ -119,14 +140,32 @@ class MacroExpander {
 
  private:
   enum class Mode { full, partial, list };
+  enum class ListKind { objfiles, objdata, libdata };
+  // A list macro's value left out of a list expansion's text, to be put in
+  // at its place: what it names besides the members.
+  struct ListGap {
+    size_t at = 0;
+    ListKind kind = ListKind::objfiles;
+    std::vector<std::string> targets;  // sub-projects' target files
+  };
+  // gaps: when given, the lists' values are left out and described there.
+  // members: when given, the configuration's members for the lists (asked
+  // for there when not yet).
   int expand(const std::string& text, std::string& out, const std::string& file, MacroUsage& usage,
-             MacroConfig* config, void* item, Mode mode);
+             MacroConfig* config, void* item, Mode mode, std::vector<ListGap>* gaps = nullptr,
+             std::optional<std::vector<MacroContext::Member>>* members = nullptr);
   bool value(const std::string& name, const std::string& modifier, const std::string& file, MacroUsage& usage,
              MacroConfig* config, void* item, Mode mode, std::string& repl);
   // members: the configuration's members, asked for at the first list of
   // an expansion and kept for the others of the same text.
+  // gap: when given, a list's value is described there (gapped then)
+  // rather than put in repl.
   bool list_value(const std::string& name, MacroConfig* config, void* member, std::string& repl,
-                  std::optional<std::vector<MacroContext::Member>>& members);
+                  std::optional<std::vector<MacroContext::Member>>& members, ListGap* gap, bool& gapped);
+  // Calls each(prefix, member, target) for every line of a list's value
+  // in order: a member's object or a target file (the other one null).
+  template <class Each>
+  static void each_line(const ListGap& gap, const std::vector<MacroContext::Member>& members, Each&& each);
   void clear_temp();
   void release_temps();
 

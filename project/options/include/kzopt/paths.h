@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kzsys {
+class NameCaseMatcher;
+}
+
 namespace kzopt {
 
 class CTolOpt;
@@ -46,22 +50,85 @@ int FindFileInPathLists(std::string& name, const std::vector<std::string>& lists
 void ListFileNames(const std::string& pattern, std::vector<std::string>& out);
 void ListFilePaths(const std::string& pattern, std::vector<std::string>& out);
 // Every entry of a directory ("." and ".." left out) in byte order of its
-// name, each with its native name and whether it is a directory: told by
-// the entry's type, a stat only where the file system leaves that open or
-// the entry is a link. One read of the directory for a walk that needs both
-// its files and its sub-directories.
-struct DirectoryEntry {
-  std::string name;    // as stored in projects
-  std::string native;  // as the file system holds it
-  bool directory = false;
+// name as stored in projects, each with its native name and whether it is a
+// directory: told by the entry's type, a stat only where the file system
+// leaves that open or the entry is a link. One read of the directory for a
+// walk that needs both its files and its sub-directories; the names are
+// held in one buffer (a name of 7-bit bytes once for both forms).
+class DirectoryListing {
+ public:
+  // The entries of dir (Windows text); none when it cannot be read.
+  void Read(const std::string& dir);
+  size_t size() const { return entries_.size(); }
+  std::string_view name(size_t i) const { return view(entries_[i].name_at, entries_[i].name_size); }
+  std::string_view native(size_t i) const { return view(entries_[i].native_at, entries_[i].native_size); }
+  bool directory(size_t i) const { return entries_[i].directory; }
+
+ private:
+  struct Entry {
+    uint64_t key;  // the name's first eight bytes, the first the highest
+    uint32_t name_at, name_size, native_at, native_size;
+    bool directory;
+  };
+  std::string_view view(uint32_t at, uint32_t size) const { return std::string_view(bytes_).substr(at, size); }
+  std::string bytes_;
+  std::vector<Entry> entries_;
 };
-void ListDirectoryEntries(const std::string& dir, std::vector<DirectoryEntry>& out);
 int AppendTextToFile(const std::string& path, const std::string& text);
 void ShowFileInOutput(const std::string& path);
 // An option file's text as the tools read it: every double-quoted path in
 // Windows text (one that holds a backslash) becomes its native path (UTF-8,
 // "/", the case of what exists on disk); the other bytes stay as they are.
 std::string NativeOptionFileText(const std::string& text);
+// The conversion of NativeOptionFileText for one quoted path after another:
+// the folder of the last path is converted once and the names of a folder
+// are matched to the disk through one listing of it.
+class NativeOptionPaths {
+ public:
+  NativeOptionPaths();
+  ~NativeOptionPaths();
+  NativeOptionPaths(const NativeOptionPaths&) = delete;
+  NativeOptionPaths& operator=(const NativeOptionPaths&) = delete;
+  // Appends what the text between one pair of quotes becomes.
+  void Append(std::string& out, std::string_view inner);
+  // The same for the text folder + name + ext of the folder set last, not
+  // joined where the folder (ending with "\") is the path's for certain.
+  // before and after (quotes, a line's end) go round it in the same step.
+  void SetFolder(std::string_view folder);
+  void AppendName(std::string& out, std::string_view name, std::string_view ext, std::string_view before = {},
+                  std::string_view after = {});
+  // The pieces that joined are what folder + name + ext becomes, for the
+  // folder set last; false when only AppendName's general way can tell.
+  struct Pieces {
+    std::string_view a, b, c;
+  };
+  bool NamePieces(std::string_view name, std::string_view ext, Pieces& out);
+
+ private:
+  // Whether folder (ending with "\", 7-bit bytes) converts; native_folder_ then holds it.
+  bool folder_converts(std::string_view folder);
+  std::unique_ptr<kzsys::NameCaseMatcher> names_;
+  std::string folder_, native_folder_, native_;
+  bool folder_known_ = false, folder_ok_ = false;
+  // AppendName's folder, whether its names join it the quick way (7-bit
+  // bytes, ending with "\") and its native form when it has one.
+  std::string set_folder_, set_native_;
+  bool set_known_ = false, set_plain_ = false, set_ok_ = false;
+  // Every name of the set folder other than its dots matches as written.
+  bool set_as_written_ = false;
+};
+// Text already native put at a place of an option file's Windows text: a
+// run of whole quoted lines, so that it lies between pairs of quotes.
+struct NativeTextPiece {
+  size_t at;
+  std::string_view text;
+};
+// NativeOptionFileText of text with the pieces (in the order of their
+// places) put in. false, out unfinished, when a piece with text falls inside
+// a pair of quotes or after a quote without its pair: the pieces' Windows
+// text would pair the quotes otherwise there.
+bool NativeOptionFileText(std::string_view text, const std::vector<NativeTextPiece>& pieces, NativeOptionPaths& paths,
+                          std::string& out);
 // A new, empty, unique file "_kv......" in the option directory, else TMP,
 // else the current directory (mkstemp, mode 0600). The first form closes the
 // descriptor and leaves the file; the second hands it out (-1 on failure).
