@@ -186,6 +186,11 @@ std::vector<BenchProgram> Programs() {
        {0x0610, 0x9A02, 0x8223, 0xB413, 0xB032, 0x1625, 0x0067, 0x0518, 0x9283, 0xA804, 0xE3F5}},
       // DMOV @0x40,R13; CMP #1,R13; BNE
       {"DMOV polling", {0x0810, 0xA81D, 0xE3FD}},
+      // LDI:20 #0x8000,R13; DMOV @0x40,@R13+; DMOV @R13+,@0x48; DMOVH @0x42,@R13+;
+      // DMOVH @R13+,@0x4A; DMOVB @0x44,@R13+; DMOVB @R13+,@0x4C; DMOV @0x40,@-R15;
+      // DMOV @R15+,@0x50; BRA
+      {"DMOV transfers (two accesses)",
+       {0x9B0D, 0x8000, 0x0C10, 0x1C12, 0x0D21, 0x1D25, 0x0E44, 0x1E4C, 0x0B10, 0x1B14, 0xE0F5}},
       // LDI:32 #-1000000,R0; MOV R0,MDL; LDI:8 #7,R1; DIV0S; 32 DIV1; DIV2; DIV3; DIV4S; BRA
       {"signed step division", division},
       // LDI:8 #16,R0; CALL:D f; NOP; BRA; NOP;

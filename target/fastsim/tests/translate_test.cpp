@@ -137,6 +137,7 @@ struct Snapshot {
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
   uint32_t traceIndex, traceWrapped;
   std::vector<uint32_t> trace;  // the records written, four words each
+  std::vector<uint32_t> direct;  // the words at 0x40..0x5F when the low page is mapped
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -174,6 +175,12 @@ Snapshot Take(uint32_t codeBytes) {
   }
   for (uint32_t a = kData; a < kData + 32; a += 2)
     s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
+  if (PageOf(0))
+    for (uint32_t a = 0x40; a < 0x60; a += 4) {
+      uint8_t b[4] = {};
+      ReadMemoryForDebugger(a, 4, b);
+      s.direct.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    }
   s.traceIndex = g.traceIndex;
   s.traceWrapped = g.traceWrapped;
   for (uint32_t k = 0; k < (g.traceWrapped ? kTraceSize : g.traceIndex); ++k) {
@@ -1099,6 +1106,70 @@ TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
   });
   EXPECT_EQ(g.r[6], 0u);
   EXPECT_EQ(g.r[7], 128u);
+}
+
+// Every direct-address move with two accesses (and the single ones around
+// them) in a counted loop: R13 walks the data from kData each turn, the push
+// and pop go through R15, and what the loop stores feeds the next turn.
+std::vector<uint16_t> DirectTransfers() {
+  return {
+      Ldi8(100, 4),              // 0x00
+      0x9B2F, 0x0020,            // 0x02 LDI:20 #0x20020,R15
+      0x9B2D, 0x0000,            // 0x06 L: LDI:20 #0x20000,R13
+      0x0C10,                    // 0x0A DMOV @0x40,@R13+
+      0x1C12,                    // 0x0C DMOV @R13+,@0x48
+      0x0D21,                    // 0x0E DMOVH @0x42,@R13+
+      0x1D25,                    // 0x10 DMOVH @R13+,@0x4A
+      0x0E44,                    // 0x12 DMOVB @0x44,@R13+
+      0x1E4D,                    // 0x14 DMOVB @R13+,@0x4D (R13 odd: the word reads after it too)
+      0x0B10,                    // 0x16 DMOV @0x40,@-R15
+      0x1B14,                    // 0x18 DMOV @R15+,@0x50
+      0xA64D,                    // 0x1A ADD R4,R13
+      0x1810,                    // 0x1C DMOV R13,@0x40
+      0x0A4D,                    // 0x1E DMOVB @0x4D,R13
+      Add2(-1, 4),               // 0x20
+      BccTo(kBne, 0x22, 0x06),   // 0x22
+      BccTo(kBra, 0x24, 0x24),   // 0x24
+  };
+}
+
+TEST(Translated, DirectTransfersWithTwoAccesses) {
+  // Slices ending everywhere in the loop's block; then a word-write break on
+  // a direct address, a halfword-read break on R13's walk, and R15 moved
+  // into the code's page (its stores leave the block there) and out of the
+  // map (the push stops guarded).
+  const std::vector<uint16_t> p = DirectTransfers();
+  const uint32_t bytes = uint32_t(2 * p.size());
+  Compare("direct transfers", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+    uint8_t seed[32];
+    for (uint32_t k = 0; k < 32; ++k) seed[k] = uint8_t(0x11 * k + 3);
+    ASSERT_EQ(WriteMemoryForDebugger(0x40, 32, seed), kOk);
+    for (uint32_t round = 0; round < 4; ++round)
+      for (uint32_t n = 1; n <= 17; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    ASSERT_EQ(SetDataBreakAt(0x48, 0x20, 0, 0, 3, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    RemoveDataBreakAt(0x48);
+    ASSERT_EQ(SetDataBreakAt(kData + 10, 0x04, 0, 0, 2, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x900u);
+    RemoveDataBreakAt(kData + 10);
+    Go(50);
+    out.push_back(Take(bytes));
+    g.r[15] = kCode + 0x8000;
+    Go(50);
+    out.push_back(Take(bytes));
+    g.r[15] = 0x40000;
+    Go(50);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xE00u);
+  });
 }
 
 // ---------------------------------------------------------------- the plug-in bound
