@@ -1256,6 +1256,53 @@ struct Bound {
 };
 }  // namespace plug
 
+// Read-modify-write, stack, multiple and direct-address transfers on the
+// plug-in's ports at kData (a read it answers, a write it makes wait) and
+// on memory mapped before it was bound (no hook): R5 at kPlain, the stack
+// at the SSP (hooked) and for a while at kPlain too.
+constexpr uint32_t kPlain = 0x30000;
+std::vector<uint16_t> MemoryFormsProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B35, 0x0100, // LDI:20 #0x30100,R5
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641,          // L: ADD R4,R1
+      0x841E,          // AND R1,@R14
+      0x951E,          // ORH R1,@R14
+      0x9E15,          // EORB R1,@R5
+      0x8415,          // AND R1,@R5
+      0x807E,          // BANDL #7,@R14
+      0x9115,          // BORH #1,@R5
+      0x88FE,          // BTSTL #15,@R14
+      0x0453,          // LD @R5,R3
+      0x1704,          // ST R4,@-R15
+      0x1781,          // ST RP,@-R15
+      0x8E0F,          // STM0 (R7, R6, R5, R4)
+      0x8C0F,          // LDM0 (R0 to R3)
+      0x0781,          // LD @R15+,RP
+      0x0706,          // LD @R15+,R6
+      Mov(15, 9),      // the stack to kPlain for a while
+      Mov(5, 15),
+      0x1701,          // ST R1,@-R15
+      0x0F02,          // ENTER #8
+      0x9F90,          // LEAVE
+      0x0702,          // LD @R15+,R2
+      Mov(9, 15),
+      0x9B2D, 0x0000,  // LDI:20 #0x20000,R13
+      0x0C10,          // DMOV @0x40,@R13+
+      0x1C12,          // DMOV @R13+,@0x48
+      0x0B12,          // DMOV @0x48,@-R15
+      0x1B10,          // DMOV @R15+,@0x40
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
 TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   const struct {
     const char* name;
@@ -1266,6 +1313,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"timer", plug::kTimer}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
+  programs.push_back({"memory forms", MemoryFormsProgram()});
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
       struct Run {
@@ -1275,6 +1323,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       for (int general = 0; general < 2; ++general) {
         plug::Bound bound;
         InitEngine();
+        // Mapped before the plug-in's hook is installed: plain memory.
+        ASSERT_EQ(MapArea(kPlain, kPlain + 0xFFFF, 3), kOk);
         // Mapped while the plug-in is active: its hook is on every halfword.
         SetPluginAccessHook(plug::Hook);
         g.pluginActive = 1;
