@@ -24,8 +24,9 @@
 //                             that runs the same algorithms compiled from C,
 //                             called as PEER... sort|crc ROUNDS (qemu-x86_64
 //                             on bench/fastsim/work.c built at -O0); then the
-//                             loop of fsentries_bench with a one-port plug-in
-//                             bound beside simlink's core without one
+//                             loop of fsentries_bench and the call recursion
+//                             with a one-port plug-in bound beside simlink's
+//                             core without one
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -557,6 +558,18 @@ int RunWork(uint64_t n, int repeats, char** peer) {
                 "  the calls alone %5.2f ns/instruction\n",
                 port.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
                 sl / w.seconds, floor * 1e9 / double(n));
+  }
+  // Calls, returns and jumps with the plug-in bound: the call recursion of
+  // the families (CALL:D, RET:D, ENTER, LEAVE, the push and pop of RP), each
+  // access on a hooked halfword reported to the plug-in.
+  const BenchProgram calls{"call recursion with the one-port plug-in", Programs().back().words};
+  if (!only || !*only || std::strstr(calls.name, only)) {
+    const WorkRun w = TimeWork(calls, n, repeats, 0, true);
+    double sl = 1e30;
+    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(calls, n));
+    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)\n",
+                calls.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
+                sl / w.seconds);
   }
   return 0;
 }
