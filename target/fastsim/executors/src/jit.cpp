@@ -1546,6 +1546,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
+      } else if (const int h = hostOf[reg]; h >= 0) {
+        // Straight into the register's host register.
+        x.b({h >= 8 ? 0x44 : 0x40, 0x8B, 0x04 | (h & 7) << 3, 0x4A});  // mov h, [rdx + rcx*2]
+        if (h >= 8) x.b({0x41, 0xC1, 0xC0 | (h & 7), 0x10});           // rol h, 16
+        else x.b({0xC1, 0xC0 | h, 0x10});
       } else {
         x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
