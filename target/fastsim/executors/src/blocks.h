@@ -66,6 +66,11 @@ struct JitRegs {
   Block* block;
   const BlockOp* previous;
   uint64_t cycleLimit;  // a block runs only when it ends below this count
+  // A block looping to itself may leave its flags unmade at the jump back:
+  // the registers they come from (lazyOn set), made into the flags by an
+  // exit before the first operation that sets all four.
+  uint32_t lazyA, lazyB;
+  uint32_t lazyOn;
 };
 // How the machine code left: before operation k (0..count, count being the
 // end operation), at the end by the final branch taken or not, by a jump

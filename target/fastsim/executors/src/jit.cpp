@@ -580,6 +580,26 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
   };
   reload();
+  // A block looping to itself whose first operations, up to the first that
+  // sets all four flags, neither read the flags nor may leave otherwise than
+  // before an access: its jump back leaves the flags unmade (their
+  // registers saved), and an exit before that operation makes them. j is
+  // that operation.
+  uint32_t lazyUntil = 0;
+  {
+    uint32_t j = 0;
+    while (j < b->count) {
+      Access acc;
+      DmovPair m;
+      if (SetsAllFlags(execs[j])) break;
+      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m)) j = b->count;
+      else ++j;
+    }
+    const uint16_t last = b->count ? execs[b->count - 1] : 0;
+    if (j > 0 && j < b->count && IsBranchExec(last) && ops[b->count - 1].imm == ops[0].pc && !b->sideMask)
+      lazyUntil = j;
+  }
+  if (lazyUntil) x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(0);  // mov dword [rbp + lazyOn], 0
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
@@ -606,6 +626,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
   };
   Lazy lazy;
+  // The flags the jump back to the start left unmade (lazyUntil).
+  Lazy backLazy;
   struct Exit {
     uint8_t* rel;  // rel32 to patch
     uint32_t code, cycles, remaining;  // exit code, cycles to add, count to give back
@@ -636,20 +658,31 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The host's flags as the lazy operation set them, from its registers
   // (eax and esi are scratch): an add's first operand is its result less
   // the second, a subtraction's its result plus it.
-  auto remake = [&](const Lazy& f) {
+  // saved: the registers from the frame's lazyA (rb, or ra of an
+  // immediate form) and lazyB (ra), as the jump back left them.
+  auto remake = [&](const Lazy& f, bool saved = false) {
+    const uint8_t aOff = uint8_t(offsetof(JitRegs, lazyA)), bOff = uint8_t(offsetof(JitRegs, lazyB));
+    auto first = [&](uint32_t n) {
+      if (saved) x.b({0x8B, 0x45, aOff});  // mov eax, [rbp + lazyA]
+      else loadReg(kEax, n);
+    };
+    auto second = [&](uint32_t n) {
+      if (saved) x.b({0x8B, 0x75, bOff});  // mov esi, [rbp + lazyB]
+      else loadReg(kEsi, n);
+    };
     switch (f.exec) {
-      case kExAddImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm), x.b({0x05}), x.d32(f.imm); break;
-      case kExCmpImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm); break;
+      case kExAddImm: first(f.ra), x.b({0x2D}), x.d32(f.imm), x.b({0x05}), x.d32(f.imm); break;
+      case kExCmpImm: first(f.ra), x.b({0x2D}), x.d32(f.imm); break;
       case kExAddReg:
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x29, 0xF0}), x.b({0x01, 0xF0});  // sub eax, esi; add eax, esi
         break;
       case kExSub:
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x01, 0xF0}), x.b({0x29, 0xF0});  // add eax, esi; sub eax, esi
         break;
       default:  // compare registers
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x29, 0xF0});
         break;
     }
@@ -1727,8 +1760,23 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           exitIf(0x83, kJitTaken, 0, b->count);      // jae
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
-          // The start takes the flags from the engine unless it sets them first.
-          if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) flushFlags(dead);
+          // The start takes the flags from the engine unless it sets them
+          // first, or they stay unmade to the first operation that sets them.
+          if (lazyUntil && lazy.exec) {
+            auto save = [&](uint32_t n, size_t off) {
+              int h = hostOf[n];
+              if (h < 0) loadReg(kEax, n), h = kEax;
+              x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
+            };
+            const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
+            save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
+            if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
+            x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
+            backLazy = lazy;
+            lazy = Lazy{};
+          } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
+            flushFlags(dead);
+          }
           x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
@@ -1821,6 +1869,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       stub = x.here();
       writeBack();
       if (e.flags.exec) remake(e.flags), storeFlags();
+      if (backLazy.exec && e.code < lazyUntil) {
+        x.b({0x83, 0x7D, uint8_t(offsetof(JitRegs, lazyOn)), 0x00});  // cmp dword [rbp + lazyOn], 0
+        uint8_t* off = x.jcc(0x84);
+        remake(backLazy, true), storeFlags();
+        Emitter::patch(off, x.here());
+      }
       x.addCycles(e.cycles);
       if (e.remaining) x.b({0x41, 0x81, 0xC6}), x.d32(e.remaining);  // add r14d, count
       x.b({0xB8}), x.d32(e.code);                                   // mov eax, code
