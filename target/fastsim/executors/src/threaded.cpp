@@ -290,6 +290,37 @@ inline Page* PluginPage(Page* p, uint32_t a, uint32_t size, uint32_t number) {
 
 constexpr uint32_t MaskOf(uint32_t size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
+// Memory as LoadMemory and StoreMemory take it, inline where the access
+// stays in its page and (a store) the page holds no code.
+template <uint32_t Size>
+inline uint32_t LoadInline(Page* p, uint32_t a) {
+  const uint32_t i = HalfIndex(a);
+  if constexpr (Size == kWord) {
+    if (i == kPageHalfwords - 1) [[unlikely]] return LoadMemory(p, a, Size);
+    return DataWord(p, i);
+  } else if constexpr (Size == kHalf) {
+    return p->data[i];
+  } else {
+    return (a & 1) ? p->data[i] & 0xFF : p->data[i] >> 8;
+  }
+}
+template <uint32_t Size>
+inline void StoreInline(Page* p, uint32_t a, uint32_t value) {
+  const uint32_t i = HalfIndex(a);
+  const uint32_t cont = Size == kWord && i != kPageHalfwords - 1 ? FlagPair(p, i) & (kCont << 8 | kCont)
+                                                                  : p->flags[i] & kCont;
+  if (p->code || cont || (Size == kWord && i == kPageHalfwords - 1)) [[unlikely]] {
+    StoreMemory(p, a, Size, value);
+  } else if constexpr (Size == kWord) {
+    StoreDataWord(p, i, value);
+  } else if constexpr (Size == kHalf) {
+    p->data[i] = uint16_t(value);
+  } else {
+    uint16_t& h = p->data[i];
+    h = (a & 1) ? uint16_t((h & 0xFF00) | (value & 0xFF)) : uint16_t((value & 0xFF) << 8 | (h & 0xFF));
+  }
+}
+
 // A read of the simulated program on plain memory or through the plug-in's
 // read event, as the slow path makes it: its access cycles, or false when
 // the general loop must make it. A halfword with a hook is never plain: its
@@ -306,7 +337,7 @@ inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, ui
   if (!PluginPage(p, a, Size, number)) return false;
   uint32_t answer = 0, wait = 0;
   YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
-  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadMemory(p, a, Size);
+  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadInline<Size>(p, a);
   p->flags[HalfIndex(a)] |= kAccRead;
   *cycles = wait;
   return true;
@@ -326,7 +357,7 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
   p->flags[HalfIndex(a)] |= kAccWrite;
   uint32_t wait = 0;
   YissWriteRecord write{a, Size, value, uint32_t(e.cycleCount), 0, &wait, attr};
-  if (e.pluginWriteEvent(&write)) StoreMemory(p, a, Size, value);
+  if (e.pluginWriteEvent(&write)) StoreInline<Size>(p, a, value);
   *cycles = wait;
   return true;
 }
