@@ -9,9 +9,10 @@
 //   fsbench programs N R      the instruction families' programs (ALU loop,
 //                             LD/ST copy, LDM/STM copy, logical, shift,
 //                             byte, halfword and indexed forms, DMOV
-//                             polling, signed step division, call
-//                             recursion), N instructions
-//                             each on the engine and on simlink's core (its
+//                             polling, the DMOV moves with two accesses,
+//                             signed step division, call recursion), N
+//                             instructions each on the engine and on
+//                             simlink's core (its
 //                             own run loop over a plain memory); ns per
 //                             instruction, best CPU time of R
 //   fsbench work N R [PEER...] programs of real work (an insertion sort of a
