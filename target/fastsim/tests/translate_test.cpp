@@ -1179,16 +1179,22 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // from inside its events as a plug-in may (a register, the instruction
 // about to run, the cycle count, an abort, an interrupt request).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer };
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween };
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
   std::vector<uint32_t> log;
+  uint32_t directReads = 0;
+  bool moved = false;
 };
 State st;
 int Start(YissInsRecord* r) {
   st.log.insert(st.log.end(), {1, r->address, r->cycleLow});
   ++st.starts;
+  if (st.moved) {
+    WriteRegisterForDebugger(13, kData);
+    st.moved = false;
+  }
   if (st.what == kRegister && st.starts % 37 == 0) WriteRegisterForDebugger(7, g.r[7] + 100);
   if (st.what == kRewrite && st.starts % 53 == 0) {
     // The same word again: the instruction about to run is decoded anew.
@@ -1207,6 +1213,12 @@ int End(uint32_t cycleLow) {
 }
 int Read(YissReadRecord* r) {
   st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  // Once, R13 out of the map between a direct move's read and its write
+  // (which then stops guarded); the next start event puts it back.
+  if (st.what == kMoveBetween && r->address == 0x40 && ++st.directReads == 5) {
+    WriteRegisterForDebugger(13, 0x40000);
+    st.moved = true;
+  }
   if (r->address != kData) return 1;
   *r->value = 0x1230 + st.starts;
   return 0;
@@ -1310,7 +1322,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   } cases[] = {{"quiet", plug::kQuiet},           {"register written", plug::kRegister},
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
-               {"timer", plug::kTimer}};
+               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
@@ -1354,7 +1366,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
         plug::st = plug::State{};
         plug::st.what = c.what;
-        if (c.what == plug::kTimer) {
+        if (c.what == plug::kTimer || c.what == plug::kMoveBetween) {
           ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
         }
         auto point = [&] {
@@ -1375,6 +1387,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         }
         if (c.what == plug::kTimer) {
           EXPECT_GT(g.r[11], 0u) << program.name;
+        }
+        if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {
+          EXPECT_GE(plug::st.directReads, 5u);
+          bool guarded = false;
+          for (const Snapshot& point : runs[general].points) guarded |= point.runResult == 0xE00;
+          EXPECT_TRUE(guarded);
         }
       }
       const std::string what = std::string(program.name) + ", " + c.name;
