@@ -9,9 +9,10 @@
 //   fsbench programs N R      the instruction families' programs (ALU loop,
 //                             LD/ST copy, LDM/STM copy, logical, shift,
 //                             byte, halfword and indexed forms, DMOV
-//                             polling, signed step division, call
-//                             recursion), N instructions
-//                             each on the engine and on simlink's core (its
+//                             polling, the DMOV moves with two accesses,
+//                             signed step division, call recursion), N
+//                             instructions each on the engine and on
+//                             simlink's core (its
 //                             own run loop over a plain memory); ns per
 //                             instruction, best CPU time of R
 //   fsbench work N R [PEER...] programs of real work (an insertion sort of a
@@ -24,8 +25,9 @@
 //                             that runs the same algorithms compiled from C,
 //                             called as PEER... sort|crc ROUNDS (qemu-x86_64
 //                             on bench/fastsim/work.c built at -O0); then the
-//                             loop of fsentries_bench with a one-port plug-in
-//                             bound beside simlink's core without one
+//                             loop of fsentries_bench and the call recursion
+//                             with a one-port plug-in bound beside simlink's
+//                             core without one
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -186,6 +188,11 @@ std::vector<BenchProgram> Programs() {
        {0x0610, 0x9A02, 0x8223, 0xB413, 0xB032, 0x1625, 0x0067, 0x0518, 0x9283, 0xA804, 0xE3F5}},
       // DMOV @0x40,R13; CMP #1,R13; BNE
       {"DMOV polling", {0x0810, 0xA81D, 0xE3FD}},
+      // LDI:20 #0x8000,R13; DMOV @0x40,@R13+; DMOV @R13+,@0x48; DMOVH @0x42,@R13+;
+      // DMOVH @R13+,@0x4A; DMOVB @0x44,@R13+; DMOVB @R13+,@0x4C; DMOV @0x40,@-R15;
+      // DMOV @R15+,@0x50; BRA
+      {"DMOV transfers (two accesses)",
+       {0x9B0D, 0x8000, 0x0C10, 0x1C12, 0x0D21, 0x1D25, 0x0E44, 0x1E4C, 0x0B10, 0x1B14, 0xE0F5}},
       // LDI:32 #-1000000,R0; MOV R0,MDL; LDI:8 #7,R1; DIV0S; 32 DIV1; DIV2; DIV3; DIV4S; BRA
       {"signed step division", division},
       // LDI:8 #16,R0; CALL:D f; NOP; BRA; NOP;
@@ -552,6 +559,18 @@ int RunWork(uint64_t n, int repeats, char** peer) {
                 "  the calls alone %5.2f ns/instruction\n",
                 port.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
                 sl / w.seconds, floor * 1e9 / double(n));
+  }
+  // Calls, returns and jumps with the plug-in bound: the call recursion of
+  // the families (CALL:D, RET:D, ENTER, LEAVE, the push and pop of RP), each
+  // access on a hooked halfword reported to the plug-in.
+  const BenchProgram calls{"call recursion with the one-port plug-in", Programs().back().words};
+  if (!only || !*only || std::strstr(calls.name, only)) {
+    const WorkRun w = TimeWork(calls, n, repeats, 0, true);
+    double sl = 1e30;
+    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(calls, n));
+    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)\n",
+                calls.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
+                sl / w.seconds);
   }
   return 0;
 }

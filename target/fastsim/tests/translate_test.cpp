@@ -137,6 +137,7 @@ struct Snapshot {
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
   uint32_t traceIndex, traceWrapped;
   std::vector<uint32_t> trace;  // the records written, four words each
+  std::vector<uint32_t> direct;  // the words at 0x40..0x5F when the low page is mapped
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -174,6 +175,12 @@ Snapshot Take(uint32_t codeBytes) {
   }
   for (uint32_t a = kData; a < kData + 32; a += 2)
     s.history.push_back(PageOf(a)->flags[HalfIndex(a)] & (kAccRead | kAccWrite | kAccExec));
+  if (PageOf(0))
+    for (uint32_t a = 0x40; a < 0x60; a += 4) {
+      uint8_t b[4] = {};
+      ReadMemoryForDebugger(a, 4, b);
+      s.direct.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    }
   s.traceIndex = g.traceIndex;
   s.traceWrapped = g.traceWrapped;
   for (uint32_t k = 0; k < (g.traceWrapped ? kTraceSize : g.traceIndex); ++k) {
@@ -1101,6 +1108,70 @@ TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
   EXPECT_EQ(g.r[7], 128u);
 }
 
+// Every direct-address move with two accesses (and the single ones around
+// them) in a counted loop: R13 walks the data from kData each turn, the push
+// and pop go through R15, and what the loop stores feeds the next turn.
+std::vector<uint16_t> DirectTransfers() {
+  return {
+      Ldi8(100, 4),              // 0x00
+      0x9B2F, 0x0020,            // 0x02 LDI:20 #0x20020,R15
+      0x9B2D, 0x0000,            // 0x06 L: LDI:20 #0x20000,R13
+      0x0C10,                    // 0x0A DMOV @0x40,@R13+
+      0x1C12,                    // 0x0C DMOV @R13+,@0x48
+      0x0D21,                    // 0x0E DMOVH @0x42,@R13+
+      0x1D25,                    // 0x10 DMOVH @R13+,@0x4A
+      0x0E44,                    // 0x12 DMOVB @0x44,@R13+
+      0x1E4D,                    // 0x14 DMOVB @R13+,@0x4D (R13 odd: the word reads after it too)
+      0x0B10,                    // 0x16 DMOV @0x40,@-R15
+      0x1B14,                    // 0x18 DMOV @R15+,@0x50
+      0xA64D,                    // 0x1A ADD R4,R13
+      0x1810,                    // 0x1C DMOV R13,@0x40
+      0x0A4D,                    // 0x1E DMOVB @0x4D,R13
+      Add2(-1, 4),               // 0x20
+      BccTo(kBne, 0x22, 0x06),   // 0x22
+      BccTo(kBra, 0x24, 0x24),   // 0x24
+  };
+}
+
+TEST(Translated, DirectTransfersWithTwoAccesses) {
+  // Slices ending everywhere in the loop's block; then a word-write break on
+  // a direct address, a halfword-read break on R13's walk, and R15 moved
+  // into the code's page (its stores leave the block there) and out of the
+  // map (the push stops guarded).
+  const std::vector<uint16_t> p = DirectTransfers();
+  const uint32_t bytes = uint32_t(2 * p.size());
+  Compare("direct transfers", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+    uint8_t seed[32];
+    for (uint32_t k = 0; k < 32; ++k) seed[k] = uint8_t(0x11 * k + 3);
+    ASSERT_EQ(WriteMemoryForDebugger(0x40, 32, seed), kOk);
+    for (uint32_t round = 0; round < 4; ++round)
+      for (uint32_t n = 1; n <= 17; ++n) {
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    ASSERT_EQ(SetDataBreakAt(0x48, 0x20, 0, 0, 3, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xA00u);
+    RemoveDataBreakAt(0x48);
+    ASSERT_EQ(SetDataBreakAt(kData + 10, 0x04, 0, 0, 2, nullptr), kOk);
+    Go(100000);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0x900u);
+    RemoveDataBreakAt(kData + 10);
+    Go(50);
+    out.push_back(Take(bytes));
+    g.r[15] = kCode + 0x8000;
+    Go(50);
+    out.push_back(Take(bytes));
+    g.r[15] = 0x40000;
+    Go(50);
+    out.push_back(Take(bytes));
+    EXPECT_EQ(g.runResult, 0xE00u);
+  });
+}
+
 // ---------------------------------------------------------------- the plug-in bound
 // A plug-in of our own in the process: it logs every event with its cycle
 // count, answers reads of kData, swallows writes to kData + 4 and makes
@@ -1108,16 +1179,22 @@ TEST(Translated, TracesThroughASideExitsWayNotYetCovered) {
 // from inside its events as a plug-in may (a register, the instruction
 // about to run, the cycle count, an abort, an interrupt request).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer };
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween };
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
   std::vector<uint32_t> log;
+  uint32_t directReads = 0;
+  bool moved = false;
 };
 State st;
 int Start(YissInsRecord* r) {
   st.log.insert(st.log.end(), {1, r->address, r->cycleLow});
   ++st.starts;
+  if (st.moved) {
+    WriteRegisterForDebugger(13, kData);
+    st.moved = false;
+  }
   if (st.what == kRegister && st.starts % 37 == 0) WriteRegisterForDebugger(7, g.r[7] + 100);
   if (st.what == kRewrite && st.starts % 53 == 0) {
     // The same word again: the instruction about to run is decoded anew.
@@ -1136,6 +1213,12 @@ int End(uint32_t cycleLow) {
 }
 int Read(YissReadRecord* r) {
   st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  // Once, R13 out of the map between a direct move's read and its write
+  // (which then stops guarded); the next start event puts it back.
+  if (st.what == kMoveBetween && r->address == 0x40 && ++st.directReads == 5) {
+    WriteRegisterForDebugger(13, 0x40000);
+    st.moved = true;
+  }
   if (r->address != kData) return 1;
   *r->value = 0x1230 + st.starts;
   return 0;
@@ -1185,6 +1268,53 @@ struct Bound {
 };
 }  // namespace plug
 
+// Read-modify-write, stack, multiple and direct-address transfers on the
+// plug-in's ports at kData (a read it answers, a write it makes wait) and
+// on memory mapped before it was bound (no hook): R5 at kPlain, the stack
+// at the SSP (hooked) and for a while at kPlain too.
+constexpr uint32_t kPlain = 0x30000;
+std::vector<uint16_t> MemoryFormsProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B35, 0x0100, // LDI:20 #0x30100,R5
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641,          // L: ADD R4,R1
+      0x841E,          // AND R1,@R14
+      0x951E,          // ORH R1,@R14
+      0x9E15,          // EORB R1,@R5
+      0x8415,          // AND R1,@R5
+      0x807E,          // BANDL #7,@R14
+      0x9115,          // BORH #1,@R5
+      0x88FE,          // BTSTL #15,@R14
+      0x0453,          // LD @R5,R3
+      0x1704,          // ST R4,@-R15
+      0x1781,          // ST RP,@-R15
+      0x8E0F,          // STM0 (R7, R6, R5, R4)
+      0x8C0F,          // LDM0 (R0 to R3)
+      0x0781,          // LD @R15+,RP
+      0x0706,          // LD @R15+,R6
+      Mov(15, 9),      // the stack to kPlain for a while
+      Mov(5, 15),
+      0x1701,          // ST R1,@-R15
+      0x0F02,          // ENTER #8
+      0x9F90,          // LEAVE
+      0x0702,          // LD @R15+,R2
+      Mov(9, 15),
+      0x9B2D, 0x0000,  // LDI:20 #0x20000,R13
+      0x0C10,          // DMOV @0x40,@R13+
+      0x1C12,          // DMOV @R13+,@0x48
+      0x0B12,          // DMOV @0x48,@-R15
+      0x1B10,          // DMOV @R15+,@0x40
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
 TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   const struct {
     const char* name;
@@ -1192,9 +1322,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   } cases[] = {{"quiet", plug::kQuiet},           {"register written", plug::kRegister},
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
-               {"timer", plug::kTimer}};
+               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
+  programs.push_back({"memory forms", MemoryFormsProgram()});
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
       struct Run {
@@ -1204,6 +1335,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       for (int general = 0; general < 2; ++general) {
         plug::Bound bound;
         InitEngine();
+        // Mapped before the plug-in's hook is installed: plain memory.
+        ASSERT_EQ(MapArea(kPlain, kPlain + 0xFFFF, 3), kOk);
         // Mapped while the plug-in is active: its hook is on every halfword.
         SetPluginAccessHook(plug::Hook);
         g.pluginActive = 1;
@@ -1233,7 +1366,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
         plug::st = plug::State{};
         plug::st.what = c.what;
-        if (c.what == plug::kTimer) {
+        if (c.what == plug::kTimer || c.what == plug::kMoveBetween) {
           ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
         }
         auto point = [&] {
@@ -1254,6 +1387,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         }
         if (c.what == plug::kTimer) {
           EXPECT_GT(g.r[11], 0u) << program.name;
+        }
+        if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {
+          EXPECT_GE(plug::st.directReads, 5u);
+          bool guarded = false;
+          for (const Snapshot& point : runs[general].points) guarded |= point.runResult == 0xE00;
+          EXPECT_TRUE(guarded);
         }
       }
       const std::string what = std::string(program.name) + ", " + c.name;

@@ -49,7 +49,8 @@ using FastOp = bool (*)(Engine& e, Insn& d, uint32_t* cycles);
   X(Div0s) X(Div0u) X(Div1) X(Div2) X(Div3) X(Div4s) X(Mul) X(Mulu) X(Mulh) X(Muluh) X(Addc) X(Subc) \
   X(LslReg) X(LsrReg) X(AsrReg) X(MovToDedicated) X(MovFromDedicated) X(Addsp)                      \
   X(Ldm0) X(Ldm1) X(Stm0) X(Stm1) X(Enter) X(Leave) X(StPush) X(StPushDedicated) X(LdPop)          \
-  X(LdPopDedicated)
+  X(LdPopDedicated) X(DmovDirR13Inc) X(DmovhDirR13Inc) X(DmovbDirR13Inc) X(DmovR13IncDir)         \
+  X(DmovhR13IncDir) X(DmovbR13IncDir) X(DmovDirPush) X(DmovPopDir)
 // The call of an executor, or null when it has none.
 FastOp FastOpOf(uint16_t exec);
 
@@ -65,6 +66,11 @@ struct JitRegs {
   Block* block;
   const BlockOp* previous;
   uint64_t cycleLimit;  // a block runs only when it ends below this count
+  // A block looping to itself may leave its flags unmade at the jump back:
+  // the registers they come from (lazyOn set), made into the flags by an
+  // exit before the first operation that sets all four.
+  uint32_t lazyA, lazyB;
+  uint32_t lazyOn;
 };
 // How the machine code left: before operation k (0..count, count being the
 // end operation), at the end by the final branch taken or not, by a jump

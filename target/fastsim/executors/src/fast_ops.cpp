@@ -1,6 +1,7 @@
 // The instructions the threaded loop, the block runner and the machine code
 // run through a call: the register-only executors as they are, and the
-// stack and multiple transfers on plain memory, all or nothing. Each
+// stack, multiple and direct-address transfers on plain memory, all or
+// nothing. Each
 // returns false, with nothing changed but access history, when an access
 // needs the slow path (a hook, a wait, a data break, a guard, a word across
 // pages, a store into a page that holds code); the general loop then runs
@@ -20,6 +21,49 @@ inline bool PlainWordWritable(uint32_t a) {
   return (FlagPair(p, i) & kMask) == (kRead << 8 | kRead);
 }
 inline void PlainWrite(uint32_t a, uint32_t v) { TryWriteDataAt<kWord, false>(a, v); }
+
+// The same for a store of any size.
+template <uint32_t Size>
+inline bool PlainWritable(uint32_t a) {
+  if constexpr (Size == kWord) {
+    return PlainWordWritable(a);
+  } else {
+    const Page* p = PageOf(a);
+    return p && !p->code && (p->flags[HalfIndex(a)] & (kRead | kSpecial | kHasDataBreak | kCont)) == kRead;
+  }
+}
+
+// The direct-address moves with two accesses, as their executors make them:
+// the read, the write of what it read, then the register's step (R15 down
+// before, in the push: it is the write's address). The write is checked
+// before the read is made, so that either both are made here or neither.
+template <uint32_t Size, bool FromDirect>
+bool DmovR13Inc(Engine& e, Insn& d, uint32_t* cycles) {
+  const uint32_t from = FromDirect ? d.imm : e.r[13], to = FromDirect ? e.r[13] : d.imm;
+  uint32_t v;
+  if (!PlainWritable<Size>(to) || !TryReadData<Size, false>(from, &v)) return false;
+  TryWriteDataAt<Size, false>(to, v);
+  e.r[13] += Size;
+  *cycles = d.cycles + 2;
+  return true;
+}
+bool DmovDirPush(Engine& e, Insn& d, uint32_t* cycles) {
+  const uint32_t a = e.r[15] - 4;
+  uint32_t v;
+  if (!PlainWordWritable(a) || !TryReadData<kWord, false>(d.imm, &v)) return false;
+  PlainWrite(a, v);
+  e.r[15] = a;
+  *cycles = d.cycles + 2;
+  return true;
+}
+bool DmovPopDir(Engine& e, Insn& d, uint32_t* cycles) {
+  uint32_t v;
+  if (!PlainWordWritable(d.imm) || !TryReadData<kWord, false>(e.r[15], &v)) return false;
+  PlainWrite(d.imm, v);
+  e.r[15] += 4;
+  *cycles = d.cycles + 2;
+  return true;
+}
 
 // The page of n words from a when all of them are on the common path in
 // it (no hook, wait or data break, readable; for a store, no code in the
@@ -194,6 +238,14 @@ struct FastTable {
     op[kExStPushDedicated] = &StPushDedicated;
     op[kExLdPop] = &LdPop;
     op[kExLdPopDedicated] = &LdPopDedicated;
+    op[kExDmovDirR13Inc] = &DmovR13Inc<kWord, true>;
+    op[kExDmovhDirR13Inc] = &DmovR13Inc<kHalf, true>;
+    op[kExDmovbDirR13Inc] = &DmovR13Inc<kByte, true>;
+    op[kExDmovR13IncDir] = &DmovR13Inc<kWord, false>;
+    op[kExDmovhR13IncDir] = &DmovR13Inc<kHalf, false>;
+    op[kExDmovbR13IncDir] = &DmovR13Inc<kByte, false>;
+    op[kExDmovDirPush] = &DmovDirPush;
+    op[kExDmovPopDir] = &DmovPopDir;
   }
 };
 constexpr FastTable kFast;

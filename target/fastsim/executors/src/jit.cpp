@@ -233,6 +233,30 @@ bool AccessOf(uint16_t exec, Access* a) {
   return false;
 }
 
+// The direct-address moves with two accesses: the size, where the read and
+// the write go (the direct address, R13, R15, or R15 - 4 for the push), and
+// the register that steps after them (by delta).
+enum class Place { kDir, kR13, kR15, kPush };
+struct DmovPair {
+  uint32_t size;
+  Place from, to;
+  uint32_t reg;
+  int32_t delta;
+};
+bool DmovPairOf(uint16_t exec, DmovPair* m) {
+  switch (exec) {
+    case kExDmovDirR13Inc: *m = {4, Place::kDir, Place::kR13, 13, 4}; return true;
+    case kExDmovhDirR13Inc: *m = {2, Place::kDir, Place::kR13, 13, 2}; return true;
+    case kExDmovbDirR13Inc: *m = {1, Place::kDir, Place::kR13, 13, 1}; return true;
+    case kExDmovR13IncDir: *m = {4, Place::kR13, Place::kDir, 13, 4}; return true;
+    case kExDmovhR13IncDir: *m = {2, Place::kR13, Place::kDir, 13, 2}; return true;
+    case kExDmovbR13IncDir: *m = {1, Place::kR13, Place::kDir, 13, 1}; return true;
+    case kExDmovDirPush: *m = {4, Place::kDir, Place::kPush, 15, -4}; return true;
+    case kExDmovPopDir: *m = {4, Place::kR15, Place::kDir, 15, 4}; return true;
+    default: return false;
+  }
+}
+
 // The register an access loads or stores.
 uint32_t RegisterOf(const Access& a, const BlockOp& o) { return a.address == Address::kDir ? 13 : a.reg ? o.rb : o.ra; }
 
@@ -446,6 +470,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         else write(RegisterOf(acc, o));
         return;
       }
+      if (DmovPair m; DmovPairOf(exec, &m)) {
+        write(m.reg);
+        return;
+      }
       if (IsStackTemplate(exec, o)) {
         if (exec == kExEnter || exec == kExLeave) write(14);
         if (exec == kExStPush) ++uses[o.ra];
@@ -552,6 +580,26 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
   };
   reload();
+  // A block looping to itself whose first operations, up to the first that
+  // sets all four flags, neither read the flags nor may leave otherwise than
+  // before an access: its jump back leaves the flags unmade (their
+  // registers saved), and an exit before that operation makes them. j is
+  // that operation.
+  uint32_t lazyUntil = 0;
+  {
+    uint32_t j = 0;
+    while (j < b->count) {
+      Access acc;
+      DmovPair m;
+      if (SetsAllFlags(execs[j])) break;
+      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m)) j = b->count;
+      else ++j;
+    }
+    const uint16_t last = b->count ? execs[b->count - 1] : 0;
+    if (j > 0 && j < b->count && IsBranchExec(last) && ops[b->count - 1].imm == ops[0].pc && !b->sideMask)
+      lazyUntil = j;
+  }
+  if (lazyUntil) x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(0);  // mov dword [rbp + lazyOn], 0
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
@@ -578,6 +626,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     }
   };
   Lazy lazy;
+  // The flags the jump back to the start left unmade (lazyUntil).
+  Lazy backLazy;
   struct Exit {
     uint8_t* rel;  // rel32 to patch
     uint32_t code, cycles, remaining;  // exit code, cycles to add, count to give back
@@ -608,20 +658,31 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The host's flags as the lazy operation set them, from its registers
   // (eax and esi are scratch): an add's first operand is its result less
   // the second, a subtraction's its result plus it.
-  auto remake = [&](const Lazy& f) {
+  // saved: the registers from the frame's lazyA (rb, or ra of an
+  // immediate form) and lazyB (ra), as the jump back left them.
+  auto remake = [&](const Lazy& f, bool saved = false) {
+    const uint8_t aOff = uint8_t(offsetof(JitRegs, lazyA)), bOff = uint8_t(offsetof(JitRegs, lazyB));
+    auto first = [&](uint32_t n) {
+      if (saved) x.b({0x8B, 0x45, aOff});  // mov eax, [rbp + lazyA]
+      else loadReg(kEax, n);
+    };
+    auto second = [&](uint32_t n) {
+      if (saved) x.b({0x8B, 0x75, bOff});  // mov esi, [rbp + lazyB]
+      else loadReg(kEsi, n);
+    };
     switch (f.exec) {
-      case kExAddImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm), x.b({0x05}), x.d32(f.imm); break;
-      case kExCmpImm: loadReg(kEax, f.ra), x.b({0x2D}), x.d32(f.imm); break;
+      case kExAddImm: first(f.ra), x.b({0x2D}), x.d32(f.imm), x.b({0x05}), x.d32(f.imm); break;
+      case kExCmpImm: first(f.ra), x.b({0x2D}), x.d32(f.imm); break;
       case kExAddReg:
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x29, 0xF0}), x.b({0x01, 0xF0});  // sub eax, esi; add eax, esi
         break;
       case kExSub:
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x01, 0xF0}), x.b({0x29, 0xF0});  // add eax, esi; sub eax, esi
         break;
       default:  // compare registers
-        loadReg(kEax, f.rb), loadReg(kEsi, f.ra);
+        first(f.rb), second(f.ra);
         x.b({0x29, 0xF0});
         break;
     }
@@ -708,6 +769,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t bit;
     uint32_t k, pending;
     Lazy flags;
+    // The flags to find (without the bit); a byte's halfword is ecx >> 1.
+    uint32_t want = kRead << 8 | kRead;
+    bool byte = false;
   };
   std::vector<Unrecorded> slow;
   // A conditional branch that skips forward inside the block (op k, join
@@ -970,6 +1034,19 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x81, 0xF9}), x.d32(0x7FFF);  // cmp ecx, 0x7FFF
     exitIf(0x84, k, pending);
   };
+  // The same for a constant address (a direct one) of an access of size
+  // bytes: the page's entry read straight, the halfword (a byte's offset) a
+  // constant.
+  auto constantPage = [&](uint32_t k, uint32_t c, uint32_t size) {
+    x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (c >> 16));  // mov rdx, [rbx + pages + 8 * page]
+    x.b({0x48, 0x85, 0xD2});                                   // test rdx, rdx
+    exitIf(0x84, k, pending);
+    if (size == 4 && HalfIndex(c) == kPageHalfwords - 1) {
+      x.b({0x48, 0x85, 0xD2});  // test rdx, rdx (not zero here): across the page's end
+      exitIf(0x85, k, pending);
+    }
+    x.b({0xB9}), x.d32(size == 1 ? (c & 0xFFFF) ^ 1 : HalfIndex(c));  // mov ecx, index
+  };
   // The flags of both halfwords on the common path, the history bit with
   // them: without it the out-of-line check sets it, or the block leaves
   // before op k.
@@ -1002,6 +1079,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else if (exec == kExAddnReg || exec == kExSubn) dst = o.rb;
     else if (IsExtension(exec)) dst = o.ra;
     else if (exec == kExMovFromDedicated) dst = o.rb;
+    else if (DmovPair m; DmovPairOf(exec, &m)) dst = int(m.reg);
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
   // Where the way of an inner branch taken meets the way through: the
@@ -1307,6 +1385,81 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       branch = true;
       break;
     }
+    if (DmovPair m; DmovPairOf(exec, &m)) {
+      // The read, then the write of what it read (raw: memory holds both
+      // alike), each on the common path and the write in a page without
+      // code, else the block leaves before the instruction; the register
+      // steps after them. A direct address is looked up as a constant.
+      hostFlags = hostNZ = hostC = false;
+      auto locate = [&](Place at, bool store) {
+        const uint32_t size = m.size;
+        if (at == Place::kDir) {
+          constantPage(k, o.imm, size);
+        } else {
+          int a;
+          if (at == Place::kPush) {
+            loadReg(kEax, 15);
+            x.b({0x83, 0xE8, 0x04});  // sub eax, 4
+            a = kEax;
+          } else {
+            const uint32_t n = at == Place::kR13 ? 13 : 15;
+            a = hostOf[n] >= 0 ? hostOf[n] : (loadReg(kEax, n), int(kEax));
+          }
+          movRR(kEcx, a);
+          x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
+          x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
+          exitIf(0x84, k, pending);
+          if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+          else x.b({0x0F, 0xB7, 0xC8 | a});
+          if (size == 1) {
+            x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
+          } else {
+            x.b({0xD1, 0xE9});  // shr ecx, 1
+            if (size == 4) {
+              x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 1);  // cmp ecx, last
+              exitIf(0x84, k, pending);
+            }
+          }
+        }
+        const uint8_t bit = store ? kAccWrite : kAccRead;
+        const uint32_t want = size == 4 ? (kRead << 8 | kRead) : uint32_t(kRead);
+        const uint32_t mask = size == 4 ? (store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+                                                 : (kRead << 8 | kRead | kSpecial | kHasDataBreak))
+                                        : (store ? (kRead | kSpecial | kHasDataBreak | kCont)
+                                                 : (kRead | kSpecial | kHasDataBreak));
+        if (size == 4) {
+          x.b({0x0F, 0xB7, 0x84, 0x0A}), x.d32(flagsOff);  // movzx eax, word [rdx + rcx + flags]
+        } else if (size == 2) {
+          x.b({0x0F, 0xB6, 0x84, 0x0A}), x.d32(flagsOff);  // movzx eax, byte [rdx + rcx + flags]
+        } else {
+          x.b({0x89, 0xC8, 0xD1, 0xE8});                   // mov eax, ecx; shr eax, 1
+          x.b({0x0F, 0xB6, 0x84, 0x02}), x.d32(flagsOff);  // movzx eax, byte [rdx + rax + flags]
+        }
+        x.b({0x25}), x.d32(mask | bit);  // and eax, mask
+        x.b({0x3D}), x.d32(want | bit);  // cmp eax, want
+        slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy, want, size == 1});
+        slow.back().back = x.here();
+        if (store) {
+          x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+          exitIf(0x85, k, pending);
+        }
+      };
+      locate(m.from, false);
+      if (m.size == 4) x.b({0x8B, 0x34, 0x4A});             // mov esi, [rdx + rcx*2]
+      else if (m.size == 2) x.b({0x0F, 0xB7, 0x34, 0x4A});  // movzx esi, word [rdx + rcx*2]
+      else x.b({0x0F, 0xB6, 0x34, 0x0A});                   // movzx esi, byte [rdx + rcx]
+      locate(m.to, true);
+      if (m.size == 4) x.b({0x89, 0x34, 0x4A});             // mov [rdx + rcx*2], esi
+      else if (m.size == 2) x.b({0x66, 0x89, 0x34, 0x4A});  // mov [rdx + rcx*2], si
+      else x.b({0x40, 0x88, 0x34, 0x0A});                   // mov [rdx + rcx], sil
+      if (const int h = hostOf[m.reg]; h >= 0) aluRI(0, h, uint32_t(m.delta));  // add h, delta
+      else x.b({0x83, 0x83}), x.d32(R(m.reg)), x.d8(uint8_t(m.delta));          // add dword [rbx + r], delta
+      written(int(m.reg));
+      lastBase = -1;
+      pending += o.cycles + 2;
+      continue;
+    }
     if (const FastOp f = FastOpOf(exec)) {
       // Through a call, with the engine's registers and flags up to date:
       // it returns false (nothing done) when the slow path must run it,
@@ -1338,20 +1491,24 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (AccessOf(exec, &acc) && acc.size != 4) {
       hostFlags = false;
       const uint32_t reg = RegisterOf(acc, o);
-      const int a = emitAddress(acc, o);
-      movRR(kEcx, a);
-      x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-      x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-      exitIf(0x84, k, pending);
-      if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
-      else x.b({0x0F, 0xB7, 0xC8 | a});
       // A byte: ecx its offset in the page's host-order halfwords (the
       // address with bit 0 flipped), whose halfword is ecx >> 1; a halfword:
       // ecx its index.
       const bool byte = acc.size == 1;
-      if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
-      else x.b({0xD1, 0xE9});             // shr ecx, 1
+      if (acc.address == Address::kDir) {
+        constantPage(k, o.imm, acc.size);
+      } else {
+        const int a = emitAddress(acc, o);
+        movRR(kEcx, a);
+        x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
+        x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
+        exitIf(0x84, k, pending);
+        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+        else x.b({0x0F, 0xB7, 0xC8 | a});
+        if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
+        else x.b({0xD1, 0xE9});             // shr ecx, 1
+      }
       const uint8_t bit = acc.store ? kAccWrite : kAccRead;
       const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kCont) : (kRead | kSpecial | kHasDataBreak);
       small.push_back(Small{nullptr, nullptr, mask, bit, byte, k, pending, lazy});
@@ -1393,7 +1550,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
                        : acc.address == Address::kR14 ? 14 : 15;
       const uint32_t imm = acc.address == Address::kRj || indexed ? 0 : o.imm;
       const uint32_t reg = RegisterOf(acc, o);
-      if (indexed || base != lastBase || imm != lastImm) {
+      if (acc.address == Address::kDir && (base != lastBase || imm != lastImm)) {
+        constantPage(k, o.imm, 4);
+        lastBase = base;
+        lastImm = imm;
+      } else if (indexed || base != lastBase || imm != lastImm) {
         wordPage(k, emitAddress(acc, o));
         lastBase = indexed ? -1 : base;
         lastImm = imm;
@@ -1418,6 +1579,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
+      } else if (const int h = hostOf[reg]; h >= 0) {
+        // Straight into the register's host register.
+        x.b({h >= 8 ? 0x44 : 0x40, 0x8B, 0x04 | (h & 7) << 3, 0x4A});  // mov h, [rdx + rcx*2]
+        if (h >= 8) x.b({0x41, 0xC1, 0xC0 | (h & 7), 0x10});           // rol h, 16
+        else x.b({0xC1, 0xC0 | h, 0x10});
       } else {
         x.b({0x8B, 0x34, 0x4A});                         // mov esi, [rdx + rcx*2]
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
@@ -1594,8 +1760,23 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           exitIf(0x83, kJitTaken, 0, b->count);      // jae
           x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
           exitIf(0x85, kJitTaken, 0, b->count);
-          // The start takes the flags from the engine unless it sets them first.
-          if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) flushFlags(dead);
+          // The start takes the flags from the engine unless it sets them
+          // first, or they stay unmade to the first operation that sets them.
+          if (lazyUntil && lazy.exec) {
+            auto save = [&](uint32_t n, size_t off) {
+              int h = hostOf[n];
+              if (h < 0) loadReg(kEax, n), h = kEax;
+              x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
+            };
+            const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
+            save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
+            if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
+            x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
+            backLazy = lazy;
+            lazy = Lazy{};
+          } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
+            flushFlags(dead);
+          }
           x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
           x.jmpTo(body);
         } else {
@@ -1641,13 +1822,17 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());
     lazy = u.flags;
-    x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
-    x.b({0x89, 0xF0});                               // mov eax, esi
-    x.b({0x81, 0xE6}), x.d32(u.mask);                // and esi, mask
-    x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead);    // cmp esi, want
+    // eax only: esi may hold the value of a move's read.
+    x.b({0x0F, 0xB7, 0x84, 0x0A}), x.d32(flagsOff);  // movzx eax, word [rdx + rcx + flags]
+    x.b({0x25}), x.d32(u.mask);                      // and eax, mask
+    x.b({0x3D}), x.d32(u.want);                      // cmp eax, want
     exitIf(0x85, u.k, u.pending);
-    x.b({0x83, 0xC8, u.bit});                        // or eax, bit
-    x.b({0x88, 0x84, 0x0A}), x.d32(flagsOff);        // mov [rdx + rcx + flags], al
+    if (u.byte) {
+      x.b({0x89, 0xC8, 0xD1, 0xE8});                            // mov eax, ecx; shr eax, 1
+      x.b({0x80, 0x8C, 0x02}), x.d32(flagsOff), x.d8(u.bit);   // or byte [rdx + rax + flags], bit
+    } else {
+      x.b({0x80, 0x8C, 0x0A}), x.d32(flagsOff), x.d8(u.bit);   // or byte [rdx + rcx + flags], bit
+    }
     x.jmpTo(u.back);
   }
   for (const Small& u : small) {
@@ -1684,6 +1869,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       stub = x.here();
       writeBack();
       if (e.flags.exec) remake(e.flags), storeFlags();
+      if (backLazy.exec && e.code < lazyUntil) {
+        x.b({0x83, 0x7D, uint8_t(offsetof(JitRegs, lazyOn)), 0x00});  // cmp dword [rbp + lazyOn], 0
+        uint8_t* off = x.jcc(0x84);
+        remake(backLazy, true), storeFlags();
+        Emitter::patch(off, x.here());
+      }
       x.addCycles(e.cycles);
       if (e.remaining) x.b({0x41, 0x81, 0xC6}), x.d32(e.remaining);  // add r14d, count
       x.b({0xB8}), x.d32(e.code);                                   // mov eax, code

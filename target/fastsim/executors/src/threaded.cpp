@@ -290,6 +290,37 @@ inline Page* PluginPage(Page* p, uint32_t a, uint32_t size, uint32_t number) {
 
 constexpr uint32_t MaskOf(uint32_t size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
+// Memory as LoadMemory and StoreMemory take it, inline where the access
+// stays in its page and (a store) the page holds no code.
+template <uint32_t Size>
+inline uint32_t LoadInline(Page* p, uint32_t a) {
+  const uint32_t i = HalfIndex(a);
+  if constexpr (Size == kWord) {
+    if (i == kPageHalfwords - 1) [[unlikely]] return LoadMemory(p, a, Size);
+    return DataWord(p, i);
+  } else if constexpr (Size == kHalf) {
+    return p->data[i];
+  } else {
+    return (a & 1) ? p->data[i] & 0xFF : p->data[i] >> 8;
+  }
+}
+template <uint32_t Size>
+inline void StoreInline(Page* p, uint32_t a, uint32_t value) {
+  const uint32_t i = HalfIndex(a);
+  const uint32_t cont = Size == kWord && i != kPageHalfwords - 1 ? FlagPair(p, i) & (kCont << 8 | kCont)
+                                                                  : p->flags[i] & kCont;
+  if (p->code || cont || (Size == kWord && i == kPageHalfwords - 1)) [[unlikely]] {
+    StoreMemory(p, a, Size, value);
+  } else if constexpr (Size == kWord) {
+    StoreDataWord(p, i, value);
+  } else if constexpr (Size == kHalf) {
+    p->data[i] = uint16_t(value);
+  } else {
+    uint16_t& h = p->data[i];
+    h = (a & 1) ? uint16_t((h & 0xFF00) | (value & 0xFF)) : uint16_t((value & 0xFF) << 8 | (h & 0xFF));
+  }
+}
+
 // A read of the simulated program on plain memory or through the plug-in's
 // read event, as the slow path makes it: its access cycles, or false when
 // the general loop must make it. A halfword with a hook is never plain: its
@@ -306,7 +337,7 @@ inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, ui
   if (!PluginPage(p, a, Size, number)) return false;
   uint32_t answer = 0, wait = 0;
   YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
-  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadMemory(p, a, Size);
+  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadInline<Size>(p, a);
   p->flags[HalfIndex(a)] |= kAccRead;
   *cycles = wait;
   return true;
@@ -326,7 +357,7 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
   p->flags[HalfIndex(a)] |= kAccWrite;
   uint32_t wait = 0;
   YissWriteRecord write{a, Size, value, uint32_t(e.cycleCount), 0, &wait, attr};
-  if (e.pluginWriteEvent(&write)) StoreMemory(p, a, Size, value);
+  if (e.pluginWriteEvent(&write)) StoreInline<Size>(p, a, value);
   *cycles = wait;
   return true;
 }
@@ -371,15 +402,76 @@ inline bool PluginFetchOne(Engine& e, const Insn& d, uint32_t a, uint32_t plugin
   return true;
 }
 
+// A halfword of an access the executor may make itself with the plug-in
+// bound: present and readable (no guard), no data break; both halfwords of
+// a word.
+inline bool Unguarded(uint32_t a, uint32_t size) {
+  const Page* p = PageOf(a);
+  if (!p || (p->flags[HalfIndex(a)] & (kRead | kHasDataBreak)) != kRead) return false;
+  if (size != 4) return true;
+  const Page* q = PageOf(a + 2);
+  return q && (q->flags[HalfIndex(a + 2)] & kRead);
+}
+inline bool UnguardedWords(uint32_t a, uint32_t n, int32_t step) {
+  for (uint32_t k = 0; k < n; ++k)
+    if (!Unguarded(a + uint32_t(step) * k, 4)) return false;
+  return true;
+}
+
+// True when the read-modify-write, stack, multiple or direct-address
+// transfer at d may run through its executor inside the plug-in loop: its
+// accesses (as the registers stand before it) can neither stop it guarded
+// nor meet a data break, so that it makes them through the hooks exactly as
+// the general loop would, and returns.
+bool PluginExecutable(const Engine& e, const Insn& d) {
+  const uint32_t* r = e.r;
+  switch (d.exec) {
+    case kExAndMem: case kExOrMem: case kExEorMem: return Unguarded(r[d.rb], 4);
+    case kExAndhMem: case kExOrhMem: case kExEorhMem: return Unguarded(r[d.rb], 2);
+    case kExAndbMem: case kExOrbMem: case kExEorbMem: return Unguarded(r[d.rb], 1);
+    case kExBand: case kExBor: case kExBeor: case kExBtst: return Unguarded(r[d.ra], 1);
+    case kExStPush: case kExStPushDedicated: case kExEnter: return Unguarded(r[15] - 4, 4);
+    case kExLdPop: case kExLdPopDedicated: return Unguarded(r[15], 4);
+    case kExLeave: return Unguarded(r[14], 4);
+    case kExLdm0: case kExLdm1: return UnguardedWords(r[15], uint32_t(__builtin_popcount(d.imm & 0xFF)), 4);
+    case kExStm0: case kExStm1:
+      return UnguardedWords(r[15] - 4, uint32_t(__builtin_popcount(d.imm & 0xFF)), -4);
+    case kExDmovDirR13Inc: return Unguarded(d.imm, 4) && Unguarded(r[13], 4);
+    case kExDmovhDirR13Inc: return Unguarded(d.imm, 2) && Unguarded(r[13], 2);
+    case kExDmovbDirR13Inc: return Unguarded(d.imm, 1) && Unguarded(r[13], 1);
+    case kExDmovR13IncDir: return Unguarded(r[13], 4) && Unguarded(d.imm, 4);
+    case kExDmovhR13IncDir: return Unguarded(r[13], 2) && Unguarded(d.imm, 2);
+    case kExDmovbR13IncDir: return Unguarded(r[13], 1) && Unguarded(d.imm, 1);
+    case kExDmovDirPush: return Unguarded(d.imm, 4) && Unguarded(r[15] - 4, 4);
+    case kExDmovPopDir: return Unguarded(r[15], 4) && Unguarded(d.imm, 4);
+    default: return false;
+  }
+}
+
+// The plug-in loop's slots: the threaded loop's, and the read-modify-write
+// instructions through their executor (slot kTsCount).
+struct PluginSlotTable {
+  uint8_t slot[kExecutorCount] = {};
+  constexpr PluginSlotTable() {
+    for (uint32_t k = 0; k < kExecutorCount; ++k) slot[k] = kSlots.slot[k];
+    for (uint16_t exec : {kExAndMem, kExAndhMem, kExAndbMem, kExOrMem, kExOrhMem, kExOrbMem, kExEorMem, kExEorhMem,
+                          kExEorbMem, kExBand, kExBor, kExBeor, kExBtst})
+      slot[exec] = kTsCount;
+  }
+};
+constexpr PluginSlotTable kPluginSlots;
+
 }  // namespace
 
 void RunPluginThreaded(Engine& e, ThreadedState& s) {
-  static const void* const kJump[kTsCount] = {
+  static const void* const kJump[kTsCount + 1] = {
       &&leave,
 #define KZFS_TS(n) &&pop_##n,
       KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
+      &&pop_Exec,
   };
+  const uint32_t budget = s.remaining;
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
   uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
@@ -401,7 +493,7 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
     if (remaining == 0) [[unlikely]] goto leave;                                    \
     if (elapsed + ThreadedMaxCycles(*d) >= span) [[unlikely]] goto leave;           \
     exec = d->exec;                                                                 \
-    goto* kJump[kSlots.slot[exec]];                                                 \
+    goto* kJump[kPluginSlots.slot[exec]];                                           \
   } while (0)
   // The start event, then the fetch; a plug-in that changed the
   // instruction meanwhile hands it to the general loop.
@@ -484,11 +576,34 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
     if (!PluginWrite<Size>(e, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), r[reg], &w)) [[unlikely]] BAIL(); \
     STEP(2, w);                                                           \
   }
-  // Through their call when their accesses (if any) are plain.
+  // Through their call when their accesses (if any) are plain; else the
+  // stack, multiple and direct-address transfers through their executor,
+  // which makes the accesses through the hooks, as the read-modify-write
+  // instructions are. An unwind that a plug-in's call-back brings about
+  // anyway (a register it changed between two accesses) leaves with the
+  // instructions before it accounted for.
 pop_Fast : {
   BEGIN();
-  if (!FastOpOf(REC.exec)(e, REC, &w)) [[unlikely]] BAIL();
-  STEP(REC.length, w);
+  if (FastOpOf(REC.exec)(e, REC, &w)) [[likely]] {
+    STEP(REC.length, w);
+  }
+  goto pexec;
+}
+pop_Exec:
+  BEGIN();
+pexec : {
+  if (!PluginExecutable(e, REC)) [[unlikely]] BAIL();
+  Next n;
+  try {
+    n = kExecutors[exec](e, REC, pc + REC.length);
+  } catch (const Unwind&) {
+    FastPathRan(budget - remaining - 1, elapsed);
+    throw;
+  }
+  pc = uint32_t(n.pc);
+  cur = n.cur;
+  ENDED(n.cycles);
+  DISPATCH();
 }
 #include "threaded_ops.inc"
 #undef KZFS_OWN_ACCESS
