@@ -42,19 +42,6 @@ inline void encode16(const uint8_t* bytes, char* out, uint32_t& sum) {
   const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
   sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
 }
-
-// The values of 16 strict digits (others give junk), and a mask with bit k
-// set where character k is a digit.
-inline unsigned decode16(const char* text, __m128i& values) {
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('A'));
-  // Unsigned "at most": min(x, k) == x.
-  const __m128i is_d = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-  const __m128i is_l = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
-  values = _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l)));
-}
 #endif
 
 }  // namespace
@@ -84,7 +71,7 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
   };
   for (; i + 16 <= n; i += 16) {
     __m128i a, b;
-    if (decode16(text + 2 * i, a) != 0xFFFF || decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
+    if (hex_decode16(text + 2 * i, a) != 0xFFFF || hex_decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
     const __m128i x = _mm_packus_epi16(join(a), join(b));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     add_sum(x);
@@ -94,7 +81,7 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
     // only its own digits must be valid and count.
     const size_t m = n - i, digits = 2 * m;
     __m128i a, b = _mm_setzero_si128();
-    const unsigned va = decode16(text + 2 * i, a), vb = digits > 16 ? decode16(text + 2 * i + 16, b) : 0;
+    const unsigned va = hex_decode16(text + 2 * i, a), vb = digits > 16 ? hex_decode16(text + 2 * i + 16, b) : 0;
     const unsigned need_a = digits >= 16 ? 0xFFFF : (1u << digits) - 1;
     const unsigned need_b = digits > 16 ? (1u << (digits - 16)) - 1 : 0;
     if ((va & need_a) != need_a || (vb & need_b) != need_b) return false;
