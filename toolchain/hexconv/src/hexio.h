@@ -18,7 +18,7 @@ namespace kzhex {
 // Output lines collect in a buffer that goes to the file in large pieces.
 class LineSink {
  public:
-  static constexpr size_t kChunk = 1 << 16;
+  static constexpr size_t kChunk = 1 << 20;
 
   void attach(std::FILE* fp) {
     fp_ = fp;
