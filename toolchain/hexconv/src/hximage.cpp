@@ -151,6 +151,33 @@ uint32_t be(const uint8_t* p, size_t n) {
   }
 }
 
+#if defined(__SSE2__)
+// The usual data record of 16 bytes (count 0x13 to 0x15 by the address
+// width ab) in three steps of 16 digits from its count on: count, address,
+// data and check sum to out (24 bytes, junk past the record). False when
+// the record has another count, a wrong digit or a check sum that does not
+// fit (the general path then reads it).
+inline bool record16(const char* digits, size_t ab, uint8_t* out) {
+  alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  __m128i a, b, c;
+  const uint64_t valid = hex_decode16(digits, a) | uint64_t{hex_decode16(digits + 16, b)} << 16 |
+                         uint64_t{hex_decode16(digits + 32, c)} << 32;
+  const __m128i x = hex_join32(a, b), y = hex_join32(c, _mm_setzero_si128());
+  const size_t count = static_cast<uint32_t>(_mm_cvtsi128_si32(x)) & 0xFF;
+  if (count != 17 + ab) return false;
+  const uint64_t need = (uint64_t{1} << (2 * (count + 1))) - 1;
+  if ((valid & need) != need) return false;
+  // All count + 1 bytes add up to 0xFF.
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - (count + 1 - 16)));
+  const __m128i s = _mm_add_epi64(_mm_sad_epu8(x, _mm_setzero_si128()), _mm_sad_epu8(_mm_and_si128(y, keep), _mm_setzero_si128()));
+  if (((_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s))) & 0xFF) != 0xFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), y);
+  return true;
+}
+#endif
+
 class StrictReader {
  public:
   StrictReader(HxRun& run, RangeSink& sink, std::FILE* fp, const std::string& path)
@@ -223,6 +250,19 @@ class StrictReader {
     while (src_.available() >= kRoom) {
       const char* p = src_.peek();
       if (p[0] != '\r' || p[1] != '\n' || p[2] != 'S' || p[3] < '1' || p[3] > '3') return;
+#if defined(__SSE2__)
+      {
+        // Most records carry 16 bytes.
+        const size_t ab = static_cast<size_t>(p[3] - '1' + 2);
+        if (record16(p + 4, ab, bytes)) {
+          if ((++records_ & 0xFF) == 0) run_.poll_cancel();
+          place(be(bytes + 1, ab), bytes + 1 + ab, 16);
+          ++data_records;
+          src_.skip(4 + 2 * (ab + 18));
+          continue;
+        }
+      }
+#endif
       const uint8_t hi = kHexValueUpper[static_cast<uint8_t>(p[4])], lo = kHexValueUpper[static_cast<uint8_t>(p[5])];
       if ((hi | lo) > 15) return;
       const size_t count = static_cast<size_t>(hi << 4 | lo);

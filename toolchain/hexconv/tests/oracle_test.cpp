@@ -236,11 +236,14 @@ TEST_F(Oracle, DataRecordsOfEveryTypeAndCount) {
       }
       lines.push_back(record(type, b));
     }
-    auto file = [&](size_t broken, uint16_t counted) {
+    // broken: the record whose check sum (or, with wrong, whose character
+    // at place) is spoilt.
+    auto file = [&](size_t broken, uint16_t counted, size_t place = 0, char wrong = 0) {
       std::string t = "S00600004844521B\r\n";
       for (size_t i = 0; i < lines.size(); ++i) {
         std::string l = lines[i];
-        if (i == broken) l[l.size() - 3] = l[l.size() - 3] == '0' ? '1' : '0';
+        if (i == broken && wrong) l[place] = wrong;
+        else if (i == broken) l[l.size() - 3] = l[l.size() - 3] == '0' ? '1' : '0';
         t += l;
       }
       t += record(5, {static_cast<uint8_t>(counted >> 8), static_cast<uint8_t>(counted)});
@@ -258,6 +261,13 @@ TEST_F(Oracle, DataRecordsOfEveryTypeAndCount) {
       EXPECT_EQ(r.status, 3) << broken;
       EXPECT_NE(r.out.find("F0138U"), std::string::npos) << broken << ": " << r.out;
       EXPECT_FALSE(fs::exists(dir_ + "/bad.bin")) << broken;
+    }
+    // A character no digit in each place of the record of 16 data bytes.
+    const size_t sixteen = ab + 16;
+    for (size_t place = 2; place + 2 < lines[sixteen].size(); ++place) {
+      hextest::write_text(dir_ + "/bad.mhx", file(sixteen, 255, place, 'g'));
+      hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "bad.bin"}, dir_);
+      EXPECT_NE(r.out.find("F0138U"), std::string::npos) << place << ": " << r.out;
     }
   }
 }
