@@ -2,6 +2,9 @@
 // and source of the converters.
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -242,7 +245,17 @@ void srec_format(std::string& out, int type, uint32_t address, int address_bytes
 bool LineSink::flush() {
   if (failed_ || !fp_) return false;
   if (!buf_.empty()) {
-    if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed_ = true;
+    // Straight to the file in one write (through the stream, a large piece
+    // went out as two: the stream's buffer, then the rest); whatever the
+    // stream holds goes first.
+    if (std::fflush(fp_) != 0) failed_ = true;
+    const int fd = fileno(fp_);
+    for (size_t done = 0; !failed_ && done < buf_.size();) {
+      const ssize_t n = ::write(fd, buf_.data() + done, buf_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failed_ = true;
+      else done += static_cast<size_t>(n);
+    }
     written_ += buf_.size();
     buf_.clear();
   }
