@@ -156,6 +156,13 @@ inline unsigned hex_decode16(const char* text, __m128i& values) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l)));
 }
 
+// A mask that keeps the first m bytes of 16 (m at most 16).
+inline __m128i hex_keep_first(size_t m) {
+  alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
+}
+
 // 32 digit values (two of hex_decode16) joined into 16 bytes.
 inline __m128i hex_join32(__m128i a, __m128i b) {
   // Each 16-bit lane holds the high digit in its low byte and the low digit
@@ -172,8 +179,6 @@ inline __m128i hex_join32(__m128i a, __m128i b) {
 // the strict readers.
 inline bool hex_decode_upper_ahead(const char* text, size_t n, uint8_t* out, uint32_t& sum) {
 #if defined(__SSE2__)
-  alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   __m128i total = _mm_setzero_si128();
   unsigned ok = 1;
   size_t i = 0;
@@ -195,7 +200,7 @@ inline bool hex_decode_upper_ahead(const char* text, size_t n, uint8_t* out, uin
     ok &= (v & need) == need;
     const __m128i x = hex_join32(a, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
+    const __m128i keep = hex_keep_first(m);
     total = _mm_add_epi64(total, _mm_sad_epu8(_mm_and_si128(x, keep), _mm_setzero_si128()));
   }
   sum += static_cast<uint32_t>(_mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));

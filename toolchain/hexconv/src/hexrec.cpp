@@ -64,10 +64,6 @@ char* hex_encode(const uint8_t* bytes, size_t n, char* out, uint32_t& sum) {
 bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, size_t readable) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi16(0x00FF);
-  // Each 16-bit lane holds the high digit in its low byte and the low digit
-  // in its high byte.
-  auto join = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8)); };
   auto add_sum = [&](__m128i x) {
     const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
     sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
@@ -75,7 +71,7 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
   for (; i + 16 <= n; i += 16) {
     __m128i a, b;
     if (hex_decode16(text + 2 * i, a) != 0xFFFF || hex_decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
-    const __m128i x = _mm_packus_epi16(join(a), join(b));
+    const __m128i x = hex_join32(a, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     add_sum(x);
   }
@@ -88,10 +84,8 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
     const unsigned need_a = digits >= 16 ? 0xFFFF : (1u << digits) - 1;
     const unsigned need_b = digits > 16 ? (1u << (digits - 16)) - 1 : 0;
     if ((va & need_a) != need_a || (vb & need_b) != need_b) return false;
-    alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
-    const __m128i x = _mm_and_si128(_mm_packus_epi16(join(a), join(b)), keep);
+    const __m128i keep = hex_keep_first(m);
+    const __m128i x = _mm_and_si128(hex_join32(a, b), keep);
     alignas(16) uint8_t tail[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(tail), x);
     std::memcpy(out + i, tail, m);

@@ -158,8 +158,6 @@ uint32_t be(const uint8_t* p, size_t n) {
 // the record has another count, a wrong digit or a check sum that does not
 // fit (the general path then reads it).
 inline bool record16(const char* digits, size_t ab, uint8_t* out) {
-  alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   __m128i a, b, c;
   const uint64_t valid = hex_decode16(digits, a) | uint64_t{hex_decode16(digits + 16, b)} << 16 |
                          uint64_t{hex_decode16(digits + 32, c)} << 32;
@@ -169,7 +167,7 @@ inline bool record16(const char* digits, size_t ab, uint8_t* out) {
   const uint64_t need = (uint64_t{1} << (2 * (count + 1))) - 1;
   if ((valid & need) != need) return false;
   // All count + 1 bytes add up to 0xFF.
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - (count + 1 - 16)));
+  const __m128i keep = hex_keep_first(count + 1 - 16);
   const __m128i s = _mm_add_epi64(_mm_sad_epu8(x, _mm_setzero_si128()), _mm_sad_epu8(_mm_and_si128(y, keep), _mm_setzero_si128()));
   if (((_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s))) & 0xFF) != 0xFF) return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
