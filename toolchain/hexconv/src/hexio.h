@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kzhex {
 
 // Output lines collect in a buffer that goes to the file in large pieces.
 class LineSink {
  public:
-  static constexpr size_t kChunk = 1 << 16;
+  static constexpr size_t kChunk = 1 << 20;
 
   void attach(std::FILE* fp) {
     fp_ = fp;
@@ -137,5 +141,73 @@ char* hex_encode(const uint8_t* bytes, size_t n, char* out, uint32_t& sum);
 // holds junk). readable: the characters that may be read from text (at
 // least 2 * n; more lets the last step read ahead).
 bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, size_t readable);
+
+#if defined(__SSE2__)
+// The values of 16 strict digits (others give junk), and a mask with bit k
+// set where character k is a digit.
+inline unsigned hex_decode16(const char* text, __m128i& values) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('A'));
+  // Unsigned "at most": min(x, k) == x.
+  const __m128i is_d = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+  const __m128i is_l = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
+  values = _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l)));
+}
+
+// A mask that keeps the first m bytes of 16 (m at most 16).
+inline __m128i hex_keep_first(size_t m) {
+  alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
+}
+
+// 32 digit values (two of hex_decode16) joined into 16 bytes.
+inline __m128i hex_join32(__m128i a, __m128i b) {
+  // Each 16-bit lane holds the high digit in its low byte and the low digit
+  // in its high byte.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  auto join = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8)); };
+  return _mm_packus_epi16(join(a), join(b));
+}
+#endif
+
+// hex_decode_upper for a caller with room on both sides: at least 2 * n + 32
+// characters readable at text and n + 16 bytes writable at out (the bytes
+// past n get junk). Inline, in whole steps of 16 bytes, for the records of
+// the strict readers.
+inline bool hex_decode_upper_ahead(const char* text, size_t n, uint8_t* out, uint32_t& sum) {
+#if defined(__SSE2__)
+  __m128i total = _mm_setzero_si128();
+  unsigned ok = 1;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i a, b;
+    const unsigned va = hex_decode16(text + 2 * i, a), vb = hex_decode16(text + 2 * i + 16, b);
+    ok &= (va & vb) == 0xFFFF;
+    const __m128i x = hex_join32(a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    total = _mm_add_epi64(total, _mm_sad_epu8(x, _mm_setzero_si128()));
+  }
+  if (i < n) {
+    // The last step reads past the record: only its own digits must be
+    // valid and count.
+    const size_t m = n - i;
+    __m128i a, b;
+    const uint32_t v = hex_decode16(text + 2 * i, a) | hex_decode16(text + 2 * i + 16, b) << 16;
+    const uint32_t need = (uint32_t{1} << (2 * m)) - 1;  // m < 16
+    ok &= (v & need) == need;
+    const __m128i x = hex_join32(a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    const __m128i keep = hex_keep_first(m);
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_and_si128(x, keep), _mm_setzero_si128()));
+  }
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
+  return ok != 0;
+#else
+  return hex_decode_upper(text, n, out, sum, 2 * n + 32);
+#endif
+}
 
 }  // namespace kzhex

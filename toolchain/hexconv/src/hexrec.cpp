@@ -2,6 +2,9 @@
 // and source of the converters.
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -42,19 +45,6 @@ inline void encode16(const uint8_t* bytes, char* out, uint32_t& sum) {
   const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
   sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
 }
-
-// The values of 16 strict digits (others give junk), and a mask with bit k
-// set where character k is a digit.
-inline unsigned decode16(const char* text, __m128i& values) {
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('A'));
-  // Unsigned "at most": min(x, k) == x.
-  const __m128i is_d = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-  const __m128i is_l = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
-  values = _mm_or_si128(_mm_and_si128(is_d, d), _mm_and_si128(is_l, _mm_add_epi8(l, _mm_set1_epi8(10))));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_d, is_l)));
-}
 #endif
 
 }  // namespace
@@ -74,18 +64,14 @@ char* hex_encode(const uint8_t* bytes, size_t n, char* out, uint32_t& sum) {
 bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, size_t readable) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi16(0x00FF);
-  // Each 16-bit lane holds the high digit in its low byte and the low digit
-  // in its high byte.
-  auto join = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8)); };
   auto add_sum = [&](__m128i x) {
     const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
     sum += static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
   };
   for (; i + 16 <= n; i += 16) {
     __m128i a, b;
-    if (decode16(text + 2 * i, a) != 0xFFFF || decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
-    const __m128i x = _mm_packus_epi16(join(a), join(b));
+    if (hex_decode16(text + 2 * i, a) != 0xFFFF || hex_decode16(text + 2 * i + 16, b) != 0xFFFF) return false;
+    const __m128i x = hex_join32(a, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     add_sum(x);
   }
@@ -94,14 +80,12 @@ bool hex_decode_upper(const char* text, size_t n, uint8_t* out, uint32_t& sum, s
     // only its own digits must be valid and count.
     const size_t m = n - i, digits = 2 * m;
     __m128i a, b = _mm_setzero_si128();
-    const unsigned va = decode16(text + 2 * i, a), vb = digits > 16 ? decode16(text + 2 * i + 16, b) : 0;
+    const unsigned va = hex_decode16(text + 2 * i, a), vb = digits > 16 ? hex_decode16(text + 2 * i + 16, b) : 0;
     const unsigned need_a = digits >= 16 ? 0xFFFF : (1u << digits) - 1;
     const unsigned need_b = digits > 16 ? (1u << (digits - 16)) - 1 : 0;
     if ((va & need_a) != need_a || (vb & need_b) != need_b) return false;
-    alignas(16) static constexpr uint8_t kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - m));
-    const __m128i x = _mm_and_si128(_mm_packus_epi16(join(a), join(b)), keep);
+    const __m128i keep = hex_keep_first(m);
+    const __m128i x = _mm_and_si128(hex_join32(a, b), keep);
     alignas(16) uint8_t tail[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(tail), x);
     std::memcpy(out + i, tail, m);
@@ -255,7 +239,17 @@ void srec_format(std::string& out, int type, uint32_t address, int address_bytes
 bool LineSink::flush() {
   if (failed_ || !fp_) return false;
   if (!buf_.empty()) {
-    if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed_ = true;
+    // Straight to the file in one write (through the stream, a large piece
+    // went out as two: the stream's buffer, then the rest); whatever the
+    // stream holds goes first.
+    if (std::fflush(fp_) != 0) failed_ = true;
+    const int fd = fileno(fp_);
+    for (size_t done = 0; !failed_ && done < buf_.size();) {
+      const ssize_t n = ::write(fd, buf_.data() + done, buf_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failed_ = true;
+      else done += static_cast<size_t>(n);
+    }
     written_ += buf_.size();
     buf_.clear();
   }

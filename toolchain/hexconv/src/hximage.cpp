@@ -43,6 +43,17 @@ class RangeSink {
 
   // n bytes at offset within the range (all of them inside it).
   void put(size_t offset, const uint8_t* bytes, size_t n) {
+    // The usual case at once: the next bytes of the stream, inside the
+    // window (a data record's 16 bytes in one move).
+    if (stream_ && offset >= base_ && offset - base_ <= high_ && offset - base_ + n <= window_.size()) {
+      uint8_t* to = window_.data() + (offset - base_);
+      if (n == 16)
+        std::memcpy(to, bytes, 16);
+      else
+        std::memcpy(to, bytes, n);
+      high_ = std::max(high_, offset - base_ + n);
+      return;
+    }
     while (n != 0) {
       if (!stream_) {
         std::memcpy(run_.image.data() + offset, bytes, n);
@@ -127,6 +138,44 @@ class RangeSink {
   std::FILE* out_ = nullptr;
 };
 
+uint32_t be(const uint8_t* p, size_t n) {
+  switch (n) {  // the address widths, without a loop
+    case 2: return uint32_t(p[0]) << 8 | p[1];
+    case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    case 4: return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    default: {
+      uint32_t v = 0;
+      for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
+      return v;
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// The usual data record of 16 bytes (count 0x13 to 0x15 by the address
+// width ab) in three steps of 16 digits from its count on: count, address,
+// data and check sum to out (24 bytes, junk past the record). False when
+// the record has another count, a wrong digit or a check sum that does not
+// fit (the general path then reads it).
+inline bool record16(const char* digits, size_t ab, uint8_t* out) {
+  __m128i a, b, c;
+  const uint64_t valid = hex_decode16(digits, a) | uint64_t{hex_decode16(digits + 16, b)} << 16 |
+                         uint64_t{hex_decode16(digits + 32, c)} << 32;
+  const __m128i x = hex_join32(a, b), y = hex_join32(c, _mm_setzero_si128());
+  const size_t count = static_cast<uint32_t>(_mm_cvtsi128_si32(x)) & 0xFF;
+  if (count != 17 + ab) return false;
+  const uint64_t need = (uint64_t{1} << (2 * (count + 1))) - 1;
+  if ((valid & need) != need) return false;
+  // All count + 1 bytes add up to 0xFF.
+  const __m128i keep = hex_keep_first(count + 1 - 16);
+  const __m128i s = _mm_add_epi64(_mm_sad_epu8(x, _mm_setzero_si128()), _mm_sad_epu8(_mm_and_si128(y, keep), _mm_setzero_si128()));
+  if (((_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s))) & 0xFF) != 0xFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), y);
+  return true;
+}
+#endif
+
 class StrictReader {
  public:
   StrictReader(HxRun& run, RangeSink& sink, std::FILE* fp, const std::string& path)
@@ -188,6 +237,45 @@ class StrictReader {
     if (static_cast<uint8_t>(~(sum - check + count)) != check) bad();
     src_.skip(3 + 2 * n + 2);
   }
+  // The data records that follow in their usual form (a line end, the mark
+  // and a type '1' to '3'), as long as the chunk holds the longest record
+  // and what decoding reads ahead: decoded where they lie in the chunk, each
+  // straight to the sink, and counted. Returns at anything else, which the
+  // general path then reads (and reports, if it is wrong).
+  void srec_data_run(uint32_t& data_records) {
+    constexpr size_t kRoom = 6 + 2 * 255 + 32;
+    alignas(16) uint8_t bytes[256 + 16];
+    while (src_.available() >= kRoom) {
+      const char* p = src_.peek();
+      if (p[0] != '\r' || p[1] != '\n' || p[2] != 'S' || p[3] < '1' || p[3] > '3') return;
+#if defined(__SSE2__)
+      {
+        // Most records carry 16 bytes.
+        const size_t ab = static_cast<size_t>(p[3] - '1' + 2);
+        if (record16(p + 4, ab, bytes)) {
+          if ((++records_ & 0xFF) == 0) run_.poll_cancel();
+          place(be(bytes + 1, ab), bytes + 1 + ab, 16);
+          ++data_records;
+          src_.skip(4 + 2 * (ab + 18));
+          continue;
+        }
+      }
+#endif
+      const uint8_t hi = kHexValueUpper[static_cast<uint8_t>(p[4])], lo = kHexValueUpper[static_cast<uint8_t>(p[5])];
+      if ((hi | lo) > 15) return;
+      const size_t count = static_cast<size_t>(hi << 4 | lo);
+      if (count == 0) return;
+      // Address, data and check sum; all of them add up to 0xFF with the count.
+      uint32_t sum = 0;
+      if (!hex_decode_upper_ahead(p + 6, count, bytes, sum) || ((sum + count) & 0xFF) != 0xFF) return;
+      if ((++records_ & 0xFF) == 0) run_.poll_cancel();
+      const size_t ab = static_cast<size_t>(p[3] - '1' + 2), n = count - 1;
+      if (n >= ab) place(be(bytes, ab), bytes + ab, n - ab);
+      ++data_records;
+      src_.skip(6 + 2 * count);
+    }
+  }
+
   // The mark of the next record: at the very start of the file it must be
   // the first byte; later everything up to the next mark is skipped. False
   // at the end of the file after the first record.
@@ -226,19 +314,6 @@ class StrictReader {
   const std::string& path_;
 };
 
-uint32_t be(const uint8_t* p, size_t n) {
-  switch (n) {  // the address widths, without a loop
-    case 2: return uint32_t(p[0]) << 8 | p[1];
-    case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    case 4: return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    default: {
-      uint32_t v = 0;
-      for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
-      return v;
-    }
-  }
-}
-
 void read_srec(HxRun& run, StrictReader& r) {
   bool header = false, s5_seen = false, end_seen = false;
   bool s5_big = false;
@@ -269,6 +344,7 @@ void read_srec(HxRun& run, StrictReader& r) {
         if (n >= ab) r.place(be(bytes, ab), bytes + ab, n - ab);
         ++data_records;
         end_seen = false;
+        r.srec_data_run(data_records);
         break;
       }
       case '5':

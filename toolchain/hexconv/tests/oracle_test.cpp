@@ -204,6 +204,74 @@ TEST_F(Oracle, StrictReadersTakeEveryRecordWhole) {
   }
 }
 
+// Data records of every type and count byte, one after another in their
+// usual form (what srectobin decodes where they lie), among them records
+// too short for their address: the image they describe, the data records
+// counted for S5, and a wrong check sum at each kind of length refused.
+TEST_F(Oracle, DataRecordsOfEveryTypeAndCount) {
+  auto record = [](int type, const std::vector<uint8_t>& b) {
+    char head[8];
+    std::snprintf(head, sizeof head, "S%d%02X", type, static_cast<unsigned>(b.size() + 1));
+    std::string t = head;
+    uint32_t sum = static_cast<uint32_t>(b.size() + 1);
+    for (uint8_t x : b) {
+      std::snprintf(head, sizeof head, "%02X", x);
+      t += head;
+      sum += x;
+    }
+    std::snprintf(head, sizeof head, "%02X\r\n", static_cast<unsigned>(~sum & 0xFF));
+    return t + head;
+  };
+  for (int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    const size_t ab = static_cast<size_t>(type + 1);
+    std::vector<uint8_t> want;
+    std::vector<std::string> lines;
+    for (size_t count = 1; count <= 255; ++count) {
+      std::vector<uint8_t> b = random_bytes(count - 1);
+      if (count - 1 >= ab) {
+        const uint32_t at = static_cast<uint32_t>(want.size());
+        for (size_t i = 0; i < ab; ++i) b[i] = static_cast<uint8_t>(at >> (8 * (ab - 1 - i)));
+        want.insert(want.end(), b.begin() + static_cast<long>(ab), b.end());
+      }
+      lines.push_back(record(type, b));
+    }
+    // broken: the record whose check sum (or, with wrong, whose character
+    // at place) is spoilt.
+    auto file = [&](size_t broken, uint16_t counted, size_t place = 0, char wrong = 0) {
+      std::string t = "S00600004844521B\r\n";
+      for (size_t i = 0; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        if (i == broken && wrong) l[place] = wrong;
+        else if (i == broken) l[l.size() - 3] = l[l.size() - 3] == '0' ? '1' : '0';
+        t += l;
+      }
+      t += record(5, {static_cast<uint8_t>(counted >> 8), static_cast<uint8_t>(counted)});
+      return t + record(10 - type, std::vector<uint8_t>(ab, 0));
+    };
+    const std::string ran = "0x0," + std::to_string(want.size() - 1);
+    hextest::write_text(dir_ + "/all.mhx", file(lines.size(), 255));
+    fs::remove(dir_ + "/all.bin");
+    run_ok("srectobin", {"all.mhx", "-ran", ran, "-o", "all.bin"});
+    EXPECT_EQ(read_text(dir_ + "/all.bin"), std::string(want.begin(), want.end()));
+    for (size_t broken : {size_t{lines.size()}, size_t{0}, ab - 1, ab, ab + 16, size_t{200}, size_t{254}}) {
+      hextest::write_text(dir_ + "/bad.mhx", file(broken, broken == lines.size() ? 254 : 255));
+      fs::remove(dir_ + "/bad.bin");
+      hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "bad.bin"}, dir_);
+      EXPECT_EQ(r.status, 3) << broken;
+      EXPECT_NE(r.out.find("F0138U"), std::string::npos) << broken << ": " << r.out;
+      EXPECT_FALSE(fs::exists(dir_ + "/bad.bin")) << broken;
+    }
+    // A character no digit in each place of the record of 16 data bytes.
+    const size_t sixteen = ab + 16;
+    for (size_t place = 2; place + 2 < lines[sixteen].size(); ++place) {
+      hextest::write_text(dir_ + "/bad.mhx", file(sixteen, 255, place, 'g'));
+      hextest::RunResult r = run_tool("srectobin", {"bad.mhx", "-ran", ran, "-o", "bad.bin"}, dir_);
+      EXPECT_NE(r.out.find("F0138U"), std::string::npos) << place << ": " << r.out;
+    }
+  }
+}
+
 // srectobin writes ascending records straight to its output; records that
 // go back below what was written, overlap or leave gaps, spread over two
 // files and several megabytes, give the image the records describe in
