@@ -1013,7 +1013,7 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
   // 12 bits with the engine's flags the code stores makes each of those
   // reads wait on the stores (a quarter slower, in some runs and not others).
   static JitRegs regs;
-  regs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit};
+  regs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit, 0, 0, 0};
   const uint32_t code = JitRun(&regs);
   Block* const b = regs.block;
   const BlockOp* const ops = OpsOf(b);
