@@ -1,11 +1,13 @@
 // The TCP connection of the emulator links: IPv4, every call bounded by its
 // deadline, and a pipe that wakes a waiting call when another thread cancels
-// it. Sends never block (MSG_DONTWAIT, then poll); a receive first waits in a
-// blocking recv for at most one short slice (a reply of a request/reply link
-// mostly comes within it: one system call and a direct wake-up, as a plain
-// blocking read), and only after the slice in poll on the socket and the
-// cancel pipe. A cancel ends a wait at once in poll and at the slice's end
-// within it.
+// it. Sends never block (MSG_DONTWAIT, then poll); a receive first spins on
+// non-blocking receives for a few microseconds (a loopback peer's reply mostly
+// comes within them: no sleep, no wake-up of this thread, and the peer's send
+// wakes nobody, half of a round trip on a virtual machine), then waits in a
+// blocking recv for at most one short slice (one system call and a direct
+// wake-up, as a plain blocking read), and only after the slice in poll on the
+// socket and the cancel pipe. A cancel ends a wait at once in the spin and in
+// poll, and at the slice's end within it.
 #include "kzcomm/tcp_socket.h"
 
 #include <arpa/inet.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "kzsettings/registry.h"
@@ -41,6 +44,16 @@ int LookupEmulatorPort(uint16_t& port) {
   }
   return 41;
 }
+
+namespace {
+
+// With one processor the spin would only keep the peer from answering.
+bool Spins() {
+  static const bool many = sysconf(_SC_NPROCESSORS_ONLN) > 1;
+  return many;
+}
+
+}  // namespace
 
 TcpSocket::TcpSocket(kzsys::Clock* clock) : clock_(clock ? clock : &kzsys::system_clock()) {}
 
@@ -162,7 +175,20 @@ int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t t
   got = 0;
   if (fd_ < 0) return 17;
   const uint64_t deadline = clock_->now_ms() + timeout_ms;
-  // The slice: only when the deadline lies beyond it and no cancel waits.
+  // The spin, then the slice: only when the deadline lies beyond the slice
+  // and no cancel waits.
+  if (timeout_ms >= uint32_t(kSliceMs) && Spins()) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinUs);
+    while (!cancelled_.load()) {
+      const ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
+      if (n > 0) {
+        got = static_cast<size_t>(n);
+        return 0;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
+      if (std::chrono::steady_clock::now() >= end) break;
+    }
+  }
   if (timeout_ms >= uint32_t(kSliceMs) && !cancelled_.load()) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
     if (n > 0) {

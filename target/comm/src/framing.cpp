@@ -24,6 +24,14 @@ bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
   return true;
 }
 
+// The payload's byte sum on its own: summed inline beside the frame's
+// building, the sum lived on the stack, a dependent load and store a byte.
+[[gnu::noinline]] uint32_t ByteSum(const uint8_t* bytes, size_t n) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += bytes[i];
+  return sum;
+}
+
 }  // namespace
 
 size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity) {
@@ -31,9 +39,8 @@ size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n,
   if (capacity < 2) return 0;
   out[at++] = kDLE;
   out[at++] = kSTX;
-  uint8_t sum = static_cast<uint8_t>(id + seq);
   if (!PutDoubled(id, out, at, capacity) || !PutDoubled(seq, out, at, capacity)) return 0;
-  for (size_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + payload[i]);
+  const uint8_t sum = static_cast<uint8_t>(id + seq + ByteSum(payload, n));
   // The runs between DLE bytes are copied whole.
   for (size_t i = 0; i < n;) {
     const void* dle = std::memchr(payload + i, kDLE, n - i);

@@ -39,8 +39,9 @@ class TcpSocket {
   // All bytes before the deadline; 0 or 11.
   int Send(const uint8_t* data, size_t length, uint32_t timeout_ms);
   // What is waiting, at least one byte, at most capacity, within the time;
-  // 0 with got set, or 17. A cancel that comes in the first kSliceMs of the
-  // wait takes effect at the slice's end; later ones at once.
+  // 0 with got set, or 17. A cancel that comes in the blocking slice (the
+  // kSliceMs after the first kSpinUs of the wait) takes effect at the slice's
+  // end; others at once.
   int Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms);
   // Makes a send or receive under way (or the next one) fail at once.
   void Cancel();
@@ -49,6 +50,9 @@ class TcpSocket {
 
   // The blocking first part of a receive's wait.
   static constexpr int kSliceMs = 2;
+  // The spin before the slice (with more than one processor online): a
+  // loopback round trip's reply comes within it.
+  static constexpr int kSpinUs = 100;
 
  private:
   int WaitFor(short events, uint64_t deadline);
