@@ -1,5 +1,6 @@
 // The tool runs of a build: Customize Build steps, the translators, the
 // linker, the librarian, the converter and the dependency listing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,17 +117,35 @@ int BuildEngine::Execute(CPrjConfig* config, const std::string& command, const s
 
 std::string BuildEngine::FindOnToolPath(const std::string& name) const {
   if (name.empty() || name.find('/') != std::string::npos) return {};
+  return FindInDirectories(ToolPathDirectories(), name);
+}
+
+std::vector<std::string> BuildEngine::ToolPathDirectories() const {
   std::string path;
   settings_.ChildEnvironment().get("PATH", path);
+  return SplitToolPath(path);
+}
+
+std::vector<std::string> BuildEngine::SplitToolPath(const std::string& path) {
+  std::vector<std::string> dirs;
   size_t i = 0;
   while (i <= path.size()) {
     size_t j = path.find(':', i);
     if (j == std::string::npos) j = path.size();
-    const std::string dir = path.substr(i, j - i);
+    if (j > i) dirs.emplace_back(path, i, j - i);
     i = j + 1;
-    if (dir.empty()) continue;
-    const std::string cand = dir + "/" + name;
-    if (::access(cand.c_str(), X_OK) == 0) return cand;
+  }
+  return dirs;
+}
+
+std::string BuildEngine::FindInDirectories(const std::vector<std::string>& dirs, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  // One buffer for every candidate; a miss costs one stat.
+  std::string cand;
+  struct stat st;
+  for (const std::string& dir : dirs) {
+    cand.assign(dir).append(1, '/').append(name);
+    if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;
   }
   return {};
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kzsys/process.h"
+#include "kzbld/build.h"
 #include "kzbld/cpuinfo.h"
 #include "kzbld/family.h"
 #include "kzbld/takeover.h"
@@ -746,6 +747,45 @@ TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
   EXPECT_NE(r.out.find("\nｱｾﾝﾌﾞﾙﾘｽﾄﾌｧｲﾙが移動できませんでした。\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.result(), "result 3");
   EXPECT_TRUE(std::filesystem::exists(p + "/x.lst"));
+}
+
+TEST(ToolPathSearch, FirstExecutableRegularFileAlongTheFolders) {
+  // a/prog and b/prog executable, c/prog a folder, d/plain not executable,
+  // e/late only in a later folder, a folder nobody may enter; "rel" is the
+  // scratch folder named from our own folder.
+  test::TempDir dir;
+  const std::string t = dir.native();
+  for (const char* d : {"a", "b", "c/prog", "d", "e", "shut"}) std::filesystem::create_directories(t + "/" + d);
+  for (const char* f : {"a/prog", "b/prog", "b/plain", "e/late"}) {
+    test::write(t + "/" + f, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((t + "/" + f).c_str(), 0755), 0);
+  }
+  test::write(t + "/d/plain", "text\n");
+  ASSERT_EQ(::chmod((t + "/d/plain").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((t + "/shut").c_str(), 0), 0);
+  const std::string rel = std::filesystem::relative(t).string();
+  ASSERT_FALSE(rel.empty() || rel[0] == '/');
+  const struct {
+    std::string path, name, found;
+  } cases[] = {
+      {t + "/a:" + t + "/b", "prog", t + "/a/prog"},
+      {":" + t + "/b", "prog", t + "/b/prog"},            // an empty entry is no folder
+      {t + "/a::" + t + "/e", "late", t + "/e/late"},     // found only in a later folder
+      {t + "/c:" + t + "/b", "prog", t + "/b/prog"},      // a folder of that name is passed over
+      {t + "/d:" + t + "/b", "plain", t + "/b/plain"},    // so is a file that cannot run
+      {t + "/shut:" + t + "/b", "prog", t + "/b/prog"},   // and a folder that cannot be read
+      {rel + "/a", "prog", rel + "/a/prog"},              // a relative entry as written
+      {t + "/a", "nosuch", ""},
+      {t + "/a", "a/prog", ""},                           // a name with a folder is not searched
+      {t + "/a", "", ""},
+      {"", "prog", ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> dirs = kzbld::BuildEngine::SplitToolPath(c.path);
+    EXPECT_EQ(kzbld::BuildEngine::FindInDirectories(dirs, c.name), c.found) << c.path << " " << c.name;
+  }
+  EXPECT_EQ(kzbld::BuildEngine::SplitToolPath("::x::y:"), (std::vector<std::string>{"x", "y"}));
+  ::chmod((t + "/shut").c_str(), 0755);
 }
 
 TEST_F(BuildTest, KernelProjectRunsTheConfiguratorAroundItsMembers) {

@@ -389,8 +389,8 @@ class CManGuiCustomizeBuild : public kzui::Dialog {
   bool on_tree_key(QKeyEvent* e);
   void run_entry(bool with_file);
   // The checks of the shown target: the failing entry focused; true passed.
-  bool validate_shown();
-  Item* validate_list(Item* list_node);
+  bool validate_shown(ProgramSearch& programs);
+  Item* validate_list(Item* list_node, ProgramSearch& programs);
 
   const std::vector<CPrjProject*>* projects_;
   std::vector<std::unique_ptr<CManCustomizeTarget>> targets_;
@@ -1035,7 +1035,7 @@ bool CManGuiCustomizeBuild::on_tree_key(QKeyEvent* k) {
   return false;
 }
 
-QTreeWidgetItem* CManGuiCustomizeBuild::validate_list(Item* list_node) {
+QTreeWidgetItem* CManGuiCustomizeBuild::validate_list(Item* list_node, ProgramSearch& programs) {
   ToolStepList* l = list_of(list_node);
   if (!l) return nullptr;
   const std::string tool = list_node->parent()->text(0).toStdString(), which = list_node->text(0).toStdString();
@@ -1050,7 +1050,7 @@ QTreeWidgetItem* CManGuiCustomizeBuild::validate_list(Item* list_node) {
     if (cb_shown(e.GetToolTitle()).trimmed().size() > 255) return fail(8198, "E4745W: ﾀｲﾄﾙが長すぎます。");
     if (e.GetToolExeName().empty()) return fail(8195, "E4742W: ﾌﾟﾛｸﾞﾗﾑ名を指定してください。");
     if (cb_shown(e.GetToolExeName()).size() > 259) return fail(8199, "E4746W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。");
-    if (!ProgramFound(e.GetToolExeName()) &&
+    if (!programs.Found(e.GetToolExeName()) &&
         svc::Message(8193, "E4740W: ﾌﾟﾛｸﾞﾗﾑが存在しません。ﾘｽﾄに登録しますか?",
                      "\r" + StepCheckDetail(tool, which, e.GetToolTitle(), e.GetToolExeName()),
                      kzprj::kMbYesNo) != kzprj::kIdYes)
@@ -1068,12 +1068,12 @@ QTreeWidgetItem* CManGuiCustomizeBuild::validate_list(Item* list_node) {
   return nullptr;
 }
 
-bool CManGuiCustomizeBuild::validate_shown() {
+bool CManGuiCustomizeBuild::validate_shown(ProgramSearch& programs) {
   tree_->ClearSelection();
   for (int t = 0; t < kToolCount; ++t)
     for (int b = 0; b < 2; ++b) {
       if (!lists_[t][b]) continue;
-      Item* failed = validate_list(lists_[t][b]);
+      Item* failed = validate_list(lists_[t][b], programs);
       if (!failed) continue;
       if (tree_->currentItem() != failed) {
         tree_->MoveCaret(failed);
@@ -1093,11 +1093,13 @@ void CManGuiCustomizeBuild::on_ok() {
     ~Restore() { QGuiApplication::restoreOverrideCursor(); }
   } restore;
   if (modified_) {
-    // Every modified target passes its checks before any is written.
+    // Every modified target passes its checks before any is written; a
+    // program named by many steps is looked for once.
+    ProgramSearch programs;
     for (size_t i = 0; i < targets_.size(); ++i) {
       if (!targets_[i]->modified) continue;
       switch_target(static_cast<int>(i));
-      if (!validate_shown()) return;
+      if (!validate_shown(programs)) return;
     }
     for (auto& t : targets_) {
       if (!t->modified) continue;

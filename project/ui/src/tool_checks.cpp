@@ -15,13 +15,22 @@
 namespace kzprjmod {
 
 // See tool_checks.h.
-bool ProgramFound(const std::string& program) {
+bool ProgramFound(const std::string& program) { return ProgramSearch().Found(program); }
+
+bool ProgramSearch::Found(const std::string& program) {
+  const auto known = known_.find(program);
+  if (known != known_.end()) return known->second;
   const std::string native = kzsys::to_native(program);
-  if (native.empty()) return false;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(native, ec)) return true;
-  kzbld::BuildEngine* engine = Engine();
-  return engine && !engine->FindOnToolPath(native).empty();
+  bool found = false;
+  if (!native.empty()) {
+    std::error_code ec;
+    found = std::filesystem::is_regular_file(native, ec);
+    kzbld::BuildEngine* engine = found ? nullptr : Engine();
+    if (engine && !split_) dirs_ = engine->ToolPathDirectories(), split_ = true;
+    if (engine) found = !kzbld::BuildEngine::FindInDirectories(dirs_, native).empty();
+  }
+  known_.emplace(program, found);
+  return found;
 }
 
 // Absolute: "\\", a native absolute path (either separator), or a drive

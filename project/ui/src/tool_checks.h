@@ -4,12 +4,28 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kzprjmod {
 
 // The program (a stored text) as written, else along the tools' PATH as
 // the build engine runs them.
 bool ProgramFound(const std::string& program);
+
+// The program checks of one OK over many steps: the tools' PATH split once
+// and each stored program's answer kept. The files are taken not to change
+// while one OK runs (its only writes are run folders made on request, and
+// a folder is never a program).
+class ProgramSearch {
+ public:
+  bool Found(const std::string& program);
+
+ private:
+  bool split_ = false;
+  std::vector<std::string> dirs_;
+  std::unordered_map<std::string, bool> known_;
+};
 // Absolute: "\\", a native absolute path, or a drive the drive map knows.
 bool AbsoluteDirectory(const std::string& dir);
 // A run-time directory that its macro check found fixed: expanded, it must

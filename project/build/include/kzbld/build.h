@@ -162,6 +162,14 @@ class BuildEngine {
   // A program name looked up along the tool environment's PATH: the full
   // native path, "" when not found.
   std::string FindOnToolPath(const std::string& name) const;
+  // The tool environment's PATH as its folders in order, for many searches
+  // along one split (an empty entry names no folder and is left out).
+  std::vector<std::string> ToolPathDirectories() const;
+  static std::vector<std::string> SplitToolPath(const std::string& path);
+  // name in the first of dirs that holds it as an executable regular file
+  // (a folder of that name or a file that cannot run is passed over): the
+  // path, "" when none does, name is empty or holds a '/'.
+  static std::string FindInDirectories(const std::vector<std::string>& dirs, const std::string& name);
 
   // Runs one Tools entry (mode 0) or Customize Build step (mode 1) for a
   // file: 0 when nothing ran or a detached start succeeded, -1 when the
