@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <cstdio>
 #include <filesystem>
@@ -145,7 +146,15 @@ std::string BuildEngine::FindInDirectories(const std::vector<std::string>& dirs,
   struct stat st;
   for (const std::string& dir : dirs) {
     cand.assign(dir).append(1, '/').append(name);
-    if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;
+    if (::stat(cand.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(cand.c_str(), X_OK) != 0) continue;
+    // A relative folder is found from our own folder: the program is run
+    // by that folder's absolute path, since the tool starts in another.
+    if (cand[0] != '/') {
+      char here[PATH_MAX];
+      if (!::getcwd(here, sizeof here)) return {};
+      cand.insert(0, std::string(here) + "/");
+    }
+    return cand;
   }
   return {};
 }

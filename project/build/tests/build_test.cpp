@@ -752,7 +752,7 @@ TEST_F(BuildTest, CompilerAssemblerListIsMovedWhereTheOptionsNameIt) {
 TEST(ToolPathSearch, FirstExecutableRegularFileAlongTheFolders) {
   // a/prog and b/prog executable, c/prog a folder, d/plain not executable,
   // e/late only in a later folder, a folder nobody may enter; "rel" is the
-  // scratch folder named from our own folder.
+  // scratch folder named from our own folder (the tools run elsewhere).
   test::TempDir dir;
   const std::string t = dir.native();
   for (const char* d : {"a", "b", "c/prog", "d", "e", "shut"}) std::filesystem::create_directories(t + "/" + d);
@@ -765,6 +765,7 @@ TEST(ToolPathSearch, FirstExecutableRegularFileAlongTheFolders) {
   ASSERT_EQ(::chmod((t + "/shut").c_str(), 0), 0);
   const std::string rel = std::filesystem::relative(t).string();
   ASSERT_FALSE(rel.empty() || rel[0] == '/');
+  const std::string here = std::filesystem::current_path().string();
   const struct {
     std::string path, name, found;
   } cases[] = {
@@ -774,7 +775,7 @@ TEST(ToolPathSearch, FirstExecutableRegularFileAlongTheFolders) {
       {t + "/c:" + t + "/b", "prog", t + "/b/prog"},      // a folder of that name is passed over
       {t + "/d:" + t + "/b", "plain", t + "/b/plain"},    // so is a file that cannot run
       {t + "/shut:" + t + "/b", "prog", t + "/b/prog"},   // and a folder that cannot be read
-      {rel + "/a", "prog", rel + "/a/prog"},              // a relative entry as written
+      {rel + "/a", "prog", here + "/" + rel + "/a/prog"}, // a relative entry from our folder, made absolute
       {t + "/a", "nosuch", ""},
       {t + "/a", "a/prog", ""},                           // a name with a folder is not searched
       {t + "/a", "", ""},
