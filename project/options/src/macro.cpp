@@ -416,6 +416,7 @@ struct NativeOptionLists::State {
         char* to = space(n);
         *to++ = '"';
         for (std::string_view v : {p.a, p.b, p.c}) {
+          if (v.empty()) continue;  // an empty piece may have no bytes at all
           std::memcpy(to, v.data(), v.size());
           to += v.size();
         }

@@ -639,6 +639,7 @@ void NativeOptionPaths::AppendName(std::string& out, std::string_view name, std:
     for (std::string_view v : pieces) size += v.size();
     out.resize(at + size);
     for (std::string_view v : pieces) {
+      if (v.empty()) continue;  // an empty piece may have no bytes at all
       std::memcpy(out.data() + at, v.data(), v.size());
       at += v.size();
     }
