@@ -106,6 +106,18 @@ namespace {
 
 using namespace kzanalyser;
 
+// The key names the script's msgkey and rowkey steps press.
+const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> kScriptKeys = {
+    {"Down", {Qt::Key_Down, Qt::NoModifier}},         {"Up", {Qt::Key_Up, Qt::NoModifier}},
+    {"Left", {Qt::Key_Left, Qt::NoModifier}},         {"Home", {Qt::Key_Home, Qt::NoModifier}},
+    {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}},     {"ShiftEnd", {Qt::Key_End, Qt::ShiftModifier}},
+    {"CtrlEnd", {Qt::Key_End, Qt::ControlModifier}},  {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+    {"Return", {Qt::Key_Return, Qt::NoModifier}},     {"AltReturn", {Qt::Key_Return, Qt::AltModifier}},
+    {"Escape", {Qt::Key_Escape, Qt::NoModifier}},     {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+    {"ShiftF10", {Qt::Key_F10, Qt::ShiftModifier}},   {"CtrlC", {Qt::Key_C, Qt::ControlModifier}},
+    {"CtrlA", {Qt::Key_A, Qt::ControlModifier}},
+};
+
 // --shots DIR: a shot named without a folder or extension goes there as
 // NAME.png (and is reported with its size); --max-extent N: a picture wider
 // or taller than N pixels is scaled down to fit, and N is the program-wide
@@ -1578,15 +1590,8 @@ struct Probe {
       return {};
     }
     if (verb == "msgkey" && w.size() == 1) {
-      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-          {"Down", {Qt::Key_Down, Qt::NoModifier}},       {"Up", {Qt::Key_Up, Qt::NoModifier}},
-          {"Home", {Qt::Key_Home, Qt::NoModifier}},       {"ShiftEnd", {Qt::Key_End, Qt::ShiftModifier}},
-          {"CtrlEnd", {Qt::Key_End, Qt::ControlModifier}}, {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}},
-          {"Return", {Qt::Key_Return, Qt::NoModifier}},   {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
-          {"CtrlC", {Qt::Key_C, Qt::ControlModifier}},    {"CtrlA", {Qt::Key_A, Qt::ControlModifier}},
-      };
-      auto k = keys.find(w[0]);
-      if (k == keys.end()) return "msgkey KEY";
+      auto k = kScriptKeys.find(w[0]);
+      if (k == kScriptKeys.end()) return "msgkey KEY";
       pane->setFocus();
       QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
       QApplication::sendEvent(pane, &press);
@@ -1645,14 +1650,8 @@ struct Probe {
       return {};
     }
     if (verb == "rowkey" && w.size() == 2) {
-      static const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-          {"Down", {Qt::Key_Down, Qt::NoModifier}},     {"Up", {Qt::Key_Up, Qt::NoModifier}},
-          {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
-          {"Return", {Qt::Key_Return, Qt::NoModifier}}, {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
-          {"AltReturn", {Qt::Key_Return, Qt::AltModifier}}, {"ShiftF10", {Qt::Key_F10, Qt::ShiftModifier}},
-      };
-      auto k = keys.find(w[1]);
-      if (k == keys.end()) return "rowkey project|stack KEY";
+      auto k = kScriptKeys.find(w[1]);
+      if (k == kScriptKeys.end()) return "rowkey project|stack KEY";
       QKeyEvent press(QEvent::KeyPress, k->second.first, k->second.second);
       QApplication::sendEvent(tree, &press);
       QApplication::processEvents();
