@@ -3,14 +3,23 @@
 
   pair.py ROUNDS CORE_A CORE_B NAME_A NAME_B -- COMMAND_A... -- COMMAND_B...
 
-Every round runs A, then B (one unrecorded run of each first, so that both
-find the source in the page cache). A run is timed by the kernel's own
-accounting of the child (wait4: user and system time to the microsecond,
-peak resident size) and by a monotonic clock for the wall time. It prints
-one line per round with the ratios of that round (A / B: below 1, A is the
-faster), then the minimum and median of each figure and of the per-round
-ratios, and the highest per-round ratio (the one a target "in every round"
-is held to). A failed run prints its last output line and exits 1.
+A run is timed by the kernel's own accounting of the child (wait4: user and
+system time to the microsecond, peak resident size) and by a monotonic clock
+for the wall time. Both commands run once unrecorded first, so that both find
+the source in the page cache.
+
+Every round runs A, then B, REPS times in turn (environment PAIR_REPS,
+default 3). The round's ratio (A / B: below 1, A is the faster) compares the
+two tools' minimum within that round: each tool's best of its REPS runs,
+taken in turn with the other's within seconds, so that a swing of the shared
+machine that slows one run of one tool does not decide the round; the ratio
+still says how one tool's time stands to the other's. The first pair of each round alone
+gives the figure of a single run apiece (the per-round ratio as it was
+measured before, printed beside it as "single"). It prints one line per
+round, then the minimum and median over the rounds of each tool's best
+figures and of the per-round ratios, and the highest per-round ratio (the
+one a target "in every round" is held to). Peak memory is the highest of all
+runs. A failed run prints its last output line and exits 1.
 """
 import os
 import statistics
@@ -44,6 +53,12 @@ def run(core, argv, log):
             "wall": wall, "kib": ru.ru_maxrss}
 
 
+def best(runs):
+    """A round's figures of one tool: the minimum of each over its runs."""
+    return {k: min(r[k] for r in runs) for k in ("user", "sys", "cpu", "wall")} | {
+        "kib": max(r["kib"] for r in runs)}
+
+
 def main():
     rounds, core_a, core_b, name_a, name_b = sys.argv[1:6]
     rest = sys.argv[6:]
@@ -52,18 +67,25 @@ def main():
     cut = rest.index("--", 1)
     cmd_a, cmd_b = rest[1:cut], rest[cut + 1:]
     rounds, core_a, core_b = int(rounds), int(core_a), int(core_b)
+    reps = max(1, int(os.environ.get("PAIR_REPS", "5")))
     run(core_a, cmd_a, "a.log")
     run(core_b, cmd_b, "b.log")
-    ra, rb = [], []
+    ra, rb, single = [], [], []
+    print("  %d rounds of %d runs of each in turn; a round's figure: each tool's minimum" % (rounds, reps))
     for i in range(rounds):
-        a = run(core_a, cmd_a, "a.log")
-        b = run(core_b, cmd_b, "b.log")
+        runs_a, runs_b = [], []
+        for _ in range(reps):
+            runs_a.append(run(core_a, cmd_a, "a.log"))
+            runs_b.append(run(core_b, cmd_b, "b.log"))
+        a, b = best(runs_a), best(runs_b)
         ra.append(a)
         rb.append(b)
+        single.append({k: runs_a[0][k] / runs_b[0][k] for k in ("cpu", "wall")})
         print("  round %d: %s cpu %.3f s (user %.3f, sys %.3f) wall %.3f | %s cpu %.3f s (user %.3f, sys %.3f) wall %.3f"
-              " | ratio cpu %.2f, wall %.2f" % (
+              " | ratio cpu %.2f, wall %.2f (single cpu %.2f)" % (
                   i + 1, name_a, a["cpu"], a["user"], a["sys"], a["wall"],
-                  name_b, b["cpu"], b["user"], b["sys"], b["wall"], a["cpu"] / b["cpu"], a["wall"] / b["wall"]))
+                  name_b, b["cpu"], b["user"], b["sys"], b["wall"], a["cpu"] / b["cpu"], a["wall"] / b["wall"],
+                  single[-1]["cpu"]))
 
     def line(name, r):
         def mm(k):
@@ -78,6 +100,9 @@ def main():
         per = [a[k] / b[k] for a, b in zip(ra, rb)]
         print("ratio %s (%s / %s) per round: min %.2f, median %.2f, max %.2f" % (
             k, name_a, name_b, min(per), statistics.median(per), max(per)))
+        one = [s[k] for s in single]
+        print("  single runs (%s, first pair of each round): min %.2f, median %.2f, max %.2f" % (
+            k, min(one), statistics.median(one), max(one)))
     print("ratio peak memory (%s / %s): %.2f" % (
         name_a, name_b, max(x["kib"] for x in ra) / max(x["kib"] for x in rb)))
 

@@ -1,4 +1,5 @@
-// The symbol table: hash chains with a last-symbol cache, definitions and
+// The symbol table: symbols in the order they were made, an index for the
+// look-ups with a last-symbol cache, definitions and
 // declarations, reference numbers, the resolution of imports and exports at
 // the end of the front end, and the phase check.
 #include "kzasm/symtab.h"
@@ -30,8 +31,13 @@ struct RefEntry {
   uint32_t line;
 };
 
-// The chains keep the order in which the walks (and so the object and the
-// listings) see the symbols; lookups go through an open-addressed index
+// The walks (and so the object and the listings) see the symbols chain by
+// chain of their hash (kSymChains chains), each chain in the order its
+// symbols were made. The table keeps only the order of making, one array
+// read from front to back, and sorts it into the walk's order when a walk
+// begins: chasing a symbol's successor in its chain was a cache miss per
+// symbol on a large source, in every walk and in every growth of the index.
+// Lookups go through an open-addressed index
 // that grows with the symbol count, so they stay short however many
 // symbols there are. A slot holds the symbol's address in its low 48 bits
 // and the low 16 bits of its name's hash above them, so that a probe
@@ -42,9 +48,31 @@ struct SymIndex {
   uint32_t bits = 0;
 };
 
+// An array of symbols that grows by doubling (large ones are mapped
+// apart, so that a growth moves the mapping instead of copying it).
+struct SymArray {
+  AsmSymbol** at = nullptr;
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+  void push(AsmSymbol* s) {
+    if (size == capacity) grow(capacity ? capacity * 2 : 1024);
+    at[size++] = s;
+  }
+  void grow(uint32_t n) {
+    auto* p = static_cast<AsmSymbol**>(std::realloc(at, sizeof(AsmSymbol*) * size_t{n}));
+    if (!p) ERfatal(901, nullptr);
+    at = p;
+    capacity = n;
+  }
+  void release() {
+    std::free(at);
+    *this = SymArray{};
+  }
+};
+
 struct SymTable {
-  AsmSymbol* heads[kSymChains] = {};
-  AsmSymbol* tails[kSymChains] = {};
+  SymArray made;  // every symbol, in the order it was made
+  SymArray walk_order;  // the walk's order, while a walk runs
   SymIndex index;
   AsmSymbol* last = nullptr;
   uint32_t count = 0;
@@ -53,8 +81,9 @@ struct SymTable {
   bool undef_error = true;  // -msymundef
   RefEntry* pages[kRefPages] = {};
   uint32_t refs = 0;
-  uint32_t walk_chain = 0;
-  AsmSymbol* walk = nullptr;
+  uint32_t walk_next = 0;    // index in walk_order of the walk's next symbol
+  uint32_t walk_count = 0;   // the symbol count walk_order was made for
+  bool walking = false;      // between SYMfirst and the walk's end
   bool (*position)(SymPosition&) = nullptr;
 };
 
@@ -99,8 +128,31 @@ void index_grow() {
   g_sym.index.slots = slots;
   g_sym.index.bits = bits;
   g_sym.index.mask = (1u << bits) - 1u;
-  for (uint32_t c = 0; c < kSymChains; ++c)
-    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) index_put(s);
+  const SymArray& made = g_sym.made;
+  for (uint32_t i = 0; i < made.size; ++i) index_put(made.at[i]);
+}
+
+// The symbols in the walk's order: by chain, each chain in the order of
+// making (a stable counting sort of the made array by chain).
+void sort_for_walk() {
+  const SymArray& made = g_sym.made;
+  SymArray& out = g_sym.walk_order;
+  if (out.capacity < made.size) out.grow(made.size);
+  out.size = made.size;
+  g_sym.walk_count = g_sym.count;
+  if (made.size == 0) return;
+  auto* chain = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * made.size));
+  auto* start = static_cast<uint32_t*>(std::calloc(kSymChains + 1, sizeof(uint32_t)));
+  if (!chain || !start) ERfatal(901, nullptr);
+  static_assert(kSymChains <= 65536, "a chain number fits 16 bits");
+  for (uint32_t i = 0; i < made.size; ++i) {
+    chain[i] = static_cast<uint16_t>(made.at[i]->hash % kSymChains);
+    ++start[chain[i] + 1];
+  }
+  for (uint32_t c = 1; c <= kSymChains; ++c) start[c] += start[c - 1];
+  for (uint32_t i = 0; i < made.size; ++i) out.at[start[chain[i]]++] = made.at[i];
+  std::free(start);
+  std::free(chain);
 }
 
 // Whether the symbol's name is the length bytes of name (short names
@@ -188,13 +240,7 @@ AsmSymbol* create(const char* name, uint32_t length, uint32_t hash) {
   AsmSymbol* s = new (MEMpool_alloc(sizeof(AsmSymbol))) AsmSymbol{};
   s->hash = hash;
   make_name(s->name, name, length);
-  const uint32_t chain = hash % kSymChains;
-  if (g_sym.tails[chain]) {
-    g_sym.tails[chain]->next = s;
-  } else {
-    g_sym.heads[chain] = s;
-  }
-  g_sym.tails[chain] = s;
+  g_sym.made.push(s);
   ++g_sym.count;
   // At most three quarters full.
   if (!g_sym.index.slots || g_sym.count > (g_sym.index.mask + 1) / 4 * 3) index_grow();
@@ -241,6 +287,8 @@ void SYMset_position_source(bool (*fn)(SymPosition& out)) { g_sym.position = fn;
 void SYMinit() {
   index_free();
   recent_clear();
+  g_sym.made.release();
+  g_sym.walk_order.release();
   auto position = g_sym.position;
   g_sym.~SymTable();
   new (&g_sym) SymTable{};
@@ -249,13 +297,15 @@ void SYMinit() {
 }
 
 void SYMfree() {
-  for (uint32_t c = 0; c < kSymChains; ++c) {
-    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) {
-      if (!name_in_pool(s->name)) TXTfree(s->name);
-      s->name = TextObject{};
-    }
-    g_sym.heads[c] = g_sym.tails[c] = nullptr;
+  for (uint32_t i = 0; i < g_sym.made.size; ++i) {
+    AsmSymbol* s = g_sym.made.at[i];
+    if (!name_in_pool(s->name)) TXTfree(s->name);
+    s->name = TextObject{};
   }
+  g_sym.made.release();
+  g_sym.walk_order.release();
+  g_sym.walk_next = g_sym.walk_count = 0;
+  g_sym.walking = false;
   g_sym.last = nullptr;
   g_sym.count = 0;
   index_free();
@@ -467,29 +517,46 @@ bool SYMnot_yet_defined(const AsmSymbol* sym) {
 }
 
 AsmSymbol* SYMfirst() {
-  g_sym.walk_chain = 0;
-  g_sym.walk = nullptr;
+  sort_for_walk();
+  g_sym.walk_next = 0;
+  g_sym.walking = true;
   return SYMnext();
 }
 
 AsmSymbol* SYMnext() {
-  for (;;) {
-    if (g_sym.walk) {
-      g_sym.walk = g_sym.walk->next;
-    }
-    while (!g_sym.walk) {
-      if (g_sym.walk_chain >= kSymChains) return nullptr;
-      g_sym.walk = g_sym.heads[g_sym.walk_chain++];
-    }
-    if (g_sym.walk->kind != kSymSection && g_sym.walk->kind != kSymRegister) return g_sym.walk;
+  SymArray& order = g_sym.walk_order;
+  if (!g_sym.walking) return nullptr;
+  if (g_sym.walk_count != g_sym.count && g_sym.walk_next > 0) {
+    // Symbols made during the walk: those of chains still ahead, and those
+    // behind the last one returned in its chain, are met as a walk along
+    // the chains would meet them.
+    const AsmSymbol* last = order.at[g_sym.walk_next - 1];
+    sort_for_walk();
+    uint32_t i = 0;
+    while (order.at[i] != last) ++i;
+    g_sym.walk_next = i + 1;
   }
+  // Symbols a few places ahead are fetched while this one is looked at.
+  constexpr uint32_t kAhead = 8;
+  while (g_sym.walk_next < order.size) {
+    if (g_sym.walk_next + kAhead < order.size) __builtin_prefetch(order.at[g_sym.walk_next + kAhead]);
+    AsmSymbol* s = order.at[g_sym.walk_next++];
+    if (s->kind != kSymSection && s->kind != kSymRegister) return s;
+  }
+  // The order is made again for the next walk.
+  g_sym.walking = false;
+  order.release();
+  return nullptr;
 }
 
 void SYMend_phase() {
   g_sym.imports = 0;
   g_sym.exports = 0;
-  for (uint32_t c = 0; c < kSymChains; ++c) {
-    for (AsmSymbol* s = g_sym.heads[c]; s; s = s->next) {
+  // Each symbol's outcome depends on its own fields alone: they are taken
+  // in the order of making.
+  {
+    for (uint32_t i = 0; i < g_sym.made.size; ++i) {
+      AsmSymbol* s = g_sym.made.at[i];
       if (s->kind >= kSymRegister) continue;
       const bool defined = s->kind != kSymUndefined && s->kind != kSymImport;
       const bool referenced = (s->flags & kSymFlagReferenced) != 0;

@@ -3,6 +3,8 @@
 // limit, and the phase-error text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,63 @@ TEST_F(SymtabTest, NamesOfEveryLengthKeepTheirTexts) {
   AsmSymbol* again = nullptr;
   EXPECT_EQ(SYMenter(names[3].c_str(), &again), 0);
   EXPECT_EQ(std::string(TXTstr(again->name)), names[3]);
+}
+
+// The walks (and so the object's symbol records) meet the symbols chain
+// by chain of their hash, each chain in the order of making, registers and
+// section names passed over; a symbol made during a walk is met when its
+// chain is still ahead or it follows the current symbol in its chain.
+TEST_F(SymtabTest, WalksMeetSymbolsByChainInTheOrderOfMaking) {
+  auto chain = [](const AsmSymbol* s) { return s->hash % kSymChains; };
+  auto walk = [](std::vector<const AsmSymbol*>& out, const std::function<void(const AsmSymbol*)>& each) {
+    out.clear();
+    for (AsmSymbol* s = SYMfirst(); s; s = SYMnext()) {
+      out.push_back(s);
+      if (each) each(s);
+    }
+  };
+  std::vector<const AsmSymbol*> before;
+  walk(before, nullptr);
+  std::vector<AsmSymbol*> made;
+  for (int i = 0; i < 30000; ++i) {
+    AsmSymbol* s = nullptr;
+    ASSERT_EQ(SYMenter(("W" + std::to_string(i)).c_str(), &s), 0);
+    made.push_back(s);
+  }
+  EXPECT_EQ(SYMdef_register("WREG", 5, 0, 0), 0);
+  std::vector<const AsmSymbol*> expected(made.begin(), made.end());
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const AsmSymbol* a, const AsmSymbol* b) { return chain(a) < chain(b); });
+  std::vector<const AsmSymbol*> seen;
+  walk(seen, nullptr);
+  std::vector<const AsmSymbol*> ours;
+  for (const AsmSymbol* s : seen)
+    if (TXTstr(s->name)[0] == 'W') ours.push_back(s);
+  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(seen.size(), before.size() + made.size()) << "the register is passed over";
+  // Made during a walk, at the first symbol of a chain in the middle: a
+  // name of an earlier chain is not met, one of a later chain and one of
+  // the same chain are.
+  const AsmSymbol* at = expected[expected.size() / 2];
+  std::string earlier, later, same;
+  for (int i = 0; earlier.empty() || later.empty() || same.empty(); ++i) {
+    const std::string n = "X" + std::to_string(i);
+    const uint32_t c = SYMhash(n.c_str(), static_cast<uint32_t>(n.size())) % kSymChains;
+    if (c < chain(at) && earlier.empty()) earlier = n;
+    if (c > chain(at) && later.empty()) later = n;
+    if (c == chain(at) && same.empty()) same = n;
+  }
+  walk(seen, [&](const AsmSymbol* s) {
+    if (s != at) return;
+    for (const std::string& n : {earlier, later, same}) ASSERT_EQ(SYMenter(n.c_str(), nullptr), 0);
+  });
+  auto met = [&](const std::string& n) {
+    return std::find(seen.begin(), seen.end(), SYMfind_name(n.c_str())) != seen.end();
+  };
+  EXPECT_FALSE(met(earlier));
+  EXPECT_TRUE(met(later));
+  EXPECT_TRUE(met(same));
+  EXPECT_EQ(SYMnext(), nullptr) << "a finished walk stays finished";
 }
 
 TEST_F(SymtabTest, DefinitionsAndReferences) {

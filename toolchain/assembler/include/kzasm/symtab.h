@@ -42,7 +42,6 @@ inline constexpr uint8_t kSymFlagDirective = 0x80;  // defined by a definition d
 inline constexpr uint32_t kSymChains = 10007;
 
 struct AsmSymbol {
-  AsmSymbol* next = nullptr;  // hash chain
   uint32_t hash = 0;
   uint32_t kind = kSymUndefined;
   uint8_t flags = 0;
