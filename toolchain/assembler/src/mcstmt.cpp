@@ -152,7 +152,9 @@ class Packer {
     if (used_ < kPackMax) buf_[used_++] = static_cast<uint8_t>(b);
     else ok_ = false;
   }
-  // A group of n bytes (at most 24).
+  // A group of n bytes (at most 24). Raw holds whole words: the bytes past
+  // n up to the next multiple of 8 are there and zero (a zero byte takes
+  // no place), so that each word is read in one load.
   void group(const uint8_t* raw, size_t n) {
     const size_t masks = (n + 7) / 8;
     if (!ok_ || used_ + masks + n > kPackMax) {
@@ -162,8 +164,8 @@ class Packer {
     uint8_t* mask = buf_ + used_;
     used_ += masks;
     for (size_t m = 0; m < masks; ++m) {
-      uint64_t w = 0;
-      std::memcpy(&w, raw + m * 8, n - m * 8 < 8 ? n - m * 8 : 8);
+      uint64_t w;
+      std::memcpy(&w, raw + m * 8, 8);
       const uint32_t bits = nonzero_bytes(w);
       mask[m] = static_cast<uint8_t>(bits);
       for (uint32_t b = bits; b; b &= b - 1) buf_[used_++] = raw[m * 8 + std::countr_zero(b)];
@@ -383,11 +385,11 @@ void pack_operand(Packer& p, const OperandDescriptor& d) {
     p.byte(d.mode);
   } else {
     p.byte(kFormGeneral);
-    uint8_t raw[12] = {d.form, d.count, d.depth, d.mode, d.group};
+    uint8_t raw[16] = {d.form, d.count, d.depth, d.mode, d.group};  // 12 bytes in two words
     put_value(raw + 5, d.reg);
     put_value(raw + 7, d.mask);
     raw[11] = static_cast<uint8_t>((d.expr ? 1u : 0u) | (d.terms ? 2u : 0u));
-    p.group(raw, sizeof raw);
+    p.group(raw, 12);
     if (d.expr) pack_expr(p, *d.expr);
   }
   for (const OperandTerm* t = d.terms; t && p.ok(); t = t->next) pack_term(p, *t);
