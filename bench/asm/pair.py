@@ -9,14 +9,14 @@ for the wall time. Both commands run once unrecorded first, so that both find
 the source in the page cache.
 
 Every round runs A, then B, REPS times in turn (environment PAIR_REPS,
-default 3). The round's ratio (A / B: below 1, A is the faster) compares the
+default 5). The round's ratio (A / B: below 1, A is the faster) compares the
 two tools' minimum within that round: each tool's best of its REPS runs,
 taken in turn with the other's within seconds, so that a swing of the shared
 machine that slows one run of one tool does not decide the round; the ratio
-still says how one tool's time stands to the other's. The first pair of each round alone
-gives the figure of a single run apiece (the per-round ratio as it was
-measured before, printed beside it as "single"). It prints one line per
-round, then the minimum and median over the rounds of each tool's best
+still says how one tool's time stands to the other's. The first pair of each
+round alone gives the figure of a single run apiece (the per-round ratio as
+it was measured before, printed beside it as "single"). It prints one line
+per round, then the minimum and median over the rounds of each tool's best
 figures and of the per-round ratios, and the highest per-round ratio (the
 one a target "in every round" is held to). Peak memory is the highest of all
 runs. A failed run prints its last output line and exits 1.
