@@ -94,8 +94,9 @@ class CMultiSelItem : public QTreeWidgetItem {
 
  private:
   // Tells the view the item changed (nothing while it is in none). An item
-  // holding no role value of Qt's counts no column, and Qt's own
-  // emitDataChanged would tell nothing.
+  // holding no role value of Qt's counts no column: Qt's own
+  // emitDataChanged would end the changed range on an invalid index, and
+  // the view would keep measuring rows afresh on every later change.
   void Changed();
   CMultiSelTreeCtrl* tree_;
   bool treeIcon_ = false;
