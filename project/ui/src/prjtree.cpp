@@ -63,12 +63,21 @@ bool is_user_folder(const CPrjFileItem* o) {
   return f && f->IsUserFolder();
 }
 
+// The active configuration of the project above an object. A member's
+// owner is the project that expands its macros (the model's projects are
+// its only owners of that kind): found without a type look-up.
+kzprj::CPrjConfig* active_config_above(CPrjFileItem* o) {
+  if (kzprj::ProjectContext* m = o->GetMacroProject(); m && static_cast<kzprj::CPrjObject*>(m) == o->GetParentObject())
+    return m->GetActiveConfig();
+  CPrjProject* p = project_above(o);
+  return p ? p->GetActiveConfig() : nullptr;
+}
+
 // The state of a model object in its project's active configuration.
 int member_state(CPrjFileItem* o) {
   if (!o) return 0;
   const int k = o->GetFileKind();
-  CPrjProject* p = project_above(o);
-  kzprj::CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+  kzprj::CPrjConfig* c = active_config_above(o);
   switch (k) {
     case 1: case 2: case 3: case 4: case 5: case 14: {
       if (!c) return 0;
@@ -376,6 +385,11 @@ CPrjFileItem* CPrjPageTreeCtrl::GetItemData(kzprj::TreeItem node) { return Objec
 void CPrjPageTreeCtrl::SortChildren(kzprj::TreeItem node) {
   Item* parent = ItemOf(node);
   if (!parent || parent->childCount() < 2) return;
+  // Children inserted at their rank are mostly in order already.
+  bool sorted = true;
+  for (int i = 1, n = parent->childCount(); i < n && sorted; ++i)
+    sorted = !ranks_before(parent->child(i), parent->child(i - 1));
+  if (sorted) return;
   std::vector<Item*> kids;
   for (int i = 0; i < parent->childCount(); ++i) kids.push_back(parent->child(i));
   if (std::is_sorted(kids.begin(), kids.end(), ranks_before)) return;
