@@ -241,6 +241,7 @@ CMultiSelTreeCtrl::Item* CMultiSelTreeCtrl::InsertTreeItem(const QString& text, 
 }
 
 void CMultiSelTreeCtrl::ItemChanged(Item* item) {
+  if (!item || item->treeWidget() != this) return;
   const QModelIndex first = indexFromItem(item, 0);
   if (!first.isValid()) return;
   const QModelIndex last = first.siblingAtColumn(columnCount() - 1);
