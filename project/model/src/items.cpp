@@ -2,6 +2,10 @@
 // their per-configuration records, and configuration links.
 #include "kzprj/items.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "model_util.h"
@@ -205,37 +209,80 @@ CPrjMember::CPrjMember(ProjectContext* project, const std::string& path, int kin
 
 CPrjMember::CPrjMember(ProjectContext* project, const CPrjFilePath& path, int kind, int config_count)
     : CPrjFileItem(project, path, kind),
-      // The path's file name is the item's (both split off at the last "\").
-      output_name_(kzopt::SplitPathParts(GetFileName(), kzopt::kPartName)),
-      records_(static_cast<size_t>(config_count > 0 ? config_count : 0)) {}
+      // The path's file name is the item's (both split off at the last "").
+      output_name_(kzopt::PathNamePart(GetFileName())),
+      store_(project ? project->GetMemberStore() : nullptr) {
+  for (int i = 0; i < config_count; ++i) records_.push_back(nullptr);
+}
 
 CPrjMember::~CPrjMember() {
-  for (auto& r : records_) r.reset();
-  records_.clear();
+  // Each record leaves its configuration's lists while the slot is empty.
+  for (int i = 0; i < records_.size(); ++i) {
+    CPrjMemberConfig* r = records_[i];
+    records_[i] = nullptr;
+    DropRecord(r);
+  }
+}
+
+void CPrjMember::RecordSlots::push_back(CPrjMemberConfig* r) {
+  if (size_ == capacity_) {
+    const int grown = capacity_ * 2;
+    auto more = std::make_unique<CPrjMemberConfig*[]>(static_cast<size_t>(grown));
+    std::copy(data(), data() + size_, more.get());
+    heap_ = std::move(more);
+    capacity_ = grown;
+  }
+  data()[size_++] = r;
+}
+
+void CPrjMember::RecordSlots::erase(int i) {
+  CPrjMemberConfig** d = data();
+  std::copy(d + i + 1, d + size_, d + i);
+  d[--size_] = nullptr;
+}
+
+CPrjMemberConfig* CPrjMember::NewRecord(CPrjConfig* config) {
+  if (!store_) return new CPrjMemberConfig(config);
+  void* place = store_->records().Take();
+  try {
+    return new (place) CPrjMemberConfig(config);
+  } catch (...) {
+    store_->records().Give(place);
+    throw;
+  }
+}
+
+void CPrjMember::DropRecord(CPrjMemberConfig* r) {
+  if (!r) return;
+  if (!store_) {
+    delete r;
+    return;
+  }
+  r->~CPrjMemberConfig();
+  store_->records().Give(r);
 }
 
 CPrjMemberConfig* CPrjMember::GetConfigRecord(int i) const {
-  return i >= 0 && i < GetConfigRecordCount() ? records_[static_cast<size_t>(i)].get() : nullptr;
-}
-
-void CPrjMember::SetConfigRecord(int i, std::unique_ptr<CPrjMemberConfig> r) {
-  if (i >= 0 && i < GetConfigRecordCount()) records_[static_cast<size_t>(i)] = std::move(r);
+  return i >= 0 && i < GetConfigRecordCount() ? records_[i] : nullptr;
 }
 
 int CPrjMember::AddConfigRecord(int i, CPrjConfig* config) {
   if (i < 0 || i >= GetConfigRecordCount()) return 0;
-  auto r = std::make_unique<CPrjMemberConfig>(config);
+  CPrjMemberConfig* r = NewRecord(config);
   r->kind = kind_;
-  records_[static_cast<size_t>(i)] = std::move(r);
+  CPrjMemberConfig* old = records_[i];
+  records_[i] = r;
+  DropRecord(old);
   return 1;
 }
 
 int CPrjMember::CopyConfigRecord(int i, CPrjConfig* config) {
   if (i < 0 || i >= GetConfigRecordCount()) return -1;
-  const CPrjMemberConfig* src = records_[static_cast<size_t>(i)].get();
-  auto r = std::make_unique<CPrjMemberConfig>(config);
+  const CPrjMemberConfig* src = records_[i];
+  CPrjMemberConfig* r = NewRecord(config);
   r->kind = kind_;
   r->linked = src ? src->linked : 1;
+  records_.push_back(r);
   if (src && src->dependencies) {
     r->dependencies = std::make_unique<kzsys::PtrList<CPrjConfigItem>>();
     for (auto p = src->dependencies->GetHeadPosition(); p;) {
@@ -245,7 +292,6 @@ int CPrjMember::CopyConfigRecord(int i, CPrjConfig* config) {
         r->dependencies->AddTail(found);
     }
   }
-  records_.push_back(std::move(r));
   return GetConfigRecordCount() - 1;
 }
 
@@ -253,9 +299,10 @@ int CPrjMember::RemoveConfigRecord(int i) {
   if (i < 0 || i >= GetConfigRecordCount()) return 0;
   // The slot is emptied before the record goes, so that the configuration's
   // calls back into this member find no record, then the slot is removed.
-  std::unique_ptr<CPrjMemberConfig> r = std::move(records_[static_cast<size_t>(i)]);
-  r.reset();
-  records_.erase(records_.begin() + i);
+  CPrjMemberConfig* r = records_[i];
+  records_[i] = nullptr;
+  DropRecord(r);
+  records_.erase(i);
   return 1;
 }
 
@@ -343,6 +390,71 @@ CPrjConfigItem* CPrjMember::GetNextDependency(int i, ListPos& pos) const {
   CPrjConfigItem* d = kzsys::PtrList<CPrjConfigItem>::GetNext(p);
   pos = p;
   return d;
+}
+
+// Places and the store.
+
+CPrjPlaces::CPrjPlaces(size_t size) {
+  // Every place holds the free list's link and keeps the strictest alignment.
+  constexpr size_t a = alignof(std::max_align_t);
+  size_ = (std::max(size, sizeof(void*)) + a - 1) / a * a;
+}
+
+CPrjPlaces::~CPrjPlaces() = default;
+
+void* CPrjPlaces::Take() {
+  if (free_) {
+    void* p = free_;
+    free_ = *static_cast<void**>(p);
+    return p;
+  }
+  if (blocks_.empty() || used_ == per_block_) {
+    // Blocks grow from 16 places to 128: a small project stays small, and
+    // a block stays small enough for the heap to reuse it after a project
+    // closed (a block of its own mapping would be new pages each time). A
+    // place is written by its object's constructor: no zeroing first.
+    per_block_ = per_block_ ? std::min<size_t>(per_block_ * 2, 128) : 16;
+    blocks_.emplace_back(new std::byte[size_ * per_block_]);
+    used_ = 0;
+  }
+  return blocks_.back().get() + size_ * used_++;
+}
+
+void CPrjPlaces::Give(void* place) {
+  if (!place) return;
+  *static_cast<void**>(place) = free_;
+  free_ = place;
+}
+
+CPrjMemberStore::CPrjMemberStore() : members_(sizeof(CPrjMember)), records_(sizeof(CPrjMemberConfig)) {}
+CPrjMemberStore::~CPrjMemberStore() = default;
+
+CPrjMember* CPrjMemberStore::MakeMember(ProjectContext* project, const CPrjFilePath& path, int kind,
+                                        int config_count) {
+  void* place = members_.Take();
+  try {
+    return new (place) CPrjMember(project, path, kind, config_count);
+  } catch (...) {
+    members_.Give(place);
+    throw;
+  }
+}
+
+CPrjMember* CPrjMemberStore::MakeMember(ProjectContext* project, const std::string& path, int kind,
+                                        int config_count) {
+  void* place = members_.Take();
+  try {
+    return new (place) CPrjMember(project, path, kind, config_count);
+  } catch (...) {
+    members_.Give(place);
+    throw;
+  }
+}
+
+void CPrjMemberStore::DestroyMember(CPrjMember* member) {
+  if (!member) return;
+  member->~CPrjMember();
+  members_.Give(member);
 }
 
 std::unique_ptr<CPrjFileItem> CreateMember(ProjectContext* project, const std::string& path, int kind,

@@ -325,6 +325,7 @@ std::string ProjectContext::GetOptionDataFileText() const { return ""; }
 void ProjectContext::SetOptionDataChanged() {}
 void ProjectContext::NotifyManagerInfo(int, CPrjConfig*) {}
 CPrjMemberTable* ProjectContext::GetMemberTable() const { return nullptr; }
+CPrjMemberStore* ProjectContext::GetMemberStore() const { return nullptr; }
 TreeItem ProjectContext::GetProjectNode() const { return nullptr; }
 TreeItem ProjectContext::GetDependencyFolderNode() const { return nullptr; }
 TreeItem ProjectContext::GetSetupFolderNode() const { return nullptr; }

@@ -296,7 +296,7 @@ CPrjProject::~CPrjProject() {
     while (auto* p = memberTable->list().GetHeadPosition()) {
       CPrjFileItem* m = p->value;
       memberTable->RemoveFromTable(p);
-      delete m;
+      destroy_member(m);
     }
     memberTable.reset();
   }
@@ -509,8 +509,40 @@ int CPrjProject::ConvertToMultiConfig() {
 // Members.
 
 int CPrjProject::HashMemberName(const std::string& path) {
-  // The hash folds ASCII case itself, as EqualNoCase compares.
-  return static_cast<int>(kzsys::string_hash(kzopt::PathNamePart(path)) % static_cast<uint32_t>(kBuckets));
+  // string_hash of the name part (no drive, folders or extension), which
+  // folds ASCII case as EqualNoCase compares, in one pass over the bytes:
+  // the hash starts again after each "\" and is noted at each "." (where
+  // an extension would start); a double-byte character is taken whole.
+  const auto* b = reinterpret_cast<const unsigned char*>(path.data());
+  const size_t n = path.size();
+  size_t i = n >= 2 && b[1] == ':' && !kzsys::sjis_is_lead(b[0]) ? 2 : 0;
+  auto step = [](uint32_t h, unsigned char c) {
+    return h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  };
+  uint32_t h = 0, before_dot = 0;
+  bool dot = false;
+  while (i < n) {
+    unsigned char c = b[i];
+    if (c >= 0x81 && kzsys::sjis_is_lead(c) && i + 1 < n) {
+      h = step(step(h, c), b[i + 1]);
+      i += 2;
+      continue;
+    }
+    if (c == '\\') {
+      h = 0;
+      dot = false;
+    } else {
+      if (c == '.') {
+        before_dot = h;
+        dot = true;
+      } else if (c >= 'A' && c <= 'Z') {
+        c = static_cast<unsigned char>(c + ('a' - 'A'));
+      }
+      h = step(h, c);
+    }
+    ++i;
+  }
+  return static_cast<int>((dot ? before_dot : h) % static_cast<uint32_t>(kBuckets));
 }
 
 CPrjFolder* CPrjProject::as_folder(CPrjFileItem* item) {
@@ -684,20 +716,21 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
       return nullptr;
     }
   }
-  std::unique_ptr<CPrjFileItem> made;
+  // Members live in the project's store, other items on their own.
+  CPrjFileItem* m;
   if (!relative && IsMemberKind(kind) && member_path_as_made(path, this)) {
     // The path is the one a member of this project would make of its text:
     // taken over, its resolved directory with it.
-    made = std::make_unique<CPrjMember>(this, path, kind, GetConfigCount());
+    m = memberStore_.MakeMember(this, path, kind, GetConfigCount());
   } else {
     const std::string text = relative ? path.GetRelativeFilePath(0) : path.GetFilePathText();
-    made = CreateMember(this, text, kind, user_folder, GetConfigCount());
+    m = IsMemberKind(kind) ? memberStore_.MakeMember(this, text, kind, GetConfigCount())
+                           : CreateMember(this, text, kind, user_folder, GetConfigCount()).release();
   }
-  if (!made) {
+  if (!m) {
     ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
     return nullptr;
   }
-  CPrjFileItem* m = made.release();
   m->SetListPos(memberTable->AddToTable(m));
   m->SetHashPos(memberBuckets.Insert(index, m));
   place(m, folder);
@@ -723,8 +756,15 @@ int CPrjProject::RemoveMember(CPrjFileItem* m) {
   unplace(m);
   if (m == dependenciesFolder) dependenciesFolder = nullptr;
   if (m == debugFolder) debugFolder = nullptr;
-  delete m;
+  destroy_member(m);
   return 1;
+}
+
+void CPrjProject::destroy_member(CPrjFileItem* m) {
+  // Every member kind was made in the store (add_member), anything else on
+  // its own.
+  if (m && IsMemberKind(m->GetFileKind())) memberStore_.DestroyMember(static_cast<CPrjMember*>(m));
+  else delete m;
 }
 
 int CPrjProject::SetMemberDirectory(CPrjFileItem* m, CPrjPath& dir, int check) {

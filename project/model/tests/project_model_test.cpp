@@ -3,7 +3,10 @@
 // entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kzopt/lnk.h"
+#include "kzopt/paths.h"
 #include "kzprj/datfile.h"
 #include "kzprj/project.h"
 #include "kzprj/sections.h"
@@ -63,6 +66,107 @@ TEST_F(ProjectModel, WalksOverTheMemberTable) {
   while (CPrjFileItem* m = project.GetNextMemberOfKind(pos, kKindHeader)) headers.push_back(m->GetItemFileName());
   EXPECT_EQ(headers, (std::vector<std::string>{"e.h", "f.h"}));
   EXPECT_EQ(pos, nullptr);
+}
+
+// Members and their records live in the project's store: members removed
+// (their places reused by the next ones), added again, moved between
+// folders and to another project, and configurations copied and removed
+// (a third record slot outgrows the member's own two) keep every record
+// with its configuration and every configuration's list exact.
+TEST_F(ProjectModel, MembersStayExactThroughRemovalsAndConfigurations) {
+  CPrjConfig* debug = project.FindConfigByName("Debug");
+  ASSERT_NE(debug, nullptr);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("m" + std::to_string(i) + ".c");
+  std::vector<CPrjFileItem*> members;
+  for (const auto& n : names) members.push_back(add("src\\" + n));
+  ASSERT_EQ(std::count(members.begin(), members.end(), nullptr), 0);
+  ASSERT_NE(project.AddConfig("Release", debug), nullptr);
+  ASSERT_NE(project.AddConfig("Third", debug), nullptr);
+  CPrjConfig* release = project.FindConfigByName("Release");
+  CPrjConfig* third = project.FindConfigByName("Third");
+  ASSERT_TRUE(release && third);
+  auto records_match = [&](const std::vector<CPrjConfig*>& configs) {
+    ListPos pos = project.GetMemberListOfKind(kKindC);
+    int n = 0;
+    while (CPrjFileItem* m = project.GetNextMemberOfKind(pos, kKindC)) {
+      auto* member = static_cast<CPrjMember*>(m);
+      if (member->GetConfigRecordCount() != static_cast<int>(configs.size())) return -1;
+      for (size_t i = 0; i < configs.size(); ++i) {
+        CPrjMemberConfig* r = member->GetConfigRecord(static_cast<int>(i));
+        if (!r || r->config() != configs[i] || !member->GetConfigListPos(static_cast<int>(i))) return -1;
+      }
+      ++n;
+    }
+    for (CPrjConfig* c : configs)
+      if (c->GetConfigMemberCount() != n) return -1;
+    return n;
+  };
+  EXPECT_EQ(records_match({debug, release, third}), 300);
+
+  // Every other member removed, then added again into the freed places.
+  for (size_t i = 0; i < members.size(); i += 2) ASSERT_EQ(project.RemoveMember(members[i]), 1);
+  EXPECT_EQ(records_match({debug, release, third}), 150);
+  for (size_t i = 0; i < members.size(); i += 2) ASSERT_NE(members[i] = add("src\\" + names[i]), nullptr);
+  EXPECT_EQ(records_match({debug, release, third}), 300);
+  for (const auto& n : names) EXPECT_NE(project.FindMemberByPath(dir.win() + "src\\" + n), nullptr) << n;
+
+  // The middle configuration goes: the later record moves down with its
+  // own flag.
+  members[1]->SetLinkedIn(1, 0);
+  members[1]->SetLinkedIn(2, 0);
+  ASSERT_EQ(project.RemoveConfig(release), 1);
+  EXPECT_EQ(records_match({debug, third}), 300);
+  EXPECT_EQ(members[1]->IsLinkedIn(1), 0);
+  EXPECT_EQ(members[1]->IsLinkedIn(0), 1);
+
+  // Moved into a folder that is then removed: the member stays, at the top.
+  CPrjFilePath fp("Drivers", "", 0, nullptr);
+  ListPos lp = project.AddMember(fp, kKindFolder, 1, 0, nullptr);
+  auto* drivers = static_cast<CPrjFolder*>(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
+  ASSERT_NE(drivers, nullptr);
+  ASSERT_EQ(project.MoveToFolder(members[3], drivers), 1);
+  EXPECT_EQ(project.GetItemFolder(members[3]), drivers);
+  ASSERT_EQ(project.RemoveMember(drivers), 1);
+  EXPECT_EQ(project.GetItemFolder(members[3]), nullptr);
+  EXPECT_EQ(records_match({debug, third}), 300);
+
+  // Moved to another project (added there, removed here), which then goes
+  // with its members.
+  {
+    test::TempDir other_dir;
+    CPrjProject other;
+    other.InitProject(nullptr, other_dir.win() + "q.prj");
+    ASSERT_EQ(other.CreateNewProject(0, other_dir.win(), "q.prj", "q.abs", "NOCHIP", other_dir.win() + "none.csv", 0, 1),
+              1);
+    CPrjFilePath moved(members[5]->GetItemFullPath(), other.GetProjectDirText(), 1, &other);
+    ListPos at = other.AddMember(moved, kKindC, 0, 0, nullptr);
+    ASSERT_NE(at, nullptr);
+    auto* there = static_cast<CPrjMember*>(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(at)));
+    EXPECT_EQ(there->GetConfigRecord(0)->config(), other.GetActiveConfig());
+    ASSERT_EQ(project.RemoveMember(members[5]), 1);
+    EXPECT_EQ(records_match({debug, third}), 299);
+    EXPECT_EQ(other.GetActiveConfig()->GetConfigMemberCount(), 1);
+    SetActiveProject(&project);
+  }
+  EXPECT_EQ(records_match({debug, third}), 299);
+}
+
+// A member is found by its name whatever the case of its letters, its
+// folder, drive or the dots before its extension.
+TEST_F(ProjectModel, MemberNamesAreFoundWhateverTheCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"src\\Main.C", "MAIN.c"},       {"x.y.Z", "D:\\other\\X.Y.z"}, {"noext", "NoExt"},
+      {".hidden", "lib\\.HIDDEN"},     {"\x83\x5c\x83\x41b.c", "\x83\x5c\x83\x41B.C"},
+      {"a\\b\\Deep.Name.Asm", "deep.name.asm"},
+  };
+  for (const auto& [stored, asked] : cases) {
+    ASSERT_NE(add(stored, kKindOther), nullptr) << stored;
+    CPrjFileItem* found = project.FindMember(asked, nullptr, -1, 0, nullptr, -1);
+    ASSERT_NE(found, nullptr) << stored << " as " << asked;
+    EXPECT_TRUE(kzopt::EqualNoCase(found->GetItemFileName(), kzopt::SplitPathParts(asked, kzopt::kPartName | kzopt::kPartExt)))
+        << asked;
+  }
 }
 
 // A directory added with its sub-directories: each sub-directory becomes a

@@ -44,8 +44,27 @@ QVariant CMultiSelItem::data(int column, int role) const {
     case Qt::DecorationRole:
       if (treeIcon_ && column == 0) return tree_->TreeIconPicture(icon);
       return QTreeWidgetItem::data(column, role);
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (column == 0) return label_;
+      return QTreeWidgetItem::data(column, role);
     default: return QTreeWidgetItem::data(column, role);
   }
+}
+
+void CMultiSelItem::setData(int column, int role, const QVariant& value) {
+  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) SetLabel(value.toString());
+  else QTreeWidgetItem::setData(column, role, value);
+}
+
+void CMultiSelItem::SetLabel(QString text) {
+  if (text == label_) return;
+  label_ = std::move(text);
+  Changed();
+}
+
+void CMultiSelItem::Changed() {
+  if (treeWidget()) tree_->ItemChanged(this);
 }
 
 CMultiSelTreeCtrl::CMultiSelTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
@@ -208,7 +227,7 @@ CMultiSelTreeCtrl::Item* CMultiSelTreeCtrl::InsertTreeItem(const QString& text, 
                                                            kzprj::CPrjFileItem* data, Item* parent, Item* after) {
   if (image == -1 && !after && !parent && text.isEmpty()) return nullptr;
   auto* i = new CMultiSelItem(this);
-  i->setText(0, text);
+  i->SetLabel(text);
   i->icon = image;
   i->object = data;
   if (parent) {
@@ -219,6 +238,14 @@ CMultiSelTreeCtrl::Item* CMultiSelTreeCtrl::InsertTreeItem(const QString& text, 
     insertTopLevelItem(at, i);
   }
   return i;
+}
+
+void CMultiSelTreeCtrl::ItemChanged(Item* item) {
+  if (!item || item->treeWidget() != this) return;
+  const QModelIndex first = indexFromItem(item, 0);
+  if (!first.isValid()) return;
+  const QModelIndex last = first.siblingAtColumn(columnCount() - 1);
+  emit model()->dataChanged(first, last.isValid() ? last : first);
 }
 
 std::vector<CMultiSelTreeCtrl::Item*> CMultiSelTreeCtrl::VisibleItems() const {

@@ -63,12 +63,21 @@ bool is_user_folder(const CPrjFileItem* o) {
   return f && f->IsUserFolder();
 }
 
+// The active configuration of the project above an object. A member's
+// owner is the project that expands its macros (the model's projects are
+// its only owners of that kind): found without a type look-up.
+kzprj::CPrjConfig* active_config_above(CPrjFileItem* o) {
+  if (kzprj::ProjectContext* m = o->GetMacroProject(); m && static_cast<kzprj::CPrjObject*>(m) == o->GetParentObject())
+    return m->GetActiveConfig();
+  CPrjProject* p = project_above(o);
+  return p ? p->GetActiveConfig() : nullptr;
+}
+
 // The state of a model object in its project's active configuration.
 int member_state(CPrjFileItem* o) {
   if (!o) return 0;
   const int k = o->GetFileKind();
-  CPrjProject* p = project_above(o);
-  kzprj::CPrjConfig* c = p ? p->GetActiveConfig() : nullptr;
+  kzprj::CPrjConfig* c = active_config_above(o);
   switch (k) {
     case 1: case 2: case 3: case 4: case 5: case 14: {
       if (!c) return 0;
@@ -96,6 +105,9 @@ int setup_type(const std::string& path) {
   if (v.empty() || std::sscanf(v.c_str(), "%X%c", &t, &extra) != 1) return -1;
   return static_cast<int>(t);
 }
+
+// Kinds whose picture shows the member's state in the active configuration.
+bool stated_kind(int k) { return (k >= 1 && k <= 5) || k == 14; }
 
 int member_image(CPrjFileItem* o, int state) {
   if (!o) return -1;
@@ -222,14 +234,18 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertItemAt(const QString& text, int 
   return i;
 }
 
-CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::MakeMemberItem(CPrjFileItem* object) {
+CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::MakeMemberItem(CPrjFileItem* object, bool offView) {
   if (!object) return nullptr;
-  const int icon = member_image(object, -1);
+  // Off the view the state waits: the project being read sets every
+  // member's picture once its configurations are read, and the node's
+  // attach settles any left.
+  const bool wait = offView && stated_kind(object->GetFileKind());
+  const int icon = member_image(object, wait ? 0 : -1);
   if (icon < 0) return nullptr;
   auto* made = new CMultiSelItem(this);
-  made->setText(0, q(file_part(object->GetItemFileName())));
+  made->SetLabel(q(file_part(object->GetItemFileName())));
   made->object = object;
-  // Icon and text before the item joins the view: one change signal.
+  made->statePending = wait;
   set_icon(made, icon);
   return made;
 }
@@ -254,7 +270,7 @@ void CPrjPageTreeCtrl::InsertSorted(Item* parent, Item* made) {
 
 CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFileItem* object) {
   if (!parent) return nullptr;
-  Item* made = MakeMemberItem(object);
+  Item* made = MakeMemberItem(object, DetachedTop(parent) != nullptr);
   if (made) InsertSorted(parent, made);
   return made;
 }
@@ -262,7 +278,7 @@ CPrjPageTreeCtrl::Item* CPrjPageTreeCtrl::InsertMemberItem(Item* parent, CPrjFil
 kzprj::TreeItem CPrjPageTreeCtrl::BuildItem(kzprj::TreeItem parent, CPrjFileItem* item) {
   Item* p = ItemOf(parent);
   if (!p) return nullptr;
-  Item* made = MakeMemberItem(item);
+  Item* made = MakeMemberItem(item, true);
   if (!made) return nullptr;
   detached_.push_back(made);
   pendingParents_.emplace_back(made, p);
@@ -283,14 +299,18 @@ void CPrjPageTreeCtrl::AttachItem(kzprj::TreeItem node) {
 }
 
 void CPrjPageTreeCtrl::ExpandLater(Item* node) {
-  std::vector<Item*> open;
-  std::function<void(Item*)> walk = [&](Item* i) {
+  // The node's subtree joined the view: the expansions asked meanwhile are
+  // done, and the pictures still waiting for their member's state drawn.
+  std::vector<Item*> open, walk{node};
+  while (!walk.empty()) {
+    Item* i = walk.back();
+    walk.pop_back();
     auto* m = static_cast<CMultiSelItem*>(i);
     if (m->expandLater) open.push_back(i);
     m->expandLater = false;
-    for (int n = 0; n < i->childCount(); ++n) walk(i->child(n));
-  };
-  walk(node);
+    if (m->statePending) RefreshItemImage(i, -1);
+    for (int n = i->childCount(); n-- > 0;) walk.push_back(i->child(n));
+  }
   for (Item* i : open) i->setExpanded(true);
 }
 
@@ -365,6 +385,11 @@ CPrjFileItem* CPrjPageTreeCtrl::GetItemData(kzprj::TreeItem node) { return Objec
 void CPrjPageTreeCtrl::SortChildren(kzprj::TreeItem node) {
   Item* parent = ItemOf(node);
   if (!parent || parent->childCount() < 2) return;
+  // Children inserted at their rank are mostly in order already.
+  bool sorted = true;
+  for (int i = 1, n = parent->childCount(); i < n && sorted; ++i)
+    sorted = !ranks_before(parent->child(i), parent->child(i - 1));
+  if (sorted) return;
   std::vector<Item*> kids;
   for (int i = 0; i < parent->childCount(); ++i) kids.push_back(parent->child(i));
   if (std::is_sorted(kids.begin(), kids.end(), ranks_before)) return;
@@ -390,6 +415,7 @@ void CPrjPageTreeCtrl::SetMemberImage(kzprj::TreeItem node, int state) { Refresh
 void CPrjPageTreeCtrl::RefreshItemImage(Item* item, int state) {
   CPrjFileItem* o = ObjectOf(item);
   if (!o) return;
+  static_cast<CMultiSelItem*>(item)->statePending = false;
   int icon = member_image(o, state);
   if (icon < 0) return;
   // A folder keeps its open or closed picture.

@@ -71,22 +71,36 @@ class CMultiSelItem : public QTreeWidgetItem {
  public:
   explicit CMultiSelItem(CMultiSelTreeCtrl* tree) : tree_(tree) {}
   QVariant data(int column, int role) const override;
+  // The label (column 0's text) is the item's own, not one of Qt's role
+  // values: setting it before the item joins a view costs no role list;
+  // set while in a view it tells the view as Qt's own value would.
+  void setData(int column, int role, const QVariant& value) override;
+  void SetLabel(QString text);
   // Icon index of the tree icons as the item's picture: drawn from the one
   // shared list when asked for, not stored in the item.
   void ShowTreeIcon(int index) {
     icon = index;
     treeIcon_ = true;
-    emitDataChanged();
+    Changed();
   }
   bool marked = false;
   bool dropHighlight = false;
   bool expandLater = false;
+  // The icon shows the member's kind alone until the member's state is
+  // known (made while its project is read, off the view).
+  bool statePending = false;
   int icon = -1;
   kzprj::CPrjFileItem* object = nullptr;
 
  private:
+  // Tells the view the item changed (nothing while it is in none). An item
+  // holding no role value of Qt's counts no column: Qt's own
+  // emitDataChanged would end the changed range on an invalid index, and
+  // the view would keep measuring rows afresh on every later change.
+  void Changed();
   CMultiSelTreeCtrl* tree_;
   bool treeIcon_ = false;
+  QString label_;
 };
 
 // A tree with a selection list: oldest first, an anchor for Shift ranges,
@@ -119,6 +133,8 @@ class CMultiSelTreeCtrl : public QTreeWidget {
   bool DeleteTreeItem(Item* item);
   bool FindItemText(const std::string& text, bool forward, bool matchCase);
   Item* InsertTreeItem(const QString& text, int image, kzprj::CPrjFileItem* data, Item* parent, Item* after);
+  // The view measures and paints the item's row again.
+  void ItemChanged(Item* item);
   // Moves the caret as the control's own act (the change counts as a
   // user's).
   void MoveCaret(Item* item);
@@ -226,8 +242,9 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
 
   Item* InsertMemberItem(Item* parent, kzprj::CPrjFileItem* object);
   // A member's node with its text and icon, in no parent; null when the
-  // object has no image.
-  Item* MakeMemberItem(kzprj::CPrjFileItem* object);
+  // object has no image. Off the view (offView) a member's state is left
+  // for later (RefreshItemImage, at the latest when the node joins the view).
+  Item* MakeMemberItem(kzprj::CPrjFileItem* object, bool offView = false);
   // made joins parent at its rank among the sorted children, after the
   // equal ones.
   void InsertSorted(Item* parent, Item* made);

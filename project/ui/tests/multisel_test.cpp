@@ -149,4 +149,35 @@ TEST(MultiSelTree, TheVariantDropsAClickWithoutTheFocus) {
   EXPECT_EQ(target.caret(), "A");
 }
 
+// The label is the item's own (Qt holds no role value and counts no column
+// for it): changed while the item is shown, as its picture too, the model
+// tells the view of the row; an item made off the view keeps its label.
+TEST(MultiSelTree, ALabelOrPictureChangedInTheViewIsTold) {
+  Window w(false);
+  auto* b = static_cast<kzprjmod::CMultiSelItem*>(w.items[1]);
+  const QModelIndex at = w.tree->model()->index(1, 0);
+  std::vector<int> told;
+  QObject::connect(w.tree->model(), &QAbstractItemModel::dataChanged, w.tree,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     // A range ending on an invalid index (no column) leaves
+                     // the view's row measure as it was.
+                     if (from.isValid() && to.isValid() && from.row() <= at.row() && at.row() <= to.row() &&
+                         from.parent() == at.parent())
+                       told.push_back(from.row());
+                   });
+  b->setText(0, "one\ntwo\nthree");
+  EXPECT_EQ(b->text(0), "one\ntwo\nthree");
+  EXPECT_EQ(told.size(), 1u);
+  b->SetLabel("one\ntwo\nthree");
+  EXPECT_EQ(told.size(), 1u);  // unchanged: nothing to tell
+  b->ShowTreeIcon(3);
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(b->data(0, kzprjmod::kRoleIcon).toInt(), 3);
+  auto* off = new kzprjmod::CMultiSelItem(w.tree);
+  off->SetLabel("E");
+  w.tree->addTopLevelItem(off);
+  EXPECT_EQ(off->text(0), "E");
+  EXPECT_EQ(w.tree->findItems("E", Qt::MatchExactly).size(), 1);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace kzprj {
 
 class CPrjConfig;
 class CPrjFileItem;
+class CPrjMemberStore;
 class CPrjMemberTable;
 
 using TreeItem = void*;
@@ -39,6 +40,8 @@ class ProjectContext : public CPrjObject {
   virtual void NotifyManagerInfo(int kind, CPrjConfig* config);
   // The members of the project grouped by kind; null when it keeps none.
   virtual CPrjMemberTable* GetMemberTable() const;
+  // Where the project's members keep their records (null: each its own).
+  virtual CPrjMemberStore* GetMemberStore() const;
   // The project's nodes in the project window (0 without one).
   virtual TreeItem GetProjectNode() const;
   virtual TreeItem GetDependencyFolderNode() const;

@@ -6,6 +6,7 @@
 // project's members grouped by kind; CPrjConfigLink is the counted record
 // through which configurations of other projects refer to a configuration.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -168,6 +169,42 @@ class CPrjMemberConfig : public CPrjObject {
   int kind = kKindNone;  // the member's kind, for the configuration's clean-up
 };
 
+// Fixed-size places taken from blocks of growing size: a place keeps its
+// address until it is given back, then the next Take reuses it; the blocks
+// go with the object.
+class CPrjPlaces {
+ public:
+  explicit CPrjPlaces(size_t size);
+  ~CPrjPlaces();
+  CPrjPlaces(const CPrjPlaces&) = delete;
+  CPrjPlaces& operator=(const CPrjPlaces&) = delete;
+  void* Take();
+  void Give(void* place);
+
+ private:
+  size_t size_;
+  size_t used_ = 0, per_block_ = 0;
+  void* free_ = nullptr;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+};
+
+// The storage of a project's members and of their per-configuration
+// records, owned by the project: one allocation serves many of them, and
+// a member or record removed leaves its place to the next one made. The
+// project destroys its members before the store goes.
+class CPrjMemberStore {
+ public:
+  CPrjMemberStore();
+  ~CPrjMemberStore();
+  CPrjMember* MakeMember(ProjectContext* project, const CPrjFilePath& path, int kind, int config_count);
+  CPrjMember* MakeMember(ProjectContext* project, const std::string& path, int kind, int config_count);
+  void DestroyMember(CPrjMember* member);
+  CPrjPlaces& records() { return records_; }
+
+ private:
+  CPrjPlaces members_, records_;
+};
+
 class CPrjMember : public CPrjFileItem {
  public:
   CPrjMember(ProjectContext* project, const std::string& path, int kind, int config_count);
@@ -178,14 +215,13 @@ class CPrjMember : public CPrjFileItem {
   void SetOutputName(const std::string& n) { output_name_ = n; }
   int GetConfigRecordCount() const { return static_cast<int>(records_.size()); }
   CPrjMemberConfig* GetConfigRecord(int index) const;
-  void SetConfigRecord(int index, std::unique_ptr<CPrjMemberConfig> record);
   int AddConfigRecord(int index, CPrjConfig* config);
   // Appends a copy of the record at index for config; the new slot's index,
   // -1 on failure.
   int CopyConfigRecord(int index, CPrjConfig* config);
   int RemoveConfigRecord(int index);
   // Appends an empty slot (a configuration added to the project).
-  void AddConfigSlot() { records_.emplace_back(); }
+  void AddConfigSlot() { records_.push_back(nullptr); }
   ListPos GetConfigListPos(int index) const;
   kzsys::PtrList<CPrjConfigItem>* GetDependencyList(int index);
 
@@ -206,8 +242,33 @@ class CPrjMember : public CPrjFileItem {
   CPrjConfigItem* GetNextDependency(int index, ListPos& pos) const override;
 
  private:
+  // One slot per configuration, the first two inside the member.
+  class RecordSlots {
+   public:
+    RecordSlots() = default;
+    RecordSlots(const RecordSlots&) = delete;
+    RecordSlots& operator=(const RecordSlots&) = delete;
+    int size() const { return size_; }
+    CPrjMemberConfig*& operator[](int i) { return data()[i]; }
+    CPrjMemberConfig* operator[](int i) const { return data()[i]; }
+    void push_back(CPrjMemberConfig* r);
+    // Takes slot i out, the later ones moving down.
+    void erase(int i);
+
+   private:
+    CPrjMemberConfig** data() { return heap_ ? heap_.get() : inline_; }
+    CPrjMemberConfig* const* data() const { return heap_ ? heap_.get() : inline_; }
+    CPrjMemberConfig* inline_[2] = {};
+    std::unique_ptr<CPrjMemberConfig*[]> heap_;
+    int size_ = 0, capacity_ = 2;
+  };
+  CPrjMemberConfig* NewRecord(CPrjConfig* config);
+  void DropRecord(CPrjMemberConfig* r);
+
   std::string output_name_;
-  std::vector<std::unique_ptr<CPrjMemberConfig>> records_;
+  // The project's store of records (null: records of their own).
+  CPrjMemberStore* store_;
+  RecordSlots records_;
 };
 
 // CreateMember: a member for kinds 1 to 5, 8, 11 and 14, a folder for 17,

@@ -184,6 +184,7 @@ class CPrjProject : public ProjectContext {
   std::string GetOptionDataFileText() const override { return GetDataFilePathText(); }
   void NotifyManagerInfo(int kind, CPrjConfig* config) override;
   CPrjMemberTable* GetMemberTable() const override { return memberTable.get(); }
+  CPrjMemberStore* GetMemberStore() const override { return &memberStore_; }
   TreeItem GetProjectNode() const override { return GetProjectTreeItem(); }
   TreeItem GetDependencyFolderNode() const override;
   TreeItem GetSetupFolderNode() const override;
@@ -312,6 +313,10 @@ class CPrjProject : public ProjectContext {
   void unplace(CPrjFileItem* item);
   static CPrjFolder* as_folder(CPrjFileItem* item);
 
+  // Where the members and their records live (it goes after them).
+  mutable CPrjMemberStore memberStore_;
+  // Destroys a member removed from the project's lists.
+  void destroy_member(CPrjFileItem* member);
   CPrjObject* workspace_ = nullptr;
   // The owner as a workspace, worked out once for each owner (every member
   // added marks the project and its workspace modified).
