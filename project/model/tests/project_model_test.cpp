@@ -157,7 +157,7 @@ TEST_F(ProjectModel, MembersStayExactThroughRemovalsAndConfigurations) {
 TEST_F(ProjectModel, MemberNamesAreFoundWhateverTheCase) {
   const std::pair<const char*, const char*> cases[] = {
       {"src\\Main.C", "MAIN.c"},       {"x.y.Z", "D:\\other\\X.Y.z"}, {"noext", "NoExt"},
-      {".hidden", "lib\\.HIDDEN"},     {"\x83\x5c\x83\x41b.c", "\x83\x5c\x83\x41B.C"},
+      {".hidden", "lib\\.HIDDEN"},     {"\x83\x5c\x83\x41" "b.c", "\x83\x5c\x83\x41" "B.C"},
       {"a\\b\\Deep.Name.Asm", "deep.name.asm"},
   };
   for (const auto& [stored, asked] : cases) {
