@@ -128,6 +128,9 @@ std::vector<NamedProgram> Loops() {
           {"trace, side exit", TraceLoop(kBge)}};
 }
 
+// A page boundary the stack tests map both sides of.
+constexpr uint32_t kStackEdge = kData + 0x10000;
+
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
@@ -138,6 +141,7 @@ struct Snapshot {
   uint32_t traceIndex, traceWrapped;
   std::vector<uint32_t> trace;  // the records written, four words each
   std::vector<uint32_t> direct;  // the words at 0x40..0x5F when the low page is mapped
+  std::vector<uint32_t> stack;   // the words around kStackEdge when its pages are mapped
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -180,6 +184,12 @@ Snapshot Take(uint32_t codeBytes) {
       uint8_t b[4] = {};
       ReadMemoryForDebugger(a, 4, b);
       s.direct.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    }
+  if (PageOf(kStackEdge) && PageOf(kStackEdge - 4))
+    for (uint32_t a = kStackEdge - 64; a < kStackEdge + 16; a += 4) {
+      uint8_t b[4] = {};
+      ReadMemoryForDebugger(a, 4, b);
+      s.stack.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
     }
   s.traceIndex = g.traceIndex;
   s.traceWrapped = g.traceWrapped;
@@ -996,6 +1006,58 @@ TEST(Translated, CallsAndFramesInBlocks) {
   EXPECT_EQ(g.r[3], 200u);
   EXPECT_EQ(g.r[7], 200u * 20);
   EXPECT_EQ(g.r[1], 100u + 100u * 3);
+}
+
+// Stack operations one after another in a block find each word from the
+// last one's page: pushes (ST RP, ST Ri, ENTER) going down and pops (LEAVE,
+// LD @R15+,Ri, LD @R15+,RP) going up, in a recursion whose call loops to
+// its own block and whose return mostly does too; each round starts the
+// stack at another place about a page boundary, so that the next word is
+// sometimes across it (the block leaves before that operation), and pushes
+// values that change with the round and the depth. Slices of every length
+// end inside and between the blocks.
+TEST(Translated, StackWordsAcrossAPageBoundary) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  auto call = [&](uint32_t to) { op({uint16_t(0xD800 | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))}); };
+  constexpr uint32_t kF = 0x40;
+  op({Ldi8(120, 4), Ldi8(3, 2)});                            // R4 rounds, R2 mask
+  const uint32_t loop = at();
+  op({Mov(4, 1), 0x8221, Lsl(2, 1)});                        // R1 = (R4 & 3) * 4
+  op({0x9F8F, uint16_t((kStackEdge - 4) >> 16), uint16_t(kStackEdge - 4)});  // LDI:32 #edge-4,R15
+  op({0xA61F, Ldi8(3, 0)});                                  // ADD R1,R15; LDI:8 #3,R0
+  call(kF), op({Mov(4, 5)});                                 // CALL:D f; MOV R4,R5
+  op({Add2(-1, 4), BccTo(kBne, at() + 2, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: RP, R5, a frame with R0 in it and R9 pushed; R5 steps for the next
+  // depth, R9 is the frame's address.
+  op({0x1781, 0x1705, 0x0F02, 0x1709});                      // ST RP,@-R15; ST R5,@-R15; ENTER #8; ST R9,@-R15
+  op({St14(-1, 0), Mov(14, 9), Add2(-1, 0)});                // ST R0,@(R14,-4); MOV R14,R9; ADD2 #-1,R0
+  const uint32_t beq = at();
+  op({0});
+  call(kF), op({Add(1, 5)});                                 // CALL:D f; ADD #1,R5
+  p[beq / 2] = BccTo(kBeq, beq, at());
+  op({Ld14(-1, 6), 0xA667, 0x0709, 0xA698});                 // LD @(R14,-4),R6; ADD R6,R7; LD @R15+,R9; ADD R9,R8
+  op({0x9F90, 0x0705, 0x0781, 0x9F20, 0xA658});              // LEAVE; LD @R15+,R5; LD @R15+,RP; RET:D; ADD R5,R8
+  const uint32_t bytes = at();
+  Compare("stack words", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(kStackEdge, kStackEdge + 0xFFFF, 3), kOk);
+    for (uint32_t n = 1; n <= 45; ++n) {
+      Go(n);
+      out.push_back(Take(bytes));
+    }
+    for (int k = 0; k < 30; ++k) {
+      Go(61);
+      out.push_back(Take(bytes));
+    }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[14], 0u);
+  EXPECT_EQ(g.r[7], 120u * 6);
 }
 
 // Conditional branches that skip forward inside a block (its machine code

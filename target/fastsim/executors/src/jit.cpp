@@ -585,6 +585,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // before an access: its jump back leaves the flags unmade (their
   // registers saved), and an exit before that operation makes them. j is
   // that operation.
+  // A call to the block's own entry and a return (to it, when the return
+  // address says so) loop back as a branch to its start does.
+  const bool selfCall = (lastExec == kExCall || lastExec == kExCallD) && ops[b->count - 1].imm == ops[0].pc &&
+                        g.pool[ops[b->count - 1].idx].target == b->entry;
+  const bool selfReturn = lastExec == kExRet || lastExec == kExRetD;
   uint32_t lazyUntil = 0;
   {
     uint32_t j = 0;
@@ -592,12 +597,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       Access acc;
       DmovPair m;
       if (SetsAllFlags(execs[j])) break;
-      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m)) j = b->count;
+      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m) &&
+          !IsStackTemplate(execs[j], ops[j]))
+        j = b->count;
       else ++j;
     }
-    const uint16_t last = b->count ? execs[b->count - 1] : 0;
-    if (j > 0 && j < b->count && IsBranchExec(last) && ops[b->count - 1].imm == ops[0].pc && !b->sideMask)
-      lazyUntil = j;
+    // The branches inside come after op j (no operation before it reads flags).
+    const bool loops = (IsBranchExec(lastExec) && ops[b->count - 1].imm == ops[0].pc) || selfCall || selfReturn;
+    if (j > 0 && j < b->count && loops) lazyUntil = j;
   }
   if (lazyUntil) x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(0);  // mov dword [rbp + lazyOn], 0
   // The body starts on 32 bytes: a loop to itself decodes from there.
@@ -1082,6 +1089,15 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else if (DmovPair m; DmovPairOf(exec, &m)) dst = int(m.reg);
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
+  // After a stack operation: rdx and rcx hold the page and the halfword of
+  // the word at R[reg] + off (the registers as it left them), the page's
+  // code looked at when it stored; the next stack operation right after it
+  // on the same page finds its word from them.
+  struct StackWord {
+    bool valid = false, stored = false;
+    uint32_t reg = 15;
+    int32_t off = 0;
+  } stack;
   // Where the way of an inner branch taken meets the way through: the
   // engine's flags and the cycles up to date, nothing kept in the host's
   // flags or from the last access.
@@ -1096,12 +1112,45 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     lazy = Lazy{};
     hostFlags = hostNZ = hostC = false;
     lastBase = -1;
+    stack.valid = false;
     for (Inner& in : inners)
       if (in.join == k && !in.label) in.label = x.here();
+  };
+  // Back to the block's own start (the cycles of the way there added): its
+  // record is the entry's. The count is taken first; an exit (with `code`)
+  // gives it back.
+  auto loopBack = [&](uint32_t code) {
+    x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
+    exitIf(0x82, code, 0, b->count);           // jb
+    x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
+    x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
+    exitIf(0x83, code, 0, b->count);           // jae
+    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
+    exitIf(0x85, code, 0, b->count);
+    // The start takes the flags from the engine unless it sets them
+    // first, or they stay unmade to the first operation that sets them.
+    if (lazyUntil && lazy.exec) {
+      auto save = [&](uint32_t n, size_t off) {
+        int h = hostOf[n];
+        if (h < 0) loadReg(kEax, n), h = kEax;
+        x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
+      };
+      const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
+      save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
+      if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
+      x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
+      backLazy = lazy;
+      lazy = Lazy{};
+    } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
+      flushFlags(dead);
+    }
+    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
+    x.jmpTo(body);
   };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
+    if (!IsStackTemplate(exec, o)) stack.valid = false;
     joinAt(k);
     flagsLive = !FlagsDeadAfter(b, ops, execs, k);
     Access acc;
@@ -1306,11 +1355,33 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         loadReg(kEax, 15);
         x.b({0x83, 0xE8, 0x04});  // sub eax, 4
       };
-      int a = kEax;
-      if (push) pushAddress();
-      else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
-      else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
-      wordAt(k, a, push);
+      // The word at R[baseReg] + off.
+      const uint32_t baseReg = exec == kExLeave ? 14 : 15;
+      const int32_t off = push ? -4 : 0, step = (off - stack.off) / 2;
+      if (stack.valid && stack.reg == baseReg && ((off - stack.off) & 1) == 0) {
+        // The halfword moves by step inside the page, else the block leaves.
+        if (step < 0) {
+          x.b({0x81, 0xE9}), x.d32(uint32_t(-step));  // sub ecx, -step
+          exitIf(0x82, k, pending);                   // jb: below the page
+        } else if (step > 0) {
+          x.b({0x81, 0xC1}), x.d32(uint32_t(step));     // add ecx, step
+          x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2);  // cmp ecx, last word
+          exitIf(0x87, k, pending);                      // ja: across the page's end
+        }
+        wordFlags(k, push);
+        if (push && !stack.stored) {
+          x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+          exitIf(0x85, k, pending);
+        }
+        stack.stored = stack.stored || push;
+      } else {
+        int a = kEax;
+        if (push) pushAddress();
+        else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
+        else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
+        wordAt(k, a, push);
+        stack.stored = push;
+      }
       if (push) {
         if (exec == kExEnter) loadReg(kEsi, 14);
         else if (exec == kExStPushDedicated) x.load(kEsi, rpOff);
@@ -1340,6 +1411,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       written(15);
       if (exec == kExLdPop) written(o.ra);
       lastBase = -1;
+      // The word as the registers now stand: a push's at R15, ENTER's at
+      // R15 + imm - 4, a pop's and LEAVE's at R15 - 4 (none when R15 was loaded).
+      stack.valid = !(exec == kExLdPop && o.ra == 15);
+      stack.reg = 15;
+      stack.off = exec == kExEnter ? int32_t(o.imm) - 4 : push ? 0 : -4;
       pending += exec == kExEnter || exec == kExLeave ? o.cycles + 1u : 1u;
       continue;
     }
@@ -1351,9 +1427,28 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const bool delayed = DelayedJump(exec), label = exec == kExCall || exec == kExCallD;
       const bool call = label || exec == kExCallReg || exec == kExCallRegD;
       hostFlags = hostNZ = hostC = false;
+      // The slot (a delayed one's) and the cycles: false when the slot has
+      // no template.
+      auto slotAndCycles = [&]() -> bool {
+        uint32_t cycles = pending + o.cycles;
+        if (delayed) {
+          guardLazy(slotExec, slotOp);
+          flagsLive = true;
+          if (!IsLogical(slotExec) && !IsShift(slotExec) && slotExec != kExMovRR && slotExec != kExNop &&
+              slotExec != kExLdi)
+            hostNZ = hostC = false;
+          if (!registerOp(slotExec, slotOp)) return false;
+          cycles += slotOp.cycles;
+          x.b({0x48, 0x83, 0x83}), x.d32(icOff), x.d8(0x01);  // add qword [rbx + instructions], 1
+        }
+        x.addCycles(cycles);
+        return true;
+      };
+      uint8_t* toSelf = nullptr;
       if (!label) {
         if (exec == kExRet || exec == kExRetD) x.load(kEax, rpOff);
         else loadReg(kEax, o.ra);
+        if (selfReturn) x.b({0x3D}), x.d32(ops[0].pc), toSelf = x.jcc(0x84);  // cmp eax, start; je
         x.b({0x89, 0x45, uint8_t(offsetof(JitRegs, jumpTarget))});  // mov [rbp + jumpTarget], eax
         x.b({0x89, 0xC1, 0xD1, 0xE9});                               // mov ecx, eax; shr ecx, 1
         x.b({0x81, 0xE1}), x.d32(kEntryTableSize - 1);               // and ecx, size - 1
@@ -1365,23 +1460,29 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         exitIf(0x85, k, pending);
       }
       if (call) x.b({0xC7, 0x83}), x.d32(rpOff), x.d32(o.pc + (delayed ? 4 : 2));  // mov dword [rbx + rp], return
-      uint32_t cycles = pending + o.cycles;
-      if (delayed) {
-        guardLazy(slotExec, slotOp);
-        flagsLive = true;
-        if (!IsLogical(slotExec) && !IsShift(slotExec) && slotExec != kExMovRR && slotExec != kExNop &&
-            slotExec != kExLdi)
-          hostNZ = hostC = false;
-        if (!registerOp(slotExec, slotOp)) {
-          if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
-          return nullptr;
-        }
-        cycles += slotOp.cycles;
-        x.b({0x48, 0x83, 0x83}), x.d32(icOff), x.d8(0x01);  // add qword [rbx + instructions], 1
+      const Lazy lazyBefore = lazy;
+      const bool hostFlagsBefore = hostFlags, liveBefore = flagsLive;
+      const int lastBaseBefore = lastBase;
+      bool made = slotAndCycles();
+      if (made && selfCall) loopBack(kJitTaken);
+      else if (made && label) chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+      else if (made) chain(~0u, kJitJump);
+      if (made && toSelf) {
+        // Back to this block, the destination kept for its exits.
+        Emitter::patch(toSelf, x.here());
+        lazy = lazyBefore;
+        hostFlags = hostFlagsBefore;
+        hostNZ = hostC = false;
+        flagsLive = liveBefore;
+        lastBase = lastBaseBefore;
+        x.b({0x89, 0x45, uint8_t(offsetof(JitRegs, jumpTarget))});  // mov [rbp + jumpTarget], eax
+        made = slotAndCycles();
+        if (made) loopBack(kJitJump);
       }
-      x.addCycles(cycles);
-      if (label) chain(uint32_t(offsetof(Block, taken)), kJitTaken);
-      else chain(~0u, kJitJump);
+      if (!made) {
+        if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
+        return nullptr;
+      }
       branch = true;
       break;
     }
@@ -1751,34 +1852,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         if (flowTrace) traceTaken(o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
         x.addCycles(takenCycles);
         if (o.imm == ops[0].pc) {
-          // Back to the block's own start: its record is the entry's. The
-          // count is taken first; an exit gives it back.
-          x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
-          exitIf(0x82, kJitTaken, 0, b->count);      // jb
-          x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
-          x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
-          exitIf(0x83, kJitTaken, 0, b->count);      // jae
-          x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
-          exitIf(0x85, kJitTaken, 0, b->count);
-          // The start takes the flags from the engine unless it sets them
-          // first, or they stay unmade to the first operation that sets them.
-          if (lazyUntil && lazy.exec) {
-            auto save = [&](uint32_t n, size_t off) {
-              int h = hostOf[n];
-              if (h < 0) loadReg(kEax, n), h = kEax;
-              x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
-            };
-            const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
-            save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
-            if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
-            x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
-            backLazy = lazy;
-            lazy = Lazy{};
-          } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
-            flushFlags(dead);
-          }
-          x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
-          x.jmpTo(body);
+          loopBack(kJitTaken);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
         }
