@@ -1008,6 +1008,48 @@ TEST(Translated, CallsAndFramesInBlocks) {
   EXPECT_EQ(g.r[1], 100u + 100u * 3);
 }
 
+// LDM and STM of up to eight words in the blocks' machine code (their
+// words' flags looked at four at a time): a loop that stores R0-R7, loads
+// six of them into R8-R13, stores those and loads R0-R7 back, R14 counting;
+// the access history cleared once the blocks are made, then a data break on
+// a word of each place in the groups of four.
+TEST(Translated, MultipleTransfersInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(120, 14), 0x9B2F, 0x0020});                       // R14 rounds; LDI:20 #data+0x20,R15
+  const uint32_t loop = at();
+  op({Add(3, 1), Mov(1, 2), 0xA612, Mov(2, 7), Lsl(1, 7)});  // R1 += 3; R2 = 2 R1; R7 = 4 R1
+  op({0x8EFF, 0x8D3F, 0x8FFC, 0x8CFF});                      // STM0 R0-R7; LDM1 R8-R13; STM1 R8-R13; LDM0 R0-R7
+  op({0xA696, Add2(-1, 14), BccTo(kBne, at() + 4, loop)});   // ADD R9,R6; ADD2 #-1,R14; BNE
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  Compare("multiple", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 4; ++round)
+      for (uint32_t n = 1; n <= 15; ++n) {
+        if (round == 2 && n == 1)
+          for (uint32_t a = kData; a < kData + 32; a += 2) PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[14], 0u);
+  for (uint32_t offset : {0x4u, 0xCu, 0x10u, 0x14u, 0x1Cu})
+    Compare("multiple, data break", p, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 8; ++k) Go(40);
+      out.push_back(Take(bytes));
+      ASSERT_EQ(SetDataBreakAt(kData + offset, 0x3F, 0, 0, 5, nullptr), kOk);
+      Go(100000);
+      out.push_back(Take(bytes));
+      EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << offset;
+      RemoveDataBreakAt(kData + offset);
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+}
+
 // Stack operations one after another in a block find each word from the
 // last one's page: pushes (ST RP, ST Ri, ENTER) going down and pops (LEAVE,
 // LD @R15+,Ri, LD @R15+,RP) going up, in a recursion whose call loops to

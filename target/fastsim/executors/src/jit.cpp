@@ -1157,8 +1157,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     guardLazy(exec, o);
     if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
       // The words on one page, on the common path with their history bit
-      // set, else the block leaves before the instruction: R15 (less the
-      // words for a store) in eax, the page in rdx, the first halfword in ecx.
+      // set, else the block leaves before the instruction: the page in rdx,
+      // the first halfword in ecx.
       const bool load = exec == kExLdm0 || exec == kExLdm1;
       const uint32_t first = exec == kExLdm1 ? 8 : 0, last = exec == kExStm1 ? 15 : 7;
       uint32_t regs[8], n = 0;  // by address: the register of each word
@@ -1191,10 +1191,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint8_t bit = load ? kAccRead : kAccWrite;
       const uint32_t mask = load ? (kRead << 8 | kRead | kSpecial | kHasDataBreak)
                                  : ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont);
-      for (uint32_t j = 0; j < n; ++j) {
-        x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // movzx esi, word [rdx + rcx + flags + 2j]
-        x.b({0x81, 0xE6}), x.d32(mask | bit);                    // and esi, mask
-        x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);      // cmp esi, want
+      // Four words' flags at a time (the flags of a page end before its
+      // code pointer, so the 8 bytes read stay in the page record); rax is
+      // scratch, R15 comes again after.
+      for (uint32_t j = 0; j < n; j += 4) {
+        uint64_t mask64 = 0, want64 = 0;
+        for (uint32_t w = 0; w < 4 && j + w < n; ++w)
+          mask64 |= uint64_t(mask | bit) << (16 * w), want64 |= uint64_t(kRead << 8 | kRead | bit) << (16 * w);
+        x.b({0x48, 0x8B, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // mov rsi, [rdx + rcx + flags + 2j]
+        x.b({0x48, 0xB8}), x.d64(mask64);                        // mov rax, mask
+        x.b({0x48, 0x21, 0xC6});                                 // and rsi, rax
+        x.b({0x48, 0xB8}), x.d64(want64);                        // mov rax, want
+        x.b({0x48, 0x39, 0xC6});                                 // cmp rsi, rax
         exitIf(0x85, k, pending);
       }
       for (uint32_t j = 0; j < n; ++j) {
@@ -1209,9 +1217,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         }
       }
       // R15 last: a loaded R15 takes its word, else it moves past the words.
-      if (load && regs[n - 1] == 15) storeReg(15, kEsi);
-      else if (load) x.b({0x05}), x.d32(4 * n), storeReg(15, kEax);  // add eax, 4n
-      else storeReg(15, kEax);
+      if (load && regs[n - 1] == 15) {
+        storeReg(15, kEsi);
+      } else {
+        loadReg(kEax, 15);
+        if (load) x.b({0x05}), x.d32(4 * n);  // add eax, 4n
+        else x.b({0x2D}), x.d32(4 * n);       // sub eax, 4n
+        storeReg(15, kEax);
+      }
       written(15);
       lastBase = -1;
       pending += o.cycles + 1;
