@@ -840,6 +840,9 @@ TEST(Translated, InstructionsRunThroughACall) {
 // divisors of both signs, exact ones among them (DIV2 finds the remainder
 // 0 and clears MDH), MDH, MDL, D0 and D1 compared at every stop.
 TEST(Translated, StepDivisionInBlocks) {
+  // 32 steps, and 40: a run longer than a division's (the bits shifted
+  // into MDH from the 33rd on are quotient bits), against the general loop.
+  for (int steps : {32, 40}) {
   std::vector<uint16_t> p;
   auto at = [&] { return uint32_t(2 * p.size()); };
   auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
@@ -848,14 +851,18 @@ TEST(Translated, StepDivisionInBlocks) {
   op({0x9B2E, 0x0040, Ldi8(8, 6)});             // LDI:20 #0x20040,R14; LDI:8 #8,R6
   const uint32_t pair = at();
   op({Ld14(0, 0), Ld14(1, 1), 0xB350, 0x9741});  // LD dividend,R0; LD divisor,R1; MOV R0,MDL; DIV0S R1
-  for (int k = 0; k < 32; ++k) op({0x9761});     // DIV1 R1
+  for (int k = 0; k < steps; ++k) op({0x9761});  // DIV1 R1
   op({0x9771, 0x9F60, 0x9F70, 0xB752, 0xB743});  // DIV2 R1; DIV3; DIV4S; MOV MDL,R2; MOV MDH,R3
   op({0xA627, 0x9A39, Add(8, 14)});              // ADD R2,R7; EOR R3,R9; ADD #8,R14
   op({Add2(-1, 6), BccTo(kBne, at() + 2, pair), Add2(-1, 4), BccTo(kBne, at() + 6, outer)});
   op({BccTo(kBra, at(), at())});
   const uint32_t bytes = at();
-  const int32_t table[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
-  Compare("step division", p, [&](std::vector<Snapshot>& out) {
+  const int32_t exact[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
+  // Dividends whose quotient has high bits set, for the long run.
+  const int32_t wide[][2] = {{0x7FFFFFFF, 1}, {-1, 1},          {0x40000000, 3},   {-0x40000000, 3},
+                             {INT32_MIN, 7},  {0x12345678, 16}, {-5, 0x7FFFFFFF}, {1000000, -1}};
+  const auto& table = steps == 32 ? exact : wide;
+  Compare(steps == 32 ? "step division" : "step division, 40 steps", p, [&](std::vector<Snapshot>& out) {
     std::vector<uint16_t> words;
     for (const auto& row : table)
       for (int32_t v : row) words.insert(words.end(), {uint16_t(uint32_t(v) >> 16), uint16_t(v)});
@@ -869,6 +876,7 @@ TEST(Translated, StepDivisionInBlocks) {
     out.push_back(Take(bytes));
   });
   EXPECT_EQ(g.r[4], 0u);
+  }
 }
 
 // Calls to labels and through registers, plain and delayed, with slots the

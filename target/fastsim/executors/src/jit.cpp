@@ -1238,14 +1238,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // equals D0 ^ D1, MDH = t and MDL gets bit 0. C and Z are the last
       // step's.
       uint32_t m = 1;
-      while (k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
+      while (m < 32 && k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
       flushFlags();
       const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
       const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      // The bits MDL shifts into MDH are its own from the top (m <= 32: no
+      // quotient bit gets there in the run): they come from a copy in ecx, so
+      // that MDH's chain does not wait for MDL's.
       auto steps = [&](bool add, bool carryTakes) {
+        x.b({0x89, 0xC1});  // mov ecx, eax
         for (uint32_t j = 0; j < m; ++j) {
-          x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
-          x.b({0x01, 0xC0});              // add eax, eax
+          x.b({0x01, 0xC9});              // add ecx, ecx: C the next bit
+          x.b({0x11, 0xF6});              // adc esi, esi
           x.b({0x89, 0xF2});              // mov edx, esi
           if (hostOf[o.ra] >= 0) aluRR(add ? 0x01 : 0x29, kEdx, hostOf[o.ra]);  // add / sub edx, Ri
           else x.b({add ? 0x03 : 0x2B, 0x93}), x.d32(R(o.ra));
@@ -1259,7 +1263,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             x.b({0x0F, 0x43, 0xF2});  // cmovae esi, edx
             x.b({0xF5});              // cmc
           }
-          x.b({0x83, 0xD0, 0x00});  // adc eax, 0
+          x.b({0x11, 0xC0});  // adc eax, eax: MDL one left, the quotient bit in
         }
       };
       x.load(kEax, mdlOff);
