@@ -1427,6 +1427,33 @@ std::vector<uint16_t> MemoryFormsProgram() {
   return p;
 }
 
+// XCHB and the push and pop of PS on the plug-in's ports (R14, the stack)
+// and on plain memory (R5): the pushed PS has I cleared behind it (ANDCCR),
+// so that a request made meanwhile is taken right after the pop.
+std::vector<uint16_t> PsAndExchangeProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B35, 0x0100, // LDI:20 #0x30100,R5
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641,  // L: ADD R4,R1
+      0x8AE1,  // XCHB @R14,R1
+      0x8A52,  // XCHB @R5,R2
+      0x1790,  // ST PS,@-R15
+      0x83EF,  // ANDCCR #0xEF
+      0xA612,  // ADD R1,R2
+      0x0790,  // LD @R15+,PS
+      0x1790,  // ST PS,@-R15
+      0x0707,  // LD @R15+,R7
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
 TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   const struct {
     const char* name;
@@ -1438,6 +1465,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
+  programs.push_back({"PS and XCHB", PsAndExchangeProgram()});
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
       struct Run {

@@ -444,18 +444,23 @@ bool PluginExecutable(const Engine& e, const Insn& d) {
     case kExDmovbR13IncDir: return Unguarded(r[13], 1) && Unguarded(d.imm, 1);
     case kExDmovDirPush: return Unguarded(d.imm, 4) && Unguarded(r[15] - 4, 4);
     case kExDmovPopDir: return Unguarded(r[15], 4) && Unguarded(d.imm, 4);
+    case kExLdPopPs: return Unguarded(r[15], 4);
+    case kExStPushPs: return Unguarded(r[15] - 4, 4);
+    // The write goes where Rj points after the read: not known before when Rj is Ri.
+    case kExXchb: return d.ra != d.rb && Unguarded(r[d.ra], 1);
     default: return false;
   }
 }
 
 // The plug-in loop's slots: the threaded loop's, and the read-modify-write
-// instructions through their executor (slot kTsCount).
+// instructions, XCHB and the pop and push of PS through their executor
+// (slot kTsCount).
 struct PluginSlotTable {
   uint8_t slot[kExecutorCount] = {};
   constexpr PluginSlotTable() {
     for (uint32_t k = 0; k < kExecutorCount; ++k) slot[k] = kSlots.slot[k];
     for (uint16_t exec : {kExAndMem, kExAndhMem, kExAndbMem, kExOrMem, kExOrhMem, kExOrbMem, kExEorMem, kExEorhMem,
-                          kExEorbMem, kExBand, kExBor, kExBeor, kExBtst})
+                          kExEorbMem, kExBand, kExBor, kExBeor, kExBtst, kExXchb, kExLdPopPs, kExStPushPs})
       slot[exec] = kTsCount;
   }
 };
