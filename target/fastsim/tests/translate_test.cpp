@@ -1291,7 +1291,7 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // from inside its events as a plug-in may (a register, the instruction
 // about to run, the cycle count, an abort, an interrupt request).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween };
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed };
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
@@ -1314,7 +1314,7 @@ int Start(YissInsRecord* r) {
     ReadMemoryForDebugger(r->address, 2, b);
     WriteMemoryForDebugger(r->address, 2, b);
   }
-  if (st.what == kRequest && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
+  if ((st.what == kRequest || st.what == kRequestTimed) && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1461,7 +1461,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   } cases[] = {{"quiet", plug::kQuiet},           {"register written", plug::kRegister},
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
-               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween}};
+               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
+               {"interrupt requested, timer running", plug::kRequestTimed}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
@@ -1506,7 +1507,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
         plug::st = plug::State{};
         plug::st.what = c.what;
-        if (c.what == plug::kTimer || c.what == plug::kMoveBetween) {
+        if (c.what == plug::kTimer || c.what == plug::kMoveBetween || c.what == plug::kRequestTimed) {
           ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
         }
         auto point = [&] {
@@ -1522,10 +1523,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
           Go(n);
           point();
         }
-        if (c.what == plug::kRequest) {
+        if (c.what == plug::kRequest || c.what == plug::kRequestTimed) {
           EXPECT_GT(g.r[10], 0u) << program.name;
         }
-        if (c.what == plug::kTimer) {
+        if (c.what == plug::kTimer || c.what == plug::kRequestTimed) {
           EXPECT_GT(g.r[11], 0u) << program.name;
         }
         if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {
