@@ -128,6 +128,9 @@ std::vector<NamedProgram> Loops() {
           {"trace, side exit", TraceLoop(kBge)}};
 }
 
+// A page boundary the stack tests map both sides of.
+constexpr uint32_t kStackEdge = kData + 0x10000;
+
 struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
@@ -138,6 +141,7 @@ struct Snapshot {
   uint32_t traceIndex, traceWrapped;
   std::vector<uint32_t> trace;  // the records written, four words each
   std::vector<uint32_t> direct;  // the words at 0x40..0x5F when the low page is mapped
+  std::vector<uint32_t> stack;   // the words around kStackEdge when its pages are mapped
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -180,6 +184,12 @@ Snapshot Take(uint32_t codeBytes) {
       uint8_t b[4] = {};
       ReadMemoryForDebugger(a, 4, b);
       s.direct.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+    }
+  if (PageOf(kStackEdge) && PageOf(kStackEdge - 4))
+    for (uint32_t a = kStackEdge - 64; a < kStackEdge + 16; a += 4) {
+      uint8_t b[4] = {};
+      ReadMemoryForDebugger(a, 4, b);
+      s.stack.push_back(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
     }
   s.traceIndex = g.traceIndex;
   s.traceWrapped = g.traceWrapped;
@@ -830,6 +840,9 @@ TEST(Translated, InstructionsRunThroughACall) {
 // divisors of both signs, exact ones among them (DIV2 finds the remainder
 // 0 and clears MDH), MDH, MDL, D0 and D1 compared at every stop.
 TEST(Translated, StepDivisionInBlocks) {
+  // 32 steps, and 40: a run longer than a division's (the bits shifted
+  // into MDH from the 33rd on are quotient bits), against the general loop.
+  for (int steps : {32, 40}) {
   std::vector<uint16_t> p;
   auto at = [&] { return uint32_t(2 * p.size()); };
   auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
@@ -838,14 +851,18 @@ TEST(Translated, StepDivisionInBlocks) {
   op({0x9B2E, 0x0040, Ldi8(8, 6)});             // LDI:20 #0x20040,R14; LDI:8 #8,R6
   const uint32_t pair = at();
   op({Ld14(0, 0), Ld14(1, 1), 0xB350, 0x9741});  // LD dividend,R0; LD divisor,R1; MOV R0,MDL; DIV0S R1
-  for (int k = 0; k < 32; ++k) op({0x9761});     // DIV1 R1
+  for (int k = 0; k < steps; ++k) op({0x9761});  // DIV1 R1
   op({0x9771, 0x9F60, 0x9F70, 0xB752, 0xB743});  // DIV2 R1; DIV3; DIV4S; MOV MDL,R2; MOV MDH,R3
   op({0xA627, 0x9A39, Add(8, 14)});              // ADD R2,R7; EOR R3,R9; ADD #8,R14
   op({Add2(-1, 6), BccTo(kBne, at() + 2, pair), Add2(-1, 4), BccTo(kBne, at() + 6, outer)});
   op({BccTo(kBra, at(), at())});
   const uint32_t bytes = at();
-  const int32_t table[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
-  Compare("step division", p, [&](std::vector<Snapshot>& out) {
+  const int32_t exact[][2] = {{-21, 7}, {-21, -7}, {21, -7}, {-20, 7}, {100, 3}, {-100, 10}, {0, 5}, {-7, 7}};
+  // Dividends whose quotient has high bits set, for the long run.
+  const int32_t wide[][2] = {{0x7FFFFFFF, 1}, {-1, 1},          {0x40000000, 3},   {-0x40000000, 3},
+                             {INT32_MIN, 7},  {0x12345678, 16}, {-5, 0x7FFFFFFF}, {1000000, -1}};
+  const auto& table = steps == 32 ? exact : wide;
+  Compare(steps == 32 ? "step division" : "step division, 40 steps", p, [&](std::vector<Snapshot>& out) {
     std::vector<uint16_t> words;
     for (const auto& row : table)
       for (int32_t v : row) words.insert(words.end(), {uint16_t(uint32_t(v) >> 16), uint16_t(v)});
@@ -859,6 +876,7 @@ TEST(Translated, StepDivisionInBlocks) {
     out.push_back(Take(bytes));
   });
   EXPECT_EQ(g.r[4], 0u);
+  }
 }
 
 // Calls to labels and through registers, plain and delayed, with slots the
@@ -996,6 +1014,100 @@ TEST(Translated, CallsAndFramesInBlocks) {
   EXPECT_EQ(g.r[3], 200u);
   EXPECT_EQ(g.r[7], 200u * 20);
   EXPECT_EQ(g.r[1], 100u + 100u * 3);
+}
+
+// LDM and STM of up to eight words in the blocks' machine code (their
+// words' flags looked at four at a time): a loop that stores R0-R7, loads
+// six of them into R8-R13, stores those and loads R0-R7 back, R14 counting;
+// the access history cleared once the blocks are made, then a data break on
+// a word of each place in the groups of four.
+TEST(Translated, MultipleTransfersInBlocks) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({Ldi8(120, 14), 0x9B2F, 0x0020});                       // R14 rounds; LDI:20 #data+0x20,R15
+  const uint32_t loop = at();
+  op({Add(3, 1), Mov(1, 2), 0xA612, Mov(2, 7), Lsl(1, 7)});  // R1 += 3; R2 = 2 R1; R7 = 4 R1
+  op({0x8EFF, 0x8D3F, 0x8FFC, 0x8CFF});                      // STM0 R0-R7; LDM1 R8-R13; STM1 R8-R13; LDM0 R0-R7
+  op({0xA696, Add2(-1, 14), BccTo(kBne, at() + 4, loop)});   // ADD R9,R6; ADD2 #-1,R14; BNE
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  Compare("multiple", p, [&](std::vector<Snapshot>& out) {
+    for (uint32_t round = 0; round < 4; ++round)
+      for (uint32_t n = 1; n <= 15; ++n) {
+        if (round == 2 && n == 1)
+          for (uint32_t a = kData; a < kData + 32; a += 2) PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+        Go(n);
+        out.push_back(Take(bytes));
+      }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[14], 0u);
+  for (uint32_t offset : {0x4u, 0xCu, 0x10u, 0x14u, 0x1Cu})
+    Compare("multiple, data break", p, [&](std::vector<Snapshot>& out) {
+      for (int k = 0; k < 8; ++k) Go(40);
+      out.push_back(Take(bytes));
+      ASSERT_EQ(SetDataBreakAt(kData + offset, 0x3F, 0, 0, 5, nullptr), kOk);
+      Go(100000);
+      out.push_back(Take(bytes));
+      EXPECT_TRUE(g.runResult == 0x900u || g.runResult == 0xA00u) << offset;
+      RemoveDataBreakAt(kData + offset);
+      Go(100000);
+      out.push_back(Take(bytes));
+    });
+}
+
+// Stack operations one after another in a block find each word from the
+// last one's page: pushes (ST RP, ST Ri, ENTER) going down and pops (LEAVE,
+// LD @R15+,Ri, LD @R15+,RP) going up, in a recursion whose call loops to
+// its own block and whose return mostly does too; each round starts the
+// stack at another place about a page boundary, so that the next word is
+// sometimes across it (the block leaves before that operation), and pushes
+// values that change with the round and the depth. Slices of every length
+// end inside and between the blocks.
+TEST(Translated, StackWordsAcrossAPageBoundary) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  auto call = [&](uint32_t to) { op({uint16_t(0xD800 | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))}); };
+  constexpr uint32_t kF = 0x40;
+  op({Ldi8(120, 4), Ldi8(3, 2)});                            // R4 rounds, R2 mask
+  const uint32_t loop = at();
+  op({Mov(4, 1), 0x8221, Lsl(2, 1)});                        // R1 = (R4 & 3) * 4
+  op({0x9F8F, uint16_t((kStackEdge - 4) >> 16), uint16_t(kStackEdge - 4)});  // LDI:32 #edge-4,R15
+  op({0xA61F, Ldi8(3, 0)});                                  // ADD R1,R15; LDI:8 #3,R0
+  call(kF), op({Mov(4, 5)});                                 // CALL:D f; MOV R4,R5
+  op({Add2(-1, 4), BccTo(kBne, at() + 2, loop)});
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: RP, R5, a frame with R0 in it and R9 pushed; R5 steps for the next
+  // depth, R9 is the frame's address.
+  op({0x1781, 0x1705, 0x0F02, 0x1709});                      // ST RP,@-R15; ST R5,@-R15; ENTER #8; ST R9,@-R15
+  op({St14(-1, 0), Mov(14, 9), Add2(-1, 0)});                // ST R0,@(R14,-4); MOV R14,R9; ADD2 #-1,R0
+  const uint32_t beq = at();
+  op({0});
+  call(kF), op({Add(1, 5)});                                 // CALL:D f; ADD #1,R5
+  p[beq / 2] = BccTo(kBeq, beq, at());
+  op({Ld14(-1, 6), 0xA667, 0x0709, 0xA698});                 // LD @(R14,-4),R6; ADD R6,R7; LD @R15+,R9; ADD R9,R8
+  op({0x9F90, 0x0705, 0x0781, 0x9F20, 0xA658});              // LEAVE; LD @R15+,R5; LD @R15+,RP; RET:D; ADD R5,R8
+  const uint32_t bytes = at();
+  Compare("stack words", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(kStackEdge, kStackEdge + 0xFFFF, 3), kOk);
+    for (uint32_t n = 1; n <= 45; ++n) {
+      Go(n);
+      out.push_back(Take(bytes));
+    }
+    for (int k = 0; k < 30; ++k) {
+      Go(61);
+      out.push_back(Take(bytes));
+    }
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+  EXPECT_EQ(g.r[4], 0u);
+  EXPECT_EQ(g.r[14], 0u);
+  EXPECT_EQ(g.r[7], 120u * 6);
 }
 
 // Conditional branches that skip forward inside a block (its machine code
@@ -1179,7 +1291,7 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // from inside its events as a plug-in may (a register, the instruction
 // about to run, the cycle count, an abort, an interrupt request).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween };
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed };
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
@@ -1202,7 +1314,7 @@ int Start(YissInsRecord* r) {
     ReadMemoryForDebugger(r->address, 2, b);
     WriteMemoryForDebugger(r->address, 2, b);
   }
-  if (st.what == kRequest && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
+  if ((st.what == kRequest || st.what == kRequestTimed) && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1315,6 +1427,33 @@ std::vector<uint16_t> MemoryFormsProgram() {
   return p;
 }
 
+// XCHB and the push and pop of PS on the plug-in's ports (R14, the stack)
+// and on plain memory (R5): the pushed PS has I cleared behind it (ANDCCR),
+// so that a request made meanwhile is taken right after the pop.
+std::vector<uint16_t> PsAndExchangeProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B35, 0x0100, // LDI:20 #0x30100,R5
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641,  // L: ADD R4,R1
+      0x8AE1,  // XCHB @R14,R1
+      0x8A52,  // XCHB @R5,R2
+      0x1790,  // ST PS,@-R15
+      0x83EF,  // ANDCCR #0xEF
+      0xA612,  // ADD R1,R2
+      0x0790,  // LD @R15+,PS
+      0x1790,  // ST PS,@-R15
+      0x0707,  // LD @R15+,R7
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
 TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   const struct {
     const char* name;
@@ -1322,10 +1461,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   } cases[] = {{"quiet", plug::kQuiet},           {"register written", plug::kRegister},
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
-               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween}};
+               {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
+               {"interrupt requested, timer running", plug::kRequestTimed}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
+  programs.push_back({"PS and XCHB", PsAndExchangeProgram()});
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
       struct Run {
@@ -1366,7 +1507,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         SetTraceControl(general ? 1 : 0, nullptr, 0, 0);
         plug::st = plug::State{};
         plug::st.what = c.what;
-        if (c.what == plug::kTimer || c.what == plug::kMoveBetween) {
+        if (c.what == plug::kTimer || c.what == plug::kMoveBetween || c.what == plug::kRequestTimed) {
           ASSERT_EQ(SetInterrupt(17, 20, 97, 0x81), kOk);
         }
         auto point = [&] {
@@ -1382,10 +1523,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
           Go(n);
           point();
         }
-        if (c.what == plug::kRequest) {
+        if (c.what == plug::kRequest || c.what == plug::kRequestTimed) {
           EXPECT_GT(g.r[10], 0u) << program.name;
         }
-        if (c.what == plug::kTimer) {
+        if (c.what == plug::kTimer || c.what == plug::kRequestTimed) {
           EXPECT_GT(g.r[11], 0u) << program.name;
         }
         if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {

@@ -122,8 +122,13 @@ struct Periodic {
 std::list<IntEvent> g_timed, g_pending;
 Periodic g_periodic;
 
+// Nonzero while there is work; each change of the lists while there is
+// some gives another value, so that a fast path that took its bounds from
+// them (the plug-in loop, whose events may raise a request while a timer
+// runs) sees the change and leaves.
 void NoteWork() {
-  g.interruptWork = (!g_timed.empty() || !g_pending.empty() || g_periodic.countdown) ? 1 : 0;
+  const bool work = !g_timed.empty() || !g_pending.empty() || g_periodic.countdown;
+  g.interruptWork = work ? (g.interruptWork + 2) | 1 : 0;
 }
 
 // Into the pending list's front, or the timed list by its cycles.

@@ -585,6 +585,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // before an access: its jump back leaves the flags unmade (their
   // registers saved), and an exit before that operation makes them. j is
   // that operation.
+  // A call to the block's own entry and a return (to it, when the return
+  // address says so) loop back as a branch to its start does.
+  const bool selfCall = (lastExec == kExCall || lastExec == kExCallD) && ops[b->count - 1].imm == ops[0].pc &&
+                        g.pool[ops[b->count - 1].idx].target == b->entry;
+  const bool selfReturn = lastExec == kExRet || lastExec == kExRetD;
   uint32_t lazyUntil = 0;
   {
     uint32_t j = 0;
@@ -592,12 +597,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       Access acc;
       DmovPair m;
       if (SetsAllFlags(execs[j])) break;
-      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m)) j = b->count;
+      if (!LeavesFlags(execs[j]) && !AccessOf(execs[j], &acc) && !DmovPairOf(execs[j], &m) &&
+          !IsStackTemplate(execs[j], ops[j]))
+        j = b->count;
       else ++j;
     }
-    const uint16_t last = b->count ? execs[b->count - 1] : 0;
-    if (j > 0 && j < b->count && IsBranchExec(last) && ops[b->count - 1].imm == ops[0].pc && !b->sideMask)
-      lazyUntil = j;
+    // The branches inside come after op j (no operation before it reads flags).
+    const bool loops = (IsBranchExec(lastExec) && ops[b->count - 1].imm == ops[0].pc) || selfCall || selfReturn;
+    if (j > 0 && j < b->count && loops) lazyUntil = j;
   }
   if (lazyUntil) x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(0);  // mov dword [rbp + lazyOn], 0
   // The body starts on 32 bytes: a loop to itself decodes from there.
@@ -1082,6 +1089,15 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else if (DmovPair m; DmovPairOf(exec, &m)) dst = int(m.reg);
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
+  // After a stack operation: rdx and rcx hold the page and the halfword of
+  // the word at R[reg] + off (the registers as it left them), the page's
+  // code looked at when it stored; the next stack operation right after it
+  // on the same page finds its word from them.
+  struct StackWord {
+    bool valid = false, stored = false;
+    uint32_t reg = 15;
+    int32_t off = 0;
+  } stack;
   // Where the way of an inner branch taken meets the way through: the
   // engine's flags and the cycles up to date, nothing kept in the host's
   // flags or from the last access.
@@ -1096,20 +1112,53 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     lazy = Lazy{};
     hostFlags = hostNZ = hostC = false;
     lastBase = -1;
+    stack.valid = false;
     for (Inner& in : inners)
       if (in.join == k && !in.label) in.label = x.here();
+  };
+  // Back to the block's own start (the cycles of the way there added): its
+  // record is the entry's. The count is taken first; an exit (with `code`)
+  // gives it back.
+  auto loopBack = [&](uint32_t code) {
+    x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
+    exitIf(0x82, code, 0, b->count);           // jb
+    x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
+    x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
+    exitIf(0x83, code, 0, b->count);           // jae
+    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
+    exitIf(0x85, code, 0, b->count);
+    // The start takes the flags from the engine unless it sets them
+    // first, or they stay unmade to the first operation that sets them.
+    if (lazyUntil && lazy.exec) {
+      auto save = [&](uint32_t n, size_t off) {
+        int h = hostOf[n];
+        if (h < 0) loadReg(kEax, n), h = kEax;
+        x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
+      };
+      const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
+      save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
+      if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
+      x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
+      backLazy = lazy;
+      lazy = Lazy{};
+    } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
+      flushFlags(dead);
+    }
+    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
+    x.jmpTo(body);
   };
   for (uint32_t k = 0; k < b->count; ++k) {
     const BlockOp& o = ops[k];
     const uint16_t exec = execs[k];
+    if (!IsStackTemplate(exec, o)) stack.valid = false;
     joinAt(k);
     flagsLive = !FlagsDeadAfter(b, ops, execs, k);
     Access acc;
     guardLazy(exec, o);
     if ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && o.imm) {
       // The words on one page, on the common path with their history bit
-      // set, else the block leaves before the instruction: R15 (less the
-      // words for a store) in eax, the page in rdx, the first halfword in ecx.
+      // set, else the block leaves before the instruction: the page in rdx,
+      // the first halfword in ecx.
       const bool load = exec == kExLdm0 || exec == kExLdm1;
       const uint32_t first = exec == kExLdm1 ? 8 : 0, last = exec == kExStm1 ? 15 : 7;
       uint32_t regs[8], n = 0;  // by address: the register of each word
@@ -1142,10 +1191,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const uint8_t bit = load ? kAccRead : kAccWrite;
       const uint32_t mask = load ? (kRead << 8 | kRead | kSpecial | kHasDataBreak)
                                  : ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont);
-      for (uint32_t j = 0; j < n; ++j) {
-        x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // movzx esi, word [rdx + rcx + flags + 2j]
-        x.b({0x81, 0xE6}), x.d32(mask | bit);                    // and esi, mask
-        x.b({0x81, 0xFE}), x.d32(kRead << 8 | kRead | bit);      // cmp esi, want
+      // Four words' flags at a time (the flags of a page end before its
+      // code pointer, so the 8 bytes read stay in the page record); rax is
+      // scratch, R15 comes again after.
+      for (uint32_t j = 0; j < n; j += 4) {
+        uint64_t mask64 = 0, want64 = 0;
+        for (uint32_t w = 0; w < 4 && j + w < n; ++w)
+          mask64 |= uint64_t(mask | bit) << (16 * w), want64 |= uint64_t(kRead << 8 | kRead | bit) << (16 * w);
+        x.b({0x48, 0x8B, 0xB4, 0x0A}), x.d32(flagsOff + 2 * j);  // mov rsi, [rdx + rcx + flags + 2j]
+        x.b({0x48, 0xB8}), x.d64(mask64);                        // mov rax, mask
+        x.b({0x48, 0x21, 0xC6});                                 // and rsi, rax
+        x.b({0x48, 0xB8}), x.d64(want64);                        // mov rax, want
+        x.b({0x48, 0x39, 0xC6});                                 // cmp rsi, rax
         exitIf(0x85, k, pending);
       }
       for (uint32_t j = 0; j < n; ++j) {
@@ -1160,9 +1217,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         }
       }
       // R15 last: a loaded R15 takes its word, else it moves past the words.
-      if (load && regs[n - 1] == 15) storeReg(15, kEsi);
-      else if (load) x.b({0x05}), x.d32(4 * n), storeReg(15, kEax);  // add eax, 4n
-      else storeReg(15, kEax);
+      if (load && regs[n - 1] == 15) {
+        storeReg(15, kEsi);
+      } else {
+        loadReg(kEax, 15);
+        if (load) x.b({0x05}), x.d32(4 * n);  // add eax, 4n
+        else x.b({0x2D}), x.d32(4 * n);       // sub eax, 4n
+        storeReg(15, kEax);
+      }
       written(15);
       lastBase = -1;
       pending += o.cycles + 1;
@@ -1176,14 +1238,18 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       // equals D0 ^ D1, MDH = t and MDL gets bit 0. C and Z are the last
       // step's.
       uint32_t m = 1;
-      while (k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
+      while (m < 32 && k + m < b->count && execs[k + m] == kExDiv1 && ops[k + m].ra == o.ra) ++m;
       flushFlags();
       const uint32_t mdhOff = Offset(&g.mdh), mdlOff = Offset(&g.mdl);
       const uint32_t d0Off = Offset(&g.flagD0), d1Off = Offset(&g.flagD1);
+      // The bits MDL shifts into MDH are its own from the top (m <= 32: no
+      // quotient bit gets there in the run): they come from a copy in ecx, so
+      // that MDH's chain does not wait for MDL's.
       auto steps = [&](bool add, bool carryTakes) {
+        x.b({0x89, 0xC1});  // mov ecx, eax
         for (uint32_t j = 0; j < m; ++j) {
-          x.b({0x0F, 0xA4, 0xC6, 0x01});  // shld esi, eax, 1
-          x.b({0x01, 0xC0});              // add eax, eax
+          x.b({0x01, 0xC9});              // add ecx, ecx: C the next bit
+          x.b({0x11, 0xF6});              // adc esi, esi
           x.b({0x89, 0xF2});              // mov edx, esi
           if (hostOf[o.ra] >= 0) aluRR(add ? 0x01 : 0x29, kEdx, hostOf[o.ra]);  // add / sub edx, Ri
           else x.b({add ? 0x03 : 0x2B, 0x93}), x.d32(R(o.ra));
@@ -1197,7 +1263,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             x.b({0x0F, 0x43, 0xF2});  // cmovae esi, edx
             x.b({0xF5});              // cmc
           }
-          x.b({0x83, 0xD0, 0x00});  // adc eax, 0
+          x.b({0x11, 0xC0});  // adc eax, eax: MDL one left, the quotient bit in
         }
       };
       x.load(kEax, mdlOff);
@@ -1306,11 +1372,33 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         loadReg(kEax, 15);
         x.b({0x83, 0xE8, 0x04});  // sub eax, 4
       };
-      int a = kEax;
-      if (push) pushAddress();
-      else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
-      else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
-      wordAt(k, a, push);
+      // The word at R[baseReg] + off.
+      const uint32_t baseReg = exec == kExLeave ? 14 : 15;
+      const int32_t off = push ? -4 : 0, step = (off - stack.off) / 2;
+      if (stack.valid && stack.reg == baseReg && ((off - stack.off) & 1) == 0) {
+        // The halfword moves by step inside the page, else the block leaves.
+        if (step < 0) {
+          x.b({0x81, 0xE9}), x.d32(uint32_t(-step));  // sub ecx, -step
+          exitIf(0x82, k, pending);                   // jb: below the page
+        } else if (step > 0) {
+          x.b({0x81, 0xC1}), x.d32(uint32_t(step));     // add ecx, step
+          x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2);  // cmp ecx, last word
+          exitIf(0x87, k, pending);                      // ja: across the page's end
+        }
+        wordFlags(k, push);
+        if (push && !stack.stored) {
+          x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
+          exitIf(0x85, k, pending);
+        }
+        stack.stored = stack.stored || push;
+      } else {
+        int a = kEax;
+        if (push) pushAddress();
+        else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
+        else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
+        wordAt(k, a, push);
+        stack.stored = push;
+      }
       if (push) {
         if (exec == kExEnter) loadReg(kEsi, 14);
         else if (exec == kExStPushDedicated) x.load(kEsi, rpOff);
@@ -1340,6 +1428,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       written(15);
       if (exec == kExLdPop) written(o.ra);
       lastBase = -1;
+      // The word as the registers now stand: a push's at R15, ENTER's at
+      // R15 + imm - 4, a pop's and LEAVE's at R15 - 4 (none when R15 was loaded).
+      stack.valid = !(exec == kExLdPop && o.ra == 15);
+      stack.reg = 15;
+      stack.off = exec == kExEnter ? int32_t(o.imm) - 4 : push ? 0 : -4;
       pending += exec == kExEnter || exec == kExLeave ? o.cycles + 1u : 1u;
       continue;
     }
@@ -1351,9 +1444,28 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       const bool delayed = DelayedJump(exec), label = exec == kExCall || exec == kExCallD;
       const bool call = label || exec == kExCallReg || exec == kExCallRegD;
       hostFlags = hostNZ = hostC = false;
+      // The slot (a delayed one's) and the cycles: false when the slot has
+      // no template.
+      auto slotAndCycles = [&]() -> bool {
+        uint32_t cycles = pending + o.cycles;
+        if (delayed) {
+          guardLazy(slotExec, slotOp);
+          flagsLive = true;
+          if (!IsLogical(slotExec) && !IsShift(slotExec) && slotExec != kExMovRR && slotExec != kExNop &&
+              slotExec != kExLdi)
+            hostNZ = hostC = false;
+          if (!registerOp(slotExec, slotOp)) return false;
+          cycles += slotOp.cycles;
+          x.b({0x48, 0x83, 0x83}), x.d32(icOff), x.d8(0x01);  // add qword [rbx + instructions], 1
+        }
+        x.addCycles(cycles);
+        return true;
+      };
+      uint8_t* toSelf = nullptr;
       if (!label) {
         if (exec == kExRet || exec == kExRetD) x.load(kEax, rpOff);
         else loadReg(kEax, o.ra);
+        if (selfReturn) x.b({0x3D}), x.d32(ops[0].pc), toSelf = x.jcc(0x84);  // cmp eax, start; je
         x.b({0x89, 0x45, uint8_t(offsetof(JitRegs, jumpTarget))});  // mov [rbp + jumpTarget], eax
         x.b({0x89, 0xC1, 0xD1, 0xE9});                               // mov ecx, eax; shr ecx, 1
         x.b({0x81, 0xE1}), x.d32(kEntryTableSize - 1);               // and ecx, size - 1
@@ -1365,23 +1477,29 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         exitIf(0x85, k, pending);
       }
       if (call) x.b({0xC7, 0x83}), x.d32(rpOff), x.d32(o.pc + (delayed ? 4 : 2));  // mov dword [rbx + rp], return
-      uint32_t cycles = pending + o.cycles;
-      if (delayed) {
-        guardLazy(slotExec, slotOp);
-        flagsLive = true;
-        if (!IsLogical(slotExec) && !IsShift(slotExec) && slotExec != kExMovRR && slotExec != kExNop &&
-            slotExec != kExLdi)
-          hostNZ = hostC = false;
-        if (!registerOp(slotExec, slotOp)) {
-          if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
-          return nullptr;
-        }
-        cycles += slotOp.cycles;
-        x.b({0x48, 0x83, 0x83}), x.d32(icOff), x.d8(0x01);  // add qword [rbx + instructions], 1
+      const Lazy lazyBefore = lazy;
+      const bool hostFlagsBefore = hostFlags, liveBefore = flagsLive;
+      const int lastBaseBefore = lastBase;
+      bool made = slotAndCycles();
+      if (made && selfCall) loopBack(kJitTaken);
+      else if (made && label) chain(uint32_t(offsetof(Block, taken)), kJitTaken);
+      else if (made) chain(~0u, kJitJump);
+      if (made && toSelf) {
+        // Back to this block, the destination kept for its exits.
+        Emitter::patch(toSelf, x.here());
+        lazy = lazyBefore;
+        hostFlags = hostFlagsBefore;
+        hostNZ = hostC = false;
+        flagsLive = liveBefore;
+        lastBase = lastBaseBefore;
+        x.b({0x89, 0x45, uint8_t(offsetof(JitRegs, jumpTarget))});  // mov [rbp + jumpTarget], eax
+        made = slotAndCycles();
+        if (made) loopBack(kJitJump);
       }
-      x.addCycles(cycles);
-      if (label) chain(uint32_t(offsetof(Block, taken)), kJitTaken);
-      else chain(~0u, kJitJump);
+      if (!made) {
+        if (!Writable(false, at, kLargestBlock)) space.unavailable = true;
+        return nullptr;
+      }
       branch = true;
       break;
     }
@@ -1751,34 +1869,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         if (flowTrace) traceTaken(o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
         x.addCycles(takenCycles);
         if (o.imm == ops[0].pc) {
-          // Back to the block's own start: its record is the entry's. The
-          // count is taken first; an exit gives it back.
-          x.b({0x41, 0x81, 0xEE}), x.d32(b->count);  // sub r14d, count
-          exitIf(0x82, kJitTaken, 0, b->count);      // jb
-          x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
-          x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
-          exitIf(0x83, kJitTaken, 0, b->count);      // jae
-          x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
-          exitIf(0x85, kJitTaken, 0, b->count);
-          // The start takes the flags from the engine unless it sets them
-          // first, or they stay unmade to the first operation that sets them.
-          if (lazyUntil && lazy.exec) {
-            auto save = [&](uint32_t n, size_t off) {
-              int h = hostOf[n];
-              if (h < 0) loadReg(kEax, n), h = kEax;
-              x.b({h >= 8 ? 0x44 : 0x40, 0x89, 0x45 | (h & 7) << 3, int(off)});  // mov [rbp + off], h
-            };
-            const bool imm = lazy.exec == kExAddImm || lazy.exec == kExCmpImm;
-            save(imm ? lazy.ra : lazy.rb, offsetof(JitRegs, lazyA));
-            if (!imm) save(lazy.ra, offsetof(JitRegs, lazyB));
-            x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(1);  // mov dword [rbp + lazyOn], 1
-            backLazy = lazy;
-            lazy = Lazy{};
-          } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
-            flushFlags(dead);
-          }
-          x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
-          x.jmpTo(body);
+          loopBack(kJitTaken);
         } else {
           chain(uint32_t(offsetof(Block, taken)), kJitTaken);
         }

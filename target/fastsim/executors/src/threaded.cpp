@@ -321,6 +321,13 @@ inline void StoreInline(Page* p, uint32_t a, uint32_t value) {
   }
 }
 
+// The access history bit, stored only when missing: a byte store each time
+// made the store's wider read of the same flags wait for it.
+inline void MarkHistory(Page* p, uint32_t a, uint8_t bit) {
+  uint8_t& f = p->flags[HalfIndex(a)];
+  if (!(f & bit)) f = uint8_t(f | bit);
+}
+
 // A read of the simulated program on plain memory or through the plug-in's
 // read event, as the slow path makes it: its access cycles, or false when
 // the general loop must make it. A halfword with a hook is never plain: its
@@ -338,7 +345,7 @@ inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, ui
   uint32_t answer = 0, wait = 0;
   YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
   *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadInline<Size>(p, a);
-  p->flags[HalfIndex(a)] |= kAccRead;
+  MarkHistory(p, a, kAccRead);
   *cycles = wait;
   return true;
 }
@@ -354,7 +361,7 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
   }
   if (!PluginPage(p, a, Size, number)) return false;
   value &= MaskOf(Size);
-  p->flags[HalfIndex(a)] |= kAccWrite;
+  MarkHistory(p, a, kAccWrite);
   uint32_t wait = 0;
   YissWriteRecord write{a, Size, value, uint32_t(e.cycleCount), 0, &wait, attr};
   if (e.pluginWriteEvent(&write)) StoreInline<Size>(p, a, value);
@@ -444,18 +451,23 @@ bool PluginExecutable(const Engine& e, const Insn& d) {
     case kExDmovbR13IncDir: return Unguarded(r[13], 1) && Unguarded(d.imm, 1);
     case kExDmovDirPush: return Unguarded(d.imm, 4) && Unguarded(r[15] - 4, 4);
     case kExDmovPopDir: return Unguarded(r[15], 4) && Unguarded(d.imm, 4);
+    case kExLdPopPs: return Unguarded(r[15], 4);
+    case kExStPushPs: return Unguarded(r[15] - 4, 4);
+    // The write goes where Rj points after the read: not known before when Rj is Ri.
+    case kExXchb: return d.ra != d.rb && Unguarded(r[d.ra], 1);
     default: return false;
   }
 }
 
 // The plug-in loop's slots: the threaded loop's, and the read-modify-write
-// instructions through their executor (slot kTsCount).
+// instructions, XCHB and the pop and push of PS through their executor
+// (slot kTsCount).
 struct PluginSlotTable {
   uint8_t slot[kExecutorCount] = {};
   constexpr PluginSlotTable() {
     for (uint32_t k = 0; k < kExecutorCount; ++k) slot[k] = kSlots.slot[k];
     for (uint16_t exec : {kExAndMem, kExAndhMem, kExAndbMem, kExOrMem, kExOrhMem, kExOrbMem, kExEorMem, kExEorhMem,
-                          kExEorbMem, kExBand, kExBor, kExBeor, kExBtst})
+                          kExEorbMem, kExBand, kExBor, kExBeor, kExBtst, kExXchb, kExLdPopPs, kExStPushPs})
       slot[exec] = kTsCount;
   }
 };

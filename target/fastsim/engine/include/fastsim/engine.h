@@ -171,7 +171,7 @@ struct Engine {
   uint32_t lastDataBreakAddress;
   uint32_t status[33];
   uint32_t interruptsEnabled;
-  uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction
+  uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction; another value at each change of its lists
   uint32_t trapFlagI;      // I as the last trap entry found it (INT clears it)
   bool runStarted;
   uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
