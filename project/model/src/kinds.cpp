@@ -1,23 +1,35 @@
 #include "kzprj/kinds.h"
 
+#include <cstdint>
+
 #include "kzopt/paths.h"
 
 namespace kzprj {
 
-int GetFileKindFromExtension(const std::string& ext) {
-  static const struct {
-    const char* ext;
+int GetFileKindFromExtension(std::string_view ext) {
+  // Every known extension is a dot and one to three ASCII letters: the
+  // letters, lowered, packed into one word are looked up at once.
+  static constexpr struct {
+    uint32_t letters;
     int kind;
-  } table[] = {{".cpp", kKindCpp}, {".cxx", kKindCpp}, {".cc", kKindCpp}, {".ii", kKindCpp},
-               {".c", kKindC},     {".i", kKindC},     {".asm", kKindAsm}, {".obj", kKindObj},
-               {".rel", kKindRel}, {".lib", kKindLib}, {".h", kKindHeader}};
-  for (const auto& e : table)
-    if (kzopt::EqualNoCase(ext, e.ext)) return e.kind;
+  } kTable[] = {{'c' | 'p' << 8 | 'p' << 16, kKindCpp}, {'c' | 'x' << 8 | 'x' << 16, kKindCpp},
+                {'c' | 'c' << 8, kKindCpp},             {'i' | 'i' << 8, kKindCpp},
+                {'c', kKindC},                          {'i', kKindC},
+                {'a' | 's' << 8 | 'm' << 16, kKindAsm}, {'o' | 'b' << 8 | 'j' << 16, kKindObj},
+                {'r' | 'e' << 8 | 'l' << 16, kKindRel}, {'l' | 'i' << 8 | 'b' << 16, kKindLib},
+                {'h', kKindHeader}};
+  if (ext.size() < 2 || ext.size() > 4 || ext[0] != '.') return kKindOther;
+  uint32_t letters = 0;
+  for (size_t i = 1; i < ext.size(); ++i) {
+    const char c = ext[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return kKindOther;
+    letters |= static_cast<uint32_t>(c | 0x20) << (8 * (i - 1));
+  }
+  for (const auto& e : kTable)
+    if (e.letters == letters) return e.kind;
   return kKindOther;
 }
 
-int GetFileKindByPath(const std::string& path) {
-  return GetFileKindFromExtension(kzopt::SplitPathParts(path, kzopt::kPartExt));
-}
+int GetFileKindByPath(std::string_view path) { return GetFileKindFromExtension(kzopt::PathExtPart(path)); }
 
 }  // namespace kzprj

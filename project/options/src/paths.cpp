@@ -133,6 +133,17 @@ std::string FoldNoCase(std::string_view s) {
   return out;
 }
 
+uint64_t FoldedHash(std::string_view s, uint64_t h) {
+  // FNV-1a over the folded bytes: a double-byte character's bytes as they are.
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = char_len(s, i);
+    h = (h ^ static_cast<uint8_t>(n == 1 ? lower(s[i]) : s[i])) * 1099511628211ull;
+    if (n == 2) h = (h ^ static_cast<uint8_t>(s[i + 1])) * 1099511628211ull;
+    i += n;
+  }
+  return h;
+}
+
 void AppendBackslash(std::string& path) {
   if (path.empty() || ends_with_backslash(path)) return;
   std::string copy = path;
@@ -210,6 +221,8 @@ std::string_view PathNamePart(std::string_view path) {
   const PathCuts c = path_cuts(path);
   return path.substr(c.file, c.ext - c.file);
 }
+
+std::string_view PathExtPart(std::string_view path) { return path.substr(path_cuts(path).ext); }
 
 std::string SplitPathParts(const std::string& path, int parts) {
   const size_t npos = std::string::npos;

@@ -250,12 +250,28 @@ TEST(Paths, TextsAndIdentifiers) {
 // double-byte character whose second byte is "\" staying in its part.
 TEST(Paths, SplitDirAndFileMatchesTheParts) {
   for (const std::string p : {"", "a.c", "C:a.c", "C:\\", "C:\\d\\n.x.c", "\\\\srv\\s\\f", "d\\", "\\x",
-                              "d\\\x95\x5C.c", "\x95\x5C", "a\\b\\c", "C"}) {
+                              "d\\\x95\x5C.c", "\x95\x5C", "a\\b\\c", "C", "x.d\\n", "a\x81.c", ".:c", "n.",
+                              "C:.c"}) {
     const auto [dir, file] = SplitDirAndFile(p);
     EXPECT_EQ(dir, SplitPathParts(p, kPartDrive | kPartDir)) << p;
     EXPECT_EQ(file, SplitPathParts(p, kPartName | kPartExt)) << p;
     EXPECT_EQ(PathNamePart(p), SplitPathParts(p, kPartName)) << p;
+    EXPECT_EQ(PathExtPart(p), SplitPathParts(p, kPartExt)) << p;
   }
+}
+
+// The folded hash is the hash of the fold: texts equal ignoring case hash
+// alike (a double-byte character's second byte is never folded), and a
+// hash continued from a text's hash is the hash of the two texts joined.
+TEST(Paths, FoldedHashFollowsTheFold) {
+  const std::string texts[] = {"", "a", "A", "C:\\Dir\\F.c", "c:\\dIR\\f.C", "\x82\x60", "\x82\x81", "\x82" "A",
+                               "\x82" "a", "d\x95\x5C\\n.c", "D\x95\x5C\\N.C", "\x81"};
+  for (const std::string& a : texts)
+    for (const std::string& b : texts) {
+      EXPECT_EQ(FoldedHash(a) == FoldedHash(b), FoldNoCase(a) == FoldNoCase(b)) << a << " " << b;
+      if (!a.empty() && a.back() != '\x81')
+        EXPECT_EQ(FoldedHash(b, FoldedHash(a)), FoldedHash(a + b)) << a << " " << b;
+    }
 }
 
 // An option file's quoted paths become what each path alone converts and
