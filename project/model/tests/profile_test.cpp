@@ -19,7 +19,8 @@ std::string dump(const CPrjFile& f) {
   std::string out;
   for (int i = 0; i < f.count(); ++i) {
     out += "[" + f.at(i).GetName() + "]";
-    for (int k = 0; k < f.at(i).count(); ++k) out += f.at(i).at(k).GetKey() + "=" + f.at(i).at(k).GetValue() + ";";
+    for (int k = 0; k < f.at(i).count(); ++k)
+      out.append(f.at(i).at(k).GetKey()).append("=").append(f.at(i).at(k).GetValue()).append(";");
   }
   return out;
 }

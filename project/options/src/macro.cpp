@@ -384,12 +384,20 @@ struct NativeOptionLists::State {
     if (begin.size() == members->size()) return;
     begin.assign(members->size(), kNone);
     end.assign(members->size(), kNone);
+    // Room for lines of about the first member's length (more is made as
+    // needed).
+    if (!members->empty()) {
+      const MacroContext::Member& m = members->front();
+      const size_t line = (m.object_folder ? m.object_folder->size() + m.object_stem.size() + 4 : m.object_path.size()) + 8;
+      space(std::min<size_t>(line * members->size(), size_t(64) << 20));
+    }
   }
-  // Space for n more bytes of lines.
+  // Space for n more bytes of lines (not cleared: every byte is written
+  // before it is read).
   char* space(size_t n) {
     if (used + n > room) {
       room = std::max(2 * room, used + n + 4096);
-      auto grown = std::make_unique<char[]>(room);
+      std::unique_ptr<char[]> grown(new char[room]);
       if (used) std::memcpy(grown.get(), lines.get(), used);
       lines = std::move(grown);
     }

@@ -235,13 +235,18 @@ std::string SplitPathParts(const std::string& path, int parts) {
   return out;
 }
 
-std::pair<std::string, std::string> SplitDirAndFile(const std::string& path) {
+std::pair<std::string_view, std::string_view> DirAndFileParts(std::string_view path) {
   const size_t start = path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1 ? 2 : 0;
-  size_t slash = std::string::npos;
+  size_t slash = std::string_view::npos;
   for (size_t i = start; i < path.size(); i += char_len(path, i))
     if (path[i] == '\\') slash = i;
-  const size_t file = slash == std::string::npos ? start : slash + 1;
+  const size_t file = slash == std::string_view::npos ? start : slash + 1;
   return {path.substr(0, file), path.substr(file)};
+}
+
+std::pair<std::string, std::string> SplitDirAndFile(const std::string& path) {
+  const auto [dir, file] = DirAndFileParts(path);
+  return {std::string(dir), std::string(file)};
 }
 
 std::string ChangeFileExtension(const std::string& path, const std::string& ext) {

@@ -257,6 +257,7 @@ TEST(Paths, SplitDirAndFileMatchesTheParts) {
     EXPECT_EQ(file, SplitPathParts(p, kPartName | kPartExt)) << p;
     EXPECT_EQ(PathNamePart(p), SplitPathParts(p, kPartName)) << p;
     EXPECT_EQ(PathExtPart(p), SplitPathParts(p, kPartExt)) << p;
+    EXPECT_EQ(DirAndFileParts(p), (std::pair<std::string_view, std::string_view>(dir, file))) << p;
   }
 }
 
@@ -269,8 +270,9 @@ TEST(Paths, FoldedHashFollowsTheFold) {
   for (const std::string& a : texts)
     for (const std::string& b : texts) {
       EXPECT_EQ(FoldedHash(a) == FoldedHash(b), FoldNoCase(a) == FoldNoCase(b)) << a << " " << b;
-      if (!a.empty() && a.back() != '\x81')
+      if (!a.empty() && a.back() != '\x81') {
         EXPECT_EQ(FoldedHash(b, FoldedHash(a)), FoldedHash(a + b)) << a << " " << b;
+      }
     }
 }
 

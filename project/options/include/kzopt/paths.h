@@ -39,6 +39,8 @@ std::string_view PathExtPart(std::string_view path);
 // SplitPathParts' drive and directory (first) and name and extension
 // (second) in one pass.
 std::pair<std::string, std::string> SplitDirAndFile(const std::string& path);
+// The same parts as views into path.
+std::pair<std::string_view, std::string_view> DirAndFileParts(std::string_view path);
 std::string ChangeFileExtension(const std::string& path, const std::string& ext);
 
 // Files.
