@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kzopt/paths.h"
+#include "kzsys/text.h"
 
 namespace kzprj {
 
@@ -30,6 +31,18 @@ int GetFileKindFromExtension(std::string_view ext) {
   return kKindOther;
 }
 
-int GetFileKindByPath(std::string_view path) { return GetFileKindFromExtension(kzopt::PathExtPart(path)); }
+int GetFileKindByPath(std::string_view path) {
+  // A known extension is a dot and up to three letters at the path's end:
+  // looked for from there. The dot starts a character of its own unless
+  // the byte before it may lead a double-byte character; then the path is
+  // cut into its parts from the start.
+  const size_t n = path.size();
+  size_t i = n;
+  while (i > 0 && n - i < 3 && ((path[i - 1] | 0x20) >= 'a' && (path[i - 1] | 0x20) <= 'z')) --i;
+  if (i == n || i == 0 || path[i - 1] != '.') return kKindOther;
+  if (i >= 2 && kzsys::sjis_is_lead(static_cast<uint8_t>(path[i - 2])))
+    return GetFileKindFromExtension(kzopt::PathExtPart(path));
+  return GetFileKindFromExtension(path.substr(i - 1));
+}
 
 }  // namespace kzprj

@@ -145,6 +145,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   // The names taken: views of the listing's names, or of a folder
   // pattern's own listing (kept in listed_names).
   std::vector<std::string_view> files;
+  files.reserve(std::min(entries.size(), kMaxFilesPerLevel));
   std::vector<std::vector<std::string>> listed_names;
   auto take = [&](std::string_view n) {
     if (files.size() + 1 >= kMaxFilesPerLevel) {
@@ -167,8 +168,11 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     }
     std::string native_pattern;
     if (!kzsys::sjis_to_utf8(pattern, native_pattern)) continue;
+    // "*" and "*.*" match every name: no name is matched against them.
+    const bool every = native_pattern == "*" || native_pattern == "*.*";
     for (size_t e = 0; e < entries.size(); ++e)
-      if (!entries.directory(e) && kzsys::wildcard_match(native_pattern, entries.native(e)) && !take(entries.name(e)))
+      if (!entries.directory(e) && (every || kzsys::wildcard_match(native_pattern, entries.native(e))) &&
+          !take(entries.name(e)))
         return bits | 1;
   }
   // The level's folder is resolved (and made relative) once: each file's
