@@ -477,49 +477,28 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
     NativeOptionFileText(windows, {}, st.paths, out);
     return;
   }
-  // Each list's lines in native form, one after another: the lines made
-  // and measured first, then copied into place.
+  // Each list's lines in native form, one after another, in one pass: a
+  // member's line made at its first use (then shared by the batch's files).
   st.size_lines();
   const MacroContext::Member* const first_member = st.members->data();
-  std::string targets;  // the targets' lines
-  std::vector<size_t> target_ends;
   bool quoted = false;
-  size_t size = 0;
-  for (const ListGap& g : gaps)
+  std::string native;
+  native.reserve(st.room + 3 * st.members->size());
+  std::vector<size_t> ends;
+  for (const ListGap& g : gaps) {
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
       if (m) {
         const size_t i = static_cast<size_t>(m - first_member);
         if (st.begin[i] == NativeOptionLists::State::kNone) st.make_line(i);
-        size += prefix.size() + (st.end[i] - st.begin[i]);
+        native.append(prefix).append(st.lines.get() + st.begin[i], st.end[i] - st.begin[i]);
         return;
       }
       quoted = quoted || target->find('"') != std::string::npos;
-      const size_t from = targets.size();
-      targets.append(prefix).append("\"");
-      st.paths.Append(targets, *target);
-      targets.append("\"\r\n");
-      target_ends.push_back(targets.size());
-      size += targets.size() - from;
+      native.append(prefix).append(1, '"');
+      st.paths.Append(native, *target);
+      native.append("\"\r\n", 3);
     });
-  std::string native(size, '\0');
-  char* to = native.data();
-  size_t target_line = 0;
-  std::vector<size_t> ends;
-  for (const ListGap& g : gaps) {
-    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string*) {
-      if (m) {
-        const size_t i = static_cast<size_t>(m - first_member);
-        for (char c : prefix) *to++ = c;
-        const size_t n = st.end[i] - st.begin[i];
-        std::memcpy(to, st.lines.get() + st.begin[i], n);
-        to += n;
-        return;
-      }
-      const size_t from = target_line ? target_ends[target_line - 1] : 0, n = target_ends[target_line++] - from;
-      std::memcpy(to, targets.data() + from, n);
-      to += n;
-    });
-    ends.push_back(static_cast<size_t>(to - native.data()));
+    ends.push_back(native.size());
   }
   std::vector<NativeTextPiece> pieces;
   for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])
