@@ -1,5 +1,6 @@
 #include "kzprj/profile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,9 +82,6 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
 }
 
 void CSectionKey::add_read(std::string_view key, std::string_view value) {
-  // The key reads as the C text the other form takes: up to a NUL. A line
-  // that reads as a header never comes here.
-  if (const size_t nul = key.find('\0'); nul != std::string_view::npos) key = key.substr(0, nul);
   CEntryKey& e = entries_.emplace_back();
   e.SetRead(key, value);
   e.index = static_cast<int>(entries_.size() - 1);
@@ -177,9 +175,13 @@ void CPrjFile::ParseText(std::string&& read) {
       continue;
     }
     if (!current) continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    current->add_read(line.substr(0, eq), line.substr(eq + 1));
+    // The key ends at the line's first "=" (a line without one is no
+    // entry) and reads as the C text the other form takes: up to a NUL.
+    size_t eq = 0, nul = std::string_view::npos;
+    for (; eq < line.size() && line[eq] != '='; ++eq)
+      if (line[eq] == '\0' && nul == std::string_view::npos) nul = eq;
+    if (eq == line.size()) continue;
+    current->add_read(line.substr(0, std::min(eq, nul)), line.substr(eq + 1));
   }
 }
 

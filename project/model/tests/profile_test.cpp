@@ -45,6 +45,8 @@ TEST(Profile, ReadRules) {
       {"[A]\r\nx=1\r", "[A]x=1\r;"},                    // a lone CR at the end stays
   };
   for (const auto& c : cases) EXPECT_EQ(dump(parsed(c.text)), c.sections) << c.text;
+  // A key reads up to a NUL; a NUL in a value stays.
+  EXPECT_EQ(dump(parsed(std::string("[A]\nk\0x=v\0w\n", 13))), std::string("[A]k=v\0w;", 9));
 }
 
 // Entries read keep their texts when the profile moves, when another text

@@ -46,6 +46,13 @@ size_t next_backslash(const std::string& s, size_t from) {
   return std::string::npos;
 }
 
+// The next "\" character at or after from, which starts a character.
+size_t next_backslash_at(const std::string& s, size_t from) {
+  for (size_t i = from; i < s.size(); i += char_len(s, i))
+    if (s[i] == '\\') return i;
+  return std::string::npos;
+}
+
 bool ends_with_backslash(const std::string& s) {
   const size_t p = last_backslash(s);
   return p != std::string::npos && p + 1 == s.size();
@@ -288,8 +295,9 @@ int ResolveFullPath(const std::string& path, std::string& out, const std::string
   const std::string before = P;
   size_t prev = 0, pos = 0;
   std::vector<size_t> stack;
+  // pos is always where a character starts (just after a "\" or at 0).
   for (;;) {
-    const size_t found = next_backslash(P, pos);
+    const size_t found = next_backslash_at(P, pos);
     if (found == std::string::npos) break;
     if (found > prev) {
       const std::string comp = P.substr(prev + 1, found - prev - 1);

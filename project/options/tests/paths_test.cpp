@@ -82,6 +82,8 @@ TEST(Paths, ResolveFullPath) {
       {"a\\\\b", 0, "C:\\work\\proj\\a\\\\b"},
       {"\\\\srv\\share\\a\\..\\b", 1, "\\\\srv\\share\\b"},
       {"\\\\srv", 0, "\\\\srv"},
+      {"d\x95\x5C\\..\\x.c", 1, "C:\\work\\proj\\x.c"},  // a second byte "\" is no separator
+      {"\x95\x5C\\.\\y\\\x95\x5C", 1, "C:\\work\\proj\\\x95\x5C\\y\\\x95\x5C"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -84,9 +84,9 @@ class CSectionKey {
 
  private:
   friend class CPrjFile;
-  // AddEntry of a line ParseText read: its key (up to a NUL, as the other
-  // form reads it) holds no "=", neither a line end; both are views of the
-  // text the profile keeps.
+  // AddEntry of a line ParseText read: its key (cut at a NUL) holds no "=",
+  // neither a line end, and the line reads as no header; both are views of
+  // the text the profile keeps.
   void add_read(std::string_view key, std::string_view value);
   void clear();
   void index_entry(CEntryKey& e);
