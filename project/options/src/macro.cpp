@@ -417,7 +417,12 @@ struct NativeOptionLists::State {
         folder_quoted = folder->find('"') != std::string::npos;
         paths.SetFolder(*folder);
       }
-      quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
+      if (!quoted && !folder_quoted) {
+        for (const char c : m.object_stem)  // a stem is short: looked through in place
+          if (c == '"') quoted = true;
+      } else {
+        quoted = true;
+      }
       if (paths.NamePieces(m.object_stem, ".obj", p)) {
         // The usual way: the pieces put in place as they are.
         const size_t n = p.a.size() + p.b.size() + p.c.size() + 4;
@@ -482,27 +487,44 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
   st.size_lines();
   const MacroContext::Member* const first_member = st.members->data();
   bool quoted = false;
-  std::string native;
-  native.reserve(st.room + 3 * st.members->size());
+  // The lists' bytes (not cleared: each is written before it is read).
+  size_t used = 0, room = st.room + 3 * st.members->size() + 256;
+  std::unique_ptr<char[]> native(new char[room]);
+  auto space = [&](size_t n) {
+    if (used + n > room) {
+      room = std::max(2 * room, used + n);
+      std::unique_ptr<char[]> grown(new char[room]);
+      std::memcpy(grown.get(), native.get(), used);
+      native = std::move(grown);
+    }
+    return native.get() + used;
+  };
+  std::string target_line;
   std::vector<size_t> ends;
   for (const ListGap& g : gaps) {
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
       if (m) {
         const size_t i = static_cast<size_t>(m - first_member);
         if (st.begin[i] == NativeOptionLists::State::kNone) st.make_line(i);
-        native.append(prefix).append(st.lines.get() + st.begin[i], st.end[i] - st.begin[i]);
+        const size_t n = st.end[i] - st.begin[i];
+        char* to = space(prefix.size() + n);
+        for (const char c : prefix) *to++ = c;
+        std::memcpy(to, st.lines.get() + st.begin[i], n);
+        used += prefix.size() + n;
         return;
       }
       quoted = quoted || target->find('"') != std::string::npos;
-      native.append(prefix).append(1, '"');
-      st.paths.Append(native, *target);
-      native.append("\"\r\n", 3);
+      target_line.assign(prefix).append(1, '"');
+      st.paths.Append(target_line, *target);
+      target_line.append("\"\r\n", 3);
+      std::memcpy(space(target_line.size()), target_line.data(), target_line.size());
+      used += target_line.size();
     });
-    ends.push_back(native.size());
+    ends.push_back(used);
   }
   std::vector<NativeTextPiece> pieces;
   for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])
-    pieces.push_back({gaps[k].at, std::string_view(native).substr(from, ends[k] - from)});
+    pieces.push_back({gaps[k].at, std::string_view(native.get() + from, ends[k] - from)});
   if (!quoted && !st.quoted && NativeOptionFileText(windows, pieces, st.paths, out)) return;
   // A list inside quotes, or a path holding one: the lists' Windows lines
   // put in, and the whole text converted as it reads.
