@@ -8,27 +8,30 @@
 namespace kzprj {
 
 int GetFileKindFromExtension(std::string_view ext) {
-  // Every known extension is a dot and one to three ASCII letters: the
-  // letters, lowered, packed into one word are looked up at once.
-  static constexpr struct {
-    uint32_t letters;
-    int kind;
-  } kTable[] = {{'c' | 'p' << 8 | 'p' << 16, kKindCpp}, {'c' | 'x' << 8 | 'x' << 16, kKindCpp},
-                {'c' | 'c' << 8, kKindCpp},             {'i' | 'i' << 8, kKindCpp},
-                {'c', kKindC},                          {'i', kKindC},
-                {'a' | 's' << 8 | 'm' << 16, kKindAsm}, {'o' | 'b' << 8 | 'j' << 16, kKindObj},
-                {'r' | 'e' << 8 | 'l' << 16, kKindRel}, {'l' | 'i' << 8 | 'b' << 16, kKindLib},
-                {'h', kKindHeader}};
   if (ext.size() < 2 || ext.size() > 4 || ext[0] != '.') return kKindOther;
+  // Every known extension is a dot and one to three ASCII letters: the
+  // letters, lowered, packed into one word, are told apart by one switch.
   uint32_t letters = 0;
   for (size_t i = 1; i < ext.size(); ++i) {
     const char c = ext[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return kKindOther;
     letters |= static_cast<uint32_t>(c | 0x20) << (8 * (i - 1));
   }
-  for (const auto& e : kTable)
-    if (e.letters == letters) return e.kind;
-  return kKindOther;
+  constexpr auto pack = [](const char* l) {
+    uint32_t v = 0;
+    for (int i = 0; l[i]; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(l[i])) << (8 * i);
+    return v;
+  };
+  switch (letters) {
+    case pack("cpp"): case pack("cxx"): case pack("cc"): case pack("ii"): return kKindCpp;
+    case pack("c"): case pack("i"): return kKindC;
+    case pack("asm"): return kKindAsm;
+    case pack("obj"): return kKindObj;
+    case pack("rel"): return kKindRel;
+    case pack("lib"): return kKindLib;
+    case pack("h"): return kKindHeader;
+    default: return kKindOther;
+  }
 }
 
 int GetFileKindByPath(std::string_view path) {

@@ -143,6 +143,12 @@ std::string FoldNoCase(std::string_view s) {
 uint64_t FoldedHash(std::string_view s, uint64_t h) {
   // FNV-1a over the folded bytes: a double-byte character's bytes as they are.
   for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x81) {  // no lead byte below 0x81
+      h = (h ^ static_cast<uint8_t>(lower(static_cast<char>(b)))) * 1099511628211ull;
+      ++i;
+      continue;
+    }
     const size_t n = char_len(s, i);
     h = (h ^ static_cast<uint8_t>(n == 1 ? lower(s[i]) : s[i])) * 1099511628211ull;
     if (n == 2) h = (h ^ static_cast<uint8_t>(s[i + 1])) * 1099511628211ull;
@@ -485,6 +491,7 @@ void DirectoryListing::Read(const std::string& dir) {
   bytes_.clear();
   entries_.clear();
   bytes_.reserve(4096);
+  entries_.reserve(128);
   if (dir.size() >= 260) return;
   const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
   if (ndir.empty()) return;
@@ -525,8 +532,8 @@ void DirectoryListing::Read(const std::string& dir) {
     unsigned char head[8] = {};
     std::memcpy(head, bytes_.data() + entry.name_at, std::min<size_t>(entry.name_size, 8));
     uint64_t key = 0;
-    for (unsigned char b : head) key = key << 8 | b;
-    entry.key = key;
+    std::memcpy(&key, head, 8);
+    entry.key = __builtin_bswap64(key);
   }
   std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
     if (a.key != b.key) return a.key < b.key;
