@@ -306,7 +306,7 @@ int ResolveFullPath(const std::string& path, std::string& out, const std::string
     const size_t found = next_backslash_at(P, pos);
     if (found == std::string::npos) break;
     if (found > prev) {
-      const std::string comp = P.substr(prev + 1, found - prev - 1);
+      const std::string_view comp(P.data() + prev + 1, found - prev - 1);  // used before P changes
       if (comp.empty()) {
         out = R + before;
         return 0;
@@ -324,7 +324,7 @@ int ResolveFullPath(const std::string& path, std::string& out, const std::string
         }
         const size_t top = stack.back();
         stack.pop_back();
-        P = P.substr(0, top + 1) + P.substr(found + 1);
+        P.erase(top + 1, found - top);
         prev = top;
         pos = top + 1;
         continue;
