@@ -369,6 +369,9 @@ struct NativeOptionLists::State {
   bool folder_quoted = false;
   // A path holds a quote: its Windows line pairs the quotes differently.
   bool quoted = false;
+  // The lists' bytes of the file being made, kept for the batch's next file.
+  std::unique_ptr<char[]> native;
+  size_t native_room = 0;
 
   void reset(MacroConfig* c) {
     config = c;
@@ -487,9 +490,15 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
   st.size_lines();
   const MacroContext::Member* const first_member = st.members->data();
   bool quoted = false;
-  // The lists' bytes (not cleared: each is written before it is read).
-  size_t used = 0, room = st.room + 3 * st.members->size() + 256;
-  std::unique_ptr<char[]> native(new char[room]);
+  // The lists' bytes (not cleared: each is written before it is read), in
+  // the batch's buffer.
+  size_t used = 0;
+  std::unique_ptr<char[]>& native = st.native;
+  size_t& room = st.native_room;
+  if (room < st.room + 3 * st.members->size() + 256) {
+    room = st.room + 3 * st.members->size() + 256;
+    native.reset(new char[room]);
+  }
   auto space = [&](size_t n) {
     if (used + n > room) {
       room = std::max(2 * room, used + n);
