@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "kzopt/paths.h"
@@ -49,9 +48,51 @@ int finish(CPrjProject* project, int bits, int flags) {
   return bits;
 }
 
-// The members' full paths, folded: a file not among them is added without
-// a search of the members; one among them takes AddMember's own refusal.
-using PathSet = std::unordered_set<std::string>;
+// Hashes of the members' folded full paths (FoldedHash), in one open
+// table: a file whose hash is not among them is no member and is added
+// without a search of the members; one whose hash is there (a member, or
+// rarely another path of the same hash) takes AddMember's search, which
+// decides.
+class PathSet {
+ public:
+  // Room for the members and a large directory's files at once (the table
+  // doubles past that).
+  explicit PathSet(size_t members) { resize(2 * (members + kRoomForFiles)); }
+  bool contains(uint64_t h) const {
+    h = h ? h : 1;
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i] == h) return true;
+      if (!slots_[i]) return false;
+    }
+  }
+  void insert(uint64_t h) {
+    h = h ? h : 1;
+    if (2 * (used_ + 1) > slots_.size()) resize(slots_.size() * 2);
+    if (put(h)) ++used_;
+  }
+
+ private:
+  static constexpr size_t kRoomForFiles = 16384;
+  // 0 marks a free slot (a hash of 0 is kept as 1).
+  bool put(uint64_t h) {
+    size_t i = h & mask_;
+    for (; slots_[i]; i = (i + 1) & mask_)
+      if (slots_[i] == h) return false;
+    slots_[i] = h;
+    return true;
+  }
+  void resize(size_t want) {
+    size_t n = 64;
+    while (n < want) n *= 2;
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(n, 0);
+    mask_ = n - 1;
+    for (uint64_t h : old)
+      if (h) put(h);
+  }
+  std::vector<uint64_t> slots_;
+  size_t mask_ = 0, used_ = 0;
+};
 
 // A new folder's node, built off the shown tree while its files are added
 // (the tree then changes once for the folder, not once for each file);
@@ -104,6 +145,7 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
   // The names taken: views of the listing's names, or of a folder
   // pattern's own listing (kept in listed_names).
   std::vector<std::string_view> files;
+  files.reserve(std::min(entries.size(), kMaxFilesPerLevel));
   std::vector<std::vector<std::string>> listed_names;
   auto take = [&](std::string_view n) {
     if (files.size() + 1 >= kMaxFilesPerLevel) {
@@ -126,58 +168,58 @@ int add_level(CPrjProject* project, const std::string& dir, CPrjFolder* folder,
     }
     std::string native_pattern;
     if (!kzsys::sjis_to_utf8(pattern, native_pattern)) continue;
+    // "*" and "*.*" match every name: no name is matched against them.
+    const bool every = native_pattern == "*" || native_pattern == "*.*";
     for (size_t e = 0; e < entries.size(); ++e)
-      if (!entries.directory(e) && kzsys::wildcard_match(native_pattern, entries.native(e)) && !take(entries.name(e)))
+      if (!entries.directory(e) && (every || kzsys::wildcard_match(native_pattern, entries.native(e))) &&
+          !take(entries.name(e)))
         return bits | 1;
   }
-  // The level's folder is resolved (and made relative) once: a file's path
-  // is a copy of it with the file's name (a name holding a separator is
-  // parsed whole).
+  // The level's folder is resolved (and made relative) once: each file's
+  // path is the folder's with the file's name put in place (a name holding
+  // a separator is parsed whole).
   const std::string project_dir = project->GetProjectDirText();
   CPrjFilePath level(dir, project_dir, 1, project);
   // The members' own form: the folder's relative text, resolved once too
   // (what a member made of a relative text resolves it to).
   CPrjFilePath relative(level.GetRelativePath(0), project_dir, 1, project);
   relative.GetFullPath();
+  std::optional<CPrjFilePath> level_file;  // the full form, made at its first use
   // The members' keys: the folder's folded full path (a folder of 7-bit
-  // bytes folds apart from the names) and each name folded.
+  // bytes folds apart from the names) followed by each name folded.
   const std::string full_dir = level.GetFullPath();
-  const std::string folded_dir = kzopt::FoldNoCase(full_dir);
+  const uint64_t dir_key = kzopt::FoldedHash(full_dir);
   const bool dir_plain =
       std::all_of(full_dir.begin(), full_dir.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool searched = project->GetConfigurationMode() == 1;
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::string n(files[i]);
+    const std::string_view n = files[i];
     const int k = kind ? kind : GetFileKindByPath(n);
-    const bool plain = n.find_first_of("\\/:") == std::string::npos;
-    // The file's path as its folder's with its name, made where it is used.
-    std::optional<CPrjFilePath> path;
+    const bool plain = n.find_first_of("\\/:") == std::string_view::npos;
+    std::optional<CPrjFilePath> whole;
     auto full_path = [&]() -> CPrjFilePath& {
-      if (!path) {
-        if (plain) {
-          path.emplace(level);
-          path->SetFileName(n);
-        } else {
-          path.emplace(dir + n, project_dir, 1, project);
-        }
+      if (!plain) {
+        if (!whole) whole.emplace(dir + std::string(n), project_dir, 1, project);
+        return *whole;
       }
-      return *path;
+      if (!level_file) level_file.emplace(level);
+      level_file->SetFileName(n);
+      return *level_file;
     };
-    std::string key;
-    if (plain && dir_plain) key.append(folded_dir).append(kzopt::FoldNoCase(n));
-    else key = kzopt::FoldNoCase(full_path().GetFullFilePath());
-    const bool known = listed.count(key) != 0;
+    const uint64_t key = plain && dir_plain ? kzopt::FoldedHash(n, dir_key)
+                                            : kzopt::FoldedHash(full_path().GetFullFilePath());
+    const bool known = listed.contains(key);
     ListPos lp;
-    if (plain && !known && project->GetConfigurationMode() != 1) {
+    if (plain && !known && !searched) {
       // Added without a search: the relative text is the member's path
       // text, taken over whole.
-      CPrjFilePath r = relative;
-      r.SetFileName(n);
-      lp = project->AddUnlistedMember(r, k, 0, folder);
+      relative.SetFileName(n);
+      lp = project->AddUnlistedMember(relative, k, 0, folder);
     } else {
       CPrjFilePath& p = full_path();
       lp = known ? project->AddMember(p, k, 0, 1, folder) : project->AddUnlistedMember(p, k, 1, folder);
     }
-    if (lp) listed.insert(std::move(key));
+    if (lp) listed.insert(key);
     if (lp) project->ShowItemInWindow(CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp)));
     bits |= lp ? 2 : 4;
     // A file that could not be added, with more to come: go on?
@@ -199,10 +241,11 @@ int AddDirectoryMembers(CPrjProject* project, const std::string& directory, CPrj
   std::string dir = directory;
   kzopt::AppendBackslash(dir);
   bool stop = false;
-  PathSet listed;
-  if (CPrjMemberTable* table = project->GetMemberTable())
+  CPrjMemberTable* table = project->GetMemberTable();
+  PathSet listed(table ? static_cast<size_t>(table->list().GetCount()) : 0);
+  if (table)
     for (auto p = table->list().GetHeadPosition(); p;)
-      if (CPrjFileItem* m = CPrjMemberTable::List::GetNext(p)) listed.insert(kzopt::FoldNoCase(m->GetItemFullPath()));
+      if (CPrjFileItem* m = CPrjMemberTable::List::GetNext(p)) listed.insert(kzopt::FoldedHash(m->GetItemFullPath()));
   int bits = add_level(project, dir, folder, patterns, recursive, kind, flags, stop, listed);
   if (!stop && !(flags & 8) && (bits & 4)) {
     bits &= ~4;

@@ -1,6 +1,8 @@
 #include "kzprj/profile.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kzopt/paths.h"
 #include "kzsys/drives.h"
@@ -9,17 +11,20 @@
 namespace kzprj {
 namespace {
 
-bool same(const std::string& a, const std::string& b) { return kzopt::EqualNoCase(a, b); }
+// Keys as written mostly match byte for byte: compared so first.
+bool same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (std::memcmp(a.data(), b.data(), a.size()) == 0 || kzopt::EqualNoCase(a, b));
+}
 
-bool storable_key(const char* k) {
-  for (const char* p = k; *p; ++p)
-    if (*p == '=' || *p == '\n') return false;
+bool storable_key(std::string_view k) {
+  for (const char c : k)
+    if (c == '=' || c == '\n') return false;
   return true;
 }
 // A value holds no line end, and no entry may read back as a header line.
-bool storable_value(const char* k, const std::string& v) {
-  if (v.find('\n') != std::string::npos) return false;
-  return !(k[0] == '[' && (v.empty() ? false : v.back() == ']'));
+bool storable_value(std::string_view k, std::string_view v) {
+  if (v.find('\n') != std::string_view::npos) return false;
+  return !(!k.empty() && k[0] == '[' && !v.empty() && v.back() == ']');
 }
 
 // Small sections are searched in order; larger ones get a first-match
@@ -59,7 +64,7 @@ void CSectionKey::index_entry(CEntryKey& e) {
 void CSectionKey::InitKeyIndex(int buckets) {
   heads_.assign(static_cast<size_t>(buckets > 0 ? buckets : 1), -1);
   tails_.assign(heads_.size(), -1);
-  for (auto& e : entries_) index_entry(e);
+  for (size_t i = 0; i < entries_.size(); ++i) index_entry(entries_[i]);
 }
 
 int CSectionKey::AddEntry(const char* key, const std::string& value) {
@@ -76,16 +81,11 @@ int CSectionKey::AddEntry(const char* key, const std::string& value) {
   return 1;
 }
 
-int CSectionKey::AddEntry(std::string&& key, std::string&& value) {
-  // The key reads as the C text the other form takes: up to a NUL.
-  if (const size_t nul = key.find('\0'); nul != std::string::npos) key.resize(nul);
-  if (!storable_key(key.c_str()) || !storable_value(key.c_str(), value)) return 0;
+void CSectionKey::add_read(std::string_view key, std::string_view value) {
   CEntryKey& e = entries_.emplace_back();
-  e.SetKey(std::move(key));
-  e.SetValue(std::move(value));
+  e.SetRead(key, value);
   e.index = static_cast<int>(entries_.size() - 1);
   if (!heads_.empty()) index_entry(e);
-  return 1;
 }
 
 int CSectionKey::SetEntry(const char* key, const std::string& value) {
@@ -101,21 +101,22 @@ int CSectionKey::SetEntry(const char* key, const std::string& value) {
   return AddEntry(key, value);
 }
 
-const CEntryKey* CSectionKey::Find(const std::string& key) const {
+const CEntryKey* CSectionKey::Find(std::string_view key) const {
   if (heads_.empty() && entries_.size() > static_cast<size_t>(kLinearLimit))
     const_cast<CSectionKey*>(this)->InitKeyIndex(static_cast<int>(entries_.size() | 1));
   if (!heads_.empty()) {
     // Equal keys have equal hashes, so the texts are compared only then.
     // Keys read in file order hit the entry after the last one found; only
     // an entry that is the first of its key may answer through the hint.
-    const uint32_t h = kzsys::string_hash(key);
+    // (Equal keys hash alike: the hint's key needs no hash of the key.)
     if (hint_ < entries_.size()) {
       const CEntryKey& e = entries_[hint_];
-      if (e.first && e.hash == h && same(e.GetKey(), key)) {
+      if (e.first && same(e.GetKey(), key)) {
         hint_ = static_cast<size_t>(e.index) + 1;
         return &e;
       }
     }
+    const uint32_t h = kzsys::string_hash(key);
     for (int x = heads_[h % heads_.size()]; x >= 0;) {
       const CEntryKey& e = entries_[static_cast<size_t>(x)];
       if (e.hash == h && same(e.GetKey(), key)) {
@@ -126,30 +127,32 @@ const CEntryKey* CSectionKey::Find(const std::string& key) const {
     }
     return nullptr;
   }
-  for (const auto& e : entries_)
-    if (same(e.GetKey(), key)) return &e;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (same(entries_[i].GetKey(), key)) return &entries_[i];
   return nullptr;
 }
 
-bool CSectionKey::FindValue(const std::string& key, std::string& value) const {
+bool CSectionKey::FindValue(std::string_view key, std::string& value) const {
   value.clear();
   const CEntryKey* e = Find(key);
   if (!e) return false;
-  value = e->GetValue();
+  value.assign(e->GetValue());
   return true;
 }
 
 std::string CSectionKey::GetEntries() const {
   std::string out;
-  for (const auto& e : entries_) {
-    out += e.GetKey() + "=" + e.GetValue();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const CEntryKey& e = entries_[i];
+    out.append(e.GetKey()).append(1, '=').append(e.GetValue());
     out += '\0';
   }
   out += '\0';
   return out;
 }
 
-void CPrjFile::ParseText(const std::string& text) {
+void CPrjFile::ParseText(std::string&& read) {
+  const std::string& text = *texts_.emplace_back(std::make_unique<const std::string>(std::move(read)));
   CSectionKey* current = nullptr;
   size_t at = 0;
   while (at < text.size()) {
@@ -172,9 +175,13 @@ void CPrjFile::ParseText(const std::string& text) {
       continue;
     }
     if (!current) continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    current->AddEntry(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    // The key ends at the line's first "=" (a line without one is no
+    // entry) and reads as the C text the other form takes: up to a NUL.
+    size_t eq = 0, nul = std::string_view::npos;
+    for (; eq < line.size() && line[eq] != '='; ++eq)
+      if (line[eq] == '\0' && nul == std::string_view::npos) nul = eq;
+    if (eq == line.size()) continue;
+    current->add_read(line.substr(0, std::min(eq, nul)), line.substr(eq + 1));
   }
 }
 
@@ -182,7 +189,7 @@ int CPrjFile::ReadProfile(const std::string& path) {
   std::string text;
   const std::string n = native(path);
   if (n.empty() || !kzsys::read_file(n, text)) return 0;
-  ParseText(text);
+  ParseText(std::move(text));
   return 1;
 }
 
@@ -190,7 +197,7 @@ std::string CPrjFile::FormatText() const {
   std::string out;
   for (const auto& s : sections_) {
     out += "[" + s->GetName() + "]\r\n";
-    for (int i = 0; i < s->count(); ++i) out += s->at(i).GetKey() + "=" + s->at(i).GetValue() + "\r\n";
+    for (int i = 0; i < s->count(); ++i) out.append(s->at(i).GetKey()).append(1, '=').append(s->at(i).GetValue()).append("\r\n");
     out += "\r\n";
   }
   return out;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -50,8 +51,10 @@ std::string fmt(const char* f, int a, int b) {
 // Splits the first field off rest at its first space; 0 (message 8064
 // naming "MEMBER") when there is none.
 int next_field(std::string_view& rest, std::string_view& field) {
-  const size_t sp = rest.find(' ');
-  if (sp == std::string_view::npos) {
+  // The fields before the path are short: looked through in place.
+  size_t sp = 0;
+  while (sp < rest.size() && rest[sp] != ' ') ++sp;
+  if (sp == rest.size()) {
     ManMessageBox(msg::kProjectFileFormat, "", kMember, 0, 0);
     return 0;
   }
@@ -60,13 +63,38 @@ int next_field(std::string_view& rest, std::string_view& field) {
   return 1;
 }
 
-// atoi of a field (its text is short and NUL-less).
+// atoi of a field, read in place: leading white space, a sign, the digits
+// up to the first other byte (a value past a long's range taken as its
+// limit, then cut to an int, as atoi does here).
 int field_number(std::string_view f) {
-  char b[32];
-  const size_t n = std::min(f.size(), sizeof b - 1);
-  std::memcpy(b, f.data(), n);
-  b[n] = '\0';
-  return std::atoi(b);
+  size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
+  constexpr unsigned long kLimit = static_cast<unsigned long>(std::numeric_limits<long>::max());
+  const unsigned long limit = negative ? kLimit + 1 : kLimit;
+  unsigned long v = 0;
+  bool over = false;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+    const auto d = static_cast<unsigned long>(f[i] - '0');
+    if (over || v > (limit - d) / 10) over = true;
+    else v = v * 10 + d;
+  }
+  if (over) v = limit;
+  const long n = negative ? static_cast<long>(0 - v) : static_cast<long>(v);
+  return static_cast<int>(n);
+}
+
+// A member section's key, made in b: "F<n>", "F<n>-<k>" (k >= 0) or
+// "F<n>-<tail>".
+std::string_view line_key(char (&b)[48], int n, int k = -1, std::string_view tail = {}) {
+  b[0] = 'F';
+  char* p = std::to_chars(b + 1, b + 16, n).ptr;
+  if (k >= 0 || !tail.empty()) *p++ = '-';
+  if (k >= 0) p = std::to_chars(p, b + 32, k).ptr;
+  const size_t t = std::min(tail.size(), static_cast<size_t>(b + sizeof b - p));
+  if (t) std::memcpy(p, tail.data(), t);
+  return {b, static_cast<size_t>(p - b) + t};
 }
 
 // One section of the current profile, found once for a run of keys: what
@@ -76,12 +104,17 @@ class SectionEntries {
  public:
   SectionEntries(const std::string& section, const std::string& file)
       : section_(section), file_(file), s_(pf().current() ? pf().current()->FindSection(section) : nullptr) {}
-  // The value; null (message 8064 when report is set) when absent or "NOSET".
-  const std::string* get(const std::string& key, int report) const {
+  // The value (a view of the profile's text); false (message 8064 when
+  // report is set) when absent or "NOSET".
+  bool get(std::string_view key, int report, std::string_view& value) const {
     const CEntryKey* e = s_ ? s_->Find(key) : nullptr;
-    if (e && !kzopt::EqualNoCase(e->GetValue(), "NOSET")) return &e->GetValue();
-    if (report) ManMessageBox(msg::kProjectFileFormat, "", file_ + " [" + section_ + "]-[" + key + "]", 0, 0);
-    return nullptr;
+    if (e && !kzopt::EqualNoCase(e->GetValue(), "NOSET")) {
+      value = e->GetValue();
+      return true;
+    }
+    if (report)
+      ManMessageBox(msg::kProjectFileFormat, "", file_ + " [" + section_ + "]-[" + std::string(key) + "]", 0, 0);
+    return false;
   }
   // The number of entries in the section (0 without one).
   int size() const { return s_ ? s_->count() : 0; }
@@ -138,7 +171,9 @@ std::string GetMemberKindLetter(int kind) {
   }
 }
 
-int GetKindFromLetter(const std::string& l) {
+namespace {
+
+int kind_of_letter(std::string_view l) {
   static const struct {
     const char* letter;
     int kind;
@@ -149,45 +184,59 @@ int GetKindFromLetter(const std::string& l) {
   return 0;
 }
 
-namespace {
-
-int parse_member_line(std::string_view rest, int& number, int& kind, std::string& path) {
+// The lines' fields in place: path is a view of the line.
+int parse_member_line(std::string_view rest, int& number, int& kind, std::string_view& path) {
   std::string_view f;
   if (!next_field(rest, f)) return 0;
   number = field_number(f);
   if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(std::string(f));
-  path.assign(rest);
+  kind = kind_of_letter(f);
+  path = rest;
   return 1;
 }
 
-int parse_config_member_line(std::string_view rest, int& number, int& kind, int& second, std::string& path) {
+int parse_config_member_line(std::string_view rest, int& number, int& kind, int& second, std::string_view& path) {
   std::string_view f;
   if (!next_field(rest, f)) return 0;
   number = field_number(f);
   if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(std::string(f));
+  kind = kind_of_letter(f);
   if (!next_field(rest, f)) return 0;
   second = field_number(f);
-  path.assign(rest);
+  path = rest;
+  return 1;
+}
+
+int parse_dependency_line(std::string_view rest, int& kind, std::string_view& path) {
+  std::string_view f;
+  if (!next_field(rest, f)) return 0;
+  kind = kind_of_letter(f);
+  path = rest;
   return 1;
 }
 
 }  // namespace
 
+int GetKindFromLetter(const std::string& l) { return kind_of_letter(l); }
+
 int ParseMemberLine(const std::string& line, int& number, int& kind, std::string& path) {
-  return parse_member_line(line, number, kind, path);
+  std::string_view p;
+  if (!parse_member_line(line, number, kind, p)) return 0;
+  path.assign(p);
+  return 1;
 }
 
 int ParseConfigMemberLine(const std::string& line, int& number, int& kind, int& second, std::string& path) {
-  return parse_config_member_line(line, number, kind, second, path);
+  std::string_view p;
+  if (!parse_config_member_line(line, number, kind, second, p)) return 0;
+  path.assign(p);
+  return 1;
 }
 
 int ParseDependencyLine(const std::string& line, int& kind, std::string& path) {
-  std::string_view rest = line, f;
-  if (!next_field(rest, f)) return 0;
-  kind = GetKindFromLetter(std::string(f));
-  path.assign(rest);
+  std::string_view p;
+  if (!parse_dependency_line(line, kind, p)) return 0;
+  path.assign(p);
   return 1;
 }
 
@@ -241,24 +290,28 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
   const int count = static_cast<int>(pf().ProfileGetInt(kMember, "F0", 0));
   const std::string section = kMember;
   const SectionEntries entries(section, file);
-  std::string current, path;
+  std::string current;
   CPrjFolder* parent = nullptr;
   const std::string dir_text = project->GetProjectDirText();
   if (index) index->reserve(index->size() + static_cast<size_t>(count > 0 ? count : 0));
+  // The lines of a folder share its resolved path: one path for them, each
+  // line's file name put in place.
   CPrjFilePath level;
   std::string level_dir;
   bool level_known = false;
   // F0 and the count's lines are all the section holds, unless some line
   // has an output name of its own: only then are they looked for.
   const bool out_names = entries.size() > count + 1;
+  char key[48];
   for (int n = 1; n <= count; ++n) {
     int number, kind;
-    const std::string* line = entries.get(fmt("F%d", n), 1);
-    if (!line) return 0;
-    if (!parse_member_line(*line, number, kind, path)) return 0;
+    std::string_view line, path;
+    if (!entries.get(line_key(key, n), 1, line)) return 0;
+    if (!parse_member_line(line, number, kind, path)) return 0;
     if (kind == kKindFolder) {
-      const std::string name = name_ext(path);
-      const std::string dir = kzopt::SplitPathParts(path, kzopt::kPartDir);
+      const std::string text(path);
+      const std::string name = name_ext(text);
+      const std::string dir = kzopt::SplitPathParts(text, kzopt::kPartDir);
       if (!kzopt::EqualNoCase(dir, current)) {
         current = dir;
         parent = dir.empty() ? nullptr : project->FindFolder(dir);
@@ -267,7 +320,7 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
           continue;
         }
       }
-      CPrjFilePath fp(path, "", 0, nullptr);
+      CPrjFilePath fp(text, "", 0, nullptr);
       ListPos lp = project->AddMember(fp, kKindFolder, 1, 0, parent);
       if (!lp) continue;
       current += name + "\\";
@@ -275,26 +328,23 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
       project->ShowItemInWindow(parent);
       continue;
     }
-    // The lines of a folder share its resolved path: a line's path is a
-    // copy of it with the line's file name.
-    auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
+    const auto [dir_part, file_part] = kzopt::DirAndFileParts(path);
     if (!level_known || dir_part != level_dir) {
-      level = CPrjFilePath(path, dir_text, 1, project);
+      level = CPrjFilePath(std::string(path), dir_text, 1, project);
       level.GetFullPath();
-      level_dir = std::move(dir_part);
+      level_dir.assign(dir_part);
       level_known = true;
     }
-    CPrjFilePath fp = level;
-    fp.SetFileName(file_part);
-    ListPos lp = project->AddMember(fp, kind, 0, 0, parent);
+    level.SetFileName(file_part);
+    ListPos lp = project->AddMember(level, kind, 0, 0, parent);
     if (!lp) continue;
     CPrjFileItem* m = CPrjMemberTable::List::GetAt(static_cast<CPrjMemberTable::Pos>(lp));
     if (index) index->emplace(path, m);
     project->ShowItemInWindow(m);
     // Kinds with an output name are member kinds: m is a CPrjMember.
-    if (out_names && outname_kind(kind))
-      if (const std::string* out_name = entries.get(fmt("F%d-", n) + "OutName", 0))
-        static_cast<CPrjMember*>(m)->SetOutputName(*out_name);
+    std::string_view out_name;
+    if (out_names && outname_kind(kind) && entries.get(line_key(key, n, -1, "OutName"), 0, out_name))
+      static_cast<CPrjMember*>(m)->SetOutputName(std::string(out_name));
   }
   return 1;
 }
@@ -327,12 +377,12 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   if (!project || !c) return 0;
   const std::string section = std::string(kMember) + "-" + c->GetConfigName(1);
   const int count = static_cast<int>(pf().ProfileGetInt(section, "F0", 0));
-  std::string line, path;
+  std::string line, target;
   int number, kind, linked;
   if (!ReadRequiredEntry(section, "F1", line, file, 1)) return 0;
-  if (!ParseConfigMemberLine(line, number, kind, linked, path)) return 0;
-  c->SetTargetFileName(name_ext(path));
-  const std::string dir = kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir);
+  if (!ParseConfigMemberLine(line, number, kind, linked, target)) return 0;
+  c->SetTargetFileName(name_ext(target));
+  const std::string dir = kzopt::SplitPathParts(target, kzopt::kPartDrive | kzopt::kPartDir);
   const std::string dir_text = project->GetProjectDirText();
   CPrjPath resolved(dir, dir_text, 0, nullptr);
   const std::string full = resolved.GetFullPath();
@@ -360,25 +410,27 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   // its file name.
   std::unordered_map<std::string, std::string> full_dirs;
   const SectionEntries entries(section, file);
+  char key[48];
   for (int n = 2; n <= count; ++n) {
     int deps;
-    const std::string* text = entries.get(fmt("F%d", n), 1);
-    if (!text) return 0;
-    if (!parse_config_member_line(*text, deps, kind, linked, path)) return 0;
+    std::string_view text, path;
+    if (!entries.get(line_key(key, n), 1, text)) return 0;
+    if (!parse_config_member_line(text, deps, kind, linked, path)) return 0;
     // A line written as the member section wrote the member names it
     // (the same text resolves to the same full path); any other text is
     // resolved and searched for.
     CPrjFileItem* found = nullptr;
+    const std::string path_text(path);
     if (members)
-      if (auto known = members->find(path); known != members->end()) found = known->second;
+      if (auto known = members->find(path_text); known != members->end()) found = known->second;
     if (!found) {
-      auto [dir_part, file_part] = kzopt::SplitDirAndFile(path);
-      auto at = full_dirs.find(dir_part);
+      const auto [dir_part, file_part] = kzopt::DirAndFileParts(path);
+      auto at = full_dirs.find(std::string(dir_part));
       if (at == full_dirs.end()) {
-        CPrjFilePath fp(path, dir_text, 1, project);
-        at = full_dirs.emplace(std::move(dir_part), fp.GetFullPath()).first;
+        CPrjFilePath fp(path_text, dir_text, 1, project);
+        at = full_dirs.emplace(std::string(dir_part), fp.GetFullPath()).first;
       }
-      found = project->FindMember(at->second + file_part, nullptr, -1, 1, nullptr, GetFileKindByPath(path));
+      found = project->FindMember(at->second + std::string(file_part), nullptr, -1, 1, nullptr, GetFileKindByPath(path));
     }
     // Every buildable kind is a member kind (a CPrjMember).
     if (!found || !buildable(found->GetFileKind())) continue;
@@ -388,11 +440,10 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
     if (!outname_kind(m->GetFileKind())) continue;
     std::vector<std::string> names;
     for (int k = 1; k <= deps; ++k) {
-      std::string dpath;
+      std::string_view dline, dpath;
       int dkind;
-      const std::string* dline = entries.get(fmt("F%d-%d", n, k), 1);
-      if (!dline || !ParseDependencyLine(*dline, dkind, dpath)) return 0;
-      if (dkind == kKindDependency) names.push_back(dpath);
+      if (!entries.get(line_key(key, n, k), 1, dline) || !parse_dependency_line(dline, dkind, dpath)) return 0;
+      if (dkind == kKindDependency) names.emplace_back(dpath);
     }
     if (!names.empty()) c->UpdateMemberDependencies(m, names, 0);
   }

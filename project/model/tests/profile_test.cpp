@@ -1,7 +1,11 @@
 #include "kzprj/profile.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
+#include "kzprj/kinds.h"
+#include "kzprj/sections.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -19,7 +23,8 @@ std::string dump(const CPrjFile& f) {
   std::string out;
   for (int i = 0; i < f.count(); ++i) {
     out += "[" + f.at(i).GetName() + "]";
-    for (int k = 0; k < f.at(i).count(); ++k) out += f.at(i).at(k).GetKey() + "=" + f.at(i).at(k).GetValue() + ";";
+    for (int k = 0; k < f.at(i).count(); ++k)
+      out.append(f.at(i).at(k).GetKey()).append("=").append(f.at(i).at(k).GetValue()).append(";");
   }
   return out;
 }
@@ -40,6 +45,64 @@ TEST(Profile, ReadRules) {
       {"[A]\r\nx=1\r", "[A]x=1\r;"},                    // a lone CR at the end stays
   };
   for (const auto& c : cases) EXPECT_EQ(dump(parsed(c.text)), c.sections) << c.text;
+  // A key reads up to a NUL; a NUL in a value stays.
+  EXPECT_EQ(dump(parsed(std::string("[A]\nk\0x=v\0w\n", 13))), std::string("[A]k=v\0w;", 9));
+}
+
+// Entries read keep their texts when the profile moves, when another text
+// is parsed into it and when one of them is given a value of its own.
+TEST(Profile, ReadEntriesOutliveTheirText) {
+  std::string text = "[A]\r\nlong_key_of_some_length=a value longer than a short string\r\nk=v\n";
+  auto f = std::make_unique<CPrjFile>(parsed(text));
+  text.assign(text.size(), 'x');
+  f->ParseText("[B]\nb=2\n");
+  EXPECT_EQ(f->SetString("A", "k", "w"), 1);
+  CPrjFile moved = std::move(*f);
+  f.reset();
+  EXPECT_EQ(dump(moved), "[A]long_key_of_some_length=a value longer than a short string;k=w;[B]b=2;");
+  EXPECT_EQ(moved.FormatText(),
+            "[A]\r\nlong_key_of_some_length=a value longer than a short string\r\nk=w\r\n\r\n[B]\r\nb=2\r\n\r\n");
+}
+
+// A member section's line: its fields split at single spaces (an empty
+// field between two), its numbers read as atoi reads them, the path the
+// rest of the line as it is, double-byte bytes and blanks included.
+TEST(Profile, MemberLineFields) {
+  const struct {
+    const char* line;
+    int number, kind;
+    const char* path;
+  } lines[] = {{"0 c src\\a.c", 0, kKindC, "src\\a.c"},
+               {"12 cc b.cpp", 12, kKindCpp, "b.cpp"},
+               {"0  c a.c", 0, 0, "c a.c"},
+               {" 3 a x.asm", 0, 0, "a x.asm"},
+               {"+7 h \x95\x5C\\h.h", 7, kKindHeader, "\x95\x5C\\h.h"},
+               {"-2 f dir\\", -2, kKindFolder, "dir\\"},
+               {"4x o  lead blank.obj ", 4, kKindObj, " lead blank.obj "},
+               {"99999999999999999999 k cfg.cfg", static_cast<int>(LONG_MAX), kKindKernelConfig, "cfg.cfg"},
+               {"-99999999999999999999 l z.lib", static_cast<int>(LONG_MIN), kKindLib, "z.lib"},
+               {"x C a.c", 0, 0, "a.c"}};
+  for (const auto& l : lines) {
+    int number = -9, kind = -9;
+    std::string path;
+    ASSERT_EQ(ParseMemberLine(l.line, number, kind, path), 1) << l.line;
+    EXPECT_EQ(number, l.number) << l.line;
+    EXPECT_EQ(kind, l.kind) << l.line;
+    EXPECT_EQ(path, l.path) << l.line;
+  }
+  int number, kind, second;
+  std::string path;
+  ASSERT_EQ(ParseConfigMemberLine("2 c \t1 s\\m.c", number, kind, second, path), 1);
+  EXPECT_EQ(number * 100 + kind * 10 + second, 211);
+  EXPECT_EQ(path, "s\\m.c");
+  ASSERT_EQ(ParseDependencyLine("- inc\\x y.h", kind, path), 1);
+  EXPECT_EQ(kind, kKindDependency);
+  EXPECT_EQ(path, "inc\\x y.h");
+  for (const char* cut : {"0", "0 c", "", "1 c 1"})
+    EXPECT_EQ(std::string(cut) == "1 c 1" ? ParseConfigMemberLine(cut, number, kind, second, path)
+                                          : ParseMemberLine(cut, number, kind, path),
+              0)
+        << cut;
 }
 
 TEST(Profile, Lookups) {

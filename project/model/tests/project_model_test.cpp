@@ -169,6 +169,39 @@ TEST_F(ProjectModel, MemberNamesAreFoundWhateverTheCase) {
   }
 }
 
+// A path's kind is its extension's, whatever its letters' case; a dot in a
+// folder's name, a dot swallowed by a double-byte character or an
+// extension of other letters is no known extension.
+TEST(FileKinds, FromThePathsExtension) {
+  const struct {
+    const char* path;
+    int kind;
+  } cases[] = {{"a.c", kKindC},        {"A.C", kKindC},         {"d\\x.I", kKindC},      {"m.CPP", kKindCpp},
+               {"m.cXx", kKindCpp},    {"m.Cc", kKindCpp},      {"m.ii", kKindCpp},       {"s.Asm", kKindAsm},
+               {"o.OBJ", kKindObj},    {"r.rel", kKindRel},     {"l.LiB", kKindLib},      {"h.H", kKindHeader},
+               {"x.c\\n", kKindOther}, {"n.", kKindOther},      {"n", kKindOther},        {"n.cp", kKindOther},
+               {"n.cppx", kKindOther}, {"n.c1", kKindOther},    {"a\x81.c", kKindOther}, {"C:.c", kKindC},
+               {".c", kKindC},         {"n.h.txt", kKindOther}, {"", kKindOther}};
+  for (const auto& c : cases) EXPECT_EQ(GetFileKindByPath(c.path), c.kind) << c.path;
+  EXPECT_EQ(GetFileKindFromExtension(".ASM"), kKindAsm);
+  EXPECT_EQ(GetFileKindFromExtension("asm"), kKindOther);
+}
+
+// Files of one directory whose names differ only in case are one member:
+// the first added ("*.c" takes c.c and d.c), the second ("*.C" takes C.C)
+// refused as registered.
+TEST_F(ProjectModel, DirectoryAddTakesNamesOfOtherCaseOnce) {
+  std::filesystem::create_directories(dir.file("tree"));
+  for (const char* f : {"tree/c.c", "tree/C.C", "tree/d.c"}) test::write(dir.file(f), "int x;\n");
+  const std::string tree = dir.win() + "tree";
+  const int count = project.GetMemberCount(12);
+  AddDirectoryMembers(&project, tree, nullptr, "*.c;*.C", 0, 0, 8);
+  EXPECT_EQ(project.GetMemberCount(12) - count, 2);
+  const auto codes = ui.codes();
+  EXPECT_EQ(codes, (std::vector<std::string>{"E4240W"}));
+  EXPECT_NE(project.FindMemberByPath(tree + "\\C.c"), nullptr);
+}
+
 // A directory added with its sub-directories: each sub-directory becomes a
 // folder (a name with a dot too), each level's files matching a pattern are
 // added in name order, files of one name in several directories are all

@@ -69,7 +69,7 @@ int run(int argc, char** argv) {
     for (int i = 0; i < f.count(); ++i) {
       const CSectionKey& s = f.at(i);
       out += "[" + s.GetName() + "]\n";
-      for (int k = 0; k < s.count(); ++k) out += s.at(k).GetKey() + "=" + s.at(k).GetValue() + "\n";
+      for (int k = 0; k < s.count(); ++k) out.append(s.at(k).GetKey()).append(1, '=').append(s.at(k).GetValue()).append(1, '\n');
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

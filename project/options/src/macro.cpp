@@ -369,6 +369,9 @@ struct NativeOptionLists::State {
   bool folder_quoted = false;
   // A path holds a quote: its Windows line pairs the quotes differently.
   bool quoted = false;
+  // The lists' bytes of the file being made, kept for the batch's next file.
+  std::unique_ptr<char[]> native;
+  size_t native_room = 0;
 
   void reset(MacroConfig* c) {
     config = c;
@@ -384,12 +387,20 @@ struct NativeOptionLists::State {
     if (begin.size() == members->size()) return;
     begin.assign(members->size(), kNone);
     end.assign(members->size(), kNone);
+    // Room for lines of about the first member's length (more is made as
+    // needed).
+    if (!members->empty()) {
+      const MacroContext::Member& m = members->front();
+      const size_t line = (m.object_folder ? m.object_folder->size() + m.object_stem.size() + 4 : m.object_path.size()) + 8;
+      space(std::min<size_t>(line * members->size(), size_t(64) << 20));
+    }
   }
-  // Space for n more bytes of lines.
+  // Space for n more bytes of lines (not cleared: every byte is written
+  // before it is read).
   char* space(size_t n) {
     if (used + n > room) {
       room = std::max(2 * room, used + n + 4096);
-      auto grown = std::make_unique<char[]>(room);
+      std::unique_ptr<char[]> grown(new char[room]);
       if (used) std::memcpy(grown.get(), lines.get(), used);
       lines = std::move(grown);
     }
@@ -409,7 +420,12 @@ struct NativeOptionLists::State {
         folder_quoted = folder->find('"') != std::string::npos;
         paths.SetFolder(*folder);
       }
-      quoted = quoted || folder_quoted || m.object_stem.find('"') != std::string_view::npos;
+      if (!quoted && !folder_quoted) {
+        for (const char c : m.object_stem)  // a stem is short: looked through in place
+          if (c == '"') quoted = true;
+      } else {
+        quoted = true;
+      }
       if (paths.NamePieces(m.object_stem, ".obj", p)) {
         // The usual way: the pieces put in place as they are.
         const size_t n = p.a.size() + p.b.size() + p.c.size() + 4;
@@ -469,53 +485,55 @@ void MacroExpander::ExpandOptionFileText(const std::string& text, std::string& o
     NativeOptionFileText(windows, {}, st.paths, out);
     return;
   }
-  // Each list's lines in native form, one after another: the lines made
-  // and measured first, then copied into place.
+  // Each list's lines in native form, one after another, in one pass: a
+  // member's line made at its first use (then shared by the batch's files).
   st.size_lines();
   const MacroContext::Member* const first_member = st.members->data();
-  std::string targets;  // the targets' lines
-  std::vector<size_t> target_ends;
   bool quoted = false;
-  size_t size = 0;
-  for (const ListGap& g : gaps)
+  // The lists' bytes (not cleared: each is written before it is read), in
+  // the batch's buffer.
+  size_t used = 0;
+  std::unique_ptr<char[]>& native = st.native;
+  size_t& room = st.native_room;
+  if (room < st.room + 3 * st.members->size() + 256) {
+    room = st.room + 3 * st.members->size() + 256;
+    native.reset(new char[room]);
+  }
+  auto space = [&](size_t n) {
+    if (used + n > room) {
+      room = std::max(2 * room, used + n);
+      std::unique_ptr<char[]> grown(new char[room]);
+      std::memcpy(grown.get(), native.get(), used);
+      native = std::move(grown);
+    }
+    return native.get() + used;
+  };
+  std::string target_line;
+  std::vector<size_t> ends;
+  for (const ListGap& g : gaps) {
     each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string* target) {
       if (m) {
         const size_t i = static_cast<size_t>(m - first_member);
         if (st.begin[i] == NativeOptionLists::State::kNone) st.make_line(i);
-        size += prefix.size() + (st.end[i] - st.begin[i]);
+        const size_t n = st.end[i] - st.begin[i];
+        char* to = space(prefix.size() + n);
+        for (const char c : prefix) *to++ = c;
+        std::memcpy(to, st.lines.get() + st.begin[i], n);
+        used += prefix.size() + n;
         return;
       }
       quoted = quoted || target->find('"') != std::string::npos;
-      const size_t from = targets.size();
-      targets.append(prefix).append("\"");
-      st.paths.Append(targets, *target);
-      targets.append("\"\r\n");
-      target_ends.push_back(targets.size());
-      size += targets.size() - from;
+      target_line.assign(prefix).append(1, '"');
+      st.paths.Append(target_line, *target);
+      target_line.append("\"\r\n", 3);
+      std::memcpy(space(target_line.size()), target_line.data(), target_line.size());
+      used += target_line.size();
     });
-  std::string native(size, '\0');
-  char* to = native.data();
-  size_t target_line = 0;
-  std::vector<size_t> ends;
-  for (const ListGap& g : gaps) {
-    each_line(g, *st.members, [&](std::string_view prefix, const MacroContext::Member* m, const std::string*) {
-      if (m) {
-        const size_t i = static_cast<size_t>(m - first_member);
-        for (char c : prefix) *to++ = c;
-        const size_t n = st.end[i] - st.begin[i];
-        std::memcpy(to, st.lines.get() + st.begin[i], n);
-        to += n;
-        return;
-      }
-      const size_t from = target_line ? target_ends[target_line - 1] : 0, n = target_ends[target_line++] - from;
-      std::memcpy(to, targets.data() + from, n);
-      to += n;
-    });
-    ends.push_back(static_cast<size_t>(to - native.data()));
+    ends.push_back(used);
   }
   std::vector<NativeTextPiece> pieces;
   for (size_t k = 0, from = 0; k < gaps.size(); from = ends[k++])
-    pieces.push_back({gaps[k].at, std::string_view(native).substr(from, ends[k] - from)});
+    pieces.push_back({gaps[k].at, std::string_view(native.get() + from, ends[k] - from)});
   if (!quoted && !st.quoted && NativeOptionFileText(windows, pieces, st.paths, out)) return;
   // A list inside quotes, or a path holding one: the lists' Windows lines
   // put in, and the whole text converted as it reads.

@@ -46,6 +46,13 @@ size_t next_backslash(const std::string& s, size_t from) {
   return std::string::npos;
 }
 
+// The next "\" character at or after from, which starts a character.
+size_t next_backslash_at(const std::string& s, size_t from) {
+  for (size_t i = from; i < s.size(); i += char_len(s, i))
+    if (s[i] == '\\') return i;
+  return std::string::npos;
+}
+
 bool ends_with_backslash(const std::string& s) {
   const size_t p = last_backslash(s);
   return p != std::string::npos && p + 1 == s.size();
@@ -133,6 +140,23 @@ std::string FoldNoCase(std::string_view s) {
   return out;
 }
 
+uint64_t FoldedHash(std::string_view s, uint64_t h) {
+  // FNV-1a over the folded bytes: a double-byte character's bytes as they are.
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x81) {  // no lead byte below 0x81
+      h = (h ^ static_cast<uint8_t>(lower(static_cast<char>(b)))) * 1099511628211ull;
+      ++i;
+      continue;
+    }
+    const size_t n = char_len(s, i);
+    h = (h ^ static_cast<uint8_t>(n == 1 ? lower(s[i]) : s[i])) * 1099511628211ull;
+    if (n == 2) h = (h ^ static_cast<uint8_t>(s[i + 1])) * 1099511628211ull;
+    i += n;
+  }
+  return h;
+}
+
 void AppendBackslash(std::string& path) {
   if (path.empty() || ends_with_backslash(path)) return;
   std::string copy = path;
@@ -211,6 +235,8 @@ std::string_view PathNamePart(std::string_view path) {
   return path.substr(c.file, c.ext - c.file);
 }
 
+std::string_view PathExtPart(std::string_view path) { return path.substr(path_cuts(path).ext); }
+
 std::string SplitPathParts(const std::string& path, int parts) {
   const size_t npos = std::string::npos;
   const auto [start, file, ext] = path_cuts(path);
@@ -222,13 +248,18 @@ std::string SplitPathParts(const std::string& path, int parts) {
   return out;
 }
 
-std::pair<std::string, std::string> SplitDirAndFile(const std::string& path) {
+std::pair<std::string_view, std::string_view> DirAndFileParts(std::string_view path) {
   const size_t start = path.size() >= 2 && path[1] == ':' && char_len(path, 0) == 1 ? 2 : 0;
-  size_t slash = std::string::npos;
+  size_t slash = std::string_view::npos;
   for (size_t i = start; i < path.size(); i += char_len(path, i))
     if (path[i] == '\\') slash = i;
-  const size_t file = slash == std::string::npos ? start : slash + 1;
+  const size_t file = slash == std::string_view::npos ? start : slash + 1;
   return {path.substr(0, file), path.substr(file)};
+}
+
+std::pair<std::string, std::string> SplitDirAndFile(const std::string& path) {
+  const auto [dir, file] = DirAndFileParts(path);
+  return {std::string(dir), std::string(file)};
 }
 
 std::string ChangeFileExtension(const std::string& path, const std::string& ext) {
@@ -270,11 +301,12 @@ int ResolveFullPath(const std::string& path, std::string& out, const std::string
   const std::string before = P;
   size_t prev = 0, pos = 0;
   std::vector<size_t> stack;
+  // pos is always where a character starts (just after a "\" or at 0).
   for (;;) {
-    const size_t found = next_backslash(P, pos);
+    const size_t found = next_backslash_at(P, pos);
     if (found == std::string::npos) break;
     if (found > prev) {
-      const std::string comp = P.substr(prev + 1, found - prev - 1);
+      const std::string_view comp(P.data() + prev + 1, found - prev - 1);  // used before P changes
       if (comp.empty()) {
         out = R + before;
         return 0;
@@ -292,7 +324,7 @@ int ResolveFullPath(const std::string& path, std::string& out, const std::string
         }
         const size_t top = stack.back();
         stack.pop_back();
-        P = P.substr(0, top + 1) + P.substr(found + 1);
+        P.erase(top + 1, found - top);
         prev = top;
         pos = top + 1;
         continue;
@@ -459,6 +491,7 @@ void DirectoryListing::Read(const std::string& dir) {
   bytes_.clear();
   entries_.clear();
   bytes_.reserve(4096);
+  entries_.reserve(128);
   if (dir.size() >= 260) return;
   const std::string ndir = dir.empty() ? std::string(".") : native_of(dir);
   if (ndir.empty()) return;
@@ -499,8 +532,8 @@ void DirectoryListing::Read(const std::string& dir) {
     unsigned char head[8] = {};
     std::memcpy(head, bytes_.data() + entry.name_at, std::min<size_t>(entry.name_size, 8));
     uint64_t key = 0;
-    for (unsigned char b : head) key = key << 8 | b;
-    entry.key = key;
+    std::memcpy(&key, head, 8);
+    entry.key = __builtin_bswap64(key);
   }
   std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
     if (a.key != b.key) return a.key < b.key;

@@ -82,6 +82,8 @@ TEST(Paths, ResolveFullPath) {
       {"a\\\\b", 0, "C:\\work\\proj\\a\\\\b"},
       {"\\\\srv\\share\\a\\..\\b", 1, "\\\\srv\\share\\b"},
       {"\\\\srv", 0, "\\\\srv"},
+      {"d\x95\x5C\\..\\x.c", 1, "C:\\work\\proj\\x.c"},  // a second byte "\" is no separator
+      {"\x95\x5C\\.\\y\\\x95\x5C", 1, "C:\\work\\proj\\\x95\x5C\\y\\\x95\x5C"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -250,12 +252,30 @@ TEST(Paths, TextsAndIdentifiers) {
 // double-byte character whose second byte is "\" staying in its part.
 TEST(Paths, SplitDirAndFileMatchesTheParts) {
   for (const std::string p : {"", "a.c", "C:a.c", "C:\\", "C:\\d\\n.x.c", "\\\\srv\\s\\f", "d\\", "\\x",
-                              "d\\\x95\x5C.c", "\x95\x5C", "a\\b\\c", "C"}) {
+                              "d\\\x95\x5C.c", "\x95\x5C", "a\\b\\c", "C", "x.d\\n", "a\x81.c", ".:c", "n.",
+                              "C:.c"}) {
     const auto [dir, file] = SplitDirAndFile(p);
     EXPECT_EQ(dir, SplitPathParts(p, kPartDrive | kPartDir)) << p;
     EXPECT_EQ(file, SplitPathParts(p, kPartName | kPartExt)) << p;
     EXPECT_EQ(PathNamePart(p), SplitPathParts(p, kPartName)) << p;
+    EXPECT_EQ(PathExtPart(p), SplitPathParts(p, kPartExt)) << p;
+    EXPECT_EQ(DirAndFileParts(p), (std::pair<std::string_view, std::string_view>(dir, file))) << p;
   }
+}
+
+// The folded hash is the hash of the fold: texts equal ignoring case hash
+// alike (a double-byte character's second byte is never folded), and a
+// hash continued from a text's hash is the hash of the two texts joined.
+TEST(Paths, FoldedHashFollowsTheFold) {
+  const std::string texts[] = {"", "a", "A", "C:\\Dir\\F.c", "c:\\dIR\\f.C", "\x82\x60", "\x82\x81", "\x82" "A",
+                               "\x82" "a", "d\x95\x5C\\n.c", "D\x95\x5C\\N.C", "\x81"};
+  for (const std::string& a : texts)
+    for (const std::string& b : texts) {
+      EXPECT_EQ(FoldedHash(a) == FoldedHash(b), FoldNoCase(a) == FoldNoCase(b)) << a << " " << b;
+      if (!a.empty() && a.back() != '\x81') {
+        EXPECT_EQ(FoldedHash(b, FoldedHash(a)), FoldedHash(a + b)) << a << " " << b;
+      }
+    }
 }
 
 // An option file's quoted paths become what each path alone converts and

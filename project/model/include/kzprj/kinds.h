@@ -2,6 +2,7 @@
 // from a file name.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace kzprj {
 
@@ -14,9 +15,9 @@ enum FileKind : int {
 
 // ".cpp", ".cxx", ".cc", ".ii" 14; ".c", ".i" 1; ".asm" 2; ".obj" 3; ".rel"
 // 4; ".lib" 5; ".h" 16; else 6 (ignoring case).
-int GetFileKindFromExtension(const std::string& extension);
+int GetFileKindFromExtension(std::string_view extension);
 // The kind of a path's extension.
-int GetFileKindByPath(const std::string& path);
+int GetFileKindByPath(std::string_view path);
 inline bool IsCKind(int k) { return k == kKindC || k == kKindCpp; }
 inline bool IsMemberKind(int k) {
   return (k >= kKindC && k <= kKindLib) || k == kKindKernelSource || k == kKindKernelConfig || k == kKindCpp;

@@ -111,7 +111,7 @@ class CPrjFilePath : public CPrjPath {
   // The drive and directory become the path text, name and extension the
   // file name.
   void SetFilePath(const std::string& file_path);
-  void SetFileName(const std::string& name) { file_name_ = name; }
+  void SetFileName(std::string_view name) { file_name_.assign(name.data(), name.size()); }
   const std::string& GetFileName() const { return file_name_; }
   std::string GetFilePathText() const { return GetPathText() + file_name_; }
   std::string GetRelativeFilePath(int expand) { return GetRelativePath(expand) + file_name_; }

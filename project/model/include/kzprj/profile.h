@@ -5,9 +5,9 @@
 // 1009-bucket key index.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kzsys/ptrlist.h"
@@ -16,13 +16,27 @@ namespace kzprj {
 
 class CEntryKey {
  public:
-  const std::string& GetKey() const { return key_; }
-  void SetKey(const std::string& k) { key_ = k; }
-  void SetKey(std::string&& k) { key_ = std::move(k); }
-  const std::string& GetValue() const { return value_; }
-  void SetValue(const char* v) { value_ = v ? v : ""; }
-  void SetValue(const std::string& v) { value_ = v; }
-  void SetValue(std::string&& v) { value_ = std::move(v); }
+  CEntryKey() = default;
+  // Its texts may be views of its own strings: it stays where it is made.
+  CEntryKey(const CEntryKey&) = delete;
+  CEntryKey& operator=(const CEntryKey&) = delete;
+
+  std::string_view GetKey() const { return key_; }
+  void SetKey(std::string_view k) {
+    own_key_.assign(k.data(), k.size());
+    key_ = own_key_;
+  }
+  std::string_view GetValue() const { return value_; }
+  void SetValue(const char* v) { SetValue(std::string_view(v ? v : "")); }
+  void SetValue(std::string_view v) {
+    own_value_.assign(v.data(), v.size());
+    value_ = own_value_;
+  }
+  // A read line's key and value: views of the text its profile keeps.
+  void SetRead(std::string_view k, std::string_view v) {
+    key_ = k;
+    value_ = v;
+  }
   int index = 0;  // position in its section
   // While the section is indexed: string_hash of the key, and whether no
   // earlier entry of the section has this key.
@@ -31,7 +45,8 @@ class CEntryKey {
   int next = -1;  // the next entry of its index bucket, -1 none
 
  private:
-  std::string key_, value_;
+  std::string_view key_, value_;
+  std::string own_key_, own_value_;
 };
 
 class CSectionKey {
@@ -55,12 +70,9 @@ class CSectionKey {
   int SetEntry(const char* key, const std::string& value);
   // Always appends (no search); a null key clears the section.
   int AddEntry(const char* key, const std::string& value);
-  // AddEntry of a read line's key (up to a NUL, as the other form reads
-  // it) and value, taken over.
-  int AddEntry(std::string&& key, std::string&& value);
   // The value of the first entry of the key, at any length.
-  bool FindValue(const std::string& key, std::string& value) const;
-  const CEntryKey* Find(const std::string& key) const;
+  bool FindValue(std::string_view key, std::string& value) const;
+  const CEntryKey* Find(std::string_view key) const;
   // "key=value" texts, each ended by a NUL, then a closing NUL.
   std::string GetEntries() const;
   void CreateKeyIndex() { InitKeyIndex(kMemberBuckets); }
@@ -71,15 +83,40 @@ class CSectionKey {
   const CEntryKey& at(int i) const { return entries_[static_cast<size_t>(i)]; }
 
  private:
+  friend class CPrjFile;
+  // AddEntry of a line ParseText read: its key (cut at a NUL) holds no "=",
+  // neither a line end, and the line reads as no header; both are views of
+  // the text the profile keeps.
+  void add_read(std::string_view key, std::string_view value);
   void clear();
   void index_entry(CEntryKey& e);
   std::string name_;
   uint32_t name_hash_;
   mutable size_t hint_ = 0;
-  // The entries in blocks (no allocation of their own, addresses kept as
-  // entries are added); the index: each bucket's first and last entry,
-  // chained through the entries' next (empty: no index).
-  std::deque<CEntryKey> entries_;
+  // The entries in blocks of 64 (no allocation of their own, addresses
+  // kept as entries are added).
+  class Entries {
+   public:
+    CEntryKey& emplace_back() {
+      if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<CEntryKey[]>(kMask + 1));
+      return (*this)[size_++];
+    }
+    CEntryKey& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const CEntryKey& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    size_t size() const { return size_; }
+    void clear() {
+      blocks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr size_t kShift = 6, kMask = (size_t(1) << kShift) - 1;
+    std::vector<std::unique_ptr<CEntryKey[]>> blocks_;
+    size_t size_ = 0;
+  };
+  // The index: each bucket's first and last entry, chained through the
+  // entries' next (empty: no index).
+  Entries entries_;
   std::vector<int> heads_, tails_;
 };
 
@@ -90,8 +127,10 @@ class CPrjFile {
   void SetName(const std::string& n) { name_ = n; }
   // 1 read, 0 when the file cannot be opened (the profile is unchanged).
   int ReadProfile(const std::string& path);
-  // Parses a file's text (LF or CR LF line ends) into the profile.
-  void ParseText(const std::string& text);
+  // Parses a file's text (LF or CR LF line ends) into the profile, which
+  // keeps the text (its entries read are views of it).
+  void ParseText(const std::string& text) { ParseText(std::string(text)); }
+  void ParseText(std::string&& text);
   // 1 written (through a temporary file and a rename), else 0.
   int WriteProfile(const std::string& path) const;
   std::string FormatText() const;
@@ -115,6 +154,7 @@ class CPrjFile {
   int put(const std::string& section, const char* key, const std::string& value, bool replace);
   std::string name_;
   std::vector<std::unique_ptr<CSectionKey>> sections_;
+  std::vector<std::unique_ptr<const std::string>> texts_;  // the texts parsed
 };
 
 // The holder of the current profile file, and the handle operations.

@@ -34,9 +34,13 @@ enum : int { kPartDrive = 1, kPartDir = 2, kPartName = 4, kPartExt = 8 };
 std::string SplitPathParts(const std::string& path, int parts);
 // SplitPathParts(path, kPartName) as a view into path.
 std::string_view PathNamePart(std::string_view path);
+// SplitPathParts(path, kPartExt) as a view into path.
+std::string_view PathExtPart(std::string_view path);
 // SplitPathParts' drive and directory (first) and name and extension
 // (second) in one pass.
 std::pair<std::string, std::string> SplitDirAndFile(const std::string& path);
+// The same parts as views into path.
+std::pair<std::string_view, std::string_view> DirAndFileParts(std::string_view path);
 std::string ChangeFileExtension(const std::string& path, const std::string& ext);
 
 // Files.
@@ -228,5 +232,11 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // two texts are EqualNoCase exactly when their folds are equal (a key for
 // sets of path texts).
 std::string FoldNoCase(std::string_view s);
+// A 64-bit hash of FoldNoCase(s), made without the copy; continued from
+// the hash of a text that ends at a character's end, it is the hash of
+// that text followed by s. Equal folds give equal hashes (unequal ones
+// rarely do).
+constexpr uint64_t kFoldedHashStart = 14695981039346656037ull;
+uint64_t FoldedHash(std::string_view s, uint64_t from = kFoldedHashStart);
 
 }  // namespace kzopt
