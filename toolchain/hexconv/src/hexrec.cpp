@@ -1,5 +1,6 @@
 // Record line formatting (Intel HEX and S-records) and the buffered sink
 // and source of the converters.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,6 +245,7 @@ bool LineSink::flush() {
     // stream holds goes first.
     if (std::fflush(fp_) != 0) failed_ = true;
     const int fd = fileno(fp_);
+    if (reserving_ && written_ + buf_.size() > reserved_) reserve(fd, written_ + buf_.size());
     for (size_t done = 0; !failed_ && done < buf_.size();) {
       const ssize_t n = ::write(fd, buf_.data() + done, buf_.size() - done);
       if (n < 0 && errno == EINTR) continue;
@@ -254,6 +256,29 @@ bool LineSink::flush() {
     buf_.clear();
   }
   return !failed_;
+}
+
+void LineSink::reserve(int fd, uint64_t end) {
+  const uint64_t to = end + kReserve;
+  if (reserve_blocks(fd, reserved_, to - reserved_))
+    reserved_ = to;
+  else
+    reserving_ = false;
+}
+
+bool LineSink::finish() {
+  if (!flush()) return false;
+  if (reserved_ == 0) return true;
+  // The size is the end of what was written (rewrites stay inside it).
+  struct stat st;
+  const int fd = fileno(fp_);
+  if (::fstat(fd, &st) != 0 || ::ftruncate(fd, st.st_size) != 0) failed_ = true;
+  reserved_ = 0;
+  return !failed_;
+}
+
+bool reserve_blocks(int fd, uint64_t from, uint64_t n) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(n)) == 0;
 }
 
 bool LineSink::rewrite(uint64_t offset, std::string_view text) {
