@@ -19,6 +19,12 @@ namespace kzhex {
 class LineSink {
  public:
   static constexpr size_t kChunk = 1 << 20;
+  // Each write call takes at most this much: the page cache gives a write
+  // folios of up to its length, and where memory is in small pieces one of
+  // 1 MiB (order 8) first has the kernel move pages about to make room for
+  // it (190 MB written in 1 MiB pieces: 69 such stalls in 8 runs, none in
+  // pieces of 256 KiB, which cost no more where memory is whole).
+  static constexpr size_t kPiece = size_t{1} << 18;
   // The file's blocks are taken this far ahead of what was written.
   static constexpr uint64_t kReserve = uint64_t{32} << 20;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -240,14 +241,14 @@ void srec_format(std::string& out, int type, uint32_t address, int address_bytes
 bool LineSink::flush() {
   if (failed_ || !fp_) return false;
   if (!buf_.empty()) {
-    // Straight to the file in one write (through the stream, a large piece
-    // went out as two: the stream's buffer, then the rest); whatever the
-    // stream holds goes first.
+    // Straight to the file (through the stream, a large piece went out as
+    // two: the stream's buffer, then the rest); whatever the stream holds
+    // goes first.
     if (std::fflush(fp_) != 0) failed_ = true;
     const int fd = fileno(fp_);
     if (reserving_ && written_ + buf_.size() > reserved_) reserve(fd, written_ + buf_.size());
     for (size_t done = 0; !failed_ && done < buf_.size();) {
-      const ssize_t n = ::write(fd, buf_.data() + done, buf_.size() - done);
+      const ssize_t n = ::write(fd, buf_.data() + done, std::min(kPiece, buf_.size() - done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) failed_ = true;
       else done += static_cast<size_t>(n);
