@@ -167,7 +167,31 @@ bool OutputFile::open(const std::string& target, bool binary, int mode) {
   return true;
 }
 
-bool OutputFile::commit() {
+namespace {
+
+// Puts temp in dest's place without renaming over an existing file: a new
+// name is taken as it is, an existing regular file swapped with temp in one
+// step (readers see the old file or the new one) and then removed. Where
+// the system cannot swap, or dest is something else, a plain rename.
+bool swap_into_place(const std::string& temp, const std::string& dest) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
+  struct stat st;
+  if (errno == EEXIST && ::lstat(dest.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dest.c_str(), RENAME_EXCHANGE) == 0) {
+    // temp names the old file now, unless dest became another kind of node
+    // meanwhile: that one goes back and the rename decides as it would.
+    if (::lstat(temp.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      ::unlink(temp.c_str());
+      return true;
+    }
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dest.c_str(), RENAME_EXCHANGE) != 0) return false;
+  }
+  return ::rename(temp.c_str(), dest.c_str()) == 0;
+}
+
+}  // namespace
+
+bool OutputFile::commit(Replace how) {
   if (!fp_) return false;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
   ok = (std::fclose(fp_) == 0) && ok;
@@ -177,7 +201,7 @@ bool OutputFile::commit() {
     temp_.clear();
     return ok;
   }
-  if (ok) ok = ::rename(temp_.c_str(), dest_.c_str()) == 0;
+  if (ok) ok = how == Replace::quick ? swap_into_place(temp_, dest_) : ::rename(temp_.c_str(), dest_.c_str()) == 0;
   if (!ok) {
     int e = errno;
     ::unlink(temp_.c_str());

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <vector>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -321,6 +322,79 @@ TEST(OutputFile, OpenFailsInMissingFolder) {
   kzsys::OutputFile f;
   EXPECT_FALSE(f.open("no/such/folder/x.bin"));
   EXPECT_FALSE(f.commit());
+}
+
+// What a folder holds: each entry's kind and content (a link's target, a
+// file's bytes), with the folders' entries below them.
+std::map<std::string, std::string> folder_state(const std::string& root) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    std::string data;
+    if (e.is_symlink())
+      state[rel] = "link " + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      state[rel] = "folder";
+    else if (kzsys::read_file(e.path().string(), data))
+      state[rel] = "file " + data;
+  }
+  return state;
+}
+
+// The quick replace ends where the rename over the target ends, whatever
+// the target is: the new file in its place, a second name of the old file
+// still holding it, a link's target replaced, a folder refused and left as
+// it was, and no temporary file anywhere.
+TEST(OutputFile, QuickReplaceEndsAsTheRename) {
+  const struct {
+    const char* name;
+    void (*setup)(const std::string& dir);
+    const char* target;
+    bool committed;
+  } cases[] = {
+      {"new name", [](const std::string&) {}, "out", true},
+      {"regular file", [](const std::string& d) { kzsys::write_file_atomic(d + "/out", "old"); }, "out", true},
+      {"second name",
+       [](const std::string& d) {
+         kzsys::write_file_atomic(d + "/out", "old");
+         ::link((d + "/out").c_str(), (d + "/keep").c_str());
+       },
+       "out", true},
+      {"link",
+       [](const std::string& d) {
+         std::filesystem::create_directories(d + "/real");
+         kzsys::write_file_atomic(d + "/real/out", "old");
+         ::symlink("real/out", (d + "/out").c_str());
+       },
+       "out", true},
+      {"folder",
+       [](const std::string& d) {
+         std::filesystem::create_directories(d + "/out");
+         kzsys::write_file_atomic(d + "/out/inside", "kept");
+       },
+       "out", false},
+  };
+  using Replace = kzsys::OutputFile::Replace;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> ends[2];
+    for (Replace how : {Replace::durable, Replace::quick}) {
+      ScratchDir dir;
+      ASSERT_FALSE(dir.path.empty());
+      c.setup(dir.path);
+      kzsys::OutputFile f;
+      ASSERT_TRUE(f.open(dir.path + "/" + c.target));
+      std::fputs("new", f.fp());
+      EXPECT_EQ(f.commit(how), c.committed);
+      ends[how == Replace::quick] = folder_state(dir.path);
+    }
+    EXPECT_EQ(ends[1], ends[0]);
+    for (const auto& [name, what] : ends[1]) EXPECT_NE(std::filesystem::path(name).filename().string()[0], '.') << name;
+    if (c.committed) {
+      const std::string resolved = ends[1][c.target].rfind("link ", 0) == 0 ? ends[1][c.target].substr(5) : c.target;
+      EXPECT_EQ(ends[1][resolved], "file new");
+    }
+  }
 }
 
 }  // namespace

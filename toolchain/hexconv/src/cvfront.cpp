@@ -560,7 +560,7 @@ int cv_main(CvTool tool, int argc, char** argv) {
     }
     run.poll_cancel();
     // Finish the output: what is buffered goes out first.
-    if ((run.out_file.is_open() || run.mid) && !run.out.flush() && run.highest() < 2)
+    if ((run.out_file.is_open() || run.mid) && !run.out.finish() && run.highest() < 2)
       run.report(114, {umsg_str(run.s.output)});
     if (run.mid) {
       if (std::fclose(run.mid) != 0 && run.highest() < 2) run.report(114, {umsg_str(run.s.output)});
@@ -579,7 +579,7 @@ int cv_main(CvTool tool, int argc, char** argv) {
     // A failed conversion leaves no output behind.
     if (run.highest() >= 2)
       run.out_file.discard();
-    else if (!run.out_file.commit())
+    else if (!run.out_file.commit(kzsys::OutputFile::Replace::quick))
       run.report(114, {umsg_str(run.s.output)});
   }
   run.msg.free_table();

@@ -19,11 +19,21 @@ namespace kzhex {
 class LineSink {
  public:
   static constexpr size_t kChunk = 1 << 20;
+  // Each write call takes at most this much: the page cache gives a write
+  // folios of up to its length, and where memory is in small pieces one of
+  // 1 MiB (order 8) first has the kernel move pages about to make room for
+  // it (190 MB written in 1 MiB pieces: 69 such stalls in 8 runs, none in
+  // pieces of 256 KiB, which cost no more where memory is whole).
+  static constexpr size_t kPiece = size_t{1} << 18;
+  // The file's blocks are taken this far ahead of what was written.
+  static constexpr uint64_t kReserve = uint64_t{32} << 20;
 
   void attach(std::FILE* fp) {
     fp_ = fp;
     buf_.clear();
     written_ = 0;
+    reserved_ = 0;
+    reserving_ = true;
     failed_ = false;
   }
   std::FILE* fp() const { return fp_; }
@@ -33,17 +43,30 @@ class LineSink {
   bool pump() { return buf_.size() < kChunk ? !failed_ : flush(); }
   // Writes everything buffered; false after a failed write.
   bool flush();
+  // The last flush: the blocks taken ahead past the end are given back.
+  bool finish();
   // Replaces bytes at an offset of the file (inside what was written or is
   // buffered) without moving the end; false on failure.
   bool rewrite(uint64_t offset, std::string_view text);
   bool failed() const { return failed_; }
 
  private:
+  void reserve(int fd, uint64_t end);
+
   std::FILE* fp_ = nullptr;
   std::string buf_;
-  uint64_t written_ = 0;  // bytes already handed to the file
+  uint64_t written_ = 0;   // bytes already handed to the file
+  uint64_t reserved_ = 0;  // the file's blocks are allocated below this
+  bool reserving_ = true;  // false where the file cannot take blocks ahead
   bool failed_ = false;
 };
+
+// Allocates the blocks of a file's bytes [from, from + n) without changing
+// its size: a large output then finds its blocks in place instead of
+// having the file system reserve each block's as it is written (190 MB:
+// about 12 ms less system time, a quarter of the writes' own). False where
+// the file or its file system cannot (the writes then go as without).
+bool reserve_blocks(int fd, uint64_t from, uint64_t n);
 
 // Input bytes read in chunks; get() yields a byte, kEnd at the end of the
 // file, or kError after a read error.

@@ -1,9 +1,11 @@
 // Record line formatting (Intel HEX and S-records) and the buffered sink
 // and source of the converters.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -239,13 +241,14 @@ void srec_format(std::string& out, int type, uint32_t address, int address_bytes
 bool LineSink::flush() {
   if (failed_ || !fp_) return false;
   if (!buf_.empty()) {
-    // Straight to the file in one write (through the stream, a large piece
-    // went out as two: the stream's buffer, then the rest); whatever the
-    // stream holds goes first.
+    // Straight to the file (through the stream, a large piece went out as
+    // two: the stream's buffer, then the rest); whatever the stream holds
+    // goes first.
     if (std::fflush(fp_) != 0) failed_ = true;
     const int fd = fileno(fp_);
+    if (reserving_ && written_ + buf_.size() > reserved_) reserve(fd, written_ + buf_.size());
     for (size_t done = 0; !failed_ && done < buf_.size();) {
-      const ssize_t n = ::write(fd, buf_.data() + done, buf_.size() - done);
+      const ssize_t n = ::write(fd, buf_.data() + done, std::min(kPiece, buf_.size() - done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) failed_ = true;
       else done += static_cast<size_t>(n);
@@ -254,6 +257,29 @@ bool LineSink::flush() {
     buf_.clear();
   }
   return !failed_;
+}
+
+void LineSink::reserve(int fd, uint64_t end) {
+  const uint64_t to = end + kReserve;
+  if (reserve_blocks(fd, reserved_, to - reserved_))
+    reserved_ = to;
+  else
+    reserving_ = false;
+}
+
+bool LineSink::finish() {
+  if (!flush()) return false;
+  if (reserved_ == 0) return true;
+  // The size is the end of what was written (rewrites stay inside it).
+  struct stat st;
+  const int fd = fileno(fp_);
+  if (::fstat(fd, &st) != 0 || ::ftruncate(fd, st.st_size) != 0) failed_ = true;
+  reserved_ = 0;
+  return !failed_;
+}
+
+bool reserve_blocks(int fd, uint64_t from, uint64_t n) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(n)) == 0;
 }
 
 bool LineSink::rewrite(uint64_t offset, std::string_view text) {

@@ -106,6 +106,8 @@ class RangeSink {
     }
     out_ = f->fp();
     run_.outputs.push_back(std::move(f));
+    // The stream writes the whole range: its blocks at once.
+    reserve_blocks(fileno(out_), 0, size_);
     return true;
   }
   void to_image() {

@@ -23,7 +23,7 @@ kzsys::OutputFile& open_output(HxRun& run, size_t i, bool binary = true) {
 // are removed again, so a run leaves all of its outputs or none.
 void commit_all(HxRun& run, const std::vector<std::string>& paths) {
   for (size_t i = 0; i < run.outputs.size(); ++i) {
-    if (!run.outputs[i]->commit()) {
+    if (!run.outputs[i]->commit(kzsys::OutputFile::Replace::quick)) {
       for (size_t k = 0; k < i; ++k) std::remove(paths[k].c_str());
       run.fail(114, paths[i]);
     }
@@ -42,7 +42,7 @@ class RecordOut {
     if (!sink_.pump()) run_.fail(114, run_.output_paths[0]);
   }
   void finish() {
-    if (!sink_.flush()) run_.fail(114, run_.output_paths[0]);
+    if (!sink_.finish()) run_.fail(114, run_.output_paths[0]);
   }
 
  private:

@@ -55,9 +55,17 @@ class OutputFile {
   const std::string& temp_path() const { return temp_; }
   bool is_open() const { return fp_ != nullptr; }
 
+  // How commit() replaces an existing regular file. durable: renamed over
+  // it, where ext4 starts writing the new data out before the rename
+  // returns, so that a crash leaves the old file or the new one, never an
+  // empty one. quick: swapped with it in one step and the old one removed
+  // (for large outputs a tool makes again: no write-out of its pages, which
+  // costs as much as writing them).
+  enum class Replace { durable, quick };
+
   // Completes the file; false (and the temporary removed) on any write,
   // close or rename failure.
-  bool commit();
+  bool commit(Replace how = Replace::durable);
   // Drops the partial output.
   void discard();
 
