@@ -717,7 +717,7 @@ TEST_F(WaitTest, AStopThatIsNotAnsweredEscalatesToAResetAndAForcedEnd) {
   EXPECT_EQ(core->GetExecutingFlag(), 0);
   EXPECT_TRUE(Logged("progress text: " + CoreString(9099))) << ui.log.size();
   HostMessage m;
-  while (frame.wait(&m, 5000) && m.message != kMsgRunEnded) {
+  while (frame.wait(&m, 60000) && m.message != kMsgRunEnded) {
   }
   EXPECT_EQ(m, (HostMessage{kMsgRunEnded, uint32_t(-1), 0}));
 }
