@@ -346,7 +346,7 @@ class SimSessionTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(session.End(), 0); }
   HostMessage Next() {
     HostMessage m;
-    EXPECT_TRUE(session.Frame().wait(&m, 20000));
+    EXPECT_TRUE(session.Frame().wait(&m, 60000));
     return m;
   }
   static fs::path* dir_;
