@@ -528,9 +528,11 @@ struct Probe {
       };
       return true;
     }
+    // A job's worker reaches its output through calls that only the serving
+    // verbs (wait, await, release) run: what it prints lands after the line
+    // of one of them, however soon the worker gets to it.
     if (v == "run" && need(1)) {
       jobs().Run(std::atoi(w[1].c_str()));
-      calls.Pump();
       return true;
     }
     if (v == "wait") {

@@ -45,6 +45,24 @@ namespace chkprobe {
 
 namespace {
 
+// Prints the splash's picture whenever an event of the splash finds it
+// changed, up to its close (after which it may be taken down).
+class SplashWatch : public QObject {
+ public:
+  explicit SplashWatch(int first) : shown(first) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    const int now = static_cast<kzchkui::CSplashWnd*>(o)->picture();
+    if (now != shown) {
+      shown = now;
+      std::printf("splash %d\n", shown);
+      std::fflush(stdout);
+    }
+    if (e->type() == QEvent::Close) o->removeEventFilter(this);
+    return false;
+  }
+  int shown;
+};
+
 std::string q(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -457,18 +475,17 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   // The splash over the frame, its pictures as they change, until it goes.
   if (v == "splash") {
     QPointer<kzchkui::CSplashWnd> splash = new kzchkui::CSplashWnd(&f, app.japanese_resources);
-    splash->ShowFor(1500);
-    int shown = splash->picture();
-    std::printf("splash %d\n", shown);
+    // Each picture is told at the first event the splash gets after the
+    // change (its repaint, or its close when both timers come in one pass
+    // of a late event loop), not when this loop next looks.
+    SplashWatch watch(splash->picture());
+    splash->installEventFilter(&watch);
+    std::printf("splash %d\n", watch.shown);
     std::fflush(stdout);
+    splash->ShowFor(1500);
     while (splash && splash->isVisible()) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      if (splash && splash->picture() != shown) {
-        shown = splash->picture();
-        std::printf("splash %d\n", shown);
-        std::fflush(stdout);
-      }
     }
     return std::printf("splash gone\n"), true;
   }

@@ -365,7 +365,7 @@ namespace {
 // being released.
 TEST_F(CheckerJobs, ASecondStopEndsTheRunningTool) {
   std::ofstream(dir_ / "fake/chkdrive.a.hold");
-  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() + "\nrun 32804\nrun 32804\nwait 30\n");
+  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() + "\nrun 32804\nrun 32804\nwait\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("log #65116 \"\"\nidle\n"), std::string::npos) << r.out;
   EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);

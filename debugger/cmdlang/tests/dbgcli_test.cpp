@@ -17,6 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Waits until a running dbgcli's output file holds text; false when it has
+// not after two minutes (a guard against a hang, not a pace).
+bool AwaitOutput(const fs::path& file, const std::string& text) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (kztest::read_file(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 class DbgCli : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -297,7 +308,7 @@ TEST_F(DbgCli, BreaksOfTheSetupFileFollowTheirProgramsLoad) {
 }
 
 TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
-  write("forever.prc", "LOAD prog\nSET REGISTER PC = main\nGO\nPRINTF \"never\\n\"\n");
+  write("forever.prc", "LOAD prog\nSET REGISTER PC = done\nGO\nPRINTF \"never\\n\"\n");
   kztest::RunOptions o;
   o.env = {"KVLANG="};
   o.cwd = *dir_;
@@ -305,14 +316,13 @@ TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
   o.err_file = *dir_ / "forever.err";
   const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "forever.prc"}, o);
   ASSERT_GT(pid, 0);
-  // The program loops at done once GO has been echoed.
-  for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("GO\n") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The run has begun once GO has been echoed; the program starts at its
+  // one-instruction loop, so it stands at done whenever the interrupt comes.
+  EXPECT_TRUE(AwaitOutput(o.out_file, "GO\n"));
   ::kill(pid, SIGINT);
   const kztest::RunResult r = kztest::finish(pid, o);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.out, "LOAD prog\nSET REGISTER PC = main\nGO\nBreak at done(H'00001024) by command abort request\n");
+  EXPECT_EQ(r.out, "LOAD prog\nSET REGISTER PC = done\nGO\nBreak at done(H'00001024) by command abort request\n");
 }
 
 // The user's interrupt of a listing, or one that comes between lines, ends
@@ -332,8 +342,7 @@ TEST_F(DbgCli, AnInterruptOfAnyCommandTellsTheAbortOnce) {
     fs::remove(o.out_file);
     const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "dumps.prc"}, o);
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("0003FFF0") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(AwaitOutput(o.out_file, "0003FFF0"));
     ::kill(pid, signal);
     const kztest::RunResult r = kztest::finish(pid, o);
     EXPECT_EQ(r.status, 1) << r.err;
@@ -346,7 +355,7 @@ TEST_F(DbgCli, AnInterruptOfAnyCommandTellsTheAbortOnce) {
     EXPECT_EQ(kztest::read_file(*dir_ / "hangup.log"), r.out.substr(r.out.find("LOAD prog\n")));
   }
   // A hang-up while the program runs stops it as the interrupt does.
-  write("hangup.prc", "SET LOGGING hangup\nLOAD prog\nSET REGISTER PC = main\nGO\nPRINTF \"never\\n\"\n");
+  write("hangup.prc", "SET LOGGING hangup\nLOAD prog\nSET REGISTER PC = done\nGO\nPRINTF \"never\\n\"\n");
   kztest::RunOptions o;
   o.env = {"KVLANG="};
   o.cwd = *dir_;
@@ -354,13 +363,11 @@ TEST_F(DbgCli, AnInterruptOfAnyCommandTellsTheAbortOnce) {
   o.err_file = *dir_ / "hangup.err";
   const pid_t pid = kztest::start({kztest::aid_path("dbgcli"), "hangup.prc"}, o);
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 3000 && kztest::read_file(o.out_file).find("GO\n") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(AwaitOutput(o.out_file, "GO\n"));
   ::kill(pid, SIGHUP);
   const kztest::RunResult r = kztest::finish(pid, o);
   EXPECT_EQ(r.status, 1) << r.err;
-  const std::string tail = "LOAD prog\nSET REGISTER PC = main\nGO\nBreak at done(H'00001024) by command abort request\n";
+  const std::string tail = "LOAD prog\nSET REGISTER PC = done\nGO\nBreak at done(H'00001024) by command abort request\n";
   EXPECT_EQ(r.out, "SET LOGGING hangup\n" + tail);
   EXPECT_EQ(kztest::read_file(*dir_ / "hangup.log"), tail);
 }

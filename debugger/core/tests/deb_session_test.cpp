@@ -346,7 +346,7 @@ class SimSessionTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(session.End(), 0); }
   HostMessage Next() {
     HostMessage m;
-    EXPECT_TRUE(session.Frame().wait(&m, 20000));
+    EXPECT_TRUE(session.Frame().wait(&m, 60000));
     return m;
   }
   static fs::path* dir_;
@@ -717,7 +717,7 @@ TEST_F(WaitTest, AStopThatIsNotAnsweredEscalatesToAResetAndAForcedEnd) {
   EXPECT_EQ(core->GetExecutingFlag(), 0);
   EXPECT_TRUE(Logged("progress text: " + CoreString(9099))) << ui.log.size();
   HostMessage m;
-  while (frame.wait(&m, 5000) && m.message != kMsgRunEnded) {
+  while (frame.wait(&m, 60000) && m.message != kMsgRunEnded) {
   }
   EXPECT_EQ(m, (HostMessage{kMsgRunEnded, uint32_t(-1), 0}));
 }

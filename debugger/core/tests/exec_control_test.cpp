@@ -37,8 +37,9 @@ class ExecTest : public CoreTest {
     exec.StopExecThread();
     CoreTest::TearDown();
   }
-  // The posted messages up to and including 0x501.
-  std::vector<HostMessage> UntilEnd(uint32_t ms = 5000) {
+  // The posted messages up to and including 0x501 (the wait for each is a
+  // guard against a hang: the worker may be slow on a loaded machine).
+  std::vector<HostMessage> UntilEnd(uint32_t ms = 60000) {
     std::vector<HostMessage> out;
     HostMessage m;
     while (frame.wait(&m, ms)) {
@@ -88,7 +89,7 @@ TEST_F(ExecTest, AnAbortEndsTheRunThroughRunControl) {
   fake.script = {Executing()};
   ASSERT_EQ(exec.ExecRequestRun(1, 2, 1), 0);
   HostMessage m;
-  ASSERT_TRUE(frame.wait(&m, 5000));
+  ASSERT_TRUE(frame.wait(&m, 60000));
   EXPECT_EQ(m, (HostMessage{kMsgNotice, 6, 0}));
   EXPECT_EQ(exec.ExecRequestAbort(), 0);
   // The fake stops when aborted: the next status says so.
@@ -96,7 +97,9 @@ TEST_F(ExecTest, AnAbortEndsTheRunThroughRunControl) {
     EngineLockGuard engine(EngineLock());
     return !fake.Calls("PqdiExecAbortMCU").empty();
   };
-  for (int i = 0; i < 400 && !aborted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!aborted() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(aborted());
   {
     EngineLockGuard engine(EngineLock());
     fake.status = FakeBackend::Stopped(0x180, 1);
@@ -111,7 +114,7 @@ TEST_F(ExecTest, AForcedStopEndsWithError1043) {
   fake.script = {Executing()};
   ASSERT_EQ(exec.ExecRequestRun(1, 2, 1), 0);
   HostMessage m;
-  ASSERT_TRUE(frame.wait(&m, 5000));
+  ASSERT_TRUE(frame.wait(&m, 60000));
   int running = 0;
   for (int i = 0; i < 200 && !running; ++i) exec.ExecGetRunning(&running);
   EXPECT_EQ(exec.ExecRequestForcedStop(), 0);

@@ -700,7 +700,7 @@ TEST_F(OpsSessionTest, LoadBreaksPcAndReset) {
   // (Only the run-start notice's requests 7 may arrive meanwhile.)
   for (const std::string& line : g_log) EXPECT_EQ(line.substr(line.size() - 2), " 7") << line;
   ::DoRunStop(nullptr);
-  EXPECT_TRUE(dbgmod::WaitRunEnd(3000));
+  EXPECT_TRUE(dbgmod::WaitRunEnd(60000));  // a guard: the run's end comes from its worker
   g_updater->WinMgrUnregisterWindow(kWndDisasm);
   // Loading the target file when the project names none: 0, no batch, no load.
   const std::string target = std::getenv("KZ_FAKE_TARGET");

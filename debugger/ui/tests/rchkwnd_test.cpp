@@ -245,10 +245,10 @@ TEST_F(RChkWndTest, AMonitoredGoRunIsLogged) {
   c.execControl.ExecSetMonitoring(1);
   ASSERT_EQ(c.StartExecutionAsync(1, 2, 1), 0);
   HostMessage m;
-  ASSERT_TRUE(session.Frame().wait(&m, 20000));
+  ASSERT_TRUE(session.Frame().wait(&m, 60000));
   EXPECT_EQ(m, (HostMessage{kMsgNotice, 6, 0}));
   // The monitored run's state report comes after its start was logged.
-  ASSERT_TRUE(session.Frame().wait(&m, 20000));
+  ASSERT_TRUE(session.Frame().wait(&m, 60000));
   EXPECT_EQ(m.message, kMsgRunState);
   CRChkDoc* doc = OpenRChkDoc();
   ASSERT_NE(doc, nullptr);
@@ -280,7 +280,7 @@ TEST_F(RChkWndTest, AMonitoredGoRunIsLogged) {
   EXPECT_EQ(v->Rows(), before);
 
   EXPECT_EQ(c.StopExecution(1), 0);
-  do ASSERT_TRUE(session.Frame().wait(&m, 20000));
+  do ASSERT_TRUE(session.Frame().wait(&m, 60000));
   while (m.message != kMsgRunEnded);
   c.ProgramStopped(int(m.lParam));
   QApplication::processEvents();

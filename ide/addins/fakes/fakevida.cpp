@@ -7,10 +7,10 @@
 // at once from its own thread and logs, in order: "pid N", one line
 // < TAG "TEXT" per receipt and > TAG "TEXT" = N|timeout per send. Script
 // lines (texts go to the first sender, or to the endpoint of --to):
-//   req TAG TEXT     send, then wait up to 5 s for a receipt of that tag
+//   req TAG TEXT     send, then wait up to a minute for a receipt of that tag
 //   reply TAG TEXT   send without waiting
 //   notify TEXT      send with tag 0
-//   recv [MS]        wait for the next receipt (5000 ms unless given)
+//   recv [MS]        wait for the next receipt (60000 ms unless given)
 //   answer N         what later receipts are answered
 //   stall MS         the next receipt is answered after MS
 //   sleep MS         pause the script
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         g_queue.clear();
       }
       send(n, second);
-      if (!wait_receipt(5000, n)) log_line("no reply " + first);
+      if (!wait_receipt(60000, n)) log_line("no reply " + first);
     } else if (verb == "bench") {
       std::optional<kzipc::Endpoint> e = target();
       std::vector<double> us;
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         const uint32_t tag = 100000 + k;
         const auto t0 = std::chrono::steady_clock::now();
         bus.send(*e, tag, second);
-        if (!wait_receipt(5000, tag)) {
+        if (!wait_receipt(60000, tag)) {
           log_line("no reply " + std::to_string(tag));
           break;
         }
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     } else if (verb == "notify") {
       send(0, rest);
     } else if (verb == "recv") {
-      if (!wait_receipt(rest.empty() ? 5000 : n, std::nullopt)) log_line("no receipt");
+      if (!wait_receipt(rest.empty() ? 60000 : n, std::nullopt)) log_line("no receipt");
     } else if (verb == "answer") {
       std::lock_guard<std::mutex> lock(g_mutex);
       g_answer = n;

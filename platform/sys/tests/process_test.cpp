@@ -1,6 +1,7 @@
 // Tests of child processes (exit codes, environment, working folder, process
 // groups) and of the interrupt flag.
 #include "kzsys/process.h"
+#include "kzsys/clock.h"
 #include "kzsys/files.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,8 @@ TEST(SpawnProcess, ReleasedChildLeavesNoZombie) {
   kzsys::release_process(pid);
   // Once reaped the process is gone; a zombie would keep its /proc entry.
   const std::string proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 10000 && std::filesystem::exists(proc); ++i) usleep(1000);
+  const uint64_t give_up = kzsys::monotonic_ms() + 120000;  // a guard, not a pace
+  while (std::filesystem::exists(proc) && kzsys::monotonic_ms() < give_up) usleep(1000);
   EXPECT_FALSE(std::filesystem::exists(proc));
 }
 

@@ -48,7 +48,7 @@ TEST(AutoResetEvent, WakesWaitingThreadsOneAtATime) {
 TEST(AutoResetEvent, TimedWaitReturnsWhenSetFromAnotherThread) {
   AutoResetEvent ev;
   std::thread t([&] { ev.set(); });
-  EXPECT_TRUE(ev.wait(10000));
+  EXPECT_TRUE(ev.wait(60000));
   t.join();
 }
 

@@ -18,10 +18,10 @@ namespace {
 
 using kzui::UiDispatcher;
 
-// Pumps the UI thread's events until done() or a few seconds passed.
+// Pumps the UI thread's events until done() (a minute at most: a guard).
 template <class Done>
 bool pump_until(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

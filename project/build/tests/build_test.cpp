@@ -1089,8 +1089,11 @@ TEST_F(BuildTest, ToolsEntriesRunWithTheirTokensFolderAndAdditionalOption) {
   // A detached start in the file's folder returns at once.
   r = run({"tool", wsp, "5", x});
   EXPECT_EQ(r.result(), "result 0");
-  for (int k = 0; k < 100 && !std::filesystem::exists(sub + "/detached.txt"); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The detached child writes it when it gets to run (a guard of two
+  // minutes, not a pace).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!std::filesystem::exists(sub + "/detached.txt") && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(std::filesystem::exists(sub + "/detached.txt"));
   EXPECT_EQ(run({"tool", wsp, "9", x}).status, 1);
 

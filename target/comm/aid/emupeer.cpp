@@ -22,7 +22,9 @@
 // its poll report N frames more (negative: fewer) than it took.
 // --format 1 expects length-prefixed frames from the start. --log FILE gets "REQ seq hex" and "REP hex" lines; --rsp serves a GDB
 // remote-protocol client instead (memory reads answered from a pattern,
-// writes and steps accepted).
+// writes and steps accepted). --client-fd N names an inherited descriptor
+// (a pipe's read end) whose write end the client holds: once it reads as
+// ended (the client has ended, however it ended) the peer ends too.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,12 +37,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kzcomm/framing.h"
@@ -536,7 +540,7 @@ int Usage(const char* why) {
   std::fprintf(stderr, "emupeer: %s\n", why);
   std::fprintf(stderr,
                "usage: emupeer --pty FILE | --tcp FILE | --usb FILE [--model raw|qe7320|qe7310|rammon|lanset|monitor] [--log FILE] "
-               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO [--parallel-skew N]]\n");
+               "[--faults KEY=N,...] [--seed N] [--format 0|1] [--rsp] [--state INI] [--line BAUD] [--parallel FIFO [--parallel-skew N]] [--client-fd N]\n");
   return 2;
 }
 
@@ -545,9 +549,26 @@ int Usage(const char* why) {
 char g_usbSocket[sizeof(sockaddr_un::sun_path)];
 char g_usbFolder[sizeof(sockaddr_un::sun_path)];
 
+// Set once both names are in place (the client's watch may end us first).
+std::atomic<bool> g_usbNamed{false};
+
 void RemoveUsbSocket() {
+  if (!g_usbNamed.load()) return;
   if (g_usbSocket[0]) unlink(g_usbSocket);
   if (g_usbFolder[0]) rmdir(g_usbFolder);
+}
+
+// Ends the peer once the client's pipe reads as ended: nothing is ever
+// written into it, so any return of the read but an interruption is the
+// client gone.
+void EndWithTheClient(int fd) {
+  std::thread([fd] {
+    char b;
+    while (read(fd, &b, 1) < 0 && errno == EINTR) {
+    }
+    RemoveUsbSocket();
+    _exit(0);
+  }).detach();
 }
 
 void EndOnSignal(int sig) {
@@ -561,6 +582,7 @@ void EndOnSignal(int sig) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Options o;
+  int clientFd = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -589,6 +611,11 @@ int main(int argc, char** argv) {
       const long skew = std::strtol(v, &stop, 10);
       if (*stop || skew < -127 || skew > 127) return Usage("bad parallel skew");
       o.parallelSkew = static_cast<int>(skew);
+    } else if (a == "--client-fd" && (v = value())) {
+      char* stop = nullptr;
+      const long fd = std::strtol(v, &stop, 10);
+      if (*stop || stop == v || fd < 3 || fcntl(static_cast<int>(fd), F_GETFD) < 0) return Usage("bad client descriptor");
+      clientFd = static_cast<int>(fd);
     } else if (a == "--rsp") {
       o.rsp = true;
     } else if (a == "--line" && (v = value()) && std::atol(v) > 0) {
@@ -598,6 +625,12 @@ int main(int argc, char** argv) {
     }
   }
   if (o.link == Options::kNone) return Usage("no link named");
+  if (clientFd >= 0) {
+    // From the start: a client gone before the address is written leaves
+    // the FIFO without a reader, and the peer would wait for one for ever.
+    fcntl(clientFd, F_SETFD, FD_CLOEXEC);
+    EndWithTheClient(clientFd);
+  }
   if (!o.log.empty() && !(g_log = std::fopen(o.log.c_str(), "w"))) return Usage("cannot write the log");
   Peer peer(o);
   if (!o.state.empty()) {
@@ -655,6 +688,7 @@ int main(int argc, char** argv) {
     where = std::string(dir) + "/usb.sock";
     std::snprintf(g_usbFolder, sizeof g_usbFolder, "%s", dir);
     std::snprintf(g_usbSocket, sizeof g_usbSocket, "%s", where.c_str());
+    g_usbNamed = true;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, EndOnSignal);
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};

@@ -41,30 +41,50 @@ class PeerProcess {
   PeerProcess(const std::string& link, const std::vector<std::string>& extra = {}) {
     char dir[] = "/tmp/kzcommtest.XXXXXX";
     dir_ = mkdtemp(dir) ? dir : "";
+    if (dir_.empty()) return;
     const std::string fifo = dir_ + "/where";
-    mkfifo(fifo.c_str(), 0600);
+    if (mkfifo(fifo.c_str(), 0600) != 0) return;
     logPath_ = dir_ + "/peer.log";
+    // The peer's tie to us: it holds the read end and ends when our write
+    // end closes, also when this process dies without running a destructor.
+    int tie[2];
+    if (pipe2(tie, O_CLOEXEC) != 0) return;
+    fcntl(tie[0], F_SETFD, 0);
+    tie_ = tie[1];
     const char* aids = std::getenv("KZ_AIDS");
     std::vector<std::string> argv = {std::string(aids ? aids : "build/aids") + "/emupeer", "--" + link, fifo,
-                                     "--log", logPath_};
+                                     "--log", logPath_, "--client-fd", std::to_string(tie[0])};
     argv.insert(argv.end(), extra.begin(), extra.end());
     kzsys::ProcessOptions options;
-    if (!kzsys::spawn_process(argv, options, pid_)) return;
-    // The peer writes its address once; a peer that ends first ends the wait.
+    const bool started = kzsys::spawn_process(argv, options, pid_);
+    close(tie[0]);
+    if (!started) {
+      pid_ = -1;
+      return;
+    }
+    // The peer writes its address once; a peer that ends first ends the
+    // wait, and one that says nothing for a minute is taken as failed.
     const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string text;
-    for (;;) {
+    const uint64_t give_up = kzsys::monotonic_ms() + 60000;
+    bool heard = false;
+    while (fd >= 0 && kzsys::monotonic_ms() < give_up) {
       pollfd p{fd, POLLIN, 0};
-      const int r = poll(&p, 1, 200);
-      if (r > 0) {
+      if (poll(&p, 1, 200) > 0) {
         char b[256];
         const ssize_t n = read(fd, b, sizeof b);
         if (n > 0) {
           text.append(b, static_cast<size_t>(n));
-          if (text.find('\n') != std::string::npos) break;
+          if (text.find('\n') != std::string::npos) {
+            heard = true;
+            break;
+          }
           continue;
         }
-        if (n == 0 && !text.empty()) break;
+        if (n == 0 && !text.empty()) {
+          heard = true;
+          break;
+        }
       }
       int status = 0;
       if (kzsys::try_wait_process(pid_, status)) {
@@ -72,10 +92,11 @@ class PeerProcess {
         break;
       }
     }
-    close(fd);
-    where_ = text.substr(0, text.find('\n'));
+    if (fd >= 0) close(fd);
+    if (heard) where_ = text.substr(0, text.find('\n'));
   }
   ~PeerProcess() {
+    if (tie_ >= 0) close(tie_);
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       kzsys::wait_process(pid_);
@@ -84,6 +105,8 @@ class PeerProcess {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
+  PeerProcess(const PeerProcess&) = delete;
+  PeerProcess& operator=(const PeerProcess&) = delete;
   bool ok() const { return !where_.empty(); }
   const std::string& where() const { return where_; }
   const std::string& dir() const { return dir_; }
@@ -105,6 +128,7 @@ class PeerProcess {
  private:
   std::string dir_, logPath_, where_;
   pid_t pid_ = -1;
+  int tie_ = -1;  // the write end of the peer's tie
 };
 
 }  // namespace kzcomm::testing

@@ -9,6 +9,7 @@
 #include "tool_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,7 +260,8 @@ TEST(ObjasmRun, InterruptEndsTheRunWithStatus3) {
   // Once a work file exists the run is under way (and its handler is in).
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < 2000 && !ended && names_in(dir / "tmp").empty(); ++i)
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard, not a pace
+  while (!ended && names_in(dir / "tmp").empty() && std::chrono::steady_clock::now() < give_up)
     ended = kzsys::wait_process_for(pid, 5, status);
   ASSERT_FALSE(ended) << "objasm ended before it could be interrupted";
   ::kill(pid, SIGINT);

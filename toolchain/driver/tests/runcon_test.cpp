@@ -22,13 +22,15 @@ namespace {
 
 std::string runcon() { return (tool_root() / "bin/runcon").string(); }
 
-// Waits (bounded) until a file appears; the child makes it when it is ready.
+// Waits until a file appears; the child makes it when it is ready. The
+// two minutes are a guard against a hang, not a pace.
 bool wait_for_file(const fs::path& p) {
-  for (int i = 0; i < 2000; ++i) {
-    if (fs::exists(p)) return true;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!fs::exists(p)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
+  return true;
 }
 
 TEST(RunconCommandLine, Quoting) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -189,7 +190,15 @@ TEST(StopEvent, InterruptStopsTheAdjuster) {
     ASSERT_TRUE(kzsys::spawn_process({kztest::tool_path("objtosrec"), "-adjust", "a.abs"}, o, pid));
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 2000 && !ended && !fs::exists(started); ++i) ended = kzsys::wait_process_for(pid, 5, status);
+    // The adjuster says it has started (a guard of two minutes, not a pace).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!ended && !fs::exists(started) && std::chrono::steady_clock::now() < give_up)
+      ended = kzsys::wait_process_for(pid, 5, status);
+    if (!ended && !fs::exists(started)) {
+      ::kill(pid, SIGKILL);
+      kzsys::wait_process(pid);
+      FAIL() << "the adjuster did not start";
+    }
     ASSERT_FALSE(ended) << hextest::read_text((base / "stdout").string());
     const pid_t adjuster = static_cast<pid_t>(std::stol(hextest::read_text(started.string())));
     ::kill(pid, SIGINT);

@@ -232,7 +232,7 @@ void Jobs::Stop(bool check) {
     // A second stop ends the running tool: SIGTERM to its group, SIGKILL
     // after two seconds.
     end_tool_ = true;
-    if (pid_t g = tool_group_.load(); g > 0) EndToolGroup(g);
+    if (pid_t g = tool_group_->load(); g > 0) EndToolGroup(g);
     return;
   }
   pressed = true;
@@ -242,9 +242,11 @@ void Jobs::Stop(bool check) {
 void Jobs::EndToolGroup(pid_t g) {
   end_tool_ = false;
   ::kill(-g, SIGTERM);
-  std::thread([this, g] {
+  // The late kill holds the group's record itself: the jobs may be gone
+  // by then (the window closed right after the stop).
+  std::thread([group = tool_group_, g] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    if (tool_group_.load() == g) ::kill(-g, SIGKILL);
+    if (group->load() == g) ::kill(-g, SIGKILL);
   }).detach();
 }
 
@@ -477,11 +479,11 @@ int Jobs::RunTool(const std::string& command, const std::string& cwd, bool& star
   pid_t pid = 0;
   started = kzsys::spawn_process(words, po, pid);
   if (!started) return -1;
-  tool_group_ = pid;
+  tool_group_->store(pid);
   // The tool may have started (and been stopped twice) before its group was known.
   if (end_tool_) EndToolGroup(pid);
   int status = kzsys::wait_process(pid);
-  tool_group_ = 0;
+  tool_group_->store(0);
   return status;
 }
 

@@ -44,9 +44,9 @@ TEST(BridgeOnSimulator, RequestsReachTheDebuggerOfTheSession) {
                         << "req 3 txMem Get 0x400000 Long\n"
                         << "req 4 txBrk SetSrc main.asm 10\n"
                         << "req 5 txBrk List\n"
-                        << "req 6 txRun Go\nrecv 10000\n"
+                        << "req 6 txRun Go\nrecv 60000\n"
                         << "req 7 txMem Get 0x400000 Long\n"
-                        << "req 8 txRun Go\nrecv 10000\n"
+                        << "req 8 txRun Go\nrecv 60000\n"
                         << "req 9 txMem Get 0x400000 Long\n"
                         << "req 13 txSym Value _count\n"
                         << "req 10 txSym SrcList " << sources.string() << "\n"
@@ -186,7 +186,7 @@ TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
     for (const auto& [name, path] : names)
       if (const size_t u = request.find(name); u != std::string::npos) request.replace(u, name.size(), path);
     script += "req " + std::to_string(20 + i) + " " + request + "\n";
-    if (request == "txRun stepover") script += "recv 10000\n";
+    if (request == "txRun stepover") script += "recv 60000\n";
   }
   prepare_peer(f, log, script);
   const auto r = run_peer(f);

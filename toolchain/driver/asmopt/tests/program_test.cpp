@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -334,9 +335,23 @@ TEST_F(Asmopt, AnInterruptRemovesTheTemporaryOutput) {
   po.stdout_path = (dir / "msg.txt").string();
   pid_t pid;
   ASSERT_TRUE(kzsys::spawn_process({asmopt_path(), "-o", "out.s", "big.s"}, po, pid));
-  usleep(100000);
-  kill(pid, SIGTERM);
-  const int status = kzsys::wait_process(pid);
+  // Signalled once its output's temporary file is there (its handler is in
+  // place by then), or not at all when it has ended first.
+  const auto temporary_there = [&] {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind(".out.s.", 0) == 0) return true;
+    return false;
+  };
+  int status = -2;
+  bool ended = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!(ended = kzsys::try_wait_process(pid, status)) && !temporary_there() &&
+         std::chrono::steady_clock::now() < give_up)
+    usleep(1000);
+  if (!ended) {
+    kill(pid, SIGTERM);
+    status = kzsys::wait_process(pid);
+  }
   EXPECT_TRUE(status == 16 || status == 0) << status;
   if (status == 16) {
     EXPECT_EQ(kztest::read_file(dir / "out.s"), "earlier\n");

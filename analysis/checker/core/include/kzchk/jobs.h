@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -157,7 +158,8 @@ class Jobs {
   std::atomic<bool> check_running_{false}, compile_running_{false}, header_running_{false};
   std::atomic<bool> stop_pressed_check_{false}, stop_pressed_compile_{false};
   bool started_by_[6] = {false, false, false, false, false, false};
-  std::atomic<pid_t> tool_group_{0};
+  // The running tool's process group (0 none); shared with a late kill.
+  std::shared_ptr<std::atomic<pid_t>> tool_group_ = std::make_shared<std::atomic<pid_t>>(0);
   // A second stop that came before the running tool's group was known: the
   // tool is ended as soon as it is.
   std::atomic<bool> end_tool_{false};
