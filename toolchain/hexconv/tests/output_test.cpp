@@ -62,8 +62,11 @@ TEST(Outputs, ReplaceAnExistingFileOrLeaveIt) {
 
       hextest::RunResult bad = run_tool(r.program, r.bad, dir.string());
       EXPECT_NE(bad.status, 0) << bad.out;
-      if (existing) EXPECT_EQ(read_text((dir / r.output).string()), "old output");
-      else EXPECT_FALSE(fs::exists(dir / r.output));
+      if (existing) {
+        EXPECT_EQ(read_text((dir / r.output).string()), "old output");
+      } else {
+        EXPECT_FALSE(fs::exists(dir / r.output));
+      }
 
       hextest::RunResult good = run_tool(r.program, r.good, dir.string());
       EXPECT_EQ(good.status, 0) << good.out;
@@ -71,7 +74,9 @@ TEST(Outputs, ReplaceAnExistingFileOrLeaveIt) {
       if (!existing) fresh = out;
       EXPECT_FALSE(out.empty());
       EXPECT_EQ(out, fresh);
-      if (existing) EXPECT_EQ(read_text((dir / "second").string()), "old output");
+      if (existing) {
+        EXPECT_EQ(read_text((dir / "second").string()), "old output");
+      }
       EXPECT_EQ(names_in(dir), before);
       struct stat st;
       ASSERT_EQ(::stat((dir / r.output).c_str(), &st), 0);
