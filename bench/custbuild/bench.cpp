@@ -4,8 +4,9 @@
 // written) beside Python's shutil.which for the same names along the same
 // PATH; the New sheet's project page filled from a chip list of 2,000
 // chips beside Python's csv module reading the same file; a directory of
-// 10,000 files added recursively through the member directory dialog
-// beside find listing them; peak memory. The projects are made by the
+// 10,000 files added recursively through the member directory dialog,
+// five times, each into a project of its own, beside find listing them
+// (the best of each side and every round's ratio); peak memory. The projects are made by the
 // prjmodel aid.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProjects = 30, kLists = 12, kSteps = 20, kChips = 2000, kDirs = 100, kPerDir = 100;
+constexpr int kProjects = 30, kLists = 12, kSteps = 20, kChips = 2000, kDirs = 100, kPerDir = 100, kAddRounds = 5;
 const char* const kLists_[kLists] = {"AsmBefore", "AsmAfter", "CcBefore",  "CcAfter",  "LnkBefore",    "LnkAfter",
                                      "LibBefore", "LibAfter", "CnvBefore", "CnvAfter", "ConfigBefore", "ConfigAfter"};
 // Programs every system has on its PATH, looked for by bare name.
@@ -207,23 +209,47 @@ int main(int argc, char** argv) {
           "    if row[1]=='KZ': chips.append(row[0])\nprint((time.perf_counter()-t)*1000)\n",
       dir);
 
-  // 3. A directory of 10,000 files in 100 sub-directories added recursively.
+  // 3. A directory of 10,000 files in 100 sub-directories added
+  // recursively, kAddRounds times, each time into a project of its own
+  // (p0, p1, ...: the same work each round), find listing it before the add
+  // in even rounds and after it in odd ones; the best of each side, as the
+  // other parts of the suite's benches compare, and every round's ratio.
   qint64 add_us = -1;
-  kzui::push_modal_hook([&](QDialog* d) {
+  const char* position = "";
+  const auto add_hook = [&](QDialog* d) {
     if (auto* e = kzui::find_control_as<QLineEdit>(d, 6108)) e->setText(QString::fromStdString((dir / "tree").string()));
     if (auto* b = kzui::find_control_as<QCheckBox>(d, 6114)) b->setChecked(true);
     if (auto* k = kzui::find_control_as<QComboBox>(d, 6117)) k->setEditText(QStringLiteral("*.*"));
+    auto* at = kzui::find_control_as<QComboBox>(d, 6113);
+    const int index = at ? at->findText(QString::fromLatin1(position), Qt::MatchFixedString) : -1;
+    if (index < 0) {
+      d->done(kzui::kIdCancel);
+      return;
+    }
+    at->setCurrentIndex(index);
     QElapsedTimer t;
     t.start();
     if (QAbstractButton* ok = button(d, kzui::kIdOk)) ok->click();
     add_us = t.nsecsElapsed() / 1000;
     if (d->isVisible()) d->done(kzui::kIdCancel);
-  });
-  member_dir();
-  QApplication::processEvents();
-  const double find_ms = shell_ms("find " + (dir / "tree").string() + " -type f > /dev/null");
-
-  if (targets != kProjects || ok_us < 0 || mcus == 0 || add_us <= 0) {
+  };
+  std::vector<double> add_ms, find_ms, ratios;
+  for (int r = 0; r < kAddRounds; ++r) {
+    const std::string name = "\"p" + std::to_string(r) + "\"";  // a project's entry: its name in quotes
+    position = name.c_str();
+    const std::string find = "find " + (dir / "tree").string() + " -type f > /dev/null";
+    double f = r % 2 == 0 ? shell_ms(find) : 0;
+    add_us = -1;
+    kzui::push_modal_hook(add_hook);
+    member_dir();
+    QApplication::processEvents();
+    if (r % 2 != 0) f = shell_ms(find);
+    if (add_us <= 0 || f <= 0) break;
+    add_ms.push_back(add_us / 1000.0);
+    find_ms.push_back(f);
+    ratios.push_back(add_ms.back() / f);
+  }
+  if (targets != kProjects || ok_us < 0 || mcus == 0 || int(ratios.size()) != kAddRounds) {
     std::fprintf(stderr, "custbuild_bench: a dialog did not run as measured (%d targets, %d MCUs)\n", targets, mcus);
     return 1;
   }
@@ -235,10 +261,16 @@ int main(int argc, char** argv) {
               page_us / 1000.0);
   std::printf("  Python csv reading the same file:                                %8.1f ms  (%.2fx)\n", csv_ms,
               csv_ms > 0 ? page_us / 1000.0 / csv_ms : 0.0);
-  std::printf("Directory of %d files added recursively:                          %8.1f ms\n", kDirs * kPerDir,
-              add_us / 1000.0);
-  std::printf("  find listing them (its start included):                          %8.1f ms  (%.2fx)\n", find_ms,
-              find_ms > 0 ? add_us / 1000.0 / find_ms : 0.0);
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  const double best_add = *std::min_element(add_ms.begin(), add_ms.end());
+  const double best_find = *std::min_element(find_ms.begin(), find_ms.end());
+  std::printf("Directory of %d files added recursively (best of %d, each into its own project): %6.1f ms\n",
+              kDirs * kPerDir, kAddRounds, best_add);
+  std::printf("  find listing them (its start included, best of %d):              %8.1f ms  (%.2fx)\n", kAddRounds,
+              best_find, best_add / best_find);
+  std::printf("  each round's add against its find: min %.2fx, median %.2fx, max %.2fx\n", sorted.front(),
+              sorted[sorted.size() / 2], sorted.back());
   std::printf("peak memory: %ld kB\n", kzbench::peak_kb());
   if (app->frame()) app->frame()->close();
   QApplication::processEvents();
