@@ -827,7 +827,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // writes it (r13 plus the block's pending cycles is the count before the
   // branch). Blocks are made for the trace mode of the time (a change drops
   // them).
-  const bool flowTrace = g.traceControl != 0;
+  const uint32_t traceForm = TraceForm(g);
+  const bool flowTrace = traceForm != 0;
   const uint32_t traceBufferOff = Offset(&g.traceBuffer[0]), traceWrappedOff = Offset(&g.traceWrapped);
   const int indexHost = hostOf[kTraceIndexReg];
   // A record in three stores (the address and target as one word, the
@@ -844,6 +845,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     };
     x.b({0x48, 0xB8 | t}), x.d64(uint64_t(target) << 32 | pc);  // mov tmp, target:pc
     x.b({0x48 | rex, 0x89}), operand(t, 0);                    // mov [slot], tmp
+    if (traceForm == 1) {
+      // The count's low 48 bits and the kind over them: one store less.
+      x.b({0x48, 0xB8 | t}), x.d64(uint64_t(opKind) << 48 | cycles);  // mov tmp, kind:cycles
+      x.b({0x4C, 0x01, 0xE8 | t});                                     // add tmp, r13
+      x.b({0x48 | rex, 0x89}), operand(t, 8);                          // mov [slot + 8], tmp
+      return;
+    }
     x.b({0x49, 0x8D, 0x85 | t << 3}), x.d32(cycles);          // lea tmp, [r13 + cycles]
     x.b({0x48 | rex, 0x89}), operand(t, 8);                    // mov [slot + 8], tmp
     x.b({0x66});
