@@ -835,11 +835,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // count, the kind over the count's top 16 bits), tmp scratch: at [at]
   // (rcx or rdx, the other tmp), or with at < 0 in the ring's slot of the
   // cached index, [rbx + index * 16 + traceBuffer].
-  auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
+  auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind,
+                         int index = -1) {
+    if (index < 0) index = indexHost;
     const int t = tmp & 7;
-    const int rex = at < 0 && indexHost >= 8 ? 0x02 : 0;  // REX.X for the index
+    const int rex = at < 0 && index >= 8 ? 0x02 : 0;  // REX.X for the index
     auto operand = [&](int reg, uint32_t disp) {  // ModRM (SIB) and displacement
-      if (at < 0) x.b({0x84 | reg << 3, (indexHost & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
+      if (at < 0) x.b({0x84 | reg << 3, (index & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
       else if (disp) x.b({0x40 | reg << 3 | at, int(disp)});
       else x.b({reg << 3 | at});
     };
@@ -1816,17 +1818,21 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // to the ring's next slot when taken (eax 1), else to a scratch
             // record; the index moves on by eax.
             if (indexHost >= 0) {
-              x.b({0x48 | (indexHost >= 8 ? 2 : 0), 0x8D, 0x94, (indexHost & 7) << 3 | 3});
-              x.d32(traceBufferOff);                               // lea rdx, [rbx + index + traceBuffer]
+              // The slot's offset: the ring's next, else the spare record after it.
+              static_assert(offsetof(Engine, traceSpare) == offsetof(Engine, traceBuffer) + sizeof(g.traceBuffer));
+              x.b({0xBA}), x.d32(kTraceSize * 16);                 // mov edx, spare
+              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({indexHost >= 8 ? 0x41 : 0x40, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz edx, index
+              traceRecord(-1, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1), kEdx);
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
               x.b({0xC1, 0xE1, 0x04});                             // shl ecx, 4
               x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+              x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
+              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({0x48, 0x0F, 0x44, 0xD1});                       // cmovz rdx, rcx
+              traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             }
-            x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
-            x.b({0x85, 0xC0});                                     // test eax, eax
-            x.b({0x48, 0x0F, 0x44, 0xD1});                         // cmovz rdx, rcx
-            traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             if (indexHost >= 0) {
               x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                 // mov ecx, eax; shl ecx, 4
               aluRR(0x01, indexHost, kEcx);                        // add index, ecx
