@@ -1604,5 +1604,34 @@ TEST(Translated, FlowTraceFromBlocks) {
   }
 }
 
+TEST(Translated, FlowTraceCountsOfEveryRange) {
+  // The records' cycle count and kind from the machine code as the general
+  // loop writes them wherever the count stands: its low word going round,
+  // the count passing the range where the code writes the count and the kind
+  // as one word (the blocks made again), and the count's top 16 bits in use.
+  const std::vector<uint16_t> skips = {
+      0x9B04, 3000,              // 0x00 LDI:20 #3000,R4
+      Mov(4, 3),                 // 0x04 L:
+      0xB013,                    // 0x06 LSR #1,R3
+      BccTo(5, 0x08, 0x0C),      // 0x08 BNC
+      0x9A43,                    // 0x0A EOR R4,R3
+      Add2(-1, 4),               // 0x0C
+      BccTo(kBne, 0x0E, 0x04),   // 0x0E
+      BccTo(kBra, 0x10, 0x10),   // 0x10
+  };
+  const uint64_t starts[] = {(uint64_t(1) << 32) - 9000, (uint64_t(1) << 47) - 9000, (uint64_t(1) << 48) - 9000,
+                             ~uint64_t(0) - (uint64_t(1) << 40)};
+  for (uint64_t start : starts)
+    Compare(("flow trace from count " + std::to_string(start)).c_str(), skips, [&](std::vector<Snapshot>& out) {
+      SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
+      g.cycleCount = start;
+      for (uint32_t n = 0; n < 60; ++n) {
+        Go(400);
+        out.push_back(Take(0x12));
+      }
+      EXPECT_EQ(g.r[4], 0u);
+    });
+}
+
 }  // namespace
 }  // namespace kzfs

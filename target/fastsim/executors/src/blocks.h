@@ -78,6 +78,16 @@ struct JitRegs {
 // exit j of the branch at op k taken (kJitSide | j << 8 | k).
 enum : uint32_t { kJitTaken = 0x10000, kJitFall = 0x10001, kJitJump = 0x10002, kJitSide = 0x20000 };
 
+// How the blocks made now record a taken branch: 0 not at all (the flow
+// trace is off), 1 with the cycle count and the kind as one word (the sum of
+// the kind above bit 48 and the count, exact while the count's top 16 bits
+// are 0: below 2^47 no slice reaches them), 2 the count and the kind stored
+// apart. A change drops the blocks made in another form.
+constexpr uint64_t kTraceWordCounts = uint64_t(1) << 47;
+inline uint32_t TraceForm(const Engine& e) {
+  return e.traceControl == 0 ? 0 : e.cycleCount < kTraceWordCounts ? 1 : 2;
+}
+
 // A template per executor; true when the executor has one.
 bool JitSupports(uint16_t exec);
 // The block's operations (execs[k] the executor of op k) as machine code,

@@ -827,23 +827,33 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // writes it (r13 plus the block's pending cycles is the count before the
   // branch). Blocks are made for the trace mode of the time (a change drops
   // them).
-  const bool flowTrace = g.traceControl != 0;
+  const uint32_t traceForm = TraceForm(g);
+  const bool flowTrace = traceForm != 0;
   const uint32_t traceBufferOff = Offset(&g.traceBuffer[0]), traceWrappedOff = Offset(&g.traceWrapped);
   const int indexHost = hostOf[kTraceIndexReg];
   // A record in three stores (the address and target as one word, the
   // count, the kind over the count's top 16 bits), tmp scratch: at [at]
   // (rcx or rdx, the other tmp), or with at < 0 in the ring's slot of the
   // cached index, [rbx + index * 16 + traceBuffer].
-  auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
+  auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind,
+                         int index = -1) {
+    if (index < 0) index = indexHost;
     const int t = tmp & 7;
-    const int rex = at < 0 && indexHost >= 8 ? 0x02 : 0;  // REX.X for the index
+    const int rex = at < 0 && index >= 8 ? 0x02 : 0;  // REX.X for the index
     auto operand = [&](int reg, uint32_t disp) {  // ModRM (SIB) and displacement
-      if (at < 0) x.b({0x84 | reg << 3, (indexHost & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
+      if (at < 0) x.b({0x84 | reg << 3, (index & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
       else if (disp) x.b({0x40 | reg << 3 | at, int(disp)});
       else x.b({reg << 3 | at});
     };
     x.b({0x48, 0xB8 | t}), x.d64(uint64_t(target) << 32 | pc);  // mov tmp, target:pc
     x.b({0x48 | rex, 0x89}), operand(t, 0);                    // mov [slot], tmp
+    if (traceForm == 1) {
+      // The count's low 48 bits and the kind over them: one store less.
+      x.b({0x48, 0xB8 | t}), x.d64(uint64_t(opKind) << 48 | cycles);  // mov tmp, kind:cycles
+      x.b({0x4C, 0x01, 0xE8 | t});                                     // add tmp, r13
+      x.b({0x48 | rex, 0x89}), operand(t, 8);                          // mov [slot + 8], tmp
+      return;
+    }
     x.b({0x49, 0x8D, 0x85 | t << 3}), x.d32(cycles);          // lea tmp, [r13 + cycles]
     x.b({0x48 | rex, 0x89}), operand(t, 8);                    // mov [slot + 8], tmp
     x.b({0x66});
@@ -1808,17 +1818,21 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // to the ring's next slot when taken (eax 1), else to a scratch
             // record; the index moves on by eax.
             if (indexHost >= 0) {
-              x.b({0x48 | (indexHost >= 8 ? 2 : 0), 0x8D, 0x94, (indexHost & 7) << 3 | 3});
-              x.d32(traceBufferOff);                               // lea rdx, [rbx + index + traceBuffer]
+              // The slot's offset: the ring's next, else the spare record after it.
+              static_assert(offsetof(Engine, traceSpare) == offsetof(Engine, traceBuffer) + sizeof(g.traceBuffer));
+              x.b({0xBA}), x.d32(kTraceSize * 16);                 // mov edx, spare
+              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({indexHost >= 8 ? 0x41 : 0x40, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz edx, index
+              traceRecord(-1, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1), kEdx);
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
               x.b({0xC1, 0xE1, 0x04});                             // shl ecx, 4
               x.b({0x48, 0x8D, 0x94, 0x0B}), x.d32(traceBufferOff);  // lea rdx, [rbx + rcx + traceBuffer]
+              x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
+              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({0x48, 0x0F, 0x44, 0xD1});                       // cmovz rdx, rcx
+              traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             }
-            x.b({0x48, 0xB9}), x.d64(reinterpret_cast<uint64_t>(&traceScratch));  // mov rcx, &scratch
-            x.b({0x85, 0xC0});                                     // test eax, eax
-            x.b({0x48, 0x0F, 0x44, 0xD1});                         // cmovz rdx, rcx
-            traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             if (indexHost >= 0) {
               x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                 // mov ecx, eax; shl ecx, 4
               aluRR(0x01, indexHost, kEcx);                        // add index, ecx

@@ -725,7 +725,7 @@ struct BlockCache {
   size_t used = 0;
   bool unavailable = false;
   uint64_t generation = 0;
-  bool traced = false;  // the flow trace was on when the blocks were made
+  uint32_t traced = 0;  // the trace form the blocks were made for (TraceForm)
   std::vector<uint32_t> entries;
   std::vector<uint32_t> slots;  // the delay slots the blocks' machine code copied
   std::unordered_map<uint32_t, Block*> byEntry;
@@ -758,7 +758,7 @@ void Flush(Engine& e) {
   JitFlush();
   cache.pending = nullptr;
   cache.generation = e.codeGeneration;
-  cache.traced = e.traceControl != 0;
+  cache.traced = TraceForm(e);
 }
 
 void RunBlocks(Engine& e, ThreadedState& s, Block* b);
@@ -1092,8 +1092,9 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
 }  // namespace
 
 bool RunTranslated(Engine& e, ThreadedState& s) {
-  // Machine code records taken branches only when made with the trace on.
-  if (cache.generation != e.codeGeneration || cache.traced != (e.traceControl != 0)) Flush(e);
+  // Machine code records taken branches only when made with the trace on,
+  // in the form of the cycle count's range.
+  if (cache.generation != e.codeGeneration || cache.traced != TraceForm(e)) Flush(e);
   Insn& d = e.pool[s.cur];
   Block* b = nullptr;
   if (d.spare == kNoBlock) {

@@ -155,6 +155,7 @@ struct Engine {
 
   // Trace ring.
   TraceRecord traceBuffer[kTraceSize];
+  TraceRecord traceSpare;  // right after the ring: where the machine code writes the record of a branch not taken
   uint32_t traceIndex;
   uint8_t traceWrapped;
   uint8_t traceControl;
