@@ -10,6 +10,7 @@
 #include "kzasm/encode.h"
 #include "kzasm/expr.h"
 #include "kzasm/mcgen.h"
+#include "kzasm/options.h"
 #include "kzasm/osy.h"
 #include "kzasm/runtime.h"
 #include "kzasm/sections.h"
@@ -955,7 +956,8 @@ namespace {
 // the text and given to the same text again until a statement other than
 // an instruction is read (MCforget_parses). Texts that name symbols are
 // not kept (a name may stand for another symbol later), nor lines joined
-// from several physical lines (their reading counts the joints).
+// from several physical lines (their reading counts the joints), nor any
+// with several statements a line.
 constexpr size_t kSeenText = 47;
 struct SeenParse {
   uint32_t generation = 0;
@@ -980,7 +982,8 @@ SeenParse* g_seen_pending = nullptr;
 bool MCstore_seen(uint16_t mnemonic) {
   g_seen_pending = nullptr;
   g_packed_plain = false;
-  if (TOKline_count() != 1) return false;
+  // Several statements a line: the text runs on past the statement.
+  if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
   const char* text = TOKline() + TOKcolumn();
   size_t n = 0;
   uint64_t h = mnemonic * 0x9E3779B97F4A7C15ull;
