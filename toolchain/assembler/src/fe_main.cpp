@@ -473,12 +473,14 @@ void statement_with_operation() {
   const DbgDirectiveFn debug = found ? nullptr : DBGfind_directive(u);
   const AsmSection* s = SECcurrent();
   if (s && s->structure && !debug && (!found || (kind != kOpDirective && kind != kOpDebug))) {
+    MCforget_parses();
     FEreport(522, 2, g_fe.op.text.c_str());
     STMplaceholder(false);
     TOKskip_line();
     return;
   }
   if (!found) {
+    MCforget_parses();
     if (debug) {
       define_label();
       debug();
@@ -489,13 +491,29 @@ void statement_with_operation() {
   }
   uint32_t count = 0;
   const DirectiveRow* rows = FEdirectives(count);
+  // Instructions, section switches, alignments and data leave the parses
+  // seen before standing (they are kept by section): the others may change
+  // what an operand text means.
+  if (kind != kOpInstruction) {
+    const uint8_t code = kind == kOpDirective && index < count ? rows[index].code : 0;
+    if (!(code == 3 || code == 4 || (code >= 12 && code <= 20))) MCforget_parses();
+  }
   switch (kind) {
-    case kOpInstruction:
+    case kOpInstruction: {
       define_label();
       if (!SECcurrent()) SECopen_default();
       TOKset_skip_blanks(true);
-      FOPparse_instruction(static_cast<uint16_t>(index));
+      const auto mnemonic = static_cast<uint16_t>(index);
+      if (MCstore_seen(mnemonic)) break;
+      uint32_t warnings = 0, errors = 0, warnings_after = 0, errors_after = 0;
+      ERcounts(warnings, errors);
+      const uint32_t optimised = CPUoptimised_count();
+      const int rc = FOPparse_instruction(mnemonic);
+      ERcounts(warnings_after, errors_after);
+      MCend_parse(rc == 0 && warnings_after == warnings && errors_after == errors &&
+                  CPUoptimised_count() == optimised);
       break;
+    }
     case kOpDirective:
       if (index < count) dispatch(rows[index]);
       break;
@@ -547,6 +565,8 @@ void statement_loop() {
       STMfinish_line();
       break;
     }
+    // A line of a label alone defines a symbol, which no kept text names.
+    if (split != kHasOperation && split != kNoOperation) MCforget_parses();
     switch (split) {
       case kHasOperation: statement_with_operation(); break;
       case kNoOperation:
@@ -753,6 +773,7 @@ void FEinsert(const char* name, uint32_t kind, uint32_t index) {
 void FEphase() {
   TOKopen();
   STMinit();
+  MCforget_parses();
   run_phase();
   TOKclose();  // closes the intermediate file
 }
@@ -760,6 +781,7 @@ void FEphase() {
 void FEphase_stream(std::FILE* fp) {
   TOKopen_stream(fp);
   STMinit();
+  MCforget_parses();
   run_phase();
   TOKclose();
 }

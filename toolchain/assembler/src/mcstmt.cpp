@@ -10,10 +10,12 @@
 #include "kzasm/encode.h"
 #include "kzasm/expr.h"
 #include "kzasm/mcgen.h"
+#include "kzasm/options.h"
 #include "kzasm/osy.h"
 #include "kzasm/runtime.h"
 #include "kzasm/sections.h"
 #include "kzasm/stmt.h"
+#include "kzasm/token.h"
 
 namespace kzasm {
 
@@ -185,6 +187,10 @@ class Packer {
   // A symbol item went in: the evaluation will add its result list.
   void mark_symbolic() { symbolic_ = true; }
   bool symbolic() const { return symbolic_; }
+  // An expression with a symbol or the location went in: the node's
+  // meaning depends on more than its text (MCend_parse).
+  void mark_named() { named_ = true; }
+  bool named() const { return named_; }
   const uint8_t* bytes() const { return buf_; }
   size_t size() const { return used_; }
 
@@ -193,6 +199,7 @@ class Packer {
   size_t used_ = 0;
   bool ok_ = true;
   bool symbolic_ = false;
+  bool named_ = false;
 };
 
 class Unpacker {
@@ -244,6 +251,7 @@ void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
       uint8_t raw[kItemBytes] = {it.kind, it.is_signed, it.last, it.pad};
       put_value(raw + 4, it.w);
       put_value(raw + 16, it.sym);
+      p.mark_named();
       p.byte(kItemWhole);
       p.group(raw, kItemBytes);
       continue;
@@ -252,6 +260,7 @@ void pack_items(Packer& p, const ExprItem* items, uint32_t n) {
     const uint32_t length = v == 0 ? 0 : v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 3;
     const bool rest = high || it.sym;
     if (it.sym) p.mark_symbolic();
+    if (it.sym || it.kind == kItemLocation) p.mark_named();
     p.byte(it.kind | it.is_signed << 3 | it.last << 4 | length << 5 | (rest ? kItemRest : 0u));
     const uint32_t bytes = length == 3 ? 4 : length;
     for (uint32_t k = 0; k < bytes; ++k) p.byte(v >> (8 * k));
@@ -312,6 +321,7 @@ void pack_expr(Packer& p, const ExprRecord& e) {
   uint8_t raw[8] = {e.symbolic, e.symbolic_count, e.slot_count, e.work_count, e.flags, e.state, e.warned,
                     static_cast<uint8_t>((e.items ? 1u : 0u) | (e.work && !own_work ? 2u : 0u) |
                                          (own_work ? 4u : 0u))};
+  if (e.symbolic || e.symbolic_count) p.mark_named();
   p.group(raw, sizeof raw);
   if (e.items) pack_items(p, e.items, e.slot_count);
   if (own_work) pack_items(p, e.work, e.work_count);
@@ -741,10 +751,16 @@ InstructionNode* copy_scratch() {
 
 }  // namespace
 
+namespace {
+// The last packing's bytes refer to no symbol (MCend_parse).
+bool g_packed_plain = false;
+}  // namespace
+
 bool MCpack_record(InstrRecord& r, const InstructionNode& node) {
   if (r.held != kHeldFields || r.slot || r.code_length) return false;
   Packer p;
   if (!pack(node, p)) return false;
+  g_packed_plain = !p.named();
   if (p.size() <= kPackInPlace) {
     std::memset(in_place(r), 0, kPackInPlace);
     std::memcpy(in_place(r), p.bytes(), p.size());
@@ -761,6 +777,7 @@ InstructionNode* MCunpack_record(const InstrRecord& r) {
 }
 
 void MCstore_instruction(InstructionNode* node) {
+  g_packed_plain = false;
   STMinstruction(record_for(node));
   MCpack_node_of(STMcurrent());
 }
@@ -928,6 +945,96 @@ bool encode_scratch(StmtNode* n, InstrRecord* r, int& rc) {
 }  // namespace
 
 void MCforget_encodings() { ++g_generation; }
+
+namespace {
+
+// ---- Parses seen before ----
+// Most instruction lines of a source repeat a few operand texts of
+// registers and constants. What the parser makes of such a text depends
+// only on the text, the mnemonic, the section and the settings, which
+// only directives change: the packed record of a clean parse is kept under
+// the text and given to the same text again until a statement other than
+// an instruction is read (MCforget_parses). Texts that name symbols are
+// not kept (a name may stand for another symbol later), nor lines joined
+// from several physical lines (their reading counts the joints), nor any
+// with several statements a line.
+constexpr size_t kSeenText = 47;
+struct SeenParse {
+  uint32_t generation = 0;
+  uint16_t mnemonic = 0;
+  uint16_t id = 0;
+  uint8_t length = 0;
+  uint8_t operand_bits = 0;
+  uint8_t size = 0;
+  uint8_t operand_flags = 0;
+  const AsmSection* section = nullptr;
+  uint8_t packed[kPackInPlace] = {};
+  char text[kSeenText] = {};
+};
+constexpr size_t kSeenParses = 1024;
+SeenParse g_seen[kSeenParses];
+uint32_t g_seen_generation = 1;
+// The entry the parse after MCstore_seen fills at MCend_parse.
+SeenParse* g_seen_pending = nullptr;
+
+}  // namespace
+
+bool MCstore_seen(uint16_t mnemonic) {
+  g_seen_pending = nullptr;
+  g_packed_plain = false;
+  // Several statements a line: the text runs on past the statement.
+  if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
+  const char* text = TOKline() + TOKcolumn();
+  size_t n = 0;
+  uint64_t h = mnemonic * 0x9E3779B97F4A7C15ull;
+  for (; text[n]; ++n) {
+    if (n == kSeenText) return false;
+    h = (h ^ static_cast<uint8_t>(text[n])) * 0x100000001B3ull;
+  }
+  const AsmSection* section = SECcurrent();
+  SeenParse& e = g_seen[(h * 0xFF51AFD7ED558CCDull) >> 54];
+  if (e.generation == g_seen_generation && e.mnemonic == mnemonic && e.length == n && e.section == section &&
+      std::memcmp(e.text, text, n) == 0) {
+    InstrRecord r;
+    r.id = e.id;
+    r.operand_bits = e.operand_bits;
+    r.size = e.size;
+    r.held = kHeldPackedInPlace;
+    std::memcpy(in_place(r), e.packed, kPackInPlace);
+    STMinstruction(r);
+    STMcurrent()->operand_flags = e.operand_flags;
+    TOKskip_line();
+    return true;
+  }
+  // The entry is taken for this text; it stands once the parse is clean.
+  e.generation = 0;
+  e.mnemonic = mnemonic;
+  e.length = static_cast<uint8_t>(n);
+  e.section = section;
+  std::memcpy(e.text, text, n);
+  g_seen_pending = &e;
+  return false;
+}
+
+void MCend_parse(bool clean) {
+  SeenParse* e = g_seen_pending;
+  g_seen_pending = nullptr;
+  if (!e || !clean || !g_packed_plain) return;
+  const StmtNode* n = STMcurrent();
+  const InstrRecord* r = record_of(n);
+  if (!r || r->held != kHeldPackedInPlace || r->code_length || n->deferred) return;
+  e->generation = g_seen_generation;
+  e->id = r->id;
+  e->operand_bits = r->operand_bits;
+  e->size = r->size;
+  e->operand_flags = n->operand_flags;
+  std::memcpy(e->packed, in_place(const_cast<InstrRecord&>(*r)), kPackInPlace);
+}
+
+void MCforget_parses() {
+  ++g_seen_generation;
+  g_seen_pending = nullptr;
+}
 
 int MCencode_current() {
   StmtNode* n = STMcurrent();

@@ -3,7 +3,9 @@
 // golden file beside each source (KZ_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjGolden,
                                            FeObjCase{"program", "-mfquit", "program_mfquit"}, FeObjCase{"reloc", ""},
                                            FeObjCase{"data_values", ""}, FeObjCase{"repeats", ""}),
                          [](const auto& info) { return std::string(info.param.golden ? info.param.golden : info.param.name); });
+
+// Runs objasm on a source text in a scratch folder of its own: the
+// messages, the status and the object's dump.
+std::string assemble_text(const std::string& source, const std::string& options) {
+  const fs::path dir = fs::absolute(fs::path("obj_cases") / "text");
+  fs::remove_all(dir);
+  kzasm_test::write_file(dir / "a.asm", source);
+  kztest::RunOptions o;
+  o.cwd = dir;
+  o.env = {"KVLANG", "OPT604", "INC604"};
+  std::vector<std::string> argv = {kztest::tool_path("objasm"), "-cpu", "QC44010", "-@tt"};
+  for (const std::string& w : kzasm_test::words(options)) argv.push_back(w);
+  argv.push_back("a.asm");
+  const kztest::RunResult run = kztest::run(argv, o);
+  std::string result = run.out + run.err + "status " + std::to_string(run.status) + "\n";
+  if (!fs::exists(dir / "a.obj")) return result + "no object\n";
+  return result + kztest::read_file(dir / "a.obj");
+}
+
+// The same operand texts line after line, where their meaning changes
+// with the place (the location, a label defined between them, another
+// section, a warning of the parse, an optimised
+// form, a joined line), assemble as the same lines each written
+// differently: each repeat of a text spells its registers in another case.
+std::string spelled(const std::string& line, int repeat) {
+  std::string out = line;
+  std::vector<size_t> regs;
+  for (size_t i = 1; i + 1 < out.size(); ++i)
+    if (out[i] == 'R' && std::isdigit(static_cast<unsigned char>(out[i + 1])) && !std::isalnum(static_cast<unsigned char>(out[i - 1])))
+      regs.push_back(i);
+  for (size_t k = 0; k < regs.size(); ++k)
+    if (repeat == 1 || (repeat == 2 && k == 0) || (repeat == 3 && k + 1 == regs.size())) out[regs[k]] = 'r';
+  return out;
+}
+
+TEST(ObjOutput, RepeatedOperandTextsAssembleAsLinesOfTheirOwn) {
+  const std::vector<std::string> lines = {
+      "\t.SECTION CODE,CODE,ALIGN=4",
+      "\t.SECTION OTHER,CODE,ALIGN=4",
+      "\t.SECTION CODE",
+      "\tMOV R1,R6",
+      "\tMOV R1,R6",
+      "\tLDI:32 #$,R3",
+      "\tLDI:32 #$,R3",
+      "\tLDI:32 #fwd,R3",
+      "fwd:\tLDI:32 #fwd,R3",
+      "\tLDI:32 #fwd,R3",
+      "\tLDM0 (R1,R1)",
+      "\tLDM0 (R1,R1)",
+      "\tLDI:20 #5,R1",
+      "\tLDI:20 #5,R1",
+      "\tADD #-1,\\\nR1",
+      "\tADD #-1,\\\nR1",
+      "\tADD #-1,R1",
+      "\tLD @R14,R7",
+      "\t.SECTION OTHER",
+      "\tLDI:32 #$,R3",
+      "\tMOV R1,R6",
+      "\tLD @R14,R7",
+      "k\t.EQU 7",
+      "\tADD #k,R2",
+      "\tADD #k,R2",
+      "\t.END",
+  };
+  std::string repeated, unique;
+  std::map<std::string, int> seen;
+  for (const std::string& line : lines) {
+    repeated += line + "\n";
+    unique += spelled(line, seen[line]++) + "\n";
+  }
+  ASSERT_NE(repeated, unique);
+  for (const char* options : {"", "-O 2", "-O 0", "-g"}) {
+    SCOPED_TRACE(options);
+    const std::string a = assemble_text(repeated, options);
+    EXPECT_EQ(a.find("no object"), std::string::npos) << a;
+    EXPECT_EQ(a, assemble_text(unique, options));
+  }
+}
 
 TEST(ObjOutput, SameObjectOnEveryRun) {
   std::string first, second;

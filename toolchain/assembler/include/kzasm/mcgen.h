@@ -152,6 +152,17 @@ void MCrelease_nodes();
 // The back end's encodings that MCencode_current repeats for a packed
 // node seen before stand until a directive is walked (MCforget_encodings).
 void MCforget_encodings();
+// The front end's parses seen before: an instruction line whose operand
+// text (from the current column to the line's end) was parsed before in
+// the same section, since the last statement other than an instruction,
+// into a packed node of registers and constants held in its record gets
+// that record again without being parsed (MCstore_seen, true when it did,
+// the line read to its end). Otherwise the parse is framed by
+// MCbegin_parse and MCend_parse (clean: it succeeded without a message
+// and without an optimiser mark), which keeps it.
+bool MCstore_seen(uint16_t mnemonic);
+void MCend_parse(bool clean);
+void MCforget_parses();
 // The host MCencode_current uses (installed while it runs).
 McHost* MCstatement_host();
 
