@@ -92,7 +92,11 @@ TEST_F(SourceDocs, InitialUpdateGivesTheSettingsInOrder) {
   const std::string a = source("a.c");
   auto r = run("view open " + a + "\nview calls\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string calls = after(r.out, "view calls");
+  // The status bar's cursor indicator asks the position whenever the
+  // event loop gets to it (later on a loaded machine): its queries are no
+  // part of the order.
+  std::string calls = after(r.out, "view calls");
+  for (size_t at; (at = calls.find("call GetCsrPos\n")) != std::string::npos;) calls.erase(at, 15);
   // The update's changed values first, then steps 2 to 8 of the initial
   // update.
   const std::string lib = (fs::path(std::getenv("KVTOOL")) / "lib").lexically_normal().string();
