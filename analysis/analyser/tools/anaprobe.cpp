@@ -2344,7 +2344,6 @@ struct Probe {
     return {};
   }
 
-
   // The analysis windows over the probe's model (made with the frame).
   std::unique_ptr<AnalysisViews> views;
   // The save dialogs answered by "answer file PATH" (once), else cancelled.

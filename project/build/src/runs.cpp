@@ -37,7 +37,6 @@ using kzprj::CPrjProject;
 
 namespace {
 
-
 // The project's folder as a full path text ending with "\".
 std::string project_dir(CPrjProject* p) {
   // Split as CP932 text: a trail byte 0x5C is no separator.
@@ -45,7 +44,6 @@ std::string project_dir(CPrjProject* p) {
   const std::string d = kzopt::SplitPathParts(f, kzopt::kPartDrive | kzopt::kPartDir);
   return d.empty() ? p->GetProjectDirText() : d;
 }
-
 
 // Step list numbers.
 enum { kAsmBefore = 0, kAsmAfter, kCcBefore, kCcAfter, kLnkBefore, kLnkAfter, kLibBefore, kLibAfter, kCnvBefore,

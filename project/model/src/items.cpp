@@ -13,7 +13,6 @@
 namespace kzprj {
 namespace {
 
-
 std::string base_of(CPrjObject* parent) {
   auto* project = dynamic_cast<ProjectContext*>(parent);
   return project ? project->GetProjectDirText() : std::string();

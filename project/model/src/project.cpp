@@ -66,7 +66,6 @@ std::string trim_blanks(const std::string& t) {
   return t.substr(b, e - b + 1);
 }
 
-
 // A full path ending with name can equal text (ignoring case, a
 // double-byte character's bytes exactly) only when text ends with bytes
 // that equal name's ignoring ASCII case: a bucket's other members are

@@ -26,8 +26,6 @@ namespace {
 
 const char kVersion[] = "Version";
 
-
-
 std::string fmt(const char* f, int a) {
   // "F%d" and "F%d-" are read once per line of every member section: no
   // format parse.
@@ -46,7 +44,6 @@ std::string fmt(const char* f, int a, int b) {
   std::snprintf(buf, sizeof buf, f, a, b);
   return buf;
 }
-
 
 // Splits the first field off rest at its first space; 0 (message 8064
 // naming "MEMBER") when there is none.

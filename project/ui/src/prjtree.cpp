@@ -31,7 +31,6 @@ namespace {
 using kzprj::CPrjFileItem;
 using kzprj::CPrjProject;
 
-
 std::string_view file_part(std::string_view path) {
   size_t s = path.size();
   while (s > 0 && path[s - 1] != '\\' && path[s - 1] != '/') --s;
@@ -202,7 +201,6 @@ CPrjPageTreeCtrl::~CPrjPageTreeCtrl() {
   if (kzprj::GetProjectTree() == this) kzprj::SetProjectTree(previous_);
   for (Item* i : detached_) delete i;
 }
-
 
 QVariant CPrjPageTreeCtrl::TreeIconPicture(int icon) const { return QVariant(TreeIcon(icon)); }
 
