@@ -302,8 +302,10 @@ endfunction()
 # module. TEST: a fake, in tests/modules. PROBE: the test aids' build of the
 # shipped module named file, the module's own code with the probe's entries
 # added, in the probe root's bin (never installed).
+# EXPORTS list: a shipped module's list of entries (NAME.exports beside it),
+# which kz_exports makes its version script.
 function(kz_module name)
-  cmake_parse_arguments(A "TEST" "PROBE" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "TEST" "PROBE;EXPORTS" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   _kz_unity(${name})
@@ -316,9 +318,38 @@ function(kz_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_PROBE_ROOT}/bin OUTPUT_NAME ${A_PROBE}
       INSTALL_RPATH ${KZ_TOOL_ROOT}/bin BUILD_WITH_INSTALL_RPATH ON)
   else()
+    if(NOT A_EXPORTS)
+      message(FATAL_ERROR "kz_module(${name}): a shipped module needs its list of entries (EXPORTS ${name}.exports)")
+    endif()
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_TOOL_ROOT}/bin BUILD_WITH_INSTALL_RPATH ON)
+    kz_exports(${name} ${A_EXPORTS})
     install(TARGETS ${name} LIBRARY DESTINATION bin)
   endif()
+endfunction()
+
+# kz_exports(target list): a shipped module's dynamic symbol table is its list
+# of entries (one name a line, "#" comments) and nothing else: the list is
+# made the version script, so no C++ name of the libraries it is made of, nor
+# a template the compiler instantiated, is exported (weak symbols of a shared
+# object could be interposed by another module's copy). The list and the
+# script go to build/exports, where the modules' export test reads them.
+function(kz_exports target list)
+  get_filename_component(abs ${list} ABSOLUTE)
+  get_filename_component(module ${abs} NAME_WE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+  file(STRINGS ${abs} lines)
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line AND NOT line MATCHES "^#")
+      string(APPEND names "    ${line};\n")
+    endif()
+  endforeach()
+  set(map ${CMAKE_BINARY_DIR}/exports/${module}.map)
+  file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n${names}  local: *;\n};\n")
+  configure_file(${abs} ${CMAKE_BINARY_DIR}/exports/${module}.list COPYONLY)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined-version)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # kz_aid(name SOURCES ... [DEPS ...]): a build or test aid, not installed.

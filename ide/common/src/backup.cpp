@@ -241,13 +241,3 @@ CMN_API int32_t YciCmnGetInfBackupFile(int32_t* index, char* id, char* org, char
   return 1;
 }
 
-// The setup file's services for the option store and for test drivers.
-CMN_API int32_t CmnSetupWriteInt(const char* path, const char* section, const char* key, int32_t value) {
-  CSetupFile f(std::string(), nullptr, path);
-  return f.WriteInt(section, key, value) ? 1 : 0;
-}
-CMN_API const char* CmnSetupDefaultPath() {
-  static std::string p;
-  p = CSetupFile(kzsys::own_module_file(), "Common", nullptr).path();
-  return p.c_str();
-}

@@ -326,6 +326,9 @@ std::map<std::string, ExportCall>& export_calls() {
     KZ_DEBE_ENTRIES(EXPORT_)
     EXPORT_(YciManDLLErrScan, int32_t, (const char*, kzshell::ErrorScanResult*))
     EXPORT_(YciManDLLSetKernelSource, void, ())
+    // The aids' build of cmnmod: its setup file's entries.
+    EXPORT_(CmnSetupWriteInt, int32_t, (const char*, const char*, const char*, int32_t))
+    EXPORT_(CmnSetupDefaultPath, const char*, ())
     EXPORT_(FakeSet, void, (const char*))
     EXPORT_(FakeBox, int32_t, (const char*))
 #undef EXPORT_

@@ -1,11 +1,12 @@
 // The dynamic symbol table of every module in the tool root's bin/ against
-// the module's list of entries (tests/data/exports/NAME.list): a module
-// exports its entries and the version entries, nothing for test drivers
-// (those live in the aids' builds of the modules, build/aids/proberoot).
-// Mangled names of the C++ library and Qt templates that a module
-// instantiates are the compiler's, not entries; any other C++ name is an
-// internal that leaked. The shared UI library (lib*.so) is a library, whose
-// interface is its C++ header, and is not a module.
+// the module's list of entries (NAME.exports beside the module, copied by the
+// build into build/exports/NAME.list, which is also the module's version
+// script): a module exports its entries and the version entries, nothing
+// for test drivers (those live in the aids' builds of the modules,
+// build/aids/proberoot) and no C++ name, not even a template of the C++
+// library or of Qt that the module instantiates. The shared UI library
+// (lib*.so) is a library, whose interface is its C++ header, and is not a
+// module.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -59,13 +60,6 @@ std::set<std::string> listed_names(const std::string& file) {
   return names;
 }
 
-// A template of the C++ library (namespace std) or of Qt (a Q class, a q
-// function), instantiated in the module.
-bool compiler_made(const std::string& name) {
-  static const std::regex library(R"(^_Z(Z|T[ISV])?N?K?(St|[0-9]+Q|[0-9]+q|N?9QtPrivate))");
-  return std::regex_search(name, library);
-}
-
 // The names a test driver's entry takes.
 bool probe_like(const std::string& name) {
   static const std::regex probe(R"(Probe|Bench|ForTest|^Cmn[A-Za-z]*Report$|^Deb[A-Za-z]*(Action|Text)$)");
@@ -74,7 +68,7 @@ bool probe_like(const std::string& name) {
 
 TEST(ShippedModules, ExportTheirListedEntriesOnly) {
   const std::string bin = kztest::env_or_empty("KVTOOL") + "/bin";
-  const std::string lists = kztest::env_or_empty("KZ_TEST_DATA") + "/exports/";
+  const std::string lists = std::string(KZ_EXPORT_LISTS) + "/";
   const std::vector<std::string> modules = modules_of(bin);
   ASSERT_FALSE(modules.empty()) << bin;
   std::set<std::string> seen;
@@ -86,13 +80,13 @@ TEST(ShippedModules, ExportTheirListedEntriesOnly) {
     for (const std::string& name : listed) EXPECT_FALSE(probe_like(name)) << module << " lists " << name;
     const std::set<std::string> exported = exported_names(bin + "/" + module);
     for (const std::string& name : exported)
-      if (!listed.count(name) && !compiler_made(name)) ADD_FAILURE() << module << " exports " << name;
+      if (!listed.count(name)) ADD_FAILURE() << module << " exports " << name;
     for (const std::string& name : listed)
       if (!exported.count(name)) ADD_FAILURE() << module << " lacks its entry " << name;
   }
   // Every list belongs to a module of the tool root.
   for (const auto& e : std::filesystem::directory_iterator(lists))
-    EXPECT_TRUE(seen.count(e.path().filename().string())) << "no module for " << e.path();
+    if (e.path().extension() == ".list") EXPECT_TRUE(seen.count(e.path().filename().string())) << "no module for " << e.path();
 }
 
 std::string file_text(const std::string& file) {
@@ -159,7 +153,7 @@ std::set<std::string> declared_functions(const std::string& file) {
 // added to the module) fails.
 TEST(ShippedModules, ListsHoldTheEntriesOfTheirModulesExportTables) {
   const std::string root = KZ_SOURCE_ROOT;
-  const std::string lists = kztest::env_or_empty("KZ_TEST_DATA") + "/exports/";
+  const std::string lists = std::string(KZ_EXPORT_LISTS) + "/";
   const std::string names = root + "/ide/shell/include/kzshell/names.h";
   const std::string prj = root + "/project/ui/include/kzprjmod/";
   const std::string pqdi = root + "/target/framework/include/pqdi_names.h";

@@ -356,9 +356,7 @@ struct ErrorScanResult {
   X(YciCmnGetCurrentLineString, const char*, ())                         \
   X(YciCmnInitExec, int32_t, ())                                         \
   X(YciCmnVqaAnalyze, int32_t, (int32_t))                                \
-  X(YciCmnCreateBackupFile, int32_t, (const char*, const char*))         \
-  X(CmnSetupWriteInt, int32_t, (const char*, const char*, const char*, int32_t)) \
-  X(CmnSetupDefaultPath, const char*, ())
+  X(YciCmnCreateBackupFile, int32_t, (const char*, const char*))
 
 // The frame entry table (22 entries): name, result, argument types.
 #define KZ_FRM_ENTRIES(X)                                        \
