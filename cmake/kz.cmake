@@ -316,7 +316,7 @@ function(kz_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
   elseif(A_PROBE)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZ_PROBE_ROOT}/bin OUTPUT_NAME ${A_PROBE}
-      INSTALL_RPATH ${KZ_TOOL_ROOT}/bin BUILD_WITH_INSTALL_RPATH ON)
+      INSTALL_RPATH "$ORIGIN/../../../kvtool/bin" BUILD_WITH_INSTALL_RPATH ON)
   else()
     if(NOT A_EXPORTS)
       message(FATAL_ERROR "kz_module(${name}): a shipped module needs its list of entries (EXPORTS ${name}.exports)")
@@ -357,7 +357,10 @@ function(kz_aid name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/aids)
+  # The shared UI library of the build's tool root, found from the aid's own
+  # place, so that the build folder works wherever it is copied.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/aids
+    INSTALL_RPATH "$ORIGIN/../kvtool/bin" BUILD_WITH_INSTALL_RPATH ON)
   _kz_unity(${name})
   # A fake program is only a fixture; a bench aid (and the generator of a
   # bench's input) keeps the build type's options, since it is measured.

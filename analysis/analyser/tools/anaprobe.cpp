@@ -80,6 +80,7 @@
 #include "kzanalyser/app.h"
 #include "kzanalyser/argument_reports.h"
 #include "kzanalyser/runs.h"
+#include "kztest/aid_root.h"
 #include "kzsys/version.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/compiler.h"
@@ -3662,11 +3663,14 @@ int main(int argc, char** argv) {
     }
     in = &file;
   }
+  // The interface strings are the program's own: those of the aid's tool
+  // root (KVTOOL, else found from the aid's place); --root stands for the
+  // application's tool root setting, which defaults to the same.
+  const std::string own_root = kztest::aid_tool_root("");
+  if (kztest::aid_string_folder("anaprobe", own_root).empty()) return 2;
   Probe probe;
-  // The interface strings are the program's own (its tool root); --root
-  // stands for the application's tool root setting.
-  probe.prompts.strings.Load(kzsys::tool_root(), !ui_ja);
-  probe.state.tool_root = kzsys::from_native(root.empty() ? kzsys::tool_root() : root);
+  probe.prompts.strings.Load(own_root, !ui_ja);
+  probe.state.tool_root = kzsys::from_native(root.empty() ? own_root : root);
   probe.ide.japanese_ui = ui_ja;
   probe.state.english_texts = !ui_ja;
   probe.state.japanese_defaults = ui_ja && sys_ja;

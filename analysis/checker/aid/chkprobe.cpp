@@ -62,6 +62,8 @@
 #include "kzsys/drives.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
+#include "kztest/aid_root.h"
+#include "kzui/strings.h"
 
 namespace {
 
@@ -845,6 +847,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-\n");
     return 2;
   }
+  p.root = kztest::aid_tool_root(p.root);
+  const std::string strings = kztest::aid_string_folder("chkprobe", p.root);
+  if (strings.empty()) return 2;
+  kzui::set_string_table_folder(strings);
   std::ifstream file;
   if (script != "-") {
     file.open(script);

@@ -1,4 +1,4 @@
-// rlprobe [--lang en|ja] [--shots DIR] SCRIPT ("-": standard input): the
+// rlprobe [--root KVTOOL] [--lang en|ja] [--shots DIR] SCRIPT ("-": standard input): the
 // viewer's real main window in-process (offscreen unless a display is
 // named); every script line is echoed "> line", then its output. Status 0,
 // 1 when a line failed, 2 on bad use.
@@ -21,6 +21,7 @@
 #include "kzramlens/window.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kztest/aid_root.h"
 #include "kzui/strings.h"
 
 namespace {
@@ -192,22 +193,27 @@ class Probe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string lang, shots, script;
+  std::string root, lang, shots, script;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--lang" && i + 1 < argc) lang = argv[++i];
+    if (a == "--root" && i + 1 < argc) root = argv[++i];
+    else if (a == "--lang" && i + 1 < argc) lang = argv[++i];
     else if (a == "--shots" && i + 1 < argc) shots = argv[++i];
     else if (script.empty() && (a == "-" || a[0] != '-')) script = a;
     else return std::fprintf(stderr, "rlprobe: bad argument %s\n", a.c_str()), 2;
   }
   if (script.empty() || (!lang.empty() && lang != "en" && lang != "ja"))
-    return std::fprintf(stderr, "rlprobe: usage: rlprobe [--lang en|ja] [--shots DIR] SCRIPT\n"), 2;
+    return std::fprintf(stderr, "rlprobe: usage: rlprobe [--root KVTOOL] [--lang en|ja] [--shots DIR] SCRIPT\n"), 2;
   std::ifstream file;
   if (script != "-") {
     file.open(script);
     if (!file) return std::fprintf(stderr, "rlprobe: cannot read %s\n", script.c_str()), 2;
   }
   std::istream& in = script == "-" ? std::cin : file;
+  root = kztest::aid_tool_root(root);
+  const std::string strings = kztest::aid_string_folder("rlprobe", root);
+  if (strings.empty()) return 2;
+  kzui::set_string_table_folder(strings);
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
   if (!lang.empty()) kzui::set_ui_language_override(lang == "ja" ? kzui::Language::japanese : kzui::Language::english);

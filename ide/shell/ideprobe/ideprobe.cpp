@@ -13,6 +13,7 @@
 
 #include "kzsettings/registry.h"
 #include "kzsys/toolroot.h"
+#include "kztest/aid_root.h"
 #include "kzui/strings.h"
 #include "probe.h"
 #include "probe_root.h"
@@ -61,16 +62,12 @@ int main(int argc, char** argv) {
   if (script.empty()) return usage("no script");
   std::FILE* in = script == "-" ? stdin : std::fopen(script.c_str(), "r");
   if (!in) return usage("cannot read " + script);
-  // The build's tool root lies beside the aids' folder.
-  if (root.empty()) {
-    const std::string self_path = kzsys::program_path();
-    root = std::getenv("KVTOOL") && *std::getenv("KVTOOL") ? kzsys::tool_root()
-                                                            : self_path.substr(0, self_path.rfind('/') + 1) + "../kvtool/";
-  }
-  if (root.back() != '/') root += '/';
+  root = kztest::aid_tool_root(root);
+  const std::string strings = kztest::aid_string_folder("ideprobe", root);
+  if (strings.empty()) return 2;
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  kzui::set_string_table_folder(root + "lib/strings/");
+  kzui::set_string_table_folder(strings);
   std::unique_ptr<kzsettings::Registry> reg;
   kzshell::ShellConfig config;
   if (!registry.empty()) {
@@ -79,9 +76,9 @@ int main(int argc, char** argv) {
   }
   config.program_path = root + "bin/benchshell";
   // The modules with the probe's entries: the aids' builds beside ideprobe,
-  // in place of the build's own tool root's modules.
+  // in place of the modules of the tool root they were built beside.
   const std::string self = kzsys::program_path();
-  const ideprobe::ProbeRoot probe_root(self.substr(0, self.rfind('/') + 1) + "proberoot/", KZ_TOOL_ROOT);
+  const ideprobe::ProbeRoot probe_root(self.substr(0, self.rfind('/') + 1) + "proberoot/", kztest::aid_own_root());
   config.module_file = [&probe_root](const std::string& path) { return probe_root.module_file(path); };
   if (lang == "en") config.language_override = 0x0409;
   if (lang == "ja") config.language_override = 0x0411;

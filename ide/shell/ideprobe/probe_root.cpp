@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace ideprobe {
 
@@ -29,18 +30,31 @@ bool is_regular(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string link_target(const std::string& link) {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
 // A link in folder `into` for every entry of `from` that `into` lacks (a
-// link another probe made meanwhile is as good as one's own).
+// link another probe made meanwhile is as good as one's own). A link left
+// to another tool root (the build folder copied or reached by another path)
+// is pointed at this one, by a new link renamed over it.
 void link_entries(const std::string& from, const std::string& into, bool skip_bin) {
   DIR* d = ::opendir(from.c_str());
   if (!d) return;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || (skip_bin && name == "bin")) continue;
-    const std::string link = into + name;
+    const std::string link = into + name, target = from + name;
     struct stat st {};
-    if (::lstat(link.c_str(), &st) == 0) continue;
-    if (::symlink((from + name).c_str(), link.c_str()) != 0 && errno != EEXIST) continue;
+    if (::lstat(link.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode) || link_target(link) == target || real_of(link) == real_of(target)) continue;
+      const std::string fresh = into + "." + name + "." + std::to_string(::getpid());
+      if (::symlink(target.c_str(), fresh.c_str()) == 0 && ::rename(fresh.c_str(), link.c_str()) != 0) ::unlink(fresh.c_str());
+      continue;
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0 && errno != EEXIST) continue;
   }
   ::closedir(d);
 }

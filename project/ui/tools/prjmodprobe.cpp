@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kztest/aid_root.h"
 #include "kzbld/settings.h"
 #include "kzopt/paths.h"
 #include "kzprj/message.h"
@@ -436,7 +437,7 @@ std::vector<std::string> split_words(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root = KZ_TOOL_ROOT;
+  std::string root;
   int language = 17;
   Boxes boxes;
   std::string script;
@@ -511,7 +512,8 @@ int main(int argc, char** argv) {
   if (script.empty()) return usage("no script");
   std::ifstream in(script);
   if (!in) return usage("cannot read " + script);
-  if (!root.empty() && root.back() != '/') root += '/';
+  root = kztest::aid_tool_root(root);
+  if (root.empty()) return usage("no tool root found (-root or KVTOOL)");
 
   kzprj::SetMessageUi(&boxes);
   kzsettings::Registry registry(kzsettings::Registry::default_folder());
