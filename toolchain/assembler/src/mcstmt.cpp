@@ -1045,6 +1045,7 @@ namespace {
 // a line of plain bytes without scanning its tokens.
 constexpr size_t kSeenText = 47;
 constexpr size_t kSeenPacked = 32;
+constexpr uint8_t kNotPlain = 0xFF;
 struct SeenParse {
   uint64_t hash = 0;
   uint32_t generation = 0;
@@ -1055,6 +1056,9 @@ struct SeenParse {
   uint8_t size = 0;
   uint8_t operand_flags = 0;
   uint8_t apart = 0;  // the packed bytes' length when held apart, else 0
+  // Of a text of plain bytes alone (kTokPlainBytes): the length up to its
+  // last byte other than a blank; kNotPlain for any other.
+  uint8_t plain_last = 0;
   const AsmSection* section = nullptr;
   uint8_t packed[kSeenPacked] = {};
   char text[kSeenText] = {};
@@ -1079,14 +1083,20 @@ bool MCstore_seen(uint16_t mnemonic) {
   // Several statements a line: the text runs on past the statement.
   if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
   const char* text = TOKline() + TOKcolumn();
-  size_t n = 0, last = 0;
-  bool plain = true;
-  uint64_t h = mnemonic * 0x9E3779B97F4A7C15ull;
-  for (uint8_t c; (c = static_cast<uint8_t>(text[n])) != 0; ++n) {
-    if (n == kSeenText) return false;
-    h = (h ^ c) * 0x100000001B3ull;
-    plain &= kTokPlainBytes[c];
-    if (c != ' ' && c != '\t') last = n + 1;
+  const size_t n = strnlen(text, kSeenText + 1);
+  if (n > kSeenText) return false;
+  // The text hashed a word at a time (the set from the top bits).
+  uint64_t h = (mnemonic * 0x9E3779B97F4A7C15ull) ^ n;
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= n; i += 8) {
+    std::memcpy(&w, text + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  if (i < n) {
+    uint64_t w = 0;
+    std::memcpy(&w, text + i, n - i);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
   }
   h *= 0xFF51AFD7ED558CCDull;
   const AsmSection* section = SECcurrent();
@@ -1108,7 +1118,7 @@ bool MCstore_seen(uint16_t mnemonic) {
     }
     STMinstruction(r);
     STMcurrent()->operand_flags = e.operand_flags;
-    if (!plain || !TOKskip_plain_rest(last)) TOKskip_line();
+    if (e.plain_last == kNotPlain || !TOKskip_plain_rest(e.plain_last)) TOKskip_line();
     return true;
   }
   // A way of an earlier generation first, else the older one.
@@ -1124,6 +1134,16 @@ bool MCstore_seen(uint16_t mnemonic) {
   e.length = static_cast<uint8_t>(n);
   e.section = section;
   std::memcpy(e.text, text, n);
+  // Whether a hit may skip the text without scanning it, and where it ends.
+  e.plain_last = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<uint8_t>(text[k]);
+    if (!kTokPlainBytes[c]) {
+      e.plain_last = kNotPlain;
+      break;
+    }
+    if (c != ' ' && c != '\t') e.plain_last = static_cast<uint8_t>(k + 1);
+  }
   g_seen_pending = &e;
   return false;
 }
