@@ -426,10 +426,34 @@ void store_single(ExprRecord* record, const ExprItem& item) {
   }
 }
 
+// A branch target whose label does not fold against the location (defined
+// later, in another section, or imported) in a relocatable section: the
+// general evaluation leaves the list as it is, marked forward when the
+// label is defined later.
+void store_target(ExprRecord* record) {
+  constexpr uint8_t kTarget = 5;
+  if (record->work == record->items) {
+    record->work = nullptr;
+    record->work_count = 0;
+  }
+  if (!record->work || record->work_count < kTarget) {
+    delete[] record->work;
+    record->work = new ExprItem[kTarget]();
+    record->work_count = kTarget;
+  }
+  for (uint32_t i = 0; i < kTarget; ++i) {
+    record->work[i] = record->items[i];
+    record->work[i].last = i + 1 == kTarget ? 1 : 0;
+  }
+  record->state = 1;
+  if (SYMnot_yet_defined(record->items[0].sym)) record->flags |= kExprForward;
+  record->flags |= kExprLabel | kExprNotAbsolute;
+}
+
 // The evaluation of the common operand shapes without the working tree: a
-// label alone, and a label of the current relocatable section minus the
-// location minus a constant (a branch target). Gives the result the general
-// evaluation gives; false, with the record untouched, for any other list.
+// label alone, and a label minus the location minus a constant (a branch
+// target) in a relocatable section. Gives the result the general evaluation
+// gives; false, with the record untouched, for any other list.
 bool eval_common(ExprRecord* record) {
   const ExprItem* it = record->items;
   const ExprItem& a = it[0];
@@ -444,9 +468,13 @@ bool eval_common(ExprRecord* record) {
       it[3].kind != kItemConst || !it[4].last || !is_operator(it[4], kOpSub))
     return false;
   const AsmSection* cur = SECcurrent();
-  if (!cur || !cur->relocatable || !usable_label(a) || a.sym->section != cur) return false;
+  if (!cur || !cur->relocatable) return false;
   record->state = 0;
   record->flags &= static_cast<uint8_t>(~(kExprNotAbsolute | kExprLabel | kExprUndefined | kExprSection | kExprError));
+  if (!usable_label(a) || a.sym->section != cur) {
+    store_target(record);
+    return true;
+  }
   ExprItem c;
   set32(c, a.sym->value - cur->location - it[3].w[0], it[3].is_signed != 0);
   store_single(record, c);

@@ -491,12 +491,12 @@ void statement_with_operation() {
   }
   uint32_t count = 0;
   const DirectiveRow* rows = FEdirectives(count);
-  // Instructions, section switches, alignments and data leave the parses
-  // seen before standing (they are kept by section): the others may change
-  // what an operand text means.
+  // Instructions, section switches, alignments, data and declarations leave
+  // the parses seen before standing (they are kept by section): the others
+  // may change what an operand text means.
   if (kind != kOpInstruction) {
     const uint8_t code = kind == kOpDirective && index < count ? rows[index].code : 0;
-    if (!(code == 3 || code == 4 || (code >= 12 && code <= 20))) MCforget_parses();
+    if (!MCkeeps_seen(code)) MCforget_parses();
   }
   switch (kind) {
     case kOpInstruction: {
@@ -565,8 +565,14 @@ void statement_loop() {
       STMfinish_line();
       break;
     }
-    // A line of a label alone defines a symbol, which no kept text names.
-    if (split != kHasOperation && split != kNoOperation) MCforget_parses();
+    // A line of a label alone defines a symbol, which no kept text names;
+    // the line counters the preprocessor puts for the lines it took (comments,
+    // skipped blocks, macro definitions and calls) and its messages change
+    // no text's meaning either. Other line records (files, #line) and bad
+    // fields forget the parses seen before.
+    const bool keeps = split == kHasOperation || split == kNoOperation ||
+                       (split == kLineRecord && (g_fe.op.value <= 4 || g_fe.op.value == 12));
+    if (!keeps) MCforget_parses();
     switch (split) {
       case kHasOperation: statement_with_operation(); break;
       case kNoOperation:

@@ -356,13 +356,34 @@ int constant_bits(const ExprRecord& e, uint8_t depth) {
   return it.is_signed | (e.work ? 2 : 0) | e.work_count << 2 | (small ? 0x10 : 0) | depth << 5;
 }
 
+// The short form of a one-item constant record (its flags, the form's bits
+// and the value in one byte or four).
+void pack_constant(Packer& p, const ExprRecord& e, int bits) {
+  p.byte(e.flags);
+  p.byte(static_cast<uint32_t>(bits));
+  const uint32_t v = e.items[0].w[0];
+  if (bits & 0x10) {
+    p.byte(v);
+  } else {
+    for (int k = 0; k < 4; ++k) p.byte(v >> (8 * k));
+  }
+}
+
+// A term: the head byte (bits 0-2 the kind, bit 3 the post-increment, bit 4
+// an expression follows, bit 5 another term follows, bit 6 the expression
+// is a constant in the short form), the group, width and register.
+constexpr uint8_t kTermExpr = 0x10, kTermMore = 0x20, kTermConstant = 0x40;
+
 void pack_term(Packer& p, const OperandTerm& t) {
   if (t.kind > 7 || t.post_increment > 1 || t.reg > 255) return p.fail();
-  p.byte(t.kind | t.post_increment << 3 | (t.expr ? 0x10u : 0u) | (t.next ? 0x20u : 0u));
+  const int bits = t.expr ? constant_bits(*t.expr, 0) : -1;
+  p.byte(t.kind | t.post_increment << 3 | (t.expr ? kTermExpr : 0u) | (t.next ? kTermMore : 0u) |
+         (bits >= 0 ? kTermConstant : 0u));
   p.byte(t.group);
   p.byte(t.width);
   p.byte(t.reg);
-  if (t.expr) pack_expr(p, *t.expr);
+  if (bits >= 0) pack_constant(p, *t.expr, bits);
+  else if (t.expr) pack_expr(p, *t.expr);
 }
 
 void pack_operand(Packer& p, const OperandDescriptor& d) {
@@ -378,14 +399,7 @@ void pack_operand(Packer& p, const OperandDescriptor& d) {
   if (bits >= 0) {
     p.byte(kFormConstant | d.form);
     p.byte(d.mode);
-    p.byte(d.expr->flags);
-    p.byte(static_cast<uint32_t>(bits));
-    const uint32_t v = d.expr->items[0].w[0];
-    if (bits & 0x10) {
-      p.byte(v);
-    } else {
-      for (int k = 0; k < 4; ++k) p.byte(v >> (8 * k));
-    }
+    pack_constant(p, *d.expr, bits);
     return;
   }
   if (d.form < 16 && d.group == 0 && d.reg == 0 && d.mask == 0 && !d.expr && d.terms) {
@@ -405,8 +419,8 @@ void pack_operand(Packer& p, const OperandDescriptor& d) {
   for (const OperandTerm* t = d.terms; t && p.ok(); t = t->next) pack_term(p, *t);
 }
 
-// A term's head byte and register fields; the head byte (bit 4: an
-// expression follows, bit 5: another term follows).
+// A term's head byte (kTermExpr, kTermMore, kTermConstant) and register
+// fields.
 uint8_t unpack_term_fields(Unpacker& u, OperandTerm& t) {
   const uint8_t k = u.byte();
   t.kind = k & 7u;
@@ -417,23 +431,9 @@ uint8_t unpack_term_fields(Unpacker& u, OperandTerm& t) {
   return k;
 }
 
-OperandTerm* unpack_terms(Unpacker& u) {
-  OperandTerm* head = nullptr;
-  OperandTerm** tail = &head;
-  for (bool more = true; more;) {
-    auto* t = new OperandTerm{};
-    const uint8_t k = unpack_term_fields(u, *t);
-    if (k & 0x10u) t->expr = unpack_expr(u);
-    more = (k & 0x20u) != 0;
-    *tail = t;
-    tail = &t->next;
-  }
-  return head;
-}
-
 // The short form of a one-item constant into a cleared record and its
-// cleared one-item list, which become the descriptor's expression.
-void unpack_constant(Unpacker& u, OperandDescriptor& d, ExprRecord* e, ExprItem* items) {
+// cleared one-item list; the form's depth.
+uint8_t unpack_constant_record(Unpacker& u, ExprRecord* e, ExprItem* items) {
   e->flags = u.byte();
   const uint8_t bits = u.byte();
   uint32_t v = 0;
@@ -442,7 +442,6 @@ void unpack_constant(Unpacker& u, OperandDescriptor& d, ExprRecord* e, ExprItem*
   } else {
     for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(u.byte()) << (8 * k);
   }
-  d.depth = static_cast<uint8_t>(bits >> 5);
   e->slot_count = 1;
   e->work_count = (bits >> 2) & 3u;
   e->items = items;
@@ -451,7 +450,32 @@ void unpack_constant(Unpacker& u, OperandDescriptor& d, ExprRecord* e, ExprItem*
   items[0].last = 1;
   items[0].w[0] = v;
   if (bits & 2u) e->work = items;
+  return static_cast<uint8_t>(bits >> 5);
+}
+
+// The same as the descriptor's expression.
+void unpack_constant(Unpacker& u, OperandDescriptor& d, ExprRecord* e, ExprItem* items) {
+  d.depth = unpack_constant_record(u, e, items);
   d.expr = e;
+}
+
+OperandTerm* unpack_terms(Unpacker& u) {
+  OperandTerm* head = nullptr;
+  OperandTerm** tail = &head;
+  for (bool more = true; more;) {
+    auto* t = new OperandTerm{};
+    const uint8_t k = unpack_term_fields(u, *t);
+    if (k & kTermConstant) {
+      t->expr = new ExprRecord{};
+      unpack_constant_record(u, t->expr, new ExprItem[1]());
+    } else if (k & kTermExpr) {
+      t->expr = unpack_expr(u);
+    }
+    more = (k & kTermMore) != 0;
+    *tail = t;
+    tail = &t->next;
+  }
+  return head;
 }
 
 OperandDescriptor* unpack_operand(Unpacker& u) {
@@ -613,6 +637,9 @@ struct McScratch {
   ExprRecord exprs[4];
   ExprItem* items[4] = {};
   OperandTerm terms[4][kScratchTerms];
+  // The constant displacements of terms (@(R14,-8)).
+  ExprRecord term_exprs[4][kScratchTerms];
+  ExprItem* term_items[4][kScratchTerms] = {};
 };
 McScratch g_mc_scratch;
 
@@ -645,9 +672,14 @@ bool unpack_scratch(const uint8_t* at) {
         probe.byte(), probe.byte(), probe.byte();
         for (uint32_t t = 0;; ++t) {
           const uint8_t k = probe.byte();
-          if (t == kScratchTerms || (k & 0x10u)) return false;
+          if (t == kScratchTerms || ((k & kTermExpr) && !(k & kTermConstant))) return false;
           probe.byte(), probe.byte(), probe.byte();
-          if (!(k & 0x20u)) break;
+          if (k & kTermConstant) {
+            probe.byte();
+            const uint8_t bits = probe.byte();
+            for (int b = bits & 0x10 ? 1 : 4; b > 0; --b) probe.byte();
+          }
+          if (!(k & kTermMore)) break;
         }
       } else {
         return false;
@@ -682,7 +714,14 @@ bool unpack_scratch(const uint8_t* at) {
         OperandTerm* t = &s.terms[i][j];
         *t = OperandTerm{};
         const uint8_t k = unpack_term_fields(u, *t);
-        more = (k & 0x20u) != 0;
+        if (k & kTermConstant) {
+          if (!s.term_items[i][j]) s.term_items[i][j] = new ExprItem[1]();
+          s.term_exprs[i][j] = ExprRecord{};
+          s.term_items[i][j][0] = ExprItem{};
+          unpack_constant_record(u, &s.term_exprs[i][j], s.term_items[i][j]);
+          t->expr = &s.term_exprs[i][j];
+        }
+        more = (k & kTermMore) != 0;
         *tail = t;
         tail = &t->next;
       }
@@ -700,13 +739,20 @@ bool unpack_scratch(const uint8_t* at) {
 // Frees what the encoders gave the scratch node's records. A record whose
 // list was grown holds the longer list in place of the freed one: it
 // becomes the scratch list.
+void clear_record(ExprRecord& e, ExprItem*& items, bool in_use) {
+  if (e.items != items && in_use) items = e.items;
+  if (e.work && e.work != e.items) delete[] e.work;
+  e = ExprRecord{};
+}
+
 void clear_scratch() {
   McScratch& s = g_mc_scratch;
   for (uint32_t i = 0; i < 4; ++i) {
-    ExprRecord& e = s.exprs[i];
-    if (e.items != s.items[i] && s.node.operands[i] && s.node.operands[i]->expr == &e) s.items[i] = e.items;
-    if (e.work && e.work != e.items) delete[] e.work;
-    e = ExprRecord{};
+    const OperandDescriptor* d = s.node.operands[i];
+    clear_record(s.exprs[i], s.items[i], d && d->expr == &s.exprs[i]);
+    uint32_t j = 0;
+    for (const OperandTerm* t = d ? d->terms : nullptr; t && j < kScratchTerms; t = t->next, ++j)
+      if (t->expr == &s.term_exprs[i][j]) clear_record(s.term_exprs[i][j], s.term_items[i][j], true);
   }
 }
 
@@ -714,6 +760,16 @@ ExprItem* copy_list(const ExprItem* items, uint32_t n) {
   auto* c = new ExprItem[n > 0 ? n : 1]();
   std::copy(items, items + n, c);
   return c;
+}
+
+ExprRecord* copy_record(const ExprRecord& e) {
+  auto* x = new ExprRecord{};
+  *x = e;
+  const uint32_t n = AMexp_length(e.items);
+  x->items = e.items ? copy_list(e.items, e.slot_count > n ? e.slot_count : n) : nullptr;
+  if (e.work == e.items) x->work = x->items;
+  else if (e.work) x->work = copy_list(e.work, e.work_count > 0 ? e.work_count : AMexp_length(e.work));
+  return x;
 }
 
 // The scratch node as a node of its own, field for field.
@@ -727,20 +783,13 @@ InstructionNode* copy_scratch() {
     if (!d) continue;
     OperandDescriptor* o = ISAnew_operand();
     *o = *d;
-    if (const ExprRecord* e = d->expr) {
-      auto* x = new ExprRecord{};
-      *x = *e;
-      const uint32_t n = AMexp_length(e->items);
-      x->items = e->items ? copy_list(e->items, e->slot_count > n ? e->slot_count : n) : nullptr;
-      if (e->work == e->items) x->work = x->items;
-      else if (e->work) x->work = copy_list(e->work, e->work_count > 0 ? e->work_count : AMexp_length(e->work));
-      o->expr = x;
-    }
+    if (d->expr) o->expr = copy_record(*d->expr);
     OperandTerm** tail = &o->terms;
     for (const OperandTerm* t = d->terms; t; t = t->next) {
       auto* x = new OperandTerm{};
       *x = *t;
       x->next = nullptr;
+      if (t->expr) x->expr = copy_record(*t->expr);
       *tail = x;
       tail = &x->next;
     }
@@ -861,25 +910,56 @@ namespace {
 // ---- Encodings seen before ----
 // Most statements of a source are a few register and small-constant forms
 // over and over: the back end's plain encoding (BMGplain) of a packed node
-// held in place is kept under its 16 bytes and its section, and a statement
-// with the same bytes at an even location of the same section takes the
-// code without being encoded. Other directives than section switches,
-// alignments and data forget them all (MCforget_encodings).
+// of up to 32 bytes is kept under its bytes and its section, and a
+// statement with the same bytes at an even location of the same section
+// takes the code without being encoded. Other directives than section
+// switches, alignments, data and declarations forget them all
+// (MCforget_encodings).
+constexpr size_t kEncodingKey = 32;
+struct EncodingKey {
+  uint64_t w[kEncodingKey / 8] = {};
+  uint32_t length = 0;  // 0: not kept
+  bool operator==(const EncodingKey& o) const {
+    return ((w[0] ^ o.w[0]) | (w[1] ^ o.w[1]) | (w[2] ^ o.w[2]) | (w[3] ^ o.w[3]) | (length ^ o.length)) == 0;
+  }
+};
 struct Encoding {
-  uint64_t key[2] = {};
+  EncodingKey key;
   const AsmSection* section = nullptr;
   uint32_t generation = 0;
   uint16_t id = 0;
   uint8_t size = 0;
   uint8_t code[kInstrCodeInPlace] = {};
 };
-constexpr size_t kEncodings = 1024;
-Encoding g_encodings[kEncodings];
+// Two ways a set, as the parses seen before: a compiler's frame accesses by
+// register spread about a thousand forms.
+constexpr size_t kEncodingSets = 1024;
+struct EncodingSet {
+  Encoding way[2];
+  uint32_t newer = 0;  // the way filled last
+};
+EncodingSet g_encodings[kEncodingSets];
 uint32_t g_generation = 1;
 
-Encoding& encoding_for(const uint64_t key[2]) {
-  const uint64_t h = (key[0] ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+EncodingSet& encodings_for(const EncodingKey& key) {
+  const uint64_t h = (key.w[0] ^ (key.w[1] * 0x9E3779B97F4A7C15ull) ^ (key.w[2] * 0xC2B2AE3D27D4EB4Full) ^
+                      (key.w[3] * 0x165667B19E3779F9ull) ^ key.length) *
+                     0xFF51AFD7ED558CCDull;
   return g_encodings[h >> 54];
+}
+
+// The key of a record's packed bytes (in place: the 16 bytes; held apart:
+// its bytes when they fit the key); length 0 when they do not.
+EncodingKey key_of(const InstrRecord& r) {
+  EncodingKey k;
+  if (r.held == kHeldPackedInPlace) {
+    std::memcpy(k.w, in_place(const_cast<InstrRecord&>(r)), kPackInPlace);
+    k.length = kPackInPlace;
+  } else if (const auto* at = static_cast<const uint8_t*>(r.slot); at[0] <= kEncodingKey) {
+    std::memcpy(k.w, at + kApartHead, at[0]);
+    k.length = at[0];
+  }
+  return k;
 }
 
 // MCencode_current for a statement of the back end that does not wait for
@@ -888,14 +968,13 @@ Encoding& encoding_for(const uint64_t key[2]) {
 // freeing; should the encoding leave the statement waiting for values, the
 // node is kept packed as MCsettle_node keeps it. False for other nodes.
 bool encode_scratch(StmtNode* n, InstrRecord* r, int& rc) {
-  const bool keyed = r->held == kHeldPackedInPlace;
-  uint64_t key[2] = {};
-  if (keyed) std::memcpy(key, in_place(*r), sizeof key);
+  const EncodingKey key = key_of(*r);
+  const bool keyed = key.length != 0;
   AsmSection* section = SECcurrent();
   const bool even = section && section->location % 2 == 0;
   if (keyed && even) {
-    const Encoding& e = encoding_for(key);
-    if (e.generation == g_generation && e.section == section && e.key[0] == key[0] && e.key[1] == key[1]) {
+    for (const Encoding& e : encodings_for(key).way) {
+      if (!(e.key == key) || e.generation != g_generation || e.section != section) continue;
       drop_packed(*r);
       r->size = e.size;
       MMset_mcode(e.code, e.size);
@@ -919,9 +998,13 @@ bool encode_scratch(StmtNode* n, InstrRecord* r, int& rc) {
   g_host.at = nullptr;
   if (keyed && even && rc == 0 && g_host.plain && BMGplain() && !n->deferred && n->operand_flags == operand_flags &&
       !r->slot && r->size > 0 && r->size == r->code_length && r->size <= kInstrCodeInPlace) {
-    Encoding& e = encoding_for(key);
-    e.key[0] = key[0];
-    e.key[1] = key[1];
+    EncodingSet& set = encodings_for(key);
+    const uint32_t w = set.way[0].generation != g_generation   ? 0
+                       : set.way[1].generation != g_generation ? 1
+                                                               : set.newer ^ 1u;
+    set.newer = w;
+    Encoding& e = set.way[w];
+    e.key = key;
     e.section = section;
     e.generation = g_generation;
     e.id = r->id;
@@ -952,14 +1035,19 @@ namespace {
 // Most instruction lines of a source repeat a few operand texts of
 // registers and constants. What the parser makes of such a text depends
 // only on the text, the mnemonic, the section and the settings, which
-// only directives change: the packed record of a clean parse is kept under
-// the text and given to the same text again until a statement other than
-// an instruction is read (MCforget_parses). Texts that name symbols are
-// not kept (a name may stand for another symbol later), nor lines joined
-// from several physical lines (their reading counts the joints), nor any
-// with several statements a line.
+// only directives change: the packed record of a clean parse (in place, or
+// held apart when it fits kSeenPacked) is kept under the text and given to
+// the same text again until a statement other than an instruction, a label
+// or a directive of MCkeeps_seen is read (MCforget_parses). Texts that
+// name symbols are not kept (a name may stand for another symbol later),
+// nor lines joined from several physical lines (their reading counts the
+// joints), nor any with several statements a line. A hit skips the rest of
+// a line of plain bytes without scanning its tokens.
 constexpr size_t kSeenText = 47;
+constexpr size_t kSeenPacked = 32;
+constexpr uint8_t kNotPlain = 0xFF;
 struct SeenParse {
+  uint64_t hash = 0;
   uint32_t generation = 0;
   uint16_t mnemonic = 0;
   uint16_t id = 0;
@@ -967,12 +1055,22 @@ struct SeenParse {
   uint8_t operand_bits = 0;
   uint8_t size = 0;
   uint8_t operand_flags = 0;
+  uint8_t apart = 0;  // the packed bytes' length when held apart, else 0
+  // Of a text of plain bytes alone (kTokPlainBytes): the length up to its
+  // last byte other than a blank; kNotPlain for any other.
+  uint8_t plain_last = 0;
   const AsmSection* section = nullptr;
-  uint8_t packed[kPackInPlace] = {};
+  uint8_t packed[kSeenPacked] = {};
   char text[kSeenText] = {};
 };
-constexpr size_t kSeenParses = 1024;
-SeenParse g_seen[kSeenParses];
+// Two ways a set: a compiler's sources spread about a thousand texts (frame
+// offsets by registers), which one way a slot kept evicting each other.
+constexpr size_t kSeenSets = 1024;
+struct SeenSet {
+  SeenParse way[2];
+  uint32_t newer = 0;  // the way filled last
+};
+SeenSet g_seen[kSeenSets];
 uint32_t g_seen_generation = 1;
 // The entry the parse after MCstore_seen fills at MCend_parse.
 SeenParse* g_seen_pending = nullptr;
@@ -985,33 +1083,67 @@ bool MCstore_seen(uint16_t mnemonic) {
   // Several statements a line: the text runs on past the statement.
   if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
   const char* text = TOKline() + TOKcolumn();
-  size_t n = 0;
-  uint64_t h = mnemonic * 0x9E3779B97F4A7C15ull;
-  for (; text[n]; ++n) {
-    if (n == kSeenText) return false;
-    h = (h ^ static_cast<uint8_t>(text[n])) * 0x100000001B3ull;
+  const size_t n = strnlen(text, kSeenText + 1);
+  if (n > kSeenText) return false;
+  // The text hashed a word at a time (the set from the top bits).
+  uint64_t h = (mnemonic * 0x9E3779B97F4A7C15ull) ^ n;
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= n; i += 8) {
+    std::memcpy(&w, text + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
+  if (i < n) {
+    uint64_t w = 0;
+    std::memcpy(&w, text + i, n - i);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+  }
+  h *= 0xFF51AFD7ED558CCDull;
   const AsmSection* section = SECcurrent();
-  SeenParse& e = g_seen[(h * 0xFF51AFD7ED558CCDull) >> 54];
-  if (e.generation == g_seen_generation && e.mnemonic == mnemonic && e.length == n && e.section == section &&
-      std::memcmp(e.text, text, n) == 0) {
+  SeenSet& set = g_seen[h >> 54];
+  for (SeenParse& e : set.way) {
+    if (e.hash != h || e.generation != g_seen_generation || e.mnemonic != mnemonic || e.length != n ||
+        e.section != section || std::memcmp(e.text, text, n) != 0)
+      continue;
     InstrRecord r;
     r.id = e.id;
     r.operand_bits = e.operand_bits;
     r.size = e.size;
-    r.held = kHeldPackedInPlace;
-    std::memcpy(in_place(r), e.packed, kPackInPlace);
+    if (e.apart) {
+      r.slot = hold_apart(e.packed, e.apart);
+      r.held = kHeldPackedApart;
+    } else {
+      std::memcpy(in_place(r), e.packed, kPackInPlace);
+      r.held = kHeldPackedInPlace;
+    }
     STMinstruction(r);
     STMcurrent()->operand_flags = e.operand_flags;
-    TOKskip_line();
+    if (e.plain_last == kNotPlain || !TOKskip_plain_rest(e.plain_last)) TOKskip_line();
     return true;
   }
+  // A way of an earlier generation first, else the older one.
+  const uint32_t w = set.way[0].generation != g_seen_generation   ? 0
+                     : set.way[1].generation != g_seen_generation ? 1
+                                                                  : set.newer ^ 1u;
+  set.newer = w;
+  SeenParse& e = set.way[w];
+  e.hash = h;
   // The entry is taken for this text; it stands once the parse is clean.
   e.generation = 0;
   e.mnemonic = mnemonic;
   e.length = static_cast<uint8_t>(n);
   e.section = section;
   std::memcpy(e.text, text, n);
+  // Whether a hit may skip the text without scanning it, and where it ends.
+  e.plain_last = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<uint8_t>(text[k]);
+    if (!kTokPlainBytes[c]) {
+      e.plain_last = kNotPlain;
+      break;
+    }
+    if (c != ' ' && c != '\t') e.plain_last = static_cast<uint8_t>(k + 1);
+  }
   g_seen_pending = &e;
   return false;
 }
@@ -1022,13 +1154,22 @@ void MCend_parse(bool clean) {
   if (!e || !clean || !g_packed_plain) return;
   const StmtNode* n = STMcurrent();
   const InstrRecord* r = record_of(n);
-  if (!r || r->held != kHeldPackedInPlace || r->code_length || n->deferred) return;
+  if (!r || r->code_length || n->deferred) return;
+  if (r->held == kHeldPackedInPlace) {
+    e->apart = 0;
+    std::memcpy(e->packed, in_place(const_cast<InstrRecord&>(*r)), kPackInPlace);
+  } else if (const auto* at = static_cast<const uint8_t*>(r->slot);
+             r->held == kHeldPackedApart && at[0] <= kSeenPacked) {
+    e->apart = at[0];
+    std::memcpy(e->packed, at + kApartHead, at[0]);
+  } else {
+    return;
+  }
   e->generation = g_seen_generation;
   e->id = r->id;
   e->operand_bits = r->operand_bits;
   e->size = r->size;
   e->operand_flags = n->operand_flags;
-  std::memcpy(e->packed, in_place(const_cast<InstrRecord&>(*r)), kPackInPlace);
 }
 
 void MCforget_parses() {

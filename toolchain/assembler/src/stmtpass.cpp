@@ -511,10 +511,9 @@ void STMpass() {
         }
         break;
       case kNodeDirective:
-        // Section switches, alignments and data change only where the code
-        // goes: the encodings seen before stand (they are kept by section).
-        if (const DirectiveRecord* d = n->payload.directive;
-            !d || !(d->code == 3 || d->code == 4 || (d->code >= 12 && d->code <= 20)))
+        // Section switches, alignments, data and declarations: the encodings
+        // seen before stand (they are kept by section).
+        if (const DirectiveRecord* d = n->payload.directive; !d || !MCkeeps_seen(d->code))
           MCforget_encodings();
         directive(n);
         break;

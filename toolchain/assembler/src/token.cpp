@@ -1173,6 +1173,23 @@ Token* skip(bool warn, bool to_comma) {
 }  // namespace
 
 Token* TOKskip_line() { return skip(false, false); }
+
+bool TOKskip_plain_rest(size_t last) {
+  if (g_tok.finished || g_tok.pending) return false;
+  const size_t end = g_tok.line.size();
+  // Where TOKskip_line leaves the reader: the end token scanned from past
+  // the last token (its blanks skipped) or from the line's end.
+  g_tok.before = g_tok.skip_blanks ? g_tok.col + last : end;
+  g_tok.col = end;
+  if (end > g_tok.furthest) g_tok.furthest = end;
+  Token& t = g_tok.tok;
+  t.kind = kTokEnd;
+  t.value = 0;
+  g_tok.finished = true;
+  t.text.length = 0;
+  if (t.text.data) t.text.data[0] = '\0';
+  return true;
+}
 Token* TOKskip_line_warn() { return skip(true, false); }
 Token* TOKskip_to_comma() { return skip(false, true); }
 Token* TOKskip_to_comma_warn() { return skip(true, true); }

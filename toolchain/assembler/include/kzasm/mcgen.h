@@ -152,11 +152,19 @@ void MCrelease_nodes();
 // The back end's encodings that MCencode_current repeats for a packed
 // node seen before stand until a directive is walked (MCforget_encodings).
 void MCforget_encodings();
+// Directives (by their row's and record's code) after which the parses and
+// encodings seen before stand: section switches, alignments and data change
+// only where code goes, and declarations (.EXPORT, .GLOBAL, .IMPORT) only
+// how a symbol is linked, while the texts kept name no symbol.
+inline bool MCkeeps_seen(uint32_t directive_code) {
+  return directive_code == 3 || directive_code == 4 || (directive_code >= 7 && directive_code <= 9) ||
+         (directive_code >= 12 && directive_code <= 20);
+}
 // The front end's parses seen before: an instruction line whose operand
 // text (from the current column to the line's end) was parsed before in
-// the same section, since the last statement other than an instruction,
-// into a packed node of registers and constants held in its record gets
-// that record again without being parsed (MCstore_seen, true when it did,
+// the same section, since the last statement other than an instruction, a
+// label or a directive of MCkeeps_seen, into a packed node of registers and
+// constants (of up to 32 bytes) gets that record again without being parsed (MCstore_seen, true when it did,
 // the line read to its end). Otherwise the parse is framed by
 // MCbegin_parse and MCend_parse (clean: it succeeded without a message
 // and without an optimiser mark), which keeps it.

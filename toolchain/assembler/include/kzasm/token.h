@@ -124,6 +124,21 @@ void TOKstring_text(TextObject& dst, const Token& t);
 // Copies at most size - 1 content bytes; returns the content length.
 uint32_t TOKstring_copy(char* buffer, size_t size, const Token& t);
 
+// Bytes whose tokens leave no trace in the reader but the column: names,
+// numbers, registers, the operand punctuation and blanks (no comment,
+// string, character constant, escape, joint or double-byte character).
+inline constexpr std::array<bool, 256> kTokPlainBytes = [] {
+  std::array<bool, 256> p{};
+  for (int c = 'A'; c <= 'Z'; ++c) p[static_cast<size_t>(c)] = p[static_cast<size_t>(c - 'A' + 'a')] = true;
+  for (int c = '0'; c <= '9'; ++c) p[static_cast<size_t>(c)] = true;
+  for (const char c : {'_', '@', '(', ')', ',', '-', '+', '#', ':', '.', ' ', '\t'}) p[static_cast<uint8_t>(c)] = true;
+  return p;
+}();
+// TOKskip_line for a rest of the line (from the current column) of plain
+// bytes alone, whose last byte other than a blank ends last bytes on:
+// leaves the reader as that would, without scanning its tokens; false
+// (nothing done) where a token is pending or the line is finished.
+bool TOKskip_plain_rest(size_t last);
 Token* TOKskip_line();
 Token* TOKskip_line_warn();
 Token* TOKskip_to_comma();
