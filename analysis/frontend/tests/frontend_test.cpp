@@ -272,6 +272,7 @@ TEST_F(Frontend, FamilyWordsAndAMissingSemicolon) {
   } cases[] = {
       {"kz_words.c", 0, true, "(6) W1001C: '__near' is not known: defined away"},
       {"missing_semicolon.c", 1, false, "(3) E4004C: expected ';' at end of declaration"},
+      {"none.c", 1, false, " F9001C: cannot open the source file"},
   };
   for (const Case& c : cases) {
     ToolRun r = Analyse(Data(c.file), folder_, true);
@@ -336,6 +337,39 @@ TEST_F(Frontend, CheckerHeaderCheck) {
   ASSERT_TRUE(kzsys::read_file(dec, text));
   EXPECT_EQ(text, Win(std::string(kExamples) + "/gzlog.h") + "\r\n");
   EXPECT_TRUE(fs::exists(ipp));
+}
+
+// The converter spreads whole records over its three files; damage
+// leaves all three empty with status 2, so that the merge still finds them.
+TEST_F(Frontend, ConverterSpreadsOrRefuses) {
+  using kzanarec::record;
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    std::string mc, xr, dt;
+  } cases[] = {
+      {"whole", record("#mac", "m") + record("#xre", "x") + record("#grf", "g") + record("#msg", ""), 0,
+       record("#mac", "m"), record("#xre", "x"), record("#grf", "g") + record("#msg", "")},
+      {"cut short", record("#mac", "m").substr(0, 7), 2, "", "", ""},
+      {"length past the end", record("#mac", "mmmm").substr(0, 10), 2, "", "", ""},
+      {"unknown tag", record("#zzz", ""), 2, "", "", ""},
+      {"empty", "", 2, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string in = folder_ + "/slot0";
+    ASSERT_TRUE(kzsys::write_file_atomic(in, c.input));
+    ToolRun r = RunTool({ToolRoot() + "/lib/604/ilconv", "-zva=mc=" + folder_ + "/mc", "-zva=xr=" + folder_ + "/xr",
+                         "-zva=dt=" + folder_ + "/dt", in});
+    EXPECT_EQ(r.status, c.status) << c.what << r.out;
+    std::string mc, xr, dt;
+    ASSERT_TRUE(kzsys::read_file(folder_ + "/mc", mc) && kzsys::read_file(folder_ + "/xr", xr) &&
+                kzsys::read_file(folder_ + "/dt", dt))
+        << c.what;
+    EXPECT_EQ(mc, c.mc) << c.what;
+    EXPECT_EQ(xr, c.xr) << c.what;
+    EXPECT_EQ(dt, c.dt) << c.what;
+  }
 }
 
 }  // namespace
