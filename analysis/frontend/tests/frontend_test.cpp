@@ -283,7 +283,15 @@ TEST_F(Frontend, FamilyWordsAndAMissingSemicolon) {
   Model m;
   ASSERT_EQ(m.Load(folder_, {Data("kz_words.c")}), 1);
   EXPECT_NE(m.Find("isr"), nullptr);
-  EXPECT_EQ(m.Callees("isr"), std::vector<std::string>{"f"});
+  EXPECT_EQ(m.Callees("isr"), (std::vector<std::string>{"f", "reset_port"}));
+  // reset_port is declared by its call: the cross reference says so.
+  Boxes boxes;
+  std::optional<kzanalyser::CrossReference> x =
+      kzanalyser::BuildCrossReference(*m.Find("isr"), [](int id) { return std::to_string(id); }, boxes);
+  ASSERT_TRUE(x.has_value());
+  bool all[4] = {true, true, true, true};
+  const std::string shown = kzanalyser::ShowCrossReference(*x, all, nullptr);
+  EXPECT_NE(shown.find("Function Implicit"), std::string::npos) << shown;
   // The family's macro is defined: the #ifdef's variable is there.
   bool family_variable = false;
   for (const auto& f : m.model.files()) family_variable |= f->xref_record.find("compiled_for_the_family") != std::string::npos;

@@ -596,7 +596,18 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   }
   for (const Macro& m : macros_) w.macro(m.kind, m.flags, m.name, m.file, m.line, m.value);
   for (const Decl& d : decls_) w.declaration(d.kind, d.scope, d.name, d.second, d.file, d.line, d.tail);
+  // A function the parser declared implicitly (C89's call of an undeclared
+  // name) says so in its message.
+  std::unordered_set<std::string> implicit;
+  for (const Diagnostic& d : diagnostics) {
+    static const char kImplicitText[] = "implicit declaration of function '";
+    const size_t at = d.text.find(kImplicitText);
+    if (at == std::string::npos) continue;
+    const size_t from = at + sizeof kImplicitText - 1, end = d.text.find('\'', from);
+    if (end != std::string::npos) implicit.insert(d.text.substr(from, end - from));
+  }
   for (Name& n : names_) {
+    if (n.kind == kzanarec::kFunction && implicit.count(n.name)) n.f7 |= kzanarec::kImplicit;
     DatabaseWriter::Entry e{n.name, n.type, n.kind, n.f6, n.f7};
     e.refs = std::move(n.refs);
     e.scope = n.scope;

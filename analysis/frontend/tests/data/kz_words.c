@@ -14,4 +14,5 @@ static int f(int x) { return x * 2; }
 __interrupt void isr(void) {
   port = f(port);
   ++counter;
+  reset_port();
 }
