@@ -106,7 +106,13 @@ TEST_F(RunProbe, UnchangedDatabasesFailuresStopAndCancel) {
   };
   const std::vector<Case> cases = {
       {"run analysis all", {"FAKE_ANATOOL_KEEP=a.c"}, 2, {"unchanged\tC:\\out\\a.q", "failed\t0", "result\t1"}},
-      {"run analysis all", {"FAKE_ANATOOL_FAIL=b.cpp"}, 2, {"failed\t1"}},
+      {"run analysis all", {"FAKE_ANATOOL_FAIL=b.cpp"}, 2,
+       {"failed\t1", "message\t0\tb.cpp was not analysed.\\x0D\\x0A",
+        "message\t0\tAnalysis ended; sources not analysed: 1\\x0D\\x0A"}},
+      // Every source failed: the end line says none was analysed.
+      {"run analysis all", {"FAKE_ANATOOL_FAIL=/p/"}, 2,
+       {"failed\t1", "message\t0\ta.c was not analysed.\\x0D\\x0A",
+        "message\t0\tAnalysis ended: no source was analysed.\\x0D\\x0A"}},
       {"run analysis all stop=1", {}, 1, {"message\t0\tThe analysis was stopped.\\x0D\\x0A", "failed\t0"}},
       {"run analysis all cancel=blocking", {"FAKE_ANATOOL_BLOCK=a.c"}, 1,
        {"message\t0\tblocking\\x0A", "message\t0\tThe analysis was stopped.\\x0D\\x0A", "failed\t1"}},

@@ -545,6 +545,13 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     f.Log(0, w.size() > 2 ? w[2] : "");
     return true;
   }
+  if (v == "messages") {  // the message list's rows, as the list shows them
+    int i = 0;
+    for (const kzchk::MessageRecord& m : app.messages.rows())
+      std::printf("row %d %s %s %s %s %s\n", i++, q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(),
+                  q(m.text).c_str(), q(m.folder).c_str());
+    return true;
+  }
   if (v == "optfiles") {
     for (int t = 0; t < 3; ++t)
       std::printf("optfile %d %s %s %s\n", t, q(app.chk_opt_file[t]).c_str(), q(app.cmp_opt_file[t]).c_str(),

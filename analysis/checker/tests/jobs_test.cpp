@@ -101,6 +101,32 @@ TEST_F(CheckerJobs, CheckerPassRecordsCountsAndSummary) {
   EXPECT_EQ(a[8], (dir_ / "src/a.c").string());
 }
 
+// A chkdrive that cannot work or does not start: the log names the
+// program, the source and the reason, and the end line counts the sources
+// not checked in place of the all-checked line.
+TEST_F(CheckerJobs, SourcesNotChecked) {
+  const std::string program = esc_text(kzsys::from_native((dir_ / "root/bin/chkdrive").string()));
+  const std::string a = esc_text(kzsys::from_native((dir_ / "src/a.c").string()));
+  const std::string b = esc_text(kzsys::from_native((dir_ / "src/b.cpp").string()));
+  std::ofstream(dir_ / "fake/chkdrive.a.status") << "16";
+  std::ofstream(dir_ / "fake/chkdrive.a.err") << "*** F9016K: cppcheck: not found on PATH\n";
+  auto r = probe(project() + "run 32801\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("log \"*** F9016K: cppcheck: not found on PATH\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log \"Not checked: " + program + ": " + a + ": it ended with status 16\""), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("log #65118 \"" + a), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log \"1 of 2 sources were not checked.\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("log #65117"), std::string::npos) << r.out;
+  fs::remove(dir_ / "root/bin/chkdrive");
+  r = probe(project() + "run 32801\nwait\n");
+  for (const std::string& source : {a, b})
+    EXPECT_NE(r.out.find("log \"Not checked: " + program + ": " + source + ": No such file or directory\""),
+              std::string::npos)
+        << r.out;
+  EXPECT_NE(r.out.find("log \"2 of 2 sources were not checked.\""), std::string::npos) << r.out;
+}
+
 TEST_F(CheckerJobs, MessageLanguageAndMissingSource) {
   probe(project() + "run 32801\nwait\n", "ja");
   auto ja = runs_of(log(), "chkdrive");

@@ -236,6 +236,7 @@ int AnalysisRun::RunToolWithPipe(const std::string& command) {
   if (!started) return 0;
   if (!collector_.pending().empty()) collector_.AppendToolOutput({}, false);
   collector_.clear();
+  last_status_ = status;
   if (status != 0) tool_failed_.store(true);
   if (hooks_.ended) hooks_.ended(status);
   return 1;
@@ -250,8 +251,10 @@ int AnalysisRun::Run(const CSourcePathInfo* single, const std::string& folder) {
     if (RunToolWithPipe(command) == 0) Append(text_(kMsgToolNotStarted));
     return 1;
   }
+  int analysed = 0, failed = 0;
   for (const CSourcePathInfo& s : setup_.sources) {
     if (s.kind != 0 && s.kind != 1) continue;
+    ++analysed;
     const std::string line = BuildSourceCommandLine(command, s);
     const std::string db = MakeDatabasePath(s.full_path);
     const std::string native_db = native_of(db);
@@ -262,7 +265,14 @@ int AnalysisRun::Run(const CSourcePathInfo* single, const std::string& folder) {
     Append(s.file_name + "\r\n");
     if (setup_.show_commands) Append(NativeCommandText(line) + "\r\n");
     if (hooks_.database) hooks_.database(db);
-    if (RunToolWithPipe(line) == 0) Append(text_(kMsgToolNotStarted));
+    // A source whose driver did not start or failed is named.
+    if (RunToolWithPipe(line) == 0) {
+      Append(text_(kMsgToolNotStarted));
+      ++failed;
+    } else if (last_status_ != 0) {
+      Append(format_with(text_(kMsgSourceNotAnalysed), s.file_name));
+      ++failed;
+    }
     kzsys::stamp_path(native_db, after);
     if (before.exists && after.exists && before == after) {
       std::lock_guard<std::mutex> lock(mu_);
@@ -273,7 +283,9 @@ int AnalysisRun::Run(const CSourcePathInfo* single, const std::string& folder) {
       return 1;
     }
   }
-  Append(text_(kMsgAnalysisEnd));
+  if (failed > 0 && failed == analysed) Append(text_(kMsgNoneAnalysed));
+  else if (failed > 0) Append(format_with(text_(kMsgSomeNotAnalysed), std::to_string(failed)));
+  else Append(text_(kMsgAnalysisEnd));
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "kzchk/app.h"
@@ -372,6 +373,7 @@ void Jobs::Launch(int id, Snapshot s) {
                          kind_of(*e) == MemberKind::header});
   keep_going_ = 1;
   message_count_ = 0;
+  unchecked_ = 0;
   worker_busy_ = true;
   worker_ = std::thread([this, s = std::move(s)] {
     bool check = is_check(s.id);
@@ -415,6 +417,12 @@ void Jobs::Launch(int id, Snapshot s) {
       if (stopped) {
         if (active) LogText("");
         Log(65116);
+      } else if (unchecked_ > 0) {
+        // In place of the all-checked line: how many sources were not.
+        std::string line = app_.String(65137);
+        for (auto [hole, value] : {std::pair{"%1", unchecked_}, std::pair{"%2", static_cast<int>(sources.size())}})
+          if (size_t at = line.find(hole); at != std::string::npos) line.replace(at, 2, std::to_string(value));
+        LogText(line);
       } else if (!active) {
         Log(s.id == kCheckMarked ? 65124 : 65117);
       }
@@ -498,6 +506,11 @@ std::string after_last_backslash(const std::string& s) {
 
 }  // namespace
 
+void Jobs::NotChecked(const std::string& program, const std::string& source, const std::string& reason) {
+  ++unchecked_;
+  LogText(app_.String(65136) + program + ": " + source + ": " + reason);
+}
+
 void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   // The option file and the message language of the source.
   const Snapshot::Member* m = s.prj_open ? s.find(source) : nullptr;
@@ -528,15 +541,29 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   if (s.verbose) LogText(command);
   ::unlink(native(err_file).c_str());
   bool started = false;
-  RunTool(command, s.work_dir, started);
-  if (!started) return;
+  const std::string program = s.install_dir + "\\bin\\chkdrive";
+  const int status = RunTool(command, s.work_dir, started);
+  if (!started) {
+    NotChecked(program, source, std::strerror(errno));
+    return;
+  }
   if (!keep_going_) return;
+  if (!file_exists(err_file)) {
+    NotChecked(program, source, app_.String(65138));
+    return;
+  }
   std::vector<std::string> lines;
   if (!ReadToolFile(err_file, lines)) return;
   for (std::string& l : lines)
     while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.pop_back();
   for (const std::string& l : lines)
     if (s.verbose || l.find("***") != std::string::npos) LogText(l);
+  // 16 or more: chkdrive could not work (its "***" line says why).
+  if (status >= 16 || status < 0) {
+    NotChecked(program, source, app_.String(65140) + std::to_string(status));
+    ::unlink(native(err_file).c_str());
+    return;
+  }
   // The records of the diagnostics kept, and the counts.
   int errors = 0, warnings = 0, infos = 0;
   std::vector<MessageRecord> records;

@@ -32,6 +32,9 @@ enum RunMessage : int {
   kMsgAnalysisStart = 2052,
   kMsgToolNotStarted = 2054,
   kMsgAnalysisEnd = 2055,
+  kMsgSourceNotAnalysed = 2056,
+  kMsgNoneAnalysed = 2057,
+  kMsgSomeNotAnalysed = 2058,
   kMsgAnalysingSource = 2301,
   kMsgAnalysisStopped = 2558,
   kMsgCompileStopped = 2336,
@@ -122,6 +125,7 @@ class AnalysisRun {
   std::thread worker_;
   std::atomic<bool> stop_{false}, tool_failed_{false}, busy_{false};
   std::atomic<int> result_{0};
+  int last_status_ = 0;  // of the last tool RunToolWithPipe started
   mutable std::mutex mu_;
   std::vector<std::string> unchanged_;
 };

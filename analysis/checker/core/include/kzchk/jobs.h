@@ -165,6 +165,10 @@ class Jobs {
   std::atomic<bool> end_tool_{false};
   void EndToolGroup(pid_t group);
   std::atomic<int> message_count_{0};
+  // Sources of the check run in progress that chkdrive did not check.
+  int unchecked_ = 0;
+  // Logs why a source was not checked: the program, the source, the reason.
+  void NotChecked(const std::string& program, const std::string& source, const std::string& reason);
   std::atomic<bool> header_update_due_{false};
   std::string header_list_file_;
 };

@@ -1,0 +1,5 @@
+int value(void)
+{
+  int x = 1
+  return x;
+}

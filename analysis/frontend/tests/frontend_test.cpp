@@ -1,0 +1,383 @@
+// The front end, the converter and the checker's driver end to end: the
+// built tools on zlib's example programs (real code nobody here wrote) and
+// on small fixtures, run as anaview and chkview run them, and the
+// databases read back by the analyser's own loader, class model and
+// reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kzana/qdb.h"
+#include "kzanalyser/classes.h"
+#include "kzanalyser/model.h"
+#include "kzanalyser/namespaces.h"
+#include "kzanalyser/reports.h"
+#include "kzanarec/records.h"
+#include "kzsys/drives.h"
+#include "kzsys/files.h"
+#include "kzsys/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kExamples = "/usr/share/doc/zlib1g-dev/examples";
+
+std::string ToolRoot() {
+  const char* r = std::getenv("KVTOOL");
+  return r ? r : "";
+}
+std::string Data(const std::string& name) { return std::string(std::getenv("KZ_TEST_DATA")) + "/" + name; }
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+ToolRun RunTool(const std::vector<std::string>& argv, const std::string& cwd = {}) {
+  kzsys::WorkFile out;
+  EXPECT_TRUE(kzsys::create_work_file((fs::current_path() / "outXXXXXX").string(), out));
+  std::fclose(out.fp);
+  out.fp = nullptr;
+  kzsys::ProcessOptions po;
+  po.stdout_path = out.path;
+  po.cwd = cwd;
+  ToolRun r;
+  r.status = kzsys::run_process(argv, po);
+  kzsys::read_file(out.path, r.out);
+  kzsys::remove_work_file(out);
+  return r;
+}
+
+// anadrive on one source as anaview's analysis run starts it.
+ToolRun Analyse(const std::string& source, const std::string& folder, bool c, std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv = {ToolRoot() + "/bin/anadrive", "-c", "-arc=604", "-w1", "-dir=" + folder, "-J", "e"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  if (c) argv.push_back("--c");
+  else argv.insert(argv.end(), {"-D__embedded_cplusplus", "-D__cplusplus", "-Dc_plusplus"});
+  argv.push_back(source);
+  return RunTool(argv);
+}
+
+std::string Win(const std::string& native) { return kzsys::from_native(native); }
+
+// The analyser's model over the databases of some sources in a folder.
+struct Model {
+  kzanalyser::ClassModel classes;
+  kzanalyser::NamespaceModel namespaces;
+  kzanalyser::ClassModelLoaderHooks hooks{classes};
+  kzanalyser::AnalysisModel model{&hooks};
+  int Load(const std::string& folder, const std::vector<std::string>& sources) {
+    classes.SetNamespaceModel(&namespaces);
+    model.SetOutputFolder(Win(folder));
+    std::vector<std::string> win;
+    for (const std::string& s : sources) win.push_back(Win(s));
+    model.SetDatabasePathsFromSources(win);
+    return model.LoadAndLinkAnalysis();
+  }
+  kzanalyser::AnaFunction* Find(const std::string& name) {
+    for (auto& f : model.functions())
+      if (f->name == name) return f.get();
+    return nullptr;
+  }
+  std::vector<std::string> Callees(const std::string& name) {
+    std::vector<std::string> out;
+    if (auto* f = Find(name))
+      for (auto* c : f->callees) out.push_back(c->name);
+    return out;
+  }
+};
+
+class Frontend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = (fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name()).string();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  std::string folder_;
+};
+
+TEST_F(Frontend, ZpipeCallTreeAsAnaviewRunsIt) {
+  const std::string src = std::string(kExamples) + "/zpipe.c";
+  ASSERT_TRUE(fs::exists(src)) << "zlib1g-dev's examples are missing";
+  ToolRun r = Analyse(src, folder_, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  const std::vector<std::string> main_calls = m.Callees("main");
+  for (const char* f : {"def", "inf", "zerr", "strcmp", "fputs"})
+    EXPECT_NE(std::find(main_calls.begin(), main_calls.end(), f), main_calls.end()) << f;
+  const std::vector<std::string> def_calls = m.Callees("def");
+  for (const char* f : {"deflateInit_", "deflate", "deflateEnd", "fread", "ferror", "feof", "fwrite", "__assert_fail"})
+    EXPECT_NE(std::find(def_calls.begin(), def_calls.end(), f), def_calls.end()) << f;
+  // C names carry no parameter texts.
+  for (auto& f : m.model.functions()) EXPECT_EQ(f->name.find('('), std::string::npos) << f->name;
+  auto* def = m.Find("def");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->source_name, Win(src));
+}
+
+std::vector<std::string> Examples() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(kExamples))
+    if (e.path().extension() == ".c") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class Boxes : public kzanalyser::AnaPrompts {
+ public:
+  int Box(int, int id, const std::string&) override {
+    ids.push_back(id);
+    return 1;
+  }
+  std::vector<int> ids;
+};
+
+TEST_F(Frontend, TheTwelveExamplesLoadButInfcover) {
+  const std::vector<std::string> sources = Examples();
+  ASSERT_EQ(sources.size(), 12u);
+  std::string infcover_out;
+  for (const std::string& s : sources) {
+    ToolRun r = Analyse(s, folder_, true);
+    const bool infcover = s.find("infcover.c") != std::string::npos;
+    EXPECT_EQ(fs::exists(fs::path(folder_) / (fs::path(s).stem().string() + ".q")), !infcover) << s;
+    EXPECT_EQ(r.status != 0, infcover) << s << r.out;
+    if (infcover) infcover_out = r.out;
+  }
+  EXPECT_NE(infcover_out.find("*** \"" + Win(std::string(kExamples) + "/infcover.c") + "\"(17) "), std::string::npos)
+      << infcover_out;
+  EXPECT_NE(infcover_out.find(": 'inftrees.h' file not found"), std::string::npos) << infcover_out;
+  // Eleven databases, every one whole (no damage box), filling the lists.
+  Model m;
+  ASSERT_EQ(m.Load(folder_, sources), 1);
+  EXPECT_EQ(m.model.files().size(), 11u);
+  std::set<std::string> sources_seen;
+  for (auto& f : m.model.functions())
+    if (f->flags & kzanalyser::AnaFunction::kDefined) sources_seen.insert(std::string(f->source_name));
+  EXPECT_EQ(sources_seen.size(), 11u);
+  // The cross reference of def names the deflateInit macro and its locals.
+  Boxes boxes;
+  auto text = [](int id) { return "<" + std::to_string(id) + ">"; };
+  auto* def = m.Find("def");
+  ASSERT_NE(def, nullptr);
+  std::optional<kzanalyser::CrossReference> x = kzanalyser::BuildCrossReference(*def, text, boxes);
+  ASSERT_TRUE(x.has_value());
+  bool all[4] = {true, true, true, true};
+  const std::string shown = kzanalyser::ShowCrossReference(*x, all, nullptr);
+  for (const char* n : {"deflateInit", "strm", "flush", "deflateInit_"})
+    EXPECT_NE(shown.find(n), std::string::npos) << n << "\n" << shown;
+  EXPECT_TRUE(boxes.ids.empty());
+}
+
+// The dependency run's command: the trace names the example's own header,
+// which the "#mac" file list holds too, so the include check passes.
+TEST_F(Frontend, DependencyTraceAndIncludeCheck) {
+  for (const char* name : {"gzlog", "zran"}) {
+    const std::string src = std::string(kExamples) + "/" + name + ".c";
+    const std::string dea = folder_ + "/" + name + ".dea";
+    ToolRun r = RunTool({ToolRoot() + "/bin/anadrive", "-arc=604", "-$", "-Hf=" + dea, "--c", src});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string trace;
+    ASSERT_TRUE(kzsys::read_file(dea, trace)) << name;
+    const std::string header = Win(std::string(kExamples) + "/" + name + ".h");
+    EXPECT_EQ(trace, header + "\r\n");
+    Analyse(src, folder_, true);
+    std::string db;
+    ASSERT_TRUE(kzsys::read_file(folder_ + "/" + name + ".q", db));
+    EXPECT_EQ(kzanalyser::DatabaseIncludesKnown(db, {kzanalyser::IncludeNameOf(header)}), 1);
+    EXPECT_EQ(kzanalyser::DatabaseIncludesKnown(db, {}), 0);
+  }
+}
+
+// The logic mode: srcfront's stream through flowscan gives def's items.
+TEST_F(Frontend, LogicStreamOfZpipe) {
+  const std::string src = std::string(kExamples) + "/zpipe.c";
+  const std::string stream = folder_ + "/zpipe.pl", empty = folder_ + "/zpipe.o";
+  ToolRun r = RunTool({ToolRoot() + "/lib/604/srcfront", "--c", "--zvalg=" + stream, "-E", "-o" + empty, src});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string bytes, none;
+  ASSERT_TRUE(kzsys::read_file(stream, bytes));
+  ASSERT_TRUE(kzsys::read_file(empty, none));
+  EXPECT_TRUE(none.empty());
+  ASSERT_GT(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 4), "##pl");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 2 | (19 << 2) | 0x80);
+  ToolRun listing = RunTool({ToolRoot() + "/lib/604/flowscan", "-Dout", "-i", stream, "-o", folder_ + "/zpipe.log"});
+  ASSERT_EQ(listing.status, 0) << listing.out;
+  // def's do loop and its if statement are items of the listing.
+  EXPECT_NE(listing.out.find("do {"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("if (ret != Z_OK)"), std::string::npos) << listing.out;
+  // Through anadrive: a database of the three records.
+  ToolRun a = Analyse(src, folder_, true, {"-va=log"});
+  EXPECT_EQ(a.status, 0) << a.out;
+  std::string db;
+  ASSERT_TRUE(kzsys::read_file(folder_ + "/zpipe.q", db));
+  kzana::AnaDatabase d = kzana::read_ana_database(db);
+  EXPECT_TRUE(d.ok) << d.error;
+  EXPECT_FALSE(d.log.empty());
+}
+
+// A C++ source: the class views' rows, the namespace's members and two
+// overloads as two functions.
+TEST_F(Frontend, ClassesNamespacesAndOverloads) {
+  const std::string src = Data("shapes.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;  // the __cplusplus test passes
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  EXPECT_NE(m.Find("f(int)"), nullptr);
+  EXPECT_NE(m.Find("f(char)"), nullptr);
+  std::map<std::string, uint32_t> ids;
+  for (auto& c : m.classes.classes()) ids[c->name] = c->id;
+  ASSERT_TRUE(ids.count("Shape") && ids.count("Square"));
+  EXPECT_EQ(m.classes.GetClassInfo(ids["Shape"]).abstract_text, "Abstract");
+  EXPECT_EQ(m.classes.GetClassInfo(ids["Square"]).abstract_text, "Non Abstract");
+  const std::vector<kzanalyser::BaseRow> bases = m.classes.ExportBases(ids["Square"]);
+  ASSERT_EQ(bases.size(), 1u);
+  EXPECT_EQ(bases[0].name, "Shape");
+  EXPECT_EQ(bases[0].access, "Public");
+  EXPECT_EQ(bases[0].kind, "Non Virtual");
+  std::map<std::string, std::string> attributes;
+  for (const auto& row : m.classes.ExportMemberFunctions(ids["Shape"])) attributes[row.name] = row.attributes;
+  EXPECT_EQ(attributes["area"], "Virtual, Pure, Const");
+  const std::vector<kzanalyser::DataMemberRow> data = m.classes.ExportDataMembers(ids["Shape"]);
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].access, "Protected");
+  // The namespace lists both overloads.
+  const std::vector<int32_t> ns = m.namespaces.ExportNamespaceIds();
+  ASSERT_EQ(ns.size(), 1u);
+  EXPECT_EQ(m.namespaces.GetNamespaceDisplayName(ns[0]), "geo");
+  std::multiset<std::string> members;
+  for (const auto& member : m.namespaces.ExportNamespaceMembers(ns[0])) members.insert(member.name);
+  EXPECT_EQ(members.count("f"), 2u) << ::testing::PrintToString(members);
+}
+
+// The family's words give at most warnings; a missing ";" gives the place
+// line that anaview's message window jumps from, and no database.
+TEST_F(Frontend, FamilyWordsAndAMissingSemicolon) {
+  struct Case {
+    const char* file;
+    int status;
+    bool database;
+    const char* line;  // a message line's tail, after the quoted name
+  } cases[] = {
+      {"kz_words.c", 0, true, "(6) W1001C: '__near' is not known: defined away"},
+      {"missing_semicolon.c", 1, false, "(3) E4004C: expected ';' at end of declaration"},
+      {"none.c", 1, false, " F9001C: cannot open the source file"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Analyse(Data(c.file), folder_, true);
+    EXPECT_EQ(r.status, c.status) << c.file << r.out;
+    EXPECT_NE(r.out.find("*** \"" + Win(Data(c.file)) + "\"" + c.line), std::string::npos) << r.out;
+    EXPECT_EQ(fs::exists(fs::path(folder_) / (fs::path(c.file).stem().string() + ".q")), c.database) << c.file;
+  }
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {Data("kz_words.c")}), 1);
+  EXPECT_NE(m.Find("isr"), nullptr);
+  EXPECT_EQ(m.Callees("isr"), (std::vector<std::string>{"f", "reset_port"}));
+  // reset_port is declared by its call: the cross reference says so.
+  Boxes boxes;
+  std::optional<kzanalyser::CrossReference> x =
+      kzanalyser::BuildCrossReference(*m.Find("isr"), [](int id) { return std::to_string(id); }, boxes);
+  ASSERT_TRUE(x.has_value());
+  bool all[4] = {true, true, true, true};
+  const std::string shown = kzanalyser::ShowCrossReference(*x, all, nullptr);
+  EXPECT_NE(shown.find("Function Implicit"), std::string::npos) << shown;
+  // The family's macro is defined: the #ifdef's variable is there.
+  bool family_variable = false;
+  for (const auto& f : m.model.files()) family_variable |= f->xref_record.find("compiled_for_the_family") != std::string::npos;
+  EXPECT_TRUE(family_variable);
+}
+
+// chkdrive as chkview's pass starts it: three errors by line.
+TEST_F(Frontend, CheckerFindsTheThreeErrors) {
+  const std::string opt = folder_ + "/CCDRIVECHK.opt", err = folder_ + "/~checker.tmp";
+  ASSERT_TRUE(kzsys::write_file_atomic(opt,
+                                       "--cc ccdrive -v -r  --checker_quality_trans --checker_quality_miss "
+                                       "--checker_quality_mainte -I \"\\lib\\604\\include\" -D \"__COMPILER_CCDRIVE__\" "
+                                       "-D \"__CPU_KZ__\" "));
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", opt, "--error_output", err, "--message_file",
+                       ToolRoot() + "/lib/604/Zpp604_a.chk", "--no_line_comment", Data("faulty.c")});
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  std::vector<std::string> errors;
+  const std::string head = "*** \"" + Win(Data("faulty.c")) + "\"(";
+  for (size_t at = 0; (at = text.find(head, at)) != std::string::npos; at += head.size()) {
+    const size_t close = text.find(')', at);
+    if (text.compare(close + 2, 1, "E") == 0) errors.push_back(text.substr(at + head.size(), close - at - head.size()) + text.substr(close + 1, 7));
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"6 E4101K", "12 E4102K", "18 E4103K"})) << text;
+}
+
+TEST_F(Frontend, CheckerCannotWork) {
+  const std::string err = folder_ + "/~checker.tmp";
+  // cppcheck off PATH, an option file that is not there.
+  kzsys::ProcessOptions po;
+  po.env = {"PATH=" + folder_};
+  ToolRun none;
+  EXPECT_EQ(kzsys::run_process({ToolRoot() + "/bin/chkdrive", "--error_output", err, Data("faulty.c")}, po), 16);
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  EXPECT_EQ(text, "*** F9016K: cppcheck: not found on PATH\n");
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", folder_ + "/none.opt", "--error_output", err, Data("faulty.c")});
+  EXPECT_EQ(r.status, 16);
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  EXPECT_NE(text.find("none.opt: the option file cannot be read"), std::string::npos) << text;
+}
+
+// A header check: the declaration file names the non-system includes.
+TEST_F(Frontend, CheckerHeaderCheck) {
+  const std::string dec = folder_ + "/gzlog.dec", ipp = folder_ + "/gzlog.ipp", err = folder_ + "/~checker.tmp";
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--message_file", "x", "-P", "-o", ipp, "-e",
+                       "10000", "--error_output", err, "--header_file_name", dec, std::string(kExamples) + "/gzlog.c"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(dec, text));
+  EXPECT_EQ(text, Win(std::string(kExamples) + "/gzlog.h") + "\r\n");
+  EXPECT_TRUE(fs::exists(ipp));
+}
+
+// The converter spreads whole records over its three files; damage
+// leaves all three empty with status 2, so that the merge still finds them.
+TEST_F(Frontend, ConverterSpreadsOrRefuses) {
+  using kzanarec::record;
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    std::string mc, xr, dt;
+  } cases[] = {
+      {"whole", record("#mac", "m") + record("#xre", "x") + record("#grf", "g") + record("#msg", ""), 0,
+       record("#mac", "m"), record("#xre", "x"), record("#grf", "g") + record("#msg", "")},
+      {"cut short", record("#mac", "m").substr(0, 7), 2, "", "", ""},
+      {"length past the end", record("#mac", "mmmm").substr(0, 10), 2, "", "", ""},
+      {"unknown tag", record("#zzz", ""), 2, "", "", ""},
+      {"empty", "", 2, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string in = folder_ + "/slot0";
+    ASSERT_TRUE(kzsys::write_file_atomic(in, c.input));
+    ToolRun r = RunTool({ToolRoot() + "/lib/604/ilconv", "-zva=mc=" + folder_ + "/mc", "-zva=xr=" + folder_ + "/xr",
+                         "-zva=dt=" + folder_ + "/dt", in});
+    EXPECT_EQ(r.status, c.status) << c.what << r.out;
+    std::string mc, xr, dt;
+    ASSERT_TRUE(kzsys::read_file(folder_ + "/mc", mc) && kzsys::read_file(folder_ + "/xr", xr) &&
+                kzsys::read_file(folder_ + "/dt", dt))
+        << c.what;
+    EXPECT_EQ(mc, c.mc) << c.what;
+    EXPECT_EQ(xr, c.xr) << c.what;
+    EXPECT_EQ(dt, c.dt) << c.what;
+  }
+}
+
+}  // namespace
