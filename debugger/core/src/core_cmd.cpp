@@ -483,8 +483,8 @@ int CmdWndCommandFileLine(const std::string& text) {
   DebCoreUi& ui = CoreUi();
   if (!ui.hasMainWindow()) return 0;
   // An output line left open (PRINTF without a line feed) goes on after a
-  // command file line that the echo does not show.
-  if (SvcGetEcho()) {
+  // command file line that is not shown (the command window's echo off).
+  if (ui.commandFileLineShown()) {
     CmdWndEndOpenLine();
     g_lineOpen = false;
   }

@@ -148,6 +148,26 @@ TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
       << r.out;
 }
 
+// The break sheet's emulator page on the real back-end: a hardware break
+// set on the code page reaches the emulator as its break request ('P' with
+// the address and the hardware kind) and is what SHOW BREAK lists.
+TEST(EmulatorRoad, BreakSheetHardwareBreakReachesTheEmulator) {
+  EmulatorRoad e("emu-brk-hard", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3934 0; type 3932 H'1000; click 3937; brkrows 3942; ok\nbrk open 35562\n"
+                       "cmdwin \"SHOW BREAK\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("rows 3942 1\nrow 0 \"enable\" \"00001000\""), std::string::npos) << r.out;
+  std::vector<std::string> sets;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("50 00 00 00 10 00 ", 0) == 0) sets.push_back(payload);
+  }
+  ASSERT_FALSE(sets.empty()) << r.out;
+  for (const std::string& p : sets) EXPECT_EQ(p.substr(0, 21), "50 00 00 00 10 00 00 ") << p;  // kind 0: hardware
+  EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"").find("00001000"), std::string::npos) << r.out;
+}
+
 // The extended event function with the external trace: the trace sheet's
 // triggers and range, the sequence sheet's levels and the performance
 // sheet's area, each accepted, are what SHOW TRACETRIGGER, SHOW
