@@ -160,6 +160,10 @@ TEST(TreeText, PrintLinesWrapOrCut) {
   const Lines wrapped = TreePrintLines({std::string(84, ' ') + "+-" + name.substr(0, 15)}, cut);
   EXPECT_EQ(wrapped[0].substr(84, 2), "+-");
   EXPECT_EQ(wrapped[1].find('n'), 86u);  // the piece at column P
+  // The name's splitter: broken before the parenthesised part, which goes
+  // on indented by one step.
+  const Lines split = TreePrintLines({std::string(84, ' ') + "+-[C]d41 (123456)"}, cut);
+  EXPECT_EQ(split, (Lines{std::string(84, ' ') + "+-[C]d41 ", std::string(86, ' ') + "    (123456)"}));
 }
 
 TEST(ReportRules, JumpTargets) {

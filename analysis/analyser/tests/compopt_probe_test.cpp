@@ -34,7 +34,7 @@ class OptProbe : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   kztest::RunResult probe(const std::string& body, const std::vector<std::string>& options = {},
-                          const std::string& version = "") {
+                          const std::string& version = "", bool open = true) {
     std::ofstream(dir_ / "make.txt", std::ios::binary)
         << "project new C:\\p\\a.anp\nproject set sources=C:\\p\\a.cpp*0\nproject save\n";
     kztest::RunOptions o;
@@ -50,7 +50,7 @@ class OptProbe : public ::testing::Test {
       anp.replace(at, end - at, "VersionInfo=" + version);
       std::ofstream(dir_ / "p/a.anp", std::ios::binary) << anp;
     }
-    std::ofstream(dir_ / "script.txt", std::ios::binary) << "frame\nopen C:\\p\\a.anp\n" << body;
+    std::ofstream(dir_ / "script.txt", std::ios::binary) << (open ? "frame\nopen C:\\p\\a.anp\n" : "frame\n") << body;
     std::vector<std::string> argv{kztest::aid_path("anaprobe"), "--root", (dir_ / "root").string()};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back("script.txt");
@@ -300,6 +300,18 @@ TEST_F(OptProbe, AnalysisOptionDialogTypedCpusKeepTheRealOnes) {
             "QC47710A\tQC47752\tQC47756\tQC47756A");
   // The empty name: the warning of the CPU name check.
   EXPECT_TRUE(has(r.out, "box\twarning\t2557\tEnter a chip name.")) << r.out;
+}
+
+// The CPU macro is empty at start, before a project or a family's CPU sets
+// it: a KZ CPU of another name leaves it so, and the predefined macros then
+// take the block's selected CPU; KZ80 then sets it.
+TEST_F(OptProbe, CpuMacroIsEmptyAtStart) {
+  auto r = probe("opt cpumacro 0 QCX\nopt predefined 0 QCX\nopt cpumacro 0 KZ80\n", {}, "", false);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "opt cpumacro 0 QCX"), std::vector<std::string>{"cpumacro\t"}) << r.out;
+  EXPECT_EQ(after(r.out, "opt predefined 0 QCX"),
+            std::vector<std::string>{"predefined\t3\t__COMPILER_CCDRIVE__\t__CPU_KZ__\t__CPU_QCX__"});
+  EXPECT_EQ(after(r.out, "opt cpumacro 0 KZ80"), std::vector<std::string>{"cpumacro\t__CPU_KZ80__"});
 }
 
 TEST_F(OptProbe, DataFileVerbs) {

@@ -212,13 +212,16 @@ TEST_F(CompOpt, MissingAndDamagedFilesLeaveTheSet) {
       {"level under 20", with32(v, 12)},
       {"names past the record", with32(v + 16, 900)},
       {"count beyond the list", [&] { std::string b = good; b[s + 7] = 9; return b; }()},
+      {"level offset past the file", with32(28, 4000)},
+      {"level offset at the end", with32(28, static_cast<uint32_t>(good.size()))},
+      {"level offset and a new warning level", [&] { std::string b = with32(28, 4000); b[8] = 5; return b; }()},
   };
   for (const Case& c : cases) {
     boxes_.seen.clear();
     std::ofstream(kzsys::to_native(kz.dataFilePath), std::ios::binary | std::ios::trunc) << c.bytes;
     EXPECT_EQ(kz.ReadDataFile(), 0) << c.what;
     EXPECT_TRUE(kz.otherOptions == before.otherOptions && kz.levels == before.levels &&
-                kz.sections == before.sections)
+                kz.sections == before.sections && kz.warningLevel == before.warningLevel)
         << c.what;
     EXPECT_EQ(boxes_.seen, (std::vector<std::string>{"16 0 Compiler data file is damaged!"})) << c.what;
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kzsettings/ini.h"
 #include "kztest/tool_run.h"
 #include "probe_output.h"
 
@@ -369,22 +370,22 @@ TEST_F(FrameProbe, TreeDragsScrollAtTheEdgesAndDropOnlyWhenReleased) {
 }
 
 TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
-  auto r = probe("frame\ndoc listen CCallTreeDoc\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\n"
+  auto r = probe("frame\ndoc listen CGraphTDoc\ndoc open CGraphTDoc t1\ndoc open CGraphTDoc t2\n"
                  "command 32913\ncommand 32913\ndocs\n"
-                 "doc update CCallTreeDoc t1 7\ndoc closeothers CCallTreeDoc\ndocs\n"
-                 "doc close CCallTreeDoc\ndocs\nviews\n");
+                 "doc update CGraphTDoc t1 7\ndoc closeothers CGraphTDoc\ndocs\n"
+                 "doc close CGraphTDoc\ndocs\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out;
   // The global variable report is a window of its own now, refused without
   // an analysis (2085); no placeholder stands beside the template's own
   // documents.
   EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2085\tThe analysis holds no global variable.", "handled"}));
   EXPECT_EQ(after(r.out, "docs"),
-            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
+            (std::vector<std::string>{"document CGraphTDoc\tt1\tviews=1", "document CGraphTDoc\tt2\tviews=1"}));
   // An update reaches the document's own views only.
-  EXPECT_EQ(after(r.out, "doc update CCallTreeDoc t1 7"), one("update t1 hint=7"));
+  EXPECT_EQ(after(r.out, "doc update CGraphTDoc t1 7"), one("update t1 hint=7"));
   // Closing all but one template keeps its documents; closing it empties it.
   EXPECT_EQ(after(r.out, "docs", 1),
-            (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
+            (std::vector<std::string>{"document CGraphTDoc\tt1\tviews=1", "document CGraphTDoc\tt2\tviews=1"}));
   EXPECT_TRUE(after(r.out, "docs", 2).empty()) << r.out;
   EXPECT_TRUE(after(r.out, "views").empty()) << r.out;
 }
@@ -441,7 +442,7 @@ TEST_F(FrameProbe, CallGraphWithoutDatabasesAnalysesThenOpens) {
   ASSERT_FALSE(asked.empty()) << r.out;
   EXPECT_NE(asked[0].find("not been analysed yet"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("a.c\\x0D\\x0Ab.cpp"), std::string::npos) << asked[0];
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
   for (const std::string& l : after(r.out, "jobs"))  // both databases are current now
     EXPECT_EQ(l.rfind("job\t", 0), std::string::npos) << l;
   EXPECT_TRUE(fs::exists(dir_ / "p/a.q") && fs::exists(dir_ / "p/b.q")) << r.out;
@@ -486,7 +487,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
   // The view asks for the analysis, which runs the dependency pass; x.h joins.
   auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
   const std::vector<std::string> jobs = after(r.out, "jobs");
   EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
   EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
@@ -504,7 +505,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
   EXPECT_TRUE(holds(asked, "a.c C:\\p\\a.q")) << r.out;
   EXPECT_FALSE(holds(asked, "b.cpp")) << r.out;
   // No goes on: each database knows its includes, so the view opens.
-  EXPECT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
+  EXPECT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
   // The include goes: the dependency pass (33018, no view) lets x.h leave.
   std::ofstream(dir_ / "p/a.c") << "int a;\n";
   r = run("command 33018\nwait\nviews\nproject show\n");
@@ -517,7 +518,7 @@ TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGo
 TEST_F(DependencyProbe, ADamagedDatabaseRefusesTheLoadAndOpensNoView) {
   auto r = run("answer 6 0\ncommand 33026\nwait\nviews\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(after(r.out, "views"), one("doc\tCCallGraphDoc\tGraph Flow\tactive"));
+  ASSERT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
   // a.q: its first record's length runs past the data.
   std::string damaged("\x08\0\0\0#C  \xF0\xFF\xFF\x7F#mac", 16);
   damaged += std::string(32, '\0');
@@ -839,6 +840,19 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
   EXPECT_EQ(after(r2.out, "command 32843").front(), "dialog 709 answered");
   EXPECT_EQ(after(r2.out, "title"), one("title\tC/C++ Analyzer - [other.anp]"));
   EXPECT_TRUE(fs::is_directory(dir_ / "np"));
+  // The new project's option files get their texts and, but for ANSI, the
+  // family's default values go into the project file.
+  const kzsettings::IniFile anp((dir_ / "np/other.anp").string());
+  struct Value {
+    const char *section, *key, *value;
+  } values[] = {{"Options\\OptCommon604", "Chip", "KZ"},
+                {"Options\\OptCommon604", "CpuType", "QC44011"},
+                {"Options\\CompOptCcdrive", "OutputSecNameIO", "IO"},
+                {"Options\\CompOptCcdrive", "OutputSecTypeINIT", "2"},
+                {"Options\\CompOptCcdrive\\OptLevP", "OptInlineAllFunc", "1"},
+                {"Options\\CompOptQcc733\\OutMemCompact", "OutputSecNameCODE", "CODE"}};
+  for (const Value& v : values) EXPECT_EQ(anp.read_string(v.section, v.key, "-"), v.value) << v.section << " " << v.key;
+  EXPECT_EQ(kztest::read_file(dir_ / "np/AnaviewAnsi32Cmp.opt"), "-Xc ");
 }
 
 TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
@@ -1026,14 +1040,22 @@ TEST_F(PaneProbe, RemovingMembers) {
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere/b.q"));
 }
 
-TEST_F(PaneProbe, ContextMenuFlags) {
+// The selection flags follow every change of the selected entry, by
+// menu or by a plain click: the root's mark goes with the next selection,
+// so that Properties then shows the header chosen, not the project file.
+TEST_F(PaneProbe, SelectionFlags) {
   auto r = probe(opened() + "rowclick project 0 right\nflags\nrowclick project 1 right\nflags\n"
-                 "rowclick project 2 right\nflags\nanswer 7 2214\n");
+                 "rowclick project 2 right\nflags\nrowclick project 0 right\nrowclick project 6\nflags\n"
+                 "dialog cancel\ncommand 32803\nanswer 7 2214\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "rowclick project 0 right"), one("menu 32986 32987 32994 32803"));
   EXPECT_EQ(after(r.out, "flags"), one("flags item=1 file=0 root=1"));
-  EXPECT_EQ(after(r.out, "flags", 1), one("flags item=1 file=0 root=1"));
-  EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=1"));
+  EXPECT_EQ(after(r.out, "flags", 1), one("flags item=1 file=0 root=0"));
+  EXPECT_EQ(after(r.out, "flags", 2), one("flags item=1 file=1 root=0"));
+  EXPECT_EQ(after(r.out, "flags", 3), one("flags item=1 file=1 root=0"));
+  const auto properties = after(r.out, "command 32803");
+  ASSERT_FALSE(properties.empty()) << r.out;
+  EXPECT_EQ(properties.front(), "dialog 722 Properties of x.h") << r.out;
 }
 
 

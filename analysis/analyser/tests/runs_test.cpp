@@ -78,7 +78,6 @@ TEST_F(RunProbe, AnalysisCommandLinesDatabasesAndEcho) {
                                       "-DA=1",
                                       "-D__COMPILER_CCDRIVE__",
                                       "-D__CPU_QC44027__",
-                                      "-D__CPU_KZ__",
                                       "-nopredefcpu",
                                       "--c",
                                       d("/p/a.c")};

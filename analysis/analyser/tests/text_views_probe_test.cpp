@@ -138,7 +138,7 @@ TEST_F(TextViewsProbe, ReportSingletonsAndPrinting) {
   EXPECT_EQ(after(r.out, "view report global"), (Lines{"box\tinfo\t2085\tThe analysis holds no global variable."}));
   // The inline check once, the summary once per function.
   EXPECT_EQ(after(r.out, "views"),
-            (Lines{"doc\tCInlineCheckDoc\tInline check", "doc\tCSummaryDoc\tFunction summary: beta",
+            (Lines{"doc\tCChkInlineDoc\tInline check", "doc\tCSummaryDoc\tFunction summary: beta",
                    "doc\tCSummaryDoc\tFunction summary: alpha\tactive"}));
   // alpha's 22 lines of 13 per page (260 / 20): 22 / 10 + 1 pages announced.
   EXPECT_EQ(after(r.out, "print print.txt 4800 260 10 20 600"), (Lines{"printed 3"}));
@@ -397,7 +397,7 @@ TEST_F(TextViewsProbe, CallTreeExternalsArgumentCheckSaveAndPrint) {
       "model load out C:\\src\\six.c\nframe\nview tree\ncommand 32912\nrows calltree\nupdate 32912\n"
       "answer second gamma\nrowclick calltree 4 right\ncommand 33012\nviews\n"
       "answer second printf\nrowclick calltree 1 right\ncommand 33012\n"
-      "activate CCallTreeDoc\nanswer file " + (dir_ / "tree.txt").string() + "\ncommand 33030\nprint tprint.txt\n"
+      "activate CGraphTDoc\nanswer file " + (dir_ / "tree.txt").string() + "\ncommand 33030\nprint tprint.txt\n"
       "answer file " + (dir_ / "no/such/tree.txt").string() + "\ncommand 33030\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
@@ -437,12 +437,12 @@ TEST_F(TextViewsProbe, FrameMenusOpenTheWindows) {
                          "command 33049\ncommand 32927\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
-  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCCallTreeDoc\tCall tree\tactive"}));
+  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCGraphTDoc\tCall tree\tactive"}));
   EXPECT_EQ(after(r.out, "command 32913"),
             (Lines{"box\tinfo\t2085\tThe analysis holds no global variable.", "handled"}));
   // Each check once; the second inline check activates the first.
   EXPECT_EQ(after(r.out, "views", 1),
-            (Lines{"doc\tCCallTreeDoc\tCall tree", "doc\tCInlineCheckDoc\tInline check\tactive",
+            (Lines{"doc\tCGraphTDoc\tCall tree", "doc\tCChkInlineDoc\tInline check\tactive",
                    "doc\tCConstCheckDoc\tConst check", "doc\tCStaticCheckDoc\tStatic check"}));
 }
 
@@ -471,13 +471,13 @@ TEST_F(TextViewsProbe, TheInlineCheckFollowsANewInlineSizeLimit) {
 // last analysis window it closes every window and frees the analysis.
 TEST_F(TextViewsProbe, ClosingTheCallTreeClosesItsReports) {
   const std::string reports = "view tree\nview report inline\nview report static\n";
-  auto r = probe("model load out C:\\src\\six.c\nframe\n" + reports + "view graph\nactivate CCallTreeDoc\ncloseview\nviews\n" +
-                 "viewflags\nactivate CCallGraphDoc\ncloseview\n" + reports + "activate CCallTreeDoc\ncloseview\nviews\nviewflags\n");
+  auto r = probe("model load out C:\\src\\six.c\nframe\n" + reports + "view graph\nactivate CGraphTDoc\ncloseview\nviews\n" +
+                 "viewflags\nactivate CAnaDoc\ncloseview\n" + reports + "activate CGraphTDoc\ncloseview\nviews\nviewflags\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
   Lines left = after(r.out, "views");
   for (std::string& l : left) l = l.substr(0, l.find('\t', 4));
-  EXPECT_EQ(left, (Lines{"doc\tCInlineCheckDoc", "doc\tCStaticCheckDoc", "doc\tCCallGraphDoc"})) << r.out;
+  EXPECT_EQ(left, (Lines{"doc\tCChkInlineDoc", "doc\tCStaticCheckDoc", "doc\tCAnaDoc"})) << r.out;
   EXPECT_EQ(after(r.out, "viewflags").at(0), "viewflags graph=1 tree=0 hier=0 friend=0 databases=1 globals=0");
   EXPECT_TRUE(after(r.out, "views", 1).empty()) << r.out;
   EXPECT_EQ(after(r.out, "viewflags", 1).at(0), "viewflags graph=0 tree=0 hier=0 friend=0 databases=0 globals=0");
@@ -531,11 +531,11 @@ TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
       "model load out C:\\src\\six.c\nframe\nview graph\nstate selected=main\ncommand 32892\nviews\nlogic\n"
       "logicpress 29 3\ndialog text 825 ; ok\ncommand 32889\nlogic 3 3\nupdate 32924\ncommand 32924\nlogic 3 3\n"
       "logicpress 1 1\ndialog text 825 ; ok\ncommand 32889\n"
-      "logicrec rec.txt\nprint lprint.txt\ncommand 32918\nlogic\nactivate CCallGraphDoc\nstate selected=alpha\n"
+      "logicrec rec.txt\nprint lprint.txt\ncommand 32918\nlogic\nactivate CAnaDoc\nstate selected=alpha\n"
       "command 32892\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
-  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
+  EXPECT_EQ(after(r.out, "views"), (Lines{"doc\tCAnaDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
   // Opened at main's definition, drawn bold.
   EXPECT_EQ(after(r.out, "logic"),
             (Lines{"logic rows=7 width=20 shift=0 top=0 left=0 groups=0",
@@ -565,7 +565,7 @@ TEST_F(TextViewsProbe, LogicChartFromTheGraphSearchedAndSwitched) {
   // Without the plain statements the rows close up.
   EXPECT_EQ(after(r.out, "logic", 1).at(0), "logic rows=5 width=14 shift=0 top=0 left=0 groups=0");
   // Another function of the same database re-targets the open chart.
-  EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCCallGraphDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
+  EXPECT_EQ(after(r.out, "views", 1), (Lines{"doc\tCAnaDoc\tGraph Flow", "doc\tCLogicDoc\tLogic chart  [six.c]\tactive"}));
 }
 
 // A C++ database: its chart's logic database is made on a worker by the

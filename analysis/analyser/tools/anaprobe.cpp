@@ -2469,7 +2469,7 @@ struct Probe {
       views->state.show_external = show_external;
       QWidget* v = nullptr;
       if (w[0] == "tree" && w.size() == 1) {
-        v = views->Open("CCallTreeDoc");
+        v = views->Open("CGraphTDoc");
       } else if (w[0] == "report" && w.size() == 2) {
         static const std::map<std::string, ReportKind> kinds = {
             {"argcheck", ReportKind::kArgumentCheck}, {"arggraph", ReportKind::kArgumentGraph},
@@ -2740,7 +2740,7 @@ struct Probe {
     if (!views) make_views();
     if (verb == "view" && w.size() == 1 && (w[0] == "graph" || w[0] == "list")) {
       views->state.show_external = show_external;
-      QWidget* v = views->Open(w[0] == "graph" ? "CCallGraphDoc" : "CFunctionListDoc");
+      QWidget* v = views->Open(w[0] == "graph" ? "CAnaDoc" : "CFunctionListDoc");
       if (v)
         if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->showMaximized();
       QApplication::processEvents();

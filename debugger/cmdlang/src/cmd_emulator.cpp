@@ -344,8 +344,9 @@ int subFrame(int mode, const std::string& value) {
   if (buffer.empty()) return 0;
   uint32_t count = uint32_t(buffer.size());
   buffer.resize(kFrameCapacity);
-  if (PQ(PqdiCommFrame)(buffer.data(), &count, kFrameCapacity) != 0) return 0;
-  if (count > kFrameCapacity) count = kFrameCapacity;
+  // A reply cut to the capacity is shown as far as it was copied.
+  const int r = PQ(PqdiCommFrame)(buffer.data(), &count, kFrameCapacity);
+  if (r != 0 && r != PQDI_FRAME_CUT) return 0;
   std::string line;
   uint32_t inLine = 0, limit = 129;
   char t[8];

@@ -482,8 +482,12 @@ int CmdWndWriteLine(const std::string& text, CmdWndLineKind kind) {
 int CmdWndCommandFileLine(const std::string& text) {
   DebCoreUi& ui = CoreUi();
   if (!ui.hasMainWindow()) return 0;
-  CmdWndEndOpenLine();
-  g_lineOpen = false;
+  // An output line left open (PRINTF without a line feed) goes on after a
+  // command file line that is not shown (the command window's echo off).
+  if (ui.commandFileLineShown()) {
+    CmdWndEndOpenLine();
+    g_lineOpen = false;
+  }
   return ui.commandFileLine(text);
 }
 

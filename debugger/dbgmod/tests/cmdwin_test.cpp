@@ -357,6 +357,8 @@ TEST(DdeInHost, ClientLinesRunInTheCommandWindowAndTheirLinesComeBack) {
   std::string batch;
   for (int i = 0; i < 30; ++i) batch += "SHOW REGISTER R" + std::to_string(i % 16) + "\n";
   std::ofstream(dir / "thirty.prc") << batch;
+  // PRINTF adds no line feed: the two writes come as one line.
+  std::ofstream(dir / "two.prc") << "PRINTF \"abc\"\nPRINTF \"def\\n\"\n";
   std::ofstream(dir / "debug.probe") << "debug sup " + (dir / "sim.sup").string() +
                                             "\ncmdwin LOAD loop.abs\ncmdwin\nipcserver\nipcwait 600000 " +
                                             (dir / "done").string() + "\ncmdwin\n";
@@ -418,7 +420,7 @@ TEST(DdeInHost, ClientLinesRunInTheCommandWindowAndTheirLinesComeBack) {
     }
   } ending{probe, reader};
 
-  const auto client = RunIn({kztest::tool_path("ddeclient"), "SHOW REGISTER PC", "BATCH thirty.prc"}, dir);
+  const auto client = RunIn({kztest::tool_path("ddeclient"), "SHOW REGISTER PC", "BATCH thirty.prc", "BATCH two.prc"}, dir);
   EXPECT_EQ(client.status, 0) << client.err;
   EXPECT_EQ(client.err, "");
   // A second client: its own loops; the notice on WARN at the shell's exit.
@@ -452,7 +454,8 @@ TEST(DdeInHost, ClientLinesRunInTheCommandWindowAndTheirLinesComeBack) {
   std::istringstream lines(client.out);
   std::vector<std::string> got;
   for (std::string l; std::getline(lines, l);) got.push_back(l);
-  ASSERT_GE(got.size(), 31u) << client.out;
+  ASSERT_GE(got.size(), 32u) << client.out;
+  EXPECT_EQ(got.back(), "abcdef") << client.out;
   EXPECT_TRUE(kztest::regex_contains(got[0], "PC")) << got[0];
   EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& l) { return kztest::regex_contains(l, "^ ?R[0-9]+ +="); }), 30) << client.out;
 }

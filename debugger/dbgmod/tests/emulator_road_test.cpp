@@ -148,6 +148,45 @@ TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
       << r.out;
 }
 
+// The break sheet's emulator page on the real back-end: a hardware break
+// set on the code page reaches the emulator as its break request ('P' with
+// the address and the hardware kind) and is what SHOW BREAK lists.
+TEST(EmulatorRoad, BreakSheetHardwareBreakReachesTheEmulator) {
+  EmulatorRoad e("emu-brk-hard", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3934 0; type 3932 H'1000; click 3937; brkrows 3942; ok\nbrk open 35562\n"
+                       "cmdwin \"SHOW BREAK\"\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("rows 3942 1\nrow 0 \"enable\" \"00001000\""), std::string::npos) << r.out;
+  std::vector<std::string> sets;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("50 00 00 00 10 00 ", 0) == 0) sets.push_back(payload);
+  }
+  ASSERT_FALSE(sets.empty()) << r.out;
+  for (const std::string& p : sets) EXPECT_EQ(p.substr(0, 21), "50 00 00 00 10 00 00 ") << p;  // kind 0: hardware
+  EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"").find("00001000"), std::string::npos) << r.out;
+}
+
+// The environment sheet's emulation page on the real back-end: each run
+// mode accepted is what the emulator is told next (the 0x60 request's run
+// mode: mode 1 internal 0, mode 0 internal 1).
+TEST(EmulatorRoad, EnvironmentRunModeReachesTheEmulator) {
+  EmulatorRoad e("emu-env-mode", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog brkstate 3782; check 3782 1; ok\nenv open 35716\n"
+                       "debdialog check 3781 1; ok\nenv open 35716\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> modes;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("60 00 ", 0) == 0) modes.push_back(payload);
+  }
+  ASSERT_GE(modes.size(), 2u) << r.out;
+  EXPECT_EQ(modes[modes.size() - 2], "60 00 00 10") << r.out;
+  EXPECT_EQ(modes.back(), "60 00 00 11") << r.out;
+}
+
 // The extended event function with the external trace: the trace sheet's
 // triggers and range, the sequence sheet's levels and the performance
 // sheet's area, each accepted, are what SHOW TRACETRIGGER, SHOW

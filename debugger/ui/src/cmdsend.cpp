@@ -177,6 +177,11 @@ void DebCmdWndUi::echoLine(const std::string& text) {
   if (hasMainWindow()) sendOnUi(16, text);
 }
 
+bool DebCmdWndUi::commandFileLineShown() {
+  CDebCore* c = GetDebCore();
+  return c && c->debSetting.commandEcho != 0;
+}
+
 int DebCmdWndUi::commandFileLine(const std::string& text) {
   if (!hasMainWindow()) return 0;
   sendOnUi(16, text);

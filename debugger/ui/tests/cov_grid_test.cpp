@@ -70,10 +70,19 @@ TEST(CovGrid, ScrollMapsTheWholeAddressSpace) {
   g.topAddress = 0;
   ASSERT_TRUE(g.VScroll(kSbThumbPosition, 16384));
   EXPECT_EQ(g.topAddress, uint32_t(k4G - uint64_t(step) * 9));
-  // Any other position is 2^18 addresses a step, down to a whole line.
-  ASSERT_TRUE(g.VScroll(kSbThumbPosition, 3));
-  EXPECT_EQ(g.topAddress, (3u << 18) / step * step);
-  EXPECT_NE(g.topAddress, 0u);
+  // Any other position p: (p / step) x step x 2^18, and the thumb then
+  // stands at top >> 18.
+  struct Thumb { int columns; int32_t pos; uint32_t top; int32_t after; } thumbs[] = {
+      {64, 4096, 0x3C000000, 3840}, {64, 767, 0, 0}, {64, 768, 0x0C000000, 768},
+      {80, 3, 0, 0}, {80, 5000, 0x40000000, 4096}, {80, 16383, 0xF0000000, 15360}};
+  for (const Thumb& t : thumbs) {
+    CovGrid h(&src);
+    h.Relayout(t.columns, 10);
+    h.topAddress = 0x1000;
+    ASSERT_TRUE(h.VScroll(kSbThumbPosition, t.pos));
+    EXPECT_EQ(h.topAddress, t.top) << t.columns << " " << t.pos << " step " << h.Step();
+    EXPECT_EQ(h.ScrollPos(), t.after) << t.columns << " " << t.pos;
+  }
   // Bottom: one data line, the rows below empty.
   ASSERT_TRUE(g.VScroll(kSbBottom, 0));
   EXPECT_EQ(g.topAddress, uint32_t(k4G - step));

@@ -23,6 +23,7 @@
 namespace kzbld {
 
 const char kProfileRoot[] = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
+const char kApplicationKey[] = "Software\\Korvane\\Veltrix\\60";
 
 const char* const kToolListSections[13] = {
     "Manager\\Tool",
@@ -254,13 +255,13 @@ void InitializeSettings(kzsettings::Profile& p) {
 
 std::string GetRegistryToolRoot(kzsettings::Registry& r) {
   kzsettings::Value v;
-  if (r.get(kzsettings::Root::current_user, kProfileRoot, "Kvtool", v) != kzsettings::Status::ok) return {};
+  if (r.get(kzsettings::Root::current_user, kApplicationKey, "Kvtool", v) != kzsettings::Status::ok) return {};
   return v.type == kzsettings::ValueType::sz || v.type == kzsettings::ValueType::expand_sz ? v.data : std::string();
 }
 
 uint32_t GetAssemblerVersion(kzsettings::Registry& r) {
   kzsettings::Value v;
-  if (r.get(kzsettings::Root::current_user, std::string(kProfileRoot) + "\\objasm604\\INSTALL", "VERSION", v) !=
+  if (r.get(kzsettings::Root::current_user, std::string(kApplicationKey) + "\\objasm604\\INSTALL", "VERSION", v) !=
       kzsettings::Status::ok)
     return 0;
   unsigned a = 0, b = 0, c = 0;

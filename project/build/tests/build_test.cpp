@@ -1451,7 +1451,12 @@ TEST(Setup, IsSetupForChipAndConvertOldSetup) {
 TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
   kzprj::test::TempDir dir;
   kzsettings::Registry reg(dir.file("registry"));
-  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  const std::string key = std::string(kApplicationKey) + "\\objasm604\\INSTALL";
+  EXPECT_EQ(GetAssemblerVersion(reg), 0u);
+  // Under the profile the value is not the installed assembler's.
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, std::string(kProfileRoot) + "\\objasm604\\INSTALL", "VERSION",
+                    kzsettings::Value::sz("V60L07R00")),
+            kzsettings::Status::ok);
   EXPECT_EQ(GetAssemblerVersion(reg), 0u);
   struct Case {
     const char* text;
@@ -1462,6 +1467,25 @@ TEST(Settings, GetAssemblerVersionPacksTheInstalledVersion) {
     ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "VERSION", kzsettings::Value::sz(c.text)),
               kzsettings::Status::ok);
     EXPECT_EQ(GetAssemblerVersion(reg), c.packed) << c.text;
+  }
+}
+
+// The tool root of the registry is the application key's "Kvtool"; the
+// profile's is no tool root.
+TEST(Settings, RegistryToolRootIsTheApplicationKeys) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* root;
+  } cases[] = {{kApplicationKey, "/opt/kv", "/opt/kv"}, {kProfileRoot, "/opt/kv", ""}, {nullptr, nullptr, ""}};
+  for (const Case& c : cases) {
+    kzprj::test::TempDir dir;
+    kzsettings::Registry reg(dir.file("registry"));
+    if (c.key) {
+      ASSERT_EQ(reg.set(kzsettings::Root::current_user, c.key, "Kvtool", kzsettings::Value::sz(c.value)),
+                kzsettings::Status::ok);
+    }
+    EXPECT_EQ(GetRegistryToolRoot(reg), c.root) << (c.key ? c.key : "none");
   }
 }
 
@@ -1604,7 +1628,7 @@ TEST(Settings, IniWritersAndTheRoRaFlag) {
 
   kzsettings::Registry reg(dir.file("registry"));
   kzsettings::Profile prof(reg, kProfileRoot);
-  const std::string key = std::string(kProfileRoot) + "\\objasm604\\INSTALL";
+  const std::string key = std::string(kApplicationKey) + "\\objasm604\\INSTALL";
   struct Case {
     const char* version;  // nullptr: absent
     int stored;           // -1: absent

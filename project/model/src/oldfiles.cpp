@@ -423,6 +423,9 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
     if (!selected) return 0;
   }
   if (!CopyCustomizeBuildFromSettings(project)) ManMessageBox(msg::kOutOfMemory, "", "", 0, 0);
+  // Every option set is new: all are stamped, the debugger's too, so that
+  // the data file written below is one the reader takes as it is.
+  c->SetOptionUpdateTime(0, 6, nullptr);
   WriteConfigOptionFiles(project, c);
   c->ShowConfigInProjectWindow();
   pf().ProfileClose();

@@ -323,6 +323,7 @@ void CPrjFilePath::SetFilePath(const std::string& file_path) {
 ProjectContext::~ProjectContext() = default;
 std::string ProjectContext::GetOptionDataFileText() const { return ""; }
 void ProjectContext::SetOptionDataChanged() {}
+bool ProjectContext::OptionFilesBlocked() const { return false; }
 void ProjectContext::NotifyManagerInfo(int, CPrjConfig*) {}
 CPrjMemberTable* ProjectContext::GetMemberTable() const { return nullptr; }
 CPrjMemberStore* ProjectContext::GetMemberStore() const { return nullptr; }

@@ -466,7 +466,9 @@ int read_project_file(CPrjProject* project, const std::string& path_in);
 
 int ReadProjectFile(CPrjProject* project, const std::string& path_in) {
   if (!project) return 0;
+  project->readingFile = 1;
   const int read = read_project_file(project, path_in);
+  project->readingFile = 0;
   if (ProjectTree* t = GetProjectTree(); t && project->GetProjectTreeItem())
     t->AttachProjectNode(project->GetProjectTreeItem());
   return read;

@@ -280,6 +280,8 @@ bool RefuseOptionFileLink(ProjectContext* project, const std::string& name) {
 // tests by path decide first. 0 refused, else WriteOptionFile's result.
 int WriteProjectOptionFile(ProjectContext* project, kzopt::CTolOpt* obj, const std::string& name,
                            const std::string& text, bool retry) {
+  // Nothing is written while a project that may not write them is read.
+  if (project && project->OptionFilesBlocked()) return 0;
   int r = kzopt::CTolOpt::kWriteByPath;
   if (project) {
     const std::string folder = project->GetProjectDirText();

@@ -369,13 +369,15 @@ int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
   for (int i = 0; i < count; ++i) {
     std::string v;
     if (!read_value(f, file, "PrjFile", "FILE-" + std::to_string(i), v, 1)) return 0;
-    // A second entry for a file already held is dropped; an entry that is
-    // not loaded stays in its place.
+    // A second project of a file name already held is not loaded (the
+    // workspace names sub-projects by file name): said, and its entry kept
+    // in its place for the next save, as is an entry that is not loaded.
     bool twice = FindProjectByFileName(v) != nullptr;
     for (const FileEntry& e : entries_)
       if (!e.project && kzopt::EqualNoCase(name_ext(e.text), name_ext(v))) twice = true;
     if (twice) {
-      loadChanged = 1;
+      ManMessageBox(msg::kProjectNameInWorkspace, "", "", 0, 0);
+      entries_.push_back({nullptr, v});
       continue;
     }
     CPrjFilePath fp(v, GetWorkspaceDirText(), 0, nullptr);

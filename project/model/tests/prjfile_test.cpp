@@ -216,7 +216,8 @@ TEST_F(PrjFileTest, WorkspaceFileOfThreeProjects) {
   r = script("ws-open $D/w/w.wsp\nworkspace\n");
   EXPECT_TRUE(r.has("debstate 0 0 0")) << r.out;
 
-  // Entries not loaded stay in their places; a second one for a file goes.
+  // Entries not loaded stay in their places, a second one of a file name
+  // too (said with 8067).
   test::write(file("w/w.wsp"), replaced(wsp, "Count=3\r\nFILE-0=a.prj\r\nFILE-1=b\\b.prj\r\nFILE-2=c\\c.prj\r\n",
                                         "Count=5\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=A.prj\r\n"
                                         "FILE-3=b\\b.prj\r\nFILE-4=c\\c.prj\r\n"));
@@ -224,9 +225,11 @@ TEST_F(PrjFileTest, WorkspaceFileOfThreeProjects) {
   EXPECT_TRUE(r.contains("message 8057 ok E4138W: ﾌｧｲﾙが見つかりません。\\r" + kzsys::from_native(file("w/gone/m.prj"))))
       << r.out;
   EXPECT_TRUE(r.contains("message 8100 ok"));
+  EXPECT_TRUE(r.contains("message 8067 ok E4203W"));
   EXPECT_TRUE(r.has("workspace w.wsp dir " + kzsys::from_native(file("w")) + "\\ modified 1 projects-modified 0"));
   EXPECT_NE(test::read(file("w/w.wsp"))
-                .find("Count=4\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=b\\b.prj\r\nFILE-3=c\\c.prj\r\n"),
+                .find("Count=5\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=A.prj\r\nFILE-3=b\\b.prj\r\n"
+                      "FILE-4=c\\c.prj\r\n"),
             std::string::npos)
       << test::read(file("w/w.wsp"));
 
@@ -514,6 +517,13 @@ TEST_F(PrjFileTest, EarliestLayoutIsConverted) {
   EXPECT_TRUE(r.has("project old.prj type 1 mode 2 modified 0 active"));
   EXPECT_NE(test::read(file("old/old.prj")).find("PRJVer=1"), std::string::npos);
   EXPECT_TRUE(fs::exists(file("old/old.dat")));
+  // The converted project opens again with its options: its data file is
+  // one the reader takes.
+  r = script("ws-open $D/old/old.prj\noptdata 0 a.c\nworkspace\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.contains("message 8026")) << r.out;
+  EXPECT_TRUE(r.has("text CC -cc line1 -more \\r\\n")) << r.out;
+  EXPECT_TRUE(r.has("project old.prj type 1 mode 2 modified 0 active")) << r.out;
 
   // Another family's chip: refused before any question; a cancelled sheet.
   fs::create_directories(file("other"));
@@ -665,28 +675,39 @@ class ReadOnlyHost : public ModelHost {
   int can_save_file(const std::string& path) override { return path == locked ? 1 : 0; }
 };
 
+// Also when its option data file is missing: the defaults it then takes
+// (the linker's among them) are not written either.
 TEST_F(PrjFileDirect, ReadOnlyProjectWritesNoOptionFiles) {
-  test::RecordingUi ui;
-  test::TempDir d;
-  ReadOnlyHost host;
-  kzopt::Host* previous = kzopt::set_host(&host);
-  {
-    CPrjModel model;
-    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
-    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
-    ASSERT_EQ(model.CloseWorkspace(), 1);
+  struct Case {
+    bool datMissing;
+    std::vector<std::string> codes;
+  } cases[] = {{false, {"I0203W"}}, {true, {"I0203W", "E4023W"}}};
+  for (const Case& c : cases) {
+    test::RecordingUi ui;
+    test::TempDir d;
+    ReadOnlyHost host;
+    kzopt::Host* previous = kzopt::set_host(&host);
+    {
+      CPrjModel model;
+      ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+      ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    std::filesystem::remove_all(d.file("Debug/OPT"));
+    std::filesystem::create_directories(d.file("Debug/OPT"));
+    if (c.datMissing) {
+      ASSERT_TRUE(std::filesystem::remove(d.file("x.dat")));
+    }
+    host.locked = kzsys::from_native(d.file("x.prj"));
+    ui.boxes.clear();
+    {
+      CPrjModel model;
+      ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+      EXPECT_EQ(ui.codes(), c.codes) << c.datMissing;
+      EXPECT_TRUE(std::filesystem::is_empty(d.file("Debug/OPT"))) << c.datMissing;
+    }
+    kzopt::set_host(previous);
   }
-  std::filesystem::remove_all(d.file("Debug/OPT"));
-  std::filesystem::create_directories(d.file("Debug/OPT"));
-  host.locked = kzsys::from_native(d.file("x.prj"));
-  ui.boxes.clear();
-  {
-    CPrjModel model;
-    ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
-    EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0203W"});
-    EXPECT_TRUE(std::filesystem::is_empty(d.file("Debug/OPT")));
-  }
-  kzopt::set_host(previous);
 }
 
 TEST_F(PrjFileDirect, ReadProjectGivesItsWindowNodes) {
@@ -775,6 +796,35 @@ TEST_F(PrjFileDirect, RelativeWorkspaceNameOpensInTheCurrentFolder) {
   std::error_code ec;
   std::filesystem::remove_all("/" + rel, ec);
   EXPECT_EQ(test::read(d.file(rel + "/w.wsp")), before);
+}
+
+// A workspace that lists two projects of one file name loads the first and
+// says so for the second (E4203W); the second's entry is written back in
+// its place by the next save.
+TEST_F(PrjFileDirect, SecondProjectOfOneFileNameIsSaidAndKept) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file("b"), "b", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  std::filesystem::copy(d.file("b"), d.file("e"), std::filesystem::copy_options::recursive);
+  const std::string one = "Count=1\r\nFILE-0=b\\b.prj\r\n", two = "Count=2\r\nFILE-0=b\\b.prj\r\nFILE-1=e\\b.prj\r\n";
+  std::string wsp = test::read(d.file("w.wsp"));
+  ASSERT_NE(wsp.find(one), std::string::npos) << wsp;
+  test::write(d.file("w.wsp"), wsp.replace(wsp.find(one), one.size(), two));
+  ui.boxes.clear();
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"E4203W"});
+  CPrjWorkspace* w = model.GetWorkspace();
+  ASSERT_EQ(w->GetProjectCount(), 1);
+  EXPECT_EQ(w->GetProjectAt(0)->GetProjectFilePath(), d.win() + "b\\b.prj");
+  ASSERT_EQ(w->WriteWorkspaceFile(d.file("w.wsp")), 1);
+  EXPECT_NE(test::read(d.file("w.wsp")).find(two), std::string::npos) << test::read(d.file("w.wsp"));
 }
 
 // A workspace whose projects did not all load (a missing file, a project

@@ -963,6 +963,10 @@ void CManGuiCustomizeBuild::show_macro_menu(CManArrowButton* arrow, QWidget* fie
     const QVariant from = e->property("keptSelectionStart"), length = e->property("keptSelectionLength");
     if (from.isValid() && from.toInt() <= e->text().size()) e->setSelection(from.toInt(), length.toInt());
     e->insert(text);
+    // The next insertion goes after this one, whether or not the field
+    // has had the focus since.
+    e->setProperty("keptSelectionStart", e->cursorPosition());
+    e->setProperty("keptSelectionLength", 0);
   }
   else if (auto* p = qobject_cast<QPlainTextEdit*>(field)) p->insertPlainText(text);
 }

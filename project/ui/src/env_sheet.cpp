@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -282,11 +283,12 @@ class CManGuiMsgColor : public kzui::Dialog {
  protected:
   void build() override {
     kzui::set_control_id(this, 5279);
-    setWindowTitle(tr2("ﾒｯｾｰｼﾞの色の設定", "Message Colours"));
-    const QString names[6] = {tr2("中断(&A)", "&Abort"),       tr2("正常終了(&N)", "&Normal end"),
-                              tr2("ﾜｰﾆﾝｸﾞ(&W)", "&Warning"),  tr2("ｴﾗｰ(&E)", "&Error"),
-                              tr2("ﾌｪｰﾀﾙｴﾗｰ(&F)", "&Fatal error"), tr2("起動失敗(&S)", "&Start failure")};
-    auto* grid = new QGridLayout;
+    setWindowTitle(tr2("終了ﾒｯｾｰｼﾞの表示色", "End Message Colours"));
+    const QString names[6] = {tr2("中断(&A):", "&Abort:"),         tr2("正常(&N):", "&Normal end:"),
+                              tr2("警告(&W):", "&Warnings:"),      tr2("ｴﾗｰ(&E):", "&Errors:"),
+                              tr2("致命的ｴﾗｰ(&F):", "&Fatal errors:"), tr2("起動失敗(&S):", "&Start failure:")};
+    auto* group = new QGroupBox(tr2("表示色", "Colours"), this);
+    auto* grid = new QGridLayout(group);
     for (int i = 0; i < 6; ++i) {
       buttons_[i] = new QPushButton(this);
       buttons_[i]->setFixedWidth(60);
@@ -304,7 +306,7 @@ class CManGuiMsgColor : public kzui::Dialog {
       paint(i);
     }
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addWidget(group);
     layout->addLayout(ok_cancel_row(this, tr2("ｷｬﾝｾﾙ", "Cancel")));
   }
   void on_ok() override {

@@ -50,6 +50,13 @@ QFont column_font() {
   return f;
 }
 
+// A chosen path goes into its field whole, even past the field's typing
+// limit: Set's length steps refuse it, it is never cut to fit.
+void PutWhole(QLineEdit* e, const QString& text) {
+  if (text.size() > e->maxLength()) e->setMaxLength(static_cast<int>(text.size()));
+  e->setText(text);
+}
+
 // A text cut to keep of its first characters and "..", when longer than
 // limit (counted in the stored code page's characters).
 std::string cut(const std::string& text, size_t limit, size_t keep) {
@@ -552,25 +559,15 @@ class CManGuiTool : public kzui::Dialog {
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, q);
     if (!res.ok || res.paths.isEmpty()) return;
     const QString path = res.paths.front();
-    // A path the field cannot hold is refused whole, never cut to fit.
-    if (path.size() > program_->maxLength()) {
-      svc::Message(8199, "E4746W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。", "", 0);
-      return;
-    }
-    program_->setText(path);
+    PutWhole(program_, path);
     const int slash = static_cast<int>(path.lastIndexOf('/'));
-    if (title_->text().isEmpty()) title_->setText(path.mid(slash + 1));
-    if (directory_->text().isEmpty() && slash > 0) directory_->setText(path.left(slash));
+    if (title_->text().isEmpty()) PutWhole(title_, path.mid(slash + 1));
+    if (directory_->text().isEmpty() && slash > 0) PutWhole(directory_, path.left(slash));
   }
   void browse_directory() {
     const auto folder =
         kzui::common_dialogs().choose_folder(this, tr2("ﾂｰﾙの設定", "Tool Settings"), directory_->text());
-    if (!folder) return;
-    if (folder->size() > directory_->maxLength()) {
-      svc::Message(8201, "E4748W: 実行ﾃﾞｨﾚｸﾄﾘが長すぎます。", "", 0);
-      return;
-    }
-    directory_->setText(*folder);
+    if (folder) PutWhole(directory_, *folder);
   }
 
   // The checks of Set, in order: 0 a new entry, 1 the entry of the same
@@ -841,26 +838,18 @@ class CManGuiEditor : public kzui::Dialog {
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, q);
     if (!res.ok || res.paths.isEmpty()) return;
     const QString path = res.paths.front();
-    if (path.size() > program_->maxLength()) {
-      svc::Message(8249, "E4796W: ﾌﾟﾛｸﾞﾗﾑ名が長すぎます。", "", 0);
-      return;
-    }
     const int slash = static_cast<int>(path.lastIndexOf('/'));
-    if (title_->text().isEmpty() || title_->text() == standard_) title_->setText(path.mid(slash + 1));
-    program_->setText(path);
-    if (directory_->text().isEmpty() && slash > 0) directory_->setText(path.left(slash));
+    if (title_->text().isEmpty() || title_->text() == standard_) PutWhole(title_, path.mid(slash + 1));
+    PutWhole(program_, path);
+    if (directory_->text().isEmpty() && slash > 0) PutWhole(directory_, path.left(slash));
   }
   void browse_directory() {
     const auto folder =
         kzui::common_dialogs().choose_folder(this, tr2("ｴﾃﾞｨﾀの設定", "Editor Settings"), directory_->text());
     if (!folder) return;
-    if (folder->size() > directory_->maxLength()) {
-      svc::Message(8251, "E4798W: 実行ﾃﾞｨﾚｸﾄﾘが長すぎます。", "", 0);
-      return;
-    }
     if (title_->text() == standard_) title_->clear();
     for (QLineEdit* e : {program_, options_, directory_}) e->setReadOnly(false);
-    directory_->setText(*folder);
+    PutWhole(directory_, *folder);
   }
 
   int validate(const EditorEntry& e, int& same) {

@@ -281,8 +281,8 @@ void CManagerModule::LoadToolDataFile() {
     const std::string path = kzsys::from_native(dir + name);
     for (int t = 0; t < 6; ++t) {
       std::string a, b;
-      // A tool without an entry keeps the adapter's texts.
-      if (kzprj::ReadToolOptionEntry(path, t, 0, a, b) != 0) continue;
+      // A tool the file has no entry for gets two empty texts.
+      if (kzprj::ReadToolOptionEntry(path, t, 0, a, b) != 0) a.clear(), b.clear();
       adapter_->SetDefaultOption(t, a);
       adapter_->SetSecondDefault(t, b);
     }
@@ -579,10 +579,11 @@ kzprj::CPrjFileItem* find_member_resolved(kzprj::CPrjProject* p, const std::stri
 int file_type_of(kzprj::CPrjConfig* c, kzprj::CPrjProject* p, const std::string& text) {
   if (c->FindDependency(text, 1)) return 9;
   if (kzprj::CPrjFileItem* m = find_member(p, text)) return m->GetFileKind();
+  // The configuration's debug setup files (what its "Debug" folder shows).
   const std::string name = file_name_of(text);
-  if (kzprj::CPrjFolder* debug = p->GetDebugFolder())
-    for (kzprj::CPrjFileItem* i : p->GetFolderChildren(debug))
-      if (i && kzopt::EqualNoCase(i->GetItemFileName(), name)) return 15;
+  for (kzprj::ListPos pos = c->GetFirstSupFilePosition(); pos;)
+    if (kzprj::CPrjFileItem* i = c->GetNextSupFile(pos); i && kzopt::EqualNoCase(i->GetItemFileName(), name))
+      return 15;
   return 0;
 }
 

@@ -140,6 +140,14 @@ int SaveActiveProjectAs() {
   });
   if (!ok || a.path.empty()) return 0;
   const std::string path = svc::Stored(a.path);
+  // A project or data file that cannot be written is named before anything
+  // is changed.
+  const std::string dat = kzopt::ChangeFileExtension(path, ".dat");
+  for (const std::string& file : {path, dat})
+    if (!kzopt::CanWriteFile(file)) {
+      svc::Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", file, kzprj::kMbOk);
+      return 0;
+    }
   if (convert && p->GetConfigurationMode() == 1) p->ConvertToMultiConfig();
   const bool older = a.filter_index == 2 && p->GetConfigurationMode() == 1;
   const int r = older ? kzprj::WriteSingleConfigProjectFile(p, path, "") : kzprj::WriteProjectFile(p, path);
@@ -148,7 +156,6 @@ int SaveActiveProjectAs() {
     return 0;
   }
   // Then its data file; a failed one leaves the project modified.
-  const std::string dat = kzopt::ChangeFileExtension(path, ".dat");
   if (!kzprj::WriteOptionDataFile(p, dat, !older)) {
     kzprj::ManMessageBox(kzprj::msg::kDatCannotSave, "", dat, 0, kzprj::kMbOk);
     p->SetProjectModified();

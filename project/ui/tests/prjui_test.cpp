@@ -2,7 +2,8 @@
 // prjmodprobe script whose output must equal NAME.expected. Head lines:
 //   #opt OPTION...          probe options
 //   #file PATH TEXT         a file under $DIR (\n a line end; \L[N] N 'x's)
-//   #reg SUBKEY NAME VALUE  a text under the profile root
+//   #reg SUBKEY NAME VALUE  a text under the profile root (SUBKEY - the root
+//                           itself; .. or ..\KEY the application key above it)
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #env NAME=VALUE         for the probe's environment
 //   #model LINE             a line of a prjmodel script run before the probe
@@ -81,7 +82,9 @@ TEST_P(ProbeScript, MatchesExpected) {
       std::getline(r, value);
       if (!value.empty() && value[0] == ' ') value.erase(0, 1);
       if (value_name == "-") value_name.clear();
-      const std::string full = key == "-" ? root_key : root_key + "\\" + key;
+      const std::string full = key == "-"                 ? root_key
+                               : key.rfind("..", 0) == 0 ? root_key.substr(0, root_key.rfind('\\')) + key.substr(2)
+                                                         : root_key + "\\" + key;
       const kzsettings::Value v = verb == "#reg" ? kzsettings::Value::sz(value)
                                                  : kzsettings::Value::dword(static_cast<uint32_t>(std::stoul(value)));
       ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, v), kzsettings::Status::ok) << line;

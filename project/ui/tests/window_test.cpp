@@ -8,7 +8,8 @@
 //   #mtime PATH SECONDS  a file's last-modified time (the host then runs
 //                    with TZ=UTC, so the times it shows are fixed)
 //   #replace PATH FROM TO  in a file under $DIR once the model has run
-//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE; $DIR and $WDIR put in)
+//   #reg SUBKEY NAME VALUE  a text under the profile root (or SUBKEY|NAME|VALUE; $DIR and $WDIR put in;
+//                   SUBKEY .. is the application key above the root)
 //   #regdword SUBKEY NAME N a number under the profile root
 //   #recent N PATH   entry ProjN of the recent-project list in the profile
 //   #opt OPTION...   ideprobe options
@@ -66,7 +67,8 @@ TEST_P(WindowCase, MatchesItsOutput) {
   kzsettings::Registry reg((dir / "reg").string());
   const std::string root_key = "Software\\Korvane\\Veltrix\\60\\Veltrix604";
   auto set = [&](const std::string& key, const std::string& value_name, const kzsettings::Value& v) {
-    ASSERT_EQ(reg.set(kzsettings::Root::current_user, root_key + "\\" + key, value_name, v), kzsettings::Status::ok);
+    const std::string full = key == ".." ? root_key.substr(0, root_key.rfind('\\')) : root_key + "\\" + key;
+    ASSERT_EQ(reg.set(kzsettings::Root::current_user, full, value_name, v), kzsettings::Status::ok);
   };
   set("AddinDLL\\Common", "PathName", kzsettings::Value::sz(kvtool + "/bin/cmnmod.so"));
   set("AddinDLL\\Manager", "PathName", kzsettings::Value::sz(kvtool + "/bin/prjmod.so"));

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +126,10 @@ class Probe {
       return kOk;
     }
     if (v == "chip") {
-      SetChipValues(ChipValues{arg(1), arg(2), arg(3), arg(4)});
+      // The ICR of interrupt n is at ICRBASE + n.
+      ChipValues c{arg(1), arg(2), arg(3), arg(4)};
+      for (uint32_t n = 0; n < std::min<uint32_t>(c.icrCount, sizeof c.irqIcr); ++n) c.irqIcr[n] = uint8_t(n);
+      SetChipValues(c);
       return kOk;
     }
     if (v == "map") return MapArea(arg(1), arg(2), arg(3));

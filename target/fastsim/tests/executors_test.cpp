@@ -142,9 +142,9 @@ TEST(Families, DirectTransfers) {
        {{0x20000, 0x12340000}}},
       {"DMOVB @R13+,@dir8", {0x1E40}, {{13, 0x20001}}, {{0x20000, 0x00AB0000}, {0x40, 0}}, 1, {{13, 0x20002}},
        {{0x40, 0xAB000000}}},
-      // R15 is lowered before the accesses: a guarded write leaves it 4 lower.
+      // R15 is lowered after the accesses: a guarded write leaves it as it was.
       {"DMOV @dir10,@-R15 guarded write", {0x0B10}, {{15, 0x40000}}, {}, 1,
-       {{kResult, kGuardWrite}, {kStop, 0x3FFFC}, {15, 0x3FFFC}}, {}},
+       {{kResult, kGuardWrite}, {kStop, 0x3FFFC}, {15, 0x40000}}, {}},
   });
 }
 

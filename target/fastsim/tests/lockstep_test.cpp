@@ -970,6 +970,85 @@ TEST_F(Lockstep, DifferencesArePinned) {
   }
 }
 
+// Every instruction that pushes or pops, stopped by a guarded access, leaves
+// SSP, USP and PS as it found them, stepped and in a go slice, so that
+// running on from the stopped instruction moves nothing twice; R15 follows
+// S. LEAVE sets R15 from R14 before its read, which running again repeats.
+// 0x90000 and 0xEFFFC lie on absent pages, 0x3FC is not mapped.
+TEST_F(Lockstep, GuardedStackAccessesKeepTheStackPointers) {
+  constexpr uint32_t kPs = 0x000F0000, kPsUser = 0x000F0020, kRead = 0xD00, kWrite = 0xE00;
+  struct Row {
+    const char* what;
+    uint16_t word;
+    uint32_t ps, ssp, usp, r14, tbr;
+    uint32_t result, stop;
+    uint32_t sspAfter, uspAfter;  // ~0: as before
+  };
+  const uint32_t kSame = ~0u, kTbr = 0x000FFC00;
+  const Row rows[] = {
+      {"ST R1,@-R15", 0x1701, kPs, 0x90004, kUsp, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"ST R1,@-R15 on USP", 0x1701, kPsUser, kSsp, 0x90004, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"ST RP,@-R15", 0x1781, kPs, 0x90004, kUsp, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"ST PS,@-R15", 0x1790, kPsUser, kSsp, 0x90004, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"LD @R15+,R1", 0x0701, kPs, 0x90000, kUsp, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"LD @R15+,USP", 0x0783, kPsUser, kSsp, 0x90000, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"LD @R15+,PS", 0x0790, kPs, 0x90000, kUsp, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"DMOV @0x3EC,@-R15", 0x0BFB, kPs, 0x90004, kUsp, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"DMOV @0x3EC,@-R15 on USP", 0x0BFB, kPsUser, kSsp, 0x90004, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"DMOV @0x3FC,@-R15, its read guarded", 0x0BFF, kPs, kSsp, kUsp, 0, kTbr, kRead, 0x3FC, kSame, kSame},
+      {"DMOV @R15+,@0x40", 0x1B10, kPs, 0x90000, kUsp, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"LDM0 (R0,R1), second word guarded", 0x8C03, kPs, 0x2FFFC, kUsp, 0, kTbr, kRead, 0x30000, kSame, kSame},
+      {"LDM1 (R8,R9)", 0x8D03, kPsUser, kSsp, 0x90000, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"STM0 (R7,R6), second word guarded", 0x8E03, kPs, 0xF0004, kUsp, 0, kTbr, kWrite, 0xEFFFC, kSame, kSame},
+      {"STM1 (R15)", 0x8F01, kPsUser, kSsp, 0x90004, 0, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"ENTER #4", 0x0F01, kPs, 0x90004, kUsp, 0x1234, kTbr, kWrite, 0x90000, kSame, kSame},
+      {"LEAVE sets R15 from R14", 0x9F90, kPs, 0x20100, kUsp, 0x90000, kTbr, kRead, 0x90000, 0x90004, kSame},
+      {"RETI", 0x9730, kPs, 0x90000, kUsp, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"RETI on USP", 0x9730, kPsUser, kSsp, 0x90000, 0, kTbr, kRead, 0x90000, kSame, kSame},
+      {"INT #9", 0x1F09, kPs, 0x90008, kUsp, 0, kTbr, kWrite, 0x90004, kSame, kSame},
+      {"INT #9 with S = 1 pushes on SSP", 0x1F09, kPsUser, 0x90008, kUsp, 0, kTbr, kWrite, 0x90004, kSame, kSame},
+      {"INT #9, vector guarded", 0x1F09, kPsUser, kSsp, kUsp, 0, 0x90000, kRead, 0x903D8, kSame, kSame},
+      {"INTE", 0x9F30, kPs, 0x90008, kUsp, 0, kTbr, kWrite, 0x90004, kSame, kSame},
+      {"undefined word", 0x0720, kPsUser, 0x90008, kUsp, 0, kTbr, kWrite, 0x90004, kSame, kSame},
+  };
+  for (const Row& row : rows)
+    for (const bool slice : {false, true}) {
+      const std::string what = std::string(row.what) + (slice ? ", go slice" : ", step");
+      Program p;
+      p.words = {row.word, 0xE0FF};
+      p.regs.assign(24, 0);
+      p.regs[16] = row.tbr;
+      p.regs[18] = row.ssp;
+      p.regs[19] = row.usp;
+      p.regs[14] = row.r14;
+      p.regs[15] = (row.ps & 0x20) ? row.usp : row.ssp;
+      p.regs[22] = row.ps;
+      p.regs[23] = kCodeBase;
+      for (int k = 0; k < 3; ++k) p.memory[k].assign(kAreas[k].size, 0);
+      p.vectors[0x000FFFD8] = kCodeBase + 0x100;  // INT #9
+      p.vectors[0x000FFFC4] = kCodeBase + 0x100;  // the undefined word
+      Load(p);
+      if (HasFatalFailure()) return;
+      if (slice) {
+        g.instructionsPerSlice = 1;
+        RunGoSlice();
+      } else {
+        RunStep();
+      }
+      uint32_t ssp = 0, usp = 0, ps = 0, pc = 0;
+      ReadRegisterByNumber(18, &ssp);
+      ReadRegisterByNumber(19, &usp);
+      ReadRegisterByNumber(22, &ps);
+      ReadRegisterByNumber(23, &pc);
+      EXPECT_EQ(Hex(g.runResult & 0xFF00), Hex(row.result)) << what;
+      EXPECT_EQ(Hex(g.stopAddress), Hex(row.stop)) << what;
+      EXPECT_EQ(Hex(ssp), Hex(row.sspAfter == kSame ? row.ssp : row.sspAfter)) << what;
+      EXPECT_EQ(Hex(usp), Hex(row.uspAfter == kSame ? row.usp : row.uspAfter)) << what;
+      EXPECT_EQ(Hex(ps), Hex(row.ps)) << what;
+      EXPECT_EQ(Hex(pc), Hex(kCodeBase)) << what;
+    }
+}
+
 // A fixed list of seeds; every defined form of the opcode map is reached.
 TEST_F(Lockstep, GeneratedProgramsAgreeStepByStep) {
   std::set<const InsnRow*> reached;

@@ -44,7 +44,7 @@ TEST(Fsprobe, ScriptsGiveTheirExpectedOutput) {
     const char* script;
     int status;
   };
-  const Case cases[] = {{"run", 1}, {"families", 0}};
+  const Case cases[] = {{"run", 1}, {"families", 0}, {"chip", 0}};
   for (const Case& c : cases) {
     const std::string base = Env("KZ_TEST_DATA") + "/" + c.script;
     std::string out;

@@ -436,7 +436,9 @@ PQDI_EXPORT int PqdiInitExeConfig(uint32_t count, const uint8_t* numbers);
 
 /* Communication frame and device */
 /* A raw request of length bytes; the reply comes back into the buffer, at
- * most capacity bytes of it, and its whole length into length. */
+ * most capacity bytes of it, and the number of bytes copied into length.
+ * The result is PQDI_FRAME_CUT when the reply was longer than capacity. */
+#define PQDI_FRAME_CUT 1
 PQDI_EXPORT int PqdiCommFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
 PQDI_EXPORT int PqdiDeviceOpenRS(const char* port, uint32_t baudRate, uint32_t flag);
 PQDI_EXPORT int PqdiDeviceOpenLAN(const char* host);

@@ -154,7 +154,7 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
         Close(ns_list_);
         for (auto& c : contents_) Close(c.data());
         contents_.clear();
-        frame_.CloseDocumentsExcept({"CCallTreeDoc", "CCallGraphDoc", "CIntEditorDoc", "CClassGraphDoc"});
+        frame_.CloseDocumentsExcept({"CGraphTDoc", "CAnaDoc", "CIntEditorDoc", "CClassGraphDoc"});
         if (AnalysisViews* a = analysis_views()) a->FreeAnalysis();
       }
       // The next hierarchy is a new document of the classes of its time.

@@ -44,6 +44,7 @@
 #include "kzanalyser/globals.h"
 #include "kzanalyser/resize_bar.h"
 #include "kzanalyser/yiied2.h"
+#include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
 #include "kzui/automation.h"
 #include "kzui/dialog.h"
@@ -71,8 +72,8 @@ struct ViewCommand {
 };
 // The view commands and the document classes their templates make.
 constexpr ViewCommand kViewCommands[] = {
-    {33026, "CCallGraphDoc"},     {33027, "CCallTreeDoc"},    {33028, "CClassGraphDoc"},
-    {32913, "CGlobalVarDoc"},     {32895, "CFunctionListDoc"}, {32927, "CInlineCheckDoc"},
+    {33026, "CAnaDoc"},     {33027, "CGraphTDoc"},    {33028, "CClassGraphDoc"},
+    {32913, "CGlobalVarDoc"},     {32895, "CFunctionListDoc"}, {32927, "CChkInlineDoc"},
     {32928, "CConstCheckDoc"},    {33049, "CStaticCheckDoc"}, {32957, "CClassListDoc"},
     {33000, "CNamespaceDoc"},     {32888, "CArgumentDoc"},
 };
@@ -135,6 +136,7 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
     : app_(app), project_(project), ui_(ui), dialogs_(dialogs), profile_(profile) {
   setObjectName("anaview");
   setAcceptDrops(true);
+  project_.cpu_macro.clear();
   // kzui's own texts (OK, Cancel) and the dialogs follow the start-up's
   // interface language; its tables lie in the tool root.
   kzui::set_ui_language_override(app_.language.english_ui ? kzui::Language::english : kzui::Language::japanese);
@@ -588,7 +590,7 @@ void CMainFrame::BuildCommands() {
     if (NewAnalyzerProject(project_, path, ui_) == 1) {
       open_ = true;
       option_sets_.LoadFromProject(project_, ui_);
-      PrepareOptionFiles();
+      PrepareOptionFiles(true);
       SetTitle(project_.project.project_file);
       RefreshProjectTree();
     }
@@ -847,7 +849,7 @@ void CMainFrame::OpenView(const char* doc_class) {
   if (views_ && views_->Open(doc_class)) return;
   const std::string_view c(doc_class);
   ReportKind report;
-  if (c == "CCallGraphDoc" || c == "CFunctionListDoc" || c == "CCallTreeDoc" || ReportKindOfClass(doc_class, report))
+  if (c == "CAnaDoc" || c == "CFunctionListDoc" || c == "CGraphTDoc" || ReportKindOfClass(doc_class, report))
     return;
   if (c == "CClassGraphDoc" || c == "CClassListDoc" || c == "CNamespaceDoc") {
     if (class_views_) class_views_->Open(doc_class);
@@ -909,6 +911,7 @@ void CMainFrame::CloseProject() {
   call_graph_loaded = call_tree_loaded = class_graph_loaded = false;
   open_ = false;
   ResetProject(project_);
+  project_.cpu_macro.clear();
   project_.modified = false;
   CloseViews();
   SetTitle("");
@@ -1253,7 +1256,7 @@ std::string native_folder(const std::string& win) {
 
 }  // namespace
 
-void CMainFrame::PrepareOptionFiles() {
+void CMainFrame::PrepareOptionFiles(bool new_project) {
   const std::string folder = native_folder(project_.folder);
   if (folder.empty()) return;
   // The analyser's own temporary file; only the files made here are
@@ -1264,12 +1267,17 @@ void CMainFrame::PrepareOptionFiles() {
     ::close(fd);
     temp_files_.push_back(name);
   }
-  // Each compiler's option file, its default text when it is missing.
+  // Each compiler's missing option file: made empty, then given its
+  // family's default text and, for a new project or one whose file holds no
+  // values of the family yet (never over a person's own values), the
+  // family's default values in the project file.
+  kzsettings::IniFile project_file(kzsys::to_native(project_.project.project_file));
   for (int kind = 0; kind < kCompilerKinds; ++kind) {
     const std::string path = folder + kKindOptionFiles[kind];
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-      kzsys::write_file_atomic(path, DefaultOptionFileText(kind));
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT || !kzsys::write_file_atomic(path, "")) continue;
+    const bool values = !project_file.path().empty() && (new_project || !project_file.has_section(OptionSectionStem(kind)));
+    WriteDefaultOptions(app_.state, kind, path, values ? &project_file : nullptr);
   }
   // The target chooses the current one.
   const int32_t target = profile_.get_int("Options", "Target", 0);

@@ -408,7 +408,7 @@ void AnalysisViews::InlineLimitChanged() {
 }
 
 bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
-  if (doc_class != "CCallTreeDoc") return false;
+  if (doc_class != "CGraphTDoc") return false;
   // With the stack calculation on, the external functions are shown.
   if (frame_.project_app().project.stackcalc) state.show_external = true;
   auto* t = new CGraphTView(model_, layout_, state, *tree_host);
@@ -426,7 +426,7 @@ bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
     // As the last analysis window (no class hierarchy either) it closes
     // every window but the editors' and frees the loaded analysis.
     if (!frame_.class_graph_loaded) {
-      frame_.CloseDocumentsExcept({"CCallTreeDoc", "CCallGraphDoc", "CIntEditorDoc", "CClassGraphDoc"});
+      frame_.CloseDocumentsExcept({"CGraphTDoc", "CAnaDoc", "CIntEditorDoc", "CClassGraphDoc"});
       FreeAnalysis();
       return;
     }
@@ -449,7 +449,7 @@ bool AnalysisViews::MakeTextView(const std::string& doc_class, QWidget*& view) {
 QWidget* AnalysisViews::OpenTextView(const std::string& doc_class) {
   ReportKind kind;
   if (ReportKindOfClass(doc_class, kind)) return OpenReport(kind);
-  if (doc_class != "CCallTreeDoc") return nullptr;
+  if (doc_class != "CGraphTDoc") return nullptr;
   if (tree_) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(tree_->parentWidget())) frame_.mdi()->setActiveSubWindow(sub);
     return tree_;

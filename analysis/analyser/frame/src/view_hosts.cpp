@@ -238,7 +238,7 @@ void AnalysisViews::CloseAll() {
 }
 
 bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
-  if (doc_class == "CCallGraphDoc") {
+  if (doc_class == "CAnaDoc") {
     auto* g = new CAnaView(model_, layout_, state, *graph_host);
     g->setWindowTitle(QStringLiteral("Graph Flow"));
     graph_ = g;
@@ -272,8 +272,8 @@ bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
 QWidget* AnalysisViews::Open(const std::string& doc_class) {
   if (QWidget* v = OpenTextView(doc_class)) return v;
   ReportKind kind;
-  if (doc_class == "CCallTreeDoc" || ReportKindOfClass(doc_class, kind)) return nullptr;
-  QWidget* open = doc_class == "CCallGraphDoc" ? static_cast<QWidget*>(graph_)
+  if (doc_class == "CGraphTDoc" || ReportKindOfClass(doc_class, kind)) return nullptr;
+  QWidget* open = doc_class == "CAnaDoc" ? static_cast<QWidget*>(graph_)
                   : doc_class == "CFunctionListDoc" ? static_cast<QWidget*>(list_)
                                                     : nullptr;
   if (open) {

@@ -162,6 +162,9 @@ bool CCompOptSet::DecodeDataFile(const std::string& b) {
     *this = std::move(n);
     return true;
   }
+  // The section and level areas lie inside the file, each with room for
+  // at least its end record.
+  if (s > size || size - s < 8 || v > size || size - v < 8) return false;
   // A record head: 8 bytes inside the file, its size at least min and
   // inside the file.
   auto record = [&](size_t at, uint32_t min, uint32_t& rs) {

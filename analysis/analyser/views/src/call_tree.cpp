@@ -202,8 +202,9 @@ std::vector<std::string> TreePrintLines(const std::vector<std::string>& lines, b
     const size_t plus = l.find('+');
     if (plus != std::string::npos && plus < 85) {
       const size_t p = plus + 2;
-      // Pieces of at most 97 - plus characters.
-      const std::vector<std::string> pieces = SplitTextToWidth(std::string_view(l).substr(p), static_cast<int>(98 - plus));
+      // Display lines of the name after "+-", each shorter than 98 - plus:
+      // broken after "::", before the parameter list and after its commas.
+      const std::vector<std::string> pieces = WrapSignatureText(std::string_view(l).substr(p), static_cast<int>(98 - plus), 4);
       for (size_t k = 0; k < pieces.size(); ++k) {
         std::string line = k == 0 ? l.substr(0, p) : std::string(p, ' ');
         line += pieces[k];

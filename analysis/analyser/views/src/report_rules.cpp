@@ -46,7 +46,7 @@ bool FileListRule(std::string_view line, std::string& file, int32_t& number) {
 const ReportTraits& TraitsOf(ReportKind kind) {
   static const ReportTraits kTraits[] = {
       {"CArgumentDoc", 2037, false, 14, false},   {"CArgGraphDoc", 2033, false, 2, false},
-      {"CConstCheckDoc", 2046, false, 14, false}, {"CInlineCheckDoc", 2045, false, 14, false},
+      {"CConstCheckDoc", 2046, false, 14, false}, {"CChkInlineDoc", 2045, false, 14, false},
       {"CStaticCheckDoc", 2882, false, 2, false}, {"CDupFuncDoc", 2049, false, 14, false},
       {"CGlobalVarDoc", 2040, false, 14, false},  {"CSummaryDoc", 2035, true, 2, true},
       {"CXrefcDoc", 2036, false, 4, true},

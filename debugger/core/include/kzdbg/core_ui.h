@@ -38,6 +38,9 @@ class DebCoreUi {
   // window of its own it is an output line (dbgcli's transcript); the
   // command window shows it as a command echo, under the echo flag.
   virtual int commandFileLine(const std::string& text) { return commandLine(text); }
+  // Whether commandFileLine shows the line (an output line left open is
+  // ended before a line that is shown, and goes on after one that is not).
+  virtual bool commandFileLineShown() { return true; }
   // Writes out what the command window has buffered: at the end of each
   // command line and before any wait (a run, console input).
   virtual void flush() {}

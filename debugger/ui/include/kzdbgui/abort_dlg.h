@@ -115,6 +115,7 @@ class DebAbortProgressUi : public DebCoreUi {
   int commandText(const std::string& text) override { return inner_->commandText(text); }
   void echoLine(const std::string& text) override { inner_->echoLine(text); }
   int commandFileLine(const std::string& text) override { return inner_->commandFileLine(text); }
+  bool commandFileLineShown() override { return inner_->commandFileLineShown(); }
   void flush() override { inner_->flush(); }
   bool interruptRequested() override { return inner_->interruptRequested(); }
   int messageBox(const std::string& text, DebBoxButtons buttons, uint32_t helpId) override {

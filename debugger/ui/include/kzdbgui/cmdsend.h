@@ -52,8 +52,10 @@ class DebCmdWndUi : public DebAbortProgressUi {
   int commandLine(const std::string& text) override;
   int commandText(const std::string& text) override;
   void echoLine(const std::string& text) override;
-  // A command file's line is a command echo (code 16).
+  // A command file's line is a command echo (code 16), shown with the echo
+  // switch on.
   int commandFileLine(const std::string& text) override;
+  bool commandFileLineShown() override;
   // The command window shows what it holds.
   void flush() override;
   // The input terminal dialog (2249) where there are widgets.

@@ -89,8 +89,9 @@ bool CovGrid::VScroll(int code, int32_t pos) {
         top = back < kCovSpace ? kCovSpace - back : 0;
         if (top >= kCovSpace) top = kCovSpace - step;
       } else {
-        // A position is 2^18 addresses, taken down to a whole line.
-        top = (uint64_t(std::max(0, pos)) << 18) / step * step;
+        // The position taken down to a multiple of the step, then 2^18
+        // addresses a unit.
+        top = (uint64_t(std::max(0, pos)) / step * step) << 18;
       }
       break;
     case kSbTop: top = 0; break;

@@ -25,6 +25,9 @@ namespace kzbld {
 
 // The application profile of the manager ("Software\...\Veltrix604").
 extern const char kProfileRoot[];
+// The application's own key, above the profile ("Software\...\60"): the
+// tool root and the installed assembler's version live there.
+extern const char kApplicationKey[];
 
 // One tool environment variable. Texts are CP932 Windows texts.
 struct CManEnvVar {
@@ -203,7 +206,8 @@ std::string ResolveCase(const std::string& native);
 
 // The registry's "Kvtool" value of the application key ("" when absent).
 std::string GetRegistryToolRoot(kzsettings::Registry& r);
-// "objasm604\INSTALL" VERSION "V%XL%XR%X" packed as v<<16|l<<8|r; 0 when absent.
+// The application key's "objasm604\INSTALL" VERSION "V%XL%XR%X" packed as
+// v<<16|l<<8|r; 0 when absent.
 uint32_t GetAssemblerVersion(kzsettings::Registry& r);
 // The family adapter's XSetRoRaOption flag: a stored Mode 16 decides (0
 // off, else on); absent, it is off for no assembler version and for the

@@ -35,6 +35,9 @@ class ProjectContext : public CPrjObject {
   virtual std::string GetOptionDataFileText() const;
   // Set when option data was stored with a fresh time.
   virtual void SetOptionDataChanged();
+  // True while the project is read and its option files must not be
+  // written (a read-only project file or option directory).
+  virtual bool OptionFilesBlocked() const;
   // Tells the other modules of a change of the project state (kind 3: the
   // configuration's settings).
   virtual void NotifyManagerInfo(int kind, CPrjConfig* config);

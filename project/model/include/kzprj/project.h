@@ -289,6 +289,8 @@ class CPrjProject : public ProjectContext {
   // Set while reading when option files must not be written (a read-only
   // project file or option directory); 8312 is shown once.
   int optionFilesBlocked = 0;
+  // Set while the project file (and its option data file) is read.
+  int readingFile = 0;
   // Set while reading when the option data file is no option data or lies
   // outside the project's folder (8310 said): it is never written.
   int optionDataKept = 0;
@@ -300,6 +302,7 @@ class CPrjProject : public ProjectContext {
   // The option data file as this process read or wrote it last.
   FileStampHold dataStamp;
   void SetOptionDataChanged() override { optionDataChanged = 1; }
+  bool OptionFilesBlocked() const override { return readingFile && optionFilesBlocked; }
   CPrjObject* GetWorkspaceObject() const { return workspace_; }
   const CPrjFilePath& GetDataFilePath() const { return dataFilePath; }
   // The project's node in the project window (when there is one) and its

@@ -24,7 +24,7 @@ inline constexpr int kDependProjectList = 6701, kDependCheckList = 6702;
 inline constexpr int kNewFolderName = 6703;
 inline constexpr int kLinkTargetList = 6704, kLinkOrderList = 6705, kLinkUp = 6706, kLinkDown = 6707,
                      kLinkExport = 6708;
-inline constexpr int kExportCheckList = 6709, kExportSelectAll = 6710;
+inline constexpr int kExportCheckList = 6155, kExportSelectAll = 6156;
 inline constexpr int kSetupNameEdit = 6222;
 
 // Dialog 5282 over the open workspace: the dialog's result.

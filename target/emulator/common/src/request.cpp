@@ -88,10 +88,10 @@ int RawFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity) {
   Request q(buffer[0]);
   q.Bytes(buffer + 1, *length - 1);
   q.Exchange();
-  const uint32_t n = uint32_t(std::max(q.ReplyLength(), 0));
-  *length = n;
-  std::memcpy(buffer, q.Reply(), std::min(n, capacity));
-  return 0;
+  const uint32_t n = uint32_t(std::max(q.ReplyLength(), 0)), copied = std::min(n, capacity);
+  std::memcpy(buffer, q.Reply(), copied);
+  *length = copied;
+  return n > capacity ? kFrameCut : 0;
 }
 
 int CollectReply(int* link) {

@@ -295,14 +295,23 @@ TEST_F(Environment, SettingsRequests) {
          return int(r[10] == 0x1234 && r[13] == 7 && r[9] == 0 && r[12] == 0);
        },
        1, {"59 64 00"}},
+      // The length says what was copied; a cut reply is flagged.
       {"raw request cut to the capacity", "[Caps]\nByte=0x0A\n",
        [](kzsys::ModuleHandle& module) {
          uint8_t buffer[2] = {0x19, 0x64};
          uint32_t length = 2;
-         FN(PqdiCommFrame)(buffer, &length, 1);
-         return int(length * 100 + buffer[0] * 10 + (buffer[1] == 0x64));
+         const int r = FN(PqdiCommFrame)(buffer, &length, 1);
+         return r * 1000 + int(length * 100 + buffer[0] * 10 + (buffer[1] == 0x64));
        },
-       201, {"19 64"}},
+       PQDI_FRAME_CUT * 1000 + 101, {"19 64"}},
+      {"raw request within the capacity", "[Caps]\nByte=0x0A\n",
+       [](kzsys::ModuleHandle& module) {
+         uint8_t buffer[4] = {0x19, 0x64, 0x77, 0x77};
+         uint32_t length = 2;
+         const int r = FN(PqdiCommFrame)(buffer, &length, 4);
+         return r * 1000 + int(length * 100 + buffer[1] + (buffer[2] == 0x77));
+       },
+       211, {"19 64"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

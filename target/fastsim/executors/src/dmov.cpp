@@ -49,13 +49,14 @@ Next ExecDmovR13IncDir(Engine& e, Insn& d, uint32_t pc) { return R13IncToDir<kWo
 Next ExecDmovhR13IncDir(Engine& e, Insn& d, uint32_t pc) { return R13IncToDir<kHalf>(e, d, pc); }
 Next ExecDmovbR13IncDir(Engine& e, Insn& d, uint32_t pc) { return R13IncToDir<kByte>(e, d, pc); }
 
-// DMOV @dir10,@-R15: R15 is lowered first, so a guarded read or write
-// stops with it already 4 lower.
+// DMOV @dir10,@-R15: R15 is lowered once both accesses are done, so a
+// guarded read or write leaves it as the instruction found it.
 Next ExecDmovDirPush(Engine& e, Insn& d, uint32_t pc) {
-  const uint32_t a = e.r[15] -= 4;
+  const uint32_t a = e.r[15] - 4;
   uint32_t v;
   const uint32_t rc = ReadData<kWord>(d.imm, &v);
   const uint32_t wc = WriteData<kWord>(a, v);
+  e.r[15] = a;
   return StepToNextSlot(d, pc, d.cycles + rc + wc);
 }
 // DMOV @R15+,@dir10.

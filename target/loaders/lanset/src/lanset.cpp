@@ -312,12 +312,13 @@ bool BinaryWrite(const LanAddressRecord& r) {
   return Exchange(*m);
 }
 
+// The link is opened whatever the model's protocol; the command line runs
+// over the serial link only, the binary requests over any link.
 bool ReadSettings(LanSettings& s) {
   const int protocol = s.protocol();
   bool ok = false;
-  // The command line runs over the serial link only.
   const bool possible = protocol == 3 || (protocol == 1 && s.linkKind == kLinkSerial);
-  if (possible && OpenLink(s) == 0) {
+  if (OpenLink(s) == 0 && possible) {
     LanAddressRecord r = s.read;
     ok = protocol == 1 ? CommandLineRead(r) : BinaryRead(r);
     if (ok) {
@@ -333,7 +334,7 @@ bool WriteSettings(LanSettings& s) {
   const int protocol = s.protocol();
   bool ok = false;
   const bool possible = protocol == 3 || (protocol == 1 && s.linkKind == kLinkSerial);
-  if (possible && OpenLink(s) == 0) ok = protocol == 1 ? CommandLineWrite(s.write) : BinaryWrite(s.write);
+  if (OpenLink(s) == 0 && possible) ok = protocol == 1 ? CommandLineWrite(s.write) : BinaryWrite(s.write);
   CloseLink();
   return ok;
 }

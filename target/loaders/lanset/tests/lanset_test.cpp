@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include "kzcomm/trans.h"
 #include "kzsettings/registry.h"
+#include "kztest/tool_run.h"
 #include "peer.h"
 #include "pqdi_fake_host.h"
 #include "pqdi_frame.h"
@@ -191,6 +193,10 @@ struct LansetLink : ::testing::Test {
       settings.linkKind = kLinkSerial;
       settings.serialPort = peer->where();
       settings.baud = "115200";
+    } else if (link == "usb") {
+      settings.linkKind = kLinkUsb;
+      settings.usbLibrary = kztest::aid_path("fakeusb") + "/usbxfer.so";
+      ::setenv("KZ_FAKEUSB", peer->where().c_str(), 1);
     } else {
       settings.linkKind = kLinkTcp;
       settings.host = "127.0.0.1";
@@ -246,6 +252,25 @@ TEST_F(LansetLink, BinaryReadAndWrite) {
   ASSERT_TRUE(ReadSettings(settings));
   EXPECT_EQ(FormatDotted(settings.read.ip), "10.0.0.2");
   EXPECT_EQ(settings.read.port, 8001);
+}
+
+// Over USB the link is opened (the transfer library loaded) for a model of
+// either protocol; only the binary requests then run.
+TEST_F(LansetLink, UsbLinkIsOpenedForEitherProtocol) {
+  struct Case {
+    const char* model;
+    bool ok;
+    const char* open;
+  } cases[] = {{"QE7320", true, "OPEN 8194"}, {"QE7210", false, "OPEN 0"}};
+  for (const Case& c : cases) {
+    Start("usb", c.model);
+    EXPECT_EQ(ReadSettings(settings), c.ok) << c.model;
+    EXPECT_EQ(WriteSettings(settings), c.ok) << c.model;
+    EXPECT_EQ(peer->Log("OPEN"), (std::vector<std::string>{c.open, c.open})) << c.model;
+    EXPECT_EQ(peer->Log("REQ").size(), c.ok ? 2u : 0u) << c.model;
+    EXPECT_TRUE(Texts().empty()) << c.model;
+    kzcomm::TransCloseDevice();
+  }
 }
 
 TEST_F(LansetLink, CommandLineOnlyOverSerial) {

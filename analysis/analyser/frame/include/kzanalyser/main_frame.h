@@ -341,7 +341,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void RunFinished();
   // The analyser's temporary file, each compiler's option file when it is
   // missing, the target's one as the current option file.
-  void PrepareOptionFiles();
+  void PrepareOptionFiles(bool new_project = false);
   std::string current_option_file_;  // native path
   // Save (32847; an older format kept goes to SaveProjectAs) and the
   // project under a new folder and name with its files copied there.

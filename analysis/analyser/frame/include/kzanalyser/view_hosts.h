@@ -1,4 +1,4 @@
-// The analysis windows on the main frame: the call graph ("CCallGraphDoc")
+// The analysis windows on the main frame: the call graph ("CAnaDoc")
 // and the function list ("CFunctionListDoc") over one loaded analysis,
 // with the program's side of them (boxes and texts through the frame, the
 // find dialog 706, the save dialogs, the context menus of menu 103, the
@@ -122,7 +122,7 @@ class AnalysisViews : public kzui::CommandTarget {
  public:
   // Puts the active window's commands before the frame's.
   AnalysisViews(CMainFrame& frame, AnalysisModel& model, CallLevelLayout& layout);
-  // Opens the window of "CCallGraphDoc" or "CFunctionListDoc" in an MDI
+  // Opens the window of "CAnaDoc" or "CFunctionListDoc" in an MDI
   // child of the frame, or activates the open one; null when the document
   // is not opened (2570) or the class is another.
   QWidget* Open(const std::string& doc_class);

@@ -69,7 +69,8 @@ struct AnaProjectApp {
   std::string option_c;
   bool japanese_environment = true;
   int32_t message_language = 0;
-  std::string cpu_name = "QC44027", chip_name = "KZ", cpu_macro = "__CPU_KZ__";
+  // The CPU macro is empty until a family's CPU sets it.
+  std::string cpu_name = "QC44027", chip_name = "KZ", cpu_macro;
   int32_t chip_index = 0;
   int current_set = 0;  // the compiler whose set is the current option set
   // The opened file: path, folder, name without extension, extension.

@@ -45,8 +45,8 @@ CProjectFrm::CProjectFrm(PaneHost& host, AnaProjectApp& app, AnaProjectUi& ui, Q
   tab_images_[0] = tab_image(host_.Text(2572).section('\n', 0, 0));
   tab_images_[1] = tab_image(host_.Text(2573).section('\n', 0, 0));
   stack_.hide();
-  project_.on_root_menu = [this] { root_flag = true; };
-  stack_.on_menu = [this] { root_flag = false; };
+  project_.on_selected = [this](bool root) { root_flag = root; };
+  stack_.on_selected = [this] { root_flag = false; };
 }
 
 int CProjectFrm::HitTestChild(int x, int y) const {

@@ -225,6 +225,17 @@ CProjectCtrl::CProjectCtrl(PaneHost& host, AnaProjectApp& app, QWidget* parent)
     : CTreeCtrlView(parent), host_(host), app_(app) {
   setObjectName("3002");
   images_ = icons_of({511, 512, 500, 501, 503, 505, 520, 510, 506, 507, 508, 515, 519});
+  connect(this, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
+}
+
+// The flags follow the selected entry: cleared, then set by its kind; the
+// root marks the project frame.
+void CProjectCtrl::SelectionChanged() {
+  item_selected = file_selected = false;
+  const int image = Image(currentItem());
+  if (image == 0 || image == 1 || image == 7) item_selected = true;
+  if (IsFile(currentItem())) item_selected = file_selected = true;
+  if (on_selected) on_selected(image == 7);
 }
 
 bool CProjectCtrl::IsFile(const QTreeWidgetItem* item) { return dynamic_cast<const MemberItem*>(item) != nullptr; }
@@ -524,14 +535,7 @@ void CProjectCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CProjectCtrl::contextMenuEvent(QContextMenuEvent* event) {
-  item_selected = file_selected = false;
-  const int image = Image(currentItem());
-  if (image == 0 || image == 1) item_selected = true;
-  if (image == 7) {
-    item_selected = true;
-    if (on_root_menu) on_root_menu();
-  }
-  if (IsFile(currentItem())) item_selected = file_selected = true;
+  SelectionChanged();
   host_.ContextMenu(event->globalPos());
 }
 
@@ -541,6 +545,14 @@ CStackCtrl::CStackCtrl(PaneHost& host, AnaProjectApp& app, QWidget* parent)
     : CTreeCtrlView(parent), host_(host), app_(app) {
   setObjectName("3008");
   images_ = icons_of({522, 504, 509});
+  connect(this, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
+}
+
+void CStackCtrl::SelectionChanged() {
+  item_selected = file_selected = false;
+  if (currentItem() == root_ && root_) item_selected = true;
+  if (dynamic_cast<MemberItem*>(currentItem())) item_selected = file_selected = true;
+  if (on_selected) on_selected();
 }
 
 void CStackCtrl::Mark(QTreeWidgetItem* item, bool on) {
@@ -736,10 +748,7 @@ void CStackCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CStackCtrl::contextMenuEvent(QContextMenuEvent* event) {
-  if (on_menu) on_menu();
-  item_selected = file_selected = false;
-  if (currentItem() == root_ && root_) item_selected = true;
-  if (dynamic_cast<MemberItem*>(currentItem())) item_selected = file_selected = true;
+  SelectionChanged();
   host_.ContextMenu(event->globalPos());
 }
 

@@ -37,8 +37,10 @@ class Request {
 };
 
 // PqdiCommFrame: the bytes of buffer (length) sent as one request, the
-// reply (status byte first) copied back up to capacity and its length put in
-// length; 0 whatever the link gave.
+// reply (status byte first) copied back up to capacity and the number of
+// bytes copied put in length; 0 whatever the link gave, or kFrameCut when
+// the reply was longer than the capacity (its rest is dropped).
+constexpr int kFrameCut = PQDI_FRAME_CUT;
 int RawFrame(uint8_t* buffer, uint32_t* length, uint32_t capacity);
 
 // The reply of the outstanding TransSend, checked; its link result in link.

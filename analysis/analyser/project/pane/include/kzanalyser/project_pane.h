@@ -141,9 +141,10 @@ class CProjectCtrl : public CTreeCtrlView {
   QTreeWidgetItem* sources() const { return sources_; }
   QTreeWidgetItem* headers() const { return headers_; }
   bool HitTestClient(int x, int y) const;
-  // Context flags the menu sets: an item, a file, the project root.
+  // Selection flags, set again whenever the selected entry changes: an
+  // item, a file; on_selected tells whether it is the project root.
   bool item_selected = false, file_selected = false;
-  std::function<void()> on_root_menu;
+  std::function<void(bool root)> on_selected;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -154,6 +155,7 @@ class CProjectCtrl : public CTreeCtrlView {
  private:
   static bool IsFile(const QTreeWidgetItem* item);
   static bool Marked(const QTreeWidgetItem* item);
+  void SelectionChanged();
   void Mark(QTreeWidgetItem* item, bool on);
   void ClearMarks();
   void SetCaret(QTreeWidgetItem* item);
@@ -178,8 +180,9 @@ class CStackCtrl : public CTreeCtrlView {
   void OpenStackFile(MemberItem* item);
   void SetStackRedraw(int value);
   QTreeWidgetItem* root() const { return root_; }
+  // Selection flags, set again whenever the selected entry changes.
   bool item_selected = false, file_selected = false;
-  std::function<void()> on_menu;
+  std::function<void()> on_selected;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -190,6 +193,7 @@ class CStackCtrl : public CTreeCtrlView {
  private:
   void Mark(QTreeWidgetItem* item, bool on);
   void ClearMarks();
+  void SelectionChanged();
   PaneHost& host_;
   AnaProjectApp& app_;
   QTreeWidgetItem *root_ = nullptr, *anchor_ = nullptr;
