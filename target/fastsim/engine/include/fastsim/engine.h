@@ -354,6 +354,11 @@ bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimi
 void FastPathRan(uint32_t instructions, uint64_t elapsedCycles);
 void StandbyStep(uint32_t lastCycles);
 void AdvanceEvents(uint32_t cycles);
+// The timed requests brought up to the cycle count now: they advance by
+// every cycle counted since they last did.
+void AdvanceEventsTo(uint64_t now);
+// The cycle count was set: the requests go on counting from it.
+void RebaseEvents();
 void AcceptInterrupts();
 // With I given: after INT, requests are accepted with the I it cleared.
 void AcceptInterrupts(uint32_t flagI);
