@@ -1049,9 +1049,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x84, k, pending);
     if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
     else x.b({0x0F, 0xB7, 0xC8 | a});
-    x.b({0xD1, 0xE9});                 // shr ecx, 1
-    x.b({0x81, 0xF9}), x.d32(0x7FFF);  // cmp ecx, 0x7FFF
-    exitIf(0x84, k, pending);
+    x.b({0xD1, 0xE9});  // shr ecx, 1
+    // A word at the page's last halfword: its flag pair (wordFlags) ends in
+    // the page's flagsEnd, never readable.
   };
   // The same for a constant address (a direct one) of an access of size
   // bytes: the page's entry read straight, the halfword (a byte's offset) a

@@ -41,6 +41,10 @@ struct SideSlot;
 struct Page {
   uint16_t data[kPageHalfwords + 8];   // target halfwords, 16 bytes of slack
   uint8_t flags[kPageHalfwords];
+  // Always 0 (no attribute): a word's flag pair read at the page's last
+  // halfword finds its second half unreadable, so the machine code needs no
+  // test of the page's end before it.
+  uint8_t flagsEnd[8];
   uint32_t* code;                      // pool index per halfword; null: no code in the page
   SideSlot* side;                      // per halfword, made with the page's first kSpecial mark
 };
