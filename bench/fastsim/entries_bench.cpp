@@ -4,7 +4,14 @@
 // high-speed back-end by PqdiExecGoMCU + PqdiExecReadStatusMCU per slice,
 // simlink by PqdiExecGoMCU and then PqdiExecOneMCU + PqdiExecReadStatusMCU
 // while it executes. With PLUGIN set, that plug-in is copied beside a copy
-// of the module first. CPU seconds, best of the repeats. With ABORT set
+// of the module first, and with PLUGIN_FLOOR set too (a plug-in whose events
+// do nothing, such as the tests' empty one), the floor of the calls the
+// engine must make for every instruction while a plug-in is bound is
+// measured in the same run, its rounds in turn with the engine's: the
+// instruction-start event, the report of the fetch through the read event
+// and the instruction-end event, with their records, as many times as the
+// loop has instructions; the engine's time against it (target: at most
+// 1.5 times). CPU seconds, best of the repeats. With ABORT set
 // (high-speed back-ends), the stop latency of PqdiExecAbortMCU called from
 // another thread during 100,000-instruction slices is reported instead.
 #include <atomic>
@@ -13,10 +20,12 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
 
+#include "kzfastsim/yiss.h"
 #include "kzsys/module.h"
 #include "pqdi.h"
 #include "pqdi_fake_host.h"
@@ -66,6 +75,35 @@ void Load(uint32_t iterations) {
   const TargetAddress v{0xFFFFC, 0, 0};
   E(PqdiMemWrite)(&v, 0, 4, vector);
 }
+
+// The three calls of an instruction into the plug-in at path, n times.
+struct Floor {
+  int (*start)(YissInsRecord*) = nullptr;
+  int (*read)(YissReadRecord*) = nullptr;
+  int (*end)(uint32_t) = nullptr;
+  bool Open(const char* path) {
+    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    start = reinterpret_cast<int (*)(YissInsRecord*)>(dlsym(h, "YISS_Ins_Start_Event"));
+    read = reinterpret_cast<int (*)(YissReadRecord*)>(dlsym(h, "YISS_Read_Event"));
+    end = reinterpret_cast<int (*)(uint32_t)>(dlsym(h, "YISS_Ins_End_Event"));
+    return start && read && end;
+  }
+  [[gnu::noinline]] double Run(uint64_t n) const {
+    const double t0 = Now();
+    uint32_t pc = kCode, cycles = 0, value = 0, wait = 0;
+    for (uint64_t k = 0; k < n; ++k) {
+      YissInsRecord ins{pc, cycles};
+      start(&ins);
+      YissReadRecord fetch{pc, 2, cycles, 0, &value, &wait, 1};
+      read(&fetch);
+      ++cycles;
+      end(cycles);
+      pc = (pc + 2) & 0x10FFFF;
+    }
+    return Now() - t0;
+  }
+};
 
 }  // namespace
 
@@ -134,6 +172,14 @@ int main(int argc, char** argv) {
     E(PqdiInitClose)();
     return 0;
   }
+  Floor floor;
+  const char* floorPath = std::getenv("PLUGIN_FLOOR");
+  const bool withFloor = plugin && *plugin && floorPath && *floorPath;
+  if (withFloor && !floor.Open(floorPath)) {
+    std::fprintf(stderr, "fsentries_bench: %s: no plug-in events\n", floorPath);
+    return 1;
+  }
+  double floorBest = 0;
   auto go = E(PqdiExecGoMCU);
   auto one = E(PqdiExecOneMCU);
   auto status = E(PqdiExecReadStatusMCU);
@@ -161,12 +207,20 @@ int main(int argc, char** argv) {
     }
     const double t = Now() - t0;
     if (r == 0 || t < best) best = t;
+    if (withFloor) {
+      const double f = floor.Run(uint64_t(iterations) * 5 + 2);
+      if (r == 0 || f < floorBest) floorBest = f;
+    }
     if (s.stopReason != 5) std::fprintf(stderr, "fsentries_bench: stopped with reason %u\n", s.stopReason);
   }
   const double executed = double(iterations) * 5 + 2;
   std::printf("%s%s: %.0f instructions in %.3f s, %.2f ns each, %.1f million per second (%llu status reads)\n",
               std::filesystem::path(argv[1]).filename().c_str(), plugin && *plugin ? (bound == 0 ? " + plug-in" : " + plug-in (not bound)") : "",
               executed, best, best / executed * 1e9, executed / best / 1e6, (unsigned long long)calls);
+  if (withFloor)
+    std::printf("  floor of the three calls an instruction (start, fetch report, end; empty bodies): %.3f s, %.2f ns "
+                "each; the engine %.2f x the floor (target <= 1.5)\n",
+                floorBest, floorBest / executed * 1e9, best / floorBest);
   E(PqdiInitClose)();
   if (!copy.empty()) std::filesystem::remove_all(copy);
   return 0;

@@ -522,9 +522,14 @@ int CPortTable::ExtIntSet(int32_t n, uint32_t kind, uint32_t period, int) {
     PqdiEnvSetExternalInterruptW(uint32_t(n), kind, &p);
   }
   flushInterrupts();
+  // A setting counts its cycles from now, as the high-speed simulators'
+  // own requests do: a second setting does not inherit the first's count,
+  // but one that replaces a request already due leaves it due.
   ExtIntEntry& e = interrupts_[size_t(n)];
+  const bool due = e.kind != 0 && e.counter >= e.period;
   e.kind = kind;
   e.period = period;
+  e.counter = due ? period : 0;
   flushInterrupts();
   return 0;
 }

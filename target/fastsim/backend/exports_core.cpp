@@ -455,7 +455,7 @@ int PqdiCacheGetInformation(uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*
   return int(kzfs::kErrArgument);
 }
 int PqdiProfInitializeAnalysisInformation(uint32_t kind) {
-  if (kind == 1) kzfs::g.cycleCount = 0;
+  if (kind == 1) kzfs::g.cycleCount = 0, kzfs::RebaseEvents();
   else if (kind == 2) kzfs::g.instructionCount = 0;
   else return -1;
   return 0;

@@ -467,7 +467,7 @@ class Transcripts : public ::testing::TestWithParam<std::tuple<const char*, cons
       kztest::RunOptions o;
       o.env = {"TMP=" + folder.string(), "KVLANG=", "OPT604", "LIB604"};
       o.cwd = folder;
-      for (const std::string program : {"prog", "frames", "irq"}) {
+      for (const std::string program : {"prog", "frames", "irq", "repeat"}) {
         const kztest::RunResult a = kztest::run({kztest::tool_path("objasm"), "-cpu", cpu, "-g", program + ".asm"}, o);
         ASSERT_EQ(a.status, 0) << a.out << a.err;
         const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", cpu, "-g", "-o",
@@ -506,7 +506,7 @@ TEST_P(Transcripts, SameOnFastsimAndSimlink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandFiles, Transcripts,
-                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq", "environment", "reset"),
+                         ::testing::Combine(::testing::Values("run", "data", "memory", "irq", "repeat", "environment", "reset"),
                                             ::testing::Values("fastsimb", "fastsima")));
 
 }  // namespace

@@ -180,8 +180,9 @@ class Generator {
   // conditional branches skipping one EOR, OR, ADDN or SUBN, forward
   // branches over more than a block takes, and a NOP pair in the loop that
   // a store through R12 turns into ADD #1,R8 twice at one count and back
-  // at a later one (R9 and R10 hold the two words).
-  Program MakeLoop() {
+  // at a later one (R9 and R10 hold the two words). With masked, one
+  // piece clears the I flag around three register instructions.
+  Program MakeLoop(bool masked = false) {
     Program p;
     for (;;) {
       a_ = Asm{};
@@ -191,8 +192,13 @@ class Generator {
       a_.Ldi32Label(pair, 12);
       a_.Bind(loop);
       const uint32_t on = 8 + R(8), off = R(on);
-      const int place = int(R(8)), rewriteOn = int(R(8)), rewriteOff = int(R(8));
+      const int place = int(R(8)), rewriteOn = int(R(8)), rewriteOff = int(R(8)), mask = int(R(8));
       for (int piece = 0; piece < 8; ++piece) {
+        if (masked && piece == mask) {
+          a_.Op(0x83EF);  // ANDCCR #0xEF
+          Body(3, 8);
+          a_.Op(0x9310);  // ORCCR #0x10
+        }
         if (piece == place) {
           if (a_.Here() & 2) a_.Op(0x9FA0);  // the word store's pair on a word
           a_.Bind(pair);
@@ -595,7 +601,6 @@ constexpr CycleDifference kCycleDifferences[] = {
     {0x9F30, 0xFFF0, 6, 5},   // INTE: 6 | base 2 + two writes + the vector read
     {0x0790, 0xFFF0, 3, 1},   // LD @R15+,PS: 3 | exactly 1
     {0x0710, 0xFFF0, 1, 0},   // MOV Ri,PS: 1 | 0
-    {0x9730, 0xFFF0, 4, 5},   // RETI: 4 | base 3 + two reads
     {0x8C00, 0xFC00, ~0u, 0}, // LDM0, LDM1, STM0, STM1
 };
 // Both simulators' cycles of one step of the instruction word w on plain
@@ -724,17 +729,25 @@ class Lockstep : public ::testing::Test {
   // With loops, the program is a generated loop and the engine runs it in
   // go slices of 1 to 150 instructions (its threaded loop and traces),
   // simlink as many steps; the requests are raised at slice starts.
-  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false, bool loops = false) {
+  //
+  // With a period, the periodic interrupt repeats every period cycles
+  // instead: the engine's own timed request, and on simlink the host's
+  // count of the cycles simlink reports as the debugger keeps it (due once
+  // the count reaches the period, taken back by whole periods at the
+  // entry). The cycles are compared after every step (or slice), and the
+  // handler's entries counted on both (entered_, in steps).
+  bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false, bool loops = false,
+                  uint32_t period = 0, bool masked = false) {
     Generator gen(seed);
-    const Program p = loops ? gen.MakeLoop() : gen.Make();
+    const Program p = loops || period ? gen.MakeLoop(masked) : gen.Make();
     Load(p);
     if (HasFatalFailure()) return false;
     // Requests raised and not yet taken, the newest first as the engine
     // keeps them; simlink's host reports the first its ILM test allows.
     std::vector<uint32_t> raised;
     uint8_t level[2] = {};
-    const uint32_t period = 7 + seed % 23, external = 3 + seed * 37 % 200;
-    if (interrupts) {
+    const uint32_t every = 7 + seed % 23, external = 3 + seed * 37 % 200;
+    if (interrupts || period) {
       // The chip's interrupt control registers, as the debugger gives them:
       // 48 ICRs from 0x440, one per interrupt number.
       constexpr uint32_t kIcrBase = 0x440, kIcrCount = 48;
@@ -765,12 +778,31 @@ class Lockstep : public ::testing::Test {
         level[k] = b & 31;
       }
       auto check = F<decltype(&PqdiEnvCheckILM)>("PqdiEnvCheckILM");
+      acks_ = 0;
+      if (period) {
+        timerCount_ = 0;
+        host_.advance = [this](uint32_t n) {
+          timerCount_ += n;
+          return 0;
+        };
+        host_.nextInterrupt = [this, period, &level, check]() -> int {
+          return timerCount_ >= period && check(level[0]) ? int(kPeriodicInt) : -1;
+        };
+        host_.ackInterrupt = [this, period](int) {
+          ++acks_;
+          while (timerCount_ >= period) timerCount_ -= period;
+          return 0;
+        };
+        SetInterrupt(kPeriodicInt + 16, level[0], period, 0x81);
+      }
+    }
+    if (interrupts) {
+      auto check = F<decltype(&PqdiEnvCheckILM)>("PqdiEnvCheckILM");
       host_.nextInterrupt = [&raised, &level, check]() -> int {
         for (uint32_t n : raised)
           if (check(level[n == kPeriodicInt ? 0 : 1])) return int(n);
         return -1;
       };
-      acks_ = 0;
       host_.ackInterrupt = [this, &raised](int n) {
         ++acks_;
         raised.erase(std::find(raised.begin(), raised.end(), uint32_t(n)));
@@ -787,10 +819,26 @@ class Lockstep : public ::testing::Test {
     auto one = F<decltype(&PqdiExecOneMCU)>("PqdiExecOneMCU");
     auto status = F<decltype(&PqdiExecReadStatusMCU)>("PqdiExecReadStatusMCU");
     auto cycleRecord = F<decltype(&PqdiOtherGetCycle)>("PqdiOtherGetCycle");
+    // A period shorter than every handler keeps the program in its handler
+    // (taken again at each RETI): it runs as far as the steps go.
+    const bool storm = period && period <= 11;
     std::string diff = Difference();
     int step = 0;
     std::mt19937 slices(seed);
-    for (; loops && diff.empty() && step < 3000 && g.pc != p.end; ++step) {
+    // The cycles counted since the start, on each.
+    uint32_t counters[20] = {};
+    cycleRecord(counters);
+    const uint32_t simStart = counters[11];
+    const uint64_t engineStart = g.cycleCount;
+    auto cyclesDiffer = [&]() -> std::string {
+      cycleRecord(counters);
+      const uint32_t sim = counters[11] - simStart, fs = uint32_t(g.cycleCount - engineStart);
+      if (sim == fs) return "";
+      return "cycles since the start: simlink " + std::to_string(sim) + ", fastsim " + std::to_string(fs);
+    };
+    const uint32_t handler = p.vectors.count(VectorWord(kPeriodicInt)) ? p.vectors.at(VectorWord(kPeriodicInt)) : 0;
+    entered_[0] = entered_[1] = 0;
+    for (; loops && diff.empty() && step < (storm ? 300 : 3000) && g.pc != p.end; ++step) {
       const uint32_t before = g.pc, n = 1 + slices() % 150;
       if (interrupts && step % 3 == 0) raise(kPeriodicInt);
       if (interrupts && step == 5) raise(kExternalInt);
@@ -807,11 +855,12 @@ class Lockstep : public ::testing::Test {
       RunGoSlice();
       if ((g.runResult & 0xFF00) != 0x100) diff = "engine stopped with result " + Hex(g.runResult) + " at " + Hex(g.pc);
       if (diff.empty()) diff = Difference();
+      if (diff.empty() && period) diff = cyclesDiffer();
       if (!diff.empty()) diff = "slice " + std::to_string(step) + " of " + std::to_string(n) + " from " + Hex(before) + ": " + diff;
     }
-    for (; !loops && diff.empty() && step < 20000 && g.pc != p.end; ++step) {
+    for (; !loops && diff.empty() && step < (storm ? 3000 : 20000) && g.pc != p.end; ++step) {
       const uint32_t before = g.pc;
-      if (interrupts && step % period == 0) raise(kPeriodicInt);
+      if (interrupts && step % every == 0) raise(kPeriodicInt);
       if (interrupts && uint32_t(step) == external) raise(kExternalInt);
       // The cycle counters before the step, when its cycles are compared.
       const bool cycles = !interrupts && !plugin_;
@@ -829,6 +878,8 @@ class Lockstep : public ::testing::Test {
         status(&st);
         if (st.runState != 10) break;
       }
+      if (uint32_t pc = 0; F<decltype(&PqdiRegRead)>("PqdiRegRead")(23, &pc) == 0 && handler && pc == handler)
+        ++entered_[0];
       for (int k = 0; k < 2; ++k) {
         uint16_t w = 0;
         uint8_t b[2];
@@ -845,6 +896,7 @@ class Lockstep : public ::testing::Test {
         const bool delayed = row && ((row->flags & kRowDelay) || (w >> 8) == 0xF1);
         if (!(delayed && g.pc == at + 2)) break;
       }
+      if (handler && g.pc == handler) ++entered_[1];
       if (diff.empty()) diff = Difference();
       if (diff.empty() && cycles) {
         const uint32_t simBefore = counters[11];
@@ -857,9 +909,15 @@ class Lockstep : public ::testing::Test {
       }
       if (!diff.empty()) diff = "step " + std::to_string(step) + " from " + Hex(before) + ": " + diff;
     }
-    if (diff.empty() && g.pc != p.end) diff = "did not reach the end at " + Hex(p.end);
+    if (diff.empty() && g.pc != p.end && !storm) diff = "did not reach the end at " + Hex(p.end);
+    if (diff.empty() && period) diff = cyclesDiffer();
+    if (diff.empty() && entered_[0] != entered_[1])
+      diff = "handler entered " + std::to_string(entered_[0]) + " times on simlink, " + std::to_string(entered_[1]) +
+             " on fastsim";
     host_.nextInterrupt = nullptr;
     host_.ackInterrupt = nullptr;
+    host_.advance = nullptr;
+    if (period) SetInterrupt(kPeriodicInt + 16, 0, 0, 0);
     if (!diff.empty()) {
       ADD_FAILURE() << "seed " << seed << ": " << diff << "\nprogram:\n" << Listing(p);
       return false;
@@ -895,6 +953,8 @@ class Lockstep : public ::testing::Test {
   kzframe::testing::FakeHost host_;
   bool plugin_ = false;
   int acks_ = 0;  // interrupts simlink entered in the last program
+  int entered_[2] = {};  // steps ending at the periodic handler's start: simlink, fastsim
+  uint64_t timerCount_ = 0;  // the host's count of simlink's cycles for the repeating request
   static kzsys::ModuleHandle* module_;
 };
 kzsys::ModuleHandle* Lockstep::module_ = nullptr;
@@ -1093,6 +1153,24 @@ TEST_F(Lockstep, GeneratedProgramsWithInterruptsAgreeStepByStep) {
 // traces take them, beside simlink stepped as many times: conditional
 // branches inside the loops both ways, code the loop rewrites in its own
 // trace, and the two requests raised between slices.
+// Generated loops with a repeating request of several periods, some
+// shorter than the handler, and loops that clear the I flag around three
+// instructions: the same entries and cycles step by step, and in slices
+// where the fast paths run up to the request's cycle.
+TEST_F(Lockstep, RepeatingInterruptAgreesInEntriesAndCycles) {
+  std::set<const InsnRow*> reached;
+  int failures = 0, taken = 0, runs = 0;
+  for (const uint32_t period : {20u, 37u, 50u, 100u, 3u, 7u, 11u})
+    for (const bool masked : {false, true})
+      for (const bool slices : {false, true})
+        for (uint32_t seed = 1; seed <= 3 && failures < 3; ++seed) {
+          if (!RunProgram(seed * 7 + period, reached, false, slices, period, masked)) ++failures;
+          ++runs;
+          taken += acks_ > 0;
+        }
+  EXPECT_GE(taken, runs * 3 / 4);
+}
+
 TEST_F(Lockstep, GeneratedLoopsAgreeInSlices) {
   std::set<const InsnRow*> reached;
   int failures = 0, taken = 0;

@@ -1110,6 +1110,42 @@ TEST(Translated, StackWordsAcrossAPageBoundary) {
   EXPECT_EQ(g.r[7], 120u * 6);
 }
 
+// Word loads and stores through R13 + Rj at the last halfwords of a page
+// (the last word at 2 mod 4 runs into the next page): against the general
+// loop with the next page mapped (the word's halves from both pages) and
+// without it (a guarded access at the page's end), in slices.
+TEST(Translated, IndexedWordsAtAPagesEnd) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  constexpr uint32_t kEnd = kData + 0xFFF8;
+  op({Ldi8(200, 4), 0x9F8D, uint16_t(kEnd >> 16), uint16_t(kEnd)});  // LDI:32 #kEnd,R13
+  const uint32_t outer = at();
+  op({Ldi8(0, 1)});
+  const uint32_t inner = at();
+  op({0x0012, 0xA625, 0x1015});  // LD @(R13,R1),R2; ADD R2,R5; ST R5,@(R13,R1)
+  op({Add(2, 1), Cmp(8, 1), BccTo(kBne, at() + 4, inner)});
+  op({Add2(-1, 4), BccTo(kBne, at() + 2, outer)});
+  op({BccTo(kBra, at(), at())});
+  const uint32_t bytes = at();
+  for (const bool next : {true, false}) {
+    Compare(next ? "words at a page's end, the next page mapped" : "words at a page's end, no next page", p,
+            [&](std::vector<Snapshot>& out) {
+              if (next) ASSERT_EQ(MapArea(kData + 0x10000, kData + 0x1FFFF, 3), kOk);
+              const uint8_t edge[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+              ASSERT_EQ(WriteMemoryForDebugger(kEnd, next ? 12 : 8, edge), kOk);
+              for (uint32_t n = 1; n <= 30; ++n) {
+                Go(n);
+                out.push_back(Take(bytes));
+              }
+              Go(100000);
+              out.push_back(Take(bytes));
+            });
+    if (next) EXPECT_EQ(g.r[4], 0u);
+    else EXPECT_EQ(g.stopAddress, kEnd + 6);  // the word that runs off the page
+  }
+}
+
 // Conditional branches that skip forward inside a block (its machine code
 // jumps over the skipped instructions): a CRC's bit loop (LSR, BNC over
 // EOR) taken and not taken in turn, a skip over a store and an add whose

@@ -178,17 +178,42 @@ const IntEvent* Find(uint32_t vector) {
 
 uint32_t IcrAddressOf(uint32_t n) { return g.chip.icrBase + (n < 128 ? g.chip.irqIcr[n] : 0); }
 
-// PS and PC to SSP, the level into ILM, on at the vector's handler.
+// The cycle count up to which the timed requests have advanced: every cycle
+// counted advances them (an instruction's, its hooks' waits, an entry's,
+// the plug-in's extra cycles), so that a repeating request falls due on the
+// clock the debugger shows, as on the instruction-set simulator.
+uint64_t g_eventBase = 0;
+// The cycles the next entry of this step costs: 6 after a one-halfword
+// instruction, 5 after a longer one, 6 after an entry.
+uint32_t g_entryCost = 6;
+
+void AdvanceBy(uint64_t e) {
+  while (e) {
+    const uint32_t step = uint32_t(std::min<uint64_t>(e, 0x40000000));
+    AdvanceEvents(step);
+    e -= step;
+  }
+}
+
+// PS and PC to SSP, the level into ILM, on at the vector's handler. The
+// entry costs what the instruction-set simulator charges (its three
+// accesses at one cycle each within that), and the requests advance by it
+// before the next one is looked at.
 void Accept(uint32_t vector, uint32_t level) {
   const uint32_t ps = ReadPs(), ssp = ReadSsp();
-  g.cycleCount += WriteData<kWord>(ssp - 4, ps);
-  g.cycleCount += WriteData<kWord>(ssp - 8, g.pc);
+  uint32_t charge = g_entryCost - 3;
+  charge += WriteData<kWord>(ssp - 4, ps);
+  charge += WriteData<kWord>(ssp - 8, g.pc);
   WriteSsp(ssp - 8);
   SetFlagS(0);
   g.ilm = level & 31;
   uint32_t handler = 0;
-  g.cycleCount += ReadData<kWord>(g.tbr + 0x3FC - (vector & 0xFF) * 4, &handler);
+  charge += ReadData<kWord>(g.tbr + 0x3FC - (vector & 0xFF) * 4, &handler);
+  g.cycleCount += charge;
+  g_entryCost = 6;
   ContinueAt(handler);
+  g_eventBase += charge;
+  AdvanceBy(charge);
 }
 
 }  // namespace
@@ -196,6 +221,8 @@ void Accept(uint32_t vector, uint32_t level) {
 uint32_t extraCycles = 0;
 
 uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t flags) {
+  // A first request counts its cycles from now.
+  if (g_timed.empty() && g_pending.empty()) g_eventBase = g.cycleCount;
   bool found = false;
   const bool wasPending = Remove(vector, &found);
   if (flags & 0x80) {
@@ -276,6 +303,7 @@ uint32_t RaiseInterrupts(uint32_t count, const uint32_t* vectors) {
 bool InterruptWorkPending() { return !g_timed.empty(); }
 
 bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimit) {
+  if (g.interruptsEnabled) AdvanceEventsTo(cycles);
   // A pending request is offered after every instruction.
   if (!g_pending.empty()) return false;
   if (g_periodic.countdown) {
@@ -289,6 +317,7 @@ bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimi
 
 void FastPathRan(uint32_t instructions, uint64_t elapsedCycles) {
   if (g.interruptsEnabled && !g_timed.empty()) g_timed.front().remaining -= uint32_t(elapsedCycles);
+  g_eventBase += elapsedCycles;
   if (g_periodic.countdown) g_periodic.countdown -= instructions;
 }
 
@@ -296,6 +325,19 @@ void StandbyStep(uint32_t lastCycles) {
   AdvanceEvents(lastCycles);
   AcceptInterrupts();
 }
+
+void AdvanceEventsTo(uint64_t now) {
+  // The counters were cleared: on from the new count.
+  if (now < g_eventBase) {
+    g_eventBase = now;
+    return;
+  }
+  const uint64_t e = now - g_eventBase;
+  g_eventBase = now;
+  AdvanceBy(e);
+}
+
+void RebaseEvents() { g_eventBase = g.cycleCount; }
 
 void AdvanceEvents(uint32_t e) {
   if (g_timed.empty() && g_pending.empty()) return;
@@ -318,9 +360,13 @@ void AdvanceEvents(uint32_t e) {
   NoteWork();
 }
 
-void AcceptInterrupts() { AcceptInterrupts(g.flagI); }
+void AcceptInterrupts() {
+  g_entryCost = 6;
+  AcceptInterrupts(g.flagI);
+}
 
 void AcceptAfter(const Insn& d, uint32_t at, uint32_t next) {
+  g_entryCost = d.length == 2 ? 6 : 5;
   switch (d.exec) {
     case kExUndefined:
     case kExInte: return;
@@ -388,6 +434,8 @@ void UpdateInterruptLevel(uint32_t icrAddress, uint8_t value) {
 }
 
 void ClearIntLists() {
+  g_eventBase = g.cycleCount;
+  g_entryCost = 6;
   g_timed.clear();
   g_pending.clear();
   g_periodic = Periodic{};

@@ -109,6 +109,7 @@ uint32_t EnsureDataPage(uint32_t page) {
     p->data[i + 1] = lo;
   }
   std::memset(p->flags, 0, sizeof(p->flags));
+  std::memset(p->flagsEnd, 0, sizeof(p->flagsEnd));
   p->code = nullptr;
   p->side = nullptr;
   g.pages[page] = p;

@@ -211,9 +211,9 @@ void Standby(Engine& e, uint32_t& remaining) {
     }
     if (e.interruptWork) {
       // INTE advanced and accepted in its executor.
-      if (e.interruptsEnabled && d.exec != kExInte) {
-        AdvanceEvents(cycles);
-        AcceptAfter(d, a, pc);
+      if (e.interruptsEnabled) {
+        AdvanceEventsTo(e.cycleCount);
+        if (d.exec != kExInte) AcceptAfter(d, a, pc);
       }
       PeriodicIcrStep(cycles);
     }
@@ -472,6 +472,7 @@ void ClearTimers() {
   g.cycleCount = g.instructionCount = 0;
   g.runStartCycles = g.runStartInstructions = 0;
   g.lastCycles = g.lastInstructions = 0;
+  RebaseEvents();
 }
 
 uint32_t ResetCpu() {

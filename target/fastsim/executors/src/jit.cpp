@@ -799,7 +799,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint32_t before;  // the cycles pending before the branch (its trace record's)
   };
   std::vector<Side> sides;
-  // A store into a code page whose index pair is not all 0 or all none.
+  // A store into a page with code (its index pair looked at out of line).
   std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
   // flags send it to the slow path.
@@ -813,6 +813,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Lazy flags;
   };
   std::vector<Small> small;
+  // A byte or halfword store into a page with code.
+  std::vector<Small> smallCode;
   // esi = the flags of the accessed halfword (ecx as the access left it).
   auto emitFlagsOf = [&](bool byte) {
     if (byte) {
@@ -1047,9 +1049,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x84, k, pending);
     if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
     else x.b({0x0F, 0xB7, 0xC8 | a});
-    x.b({0xD1, 0xE9});                 // shr ecx, 1
-    x.b({0x81, 0xF9}), x.d32(0x7FFF);  // cmp ecx, 0x7FFF
-    exitIf(0x84, k, pending);
+    x.b({0xD1, 0xE9});  // shr ecx, 1
+    // A word at the page's last halfword: its flag pair (wordFlags) ends in
+    // the page's flagsEnd, never readable.
   };
   // The same for a constant address (a direct one) of an access of size
   // bytes: the page's entry read straight, the halfword (a byte's offset) a
@@ -1646,16 +1648,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       small.back().rel = x.jcc(0x85);
       small.back().back = x.here();
       if (acc.store) {
-        // A page with code: only a halfword without a decoded record is stored here.
+        // A page with code: only a halfword without a decoded record is
+        // stored here, looked at out of line.
         x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
         x.b({0x48, 0x85, 0xC0});                  // test rax, rax
-        uint8_t* plain = x.jcc(0x84);
-        if (byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x8B, 0x34, 0xB0});  // mov esi, ecx; shr esi, 1; mov esi, [rax + rsi*4]
-        else x.b({0x8B, 0x34, 0x88});                               // mov esi, [rax + rcx*4]
-        x.b({0x83, 0xC6, 0x01});                                    // add esi, 1
-        x.b({0x83, 0xFE, 0x01});                                    // cmp esi, 1
-        exitIf(0x87, k, pending);                                   // ja: a record
-        Emitter::patch(plain, x.here());
+        smallCode.push_back(Small{x.jcc(0x85), nullptr, 0, 0, byte, k, pending, lazy});
+        smallCode.back().back = x.here();
         loadReg(kEax, reg);
         if (byte) x.b({0x88, 0x04, 0x0A});        // mov [rdx + rcx], al
         else x.b({0x66, 0x89, 0x04, 0x4A});       // mov [rdx + rcx*2], ax
@@ -1692,17 +1690,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       wordFlags(k, acc.store);
       if (acc.store) {
         // A page with code: only halfwords without a decoded record (index 0
-        // or none) are stored here; the store invalidates nothing then. Both
-        // indices 0, or both none, are one test of the pair; the rest is
-        // looked at out of line.
+        // or none) are stored here; the store invalidates nothing then. The
+        // page's code is looked at out of line, so that a page without any
+        // (the common case) falls through without a taken jump.
         x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
         x.b({0x48, 0x85, 0xC0});                  // test rax, rax
-        uint8_t* plain = x.jcc(0x84);
-        x.b({0x48, 0x8B, 0x34, 0x88});            // mov rsi, [rax + rcx*4]
-        x.b({0x48, 0x83, 0xC6, 0x01});            // add rsi, 1
-        x.b({0x48, 0x83, 0xFE, 0x01});            // cmp rsi, 1
-        mixed.push_back(Unrecorded{x.jcc(0x87), nullptr, 0, 0, k, pending, lazy});
-        Emitter::patch(plain, x.here());
+        mixed.push_back(Unrecorded{x.jcc(0x85), nullptr, 0, 0, k, pending, lazy});
         mixed.back().back = x.here();
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
@@ -1951,9 +1944,24 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else x.b({0x80, 0x8C, 0x0A}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rcx + flags], bit
     x.jmpTo(u.back);
   }
+  for (const Small& u : smallCode) {
+    Emitter::patch(u.rel, x.here());
+    lazy = u.flags;
+    if (u.byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x8B, 0x34, 0xB0});  // mov esi, ecx; shr esi, 1; mov esi, [rax + rsi*4]
+    else x.b({0x8B, 0x34, 0x88});                                 // mov esi, [rax + rcx*4]
+    x.b({0x83, 0xC6, 0x01});                                      // add esi, 1
+    x.b({0x83, 0xFE, 0x01});                                      // cmp esi, 1
+    exitIf(0x87, u.k, u.pending);                                 // ja: a record
+    x.jmpTo(u.back);
+  }
   for (const Unrecorded& u : mixed) {
     Emitter::patch(u.rel, x.here());
     lazy = u.flags;
+    // Both indices 0, or both none, are one test of the pair.
+    x.b({0x48, 0x8B, 0x34, 0x88});  // mov rsi, [rax + rcx*4]
+    x.b({0x48, 0x83, 0xC6, 0x01});  // add rsi, 1
+    x.b({0x48, 0x83, 0xFE, 0x01});  // cmp rsi, 1
+    Emitter::patch(x.jcc(0x86), u.back);  // jbe back
     for (int half = 0; half < 2; ++half) {
       if (half) x.b({0x8B, 0x74, 0x88, 0x04});  // mov esi, [rax + rcx*4 + 4]
       else x.b({0x8B, 0x34, 0x88});             // mov esi, [rax + rcx*4]

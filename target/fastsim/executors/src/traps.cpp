@@ -39,13 +39,20 @@ Next TrapEntry(Engine& e, Insn& d, uint32_t pc, const TrapMember& m) {
 Next ExecUndefined(Engine& e, Insn& d, uint32_t pc) { return TrapEntry(e, d, pc, kUndefinedTrap); }
 // Interrupts due after INTE are entered before its trap, so that the
 // trap's handler runs first and returns into theirs.
+// Their entries' cycles are INTE's.
 Next ExecInte(Engine& e, Insn& d, uint32_t pc) {
+  uint64_t entries = 0;
   if (e.interruptWork && e.interruptsEnabled) {
-    AdvanceEvents(d.cycles);
+    const uint64_t before = e.cycleCount;
+    AdvanceEventsTo(before + d.cycles);
     AcceptInterrupts();
+    entries = e.cycleCount - before;
+    e.cycleCount = before;
     pc = e.pc;
   }
-  return TrapEntry(e, d, pc, kInteTrap);
+  Next n = TrapEntry(e, d, pc, kInteTrap);
+  n.cycles += uint32_t(entries);
+  return n;
 }
 Next ExecInt(Engine& e, Insn& d, uint32_t pc) { return TrapEntry(e, d, pc, kIntTrap); }
 

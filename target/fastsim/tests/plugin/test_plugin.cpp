@@ -1,7 +1,9 @@
 // A peripheral-simulation plug-in for the tests: it records its calls,
 // answers a read of 0x300 with 0x5A, swallows writes to 0x302, adds 7 extra
 // cycles to each interrupt and can ask for an abort after N instructions.
-// Built without its interrupt event (KZFS_TEST_PARTIAL) it is incomplete.
+// Built without its interrupt event (KZFS_TEST_PARTIAL) it is incomplete;
+// built with KZFS_TEST_EMPTY its access and instruction events do nothing
+// but answer (ordinary memory), for the floor of the calls themselves.
 #include <dlfcn.h>
 
 #include <string>
@@ -52,6 +54,12 @@ __attribute__((visibility("default"))) int YISS_Reset_Event(void) {
   Log("YISS_Reset_Event");
   return 0;
 }
+#ifdef KZFS_TEST_EMPTY
+__attribute__((visibility("default"))) int YISS_Read_Event(YissReadRecord*) { return 1; }
+__attribute__((visibility("default"))) int YISS_Write_Event(YissWriteRecord*) { return 1; }
+__attribute__((visibility("default"))) int YISS_Ins_Start_Event(YissInsRecord*) { return 0; }
+__attribute__((visibility("default"))) int YISS_Ins_End_Event(uint32_t) { return 0; }
+#else
 __attribute__((visibility("default"))) int YISS_Read_Event(YissReadRecord* r) {
   if (r->address != 0x300) return 1;
   *r->value = 0x5A;
@@ -68,6 +76,7 @@ __attribute__((visibility("default"))) int YISS_Ins_End_Event(uint32_t) {
   if (g_abortAt > 0 && --g_abortAt == 0 && g_abort) g_abort();
   return 0;
 }
+#endif
 #ifndef KZFS_TEST_PARTIAL
 __attribute__((visibility("default"))) int YISS_Interrupt_Event(YissInterruptRecord* r) {
   *r->extraCycles = 7;

@@ -41,6 +41,10 @@ struct SideSlot;
 struct Page {
   uint16_t data[kPageHalfwords + 8];   // target halfwords, 16 bytes of slack
   uint8_t flags[kPageHalfwords];
+  // Always 0 (no attribute): a word's flag pair read at the page's last
+  // halfword finds its second half unreadable, so the machine code needs no
+  // test of the page's end before it.
+  uint8_t flagsEnd[8];
   uint32_t* code;                      // pool index per halfword; null: no code in the page
   SideSlot* side;                      // per halfword, made with the page's first kSpecial mark
 };
@@ -354,6 +358,11 @@ bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimi
 void FastPathRan(uint32_t instructions, uint64_t elapsedCycles);
 void StandbyStep(uint32_t lastCycles);
 void AdvanceEvents(uint32_t cycles);
+// The timed requests brought up to the cycle count now: they advance by
+// every cycle counted since they last did.
+void AdvanceEventsTo(uint64_t now);
+// The cycle count was set: the requests go on counting from it.
+void RebaseEvents();
 void AcceptInterrupts();
 // With I given: after INT, requests are accepted with the I it cleared.
 void AcceptInterrupts(uint32_t flagI);
