@@ -1131,7 +1131,9 @@ TEST(Translated, IndexedWordsAtAPagesEnd) {
   for (const bool next : {true, false}) {
     Compare(next ? "words at a page's end, the next page mapped" : "words at a page's end, no next page", p,
             [&](std::vector<Snapshot>& out) {
-              if (next) ASSERT_EQ(MapArea(kData + 0x10000, kData + 0x1FFFF, 3), kOk);
+              if (next) {
+                ASSERT_EQ(MapArea(kData + 0x10000, kData + 0x1FFFF, 3), kOk);
+              }
               const uint8_t edge[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
               ASSERT_EQ(WriteMemoryForDebugger(kEnd, next ? 12 : 8, edge), kOk);
               for (uint32_t n = 1; n <= 30; ++n) {
