@@ -332,5 +332,30 @@ TEST_P(SampleRoad, OpensBuildsAndStopsAtDone) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleRoad, ::testing::Values("en", "ja", "xvfb"));
 
+// The sample without its setup file, as a new project has none: Start
+// Debugging says the setup must be made and runs the setup wizard on the
+// tool root's own definition file; the simulator chosen there, the session
+// starts on simlink, the program loads and stops at done.
+TEST(SetupRoad, TheWizardMakesASimulatorSetupAndTheSessionStopsAtDone) {
+  const fs::path dir = scratch("setup_road");
+  const fs::path sample = copy_sample(dir);
+  for (const auto& e : fs::directory_iterator(sample / "Debug"))
+    if (e.path().extension() == ".sup") fs::remove(e.path());
+  const std::string script = "startup " + (sample / "kzdemo.wsp").string() +
+                             "\npress 36608\nbuildwait\nwizard next; next; next; finish\ncommand 35572\n"
+                             "command 35575\ncmdwin \"SET BREAK done\"\ncommand 35550\ndebug wait\n"
+                             "cmdwin \"SHOW REGISTER R5\"\ncommand 35572\nquit\n";
+  const kztest::RunResult r = probe(dir, script, {"--lang", "en"});
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("W1904S: The setup file must be updated. The setup wizard will start."), std::string::npos)
+      << out;
+  EXPECT_NE(after(out, "command 35572").find("5840 list [Simulator] Fast simulator\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n! "), std::string::npos) << out << r.err;
+  EXPECT_EQ(after(out, "debug wait"), "debug wait 0\n") << out;
+  EXPECT_NE(after(out, "cmdwin \"SHOW REGISTER R5\"").find("R5 = 00000004"), std::string::npos) << out;
+  const std::string setup = kztest::read_file(sample / "Debug" / "kzdemo.sup");
+  EXPECT_NE(setup.find("Virtual CPU File=simlink.so"), std::string::npos) << setup;
+}
+
 }  // namespace
 }  // namespace firststart
