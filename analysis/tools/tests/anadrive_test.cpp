@@ -34,6 +34,9 @@ class AnaDrive : public ::testing::Test {
     fs::create_directories(dir_ / "fake");
     fs::create_symlink(kztest::aid_path("fake_srcfront"), root_ / "lib/604/srcfront");
     fs::create_symlink(kztest::aid_path("fake_ilconv"), root_ / "lib/604/ilconv");
+    // The sources the runs name (the fake phases do not read them).
+    fs::create_directories(dir_ / "sub");
+    for (const char* source : {"a.c", "b.c", "c.c", "d.c", "s.c", "sub/a.c"}) std::ofstream(dir_ / source);
   }
   void fake(const std::string& name, const std::string& data) {
     std::ofstream(dir_ / "fake" / name, std::ios::binary) << data;

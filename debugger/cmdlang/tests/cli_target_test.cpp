@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kztest/tool_run.h"
@@ -54,6 +55,35 @@ TEST_P(CliTarget, TranscriptMatchesItsGolden) {
   o.cwd = *dir_;
   const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), name + ".prc"}, o);
   EXPECT_EQ(r.out, kztest::read_file(data / (name + ".expected"))) << r.err;
+}
+
+// A LOAD whose file is not there ends the command file, also from a
+// command file it calls: no GO runs from address 0 after it. A LOAD that
+// fails otherwise (a refused qualifier) does not.
+TEST_F(CliTarget, ALoadOfAMissingFileEndsTheRun) {
+  const fs::path data = fs::path(std::getenv("KZ_TEST_DATA")) / "dbgcli";
+  fs::copy_file(data / "load_missing.prc", *dir_ / "load_missing.prc", fs::copy_options::overwrite_existing);
+  std::ofstream(*dir_ / "outer.prc") << "BATCH load_missing.prc\nSHOW REGISTER PC\n";
+  std::ofstream(*dir_ / "refused.prc") << "LOAD /COVERAGE run\nSHOW REGISTER PC\n";
+  const struct {
+    const char* file;
+    bool ends;
+  } cases[] = {{"load_missing.prc", true}, {"outer.prc", true}, {"refused.prc", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    kztest::RunOptions o;
+    o.env = {"KVLANG="};
+    o.cwd = *dir_;
+    const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), c.file}, o);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.find("GO\n"), std::string::npos) << r.out;
+    if (c.ends) {
+      EXPECT_NE(r.out.find("E4203S: The file cannot be opened."), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(" PC = "), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(" PC = "), std::string::npos) << r.out;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,

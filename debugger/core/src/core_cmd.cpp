@@ -143,6 +143,9 @@ AboutSource aboutSource() {
   return s;
 }
 
+// The error of a file that cannot be opened.
+constexpr uint16_t kErrFileCannotOpen = 515;
+
 }  // namespace
 
 // ---- CmdCore ----------------------------------------------------------------------------------
@@ -151,7 +154,9 @@ CoreCmdCore::CoreCmdCore() : batch_(&CoreCmdCore::executeLine, &CoreCmdCore::ech
 
 // One line of a command file, control block or macro: not run once the
 // user interrupted or EXIT was given (-3 unwinds every level); a line
-// whose first error is an error, not a warning, is counted.
+// whose first error is an error, not a warning, is counted. A LOAD whose
+// file cannot be opened ends the run (-1 through every level): what
+// follows would run on a program that is not there.
 int CoreCmdCore::executeLine(const char* line, void* self) {
   CoreCmdCore* c = static_cast<CoreCmdCore*>(self);
   if (c->exit_) return -3;
@@ -160,8 +165,12 @@ int CoreCmdCore::executeLine(const char* line, void* self) {
   g_log.failedInLine = false;
   const int r = DebDispatcher().ExecuteCommandLine(line);
   const uint16_t code = cmdGetErrNum();
-  if ((code && code < 0x1000) || code >= 0x2000 || g_log.failedInLine) ++c->failed_;
+  const bool failed = (code && code < 0x1000) || code >= 0x2000 || g_log.failedInLine;
+  if (failed) ++c->failed_;
   if (c->exit_) return -3;
+  if (r == 0 && code == kErrFileCannotOpen && DebDispatcher().lastCommand == CMD_LOAD) c->loadMissing_ = true;
+  // Also the line that ran the command file of that LOAD.
+  if (c->loadMissing_) return -1;
   if (CoreUi().interruptRequested()) return c->interrupted();
   return r;
 }
@@ -182,6 +191,7 @@ void CoreCmdCore::echoLine(const char* line, void*) { CmdWndCommandFileLine(line
 
 int CoreCmdCore::RunCommandFile(const char* path) {
   const int r = batch_.runFile(path, nullptr, 0);
+  loadMissing_ = false;
   if (r == -1 && dbgGetErrorCount() > 0) ErrorsShow();
   CmdWndEndOpenLine();
   CoreUi().flush();
@@ -190,6 +200,7 @@ int CoreCmdCore::RunCommandFile(const char* path) {
 
 void CoreCmdCore::ResetRunState() {
   failed_ = 0;
+  loadMissing_ = false;
   exit_ = false;
   abortShown_ = false;
 }
@@ -429,6 +440,7 @@ int CoreCmdCore::runBatch(const char* path, const char* args, size_t size, int m
   if (h.fileStarts) h.fileStarts(depth, minimise);
   const int r = batch_.runFile(path, args, size);
   --depth;
+  if (!batch_.running()) loadMissing_ = false;  // the next run starts afresh
   if (h.fileEnds) h.fileEnds(depth);
   return r;
 }

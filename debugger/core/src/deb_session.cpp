@@ -330,12 +330,22 @@ int CDebCore::RunEmulatorStartCheck() {
   }
   const auto check = boot.function<Check>("tgtbootStartICECheck");
   const auto exit = boot.function<Exit>("ExitDLL");
+  using Missing = uint32_t (*)(char*, uint32_t);
+  const auto missing = boot.function<Missing>("tgtbootGetMissingFile");
   // Without the check the emulator cannot be vouched for.
   if (!check || !exit) {
     ErrorPushText(kErrCannotOpen, path.c_str());
     return -1;
   }
   const uint32_t result = check(commLog);
+  // A file that is not there (the definition file, a program or image to
+  // load) is named as not found, not as a file of the wrong format or one
+  // that cannot be opened.
+  std::string absent;
+  if ((result == 0x207 || result == 0x211) && missing) {
+    char path[1024] = "";
+    if (missing(path, sizeof path) > 0) absent = path;
+  }
   exit();
   boot.close();
   if (result == 0) return 0;
@@ -348,6 +358,8 @@ int CDebCore::RunEmulatorStartCheck() {
   } else if (result & 0x2000) {
     const uint8_t reply[8] = {};
     PqdiOtherGetAnlErrorW(int32_t(result & 0xFF), reply);
+  } else if (!absent.empty()) {
+    ErrorPushText(kErrCannotOpen, (absent + ": not found").c_str());
   } else {
     ErrorPush(bootError(result));
   }

@@ -50,6 +50,7 @@ int CCmdDispatcher::ExecuteCommandLine(const char* line) {
   CmdParsed parsed;
   std::memset(&parsed, 0, sizeof parsed);
   int result = ParseCommandLine(line, &id, &parsed);
+  lastCommand = result == 0 ? id : -1;
   if (result == 0) result = RunCommandHandler(id, &parsed);
   else cmdFreeParsed(&parsed);
   cmdSetErrNum(ErrorGetFirstCode());

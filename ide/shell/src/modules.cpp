@@ -100,21 +100,42 @@ std::string tool_root_of(const std::string& program_path) {
 }
 
 // First start on this platform: no installer writes the module keys, so when
-// the key holds no module at all the host enters the three modules that lie
-// in the tool root's bin/, each with its absolute real path. A key with any
-// subkey is the user's layout and stays as it is.
+// the key holds no module at all the host enters the tool root's modules
+// that lie in its bin/, each with its absolute real path: the three main
+// modules, then the add-ins and tgtboot, an absent add-in left out. Without
+// all three main modules nothing is entered (a later start tries again), so
+// the key never holds part of them. A key with any subkey is the user's
+// layout and stays as it is.
 void register_first_start(kzsettings::Registry& reg, const std::string& program_path) {
-  static const char* const kModules[][2] = {{"Common", "cmnmod.so"}, {"Manager", "prjmod.so"}, {"Debugger", "dbgmod.so"}};
+  struct Module {
+    const char* subkey;
+    const char* file;
+    bool required;
+  };
+  static const Module kModules[] = {{"Common", "cmnmod.so", true},      {"Manager", "prjmod.so", true},
+                                    {"Debugger", "dbgmod.so", true},    {"VIDA", "zipcbridge.so", false},
+                                    {"Custbar", "custbar.so", false},   {"EasyCODE", "ecodebridge.so", false},
+                                    {"iodefmod", "iodefmod.so", false}, {"tgtboot", "tgtboot.so", false}};
   const std::string bin = tool_root_of(program_path) + "bin/";
-  // The three keys in one write of the store.
-  kzsettings::Registry::Batch batch(reg);
-  for (const auto& m : kModules) {
+  std::vector<std::pair<const Module*, std::string>> found;
+  for (const Module& m : kModules) {
     char real[PATH_MAX];
-    if (!::realpath((bin + m[1]).c_str(), real)) continue;
-    if (reg.set(kzsettings::Root::current_user, addin_key() + "\\" + m[0], "PathName", kzsettings::Value::sz(real)) !=
-        kzsettings::Status::ok)
-      std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
+    if (::realpath((bin + m.file).c_str(), real)) {
+      found.emplace_back(&m, real);
+    } else if (m.required) {
+      std::fprintf(stderr,
+                   "benchshell: %s%s not found: the first start enters no module until %s holds cmnmod.so, "
+                   "prjmod.so and dbgmod.so (build them, or set KVTOOL to a complete tool root)\n",
+                   bin.c_str(), m.file, bin.c_str());
+      return;
+    }
   }
+  // Every key in one write of the store.
+  kzsettings::Registry::Batch batch(reg);
+  for (const auto& [m, real] : found)
+    if (reg.set(kzsettings::Root::current_user, addin_key() + "\\" + m->subkey, "PathName",
+                kzsettings::Value::sz(real)) != kzsettings::Status::ok)
+      std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
   if (batch.commit() != kzsettings::Status::ok) std::fprintf(stderr, "benchshell: %s\n", reg.error().c_str());
 }
 
@@ -275,10 +296,12 @@ bool ShellApp::load_modules() {
     int slot = slot_of_name(name);
     const bool dynamic = slot < 0;
     if (dynamic) {
-      // The subkey that gets slot 254 ends the walk: it and every later
-      // subkey stay out, and the count is the next free number (255).
+      // The subkey that gets slot 254 and every later dynamic subkey stay
+      // out, the count staying at 255; the named subkeys after them still
+      // load.
+      if (next_dynamic >= kSlotLimit) continue;
       slot = next_dynamic++;
-      if (next_dynamic >= kSlotLimit) break;
+      if (next_dynamic >= kSlotLimit) continue;
     }
     if (slot == 0) continue;
     const std::string path = module_path(name, slot);

@@ -108,8 +108,17 @@ TEST(FirstStart, EnterTheToolRootsModulesOnceAndLoadThemInTheirSlots) {
   const std::string bin = kztest::env_or_empty("KVTOOL") + "/bin/";
   const std::map<std::string, std::string> entries = module_entries(registry);
   EXPECT_EQ(entries, (std::map<std::string, std::string>{{"Common", real(bin + "cmnmod.so")},
+                                                         {"Custbar", real(bin + "custbar.so")},
                                                          {"Debugger", real(bin + "dbgmod.so")},
-                                                         {"Manager", real(bin + "prjmod.so")}}));
+                                                         {"EasyCODE", real(bin + "ecodebridge.so")},
+                                                         {"Manager", real(bin + "prjmod.so")},
+                                                         {"VIDA", real(bin + "zipcbridge.so")},
+                                                         {"iodefmod", real(bin + "iodefmod.so")},
+                                                         {"tgtboot", real(bin + "tgtboot.so")}}));
+  // The add-ins in their slots: VIDA's fixed one, the others dynamic.
+  EXPECT_NE(listing.find("slot 5 VIDA loaded\n"), std::string::npos) << run1.out;
+  for (const char* name : {"Custbar", "EasyCODE", "iodefmod", "tgtboot"})
+    EXPECT_NE(listing.find(std::string(" ") + name + " loaded\n"), std::string::npos) << name << "\n" << run1.out;
   for (const auto& [name, path] : entries) EXPECT_EQ(path.rfind('/', 0), 0u) << name;
   // A second start finds the entries and enters nothing again: an entry
   // the user changed (the same module by another path) stays as it is.
@@ -124,6 +133,51 @@ TEST(FirstStart, EnterTheToolRootsModulesOnceAndLoadThemInTheirSlots) {
   std::map<std::string, std::string> kept = entries;
   kept["Debugger"] = own;
   EXPECT_EQ(module_entries(registry), kept);
+}
+
+// The add-ins' menus are there on a first start: Project > VIDA, EasyCODE
+// and external I/F, View > Custom Bar.
+TEST(FirstStart, AddinMenusAreThere) {
+  const fs::path dir = scratch("addin_menus");
+  const kztest::RunResult r = probe(dir, "startup\nmenu 2\nmenu 3\nquit\n", {"--lang", "en"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(after(r.out, "menu 2").find("\"Custom &Bar\" enabled\n"), std::string::npos) << r.out;
+  const std::string project = after(r.out, "menu 3");
+  for (const char* popup : {"\"&VIDA\" enabled", "\"EasyCODE\" enabled", "\"e&Xternal I/F DLL...\" enabled"})
+    EXPECT_NE(project.find(popup), std::string::npos) << popup << "\n" << r.out;
+}
+
+// A first start in a tool root that lacks a main module enters nothing and
+// says what to do; once the module is there, the next start enters them all.
+TEST(FirstStart, AnIncompleteToolRootEntersNothingUntilItIsComplete) {
+  const fs::path dir = scratch("incomplete");
+  const fs::path root = dir / "root";
+  make_folder(root / "bin");
+  const fs::path tools = kztest::env_or_empty("KVTOOL");
+  for (const auto& e : fs::directory_iterator(tools / "bin"))
+    if (e.path().filename() != "dbgmod.so") fs::create_symlink(e.path(), root / "bin" / e.path().filename());
+  for (const char* d : {"lib", "include", "sample"})
+    if (fs::exists(tools / d)) fs::create_directory_symlink(tools / d, root / d);
+  const fs::path registry = dir / "config" / "kzsuite" / "registry";
+  auto start = [&] {
+    std::ofstream(dir / "case.probe") << "startup\nmodules\nquit\n";
+    kztest::RunOptions o;
+    o.cwd = dir;
+    o.env = {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(), "KZSUITE_REGISTRY",
+             "KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM=offscreen", "KVTOOL=" + root.string() + "/"};
+    return kztest::run({kztest::aid_path("ideprobe"), "--lang", "en", (dir / "case.probe").string()}, o);
+  };
+  kztest::RunResult r = start();
+  EXPECT_NE(r.out.find("start failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("benchshell: " + root.string() + "/bin/dbgmod.so not found: the first start enters no module"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(module_entries(registry).empty());
+  fs::create_symlink(tools / "bin" / "dbgmod.so", root / "bin" / "dbgmod.so");
+  r = start();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(after(r.out, "modules").find("slot 6 Debugger loaded\n"), std::string::npos) << r.out;
+  EXPECT_EQ(module_entries(registry).size(), 8u);
 }
 
 // A damaged line of the settings store is skipped and named once; the IDE
@@ -277,6 +331,31 @@ TEST_P(SampleRoad, OpensBuildsAndStopsAtDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleRoad, ::testing::Values("en", "ja", "xvfb"));
+
+// The sample without its setup file, as a new project has none: Start
+// Debugging says the setup must be made and runs the setup wizard on the
+// tool root's own definition file; the simulator chosen there, the session
+// starts on simlink, the program loads and stops at done.
+TEST(SetupRoad, TheWizardMakesASimulatorSetupAndTheSessionStopsAtDone) {
+  const fs::path dir = scratch("setup_road");
+  const fs::path sample = copy_sample(dir);
+  for (const auto& e : fs::directory_iterator(sample / "Debug"))
+    if (e.path().extension() == ".sup") fs::remove(e.path());
+  const std::string script = "startup " + (sample / "kzdemo.wsp").string() +
+                             "\npress 36608\nbuildwait\nwizard next; next; next; finish\ncommand 35572\n"
+                             "command 35575\ncmdwin \"SET BREAK done\"\ncommand 35550\ndebug wait\n"
+                             "cmdwin \"SHOW REGISTER R5\"\ncommand 35572\nquit\n";
+  const kztest::RunResult r = probe(dir, script, {"--lang", "en"});
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("W1904S: The setup file must be updated. The setup wizard will start."), std::string::npos)
+      << out;
+  EXPECT_NE(after(out, "command 35572").find("5840 list [Simulator] Fast simulator\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n! "), std::string::npos) << out << r.err;
+  EXPECT_EQ(after(out, "debug wait"), "debug wait 0\n") << out;
+  EXPECT_NE(after(out, "cmdwin \"SHOW REGISTER R5\"").find("R5 = 00000004"), std::string::npos) << out;
+  const std::string setup = kztest::read_file(sample / "Debug" / "kzdemo.sup");
+  EXPECT_NE(setup.find("Virtual CPU File=simlink.so"), std::string::npos) << setup;
+}
 
 }  // namespace
 }  // namespace firststart

@@ -1,5 +1,7 @@
 #include "kzsys/cmdline.h"
 
+#include <cstring>
+
 namespace kzsys {
 
 std::vector<std::string> SplitCommandLine(const std::string& text) {
@@ -46,6 +48,12 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
   }
   if (in_arg) out.push_back(cur);
   return out;
+}
+
+void AcceptLongHelp(int argc, char** argv) {
+  static char help[] = "-help";
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) argv[i] = help;
 }
 
 }  // namespace kzsys

@@ -468,6 +468,18 @@ int remove_stale_temporaries(const std::string& target) {
   return removed;
 }
 
+std::FILE* open_input(const std::string& path, const char* mode) {
+  std::FILE* fp = std::fopen(path.c_str(), mode);
+  if (!fp) return nullptr;
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(fp);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return fp;
+}
+
 bool read_file(const std::string& path, std::string& out) {
   out.clear();
   std::FILE* fp = std::fopen(path.c_str(), "rb");

@@ -99,10 +99,12 @@ std::string item(kzprj::CPrjConfig* c, int n) {
 }  // namespace
 
 int ReadCpuInfoFile(const std::string& chip_key, const std::string& path, const std::string& debugger_dir,
-                    CpuDebugInfo& info) {
+                    CpuDebugInfo& info, const std::string& looked_for) {
   info.clear();
-  if (path.empty()) {
-    kzprj::ManMessageBoxText(msg::kDefMissing, Text(msg::kDefMissing), kzprj::kMbOk);
+  if (path.empty() || !exists(path)) {
+    const std::string where = path.empty() ? looked_for : path;
+    kzprj::ManMessageBoxText(msg::kDefMissing, Text(msg::kDefMissing) + (where.empty() ? "" : "\r\n" + where),
+                             kzprj::kMbOk);
     return -1;
   }
   auto get = [&](const char* section, const std::string& key) {

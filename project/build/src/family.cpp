@@ -75,6 +75,21 @@ std::string GetIceDefinitionFile(const FamilyFolders& folders) {
   return FindFamilyFile(folders, "Pd" + code + ".def");
 }
 
+std::string ExpectedIceDefinitionFile(const FamilyFolders& folders) {
+  const std::string code = Family().ProductCode();
+  const std::string type = YiDebGetDebuggerDLLType();
+  const std::string name = (type == "C-ICE" ? "Pdc" : type == "P-ICE" ? "Pdp" : "Pd") + code + ".def";
+  if (!folders.toolRoot.empty()) return FamilyLibraryDirectory(folders.toolRoot) + name;
+  if (!folders.moduleDir.empty()) return with_slash(folders.moduleDir) + "../" + Family().LibraryFolder() + name;
+  return name;
+}
+
+int ReadIceDefinition(const std::string& chip_key, const FamilyFolders& folders, const std::string& debugger_dir,
+                      CpuDebugInfo& info) {
+  const std::string path = GetIceDefinitionFile(folders);
+  return ReadCpuInfoFile(chip_key, path, debugger_dir, info, path.empty() ? ExpectedIceDefinitionFile(folders) : "");
+}
+
 void ReadFamilyList(const std::string& definitionFile, std::vector<std::string>& list) {
   list.clear();
   if (definitionFile.empty()) return;
@@ -168,7 +183,7 @@ namespace {
 // reader's message.
 int read_tables(kzprj::CPrjConfig* config, const SetupContext& context, CpuDebugInfo& info, std::string& key) {
   key = GetCpuInfoKey(config);
-  return ReadCpuInfoFile(key, GetIceDefinitionFile(context.folders), context.debuggerDir, info);
+  return ReadIceDefinition(key, context.folders, context.debuggerDir, info);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ bool RunSupSetupWizard(kzprj::CPrjConfig* config, const std::string& setup_file)
   kzbld::CpuDebugInfo info;
   const kzbld::SetupContext context = SetupContextOf();
   const std::string key = config ? kzbld::GetCpuInfoKey(config) : std::string();
-  if (kzbld::ReadCpuInfoFile(key, kzbld::GetIceDefinitionFile(context.folders), context.debuggerDir, info) < 0)
+  if (kzbld::ReadIceDefinition(key, context.folders, context.debuggerDir, info) < 0)
     return false;
   int frequency = 0;
   const bool has_frequency = config && kzbld::GetChipItemNumber(frequency, config) == 1;

@@ -98,6 +98,8 @@ size_t FileBlocks::refill(size_t n) {
 
 std::FILE* FILopen(const char* name, const char* mode) {
   if (!name || !*name) return nullptr;
+  // A folder is no input file.
+  if (mode[0] == 'r' && mode[1] != '+') return kzsys::open_input(name, mode);
   return std::fopen(name, mode);
 }
 

@@ -463,6 +463,19 @@ void Driver::start_up(std::vector<std::string>& argv) {
 
 int Driver::run(const std::vector<std::string>& argv_in) {
   std::vector<std::string> argv(argv_in);
+  if (argv.size() == 2 && (argv[1] == "-help" || argv[1] == "--help")) {
+    std::fputs(
+        "usage: ccdrive [-option ...] source-file ...\n"
+        "  C and C++ sources go through the compiler proper, assembler sources through objasm,\n"
+        "  and the objects through objlink.\n"
+        "  -cpu name      target chip (required)    -o file     output file\n"
+        "  -c  -S  -E  -P stop after the object, the assembly, the preprocessing\n"
+        "  -g             debugging information     -O level    optimisation\n"
+        "  -I dir         include folder            -D name[=value]  macro\n"
+        "  -f file        options from a file       -help       this text\n",
+        stdout);
+    return 0;
+  }
   try {
     start_up(argv);
     orig_args_.assign(argv.begin() + (argv.empty() ? 0 : 1), argv.end());

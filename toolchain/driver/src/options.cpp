@@ -1,5 +1,7 @@
 // ccdrive's option table and its handlers: every option is one row (name,
 // kind, rules), and one switch turns a parsed option into the settings.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -306,6 +308,10 @@ void add_source(Driver& d, const std::string& name, int kind) {
 void handle_plain(Driver& d, const std::string& arg) {
   const int kind = source_kind(arg);
   if (kind < 0) return d.message(9013, arg, true);
+  // A source that is a folder cannot be opened: said here, before any tool
+  // runs (a missing one is the tool's to name).
+  struct stat st;
+  if (::stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return d.message(9009, arg, true);
   add_source(d, arg, kind);
 }
 

@@ -3,6 +3,10 @@
 // SIGINT to the group. Neither thread polls.
 #include "kzdrv/runcon.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <signal.h>
 #include <sys/types.h>
 #include <time.h>
@@ -77,13 +81,24 @@ std::string runcon_command_line(const std::vector<std::string>& args) {
 }
 
 int runcon_run(const std::vector<std::string>& args, const RunconOptions& opts) {
-  if (args.empty() || args[0].empty()) return kRunconFailed;
-  if (runcon_command_line(args).size() > kRunconCommandMax) return kRunconFailed;
+  // Each refusal says why on standard error (the caller's output shows it).
+  if (args.empty() || args[0].empty()) {
+    std::fputs("usage: runcon program [arguments]\n", stderr);
+    return kRunconFailed;
+  }
+  if (runcon_command_line(args).size() > kRunconCommandMax) {
+    std::fprintf(stderr, "runcon: the command line is longer than %u characters\n", unsigned(kRunconCommandMax));
+    return kRunconFailed;
+  }
 
   kzsys::ProcessOptions po;
   po.new_process_group = true;
   pid_t pid = 0;
-  if (!kzsys::spawn_process(args, po, pid)) return kRunconFailed;
+  errno = 0;
+  if (!kzsys::spawn_process(args, po, pid)) {
+    std::fprintf(stderr, "runcon: cannot start %s: %s\n", args[0].c_str(), std::strerror(errno ? errno : ENOENT));
+    return kRunconFailed;
+  }
 
   struct sigaction old_int {};
   if (opts.forward_interrupt) {

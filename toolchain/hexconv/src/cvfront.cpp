@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "cvrun.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/toolroot.h"
 
 namespace kzhex {
@@ -512,6 +513,7 @@ void CvRun::note_block(uint32_t first, uint32_t last) {
 }
 
 int cv_main(CvTool tool, int argc, char** argv) {
+  kzsys::AcceptLongHelp(argc, argv);
   CvRun run(cv_program(tool));
   cv_start_cancel_watcher(argc, argv, cv_request_cancel);
   std::time_t started = std::time(nullptr);

@@ -12,6 +12,7 @@
 
 #include "cvrun.h"
 #include "hxrun.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/toolroot.h"
 
 namespace kzhex {
@@ -401,7 +402,7 @@ void check_inputs(HxRun& run) {
   for (const std::string& in : run.inputs()) {
     bool dir = false;
     if (!exists(in, &dir)) run.fail(112, in);
-    if (dir) run.fail(103, in);
+    if (dir) run.fail(113, in);  // a folder cannot be opened
   }
 }
 
@@ -588,6 +589,7 @@ void hx_run_program(HxRun& run) {
 }
 
 int hx_main(HxTool tool, int argc, char** argv) {
+  kzsys::AcceptLongHelp(argc, argv);
   HxRun run(kHxPrograms[static_cast<size_t>(tool)]);
   std::signal(SIGINT, SIG_IGN);
   if (!load_messages(run)) return 3;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kzlink/driver.h"
+#include "kzsys/cmdline.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void use_huge_heap_pages() {
 
 int main(int argc, char** argv) {
   use_huge_heap_pages();
+  kzsys::AcceptLongHelp(argc, argv);
   const int status = kzlink::link_main(argc, argv);
   // The run has closed, committed or removed its files; the tables are not
   // taken apart one by one only to be dropped with the process.

@@ -1,5 +1,6 @@
 // anadrive's run: start-up, the work folder, the phases of each source, the
 // merge into its database, the exit status, and cancel.
+#include <sys/stat.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -228,6 +229,13 @@ int anadrive_run(const std::vector<std::string>& argv) {
     parse_driver_options(s, args);
     if (s.version) std::fprintf(stderr, "KZ-V/KZ Family Veltrix C/C++ Analyzer Driver V50L10\n");
     if (s.sources.empty()) report(s, 9);
+    // A source that is not there or is a folder is named before any phase
+    // runs.
+    for (const SourceEntry& e : s.sources) {
+      struct stat st;
+      if (::stat(e.name.c_str(), &st) != 0) report_system(3, e.name, errno);
+      if (S_ISDIR(st.st_mode)) report_system(3, e.name, EISDIR);
+    }
     run.make_work_files();
     run.add_phase_words();
     int status = run.sources();

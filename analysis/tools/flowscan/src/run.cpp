@@ -113,6 +113,10 @@ int run(const std::vector<std::string>& args) {
     else if (a.rfind("-o", 0) == 0) value(o.out, 2);
     else if (a == "-V") std::fprintf(stderr, "flowscan: C/C++ Logic Analyzer 4.0.2 (May 13 2004)\n");
     else if (a == "-usage") std::fprintf(stderr, "usage: flowscan -i infile -o outfile\n");
+    else if (a == "-help" || a == "--help") {
+      std::printf("usage: flowscan -i infile -o outfile\n");
+      return 0;
+    }
     else if (a == "-Dout") o.dout = true;
     else if (a == "-Dcpp") o.dcpp = true;
     else if (a == "-cppout") o.cppout = true;
@@ -128,9 +132,9 @@ int run(const std::vector<std::string>& args) {
   }
   std::string data, text;
   {
-    std::FILE* probe = std::fopen(o.in.c_str(), "rb");
+    std::FILE* probe = kzsys::open_input(o.in);
     if (!probe) {
-      std::perror("input file");
+      std::perror(("input file " + o.in).c_str());
       message("fatal:", "open error (fopen())");
       return 1;
     }
@@ -154,7 +158,7 @@ int run(const std::vector<std::string>& args) {
   }
   kzsys::OutputFile out;
   if (!out.open(o.out, true)) {
-    std::perror("output file");
+    std::perror(("output file " + o.out).c_str());
     message("fatal:", "open error (fopen())");
     return 1;
   }
@@ -200,7 +204,7 @@ int run(const std::vector<std::string>& args) {
   }
   std::string record = write_logic_record(result);
   if (std::fwrite(record.data(), 1, record.size(), out.fp()) != record.size() || !out.commit()) {
-    std::perror("output file");
+    std::perror(("output file " + o.out).c_str());
     message("fatal:", "write error (fwrite())");
     return 1;
   }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "model.h"
 
 namespace kzana::stk {
@@ -90,12 +91,12 @@ void note_flags(std::string_view flags, bool& a, bool& d) {
 }  // namespace
 
 void read_stack_file(State& st, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A folder or an unreadable file is one that cannot be opened.
+  std::string text;
+  if (!kzsys::read_file(path, text)) {
     st.warn(1001, path);
     return;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   read_stack_text(st, path, text);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <sstream>
 
 #include "kzana/stackcalc.h"
 #include "kzsys/files.h"
@@ -141,11 +142,12 @@ Lang language_from_environment() {
 void load_messages(State& st) {
   if (st.lang == Lang::Other) return;
   std::string path = st.root + (st.lang == Lang::Sjis ? "/lib/stackcalc_s.msg" : "/lib/stackcalc_e.msg");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string data;
+  if (!kzsys::read_file(path, data)) {
     st.warn(1001, path);
     return;
   }
+  std::istringstream in(data);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -157,8 +159,9 @@ void load_messages(State& st) {
 // An option file: its lines that do not begin with "#", split into words at
 // blanks, tabs and line ends; double quotes keep blanks inside a word.
 bool read_option_file(const std::string& path, std::vector<std::string>& words) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::string data;
+  if (!kzsys::read_file(path, data)) return false;
+  std::istringstream in(data);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line[0] == '#') continue;
@@ -327,7 +330,9 @@ int run(const std::vector<std::string>& args, std::FILE* msg) {
     if (a == "-lang=s" || a == "/lang=s") st.lang = Lang::Sjis;
   }
   load_messages(st);
-  if (args.empty() || (args.size() == 1 && (args[0].rfind("-lang", 0) == 0 || args[0].rfind("/lang", 0) == 0))) {
+  const bool help = args.size() == 1 && (args[0] == "-help" || args[0] == "--help");
+  if (args.empty() || help ||
+      (args.size() == 1 && (args[0].rfind("-lang", 0) == 0 || args[0].rfind("/lang", 0) == 0))) {
     for (size_t i = kUsageFirst; i < st.texts.size(); ++i) std::fprintf(msg, "%s\n", st.texts[i].c_str());
     return kStatusOk;
   }

@@ -110,6 +110,8 @@ class CoreCmdCore : public CmdCore {
   int failed_ = 0;
   bool exit_ = false;
   bool abortShown_ = false;
+  // A LOAD of the run could not open its file: the run ends.
+  bool loadMissing_ = false;
   std::string startTime_, endTime_;
 };
 

@@ -44,6 +44,9 @@ class CCmdDispatcher {
 
   int busy = 0;
   int abort = 0;
+  // The command id of the last line run (-1 for none: a block, a macro
+  // call or a line that did not parse).
+  int32_t lastCommand = -1;
 
  private:
   const CmdTables* tables_;

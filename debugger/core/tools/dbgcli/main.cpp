@@ -16,6 +16,7 @@
 //
 // Exit status: 0 when every command succeeded, 1 when any failed, 2 for a
 // bad option, an unreadable command file or a session that did not start.
+// -help (--help) prints the usage on standard output.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -36,9 +37,10 @@ namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
 
+constexpr const char* kUsage = "usage: dbgcli [-sup FILE.sup] [-backend simlink] [-cpu NAME] [-trust] COMMANDFILE\n";
+
 int usage(const char* message) {
-  std::fprintf(stderr, "dbgcli: %s\nusage: dbgcli [-sup FILE.sup] [-backend simlink] [-cpu NAME] [-trust] COMMANDFILE\n",
-               message);
+  std::fprintf(stderr, "dbgcli: %s\n%s", message, kUsage);
   return 2;
 }
 
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (a == "-help" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "-sup" && hasValue) options.sup = argv[++i];
     else if (a == "-backend" && hasValue) options.backend = argv[++i];
     else if (a == "-cpu" && hasValue) options.cpu = argv[++i];

@@ -394,13 +394,22 @@ int DoInstallVerb(VersionEngine& e, bool install) {
   if (const int r = a.store.SwitchToSlot(slot)) return r;
   a.store.SaveSnapshotFile();
   if (!install) return uninstall_list(e, a.store, a.store.slot(slot).guids);
-  const int r = PrepareInstall(e, a.store);
-  if (r == 0) return RunSetupAndRegister(e, a.store, o.source_path, "setup", "");
-  if (r == -1) ShowEngineError(e, "Invalid parameter");
-  return r;
+  std::string guid;
+  const int r = PrepareInstall(e, a.store, guid);
+  if (r == 0) return RunSetupAndRegister(e, a.store, o.source_path, "setup", "", guid);
+  if (r == -1) {
+    // The codes of what was refused, by name.
+    const char* what = e.last_error == -14   ? "Invalid parameter: the setup program names no product GUID"
+                       : e.last_error == -11 ? "Invalid parameter: the destination folder is another slot's"
+                       : e.last_error == -12 ? "Invalid parameter: the slot holds another folder"
+                       : e.last_error == -13 ? "Invalid parameter: the title is reserved"
+                                             : "Invalid parameter";
+    ShowEngineError(e, what);
+  }
+  return r == 0 ? 0 : r < 0 ? r : -1;
 }
 
-int PrepareInstall(VersionEngine& e, SnapshotStore& s) {
+int PrepareInstall(VersionEngine& e, SnapshotStore& s, std::string& guid) {
   LaunchOptions& o = e.options;
   const int slot = GetToolsetId(o), block = GetToolsetBase(o);
   if (slot < 0 || block < 0 || o.dest_path.empty() || o.source_path.empty() || o.title.empty()) {
@@ -435,16 +444,13 @@ int PrepareInstall(VersionEngine& e, SnapshotStore& s) {
     e.last_error = -13;
     return -1;
   }
-  x.folder = o.dest_path;
-  x.comment = o.title;
-  s.RegisterSlotToolRoot(o.version);
-  std::string guid = strip_braces(o.guid);
+  // Nothing is recorded until the setup program has installed.
+  guid = strip_braces(o.guid);
   if (guid.empty()) guid = strip_braces(ReadSetupProductGuid(o.source_path));
   if (guid.empty()) {
     e.last_error = -14;
     return -1;
   }
-  s.AddSlotGuid(slot, guid);
   return 0;
 }
 
@@ -460,13 +466,24 @@ int RunCheckedProgram(const std::vector<std::string>& argv) {
 }
 
 int RunSetupAndRegister(VersionEngine& e, SnapshotStore& s, const std::string& folder, const std::string& program,
-                        const std::string& params) {
-  (void)e;
+                        const std::string& params, const std::string& guid) {
   std::vector<std::string> argv{AddTrailingSeparator(folder) + program};
   for (auto& p : kzsys::SplitCommandLine(params)) argv.push_back(std::move(p));
-  if (RunCheckedProgram(argv) != 0) return 0;
+  // A setup program that was refused or failed records nothing: the slot
+  // list and the registry stay as they were.
+  if (const int run = RunCheckedProgram(argv); run != 0) {
+    show_message("The setup program did not install (status " + std::to_string(run) + ")", argv[0]);
+    return run < 0 ? run : -1;
+  }
+  const LaunchOptions& o = e.options;
   const int cur = s.current();
   Slot& x = s.slot(cur);
+  if (!guid.empty()) {
+    x.folder = o.dest_path;
+    x.comment = o.title;
+    s.RegisterSlotToolRoot(o.version);
+    s.AddSlotGuid(cur, guid);
+  }
   if (!x.folder.empty() && !first_match(x.folder, "benchshell*").empty()) {
     s.PruneSlotGuids(cur);
     s.CaptureCurrentSlot();

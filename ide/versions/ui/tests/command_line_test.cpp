@@ -167,17 +167,22 @@ TEST_F(App, InstallChecksTheMediaRunsTheInstallerAndRecordsTheSlot) {
   vmtest::write_text(media + "/Setup.ini", "[Startup]\r\nProductGUID={12AB-34}\r\n");
   const std::string install = "run -V60 -FAMILY KZ -ID 1 -TITLE Six -SPATH " + media + " -DPATH " + dest + "// INSTALL\n";
   const std::string ask = "box YESNO \"Run " + media + "/setup?\" -> YES\n";
-  // An installer that fails records nothing.
+  // An installer that fails records nothing and ends with a failure that
+  // names it.
   write_script(media + "/setup", "exit 3\n");
   auto r = probe("answer YES\n" + install);
-  EXPECT_EQ(lines_with(r.out, "box"), std::vector<std::string>{ask.substr(0, ask.size() - 1)}) << r.out;
-  EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit 0"});
+  EXPECT_EQ(lines_with(r.out, "box"),
+            (std::vector<std::string>{ask.substr(0, ask.size() - 1),
+                                      "box OK \"The setup program did not install (status 3)(" + media +
+                                          "/setup)\" -> OK"}))
+      << r.out;
+  EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit -1"});
+  EXPECT_EQ(store({"show"}, 60).find("slot 121 "), std::string::npos) << store({"show"}, 60);
   // One that ends 0 without an IDE program empties the slot.
   write_script(media + "/setup", "exit 0\n");
   r = probe("answer YES\n" + install);
   EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit 0"});
-  EXPECT_NE(store({"show"}, 60).find("slot 121 folder \"\" comment \"\" guid \"\""), std::string::npos)
-      << store({"show"}, 60);
+  EXPECT_EQ(store({"show"}, 60).find("slot 121 "), std::string::npos) << store({"show"}, 60);
   // One that installs the IDE: the slot holds the folder and title (the
   // GUID is pruned: this installer wrote no uninstall entry).
   write_script(media + "/setup", "mkdir -p '" + dest + "/bin' && : > '" + dest + "/bin/benchshell'\n");
@@ -186,9 +191,11 @@ TEST_F(App, InstallChecksTheMediaRunsTheInstallerAndRecordsTheSlot) {
   EXPECT_NE(store({"show"}, 60).find("slot 121 folder \"" + dest + "\" comment \"Six\" guid \"\""),
             std::string::npos)
       << store({"show"}, 60);
-  // Declining the run records nothing more and runs nothing.
+  // Declining the run records nothing more, runs nothing and is no success.
   r = probe("answer NO\nrun -V60 -FAMILY KZ -ID 1 -TITLE Again -SPATH " + media + " -DPATH " + dest + " INSTALL\n");
-  EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit 0"});
+  EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit -1"});
+  EXPECT_NE(store({"show"}, 60).find("slot 121 folder \"" + dest + "\" comment \"Six\""), std::string::npos)
+      << store({"show"}, 60);
 }
 
 TEST_F(App, InstallRefusals) {
@@ -201,7 +208,7 @@ TEST_F(App, InstallRefusals) {
     std::string args, answers, boxes;
   } cases[] = {
       // The folder of another slot.
-      {"-TITLE T -SPATH " + kz + " -DPATH " + (s / "used"), "", "box OK \"Invalid parameter(-11)\" -> OK"},
+      {"-TITLE T -SPATH " + kz + " -DPATH " + (s / "used"), "", "box OK \"Invalid parameter: the destination folder is another slot's(-11)\" -> OK"},
       // Media of another family.
       {"-TITLE T -SPATH " + kzv + " -DPATH " + (s / "d"), "",
        "box OK \"Chip for tool on CD is different. -> 817\" -> OK\nbox OK \"Invalid parameter\" -> OK"},
@@ -210,9 +217,9 @@ TEST_F(App, InstallRefusals) {
        "box YESNO \"CD has no version information.  Continue?\" -> NO\nbox OK \"Invalid parameter\" -> OK"},
       // The "Not Registered" title.
       {"-TITLE \"Not Registered\" -SPATH " + kz + " -DPATH " + (s / "d"), "",
-       "box OK \"Invalid parameter(-13)\" -> OK"},
+       "box OK \"Invalid parameter: the title is reserved(-13)\" -> OK"},
       // No GUID on the media nor on the command line.
-      {"-TITLE T -SPATH " + kz + " -DPATH " + (s / "d"), "", "box OK \"Invalid parameter(-14)\" -> OK"},
+      {"-TITLE T -SPATH " + kz + " -DPATH " + (s / "d"), "", "box OK \"Invalid parameter: the setup program names no product GUID(-14)\" -> OK"},
   };
   for (const auto& c : cases) {
     const auto r = probe(c.answers + "run -V60 -FAMILY KZ -ID 1 " + c.args + " INSTALL\n");

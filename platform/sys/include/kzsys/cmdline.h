@@ -11,4 +11,8 @@ namespace kzsys {
 
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
+// The Linux spelling "--help" of a tool's "-help": each such argument of
+// argv (from index 1) becomes "-help", in place.
+void AcceptLongHelp(int argc, char** argv);
+
 }  // namespace kzsys

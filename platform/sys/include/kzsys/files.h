@@ -122,6 +122,10 @@ class HeldFolder {
 // not at every output of a tool. Returns how many were removed.
 int remove_stale_temporaries(const std::string& target);
 
+// Opens an input file for reading (mode "r" or "rb"); a folder is refused
+// (null, errno EISDIR), as is what fopen refuses.
+std::FILE* open_input(const std::string& path, const char* mode = "rb");
+
 // Reads a whole file into a string; false when it cannot be read.
 bool read_file(const std::string& path, std::string& out);
 

@@ -59,10 +59,12 @@ struct CpuDebugInfo {
 };
 
 // Reads the definition file (a native path) for the chip key: 0, or -1
-// after message 8127 (no path) or 8128 (format), tables emptied.
-// debugger_dir is the folder the target libraries must exist in.
+// after message 8127 (no path, or no file there: "not found", with the
+// path or, for no path, looked_for, the place it was looked for) or 8128
+// (a file that does not parse), tables emptied. debugger_dir is the folder
+// the target libraries must exist in.
 int ReadCpuInfoFile(const std::string& chip_key, const std::string& path, const std::string& debugger_dir,
-                    CpuDebugInfo& info);
+                    CpuDebugInfo& info, const std::string& looked_for = "");
 // Item 1, item 20 (or "0"), then "*" and item 57 when it is above 1.
 std::string GetCpuInfoKey(kzprj::CPrjConfig* config);
 std::string GetCpuInfoKeyOf(const std::string& item1, const std::string& item20, const std::string& item57);

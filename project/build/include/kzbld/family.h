@@ -56,6 +56,13 @@ std::string FamilyLibraryDirectory(const std::string& toolRoot);
 // "Pd604.def"; for a debugger of type "C-ICE" "Pdc604.def", for "P-ICE"
 // "Pdp604.def" ("" when that file is not found).
 std::string GetIceDefinitionFile(const FamilyFolders& folders);
+// Where GetIceDefinitionFile looks first for the file: the tool root's
+// family library folder (else the module folder's), for a "not found".
+std::string ExpectedIceDefinitionFile(const FamilyFolders& folders);
+// ReadCpuInfoFile on GetIceDefinitionFile, a missing file reported with
+// the place it was looked for.
+int ReadIceDefinition(const std::string& chip_key, const FamilyFolders& folders, const std::string& debugger_dir,
+                      CpuDebugInfo& info);
 // Every "FAMILY%d" of section "Family" until the first missing key.
 void ReadFamilyList(const std::string& definitionFile, std::vector<std::string>& list);
 

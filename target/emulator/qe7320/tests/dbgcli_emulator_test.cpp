@@ -185,4 +185,44 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary", "ramcheck"));
 
+// The tool root's own definition file, as the build ships it: an emulator
+// session against the fake QE7320 (board 0, a KZ3 board with every program
+// but the FPGA images) passes the start-up check once the board's images
+// are put in lib/604 (the check loads them); without the images,
+// or without the definition file, the session does not start and the file
+// is named as not found.
+TEST(DbgcliShippedDefinition, StartupCheckPassesAndAMissingFileIsNotFound) {
+  const struct {
+    const char* name;
+    bool image, definition;
+    int status;
+    const char* shown;  // in the output or on standard error
+  } cases[] = {{"shipped", true, true, 0, " PC = 00001000"},
+               {"no_image", false, true, 2, "/lib/604/qe7320kz3.bin: not found"},
+               {"no_definition", true, false, 2, "/lib/604/Pd604.def: not found"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kzcomm::testing::DbgcliToolRoot root;
+    root.Make(fs::current_path() / (std::string("dbgcli_shipped_") + c.name), "", KZ_PROGRAM_SOURCE);
+    const fs::path dir = root.dir;
+    if (!c.definition) fs::remove(dir / "root" / "lib" / "604" / "Pd604.def");
+    // The check puts every FPGA image of the model's combinations into flash.
+    if (c.image)
+      for (const char* image : {"qe7320kz3.bin", "qe7320kz4.bin"})
+        std::ofstream(dir / "root" / "lib" / "604" / image, std::ios::binary) << std::string(300, '\x5A');
+    std::ofstream(dir / "state.ini") << "[Loader]\nBoardId=0\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+                                        "Monitors=162,01.02.00,0\n";
+    kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7320", "--state", (dir / "state.ini").string()});
+    ASSERT_TRUE(peer.ok());
+    std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\n"
+                                      "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                      "[Device]\r\nCommunication=RS "
+                                   << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\n";
+    std::ofstream(dir / "run.prc") << "SET REGISTER PC = 1000\nSHOW REGISTER PC\n";
+    const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.shown), std::string::npos) << r.out << r.err;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "kzboardprog/load_engine.h"
 #include "kzsettings/ini.h"
+#include "kztargetdef/targetdef.h"
 #include "kztgtboot/records.h"
 
 namespace kzboardprog {
@@ -109,6 +110,7 @@ DefinitionTables ReadDefinitionTables(const std::string& root) {
     }
     t.families.push_back(family);
   }
+  t.missing = kztargetdef::MissingDefinitionFile(base, {"352", "733", "604", "817"});
   return t;
 }
 

@@ -6,6 +6,7 @@
 // standard error that never abort.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -120,6 +121,19 @@ TGTBOOT_EXPORT void ExitDLL() {
   m.created = m.window = false;
   m.cmnmod = nullptr;
   m.text.clear();
+}
+
+// The file the last start-up check needed and did not find (the
+// definition file, result 519, or a file to load, 529): its length, copied
+// into buffer (cut to size - 1); 0 when there is none.
+TGTBOOT_EXPORT uint32_t tgtbootGetMissingFile(char* buffer, uint32_t size) {
+  const std::string& path = M().values.missingFile;
+  if (buffer && size) {
+    const size_t n = std::min<size_t>(path.size(), size - 1);
+    path.copy(buffer, n);
+    buffer[n] = 0;
+  }
+  return uint32_t(path.size());
 }
 
 TGTBOOT_EXPORT int tgtbootStartICECheck(int logToOutput) {

@@ -59,6 +59,7 @@ bool read_input() {
   struct stat st;
   if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) g_q.input.reserve(static_cast<size_t>(st.st_size));
   bool ok = !(fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode));
+  if (!ok) errno = EISDIR;
   char buf[1 << 16];
   size_t n;
   while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) g_q.input.insert(g_q.input.end(), buf, buf + n);
@@ -100,13 +101,17 @@ int asmopt_run(const std::vector<std::string>& args) {
     if (g_q.msg_to_stderr) g_q.msg = stderr;
 
     // 2. Input and output.
+    // What the system said about the file (a folder, a missing folder of
+    // the output), not one fixed reason.
+    errno = 0;
     if (!read_input()) {
-      q_msg("%s: %s: No such file or directory\n", g_q.program.c_str(), g_q.input_name.c_str());
+      q_msg("%s: %s: %s\n", g_q.program.c_str(), g_q.input_name.c_str(), std::strerror(errno ? errno : ENOENT));
       end_run();
     }
     if (!g_q.output_name.empty()) {
+      errno = 0;
       if (!file.open(g_q.output_name, true)) {
-        q_msg("%s: %s: Permission denied\n", g_q.program.c_str(), g_q.output_name.c_str());
+        q_msg("%s: %s: %s\n", g_q.program.c_str(), g_q.output_name.c_str(), std::strerror(errno ? errno : EACCES));
         end_run();
       }
       g_q.out = file.fp();

@@ -237,7 +237,12 @@ TEST_F(Asmopt, CommandLineAndFiles) {
   EXPECT_EQ(r.out, asmopt_path() + ": nosuch.s: No such file or directory\n");
   r = kztest::run({asmopt_path(), "-o", "no/such/dir/x.s", "in.s"}, o);
   EXPECT_EQ(r.status, 16);
-  EXPECT_EQ(r.out, asmopt_path() + ": no/such/dir/x.s: Permission denied\n");
+  EXPECT_EQ(r.out, asmopt_path() + ": no/such/dir/x.s: No such file or directory\n");
+  // A folder for the input is named as one.
+  std::filesystem::create_directories(dir / "folder.s");
+  r = kztest::run({asmopt_path(), "folder.s"}, o);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.out, asmopt_path() + ": folder.s: Is a directory\n");
   r = kztest::run({asmopt_path(), "\"in.s"}, o);
   EXPECT_EQ(r.status, 16);
   EXPECT_EQ(r.out, asmopt_path() + ": illegal file name\n");

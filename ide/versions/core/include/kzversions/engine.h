@@ -63,9 +63,15 @@ int DoDelVerb(VersionEngine& e, int n);
 int DoExeVerb(VersionEngine& e, int n, const std::string& program, const std::string& params);
 int DoInstallVerb(VersionEngine& e, bool install);
 int DoExecuteVerb(VersionEngine& e);
-int PrepareInstall(VersionEngine& e, SnapshotStore& s);
+// The install's checks, recording nothing: 0 and the product's GUID, or
+// -1 (last_error says what) or a switch's failure.
+int PrepareInstall(VersionEngine& e, SnapshotStore& s, std::string& guid);
+// Runs the setup program; only when it installed, the current slot takes
+// (for an install with a GUID) the options' folder, title and tool root and
+// the GUID, and is captured. 0, or the refusal's or failure's non-zero
+// result after a message naming the program, nothing recorded.
 int RunSetupAndRegister(VersionEngine& e, SnapshotStore& s, const std::string& folder, const std::string& program,
-                        const std::string& params);
+                        const std::string& params, const std::string& guid = "");
 int UninstallProduct(VersionEngine& e, SnapshotStore& s, const std::string& guid);
 int RunToolOfSlot(VersionEngine& e, SnapshotStore& s, const std::string& program, const std::string& params);
 int CleanupRegistry(VersionEngine& e);

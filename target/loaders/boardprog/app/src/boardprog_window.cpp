@@ -275,8 +275,14 @@ bool BoardprogWindow::FirstDisplay() {
   }
   if (!line_.startFile.empty()) History(file_, Q(line_.startFile));
   tables_ = ReadDefinitionTables(root_);
+  if (!tables_.missing.empty()) {
+    startFailure_ = Q(text_(9023)).arg(Q(tables_.missing)).toStdString();
+    ui_.message(9023, startFailure_);
+    return false;
+  }
   if (!tables_.complete()) {
-    ui_.message(8018, text_(8018));
+    startFailure_ = text_(8018);
+    ui_.message(8018, startFailure_);
     return false;
   }
   known_ = BuildKnownFiles(tables_);

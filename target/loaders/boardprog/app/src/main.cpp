@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,17 @@ class Boxes : public kzboardprog::BoardUi {
  public:
   explicit Boxes(std::map<int, std::string>& texts) : texts_(texts) {}
   void message(int, const std::string& text) override {
+    // Until the window is shown a message ends the start: it goes to
+    // standard error too.
+    if (!started) {
+      std::string line = text;
+      for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+      std::fprintf(stderr, "boardprog: %s\n", line.c_str());
+    }
     QMessageBox::warning(QApplication::activeWindow(), QString(), QString::fromStdString(text));
   }
+  bool started = false;
   bool ask(int, const std::string& text) override {
     return QMessageBox::question(QApplication::activeWindow(), QString(), QString::fromStdString(text)) ==
            QMessageBox::Yes;
@@ -59,6 +70,13 @@ class PumpingSleeper : public kzsys::Sleeper {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-help") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs("usage: boardprog [-t timeout] [-@P kind] [-xADDRESS=VALUE] [FILE]\n"
+               "  loads monitor programs, FPGA configurations and command files into an emulator board;\n"
+               "  FILE is preselected in the form.\n",
+               stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
   std::string line;
@@ -79,7 +97,9 @@ int main(int argc, char** argv) {
   // cannot be read ends the program.
   const std::string document = kzboardprog::DocumentArgument(std::vector<std::string>(argv + 1, argv + argc));
   if (!document.empty() && !window.OpenDocument(document)) return 1;
-  if (!window.FirstDisplay()) return 0;
+  // A start that fails has said why (on standard error too).
+  if (!window.FirstDisplay()) return 1;
+  boxes.started = true;
   window.show();
   const int r = app.exec();
   kzcomm::TransCloseDevice();

@@ -45,6 +45,9 @@ struct DefinitionTables {
   std::vector<FamilyTable> families;  // 352, 733, 604, 817
   // False when any of the three lists gave no entry (message 8018).
   bool complete() const;
+  // When no family's file exists, the path of the main family's (message
+  // 9023, "not found").
+  std::string missing;
 };
 int IceKindOfName(const std::string& name);
 // <root>/<code>/Pd<code>.def for 352, 733, 604, 817 (root: the tool root's lib/).

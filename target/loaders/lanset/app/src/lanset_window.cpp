@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "kzsys/files.h"
+#include "kztargetdef/targetdef.h"
 #include "kzsys/string_table.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
@@ -81,6 +82,7 @@ LansetTexts::LansetTexts()
              {8007, "サブネットマスクの指定に誤りがあります。"},
              {8008, "ロードに失敗しました\n"},
              {8009, "デバッグ環境定義ファイルの読み込みに失敗しました。"},
+             {8010, "%1\nファイルが見つかりません。"},
              {32768, "LANｱﾄﾞﾚｽの設定状態をｴﾐｭﾚｰﾀから読み出します"},
              {32769, "LANｱﾄﾞﾚｽをｴﾐｭﾚｰﾀへ設定します"},
              {32770, "通信の設定を行います"},
@@ -288,9 +290,16 @@ void LansetWindow::UpdateCommands() {
 }
 
 bool LansetWindow::LoadModels() {
+  const std::string missing = kztargetdef::MissingDefinitionFile(root_, {"352", "733", "604"});
+  if (!missing.empty()) {
+    startFailure_ = texts_.Text(8010).arg(QString::fromStdString(missing));
+    message_(8010, startFailure_);
+    return false;
+  }
   std::vector<LanModelEntry> models = ReadModelList(root_);
   if (models.empty()) {
-    message_(8009, texts_.Text(8009));
+    startFailure_ = texts_.Text(8009);
+    message_(8009, startFailure_);
     return false;
   }
   SetModels(std::move(models));

@@ -137,11 +137,28 @@ TEST_F(LansetWindowTest, FrameFitsTheForm) {
   EXPECT_GE(form->height(), form->minimumSizeHint().height());
 }
 
-TEST_F(LansetWindowTest, NoModelGives8009) {
-  LansetWindow empty(texts, (fs::current_path() / "nothing").string(), "",
-                     [this](int id, const QString&) { messages.push_back(std::to_string(id)); });
-  EXPECT_FALSE(empty.LoadModels());
-  EXPECT_EQ(messages, std::vector<std::string>{"8009"});
+// No definition file at all is named as not found (8010); a file without
+// an emulator is 8009.
+TEST_F(LansetWindowTest, NoFileGives8010AndNoModel8009) {
+  const fs::path none = fs::current_path() / "nothing", bare = fs::current_path() / "bare";
+  fs::create_directories(bare / "604");
+  std::ofstream(bare / "604" / "Pd604.def") << "[DbgList]\nDebugger0=1,SIM,RS/9600,1\n";
+  const struct {
+    fs::path root;
+    const char* id;
+    std::string text;
+  } cases[] = {{none, "8010", (none / "604" / "Pd604.def").string() + "\nThe file was not found."},
+               {bare, "8009", "Reading the debug environment definition file failed."}};
+  LansetTexts english;
+  ASSERT_TRUE(english.LoadEnglish(kztest::env_or_empty("KVTOOL") + "/lib/strings/lanset.en.txt"));
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    LansetWindow window(english, c.root.string(), "",
+                        [&](int id, const QString& text) { got.push_back(std::to_string(id) + " " + text.toStdString()); });
+    EXPECT_FALSE(window.LoadModels());
+    EXPECT_EQ(got, std::vector<std::string>{std::string(c.id) + " " + c.text});
+    EXPECT_EQ(window.startFailure().toStdString(), c.text);
+  }
 }
 
 TEST_F(LansetWindowTest, BinaryReadThenSet) {

@@ -114,7 +114,7 @@ int EmulatorLoader::SendSRecords(const std::string& path, uint8_t area) {
   FileTime time;
   File f(FileFacts(path, size, time) ? std::fopen(path.c_str(), "rb") : nullptr);
   if (!f) {
-    error_.set(kLoadFileOpen);
+    error_.set(kLoadFileOpen, path);
     return -1;
   }
   ui_.openProgress(text_(kTextLoadingMonitor) + "\n" + path);
@@ -196,7 +196,7 @@ int EmulatorLoader::SendImage(const std::string& path, uint8_t area) {
   FileTime time;
   File f(FileFacts(path, size, time) ? std::fopen(path.c_str(), "rb") : nullptr);
   if (!f) {
-    error_.set(kLoadFileOpen);
+    error_.set(kLoadFileOpen, path);
     return -1;
   }
   ui_.openProgress(text_(kTextLoadingMonitor) + "\n" + path);
@@ -267,7 +267,7 @@ int EmulatorLoader::LoadFpgaImages(const std::vector<FlashFileEntry>& entries) {
     ui_.closeProgress();
     const auto time = LastWriteTime(e.path);
     if (!time) {
-      error_.set(kLoadFileOpen);
+      error_.set(kLoadFileOpen, e.path);
       return 1;
     }
     if (WriteDirectory(e, *time) != 0) return 1;

@@ -1,6 +1,8 @@
 // The start-up check's sequence over its steps.
 #include "kztgtboot/startup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "kzcomm/trans.h"
@@ -17,7 +19,10 @@ class Check {
   int Run();
 
  private:
-  int Fail() { return error_.code; }
+  int Fail() {
+    if (error_.code == kLoadFileOpen) c_.values.missingFile = error_.file;
+    return error_.code;
+  }
   const kztargetdef::MonitorNameEntry* BaseWithId(int id) const {
     for (const auto& b : combination_->bases)
       if (b && b->programId == id) return &*b;
@@ -50,6 +55,7 @@ class Check {
 int Check::Run() {
   // 1: the setup through the project manager.
   error_.clear();
+  c_.values.missingFile.clear();
   if (!c_.host.bindingComplete()) return kMissingEntry;
   const std::string path = c_.host.debugSetupFile();
   if (path.empty()) return kNoSetupFile;
@@ -67,8 +73,13 @@ int Check::Run() {
   if (const int kind = FamilyKindOf(family); kind >= 0) c_.values.familyKind = kind;
   if (item1_) chipKey_ = kztargetdef::MakeChipKey(*item1_, c_.host.chipInfo(20));
   // 5-8: the definition file's virtual CPU and debugger.
-  if (kztargetdef::ReadTargetDefinition(lists_, chipKey_, DefinitionFilePath(libraryDirectory_, family),
-                                        {setup_.virtualCpuFile, setup_.deviceKind}) != 0)
+  const std::string definition = DefinitionFilePath(libraryDirectory_, family);
+  if (::access(definition.c_str(), F_OK) != 0) {
+    c_.values.missingFile = definition;
+    return kDefinitionFile;
+  }
+  if (kztargetdef::ReadTargetDefinition(lists_, chipKey_, definition, {setup_.virtualCpuFile, setup_.deviceKind}) !=
+      0)
     return kDefinitionFile;
   const kztargetdef::VirtualCpuEntry* vcpu = lists_.selectedVirtualCpu();
   if (!vcpu) return kDefinitionFile;

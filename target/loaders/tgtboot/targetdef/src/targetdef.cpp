@@ -2,6 +2,8 @@
 // parsers, the read in series order and the two selections.
 #include "kztargetdef/targetdef.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -270,6 +272,15 @@ int ReadTargetDefinition(TargetLists& lists, const std::string& chipKey, const s
     if (auto e = ParseCombinationEntry(*v, lists.monitors)) lists.combinations.push_back(std::move(*e));
   }
   return 0;
+}
+
+std::string MissingDefinitionFile(const std::string& root, const std::vector<std::string>& codes,
+                                  const std::string& firstFamily) {
+  const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
+  auto path = [&](const std::string& code) { return base + code + "/Pd" + code + ".def"; };
+  for (const std::string& code : codes)
+    if (::access(path(code).c_str(), F_OK) == 0) return {};
+  return path(firstFamily);
 }
 
 bool IsFlagSeries(std::string_view series) { return series == "KZ" || series == "KZ80" || series == "HLD16QX"; }

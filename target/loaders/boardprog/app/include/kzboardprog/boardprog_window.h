@@ -79,8 +79,10 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   // HKEY_CURRENT_USER\Software\Korvane\Veltrix\boardprog.
   BoardprogWindow(TextOf text, std::string root, const CommandLine& line, BoardUi& ui, kzsys::Sleeper& sleeper);
   ~BoardprogWindow() override;
-  // The first display; false after 8018 (the window closes).
+  // The first display; false after 9023 (no definition file) or 8018 (the
+  // window closes), whose text startFailure() then gives.
   bool FirstDisplay();
+  const std::string& startFailure() const { return startFailure_; }
   // Opens the command line's document, which holds nothing: the file must
   // be readable, and then heads the framework's recent-file list ("Recent
   // File List", "File1" to "File4"), which the program shows nowhere.
@@ -143,6 +145,7 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   std::unique_ptr<CLoadEngine> engine_;
   DefinitionTables tables_;
   std::vector<KnownLoadFile> known_;
+  std::string startFailure_;
   std::map<int, QWidget*> controls_;
   QComboBox *file_ = nullptr, *ice_ = nullptr, *baud_ = nullptr, *com_ = nullptr, *host_ = nullptr;
   QLineEdit *area_ = nullptr, *port_ = nullptr;

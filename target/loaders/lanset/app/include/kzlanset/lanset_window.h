@@ -60,8 +60,10 @@ class LansetWindow : public QMainWindow {
  public:
   // root: the definition root (the tool root's lib/).
   LansetWindow(const LansetTexts& texts, std::string root, std::string usbLibrary, LansetMessage message);
-  // Reads the model list; false after message 8009 (the window closes).
+  // Reads the model list; false after message 8010 (no definition file)
+  // or 8009 (the window closes), whose text startFailure() then gives.
   bool LoadModels();
+  const QString& startFailure() const { return startFailure_; }
   // The model list and the list 3031 (the last named model chosen).
   void SetModels(std::vector<LanModelEntry> models);
   LanSettings& settings() { return settings_; }
@@ -81,6 +83,7 @@ class LansetWindow : public QMainWindow {
   const LansetTexts& texts_;
   std::string root_;
   LansetMessage message_;
+  QString startFailure_;
   LanSettings settings_;
   QComboBox* models_ = nullptr;
   QRadioButton *universalKind_ = nullptr, *localKind_ = nullptr;

@@ -19,8 +19,9 @@ namespace kztgtboot {
 struct CheckError {
   bool flag = false;
   int code = 0;
-  void clear() { flag = false, code = 0; }
-  void set(int c) { flag = true, code = c; }
+  std::string file;  // the file a load needed and could not open
+  void clear() { flag = false, code = 0, file.clear(); }
+  void set(int c, std::string f = {}) { flag = true, code = c, file = std::move(f); }
 };
 
 // Opens the link the setup names (serial, LAN or USB through usbLibrary

@@ -30,6 +30,10 @@ struct ModuleValues {
   bool loadDone = false;
   int chipVariant = -1;
   int familyKind = -1;
+  // The file the last check needed and did not find, for the caller's
+  // "not found": the definition file (result 519) or a program or FPGA
+  // image to load (529); else empty.
+  std::string missingFile;
 };
 
 struct CheckContext {

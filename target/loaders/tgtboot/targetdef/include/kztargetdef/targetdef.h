@@ -124,6 +124,13 @@ std::optional<CombinationEntry> ParseCombinationEntry(std::string_view value,
 int ReadTargetDefinition(TargetLists& lists, const std::string& chipKey, const std::string& path,
                          const SetupChoice& setup, size_t valueSize = kTgtbootValueSize);
 
+// The loaders' definition files below root (the tool root's lib/): for
+// each family code, <root>/<code>/Pd<code>.def. When none of them exists,
+// the path of the first family's (the file the tool root must hold) for a
+// "not found" message; "" when at least one exists.
+std::string MissingDefinitionFile(const std::string& root, const std::vector<std::string>& codes,
+                                  const std::string& firstFamily = "604");
+
 // The connected emulator, for the choice of a combination.
 struct EmulatorState {
   std::string model;  // the emulator model name
