@@ -591,8 +591,13 @@ int CDebCore::StartExecutionAsync(int mode, int unit, uint32_t count) {
   }
   executing = 1;
   const int result = execControl.ExecRequestRun(mode, unit, count);
-  if (result != 0) executing = 0;
-  else DisableDebugBars(1);
+  if (result != 0) {
+    executing = 0;
+  } else {
+    DisableDebugBars(1);
+    // The status bar shows the run, not the last stop.
+    UpdateStatusPanes();
+  }
   return result;
 }
 
@@ -639,7 +644,10 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
   TheCoreCmdCore().MarkRunStart();
   executing = 1;
   int result = execControl.ExecRequestRun(mode, unit, count);
-  if (result == 0) DisableDebugBars(1);
+  if (result == 0) {
+    DisableDebugBars(1);
+    UpdateStatusPanes();
+  }
   int stopAsked = 0, resetMode = 0, resetDone = 0, countdown = 10;
   while (result == 0 && executing) {
     if (execControl.WaitDone(10)) {

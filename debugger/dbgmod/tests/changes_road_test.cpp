@@ -52,6 +52,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   const RoadFixture f = prepareRoad("changes-" + mode, kStackAsm, kWizardKeys);
   const std::string shot = (f.dir / ("session-" + mode + ".png")).string();
+  const std::string traceShot = (f.dir / ("trace-" + mode + ".png")).string();
   const std::string script =
       road::openedSession(f) +
       "cmdwin \"SHOW MAP\"\n"
@@ -61,15 +62,16 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       "cmdwin \"ENABLE TRACE\"\n"
       // Up to the ADD, then the ADD (R5 and PC change) and the store (the
       // counter's low byte changes).
-      "cmdwin \"STEP 5\"\ncmdwin \"STEP\"\nview 0x1003 dump\ncmdwin \"STEP\"\nview 0x1004 dump\nview 0x1003 dump\n"
+      "cmdwin \"STEP 5\"\ncmdwin \"STEP\"\nview 0x1003 dump\ncmdwin \"STEP\"\nview 0x1004 dump\nview 0x1003 dump\n" +
+      (xvfb ? "view 0x1003 move 0 0\nview 0x1004 move 330 0\nview 0x1009 move 0 300\nshot " + shot + "\n"
+            : std::string()) +
       // The push into the RAM past the sections.
       "cmdwin \"STEP\"\ncmdwin \"DUMP 407FE0..407FEF\"\n" +
-      (xvfb ? "view 0x1003 move 0 0\nview 0x1004 move 300 0\nview 0x1009 move 0 330\nshot " + shot + "\n"
-            : std::string()) +
       // A scroll by a line and by five inside the cached 256 bytes.
       "view 0x1004 reads\nview 0x1004 scroll linedown\nview 0x1004 scroll linedown 5\nview 0x1004 reads\n"
       // Two more passes, then the window's Refresh.
-      "cmdwin \"STEP 12\"\nanatrace\nview 0x1009 command 35780\nanatrace\n"
+      "cmdwin \"STEP 12\"\nanatrace\nview 0x1009 command 35780\nanatrace\n" +
+      (xvfb ? "shot " + traceShot + "\n" : std::string()) +
       // Watch 1 on the counter with monitoring on, during a run.
       "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
       "vartree 0x1006 command 34000\nvartree 0x1006 label 0\n"
@@ -121,6 +123,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   EXPECT_NE(stopped.find("pane 4 \"Break\"\n"), std::string::npos) << stopped;
   if (xvfb) {
     EXPECT_TRUE(fs::exists(shot));
+    EXPECT_TRUE(fs::exists(traceShot));
   }
 }
 

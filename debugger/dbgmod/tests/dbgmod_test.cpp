@@ -956,12 +956,13 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   EXPECT_NE(dumps[7].find("ASCII\nFFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n\n"),
             std::string::npos) << dumps[7];
   EXPECT_NE(dumps[8].find("ASCII\n0003FFFC  "), std::string::npos) << dumps[8];
-  // One read of 256 bytes, then each line scrolled in past them reads its
-  // 16 bytes only, none back up, and a fresh read after the refresh.
+  // One read of 256 bytes; of the eight lines scrolled in, those inside
+  // them read nothing and the two past them their 16 bytes only; none
+  // back up, and a fresh read after the refresh.
   EXPECT_NE(r.out.find("> view 0x1004 goto 400200\nanswer 1\n> debug reads\nreads 1 bytes 256\n"
-                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 9 bytes 384\n"
-                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 9 bytes 384\n"
-                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 10 bytes 640\n"),
+                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 3 bytes 288\n"
+                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 3 bytes 288\n"
+                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 4 bytes 544\n"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window state 0x1004\nstate 5 addr 00400200 addr2 00400200 value 1 value2 1 param 16\n"
                        "memstate 5 1 1 10 400200 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"),

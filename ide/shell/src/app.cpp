@@ -353,9 +353,7 @@ intptr_t ShellApp::handle_request(uint32_t wparam, intptr_t arg) {
       if (arg) recent_sources_.add(reinterpret_cast<const char*>(arg));
       break;
     case 6:
-      // A run started: the monitoring, and the status bar shows the run.
       frame_->shell_commands().start_monitor();
-      refresh_statusbar();
       break;
     case 10: {
       // A command name, cut at its first comma.
