@@ -62,11 +62,13 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       "cmdwin \"ENABLE TRACE\"\n"
       // Up to the ADD, then the ADD (R5 and PC change) and the store (the
       // counter's low byte changes).
-      "cmdwin \"STEP 5\"\ncmdwin \"STEP\"\nview 0x1003 dump\ncmdwin \"STEP\"\nview 0x1004 dump\nview 0x1003 dump\n" +
-      (xvfb ? "view 0x1003 move 0 0\nview 0x1004 move 330 0\nview 0x1009 move 0 300\nshot " + shot + "\n"
+      "cmdwin \"STEP 5\"\ncmdwin \"STEP\"\nview 0x1003 dump\ncmdwin \"STEP\"\nview 0x1004 dump\nview 0x1003 dump\n"
+      // The push into the RAM past the sections: R15 and the stack's bytes.
+      "view 0x1004 goto 407FC0\ncmdwin \"STEP\"\ncmdwin \"DUMP 407FE0..407FEF\"\n" +
+      (xvfb ? "view 0x1007 move 0 330\nview 0x1003 move 0 0\nview 0x1003 size 38 11\nview 0x1004 move 465 0\n"
+              "view 0x1009 move 500 330\nview 0x1003 focus\nshot " + shot + "\n"
             : std::string()) +
-      // The push into the RAM past the sections.
-      "cmdwin \"STEP\"\ncmdwin \"DUMP 407FE0..407FEF\"\n" +
+      "view 0x1004 goto 400000\n" +
       // A scroll by a line and by five inside the cached 256 bytes.
       "view 0x1004 reads\nview 0x1004 scroll linedown\nview 0x1004 scroll linedown 5\nview 0x1004 reads\n"
       // Two more passes, then the window's Refresh.
