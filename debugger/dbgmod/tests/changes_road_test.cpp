@@ -158,4 +158,38 @@ TEST(ChangesRoadSample, TheSampleSetupMapsTheChip) {
   EXPECT_EQ(r.out.find("E4111S"), std::string::npos) << r.out;
 }
 
+// The command window with a person's keys, real window-system events under
+// Xvfb with a window manager: Enter runs exactly what was typed (no
+// history line completed into it), after STEP the line is selected so the
+// next command replaces it, and Ctrl+A selects the line.
+TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
+  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
+    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing";
+  const RoadFixture f = prepareRoad("changes-keys");
+  const std::string log = (f.dir / "xdotool.log").string();
+  const auto keys = [&](const std::string& k) { return "run >" + log + " /usr/bin/xdotool key --delay 20 " + k + "\n"; };
+  const std::string script = road::openedSession(f) +
+                             // The line typed through the window first: SHOW BREAK in the history.
+                             "cmdwin \"SHOW BREAK\"\nfocus\n" + keys("S H O W Return") + "cmdhistory\n" +
+                             keys("S T E P Return") + "debug wait\n" +
+                             keys("S H O W space R E G I S T E R space P C Return") + "cmdhistory\n" +
+                             keys("X Y Z ctrl+a S H O W space S C O P E Return") + "cmdhistory\n";
+  std::ofstream(f.dir / "keys.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                              "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
+                              kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
+                              (f.dir / "keys.probe").string()},
+                             o);
+  ASSERT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out << r.err;
+  const size_t first = r.out.find("> cmdhistory\n");
+  EXPECT_EQ(after(r.out, "cmdhistory"), "history 2\n| SHOW\n| SHOW BREAK\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdhistory", first + 1), "history 4\n| SHOW REGISTER PC\n| STEP\n| SHOW\n| SHOW BREAK\n")
+      << r.out;
+  const size_t second = r.out.find("> cmdhistory\n", first + 1);
+  EXPECT_EQ(after(r.out, "cmdhistory", second + 1).substr(0, 23), "history 5\n| SHOW SCOPE\n") << r.out;
+}
+
 }  // namespace
