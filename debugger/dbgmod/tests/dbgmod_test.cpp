@@ -5,10 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -3479,6 +3482,34 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
 // menu item checked); a font change reads no cached task; the properties
 // need a selected row; a double click above the rows opens nothing, one on
 // a queue row the whole queue.
+// The three-column kinds' headings fit their columns on a real display
+// (English: "Memory pool ID", "Free area size" are wider than 100 and 150
+// pixels' worth of the default font would allow at some sizes).
+TEST(ObjectWindowInHost, ThreeColumnHeadingsAreNotCut) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const fs::path dir = prepareBreakHost("rtos-headings");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) + "command 35490\nrtos kind 4\nrtos widths\nrtos kind 3\nrtos widths\n"
+                             "rtos kind 5\nrtos widths\ndebug end\n";
+  const auto r = runProbeOnScreen(dir, script, true);
+  for (const char* kind : {"rtos kind 4", "rtos kind 3", "rtos kind 5"}) {
+    const size_t at = r.out.find("> rtos widths\n", r.out.find(std::string("> ") + kind + "\n"));
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    const size_t from = at + std::strlen("> rtos widths\n");
+    std::istringstream lines(r.out.substr(from, r.out.find("\n> ", from) + 1 - from));
+    int columns = 0;
+    for (std::string line; std::getline(lines, line); ++columns) {
+      int column = 0, width = 0, needs = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "column %d width %d needs %d", &column, &width, &needs), 3) << line;
+      if (column < 2) {
+        EXPECT_GT(width, needs) << kind << ": " << line;
+      }
+    }
+    EXPECT_EQ(columns, 3) << kind;
+  }
+}
+
 TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
   const fs::path dir = prepareBreakHost("rtos-requests");
   ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");

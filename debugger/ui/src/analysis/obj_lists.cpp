@@ -2,9 +2,6 @@
 // kernel's counts and queues, the cells by the engine's short-form field
 // texts, and the text cache (16 arrays) that spares target reads until the
 // target may have changed.
-#include <QHeaderView>
-
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -42,9 +39,7 @@ void setColumns(QTreeWidget* list, std::initializer_list<uint32_t> ids) {
   if (shown == heads && !heads.isEmpty()) return;
   list->setColumnCount(int(heads.size()));
   if (!heads.isEmpty()) list->setHeaderLabels(heads);
-  // A heading wider than the column's default widens it, so that none is cut.
-  for (int i = 0; i < heads.size(); ++i)
-    list->setColumnWidth(i, std::max(i == 0 ? 100 : 150, list->header()->sectionSizeHint(i)));
+  for (int i = 0; i < heads.size(); ++i) list->setColumnWidth(i, i == 0 ? 100 : 150);
 }
 
 std::string locked(int (*f)(uint32_t, char*, uint32_t, int), uint32_t v, int* r) {
