@@ -192,4 +192,21 @@ TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
   EXPECT_EQ(after(r.out, "cmdhistory", second + 1).substr(0, 23), "history 5\n| SHOW SCOPE\n") << r.out;
 }
 
+// A command file run through the exported command (what a custom-bar
+// button sends) closes the "Processing" box when it has run, as a BATCH
+// typed in the command window does; its run went to the break.
+TEST(ChangesRoadBatch, TheProgressBoxGoesWithTheCommandFile) {
+  const RoadFixture f = prepareRoad("changes-batch", kStackAsm, kWizardKeys);
+  const std::string file = (f.dir / "p" / "go.prc").string();
+  std::ofstream(file) << "SET BREAK loop, 20\nGO\n";
+  const std::string script = road::openedSession(f) + "call 6:YiDebExecCommand \"BATCH \\\"" + file +
+                             "\\\"\"\nmodeless 2022 close\ncmdwin \"SHOW MEMORY/WORD _count\"\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_EQ(after(r.out, "debug start"), "debug start 0\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "modeless 2022 close"), "! dialog 2022 not shown\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW MEMORY/WORD _count\""),
+            "| Break at loop(H'00001010) by breakpoint\n| 00400000 = H'00000013\n")
+      << r.out;
+}
+
 }  // namespace
