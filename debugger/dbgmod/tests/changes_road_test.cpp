@@ -209,4 +209,17 @@ TEST(ChangesRoadBatch, TheProgressBoxGoesWithTheCommandFile) {
       << r.out;
 }
 
+// View > Watch follows the session while a window is maximised: the idle
+// pass's update of Watch 1 reaches the View menu's watch popup (and not
+// the popup at that place of the next menu).
+TEST(ChangesRoadMenus, TheWatchPopupWithAMaximisedWindow) {
+  const RoadFixture f = prepareRoad("changes-menus");
+  const std::string script = "startup\ncall 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() +
+                             "\"\npress 36608\nbuildwait\ndebug start\nwindow open 0x1003\nmaximise\nidle 1\nmenu 2\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_NE(after(r.out, "maximise").find("maximised \""), std::string::npos) << r.out << r.err;
+  EXPECT_NE(after(r.out, "menu 2", r.out.find("> maximise\n")).find("popup 8 \"&Watch\" enabled\n"), std::string::npos)
+      << r.out;
+}
+
 }  // namespace
