@@ -91,15 +91,11 @@ QPixmap buttonImage(uint32_t id) {
   return pm;
 }
 
-int maximisedOffset() {
-  kzui::MainFrame* f = frame();
-  if (!f || !f->mdi()) return 0;
-  QMdiSubWindow* active = f->mdi()->activeSubWindow();
-  return active && active->isMaximized() ? 1 : 0;
-}
-
-// The popup at the customize position of the category plus the maximised
-// offset, or null.
+// The popup at the customize position of the category, or null. A
+// maximised child window adds no entry in front of the host's menus (its
+// buttons sit in the menu bar's corner), so the position needs no offset:
+// one added would reach the next menu (the Project menu's Configuration
+// greyed, the View menu's Watch never enabled).
 QMenu* categoryPopup(int category) {
   kzui::MainFrame* f = frame();
   CDebCore* core = Core();
@@ -107,8 +103,7 @@ QMenu* categoryPopup(int category) {
   const int pos = core->customizePositions[category];
   if (pos < 0) return nullptr;
   const QList<QAction*> tops = f->menuBar()->actions();
-  const int at = pos + maximisedOffset();
-  return at < tops.size() ? tops[at]->menu() : nullptr;
+  return pos < tops.size() ? tops[pos]->menu() : nullptr;
 }
 
 void applyPopup(const PopupChange& c) {

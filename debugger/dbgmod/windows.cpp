@@ -5,6 +5,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -193,6 +195,17 @@ void installCommandHooks() {
   });
   SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
                      [] { return kzui::clipboard_cp932(); });
+  SetSelectAllAccess([](bool doIt) {
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!line) return false;
+    for (QWidget* w = line->parentWidget(); w; w = w->parentWidget())
+      if (auto* v = dynamic_cast<CCmdView*>(w)) {
+        if (v->Input()->lineEdit() != line) return false;
+        if (doIt) line->selectAll();
+        return true;
+      }
+    return false;
+  });
   SetFindReplaceHandler([](intptr_t flags, intptr_t dialog) {
     if (!widgets()) return 0;
     CFindReplaceMgr& mgr = FindReplaceMgr();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kztest/tool_run.h"
 
@@ -22,19 +23,23 @@ class CliTarget : public ::testing::TestWithParam<const char*> {
     dir_ = new fs::path(fs::temp_directory_path() / ("kz_cli_target_" + std::to_string(::getpid())));
     fs::remove_all(*dir_);
     fs::create_directories(*dir_);
-    for (const char* f : {"dbgcli/prog.asm", "dbgcli/frames.asm", "dbgcli/irq.asm", "dbgcli/ram.asm", "dbgcli/io.asm", "hex/image.mhx",
+    for (const char* f : {"dbgcli/prog.asm", "dbgcli/frames.asm", "dbgcli/irq.asm", "dbgcli/ram.asm", "dbgcli/io.asm", "dbgcli/scope.asm",
+                          "dbgcli/scopesub.asm", "hex/image.mhx",
                           "hex/image.ihx"})
       fs::copy_file(data / f, *dir_ / fs::path(f).filename());
     kztest::RunOptions o;
     o.env = {"TMP=" + dir_->string(), "KVLANG=", "OPT604", "LIB604"};
     o.cwd = *dir_;
-    for (const std::string program : {"prog", "frames", "irq", "ram", "io"}) {
+    // Each program of its own module; scope with a second one.
+    for (const std::string program : {"prog", "frames", "irq", "ram", "io", "scopesub", "scope"}) {
       const kztest::RunResult a =
           kztest::run({kztest::tool_path("objasm"), "-cpu", "QC44010", "-g", program + ".asm"}, o);
       ASSERT_EQ(a.status, 0) << a.out << a.err;
-      const kztest::RunResult l = kztest::run({kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o",
-                                               program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"},
-                                              o);
+      if (program == "scopesub") continue;
+      std::vector<std::string> link = {kztest::tool_path("objlink"), "-cpu", "QC44010", "-g", "-o",
+                                       program + ".abs", "-sc", "P=0x1000,D=0x200000", program + ".obj"};
+      if (program == "scope") link.push_back("scopesub.obj");
+      const kztest::RunResult l = kztest::run(link, o);
       ASSERT_EQ(l.status, 0) << l.out << l.err;
     }
   }
@@ -89,6 +94,6 @@ TEST_F(CliTarget, ALoadOfAMissingFileEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Commands, CliTarget,
                          ::testing::Values("assemble", "memory", "environment", "hexload", "list", "calls", "breaks",
                                            "forms", "interrupt", "load", "io", "trace", "timer",
-                                           "analysis"));
+                                           "analysis", "scope"));
 
 }  // namespace

@@ -311,16 +311,20 @@ void CDebCore::UpdateStatusPanes() {
     case kDebMonitor: panes_.kind = "MON"; break;
     default: panes_.kind.clear();
   }
-  if (sessionStarted) execControl.ExecGetStopText(&panes_.run);
+  // While the program runs the last stop's state and program counter are
+  // stale: the state is the run's, and the counter cannot be read.
+  const bool running = sessionStarted && execControl.ExecIsBusy();
+  if (running) panes_.run = ugRunStateText(10);
+  else if (sessionStarted) execControl.ExecGetStopText(&panes_.run);
   else panes_.run.clear();
   if (panes_.index[4] != -1) {
     const int32_t pon = sessionStarted ? ueGetPowerOnDebugMode() : 0;
     panes_.powerOn = pon == 1 ? "PON" : pon != 0 ? "???" : "";
   }
   panes_.pc.clear();
-  if (sessionStarted) {
+  if (sessionStarted) panes_.pc = "IP=";
+  if (sessionStarted && !running) {
     TargetAddress pc{};
-    panes_.pc = "IP=";
     if (urGetRegisterAddress(kRegPc, &pc) == 0) {
       char text[16];
       std::snprintf(text, sizeof text, "%08X", unsigned(pc.offset));
@@ -587,8 +591,13 @@ int CDebCore::StartExecutionAsync(int mode, int unit, uint32_t count) {
   }
   executing = 1;
   const int result = execControl.ExecRequestRun(mode, unit, count);
-  if (result != 0) executing = 0;
-  else DisableDebugBars(1);
+  if (result != 0) {
+    executing = 0;
+  } else {
+    DisableDebugBars(1);
+    // The status bar shows the run, not the last stop.
+    UpdateStatusPanes();
+  }
   return result;
 }
 
@@ -635,7 +644,10 @@ int CDebCore::RunAndWait(int mode, int unit, uint32_t count) {
   TheCoreCmdCore().MarkRunStart();
   executing = 1;
   int result = execControl.ExecRequestRun(mode, unit, count);
-  if (result == 0) DisableDebugBars(1);
+  if (result == 0) {
+    DisableDebugBars(1);
+    UpdateStatusPanes();
+  }
   int stopAsked = 0, resetMode = 0, resetDone = 0, countdown = 10;
   while (result == 0 && executing) {
     if (execControl.WaitDone(10)) {
@@ -734,7 +746,13 @@ int CDebCore::StopExecution(int mode) {
 }
 
 int CDebCore::ProgramStopped(int stopKind) {
-  {
+  // A run's stop reaches here from the wait of the command that ran it and
+  // again from its posted end message: the windows follow it once, so that
+  // what the stop changed stays marked.
+  const uint64_t run = execControl.RunsRequested();
+  const bool answered = run != 0 && run == stopAnsweredRun_;
+  stopAnsweredRun_ = run;
+  if (!answered) {
     EngineLockGuard engine(EngineLock());
     OnRunFinished(stopKind);
     refreshTargetStatus();

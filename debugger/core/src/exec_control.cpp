@@ -303,7 +303,9 @@ void CExecControl::StopExecThread() {
 
 int CExecControl::ExecRequestRun(int mode, int stepUnit, uint32_t third) {
   if (needWorker() != 0) return -1;
-  return worker_->PostRequest(mode, stepUnit, third, 0);
+  const int r = worker_->PostRequest(mode, stepUnit, third, 0);
+  if (r == 0) ++runsRequested_;
+  return r;
 }
 
 int CExecControl::ExecCanStartGo() {

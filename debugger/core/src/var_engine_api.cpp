@@ -330,7 +330,12 @@ class CoreVarEngine final : public DebVarEngine {
     s.monitorWatch = WinUpdaterHooksOf().monitorSetting ? WinUpdaterHooksOf().monitorSetting(2) : monitorWatch_;
     return s;
   }
-  void SetMonitorWatchWindow(int on) override { monitorWatch_ = on ? 1 : 0; }
+  // The debug settings' field, which the monitoring ticks read, when there
+  // is a core; else a field of the engine's own.
+  void SetMonitorWatchWindow(int on) override {
+    monitorWatch_ = on ? 1 : 0;
+    if (CDebCore* core = GetDebCore()) core->debSetting.watchWindow = monitorWatch_;
+  }
 
  private:
   VarEnumCursor symbols_, classes_, members_, function_, type_;

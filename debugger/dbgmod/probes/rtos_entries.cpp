@@ -1,6 +1,7 @@
 // The probe's entry over the object window: its list, selector and menu as
 // text, a kind chosen, a row selected or double clicked, a menu command as
 // chosen, and the kernel reads the window made.
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -15,7 +16,7 @@
 using dbgprobe::CopyOut;
 
 // request: "dump", "kinds", "kind N", "select R", "dblclick R|below|above",
-// "menu", "command ID", "reads"; 0 and the lines, or -1 and the reason.
+// "menu", "command ID", "reads", "widths"; 0 and the lines, or -1 and the reason.
 DBG_PROBE int32_t DebRtos(const char* request, char* out, int32_t size) {
   dbgmod::ExportGuard guard;
   CObjView* v = OpenObjView();
@@ -27,6 +28,13 @@ DBG_PROBE int32_t DebRtos(const char* request, char* out, int32_t size) {
   std::string text;
   if (verb == "dump") {
     text = v->DumpText();
+  } else if (verb == "widths") {
+    // Each column's width beside what its heading needs.
+    for (int i = 0; i < v->m_list->columnCount(); ++i)
+      text += "column " + std::to_string(i) + " width " + std::to_string(v->m_list->columnWidth(i)) + " needs " +
+              std::to_string(v->m_list->header()->fontMetrics().horizontalAdvance(v->m_list->headerItem()->text(i))) +
+              " \"" +
+              v->m_list->headerItem()->text(i).toStdString() + "\"\n";
   } else if (verb == "kinds") {
     text = v->KindsText();
   } else if (verb == "kind" && !arg.empty()) {

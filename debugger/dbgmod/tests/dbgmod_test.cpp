@@ -5,10 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -956,12 +959,13 @@ TEST(DbgmodInHost, MemoryWindowOnSimlink) {
   EXPECT_NE(dumps[7].find("ASCII\nFFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n\n"),
             std::string::npos) << dumps[7];
   EXPECT_NE(dumps[8].find("ASCII\n0003FFFC  "), std::string::npos) << dumps[8];
-  // One read of 256 bytes, then each line scrolled in past them reads its
-  // 16 bytes only, none back up, and a fresh read after the refresh.
+  // One read of 256 bytes; of the eight lines scrolled in, those inside
+  // them read nothing and the two past them their 16 bytes only; none
+  // back up, and a fresh read after the refresh.
   EXPECT_NE(r.out.find("> view 0x1004 goto 400200\nanswer 1\n> debug reads\nreads 1 bytes 256\n"
-                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 9 bytes 384\n"
-                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 9 bytes 384\n"
-                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 10 bytes 640\n"),
+                       "> view 0x1004 scroll linedown 8\n> debug reads\nreads 3 bytes 288\n"
+                       "> view 0x1004 scroll lineup 8\n> debug reads\nreads 3 bytes 288\n"
+                       "> window update 0x1004 11\nanswer 1\n> debug reads\nreads 4 bytes 544\n"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> window state 0x1004\nstate 5 addr 00400200 addr2 00400200 value 1 value2 1 param 16\n"
                        "memstate 5 1 1 10 400200 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"),
@@ -3478,6 +3482,34 @@ TEST(ObjectWindowInHost, ListsMenuAndSystemCall) {
 // menu item checked); a font change reads no cached task; the properties
 // need a selected row; a double click above the rows opens nothing, one on
 // a queue row the whole queue.
+// The three-column kinds' headings fit their columns on a real display
+// (English: "Memory pool ID", "Free area size" are wider than 100 and 150
+// pixels' worth of the default font would allow at some sizes).
+TEST(ObjectWindowInHost, ThreeColumnHeadingsAreNotCut) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const fs::path dir = prepareBreakHost("rtos-headings");
+  ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");
+  std::ofstream(dir / "prepare.PRC") << "LOAD kobj.abs\n";
+  const std::string script = breakSession(dir) + "command 35490\nrtos kind 4\nrtos widths\nrtos kind 3\nrtos widths\n"
+                             "rtos kind 5\nrtos widths\ndebug end\n";
+  const auto r = runProbeOnScreen(dir, script, true);
+  for (const char* kind : {"rtos kind 4", "rtos kind 3", "rtos kind 5"}) {
+    const size_t at = r.out.find("> rtos widths\n", r.out.find(std::string("> ") + kind + "\n"));
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    const size_t from = at + std::strlen("> rtos widths\n");
+    std::istringstream lines(r.out.substr(from, r.out.find("\n> ", from) + 1 - from));
+    int columns = 0;
+    for (std::string line; std::getline(lines, line); ++columns) {
+      int column = 0, width = 0, needs = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "column %d width %d needs %d", &column, &width, &needs), 3) << line;
+      if (column < 2) {
+        EXPECT_GT(width, needs) << kind << ": " << line;
+      }
+    }
+    EXPECT_EQ(columns, 3) << kind;
+  }
+}
+
 TEST(ObjectWindowInHost, RequestsClicksAndMonitoring) {
   const fs::path dir = prepareBreakHost("rtos-requests");
   ASSERT_EQ(BuildSimProgram(dir, {{"kobj", KernelObjectsProgram("kobj")}}, "kobj", "P=0x1000,D=0x400000,V=0xFFEFC"), "");

@@ -130,7 +130,8 @@ TEST(DbgmodMenus, AddinSetupBarsAndOffset) {
   EXPECT_EQ(onCmdMsg(35550, kzui::kCnUpdateCommandUi, &go, nullptr), 1);
   EXPECT_FALSE(go.enabled());
   EXPECT_FALSE(items[0]->isEnabled());
-  // A maximised debugger window shifts the addressed popup by one.
+  // A maximised window adds no entry in front of the menus: the addressed
+  // popup stays the same, the next menu is not touched.
   items[0]->setEnabled(true);
   frame.show();
   QMdiSubWindow* child = frame.add_child(new QWidget, "child");
@@ -139,8 +140,8 @@ TEST(DbgmodMenus, AddinSetupBarsAndOffset) {
   EXPECT_EQ(frame.mdi()->activeSubWindow(), child);
   kzui::CmdUI go2(35550);
   onCmdMsg(35550, kzui::kCnUpdateCommandUi, &go2, nullptr);
-  EXPECT_TRUE(items[0]->isEnabled());
-  EXPECT_FALSE(spare->actions()[0]->isEnabled());
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_TRUE(spare->actions()[0]->isEnabled());
   child->close();
   QApplication::processEvents();
   // The tool bar: 35493 twice restores it; the check follows the bar.

@@ -218,7 +218,16 @@ int urWriteRegister(uint16_t id, uint32_t value) {
   c.valid = false;
   const int r = PQ(PqdiRegWrite)(number, merged);
   c.valid = wasValid;
-  if (r == 0) urLoadRegisterCache();
+  if (r == 0) {
+    urLoadRegisterCache();
+    // The levels were forgotten, so the scope is the innermost level's
+    // again: the function that holds the program counter.
+    uint32_t pcValue = 0;
+    if (urReadRegister(23, &pcValue) == 0) {
+      const TargetAddress at{pcValue, 0, 0};
+      engRunHooks().setScopeAddress(&at);
+    }
+  }
   urPassChanges();
   return r;
 }

@@ -499,6 +499,9 @@ CCmdView::CCmdView(CCmdDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc)
   m_pInput->setObjectName(QString::number(kCmdInputId));
   m_pInput->setEditable(true);
   m_pInput->setInsertPolicy(QComboBox::NoInsert);
+  // The history is offered by the list only: Enter runs the line as it
+  // was typed, never a longer history line that completion put there.
+  m_pInput->setCompleter(nullptr);
   m_pButton = new QPushButton(DebUiText("入力(&E)"), this);
   m_pButton->setObjectName(QString::number(kCmdButtonId));
   m_pButton->setDefault(true);
@@ -587,6 +590,9 @@ void focusInput(CCmdView* v) {
       break;
     }
   v->Input()->setFocus();
+  // Losing the focus dropped the selection: the next typed command
+  // replaces the line again.
+  v->Input()->lineEdit()->selectAll();
 }
 }  // namespace
 

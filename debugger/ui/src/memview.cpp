@@ -472,11 +472,18 @@ void CMemView::Refill(const TargetAddress* newTop, int lastRow) {
   SyncCaretToBase();
   BlankRow(0);
   PutTextAt(0, 0, BuildHeaderLine(), 0);
-  // The shown lines in one read (at least 256 bytes, at most the cache);
-  // the lines then take their bytes from the cache.
+  // Shown lines that the cache does not hold yet come in one read: from
+  // a new top at least 256 bytes, past the cache's end only the lines
+  // missing; lines inside the cached block (a scroll within it) read
+  // nothing.
   if (last >= 1 && !MemTarget()->BusBusy()) {
-    const uint64_t want = std::clamp<uint64_t>(uint64_t(last) * uint64_t(BytesPerLine()), 256, kMemCacheSize - 16);
-    if (FillCache(m_addrTop, uint32_t(want)) == 0) UpdateSnapshot();
+    const uint64_t shown = std::min<uint64_t>(uint64_t(last) * uint64_t(BytesPerLine()), kMemCacheSize - 16);
+    const uint64_t start = m_cache.start.offset, end = start + m_cache.length;
+    const uint64_t top = m_addrTop.offset;
+    const bool topCached = m_cache.length && top >= start && top < end;
+    const bool cached = topCached && top + std::min<uint64_t>(shown, kMemSpace - top) <= end;
+    const uint64_t want = topCached ? shown : std::clamp<uint64_t>(shown, 256, kMemCacheSize - 16);
+    if (!cached && FillCache(m_addrTop, uint32_t(want)) == 0) UpdateSnapshot();
   }
   int row = 1;
   bool wrapped = false;

@@ -271,6 +271,22 @@ class Probe {
       const auto shot = reinterpret_cast<Shot>(dlsym(dialogs, "CommDlgShot"));
       if (!shot) throw BadUse{"commdlg.so has no CommDlgShot"};
       Result(shot(static_cast<int>(Num(w, 1)), w[2] == "ja", w[3].c_str()));
+    } else if (v == "dialogchecks") {
+      // The check boxes of a debug device dialog, "check ID TEXT" each.
+      Need(w, 3, 3);
+      if (w[2] != "en" && w[2] != "ja") throw BadUse{"dialogchecks takes en or ja"};
+      std::string aids = kzsys::program_path();
+      aids = aids.substr(0, aids.rfind('/'));
+      void* dialogs = dlopen((aids + "/proberoot/bin/commdlg.so").c_str(), RTLD_NOW);
+      if (!dialogs) throw BadUse{"no proberoot/bin/commdlg.so beside commprobe"};
+      using Texts = int (*)(int, int, char*, int);
+      const auto texts = reinterpret_cast<Texts>(dlsym(dialogs, "CommDlgCheckTexts"));
+      if (!texts) throw BadUse{"commdlg.so has no CommDlgCheckTexts"};
+      std::vector<char> buffer(8192);
+      const int n = texts(static_cast<int>(Num(w, 1)), w[2] == "ja", buffer.data(), int(buffer.size()));
+      if (n < 0) throw BadUse{"dialog " + w[1] + " has no check boxes to list"};
+      std::istringstream lines(std::string(buffer.data()));
+      for (std::string line; std::getline(lines, line);) std::cout << "check " << line << "\n";
     } else if (v == "close") {
       Need(w, 1, 1);
       Result(TransCloseDevice());

@@ -120,4 +120,32 @@ TEST(Commprobe, PicturesEveryDialogInBothLanguages) {
   rmdir(dir);
 }
 
+// The status dialog's check boxes say which reply bit each sets, in both
+// languages (not their control ids).
+TEST(Commprobe, StatusDialogChecksAreLabelledByTheirBits) {
+  char dir[] = "/tmp/commprobe.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/checks.script";
+  std::ofstream(script) << "dialogchecks 10101 en\ndialogchecks 10101 ja\n";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const ProbeRun r = Probe(dir, {script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const size_t ja = r.out.find("> dialogchecks 10101 ja\n");
+  ASSERT_NE(ja, std::string::npos) << r.out;
+  const std::string en = r.out.substr(0, ja), jp = r.out.substr(ja);
+  for (const auto& [line, english] : std::vector<std::pair<std::string, bool>>{
+           {"check 10204 Byte 4, bit 0\n", true}, {"check 10225 Byte 3, bit 7\n", true},
+           {"check 10231 Byte 7, bit 1\n", true}, {"check 10245 Byte 6, bit 7\n", true},
+           {"check 10204 バイト4 ビット0\n", false}, {"check 10229 バイト7 ビット0\n", false}})
+    EXPECT_NE((english ? en : jp).find(line), std::string::npos) << line << r.out;
+  size_t boxes = 0;
+  for (size_t at = en.find("\ncheck "); at != std::string::npos; at = en.find("\ncheck ", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 21u) << r.out;
+  EXPECT_EQ(r.out.find("check 10204 10204"), std::string::npos) << r.out;
+  std::remove(script.c_str());
+  std::remove((std::string(dir) + "/out").c_str());
+  std::remove((std::string(dir) + "/err").c_str());
+  rmdir(dir);
+}
+
 }  // namespace

@@ -197,6 +197,11 @@ void SetFrameDepthAccess(int (*depth)(uint32_t kind));
 // The clipboard text (code page 932) the copy and paste commands use; none
 // installed: nothing is copied and paste passes an empty text.
 void SetClipboardAccess(bool (*set)(const std::string& text), std::string (*get)());
+// Edit > Select All where a debugger window's input line has the keyboard
+// focus (the command window's): true when it has, and with doIt the line
+// is selected. None installed: not handled.
+void SetSelectAllAccess(bool (*selectInput)(bool doIt));
+bool DebSelectAllInput(bool doIt);
 // The selected text of the workspace bar's focused debugger page, else of
 // the active debugger window (request 2, at most size - 1 bytes): false
 // when neither answers.

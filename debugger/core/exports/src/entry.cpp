@@ -393,7 +393,12 @@ int32_t EditUndo(int32_t) { return 0; }
 int32_t EditRedo(int32_t) { return 0; }
 int32_t EditCut(int32_t) { return 0; }
 int32_t EditDelete(int32_t) { return 0; }
-int32_t EditAllSelect(int32_t) { return 0; }
+// The debugger's windows select nothing on Edit > Select All, except its
+// input line when that has the focus (Ctrl+A in the command window).
+int32_t EditAllSelect(int32_t mode) {
+  ExportGuard guard;
+  return DebSelectAllInput(mode == 1) ? 1 : 0;
+}
 int32_t EditCopy(int32_t mode) {
   ExportGuard guard;
   if (mode != 1) return 1;

@@ -284,8 +284,12 @@ int CoreCommandOps::DoEditBookMarkAllClear(const DebCmdRequest* r) {
 namespace {
 bool (*g_clipSet)(const std::string&) = nullptr;
 std::string (*g_clipGet)() = nullptr;
+bool (*g_selectInput)(bool) = nullptr;
 constexpr size_t kClipText = 4096;
 }  // namespace
+
+void SetSelectAllAccess(bool (*selectInput)(bool doIt)) { g_selectInput = selectInput; }
+bool DebSelectAllInput(bool doIt) { return g_selectInput && g_selectInput(doIt); }
 
 void SetClipboardAccess(bool (*set)(const std::string&), std::string (*get)()) {
   g_clipSet = set;

@@ -535,6 +535,9 @@ int32_t YiDebExecCommand(const char* line) {
   ExportGuard guard;
   if (!line) return -2;
   const int r = DebDispatcher().ExecuteCommandLine(line);
+  // A command file the line ran is over: its progress box goes with it,
+  // as after a line typed in the command window.
+  if (CDebCore* core = Core()) core->ProgressEnd();
   ErrorsShow();
   return r;
 }

@@ -189,6 +189,7 @@ class CDebCore : public ExecOwner {
   int monitoring = 0;
   int connected = 0;
   int programLoadedFlag_ = 0;  // a program was loaded since the last settings step
+  uint64_t stopAnsweredRun_ = 0;  // the run whose stop the windows followed last
   int monitorOption = 0;
   // The communication-log switch (on with "@OM" at the connection); the
   // emulator start-up check logs its link by it.

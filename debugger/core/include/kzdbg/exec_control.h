@@ -135,10 +135,13 @@ class CExecControl {
   int HasWorker() const { return worker_ != nullptr; }
   // Waits at most ms for the done event of the current run.
   bool WaitDone(uint32_t ms);
+  // The runs requested so far (the stop path answers each run once).
+  uint64_t RunsRequested() const { return runsRequested_; }
 
  private:
   int needWorker() const;
   ExecOwner defaultOwner_;
   ExecOwner* owner_ = &defaultOwner_;
   CExecThread* worker_ = nullptr;
+  uint64_t runsRequested_ = 0;
 };

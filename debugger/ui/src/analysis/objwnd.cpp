@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
@@ -278,15 +278,24 @@ void CObjView::Layout() {
   // only when the list handles its own resize).
   QScrollBar* bar = m_list->verticalScrollBar();
   const int wc = m_list->contentsRect().width() - (bar && bar->isVisible() ? bar->width() : 0);
+  // The first columns are 100 and 150 pixels wide, or as wide as their
+  // headings where a heading needs more, so that none is cut.
+  const auto width = [this](int column, int least) {
+    const QHeaderView* h = m_list->header();
+    const int text = h->fontMetrics().horizontalAdvance(m_list->headerItem()->text(column));
+    return std::max(least, text + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8);
+  };
   switch (m_nColumns) {
     case 1: m_list->setColumnWidth(0, wc); break;
-    case 2:
-      if (wc > 100) m_list->setColumnWidth(0, 100), m_list->setColumnWidth(1, wc - 100);
+    case 2: {
+      const int a = width(0, 100);
+      if (wc > a) m_list->setColumnWidth(0, a), m_list->setColumnWidth(1, wc - a);
       else m_list->setColumnWidth(0, wc / 2), m_list->setColumnWidth(1, wc / 2);
       break;
+    }
     case 3:
-      if (wc > 250) {
-        m_list->setColumnWidth(0, 100), m_list->setColumnWidth(1, 150), m_list->setColumnWidth(2, wc - 250);
+      if (const int a = width(0, 100), b = width(1, 150); wc > a + b) {
+        m_list->setColumnWidth(0, a), m_list->setColumnWidth(1, b), m_list->setColumnWidth(2, wc - a - b);
       } else {
         for (int i = 0; i < 3; ++i) m_list->setColumnWidth(i, wc / 3);
       }

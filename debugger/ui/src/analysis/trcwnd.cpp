@@ -811,6 +811,13 @@ bool CTrcView::OnViewCommand(uint32_t id) {
     SaveListing();
     return true;
   }
+  // Refresh: the window's own update 0 reads the trace again and shows its end.
+  if (id == 35780 && doc_) {
+    DebWndRequest refresh;
+    refresh.nCode = 0;
+    doc_->Update(&refresh);
+    return true;
+  }
   if (id == 35454) {
     if (TrcWndHooksOf().analysis) TrcWndHooksOf().analysis(35454);
     return true;

@@ -59,17 +59,13 @@ bool DebugDeviceModel::Status(std::vector<uint8_t>& r) {
   remembered2_ = a.byte2;
   rememberedValue_ = a.value;
   const std::vector<int>& c = a.checked;
-  auto bit = [&](int id, int b) { return Has(c, id) ? uint8_t(1u << b) : uint8_t(0); };
   r.assign(18, 0);
   if (a.breakChoice == 1) {
     r[1] = 0x80;
     stopped_ = false;
   }
-  r[3] = bit(10225, 7) | bit(10223, 6) | bit(10221, 5) | bit(10219, 3) | bit(10217, 2) | bit(10213, 0);
-  r[4] = bit(10211, 6) | bit(10209, 4) | bit(10207, 3) | bit(10205, 1) | bit(10204, 0);
-  r[6] = bit(10245, 7) | bit(10244, 6) | bit(10242, 5) | bit(10240, 4) | bit(10238, 3) | bit(10227, 2) | bit(10235, 1) |
-         bit(10233, 0);
-  r[7] = bit(10231, 1) | bit(10229, 0);
+  for (const StatusCheckBit& b : kStatusCheckBits)
+    if (Has(c, b.id)) r[size_t(b.byte)] |= uint8_t(1u << b.bit);
   r[13] = uint8_t((a.choice1 + 1) + (a.choice2 << 4));
   for (int i = 0; i < 4; ++i) r[14 + i] = uint8_t(a.value >> (24 - 8 * i));
   return true;

@@ -42,10 +42,6 @@ inline const kzui::ModuleStrings& Strings() {
 }
 inline QString Text(uint32_t id) { return Strings().current().text(id); }
 
-// The status dialog's check boxes, in the order they are shown.
-constexpr int kStatusChecks[] = {10204, 10205, 10207, 10209, 10211, 10213, 10217, 10219, 10221, 10223, 10225,
-                                 10227, 10229, 10231, 10233, 10235, 10238, 10240, 10242, 10244, 10245};
-
 // A dialog that accepts OK only when its check passes.
 class Dialog : public QDialog {
  public:
@@ -175,8 +171,9 @@ struct Status {
     QGroupBox* g = d.Group(101013);
     auto* grid = new QGridLayout(g);
     int at = 0;
-    for (int id : kStatusChecks) {
-      QCheckBox* c = d.Check(id, QString::number(id), false, g);
+    for (const kzcomm::StatusCheckBit& b : kzcomm::kStatusCheckBits) {
+      // Each box by the reply bit it sets.
+      QCheckBox* c = d.Check(b.id, Text(101010).arg(b.byte).arg(b.bit), false, g);
       grid->addWidget(c, at / 4, at % 4);
       checks.push_back(c);
       ++at;

@@ -26,6 +26,17 @@ struct StatusAnswer {
   int choice1 = 0, choice2 = 0;  // combos 10200, 10201
   uint8_t byte1 = 0, byte2 = 0;  // texts 10215, 10246
 };
+// The status reply's bits that the status dialog's check boxes set: the
+// box's id, the reply byte and the bit in it, in the order shown.
+struct StatusCheckBit {
+  int id;
+  int byte;
+  int bit;
+};
+inline constexpr StatusCheckBit kStatusCheckBits[] = {
+    {10204, 4, 0}, {10205, 4, 1}, {10207, 4, 3}, {10209, 4, 4}, {10211, 4, 6}, {10213, 3, 0}, {10217, 3, 2},
+    {10219, 3, 3}, {10221, 3, 5}, {10223, 3, 6}, {10225, 3, 7}, {10227, 6, 2}, {10229, 7, 0}, {10231, 7, 1},
+    {10233, 6, 0}, {10235, 6, 1}, {10238, 6, 3}, {10240, 6, 4}, {10242, 6, 5}, {10244, 6, 6}, {10245, 6, 7}};
 struct EntryAnswer {
   uint8_t radio = 0;              // group 10210
   bool check1 = false, check2 = false;  // 10220, 10222

@@ -1,0 +1,225 @@
+// A new project's debug session in the IDE, driven by ideprobe with the
+// real modules on simlink: a setup file as the setup wizard writes it (the
+// change flag and the map session on) gets the chip's memory areas from its
+// CPU information, so a stack at the top of the chip's RAM runs; a step
+// leaves the changed register and byte in the change colour; a scroll
+// inside the memory window's cached block reads nothing; the trace
+// window's Refresh lists the run's frames; a monitored watch follows the
+// running counter at each tick; the status bar shows the run while it
+// goes. Offscreen, and under Xvfb in English and Japanese with
+// screenshots.
+#include "road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using road::after;
+using road::prepareRoad;
+using road::RoadFixture;
+using road::runRoad;
+
+// The stack at the top of the QC44011's RAM (0x400000..0x407FFF), outside
+// every linked section; each pass stores the counter and pushes it.
+const char* const kStackAsm =
+    "\t.PROGRAM main\n"
+    "\t.SECTION P,CODE,ALIGN=2\n"
+    "\t.IMPORT _count\n"
+    "\t.EXPORT main\n"
+    "main:\tLDI:32 #0x00407FF0,R15\n"
+    "\tLDI:32 #_count,R4\n"
+    "\tLDI:8 #0,R5\n"
+    "\tST R5,@R4\n"
+    "loop:\tLD @R4,R5\n"
+    "\tADD #1,R5\n"
+    "\tST R5,@R4\n"
+    "\tST R5,@-R15\n"
+    "\tLD @R15+,R6\n"
+    "\tBRA loop\n"
+    "\tNOP\n"
+    "\t.END main\n";
+
+// What the setup wizard's Finish writes for a new simulator setup beside
+// the debug type: the change flag and the session sections' flags.
+const char* const kWizardKeys =
+    "[Information]\r\nDebChangeFlag=1\r\n[Map]\r\nFlag=Enable\r\n[Watch Environment]\r\nFlag=Enable\r\n";
+
+class ChangesRoad : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
+  const std::string mode = GetParam();
+  const bool xvfb = mode != "offscreen";
+  if (xvfb && !fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  const RoadFixture f = prepareRoad("changes-" + mode, kStackAsm, kWizardKeys);
+  const std::string shot = (f.dir / ("session-" + mode + ".png")).string();
+  const std::string traceShot = (f.dir / ("trace-" + mode + ".png")).string();
+  const std::string script =
+      road::openedSession(f) +
+      "cmdwin \"SHOW MAP\"\n"
+      "window open 0x1003\nwindow open 0x1004\nwindow open 0x1009\n"
+      "view 0x1004 size 60 10\nview 0x1004 display 1 1 16\nview 0x1004 goto 400000\n"
+      "view 0x1009 size 70 12\n"
+      "cmdwin \"ENABLE TRACE\"\n"
+      // Up to the ADD, then the ADD (R5 and PC change) and the store (the
+      // counter's low byte changes).
+      "cmdwin \"STEP 5\"\ncmdwin \"STEP\"\nview 0x1003 dump\ncmdwin \"STEP\"\nview 0x1004 dump\nview 0x1003 dump\n"
+      // The push into the RAM past the sections: R15 and the stack's bytes.
+      "view 0x1004 goto 407FC0\ncmdwin \"STEP\"\ncmdwin \"DUMP 407FE0..407FEF\"\n" +
+      (xvfb ? "view 0x1007 move 0 330\nview 0x1003 move 0 0\nview 0x1003 size 38 11\nview 0x1004 move 465 0\n"
+              "view 0x1009 move 500 330\nview 0x1003 focus\nshot " + shot + "\n"
+            : std::string()) +
+      "view 0x1004 goto 400000\n" +
+      // A scroll by a line and by five inside the cached 256 bytes.
+      "view 0x1004 reads\nview 0x1004 scroll linedown\nview 0x1004 scroll linedown 5\nview 0x1004 reads\n"
+      // Two more passes, then the window's Refresh.
+      "cmdwin \"STEP 12\"\nanatrace\nview 0x1009 command 35780\nanatrace\n" +
+      (xvfb ? "shot " + traceShot + "\n" : std::string()) +
+      // Watch 1 on the counter with monitoring on, during a run.
+      "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
+      "vartree 0x1006 command 34000\nvartree 0x1006 label 0\n"
+      "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nvartree 0x1006 label 0\n"
+      "status\ndbgcmd 35570\ndebug wait\nstatus\n"
+      "debug end\n";
+  const auto r = runRoad(f, script, xvfb, {}, mode == "ja" ? "ja" : "en");
+  const std::string& out = r.out;
+  ASSERT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
+  // The chip's areas from its CPU information: ROM, RAM, I/O.
+  const std::string map = after(out, "cmdwin \"SHOW MAP\"");
+  for (const char* area : {"| 00000000 .. 00000FFF  read write\n", "| 00001000 .. 000FFFFF  code read\n",
+                           "| 00400000 .. 00407FFF  code read write\n"})
+    EXPECT_NE(map.find(area), std::string::npos) << area << map;
+  // The ADD changed R5 and the PC; the store changed the counter's byte
+  // (colour pair 1), and only the PC changed with it.
+  const size_t add = out.find("> cmdwin \"STEP\"\n");
+  EXPECT_NE(after(out, "view 0x1003 dump", add).find("\ncaret 4 0 changed R5 PC\n"), std::string::npos) << out;
+  const std::string memory = after(out, "view 0x1004 dump");
+  EXPECT_NE(memory.find("| 00400000  00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 ..\n|                    111\n"),
+            std::string::npos)
+      << memory;
+  const size_t store = out.find("> view 0x1004 dump\n");
+  EXPECT_NE(after(out, "view 0x1003 dump", store).find("\ncaret 4 0 changed PC\n"), std::string::npos) << out;
+  // The push ran (no guarded access) and left the counter on the stack.
+  const std::string pushed = after(out, "cmdwin \"DUMP 407FE0..407FEF\"");
+  EXPECT_NE(pushed.find("| 00407FE0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"), std::string::npos) << pushed;
+  EXPECT_EQ(out.find("guarded"), std::string::npos) << out;
+  // No read while the shown lines stay inside the cache.
+  const size_t firstReads = out.find("> view 0x1004 reads\n");
+  EXPECT_EQ(after(out, "view 0x1004 reads"), after(out, "view 0x1004 reads", firstReads + 1)) << out;
+  // Refresh reads the trace the run left: the frames up to the stop.
+  const size_t refresh = out.find("> view 0x1009 command 35780\n");
+  EXPECT_EQ(after(out, "view 0x1009 command 35780"), "command 35780 1\n") << out;
+  const std::string trace = after(out, "anatrace", refresh);
+  EXPECT_EQ(trace.find("filled 0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(":  00001012  ADD      #1,R5\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("|  00000:  00001016  ST       R5,@-R15\n"), std::string::npos) << trace;
+  // The watch follows the running counter: a tick shows the value the run
+  // has reached, not the one before the run.
+  const size_t run = out.find("> tick wait\n");
+  EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 3\" flags A2070000 tag 1 range -1 -1\n") << out;
+  EXPECT_NE(after(out, "vartree 0x1006 label 0", run), after(out, "vartree 0x1006 label 0")) << out;
+  // While it runs the status bar shows the run and no stale address.
+  const std::string during = after(out, "status", run);
+  EXPECT_NE(during.find("pane 4 \"Execute\"\n"), std::string::npos) << during;
+  EXPECT_NE(during.find("pane 6 \"IP=\"\n"), std::string::npos) << during;
+  const std::string stopped = after(out, "status", out.find("> dbgcmd 35570\n"));
+  EXPECT_NE(stopped.find("pane 4 \"Break\"\n"), std::string::npos) << stopped;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_TRUE(fs::exists(traceShot));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ChangesRoad, ::testing::Values("offscreen", "en", "ja"),
+                         [](const auto& info) { return info.param; });
+
+// The sample of the tool root maps its chip's areas at the first start
+// too: past the table in the RAM, DUMP shows the bytes.
+TEST(ChangesRoadSample, TheSampleSetupMapsTheChip) {
+  const fs::path dir = fs::current_path() / "changes-sample";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string kvtool = kztest::env_or_empty("KVTOOL");
+  fs::copy(kvtool + "/sample/kzdemo", dir / "kzdemo", fs::copy_options::recursive);
+  const fs::path s = dir / "kzdemo";
+  kztest::RunOptions o;
+  o.cwd = s;
+  o.env = {"KVTOOL=" + kvtool, "KVLANG=", "OPT604", "LIB604", "TMP=" + dir.string()};
+  const std::string ccdrive = kvtool + "/bin/ccdrive";
+  ASSERT_EQ(kztest::run({ccdrive, "-cpu", "QC44010", "-c", "vect.asm"}, o).status, 0);
+  const auto l = kztest::run({ccdrive, "-cpu", "QC44010", "-g", "-startup", "vect.obj", "-sc",
+                              "VECT=0x000FFFFC,P=0x1000,D+B=0x00400000", "-o", "demo.abs", "main.asm", "sum.asm"},
+                             o);
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  std::ofstream(s / "map.prc") << "LOAD demo\nSHOW MAP\nDUMP 400010..40002F\n";
+  const auto r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "Debug/kzdemo.sup", "-cpu", "QC44010", "map.prc"}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("00400018 .. 00403FFF  code read write\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("00400020  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("E4111S"), std::string::npos) << r.out;
+}
+
+// The command window with a person's keys, real window-system events under
+// Xvfb with a window manager: Enter runs exactly what was typed (no
+// history line completed into it), after STEP the line is selected so the
+// next command replaces it, and Ctrl+A selects the line.
+TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
+  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
+    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing";
+  const RoadFixture f = prepareRoad("changes-keys");
+  const std::string log = (f.dir / "xdotool.log").string();
+  const auto keys = [&](const std::string& k) { return "run >" + log + " /usr/bin/xdotool key --delay 20 " + k + "\n"; };
+  const std::string script = road::openedSession(f) +
+                             // The line typed through the window first: SHOW BREAK in the history.
+                             "cmdwin \"SHOW BREAK\"\nfocus\n" + keys("S H O W Return") + "cmdhistory\n" +
+                             keys("S T E P Return") + "debug wait\n" +
+                             keys("S H O W space R E G I S T E R space P C Return") + "cmdhistory\n" +
+                             keys("X Y Z ctrl+a S H O W space S C O P E Return") + "cmdhistory\n";
+  std::ofstream(f.dir / "keys.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                              "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
+                              kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
+                              (f.dir / "keys.probe").string()},
+                             o);
+  ASSERT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out << r.err;
+  const size_t first = r.out.find("> cmdhistory\n");
+  EXPECT_EQ(after(r.out, "cmdhistory"), "history 2\n| SHOW\n| SHOW BREAK\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdhistory", first + 1), "history 4\n| SHOW REGISTER PC\n| STEP\n| SHOW\n| SHOW BREAK\n")
+      << r.out;
+  const size_t second = r.out.find("> cmdhistory\n", first + 1);
+  EXPECT_EQ(after(r.out, "cmdhistory", second + 1).substr(0, 23), "history 5\n| SHOW SCOPE\n") << r.out;
+}
+
+// A command file run through the exported command (what a custom-bar
+// button sends) closes the "Processing" box when it has run, as a BATCH
+// typed in the command window does; its run went to the break.
+TEST(ChangesRoadBatch, TheProgressBoxGoesWithTheCommandFile) {
+  const RoadFixture f = prepareRoad("changes-batch", kStackAsm, kWizardKeys);
+  const std::string file = (f.dir / "p" / "go.prc").string();
+  std::ofstream(file) << "SET BREAK loop, 20\nGO\n";
+  const std::string script = road::openedSession(f) + "call 6:YiDebExecCommand \"BATCH \\\"" + file +
+                             "\\\"\"\nmodeless 2022 close\ncmdwin \"SHOW MEMORY/WORD _count\"\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_EQ(after(r.out, "debug start"), "debug start 0\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "modeless 2022 close"), "! dialog 2022 not shown\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW MEMORY/WORD _count\""),
+            "| Break at loop(H'00001010) by breakpoint\n| 00400000 = H'00000013\n")
+      << r.out;
+}
+
+// View > Watch follows the session while a window is maximised: the idle
+// pass's update of Watch 1 reaches the View menu's watch popup (and not
+// the popup at that place of the next menu).
+TEST(ChangesRoadMenus, TheWatchPopupWithAMaximisedWindow) {
+  const RoadFixture f = prepareRoad("changes-menus");
+  const std::string script = "startup\ncall 1:YciManDLLOpenProject \"" + (f.dir / "p" / "sample.wsp").string() +
+                             "\"\npress 36608\nbuildwait\ndebug start\nwindow open 0x1003\nmaximise\nidle 1\nmenu 2\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_NE(after(r.out, "maximise").find("maximised \""), std::string::npos) << r.out << r.err;
+  EXPECT_NE(after(r.out, "menu 2", r.out.find("> maximise\n")).find("popup 8 \"&Watch\" enabled\n"), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
