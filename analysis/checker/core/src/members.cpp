@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 
 #include "kzchk/app.h"
@@ -108,7 +109,10 @@ void MemberModel::LoadFileLists(CheckerApp& app) {
   Clear();
   for (int header = 0; header < 2; ++header) {
     const char* list = header ? "HSourceFile" : "CSourceFile";
-    int count = app.ReadSettingInt(list, header ? "HFileCnt" : "CFileCnt", 0);
+    // Each entry is a section of its own: a count beyond the sections the
+    // file holds reads nothing more.
+    const int count = std::min<int64_t>(app.ReadSettingInt(list, header ? "HFileCnt" : "CFileCnt", 0),
+                                        static_cast<int64_t>(app.project_store.sections().size()));
     for (int i = 0; i < count && i < 100000; ++i) {
       std::string sec = std::string(list) + (header ? "\\HFile" : "\\CFile") + std::to_string(i);
       ProjectFileEntry e;
