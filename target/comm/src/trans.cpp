@@ -261,7 +261,6 @@ int TransSend(TransMessage& message) {
 }
 
 int TransPoll() { return L().worker ? L().worker->Poll() : 0; }
-int TransPollWait(uint32_t ms) { return L().worker ? L().worker->Poll(ms) : 0; }
 
 int TransReceive(TransMessage& message) {
   Library& l = L();

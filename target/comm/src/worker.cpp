@@ -367,18 +367,14 @@ int TransWorker::SendOnly(TransMessage& message) {
   return 0;
 }
 
-int TransWorker::Poll(uint32_t wait_ms) {
+int TransWorker::Poll() {
   if (!open_) return 0;
   {
     std::lock_guard<std::mutex> g(deviceMutex_);
     if (!device_) return 0;
     if (!device_->IsConnected()) return 32;
   }
-  if (!pendingSerial_ || pendingDone_) return 0;
-  // One wait at most: the event may still be set by an earlier exchange,
-  // so a reply not there after it is answered as not come.
-  if (doneSerial_ < pendingSerial_ && wait_ms > 0) exchangeDone_.wait(static_cast<int32_t>(wait_ms));
-  if (doneSerial_ < pendingSerial_) return 0;
+  if (!pendingSerial_ || pendingDone_ || doneSerial_ < pendingSerial_) return 0;
   exchangeDone_.wait(0);
   pendingDone_ = true;
   return 1;

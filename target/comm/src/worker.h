@@ -39,9 +39,7 @@ class TransWorker {
   int Exchange(TransMessage& message);
   int ExchangeEx(TransMessage& message, int32_t mode);
   int SendOnly(TransMessage& message);
-  // wait_ms: how long to wait for the outstanding reply before answering
-  // that it has not come (0: not at all).
-  int Poll(uint32_t wait_ms = 0);
+  int Poll();
   int Collect(TransMessage& message);
   int Cancel();
   int SetTimeOut(uint32_t ms);

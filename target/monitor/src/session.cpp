@@ -13,7 +13,6 @@ namespace kzmon {
 
 namespace {
 constexpr uint32_t kUsbProductId = 0x200C;
-constexpr uint32_t kRunningPollWaitMs = 50;
 }  // namespace
 
 const kzemu::IceErrorRow MonitorErrorTable[] = {
@@ -171,10 +170,7 @@ int ReadStatus(uint32_t* record) {
   int r = 0;
   bool running = false;
   if (s.goPending) {
-    // The poll of a running target waits for the stop reply a while, as the
-    // debugger waits between the emulators' polls, so that polling costs
-    // no processor; a reply that comes ends the wait at once.
-    const int polled = kzcomm::TransPollWait(kRunningPollWaitMs);
+    const int polled = kzcomm::TransPoll();
     if (polled == 0) {
       running = true;
     } else if (polled != 1) {

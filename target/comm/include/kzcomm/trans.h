@@ -110,9 +110,6 @@ int TransExchange(TransMessage& message);
 int TransExchangeEx(TransMessage& message, int32_t mode);
 int TransSend(TransMessage& message);
 int TransPoll();
-// TransPoll that waits up to ms for an outstanding reply first, so that a
-// caller polling a running target does not spin.
-int TransPollWait(uint32_t ms);
 int TransReceive(TransMessage& message);
 int TransCancel();
 
