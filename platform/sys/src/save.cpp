@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -40,6 +43,9 @@ std::string real_folder(const std::string& file) {
   return ::realpath(folder.c_str(), buf) ? std::string(buf) : folder;
 }
 
+// The fd of a turn nested in one another copy of this library holds.
+constexpr int kNestedElsewhere = -2;
+
 struct Turn {
   int fd = -1;
   int count = 0;
@@ -54,6 +60,30 @@ std::map<std::string, Turn>& turns() {
 }
 
 thread_local FileSet* open_set = nullptr;
+
+// Whether this process holds the flock of the folder fd names: another
+// copy of this library in the process (a module of its own) took it, so
+// this turn is nested in that one rather than waiting for it for ever.
+bool flock_held_here(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  std::FILE* f = std::fopen("/proc/locks", "re");
+  if (!f) return false;
+  char line[256];
+  bool here = false;
+  const long me = static_cast<long>(::getpid());
+  while (!here && std::fgets(line, sizeof line, f)) {
+    char kind[16], mode[16], access[16];
+    long pid = 0;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &maj, &min, &ino) == 7)
+      here = std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0 && pid == me &&
+             maj == major(st.st_dev) && min == minor(st.st_dev) && ino == static_cast<unsigned long long>(st.st_ino);
+  }
+  std::fclose(f);
+  return here;
+}
 
 bool temp_name_of(const std::string& temp, const std::string& dest) {
   if (folder_part(temp) != folder_part(dest)) return false;
@@ -78,7 +108,7 @@ FolderTurn::FolderTurn(const std::string& file) : folder_(real_folder(file)) {
   auto it = held.find(folder_);
   if (it != held.end()) {
     ++it->second.count;
-    held_ = it->second.fd >= 0;
+    held_ = it->second.fd >= 0 || it->second.fd == kNestedElsewhere;
     return;
   }
   Turn& t = held[folder_];
@@ -87,20 +117,29 @@ FolderTurn::FolderTurn(const std::string& file) : folder_(real_folder(file)) {
   lock.unlock();
   // The other processes' turn: a lock on the folder itself.
   int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      fd = -1;
-      errno = e;
-      break;
+  bool nested = false;
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK && flock_held_here(fd)) {
+      nested = true;
+    } else {
+      while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        fd = -1;
+        errno = e;
+        break;
+      }
     }
+  }
+  if (nested) {
+    ::close(fd);
+    fd = kNestedElsewhere;
   }
   const int e = errno;
   lock.lock();
   held[folder_].fd = fd;
-  held_ = fd >= 0;
+  held_ = fd >= 0 || fd == kNestedElsewhere;
   errno = e;
 }
 

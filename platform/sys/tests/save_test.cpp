@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,6 +119,21 @@ TEST_F(Save, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(s, before);
   EXPECT_EQ(names(), std::vector<std::string>{"big.cpj"});
   EXPECT_EQ(kzsys::save_document(p, "new\n", s), kzsys::SaveResult::saved);
+}
+
+// A folder this process locked already through another copy of the suite's
+// library (a module of its own, its own table of turns) is no wait: the
+// save inside it goes on.
+TEST_F(Save, ATurnInsideAnotherCopysTurnOfTheProcessGoesOn) {
+  const std::string p = path("doc.prj");
+  put(p, "old");
+  const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  kzsys::FileStamp s = stamp(p);
+  EXPECT_EQ(kzsys::save_document(p, "new", s), kzsys::SaveResult::saved);
+  EXPECT_EQ(text_of(p), "new");
+  ::close(fd);
 }
 
 // Programs that read one file and save at once: the check and the rename
