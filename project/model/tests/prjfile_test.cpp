@@ -1177,6 +1177,31 @@ TEST_F(PrjFileDirect, WorkspaceFoldersBeyondAscii) {
   }
 }
 
+// A member count far beyond the member lines ([MEMBER] F0) reserves
+// nothing for the lines that are not there: the open ends at the first
+// missing line, naming it (E4200W).
+TEST_F(PrjFileDirect, MemberCountBeyondTheLinesEndsAtTheFirstMissingOne) {
+  test::ScopedModelHost host;
+  test::RecordingUi ui;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string prj = test::read(d.file("x.prj"));
+  const size_t at = prj.find("[MEMBER]\r\nF0=");
+  ASSERT_NE(at, std::string::npos) << prj;
+  const size_t end = prj.find("\r\n", at + 10);
+  test::write(d.file("x.prj"), prj.substr(0, at) + "[MEMBER]\r\nF0=2147483647" + prj.substr(end));
+  ui.boxes.clear();
+  CPrjModel model;
+  model.OpenWorkspace(d.file("w.wsp"));
+  EXPECT_NE(std::find(ui.codes().begin(), ui.codes().end(), "E4200W"), ui.codes().end());
+}
+
 // Two programs add a member each to one large project and close at once:
 // the check of the file on the disk and its rename are one step, so a
 // member is either in the project file or its program was told (E4202W);
