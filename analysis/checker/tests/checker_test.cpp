@@ -2,6 +2,7 @@
 // option files byte for byte, and the project.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -300,34 +301,55 @@ TEST_F(Checker, PathsOutsideTheProjectFolderOpenItReadOnly) {
   const std::string prj = (dir_ / "p").string(), cpj = (dir_ / "p/p.cpj").string();
   fs::create_directories(dir_ / "victim");
   const std::string victim = win((dir_ / "victim").string());
+  const std::string outside = win((dir_ / "p/../victim/list").string());
+  // A member whose names or summary lead out: its own option files and
+  // summary would be written there.
+  auto member = [](const std::string& key, const std::string& value) {
+    std::vector<std::array<std::string, 3>> w = {{"CSourceFile", "CFileCnt", "1"},
+                                                 {"CSourceFile\\CFile0", "CShortName", "m.c"},
+                                                 {"CSourceFile\\CFile0", "SShortName", "m.sum"},
+                                                 {"CSourceFile\\CFile0", "CLongName", "\\src\\m.c"},
+                                                 {"CSourceFile\\CFile0", "IndividualOpt", "1"}};
+    for (auto& e : w)
+      if (e[1] == key) e[2] = value;
+    if (key == "SLongName") w.push_back({"CSourceFile\\CFile0", key, value});
+    return w;
+  };
   struct Case {
-    const char* key;
-    std::string value;
+    std::vector<std::array<std::string, 3>> writes;
+    std::string shown;  // the value the message names
   } cases[] = {
-      {"SumFile", win((dir_ / "victim/profile").string())},
-      {"PrjPath", victim},
-      {"MemSFile", win((dir_ / "p/../victim/list").string())},
-      {"OutDir", "-1"},
-      {"SumDir", "*?<>|\t"},
+      {{{"BaseSection", "SumFile", win((dir_ / "victim/profile").string())}}, ""},
+      {{{"BaseSection", "PrjPath", victim}}, ""},
+      {{{"BaseSection", "MemSFile", outside}}, ""},
+      {{{"BaseSection", "OutDir", "-1"}}, ""},
+      {{{"BaseSection", "SumDir", "*?<>|\t"}}, ""},
+      {{{"BaseSection", "PrjName", "..\\victim\\x"}}, ""},
+      {member("CShortName", "..\\..\\victim\\x.c"), "..\\..\\victim\\x.c"},
+      {member("SShortName", "..\\..\\..\\victim\\s.sum"), "..\\..\\..\\victim\\s.sum"},
+      {member("SLongName", victim + "\\s.sum"), victim + "\\s.sum"},
   };
   for (const Case& c : cases) {
+    const std::string& value = c.shown.empty() ? c.writes[0][2] : c.shown;
+    SCOPED_TRACE(value);
     fs::remove_all(dir_ / "p");
     ASSERT_EQ(probe("start\nnew " + prj + " p quiet\nsave\n").status, 0);
-    auto set = probe("start\nini " + cpj + "\nini-write BaseSection " + std::string(c.key) + " \"" +
-                     esc(c.value) + "\"\nini-save\n");
+    std::string script = "start\nini " + cpj + "\n";
+    for (const auto& w : c.writes) script += "ini-write " + w[0] + " " + w[1] + " \"" + esc(w[2]) + "\"\n";
+    auto set = probe(script + "ini-save\n");
     ASSERT_EQ(set.status, 0) << set.out;
     const std::string before = kztest::read_file(cpj);
-    auto r = probe("start\nopen " + cpj + "\nstate\nput Options\\X K v\nsave\nclose\n");
+    auto r = probe("start\nopen " + cpj + "\nstate\nput Options\\X K v\nsave\nsummary\nclose\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("box 65441 exclamation \"" + esc(win(cpj)) + " names a place outside the project's folder: " +
-                         kztest::replace_all(esc(c.value), "\t", "\\t")),
+                         kztest::replace_all(esc(value), "\t", "\\t")),
               std::string::npos)
-        << c.key << "\n" << r.out;
-    EXPECT_NE(r.out.find("path \"" + esc(win(prj)) + "\""), std::string::npos) << c.key << "\n" << r.out;
-    EXPECT_NE(r.out.find("> save\nbox 65155 exclamation"), std::string::npos) << c.key << "\n" << r.out;
-    EXPECT_EQ(kztest::read_file(cpj), before) << c.key;
-    EXPECT_TRUE(fs::is_empty(dir_ / "victim")) << c.key;
-    EXPECT_FALSE(fs::exists(dir_ / "-1")) << c.key;
+        << r.out;
+    EXPECT_NE(r.out.find("path \"" + esc(win(prj)) + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> save\nbox 65155 exclamation"), std::string::npos) << r.out;
+    EXPECT_EQ(kztest::read_file(cpj), before);
+    EXPECT_TRUE(fs::is_empty(dir_ / "victim"));
+    EXPECT_FALSE(fs::exists(dir_ / "-1"));
   }
 }
 

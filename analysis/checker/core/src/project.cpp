@@ -208,10 +208,21 @@ void CheckerApp::CheckProjectPaths(const std::string& cpj) {
     if (!value.empty() && refused.empty()) refused = value;
     value = own;
   };
+  // The name is a plain name (the summary file's default is made from it).
+  const std::string own_name = [&] {
+    std::string n = bs == std::string::npos ? cpj : cpj.substr(bs + 1);
+    const size_t dot = n.rfind('.');
+    return dot == std::string::npos ? n : n.substr(0, dot);
+  }();
+  if (prj_name.empty() || prj_name == "." || prj_name == ".." ||
+      prj_name.find_first_of("\\/") != std::string::npos) {
+    if (!prj_name.empty()) refused = prj_name;
+    prj_name = own_name;
+  }
   // The folder itself first: the other defaults are made from it.
   if (prj_path.empty() || !kzsys::inside_folder(home, native(prj_path)) ||
       !kzsys::inside_folder(native(prj_path), home)) {
-    if (!prj_path.empty()) refused = prj_path;
+    if (!prj_path.empty() && refused.empty()) refused = prj_path;
     prj_path = folder;
   }
   take(sum_dir, prj_path + "\\Summary");
@@ -219,12 +230,16 @@ void CheckerApp::CheckProjectPaths(const std::string& cpj) {
   take(out_dir, prj_path + "\\Output");
   take(mem_l_file, prj_path + "\\~PrjMemL.tmp");
   take(mem_s_file, prj_path + "\\~PrjMemS.tmp");
-  if (refused.empty()) return;
+  if (!refused.empty()) RefuseOutsidePlace(cpj, refused);
+}
+
+void CheckerApp::RefuseOutsidePlace(const std::string& cpj, const std::string& value) {
+  if (project_read_only) return;
   project_read_only = true;
   std::string text = String(kOutsideProject);
-  for (auto [mark, value] : {std::pair<const char*, const std::string*>{"%1", &cpj}, {"%2", &refused}}) {
+  for (auto [mark, v] : {std::pair<const char*, const std::string*>{"%1", &cpj}, {"%2", &value}}) {
     const size_t at = text.find(mark);
-    if (at != std::string::npos) text.replace(at, 2, *value);
+    if (at != std::string::npos) text.replace(at, 2, *v);
   }
   ui().MessageBox(kOutsideProject, text, BoxIcon::exclamation, BoxButtons::ok);
 }

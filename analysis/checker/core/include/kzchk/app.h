@@ -155,6 +155,8 @@ class CheckerApp {
   // file cpj: a value outside is replaced by the project's own place, said
   // once, and the project is read-only (never saved) until it is closed.
   void CheckProjectPaths(const std::string& cpj);
+  // The project read-only, said once with the value it refused.
+  void RefuseOutsidePlace(const std::string& cpj, const std::string& value);
   bool project_read_only = false;
   // LongNameList and ShortNameList from the two list files; false after a
   // reported file error.
