@@ -442,4 +442,92 @@ TEST_F(ProjectProbe, IncludeFoldersOfAProjectOnTheNativeRoot) {
   EXPECT_TRUE(has(after(r.out, "project optset 0"), "IncludePath=" + parent + "\\inc|" + folder + "\\h")) << r.out;
 }
 
+// Another program saves the project between this one's open and save:
+// the save is refused with the file named and the other's text stays; a
+// project file cut short opens read-only and is never written over.
+TEST_F(ProjectProbe, SavesOverChangedOrCutFilesAreRefused) {
+  const std::string file = (dir_ / "p/n.anp").string();
+  auto r = probe("project new C:\\p\\n.anp\nfilewrite " + file + " \"[Header]\\r\\nVersionInfo=V50.10.0.0\\r\\n\"\n"
+                 "project set warning=4\nproject save\nproject open C:\\p\\n.anp\nproject save\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(after(r.out, "project save"),
+                  "box\twarning\t2900\tC:\\p\\n.anp\\x0Awas changed by another program since it was read; it was not "
+                  "saved."))
+      << r.out;
+  EXPECT_TRUE(has(after(r.out, "project save"), "result\t0")) << r.out;
+  // Opened again, it is this program's to save.
+  EXPECT_TRUE(has(after(r.out, "project save", 1), "result\t1")) << r.out;
+
+  // A whole file of the analyser's own, then its first 60 lines.
+  ASSERT_EQ(probe("project new C:\\p\\full.anp\nproject set warning=4\nproject save\n").status, 0);
+  const std::string full = read("p/full.anp");
+  size_t at = 0;
+  for (int i = 0; i < 60; ++i) at = full.find('\n', at) + 1;
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {{"cut60.anp", full.substr(0, at)},
+               {"cutline.anp", full.substr(0, full.size() - 5)},
+               {"cutlist.anp", "[Header]\r\nVersionInfo=V50.10.0.0\r\n[Elements\\Num]\r\nSrcNum=3\r\n[Elements\\Src]\r\n"
+                               "File1=C:\\p\\a.c*c\r\n"}};
+  for (const Case& c : cases) {
+    put(std::string("p/") + c.name, c.text);
+    const std::string path = std::string("C:\\p\\") + c.name;
+    auto o = probe("project open " + path + "\nproject save\n");
+    ASSERT_EQ(o.status, 0) << o.out;
+    EXPECT_TRUE(has(after(o.out, "project open " + path),
+                    "box\twarning\t2901\t" + path + "\\x0Ais cut short; the project is opened read-only."))
+        << c.name << "\n" << o.out;
+    EXPECT_TRUE(has(after(o.out, "project save"),
+                    "box\twarning\t2903\t" + path + "\\x0Ais open read-only; it was not saved."))
+        << c.name << "\n" << o.out;
+    EXPECT_EQ(read(std::string("p/") + c.name), c.text) << c.name;
+  }
+  // The whole file is no cut one.
+  auto whole = probe("project open C:\\p\\full.anp\n");
+  EXPECT_EQ(whole.out.find("2901"), std::string::npos) << whole.out;
+}
+
+// Every number of a project file the analyser wrote set to the largest
+// count, a large one and -1 in turn: each open ends, reading no list
+// longer than the file has lines.
+TEST_F(ProjectProbe, EveryNumberAtItsLimitsOpensBounded) {
+  ASSERT_EQ(probe("project new C:\\p\\base.anp\nproject set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0 headers=C:\\p\\h.h "
+                  "stacks=C:\\p\\s.stk includes=C:\\i macros=M=1\nproject save\n").status, 0);
+  const std::string base = read("p/base.anp");
+  std::vector<std::pair<size_t, size_t>> numbers;  // value start and end
+  for (size_t at = 0; at < base.size();) {
+    const size_t nl = base.find('\n', at), eq = base.find('=', at);
+    const size_t end = nl == std::string::npos ? base.size() : nl;
+    if (eq != std::string::npos && eq < end && base[at] != '[') {
+      size_t v = eq + 1, e = end > 0 && base[end - 1] == '\r' ? end - 1 : end;
+      if (v < e && std::all_of(base.begin() + long(v), base.begin() + long(e), [](char ch) {
+            return (ch >= '0' && ch <= '9') || ch == '-';
+          }))
+        numbers.emplace_back(v, e);
+    }
+    at = end + 1;
+  }
+  ASSERT_GT(numbers.size(), 100u);
+  const size_t lines = size_t(std::count(base.begin(), base.end(), '\n')) + 1;
+  std::string script;
+  int n = 0;
+  for (const auto& [v, e] : numbers)
+    for (const char* value : {"2147483647", "10000000", "-1"}) {
+      const std::string name = "p/m" + std::to_string(n++) + ".anp";
+      put(name, base.substr(0, v) + value + base.substr(e));
+      script += "project open C:\\" + name.substr(0, 1) + "\\" + name.substr(2) + "\nproject show\n";
+    }
+  auto r = probe(script);
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  for (int i = 0; i < n; ++i) {
+    const std::vector<std::string> shown = after(r.out, "project show", i);
+    for (const char* kind : {"source\t", "header\t", "stack\t"}) {
+      size_t entries = 0;
+      for (const std::string& l : shown) entries += l.rfind(kind, 0) == 0;
+      EXPECT_LE(entries, lines) << "file m" << i << " " << kind;
+    }
+  }
+}
+
 }  // namespace

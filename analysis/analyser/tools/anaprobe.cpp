@@ -101,6 +101,7 @@
 #include "kzsettings/registry.h"
 #include "kzanalyser/tool_output.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzsys/toolroot.h"
 
 namespace {
@@ -3214,6 +3215,11 @@ struct Probe {
                  std::to_string(g.kind2_count),
              "functions=" + fns});
       }
+      return {};
+    }
+    // "filewrite PATH TEXT": another program replaces the file (native path).
+    if (verb == "filewrite" && w.size() == 2) {
+      if (!kzsys::write_file_atomic(w[0], w[1])) return "filewrite: cannot write " + w[0];
       return {};
     }
     if (verb == "fileerror" && w.size() == 2 && (w[1] == "first" || w[1] == "export")) {

@@ -2,6 +2,7 @@
 // option files byte for byte, and the project.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -269,6 +270,107 @@ TEST_F(Checker, ExistingProjectFolderAndSaving) {
   EXPECT_EQ(kztest::read_file(dir_ / "p/p.cpj"), saved);  // only a save writes the project file
   probe("start\nopen " + (dir_ / "p/p.cpj").string() + "\nput Options\\X K v\nsave\n");
   EXPECT_NE(kztest::read_file(dir_ / "p/p.cpj").find("[Options\\X]\nK=v\n"), std::string::npos);
+}
+
+// Two programs with one project file: the one that saves second is told
+// and writes nothing; a write that fails keeps the old file. (The second
+// program is an image of its own in the same probe, saved in between.)
+TEST_F(Checker, ASecondSaveOverAChangedProjectFileIsRefused) {
+  const std::string prj = (dir_ / "p").string(), cpj = (dir_ / "p/p.cpj").string();
+  ASSERT_EQ(probe("start\nnew " + prj + " p quiet\nsave\n").status, 0);
+  auto r = probe("start\nopen " + cpj + "\nini " + cpj + "\nini-write Other K theirs\nini-save\n"
+                 "put Options\\X K mine\nsave\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string box = "box 65440 exclamation \"" + esc(win(cpj)) +
+                          " was changed by another program since it was read; it was not saved.\"";
+  EXPECT_NE(r.out.find("> save\n" + box), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> close\n" + box), std::string::npos) << r.out;
+  const std::string text = kztest::read_file(cpj);
+  EXPECT_NE(text.find("[Other]\nK=theirs\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("mine"), std::string::npos) << text;
+  // Reopened, it saves again; no temporary is left beside it.
+  ASSERT_EQ(probe("start\nopen " + cpj + "\nput Options\\X K mine\nsave\n").status, 0);
+  EXPECT_NE(kztest::read_file(cpj).find("K=mine"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir_ / "p"))
+    EXPECT_NE(e.path().filename().string().rfind(".p.cpj.", 0), 0u) << e.path();
+}
+
+// Places a project file names outside its folder are not taken: the open
+// says so once, the project's own places are used, and nothing is saved.
+TEST_F(Checker, PathsOutsideTheProjectFolderOpenItReadOnly) {
+  const std::string prj = (dir_ / "p").string(), cpj = (dir_ / "p/p.cpj").string();
+  fs::create_directories(dir_ / "victim");
+  const std::string victim = win((dir_ / "victim").string());
+  const std::string outside = win((dir_ / "p/../victim/list").string());
+  // A member whose names or summary lead out: its own option files and
+  // summary would be written there.
+  auto member = [](const std::string& key, const std::string& value) {
+    std::vector<std::array<std::string, 3>> w = {{"CSourceFile", "CFileCnt", "1"},
+                                                 {"CSourceFile\\CFile0", "CShortName", "m.c"},
+                                                 {"CSourceFile\\CFile0", "SShortName", "m.sum"},
+                                                 {"CSourceFile\\CFile0", "CLongName", "\\src\\m.c"},
+                                                 {"CSourceFile\\CFile0", "IndividualOpt", "1"}};
+    for (auto& e : w)
+      if (e[1] == key) e[2] = value;
+    if (key == "SLongName") w.push_back({"CSourceFile\\CFile0", key, value});
+    return w;
+  };
+  struct Case {
+    std::vector<std::array<std::string, 3>> writes;
+    std::string shown;  // the value the message names
+  } cases[] = {
+      {{{"BaseSection", "SumFile", win((dir_ / "victim/profile").string())}}, ""},
+      {{{"BaseSection", "PrjPath", victim}}, ""},
+      {{{"BaseSection", "MemSFile", outside}}, ""},
+      {{{"BaseSection", "OutDir", "-1"}}, ""},
+      {{{"BaseSection", "SumDir", "*?<>|\t"}}, ""},
+      {{{"BaseSection", "PrjName", "..\\victim\\x"}}, ""},
+      {member("CShortName", "..\\..\\victim\\x.c"), "..\\..\\victim\\x.c"},
+      {member("SShortName", "..\\..\\..\\victim\\s.sum"), "..\\..\\..\\victim\\s.sum"},
+      {member("SLongName", victim + "\\s.sum"), victim + "\\s.sum"},
+  };
+  for (const Case& c : cases) {
+    const std::string& value = c.shown.empty() ? c.writes[0][2] : c.shown;
+    SCOPED_TRACE(value);
+    fs::remove_all(dir_ / "p");
+    ASSERT_EQ(probe("start\nnew " + prj + " p quiet\nsave\n").status, 0);
+    std::string script = "start\nini " + cpj + "\n";
+    for (const auto& w : c.writes) script += "ini-write " + w[0] + " " + w[1] + " \"" + esc(w[2]) + "\"\n";
+    auto set = probe(script + "ini-save\n");
+    ASSERT_EQ(set.status, 0) << set.out;
+    const std::string before = kztest::read_file(cpj);
+    auto r = probe("start\nopen " + cpj + "\nstate\nput Options\\X K v\nsave\nsummary\nclose\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("box 65441 exclamation \"" + esc(win(cpj)) + " names a place outside the project's folder: " +
+                         kztest::replace_all(esc(value), "\t", "\\t")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("path \"" + esc(win(prj)) + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> save\nbox 65155 exclamation"), std::string::npos) << r.out;
+    EXPECT_EQ(kztest::read_file(cpj), before);
+    EXPECT_TRUE(fs::is_empty(dir_ / "victim"));
+    EXPECT_FALSE(fs::exists(dir_ / "-1"));
+  }
+}
+
+// The list files are written before the project file: names a killed save
+// left in them, and counts beyond what the file holds, are taken as the
+// project file says.
+TEST_F(Checker, ListFilesAgreeWithTheProjectFileAtTheOpen) {
+  const std::string prj = (dir_ / "p").string(), cpj = (dir_ / "p/p.cpj").string();
+  fs::create_directories(dir_ / "src");
+  for (const char* f : {"a.c", "b.c"}) std::ofstream(dir_ / "src" / f) << "int x;\n";
+  const std::string a = (dir_ / "src/a.c").string(), b = (dir_ / "src/b.c").string();
+  ASSERT_EQ(probe("start\nnew " + prj + " p quiet\naddfiles " + a + "\n").status, 0);
+  // b.c reached the lists, not the project file.
+  std::ofstream(dir_ / "p/~PrjMemL.tmp", std::ios::app) << win(b) << "\n";
+  std::ofstream(dir_ / "p/~PrjMemS.tmp", std::ios::app) << "b.c\n";
+  ASSERT_EQ(probe("start\nini " + cpj + "\nini-write CSourceFile CFileCnt 2147483647\nini-save\n").status, 0);
+  auto r = probe("start\nopen " + cpj + "\nstate\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("long \"" + esc(win(a)) + ",\"\nshort \" a.c\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(kztest::read_file(dir_ / "p/~PrjMemL.tmp"), win(a) + "\n");
+  EXPECT_EQ(kztest::read_file(dir_ / "p/~PrjMemS.tmp"), "a.c\n");
 }
 
 }  // namespace

@@ -350,8 +350,13 @@ TEST_F(FrameProbe, ProjectCommandsThroughTheFramesDialogs) {
                          "cmd 32910 enabled 1 checked 0\n"))
       << r.out;
   // The add dialog's files join the page; a header named like a member's
-  // gets its number.
-  EXPECT_TRUE(has(r.out, "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\ndone\n")) << r.out;
+  // gets its number, and a member's own path asks (the open made the list
+  // files agree with the project file's members).
+  EXPECT_TRUE(has(r.out, "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\nbox \"" +
+                             kztest::replace_all(kzsys::from_native((dir_ / "w" / "inc" / "a.h").string()), "\\", "\\\\") +
+                             " is already registered in the project.\\nSkip this file? (No ends adding files.)\" -> yes\n"
+                             "done\n"))
+      << r.out;
   EXPECT_TRUE(has(r.out, "item 2 \"d.c\" image 2 sel 0\n")) << r.out;
   EXPECT_TRUE(has(r.out, "item 2 \"a#1.h\" image 3 sel 0\n")) << r.out;
   // A source named like a member asks with its name; "No" ends there.
@@ -367,10 +372,12 @@ TEST_F(FrameProbe, ProjectCommandsThroughTheFramesDialogs) {
   // The external editor settings: the checker's dialog 838.
   EXPECT_TRUE(has(r.out, "dialog 838 -> cancel\ndone\n")) << r.out;
   EXPECT_TRUE(has(r.out, "dialog 838 -> ok\ndone\n")) << r.out;
-  // The list files and the project agree after "No".
+  // The list files and the project agree after "No": the members the
+  // project was made with (the open wrote them into the list files), then
+  // the two added.
   std::ifstream in(dir_ / "w" / "P" / "~PrjMemS.tmp");
   std::string mems((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(mems, "d.c\na.h\na#1.h\n");
+  EXPECT_EQ(mems, "a.c\nb.cpp\nc.c\na.h\nnoext\nd.c\na#1.h\n");
 }
 
 TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {

@@ -298,6 +298,12 @@ TEST(DeclarationScan, EdgeCases) {
       {"unbalanced head", "class Foo {};\nint Foo::f(g(1) {\n}\n", "Foo@1\n"},
       {"qualified value", "class Foo {};\nint x = Foo::value;\n", "Foo@1\n"},
       {"comments hide", "class Foo {};\n/* void Foo::a() { */\n// void Foo::b() {\n", "Foo@1\n"},
+      // Heads spread over lines, and long runs of lines between them.
+      {"qualifier before a line end", "class Foo {};\nvoid Foo\n::Run(int a,\nint b)\n{\n}\n", "Foo@1 Run@3\n"},
+      {"name after the class line", "class\n\nFoo\n: Bar {\n};\n", "Foo@1\n"},
+      {"statements ended", "int a; int b = 2; class Foo\n{};\nx; Foo::f() {\n}\n", "Foo@1 f@3\n"},
+      {"macro lines before", "#define M(x) \\\n (x) + \\\n (x)\nclass Foo {};\nvoid Foo::g() {}\n", "Foo@4 g@5\n"},
+      {"nested heads", "class A {\nclass B {\nclass C {\n};\n};\n};\n", "A@1\nB@2\nC@3\n"},
   };
   fs::path dir = fs::current_path() / "decl_cases";
   fs::create_directories(dir);

@@ -160,3 +160,18 @@ TEST_F(StackCalc, SharedCalleesAreCalculatedOnce) {
 }
 
 }  // namespace
+
+TEST_F(StackCalc, TotalsPastTheLargestFigureStayThereMarkedInexact) {
+  // 9223372036854775800 + 16 passes the largest figure; a frame written
+  // beyond it is read as the largest.
+  write("big.stk",
+        "@a.lib\n"
+        "9223372036854775800 E _main\n-> E f\n16 E f\n"
+        "99999999999999999999 E g\n-> E f\n");
+  auto r = run({"-all", "big.stk"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "_main used 9223372036854775807+ bytes stack.\n"
+            "f used 16 bytes stack.\n"
+            "g used 9223372036854775807+ bytes stack.\n");
+}

@@ -292,7 +292,7 @@ using WatchOp = int (*)(const uint32_t*);
 
 void putDataWatchLine(uint32_t number, const uint32_t* w, bool first) {
   if (first)
-    putLine("no.   en/dis  address  data-addr  d-add-mask  data      mask      size      access     symbol");
+    cmdl::putLine("no.   en/dis  address  data-addr  d-add-mask  data      mask      size      access     symbol");
   std::string line = fmt("%5d ", number);
   line += w[UB_WATCH_STATE] == 1 ? "enable  " : "disable ";
   line += fmt("%08X ", w[UB_WATCH_CODE]) + fmt("%08X   ", w[UB_WATCH_DATA]) + fmt("%08X   ", w[UB_WATCH_MASK]);
@@ -317,7 +317,7 @@ void showDataWatch(const std::vector<uint32_t>* only) {
   else
     for (int s = 1; s <= utGetSlotCount(); ++s) slots.push_back(uint32_t(s));
   if (only && slots.empty()) return;
-  putLine("data-watch");
+  cmdl::putLine("data-watch");
   bool first = true;
   for (uint32_t s : slots) {
     uint32_t w[kUbWatchWords];

@@ -16,6 +16,7 @@
 #include "run/event_slots.h"
 #include "run/events.h"
 #include "run/timers.h"
+#include "run/vectors.h"
 #include "run/trace.h"
 
 namespace trace_cmd {

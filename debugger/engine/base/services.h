@@ -85,6 +85,13 @@ void engSetServices(const EngineServices* services);
 const EngineServices& engServices();
 // Whether the bound back-end is an emulator (debug type 0).
 inline bool engOnEmulator() { return engServices().getDebugType() == 0; }
+// A board behind a link (an emulator, or a board running the debug
+// monitor): its run is polled at the pace of the link, not as fast as the
+// processor goes.
+inline bool engOnLinkedBoard() {
+  const int32_t t = engServices().getDebugType();
+  return t == 0 || t == 2;
+}
 
 // Sets a table's cell to the given entry, or to its fallback when none is given.
 template <typename F>

@@ -2,6 +2,7 @@
 // event in one event slot (kind 1), set, read back, cancelled, enabled and
 // disabled as one break whose number is its slot.
 #include <cstring>
+#include <initializer_list>
 
 #include "base/errors.h"
 #include "run/breaks.h"

@@ -497,7 +497,7 @@ bool pollStopped(PqdiExecStatus& r, int* result) {
 }
 
 // One poll of a running target: its slice, then its status in the spare
-// record. sleeps: the back-end is the emulator.
+// record. sleeps: the back-end is a board behind a link.
 int pollOnce(bool sleeps) {
   PQ(PqdiExecOneMCU)();
   PqdiExecStatus& r = spareRecord();
@@ -603,7 +603,9 @@ int ugPollRun() { return ugPollRunBatch(1); }
 
 int ugPollRunBatch(int limit) {
   if (!g_run.running) return 0;
-  const bool sleeps = engOnEmulator();
+  // The monitor's board is polled as the emulator is: a pause between
+  // polls, so that a long run costs no processor.
+  const bool sleeps = engOnLinkedBoard();
   if (g_run.directOne && !sleeps) return pollDirect(limit);
   return pollTable(limit, sleeps);
 }

@@ -488,9 +488,7 @@ bool IniFile::remove_key(std::string_view section, std::string_view key) {
 bool IniFile::remove_section(std::string_view section) { return modify(Op::remove_section, section, {}, {}); }
 
 bool IniFile::lock_folder(detail::Lock& lock) {
-  const size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  if (!lock.acquire(folder, false, error_)) {
+  if (!lock.acquire_folder_of(path_, error_)) {
     error_ = path_ + ": cannot be written (" + error_ + ")";
     return false;
   }

@@ -273,6 +273,31 @@ struct Registry::Node {
   std::map<std::string, std::unique_ptr<Node>, FoldedLess> children;
   std::map<std::string, Value, FoldedLess> values;
 
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // The old keys go with the iterative destructor of each child.
+  Node& operator=(Node&& other) noexcept {
+    children.swap(other.children);
+    values.swap(other.values);
+    other.children.clear();
+    other.values.clear();
+    return *this;
+  }
+  // Taken apart level by level: a key nested as deep as a file holds must
+  // not cost a call per level.
+  ~Node() {
+    std::vector<std::unique_ptr<Node>> pending;
+    for (auto& c : children) pending.push_back(std::move(c.second));
+    children.clear();
+    while (!pending.empty()) {
+      std::unique_ptr<Node> n = std::move(pending.back());
+      pending.pop_back();
+      for (auto& c : n->children) pending.push_back(std::move(c.second));
+      n->children.clear();
+    }
+  }
+
   Node* child(std::string_view name) const {
     auto it = children.find(name);
     return it == children.end() ? nullptr : it->second.get();
@@ -478,27 +503,49 @@ void parse_file(const std::string& path, std::string_view text, Registry::Node& 
   }
 }
 
-void serialize_node(std::string& out, std::string& path, const Registry::Node& n, bool is_root) {
-  if (!is_root || !n.values.empty()) {
-    out += '[';
-    out += path;
-    out += "]\n";
-    for (const auto* e : in_byte_order(n.values)) {
-      if (e->first.empty())
-        out += '@';
-      else
-        put_quoted(out, e->first);
-      out += '=';
-      put_value(out, e->second);
-      out += '\n';
-    }
+void serialize_values(std::string& out, const std::string& path, const Registry::Node& n) {
+  out += '[';
+  out += path;
+  out += "]\n";
+  for (const auto* e : in_byte_order(n.values)) {
+    if (e->first.empty())
+      out += '@';
+    else
+      put_quoted(out, e->first);
+    out += '=';
+    put_value(out, e->second);
+    out += '\n';
   }
-  for (const auto* e : in_byte_order(n.children)) {
+}
+
+// Every key of the tree in depth-first byte order, with a stack of its
+// own rather than a call per level.
+void serialize_node(std::string& out, std::string& path, const Registry::Node& root, bool is_root) {
+  using Children = std::vector<const std::map<std::string, std::unique_ptr<Registry::Node>, FoldedLess>::value_type*>;
+  struct Frame {
+    Children children;
+    size_t next = 0;
+    size_t mark = 0;  // the path's length before this key's part
+  };
+  if (!is_root || !root.values.empty()) serialize_values(out, path, root);
+  std::vector<Frame> stack;
+  stack.push_back({in_byte_order(root.children), 0, path.size()});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.children.size()) {
+      path.resize(f.mark);
+      stack.pop_back();
+      continue;
+    }
+    const auto* e = f.children[f.next++];
     const size_t mark = path.size();
     if (!path.empty()) path += '\\';
     put_key_part(path, e->first);
-    serialize_node(out, path, *e->second, false);
-    path.resize(mark);
+    // A key with subkeys and no values is named by their headers: a key
+    // nested deep costs its one line, not a line per level.
+    if (!e->second->values.empty() || e->second->children.empty()) serialize_values(out, path, *e->second);
+    Frame child{in_byte_order(e->second->children), 0, mark};
+    stack.push_back(std::move(child));
   }
 }
 

@@ -31,6 +31,14 @@ bool Lock::acquire(const std::string& path, bool create, std::string& error) {
   return true;
 }
 
+bool Lock::acquire_folder_of(const std::string& file, std::string& error) {
+  turn_ = std::make_unique<kzsys::FolderTurn>(file);
+  if (turn_->held()) return true;
+  error = file + ": its folder cannot be locked (" + errno_text(errno) + ")";
+  turn_.reset();
+  return false;
+}
+
 std::string errno_text(int e) { return std::strerror(e); }
 
 std::string privacy_problem(const std::string& path, const struct stat& st) {

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "kzsys/files.h"
+#include "kzsys/save.h"
 
 namespace kzsettings::detail {
 
@@ -66,9 +68,13 @@ class Lock {
   // Locks path (a folder, or a lock file made 0600 when create is true);
   // false with error set on failure.
   bool acquire(const std::string& path, bool create, std::string& error);
+  // The turn of the folder of file, the one the suite's document saves take
+  // (nested turns of a process do not wait for each other).
+  bool acquire_folder_of(const std::string& file, std::string& error);
 
  private:
   int fd_ = -1;
+  std::unique_ptr<kzsys::FolderTurn> turn_;
 };
 
 // The text of errno for messages.

@@ -164,7 +164,6 @@ TEST_F(RegistryTest, FileIsReadableText) {
   ASSERT_EQ(r.set(HKCU, "Software\\K\\Sub", "Path", Value::expand_sz("%HOME%\\x")), Status::ok);
   EXPECT_EQ(text(),
             "; kzsuite registry HKEY_CURRENT_USER\n"
-            "[Software]\n"
             "[Software\\K]\n"
             "@=dword:00000010\n"
             "\"Kvtool\"=sz:\"/opt/kv \\\"x\\\"\"\n"
@@ -279,6 +278,32 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedNamedAndKeptAtTheNextWrite) {
 }
 
 // The fuzz corpus, replayed: each store reads whole and takes a write.
+// A key nested as deep as a file can hold: written, read back from the
+// file by another store, enumerated, deleted, without a call per level.
+TEST_F(RegistryTest, AKeyNested100000DeepIsWrittenReadAndDeleted) {
+  std::string key = "Software";
+  for (int i = 0; i < 100000; ++i) key += "\\k";
+  {
+    Registry reg(folder_);
+    ASSERT_EQ(reg.set(HKCU, key, "V", Value::dword(7)), Status::ok);
+    ASSERT_EQ(reg.set(HKCU, "Software\\Later", "W", Value::dword(1)), Status::ok);
+  }
+  EXPECT_NE(text().find("[Software\\k\\k"), std::string::npos);
+  {
+    // The header line as a file holds it, read by a store of its own.
+    Registry reader(folder_);
+    Value v;
+    ASSERT_EQ(reader.get(HKCU, key, "V", v), Status::ok);
+    EXPECT_EQ(v, Value::dword(7));
+    std::vector<std::string> subs;
+    ASSERT_EQ(reader.subkeys(HKCU, "Software", subs), Status::ok);
+    EXPECT_EQ(subs, (std::vector<std::string>{"Later", "k"}));
+    ASSERT_EQ(reader.delete_key(HKCU, "Software\\k"), Status::ok);
+    ASSERT_EQ(reader.set(HKCU, "Software\\After", "X", Value::dword(2)), Status::ok);
+  }
+  EXPECT_EQ(text().find("\\k"), std::string::npos);
+}
+
 TEST(RegistryCorpus, EveryInputReadsAndTakesAWrite) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(KZ_SETTINGS_CORPUS)) {

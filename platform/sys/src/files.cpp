@@ -1,5 +1,6 @@
 // Work files and atomically replaced output files.
 #include "kzsys/files.h"
+#include "kzsys/save.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -107,6 +108,10 @@ std::string follow_links(std::string path, struct stat* node = nullptr, bool* kn
 
 }  // namespace
 
+namespace detail {
+std::string follow_links_of(const std::string& path) { return follow_links(path); }
+}  // namespace detail
+
 bool OutputFile::open(const std::string& target, bool binary, int mode) {
   discard();
   // One rule for every output: a symbolic link is followed and its target
@@ -200,6 +205,11 @@ bool OutputFile::commit(Replace how) {
     in_place_ = false;
     temp_.clear();
     return ok;
+  }
+  // A set of files put in place as one takes the complete temporary.
+  if (ok && how == Replace::durable && FileSet::take(temp_, dest_)) {
+    temp_.clear();
+    return true;
   }
   if (ok) ok = how == Replace::quick ? swap_into_place(temp_, dest_) : ::rename(temp_.c_str(), dest_.c_str()) == 0;
   if (!ok) {

@@ -21,6 +21,7 @@
 #include "kzprj/prjfile.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "kzsys/save.h"
 
 namespace kzprj {
 namespace {
@@ -286,12 +287,16 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   if (project->optionDataKept &&
       (kzopt::EqualNoCase(kzsys::from_native(path), project->GetDataFileFullPath()) || !InsideProjectFolder(project, path)))
     return 1;
+  // The check and the rename in one turn of the folder's writers.
+  const std::string native_path = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
+  kzsys::FolderTurn turn(native_path);
   // Changed by another program since this one read or wrote it: asked
   // (refused without a person), as the project file's save is.
   if (!MayOverwrite(path, project->dataStamp)) {
     ManMessageBox(msg::kDatCannotSave, "", path, 0, 0);
     return 0;
   }
+  kzsys::remove_stale_temporaries(native_path);
   BackupHost* backup = GetBackupHost();
   if (backup->CanSaveFile(path) == 0) {
     backup->RemoveBackupFile(kBackupId);
@@ -345,6 +350,7 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   while ((r = writer.WriteOptionFile(path, head + block + tail)) == kzopt::kIdRetry) {
   }
   if (r != 1) return 0;
+  // Inside a set the file is put in place (and stamped) when the set ends.
   HoldFileStamp(path, project->dataStamp);
   backup->RemoveBackupFile(kBackupId);
   return 1;

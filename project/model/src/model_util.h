@@ -6,6 +6,7 @@
 
 #include "kzopt/paths.h"
 #include "kzprj/sections.h"
+#include "kzsys/save.h"
 
 namespace kzprj {
 
@@ -24,6 +25,30 @@ inline CProfileFunc& pf() { return GetProfileFunc(); }
 inline int add(const std::string& section, const std::string& key, const std::string& value) {
   return pf().ProfileAddString(section, key.c_str(), value);
 }
+
+class CPrjProject;
+
+// One save of a project: its project file and option data file put in
+// place as one set under the project folder's turn, so that a kill leaves
+// the old pair or the new one and no other program saves between the check
+// of the files on the disk and their renames. What was written is put in
+// place when the save ends, whichever way (a data file that failed keeps
+// the project file saved, as before), and both stamps are taken again.
+class ProjectSaveSet {
+ public:
+  ProjectSaveSet(CPrjProject* project, const std::string& path);
+  ~ProjectSaveSet() { finish(); }
+  ProjectSaveSet(const ProjectSaveSet&) = delete;
+  ProjectSaveSet& operator=(const ProjectSaveSet&) = delete;
+  // false when a file could not be put in place.
+  bool finish();
+
+ private:
+  CPrjProject* project_;
+  kzsys::FolderTurn turn_;
+  kzsys::FileSet set_;
+  bool done_ = false, ok_ = true;
+};
 
 // A regular file by its Windows-form name (folders mapped, name case matched).
 bool file_exists(const std::string& win);

@@ -401,7 +401,12 @@ std::string option_file_value(CPrjProject* project, const std::string& path) {
 
 int save_with_backup(CPrjProject* project, const std::string& path) {
   if (project->damagedOnRead && same_path(kzsys::from_native(path), project->GetProjectFilePath())) return 0;
+  // The check and the rename in one turn of the folder's writers.
+  const std::string native = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
+  kzsys::FolderTurn turn(native);
+  kzsys::finish_file_set(native);
   if (!MayOverwrite(path, project->diskStamp)) return 0;
+  kzsys::remove_stale_temporaries(native);
   BackupHost* host = GetBackupHost();
   const bool backup = host->CanSaveFile(path) == 0 && kzopt::CheckFileExists(path, 0);
   if (backup) {
@@ -489,6 +494,9 @@ int read_project_file(CPrjProject* project, const std::string& path_in) {
     ManMessageBox(msg::kProjectReadOnly, "", path, 0, 0);
     project->optionFilesBlocked = 1;
   }
+  // A save killed while it put the project file and its data file in place
+  // is finished first, so that the two read are one pair.
+  kzsys::finish_file_set(kzsys::to_native(path));
   HoldFileStamp(path, project->diskStamp);
   pf().ProfileOpen(path);
   if (pf().ProfileGetInt("RUNSET", "Tool", 0) != 0) {
@@ -588,9 +596,26 @@ int WriteSingleConfigProjectFile(CPrjProject* project, const std::string& path_i
   return 1;
 }
 
+ProjectSaveSet::ProjectSaveSet(CPrjProject* project, const std::string& path)
+    : project_(project), turn_(path.find('\\') != std::string::npos ? kzsys::to_native(path) : path) {}
+
+bool ProjectSaveSet::finish() {
+  if (done_) return ok_;
+  done_ = true;
+  const std::vector<std::string> written = set_.targets();
+  ok_ = set_.commit();
+  const std::string prj = project_->GetProjectFilePath(), dat = project_->GetDataFileFullPath();
+  for (const std::string& t : written) {
+    if (!prj.empty() && kzsys::same_file(t, kzsys::to_native(prj))) HoldFileStamp(prj, project_->diskStamp);
+    if (!dat.empty() && kzsys::same_file(t, kzsys::to_native(dat))) HoldFileStamp(dat, project_->dataStamp);
+  }
+  return ok_;
+}
+
 int SaveProjectFile(CPrjProject* project) {
   if (!project) return 0;
   const std::string path = project->GetProjectFilePath();
+  ProjectSaveSet pair(project, path);
   int ok;
   switch (project->GetConfigurationMode()) {
     case 2:
@@ -605,6 +630,11 @@ int SaveProjectFile(CPrjProject* project) {
   const std::string dat = project->GetDataFileFullPath();
   if (!dat.empty() && !WriteOptionDataFile(project, dat, project->GetConfigurationMode() != 1)) {
     project->SetProjectModified();
+    return 0;
+  }
+  if (!pair.finish()) {
+    project->SetProjectModified();
+    ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
     return 0;
   }
   return 1;

@@ -290,7 +290,9 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
   std::string current;
   CPrjFolder* parent = nullptr;
   const std::string dir_text = project->GetProjectDirText();
-  if (index) index->reserve(index->size() + static_cast<size_t>(count > 0 ? count : 0));
+  // Each member is an entry of the section: a count beyond them reserves
+  // nothing more (its first missing line ends the read).
+  if (index) index->reserve(index->size() + static_cast<size_t>(std::clamp(count, 0, entries.size())));
   // The lines of a folder share its resolved path: one path for them, each
   // line's file name put in place.
   CPrjFilePath level;

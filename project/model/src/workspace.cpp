@@ -520,7 +520,10 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
 
 int CPrjWorkspace::WriteWorkspaceFile(const std::string& path_in) {
   const std::string path = kzsys::from_native(path_in);
+  // The check and the rename in one turn of the folder's writers.
+  kzsys::FolderTurn turn(kzsys::to_native(path));
   if (!MayOverwrite(path, diskStamp)) return 0;
+  kzsys::remove_stale_temporaries(kzsys::to_native(path));
   std::unique_ptr<CPrjFile> f = ProfileFileOpen(path, 1);
   if (!f) return 0;
   f->SetName(path);
@@ -745,6 +748,7 @@ int CPrjModel::CloseWorkspace() {
           if (ManMessageBox(msg::kProjectReadOnly, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
           continue;
         }
+        ProjectSaveSet pair(p, path);
         const int ok = p->GetConfigurationMode() == 2 ? WriteProjectFile(p, path)
                                                       : WriteSingleConfigProjectFile(p, path, "");
         if (!ok) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "kzopt/family.h"
 #include "kzprj/workspace.h"
@@ -1224,6 +1225,61 @@ TEST_F(PrjFileDirect, WorkspaceFoldersBeyondAscii) {
     for (const auto& e : std::filesystem::directory_iterator(d.native())) top.push_back(e.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{c.folder});
   }
+}
+
+// A member count far beyond the member lines ([MEMBER] F0) reserves
+// nothing for the lines that are not there: the open ends at the first
+// missing line, naming it (E4200W).
+TEST_F(PrjFileDirect, MemberCountBeyondTheLinesEndsAtTheFirstMissingOne) {
+  test::ScopedModelHost host;
+  test::RecordingUi ui;
+  test::TempDir d;
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.native(), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.native(), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    model.GetWorkspace()->GetActiveProject()->SetProjectModified();
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string prj = test::read(d.file("x.prj"));
+  const size_t at = prj.find("[MEMBER]\r\nF0=");
+  ASSERT_NE(at, std::string::npos) << prj;
+  const size_t end = prj.find("\r\n", at + 10);
+  test::write(d.file("x.prj"), prj.substr(0, at) + "[MEMBER]\r\nF0=2147483647" + prj.substr(end));
+  ui.boxes.clear();
+  CPrjModel model;
+  model.OpenWorkspace(d.file("w.wsp"));
+  EXPECT_NE(std::find(ui.codes().begin(), ui.codes().end(), "E4200W"), ui.codes().end());
+}
+
+// Two programs add a member each to one large project and close at once:
+// the check of the file on the disk and its rename are one step, so a
+// member is either in the project file or its program was told (E4202W);
+// a close never reports success over a lost change. After every round the
+// project file and its data file are one pair.
+TEST_F(PrjFileTest, TwoProgramsClosingOneProjectLoseNoChangeSilently) {
+  std::string make = "ws-create $D/c w\nws-new $D/c x QC44011 $CSV\n";
+  for (int i = 0; i < 500; ++i) make += "add m" + std::to_string(i) + ".c\n";
+  ASSERT_EQ(script(make + "ws-close\n").status, 0);
+  int refused = 0;
+  for (int round = 0; round < 10; ++round) {
+    const std::string n = std::to_string(round);
+    Output a, b;
+    std::thread ta([&] { a = script("ws-open $D/c/w.wsp\nadd a" + n + ".c\nws-close\n"); });
+    std::thread tb([&] { b = script("ws-open $D/c/w.wsp\nadd b" + n + ".c\nws-close\n"); });
+    ta.join();
+    tb.join();
+    const std::string prj = test::read(file("c/x.prj"));
+    for (const auto& [o, name] : {std::pair<const Output*, std::string>{&a, "a" + n + ".c"}, {&b, "b" + n + ".c"}}) {
+      if (prj.find(name) != std::string::npos) continue;
+      ++refused;
+      EXPECT_TRUE(o->contains("E4202W")) << "round " << n << ": " << name << " lost silently\n" << o->out;
+    }
+    EXPECT_FALSE(fs::exists(file("c/.x.prj.set"))) << "round " << n;
+  }
+  // How often the two met is the machine's affair; that none was lost
+  // silently is the point.
+  RecordProperty("refused", refused);
 }
 
 }  // namespace

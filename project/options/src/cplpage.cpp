@@ -120,7 +120,9 @@ void CTolOptCplPageData::AddFunctionChange(const std::string& name, int32_t kind
 }
 
 void CTolOptCplPageData::UndoFunctionChanges() {
-  for (const auto& [name, kind] : function_changes) {
+  for (const auto& change : function_changes) {
+    const std::string& name = change.first;
+    const int32_t kind = change.second;
     auto it = std::find_if(functions.begin(), functions.end(), [&](const FunctionEntry& e) { return e.name == name; });
     if (it == functions.end()) continue;
     if (kind == 1) functions.erase(it);

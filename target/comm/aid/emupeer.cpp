@@ -13,7 +13,8 @@
 // 0xD1/0xD0 requests (lanset_model.h); model monitor is a board that runs
 // the debug monitor, whose go and step are answered when the program stops
 // (monitor_model.h); model qe7310 a QE7310 emulator (qe7310_model.h).
-// --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies)
+// --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies),
+// silentfrom=N (no reply from the Nth request on)
 // and close=N (the link ends after N requests) break replies on purpose.
 // --line BAUD carries the bytes no faster than a serial line of that speed
 // (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
@@ -66,6 +67,7 @@ struct Options {
   std::string file, log, model = "raw";
   int corrupt = 0, nak = 0, repeat = 0, silent = 0, drip = 0;
   long closeAfter = 0;
+  long silentFrom = 0;  // no reply from the request with this number on (1 the first)
   unsigned seed = 1;
   int format = 0;  // the link format to expect before any link-mode set
   bool rsp = false;
@@ -274,7 +276,7 @@ struct Peer {
   const Options& o;
   std::mt19937 random;
   int format, protocol = 0;
-  long requests = 0;
+  long requests = 0, heard = 0;
   std::vector<uint8_t> lastFrame;
   emupeer::Qe7320Model model;
   emupeer::LansetModel lanset;
@@ -379,6 +381,7 @@ struct Peer {
       if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
       Log("REQ", r.seq, r.payload);
       if (o.closeAfter && ++requests > o.closeAfter) return o.link == Options::kTcp;
+      if (o.silentFrom && ++heard >= o.silentFrom) continue;
       if (o.model == "monitor" && monitor.Defers(r.payload) && !StopComes(link)) {
         monitor.Abandon();
         if (g_log) {
@@ -530,6 +533,7 @@ bool ParseFaults(const std::string& list, Options& o) {
     else if (key == "silent") o.silent = static_cast<int>(v);
     else if (key == "drip") o.drip = static_cast<int>(v);
     else if (key == "close") o.closeAfter = v;
+    else if (key == "silentfrom") o.silentFrom = v;
     else return false;
     at = end + 1;
   }

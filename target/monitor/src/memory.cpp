@@ -25,7 +25,7 @@ int ReadPiece(uint32_t address, uint32_t sizeCode, uint32_t n, uint8_t* out, uin
   got = 0;
   dataCopied = false;
   Request q('1');
-  if (const int r = q.Word(address).Byte(uint8_t(sizeCode)).Half(uint16_t(n)).Send()) return r;
+  if (const int r = Send(q.Word(address).Byte(uint8_t(sizeCode)).Half(uint16_t(n)))) return r;
   const uint32_t count = q.ReplyHalf(1);
   const uint32_t bytes = count << sizeCode;
   if (count > n || q.ReplyLength() < int32_t(3 + bytes + 1)) return kzframe::HostSetError(err::kLink);
@@ -50,8 +50,8 @@ int MemWrite(const TargetAddress* at, uint32_t sizeCode, uint16_t countIn, const
   int result = 0;
   while (done < p.count && result == 0) {
     const uint32_t n = std::min(perRequest, p.count - done);
-    result = Request('0').Word(p.address + done * p.unit).Byte(uint8_t(p.sizeCode)).Half(uint16_t(n))
-                 .Bytes(in + done * p.unit, n * p.unit).Send();
+    result = Send(Request('0').Word(p.address + done * p.unit).Byte(uint8_t(p.sizeCode)).Half(uint16_t(n))
+                      .Bytes(in + done * p.unit, n * p.unit));
     if (result == 0) done += n;
   }
   MemoryChanged();

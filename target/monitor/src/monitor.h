@@ -47,10 +47,21 @@ struct State {
     uint16_t value = 0;
   } inRom[2];
   uint32_t sendLength = 1000, receiveLength = 64;
+  // The link's code of the request that failed after all its attempts (0
+  // while the board answers): later requests fail at once with it until a
+  // device is opened again.
+  int lostLink = 0;
 };
 State& S();
 // Back to the state at load (a new module in tests loads a new copy).
 uint32_t ChipId();
+
+// One request to the monitor: Request::Send, unless the link was lost. A
+// request whose link failed after all the link's attempts marks the link
+// lost and reports the communication error; every later one fails at once
+// with that error, so that a board that fell silent ends each command
+// instead of making each wait out the attempts again.
+int Send(Request& q);
 
 // ------------------------------------------------------------ session and run
 int DeviceOpen(int kind, const char* name, uint32_t baud, uint32_t flag);

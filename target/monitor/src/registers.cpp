@@ -9,7 +9,7 @@ namespace kzmon {
 int RegRead(uint32_t id, uint32_t* value) {
   if (const int r = RunningCheck()) return r;
   Request q(0x11);
-  if (const int r = q.Byte(uint8_t(id)).Send()) return r;
+  if (const int r = Send(q.Byte(uint8_t(id)))) return r;
   *value = q.ReplyWord(1);
   return 0;
 }
@@ -17,13 +17,13 @@ int RegRead(uint32_t id, uint32_t* value) {
 int RegWrite(uint32_t id, uint32_t value) {
   if (const int r = RunningCheck()) return r;
   if (id == 16 && value > 0xFFFFFC00u) return kzframe::HostSetError(err::kParameter);
-  return Request(0x10).Byte(uint8_t(id)).Word(value).Send();
+  return Send(Request(0x10).Byte(uint8_t(id)).Word(value));
 }
 
 int RegReadAll(uint32_t* values) {
   if (const int r = RunningCheck()) return r;
   Request q(0x12);
-  if (const int r = q.Send()) return r;
+  if (const int r = Send(q)) return r;
   if (q.ReplyLength() < 1 + 24 * 4) return kzframe::HostSetError(err::kLink);
   for (int i = 0; i < 24; ++i) values[i] = q.ReplyWord(1 + 4 * i);
   return 0;
@@ -31,7 +31,7 @@ int RegReadAll(uint32_t* values) {
 
 int SetSoftBreak(const PqdiBreakRequest* record) {
   if (const int r = RunningCheck()) return r;
-  return Request(0x57).Word(record->address.offset & kzframe::GetMaxAddress()).Byte(uint8_t(record->kind)).Send();
+  return Send(Request(0x57).Word(record->address.offset & kzframe::GetMaxAddress()).Byte(uint8_t(record->kind)));
 }
 
 int CancelSoftBreak(const PqdiBreakRequest* record, uint32_t kind) {
@@ -42,13 +42,13 @@ int CancelSoftBreak(const PqdiBreakRequest* record, uint32_t kind) {
     q.Word(record->address.offset & kzframe::GetMaxAddress());
   else
     q.Unset(4);
-  return q.Send();
+  return Send(q);
 }
 
 int ReadTimer(uint32_t* record) {
   if (const int r = RunningCheck()) return r;
   Request q(0x62);
-  if (const int r = q.Send()) return r;
+  if (const int r = Send(q)) return r;
   record[0] = 1;
   record[3] = record[4] = 0;
   record[5] = q.ReplyWord(1);
@@ -59,6 +59,7 @@ int ReadTimer(uint32_t* record) {
 
 int ClearTimer() {
   if (const int r = RunningCheck()) return r;
+  if (const int lost = S().lostLink) return kzframe::ReportLinkError(lost);
   return kzcomm::IceSendCode(0x0161, -1);
 }
 

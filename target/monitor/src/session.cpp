@@ -52,7 +52,18 @@ int RunningCheck() {
 
 // ------------------------------------------------------------ link and session
 int DeviceOpen(int kind, const char* name, uint32_t baud, uint32_t flag) {
+  S().lostLink = 0;
   return kzemu::OpenLinkDevice(kind, name, baud, flag, kUsbProductId);
+}
+
+int Send(Request& q) {
+  State& s = S();
+  if (s.lostLink) return kzframe::ReportLinkError(s.lostLink);
+  int link = 0;
+  const int r = q.Send(&link);
+  if (link == 0) return r;
+  s.lostLink = link;
+  return kzframe::ReportLinkError(link);
 }
 
 void FillDebInfo(PqdiDebInfo* info) {
@@ -72,7 +83,7 @@ namespace {
 // Command 0x02: the monitor's identification, then the status cache.
 int InitialiseCommand() {
   Request q(0x02);
-  if (const int r = q.Send()) return r;
+  if (const int r = Send(q)) return r;
   State& s = S();
   s.identA = q.ReplyByte(1);
   s.identB = q.ReplyByte(2);
@@ -93,7 +104,9 @@ int InitOpen() {
   uint32_t send = 0, receive = 0;
   kzcomm::TransGetBlockLengths(&send, &receive);
   kzcomm::SetComNumber(512, receive);
-  ReadStatus(nullptr);
+  // A board that does not answer the refresh gives the open up with its
+  // error (its other failures are left to the initialise command).
+  if (ReadStatus(nullptr) != 0 && S().lostLink) return -1;
   kzframe::HostClearErrors();
   return InitialiseCommand();
 }
@@ -103,6 +116,7 @@ int Initialize() { return InitialiseCommand(); }
 // ------------------------------------------------------------ run control
 namespace {
 int Start(uint8_t code, uint32_t length) {
+  if (const int lost = S().lostLink) return kzframe::ReportLinkError(lost);
   const int r = Request(code).Unset(length - 1).SendOnly();
   if (r != 0) return kzframe::ReportLinkError(r);
   ++S().goCount;
@@ -113,7 +127,7 @@ int Start(uint8_t code, uint32_t length) {
 // The '@' reply into the cache.
 int ReadStopStatus() {
   Request q('@');
-  if (const int r = q.Send()) return r;
+  if (const int r = Send(q)) return r;
   State& s = S();
   const uint8_t cause = q.ReplyByte(1);
   s.status[0] = 2;
@@ -141,6 +155,18 @@ int ReadStatus(uint32_t* record) {
     std::memcpy(record, s.status, sizeof s.status);
     return 0;
   }
+  // The board no longer answers: a run cannot go on, so the status is a
+  // stopped one (reason unknown) with the communication error, and the
+  // debugger ends the run rather than ask again.
+  if (s.lostLink) {
+    kzframe::ReportLinkError(s.lostLink);
+    s.goPending = false;
+    s.status[0] = 2;
+    s.status[9] = 255;
+    s.stamp = s.goCount;
+    if (record) std::memcpy(record, s.status, sizeof s.status);
+    return 0;
+  }
   int r = 0;
   bool running = false;
   if (s.goPending) {
@@ -149,11 +175,13 @@ int ReadStatus(uint32_t* record) {
       running = true;
     } else if (polled != 1) {
       kzcomm::TransCancel();
+      s.lostLink = polled;
       r = kzframe::ReportLinkError(polled);
     } else {
       int link = 0;
       s.goPending = false;
       r = kzemu::CollectReply(&link);
+      if (link != 0) s.lostLink = link;
     }
   }
   // With nothing outstanding the board is asked at once: before the first go

@@ -47,4 +47,37 @@ TEST_P(DbgcliMonitor, DebugsAProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Links, DbgcliMonitor, ::testing::Values("pty", "usb"));
 
+// A monitor that stops answering at a request of the session (a command's,
+// a status read's): the command ends with the communication error once the
+// link's attempts are spent, every later one at once, and dbgcli ends with
+// the error. (The link's time-out is cut first, so that the attempts take
+// a second rather than the 100 s of four attempts at the usual 25 s; the
+// session start's own requests (the first seven) meet that time-out and
+// are left out.)
+TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
+  DbgcliToolRoot root;
+  root.Make(fs::current_path() / "dbgcli_monitor_silent", "", KZ_PROGRAM_SOURCE);
+  const fs::path data = KZ_MONITOR_DATA;
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Registers]\nR3=0x33\nR7=0x77\n[Run]\nStopAfter=0\n";
+  std::ofstream(dir / "run.prc") << "CMD TIMEOUT=200\n" << kztest::read_file(data / "session.prc");
+  for (int from : {12, 17, 20}) {
+    SCOPED_TRACE("silent from request " + std::to_string(from));
+    kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (dir / "state.ini").string(),
+                                              "--faults", "silentfrom=" + std::to_string(from)});
+    ASSERT_TRUE(peer.ok());
+    std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
+                                      "Mcu Name=QC44010\r\n[Device]\r\nCommunication=RS "
+                                   << peer.where() << " 115200\r\n";
+    const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc");
+    std::ofstream(dir / ("silent" + std::to_string(from) + ".out")) << r.out << "\n--\n" << r.err;
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("*** E4601S: A communication error occurred. \"(17)\""), std::string::npos) << r.out;
+    // The request that met the silence was sent four times, nothing after it.
+    const std::vector<std::string> sent = peer.Log("REQ");
+    ASSERT_GE(sent.size(), size_t(from + 3)) << r.out << r.err;
+    EXPECT_EQ(sent.size(), size_t(from + 3)) << r.out << r.err;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 // private-profile reads the analyser uses.
 #include "kzanalyser/anp_file.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "kzsettings/ini.h"
 #include "kzsys/files.h"
 
@@ -72,6 +76,13 @@ std::string ProfileString(const kzsettings::IniFile& ini, std::string_view secti
   std::string v = ini.read_string(section, key, def);
   if (v.size() > 4095) v.resize(4095);
   return v;
+}
+
+int32_t BoundedCount(const kzsettings::IniFile& ini, int32_t count) {
+  if (count <= 0) return 0;
+  const std::string& t = ini.text();
+  const size_t lines = static_cast<size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+  return static_cast<size_t>(count) > lines ? static_cast<int32_t>(std::min<size_t>(lines, INT32_MAX)) : count;
 }
 
 std::string MakeIndexedKey(std::string_view stem, int32_t n) { return std::string(stem) + std::to_string(n); }

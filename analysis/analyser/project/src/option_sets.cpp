@@ -106,6 +106,7 @@ std::string group_section(const std::string& main, int g) { return main + "\\Opt
 void read_list(const kzsettings::IniFile& ini, const std::string& section, const char* stem, int32_t count,
                std::vector<std::string>& list) {
   list.clear();
+  count = BoundedCount(ini, count);
   for (int32_t n = 0; n < count; ++n) list.push_back(ProfileString(ini, section, MakeIndexedKey(stem, n)));
 }
 
@@ -182,6 +183,7 @@ void LoadOptionSet(CompilerOptionSet& set, int kind, const kzsettings::IniFile& 
   }
   if (kz_or_v(kind)) {
     set.OtherOptCnt = ProfileInt(ini, main, "OtherOptCnt", 0);
+    if (set.OtherOptCnt > 0) set.OtherOptCnt = BoundedCount(ini, set.OtherOptCnt);
     read_list(ini, main, "OtherOption", set.OtherOptCnt, set.OtherOptions);
   }
   const int32_t selected_tool = ProfileInt(ini, "Option\\Int", "SelectedTool", 0);
@@ -211,6 +213,8 @@ void LoadOptionSet(CompilerOptionSet& set, int kind, const kzsettings::IniFile& 
     for (const GroupKey& k : kGroupKeys) {
       if (!group_has(k, kind, g)) continue;
       grp.*k.field = ProfileInt(ini, s, k.key, k.def[g]);
+      if (k.field == &OptimizeLevelGroup::OptSpecifyFuncCnt && grp.OptSpecifyFuncCnt > 0)
+        grp.OptSpecifyFuncCnt = BoundedCount(ini, grp.OptSpecifyFuncCnt);
       if (k.field == &OptimizeLevelGroup::OptSpecifyFuncCnt && grp.OptSpecifyFuncCnt > 0)
         read_list(ini, s, "OptSpecifyFunc", grp.OptSpecifyFuncCnt, grp.SpecifyFuncs);
     }

@@ -12,6 +12,7 @@
 #include "kzsettings/ini.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "kzsys/save.h"
 #include "project_util.h"
 
 namespace kzanalyser {
@@ -148,12 +149,27 @@ int SaveAnalyzerProject(AnaProjectApp& app, AnaProjectUi& ui) {
   WriteAnalyzerProject(app, out);
   for (int k : {0, 3, 4}) SaveOptionSet(app.project.sets[k], k, out);
   const std::string native = kzsys::to_native(app.project.project_file);
-  std::string error;
+  if (app.read_only) {
+    ui.Box(0x30, kMsgReadOnlyProject, TextWith(app, kMsgReadOnlyProject, app.project.project_file));
+    return 0;
+  }
+  // The file read (or last written) is checked; another name (a new
+  // project, the .anp of an imported project) is written as it stands.
+  const bool check = !app.held_path.empty() && app.held_path == native;
+  kzsys::FileStamp held = check ? app.held_stamp : kzsys::FileStamp{};
   errno = 0;
-  if (native.empty() || !out.Commit(native, error)) {
+  const kzsys::SaveResult r =
+      native.empty() ? kzsys::SaveResult::failed : kzsys::save_document(native, out.Text(), held, check);
+  if (r == kzsys::SaveResult::changed) {
+    ui.Box(0x30, kMsgChangedOnDisk, TextWith(app, kMsgChangedOnDisk, app.project.project_file));
+    return 0;
+  }
+  if (r != kzsys::SaveResult::saved) {
     ReportFileException(native.empty() ? 3 : FileCauseFromErrno(errno), app.project.project_file, ui, TextsOf(app));
     return 0;
   }
+  app.held_path = native;
+  app.held_stamp = held;
   kzsettings::IniFile back(native);
   app.project_version = ProfileString(back, "Header", "VersionInfo");
   app.modified = false;
@@ -174,6 +190,10 @@ int NewAnalyzerProject(AnaProjectApp& app, const std::string& path, AnaProjectUi
   app.folder = bs == std::string::npos ? std::string() : path.substr(0, bs);
   app.project.output_dir = app.folder;
   const std::string native = NativeOf(path);
+  app.read_only = false;
+  app.held_path = kzsys::to_native(path);
+  app.held_stamp = {};
+  kzsys::stamp_path(app.held_path, app.held_stamp);
   kzsettings::IniFile ini;
   if (!native.empty()) ini.load(native);
   for (int k : {0, 3, 4}) {

@@ -12,6 +12,7 @@
 #include "kzanalyser/paths.h"
 #include "kzanalyser/project.h"
 #include "kzsettings/ini.h"
+#include "kzsys/drives.h"
 #include "project_util.h"
 
 namespace kzanalyser {
@@ -126,6 +127,7 @@ void read_lists(AnaProjectApp& app, const kzsettings::IniFile& ini, const char* 
       section = l.fallback;
       count = ProfileInt(ini, section, l.count, 0);
     }
+    count = BoundedCount(ini, count);
     for (int32_t n = 0; n < count; ++n) {
       const std::string v = ProfileString(ini, section, MakeIndexedKey(l.stem, n));
       if (l.macro) {
@@ -139,8 +141,55 @@ void read_lists(AnaProjectApp& app, const kzsettings::IniFile& ini, const char* 
   (void)app;
 }
 
+// The last section and key every save writes (the file's last line).
+const std::pair<std::string, std::string>& last_saved_entry() {
+  static const std::pair<std::string, std::string> last = [] {
+    AnpWriter w;
+    SaveOptionSet(DefaultOptionSet(4, true), 4, w);
+    const std::string t = w.Text();
+    const size_t open = t.rfind("\r\n[");
+    const size_t close = t.find(']', open);
+    std::string line = t.substr(0, t.size() - 2);
+    line = line.substr(line.rfind('\n') + 1);
+    return std::pair<std::string, std::string>{t.substr(open + 3, close - open - 3), line.substr(0, line.find('='))};
+  }();
+  return last;
+}
+
+// A file cut short: its last line without a line end, a list shorter than
+// its count says, or a file a save wrote (its header's first key) that
+// lacks the key every save writes last.
+bool cut_short(const kzsettings::IniFile& ini) {
+  const std::string& t = ini.text();
+  if (!t.empty() && t.back() != '\n') return true;
+  struct List {
+    const char* count;
+    const char* section;
+  } lists[] = {{"SrcNum", "Elements\\Src"}, {"StkNum", "Elements\\Stk"}, {"HNum", "Elements\\H"}};
+  std::string_view v;
+  for (const List& l : lists) {
+    const int32_t n = ProfileInt(ini, "Elements\\Num", l.count, 0);
+    if (n > 0 && !ini.find(l.section, MakeIndexedKey("File", n), v)) return true;
+  }
+  // A save writes OutputDir first in the header (the open's own writes
+  // go after the keys a file has).
+  const std::vector<std::string> head = ini.keys("Header");
+  if (!head.empty() && EqualNoCaseMb(head.front(), "OutputDir")) {
+    const auto& [section, key] = last_saved_entry();
+    if (!ini.find(section, key, v)) return true;
+  }
+  return false;
+}
+
 int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& ui) {
   AnaProjectSettings& p = app.project;
+  // A cut file opens read-only: nothing the open changes reaches it, and
+  // no save writes the defaults over its lost part.
+  if (cut_short(ini)) {
+    app.read_only = true;
+    ini.hold_writes();
+    ui.Box(0x30, kMsgProjectCutShort, TextWith(app, kMsgProjectCutShort, app.opened_path));
+  }
   const std::string version = ProfileString(ini, "Header", "VersionInfo");
   app.project_version = version;
   const std::string format = version.size() < 2 ? "V5" : version.substr(0, 2);
@@ -187,7 +236,7 @@ int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& 
     ini.write_string("Header", "FullPathName", app.opened_path);
     ini.write_string("Header", "OutputDir", app.folder);
   }
-  const int32_t srcs = ProfileInt(ini, "Elements\\Num", "SrcNum", 0);
+  const int32_t srcs = BoundedCount(ini, ProfileInt(ini, "Elements\\Num", "SrcNum", 0));
   for (int32_t n = 1; n <= srcs; ++n) {
     std::string v = ProfileString(ini, "Elements\\Src", MakeIndexedKey("File", n));
     const size_t star = v.find('*');
@@ -200,7 +249,7 @@ int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& 
     NormalizePath(v);
     AddSource(app, v, kind);
   }
-  const int32_t stks = ProfileInt(ini, "Elements\\Num", "StkNum", 0);
+  const int32_t stks = BoundedCount(ini, ProfileInt(ini, "Elements\\Num", "StkNum", 0));
   for (int32_t n = 1; n <= stks; ++n) {
     std::string v = ProfileString(ini, "Elements\\Stk", MakeIndexedKey("File", n));
     const size_t dot = v.rfind('.');
@@ -209,7 +258,7 @@ int analyser_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& 
     p.stacks.push_back(v);
     app.all_files.emplace_back(v, 3);
   }
-  const int32_t hs = ProfileInt(ini, "Elements\\Num", "HNum", 0);
+  const int32_t hs = BoundedCount(ini, ProfileInt(ini, "Elements\\Num", "HNum", 0));
   for (int32_t n = 1; n <= hs; ++n) AddHeader(app, ProfileString(ini, "Elements\\H", MakeIndexedKey("File", n)));
   if (supported) {
     const bool has_main = k == 0 || k == 3 || k == 4;
@@ -239,7 +288,7 @@ int checker_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& u
   p.stackcalc = 0;
   p.default_view = 0;
   p.format_version = 5;
-  const int32_t cn = ProfileInt(ini, "CSourceFile", "CFileCnt", 0);
+  const int32_t cn = BoundedCount(ini, ProfileInt(ini, "CSourceFile", "CFileCnt", 0));
   for (int32_t n = 0; n < cn; ++n) {
     const std::string s = MakeIndexedKey("CSourceFile\\CFile", n);
     std::string path = ProfileString(ini, s, "CLongName");
@@ -248,7 +297,7 @@ int checker_branch(AnaProjectApp& app, kzsettings::IniFile& ini, AnaProjectUi& u
     const int k = z.empty() ? -1 : EqualNoCaseMb(z, "c") ? 1 : EqualNoCaseMb(z, "p") ? 0 : 5;
     AddSource(app, path, k);
   }
-  const int32_t hn = ProfileInt(ini, "HSourceFile", "HFileCnt", 0);
+  const int32_t hn = BoundedCount(ini, ProfileInt(ini, "HSourceFile", "HFileCnt", 0));
   for (int32_t n = 0; n < hn; ++n)
     AddHeader(app, ProfileString(ini, MakeIndexedKey("HSourceFile\\HFile", n), "HLongName"));
   p.option_c.clear();
@@ -412,10 +461,16 @@ int ImportIdeProject(AnaProjectApp& app, const std::string& path, AnaProjectUi& 
   app.folder = folder;
   p.output_dir = folder;
   app.base_name = RemoveExtension(GetFileNameFromPath(path));
+  app.read_only = false;
+  app.held_path.clear();
   kzsettings::IniFile ini(NativeOf(path));
-  if (anp) return analyser_branch(app, ini, ui);
-  if (cpj) return checker_branch(app, ini, ui);
-  return ImportIdeProjectFile(app, ini, ui);
+  if (!anp) return cpj ? checker_branch(app, ini, ui) : ImportIdeProjectFile(app, ini, ui);
+  const int r = analyser_branch(app, ini, ui);
+  // The file as the open left it (the open writes keys of its own).
+  app.held_path = kzsys::to_native(path);
+  app.held_stamp = {};
+  kzsys::stamp_path(app.held_path, app.held_stamp);
+  return r;
 }
 
 int OpenProjectCommand(AnaProjectApp& app, const std::string& path, AnaProjectUi& ui) {

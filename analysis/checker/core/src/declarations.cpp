@@ -33,6 +33,23 @@ std::string last_word(const std::string& text) {
   return brace == std::string::npos ? w : w.substr(brace + 1);
 }
 
+// Drops what no later search needs: the text up to its last ";" and
+// everything before its last word (which, with the blanks after it, a
+// later "class" or "::" may still look back to).
+void keep_last_word(std::string& t) {
+  const size_t semi = t.rfind(';');
+  size_t end = t.find_last_not_of(" \t");
+  if (end == std::string::npos || (semi != std::string::npos && end <= semi)) {
+    t.erase(0, semi == std::string::npos ? 0 : semi + 1);
+    if (t.find_first_not_of(" \t") == std::string::npos && t.size() > 1) t.erase(0, t.size() - 1);
+    return;
+  }
+  size_t start = t.find_last_of(" \t", end);
+  start = start == std::string::npos ? 0 : start;
+  if (semi != std::string::npos && semi + 1 > start) start = semi + 1;
+  t.erase(0, start);
+}
+
 std::string first_word(const std::string& text) {
   std::string t = trim_left(text);
   size_t sp = t.find_first_of(" \t");
@@ -80,9 +97,9 @@ void DeclarationList::ClassScan(const std::string& line, int number) {
   for (int guard = 0; guard < 100000; ++guard) {
     std::string& t = class_text_;
     if (!class_pending_) {
-      size_t s = t.find(';'), k = t.find("class");
+      size_t k = t.find("class");
       if (k == std::string::npos) {
-        if (s != std::string::npos) t.erase(0, s + 1);
+        keep_last_word(t);
         return;
       }
       std::string word = last_word(t.substr(0, std::min(t.size(), k + 6)));
@@ -93,7 +110,9 @@ void DeclarationList::ClassScan(const std::string& line, int number) {
       t.erase(0, k + 5);
       if (!class_pending_) continue;
     }
-    size_t s = t.find(';'), b = t.find('{'), c = t.find(':');
+    size_t s = class_find_[0].in(t, ';'), b = class_find_[1].in(t, '{'), c = class_find_[2].in(t, ':');
+    // Whatever is cut below makes the next searches start again.
+    for (GrowingFind& f : class_find_) f = {};
     size_t end = std::string::npos;
     if (c != std::string::npos && (b == std::string::npos || c < b)) end = c;
     else if (b != std::string::npos) end = b;
@@ -110,6 +129,8 @@ void DeclarationList::ClassScan(const std::string& line, int number) {
       t.erase(0, s + 1);
       continue;
     }
+    // Nothing found: the text so far is not searched again.
+    class_find_[0].upto = class_find_[1].upto = class_find_[2].upto = t.size();
     return;
   }
 }
@@ -119,17 +140,24 @@ void DeclarationList::DefinitionScan(const std::string& line, int number) {
   for (int guard = 0; guard < 100000; ++guard) {
     std::string& t = definition_text_;
     if (!qualified_pending_) {
-      size_t q = t.find("::"), s = t.find(';');
+      size_t q = t.find("::");
       if (q == std::string::npos) {
-        if (s != std::string::npos) t.erase(0, s + 1);
+        keep_last_word(t);
         return;
       }
       member_line_ = number;
       qualified_pending_ = true;
       qualifier_ = last_word(t.substr(0, q));
       t.erase(0, q + 2);
+      for (GrowingFind& g : definition_find_) g = {};
     }
-    size_t o = t.find('('), p = t.find(')'), b = t.find('{'), s = t.find(';');
+    GrowingFind* f = definition_find_;
+    size_t o = f[0].in(t, '('), p = f[1].in(t, ')'), b = f[2].in(t, '{'), s = f[3].in(t, ';');
+    // A cut below makes the next searches start again; a return keeps them.
+    auto cut = [&](size_t n) {
+      t.erase(0, n);
+      for (int i = 0; i < 4; ++i) f[i] = {};
+    };
     auto clear = [&] {
       qualified_pending_ = false;
       member_line_ = 0;
@@ -137,7 +165,7 @@ void DeclarationList::DefinitionScan(const std::string& line, int number) {
     };
     if (o != std::string::npos && b != std::string::npos && o < b && (s == std::string::npos || b < s)) {
       std::string head = t.substr(0, b);
-      t.erase(0, b + 1);
+      cut(b + 1);
       std::string name = first_word(head.substr(0, head.find('(')));
       int opens = 0, closes = 0;
       for (size_t i = head.find('('); i < head.size(); ++i) {
@@ -151,23 +179,23 @@ void DeclarationList::DefinitionScan(const std::string& line, int number) {
     }
     if (b != std::string::npos) {
       clear();
-      t.erase(0, b + 1);
+      cut(b + 1);
       continue;
     }
     if (s != std::string::npos) {
       clear();
-      t.erase(0, s + 1);
+      cut(s + 1);
       continue;
     }
     if (o == std::string::npos) {
       if (p == std::string::npos) return;
       clear();
-      t.erase(0, p + 1);
+      cut(p + 1);
       continue;
     }
     if (p == std::string::npos || p > o) return;
     clear();
-    t.erase(0, o + 1);
+    cut(o + 1);
   }
 }
 

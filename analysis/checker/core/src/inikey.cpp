@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+
+#include "kzsys/save.h"
 
 #include "kzsys/text.h"
 
@@ -72,12 +74,17 @@ void CIniKey::Load(const std::string& path, const std::string& save_path) {
   Clear();
   file_name_ = path;
   save_name_ = save_path.empty() ? path : save_path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  // The stamp before the read: a change made while it reads counts too.
+  stamp_ = {};
+  kzsys::stamp_path(save_name_, stamp_);
+  std::string text;
+  if (!kzsys::read_file(path, text)) return;
   has_array_ = true;
-  std::string raw;
-  while (std::getline(in, raw)) {
-    std::string_view line(raw);
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t b = 0;
     while (b < line.size() && std::isspace(static_cast<unsigned char>(line[b]))) ++b;
@@ -99,17 +106,34 @@ void CIniKey::Load(const std::string& path, const std::string& save_path) {
   }
 }
 
-bool CIniKey::Save() const {
-  if (!has_array_) return false;
-  std::FILE* f = std::fopen(save_name_.c_str(), "wb");
-  if (f == nullptr) return false;
+std::string CIniKey::Text() const {
+  std::string t;
   bool first = true;
   for (const Section& s : sections_) {
-    std::fprintf(f, first ? "[%s]\n" : "\n[%s]\n", s.name.c_str());
+    t += first ? "[" : "\n[";
+    t += s.name;
+    t += "]\n";
     first = false;
-    for (const Entry& e : s.entries) std::fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str());
+    for (const Entry& e : s.entries) {
+      t += e.key;
+      t += '=';
+      t += e.value;
+      t += '\n';
+    }
   }
-  return std::fclose(f) == 0;
+  return t;
+}
+
+CIniKey::SaveResult CIniKey::SaveChecked() {
+  save_errno_ = 0;
+  if (!has_array_) return SaveResult::empty;
+  switch (kzsys::save_document(save_name_, Text(), stamp_)) {
+    case kzsys::SaveResult::saved: return SaveResult::saved;
+    case kzsys::SaveResult::changed: return SaveResult::changed;
+    case kzsys::SaveResult::failed: break;
+  }
+  save_errno_ = errno ? errno : EIO;
+  return SaveResult::failed;
 }
 
 std::string CIniKey::GetString(std::string_view section, std::string_view key, std::string_view def,

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 
 #include "kzchk/app.h"
 #include "kzchk/declarations.h"
 #include "kzchk/optfiles.h"
+#include "kzsys/drives.h"
+#include "kzsys/save.h"
 
 namespace kzchk {
 namespace {
@@ -26,6 +29,10 @@ std::string extension(const std::string& short_name) {
 std::string base_of(const std::string& short_name) {
   size_t dot = short_name.rfind('.');
   return dot == std::string::npos ? short_name : short_name.substr(0, dot);
+}
+
+bool plain_name(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("\\/") == std::string::npos;
 }
 
 bool name_before(const ProjectFileEntry& a, const ProjectFileEntry& b) {
@@ -108,7 +115,10 @@ void MemberModel::LoadFileLists(CheckerApp& app) {
   Clear();
   for (int header = 0; header < 2; ++header) {
     const char* list = header ? "HSourceFile" : "CSourceFile";
-    int count = app.ReadSettingInt(list, header ? "HFileCnt" : "CFileCnt", 0);
+    // Each entry is a section of its own: a count beyond the sections the
+    // file holds reads nothing more.
+    const int count = std::min<int64_t>(app.ReadSettingInt(list, header ? "HFileCnt" : "CFileCnt", 0),
+                                        static_cast<int64_t>(app.project_store.sections().size()));
     for (int i = 0; i < count && i < 100000; ++i) {
       std::string sec = std::string(list) + (header ? "\\HFile" : "\\CFile") + std::to_string(i);
       ProjectFileEntry e;
@@ -119,6 +129,20 @@ void MemberModel::LoadFileLists(CheckerApp& app) {
       e.individual = app.ReadSettingInt(sec, "IndividualOpt", 0);
       if (!header) e.zopt = app.ReadSettingString(sec, "ZOpt", "");
       if (e.short_name.empty()) continue;
+      // The names the project's own files are made from are plain names,
+      // and a member's summary lies in the project's summary folder.
+      if (!plain_name(e.short_name)) {
+        app.RefuseOutsidePlace(app.prj_file, e.short_name);
+        continue;
+      }
+      if (!plain_name(e.sum_short)) {
+        app.RefuseOutsidePlace(app.prj_file, e.sum_short);
+        e.sum_short = base_of(e.short_name) + ".sum";
+      }
+      if (!kzsys::inside_folder(kzsys::to_native(app.prj_path), native(e.sum_path))) {
+        if (!e.sum_path.empty()) app.RefuseOutsidePlace(app.prj_file, e.sum_path);
+        e.sum_path = (header ? app.sum_h_dir : app.sum_c_dir) + "\\" + e.sum_short;
+      }
       if (e.individual) CreateFileOptionFiles(app, e, !header);
       Insert(e);
     }

@@ -96,7 +96,10 @@ void RenameProject(CheckerApp& app) {
   const std::string old_name = app.prj_name, old_file = app.prj_file;
   const std::string new_file = app.prj_path + "\\" + name + ".cpj";
   app.prj_name = name;
-  app.project_store.Save();
+  if (!app.SaveProjectStore()) {
+    app.prj_name = old_name;
+    return;
+  }
   if (std::rename(native(old_file).c_str(), native(new_file).c_str()) != 0) {
     ReportFileException(app, FileCauseOfErrno(errno), new_file);
     app.prj_name = old_name;
@@ -116,6 +119,7 @@ void RenameProject(CheckerApp& app) {
   app.out_dir = app.ReadSettingString(base, "OutDir", "");
   app.mem_l_file = app.ReadSettingString(base, "MemLFile", "");
   app.mem_s_file = app.ReadSettingString(base, "MemSFile", "");
+  app.CheckProjectPaths(app.prj_file);
   app.sum_c_dir = app.prj_path + "\\Summary\\c";
   app.sum_h_dir = app.prj_path + "\\Summary\\h";
   app.opt_dir = app.prj_path + "\\Options";

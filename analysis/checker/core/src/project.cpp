@@ -2,14 +2,23 @@
 // written back whole), the option files inside it, and its close.
 #include <cerrno>
 #include <fstream>
+#include <unordered_set>
 
 #include "kzchk/app.h"
 #include "kzchk/optfiles.h"
+#include "kzsys/drives.h"
+#include "kzsys/save.h"
 
 namespace kzchk {
 namespace {
 
 constexpr char kVersion[] = "CppV50L10";
+
+std::string format_file(std::string text, const std::string& file) {
+  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + file.size()))
+    text.replace(at, 2, file);
+  return text;
+}
 
 bool truncate_file(const std::string& path) {
   std::ofstream f(native(path), std::ios::binary | std::ios::trunc);
@@ -136,6 +145,8 @@ void CheckerApp::OpenProject(const std::string& path) {
     out_dir = ReadSettingString(base, "OutDir", "");
     mem_l_file = ReadSettingString(base, "MemLFile", "");
     mem_s_file = ReadSettingString(base, "MemSFile", "");
+    project_read_only = false;
+    CheckProjectPaths(path);
     sum_c_dir = prj_path + "\\Summary\\c";
     sum_h_dir = prj_path + "\\Summary\\h";
     opt_dir = prj_path + "\\Options";
@@ -144,6 +155,7 @@ void CheckerApp::OpenProject(const std::string& path) {
     if (!ReadNameLists()) return;
     ui().InitPages(prj_name);
     members.LoadFileLists(*this);
+    ReconcileNameLists();
     ui().LoadFileLists();
   }
   SetOptionFilePaths(prj_path);
@@ -186,11 +198,126 @@ bool CheckerApp::ReadNameLists() {
   return true;
 }
 
+void CheckerApp::CheckProjectPaths(const std::string& cpj) {
+  const size_t bs = cpj.rfind('\\');
+  const std::string folder = bs == std::string::npos ? std::string(".") : cpj.substr(0, bs);
+  const std::string home = kzsys::to_native(folder);
+  std::string refused;
+  auto take = [&](std::string& value, const std::string& own) {
+    if (!value.empty() && kzsys::inside_folder(home, native(value))) return;
+    if (!value.empty() && refused.empty()) refused = value;
+    value = own;
+  };
+  // The name is a plain name (the summary file's default is made from it).
+  const std::string own_name = [&] {
+    std::string n = bs == std::string::npos ? cpj : cpj.substr(bs + 1);
+    const size_t dot = n.rfind('.');
+    return dot == std::string::npos ? n : n.substr(0, dot);
+  }();
+  if (prj_name.empty() || prj_name == "." || prj_name == ".." ||
+      prj_name.find_first_of("\\/") != std::string::npos) {
+    if (!prj_name.empty()) refused = prj_name;
+    prj_name = own_name;
+  }
+  // The folder itself first: the other defaults are made from it.
+  if (prj_path.empty() || !kzsys::inside_folder(home, native(prj_path)) ||
+      !kzsys::inside_folder(native(prj_path), home)) {
+    if (!prj_path.empty() && refused.empty()) refused = prj_path;
+    prj_path = folder;
+  }
+  take(sum_dir, prj_path + "\\Summary");
+  take(sum_file, sum_dir + "\\" + prj_name + ".sum");
+  take(out_dir, prj_path + "\\Output");
+  take(mem_l_file, prj_path + "\\~PrjMemL.tmp");
+  take(mem_s_file, prj_path + "\\~PrjMemS.tmp");
+  if (!refused.empty()) RefuseOutsidePlace(cpj, refused);
+}
+
+void CheckerApp::RefuseOutsidePlace(const std::string& cpj, const std::string& value) {
+  if (project_read_only) return;
+  project_read_only = true;
+  std::string text = String(kOutsideProject);
+  for (auto [mark, v] : {std::pair<const char*, const std::string*>{"%1", &cpj}, {"%2", &value}}) {
+    const size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, 2, *v);
+  }
+  ui().MessageBox(kOutsideProject, text, BoxIcon::exclamation, BoxButtons::ok);
+}
+
+bool CheckerApp::SaveProjectStore() {
+  const std::string shown = prj_file.empty() ? project_store.save_name() : prj_file;
+  if (project_read_only) {
+    ReportFileException(*this, 5, shown);
+    return false;
+  }
+  switch (project_store.SaveChecked()) {
+    case CIniKey::SaveResult::saved: return true;
+    case CIniKey::SaveResult::empty: return false;
+    case CIniKey::SaveResult::changed:
+      ui().MessageBox(kChangedOnDisk, format_file(String(kChangedOnDisk), shown), BoxIcon::exclamation,
+                      BoxButtons::ok);
+      return false;
+    case CIniKey::SaveResult::failed: break;
+  }
+  ReportFileException(*this, FileCauseOfErrno(project_store.save_errno()), shown);
+  return false;
+}
+
+void CheckerApp::ReconcileNameLists() {
+  if (project_read_only) return;
+  std::vector<std::string> lines[2];
+  for (int which = 0; which < 2; ++which) {
+    std::string text;
+    kzsys::read_file(native(which == 0 ? mem_l_file : mem_s_file), text);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t nl = text.find('\n', at);
+      if (nl == std::string::npos) nl = text.size();
+      std::string line = text.substr(at, nl - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines[which].push_back(line);
+      at = nl + 1;
+    }
+  }
+  const std::vector<ProjectFileEntry*> all = members.InPageOrder();
+  std::unordered_set<std::string> own[2];
+  for (const ProjectFileEntry* e : all) {
+    own[0].insert(e->long_name);
+    own[1].insert(e->short_name);
+  }
+  bool agree = lines[0].size() == all.size() && lines[1].size() == all.size();
+  std::vector<std::string> kept[2];
+  for (int which = 0; which < 2; ++which) {
+    std::unordered_set<std::string> seen;
+    for (const std::string& l : lines[which])
+      if (own[which].count(l) && seen.insert(l).second) kept[which].push_back(l);
+    for (const ProjectFileEntry* e : all) {
+      const std::string& name = which == 0 ? e->long_name : e->short_name;
+      if (seen.insert(name).second) kept[which].push_back(name);
+    }
+    agree = agree && kept[which] == lines[which];
+  }
+  if (agree) return;
+  long_name_list.clear();
+  short_name_list.clear();
+  for (int which = 0; which < 2; ++which) {
+    std::string text;
+    for (const std::string& l : kept[which]) {
+      text += l + "\n";
+      if (which == 0) long_name_list += l + ",";
+      else short_name_list += " " + l;
+    }
+    const std::string& file = which == 0 ? mem_l_file : mem_s_file;
+    if (!kzsys::write_file_atomic(native(file), text)) ReportFileException(*this, FileCauseOfErrno(errno), file);
+  }
+}
+
 void CheckerApp::SaveProject() {
   members.SaveFileLists(*this);
   ui().SaveFileLists();
-  project_store.Save();
-  project_store.Load(project_store.file_name(), project_store.save_name());
+  // A file that could not be saved is not read back: the image keeps the
+  // changes, and the file on the disk stays as it was.
+  if (SaveProjectStore()) project_store.Load(project_store.file_name(), project_store.save_name());
 }
 
 void CheckerApp::CloseProject() {
@@ -200,7 +327,8 @@ void CheckerApp::CloseProject() {
   members.Clear();
   prj_open = 0;
   project_store.Write("Options", "Target", std::to_string(current_target), true);
-  project_store.Save();
+  // A read-only project was said at its open; its file stays as it is.
+  if (!project_read_only) SaveProjectStore();
   // The default files are made again from the application's own settings,
   // never from the project just closed.
   SetOptionFilePaths(default_option_folder());
@@ -214,6 +342,7 @@ void CheckerApp::CloseProject() {
   SetActivePair(current_target);
   chip_macro.clear();
   chip_core.clear();
+  project_read_only = false;
 }
 
 }  // namespace kzchk

@@ -6,6 +6,8 @@
 // no function under calculation is final and kept (settled), so shared
 // callees are calculated once; a total that met one is calculated again at
 // each visit, since the recursion marks it leaves change later results.
+#include <climits>
+
 #include "model.h"
 
 namespace kzana::stk {
@@ -67,7 +69,13 @@ struct Calculator {
       if (callee->recursive || callee->pointer || callee->inexact) f.inexact = true;
     }
     f.visiting = false;
-    f.total += f.own;
+    // A sum past the largest figure stays at it, marked inexact ("+").
+    if (f.own > LONG_MAX - f.total) {
+      f.total = LONG_MAX;
+      f.inexact = true;
+    } else {
+      f.total += f.own;
+    }
     finish(f);
     clean = all_clean;
     f.settled = all_clean;

@@ -39,6 +39,10 @@ class AnpWriter {
 int32_t ProfileInt(const kzsettings::IniFile& ini, std::string_view section, std::string_view key, int32_t def);
 std::string ProfileString(const kzsettings::IniFile& ini, std::string_view section, std::string_view key,
                           std::string_view def = {});
+// A count read from the file bounded by what the file can hold: each entry
+// is a line of its own, so no count goes past the file's lines (and none
+// below 0), whatever the key says.
+int32_t BoundedCount(const kzsettings::IniFile& ini, int32_t count);
 // The stem and the number in decimal.
 std::string MakeIndexedKey(std::string_view stem, int32_t n);
 

@@ -15,6 +15,7 @@
 #include "kzanalyser/messages.h"
 #include "kzanalyser/model.h"
 #include "kzanalyser/option_sets.h"
+#include "kzsys/files.h"
 
 namespace kzsettings {
 class Registry;
@@ -39,6 +40,9 @@ enum ProjectMessage : int {
   kMsgCpuNotFound = 2870,
   kMsgNoCpuName = 2872,
   kMsgCpuFileUnreadable = 2873,
+  kMsgChangedOnDisk = 2900,
+  kMsgProjectCutShort = 2901,
+  kMsgReadOnlyProject = 2903,
 };
 
 struct AnaProjectSettings {
@@ -81,6 +85,13 @@ struct AnaProjectApp {
   std::string project_version;  // "VersionInfo" as read back
   bool modified = false;
   bool compiler_unsupported = false;
+  // The project file as it was read or last written (native path and
+  // stamp): a save over a file another program changed since is refused.
+  std::string held_path;
+  kzsys::FileStamp held_stamp;
+  // Opened read-only (a file cut short, or one naming a place outside its
+  // folder): saves refused until another project is opened.
+  bool read_only = false;
   std::string standard_include;      // of the current compiler
   std::string tool_include[5];       // per compiler (its tool settings)
   CompileOptionData compile_options[5];

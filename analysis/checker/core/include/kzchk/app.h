@@ -143,9 +143,29 @@ class CheckerApp {
   int CreateProjectFolders(bool quiet);
   void OpenProject(const std::string& path);
   void SaveProject();
+  // ProjectStore written to its file; false after a reported failure (the
+  // file changed by another program since it was read, or a write that
+  // failed: the old file kept).
+  bool SaveProjectStore();
+  // The message of a project file changed on the disk by another program.
+  static constexpr int kChangedOnDisk = 65440;
+  // The message of a project file naming a place outside its folder.
+  static constexpr int kOutsideProject = 65441;
+  // The paths of BaseSection taken only inside the folder of the project
+  // file cpj: a value outside is replaced by the project's own place, said
+  // once, and the project is read-only (never saved) until it is closed.
+  void CheckProjectPaths(const std::string& cpj);
+  // The project read-only, said once with the value it refused.
+  void RefuseOutsidePlace(const std::string& cpj, const std::string& value);
+  bool project_read_only = false;
   // LongNameList and ShortNameList from the two list files; false after a
   // reported file error.
   bool ReadNameLists();
+  // The list files made to agree with the members the project file holds
+  // (they are written first, so a save killed before the project file
+  // leaves names there that it does not hold), rewritten only when they
+  // differ.
+  void ReconcileNameLists();
   void CloseProject();
   std::string DefaultChipForTarget(int target);
   // The nine option file paths under folder (a Windows text).

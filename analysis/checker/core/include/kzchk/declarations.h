@@ -41,6 +41,20 @@ class DeclarationList {
   int class_line_ = 0, member_line_ = 0;
   std::string qualifier_;
   std::string class_text_, definition_text_;
+  // A search of a text that only grows at its end until it is cut: what
+  // was not found is not looked for again in the part already searched, so
+  // a head spread over many lines costs one pass.
+  struct GrowingFind {
+    size_t pos = std::string::npos, upto = 0;
+    size_t in(const std::string& t, char c) {
+      if (pos == std::string::npos && upto < t.size()) {
+        pos = t.find(c, upto);
+        upto = t.size();
+      }
+      return pos;
+    }
+  };
+  GrowingFind class_find_[3], definition_find_[4];
 };
 
 // The step counts of a source written into its summary file.

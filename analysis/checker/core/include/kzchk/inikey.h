@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kzsys/files.h"
+
 namespace kzchk {
 
 class CIniKey {
@@ -28,11 +30,20 @@ class CIniKey {
   };
 
   // Clears the image, then reads path (native); the save name is save_path,
-  // else path. A file that cannot be opened leaves the image empty.
+  // else path. A file that cannot be opened leaves the image empty. The
+  // save name's file is stamped first: a later change by another program
+  // makes Save refuse.
   void Load(const std::string& path, const std::string& save_path = {});
-  // Writes the image to the save name; nothing when the image never held a
-  // section array (a cleared one) or the file cannot be created.
-  bool Save() const;
+  // Writes the image to the save name, whole, through a temporary file and
+  // a rename; nothing when the image never held a section array (a cleared
+  // one). Refused (changed) when the file changed on the disk since Load
+  // or the last save; failed with the errno in save_errno().
+  enum class SaveResult { saved, empty, changed, failed };
+  SaveResult SaveChecked();
+  bool Save() { return SaveChecked() == SaveResult::saved; }
+  int save_errno() const { return save_errno_; }
+  // The text Save writes.
+  std::string Text() const;
 
   // The value of the first entry of key in the first section of that name
   // that has entries, else def; at most size - 1 characters.
@@ -61,6 +72,8 @@ class CIniKey {
   // Folded section name -> its section (names are never repeated).
   std::unordered_map<std::string, size_t> section_index_;
   bool has_array_ = false;
+  kzsys::FileStamp stamp_;  // of the save name's file when it was read or written
+  int save_errno_ = 0;
 };
 
 // Names compared as the checker compares them: ASCII letters without regard
