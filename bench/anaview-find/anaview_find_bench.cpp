@@ -24,7 +24,7 @@ namespace {
 class QuietUi : public kzanalyser::AnaProjectUi {
  public:
   int Box(int, int, const std::string&) override { return 1; }
-  int Run(int, const std::string&, const std::string&, bool, bool&) override { return 1; }
+  int Run(int, int, const std::string&, const std::string&, bool, bool&) override { return 1; }
   int ChooseProject(const std::vector<std::string>&, const std::string&, std::string&) override { return 0; }
   int ChooseFile(const std::string&, std::string&) override { return 0; }
 };

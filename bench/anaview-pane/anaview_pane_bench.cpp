@@ -32,7 +32,7 @@ namespace {
 class QuietUi : public kzanalyser::AnaProjectUi {
  public:
   int Box(int kind, int, const std::string&) override { return (kind & 0xF0) == 0x20 ? 6 : 1; }
-  int Run(int, const std::string&, const std::string&, bool, bool&) override { return 1; }
+  int Run(int, int, const std::string&, const std::string&, bool, bool&) override { return 1; }
   int ChooseProject(const std::vector<std::string>&, const std::string&, std::string&) override { return 0; }
   int ChooseFile(const std::string&, std::string&) override { return 0; }
 };

@@ -126,7 +126,7 @@ TEST_F(AnaProbe, EditorAndCompilerVerbs) {
   EXPECT_EQ(r.out,
             "> editor /usr/bin/ed \"+%l %f\" /tmp \"" + file + "\" 12\n"
             "start\t/usr/bin/ed\t+12\t" + file + "\tcwd=/tmp\n"
-            "> editor /usr/bin/ed %%l - /nonexistent 1\nbox\twarning\t2187\tThe file \"\\nonexistent\" does not exist.\n"
+            "> editor /usr/bin/ed %%l - /nonexistent 1\nbox\twarning\t2187\tThe file \"/nonexistent\" does not exist.\n"
             "> compiler set 0\nenv\tKVTOOL=\\kv\nenv\tINC604=\\kv\\lib\\604\\include\nenv\tKVLANG=ASCII\n"
             "folder\t\\kv\ninclude\t\\kv\\lib\\604\\include\n"
             "> options 0 includes=C:\\inc\\;C:\\inc defines=A;B=2 predefined=X mode=0\n"
@@ -138,21 +138,41 @@ TEST_F(AnaProbe, EditorAndCompilerVerbs) {
 }
 
 TEST_F(AnaProbe, MessageListsAndAnswers) {
+  // A short list is a box of the text's id, so "answer N ID" answers it;
+  // a long one (or one with a do-not-show flag) is dialog 726 with its kind,
+  // id and lines.
   auto r = run_script(
-      "msglist 0x20 \"Go on?\" - a b\n"
+      "msglist 0x20 2306 \"Go on?\" - a b\n"
       "answer 7\n"
-      "msglist 0x20 \"Go on?\" - a b\n"
-      "msglist 0x40 t 0 a\n"
-      "msglist 0x40 t 1 a\n"
-      "msglist 0x10 t - 1 2 3 4 5 6 7 8 9 10 11\n");
+      "msglist 0x20 2306 \"Go on?\" - a b\n"
+      "answer 7 2305\n"
+      "msglist 0x20 2305 \"Go on?\" - a\n"
+      "msglist 0x20 2306 \"Go on?\" - a\n"
+      "msglist 0x40 2676 t 0 a\n"
+      "msglist 0x40 2676 t 1 a\n"
+      "msglist 0x10 2560 t - 1 2 3 4 5 6 7 8 9 10 11\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "> msglist 0x20 \"Go on?\" - a b\nbox\tquestion\t0\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t6\n"
+            "> msglist 0x20 2306 \"Go on?\" - a b\nbox\tquestion\t2306\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t6\n"
             "> answer 7\n"
-            "> msglist 0x20 \"Go on?\" - a b\nbox\tquestion\t0\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t7\n"
-            "> msglist 0x40 t 0 a\ndialog\t726\tcheck=shown\nresult\t1\nflag\t1\n"
-            "> msglist 0x40 t 1 a\nresult\t0\nflag\t1\n"
-            "> msglist 0x10 t - 1 2 3 4 5 6 7 8 9 10 11\ndialog\t726\tcheck=hidden\nresult\t1\n");
+            "> msglist 0x20 2306 \"Go on?\" - a b\nbox\tquestion\t2306\tGo on?\\x0D\\x0Aa\\x0D\\x0Ab\\x0D\\x0A\nresult\t7\n"
+            "> answer 7 2305\n"
+            "> msglist 0x20 2305 \"Go on?\" - a\nbox\tquestion\t2305\tGo on?\\x0D\\x0Aa\\x0D\\x0A\nresult\t7\n"
+            "> msglist 0x20 2306 \"Go on?\" - a\nbox\tquestion\t2306\tGo on?\\x0D\\x0Aa\\x0D\\x0A\nresult\t6\n"
+            "> msglist 0x40 2676 t 0 a\ndialog\t726\tinfo\t2676\tcheck=shown\nline\ta\nresult\t1\nflag\t1\n"
+            "> msglist 0x40 2676 t 1 a\nresult\t0\nflag\t1\n"
+            "> msglist 0x10 2560 t - 1 2 3 4 5 6 7 8 9 10 11\ndialog\t726\terror\t2560\tcheck=hidden\nline\t1\nline\t2\n"
+            "line\t3\nline\t4\nline\t5\nline\t6\nline\t7\nline\t8\nline\t9\nline\t10\nline\t11\nresult\t1\n");
+}
+
+TEST_F(AnaProbe, TickRunsTheEventLoopForItsTimeOnly) {
+  auto r = run_script("tick 0\ntick 5\ntick -1\ntick 60001\ntick x\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "> tick 0\n> tick 5\n"
+            "> tick -1\nerror: tick MS (0 to 60000)\n"
+            "> tick 60001\nerror: tick MS (0 to 60000)\n"
+            "> tick x\nerror: tick MS (0 to 60000)\n");
 }
 
 TEST_F(AnaProbe, IdeVerbs) {

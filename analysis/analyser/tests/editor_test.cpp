@@ -78,15 +78,17 @@ TEST(Editor, OpenFileAtLine) {
   WaitingLauncher launcher;
   Internal internal;
   std::string file = kzsys::from_native(src.string());
-  OpenFileAtLine(state, true, ed, "\"" + file + "\"", 7, boxes, launcher, internal);
+  OpenFileAtLine(state, true, ed, "\"" + file + "\"", 7, boxes, launcher, internal, nullptr, {});
   EXPECT_TRUE(boxes.shown.empty());
   // The child ran in its working folder; ours is unchanged.
   EXPECT_EQ(kztest::read_file(dir / "work" / "seen.txt"),
             (dir / "work").string() + "\n[+7]\n[" + src.string() + "]\n[-p]\n[" + dir.string() + "]\n");
-  OpenFileAtLine(state, true, ed, file + ".missing", 1, boxes, launcher, internal);
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"48 2187 \"" + file + ".missing\""});
-  OpenFileAtLine(state, false, ed, "\"" + file + "\"", 3, boxes, launcher, internal);
-  OpenFileAtLine(state, false, ed, std::nullopt, 1, boxes, launcher, internal);
+  // The box's text from the program's strings, the quoted path for its %s.
+  auto text = [](int id) { return id == 2187 ? std::string("The file %s does not exist.") : std::string(); };
+  OpenFileAtLine(state, true, ed, file + ".missing", 1, boxes, launcher, internal, nullptr, text);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"48 2187 The file \"" + file + ".missing\" does not exist."});
+  OpenFileAtLine(state, false, ed, "\"" + file + "\"", 3, boxes, launcher, internal, nullptr, {});
+  OpenFileAtLine(state, false, ed, std::nullopt, 1, boxes, launcher, internal, nullptr, {});
   EXPECT_EQ(internal.opened, (std::vector<std::string>{file + ":3", "(new):1"}));
 }
 
@@ -108,11 +110,11 @@ TEST(Editor, OpenFileAtLineInTestMode) {
   Internal internal;
   const std::string file = kzsys::from_native(src.string());
   ExternalEditor ed{"true", "/bin/true", "", "+%l \"%f\""};
-  OpenFileAtLine(state, true, ed, file, 4, boxes, launcher, internal, &view);
+  OpenFileAtLine(state, true, ed, file, 4, boxes, launcher, internal, &view, {});
   ExternalEditor none{"gone", kzsys::from_native((dir / "no-such-editor").string()), "", ""};
-  OpenFileAtLine(state, true, none, file, 1, boxes, launcher, internal, &view);
-  OpenFileAtLine(state, false, ed, "\"" + file + "\"", 2, boxes, launcher, internal, &view);
-  OpenFileAtLine(state, false, ed, std::nullopt, 1, boxes, launcher, internal, &view);
+  OpenFileAtLine(state, true, none, file, 1, boxes, launcher, internal, &view, {});
+  OpenFileAtLine(state, false, ed, "\"" + file + "\"", 2, boxes, launcher, internal, &view, {});
+  OpenFileAtLine(state, false, ed, std::nullopt, 1, boxes, launcher, internal, &view, {});
   EXPECT_EQ(lines, (std::vector<std::string>{"<2180> true\r\n", "\"/bin/true\" +4 " + src.string() + "\r\n",
                                               "<2181>\r\n", "<2182>\"" + file + "\"\r\n", "<2182><2188>\r\n"}));
   EXPECT_TRUE(boxes.shown.empty());

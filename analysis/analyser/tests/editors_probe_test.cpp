@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +69,14 @@ class EditorsProbe : public ::testing::Test {
     return anatest::after(out, cmd, nth);
   }
   std::string p(const char* rel) const { return (dir_ / rel).string(); }
+  // A dialog's lines without the steps' echoes (">> STEP"), "still open"
+  // after an OK refused and its "closed ID R".
+  static std::vector<std::string> said(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+      if (l.rfind(">>", 0) != 0 && l != "still open" && l.rfind("closed\t", 0) != 0) kept.push_back(l);
+    return kept;
+  }
   fs::path dir_;
   std::unique_ptr<kzsettings::Registry> registry_;
 };
@@ -101,7 +110,7 @@ TEST_F(EditorsProbe, TheOutsideEditorListIsEditedAndItsEditorStartedWithItsArgum
   // Num 3 whose second entry has no path: one entry, the index inside it.
   EXPECT_EQ(after(r.out, "opt extlist"),
             (std::vector<std::string>{"extlist use 1 num 1 selected 0", "entry 0\tgone\t" + p("ed/none") + "\t\t"}));
-  const std::vector<std::string> dlg = after(r.out, "opt extedit " + steps);
+  const std::vector<std::string> dlg = said(after(r.out, "opt extedit " + steps));
   ASSERT_EQ(dlg.size(), 8u) << r.out;
   // The missing program left the list first (2833), with its path.
   EXPECT_EQ(dlg[0].substr(0, 17), "box\twarning\t2833\t");
@@ -167,6 +176,25 @@ TEST_F(EditorsProbe, TheInternalEditorOpensMarksSavesAndTakesItsSettings) {
   r = probe("frame\nopt open " + p("p/a.c") + " 1\nopt ctl GetRDOnly\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "opt ctl GetRDOnly"), std::vector<std::string>{"ctl 1"});
+}
+
+TEST_F(EditorsProbe, TheSheetsStepsReachTheKeywordDialogItsButtonOpens) {
+  // Button 1214 of the sheet's second page opens dialog 725: "sub 725:"
+  // gives it its steps (echoed one level down, with its values and its
+  // close); unanswered it is named and cancelled, and the sheet goes on.
+  auto r = probe("frame\nopt edsheet page 1; sub 725: value 1220, cancel; click 1214; value 1214; cancel\n"
+                 "opt edsheet page 1; click 1214; cancel\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> all = after(r.out, "opt edsheet page 1; sub 725: value 1220, cancel; click 1214; value 1214; cancel");
+  const std::vector<std::string> want = {">> page 1",     ">> sub 725: value 1220, cancel", ">> click 1214",
+                                         "dialog\t725\tKeywords", ">>> value 1220",
+                                         "combo\t1220\t1\tC++ keywords\tenabled", ">>> cancel", "closed\t725\t2",
+                                         ">> value 1214", "button\t1214\t&Keywords...\tenabled", ">> cancel"};
+  ASSERT_GE(all.size(), want.size() + 1) << r.out;
+  EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(want.size()) - 1, all.end() - 1), want) << r.out;
+  EXPECT_EQ(all.back().rfind("closed\t", 0), 0u) << r.out;
+  const std::vector<std::string> unanswered = after(r.out, "opt edsheet page 1; click 1214; cancel");
+  EXPECT_NE(std::find(unanswered.begin(), unanswered.end(), "dialog\t725\tunanswered"), unanswered.end()) << r.out;
 }
 
 TEST_F(EditorsProbe, TheStopNoticeShowsUntilTheCompileHasEnded) {
@@ -235,7 +263,14 @@ TEST_F(EditorsProbe, TheCompilerEnvironmentChecksItsFolderAndKeepsTheIncludesInS
   auto r = probe("frame\nopt compiler 0 folder C:\\A\nopt compiler 0 includes C:\\A\\include \"\"\n"
                  "opt compiler 0 env PATHX=1 path=/usr/bin\nanswer 7\nopt compenv 0 " + steps + "\nopt compiler 0\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::vector<std::string> dlg = after(r.out, "opt compenv 0 " + steps);
+  const std::vector<std::string> all = after(r.out, "opt compenv 0 " + steps);
+  // Each step echoed, the OK refused while the folder is wrong, the close.
+  ASSERT_GE(all.size(), 4u) << r.out;
+  EXPECT_EQ(all[1], ">> folder C:\\B");
+  EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
+            (std::vector<std::string>{">> type 930 C:\\B", ">> ok", "closed\t718\t1"}));
+  EXPECT_EQ(std::count(all.begin(), all.end(), "still open"), 3);
+  const std::vector<std::string> dlg = said(all);
   const std::vector<std::string> want = {
       "dialog 718 Compiler Environment (ccdrive)",
       "box\tquestion\t2562\tThe variable PATH is set already. Replace it?",  // PATHX is not PATH, path= is

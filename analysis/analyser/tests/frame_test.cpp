@@ -1012,7 +1012,8 @@ TEST_F(PaneProbe, RemovingMembers) {
   EXPECT_NE(no[0].find("\t2254\t"), std::string::npos);
   EXPECT_EQ(summary(after(r.out, "rows project")), "7e* 0e 2 3 2 0e 6 6");
   EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1");
-  EXPECT_EQ(after(r.out, "rowkey project Delete", 1), one("dialog\t726\tcheck=shown"));
+  EXPECT_EQ(after(r.out, "rowkey project Delete", 1),
+            (std::vector<std::string>{"dialog\t726\tinfo\t2677\tcheck=shown", "line\tC:\\p\\a.stk"}));
   // The changed members refill the trees: the root is the caret again.
   EXPECT_EQ(summary(after(r.out, "rows project", 1)), "7e* 0e 3 2 0e 6 6");
   EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");
@@ -1033,7 +1034,8 @@ TEST_F(PaneProbe, RemovingMembers) {
   auto r2 = probe(opened() + "rowclick project 2\nrowkey project Delete\nrowclick project 2\nrowkey project Delete\n"
                              "rows stack\nanswer 7 2214\n");
   ASSERT_EQ(r2.status, 0) << r2.out;
-  EXPECT_EQ(after(r2.out, "rowkey project Delete"), one("dialog\t726\tcheck=shown"));
+  EXPECT_EQ(after(r2.out, "rowkey project Delete"),
+            (std::vector<std::string>{"dialog\t726\tinfo\t2677\tcheck=shown", "line\tC:\\p\\a.stk"}));
   EXPECT_TRUE(after(r2.out, "rowkey project Delete", 1).empty()) << r2.out;
   EXPECT_EQ(summary(after(r2.out, "rows stack")), "0*");
   EXPECT_TRUE(fs::is_symlink(dir_ / "p/b.q"));
@@ -1109,6 +1111,23 @@ TEST_F(PaneProbe, AddFilesDialogKindsAndTypes) {
   EXPECT_EQ(refused[2], "text 1152 \"c.stk\" \"e.txt\"");  // still open, the name kept
   EXPECT_EQ(refused[3], "text 1152 ");                      // emptied by the type change
   EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1 1 1");
+}
+
+TEST_F(PaneProbe, ADialogNoStepAnswersIsClosedAtTheLimitAndFailsItsLine) {
+  // A file name of another system's form typed into the add-files dialog:
+  // the toolkit's own "not found" box comes up, which no step answers. It
+  // is closed at the limit, named, and fails the line; the script goes on.
+  options_ = {"--modal-limit", "200"};
+  auto r = probe(opened() + "dialog type 1152 C:\\w\\p\\c.stk ; click 1239\ncommand 32986\nrows stack\n"
+                            "answer 7 2214\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::vector<std::string> lines = after(r.out, "command 32986");
+  ASSERT_FALSE(lines.empty()) << r.out;
+  EXPECT_EQ(lines.front().rfind("dialog 760 ", 0), 0u) << r.out;
+  const std::string& failed = lines.back();
+  EXPECT_EQ(failed.rfind("error: dialog ", 0), 0u) << r.out;
+  EXPECT_NE(failed.find("not answered: closed"), std::string::npos) << r.out;
+  EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1 1");  // nothing added
 }
 
 TEST_F(PaneProbe, FilePropertySheet) {
@@ -1356,7 +1375,7 @@ TEST_F(PaneProbe, StackFilesOfTheSourcesJoinOrAreReportedOnce) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> open = after(r.out, "open C:\\p\\k.anp");
   ASSERT_GE(open.size(), 2u) << r.out;
-  EXPECT_EQ(open[1], "dialog\t726\tcheck=shown");  // 2676, with its do-not-show box
+  EXPECT_EQ(open[1], "dialog\t726\twarning\t2676\tcheck=shown");  // with its do-not-show box
   EXPECT_TRUE(after(r.out, "refresh").empty()) << r.out;  // once only
   EXPECT_EQ(summary(after(r.out, "rows stack")), "0e* 1");
   EXPECT_EQ(summary(after(r.out, "rows stack", 1)), "0e* 1");  // a.stk does not come back

@@ -964,7 +964,7 @@ TEST(FramePrompts, TheListBoxSpeaksTheInterfacesLanguage) {
     QWidget* parent = nullptr;
     kzanalyser::QtProjectUi ui(parent);
     bool checked = false;
-    ui.Run(0x24, "text", "a\r\nb\r\n", true, checked);
+    ui.Run(0x24, 2306, "text", "a\r\nb\r\n", true, checked);
     const QStringList want = lang == kzui::Language::english
                                  ? QStringList{"Do not show this message again", "&Yes", "&No"}
                                  : QStringList{"今後このメッセージを表示しない", "はい(&Y)", "いいえ(&N)"};

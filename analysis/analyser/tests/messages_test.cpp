@@ -17,8 +17,8 @@ class Answers : public AnaPrompts, public AnaMessageListDialog {
     seen.push_back("box " + std::to_string(kind) + " " + std::to_string(id) + " " + text);
     return answer;
   }
-  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
-    seen.push_back("dialog " + std::to_string(kind) + " " + text + "|" + lines + (show_check ? "|check" : ""));
+  int Run(int kind, int id, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
+    seen.push_back("dialog " + std::to_string(kind) + " " + std::to_string(id) + " " + text + "|" + lines + (show_check ? "|check" : ""));
     checked = check;
     return answer;
   }
@@ -46,26 +46,27 @@ TEST(AnaMessages, MessageList) {
   std::vector<std::string> three = {"a", "b", "c"}, eleven(11, "x");
   Answers a;
   a.answer = 6;
-  EXPECT_EQ(ShowMessageList(0x20, "Go on?", three, nullptr, a, a), 6);
-  EXPECT_EQ(a.seen.back(), "box 32 0 Go on?\r\na\r\nb\r\nc\r\n");
+  // The box and the dialog carry the text's id (a script answers by it).
+  EXPECT_EQ(ShowMessageList(0x20, 2306, "Go on?", three, nullptr, a, a), 6);
+  EXPECT_EQ(a.seen.back(), "box 32 2306 Go on?\r\na\r\nb\r\nc\r\n");
   a.answer = 1;
-  ShowMessageList(0x40, "Many\nlines", eleven, nullptr, a, a);
-  EXPECT_EQ(a.seen.back().substr(0, 22), "dialog 64 Many\r\nlines|");
+  ShowMessageList(0x40, 2228, "Many\nlines", eleven, nullptr, a, a);
+  EXPECT_EQ(a.seen.back().substr(0, 27), "dialog 64 2228 Many\r\nlines|");
   EXPECT_EQ(a.seen.back().find("|check"), std::string::npos);
   int32_t flag = 1;
   size_t before = a.seen.size();
-  EXPECT_EQ(ShowMessageList(0x40, "t", eleven, &flag, a, a), 0);
+  EXPECT_EQ(ShowMessageList(0x40, 1, "t", eleven, &flag, a, a), 0);
   EXPECT_EQ(a.seen.size(), before);
   flag = 0;
-  EXPECT_EQ(ShowMessageList(0x30, "t", three, &flag, a, a), 1);
+  EXPECT_EQ(ShowMessageList(0x30, 1, "t", three, &flag, a, a), 1);
   EXPECT_NE(a.seen.back().find("|check"), std::string::npos);
   EXPECT_EQ(flag, 1);
   a.answer = 2;  // cancel keeps the flag
   flag = 0;
-  ShowMessageList(0x30, "t", three, &flag, a, a);
+  ShowMessageList(0x30, 1, "t", three, &flag, a, a);
   EXPECT_EQ(flag, 0);
   before = a.seen.size();
-  EXPECT_EQ(ShowMessageList(0x99, "t", three, nullptr, a, a), 0);
+  EXPECT_EQ(ShowMessageList(0x99, 1, "t", three, nullptr, a, a), 0);
   EXPECT_EQ(a.seen.size(), before);
 }
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QPixmap>
@@ -74,6 +75,7 @@
 #include "kzanalyser/graph_marks.h"
 #include "kzprint/print.h"
 #include "kzui/dialog.h"
+#include "kzui/modal_limit.h"
 #include "kzui/linelist.h"
 #include "kzui/dispatcher.h"
 
@@ -415,10 +417,19 @@ class PrintPrompts : public AnaModelPrompts, public AnaPrompts, public AnaMessag
     out({"box", box_kind(kind), std::to_string(id), text});
     return next_answer(kind, id);
   }
-  int Run(int kind, const std::string&, const std::string&, bool show_check, bool& checked) override {
-    out({"dialog", std::to_string(kMessageListDialog), std::string("check=") + (show_check ? "shown" : "hidden")});
+  // Dialog 726 as "dialog 726 KIND ID check=shown|hidden", then a "line L"
+  // for each of its lines; "answer N ID" answers it as it does a box.
+  int Run(int kind, int id, const std::string&, const std::string& lines, bool show_check, bool& checked) override {
+    out({"dialog", std::to_string(kMessageListDialog), box_kind(kind), std::to_string(id),
+         std::string("check=") + (show_check ? "shown" : "hidden")});
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find("\r\n", at);
+      out({"line", lines.substr(at, end == std::string::npos ? std::string::npos : end - at)});
+      if (end == std::string::npos) break;
+      at = end + 2;
+    }
     checked = show_check;
-    return next_answer(kind);
+    return next_answer(kind, id);
   }
 };
 
@@ -630,6 +641,17 @@ std::string run_opt_steps(QDialog* d, const std::vector<std::vector<std::string>
   return {};
 }
 
+// One step of an editor-side dialog (anaprobe::EditorOptVerb): the option
+// dialogs' step forms (">> STEP" echoed, value ID, sub ID:, ...), with the
+// dialog steps' "state ID" and "text ID" besides.
+std::string editor_step(QDialog* d, const std::vector<std::string>& s) {
+  if (s.size() == 2 && (s[0] == "state" || s[0] == "text")) {
+    out({">> " + s[0] + " " + s[1]});
+    return run_dialog_steps(d, s);
+  }
+  return run_opt_steps(d, {s}, 0);
+}
+
 // The project code's boxes through PrintPrompts; dialog 762 answered by
 // "answer choose NAME" (else by "answer 2" cancelled, else the first
 // name), the file dialog by "answer file PATH".
@@ -638,8 +660,8 @@ class ProjectPrompts : public AnaProjectUi {
   explicit ProjectPrompts(PrintPrompts& p) : p_(p) {}
   std::string choose, file;
   int Box(int kind, int id, const std::string& text) override { return p_.Box(kind, id, text); }
-  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
-    return p_.Run(kind, text, lines, show_check, checked);
+  int Run(int kind, int id, const std::string& text, const std::string& lines, bool show_check, bool& checked) override {
+    return p_.Run(kind, id, text, lines, show_check, checked);
   }
   QWidget* parent = nullptr;
   int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override {
@@ -1242,6 +1264,10 @@ struct Probe {
   // The window mode: the application's start-up, then the main frame
   // in-process (offscreen unless QT_QPA_PLATFORM or DISPLAY say otherwise).
   std::unique_ptr<QApplication> qt;
+  // Every modal dialog, hooked or not: one no step answers is closed after
+  // the limit and fails the line that showed it.
+  int modal_limit_ms = 10000;
+  std::unique_ptr<kzui::ModalLimit> modal_limit;
   std::unique_ptr<kzsettings::Profile> profile;
   // The later dialogs: "answer files K PATH..." gives the add-files dialog
   // its answer once; unanswered ones are cancelled.
@@ -1385,10 +1411,7 @@ struct Probe {
     std::vector<std::string> start{"start"};
     start.insert(start.end(), w.begin(), w.end());
     if (std::string e = app_verb(start); !e.empty()) return e;
-    if (!qt) {
-      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-    }
+    ensure_qt();
     app.tool_root = application.tool_root;
     app.japanese_environment = application.language.japanese_system || !application.language.english_ui;
     ResetProject(app);
@@ -1514,10 +1537,7 @@ struct Probe {
   std::string wrapper_verb(const std::vector<std::string>& w) {
     const bool check = w.size() == 2 && w[0] == "check";
     if (!(w.size() == 1 || check)) return "wrapper [check] MODULE";
-    if (!qt) {
-      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-    }
+    ensure_qt();
     const std::string module = w.back();
     if (kzui::call_registration(module, false) != kzui::kSOk) return "cannot register " + module;
     QWidget host;
@@ -1734,6 +1754,7 @@ struct Probe {
     if (qt) return;
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qt = std::make_unique<QApplication>(qt_argc, qt_argv);
+    modal_limit = std::make_unique<kzui::ModalLimit>("anaprobe", modal_limit_ms);
   }
 
   std::string opt_verb(const std::vector<std::string>& w) {
@@ -2028,7 +2049,7 @@ struct Probe {
         }
       });
       bool checked = false;
-      ui.Run(0x20, frame->text(2306).toStdString(), lines, true, checked);
+      ui.Run(0x20, 2306, frame->text(2306).toStdString(), lines, true, checked);
       return {};
     }
     if (verb == "wait" && w.size() <= 1) {
@@ -2675,10 +2696,7 @@ struct Probe {
       const bool no_extent = w[0] == "-";
       if ((!no_extent && (!to_int(w[0], W) || !to_int(w[1], H))) || !to_int(w[2], tw) || !to_int(w[3], th))
         return "tiles W|- H TW TH [L T R B]";
-      if (!qt) {
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qt = std::make_unique<QApplication>(qt_argc, qt_argv);
-      }
+      ensure_qt();
       CTileGrid grid;
       grid.SetTileSize(tw, th);
       try {
@@ -3103,7 +3121,7 @@ struct Probe {
     if (verb == "opt") {
       // The editor side's verbs first, then the option sets'.
       bool opt_taken = false;
-      std::string e = anaprobe::EditorOptVerb(frame.get(), w, run_dialog_steps, out, opt_taken);
+      std::string e = anaprobe::EditorOptVerb(frame.get(), w, editor_step, out, opt_taken);
       if (opt_taken) return e;
       return opt_verb(w);
     }
@@ -3257,23 +3275,28 @@ struct Probe {
     }
     if (verb == "model") return model_verb(w);
     if (verb == "editor" && w.size() == 5) {
+      // editor PROGRAM TEMPLATE DIR|- FILE|- LINE: the program's opening
+      // through the outside editor, the start printed instead of made.
       int line = 0;
       if (!to_int(w[4], line)) return "editor: bad line " + w[4];
-      std::optional<std::string> file;
-      if (w[3] != "-") {
-        struct stat sb;
-        if (::stat(w[3].c_str(), &sb) != 0) {
-          std::string quoted = "\"" + kzsys::from_native(w[3]) + "\"";
-          prompts.Box(0x30, kMsgFileMissing, prompts.strings.Format(kMsgFileMissing, quoted, prompts).value_or(""));
-          return {};
+      struct PrintLauncher : AnaLauncher {
+        bool Start(const std::vector<std::string>& argv, const std::string& cwd) override {
+          std::vector<std::string> f = argv;
+          f.insert(f.begin(), "start");
+          if (!cwd.empty()) f.push_back("cwd=" + cwd);
+          out(f);
+          return true;
         }
-        file = w[3];
-      }
-      std::string folder = state.project_folder.empty() ? state.tool_root : state.project_folder;
-      std::vector<std::string> argv = BuildEditorArguments(w[0], w[1], file, line, kzsys::to_native(folder));
-      argv.insert(argv.begin(), "start");
-      if (w[2] != "-") argv.push_back("cwd=" + w[2]);
-      out(argv);
+      } launcher;
+      struct PrintOpener : AnaEditorOpener {
+        void Open(const std::optional<std::string>& f, int32_t l) override {
+          out({"internal", f.value_or("-"), std::to_string(l)});
+        }
+      } internal;
+      const ExternalEditor outside{"", w[0], w[2] == "-" ? std::string() : w[2], w[1]};
+      const std::optional<std::string> file = w[3] == "-" ? std::nullopt : std::optional<std::string>(w[3]);
+      OpenFileAtLine(state, true, outside, file, line, prompts, launcher, internal, nullptr,
+                     [this](int id) { return text_of(id); });
       return {};
     }
     if (verb == "options" && need(1)) return options_verb(w);
@@ -3314,22 +3337,36 @@ struct Probe {
       if (!to_int(w[0], prompts.answer)) return "answer: bad number " + w[0];
       return {};
     }
-    if (verb == "msglist" && w.size() >= 3) {
-      int kind = 0;
+    if (verb == "tick" && w.size() == 1) {
+      // tick MS: the event loop runs MS milliseconds, for the program's own
+      // timers where no event tells that they fired (wait on an event where
+      // there is one).
+      int ms = 0;
+      if (!to_int(w[0], ms) || ms < 0 || ms > 60000) return "tick MS (0 to 60000)";
+      ensure_qt();
+      QEventLoop loop;
+      QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+      loop.exec();
+      return {};
+    }
+    if (verb == "msglist" && w.size() >= 4) {
+      // msglist KIND ID TEXT FLAG|- LINE...
+      int kind = 0, text_id = 0;
       char* end = nullptr;
       long k = std::strtol(w[0].c_str(), &end, 0);
       if (w[0].empty() || *end) return "msglist: bad kind " + w[0];
       kind = static_cast<int>(k);
+      if (!to_int(w[1], text_id)) return "msglist: bad id " + w[1];
       int32_t flag = 0;
       int32_t* flag_ptr = nullptr;
-      if (w[2] != "-") {
+      if (w[3] != "-") {
         int f = 0;
-        if (!to_int(w[2], f)) return "msglist: bad flag " + w[2];
+        if (!to_int(w[3], f)) return "msglist: bad flag " + w[3];
         flag = f;
         flag_ptr = &flag;
       }
-      std::vector<std::string> lines(w.begin() + 3, w.end());
-      int r = ShowMessageList(kind, w[1], lines, flag_ptr, prompts, prompts);
+      std::vector<std::string> lines(w.begin() + 4, w.end());
+      int r = ShowMessageList(kind, text_id, w[2], lines, flag_ptr, prompts, prompts);
       out({"result", std::to_string(r)});
       if (flag_ptr) out({"flag", std::to_string(flag)});
       return {};
@@ -3630,7 +3667,7 @@ struct Probe {
 
 int usage() {
   std::cerr << "anaprobe: usage: anaprobe [--root DIR] [--lang en|ja] [--system-lang en|ja] [--shots DIR] "
-               "[--max-extent N] SCRIPT|-\n";
+               "[--max-extent N] [--modal-limit MS] SCRIPT|-\n";
   return 2;
 }
 
@@ -3639,9 +3676,15 @@ int usage() {
 int main(int argc, char** argv) {
   std::string script, root;
   bool ui_ja = false, sys_ja = false;
+  int modal_limit_ms = 10000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--shots" || a == "--max-extent") && i + 1 < argc) {
+    if (a == "--modal-limit" && i + 1 < argc) {
+      char* end = nullptr;
+      const long ms = std::strtol(argv[++i], &end, 10);
+      if (*argv[i] == 0 || *end != 0 || ms < 0 || ms > INT_MAX) return usage();
+      modal_limit_ms = static_cast<int>(ms);
+    } else if ((a == "--shots" || a == "--max-extent") && i + 1 < argc) {
       const std::string v = argv[++i];
       if (a == "--shots") g_shots = v;
       else if ((g_max_extent = std::atoi(v.c_str())) <= 0) return usage();
@@ -3675,6 +3718,7 @@ int main(int argc, char** argv) {
   const std::string own_root = kztest::aid_tool_root("");
   if (kztest::aid_string_folder("anaprobe", own_root).empty()) return 2;
   Probe probe;
+  probe.modal_limit_ms = modal_limit_ms;
   probe.prompts.strings.Load(own_root, !ui_ja);
   probe.state.tool_root = kzsys::from_native(root.empty() ? own_root : root);
   probe.ide.japanese_ui = ui_ja;
@@ -3709,6 +3753,10 @@ int main(int argc, char** argv) {
     error = probe.run(words);
     if (!error.empty()) {
       std::cout << "error: " << error << '\n';
+      status = 1;
+    }
+    if (const std::string closed = probe.modal_limit ? probe.modal_limit->take_closed() : std::string(); !closed.empty()) {
+      std::cout << "error: " << shown(closed) << " not answered: closed\n";
       status = 1;
     }
     // Each line's output as it ends, for a reader on a pipe.

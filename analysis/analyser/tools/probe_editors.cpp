@@ -70,6 +70,14 @@ struct Runner {
       const std::vector<std::string>& s = steps[i];
       if (s.empty()) continue;
       const std::string& k = s[0];
+      // The steps taken here are echoed as the aid's own are.
+      const bool own = ((k == "folder" || k == "file" || k == "colour" || k == "page") && s.size() == 2) ||
+                       (k == "pixel" && s.size() == 4);
+      if (own) {
+        std::string echo = ">>";
+        for (const std::string& w : s) echo += " " + w;
+        out({echo});
+      }
       if ((k == "folder" || k == "file") && s.size() == 2) {
         auto& c = choosers(out);
         if (k == "folder") c.folders.push_back(s[1] == "-" ? std::nullopt : std::optional<QString>(QString::fromStdString(s[1])));
@@ -121,7 +129,9 @@ struct Runner {
     Printer o = out;
     kzui::push_modal_hook([b, o, steps = std::move(steps)](QDialog* d) {
       if (!d) return;
-      o({"dialog " + d->objectName().toStdString() + " " + d->windowTitle().toStdString()});
+      const std::string id = d->objectName().toStdString();
+      o({"dialog " + id + " " + d->windowTitle().toStdString()});
+      QObject::connect(d, &QDialog::finished, [o, id](int r) { o({"closed", id, std::to_string(r)}); });
       Runner r{b, o};
       if (std::string e = r.run(d, steps); !e.empty()) o({"error: " + e});
       if (d->isVisible()) {

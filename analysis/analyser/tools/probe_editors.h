@@ -15,7 +15,9 @@ class CMainFrame;
 
 namespace anaprobe {
 
-// The aid's own dialog steps (ok, cancel, click, type, ...) on one step.
+// The aid's own dialog steps (ok, cancel, click, type, value, sub ID:, ...)
+// on one step, echoed ">> STEP"; a queued dialog prints "dialog ID TITLE"
+// and, as it closes, "closed ID RESULT".
 using StepRunner = std::function<std::string(QDialog*, const std::vector<std::string>&)>;
 using Printer = std::function<void(const std::vector<std::string>&)>;
 

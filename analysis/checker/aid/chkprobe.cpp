@@ -259,6 +259,7 @@ struct Probe {
     static char name[] = "chkprobe";
     static char* argv[] = {name, nullptr};
     qapp = std::make_unique<QApplication>(argc, argv);
+    chkprobe::WatchModals();
   }
   kzexted::CExtEditorDlg& exted_dialog() {
     need_qt();
@@ -825,6 +826,14 @@ int main(int argc, char** argv) {
         module = exe.substr(0, exe.rfind('/')) + "/../tests/modules/fakeedctl.so";
       }
       chkprobe::SetFakeEditor(module);
+    } else if (a == "--modal-limit" && i + 1 < argc) {
+      char* end = nullptr;
+      const long ms = std::strtol(argv[++i], &end, 10);
+      if (*argv[i] == 0 || *end != 0 || ms < 0 || ms > 3600000) {
+        std::fprintf(stderr, "chkprobe: --modal-limit takes milliseconds\n");
+        return 2;
+      }
+      chkprobe::SetModalLimit(static_cast<int>(ms));
     } else if (a == "--editor") {
       chkprobe::EnableViews();
     } else if (a == "--shots" && i + 1 < argc) {
@@ -839,12 +848,12 @@ int main(int argc, char** argv) {
     } else if (script.empty()) {
       script = a;
     } else {
-      std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-\n");
+      std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] [--modal-limit MS] SCRIPT|-\n");
       return 2;
     }
   }
   if (script.empty()) {
-    std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] SCRIPT|-\n");
+    std::fprintf(stderr, "chkprobe: usage: chkprobe [--root KVTOOL] [--lang ja|en] [--modal-limit MS] SCRIPT|-\n");
     return 2;
   }
   p.root = kztest::aid_tool_root(p.root);
@@ -874,8 +883,15 @@ int main(int argc, char** argv) {
     }
     if (words.empty()) continue;
     if (!p.run(words)) status = 1;
+    if (const std::string closed = chkprobe::TakeUnanswered(); !closed.empty()) {
+      std::printf("! %s not answered: closed\n", closed.c_str());
+      status = 1;
+    }
     std::fflush(stdout);
   }
+  // The external editor dialog goes while its application is there (the
+  // frame verbs' application is taken down below).
+  p.exted.reset();
   chkprobe::ViewListsShutdown();
   chkprobe::FrameShutdown();
   return status;

@@ -39,6 +39,7 @@
 #include "kzsys/toolroot.h"
 #include "kzui/commands.h"
 #include "kzui/dialog.h"
+#include "kzui/modal_limit.h"
 #include "kzui/services.h"
 
 namespace chkprobe {
@@ -134,6 +135,8 @@ struct Dialogs : kzui::CommonDialogs {
 
 struct State {
   std::unique_ptr<QApplication> qt;
+  int modal_limit_ms = 10000;
+  std::unique_ptr<kzui::ModalLimit> modal_limit;
   std::unique_ptr<kzsettings::Registry> registry;
   std::unique_ptr<kzchk::CheckerApp> app;
   std::unique_ptr<kzchkui::CMainFrame> frame;
@@ -217,6 +220,15 @@ bool run_dialog(Dlg& dlg, const std::vector<std::pair<int, std::string>>& typed,
 
 }  // namespace
 
+void SetModalLimit(int ms) { st().modal_limit_ms = ms; }
+
+void WatchModals() {
+  State& s = st();
+  if (!s.modal_limit && qApp) s.modal_limit = std::make_unique<kzui::ModalLimit>("chkprobe", s.modal_limit_ms);
+}
+
+std::string TakeUnanswered() { return st().modal_limit ? st().modal_limit->take_closed() : std::string(); }
+
 void FrameShutdown() {
   State& s = st();
   s.tip.reset();
@@ -228,6 +240,7 @@ void FrameShutdown() {
   s.app.reset();
   ViewsShutdown();
   if (s.qt) {
+    s.modal_limit.reset();
     kzui::set_message_box_service(s.old_boxes);
     kzui::set_common_dialogs(s.old_dialogs);
     s.qt.reset();
@@ -244,6 +257,7 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     static char name[] = "chkprobe";
     static char* argv[] = {name, nullptr};
     s.qt = std::make_unique<QApplication>(argc, argv);
+    WatchModals();
     s.old_boxes = kzui::set_message_box_service(&s.boxes);
     s.old_dialogs = kzui::set_common_dialogs(&s.dialogs);
   }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -45,13 +46,16 @@ class FrameProbe : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);
   }
-  kztest::RunResult run(const std::string& script) {
+  kztest::RunResult run(const std::string& script, const std::vector<std::string>& options = {}) {
     std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
     kztest::RunOptions o;
     o.cwd = dir_;
     o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
              "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
-    return kztest::run({kztest::aid_path("chkprobe"), "--shots", "shots", "script.txt"}, o);
+    std::vector<std::string> argv{kztest::aid_path("chkprobe"), "--shots", "shots"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("script.txt");
+    return kztest::run(argv, o);
   }
   kzsettings::Profile profile() {
     registry_ = std::make_unique<kzsettings::Registry>((dir_ / "reg").string());
@@ -116,6 +120,21 @@ TEST_F(FrameProbe, FirstStartThenWhatTheCloseKeeps) {
   EXPECT_TRUE(has(r.out, "window minimized\n")) << r.out;
   EXPECT_TRUE(has(r.out, "bar 59504 shown 0 dock left")) << r.out;
   EXPECT_TRUE(has(r.out, "size 300 100 300 100\n")) << r.out;
+}
+
+TEST_F(FrameProbe, NoDialogHangsTheScriptAndNoneOutlivesTheApplication) {
+  // A project that is not there: the conversion box, then dialog 831 that
+  // no step answers, closed at the limit, named, failing its line; the
+  // script goes on to its end.
+  auto r = run("frame start " + (dir_ / "none.cpj").string() + "\nframe close\n", {"--modal-limit", "200"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("! dialog 831 \"Convert Project\" not answered: closed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> frame close\n"), std::string::npos) << r.out;
+  // The external editor dialog, made under the frame's application, goes
+  // before that application does (it crashed the probe at its end).
+  r = run("frame start\nexted-add E /bin/true /tmp x\nshot exted exted\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("shot saved"), std::string::npos) << r.out;
 }
 
 TEST_F(FrameProbe, DropsTargetBarAndHelp) {

@@ -29,7 +29,7 @@
 #include "kzsys/process.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
-#include "modal_limit.h"
+#include "kzui/modal_limit.h"
 
 namespace ideprobe {
 
@@ -151,7 +151,7 @@ bool Probe::ensure_started() {
 
 int Probe::run(std::FILE* script) {
   ScriptAnswers answers(*this);
-  ModalLimit modal_limit(modal_limit_ms_);
+  kzui::ModalLimit modal_limit("ideprobe", modal_limit_ms_);
   modal_limit_ = &modal_limit;
   if (verbs().empty()) {
     add_host_verbs();

@@ -19,6 +19,10 @@
 #include "kzshell/shell.h"
 #include "kzsys/module.h"
 
+namespace kzui {
+class ModalLimit;
+}
+
 namespace ideprobe {
 
 // One argument of a call: an integer, a text, null, an in/out integer or a
@@ -33,8 +37,6 @@ struct Arg {
   intptr_t iptr = 0;
   uint32_t u32 = 0;
 };
-
-class ModalLimit;
 
 class Probe {
  public:
@@ -73,7 +75,7 @@ class Probe {
 
  private:
   int modal_limit_ms_ = 10000;
-  ModalLimit* modal_limit_ = nullptr;
+  kzui::ModalLimit* modal_limit_ = nullptr;
   kzshell::ShellApp& app_;
   std::string program_;
   std::string shots_;

@@ -37,8 +37,12 @@ std::map<int, std::deque<std::function<void(QDialog*)>>>& id_hooks() {
 }
 
 // The hook for a dialog: one for its id first, else the next general one.
+// A dialog's id is its control id, else its object name when that is a
+// number (the dialogs that name themselves by their template id).
 std::function<void(QDialog*)> take_hook(QDialog* dialog) {
-  auto it = id_hooks().find(control_id(dialog));
+  int id = control_id(dialog);
+  if (id == 0 && dialog) id = dialog->objectName().toInt();
+  auto it = id_hooks().find(id);
   if (it != id_hooks().end() && !it->second.empty()) {
     auto hook = std::move(it->second.front());
     it->second.pop_front();

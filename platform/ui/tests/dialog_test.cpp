@@ -184,4 +184,29 @@ TEST(ModalDialog, AnAnswerThatLeavesItOpenFailsAndCancels) {
   set_fake_failure_handler(previous);
 }
 
+TEST(ModalDialog, AHookForAnIdReachesTheDialogOfThatIdOrThatName) {
+  // By control id, by an object name that is the id, else the general hook.
+  struct Case {
+    int control_id;
+    const char* name;
+    const char* answered_by;
+  };
+  const Case cases[] = {{725, "", "id"}, {0, "725", "id"}, {0, "keywords", "general"}, {726, "725", "general"}};
+  for (const Case& c : cases) {
+    std::string by;
+    push_modal_hook([&by](QDialog* d) { by = "general", d->done(kIdCancel); });
+    push_modal_hook_for(725, [&by](QDialog* d) { by = "id", d->done(kIdCancel); });
+    QDialog d;
+    d.setObjectName(c.name);
+    if (c.control_id) set_control_id(&d, c.control_id);
+    run_modal(&d);
+    EXPECT_EQ(by, c.answered_by) << c.control_id << " " << c.name;
+    // The hook not taken goes again.
+    QDialog rest;
+    set_control_id(&rest, 725);
+    run_modal(&rest);
+    drop_last_modal_hook();
+  }
+}
+
 }  // namespace

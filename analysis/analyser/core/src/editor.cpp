@@ -70,15 +70,19 @@ std::vector<std::string> BuildEditorArguments(const std::string& program, const 
 
 void OpenFileAtLine(const AnaState& state, bool use_external, const ExternalEditor& editor,
                     const std::optional<std::string>& file, int32_t line, AnaPrompts& prompts,
-                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view) {
+                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view,
+                    const std::function<std::string(int)>& text) {
   std::optional<std::string> native_file;
   if (file) {
     std::string path = unquoted(*file);
     std::string native = kzsys::to_native(path);
     struct stat sb;
     if (native.empty() || ::stat(native.c_str(), &sb) != 0) {
-      std::string shown = (!file->empty() && file->front() == '"') ? *file : "\"" + *file + "\"";
-      prompts.Box(0x30, kMsgFileMissing, shown);
+      const std::string shown = (!file->empty() && file->front() == '"') ? *file : "\"" + *file + "\"";
+      std::string message = text ? text(kMsgFileMissing) : std::string();
+      if (const size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, shown);
+      else message = shown;
+      prompts.Box(0x30, kMsgFileMissing, message);
       return;
     }
     native_file = native;

@@ -39,7 +39,7 @@ std::optional<std::string> AnaStrings::Format(int id, const std::string& arg, An
   return t;
 }
 
-int ShowMessageList(int kind, const std::string& text, const std::vector<std::string>& lines, int32_t* dont_show,
+int ShowMessageList(int kind, int id, const std::string& text, const std::vector<std::string>& lines, int32_t* dont_show,
                     AnaPrompts& prompts, AnaMessageListDialog& dialog) {
   std::string joined;
   for (const std::string& l : lines) joined += l + "\r\n";
@@ -54,16 +54,16 @@ int ShowMessageList(int kind, const std::string& text, const std::vector<std::st
   if (dont_show) {
     if (*dont_show != 0) return 0;
     bool checked = false;
-    int r = dialog.Run(kind, dialog_text(), joined, true, checked);
+    int r = dialog.Run(kind, id, dialog_text(), joined, true, checked);
     if (r == 1 || r == 6 || r == 7) *dont_show = checked ? 1 : 0;
     return r;
   }
   if (lines.size() > 10) {
     bool checked = false;
-    return dialog.Run(kind, dialog_text(), joined, false, checked);
+    return dialog.Run(kind, id, dialog_text(), joined, false, checked);
   }
   if (kind != 0x10 && kind != 0x30 && kind != 0x40 && kind != 0x20) return 0;
-  return prompts.Box(kind, 0, text + "\r\n" + joined);
+  return prompts.Box(kind, id, text + "\r\n" + joined);
 }
 
 }  // namespace kzanalyser

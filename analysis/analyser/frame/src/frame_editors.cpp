@@ -78,7 +78,7 @@ void FrameEditors::Opener::Open(const std::optional<std::string>& file, int32_t 
   view.text = [this](int id) { return e_.frame_.text(id).toStdString(); };
   view.show = [this](const std::string& l) { e_.frame_.AppendMessage(l); };
   OpenFileAtLine(e_.frame_.application().state, e != nullptr, outside, file, line, e_.frame_.prompts(),
-                 e_.launcher_, *e_.docs_, e_.frame_.application().command_line.test ? &view : nullptr);
+                 e_.launcher_, *e_.docs_, e_.frame_.application().command_line.test ? &view : nullptr, view.text);
   e_.docs_->mark_lines = false;
 }
 

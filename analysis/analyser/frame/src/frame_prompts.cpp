@@ -14,6 +14,7 @@
 #include "kzanalyser/frame_dialogs.h"
 #include "kzui/strings.h"
 #include "kzanalyser/main_frame.h"
+#include "kzui/dialog.h"
 #include "kzui/services.h"
 #include "kzsys/drives.h"
 
@@ -56,7 +57,7 @@ int QtProjectUi::Box(int kind, int, const std::string& text) {
   }
   if ((kind & 0x0F) == 0 && (kind & 0xF0) == 0x20) box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
   Captions<QMessageBox, QMessageBox::StandardButton>(box);
-  switch (box.exec()) {
+  switch (kzui::run_modal(&box)) {
     case QMessageBox::Yes: return 6;
     case QMessageBox::No: return 7;
     case QMessageBox::Cancel: return 2;
@@ -64,7 +65,7 @@ int QtProjectUi::Box(int kind, int, const std::string& text) {
   }
 }
 
-int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) {
+int QtProjectUi::Run(int kind, int, const std::string& text, const std::string& lines, bool show_check, bool& checked) {
   // Dialog 726: the message, its lines in a list, the check box when asked.
   QDialog dialog(parent_);
   dialog.setObjectName("726");
@@ -89,8 +90,12 @@ int QtProjectUi::Run(int kind, const std::string& text, const std::string& lines
     answer = role == QDialogButtonBox::Yes ? 6 : role == QDialogButtonBox::No ? 7 : 1;
     dialog.accept();
   });
+  for (QAbstractButton* b : buttons->buttons()) {
+    const auto role = buttons->standardButton(b);
+    kzui::set_control_id(b, role == QDialogButtonBox::Yes ? kzui::kIdYes : role == QDialogButtonBox::No ? kzui::kIdNo : kzui::kIdOk);
+  }
   dialog.resize(480, 320);
-  dialog.exec();
+  kzui::run_modal(&dialog);
   if (check) checked = check->isChecked();
   return answer;
 }

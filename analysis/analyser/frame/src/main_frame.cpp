@@ -421,13 +421,13 @@ int CMainFrame::EnsureDatabaseCurrent() {
   if (!all) {
     std::vector<std::string> lines;
     for (const PendingJob& j : pending_) lines.push_back(j.source.file_name);
-    if (ShowMessageList(kBoxYesNo, text(2306).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
+    if (ShowMessageList(kBoxYesNo, 2306, text(2306).toStdString(), lines, none, ui_, ui_) == kYes) StartReanalysis();
     return 0;
   }
   if (!pending_.empty()) {
     std::vector<std::string> lines;
     for (const PendingJob& j : pending_) lines.push_back(text(2304).toStdString() + " " + j.source.file_name + " " + j.database);
-    if (ShowMessageList(kBoxYesNo, text(2305).toStdString(), lines, none, ui_, ui_) == kYes) {
+    if (ShowMessageList(kBoxYesNo, 2305, text(2305).toStdString(), lines, none, ui_, ui_) == kYes) {
       StartReanalysis();
       return 0;
     }
@@ -1112,7 +1112,7 @@ int CMainFrame::CheckSourcesExist() {
   p.stacks.erase(std::remove_if(p.stacks.begin(), p.stacks.end(), gone), p.stacks.end());
   project_.modified = true;
   int32_t* none = nullptr;
-  ShowMessageList(0x30, text(2228).toStdString(), missing, none, ui_, ui_);
+  ShowMessageList(0x30, 2228, text(2228).toStdString(), missing, none, ui_, ui_);
   return 0;
 }
 
@@ -1141,7 +1141,7 @@ void CMainFrame::FindStackFiles() {
   }
   if (added) project_.modified = true;
   if (!report.empty()) {
-    ShowMessageList(0x30, text(2676).toStdString(), report, &dont_show_missing_stacks_, ui_, ui_);
+    ShowMessageList(0x30, 2676, text(2676).toStdString(), report, &dont_show_missing_stacks_, ui_, ui_);
     project_.modified = true;
   }
 }
@@ -1220,10 +1220,10 @@ void CMainFrame::AddItems(std::vector<CSourcePathInfo> items, bool) {
   }
   int32_t* none = nullptr;
   if (!registered.empty())
-    ShowMessageList(kBoxWarning, text(2657).toStdString(), registered, none, ui_, ui_);
-  if (!refused.empty()) ShowMessageList(0x40, text(2680).toStdString(), refused, none, ui_, ui_);
+    ShowMessageList(kBoxWarning, 2657, text(2657).toStdString(), registered, none, ui_, ui_);
+  if (!refused.empty()) ShowMessageList(0x40, 2680, text(2680).toStdString(), refused, none, ui_, ui_);
   if (!replace_names.empty() &&
-      ShowMessageList(kBoxYesNo, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
+      ShowMessageList(kBoxYesNo, 2681, text(2681).toStdString(), replace_names, none, ui_, ui_) == kYes) {
     for (const std::string& old : replace_names) {
       auto drop = [&](const std::string& path) { return EqualNoCaseMb(path, old); };
       auto drop_member = [&](const CSourcePathInfo& s) { return drop(s.full_path); };
@@ -1336,7 +1336,7 @@ void CMainFrame::RemoveTempFiles() {
     if (std::remove(f.c_str()) != 0 && errno != ENOENT) failed.push_back(kzsys::from_native(f));
   temp_files_.clear();
   int32_t* none = nullptr;
-  if (!failed.empty()) ShowMessageList(0x10, text(2560).toStdString(), failed, none, ui_, ui_);
+  if (!failed.empty()) ShowMessageList(0x10, 2560, text(2560).toStdString(), failed, none, ui_, ui_);
 }
 
 void CMainFrame::DropFiles(const std::vector<std::string>& paths) {

@@ -177,7 +177,8 @@ void AnalysisViews::StackRoute(uint32_t command, AnaFunction* f) {
   const std::vector<const CSourcePathInfo*> listed =
       CollectFunctionSourceFiles(model_, frame_.project_app().all_files, includes ? *includes : none, f, f != nullptr);
   if (!listed.empty()) {
-    std::string text = Raw(frame_, all ? 2749 : second ? 2751 : 2750);
+    const int id = all ? 2749 : second ? 2751 : 2750;
+    std::string text = Raw(frame_, id);
     if (!all && f) {
       const size_t at = text.find("%s");
       if (at != std::string::npos) text.replace(at, 2, f->name);
@@ -185,7 +186,7 @@ void AnalysisViews::StackRoute(uint32_t command, AnaFunction* f) {
     std::vector<std::string> lines;
     for (const CSourcePathInfo* s : listed) lines.push_back(s->full_path);
     int32_t* no_flag = nullptr;
-    if (ShowMessageList(0x20, text, lines, no_flag, frame_.prompts(), frame_.prompts()) == 6) {
+    if (ShowMessageList(0x20, id, text, lines, no_flag, frame_.prompts(), frame_.prompts()) == 6) {
       std::vector<CSourcePathInfo> sources;
       for (const CSourcePathInfo* s : listed) sources.push_back(*s);
       if (analyse) analyse(std::move(sources));

@@ -299,7 +299,7 @@ int ImportIdeProjectFile(AnaProjectApp& app, const kzsettings::IniFile& ini, Ana
     }
   }
   if (!conflicts.empty())
-    ShowMessageList(0x40, TextOf(app, kMsgSourceConflict), conflicts, nullptr, ui, ui);
+    ShowMessageList(0x40, kMsgSourceConflict, TextOf(app, kMsgSourceConflict), conflicts, nullptr, ui, ui);
   p.default_view = 0;
   set.LangLevel = 0;
   app.compiler = p.compiler;

@@ -63,11 +63,13 @@ std::vector<std::string> BuildEditorArguments(const std::string& program, const 
                                               const std::optional<std::string>& file, int32_t line,
                                               const std::string& folder);
 
-// The whole operation. A missing file shows box 2187 (warning) with the
-// path in double quotes and opens nothing. Paths given are Windows texts
-// and go native for the child.
+// The whole operation. A missing file shows box 2187 (warning): its text
+// (from text, the program's strings) with the path in double quotes for its
+// "%s", and opens nothing. Paths given are Windows texts and go native for
+// the child.
 void OpenFileAtLine(const AnaState& state, bool use_external, const ExternalEditor& editor,
                     const std::optional<std::string>& file, int32_t line, AnaPrompts& prompts,
-                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view = nullptr);
+                    AnaLauncher& launcher, AnaEditorOpener& internal, const AnaTestView* test_view,
+                    const std::function<std::string(int)>& text);
 
 }  // namespace kzanalyser

@@ -28,20 +28,22 @@ class AnaStrings {
   std::map<uint32_t, std::string> texts_;
 };
 
-// The dialog of the message list (kind, text, joined lines, check box
-// shown); the answer, and the check box's state when it was shown.
+// The dialog of the message list (kind, the text's string id, text, joined
+// lines, check box shown); the answer, and the check box's state when it was
+// shown.
 class AnaMessageListDialog {
  public:
   virtual ~AnaMessageListDialog() = default;
-  virtual int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) = 0;
+  virtual int Run(int kind, int id, const std::string& text, const std::string& lines, bool show_check, bool& checked) = 0;
 };
 
 // The lines joined (each followed by "\r\n"). With a do-not-show flag: 0 at
 // once when set, else the dialog with its check box (its state stored on
 // OK, Yes or No). Without: the dialog without check box above 10 lines,
 // else a box of the kind (0x10, 0x30, 0x40 OK; 0x20 Yes/No) with the text,
-// "\r\n" and the lines; another kind shows nothing and gives 0.
-int ShowMessageList(int kind, const std::string& text, const std::vector<std::string>& lines, int32_t* dont_show,
+// "\r\n" and the lines; another kind shows nothing and gives 0. id is the
+// text's string id, the box's or the dialog's.
+int ShowMessageList(int kind, int id, const std::string& text, const std::vector<std::string>& lines, int32_t* dont_show,
                     AnaPrompts& prompts, AnaMessageListDialog& dialog);
 
 }  // namespace kzanalyser

@@ -419,7 +419,7 @@ class QtProjectUi : public AnaProjectUi {
  public:
   explicit QtProjectUi(QWidget*& parent) : parent_(parent) {}
   int Box(int kind, int id, const std::string& text) override;
-  int Run(int kind, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
+  int Run(int kind, int id, const std::string& text, const std::string& lines, bool show_check, bool& checked) override;
   int ChooseProject(const std::vector<std::string>& names, const std::string& active, std::string& chosen) override;
   int ChooseFile(const std::string& filter, std::string& path) override;
 

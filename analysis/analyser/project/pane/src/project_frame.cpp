@@ -204,8 +204,8 @@ int CProjectFrm::ShowProjectMembers() {
   }
   if (!dropped.empty()) app_.modified = true;
   int32_t* none = nullptr;
-  if (!kept.empty()) ShowMessageList(kInformation, host_.Text(2575).toStdString(), kept, none, ui_, ui_);
-  if (!dropped.empty()) ShowMessageList(kInformation, host_.Text(2680).toStdString(), dropped, none, ui_, ui_);
+  if (!kept.empty()) ShowMessageList(kInformation, 2575, host_.Text(2575).toStdString(), kept, none, ui_, ui_);
+  if (!dropped.empty()) ShowMessageList(kInformation, 2680, host_.Text(2680).toStdString(), dropped, none, ui_, ui_);
   return 1;
 }
 
@@ -277,7 +277,7 @@ void CProjectFrm::RemoveSelectedMembers(int32_t* dont_show) {
         if (!more) break;
       }
     }
-    if (!listed.empty()) ShowMessageList(kInformation, host_.Text(2683).toStdString(), listed, none, ui_, ui_);
+    if (!listed.empty()) ShowMessageList(kInformation, 2683, host_.Text(2683).toStdString(), listed, none, ui_, ui_);
     return;
   }
   QTreeWidgetItem* caret = project_.currentItem();
@@ -310,7 +310,7 @@ void CProjectFrm::RemoveSelectedMembers(int32_t* dont_show) {
     project_.DeleteItem(file);
     if (!more) break;
   }
-  if (!listed.empty()) ShowMessageList(kInformation, host_.Text(2677).toStdString(), listed, dont_show, ui_, ui_);
+  if (!listed.empty()) ShowMessageList(kInformation, 2677, host_.Text(2677).toStdString(), listed, dont_show, ui_, ui_);
 }
 
 bool CProjectFrm::GetCommandFile(CSourcePathInfo& member) const {

@@ -3,7 +3,7 @@
 // is shown; one that is still open when the limit has passed (no step of
 // the script answered it) is closed, named on standard error and fails the
 // script line that showed it, so that a script never hangs on a question.
-#include "modal_limit.h"
+#include "kzui/modal_limit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,7 +19,7 @@
 
 #include "kzui/dialog.h"
 
-namespace ideprobe {
+namespace kzui {
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 // and its title when it has one.
 std::string dialog_name(const QDialog* d) {
   std::string id;
-  if (const int n = kzui::control_id(d)) {
+  if (const int n = control_id(d)) {
     id = std::to_string(n);
   } else if (!d->objectName().isEmpty() && d->objectName() != "0") {
     id = d->objectName().toStdString();
@@ -43,9 +43,11 @@ std::string dialog_name(const QDialog* d) {
 
 }  // namespace
 
-ModalLimit::ModalLimit(int limit_ms) : limit_ms_(limit_ms) { qApp->installEventFilter(this); }
+ModalLimit::ModalLimit(const char* aid, int limit_ms) : aid_(aid), limit_ms_(limit_ms) { qApp->installEventFilter(this); }
 
-ModalLimit::~ModalLimit() { qApp->removeEventFilter(this); }
+ModalLimit::~ModalLimit() {
+  if (qApp) qApp->removeEventFilter(this);
+}
 
 std::string ModalLimit::take_closed() {
   std::string named;
@@ -68,7 +70,7 @@ bool ModalLimit::eventFilter(QObject* watched, QEvent* event) {
       return;
     }
     const std::string name = dialog_name(guard);
-    std::fprintf(stderr, "ideprobe: %s not answered within %d ms: closed\n", name.c_str(), limit_ms_);
+    std::fprintf(stderr, "%s: %s not answered within %d ms: closed\n", aid_, name.c_str(), limit_ms_);
     if (!closed_.empty()) closed_ += ", ";
     closed_ += name;
     guard->setProperty("kzProbeWatched", false);
@@ -77,4 +79,4 @@ bool ModalLimit::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-}  // namespace ideprobe
+}  // namespace kzui
