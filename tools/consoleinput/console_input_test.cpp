@@ -152,9 +152,10 @@ TEST_F(ConsoleInput, BadInputIsRefusedWithAMessage) {
       EXPECT_NE(r.status, 0) << r.out << r.err;
       EXPECT_FALSE((r.out + r.err).empty()) << "no message";
       const std::string named = c == kNoFolder ? std::string("x.o") : in;
-      if (c != kEmpty && c != kRandom)
+      if (c != kEmpty && c != kRandom) {
         EXPECT_NE((r.out + r.err).find(named), std::string::npos) << "the message does not name " << named << "\n"
                                                                   << r.out << r.err;
+      }
       EXPECT_TRUE(made.empty()) << "left " << *made.begin() << "\n" << r.out << r.err;
     }
   }
@@ -178,7 +179,9 @@ TEST_F(ConsoleInput, HelpPrintsTheUsage) {
       ASSERT_GE(r.status, 0) << "ended by a signal\n" << r.out << r.err;
       if (!p.usage) {
         // -help means what the program's options say: still a message.
-        if (std::string(help) == "-help") EXPECT_FALSE((r.out + r.err).empty());
+        if (std::string(help) == "-help") {
+          EXPECT_FALSE((r.out + r.err).empty());
+        }
         continue;
       }
       EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -86,7 +86,9 @@ TEST(ShippedModules, ExportTheirListedEntriesOnly) {
   }
   // Every list belongs to a module of the tool root.
   for (const auto& e : std::filesystem::directory_iterator(lists))
-    if (e.path().extension() == ".list") EXPECT_TRUE(seen.count(e.path().filename().string())) << "no module for " << e.path();
+    if (e.path().extension() == ".list") {
+      EXPECT_TRUE(seen.count(e.path().filename().string())) << "no module for " << e.path();
+    }
 }
 
 std::string file_text(const std::string& file) {
