@@ -686,7 +686,7 @@ TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\ntempfiles\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\p"));
-  EXPECT_TRUE(after(r.out, "tempfiles", 1).empty());
+  EXPECT_TRUE(after(r.out, "tempfiles", 1).empty()) << r.out;
   EXPECT_EQ(count_ana(), 0);
   EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's
 }

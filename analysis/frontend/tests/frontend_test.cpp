@@ -262,7 +262,8 @@ TEST_F(Frontend, ClassesNamespacesAndOverloads) {
 }
 
 // The family's words give at most warnings; a missing ";" gives the place
-// line that anaview's message window jumps from, and no database.
+// line that anaview's message window jumps from, and no database; a source
+// that is not there is refused by anadrive itself, naming it.
 TEST_F(Frontend, FamilyWordsAndAMissingSemicolon) {
   struct Case {
     const char* file;
@@ -272,12 +273,14 @@ TEST_F(Frontend, FamilyWordsAndAMissingSemicolon) {
   } cases[] = {
       {"kz_words.c", 0, true, "(6) W1001C: '__near' is not known: defined away"},
       {"missing_semicolon.c", 1, false, "(3) E4004C: expected ';' at end of declaration"},
-      {"none.c", 1, false, " F9001C: cannot open the source file"},
+      {"none.c", 1, false, nullptr},
   };
   for (const Case& c : cases) {
     ToolRun r = Analyse(Data(c.file), folder_, true);
     EXPECT_EQ(r.status, c.status) << c.file << r.out;
-    EXPECT_NE(r.out.find("*** \"" + Win(Data(c.file)) + "\"" + c.line), std::string::npos) << r.out;
+    const std::string line = c.line ? "*** \"" + Win(Data(c.file)) + "\"" + c.line
+                                    : "ANADRIVE: " + Data(c.file) + ": No such file or directory";
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
     EXPECT_EQ(fs::exists(fs::path(folder_) / (fs::path(c.file).stem().string() + ".q")), c.database) << c.file;
   }
   Model m;

@@ -1272,13 +1272,23 @@ void CMainFrame::PrepareOptionFiles(bool new_project) {
   // values of the family yet (never over a person's own values), the
   // family's default values in the project file.
   kzsettings::IniFile project_file(kzsys::to_native(project_.project.project_file));
+  // The values written here are the program's own: a file still as it was
+  // read stays held after them, so that the next save is not refused as a
+  // change by another program.
+  kzsys::FileStamp before;
+  const bool held = !project_.held_path.empty() && kzsys::stamp_path(project_.held_path, before) &&
+                    before == project_.held_stamp;
+  bool wrote = false;
   for (int kind = 0; kind < kCompilerKinds; ++kind) {
     const std::string path = folder + kKindOptionFiles[kind];
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 || errno != ENOENT || !kzsys::write_file_atomic(path, "")) continue;
-    const bool values = !project_file.path().empty() && (new_project || !project_file.has_section(OptionSectionStem(kind)));
+    const bool values = !project_file.path().empty() && !project_.read_only &&
+                        (new_project || !project_file.has_section(OptionSectionStem(kind)));
     WriteDefaultOptions(app_.state, kind, path, values ? &project_file : nullptr);
+    wrote = wrote || values;
   }
+  if (held && wrote) kzsys::stamp_path(project_.held_path, project_.held_stamp);
   // The target chooses the current one.
   const int32_t target = profile_.get_int("Options", "Target", 0);
   current_option_file_ = folder + kKindOptionFiles[target >= 1 && target <= 4 ? target : 0];

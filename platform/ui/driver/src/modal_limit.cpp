@@ -5,6 +5,7 @@
 // script line that showed it, so that a script never hangs on a question.
 #include "kzui/modal_limit.h"
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -38,7 +39,10 @@ std::string dialog_name(const QDialog* d) {
     std::free(name);
   }
   const QString title = d->windowTitle();
-  return "dialog " + id + (title.isEmpty() ? std::string() : " \"" + title.toStdString() + "\"");
+  std::string named = "dialog " + id + (title.isEmpty() ? std::string() : " \"" + title.toStdString() + "\"");
+  // A message box says what it asked.
+  if (const auto* box = qobject_cast<const QMessageBox*>(d)) named += " saying \"" + box->text().toStdString() + "\"";
+  return named;
 }
 
 }  // namespace

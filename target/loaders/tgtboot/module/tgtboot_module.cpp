@@ -76,14 +76,18 @@ int OutputLine(const char* text) {
 
 void InstallOutput() { kztgtboot::InstallOutputHost(&OutputLine); }
 
-// "Kvtool" of the host's profile key, else the suite's tool root.
+// "Kvtool" of the host's profile key, else the tool root the module lies in
+// (the folder above its bin/), which is the program's only when the program
+// lies in the same bin/ (a test aid elsewhere hosts the tool root's modules).
 std::string ToolRoot() {
   kzsettings::Value v;
   if (kzsettings::Registry::user().get(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604",
                                        "Kvtool", v) == kzsettings::Status::ok &&
       !v.data.empty())
     return v.data;
-  return kzsys::tool_root();
+  const std::string self = kzsys::own_module_file();
+  const size_t bin = self.rfind("/bin/");
+  return bin == std::string::npos ? kzsys::tool_root() : self.substr(0, bin + 1);
 }
 
 }  // namespace
