@@ -70,7 +70,7 @@ TEST_F(Road, AnaviewAnalysesTheExamplesAndShowsTheCallGraph) {
   // zpipe.c: no damage box, the call graph opened on the loaded model.
   const std::string zpipe = r.out.substr(twelve.size());
   EXPECT_FALSE(has(zpipe, "2062")) << r.out;
-  EXPECT_TRUE(has(zpipe, "doc\tCCallGraphDoc")) << r.out;
+  EXPECT_TRUE(has(zpipe, "doc\tCAnaDoc")) << r.out;
   EXPECT_TRUE(fs::exists(dir_ / "shots/twelve.png") && fs::exists(dir_ / "shots/zpipe.png"));
 }
 

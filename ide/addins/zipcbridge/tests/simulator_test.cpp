@@ -130,7 +130,8 @@ std::string reply_of(const std::string& log, int tag) {
 // Memory in its units and as text, run control and its reports, the IDE's
 // names, the support list (the session reports a data-break form), list
 // files that cannot or may not be written, source breaks whose line is
-// written in hexadecimal and octal, a function break.
+// written in hexadecimal and octal, a function break, a data break on an
+// assembler label.
 TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
   const road::RoadFixture f = road::prepareRoad("vida-sim-table");
   const fs::path log = f.dir / "vida.log";
