@@ -193,7 +193,7 @@ std::vector<unsigned> requestBytes(const std::string& line) {
 TEST(EmulatorRoad, BreakSheetEventBreakStopsTheProgram) {
   EmulatorRoad e("emu-brk-event", "[Monitor]\nFlagA=0x04\n");
   ASSERT_TRUE(e.peer->ok());
-  const auto r = e.Run("debdialog pick 3934 3; type 3932 H'1006; click 3938; brkrows 3943; cancel\n"
+  const auto r = e.Run("debdialog pick 3934 3; type 3932 H'1006; click 3938; brkrows 3943; shot event-break.png; cancel\n"
                        "debdialog type 3966 H'400000; check 3973 0; ok\nbrk open 35562\n"
                        "cmdwin \"GO\"\ndebug wait\ncmdwin \"SHOW REGISTER PC\"\n");
   writeTranscript(e, r);
