@@ -168,6 +168,60 @@ TEST(EmulatorRoad, BreakSheetHardwareBreakReachesTheEmulator) {
   EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"").find("00001000"), std::string::npos) << r.out;
 }
 
+// The probe's transcript and the peer's log, kept beside the fixture.
+void writeTranscript(const EmulatorRoad& e, const kztest::RunResult& r) {
+  std::ofstream t(e.f.dir / "transcript.txt");
+  t << r.out << r.err;
+  for (const std::string& line : e.peer->Log()) t << line << "\n";
+}
+
+// The bytes of a logged request's payload ("REQ SEQ HEX HEX ...").
+std::vector<unsigned> requestBytes(const std::string& line) {
+  std::istringstream words(line);
+  std::string head, seq, hex;
+  words >> head >> seq;
+  std::vector<unsigned> bytes;
+  while (words >> hex) bytes.push_back(unsigned(std::stoul(hex, nullptr, 16)));
+  return bytes;
+}
+
+// The break sheet's event break (hardware with data watch) on the real
+// back-end: set through its detail dialog with the data address and the
+// write access typed there and the sheet closed, it reaches the emulator
+// as an extended code event linked to an extended data event on that
+// address, and a go stops at its code address by the watch break.
+TEST(EmulatorRoad, BreakSheetEventBreakStopsTheProgram) {
+  EmulatorRoad e("emu-brk-event", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog pick 3934 3; type 3932 H'1006; click 3938; brkrows 3943; shot event-break.png; cancel\n"
+                       "debdialog type 3966 H'400000; check 3973 0; ok\nbrk open 35562\n"
+                       "cmdwin \"GO\"\ndebug wait\ncmdwin \"SHOW REGISTER PC\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("rows 3943 1\nrow 0 \"enable\" \"00001006\" \"00400000\" \"    /write\""), std::string::npos)
+      << r.out;
+  // What the emulator holds at the go ('A'): code event 0 at 0x1006 whose
+  // link byte names data event 0 (0x10 | 0), and data event 0 at 0x400000
+  // for writes of any size (condition 0x20 | 3).
+  std::vector<unsigned> code, data;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::vector<unsigned> b = requestBytes(line);
+    if (!b.empty() && b[0] == 'A') break;
+    if (b.size() >= 12 && b[0] == 'P' && b[6] == 0x10) code = b;
+    if (b.size() >= 21 && b[0] == 'P' && b[6] == 0x11) data = b;
+  }
+  ASSERT_FALSE(code.empty()) << r.out;
+  ASSERT_FALSE(data.empty()) << r.out;
+  EXPECT_EQ(std::vector<unsigned>(code.begin() + 2, code.begin() + 8), (std::vector<unsigned>{0, 0, 0x10, 0x06, 0x10, 0}));
+  EXPECT_EQ(code[11], 0x10u);
+  EXPECT_EQ(std::vector<unsigned>(data.begin() + 2, data.begin() + 8), (std::vector<unsigned>{0, 0x40, 0, 0, 0x11, 0}));
+  EXPECT_EQ(data[20], 0x23u);
+  EXPECT_NE(after(r.out, "cmdwin \"GO\"").find("Break at main.asm$6(00001006) by breakpoint(data watch)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001006\n") << r.out;
+}
+
 // The environment sheet's emulation page on the real back-end: each run
 // mode accepted is what the emulator is told next (the 0x60 request's run
 // mode: mode 1 internal 0, mode 0 internal 1).
@@ -822,11 +876,7 @@ TEST(EmulatorRoad, PowerOnWithoutAUserVoltage) {
     std::ofstream(sup, std::ios::binary) << text;
   }
   const auto r = e.Run("anacaps 35560\nanaflags\ndebdialog ok\ndbgcmd 35560\nanaflags\n");
-  {
-    std::ofstream t(e.f.dir / "transcript.txt");
-    t << r.out << r.err;
-    for (const std::string& line : e.peer->Log()) t << line << "\n";
-  }
+  writeTranscript(e, r);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // Item 45 makes power-on debug usable on monitor 356 (enabled while
   // stopped); the connection found a supply and asked nothing.
@@ -868,11 +918,7 @@ TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
                        "debdialog anarows 3595; anaselect 3595 0; ok\ndbgcmd 35727\nwindow list\n"
                        "window open 0x100f\nwindow list\n"
                        "debdialog anaselect 3595 1; ok\ndbgcmd 35727\nwindow list\nwindow open 0x1014\nwindow list\n");
-  {
-    std::ofstream t(e.f.dir / "transcript.txt");
-    t << r.out << r.err;
-    for (const std::string& line : e.peer->Log()) t << line << "\n";
-  }
+  writeTranscript(e, r);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const auto listed = [&](size_t from, const char* kind) {
     const std::string list = after(r.out, "window list", from);

@@ -15,6 +15,8 @@ namespace {
 // The cause words of the stops the model makes.
 constexpr uint32_t kCauseStep = 0x00000001;
 constexpr uint32_t kCauseBreak = 0x00000004;
+// An event break's stop: the watch-break bit of its code event (4-7).
+constexpr uint32_t kCauseWatch = 0x00000010;
 constexpr uint32_t kCauseAbort = 0x01000000;
 
 
@@ -302,11 +304,15 @@ void Qe7320Model::Start(int kind) {
   } else if (hasStop_) {
     stopAt_ = stop_;
     stopCause_ = cause_;
-  } else if (!softBreaks_.empty()) {
+  } else if (!softBreaks_.empty() || !eventBreaks_.empty()) {
     // The first break after the PC, or round to the lowest.
-    auto it = softBreaks_.upper_bound(pc);
-    stopAt_ = it == softBreaks_.end() ? *softBreaks_.begin() : *it;
-    stopCause_ = kCauseBreak;
+    std::map<uint32_t, uint32_t> causes;
+    for (uint32_t a : softBreaks_) causes[a] = kCauseBreak;
+    for (const auto& [n, a] : eventBreaks_) causes.emplace(a, kCauseWatch << n);
+    auto it = causes.upper_bound(pc);
+    if (it == causes.end()) it = causes.begin();
+    stopAt_ = it->first;
+    stopCause_ = it->second;
   } else {
     stopAt_ = pc;
     stopCause_ = cause_;
@@ -383,6 +389,7 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
     case 0x02:  // initialise
       running_ = false;
       softBreaks_.clear();
+      eventBreaks_.clear();
       return r;
     case 0x10:  // user voltage
       r.push_back(powerOnDebug_ && powerOnVolt_ >= 0 ? uint8_t(powerOnVolt_) : userVolt_);
@@ -544,6 +551,15 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
     }
     case 'P':
       if (q.size() >= 7 && q[6] == 0x80) softBreaks_.insert(Get32(q, 2));
+      // An extended code event (kind 0x10, index, four link bytes) whose
+      // last link byte names a data event (0x10 | its index) is an event
+      // break; any other setting of that event replaces it.
+      if (q.size() >= 12 && q[6] == 0x10 && q[7] < 4) {
+        if (q[11] & 0x10)
+          eventBreaks_[q[7]] = Get32(q, 2);
+        else
+          eventBreaks_.erase(q[7]);
+      }
       return r;
     case 'Q':
       if (q.size() >= 8 && q[6] == 0x80) {
@@ -552,6 +568,7 @@ std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
         else
           softBreaks_.erase(Get32(q, 2));
       }
+      if (q.size() >= 8 && q[6] == 0x10) eventBreaks_.erase(q[7]);
       return r;
     default:
       return r;  // the other commands are accepted without data

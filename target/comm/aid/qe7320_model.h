@@ -8,7 +8,9 @@
 //   [Caps]    Byte=0x0A              (byte 1 of the capabilities reply)
 //   [Run]     Polls=1 (running answers before the stop)  Cause=0x... Stop=0x...
 //             (a go stops at Stop with Cause when given, else at the next
-//             software break with the break cause, else at the PC; a step
+//             software break or event break (an extended code event linked
+//             to a data event, taken as hit whenever the run passes it) with
+//             its cause, else at the PC; a step
 //             moves the PC by 2; an abort stops where the run is)
 //   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this
 //             reply: an error reply, or any other one the test needs)
@@ -90,6 +92,8 @@ class Qe7320Model {
   // The starts of the two real-time monitor windows ('8'), unset at first.
   uint32_t rmemStart_[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   std::set<uint32_t> softBreaks_;
+  // The event breaks by extended code event index (0-3): their addresses.
+  std::map<uint8_t, uint32_t> eventBreaks_;
   long polls_ = 1, pollsLeft_ = 0;
   uint32_t cause_ = 0, stop_ = 0;
   bool hasStop_ = false, running_ = false;

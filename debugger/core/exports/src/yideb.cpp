@@ -321,8 +321,11 @@ int32_t nextDataBreak(YiWord* iterator, YiDebBreakInfo* record) {
     return 0;
   }
   const UbBreakRecord& b = node->record;
-  const bool ok = fillDataRecord(record, b.address.offset, b.hitCount[0], b.access, node->number,
-                                 b.valueCompare != 0, b.dataValue.low, b.dataCompare, b.dataSize, 4);
+  // The compare word is also set by a size alone; a value to match is one
+  // with a mask.
+  const bool hasValue = b.valueCompare != 0 && (b.dataMask.low | b.dataMask.high) != 0;
+  const bool ok = fillDataRecord(record, b.address.offset, b.hitCount[0], b.access, node->number, hasValue,
+                                 b.dataValue.low, b.dataCompare, b.dataSize, 4);
   *iterator = reinterpret_cast<YiWord>(nextBreakOfKind(node->next, 4));
   return ok ? 0 : -2;
 }

@@ -127,7 +127,20 @@ int CParse::ParseDatBreak(const char*& cursor, YiDebBreakInfo& r) {
   std::vector<std::string> names;
   const int scope = ReadScope(cursor, names);
   const std::string symbol = scoped(name, scope, names);
-  set_text(r, "&" + symbol);
+  // The break lies at the object the name designates: "&" and the name.
+  // An assembler label designates no object (its value is its address and
+  // "&" of it is refused), so a label that has an address but no "&" form
+  // goes as it stands. The address look-up is silent when it fails.
+  std::string text = "&" + symbol;
+  {
+    uint32_t at = 0;
+    const YiDebSymbolQuery by_address{1, text.c_str(), 0, nullptr, nullptr},
+        as_is{1, symbol.c_str(), 0, nullptr, nullptr};
+    if (c.host(c.deb.YciDebSymbolToAddress, &at, &by_address) == 0 &&
+        c.host(c.deb.YciDebSymbolToAddress, &at, &as_is) != 0)
+      text = symbol;
+  }
+  set_text(r, text);
   const int access = ReadToken(cursor, t);
   if (access == 7) r.access = 1;       // DataR
   else if (access == 9) r.access = 2;  // DataW

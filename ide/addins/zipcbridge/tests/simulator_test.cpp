@@ -130,7 +130,8 @@ std::string reply_of(const std::string& log, int tag) {
 // Memory in its units and as text, run control and its reports, the IDE's
 // names, the support list (the session reports a data-break form), list
 // files that cannot or may not be written, source breaks whose line is
-// written in hexadecimal and octal, a function break.
+// written in hexadecimal and octal, a function break, a data break on an
+// assembler label.
 TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
   const road::RoadFixture f = road::prepareRoad("vida-sim-table");
   const fs::path log = f.dir / "vida.log";
@@ -169,6 +170,12 @@ TEST(BridgeOnSimulator, MemoryRunSupportAndBreakRequests) {
       {"txBrk List", "OK 0x10002"},
       {"txBrk SetFnc main", "OK 0x10001"},
       {"txBrk List", "OK 0x10001,0x10002"},
+      // A data break on an assembler label: the label is its address.
+      {"txBrk SetDat _count DataW Long", "OK 0x20001"},
+      {"txBrk Get 0x20001", "OK Dat _count DataW /1"},
+      {"txBrk List", "OK 0x10001,0x10002,0x20001"},
+      {"txBrk Del 0x20001", "OK 0x20001"},
+      {"txBrk Get 0x20001", "Ng -8 .*"},
   };
   // Lists go only to a regular file that is empty or holds a list: not
   // through a link, not over other text.
@@ -289,6 +296,16 @@ TEST(BridgeOnSimulator, SymbolErrorsAndTheFolderAndFunctionLists) {
   EXPECT_TRUE(std::regex_match(reply_of(got, 6), std::regex("0x[0-9A-F]+"))) << got;
 }
 
+// The peer's session on the module c.abs loaded in place of the project's
+// program (its source main.c asked for by the load); after: steps once the
+// peer is done.
+kztest::RunResult run_on_module(const road::RoadFixture& f, const std::string& after) {
+  return road::runRoad(f, road::openedSession(f) + "debdialog type 1152 " + (f.dir / "main.c").string() +
+                              "; ok\ncmdwin \"LOAD " + (f.dir / "c.abs").string() + "\"\nmenu 3/VIDA/Emu\n"
+                              "command 40992\nipcwait 60000 " + (f.dir / "done").string() + "\ncommand 40993\n" + after,
+                       false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
+}
+
 // A module with function records (as a C compiler writes them) loaded into
 // the session: FncList names each unit's source with each of its functions.
 TEST(BridgeOnSimulator, FunctionListOfAModuleWithFunctionRecords) {
@@ -317,16 +334,61 @@ TEST(BridgeOnSimulator, FunctionListOfAModuleWithFunctionRecords) {
   std::ofstream(f.dir / "io.c") << std::string(9, '\n') << "void io_put(int c) {}\n";
   const fs::path log = f.dir / "vida.log", funcs = f.dir / "funcs.txt";
   prepare_peer(f, log, "recv 30000\nreply 1 OK\nreq 2 txSym FncList " + funcs.string() + "\n");
-  const auto r = road::runRoad(f, road::openedSession(f) + "debdialog type 1152 " + (f.dir / "main.c").string() + "; ok\ncmdwin \"LOAD " + (f.dir / "c.abs").string() +
-                                      "\"\nmenu 3/VIDA/Emu\ncommand 40992\nipcwait 60000 " + (f.dir / "done").string() +
-                                      "\ncommand 40993\n",
-                               false, {"XDG_RUNTIME_DIR=" + f.dir.string()});
+  const auto r = run_on_module(f, "");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string got = read_file(log);
   EXPECT_EQ(reply_of(got, 2), "OK 3") << got << r.out;
   // Units in load order, each one's functions as the debugger lists them
   // (by name); the variable is not among them.
   EXPECT_EQ(read_file(funcs), "\"main.c\", \"helper\"\n\"main.c\", \"main\"\n\"io.c\", \"io_put\"\n");
+}
+
+// Data breaks on the C variables of a module loaded into the session: set
+// with and without a size word, with a compare value and a pass count,
+// described, listed and deleted by their ids.
+TEST(BridgeOnSimulator, DataBreaksOnVariables) {
+  const road::RoadFixture f = road::prepareRoad("vida-sim-data");
+  FixtureModule m;
+  FixtureUnit a;
+  a.name = "main";
+  a.files = {"main.c"};
+  a.sections = {{0x1000, 0x10}, {0x400000, 8, 1}};
+  a.texts = {{0, 0, std::vector<uint8_t>(16, 0x9F)}};
+  a.symbols = {{0, 2, 0, 0x4, "main"}, {1, 2, 1, 0, "count"}, {1, 2, 1, 4, "limit"}};
+  a.lines = {{0, 3, 0, 0x4}};
+  m.units = {a};
+  m.entryOffset = 4;
+  ASSERT_TRUE(writeFixtureModule(m, (f.dir / "c.abs").string()));
+  std::ofstream(f.dir / "main.c") << "int count, limit;\n\nint main(void) {\n  return count;\n}\n";
+  struct Case {
+    const char* request;
+    const char* reply;  // a regular expression over the whole reply
+  };
+  const std::vector<Case> cases = {
+      {"txBrk SetDat count DataW Long", "OK 0x20001"},
+      {"txBrk Get 0x20001", "OK Dat count DataW /1"},
+      {"txBrk SetDat limit DataRW !5 /3", "OK 0x20002"},
+      {"txBrk Get 0x20002", "OK Dat limit DataRW 5 /3"},
+      {"txBrk List", "OK 0x2000[12],0x2000[12]"},
+      {"txBrk Del 0x20002", "OK 0x20002"},
+      {"txBrk List", "OK 0x20001"},
+      {"txBrk SetDat no_such_name DataW Long", "Ng -8 .*"},
+  };
+  std::string script = "recv 30000\nreply 1 OK\n";
+  for (size_t i = 0; i < cases.size(); ++i) script += "req " + std::to_string(20 + i) + " " + cases[i].request + "\n";
+  const fs::path log = f.dir / "vida.log";
+  prepare_peer(f, log, script);
+  const auto r = run_on_module(f, "cmdwin \"SHOW DATABREAK\"\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string got = read_file(log);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(std::regex_match(reply_of(got, static_cast<int>(20 + i)), std::regex(cases[i].reply)))
+        << cases[i].request << " gave " << reply_of(got, static_cast<int>(20 + i)) << "\n" << got << r.out;
+  // The debugger holds the one break left: writes of count.
+  EXPECT_EQ(road::after(r.out, "cmdwin \"SHOW DATABREAK\""),
+            "| no.   en/dis  address  read/write pass-count   symbol\n"
+            "|     1 enable  00400000 write only     1(    0) \\count\n")
+      << r.out;
 }
 
 }  // namespace
