@@ -336,7 +336,13 @@ void CYiiEdView::timerEvent(QTimerEvent* e) {
 void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kzui::Variant>& args) {
   if (name == "Change") {
     doc_->editCtl.ResetErr();
-    if (!doc_->GetTitle().endsWith('*')) {
+    // Undo and redo back to the saved text take the mark away again.
+    QWidget* w = doc_->editCtl.window();
+    const QVariant changed = w ? w->property("kzTextModified") : QVariant();
+    if (changed.isValid() && !changed.toBool()) {
+      doc_->CutMarker();
+      doc_->SetModifiedFlag(false);
+    } else if (!doc_->GetTitle().endsWith('*')) {
       doc_->SetTitle(doc_->GetTitle() + " *");
       doc_->SetModifiedFlag(true);
     }
@@ -346,6 +352,9 @@ void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kz
     ContextMenu(QCursor::pos());
   }
   // GetCsrPos itself reports the caret: the panes are updated afterwards.
+  // The report that the panes' own GetCsrPos makes is no news (answering it
+  // with another update looped for ever).
+  if (name == "CursorPos" && doc_->frame && doc_->frame->updating_) return;
   if (doc_->frame && !panesPending_ && (name == "Change" || name == "InsChange" || name == "CursorPos")) {
     panesPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -470,20 +479,28 @@ void CYiiEdChildFrm::ToggleStatusBar() {
   if (CYiiEdDataBase* s = editor_store()) s->SetStatusBar(bar_->isVisible() ? 1 : 0);
 }
 
+namespace {
+// A pane's text, set only when it changes (a label repaints and its bar lays
+// itself out again at every set).
+void set_pane(QLabel* l, const QString& t) {
+  if (l->text() != t) l->setText(t);
+}
+}  // namespace
+
 void CYiiEdChildFrm::UpdatePanes() {
   if (!doc_->editCtl.IsWindow() || updating_) return;
   updating_ = true;
   CYiiEd& c = doc_->editCtl;
   for (auto& [id, l] : panes_) {
     switch (id) {
-      case 36100: l->setEnabled(doc_->readOnly != 0); l->setText(doc_->readOnly ? text(36100) : QString()); break;
-      case 59140: l->setText(doc_->insertMode == 0 ? text(59140) : QString()); break;
+      case 36100: l->setEnabled(doc_->readOnly != 0); set_pane(l, doc_->readOnly ? text(36100) : QString()); break;
+      case 59140: set_pane(l, doc_->insertMode == 0 ? text(59140) : QString()); break;
       case 59137:  // Caps Lock is not known to the frame
-        l->clear();
+        set_pane(l, QString());
         break;
       case 36098: {
         const int16_t t = c.GetFileType();
-        l->setText(t == 3 || t == 6 ? QStringLiteral("EUC") : QString());
+        set_pane(l, t == 3 || t == 6 ? QStringLiteral("EUC") : QString());
         break;
       }
       case 36099: {

@@ -13,6 +13,9 @@
 //   dblclick R, key SEQ, focus, blur
 //   rclick R|none [ID]   menu POS (-1 none), its items; ID chooses
 //   drag R T             target T|none cursor drop|forbidden|noentry
+//   xdrag R T [escape|right]  the same drag as the window system's events
+//                        (xdotool under X): "released grab none|tree|viewport
+//                        drag D", a right button or Escape ending it early
 //   drop R PATH...       files from the desktop; dragover R PATH: target
 //   find "TEXT" [back] [case]   found 1|0 caret R|none
 // A shown popup is listed as "item ID "TEXT" enabled|greyed", "popup
@@ -22,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -381,6 +386,47 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (a == "blur" && w.size() == 2) {
     t->clearFocus();
     p.drain(50);
+    return true;
+  }
+  if (a == "xdrag" && (w.size() == 4 || w.size() == 5)) {
+    QTreeWidgetItem* to = nullptr;
+    if (!row_arg(t, w[2], item) || !item) return e = "no row " + w[2], false;
+    if (!row_arg(t, w[3], to)) return e = "no row " + w[3], false;
+    const std::string end_by = w.size() == 5 ? w[4] : "";
+    t->window()->activateWindow();
+    t->window()->raise();
+    p.drain(50);
+    const QPoint from = t->viewport()->mapToGlobal(point_in(t, item, "")),
+                 end = t->viewport()->mapToGlobal(point_in(t, to, ""));
+    auto num = [](int v) { return QString::number(v); };
+    QStringList args{"mousemove", num(from.x()), num(from.y()), "mousedown", "1",
+                     "mousemove", num(from.x() + 3), num(from.y()), "mousemove", num(from.x() + 3), num(from.y() + 3),
+                     "mousemove", num(end.x()), num(end.y())};
+    if (end_by == "escape") args << "key" << "Escape";
+    if (end_by == "right") args << "click" << "3";
+    args << "mouseup" << "1";
+    // The release the person's button makes: the event the tree waits for.
+    struct Watch : QObject {
+      bool released = false;
+      bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+          released = true;
+        return false;
+      }
+    } watch;
+    qApp->installEventFilter(&watch);
+    if (QProcess::execute("xdotool", args) != 0) {
+      qApp->removeEventFilter(&watch);
+      return e = "xdotool failed", false;
+    }
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!watch.released && deadline.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    qApp->removeEventFilter(&watch);
+    p.drain(50);
+    QWidget* g = QWidget::mouseGrabber();
+    const char* grab = !g ? "none" : g == t ? "tree" : g == t->viewport() ? "viewport" : "other";
+    p.out(std::string(watch.released ? "released" : "no release") + " grab " + grab + " cursor " + cursor_word(t));
     return true;
   }
   if (a == "drag" && w.size() == 4) {

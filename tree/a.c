@@ -1,0 +1,4 @@
+int x;
+print(y);
+int_x = (int)z;
+abc

@@ -1,0 +1,1 @@
+/work/wt/i139e/tree/a.c

@@ -1,0 +1,2 @@
+‚int q;
+x int
