@@ -792,6 +792,43 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
   return true;
 }
 
-void add_prjwin_verbs() { Probe::add_verb("prjwin", verb_prjwin); }
+// xdo ARGS...: the window system's own input, as xdotool sends it to the
+// focused window (under X); a Shift press and release ends the sequence and
+// the verb waits for that release: "xdo done" (or "xdo no release").
+bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "xdo ARGS...", false;
+  p.ensure_started();
+  p.drain(50);
+  QStringList args;
+  for (size_t i = 1; i < w.size(); ++i) {
+    std::string a = w[i];
+    if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
+    args << QString::fromStdString(a);
+  }
+  struct Watch : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* ev) override {
+      if (ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) seen = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  // "type" takes every later word as its text: the end mark is a run of its own.
+  const int rc = QProcess::execute("xdotool", args) | QProcess::execute("xdotool", {"key", "shift"});
+  QElapsedTimer deadline;
+  deadline.start();
+  while (rc == 0 && !watch.seen && deadline.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  qApp->removeEventFilter(&watch);
+  if (rc != 0) return e = "xdotool failed", false;
+  p.drain(50);
+  p.out(watch.seen ? "xdo done" : "xdo no release");
+  return true;
+}
+
+void add_prjwin_verbs() {
+  Probe::add_verb("prjwin", verb_prjwin);
+  Probe::add_verb("xdo", verb_xdo);
+}
 
 }  // namespace ideprobe
