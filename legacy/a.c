@@ -1,3 +1,0 @@
-int x;
-no
-last int

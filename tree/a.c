@@ -1,4 +1,0 @@
-int x;
-print(y);
-int_x = (int)z;
-abc

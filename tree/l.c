@@ -1,1 +1,0 @@
-/work/wt/i139e/tree/a.c

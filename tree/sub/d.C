@@ -1,2 +1,0 @@
-‚int q;
-x int
