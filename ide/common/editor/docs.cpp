@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMimeData>
 #include <QPalette>
 #include <QStatusBar>
@@ -110,6 +111,10 @@ bool later(const timespec& a, const timespec& b) {
 }
 
 const std::vector<CYiiEdDoc*>& editor_documents() { return docs(); }
+
+QString source_file_filter() {
+  return text(8075) + QLatin1Char('|') + text(module().manage && module().manage->cppMode ? 8074 : 8042);
+}
 
 CYiiEdDoc* active_document() {
   kzui::MainFrame* f = kzui::main_frame();
@@ -209,8 +214,11 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
   if (save_as || target.empty()) {
     kzui::FileDialogRequest r;
     r.open = false;
-    r.file_name = target.empty() ? title_ : kzui::path_to_qstring(target);
-    r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
+    // A new document proposes its title without the modified mark.
+    QString proposed = title_;
+    if (proposed.endsWith(QStringLiteral(" *"))) proposed.chop(2);
+    r.file_name = target.empty() ? proposed : kzui::path_to_qstring(target);
+    r.filter = source_file_filter();
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
     if (!res.ok || res.paths.isEmpty()) return 0;
     target = kzui::qstring_to_path(res.paths.front());
@@ -582,19 +590,27 @@ void destroy_document(CYiiEdDoc* d) {
 }  // namespace
 
 CYiiEdDoc* new_document_for(const std::string& path) {
+  // The window that was active, as it was: a refused open gives it back.
+  kzui::MainFrame* f = kzui::main_frame();
+  QPointer<QMdiSubWindow> before = f && f->mdi() ? f->mdi()->activeSubWindow() : nullptr;
+  const bool was_maximised = before && before->isMaximized();
   CYiiEdDoc* d = new_document();
   if (!d) return nullptr;
   if (path.empty()) {
     d->SetTitle(text(8905) + QString::number(++untitled_counter()));
   } else if (!d->OnOpenDocument(path)) {
     destroy_document(d);
+    if (before) {
+      if (was_maximised && !before->isMaximized()) before->showMaximized();
+      f->mdi()->setActiveSubWindow(before);
+    }
     return nullptr;
   } else {
     d->SetPathName(path);
   }
   d->sub->show();
   d->view->OnInitialUpdate();
-  if (kzui::MainFrame* f = kzui::main_frame()) f->mdi()->setActiveSubWindow(d->sub);
+  if (f) f->mdi()->setActiveSubWindow(d->sub);
   if (d->frame) d->frame->UpdatePanes();
   return d;
 }

@@ -36,6 +36,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -55,6 +57,7 @@
 #include <vector>
 
 #include "kzui/dialog.h"
+#include "kzui/frame.h"
 #include "kzui/sheet.h"
 #include "probe.h"
 
@@ -395,6 +398,13 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
     const std::string end_by = w.size() == 5 ? w[4] : "";
     t->window()->activateWindow();
     t->window()->raise();
+    // The Escape goes where the window manager has put the focus: wait
+    // until the tree's window has it (a dialog just closed gives it back
+    // late).
+    QElapsedTimer focus_wait;
+    focus_wait.start();
+    while (!t->window()->isActiveWindow() && focus_wait.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     p.drain(50);
     const QPoint from = t->viewport()->mapToGlobal(point_in(t, item, "")),
                  end = t->viewport()->mapToGlobal(point_in(t, to, ""));
@@ -795,12 +805,45 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
 // xdo ARGS...: the window system's own input, as xdotool sends it to the
 // focused window (under X); a Shift press and release ends the sequence and
 // the verb waits for that release: "xdo done" (or "xdo no release").
+// "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
+// middle of the active MDI child.
 bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "xdo ARGS...", false;
   p.ensure_started();
   p.drain(50);
+  // The keys go where the window manager has put the focus: wait until one
+  // of the IDE's windows has it (the main window asked for it when none).
+  if (!QApplication::activeWindow())
+    if (kzui::MainFrame* f = kzui::main_frame()) f->activateWindow();
+  QElapsedTimer focus_wait;
+  focus_wait.start();
+  while (!QApplication::activeWindow() && focus_wait.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  if (!QApplication::activeWindow()) return e = "no window has the focus", false;
   QStringList args;
-  for (size_t i = 1; i < w.size(); ++i) {
+  if (w[1] == "button") {
+    // xdo button BAR COMMAND: a click on that toolbar button.
+    kzui::MainFrame* f = kzui::main_frame();
+    QToolBar* bar = w.size() == 4 && f ? f->toolbar(static_cast<uint32_t>(std::atoi(w[2].c_str()))) : nullptr;
+    if (!bar) return e = "xdo button BAR COMMAND", false;
+    QWidget* button = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->property("kzCommandId").toUInt() == static_cast<uint32_t>(std::atoi(w[3].c_str())))
+        button = bar->widgetForAction(a);
+    if (!button || !button->isVisible()) return e = "no button " + w[3], false;
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+  }
+  if (w[1] == "child") {
+    // xdo child: a click in the middle of the active MDI child (a person's
+    // way of giving a window the keys).
+    kzui::MainFrame* f = kzui::main_frame();
+    QMdiSubWindow* sub = f && f->mdi() ? f->mdi()->activeSubWindow() : nullptr;
+    if (!sub || !sub->widget()) return e = "no active child", false;
+    const QPoint at = sub->widget()->mapToGlobal(sub->widget()->rect().center());
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+  }
+  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child"; ++i) {
     std::string a = w[i];
     if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
     args << QString::fromStdString(a);
