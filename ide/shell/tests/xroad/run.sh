@@ -36,6 +36,7 @@ for lang in "$@"; do
   (cd "$work" && "$build/aids/prjmodel" run "$work/model.scr" >/dev/null)
   cat > "$work/road.probe" <<PROBE
 startup
+about 0
 editor open $work/road.asm ok
 xdo type Q
 editor list
@@ -70,6 +71,7 @@ children
 command 33508
 children
 call 1:YciManDLLOpenProject "$work/p/sample.wsp"
+about 0
 editor activate $work/p/utf8.asm
 xdo child
 xdo key ctrl+Home End type W
@@ -95,7 +97,7 @@ PROBE
     status=1
     continue
   fi
-  sed "s|$work|\$DIR|g" "$work/out.txt" > "$work/seen.txt"
+  sed "s|$work|\$DIR|g; s|$KVTOOL|\$KVTOOL|g" "$work/out.txt" > "$work/seen.txt"
   diff -u "$here/$lang.out" "$work/seen.txt" || status=1
   # The files as saved: the typed tabs, the UTF-8 comments byte for byte.
   printf '\tX\tY\n\t' > "$work/road.want"
