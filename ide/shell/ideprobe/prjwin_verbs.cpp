@@ -412,9 +412,12 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
     QStringList args{"mousemove", num(from.x()), num(from.y()), "mousedown", "1",
                      "mousemove", num(from.x() + 3), num(from.y()), "mousemove", num(from.x() + 3), num(from.y() + 3),
                      "mousemove", num(end.x()), num(end.y())};
-    if (end_by == "escape") args << "key" << "Escape";
-    if (end_by == "right") args << "click" << "3";
-    args << "mouseup" << "1";
+    // An early end comes once the tree shows the drag (as a person sees it
+    // before pressing Escape or the other button).
+    QStringList ending;
+    if (end_by == "escape") ending << "key" << "Escape";
+    if (end_by == "right") ending << "click" << "3";
+    (ending.isEmpty() ? args : ending) << "mouseup" << "1";
     // The release the person's button makes: the event the tree waits for.
     struct Watch : QObject {
       bool released = false;
@@ -428,6 +431,16 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (QProcess::execute("xdotool", args) != 0) {
       qApp->removeEventFilter(&watch);
       return e = "xdotool failed", false;
+    }
+    if (!ending.isEmpty()) {
+      QElapsedTimer shown;
+      shown.start();
+      while (cursor_word(t) == "none" && shown.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+      if (QProcess::execute("xdotool", ending) != 0) {
+        qApp->removeEventFilter(&watch);
+        return e = "xdotool failed", false;
+      }
     }
     QElapsedTimer deadline;
     deadline.start();

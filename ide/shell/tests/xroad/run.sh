@@ -80,6 +80,8 @@ xdo key ctrl+s
 editor list
 prjwin expand all
 prjwin xdrag 5 4 escape
+prjwin expand all
+prjwin rows
 prjwin xdrag 5 4 right
 prjwin expand all
 prjwin rows
