@@ -1,6 +1,7 @@
 // The main frame's menus and shell commands.
 #include "kzshell/commands.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +31,7 @@
 #include "kzshell/dde.h"
 #include "kzshell/shell.h"
 #include "kzshell/splash.h"
+#include "kzsys/drives.h"
 #include "kzui/messages.h"
 #include "kzui/services.h"
 
@@ -468,8 +470,10 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   }
   for (size_t i = 1; i <= entries.size(); ++i) {
     const std::string& e = which < 2 ? entries[entries.size() - i] : entries[i - 1];
+    // A workspace is kept in its stored form: the person reads its path.
+    const std::string shown = which == 1 ? kzsys::to_native(e) : e;
     char text[1100];
-    std::snprintf(text, sizeof text, "&%zu %s", i, e.c_str());
+    std::snprintf(text, sizeof text, "&%zu %s", i, (shown.empty() ? e : shown).c_str());
     const uint32_t id = first + step * static_cast<uint32_t>(i - 1);
     QString t = QString::fromUtf8(text);
     if (which >= 2) t = qs(app_.keys().menu_text_with_key(static_cast<int32_t>(japanese_id(id)), text));

@@ -7,7 +7,9 @@
 # (Ctrl+O and the toolbar's Open button) with no window left behind; with a
 # workspace open Ctrl+S still saves the source; a member dragged into a
 # folder of the project tree, and drags ended by Escape and by the right
-# button, after which a click still reaches the IDE. The probe's output is
+# button, after which a click still reaches the IDE; About names the chip
+# file as spelt on disk; the closed workspace is listed in File > Recent
+# Workspace File as a Linux path. The probe's output is
 # compared with LANG.out beside this script; the windows' pictures are kept
 # in SCRATCH.
 # Usage: run.sh BUILD SCRATCH [LANG...]   (exit 77: no Xvfb, xdotool or openbox)
@@ -91,6 +93,8 @@ prjwin rows
 prjwin click 1
 prjwin list
 shot $work/tree-$lang.png
+command 33024
+menu 0/18
 PROBE
   if ! xvfb-run -a -s "-screen 0 1280x900x24" sh -c 'openbox >/dev/null 2>&1 & exec "$@"' sh \
       env QT_QPA_PLATFORM=xcb "$build/aids/ideprobe" --registry "$work/reg" --root "$KVTOOL" --lang "$lang" \
