@@ -349,6 +349,7 @@ void ShellCommands::build_menu_bar() {
       parent->addSeparator();
     } else {
       if (l.depth == 2 && sub->actions().isEmpty()) grey_popup(top, sub, l.id);
+      if (l.depth == 1 && l.id == 33500) list_windows(top);
       texts_[l.id] = text;
       frame_.commands().add_menu_item(parent, en ? l.id + 1 : l.id, text);
     }
@@ -362,6 +363,28 @@ void ShellCommands::grey_popup(QMenu* menu, QMenu* popup, uint32_t first) {
   if (first != 33146 && first != 33320 && first != 33324 && first != 33336) return;
   QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup, first] {
     popup->menuAction()->setEnabled(popup_enabled(first));
+  });
+}
+
+void ShellCommands::list_windows(QMenu* menu) {
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+    for (QAction* a : menu->actions())
+      if (a->property("kzWindowEntry").toBool()) delete a;
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty("kzWindowEntry", true);
+    // At most nine, numbered, the active one checked.
+    for (int i = 0; i < windows.size() && i < 9; ++i) {
+      QMdiSubWindow* w = windows[i];
+      QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
+      a->setProperty("kzWindowEntry", true);
+      a->setCheckable(true);
+      a->setChecked(w == frame_.mdi()->activeSubWindow());
+      QObject::connect(a, &QAction::triggered, w, [this, w] {
+        if (w->isMinimized()) w->showNormal();
+        frame_.mdi()->setActiveSubWindow(w);
+      });
+    }
   });
 }
 

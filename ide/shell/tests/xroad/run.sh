@@ -9,7 +9,8 @@
 # folder of the project tree, and drags ended by Escape and by the right
 # button, after which a click still reaches the IDE; About names the chip
 # file as spelt on disk; the closed workspace is listed in File > Recent
-# Workspace File as a Linux path. The probe's output is
+# Workspace File as a Linux path; the Window menu lists the open windows.
+# The probe's output is
 # compared with LANG.out beside this script; the windows' pictures are kept
 # in SCRATCH.
 # Usage: run.sh BUILD SCRATCH [LANG...]   (exit 77: no Xvfb, xdotool or openbox)
@@ -72,6 +73,7 @@ xdo button 59433 36144
 children
 command 33508
 children
+menu 6
 call 1:YciManDLLOpenProject "$work/p/sample.wsp"
 about 0
 editor activate $work/p/utf8.asm
