@@ -10,6 +10,7 @@
 
 #include "bars/output.h"
 #include "cmnmod.h"
+#include "editor/docs.h"
 #include "editor/exports.h"
 #include "entries.h"
 #include "kzsys/module.h"
@@ -89,9 +90,10 @@ int32_t save_text_file() { return call_own("YciCmnFileSave"); }
 int32_t save_text_file_as() { return call_own("YciCmnFileSaveAs"); }
 
 template <class F>
-void add_entry(QListWidget* list, uint32_t label, F* fn) {
+QListWidgetItem* add_entry(QListWidget* list, uint32_t label, F* fn) {
   auto* item = new QListWidgetItem(text(label), list);
   item->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(fn))));
+  return item;
 }
 
 }  // namespace
@@ -103,11 +105,14 @@ CMN_API void AddMenuItem(int32_t kind, QListWidget* list) {
   switch (kind) {
     case 0: add_entry(list, 8021, &new_text_file); break;
     case 1: add_entry(list, 8021, &open_text_files); break;
-    case 2: add_entry(list, 8021, &save_text_file); break;
-    case 3:
-      add_entry(list, 8021, &save_text_file_as);
-      add_entry(list, 8046, &save_output_window);
+    case 2:
+    case 3: {
+      QListWidgetItem* text_file = add_entry(list, 8021, kind == 2 ? &save_text_file : &save_text_file_as);
+      if (kind == 3) add_entry(list, 8046, &save_output_window);
+      // The save of the active editor window is what the person means.
+      if (active_document()) list->setCurrentItem(text_file, QItemSelectionModel::ClearAndSelect);
       break;
+    }
     default: break;
   }
 }

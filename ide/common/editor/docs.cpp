@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMimeData>
 #include <QPalette>
 #include <QStatusBar>
@@ -110,6 +111,10 @@ bool later(const timespec& a, const timespec& b) {
 }
 
 const std::vector<CYiiEdDoc*>& editor_documents() { return docs(); }
+
+QString source_file_filter() {
+  return text(8075) + QLatin1Char('|') + text(module().manage && module().manage->cppMode ? 8074 : 8042);
+}
 
 CYiiEdDoc* active_document() {
   kzui::MainFrame* f = kzui::main_frame();
@@ -209,8 +214,11 @@ int32_t CYiiEdDoc::DoSave(bool save_as) {
   if (save_as || target.empty()) {
     kzui::FileDialogRequest r;
     r.open = false;
-    r.file_name = target.empty() ? title_ : kzui::path_to_qstring(target);
-    r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
+    // A new document proposes its title without the modified mark.
+    QString proposed = title_;
+    if (proposed.endsWith(QStringLiteral(" *"))) proposed.chop(2);
+    r.file_name = target.empty() ? proposed : kzui::path_to_qstring(target);
+    r.filter = source_file_filter();
     const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
     if (!res.ok || res.paths.isEmpty()) return 0;
     target = kzui::qstring_to_path(res.paths.front());
@@ -336,7 +344,13 @@ void CYiiEdView::timerEvent(QTimerEvent* e) {
 void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kzui::Variant>& args) {
   if (name == "Change") {
     doc_->editCtl.ResetErr();
-    if (!doc_->GetTitle().endsWith('*')) {
+    // Undo and redo back to the saved text take the mark away again.
+    QWidget* w = doc_->editCtl.window();
+    const QVariant changed = w ? w->property("kzTextModified") : QVariant();
+    if (changed.isValid() && !changed.toBool()) {
+      doc_->CutMarker();
+      doc_->SetModifiedFlag(false);
+    } else if (!doc_->GetTitle().endsWith('*')) {
       doc_->SetTitle(doc_->GetTitle() + " *");
       doc_->SetModifiedFlag(true);
     }
@@ -346,6 +360,9 @@ void CYiiEdView::on_event(int32_t, const std::string& name, const std::vector<kz
     ContextMenu(QCursor::pos());
   }
   // GetCsrPos itself reports the caret: the panes are updated afterwards.
+  // The report that the panes' own GetCsrPos makes is no news (answering it
+  // with another update looped for ever).
+  if (name == "CursorPos" && doc_->frame && doc_->frame->updating_) return;
   if (doc_->frame && !panesPending_ && (name == "Change" || name == "InsChange" || name == "CursorPos")) {
     panesPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -470,20 +487,28 @@ void CYiiEdChildFrm::ToggleStatusBar() {
   if (CYiiEdDataBase* s = editor_store()) s->SetStatusBar(bar_->isVisible() ? 1 : 0);
 }
 
+namespace {
+// A pane's text, set only when it changes (a label repaints and its bar lays
+// itself out again at every set).
+void set_pane(QLabel* l, const QString& t) {
+  if (l->text() != t) l->setText(t);
+}
+}  // namespace
+
 void CYiiEdChildFrm::UpdatePanes() {
   if (!doc_->editCtl.IsWindow() || updating_) return;
   updating_ = true;
   CYiiEd& c = doc_->editCtl;
   for (auto& [id, l] : panes_) {
     switch (id) {
-      case 36100: l->setEnabled(doc_->readOnly != 0); l->setText(doc_->readOnly ? text(36100) : QString()); break;
-      case 59140: l->setText(doc_->insertMode == 0 ? text(59140) : QString()); break;
+      case 36100: l->setEnabled(doc_->readOnly != 0); set_pane(l, doc_->readOnly ? text(36100) : QString()); break;
+      case 59140: set_pane(l, doc_->insertMode == 0 ? text(59140) : QString()); break;
       case 59137:  // Caps Lock is not known to the frame
-        l->clear();
+        set_pane(l, QString());
         break;
       case 36098: {
         const int16_t t = c.GetFileType();
-        l->setText(t == 3 || t == 6 ? QStringLiteral("EUC") : QString());
+        set_pane(l, t == 3 || t == 6 ? QStringLiteral("EUC") : QString());
         break;
       }
       case 36099: {
@@ -565,19 +590,27 @@ void destroy_document(CYiiEdDoc* d) {
 }  // namespace
 
 CYiiEdDoc* new_document_for(const std::string& path) {
+  // The window that was active, as it was: a refused open gives it back.
+  kzui::MainFrame* f = kzui::main_frame();
+  QPointer<QMdiSubWindow> before = f && f->mdi() ? f->mdi()->activeSubWindow() : nullptr;
+  const bool was_maximised = before && before->isMaximized();
   CYiiEdDoc* d = new_document();
   if (!d) return nullptr;
   if (path.empty()) {
     d->SetTitle(text(8905) + QString::number(++untitled_counter()));
   } else if (!d->OnOpenDocument(path)) {
     destroy_document(d);
+    if (before) {
+      if (was_maximised && !before->isMaximized()) before->showMaximized();
+      f->mdi()->setActiveSubWindow(before);
+    }
     return nullptr;
   } else {
     d->SetPathName(path);
   }
   d->sub->show();
   d->view->OnInitialUpdate();
-  if (kzui::MainFrame* f = kzui::main_frame()) f->mdi()->setActiveSubWindow(d->sub);
+  if (f) f->mdi()->setActiveSubWindow(d->sub);
   if (d->frame) d->frame->UpdatePanes();
   return d;
 }

@@ -31,6 +31,10 @@ inline std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 class CYiiEdView;
 class CYiiEdChildFrm;
 
+// The editor's Open and Save As filter: all the suite's source kinds first,
+// then the kinds of the C or C++ mode and all files.
+QString source_file_filter();
+
 // A file's status as the reload check compares it.
 struct FileStatus {
   bool valid = false;

@@ -355,7 +355,7 @@ CMN_API int32_t YciCmnOpenFileDialog() {
   kzui::FileDialogRequest r;
   r.open = true;
   r.multi_select = true;
-  r.filter = text(module().manage && module().manage->cppMode ? 8074 : 8042);
+  r.filter = source_file_filter();
   if (!editorDir.empty()) r.folder = kzui::path_to_qstring(editorDir);
   const kzui::FileDialogResult res = kzui::common_dialogs().choose_file(kzui::main_frame(), r);
   if (!res.ok || res.paths.isEmpty()) return 0;

@@ -128,6 +128,10 @@ bool editor_request(const std::vector<std::string>& all, std::string& out) {
     line("saved " + std::to_string(YciCmnFileSave()));
   } else if (verb == "saveas") {
     line("saved " + std::to_string(YciCmnFileSaveAs()));
+  } else if (verb == "filter") {
+    // The kinds the Open and Save As dialogs offer, the first chosen.
+    for (const auto& [name, patterns] : kzui::parse_file_filter(source_file_filter()))
+      line("kind " + in_quotes(kzui::qstring_to_path(name)) + " " + patterns.join(' ').toStdString());
   } else if (verb == "close") {
     if (!active || !active->sub) return fail("no active editor");
     QMdiSubWindow* s = active->sub;

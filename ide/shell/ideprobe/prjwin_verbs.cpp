@@ -13,6 +13,9 @@
 //   dblclick R, key SEQ, focus, blur
 //   rclick R|none [ID]   menu POS (-1 none), its items; ID chooses
 //   drag R T             target T|none cursor drop|forbidden|noentry
+//   xdrag R T [escape|right]  the same drag as the window system's events
+//                        (xdotool under X): "released grab none|tree|viewport
+//                        drag D", a right button or Escape ending it early
 //   drop R PATH...       files from the desktop; dragover R PATH: target
 //   find "TEXT" [back] [case]   found 1|0 caret R|none
 // A shown popup is listed as "item ID "TEXT" enabled|greyed", "popup
@@ -22,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,6 +36,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -50,6 +57,7 @@
 #include <vector>
 
 #include "kzui/dialog.h"
+#include "kzui/frame.h"
 #include "kzui/sheet.h"
 #include "probe.h"
 
@@ -381,6 +389,67 @@ bool verb_prjwin(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (a == "blur" && w.size() == 2) {
     t->clearFocus();
     p.drain(50);
+    return true;
+  }
+  if (a == "xdrag" && (w.size() == 4 || w.size() == 5)) {
+    QTreeWidgetItem* to = nullptr;
+    if (!row_arg(t, w[2], item) || !item) return e = "no row " + w[2], false;
+    if (!row_arg(t, w[3], to)) return e = "no row " + w[3], false;
+    const std::string end_by = w.size() == 5 ? w[4] : "";
+    t->window()->activateWindow();
+    t->window()->raise();
+    // The Escape goes where the window manager has put the focus: wait
+    // until the tree's window has it (a dialog just closed gives it back
+    // late).
+    QElapsedTimer focus_wait;
+    focus_wait.start();
+    while (!t->window()->isActiveWindow() && focus_wait.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    p.drain(50);
+    const QPoint from = t->viewport()->mapToGlobal(point_in(t, item, "")),
+                 end = t->viewport()->mapToGlobal(point_in(t, to, ""));
+    auto num = [](int v) { return QString::number(v); };
+    QStringList args{"mousemove", num(from.x()), num(from.y()), "mousedown", "1",
+                     "mousemove", num(from.x() + 3), num(from.y()), "mousemove", num(from.x() + 3), num(from.y() + 3),
+                     "mousemove", num(end.x()), num(end.y())};
+    // An early end comes once the tree shows the drag (as a person sees it
+    // before pressing Escape or the other button).
+    QStringList ending;
+    if (end_by == "escape") ending << "key" << "Escape";
+    if (end_by == "right") ending << "click" << "3";
+    (ending.isEmpty() ? args : ending) << "mouseup" << "1";
+    // The release the person's button makes: the event the tree waits for.
+    struct Watch : QObject {
+      bool released = false;
+      bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+          released = true;
+        return false;
+      }
+    } watch;
+    qApp->installEventFilter(&watch);
+    if (QProcess::execute("xdotool", args) != 0) {
+      qApp->removeEventFilter(&watch);
+      return e = "xdotool failed", false;
+    }
+    if (!ending.isEmpty()) {
+      QElapsedTimer shown;
+      shown.start();
+      while (cursor_word(t) == "none" && shown.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+      if (QProcess::execute("xdotool", ending) != 0) {
+        qApp->removeEventFilter(&watch);
+        return e = "xdotool failed", false;
+      }
+    }
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!watch.released && deadline.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    qApp->removeEventFilter(&watch);
+    p.drain(50);
+    QWidget* g = QWidget::mouseGrabber();
+    const char* grab = !g ? "none" : g == t ? "tree" : g == t->viewport() ? "viewport" : "other";
+    p.out(std::string(watch.released ? "released" : "no release") + " grab " + grab + " cursor " + cursor_word(t));
     return true;
   }
   if (a == "drag" && w.size() == 4) {
@@ -746,6 +815,76 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
   return true;
 }
 
-void add_prjwin_verbs() { Probe::add_verb("prjwin", verb_prjwin); }
+// xdo ARGS...: the window system's own input, as xdotool sends it to the
+// focused window (under X); a Shift press and release ends the sequence and
+// the verb waits for that release: "xdo done" (or "xdo no release").
+// "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
+// middle of the active MDI child.
+bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
+  if (w.size() < 2) return e = "xdo ARGS...", false;
+  p.ensure_started();
+  p.drain(50);
+  // The keys go where the window manager has put the focus: wait until one
+  // of the IDE's windows has it (the main window asked for it when none).
+  if (!QApplication::activeWindow())
+    if (kzui::MainFrame* f = kzui::main_frame()) f->activateWindow();
+  QElapsedTimer focus_wait;
+  focus_wait.start();
+  while (!QApplication::activeWindow() && focus_wait.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  if (!QApplication::activeWindow()) return e = "no window has the focus", false;
+  QStringList args;
+  if (w[1] == "button") {
+    // xdo button BAR COMMAND: a click on that toolbar button.
+    kzui::MainFrame* f = kzui::main_frame();
+    QToolBar* bar = w.size() == 4 && f ? f->toolbar(static_cast<uint32_t>(std::atoi(w[2].c_str()))) : nullptr;
+    if (!bar) return e = "xdo button BAR COMMAND", false;
+    QWidget* button = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->property("kzCommandId").toUInt() == static_cast<uint32_t>(std::atoi(w[3].c_str())))
+        button = bar->widgetForAction(a);
+    if (!button || !button->isVisible()) return e = "no button " + w[3], false;
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+  }
+  if (w[1] == "child") {
+    // xdo child: a click in the middle of the active MDI child (a person's
+    // way of giving a window the keys).
+    kzui::MainFrame* f = kzui::main_frame();
+    QMdiSubWindow* sub = f && f->mdi() ? f->mdi()->activeSubWindow() : nullptr;
+    if (!sub || !sub->widget()) return e = "no active child", false;
+    const QPoint at = sub->widget()->mapToGlobal(sub->widget()->rect().center());
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+  }
+  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child"; ++i) {
+    std::string a = w[i];
+    if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
+    args << QString::fromStdString(a);
+  }
+  struct Watch : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* ev) override {
+      if (ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) seen = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  // "type" takes every later word as its text: the end mark is a run of its own.
+  const int rc = QProcess::execute("xdotool", args) | QProcess::execute("xdotool", {"key", "shift"});
+  QElapsedTimer deadline;
+  deadline.start();
+  while (rc == 0 && !watch.seen && deadline.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  qApp->removeEventFilter(&watch);
+  if (rc != 0) return e = "xdotool failed", false;
+  p.drain(50);
+  p.out(watch.seen ? "xdo done" : "xdo no release");
+  return true;
+}
+
+void add_prjwin_verbs() {
+  Probe::add_verb("prjwin", verb_prjwin);
+  Probe::add_verb("xdo", verb_xdo);
+}
 
 }  // namespace ideprobe

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "kzshell/frame.h"
@@ -28,6 +29,7 @@
 #include "kzsys/files.h"
 #include "kzsys/language.h"
 #include "kzsys/string_table.h"
+#include "kzsys/text.h"
 #include "kzsys/toolroot.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
@@ -413,9 +415,14 @@ void ShellApp::update_title() {
   if (workspace_name(ws)) title += " - " + ws;
   char buffer[2048];
   std::snprintf(buffer, sizeof buffer, "%s", title.c_str());
+  const size_t own = std::strlen(buffer);
   deb().YiDebGetDebugStatus(buffer);
   buffer[sizeof buffer - 1] = 0;
-  frame_->setWindowTitle(QString::fromUtf8(buffer));
+  // The debugger module's suffix is in its own code page 932.
+  std::string suffix(buffer + own), utf8;
+  if (QString::fromUtf8(suffix.c_str()).contains(QChar::ReplacementCharacter) && kzsys::sjis_to_utf8(suffix, utf8))
+    suffix = utf8;
+  frame_->setWindowTitle(QString::fromUtf8(title.substr(0, own)) + QString::fromUtf8(suffix));
 }
 
 void ShellApp::set_statusbar_modules() {

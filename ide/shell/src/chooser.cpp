@@ -52,14 +52,14 @@ class FileKindDialog : public kzui::Dialog {
     const bool own = kind_ == FileKind::new_file || open ||
                      (kind_ == FileKind::save && man().YciManDLLGetProject(nullptr, 0) > 0);
     if (own) add(app_.ui_text(8116), 0);
-    // The Open chooser selects before the modules add theirs, so a module
-    // may move the selection to an entry of its own.
-    if (open) {
-      select_first();
-      add(app_.ui_text(8120), 2);
-    }
+    // The Open, Save and Save As choosers select before the modules add
+    // theirs, so a module may move the selection to an entry of its own
+    // (the editor's text file while an editor window is active).
+    const bool module_may_select = open || kind_ == FileKind::save || kind_ == FileKind::save_as;
+    if (module_may_select) select_first();
+    if (open) add(app_.ui_text(8120), 2);
     app_.add_menu_items(static_cast<int>(kind_), list_);
-    if (!open) select_first();
+    if (!module_may_select || !list_->currentItem() || !list_->currentItem()->isSelected()) select_first();
     return kzui::Dialog::on_init_dialog();
   }
 

@@ -1,6 +1,7 @@
 // The main frame's menus and shell commands.
 #include "kzshell/commands.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +31,7 @@
 #include "kzshell/dde.h"
 #include "kzshell/shell.h"
 #include "kzshell/splash.h"
+#include "kzsys/drives.h"
 #include "kzui/messages.h"
 #include "kzui/services.h"
 
@@ -347,6 +349,7 @@ void ShellCommands::build_menu_bar() {
       parent->addSeparator();
     } else {
       if (l.depth == 2 && sub->actions().isEmpty()) grey_popup(top, sub, l.id);
+      if (l.depth == 1 && l.id == 33500) list_windows(top);
       texts_[l.id] = text;
       frame_.commands().add_menu_item(parent, en ? l.id + 1 : l.id, text);
     }
@@ -360,6 +363,28 @@ void ShellCommands::grey_popup(QMenu* menu, QMenu* popup, uint32_t first) {
   if (first != 33146 && first != 33320 && first != 33324 && first != 33336) return;
   QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup, first] {
     popup->menuAction()->setEnabled(popup_enabled(first));
+  });
+}
+
+void ShellCommands::list_windows(QMenu* menu) {
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+    for (QAction* a : menu->actions())
+      if (a->property("kzWindowEntry").toBool()) delete a;
+    const QList<QMdiSubWindow*> windows = frame_.mdi()->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty("kzWindowEntry", true);
+    // At most nine, numbered, the active one checked.
+    for (int i = 0; i < windows.size() && i < 9; ++i) {
+      QMdiSubWindow* w = windows[i];
+      QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
+      a->setProperty("kzWindowEntry", true);
+      a->setCheckable(true);
+      a->setChecked(w == frame_.mdi()->activeSubWindow());
+      QObject::connect(a, &QAction::triggered, w, [this, w] {
+        if (w->isMinimized()) w->showNormal();
+        frame_.mdi()->setActiveSubWindow(w);
+      });
+    }
   });
 }
 
@@ -468,8 +493,10 @@ void ShellCommands::fill_list(QMenu* popup, int which) {
   }
   for (size_t i = 1; i <= entries.size(); ++i) {
     const std::string& e = which < 2 ? entries[entries.size() - i] : entries[i - 1];
+    // A workspace is kept in its stored form: the person reads its path.
+    const std::string shown = which == 1 ? kzsys::to_native(e) : e;
     char text[1100];
-    std::snprintf(text, sizeof text, "&%zu %s", i, e.c_str());
+    std::snprintf(text, sizeof text, "&%zu %s", i, (shown.empty() ? e : shown).c_str());
     const uint32_t id = first + step * static_cast<uint32_t>(i - 1);
     QString t = QString::fromUtf8(text);
     if (which >= 2) t = qs(app_.keys().menu_text_with_key(static_cast<int32_t>(japanese_id(id)), text));

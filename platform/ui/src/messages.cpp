@@ -78,8 +78,15 @@ uint32_t virtual_key(int key, Qt::KeyboardModifiers modifiers) {
   return 0;
 }
 
+namespace {
+// The modifiers of the input event the chain is offering: a key held when
+// that event was made, not when it is handled (xdotool, or a busy IDE,
+// has the modifier released by then).
+const Qt::KeyboardModifiers* offered_modifiers = nullptr;
+}  // namespace
+
 bool key_held(uint32_t vk) {
-  const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  const Qt::KeyboardModifiers m = offered_modifiers ? *offered_modifiers : QGuiApplication::queryKeyboardModifiers();
   switch (vk) {
     case kVkShift: return (m & Qt::ShiftModifier) != 0;
     case kVkControl: return (m & Qt::ControlModifier) != 0;
@@ -144,13 +151,20 @@ class PreTranslateChain::Filter : public QObject {
       if (QApplication::focusWidget() && w != QApplication::focusWidget()) return false;
       const auto* k = static_cast<const QKeyEvent*>(event);
       const Stamp stamp{k->timestamp(), k->key(), static_cast<int>(k->modifiers())};
-      if (t == QEvent::KeyPress && key_ == stamp) {
-        key_ = Stamp{};
-        return key_consumed_;
+      // The same key again: the press after its override, or the override
+      // delivered once more; offered once.
+      if (key_ == stamp) {
+        if (t == QEvent::KeyPress) key_ = Stamp{};
+        else if (key_consumed_) event->accept();
+        return t == QEvent::KeyPress && key_consumed_;
       }
       key_ = stamp;
       QKeyEvent press(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
-      key_consumed_ = offer(watched, &press);
+      const bool consumed = offer(watched, &press);
+      // A command that ran a dialog saw the keys typed in it: the press that
+      // follows this override is still this key's, and already offered.
+      key_ = stamp;
+      key_consumed_ = consumed;
       if (t == QEvent::ShortcutOverride && key_consumed_) event->accept();
       return t == QEvent::KeyPress && key_consumed_;
     }
@@ -172,6 +186,13 @@ class PreTranslateChain::Filter : public QObject {
     bool operator==(const Stamp&) const = default;
   };
   bool offer(QObject* watched, const QEvent* event) {
+    const Qt::KeyboardModifiers mods = static_cast<const QInputEvent*>(event)->modifiers();
+    const Qt::KeyboardModifiers* outer = offered_modifiers;
+    offered_modifiers = &mods;
+    struct Restore {
+      const Qt::KeyboardModifiers* outer;
+      ~Restore() { offered_modifiers = outer; }
+    } restore{outer};
     for (const MsgRecord& r : records_of_event(watched, event))
       if (chain_->offer(r)) return true;
     return false;

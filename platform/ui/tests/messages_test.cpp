@@ -103,6 +103,35 @@ TEST_F(PreTranslate, AConsumedKeyIsNotDelivered) {
   EXPECT_EQ(edit_.text(), "d");
 }
 
+// A key's command that runs a dialog: the keys typed in the dialog neither
+// make the key run again when its own press follows the override, nor
+// change what the command reads of the modifiers held with its key (the
+// window system's Ctrl may be up by the time the command runs).
+TEST_F(PreTranslate, AKeyWhoseCommandTakesOtherKeysRunsOnceWithItsModifiers) {
+  int runs = 0;
+  bool ctrl_held = false;
+  // The override and the press of one key carry that key's time.
+  auto send = [this](QEvent::Type t, int key, Qt::KeyboardModifiers m) {
+    QKeyEvent e(t, key, m);
+    e.setTimestamp(key == Qt::Key_S ? 100 : 101);
+    QApplication::sendEvent(&edit_, &e);
+  };
+  chain_.add([&](const MsgRecord& r) {
+    if (r.message != kWmKeyDown || r.wparam != 'S') return false;
+    ++runs;
+    // The dialog's Return, typed and released while the command runs.
+    send(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    ctrl_held = key_held(kVkControl);
+    return true;
+  });
+  send(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+  send(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(ctrl_held);
+  EXPECT_EQ(edit_.text(), "");
+}
+
 TEST_F(PreTranslate, ButtonPressesGiveOneRecordWithTheClientPoint) {
   QTest::mouseClick(&edit_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
   QTest::mouseClick(&edit_, Qt::RightButton, Qt::ShiftModifier, QPoint(9, 3));

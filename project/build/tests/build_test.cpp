@@ -174,6 +174,15 @@ TEST_F(BuildTest, TranscriptsOfBuildAndMake) {
   EXPECT_EQ(r.out, lines(cat(cat({"ﾒｲｸを開始します...", header(), "a.asm"}, linked()), summary())));
 }
 
+// -lang en: the transcript in the project manager's English texts.
+TEST_F(BuildTest, TranscriptInEnglish) {
+  const Outcome r = run({"-lang", "en", "build", wsp});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Starting the build...\n--------------------Configuration: sample.prj - Debug-----", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("\nNo errors were detected.\n"), std::string::npos) << r.out;
+}
+
 // Folders and members of any name the file system allows: the build
 // assembles and links under the names as spelt (a CP932 trail byte 0x5C
 // is no separator), writes only inside the project's folder, and the

@@ -25,6 +25,8 @@
 #include "kzprj/config.h"
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
+#include "kzsys/string_table.h"
 #include "kzsys/toolroot.h"
 
 namespace {
@@ -183,7 +185,7 @@ struct AidSetupDialogs : SetupDialogs {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool trust = false, ja = false, building = false;
+  bool trust = false, ja = false, building = false, english_asked = false;
   int pump_abort = 0;
   std::string project_path;
   AidConfigurator configurator;
@@ -204,6 +206,7 @@ int main(int argc, char** argv) {
       const std::string v = value();
       if (v != "en" && v != "ja") return usage("-lang takes en or ja");
       ja = v == "ja";
+      english_asked = !ja;
     } else if (a == "-answer") {
       const std::string v = value();
       const size_t eq = v.find('=');
@@ -289,6 +292,20 @@ int main(int argc, char** argv) {
   early.r = root.back() == '/' ? root : root + "/";
   kzopt::set_host(&early);
   settings_holder = std::make_unique<CManSetting>(profile, ja);
+  // In English the project manager's own English texts, as the IDE shows them.
+  static std::map<int, std::string> english;
+  if (english_asked) {
+    std::string data, error;
+    const std::string table = early.r + "lib/strings/prjmod.en.txt";
+    if (kzsys::read_file(table, data) &&
+        !kzsys::parse_string_table(
+            data, table, [](uint32_t id, const std::string& t) { return english.emplace(int(id), t).second; }, &error))
+      std::cerr << "prjbuild: " << error << "\n";
+    kzprj::SetMessageTextSource([](int id) {
+      auto it = english.find(id);
+      return it == english.end() ? std::string() : it->second;
+    });
+  }
   CManSetting& settings = *settings_holder;
   ConsoleHost host(settings, state, root);
   kzopt::set_host(&host);

@@ -308,6 +308,8 @@ class CPrjPageTreeCtrl : public CMultiSelTreeCtrl, public kzprj::ProjectTree {
  private:
   void BuildCommandMap();
   void SetDropHighlight(Item* item);
+  void GrabForDrag();
+  void CancelDrag();
   void AfterLinkChange(const std::vector<kzprj::CPrjProject*>& projects);
   int AskAndRefocus(uint32_t id, const std::string& fallback, const std::string& after, int style);
   void ResetIndividualOptions(Item* item);

@@ -809,13 +809,7 @@ void CPrjPageTreeCtrl::SetDropHighlight(Item* item) {
 void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
   const bool held = e->buttons() & Qt::LeftButton;
   const QPoint pos = e->position().toPoint();
-  auto drop_drag = [this] {
-    if (QWidget::mouseGrabber() == this) releaseMouse();
-    unsetCursor();
-    setProperty("dragCursor", QVariant());
-    dragState_ = 0;
-    SetDropHighlight(nullptr);
-  };
+  auto drop_drag = [this] { CancelDrag(); };
   const int moved = (pos - dragStart_).manhattanLength();
   // The control's own begin-drag: a press on a row not yet selected that
   // moves on with the button held.
@@ -829,7 +823,7 @@ void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
       }
       if (dragState_ == 1 && moved >= 5) dragState_ = 2;
       if (dragState_ == 2) {
-        grabMouse();
+        GrabForDrag();
         Item* target = DropTargetAt(pos);
         SetDropHighlight(target);
         setCursor(target ? QCursor(Qt::DragMoveCursor) : QCursor(Qt::ForbiddenCursor));
@@ -844,7 +838,7 @@ void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
       }
       if (dragState_ == 3 && moved >= 5) dragState_ = 4;
       if (dragState_ == 4) {
-        grabMouse();
+        GrabForDrag();
         // Carrying what cannot move.
         setCursor(QCursor(Qt::ClosedHandCursor));
         setProperty("dragCursor", "forbidden");
@@ -855,10 +849,31 @@ void CPrjPageTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
   if (dragState_ == 0) QTreeWidget::mouseMoveEvent(e);
 }
 
+// The drag's grab is on the viewport, which gets the mouse events (a grab
+// on the tree itself lost the release in its scroll area).
+void CPrjPageTreeCtrl::GrabForDrag() {
+  if (QWidget::mouseGrabber() != viewport()) viewport()->grabMouse();
+}
+
+// Ends a drag without a drop: the grab, the cursor and the highlight go.
+void CPrjPageTreeCtrl::CancelDrag() {
+  if (QWidget* g = QWidget::mouseGrabber(); g == viewport() || g == this) g->releaseMouse();
+  unsetCursor();
+  setProperty("dragCursor", QVariant());
+  dragState_ = 0;
+  SetDropHighlight(nullptr);
+}
+
 void CPrjPageTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   Item* caret = currentItem();
   pressed_ = false;
+  // Another button's release during a drag ends it without a drop.
+  if ((dragState_ == 2 || dragState_ == 4) && e->button() != Qt::LeftButton) {
+    CancelDrag();
+    internal_ = 0;
+    return;
+  }
   if (e->button() == Qt::RightButton) {
     if (GetSelectedCount() && itemAt(pos)) ShowContextMenu(GetFirstSelectedItem(), pos);
     return;
@@ -898,11 +913,7 @@ void CPrjPageTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
         AfterLinkChange(changed);
       }
     }
-    dragState_ = 0;
-    SetDropHighlight(nullptr);
-    if (QWidget::mouseGrabber() == this) releaseMouse();
-    unsetCursor();
-    setProperty("dragCursor", QVariant());
+    CancelDrag();
     if (GetSelectedCount() != count) {
       Item* now = currentItem() ? currentItem() : caret;
       ClearSelection();
@@ -938,6 +949,11 @@ void CPrjPageTreeCtrl::contextMenuEvent(QContextMenuEvent* e) {
 
 void CPrjPageTreeCtrl::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
+  if (key == Qt::Key_Escape && dragState_ != 0) {
+    CancelDrag();
+    internal_ = 0;
+    return;
+  }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     Item* caret = currentItem();
     const int k = GetKindBit(caret);

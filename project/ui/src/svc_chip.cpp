@@ -10,6 +10,7 @@
 #include "kzprjmod/supfiles.h"
 #include "kzopt/paths.h"
 #include "kzprjmod/chiplist.h"
+#include "kzsys/files.h"
 #include "svc_common.h"
 
 namespace kzprjmod {
@@ -105,7 +106,8 @@ PRJ_SVC int32_t YciManDLLSetChipInfo(int32_t n, const char* value) {
 PRJ_SVC int32_t YciManDLLGetCsvfile(char* buf, int32_t size) {
   kzprj::CPrjConfig* c = Ws() ? CC() : nullptr;
   const std::string path = c ? Native(c->GetCsvFile(1)) : M().GetFamilyLibDir() + M().product() + ".csv";
-  return form_l(path, buf, size);
+  // The file as it is spelt on disk (the stored "Lib" is the folder "lib").
+  return form_l(kzsys::match_name_case(path), buf, size);
 }
 
 PRJ_SVC int32_t YciManDLLGetCPURunInfo(int32_t n, char* buf) {

@@ -1,8 +1,10 @@
 // The editor control's members, events, dialogs and language switch.
 #include "control.h"
+#include "kzedtext/wide.h"
 #include "dialogs.h"
 #include "find_dialogs.h"
 
+#include <cctype>
 #include <sys/stat.h>
 
 #include <QCheckBox>
@@ -37,10 +39,35 @@ namespace kzedctl {
 
 using kzui::Variant;
 
+bool AssemblerSource(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "asm" || ext == "s" || ext == "inc" || ext == "src" || ext == "mac";
+}
+
 QString qs(const std::string& sjis) {
   std::u16string u;
   if (!kzsys::sjis_to_utf16(sjis, u)) return QString::fromLatin1(sjis.data(), static_cast<int>(sjis.size()));
-  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+  QString out = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+  // User-defined codes that stand for characters of a UTF-8 file.
+  if (std::none_of(u.begin(), u.end(), [](char16_t c) { return c >= 0xE000 && c <= 0xE757; })) return out;
+  out.clear();
+  for (size_t i = 0; i < sjis.size();) {
+    const auto b = static_cast<uint8_t>(sjis[i]);
+    const size_t n = kzsys::sjis_is_lead(b) && i + 1 < sjis.size() ? 2 : 1;
+    const char32_t wide = n == 2 ? kzedtext::WideCharOfCode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(sjis[i + 1]))) : 0;
+    if (wide) {
+      out += QString::fromUcs4(&wide, 1);
+    } else {
+      std::u16string part;
+      kzsys::sjis_to_utf16(std::string_view(sjis).substr(i, n), part);
+      out += QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size()));
+    }
+    i += n;
+  }
+  return out;
 }
 
 namespace {
@@ -109,7 +136,12 @@ class EditorControl::DocHost : public kzedtext::EditorHost {
   }
   void SetWaitCursor(bool) override {}
   void Invalidate() override { c_->update(c_->text_area()); }
-  void Change() override { c_->Fire(kEventChange); }
+  // The host reads whether the text is as loaded or saved (the edit
+  // window's modified flag, EM_GETMODIFY) from the widget when it is told.
+  void Change() override {
+    c_->setProperty("kzTextModified", !c_->doc_.TextAsSaved());
+    c_->Fire(kEventChange);
+  }
   void TagListNotice(int code, uint32_t line) override {
     if (c_->tag_dlg_) c_->tag_dlg_->notice(code, line);
   }
@@ -184,7 +216,11 @@ class EditorControl::FileDialogs : public kzedfiles::FileHost {
     // The backup notice reaches the control's thread synchronously.
     kzui::UiDispatcher::instance().invoke_blocking([&] { c_->Fire(kEventBackUpFileCreated, {Variant::Text(path)}); });
   }
-  void Changed() override { c_->Fire(kEventChange); }
+  // The converted text differs from the file: it counts as changed.
+  void Changed() override {
+    c_->setProperty("kzTextModified", true);
+    c_->Fire(kEventChange);
+  }
   std::string MessageFormat(int id) override { return c_->String(id); }
 
  private:
@@ -619,7 +655,9 @@ void EditorControl::SetFocus() {
 }
 void EditorControl::DispRuler(bool v) { set_display(1, v); }
 bool EditorControl::SaveFile(const std::string& name, int16_t type) {
-  return files_.Save(name, static_cast<uint16_t>(type));
+  if (!files_.Save(name, static_cast<uint16_t>(type))) return false;
+  doc_.SetLineCommentChar(AssemblerSource(name) ? ';' : 0);
+  return true;
 }
 void EditorControl::LoadFile(const std::string& name, int16_t type, bool ro) { LoadFileEx(name, type, ro); }
 void EditorControl::SetResetTag() { doc_.SetResetTag(); }
@@ -783,6 +821,7 @@ int16_t EditorControl::LoadFileEx(const std::string& name, int16_t type, bool ro
     update();
     return 0;
   }
+  doc_.SetLineCommentChar(AssemblerSource(name) ? ';' : 0);
   rd_only_ = ro_out;
   if (init_pending_) rd_only_set_ = true;
   update();

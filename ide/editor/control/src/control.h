@@ -38,6 +38,9 @@ namespace kzedctl {
 // A code page 932 text as a QString; a text that does not convert shows
 // its bytes as Latin-1.
 QString qs(const std::string& sjis);
+// An assembler source by its name's extension (.asm, .s, .inc, .src, .mac):
+// ";" begins its comments.
+bool AssemblerSource(const std::string& name);
 
 // Dialog and control ids of the control's own dialogs.
 enum : int {
@@ -204,6 +207,8 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Tab and Shift+Tab are keys of the text, never a focus move.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   class DocHost;

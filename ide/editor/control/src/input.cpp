@@ -4,6 +4,7 @@
 // a key-down followed by the character it makes; the stock events fire
 // where the key or button is handed on to the edit window's own handling.
 #include "control.h"
+#include "kzedtext/wide.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -114,8 +115,11 @@ void EditorControl::keyPressEvent(QKeyEvent* e) {
            vk == kVkControl || vk == kVkMenu || (vk >= kVkF1 && vk < kVkF1 + 12))
     ch = 0;
   else if (!e->text().isEmpty()) {
-    std::string b;
-    if (kzsys::utf16_to_sjis(e->text().left(1).toStdU16String(), b) && !b.empty())
+    // A character without a code page 932 form takes a user-defined code,
+    // shown and saved as itself.
+    const QList<uint> ucs = e->text().toUcs4();
+    const std::string b = ucs.isEmpty() ? std::string() : kzedtext::EditorBytesOf(static_cast<char32_t>(ucs.front()));
+    if (!b.empty())
       ch = b.size() == 2 ? (static_cast<uint8_t>(b[0]) << 8 | static_cast<uint8_t>(b[1])) : static_cast<uint8_t>(b[0]);
   }
   // A character posted alone (no key) carries the flags 0.

@@ -205,8 +205,9 @@ std::vector<Piece> EditorControl::build_pieces() {
     const int y = l.top + static_cast<int>(line - top_) * l.h;
     const std::vector<uint8_t> starts = char_starts(t);
     const auto comments = doc_.CommentsOfLine(line);
+    // Keywords are never coloured inside comments, shown in their colour
+    // or not.
     auto in_comment = [&](uint32_t at) {
-      if (!hl_comment_) return false;
       for (const kzedtext::CommentRange& r : comments)
         if (at >= r.start && at < r.end) return true;
       return false;

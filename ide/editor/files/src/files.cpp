@@ -12,6 +12,7 @@
 
 #include "kzedtext/messages.h"
 #include "kzedtext/util.h"
+#include "kzedtext/wide.h"
 #include "kzsys/files.h"
 #include "kzsys/text.h"
 
@@ -32,6 +33,12 @@ const Text kFileTexts[] = {
     {1463, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙのﾌｧｲﾙ名に次の文字は使用できません。\r\n/\\:;,*?\"<>|"},
     {1476, "ﾌｧｲﾙのUnicodeﾃｷｽﾄは %s ﾊﾞｲﾄ目から読めません。\r\nそれより前のﾃｷｽﾄだけを表示します。"},
 };
+
+bool IsPlainAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  return true;
+}
 
 std::string canonical(const std::string& name) {
   char buf[PATH_MAX];
@@ -94,6 +101,12 @@ uint16_t DetectFileType(std::string_view bytes, bool japanese) {
   const size_t n = bytes.size();
   // A byte-order mark counts only at the start.
   if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) return kTypeUnicode;
+  // UTF-8 sources are read as such: valid UTF-8 with characters beyond
+  // ASCII is hardly ever meant as another code page.
+  if (kzedtext::IsWideUtf8(bytes)) {
+    const size_t lf = bytes.find('\n');
+    return lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r' ? kTypeUtf8CrLf : kTypeUtf8Lf;
+  }
   bool line_end = false, crlf = false, sjis = false, euc = false;
   for (size_t i = 0; i < n && p[i] != 0;) {
     const uint8_t b = p[i];
@@ -236,6 +249,7 @@ bool ConvertForSave(std::string_view text, int encoding, bool keep_crlf, std::st
     out.assign(t);
     return true;
   }
+  if (encoding == kEncodingUtf8) return kzedtext::EditorTextToUtf8(t, out);
   if (encoding == kEncodingUnicode) {
     std::u16string units;
     if (!t.empty() && !kzsys::sjis_to_utf16(t, units)) return false;
@@ -287,11 +301,21 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
   if (type == kTypeEucLf && !japanese()) type = kTypeSjisCrLf;
   uint16_t work = type;
   if (type == kTypeAuto) work = DetectFileType(bytes, japanese());
+  // A file named as one code page but not valid in it, that is valid UTF-8,
+  // is UTF-8.
+  if ((work == kTypeSjisCrLf || work == kTypeEucLf) && kzedtext::FindIllegalChar(bytes) != std::string_view::npos &&
+      kzedtext::IsWideUtf8(bytes))
+    work = DetectFileType(bytes, japanese());
   uint16_t conv = work;
   if (work == kTypeSjisLf) conv = kTypeSjisCrLf;
   if (work == kTypeEucCrLf) conv = kTypeEucLf;
-  if (conv < 1 || conv > 3) return false;
+  if (work == kTypeUtf8Lf) conv = kTypeUtf8CrLf;
+  if ((conv < 1 || conv > 3) && conv != kTypeUtf8CrLf) return false;
   std::string decoded;
+  if (conv == kTypeUtf8CrLf) {
+    if (!kzedtext::Utf8ToEditorText(bytes, decoded)) return false;
+    bytes = decoded;
+  }
   if (conv == kTypeUnicode) {
     // Text that cannot be read whole is shown up to its first bad unit, said,
     // and counts as converted (dialog 316 then guards editing and saving).
@@ -323,6 +347,8 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
       first_break = false;
       if (work == kTypeSjisCrLf && !crlf) work = kTypeSjisLf;
       if (work == kTypeEucLf && crlf) work = kTypeEucCrLf;
+      if (work == kTypeUtf8CrLf && !crlf) work = kTypeUtf8Lf;
+      if (work == kTypeUtf8Lf && crlf) work = kTypeUtf8CrLf;
     }
     std::string_view line = bytes.substr(pos, end - (crlf ? 1 : 0) - pos);
     converted.clear();
@@ -402,9 +428,11 @@ bool FileIo::Load(const std::string& name, uint16_t file_type, bool read_only_in
   if (!bytes.empty()) {
     std::string text;
     bool aborted = false;
-    // An aborted load (a byte the person would not have replaced) leaves
-    // the document as it was: the open is refused, nothing changes.
-    if (!make_text(bytes, low, &working, text, &replaced, &aborted)) return false;
+    // A load aborted at an illegal byte fails and leaves an empty editor.
+    if (!make_text(bytes, low, &working, text, &replaced, &aborted)) {
+      if (aborted) doc_.ClearText();
+      return false;
+    }
     if (!doc_.SetText(std::move(text))) {
       message(kMsgTooLarge, host_.MessageFormat(kMsgTooLarge), MessageIcon::kExclamation);
       return false;
@@ -476,8 +504,13 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
   const bool exists = !target.empty() && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (!exists) target = name;
   if (type == kTypeAuto) {
+    // The existing file's type; a new file, or one of plain ASCII, is
+    // written as UTF-8 (with the file's own line ends).
     std::string old;
-    type = exists && kzsys::read_file(target, old) ? RefinedFileType(old, japanese()) : uint16_t{kTypeSjisCrLf};
+    const bool read = exists && kzsys::read_file(target, old);
+    type = read ? RefinedFileType(old, japanese()) : uint16_t{kTypeUtf8Lf};
+    if (read && (type == kTypeSjisCrLf || type == kTypeSjisLf) && IsPlainAscii(old))
+      type = type == kTypeSjisLf || old.find('\n') == std::string::npos ? kTypeUtf8Lf : kTypeUtf8CrLf;
     if ((type == kTypeEucLf || type == kTypeEucCrLf) && !japanese()) type = kTypeSjisCrLf;
   }
   int encoding;
@@ -485,10 +518,12 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
     case kTypeSjisCrLf: case kTypeSjisLf: encoding = kEncodingSjis; break;
     case kTypeUnicode: encoding = kEncodingUnicode; break;
     case kTypeEucLf: case kTypeEucCrLf: encoding = kEncodingEuc; break;
+    case kTypeUtf8CrLf: case kTypeUtf8Lf: encoding = kEncodingUtf8; break;
     default: return false;
   }
   std::string out;
-  if (!ConvertForSave(text, encoding, !(type == kTypeEucLf || type == kTypeSjisLf), out)) return false;
+  const bool lf = type == kTypeEucLf || type == kTypeSjisLf || type == kTypeUtf8Lf;
+  if (!ConvertForSave(text, encoding, !lf, out)) return false;
   std::string made;
   if (exists) {
     if (doc_.ModifiedState() == kzedtext::kUnmodified && state_.forbid_unedited_overwrite &&

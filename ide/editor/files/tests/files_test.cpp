@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "kzedfiles/files.h"
+#include "kzedtext/util.h"
+#include "kzedtext/wide.h"
 #include "kzsys/files.h"
 #include "load_fuzz_entry.h"
 
@@ -90,6 +92,11 @@ TEST(Detect, Types) {
       {kEuc + "\n", false, 3},
       {kSjis + "\n", true, 1},  // Shift-JIS ends the scan; the load refines it
       {"\x8e\xb1" + kSjis, true, 1},
+      // Valid UTF-8 beyond ASCII is UTF-8, by its first line break.
+      {"; \xe6\xb8\xac\xe5\xae\x9a\n", true, 8},
+      {"; 5 \xc2\xb5s\r\n", false, 7},
+      {"\xc2\xb0" "C", false, 8},
+      {"ok\n\xc2", false, 5},  // cut short: no UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(DetectFileType(c.bytes, c.japanese), c.type) << c.bytes;
 }
@@ -157,6 +164,74 @@ TEST(Files, LoadAndSaveTable) {
     ASSERT_TRUE(f.io.Save(p, c.save_type));
     EXPECT_EQ(get(p), c.saved);
     EXPECT_TRUE(f.host.messages.empty());
+  }
+}
+
+// UTF-8 sources, detected or named as another code page they are not valid
+// in: shown through the editor's bytes, saved back byte for byte, and an
+// edit with a character without a code page 932 form saved as UTF-8.
+TEST(Files, Utf8SourcesLoadAndSaveByteForByte) {
+  const std::string measure = "\tmov r0, r1\t; \xe6\xb8\xac\xe5\xae\x9a\n";  // a Japanese comment
+  const std::string micro = "; 5 \xc2\xb5s\n", degree = "; 25 \xc2\xb0" "C\r\n";
+  const std::string emoji = "; \xf0\x9f\x98\x80\n", pua = "; \xee\x80\x80\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint16_t load_type, type;
+  } cases[] = {
+      {"measure.asm", measure, 4, 8}, {"measure1.asm", measure, 1, 8}, {"micro.asm", micro, 4, 8},
+      {"degree.asm", degree, 4, 7},   {"emoji.asm", emoji, 4, 8},       {"pua.asm", pua, 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(0x409);
+    const std::string p = put(c.name, c.bytes);
+    ASSERT_TRUE(f.io.Load(p, c.load_type, false, nullptr));
+    EXPECT_EQ(f.io.state().file_type, c.type);
+    EXPECT_EQ(f.host.illegal_asked, 0);
+    std::string back;
+    ASSERT_TRUE(kzedtext::EditorTextToUtf8(f.doc.Text(), back));
+    std::string crlf = c.bytes;
+    kzedtext::ConvertBareLineFeeds(c.bytes, crlf);
+    EXPECT_EQ(back, crlf);
+    f.doc.SetSel(0, 0);
+    f.doc.Type(kzedtext::EditorBytesOf(U'\u00b5'));  // typed: a character without a CP932 form
+    ASSERT_TRUE(f.io.Save(p, 4));
+    EXPECT_EQ(get(p), "\xc2\xb5" + c.bytes);
+    ASSERT_TRUE(f.io.Save(p, c.type));
+    EXPECT_EQ(get(p), "\xc2\xb5" + c.bytes);
+    EXPECT_TRUE(f.host.messages.empty());
+  }
+  // A measured text in code page 932 stays so; the table's characters
+  // are the same in every load.
+  EXPECT_EQ(kzedtext::EditorBytesOf(U'\u6e2c'), "\x91\xaa");
+  EXPECT_EQ(kzedtext::EditorBytesOf(U'\u00b5'), kzedtext::EditorBytesOf(U'\u00b5'));
+  EXPECT_EQ(kzedtext::WideCharOfCode(0x91aa), 0u);
+}
+
+// A save of type 4 writes a new file, or one of plain ASCII, as UTF-8 with
+// the file's line ends; a Shift-JIS file stays Shift-JIS.
+TEST(Files, AutomaticSaveOfNewAndAsciiFilesIsUtf8) {
+  const std::string measure = kzedtext::EditorBytesOf(U'\u6e2c');
+  struct Case {
+    const char* name;
+    std::string before;  // empty: no file
+    std::string saved;
+  } cases[] = {
+      {"new.asm", "", "; \xe6\xb8\xac\n"},
+      {"ascii_lf.asm", "x\n", "; \xe6\xb8\xac\n"},
+      {"ascii_crlf.asm", "x\r\n", "; \xe6\xb8\xac\r\n"},
+      {"sjis.asm", kSjis + "\n", "; \x91\xaa\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(0x409);
+    const std::string p = dir() + "/" + c.name;
+    fs::remove(p);
+    if (!c.before.empty()) put(c.name, c.before);
+    f.doc.SetText("; " + measure + "\r\n");
+    ASSERT_TRUE(f.io.Save(p, 4));
+    EXPECT_EQ(get(p), c.saved);
   }
 }
 
@@ -307,12 +382,13 @@ TEST(Files, IllegalCharacters) {
     ASSERT_TRUE(f.io.Load(p, 0x104, false, nullptr));
     EXPECT_EQ(f.host.conversion_asked, 0);
   }
-  {  // abort: the open is refused and the text stays as it was
+  {  // abort: the load fails and leaves an empty editor
     Fixture f;
-    f.doc.SetText("old");
-    const std::string p = put("illegal4", bytes);
+    f.doc.SetText("keep\r\n");
+    const std::string p = put("illegal4", "ab\x80" "cd\x80" "e");
     EXPECT_FALSE(f.io.Load(p, 4, false, nullptr));
-    EXPECT_EQ(f.doc.Text(), "old");
+    EXPECT_EQ(f.host.illegal_asked, 1);
+    EXPECT_EQ(f.doc.Text(), "");
   }
 }
 

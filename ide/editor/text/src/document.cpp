@@ -88,7 +88,7 @@ bool EditDocument::SetText(std::string text) {
     const uint32_t next = static_cast<uint32_t>(q - p) + 1;
     uint32_t e = static_cast<uint32_t>(q - p);
     if (i < feeds && e > s && p[e - 1] == '\r') --e;
-    inside = ScanComments(p + s, e - s, inside, ranges);
+    inside = ScanComments(p + s, e - s, inside, ranges, line_comment_);
     m.lines.set_ranges(i, ranges);
     s = next;
   }
@@ -96,6 +96,7 @@ bool EditDocument::SetText(std::string text) {
   sel_start_ = sel_end_ = 0;
   empty_history();
   modified_ = kUnmodified;
+  saved_depth_ = 0;
   find_.reset();
   const uint32_t last = static_cast<uint32_t>(feeds);
   while (!marks_.empty() && marks_.back().line > last) remove_mark_at(marks_.size() - 1);
@@ -146,6 +147,21 @@ bool EditDocument::FindLineRecord(uint32_t value, bool, LineRecordInfo* out) con
 
 std::span<const CommentRange> EditDocument::CommentsOfLine(uint32_t line) const {
   return line < LineCount() ? impl_->lines.ranges(line) : std::span<const CommentRange>();
+}
+
+void EditDocument::SetLineCommentChar(char c) {
+  if (c == line_comment_) return;
+  line_comment_ = c;
+  Impl& m = *impl_;
+  std::string scratch;
+  std::vector<CommentRange>& ranges = m.ranges;
+  bool inside = false;
+  for (uint32_t i = 0; i < LineCount(); ++i) {
+    const uint32_t s = m.lines.start(i), e = s + m.line_length(i);
+    inside = ScanComments(m.text.span(s, e, scratch), e - s, inside, ranges, line_comment_);
+    m.lines.set_ranges(i, ranges);
+  }
+  host_->Invalidate();
 }
 
 // --- selection and the one replacement --------------------------------------
@@ -220,7 +236,7 @@ void EditDocument::rebuild_lines(uint32_t r1, uint32_t r2, uint32_t region_end, 
     const bool was_open = lt.ends_open(i);
     const bool was_scanned = lt.rec(i).scanned;
     const uint32_t s = lt.start(i), e = s + m.line_length(i);
-    const bool now_open = ScanComments(m.text.span(s, e, scratch), e - s, opens, ranges);
+    const bool now_open = ScanComments(m.text.span(s, e, scratch), e - s, opens, ranges, line_comment_);
     lt.set_ranges(i, ranges);
     if (was_scanned && now_open == was_open) break;
   }
@@ -258,10 +274,12 @@ void EditDocument::ReplaceSelection(std::string_view text, bool record_undo) {
   if (record_undo) {
     EditRecord r{s, e, s, s + static_cast<uint32_t>(text.size()), TextRange(s, e), std::string(text)};
     bool dropped = false;
+    before_edit_push();
     if (!undo_.Push(r, &dropped)) {
       lost = true;
       modified_ = kModifiedBeyondReturn;
     } else {
+      if (dropped) saved_depth_ = -1;
       last_kind_ = kActionReplace;
       if (modified_ != kModifiedBeyondReturn) modified_ = dropped ? kModifiedBeyondReturn : kModified;
       redo_.Clear();
@@ -272,6 +290,7 @@ void EditDocument::ReplaceSelection(std::string_view text, bool record_undo) {
   host_->Invalidate();
   if (lost) {
     empty_history();
+    saved_depth_ = -1;
     modified_ = kModifiedBeyondReturn;
     message(kMsgUndoLost, MessageText(kMsgUndoLost), MessageIcon::kInformation);
   }
@@ -284,6 +303,7 @@ void EditDocument::ClearText() {
   replace_range(0, Length(), {});
   empty_history();
   modified_ = kUnmodified;
+  saved_depth_ = 0;
   host_->Change();
   host_->Invalidate();
 }
@@ -320,6 +340,7 @@ void EditDocument::cut_long_lines(const std::vector<uint32_t>& lines) {
     ReplaceSelection({}, false);
   }
   empty_history();
+  saved_depth_ = -1;
   modified_ = kModifiedBeyondReturn;
   cut_pending_ = false;
   host_->Invalidate();
@@ -327,11 +348,7 @@ void EditDocument::cut_long_lines(const std::vector<uint32_t>& lines) {
 
 // --- undo and redo ---------------------------------------------------------------
 
-void EditDocument::empty_history() {
-  undo_.Clear();
-  redo_.Clear();
-  last_kind_ = kActionNone;
-}
+void EditDocument::empty_history() { forget_history_keeping_save_point(); }
 
 bool EditDocument::apply(bool is_undo) {
   HistoryStack& src = is_undo ? undo_ : redo_;
@@ -353,6 +370,7 @@ bool EditDocument::apply(bool is_undo) {
   bool dropped = false;
   src.Pop();
   dst.Push(r, &dropped);
+  if (dropped) saved_depth_ = -1;
   if (!is_undo) {
     if (modified_ == kModifiedBeyondReturn || dropped)
       modified_ = kModifiedBeyondReturn;
@@ -415,6 +433,7 @@ bool EditDocument::CommandEnabled(uint32_t command) const {
 
 void EditDocument::typing_record_failed() {
   empty_history();
+  saved_depth_ = -1;
   modified_ = kModifiedBeyondReturn;
   message(kMsgUndoLost, MessageText(kMsgUndoLost), MessageIcon::kInformation);
 }
@@ -422,6 +441,7 @@ void EditDocument::typing_record_failed() {
 void EditDocument::type_bytes(std::string_view bytes) {
   const uint32_t s = sel_start_, e = sel_end_;
   bool ok = true, dropped = false;
+  if (s != e || last_kind_ != kActionType) before_edit_push();
   if (s != e) {
     // Typing over a selection: a record that holds the selected text.
     ok = undo_.Push(EditRecord{s, e, s, s, TextRange(s, e), {}}, &dropped);
@@ -444,6 +464,7 @@ void EditDocument::type_bytes(std::string_view bytes) {
   host_->Change();
   host_->Invalidate();
   if (!ok) return typing_record_failed();
+  if (dropped || merged_drop) saved_depth_ = -1;
   if (modified_ != kModifiedBeyondReturn) modified_ = (dropped || merged_drop) ? kModifiedBeyondReturn : kModified;
 }
 
@@ -469,7 +490,10 @@ void EditDocument::Backspace() {
   if (bytes.empty()) return;
   const uint32_t n = static_cast<uint32_t>(bytes.size());
   bool ok = true, dropped = false;
-  if (last_kind_ != kActionDelete) ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
+  if (last_kind_ != kActionDelete) {
+    before_edit_push();
+    ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
+  }
   last_kind_ = kActionDelete;
   const uint32_t cuts = cuts_;
   replace_range(c - n, c, {});
@@ -486,6 +510,7 @@ void EditDocument::Backspace() {
   host_->Change();
   host_->Invalidate();
   if (!ok) return typing_record_failed();
+  if (dropped || merged_drop) saved_depth_ = -1;
   if (modified_ != kModifiedBeyondReturn) modified_ = (dropped || merged_drop) ? kModifiedBeyondReturn : kModified;
 }
 
@@ -496,7 +521,10 @@ void EditDocument::Delete() {
   if (bytes.empty()) return;  // the end of the text: nothing to delete
   const uint32_t n = static_cast<uint32_t>(bytes.size());
   bool ok = true, dropped = false;
-  if (last_kind_ != kActionDelete) ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
+  if (last_kind_ != kActionDelete) {
+    before_edit_push();
+    ok = undo_.Push(EditRecord{c, c, c, c, {}, {}}, &dropped);
+  }
   last_kind_ = kActionDelete;
   const uint32_t cuts = cuts_;
   replace_range(c, c + n, {});
@@ -514,6 +542,7 @@ void EditDocument::Delete() {
   host_->Change();
   host_->Invalidate();
   if (!ok) return typing_record_failed();
+  if (dropped || merged_drop) saved_depth_ = -1;
   if (modified_ != kModifiedBeyondReturn) modified_ = (dropped || merged_drop) ? kModifiedBeyondReturn : kModified;
 }
 

@@ -50,7 +50,7 @@ using detail::is_trail;
 
 }  // namespace
 
-bool ScanComments(const char* line, size_t len, bool inside, std::vector<CommentRange>& out) {
+bool ScanComments(const char* line, size_t len, bool inside, std::vector<CommentRange>& out, char line_char) {
   out.clear();
   size_t i = 0;
   CommentRange open;
@@ -70,7 +70,14 @@ bool ScanComments(const char* line, size_t len, bool inside, std::vector<Comment
       inside = false;
     } else {
       bool line_comment = false;
-      const size_t o = next_opener(line, len, i, &line_comment);
+      size_t o = next_opener(line, len, i, &line_comment);
+      // The line-comment character (never a trail byte: it is below 0x40)
+      // when it comes first.
+      if (line_char) {
+        const void* hit = i < len ? std::memchr(line + i, line_char, len - i) : nullptr;
+        const size_t h = hit ? static_cast<size_t>(static_cast<const char*>(hit) - line) : std::string_view::npos;
+        if (h < o) o = h, line_comment = true;
+      }
       if (o == std::string_view::npos) return false;
       if (line_comment) {
         out.push_back(CommentRange{static_cast<uint32_t>(o), static_cast<uint32_t>(len), kCommentLine});

@@ -89,6 +89,8 @@ class ShellCommands {
   // adding members and the configurations (known by their first command)
   // follow their rule when their menu opens.
   void grey_popup(QMenu* menu, QMenu* popup, uint32_t first);
+  // The Window menu's list of the open windows, refreshed as it opens.
+  void list_windows(QMenu* menu);
   bool popup_enabled(uint32_t first);
   int shell_command(uint32_t jid, int flags, int32_t value, int32_t line);
 

@@ -22,6 +22,10 @@ enum : uint16_t {
   kTypeAuto = 4,
   kTypeSjisLf = 5,
   kTypeEucCrLf = 6,
+  // UTF-8 text (the normal encoding of sources here), with CR LF or LF line
+  // ends: found by detection, kept for the save.
+  kTypeUtf8CrLf = 7,
+  kTypeUtf8Lf = 8,
 };
 
 // Message and dialog ids of loading and saving.
@@ -71,8 +75,9 @@ class FileHost {
   virtual std::string MessageFormat(int id) { return FileMessageText(id); }
 };
 
-// Detects the type of file bytes: 1, 2, 3, 5 or 6. EUC is considered only
-// up to the first line break unless japanese.
+// Detects the type of file bytes: 1, 2, 3, 5, 6, 7 or 8. Valid UTF-8 with
+// characters beyond ASCII is UTF-8 (7 or 8 by the first line break); EUC is
+// considered only up to the first line break unless japanese.
 uint16_t DetectFileType(std::string_view bytes, bool japanese);
 // The type a load gives the bytes: the detected one refined by the first
 // line break (Shift-JIS with LF is 5, EUC with CR LF is 6).
@@ -93,7 +98,7 @@ void EucToSjisLine(std::string_view line, std::string& out);
 bool DecodeUtf16(std::string_view bytes, std::string& out, size_t* bad_at = nullptr);
 
 // Encodings of a save.
-enum : int { kEncodingSjis = 1, kEncodingUnicode = 2, kEncodingEuc = 3 };
+enum : int { kEncodingSjis = 1, kEncodingUnicode = 2, kEncodingEuc = 3, kEncodingUtf8 = 4 };
 // Converts the editor's text for a save; false (out unspecified) when a
 // character has no form in the encoding.
 bool ConvertForSave(std::string_view text, int encoding, bool keep_crlf, std::string& out);

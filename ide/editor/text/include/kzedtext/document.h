@@ -103,6 +103,9 @@ class EditDocument {
   bool FindLineRecord(uint32_t value, bool by_number, LineRecordInfo* out) const;
   // Comment ranges of a line (none past the table).
   std::span<const CommentRange> CommentsOfLine(uint32_t line) const;
+  // A character that also begins a comment up to the line end (";" in
+  // assembler sources), 0 for none; the lines are scanned again.
+  void SetLineCommentChar(char c);
 
   // --- selection and edits -----------------------------------------------
   // Sets the selection (clamped to the text, ordered); a caret move for the
@@ -150,22 +153,26 @@ class EditDocument {
   void SetUndoRedoStackSize(int32_t n);
   uint32_t GetUndoRedoStackSize() const { return stack_size_; }
   int ModifiedState() const { return modified_; }
-  // A save wrote the text: it is as on disk again.
-  void MarkSaved() { modified_ = kUnmodified; }
+  // A save wrote the text: it is as on disk again. Typing after it starts a
+  // record of its own, so undo can come back to this text.
+  void MarkSaved() {
+    modified_ = kUnmodified;
+    saved_depth_ = static_cast<int64_t>(undo_.records());
+    last_kind_ = kActionNone;
+  }
+  // True while the text is the one loaded or last saved: no edit since, or
+  // undo and redo have come back to it.
+  bool TextAsSaved() const { return saved_depth_ >= 0 && static_cast<int64_t>(undo_.records()) == saved_depth_; }
   // Both stacks emptied by the keyboard's switch to overwrite mode.
   void DropHistory() {
-    undo_.Clear();
-    redo_.Clear();
-    last_kind_ = kActionNone;
+    forget_history_keeping_save_point();
     modified_ = kModifiedBeyondReturn;
   }
   // Both stacks emptied on the host's request: the text can no longer
   // return to its saved state when the undo stack held records.
   void EmptyHistory() {
     if (undo_.records() != 0) modified_ = kModifiedBeyondReturn;
-    undo_.Clear();
-    redo_.Clear();
-    last_kind_ = kActionNone;
+    forget_history_keeping_save_point();
   }
   int LastActionKind() const { return last_kind_; }
   const HistoryStack& UndoStack() const { return undo_; }
@@ -244,6 +251,18 @@ class EditDocument {
   void cut_long_lines(const std::vector<uint32_t>& lines);
   bool apply(bool undo);
   void empty_history();
+  // Empties both stacks; the text stays as saved only when it is so now.
+  void forget_history_keeping_save_point() {
+    saved_depth_ = TextAsSaved() ? 0 : -1;
+    undo_.Clear();
+    redo_.Clear();
+    last_kind_ = kActionNone;
+  }
+  // A record of a new edit is about to go on the undo stack: the saved text
+  // lay in the redo records, which the edit drops, it can't come back.
+  void before_edit_push() {
+    if (saved_depth_ > static_cast<int64_t>(undo_.records())) saved_depth_ = -1;
+  }
   void type_bytes(std::string_view bytes);
   void typing_record_failed();
   void add_mark(uint32_t line, uint8_t kind, bool shown);
@@ -259,6 +278,8 @@ class EditDocument {
   uint32_t stack_size_ = 10240;
   int last_kind_ = kActionNone;
   int modified_ = kUnmodified;
+  int64_t saved_depth_ = 0;  // undo depth of the saved text, -1 when gone
+  char line_comment_ = 0;
   int32_t tab_width_ = 4;
   uint32_t max_line_ = 0xFFFFFFFFu;
   bool cut_pending_ = false;

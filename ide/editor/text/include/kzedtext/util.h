@@ -29,7 +29,10 @@ struct CommentRange {
 // Scans one logical line for "/* */" and "//" comments; opens_inside tells
 // that the line begins inside a block comment. out is replaced by the ranges
 // in text order. Returns true when the line ends inside a block comment.
-bool ScanComments(const char* line, size_t len, bool opens_inside, std::vector<CommentRange>& out);
+// line_char, when not 0, also begins a comment up to the line end (";" of
+// assembler sources); it must be an ASCII byte below 0x40.
+bool ScanComments(const char* line, size_t len, bool opens_inside, std::vector<CommentRange>& out,
+                  char line_char = 0);
 
 // True when offset lies in [start, end) of a range (visited in order, up to
 // the first range that starts beyond the offset).
