@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -674,6 +675,69 @@ TEST_F(FrameProbe, ProgramStartsTheExternalEditorForACommandLineSource) {
   const kztest::RunResult r = kztest::finish(program, o);
   EXPECT_FALSE(gone) << r.out << r.err;
   EXPECT_EQ(args, "+0\n" + source + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// bin/chkview ended by SIGTERM or SIGINT removes its private work folder as
+// File > Exit does; at its start it removed the folder a dead instance
+// left and kept the one of an instance that still runs.
+TEST_F(FrameProbe, ProgramEndedByASignalRemovesItsWorkFolder) {
+  {
+    auto p = profile();
+    p.write_int("Tip", "ColdStart", 1);
+    p.write_int("Tip", "StartUp", 0);
+  }
+  registry_.reset();
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+  const pid_t dead = kztest::start({"/bin/true"}, o);
+  ASSERT_GT(dead, 0);
+  kztest::finish(dead, o);
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    fs::create_directories(dir_ / "rt" / "chkviewDead01");
+    std::ofstream(dir_ / "rt" / "chkviewDead01" / "pid") << dead << "\n";
+    fs::create_directories(dir_ / "rt" / "chkviewLive01");
+    std::ofstream(dir_ / "rt" / "chkviewLive01" / "pid") << ::getpid() << "\n";
+    // The handlers are in place before the folder is made.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir_ / "rt").c_str(), IN_CREATE | IN_ONLYDIR), 0);
+    const pid_t program = kztest::start({kztest::tool_path("chkview")}, o);
+    ASSERT_GT(program, 0);
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+    ASSERT_GE(ended, 0);
+    std::string made;
+    bool gone = false;
+    while (made.empty() && !gone) {
+      pollfd fds[2] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
+      ASSERT_GT(::poll(fds, 2, -1), 0);
+      if (fds[1].revents & POLLIN) gone = true;
+      if (!(fds[0].revents & POLLIN)) continue;
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if ((e->mask & IN_ISDIR) && e->len > 0 && std::string(e->name).rfind("chkview", 0) == 0) made = e->name;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    ::close(watch);
+    ::close(ended);
+    ASSERT_FALSE(gone) << kztest::finish(program, o).err;
+    ::kill(program, sig);
+    const kztest::RunResult r = kztest::finish(program, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_ / "rt")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"chkviewLive01"}) << made;
+    fs::remove_all(dir_ / "rt" / "chkviewLive01");
+  }
 }
 
 }  // namespace
