@@ -375,9 +375,9 @@ TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
                  "doc close CCallTreeDoc\ndocs\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out;
   // The global variable report is a window of its own now, refused without
-  // an analysis (2085); no placeholder stands beside the template's own
-  // documents.
-  EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2085\tThe analysis holds no global variable.", "handled"}));
+  // an analysis (2747: not "no global variable"); no placeholder stands
+  // beside the template's own documents.
+  EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2747\tNo analysis is loaded.", "handled"}));
   EXPECT_EQ(after(r.out, "docs"),
             (std::vector<std::string>{"document CCallTreeDoc\tt1\tviews=1", "document CCallTreeDoc\tt2\tviews=1"}));
   // An update reaches the document's own views only.
@@ -742,6 +742,25 @@ TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
   for (int k : {0, 3, 4}) EXPECT_EQ(kvlang(k, 0), "KVLANG=ASCII") << k << "\n" << r.out;
   for (int k : {1, 2}) EXPECT_NE(kvlang(k, 0), "KVLANG=ASCII") << k;
   EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
+  // The list shows what it sets (item 0 Japanese, 1 English), in both
+  // languages; the probe shows bytes past ASCII as \xHH.
+  auto shown = [](const std::string& t) {
+    std::string s;
+    for (unsigned char c : t) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
+    }
+    return s;
+  };
+  EXPECT_EQ(after(r.out, "depbar 1246 1"), one("depbar 1246 shows " + shown("英語のメッセージ"))) << r.out;
+  EXPECT_EQ(after(r.out, "depbar 1246 0"), one("depbar 1246 shows " + shown("日本語のメッセージ"))) << r.out;
+  // An English system: English chosen and the list disabled; it says so.
+  options_ = {"--lang", "en"};
+  r = probe("frame\ndepbar 1246 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "depbar 1246 0"), (std::vector<std::string>{"disabled", "depbar 1246 shows English messages"}))
+      << r.out;
 }
 
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {

@@ -2157,9 +2157,14 @@ struct Probe {
       // A choice made in the list, as the user makes it.
       QComboBox* list = frame->findChild<QComboBox*>(QString::fromStdString(w[0]));
       if (!list || id < 0 || id >= list->count()) return "depbar: no such item";
-      if (!list->isEnabled()) return out({"disabled"}), std::string();
+      if (!list->isEnabled()) {
+        out({"disabled"});
+        out({"depbar " + w[0] + " shows " + list->currentText().toStdString()});
+        return {};
+      }
       list->setCurrentIndex(id);
       emit list->activated(id);
+      out({"depbar " + w[0] + " shows " + list->currentText().toStdString()});
       return {};
     }
     if (verb == "toolenv" && w.size() == 1 && to_int(w[0], id) && id >= 0 && id < kCompilerKinds) {
