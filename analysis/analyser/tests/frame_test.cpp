@@ -763,6 +763,54 @@ TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
       << r.out;
 }
 
+// The File menu's recent projects: empty at first (the placeholder,
+// disabled), the opened project on top shown as the person's path, kept
+// for the next start, opened again from there; Exit ends the frame.
+TEST_F(FrameProbe, RecentProjectsComeBackAfterARestartAndExitCloses) {
+  auto r = probe(project() + "frame\nfilemenu\nopen C:\\p\\a.anp\nfilemenu\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> first = after(r.out, "filemenu");
+  ASSERT_FALSE(first.empty()) << r.out;
+  EXPECT_NE(std::find(first.begin(), first.end(), "item 57616 Recent File enabled=0"), first.end()) << r.out;
+  EXPECT_EQ(first.back(), "item 57665 E&xit enabled=1");
+  auto recent_item = [](const std::vector<std::string>& items) {
+    for (const std::string& i : items)
+      if (i.rfind("item 57616 ", 0) == 0) return i;
+    return std::string();
+  };
+  const std::string opened = recent_item(after(r.out, "filemenu", 1));
+  EXPECT_EQ(opened.rfind("item 57616 &1 /", 0), 0u) << r.out;
+  EXPECT_NE(opened.find("/p/a.anp enabled=1"), std::string::npos) << opened;
+  EXPECT_EQ(opened.find('\\'), std::string::npos) << opened;
+  // The next start: the list read back, the project opened from it.
+  r = probe("frame\nfilemenu\ncommand 57616\ntitle\ncommand 57665\ngeometry\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(recent_item(after(r.out, "filemenu")), opened) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [a.anp]")) << r.out;
+  EXPECT_EQ(after(r.out, "geometry")[0], "frame visible=0") << r.out;
+}
+
+// New child windows take the client area less a third of its height,
+// cascaded, not their small size hint.
+TEST_F(FrameProbe, ChildWindowsOpenAtTheClientAreaCascaded) {
+  auto r = probe("frame\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\ngeometry\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> g = after(r.out, "geometry");
+  ASSERT_EQ(g.size(), 4u) << r.out;
+  int cw = 0, ch = 0, x[2], y[2], w[2], h[2];
+  ASSERT_EQ(std::sscanf(g[1].c_str(), "client %dx%d", &cw, &ch), 2) << g[1];
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(std::sscanf(g[2 + i].c_str(), "child %d,%d %dx%d", &x[i], &y[i], &w[i], &h[i]), 4) << g[2 + i];
+  EXPECT_EQ(x[0], 0);
+  EXPECT_GT(x[1], x[0]);
+  EXPECT_EQ(x[1], y[1]);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GE(w[i], cw - ch / 3 - x[1]) << g[2 + i];
+    EXPECT_GE(h[i], ch * 2 / 3 - x[1]) << g[2 + i];
+    EXPECT_LE(x[i] + w[i], cw) << g[2 + i];
+  }
+}
+
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
   // The project bar hidden: the left side's list must not end with its
   // placeholder; the message bar floated comes back floating.
