@@ -151,8 +151,7 @@ TEST_F(FrameProbe, DropsTargetBarAndHelp) {
   EXPECT_EQ(r.out.find("drop ", asked), std::string::npos) << r.out;
   EXPECT_TRUE(has(r.out, "cmd 32855 enabled 1")) << r.out;
   // The conversion starts in the older project's folder.
-  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + quoted(kzsys::from_native((dir_ / "w" / "P").string())) +
-                             "\\\\old\"\n"))
+  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + (dir_ / "w" / "P").string() + "/old\"\n"))
       << r.out;
   EXPECT_EQ(profile().get_int("Options", "Target", -1), 0);
 }
@@ -227,10 +226,32 @@ TEST_F(FrameProbe, TabsDialogsAndFolders) {
       << r.out;
   EXPECT_TRUE(has(r.out, "ok name \"ok\"\n"));
   // The new project starts in the home folder.
-  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + quoted(kzsys::from_native(dir_.string())) + "\\\\\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + dir_.string() + "/\"\n")) << r.out;
   EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
   EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
   for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+// The new-project dialog takes the person's paths: absolute, relative to
+// the folder it names (the home folder), the stored form as it was; a
+// character without a form in the project file refuses the folder.
+TEST_F(FrameProbe, NewProjectDialogTakesLinuxPaths) {
+  struct Case {
+    std::string typed, want;
+  } cases[] = {
+      {"/home/me/work/chk/", "ok folder \"\\\\home\\\\me\\\\work\\\\chk\\\\\" name \"p\" cpj "
+                             "\"\\\\home\\\\me\\\\work\\\\chk\\\\p.cpj\""},
+      {"work/../chk", "ok folder \"" + quoted(kzsys::from_native((dir_ / "chk").string())) + "\" name"},
+      {"\\home\\me", "ok folder \"\\\\home\\\\me\" name"},
+      {"/tmp/\xC3\xBC", "box \"The project folder contains characters that cannot be used.\""},
+  };
+  std::string script = "frame start\n";
+  for (const Case& c : cases) script += "frame newdlg " + c.typed + " p\n";
+  auto r = run(script + "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const Case& c : cases)
+    EXPECT_NE(r.out.find("> frame newdlg " + c.typed + " p\n"), std::string::npos) << c.typed;
+  for (const Case& c : cases) EXPECT_TRUE(has(r.out, c.want)) << c.typed << "\n" << r.out;
 }
 
 TEST_F(FrameProbe, TargetListDuringARun) {

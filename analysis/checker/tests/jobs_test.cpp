@@ -111,7 +111,7 @@ TEST_F(CheckerJobs, MessageLanguageAndMissingSource) {
   EXPECT_EQ(runs_of(log(), "chkdrive")[0][6], (dir_ / "root/lib/604/Zpp604_a.chk").string());
   fs::remove(dir_ / "src/b.cpp");
   auto r = probe(project() + "run 32801\nwait\n");
-  EXPECT_NE(r.out.find("log #65119 " + esc_text("\"" + kzsys::from_native((dir_ / "src/b.cpp").string()) + "\"")),
+  EXPECT_NE(r.out.find("log #65119 \"" + (dir_ / "src/b.cpp").string() + "\""),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("box "), r.out.find("box 65287"));  // no box for the missing source
@@ -432,8 +432,8 @@ TEST_F(CheckerJobs, AFailedCompileSaysSo) {
   std::ofstream(dir_ / "fake/ccdrive.b.status") << "2";
   auto r = probe(project() + "run 32807\nwait\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string a = esc_text(kzsys::from_native((dir_ / "src/a.c").string()));
-  const std::string b = esc_text(kzsys::from_native((dir_ / "src/b.cpp").string()));
+  // The log names the sources as the person's paths.
+  const std::string a = (dir_ / "src/a.c").string(), b = (dir_ / "src/b.cpp").string();
   EXPECT_NE(r.out.find("log \"F9012D (D) tool execute is failed : cpp\"\nlog \"" + a +
                        " could not be compiled: the compiler driver failed.\""),
             std::string::npos)

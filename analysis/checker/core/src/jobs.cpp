@@ -255,8 +255,9 @@ void Jobs::EndToolGroup(pid_t g) {
   }).detach();
 }
 
-void Jobs::Log(int id, const std::string& rest) {
-  std::string line = (id ? app_.String(id) : std::string()) + rest;
+void Jobs::Log(int id, const std::string& path) {
+  // The path as the person reads it.
+  std::string line = (id ? app_.String(id) : std::string()) + kzsys::shown_path(path);
   ui_.Call([&] { out_.Log(id, line); });
 }
 
@@ -291,13 +292,13 @@ void Jobs::StartActive(int id) {
     active.path = path;
     std::string text = app_.String(65161);
     size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    else text += path;
+    if (at != std::string::npos) text.replace(at, 2, kzsys::shown_path(path));
+    else text += kzsys::shown_path(path);
     app_.ui().MessageBox(65161, text, BoxIcon::none, BoxButtons::ok);
   } else if (active.modified) {
     std::string text = app_.String(65162);
     size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
+    if (at != std::string::npos) text.replace(at, 2, kzsys::shown_path(path));
     if (app_.ui().MessageBox(65162, text, BoxIcon::question, BoxButtons::yes_no) == kAnswerYes && active.save) {
       active.save(path);
       active.modified = false;
@@ -665,7 +666,7 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   const int status = RunTool(command, s.out_dir, started);
   if (!started) {
     if (s.verbose) ui_.Call([&] { app_.ui().MessageBox(65265, app_.String(65265), BoxIcon::stop, BoxButtons::ok); });
-    LogText(source + app_.String(65130));
+    LogText(kzsys::shown_path(source) + app_.String(65130));
     return;
   }
   std::ifstream in(native(log_file), std::ios::binary);
@@ -677,7 +678,7 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   // A driver that ended fatally (a tool it could not start, a signal) did
   // not compile the source; errors in the source still end a compile.
   if (status < 0 || status >= 3) {
-    if (keep_going_) LogText(source + app_.String(65131));
+    if (keep_going_) LogText(kzsys::shown_path(source) + app_.String(65131));
   } else {
     Log(65129, source);
   }
