@@ -896,7 +896,7 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
   EXPECT_EQ(empty[1], "box\twarning\t2204\tEnter a project name.");
   const std::vector<std::string> made = after(r.out, "command 32843", 2);
   ASSERT_GE(made.size(), 2u) << r.out;
-  EXPECT_EQ(made[1], "text 907 C:\\demo");
+  EXPECT_EQ(made[1], "text 907 " + (dir_ / "demo").string());  // the person's path
   EXPECT_TRUE(fs::is_directory(dir_ / "demo"));
   EXPECT_FALSE(fs::exists(dir_ / "a:b"));
   EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [demo.anp]"));
@@ -906,6 +906,12 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
   EXPECT_EQ(after(r2.out, "command 32843").front(), "dialog 709 answered");
   EXPECT_EQ(after(r2.out, "title"), one("title\tC/C++ Analyzer - [other.anp]"));
   EXPECT_TRUE(fs::is_directory(dir_ / "np"));
+  // A Linux path typed, relative to the folder the dialog named.
+  fs::create_directories(dir_ / "made");
+  auto r3 = probe("frame\ndialog type 906 rel; type 907 made/../made/rel; ok\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r3.status, 0) << r3.out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "made/rel")) << r3.out;
+  EXPECT_EQ(after(r3.out, "title"), one("title\tC/C++ Analyzer - [rel.anp]")) << r3.out;
 }
 
 TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
@@ -1171,7 +1177,7 @@ TEST_F(PaneProbe, FilePropertySheet) {
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> page = after(r.out, "command 32803");
     ASSERT_GE(page.size(), 5u) << r.out;
-    EXPECT_EQ(page[1], "text 1196 C:\\p\\x.h");
+    EXPECT_EQ(page[1], "text 1196 " + (dir_ / "p/x.h").string());  // the person's path
     EXPECT_EQ(page[2], "text 1198 520");
     EXPECT_EQ(page[4], lang == "en" ? "text 1197 03/05/2024 06:07:08" : "text 1197 2024/03/05 06:07:08");
     if (lang == "en") {
