@@ -422,7 +422,8 @@ TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
                "frame shot logbar\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string chk = quoted(W) + "\\\\CHK";
-  EXPECT_TRUE(has(r.out, "box \"Project created: \\n" + chk + "\\\\CHKapp.cpj\" -> ok\n")) << r.out;
+  // The box names the project file as the person's path.
+  EXPECT_TRUE(has(r.out, "box \"Project created: \\n" + (wk / "CHK" / "CHKapp.cpj").string() + "\" -> ok\n")) << r.out;
   EXPECT_TRUE(has(r.out, "dialog 824 -> ok\nframe ready\n")) << r.out;
   EXPECT_TRUE(has(r.out, "item 0 \"CHKapp\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\n"
                          "item 2 \"m1.c\" image 5 sel 1 caret anchor\nitem 1 \"INCLUDE\" image 1 sel 0\n"
