@@ -534,15 +534,16 @@ TEST_F(FrameProbe, RecentFilesCursorPaneAndActivation) {
                          "cmd 57616 enabled 0 checked 0\n"))
       << r.out;
   // The newest first; greyed while the external editor is in use.
-  // (a file of the current folder by its name alone, the others shortened)
-  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\n"
-                         "recent 2 \"&3 \\\\...\\\\w\\\\src\\\\a.c\" enabled 1\n"))
+  // (a file of the current folder by its name alone, the others shortened;
+  // the person's paths)
+  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 1\nrecent 1 \"&2 /.../w/src/b.cpp\" enabled 1\n"
+                         "recent 2 \"&3 /.../w/src/a.c\" enabled 1\n"))
       << r.out;
   EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 0\n")) << r.out;
   EXPECT_TRUE(has(r.out, "cmd 57616 enabled 0 checked 0\ncmd 57617 enabled 0 checked 0\n")) << r.out;
   // A file that is gone says so and leaves the list; the next one opens.
   EXPECT_TRUE(has(r.out, "> frame cmd 57616\nbox \"The file cannot be found.\" -> ok\ndone\n> frame recent\n"
-                         "recent 0 \"&1 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\a.c\" "
+                         "recent 0 \"&1 /.../w/src/b.cpp\" enabled 1\nrecent 1 \"&2 /.../w/src/a.c\" "
                          "enabled 1\n> frame cmd 57617\n"
                          "document \"" + quoted(kzsys::from_native(a)) + "\"\n"))
       << r.out;

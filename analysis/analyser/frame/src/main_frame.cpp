@@ -587,26 +587,15 @@ void CMainFrame::UpdateRecentItems() {
   // entries show as the person's paths, the current folder's by name.
   char cwd[4096];
   const std::string here = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : std::string();
+  const std::vector<std::string> texts =
+      recent_->MenuTexts(here, [](const std::string& e) { return kzsys::shown_path(e); });
   for (QAction* a : file_menu_->actions()) {
     const uint32_t id = a->property("kzCommandId").toUInt();
     if (id < kFirstRecent || id >= kFirstRecent + kRecentFiles) continue;
-    const int i = static_cast<int>(id - kFirstRecent);
-    const std::string entry = recent_->Entry(i);
-    if (entry.empty()) {
-      a->setVisible(i == 0);
-      if (i == 0) a->setText(text(static_cast<int>(id)).section('\n', 1, 1));
-      continue;
-    }
-    std::string shown = kzsys::to_native(entry);
-    if (shown.empty()) shown = entry;
-    if (!here.empty() && shown.rfind(here, 0) == 0 && shown.find('/', here.size()) == std::string::npos)
-      shown = shown.substr(here.size());
-    else
-      shown = kzsettings::AbbreviatePath(shown, 30);
-    QString label = QString::fromStdString(shown);
-    label.replace("&", "&&");
-    a->setText("&" + QString::number((i + 1) % 10) + " " + label);
-    a->setVisible(true);
+    const size_t i = id - kFirstRecent;
+    if (i < texts.size()) a->setText(QString::fromStdString(texts[i]));
+    else if (i == 0) a->setText(text(static_cast<int>(id)).section('\n', 1, 1));
+    a->setVisible(i < texts.size() || i == 0);
   }
 }
 
