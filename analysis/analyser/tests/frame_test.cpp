@@ -376,9 +376,9 @@ TEST_F(FrameProbe, DocumentTemplatesOpenFindUpdateAndClose) {
                  "doc close CGraphTDoc\ndocs\nviews\n");
   ASSERT_EQ(r.status, 0) << r.out;
   // The global variable report is a window of its own now, refused without
-  // an analysis (2085); no placeholder stands beside the template's own
-  // documents.
-  EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2085\tThe analysis holds no global variable.", "handled"}));
+  // an analysis (2747: not "no global variable"); no placeholder stands
+  // beside the template's own documents.
+  EXPECT_EQ(after(r.out, "command 32913"), (std::vector<std::string>{"box\tinfo\t2747\tNo analysis is loaded.", "handled"}));
   EXPECT_EQ(after(r.out, "docs"),
             (std::vector<std::string>{"document CGraphTDoc\tt1\tviews=1", "document CGraphTDoc\tt2\tviews=1"}));
   // An update reaches the document's own views only.
@@ -743,6 +743,73 @@ TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
   for (int k : {0, 3, 4}) EXPECT_EQ(kvlang(k, 0), "KVLANG=ASCII") << k << "\n" << r.out;
   for (int k : {1, 2}) EXPECT_NE(kvlang(k, 0), "KVLANG=ASCII") << k;
   EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
+  // The list shows what it sets (item 0 Japanese, 1 English), in both
+  // languages; the probe shows bytes past ASCII as \xHH.
+  auto shown = [](const std::string& t) {
+    std::string s;
+    for (unsigned char c : t) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
+    }
+    return s;
+  };
+  EXPECT_EQ(after(r.out, "depbar 1246 1"), one("depbar 1246 shows " + shown("英語のメッセージ"))) << r.out;
+  EXPECT_EQ(after(r.out, "depbar 1246 0"), one("depbar 1246 shows " + shown("日本語のメッセージ"))) << r.out;
+  // An English system: English chosen and the list disabled; it says so.
+  options_ = {"--lang", "en"};
+  r = probe("frame\ndepbar 1246 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "depbar 1246 0"), (std::vector<std::string>{"disabled", "depbar 1246 shows English messages"}))
+      << r.out;
+}
+
+// The File menu's recent projects: empty at first (the placeholder,
+// disabled), the opened project on top shown as the person's path, kept
+// for the next start, opened again from there; Exit ends the frame.
+TEST_F(FrameProbe, RecentProjectsComeBackAfterARestartAndExitCloses) {
+  auto r = probe(project() + "frame\nfilemenu\nopen C:\\p\\a.anp\nfilemenu\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> first = after(r.out, "filemenu");
+  ASSERT_FALSE(first.empty()) << r.out;
+  EXPECT_NE(std::find(first.begin(), first.end(), "item 57616 Recent File enabled=0"), first.end()) << r.out;
+  EXPECT_EQ(first.back(), "item 57665 E&xit enabled=1");
+  auto recent_item = [](const std::vector<std::string>& items) {
+    for (const std::string& i : items)
+      if (i.rfind("item 57616 ", 0) == 0) return i;
+    return std::string();
+  };
+  const std::string opened = recent_item(after(r.out, "filemenu", 1));
+  EXPECT_EQ(opened.rfind("item 57616 &1 /", 0), 0u) << r.out;
+  EXPECT_NE(opened.find("/p/a.anp enabled=1"), std::string::npos) << opened;
+  EXPECT_EQ(opened.find('\\'), std::string::npos) << opened;
+  // The next start: the list read back, the project opened from it.
+  r = probe("frame\nfilemenu\ncommand 57616\ntitle\ncommand 57665\ngeometry\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(recent_item(after(r.out, "filemenu")), opened) << r.out;
+  EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [a.anp]")) << r.out;
+  EXPECT_EQ(after(r.out, "geometry")[0], "frame visible=0") << r.out;
+}
+
+// New child windows take the client area less a third of its height,
+// cascaded, not their small size hint.
+TEST_F(FrameProbe, ChildWindowsOpenAtTheClientAreaCascaded) {
+  auto r = probe("frame\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\ngeometry\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> g = after(r.out, "geometry");
+  ASSERT_EQ(g.size(), 4u) << r.out;
+  int cw = 0, ch = 0, x[2], y[2], w[2], h[2];
+  ASSERT_EQ(std::sscanf(g[1].c_str(), "client %dx%d", &cw, &ch), 2) << g[1];
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(std::sscanf(g[2 + i].c_str(), "child %d,%d %dx%d", &x[i], &y[i], &w[i], &h[i]), 4) << g[2 + i];
+  EXPECT_EQ(x[0], 0);
+  EXPECT_GT(x[1], x[0]);
+  EXPECT_EQ(x[1], y[1]);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GE(w[i], cw - ch / 3 - x[1]) << g[2 + i];
+    EXPECT_GE(h[i], ch * 2 / 3 - x[1]) << g[2 + i];
+    EXPECT_LE(x[i] + w[i], cw) << g[2 + i];
+  }
 }
 
 TEST_F(FrameProbe, BarStateRecordsEndWithARealBarAndComeBack) {
@@ -830,7 +897,7 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
   EXPECT_EQ(empty[1], "box\twarning\t2204\tEnter a project name.");
   const std::vector<std::string> made = after(r.out, "command 32843", 2);
   ASSERT_GE(made.size(), 2u) << r.out;
-  EXPECT_EQ(made[1], "text 907 C:\\demo");
+  EXPECT_EQ(made[1], "text 907 " + (dir_ / "demo").string());  // the person's path
   EXPECT_TRUE(fs::is_directory(dir_ / "demo"));
   EXPECT_FALSE(fs::exists(dir_ / "a:b"));
   EXPECT_EQ(after(r.out, "title"), one("title\tC/C++ Analyzer - [demo.anp]"));
@@ -853,6 +920,12 @@ TEST_F(FrameProbe, NewProjectFolderDialog) {
                 {"Options\\CompOptQcc733\\OutMemCompact", "OutputSecNameCODE", "CODE"}};
   for (const Value& v : values) EXPECT_EQ(anp.read_string(v.section, v.key, "-"), v.value) << v.section << " " << v.key;
   EXPECT_EQ(kztest::read_file(dir_ / "np/AnaviewAnsi32Cmp.opt"), "-Xc ");
+  // A Linux path typed, relative to the folder the dialog named.
+  fs::create_directories(dir_ / "made");
+  auto r3 = probe("frame\ndialog type 906 rel; type 907 made/../made/rel; ok\ncommand 32843\ntitle\n");
+  ASSERT_EQ(r3.status, 0) << r3.out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "made/rel")) << r3.out;
+  EXPECT_EQ(after(r3.out, "title"), one("title\tC/C++ Analyzer - [rel.anp]")) << r3.out;
 }
 
 TEST_F(FrameProbe, SplashShowsItsPicturesWhileTheFrameGoesOn) {
@@ -1145,7 +1218,7 @@ TEST_F(PaneProbe, FilePropertySheet) {
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> page = after(r.out, "command 32803");
     ASSERT_GE(page.size(), 5u) << r.out;
-    EXPECT_EQ(page[1], "text 1196 C:\\p\\x.h");
+    EXPECT_EQ(page[1], "text 1196 " + (dir_ / "p/x.h").string());  // the person's path
     EXPECT_EQ(page[2], "text 1198 520");
     EXPECT_EQ(page[4], lang == "en" ? "text 1197 03/05/2024 06:07:08" : "text 1197 2024/03/05 06:07:08");
     if (lang == "en") {

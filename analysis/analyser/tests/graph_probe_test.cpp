@@ -134,7 +134,7 @@ TEST_F(GraphProbe, NoAnalysisNoListAndAnEmptyGraph) {
   auto r = probe("frame\nview list\nviews\nview graph\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   using anatest::after;
-  EXPECT_EQ(after(r.out, "view list"), (Lines{"box\tinfo\t2570\tThe analysis holds no defined function."}));
+  EXPECT_EQ(after(r.out, "view list"), (Lines{"box\tinfo\t2747\tNo analysis is loaded."}));
   EXPECT_EQ(after(r.out, "view graph"), (Lines{"box\tinfo\t2747\tNo analysis is loaded."}));
 }
 

@@ -38,6 +38,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QHeaderView>
@@ -1983,7 +1984,7 @@ struct Probe {
               verb == "modeless" || verb == "splash" || verb == "edview" || verb == "finddlg" || verb == "rows" || verb == "rowclick" || verb == "rowkey" ||
               verb == "flags" || verb == "tabs" || verb == "tabclick" || verb == "tip" || verb == "bardock" ||
               verb == "bardrag" || verb == "bartoggle" || verb == "windows" || verb == "docs" || verb == "doc" ||
-              verb == "menuitems";
+              verb == "menuitems" || verb == "filemenu" || verb == "geometry";
       return taken ? "no frame: run frame first" : std::string();
     }
     int id = 0;
@@ -2179,9 +2180,14 @@ struct Probe {
       // A choice made in the list, as the user makes it.
       QComboBox* list = frame->findChild<QComboBox*>(QString::fromStdString(w[0]));
       if (!list || id < 0 || id >= list->count()) return "depbar: no such item";
-      if (!list->isEnabled()) return out({"disabled"}), std::string();
+      if (!list->isEnabled()) {
+        out({"disabled"});
+        out({"depbar " + w[0] + " shows " + list->currentText().toStdString()});
+        return {};
+      }
       list->setCurrentIndex(id);
       emit list->activated(id);
+      out({"depbar " + w[0] + " shows " + list->currentText().toStdString()});
       return {};
     }
     if (verb == "toolenv" && w.size() == 1 && to_int(w[0], id) && id >= 0 && id < kCompilerKinds) {
@@ -2240,6 +2246,29 @@ struct Probe {
       out({"request " + flag_of(frame->class_source_request) + " " + (q.class_name.empty() ? "-" : q.class_name) + " " +
            (q.definition_file.empty() ? "-" : q.definition_file) + " " + std::to_string(q.line) + " " +
            (q.resolved_path.empty() ? "-" : q.resolved_path)});
+      return {};
+    }
+    if (verb == "filemenu" && w.empty()) {
+      // The File menu as it opens: its shown items after the updates.
+      QMenu* file = frame->menuBar()->actions().value(0) ? frame->menuBar()->actions()[0]->menu() : nullptr;
+      if (!file) return "filemenu: no File menu";
+      emit file->aboutToShow();
+      for (QAction* a : file->actions())
+        if (a->isVisible() && !a->isSeparator())
+          out({"item " + std::to_string(a->property("kzCommandId").toUInt()) + " " + a->text().toStdString() +
+               " enabled=" + flag_of(a->isEnabled())});
+      return {};
+    }
+    if (verb == "geometry" && w.empty()) {
+      // The client area, then each child window's place and size.
+      const QRect c = frame->mdi()->viewport()->rect();
+      out({"frame visible=" + flag_of(frame->isVisible())});
+      out({"client " + std::to_string(c.width()) + "x" + std::to_string(c.height())});
+      for (QMdiSubWindow* sub : frame->mdi()->subWindowList()) {
+        const QRect g = sub->geometry();
+        out({"child " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+             std::to_string(g.height())});
+      }
       return {};
     }
     if (verb == "views" && w.empty()) {

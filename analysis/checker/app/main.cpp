@@ -8,6 +8,7 @@
 #include "kzchk/app.h"
 #include "kzchk/chkopt.h"
 #include "kzchkui/frame.h"
+#include "kzchkui/frame_extras.h"
 #include "kzchkui/source_doc.h"
 #include "kzsettings/registry.h"
 #include "kzsys/language.h"
@@ -18,6 +19,7 @@ KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Checker", "chkview", "Korva
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
+  kzchkui::QuitOnTerminationSignals();
   kzchk::CheckerApp app(kzsettings::Registry::user(), kzsys::tool_root(),
                         kzsettings::Registry::data_folder() + "/chkview");
   kzchk::InstallOptionWriters(app);
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
   options.frame_made = [&docs](kzchkui::CMainFrame& f) { docs.Attach(f); };
   std::unique_ptr<kzchkui::CMainFrame> frame = kzchkui::StartChkview(app, args, lang, lang, std::move(options), ok);
   if (!ok) return 1;
-  const int status = qt.exec();
+  const int status = kzchkui::TerminationRequested() ? 0 : qt.exec();
   frame.reset();
   app.ExitInstance();
   return status;

@@ -3,7 +3,8 @@
 // logs its name, working folder and words, one a line, to KZ_FAKECHK_LOG;
 // writes its error output (--error_output or -@error_output) from
 // KZ_FAKECHK_DIR/<name>.<source base>.err and its declaration file
-// (--header_file_name) from <name>.<base>.dec; and ends with the status in
+// (--header_file_name) from <name>.<source's folder name>.<base>.dec, else
+// <name>.<base>.dec; and ends with the status in
 // <name>.<base>.status (default 0). With <name>.<base>.hold present it says
 // "started" into the FIFO KZ_FAKECHK_NOTIFY and waits until the FIFO
 // KZ_FAKECHK_RELEASE is opened for writing.
@@ -56,7 +57,13 @@ int main(int argc, char** argv) {
   base = base.substr(0, base.rfind('.'));
   std::string stem = env("KZ_FAKECHK_DIR") + "/" + name + "." + base + ".";
   if (!err.empty()) std::ofstream(err, std::ios::binary) << read_all(stem + "err");
-  if (!dec.empty()) std::ofstream(dec, std::ios::binary) << read_all(stem + "dec");
+  if (!dec.empty()) {
+    std::string folder = source.substr(0, source.rfind('/') == std::string::npos ? 0 : source.rfind('/'));
+    folder = folder.substr(folder.rfind('/') + 1);
+    bool own = false;
+    std::string text = read_all(env("KZ_FAKECHK_DIR") + "/" + name + "." + folder + "." + base + ".dec", &own);
+    std::ofstream(dec, std::ios::binary) << (own ? text : read_all(stem + "dec"));
+  }
   bool hold = false;
   read_all(stem + "hold", &hold);
   if (hold) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -169,8 +170,7 @@ TEST_F(FrameProbe, DropsTargetBarAndHelp) {
   EXPECT_EQ(r.out.find("drop ", asked), std::string::npos) << r.out;
   EXPECT_TRUE(has(r.out, "cmd 32855 enabled 1")) << r.out;
   // The conversion starts in the older project's folder.
-  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + quoted(kzsys::from_native((dir_ / "w" / "P").string())) +
-                             "\\\\old\"\n"))
+  EXPECT_TRUE(has(r.out, "> frame convertdlg C:\\w n\nbase \"" + (dir_ / "w" / "P").string() + "/old\"\n"))
       << r.out;
   EXPECT_EQ(profile().get_int("Options", "Target", -1), 0);
 }
@@ -245,10 +245,32 @@ TEST_F(FrameProbe, TabsDialogsAndFolders) {
       << r.out;
   EXPECT_TRUE(has(r.out, "ok name \"ok\"\n"));
   // The new project starts in the home folder.
-  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + quoted(kzsys::from_native(dir_.string())) + "\\\\\"\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "> frame newdlg C: p\nbase \"" + dir_.string() + "/\"\n")) << r.out;
   EXPECT_TRUE(has(r.out, "folder \"C:\\\\\"\n> frame folderpath C:\\w\\file.dmy file.dmy\nfolder \"C:\\\\w\"\n"));
   EXPECT_TRUE(has(r.out, "> frame dbcs 433A5C815C\nresult 4\n> frame dbcs 433A5C6162\nresult 0\n"));
   for (const char* s : {"new", "rename", "convert", "tips"}) EXPECT_TRUE(fs::exists(dir_ / "shots" / (std::string(s) + ".png")));
+}
+
+// The new-project dialog takes the person's paths: absolute, relative to
+// the folder it names (the home folder), the stored form as it was; a
+// character without a form in the project file refuses the folder.
+TEST_F(FrameProbe, NewProjectDialogTakesLinuxPaths) {
+  struct Case {
+    std::string typed, want;
+  } cases[] = {
+      {"/home/me/work/chk/", "ok folder \"\\\\home\\\\me\\\\work\\\\chk\\\\\" name \"p\" cpj "
+                             "\"\\\\home\\\\me\\\\work\\\\chk\\\\p.cpj\""},
+      {"work/../chk", "ok folder \"" + quoted(kzsys::from_native((dir_ / "chk").string())) + "\" name"},
+      {"\\home\\me", "ok folder \"\\\\home\\\\me\" name"},
+      {"/tmp/\xC3\xBC", "box \"The project folder contains characters that cannot be used.\""},
+  };
+  std::string script = "frame start\n";
+  for (const Case& c : cases) script += "frame newdlg " + c.typed + " p\n";
+  auto r = run(script + "frame close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const Case& c : cases)
+    EXPECT_NE(r.out.find("> frame newdlg " + c.typed + " p\n"), std::string::npos) << c.typed;
+  for (const Case& c : cases) EXPECT_TRUE(has(r.out, c.want)) << c.typed << "\n" << r.out;
 }
 
 TEST_F(FrameProbe, TargetListDuringARun) {
@@ -426,7 +448,8 @@ TEST_F(FrameProbe, IdeImportMessagesAndLogThroughTheFrame) {
                "frame shot logbar\nframe close\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string chk = quoted(W) + "\\\\CHK";
-  EXPECT_TRUE(has(r.out, "box \"Project created: \\n" + chk + "\\\\CHKapp.cpj\" -> ok\n")) << r.out;
+  // The box names the project file as the person's path.
+  EXPECT_TRUE(has(r.out, "box \"Project created: \\n" + (wk / "CHK" / "CHKapp.cpj").string() + "\" -> ok\n")) << r.out;
   EXPECT_TRUE(has(r.out, "dialog 824 -> ok\nframe ready\n")) << r.out;
   EXPECT_TRUE(has(r.out, "item 0 \"CHKapp\" image 4 sel 0\nitem 1 \"SRC\" image 1 sel 0\n"
                          "item 2 \"m1.c\" image 5 sel 1 caret anchor\nitem 1 \"INCLUDE\" image 1 sel 0\n"
@@ -537,15 +560,16 @@ TEST_F(FrameProbe, RecentFilesCursorPaneAndActivation) {
                          "cmd 57616 enabled 0 checked 0\n"))
       << r.out;
   // The newest first; greyed while the external editor is in use.
-  // (a file of the current folder by its name alone, the others shortened)
-  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\n"
-                         "recent 2 \"&3 \\\\...\\\\w\\\\src\\\\a.c\" enabled 1\n"))
+  // (a file of the current folder by its name alone, the others shortened;
+  // the person's paths)
+  EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 1\nrecent 1 \"&2 /.../w/src/b.cpp\" enabled 1\n"
+                         "recent 2 \"&3 /.../w/src/a.c\" enabled 1\n"))
       << r.out;
   EXPECT_TRUE(has(r.out, "recent 0 \"&1 gone.c\" enabled 0\n")) << r.out;
   EXPECT_TRUE(has(r.out, "cmd 57616 enabled 0 checked 0\ncmd 57617 enabled 0 checked 0\n")) << r.out;
   // A file that is gone says so and leaves the list; the next one opens.
   EXPECT_TRUE(has(r.out, "> frame cmd 57616\nbox \"The file cannot be found.\" -> ok\ndone\n> frame recent\n"
-                         "recent 0 \"&1 \\\\...\\\\w\\\\src\\\\b.cpp\" enabled 1\nrecent 1 \"&2 \\\\...\\\\w\\\\src\\\\a.c\" "
+                         "recent 0 \"&1 /.../w/src/b.cpp\" enabled 1\nrecent 1 \"&2 /.../w/src/a.c\" "
                          "enabled 1\n> frame cmd 57617\n"
                          "document \"" + quoted(kzsys::from_native(a)) + "\"\n"))
       << r.out;
@@ -700,6 +724,69 @@ TEST_F(FrameProbe, ProgramStartsTheExternalEditorForACommandLineSource) {
   const kztest::RunResult r = kztest::finish(program, o);
   EXPECT_FALSE(gone) << r.out << r.err;
   EXPECT_EQ(args, "+0\n" + source + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// bin/chkview ended by SIGTERM or SIGINT removes its private work folder as
+// File > Exit does; at its start it removed the folder a dead instance
+// left and kept the one of an instance that still runs.
+TEST_F(FrameProbe, ProgramEndedByASignalRemovesItsWorkFolder) {
+  {
+    auto p = profile();
+    p.write_int("Tip", "ColdStart", 1);
+    p.write_int("Tip", "StartUp", 0);
+  }
+  registry_.reset();
+  kztest::RunOptions o;
+  o.cwd = dir_;
+  o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+           "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen"};
+  const pid_t dead = kztest::start({"/bin/true"}, o);
+  ASSERT_GT(dead, 0);
+  kztest::finish(dead, o);
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    fs::create_directories(dir_ / "rt" / "chkviewDead01");
+    std::ofstream(dir_ / "rt" / "chkviewDead01" / "pid") << dead << "\n";
+    fs::create_directories(dir_ / "rt" / "chkviewLive01");
+    std::ofstream(dir_ / "rt" / "chkviewLive01" / "pid") << ::getpid() << "\n";
+    // The handlers are in place before the folder is made.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir_ / "rt").c_str(), IN_CREATE | IN_ONLYDIR), 0);
+    const pid_t program = kztest::start({kztest::tool_path("chkview")}, o);
+    ASSERT_GT(program, 0);
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+    ASSERT_GE(ended, 0);
+    std::string made;
+    bool gone = false;
+    while (made.empty() && !gone) {
+      pollfd fds[2] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
+      ASSERT_GT(::poll(fds, 2, -1), 0);
+      if (fds[1].revents & POLLIN) gone = true;
+      if (!(fds[0].revents & POLLIN)) continue;
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if ((e->mask & IN_ISDIR) && e->len > 0 && std::string(e->name).rfind("chkview", 0) == 0) made = e->name;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    ::close(watch);
+    ::close(ended);
+    ASSERT_FALSE(gone) << kztest::finish(program, o).err;
+    ::kill(program, sig);
+    const kztest::RunResult r = kztest::finish(program, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_ / "rt")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"chkviewLive01"}) << made;
+    fs::remove_all(dir_ / "rt" / "chkviewLive01");
+  }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(CheckerJobs, MessageLanguageAndMissingSource) {
   EXPECT_EQ(runs_of(log(), "chkdrive")[0][6], (dir_ / "root/lib/604/Zpp604_a.chk").string());
   fs::remove(dir_ / "src/b.cpp");
   auto r = probe(project() + "run 32801\nwait\n");
-  EXPECT_NE(r.out.find("log #65119 " + esc_text("\"" + kzsys::from_native((dir_ / "src/b.cpp").string()) + "\"")),
+  EXPECT_NE(r.out.find("log #65119 \"" + (dir_ / "src/b.cpp").string() + "\""),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("box "), r.out.find("box 65287"));  // no box for the missing source
@@ -195,7 +195,7 @@ TEST_F(CheckerJobs, EnablingStopAndASecondJob) {
   // Stopped while the tool still runs: the check button is released, the
   // stop shows pressed until the worker ends.
   EXPECT_NE(block(3).find("cmd 32801 enabled 0 pressed 0"), std::string::npos) << block(3);
-  EXPECT_NE(block(3).find("cmd 32804 enabled 1"), std::string::npos);
+  EXPECT_NE(block(3).find("cmd 32804 enabled 1 pressed 1"), std::string::npos) << block(3);
   // The run after the stop added nothing and said so; one tool run only
   // (the second job did not start).
   EXPECT_EQ(r.out.find("msg \""), std::string::npos) << r.out;
@@ -280,6 +280,20 @@ TEST_F(CheckerJobs, HeaderCheckMakesTheDeclaredHeadersMembers) {
 
 namespace {
 
+// Two sources of one base name keep their own declaration files: the
+// headers of both join.
+TEST_F(CheckerJobs, SourcesOfOneBaseNameKeepTheirOwnHeaders) {
+  fs::create_directories(dir_ / "src2");
+  std::ofstream(dir_ / "src2/a.c") << "int z;\n";
+  std::ofstream(dir_ / "fake/chkdrive.src.a.dec") << "\\inc\\first.h\n";
+  std::ofstream(dir_ / "fake/chkdrive.src2.a.dec") << "\\inc\\second.h\n";
+  auto r = probe(project() + "add " + (dir_ / "src2/a.c").string() + "\nrun 32911\nwait\nmembers\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(runs_of(log(), "chkdrive").size(), 3u);
+  for (const char* m : {"\"first.h\" \"\\\\inc\\\\first.h\"", "\"second.h\" \"\\\\inc\\\\second.h\""})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+}
+
 // The declaration scan: each case a source and the declarations with their
 // members it gives ("Class@line[ member@line...]", one a line).
 TEST(DeclarationScan, EdgeCases) {
@@ -332,7 +346,7 @@ TEST(DeclarationScan, EdgeCases) {
 
 TEST_F(CheckerJobs, StepsSummaryAndTheExternalEditor) {
   // A line closing one comment and opening another counts, and ends the
-  // comment; "//" lines do not count.
+  // comment; "//" lines count.
   std::ofstream(dir_ / "src/h.h") << "/* a\n b */ /* c\n d\n e */\n// f\nint g;\n";
   auto r = probe(project() + "add " + (dir_ / "src/h.h").string() + "\nsave\nsummary\n" +
                  "editor-entry /bin/true " + (dir_ / "src").string() + " \"\"\neditor \\\\s\\\\a.c 12\n" +
@@ -344,7 +358,7 @@ TEST_F(CheckerJobs, StepsSummaryAndTheExternalEditor) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::string hsum = kztest::read_file(dir_ / "prj/Summary/h/h.sum");
   EXPECT_NE(hsum.find("SourceSteps=6"), std::string::npos) << hsum;
-  EXPECT_NE(hsum.find("CommentSteps=2"), std::string::npos) << hsum;
+  EXPECT_NE(hsum.find("CommentSteps=3"), std::string::npos) << hsum;
   // The project summary adds the headers' counts too.
   std::string psum = kztest::read_file(dir_ / "prj/Summary/p.sum");
   EXPECT_NE(psum.find("SourceSteps=17"), std::string::npos) << psum;
@@ -394,13 +408,70 @@ TEST_F(CheckerJobs, CompileOverrideAndTheKzvDriver) {
 namespace {
 
 // A second stop ends the running tool: the job ends without the tool
-// being released.
+// being released; the updates of the commands in between keep the first
+// press.
 TEST_F(CheckerJobs, ASecondStopEndsTheRunningTool) {
   std::ofstream(dir_ / "fake/chkdrive.a.hold");
-  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() + "\nrun 32804\nrun 32804\nwait\n");
+  auto r = probe(project() + "run 32801\nawait " + (dir_ / "started").string() +
+                 "\nrun 32804\nenabled\nenabled\nrun 32804\nwait\n");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("cmd 32804 enabled 1 pressed 1\ncmd 32810 enabled 0 pressed 0\n> enabled"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("log #65116 \"\"\nidle\n"), std::string::npos) << r.out;
   EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
+}
+
+// The count made when a file joins the project and the checker pass's agree:
+// a file's summary does not change with its first check.
+TEST_F(CheckerJobs, OneCommentRuleForBothCounts) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* comments;
+  } cases[] = {
+      {"line comments", "int a; // x\n// y\nint b;\n", "CommentSteps=2"},
+      {"block over lines", "/* a\n b\n */\nint c;\n", "CommentSteps=3"},
+      {"close and open on one line", "/* a */ /* b\n c */\nint d;\n", "CommentSteps=1"},
+      {"close alone outside", "*/\nint e;\n", "CommentSteps=0"},
+  };
+  std::string script = "start\nnew " + (dir_ / "prj").string() + " p quiet\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string name = "s" + std::to_string(i) + ".c";
+    std::ofstream(dir_ / "src" / name) << cases[i].text;
+    script += "add " + (dir_ / "src" / name).string() + "\n";
+  }
+  ASSERT_EQ(probe(script + "save\n").status, 0);
+  std::vector<std::string> added;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    added.push_back(kztest::read_file(dir_ / "prj/Summary/c" / ("s" + std::to_string(i) + ".sum")));
+  auto r = probe("start\nopen " + (dir_ / "prj/p.cpj").string() + "\nrun 32801\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(runs_of(log(), "chkdrive").size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_NE(added[i].find(cases[i].comments), std::string::npos) << added[i];
+    std::string checked = kztest::read_file(dir_ / "prj/Summary/c" / ("s" + std::to_string(i) + ".sum"));
+    EXPECT_NE(checked.find(cases[i].comments), std::string::npos) << checked;
+  }
+}
+
+// A driver that ends fatally (here as when a tool it runs cannot start)
+// has not compiled the source: the log says so, never "Compiled:"; a
+// source with errors (status 2) was compiled.
+TEST_F(CheckerJobs, AFailedCompileSaysSo) {
+  std::ofstream(dir_ / "fake/ccdrive.a.err") << "F9012D (D) tool execute is failed : cpp\n";
+  std::ofstream(dir_ / "fake/ccdrive.a.status") << "3";
+  std::ofstream(dir_ / "fake/ccdrive.b.status") << "2";
+  auto r = probe(project() + "run 32807\nwait\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The log names the sources as the person's paths.
+  const std::string a = (dir_ / "src/a.c").string(), b = (dir_ / "src/b.cpp").string();
+  EXPECT_NE(r.out.find("log \"F9012D (D) tool execute is failed : cpp\"\nlog \"" + a +
+                       " could not be compiled: the compiler driver failed.\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("log #65129 \"" + a + "\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log #65129 \"" + b + "\""), std::string::npos) << r.out;
 }
 
 // A source outside the project is checked without a summary file.

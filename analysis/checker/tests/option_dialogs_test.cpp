@@ -193,6 +193,48 @@ TEST_F(OptionDialogs, CompilerDialogOkReturnsOneAndCancelWritesNothing) {
   EXPECT_EQ(p.get_string("Options\\OptCommon604", "Chip", "none"), "none");
 }
 
+// Each family's page reaches the runs of that family: the ANSI page's
+// language, set through the sheet, picks the message file of an ANSI
+// check whatever the KZ page says.
+TEST_F(OptionDialogs, TheTargetsPageSetsTheCheckersLanguage) {
+  const std::string cpj = make_project();
+  for (const char* d : {"root/bin", "fake"}) fs::create_directories(dir_ / d);
+  fs::create_symlink(kztest::env_or_empty("KVTOOL") + "/lib", dir_ / "root/lib");
+  fs::create_symlink(kztest::aid_path("fake_chkdrive"), dir_ / "root/bin/chkdrive");
+  struct Case {
+    const char* ansi;
+    const char* kz;
+    const char* target;
+    const char* want;
+  } cases[] = {
+      {"1", "0", "2", "Zpp604_a.chk"},
+      {"0", "1", "2", "Zpp604_s.chk"},
+      {"0", "1", "0", "Zpp604_a.chk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ANSI ") + c.ansi + " KZ " + c.kz + " target " + c.target);
+    fs::remove(dir_ / "fake.log");
+    std::ofstream(dir_ / "script.txt", std::ios::binary)
+        << "frame start " << cpj << "\nframe target " << c.target << "\nview optsheet ok 2:Language=" << c.ansi
+        << " 0:Language=" << c.kz << "\nframe cmd 32801\nframe waitidle\nframe close\n";
+    kztest::RunOptions o;
+    o.cwd = dir_;
+    o.env = {"KZSUITE_REGISTRY=" + (dir_ / "reg").string(), "XDG_DATA_HOME=" + (dir_ / "data").string(),
+             "XDG_RUNTIME_DIR=" + (dir_ / "rt").string(), "HOME=" + dir_.string(), "QT_QPA_PLATFORM=offscreen",
+             "KZ_FAKECHK_LOG=" + (dir_ / "fake.log").string(), "KZ_FAKECHK_DIR=" + (dir_ / "fake").string()};
+    auto r = kztest::run(
+        {kztest::aid_path("chkprobe"), "--root", (dir_ / "root").string(), "--lang", "ja", "script.txt"}, o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string text = read(cpj);
+    EXPECT_TRUE(has(text, "[Options\\ChkOptAnsi32]")) << text;  // the project holds the setting
+    const std::string log = read(dir_ / "fake.log");
+    const size_t at = log.find("--message_file\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string file = log.substr(at + 15, log.find('\n', at + 15) - at - 15);
+    EXPECT_EQ(fs::path(file).filename().string(), c.want) << log;
+  }
+}
+
 TEST_F(OptionDialogs, CustomiseSendsReloadOnlyAfterAFontChange) {
   auto r = run(
       "frame start\nview custom log Courier 12 cancel\nview custom edit Monospace 8 ok TabCnt=2 ViewNumber=1\n"

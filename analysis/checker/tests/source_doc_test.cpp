@@ -356,8 +356,8 @@ TEST_F(SourceDocs, ElevenModifiedDocumentsListTenPaths) {
   auto r = run(script + "answer cancel\nview saveall\nanswer yes\nview saveall\nview state\nview saveall\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string first = after(r.out, "view saveall");
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(has(first, "\\n" + win(paths[i]) + "\\n")) << first;
-  EXPECT_FALSE(has(first, win(paths[10]))) << first;
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(has(first, "\\n" + paths[i] + "\\n")) << first;
+  EXPECT_FALSE(has(first, paths[10])) << first;
   EXPECT_TRUE(has(first, "(and more)")) << first;
   EXPECT_TRUE(has(first, "-> cancel\nresult 0\n")) << first;
   // Yes saves them: the next question has nothing to ask.
@@ -457,10 +457,11 @@ TEST_F(SourceDocs, ActivationRunQuestionAndFrameClose) {
   EXPECT_TRUE(has(after(r.out, "view activate 0"), "doc 0 \"" + win(a) + "\"")) << r.out;
   // The member run asks for the modified source first; Cancel keeps it
   // from starting.
-  EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "These files have been modified:\\n" + win(a) + "\\n")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "These files have been modified:\\n" + a + "\\n")) << r.out;
   EXPECT_TRUE(has(after(r.out, "view cmd 32801"), "-> cancel\ndone\n")) << r.out;
   // The frame's close asks for the document too.
-  EXPECT_TRUE(has(after(r.out, "frame close"), win(a) + " has been modified. Save it?\" -> no\n")) << r.out;
+  // Both name the file as the person's path.
+  EXPECT_TRUE(has(after(r.out, "frame close"), a + " has been modified. Save it?\" -> no\n")) << r.out;
 }
 
 TEST_F(SourceDocs, ControlThatCannotBeMadeMakesNoDocument) {

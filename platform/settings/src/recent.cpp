@@ -97,26 +97,42 @@ void RecentFileList::WriteList(kzsettings::Profile& p) const {
   }
 }
 
+namespace {
+
+std::string display_name(const std::string& e, const std::string& currentDir, int max) {
+  const size_t last = e.find_last_of("\\/");
+  if (last != std::string::npos && !currentDir.empty() && same_folder(e.substr(0, last + 1), currentDir))
+    return AbbreviatePath(e.substr(last + 1), max);
+  return AbbreviatePath(e, max);
+}
+
+std::string menu_text(int number, const std::string& name) {
+  std::string t = "&" + std::to_string(number % 10) + " ";
+  for (char c : name) t += c == '&' ? std::string("&&") : std::string(1, c);
+  return t;
+}
+
+}  // namespace
+
 bool RecentFileList::GetDisplayName(std::string& out, int i, const std::string& currentDir) const {
   const std::string& e = Entry(i);
   if (e.empty()) return false;
-  const size_t last = e.find_last_of("\\/");
-  if (last != std::string::npos && !currentDir.empty() && same_folder(e.substr(0, last + 1), currentDir)) {
-    out = AbbreviatePath(e.substr(last + 1), maxDisplay_);
-    return true;
-  }
-  out = AbbreviatePath(e, maxDisplay_);
+  out = display_name(e, currentDir, maxDisplay_);
   return true;
 }
 
 std::vector<std::string> RecentFileList::MenuTexts(const std::string& currentDir) const {
   std::vector<std::string> out;
   std::string name;
-  for (int i = 0; i < GetSize() && GetDisplayName(name, i, currentDir); ++i) {
-    std::string t = "&" + std::to_string((i + 1 + offset_) % 10) + " ";
-    for (char c : name) t += c == '&' ? std::string("&&") : std::string(1, c);
-    out.push_back(t);
-  }
+  for (int i = 0; i < GetSize() && GetDisplayName(name, i, currentDir); ++i) out.push_back(menu_text(i + 1 + offset_, name));
+  return out;
+}
+
+std::vector<std::string> RecentFileList::MenuTexts(const std::string& currentDir,
+                                                   const std::function<std::string(const std::string&)>& shown) const {
+  std::vector<std::string> out;
+  for (int i = 0; i < GetSize() && !Entry(i).empty(); ++i)
+    out.push_back(menu_text(i + 1 + offset_, display_name(shown(Entry(i)), currentDir, maxDisplay_)));
   return out;
 }
 

@@ -196,4 +196,43 @@ std::string message_form(std::string_view utf8) {
   return out;
 }
 
+NativeStatus stored_from_typed(std::string_view typed, std::string_view base, std::string& out) {
+  const bool drive = typed.size() > 1 && is_letter(typed[0]) && typed[1] == ':';
+  if (drive || (typed.find('\\') != std::string_view::npos && typed.find('/') == std::string_view::npos) ||
+      typed.empty()) {
+    out = std::string(typed);
+    return NativeStatus::ok;
+  }
+  std::string native(typed);
+  if (native[0] != '/') {
+    std::string b(base);
+    if (!b.empty() && b.back() != '/') b += '/';
+    native = b + native;
+  }
+  // "." and ".." resolved by the text alone; a trailing "/" kept.
+  const bool folder = native.back() == '/';
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= native.size()) {
+    size_t end = native.find('/', at);
+    if (end == std::string::npos) end = native.size();
+    const std::string part = native.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string full;
+  for (const std::string& part : parts) full += "/" + part;
+  if (full.empty() || folder) full += "/";
+  return from_native(full, out);
+}
+
+std::string shown_path(std::string_view win) {
+  std::string native = to_native(win);
+  return native.empty() ? std::string(win) : native;
+}
+
 }  // namespace kzsys

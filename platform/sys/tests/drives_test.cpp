@@ -99,6 +99,37 @@ TEST(Drives, FromNativeRefusesWhatCp932CannotHold) {
   }
 }
 
+// A dialog's typed path: native (absolute or against the dialog's folder)
+// turned into the stored form once; the stored form itself kept.
+TEST(Drives, TypedPathsReachTheStoredForm) {
+  DrivesEnv env("C=/srv/c");
+  struct Case {
+    const char* typed;
+    const char* base;
+    const char* stored;
+    kzsys::NativeStatus st;
+  } cases[] = {
+      {"/home/me/work/chk/", "/x", "\\home\\me\\work\\chk\\", kzsys::NativeStatus::ok},
+      {"/home/me/x y/chk", "/x", "\\home\\me\\x y\\chk", kzsys::NativeStatus::ok},
+      {"chk", "/home/me/", "\\home\\me\\chk", kzsys::NativeStatus::ok},
+      {"../b/./c/", "/home/me", "\\home\\b\\c\\", kzsys::NativeStatus::ok},
+      {"/srv/c/work", "/x", "C:\\work", kzsys::NativeStatus::ok},
+      {"\\home\\me", "/x", "\\home\\me", kzsys::NativeStatus::ok},
+      {"C:", "/x", "C:", kzsys::NativeStatus::ok},
+      {"/home/\xC3\xBC", "/x", "\\home\\\xC3\xBC", kzsys::NativeStatus::bad_text},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(kzsys::stored_from_typed(c.typed, c.base, out), c.st) << c.typed;
+    if (c.st == kzsys::NativeStatus::ok) {
+      EXPECT_EQ(out, c.stored) << c.typed;
+    }
+  }
+  EXPECT_EQ(kzsys::shown_path("C:\\work\\a.c"), "/srv/c/work/a.c");
+  EXPECT_EQ(kzsys::shown_path("\\home\\me\\"), "/home/me/");
+  EXPECT_EQ(kzsys::shown_path("E:\\a"), "E:\\a");
+}
+
 TEST(Drives, MessageFormNamesWhatHasNoForm) {
   EXPECT_EQ(kzsys::message_form("/w/a.asm"), "/w/a.asm");
   EXPECT_EQ(kzsys::message_form("/w/\xe8\xa1\xa8.asm"), "/w/\x95\x5c.asm");

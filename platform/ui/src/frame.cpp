@@ -8,7 +8,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "kzsettings/profile.h"
 #include "kzui/services.h"
@@ -104,6 +107,20 @@ QMdiSubWindow* MainFrame::add_child(QWidget* view, const QString& title) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   view->show();
   return sub;
+}
+
+void MainFrame::place_new_child(QMdiSubWindow* sub) {
+  const QRect client = mdi_->viewport() ? mdi_->viewport()->rect() : mdi_->rect();
+  if (client.isEmpty() || tab_mode()) return;
+  const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
+                                   style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
+  const int stagger = std::max(1, client.height() / (3 * step));
+  int shown = 0;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (w != sub && w->isVisible() && !w->isMinimized()) ++shown;
+  const int at = step * (shown % (stagger + 1));
+  sub->setGeometry(at, at, std::max(200, client.width() - step * stagger),
+                   std::max(150, client.height() - step * stagger));
 }
 
 void MainFrame::set_status_panes(const std::vector<StatusPane>& panes) {

@@ -111,6 +111,7 @@ QWidget* ClassViews::Show(QWidget* view, const std::string& doc_class) {
   QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
   sub->setProperty("docClass", QString::fromStdString(doc_class));
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  frame_.place_new_child(sub);
   // The lists and forms open at a size that shows their columns.
   if (view != graph_) sub->resize(std::max(sub->width(), 640), std::max(sub->height(), 420));
   sub->show();
@@ -131,7 +132,8 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
   if (doc_class == "CClassGraphDoc") {
     if (Activate(graph_)) return graph_;
     if (classes_.GetClassCount() == 0) {
-      host->Box(0x40, kMsgNoClass, host->Text(kMsgNoClass));
+      const int id = frame_.model().files().empty() ? int{kMsgNoAnalysis} : int{kMsgNoClass};
+      host->Box(0x40, id, host->Text(id));
       return nullptr;
     }
     EnsureDoc();
@@ -181,7 +183,8 @@ QWidget* ClassViews::Open(const std::string& doc_class) {
   if (doc_class == "CNamespaceDoc") {
     if (Activate(ns_list_)) return ns_list_;
     if (namespaces_.GetNamespaceCount() == 0) {
-      host->Box(0x40, 2284, host->Text(2284));
+      const int id = frame_.model().files().empty() ? kMsgNoAnalysis : 2284;
+      host->Box(0x40, id, host->Text(id));
       return nullptr;
     }
     auto* n = new CNameSpaceView(namespaces_, *host);

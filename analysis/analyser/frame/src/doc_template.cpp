@@ -49,6 +49,7 @@ CDocument* CDocTemplate::OpenDocument(const std::string& title) {
   sub->setProperty("docClass", QString::fromStdString(doc_class_));
   sub->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(view, &QObject::destroyed, &frame_, [this, view] { ViewGone(view); });
+  frame_.place_new_child(sub);
   sub->show();
   frame_.mdi()->setActiveSubWindow(sub);
   return doc;

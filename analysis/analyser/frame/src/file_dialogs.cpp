@@ -236,7 +236,7 @@ bool CFilePropertyPage::on_init_dialog() {
   for (const Kind& k : kinds)
     if (member_ && member_->kind == k.kind) icon = k.icon, kind_text = k.text;
   auto* name = kzui::find_control_as<QLineEdit>(this, 1196);
-  name->setText(member_ ? QString::fromStdString(member_->full_path) : text_(2585));
+  name->setText(member_ ? QString::fromStdString(kzsys::shown_path(member_->full_path)) : text_(2585));
   name->setCursorPosition(0);
   name->deselect();
   auto* image = kzui::find_control_as<QLabel>(this, 1198);

@@ -119,22 +119,35 @@ bool CFindInFilesDlg::on_init_dialog() {
   if (types->currentText().isEmpty()) types->setEditText(QStringLiteral("*.*"));
   auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
   if (folder->currentText().isEmpty()) {
-    std::string f = host_.current_folder;
+    // The folder as the person's path.
+    std::string f = host_.current_folder.empty() ? std::string() : kzsys::shown_path(host_.current_folder);
     if (f.empty()) {
       char cwd[4096];
-      if (::getcwd(cwd, sizeof cwd)) f = kzsys::from_native(cwd);
+      if (::getcwd(cwd, sizeof cwd)) f = cwd;
     }
-    folder->setEditText(kzui::cp932_to_qstring(f));
+    folder->setEditText(QString::fromStdString(f));
   }
   UpdateFind(text->currentText());
   return true;
 }
 
+std::string CFindInFilesDlg::SearchFolder() const {
+  // A Linux path (absolute or relative to the current folder) or a stored
+  // Windows one, as the native folder.
+  const std::string typed = kzui::find_control_as<QComboBox>(this, kFifFolder)->currentText().toStdString();
+  char cwd[4096];
+  std::string stored;
+  if (kzsys::stored_from_typed(typed, ::getcwd(cwd, sizeof cwd) ? cwd : "/", stored) != kzsys::NativeStatus::ok)
+    return typed;
+  const std::string native = kzsys::to_native(stored);
+  return native.empty() ? typed : native;
+}
+
 void CFindInFilesDlg::OnBrowse() {
   auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
-  const std::optional<QString> chosen = kzui::common_dialogs().choose_folder(
-      this, host_.text(2874), kzui::path_to_qstring(kzsys::to_native(kzui::qstring_to_cp932(folder->currentText()))));
-  if (chosen) folder->setEditText(kzui::cp932_to_qstring(kzsys::from_native(kzui::qstring_to_path(*chosen))));
+  const std::optional<QString> chosen =
+      kzui::common_dialogs().choose_folder(this, host_.text(2874), QString::fromStdString(SearchFolder()));
+  if (chosen) folder->setEditText(*chosen);
 }
 
 void CFindInFilesDlg::AppendFindResultLine(std::string_view line) {
@@ -156,10 +169,9 @@ void CFindInFilesDlg::OnFind() {
   CYiiEd2* editor = host_.active_editor ? host_.active_editor() : nullptr;
   if (!editor) return;
   auto* text = kzui::find_control_as<QComboBox>(this, kFifText);
-  auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
   auto* types = kzui::find_control_as<QComboBox>(this, kFifTypes);
   const std::string what = kzui::qstring_to_cp932(text->currentText());
-  const std::string where = kzui::qstring_to_cp932(folder->currentText());
+  const std::string where = SearchFolder();
   const std::string which = kzui::qstring_to_cp932(types->currentText());
   const bool word = kzui::find_control_as<QCheckBox>(this, kFifWord)->isChecked();
   const bool match = kzui::find_control_as<QCheckBox>(this, kFifCase)->isChecked();
@@ -172,7 +184,7 @@ void CFindInFilesDlg::OnFind() {
   const int fd = ::mkstemp(result);
   if (fd >= 0) {
     ::close(fd);
-    editor->FindAtFiles(what, kzsys::to_native(where), which, match, word, std::string(result));
+    editor->FindAtFiles(what, where, which, match, word, std::string(result));
     std::string lines;
     if (kzsys::read_file(result, lines)) {
       // Lines of at most 512 characters with their line feed, each as

@@ -51,6 +51,7 @@ FrameEditors::FrameEditors(CMainFrame& frame) : frame_(frame) {
   host.add_child = [this](QWidget* view) {
     QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
     sub->setProperty("docClass", QStringLiteral("CIntEditorDoc"));
+    frame_.place_new_child(sub);
     frame_.mdi()->setActiveSubWindow(sub);
     return sub;
   };

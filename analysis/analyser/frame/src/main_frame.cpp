@@ -46,6 +46,7 @@
 #include "kzanalyser/yiied2.h"
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
+#include "kzsettings/recent.h"
 #include "kzui/automation.h"
 #include "kzui/dialog.h"
 #include "kzui/linelist.h"
@@ -85,8 +86,13 @@ struct MenuForm {
   const char* title_ja;
   std::vector<uint32_t> ids;
 };
+constexpr uint32_t kFirstRecent = 57616;
+constexpr int kRecentFiles = 4;
+
 const MenuForm kMenus[] = {
-    {"&File", "ファイル(&F)", {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047}},
+    {"&File", "ファイル(&F)",
+     {32843, 32844, 32847, 32988, 32834, 0, 32986, 32987, 32803, 32994, 0, 32948, 32949, 33047, 0, 57616, 57617, 57618,
+      57619, 0, 57665}},
     {"&Analysis", "解析(&A)", {32885, 33019, 33018, 32886, 0, 32883, 32787, 33004, 32945, 0, 32788, 33003}},
     {"&View", "表示(&V)", {33026, 33027, 33028, 0, 32913, 32895, 32927, 32928, 33049, 32957, 33000, 32888}},
     {"&Messages", "メッセージ(&M)", {32980, 32979, 32972, 32982, 32998}},
@@ -163,6 +169,8 @@ CMainFrame::CMainFrame(AnaApplication& app, AnaProjectApp& project, AnaProjectUi
   // The bars keep their docked sizes; the documents' area gives way in a
   // small window.
   mdi()->setMinimumSize(1, 1);
+  recent_ = std::make_unique<kzsettings::RecentFileList>(0, "Recent File List", "File%d", kRecentFiles, 30);
+  recent_->ReadList(profile_);
   BuildCommands();
   BuildMenus();
   SetTitle("");
@@ -554,6 +562,7 @@ void CMainFrame::BuildBars() {
 void CMainFrame::BuildMenus() {
   for (const MenuForm& m : kMenus) {
     QMenu* menu = menuBar()->addMenu(ui_text(m.title, m.title_ja));
+    if (!file_menu_) file_menu_ = menu;
     for (uint32_t id : m.ids) {
       if (!id) {
         menu->addSeparator();
@@ -563,6 +572,32 @@ void CMainFrame::BuildMenus() {
       if (label.isEmpty()) label = QString::number(id);
       commands().add_menu_item(menu, id, label);
     }
+  }
+  // After the commands' own update of the menu: the recent items' texts.
+  connect(file_menu_, &QMenu::aboutToShow, this, [this] { UpdateRecentItems(); });
+  UpdateRecentItems();
+}
+
+void CMainFrame::RememberRecent(const std::string& project_path) {
+  if (project_path.empty()) return;
+  recent_->Add(project_path);
+  recent_->WriteList(profile_);
+}
+
+void CMainFrame::UpdateRecentItems() {
+  // The placeholder stands alone, disabled, while the list is empty; the
+  // entries show as the person's paths, the current folder's by name.
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : std::string();
+  const std::vector<std::string> texts =
+      recent_->MenuTexts(here, [](const std::string& e) { return kzsys::shown_path(e); });
+  for (QAction* a : file_menu_->actions()) {
+    const uint32_t id = a->property("kzCommandId").toUInt();
+    if (id < kFirstRecent || id >= kFirstRecent + kRecentFiles) continue;
+    const size_t i = id - kFirstRecent;
+    if (i < texts.size()) a->setText(QString::fromStdString(texts[i]));
+    else if (i == 0) a->setText(text(static_cast<int>(id)).section('\n', 1, 1));
+    a->setVisible(i < texts.size() || i == 0);
   }
 }
 
@@ -593,6 +628,7 @@ void CMainFrame::BuildCommands() {
       PrepareOptionFiles(true);
       SetTitle(project_.project.project_file);
       RefreshProjectTree();
+      RememberRecent(project_.project.project_file);
     }
   });
   rule(32843, idle);
@@ -602,10 +638,28 @@ void CMainFrame::BuildCommands() {
     OpenProjectFile(path);
   });
   rule(32844, idle);
+  for (int i = 0; i < kRecentFiles; ++i) {
+    const uint32_t id = kFirstRecent + static_cast<uint32_t>(i);
+    c.on(id, [this, i] {
+      const std::string path = recent_->Entry(i);
+      if (path.empty()) return;
+      const int r = OpenProjectFile(path);
+      // A project that is gone leaves the list.
+      if (r != 1 && r != 2 && ::access(kzsys::to_native(path).c_str(), F_OK) != 0) {
+        recent_->Remove(i);
+        recent_->WriteList(profile_);
+      }
+    });
+    rule(id, [this, i, idle] { return idle() && !recent_->Entry(i).empty(); });
+  }
+  // Exit: the frame's close, with its questions.
+  c.on(57665, [this] { close(); });
   c.on(32847, [this] { SaveProject(); });
   rule(32847, [this] { return open_ && project_.modified && !busy.load(); });
   c.on(32988, [this] {
-    if (SaveProjectAs()) SaveProject();
+    if (!SaveProjectAs()) return;
+    SaveProject();
+    RememberRecent(project_.project.project_file);
   });
   rule(32988, open_idle);
   c.on(32834, [this] {
@@ -897,6 +951,7 @@ int CMainFrame::OpenProjectFile(const std::string& path) {
     SetTitle(project_.project.project_file.empty() ? path : project_.project.project_file);
     RefreshProjectTree(true);
     RefreshProjectState();
+    RememberRecent(project_.project.project_file.empty() ? path : project_.project.project_file);
   }
   return r;
 }

@@ -26,6 +26,8 @@ namespace {
 constexpr int kNameEdit = 906, kFolderEdit = 0x38B, kBrowse = 904, kProjectList = 1277;
 constexpr int kNameLimit = 200;
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
+// The folders are kept in the stored form and shown as the person's paths.
+QString shown(const std::string& folder) { return qtext(kzsys::shown_path(folder)); }
 std::string joined(const std::string& base, const std::string& name) {
   if (base.empty() || base.back() == '\\') return base + name;
   return base + "\\" + name;
@@ -73,7 +75,7 @@ bool CNewProjectFolderDlg::on_init_dialog() {
   }
   base = folder;
   name.clear();
-  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(qtext(folder));
+  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(shown(folder));
   auto* edit = kzui::find_control_as<QLineEdit>(this, kNameEdit);
   edit->clear();
   edit->setFocus();
@@ -89,7 +91,7 @@ void CNewProjectFolderDlg::NameEdited(const QString& typed) {
   }
   last_name = typed.toStdString();
   folder = joined(base, last_name);
-  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(qtext(folder));
+  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(shown(folder));
 }
 
 void CNewProjectFolderDlg::Browse() {
@@ -99,18 +101,25 @@ void CNewProjectFolderDlg::Browse() {
   base = kzsys::from_native(chosen->toStdString());
   const QString typed = kzui::find_control_as<QLineEdit>(this, kNameEdit)->text();
   folder = typed.isEmpty() ? base : joined(base, typed.toStdString());
-  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(qtext(folder));
+  kzui::find_control_as<QLineEdit>(this, kFolderEdit)->setText(shown(folder));
 }
 
 void CNewProjectFolderDlg::on_ok() {
   name = kzui::find_control_as<QLineEdit>(this, kNameEdit)->text().toStdString();
-  folder = kzui::find_control_as<QLineEdit>(this, kFolderEdit)->text().toStdString();
+  // A Linux path, absolute or relative to the folder the dialog named, in
+  // the stored form; one the project file cannot hold makes no folder.
+  const std::string typed = kzui::find_control_as<QLineEdit>(this, kFolderEdit)->text().toStdString();
+  const bool storable = kzsys::stored_from_typed(typed, kzsys::shown_path(base), folder) == kzsys::NativeStatus::ok;
   auto refuse = [this](int id) {
     prompts_.Box(0x30, id, text_(id).toStdString());
     ok_button()->setFocus();
   };
   if (name.find_first_of("/*?\"<>|\\:") != std::string::npos) return refuse(2493);
   if (name.empty()) return refuse(2204);
+  if (!storable) {
+    prompts_.Box(0x10, 2205, text_(2205).toStdString());
+    return;
+  }
   if (::mkdir(kzsys::to_native(folder).c_str(), 0777) != 0) {
     prompts_.Box(0x10, 2205, text_(2205).toStdString());
     return;

@@ -300,7 +300,8 @@ bool AnalysisViews::BuildReportText(ReportKind kind, AnaFunction* f, std::string
     case ReportKind::kGlobalVariable:
       ensure_globals();
       if (!globals || globals->empty()) {
-        frame_.prompts().Box(0x40, kMsgNoGlobals, ViewText(frame_, kMsgNoGlobals));
+        const int id = model_.files().empty() ? kMsgNoAnalysis : kMsgNoGlobals;
+        frame_.prompts().Box(0x40, id, ViewText(frame_, id));
         return false;
       }
       text = BuildGlobalVariableReport(*globals, strings);

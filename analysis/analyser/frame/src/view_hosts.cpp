@@ -256,7 +256,8 @@ bool AnalysisViews::Make(const std::string& doc_class, QWidget*& view) {
     auto doc = std::make_unique<CFunclistDoc>();
     doc->title = Raw(frame_, kTextFunctionListTitle);
     if (!doc->Open(model_)) {
-      frame_.prompts().Box(0x40, kMsgNoDefinedFunction, Raw(frame_, kMsgNoDefinedFunction));
+      const int id = model_.files().empty() ? kMsgNoAnalysis : kMsgNoDefinedFunction;
+      frame_.prompts().Box(0x40, id, Raw(frame_, id));
       return false;
     }
     list_doc_ = std::move(doc);
@@ -291,6 +292,7 @@ void AnalysisViews::Show(QWidget* view, const std::string& doc_class) {
   QMdiSubWindow* sub = frame_.add_child(view, view->windowTitle());
   sub->setProperty("docClass", QString::fromStdString(doc_class));
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  frame_.place_new_child(sub);
   sub->show();
 }
 

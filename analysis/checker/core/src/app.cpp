@@ -2,9 +2,11 @@
 // exit, and the string table.
 #include "kzchk/app.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,14 +220,41 @@ void CheckerApp::SetActivePair(int target) {
   active_cmp_opt_file = cmp_opt_file[t];
 }
 
+namespace {
+
+// The file in a work folder that names the process owning it.
+constexpr char kOwnerFile[] = "/pid";
+
+// Work folders left by instances that died without their exit (a crash, a
+// SIGKILL): this person's, named by a process that no longer runs.
+void RemoveStaleTempFolders(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    struct stat sb;
+    if (name.size() != 13 || name.rfind("chkview", 0) != 0 || ::lstat(e.path().c_str(), &sb) != 0 ||
+        !S_ISDIR(sb.st_mode) || sb.st_uid != ::getuid())
+      continue;
+    std::ifstream in(e.path().string() + kOwnerFile);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+}  // namespace
+
 // A private work folder of this instance; exit removes it and nothing else.
 bool CheckerApp::MakeTempFolder() {
   const char* base = std::getenv("XDG_RUNTIME_DIR");
   if (base == nullptr || *base == '\0' || ::access(base, W_OK) != 0) base = std::getenv("TMPDIR");
-  std::string folder = base != nullptr && *base != '\0' ? base : "/tmp";
-  std::string templ = without_trailing_slash(folder) + "/chkviewXXXXXX";
+  std::string folder = without_trailing_slash(base != nullptr && *base != '\0' ? base : "/tmp");
+  RemoveStaleTempFolders(folder);
+  std::string templ = folder + "/chkviewXXXXXX";
   if (::mkdtemp(templ.data()) == nullptr) return false;
   temp_dir = templ;
+  std::ofstream(temp_dir + kOwnerFile) << ::getpid() << "\n";
   return true;
 }
 

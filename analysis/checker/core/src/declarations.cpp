@@ -215,22 +215,30 @@ const std::vector<DeclarationEntry>& DeclarationList::Declarations() {
   return declarations_;
 }
 
-void CountSourceSteps(const std::string& source, const std::string& summary) {
+bool CountSteps(const std::string& source, SourceSteps& steps) {
   std::ifstream in(native(source), std::ios::binary);
-  if (!in) return;
-  int lines = 0, comments = 0;
-  bool in_comment = false;
+  if (!in) return false;
+  steps = SourceSteps{};
+  bool in_block = false;
   std::string l;
   while (std::getline(in, l)) {
-    ++lines;
-    if (l.find("/*") != std::string::npos || in_comment) {
-      ++comments;
-      in_comment = l.find("*/") == std::string::npos;
-    }
+    ++steps.lines;
+    bool opens = l.find("/*") != std::string::npos;
+    if (opens || in_block || l.find("//") != std::string::npos) ++steps.comments;
+    // Opening before closing: a line holding both leaves the block closed.
+    if (opens) in_block = true;
+    if (l.find("*/") != std::string::npos) in_block = false;
   }
+  return true;
+}
+
+void CountSourceSteps(const std::string& source, const std::string& summary) {
+  SourceSteps steps;
+  if (!CountSteps(source, steps)) return;
   // One write of the file for both counts.
   kzsettings::IniFile(native(summary))
-      .write_keys("SummaryInformation", {{"SourceSteps", std::to_string(lines)}, {"CommentSteps", std::to_string(comments)}});
+      .write_keys("SummaryInformation",
+                  {{"SourceSteps", std::to_string(steps.lines)}, {"CommentSteps", std::to_string(steps.comments)}});
 }
 
 std::vector<std::string> ExternalEditorCommand(const ExternalEditor& e, const std::string& file, bool has_file,

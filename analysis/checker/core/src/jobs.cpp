@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "kzchk/app.h"
+#include "kzchk/declarations.h"
 #include "kzchk/members.h"
 #include "kzchk/optfiles.h"
 #include "kzsettings/ini.h"
@@ -50,13 +51,15 @@ CommandState command_state(int id, const JobFlags& f) {
     case kHeaderCheck:
       s.enabled = !f.worker && f.project_open && !check_or_compile && !f.header_running;
       break;
+    // A stop pressed once shows pressed while its job runs on, and stays
+    // enabled: pressed again it ends the running tool.
     case kStopCheck:
       s.enabled = f.worker && f.check_running;
-      s.pressed = !s.enabled && f.check_running && f.stop_pressed_check;
+      s.pressed = f.check_running && f.stop_pressed_check;
       break;
     case kStopCompile:
       s.enabled = f.worker && f.compile_running;
-      s.pressed = !s.enabled && f.compile_running && f.stop_pressed_compile;
+      s.pressed = f.compile_running && f.stop_pressed_compile;
       break;
     default:
       break;
@@ -205,8 +208,10 @@ CommandState Jobs::Update(int id) {
   if (s.enabled) {
     int i = started_index(id);
     if (i >= 0) started_by_[i] = false;
-    if (id == kStopCheck) stop_pressed_check_ = false;
-    if (id == kStopCompile) stop_pressed_compile_ = false;
+    // The press of a job that still runs is kept (a second press ends
+    // its tool).
+    if (id == kStopCheck && !check_running_) stop_pressed_check_ = false;
+    if (id == kStopCompile && !compile_running_) stop_pressed_compile_ = false;
   }
   return s;
 }
@@ -251,8 +256,9 @@ void Jobs::EndToolGroup(pid_t g) {
   }).detach();
 }
 
-void Jobs::Log(int id, const std::string& rest) {
-  std::string line = (id ? app_.String(id) : std::string()) + rest;
+void Jobs::Log(int id, const std::string& path) {
+  // The path as the person reads it.
+  std::string line = (id ? app_.String(id) : std::string()) + kzsys::shown_path(path);
   ui_.Call([&] { out_.Log(id, line); });
 }
 
@@ -287,13 +293,13 @@ void Jobs::StartActive(int id) {
     active.path = path;
     std::string text = app_.String(65161);
     size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    else text += path;
+    if (at != std::string::npos) text.replace(at, 2, kzsys::shown_path(path));
+    else text += kzsys::shown_path(path);
     app_.ui().MessageBox(65161, text, BoxIcon::none, BoxButtons::ok);
   } else if (active.modified) {
     std::string text = app_.String(65162);
     size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, path);
+    if (at != std::string::npos) text.replace(at, 2, kzsys::shown_path(path));
     if (app_.ui().MessageBox(65162, text, BoxIcon::question, BoxButtons::yes_no) == kAnswerYes && active.save) {
       active.save(path);
       active.modified = false;
@@ -364,8 +370,7 @@ void Jobs::Launch(int id, Snapshot s) {
   }
   const TargetFamily& f = family(s.target);
   int def_lang = s.japanese_ui ? 0 : 1;
-  const char* check_sec = s.target == 1 ? "Options\\ChkOptQcc817" : "Options\\ChkOptCcdrive";
-  s.check_language = app_.ReadIntProjectOrProfile(check_sec, "Language", def_lang);
+  s.check_language = app_.ReadIntProjectOrProfile(f.chk_section, "Language", def_lang);
   s.compile_language = app_.ReadIntProjectOrProfile(f.cmp_section, "Language", def_lang);
   s.cpp_comment = app_.ReadIntProjectOrProfile(f.common_section, "CppComment", 0);
   for (ProjectFileEntry* e : app_.members.InPageOrder())
@@ -504,6 +509,24 @@ std::string after_last_backslash(const std::string& s) {
   return b == std::string::npos ? s : s.substr(b + 1);
 }
 
+// The work folder's subfolder of a source for its header check's files (the
+// preprocessed text and the declaration file), named after the whole path
+// so that sources of one base name keep files of their own.
+std::string header_check_folder(const std::string& work, const std::string& source) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : source) h = (h ^ c) * 1099511628211ull;
+  char name[24];
+  std::snprintf(name, sizeof name, "\\h%016llx", static_cast<unsigned long long>(h));
+  return work + name;
+}
+
+// The declaration file's name in that folder: the source's base name.
+std::string declaration_file(const std::string& work, const std::string& source) {
+  std::string base = after_last_backslash(source);
+  if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+  return header_check_folder(work, source) + "\\" + base + ".dec";
+}
+
 }  // namespace
 
 void Jobs::NotChecked(const std::string& program, const std::string& source, const std::string& reason) {
@@ -521,7 +544,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
     opt = p.chk[s.target];
     // The member's own settings are read from its control file directly.
     kzsettings::IniFile ctl(native(p.ctl));
-    language = ctl.read_int(s.target == 1 ? "Options\\ChkOptQcc817" : "Options\\ChkOptCcdrive", "Language",
+    language = ctl.read_int(family(s.target).chk_section, "Language",
                             s.japanese_ui ? 0 : 1);
     cpp_comment = ctl.read_int(family(s.target).common_section, "CppComment", 0);
   }
@@ -604,28 +627,15 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
           ")  " + app_.String(65121) + std::to_string(infos) + ")");
   Log(65125);
   // Lines and comment lines of the source.
-  int steps = 0, comments = 0;
-  {
-    std::ifstream src(native(source), std::ios::binary);
-    if (!src) {
-      ::unlink(native(err_file).c_str());
-      return;
-    }
-    bool in_block = false;
-    std::string line;
-    while (std::getline(src, line)) {
-      ++steps;
-      bool has_line = line.find("//") != std::string::npos, opens = line.find("/*") != std::string::npos;
-      bool closes = line.find("*/") != std::string::npos;
-      if (has_line || opens || in_block) ++comments;
-      if (opens) in_block = true;
-      if (closes) in_block = false;
-    }
+  SourceSteps steps;
+  if (!CountSteps(source, steps)) {
+    ::unlink(native(err_file).c_str());
+    return;
   }
   if (s.prj_open && m != nullptr && !m->sum_path.empty()) {
     const std::pair<const char*, int> values[] = {{"Error", errors},         {"Warning", warnings},
-                                                  {"Information", infos},    {"SourceSteps", steps},
-                                                  {"CommentSteps", comments}};
+                                                  {"Information", infos},    {"SourceSteps", steps.lines},
+                                                  {"CommentSteps", steps.comments}};
     for (const auto& [k, v] : values) CheckerApp::WriteIniInt(m->sum_path, "SummaryInformation", k, v);
   }
   ::unlink(native(err_file).c_str());
@@ -680,10 +690,10 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   std::string command = head + " -f " + quote(opt) + " " + tail;
   LogText(s.verbose ? command : head + " " + options + tail);
   bool started = false;
-  RunTool(command, s.out_dir, started);
+  const int status = RunTool(command, s.out_dir, started);
   if (!started) {
     if (s.verbose) ui_.Call([&] { app_.ui().MessageBox(65265, app_.String(65265), BoxIcon::stop, BoxButtons::ok); });
-    LogText(source + app_.String(65130));
+    LogText(kzsys::shown_path(source) + app_.String(65130));
     return;
   }
   std::ifstream in(native(log_file), std::ios::binary);
@@ -692,7 +702,13 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     LogText(l);
   }
-  Log(65129, source);
+  // A driver that ended fatally (a tool it could not start, a signal) did
+  // not compile the source; errors in the source still end a compile.
+  if (status < 0 || status >= 3) {
+    if (keep_going_) LogText(kzsys::shown_path(source) + app_.String(65131));
+  } else {
+    Log(65129, source);
+  }
   ::unlink(native(log_file).c_str());
 }
 
@@ -708,7 +724,7 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
     FileOptionPaths p = file_option_paths(s.prj_path, m->short_name, true);
     opt = p.chk[target];
     kzsettings::IniFile ctl(native(p.ctl));
-    language = ctl.read_int(target == 1 ? "Options\\ChkOptQcc817" : "Options\\ChkOptCcdrive", "Language",
+    language = ctl.read_int(family(target).chk_section, "Language",
                             s.japanese_ui ? 0 : 1);
   }
   ui_.Call([&] { app_.active_chk_opt_file = opt; });
@@ -717,9 +733,9 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
     Log(65119, source);
     return;
   }
-  std::string base = after_last_backslash(source);
-  if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
-  std::string ipp = s.work_dir + "\\" + base + ".ipp", dec = s.work_dir + "\\" + base + ".dec";
+  std::string dec = declaration_file(s.work_dir, source);
+  std::string ipp = dec.substr(0, dec.size() - 4) + ".ipp";
+  if (!folder_exists(header_check_folder(s.work_dir, source))) make_folder(header_check_folder(s.work_dir, source));
   std::string err_file = s.work_dir + "\\~checker.tmp";
   bool japanese = s.japanese_ui && !s.english_forced && language == 0;
   std::string msg_file = target == 1 ? (japanese ? "817\\Zpp817_s.chk" : "817\\Zpp817_a.chk")
@@ -799,9 +815,7 @@ void Jobs::UpdateHeaderMembers() {
   std::string source;
   while (keep_going_ && std::getline(list, source)) {
     if (!source.empty() && source.back() == '\r') source.pop_back();
-    std::string base = after_last_backslash(source);
-    if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
-    std::string dec = a.work_folder_text() + "\\" + base + ".dec";
+    std::string dec = declaration_file(a.work_folder_text(), source);
     std::ifstream d(native(dec), std::ios::binary);
     if (!d) {
       int id = file_exists(dec) ? 65165 : 65164;

@@ -106,8 +106,8 @@ int CheckerApp::CreateProjectFolders(bool quiet) {
   CreateMissingOptionFiles();
   current_target = profile().get_int("Options", "Target", 0);
   SetActivePair(current_target);
-  std::string text = quiet ? String(65287) + "\n" + prj_file
-                           : String(65287) + prj_name + "\n" + String(65288) + "\n" + prj_file;
+  std::string text = quiet ? String(65287) + "\n" + kzsys::shown_path(prj_file)
+                           : String(65287) + prj_name + "\n" + String(65288) + "\n" + kzsys::shown_path(prj_file);
   if (!quiet && !importing && !converting) text += "\n\n" + String(65385);
   converting = false;
   ui().MessageBox(65287, text, BoxIcon::information, BoxButtons::ok);

@@ -271,7 +271,9 @@ CNewProjectDlg::CNewProjectDlg(kzchk::CheckerApp& app, bool conversion, const st
       f->Help({f->app().help_file + ">SUBW2", 131072 + (conversion ? 831 : 822), {}});
   });
   name_->setText(QString::fromStdString(preset_name));
-  folder_->setText(QString::fromStdString(base_ + preset_name));
+  // The folders show as the person's paths; the stored form is made once,
+  // when the dialog is accepted.
+  folder_->setText(QString::fromStdString(kzsys::shown_path(base_) + preset_name));
   follows_ = !folder_->text().isEmpty();
   connect(name_, &QLineEdit::textChanged, this, [this] { NameChanged(); });
   kzui::bind_label_mnemonics(this);
@@ -280,14 +282,14 @@ CNewProjectDlg::CNewProjectDlg(kzchk::CheckerApp& app, bool conversion, const st
 }
 
 void CNewProjectDlg::NameChanged() {
-  if (follows_) folder_->setText(QString::fromStdString(base_) + name_->text());
+  if (follows_) folder_->setText(QString::fromStdString(kzsys::shown_path(base_)) + name_->text());
 }
 
 void CNewProjectDlg::Browse() {
   std::optional<std::string> f = ChooseFolder(this, {});
   if (!f) return;
   base_ = WithBackslash(*f);
-  if (follows_) folder_->setText(QString::fromStdString(base_) + name_->text());
+  if (follows_) folder_->setText(QString::fromStdString(kzsys::shown_path(base_)) + name_->text());
 }
 
 void CNewProjectDlg::BrowseIde() {
@@ -296,15 +298,24 @@ void CNewProjectDlg::BrowseIde() {
   r.filter = T(65341);
   r.title = T(65334);
   kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, r);
-  if (res.ok && !res.paths.isEmpty()) ide_->setText(QString::fromStdString(kzsys::from_native(res.paths[0].toStdString())));
+  if (res.ok && !res.paths.isEmpty()) ide_->setText(res.paths[0]);
 }
 
 void CNewProjectDlg::accept() {
   NewProjectInput in;
-  in.folder = folder_->text().toStdString();
+  // A typed Linux path, absolute or relative to the folder the dialog
+  // named, in the stored form; a character that form cannot hold refuses
+  // the folder.
+  const std::string base = kzsys::shown_path(base_);
+  if (kzsys::stored_from_typed(Trim(folder_->text().toStdString()), base, in.folder) != kzsys::NativeStatus::ok) {
+    box(65284, T(65284), false);
+    folder_->setFocus();
+    return;
+  }
   in.name = name_->text().toStdString();
   in.import = import_ && import_->isChecked();
-  in.ide_file = ide_ ? ide_->text().toStdString() : std::string();
+  if (ide_ && kzsys::stored_from_typed(Trim(ide_->text().toStdString()), base, in.ide_file) != kzsys::NativeStatus::ok)
+    in.ide_file = ide_->text().toStdString();
   in.name_control = conversion_ ? 405 : 320;
   in.conversion = conversion_;
   auto cpj_in = [](const std::string& folder) {
@@ -320,11 +331,11 @@ void CNewProjectDlg::accept() {
   };
   auto exists = [](const std::string& p) { return kzchk::file_exists(p); };
   const DialogCheck c = CheckNewProject(in, cpj_in, exists);
-  folder_->setText(QString::fromStdString(in.folder));
+  folder_->setText(QString::fromStdString(kzsys::shown_path(in.folder)));
   name_->setText(QString::fromStdString(in.name));
   if (c.message != 0) {
     QString text = T(c.message);
-    if (c.message == 65152) text.replace("%1", QString::fromStdString(in.ide_file));
+    if (c.message == 65152) text.replace("%1", QString::fromStdString(kzsys::shown_path(in.ide_file)));
     box(c.message, text, c.exclamation);
     if (QWidget* w = kzui::find_control(this, c.control)) w->setFocus();
     return;

@@ -1096,8 +1096,8 @@ std::vector<std::pair<QString, bool>> CMainFrame::RecentMenuItems() {
   const bool external = seams_.external_editor_in_use && seams_.external_editor_in_use();
   // Files of the current folder show by their names alone.
   char cwd[4096];
-  const std::string here = ::getcwd(cwd, sizeof cwd) ? WithBackslash(kzsys::from_native(cwd)) : std::string();
-  for (const std::string& t : recent_->MenuTexts(here))
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : std::string();
+  for (const std::string& t : recent_->MenuTexts(here, [](const std::string& e) { return kzsys::shown_path(e); }))
     items.push_back({QString::fromStdString(t), !external});
   if (items.empty()) items.push_back({T(57616), false});
   return items;

@@ -42,17 +42,17 @@ QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
 // (a path on a drive that maps nowhere stays as it was written).
 QString caption_of(const std::string& path) {
   const std::string native = kzsys::to_native(path);
-  return local(native.empty() ? path : native);
+  return native.empty() ? local(path) : QString::fromStdString(native);
 }
 std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 // A text of the table with its "%s" (or "%1") replaced.
-QString formatted(int id, const std::string& value) {
+// A message naming a file: the path as the person reads it.
+QString formatted_path(int id, const std::string& path) {
   QString t = T(id);
-  const QString v = local(value);
   for (const char* mark : {"%s", "%1"}) {
     const int at = t.indexOf(QLatin1String(mark));
-    if (at >= 0) return t.replace(at, 2, v);
+    if (at >= 0) return t.replace(at, 2, caption_of(path));
   }
   return t;
 }
@@ -215,7 +215,7 @@ bool CCHKVIEWOleDoc::SaveAsCommand() {
 
 bool CCHKVIEWOleDoc::SaveModified() {
   if (!modified_) return true;
-  const int a = docs_.Box(formatted(65162, has_file_ ? path_ : std::string()), kzui::kMbYesNoCancel);
+  const int a = docs_.Box(formatted_path(65162, has_file_ ? path_ : std::string()), kzui::kMbYesNoCancel);
   if (a == kzui::kIdCancel) return false;
   if (a == kzui::kIdYes) {
     if (has_file_) SaveCommand();
@@ -968,23 +968,29 @@ std::string CSourceDocs::ChooseSavePath(const CCHKVIEWOleDoc& doc) {
     // A path that another open document has is refused (the dialog stays).
     if (chosen == doc.path()) return chosen;
     if (!Find(chosen)) return chosen;
-    Box(formatted(65349, chosen), kzui::kMbOk);
+    Box(formatted_path(65349, chosen), kzui::kMbOk);
   }
 }
 
 int CSourceDocs::SaveAllModifiedDocuments() {
-  std::string list;
+  QString list;
   int n = 0;
   for (CCHKVIEWOleDoc* d : docs_) {
     if (!d->modified() || !d->has_file()) continue;
     if (++n == 11) {
-      list += "\n" + bytes(T(65360));
+      list += "\n" + T(65360);
       break;
     }
-    list += "\n" + d->path();
+    list += "\n" + caption_of(d->path());
   }
   if (n == 0) return 1;
-  const int a = Box(formatted(65359, list), kzui::kMbYesNoCancel | kzui::kMbIconInformation);
+  QString ask = T(65359);
+  for (const char* mark : {"%s", "%1"})
+    if (const int at = ask.indexOf(QLatin1String(mark)); at >= 0) {
+      ask.replace(at, 2, list);
+      break;
+    }
+  const int a = Box(ask, kzui::kMbYesNoCancel | kzui::kMbIconInformation);
   if (a == kzui::kIdCancel) return 0;
   if (a == kzui::kIdNo) return 1;
   const std::vector<CCHKVIEWOleDoc*> all = docs_;
@@ -1012,7 +1018,7 @@ bool CSourceDocs::CheckChangedFiles() {
     const SourceFileStatus& was = d->status();
     if (was.valid && now.mtime.tv_sec == was.mtime.tv_sec && now.mtime.tv_nsec == was.mtime.tv_nsec) continue;
     changed = true;
-    if (Box(formatted(65350, d->path()), kzui::kMbYesNo | kzui::kMbIconExclamation) != kzui::kIdYes) continue;
+    if (Box(formatted_path(65350, d->path()), kzui::kMbYesNo | kzui::kMbIconExclamation) != kzui::kIdYes) continue;
     const std::string path = d->path();
     Closed(d);
     if (ExternalInUse()) {

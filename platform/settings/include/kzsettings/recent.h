@@ -2,6 +2,7 @@
 // profile one key per entry, and the texts of the numbered items of its
 // menu.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class RecentFileList {
   // shown name with every "&" doubled, for each entry from the first while
   // a name can be formed.
   std::vector<std::string> MenuTexts(const std::string& currentDir) const;
+  // The same with each entry first put into the form a person reads
+  // (shown: the stored path to its native form; currentDir in that form).
+  std::vector<std::string> MenuTexts(const std::string& currentDir,
+                                     const std::function<std::string(const std::string&)>& shown) const;
 
  private:
   std::string key(int i) const;

@@ -35,4 +35,15 @@ bool drive_roots_absolute();
 // is no UTF-8 by its value ("<FF>"), so that no name is shown as "?".
 std::string message_form(std::string_view utf8);
 
+// A path a person typed into a dialog, in the stored Windows form: a text
+// already in that form (a drive "X:", or holding "\" and no "/") stays as
+// it is; a native path, absolute or relative to base (a native folder), is
+// made absolute and converted with from_native. bad_text when it has a
+// character without a CP932 form (the text is then refused, never stored
+// in another code).
+NativeStatus stored_from_typed(std::string_view typed, std::string_view base, std::string& out);
+// A stored Windows path as a person reads it: its native form, or the text
+// itself when it has none (a drive that is not mapped).
+std::string shown_path(std::string_view win);
+
 }  // namespace kzsys

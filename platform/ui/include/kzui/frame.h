@@ -85,6 +85,10 @@ class MainFrame : public QMainWindow {
   void set_tab_mode(bool tabs);
   bool tab_mode() const;
   QMdiSubWindow* add_child(QWidget* view, const QString& title);
+  // A new child window's place and size before it shows: the client area
+  // less a third of its height, cascaded by a title bar's height for each
+  // child shown (the window system's default for a document window).
+  void place_new_child(QMdiSubWindow* sub);
 
   // Status bar: pane 0 is the message pane; the others follow in order.
   void set_status_panes(const std::vector<StatusPane>& panes);

@@ -285,6 +285,8 @@ class CFindInFilesDlg : public kzui::Dialog {
  private:
   void UpdateFind(const QString& text);
   void OnFind();
+  // The folder box's text as the native folder to search.
+  std::string SearchFolder() const;
   void OnBrowse();
   FindInFilesHost host_;
 };

@@ -34,6 +34,7 @@ class QMenu;
 
 namespace kzsettings {
 class Profile;
+class RecentFileList;
 }
 namespace kzui {
 class LineListView;
@@ -292,6 +293,14 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   void BuildBars();
   void BuildMenus();
   void BuildCommands();
+  // The File menu's recent projects (commands 57616 on, "Recent File List"
+  // "File1".."File4", stored in the projects' Windows form and shown as
+  // the person's paths); a project opened, made or saved under a new name
+  // goes to the top.
+  void RememberRecent(const std::string& project_path);
+  void UpdateRecentItems();
+  std::unique_ptr<kzsettings::RecentFileList> recent_;
+  QMenu* file_menu_ = nullptr;
   void RefreshProjectTree(bool opening = false);
   void AddMember(const CSourcePathInfo& item);
   std::string TreeSignature() const;

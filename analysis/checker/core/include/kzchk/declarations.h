@@ -57,6 +57,15 @@ class DeclarationList {
   GrowingFind class_find_[3], definition_find_[4];
 };
 
+// The lines of a source and its comment lines: a line holding "//" or "/*",
+// or read inside a block comment. The checker pass and the count made when
+// a file joins the project share this rule, so a file's summary does not
+// change with its first check. False when the source cannot be read.
+struct SourceSteps {
+  int lines = 0, comments = 0;
+};
+bool CountSteps(const std::string& source, SourceSteps& steps);
+
 // The step counts of a source written into its summary file.
 void CountSourceSteps(const std::string& source, const std::string& summary);
 
