@@ -794,7 +794,7 @@ TEST_F(FrameProbe, RecentProjectsComeBackAfterARestartAndExitCloses) {
 // New child windows take the client area less a third of its height,
 // cascaded, not their small size hint.
 TEST_F(FrameProbe, ChildWindowsOpenAtTheClientAreaCascaded) {
-  auto r = probe("frame\ndoc open CCallTreeDoc t1\ndoc open CCallTreeDoc t2\ngeometry\n");
+  auto r = probe("frame\ndoc open CGraphTDoc t1\ndoc open CGraphTDoc t2\ngeometry\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> g = after(r.out, "geometry");
   ASSERT_EQ(g.size(), 4u) << r.out;
