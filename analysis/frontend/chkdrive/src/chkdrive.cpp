@@ -118,6 +118,8 @@ bool Emit(const Settings& s, const std::string& text) {
   return kzsys::write_file_atomic(Native(s.error_output), text, false);
 }
 
+// What stops the run, its paths as a person reads them (the findings keep
+// the stored form the checker reads).
 int Fail(const Settings& s, const std::string& what) {
   Emit(s, "*** F9016K: " + what + "\n");
   return 16;
@@ -268,13 +270,13 @@ int RunChecker(const std::vector<std::string>& args) {
   if (!s.option_file.empty()) {
     std::string text;
     if (!kzsys::read_file(Native(s.option_file), text))
-      return Fail(s, s.option_file + ": the option file cannot be read");
+      return Fail(s, Native(s.option_file) + ": the option file cannot be read");
     ReadWords(kzsys::SplitCommandLine(text), s);
     // The command line's own words decide over the file's.
     ReadWords(args, s);
   }
   const std::string source = Absolute(Native(s.source));
-  if (::access(source.c_str(), R_OK) != 0) return Fail(s, Windows(source) + ": the source cannot be read");
+  if (::access(source.c_str(), R_OK) != 0) return Fail(s, source + ": the source cannot be read");
 
   std::vector<Finding> findings;
   std::vector<std::string> includes;
@@ -283,9 +285,9 @@ int RunChecker(const std::vector<std::string>& args) {
     std::string dec;
     for (const std::string& i : includes) dec += i + "\r\n";
     if (!s.header_file.empty() && !kzsys::write_file_atomic(Native(s.header_file), dec, false))
-      return Fail(s, s.header_file + ": cannot be written");
+      return Fail(s, Native(s.header_file) + ": cannot be written");
     if (!s.ipp_output.empty() && !kzsys::write_file_atomic(Native(s.ipp_output), std::string()))
-      return Fail(s, s.ipp_output + ": cannot be written");
+      return Fail(s, Native(s.ipp_output) + ": cannot be written");
     // A header check reports what stops the parse only.
     findings.erase(std::remove_if(findings.begin(), findings.end(), [](const Finding& f) { return f.code[0] != 'E'; }),
                    findings.end());
@@ -305,7 +307,7 @@ int RunChecker(const std::vector<std::string>& args) {
     ++count;
   }
   if (!Emit(s, text)) {
-    std::printf("*** F9016K: %s: cannot be written\n", s.error_output.c_str());
+    std::printf("*** F9016K: %s: cannot be written\n", Native(s.error_output).c_str());
     return 16;
   }
   return count ? 1 : 0;
