@@ -1808,10 +1808,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // to the ring's next slot when taken (eax 1), else to a scratch
             // record; the index moves on by eax.
             if (indexHost >= 0) {
-              // The slot's offset: the ring's next, else the spare record after it.
+              // The slot's offset: the ring's next, else the spare record
+              // after it; eax becomes the step of the index (16 or 0).
               static_assert(offsetof(Engine, traceSpare) == offsetof(Engine, traceBuffer) + sizeof(g.traceBuffer));
               x.b({0xBA}), x.d32(kTraceSize * 16);                 // mov edx, spare
-              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({0xC1, 0xE0, 0x04});                             // shl eax, 4 (ZF: not taken)
               x.b({indexHost >= 8 ? 0x41 : 0x40, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz edx, index
               traceRecord(-1, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1), kEdx);
             } else {
@@ -1824,8 +1825,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
               traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             }
             if (indexHost >= 0) {
-              x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                 // mov ecx, eax; shl ecx, 4
-              aluRR(0x01, indexHost, kEcx);                        // add index, ecx
+              aluRR(0x01, indexHost, kEax);                        // add index, eax
               aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
