@@ -94,13 +94,20 @@ constexpr const char* kIdeRoad =
 
 const std::vector<Reader>& readers() {
   static const std::vector<Reader> table = {
+      // (the analysis run's tools are the fake of the analyser's tests, in a
+      // tool root of the run's own: they write the databases the command
+      // lines name)
       {"anp",
-       {{{"@AIDS@/anaprobe", "@SCRIPT@"},
+       {{{"/bin/mkdir", "-p", "@RUN@/root/bin", "@RUN@/p/out"}, ""},
+        {{"/bin/ln", "-s", "@AIDS@/fake_anatool", "@RUN@/root/bin/anadrive"}, ""},
+        {{"/bin/ln", "-s", "@AIDS@/fake_anatool", "@RUN@/root/bin/ccdrive"}, ""},
+        {{"@AIDS@/anaprobe", "--root", "@RUN@/root", "@SCRIPT@"},
          "project new C:\\p\\base.anp\n"
          "project set sources=C:\\p\\a.c*1;C:\\p\\b.cpp*0 headers=C:\\p\\h.h stacks=C:\\p\\s.stk includes=C:\\p\\inc "
-         "macros=M=1\nproject save\nproject open C:\\p\\base.anp\nproject save\n"}},
+         "outdir=C:\\p\\out\\ macros=M=1\nproject save\nproject open C:\\p\\base.anp\nproject save\n"}},
        {{"p/base.anp", Form::ini}, {"registry/HKEY_CURRENT_USER", Form::registry}},
-       {{"@AIDS@/anaprobe", "@SCRIPT@"}, "project open C:\\p\\base.anp\nproject show\nproject save\n"},
+       {{"@AIDS@/anaprobe", "--root", "@RUN@/root", "@SCRIPT@"},
+        "project open C:\\p\\base.anp\nproject show\nrun analysis all\nproject save\n"},
        {"KZSUITE_DRIVES=C=@RUN@"}},
       {"cpj",
        {{{"@AIDS@/chkprobe", "@SCRIPT@"}, "start\nnew @RUN@/p p quiet\naddfiles @RUN@/p/a.c @RUN@/p/b.c\nsave\n"}},
