@@ -32,7 +32,6 @@
 #include "kzchk/optfiles.h"
 #include "kzchk/prjops.h"
 #include "kzchkui/exted_dialog.h"
-#include "kzsys/files.h"
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_extras.h"
 #include "kzchkui/frame_rules.h"
@@ -42,6 +41,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/recent.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzui/lockkeys.h"
 #include "kzui/services.h"
 

@@ -1,6 +1,5 @@
 // The console runner over runcon, vermgr's settings, and the start-menu
 // shortcuts as .desktop files.
-#include "kzsys/files.h"
 #include "kzversions/runner.h"
 
 #include <fcntl.h>
@@ -18,6 +17,7 @@
 #include "kzsettings/registry.h"
 #include "kzsys/cmdline.h"
 #include "kzsys/event.h"
+#include "kzsys/files.h"
 #include "kzsys/process.h"
 #include "kzversions/toolset.h"
 

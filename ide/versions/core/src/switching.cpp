@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kzsys/trusted.h"
 #include "kzsys/files.h"
+#include "kzsys/trusted.h"
 #include "kzversions/runner.h"
 #include "kzversions/snapshot.h"
 #include "kzversions/toolset.h"
