@@ -1,11 +1,13 @@
 // filecampaign: a record-aware mutation campaign over the files the suite's
 // programs read. For each reader of its table it makes a sound fixture with
 // the suite's own aids (an analyser project, a checker project, an IDE
-// workspace with its project and option data, a debug setup file, the
-// version manager's snapshot file, and the registry store those programs
-// left), then for every record of each file (a "key=value" line, a
-// registry value) sets the value to each hostile value in turn and runs the
-// reader's road over it (open, show, save, close) in a folder of its own:
+// workspace with its project and option data, the CPU information table a
+// project names, the debugger definition file boardprog reads, a debug
+// setup file, the version manager's snapshot file, and the registry store
+// those programs left), then for every record of each file (a "key=value"
+// line, a registry value, a numeric field of a table or list) sets the
+// value to each hostile value in turn and runs the reader's road over it
+// (open, show, analyse or build, save, close) in a folder of its own:
 //   counts  2147483647, 10000000 and -1 (a registry number as 7fffffff,
 //           00989680, ffffffff);
 //   paths   ".." out of the project, absolute paths to a folder of victims
@@ -59,6 +61,8 @@ using kztest::folder_snapshot;
 enum class Form {
   ini,       // "key=value" lines; sections and comments left alone
   registry,  // the registry store: "name"=dword:HEX and "name"=sz:"TEXT" lines
+  fields,    // lines of fields (a table, or ini values that are lists): each
+             // decimal or 0x number between ",", ":" and "/" is a count
 };
 
 struct File {
@@ -136,6 +140,28 @@ const std::vector<Reader>& readers() {
         {{"@AIDS@/ideprobe", "--root", "@ROOT@", "--registry", "@RUN@/registry", "@SCRIPT@"}, kIdeRoad}},
        {{"registry/HKEY_CURRENT_USER", Form::registry}, {"p/sample.prj", Form::ini}},
        {{"@AIDS@/ideprobe", "--root", "@ROOT@", "--registry", "@RUN@/registry", "@SCRIPT@"}, kIdeRoad},
+       {}},
+      // The CPU information table the project names (a copy of the tool
+      // root's in the project).
+      {"csv",
+       {{{"/bin/cp", "@ROOT@/lib/604/604.csv", "@RUN@/p/604.csv"}, ""},
+        {{"@AIDS@/prjmodel", "run", "@SCRIPT@"},
+         "ws-create @RUN@/p sample\nws-new @RUN@/p sample QC44011 @RUN@/p/604.csv\nadd a.c\nsave\nws-close\n"}},
+       {{"p/604.csv", Form::fields}},
+       {{"@AIDS@/prjmodel", "run", "@SCRIPT@"}, "ws-open @RUN@/p/sample.wsp\nmembers\nadd c.c\nsave\nws-close\n"},
+       {}},
+      // The debugger definition file boardprog's form is made from, in a tool
+      // root of the run's own (links to the real one but for that file).
+      {"def",
+       {{{"/bin/sh", "-c",
+          "mkdir -p @RUN@/root/lib/604 && for f in @ROOT@/*; do [ \"${f##*/}\" = lib ] || ln -s \"$f\" @RUN@/root/; "
+          "done && for f in @ROOT@/lib/*; do [ \"${f##*/}\" = 604 ] || ln -s \"$f\" @RUN@/root/lib/; done && "
+          "for f in @ROOT@/lib/604/*; do [ \"${f##*/}\" = Pd604.def ] || ln -s \"$f\" @RUN@/root/lib/604/; done && "
+          "cp @ROOT@/lib/604/Pd604.def @RUN@/root/lib/604/"},
+         ""}},
+       {{"root/lib/604/Pd604.def", Form::fields}},
+       {{"@AIDS@/loaderprobe", "--root", "@RUN@/root", "--registry", "@RUN@/registry", "boardprog", "@SCRIPT@"},
+        "form\nitems 2018\ncommand 2033\ncancel\nquit\n"},
        {}},
       {"sup",
        {},
@@ -240,6 +266,34 @@ void mutations(const Reader& r, const File& f, const std::string& text, bool cou
     const std::string body = cr ? line.substr(0, line.size() - 1) : line;
     if (!body.empty() && body[0] == '[') section = body;
     if (body.empty() || body[0] == '[' || body[0] == ';') continue;
+    if (f.form == Form::fields) {
+      if (!counts) continue;
+      // The value of an ini line, or the whole line of a table.
+      const size_t eq = body[0] == '#' ? std::string::npos : body.find('=');
+      const size_t from = eq == std::string::npos ? 0 : eq + 1;
+      const std::string key = eq == std::string::npos ? body.substr(0, body.find(',')) : body.substr(0, eq);
+      int field = 0;
+      for (size_t at = from; at <= body.size(); ++field) {
+        size_t end = body.find_first_of(",:/", at);
+        if (end == std::string::npos) end = body.size();
+        const std::string v = body.substr(at, end - at);
+        const bool hex = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
+                         v.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+        if ((hex || all_digits(v)) && ++seen[section + "\n" + key + "\n" + std::to_string(field)] <= 3)
+          for (const char* c : hex ? std::vector<const char*>{"0x7FFFFFFF", "0x00989680", "0xFFFFFFFF"}
+                                   : std::vector<const char*>{"2147483647", "10000000", "-1"}) {
+            Mutation m;
+            m.reader = &r;
+            m.file = f.name;
+            m.line = n;
+            m.text = body.substr(0, at) + c + body.substr(end) + (cr ? "\r" : "");
+            m.shown = m.text.substr(0, 80);
+            out.push_back(m);
+          }
+        at = end + 1;
+      }
+      continue;
+    }
     std::string head, value, tail;
     bool number = false;
     if (f.form == Form::ini) {
