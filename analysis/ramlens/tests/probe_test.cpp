@@ -236,9 +236,9 @@ TEST_F(RamLensTest, AnExportOntoAFullDiskNamesTheFileAndKeepsTheOldOne) {
   EXPECT_EQ(names, (std::vector<std::string>{".filler", "out.CSV"}));
 }
 
-// Exports killed once their temporary is there: the file of the name is
-// the old one or a whole new one, never a part, and the next export
-// removes what the killed ones left.
+// Exports killed at their first write (of the file or of a temporary
+// beside it): the file of the name is the old one or a whole new one,
+// never a part, and the next export removes what the killed ones left.
 TEST_F(RamLensTest, AKilledExportLeavesTheOldFileAndTheNextOneCleansUp) {
   // A long log: about 13,000 samples, their export some hundreds of KB.
   channels(3);
@@ -258,7 +258,7 @@ TEST_F(RamLensTest, AKilledExportLeavesTheOldFileAndTheNextOneCleansUp) {
     ASSERT_TRUE(at.ok());
     const pid_t pid = kztest::start({kztest::aid_path("rlprobe"), "script.txt"}, o);
     ASSERT_GT(pid, 0);
-    caught += at.kill_when_made(pid, ".out.CSV.") ? 1 : 0;
+    caught += at.kill_when_written(pid, "out.CSV") ? 1 : 0;
     kzsys::wait_process(pid);
     const std::string now = slurp(dir / "out.CSV");
     if (now != "the old export\n") {

@@ -265,9 +265,9 @@ TEST(Snapshot, AFullDiskOrAnotherProgramsSaveKeepsTheFile) {
   ASSERT_EQ(first.SaveSnapshotFile(), 0);
 }
 
-// Saves killed once their temporary is there (a process of their own):
-// the data file is the old one or the new one whole, and the next save
-// removes what the killed ones left.
+// Saves killed at their first write (of the file or of a temporary beside
+// it; a process of their own): the data file is the old one or the new
+// one whole, and the next save removes what the killed ones left.
 TEST(Snapshot, AKilledSaveLeavesAWholeFile) {
   Scratch s;
   kzsettings::Registry reg(s / "reg");
@@ -289,7 +289,7 @@ TEST(Snapshot, AKilledSaveLeavesAWholeFile) {
       mine.set_current(round + 1);
       ::_exit(mine.SaveSnapshotFile() == 0 ? 0 : 1);
     }
-    caught += at.kill_when_made(pid, ".data.rgd.") ? 1 : 0;
+    caught += at.kill_when_written(pid, "data.rgd") ? 1 : 0;
     int status = 0;
     ::waitpid(pid, &status, 0);
     const std::string now = read(file);
