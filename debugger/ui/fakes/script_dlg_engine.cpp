@@ -1,6 +1,7 @@
 // The script-driven engine behind the break dialogs' road (see the header).
 #include "script_dlg_engine.h"
 
+#include "run/events.h"
 #include "run/kernel_objects.h"
 
 #include <algorithm>
@@ -1216,22 +1217,12 @@ int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
   dataEventMode_ = mode;
   return 0;
 }
-// The parts of a data event by chip: address, address mask, data, data
-// mask, NOT, attribute, size, pass count.
+// The parts of a data event are the engine's for the scripted chip.
 int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
   KZ_SCRIPTED("utGetEventCapabilities", "");
-  static const struct {
-    uint32_t chip;
-    const char* parts;
-  } kChips[] = {{96, "11110111"}, {98, "11000110"}, {99, "11111110"}, {100, "11111110"}, {354, "11111110"}, {356, "11111110"}};
-  static const int kWords[8] = {3, 4, 9, 10, 18, 20, 22, 25};
   std::fill(event, event + kDlgEventWords, 0u);
-  for (const auto& c : kChips) {
-    if (c.chip != (chip_ & 0xFFF)) continue;
-    for (int i = 0; i < 8; ++i) event[kWords[i]] = c.parts[i] == '1' ? 1 : 0;
-    return 0;
-  }
-  return refuse(kErrNoUnit);
+  if (utEventCapabilitiesOf(chip_ & 0xFFF, event) != 0) return refuse(kErrNoUnit);
+  return 0;
 }
 
 // ---- Trace, run mode, task trace ----
@@ -1337,10 +1328,7 @@ int ScriptDlgEngine::upGetTimeUnitText(uint32_t* scale) {
 }
 int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) {
   KZ_SCRIPTED("upFormatTimeValue", dec(scale));
-  static const char* const kUnits[] = {"1us", "100ns", "1ns", "1ms"};
-  if (scale > 3) return refuse(kErrNoUnit);
-  std::snprintf(buffer, size, "%s", kUnits[scale]);
-  return 0;
+  return ProductionDlgEngine().upFormatTimeValue(scale, buffer, size);
 }
 int ScriptDlgEngine::utGetExtCodeEventMax() {
   KZ_SCRIPTED("utGetExtCodeEventMax", "");
@@ -1561,14 +1549,14 @@ int ScriptDlgEngine::PqdiKZEnvGetKZexInfoW() {
   KZ_SCRIPTED("PqdiKZEnvGetKZexInfoW", "");
   return kzex_;
 }
+// The real-time areas' count and texts are the engine's own.
 int ScriptDlgEngine::ueGetRealtimeAreaCount() {
   KZ_SCRIPTED("ueGetRealtimeAreaCount", "");
-  return 2;
+  return ProductionDlgEngine().ueGetRealtimeAreaCount();
 }
 int ScriptDlgEngine::ueFormatRealtimeHeader(std::string* text) {
   KZ_SCRIPTED("ueFormatRealtimeHeader", "");
-  *text = "Area no.  Address range";
-  return 0;
+  return ProductionDlgEngine().ueFormatRealtimeHeader(text);
 }
 int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueReadRealtimeMonMap", dec(area));
@@ -1579,14 +1567,7 @@ int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
 }
 int ScriptDlgEngine::ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) {
   KZ_SCRIPTED("ueFormatRealtimeArea", dec(area));
-  char b[64];
-  const char* name = area == 0 ? "AREA1" : "AREA2";
-  if (start && start->offset != 0xFFFFFFFFu)
-    std::snprintf(b, sizeof b, "%s     %08X..%08X", name, start->offset, start->offset + 255);
-  else
-    std::snprintf(b, sizeof b, "%s", name);
-  *text = b;
-  return 0;
+  return ProductionDlgEngine().ueFormatRealtimeArea(area, start, text);
 }
 int ScriptDlgEngine::ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueSetRealtimeMonMap", hexOf(start, 3) + " " + dec(area));
