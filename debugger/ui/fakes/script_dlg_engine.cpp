@@ -1,8 +1,11 @@
 // The script-driven engine behind the break dialogs' road (see the header).
 #include "script_dlg_engine.h"
 
+#include "run/breaks.h"
+#include "run/capabilities.h"
 #include "run/events.h"
 #include "run/kernel_objects.h"
+#include "run/trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -427,7 +430,7 @@ int ScriptDlgEngine::VarEngineSymbolText(const TargetAddress& a, std::string* te
 
 int ScriptDlgEngine::ubGetBreakKindMask() {
   KZ_SCRIPTED("ubGetBreakKindMask", "");
-  return type_ == 0 ? 2 : type_ == 1 ? 1 : 0;
+  return ubBreakKindMaskOf(type_);
 }
 uint32_t ScriptDlgEngine::ubIsBreakActive() {
   KZ_SCRIPTED("ubIsBreakActive", "");
@@ -956,7 +959,7 @@ int ScriptDlgEngine::utReadEventMode(uint32_t* mode) {
 }
 int ScriptDlgEngine::ueHasWatchdogControl() {
   KZ_SCRIPTED("ueHasWatchdogControl", "");
-  return chip_ == 100 || chip_ == 354 || chip_ == 356 ? 1 : 0;
+  return ueChipHasWatchdog(chip_);
 }
 int ScriptDlgEngine::ueReadWatchdogRaw(uint32_t* state) {
   KZ_SCRIPTED("ueReadWatchdogRaw", "");
@@ -1227,11 +1230,10 @@ int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
 
 // ---- Trace, run mode, task trace ----
 
+// The trace kind is the engine's for the scripted type and chip.
 int ScriptDlgEngine::utGetTraceKind() {
   KZ_SCRIPTED("utGetTraceKind", "");
-  if (type_ == 1) return 1;
-  if (type_ == 0) return (chip_ & 0xFFF) == 100 ? 1 : 0;
-  return 3;
+  return utTraceKindOf(type_, chip_);
 }
 int ScriptDlgEngine::utIsTraceOn() {
   KZ_SCRIPTED("utIsTraceOn", "");
