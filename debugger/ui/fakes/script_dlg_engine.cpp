@@ -1157,17 +1157,14 @@ uint16_t ScriptDlgEngine::uoFindSysCall(const char* name) {
 }
 // ---- Event lists ----
 
+// The event lists' texts are the engine's own.
 int ScriptDlgEngine::utFormatEventHeader(int data, char* buffer, uint32_t size) {
   KZ_SCRIPTED("utFormatEventHeader", dec(data));
-  std::snprintf(buffer, size, "%s", data ? "No State   Address  Mask     Data" : "No State   Address  Mask     Pass(Count)");
-  return 0;
+  return ProductionDlgEngine().utFormatEventHeader(data, buffer, size);
 }
 int ScriptDlgEngine::utFormatCodeEvent(const uint32_t* e, char* buffer, uint32_t size) {
-  if (const auto scripted = call("utFormatCodeEvent", dec(e[1]))) return *scripted;
-  if (!e[3]) return refuse(kErrEventMode);
-  std::snprintf(buffer, size, "%2u %s %08X %08X %5u(%5u)", e[1], e[2] ? "enable " : "disable", e[5],
-                e[4] ? e[8] : 0u, e[25], e[2] ? e[26] : 0u);
-  return 0;
+  KZ_SCRIPTED("utFormatCodeEvent", dec(e[1]));
+  return ProductionDlgEngine().utFormatCodeEvent(e, buffer, size);
 }
 int ScriptDlgEngine::utReadCodeEventMode(uint32_t* mode) {
   KZ_SCRIPTED("utReadCodeEventMode", "");
@@ -1192,12 +1189,8 @@ int ScriptDlgEngine::utReadDataEvent(uint32_t number, uint32_t* event) {
   return 0;
 }
 int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
-  if (const auto scripted = call("utFormatDataEvent", dec(e[1]))) return *scripted;
-  if (!e[3]) return refuse(kErrEventMode);
-  std::snprintf(buffer, size, "%2u %s %s %08X %08X %s%08X %08X %u", e[1], e[2] ? "enable " : "disable",
-                e[21] == 1 ? "R " : e[21] == 2 ? "W " : "RW", e[5], e[4] ? e[8] : 0u, e[18] ? "!" : " ",
-                e[9] ? e[12] : 0u, e[10] ? e[15] : 0u, e[22]);
-  return 0;
+  KZ_SCRIPTED("utFormatDataEvent", dec(e[1]));
+  return ProductionDlgEngine().utFormatDataEvent(e, buffer, size);
 }
 int ScriptDlgEngine::utSetDataEvent(const uint32_t* event) {
   KZ_SCRIPTED("utSetDataEvent", hexWords(event, kDlgEventWords));
