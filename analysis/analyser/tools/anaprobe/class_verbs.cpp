@@ -162,18 +162,15 @@ std::string Probe::class_window_verb(const std::string& verb, const std::vector<
     return "bad arguments for " + verb;
   }
   if (verb == "print" && (w.size() == 1 || w.size() == 6)) {
-    int v[5] = {4800, 6600, 10, 20, 600};
-    for (size_t i = 1; i < w.size(); ++i)
-      if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
-    kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
-    int pages = 0;
-    if (active == class_views->graph()) pages = class_views->graph()->Print(surface);
-    else if (active == class_views->class_list()) pages = class_views->class_list()->Print(surface);
-    else if (auto* c = dynamic_cast<CNameSpaceContentsView*>(active)) pages = c->Print(surface);
-    else return "print: this window does not print";
-    if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
-    out({"printed " + std::to_string(pages)});
-    return {};
+    return record_print(
+        w,
+        [&](kzprint::RecordingSurface& surface) -> std::optional<int> {
+          if (active == class_views->graph()) return class_views->graph()->Print(surface);
+          if (active == class_views->class_list()) return class_views->class_list()->Print(surface);
+          if (auto* c = dynamic_cast<CNameSpaceContentsView*>(active)) return c->Print(surface);
+          return std::nullopt;
+        },
+        "print: this window does not print");
   }
   CClassGraphView* g = class_views->graph();
   if (!g) return "no class hierarchy window";

@@ -129,6 +129,20 @@ bool to_int(const std::string& s, int& v) {
   return true;
 }
 
+std::string record_print(const std::vector<std::string>& w,
+                         const std::function<std::optional<int>(kzprint::RecordingSurface&)>& print, const std::string& none) {
+  int v[5] = {4800, 6600, 10, 20, 600};
+  if (w.size() != 1 && w.size() != 6) return "print FILE [HORZ VERT CW LH DPI]";
+  for (size_t i = 1; i < w.size(); ++i)
+    if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
+  kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
+  const std::optional<int> pages = print(surface);
+  if (!pages) return none;
+  if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
+  out({"printed " + std::to_string(*pages)});
+  return {};
+}
+
 bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
   std::ofstream f(path, std::ios::binary);
   for (const std::string& l : lines) f << l << '\n';

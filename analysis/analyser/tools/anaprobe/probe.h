@@ -58,6 +58,12 @@ bool to_int(const std::string& s, int& v);
 bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error);
 // The lines of a file (LF each); false when it cannot be written.
 bool write_lines(const std::string& path, const std::vector<std::string>& lines);
+// "print FILE [HORZ VERT CW LH DPI]" (w from FILE on): the pages print draws
+// on a recording surface (4800 x 6600 dots, 10 x 20 a character, 600 dpi
+// unless given), written to FILE as lines, then "printed N"; "" or the
+// error (none when print gives no pages: the window does not print).
+std::string record_print(const std::vector<std::string>& w,
+                         const std::function<std::optional<int>(kzprint::RecordingSurface&)>& print, const std::string& none);
 
 // --shots DIR: a shot named without a folder or extension goes there as
 // NAME.png (and is reported with its size); --max-extent N: a picture wider

@@ -157,19 +157,16 @@ std::string Probe::text_view_verb(const std::string& verb, const std::vector<std
     return "activate: no window of " + w[0];
   }
   if (verb == "print") {
-    int v[5] = {4800, 6600, 10, 20, 600};
-    if (w.size() != 1 && w.size() != 6) return "print FILE [HORZ VERT CW LH DPI]";
-    for (size_t i = 1; i < w.size(); ++i)
-      if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
-    kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
-    QWidget* active = views->ActiveView();
-    auto* chart = dynamic_cast<CLogicView*>(active);
-    const int pages = active == views->tree() ? views->tree()->Print(surface, !state.english_texts)
-                      : chart                 ? chart->Print(surface, !state.english_texts)
-                                              : dynamic_cast<CReportView*>(active)->Print(surface);
-    if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
-    out({"printed " + std::to_string(pages)});
-    return {};
+    return record_print(
+        w,
+        [&](kzprint::RecordingSurface& surface) -> std::optional<int> {
+          QWidget* active = views->ActiveView();
+          auto* chart = dynamic_cast<CLogicView*>(active);
+          return active == views->tree() ? views->tree()->Print(surface, !state.english_texts)
+                 : chart                 ? chart->Print(surface, !state.english_texts)
+                                         : dynamic_cast<CReportView*>(active)->Print(surface);
+        },
+        {});
   }
   if (verb == "rows" || verb == "rowclick") {
     CGraphTView* tree = views->tree();
@@ -403,18 +400,15 @@ std::string Probe::graph_verb(const std::string& verb, const std::vector<std::st
     return {};
   }
   if (verb == "print" && (w.size() == 1 || w.size() == 6)) {
-    int v[5] = {4800, 6600, 10, 20, 600};
-    for (size_t i = 1; i < w.size(); ++i)
-      if (!to_int(w[i], v[i - 1]) || v[i - 1] < 0) return "print FILE [HORZ VERT CW LH DPI]";
-    kzprint::RecordingSurface surface(v[0], v[1], v[2], v[3], v[4]);
-    QWidget* active = views->ActiveView();
-    int pages = 0;
-    if (active && active == views->graph()) pages = views->graph()->Print(surface);
-    else if (active && active == views->list()) pages = views->list()->Print(surface, !state.english_texts);
-    else return "print: no graph or list window is active";
-    if (!write_lines(w[0], surface.lines)) return "print: cannot write " + w[0];
-    out({"printed " + std::to_string(pages)});
-    return {};
+    return record_print(
+        w,
+        [&](kzprint::RecordingSurface& surface) -> std::optional<int> {
+          QWidget* active = views->ActiveView();
+          if (active && active == views->graph()) return views->graph()->Print(surface);
+          if (active && active == views->list()) return views->list()->Print(surface, !state.english_texts);
+          return std::nullopt;
+        },
+        "print: no graph or list window is active");
   }
   if (verb == "rows" || verb == "rowclick" || verb == "colclick") {
     CFuncListViewEx* list = views->list();
