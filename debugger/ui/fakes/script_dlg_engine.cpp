@@ -1,6 +1,7 @@
 // The script-driven engine behind the break dialogs' road (see the header).
 #include "script_dlg_engine.h"
 
+#include "base/perf.h"
 #include "run/breaks.h"
 #include "run/capabilities.h"
 #include "run/events.h"
@@ -1361,9 +1362,10 @@ int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double f
   *classCount = uint32_t(n);
   return 0;
 }
+// A time in the engine's form, in the scripted timer scale.
 std::string ScriptDlgEngine::pfmFormatTime(double time) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", time);
+  char text[64] = {};
+  pfmFormatTimeIn(text, time, timeScale_.value_or(0));
   return text;
 }
 
