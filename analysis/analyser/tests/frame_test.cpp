@@ -648,7 +648,7 @@ TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
 
 TEST_F(FrameProbe, AnOlderFormatKeptIsSavedAsWithItsFilesCopied) {
   std::ofstream(dir_ / "p/old.anp") << "[Header]\r\nVersionInfo=V3.10\r\n[Option\\Int]\r\nSelectedTool=0\r\n";
-  fs::create_directories(dir_ / "q");
+  // Folder q is made by the new project's dialog (709), answered below.
   auto ana_files = [&](const char* folder) {  // ANA files left in a folder
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir_ / folder)) n += e.path().filename().string().rfind("ANA", 0) == 0;

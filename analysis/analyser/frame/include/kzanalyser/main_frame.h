@@ -458,5 +458,10 @@ class QtAnaDialogs : public AnaDialogs {
 struct PreproSheetContext;
 void ProjectPreproContext(CMainFrame& frame, PreproSheetContext& ctx, int kind, CompilerOptionSet& block,
                           int lang_level, int cpu_index);
+// Button 919 of dialog 705: the sheet over the working block of family
+// kind, its predefined macros first filled for the chip and CPU texts and
+// the language level and chip position the dialog shows.
+void RunAnalysisCompilerOptions(CMainFrame& frame, QWidget* parent, int kind, CompilerOptionSet& block, int lang_level,
+                                int chip_index, const std::string& chip, const std::string& cpu);
 
 }  // namespace kzanalyser
