@@ -13,11 +13,14 @@
 // With "one-byte" the host also replays them receiving each reply one byte
 // a receive, waiting in poll when none is there (the loaders' TCP device):
 //   one-byte MS
+//   one-byte-spread MIN MEDIAN MAX (over the ROUNDS)
 // With PORT a bare client also sends the log's request frames (DLE frames,
 // link id 0, the logged sequence bytes) to the peer listening there and
 // reads each reply frame whole, best of ROUNDS connections: what the peer
 // itself adds to the floor ("peer -1" when a reply does not come):
 //   peer MS
+// and with "one-byte" that client again receiving one byte a receive:
+//   peer-one-byte MS
 // and the means of the rounds (a figure timed over many loads in a row
 // meets the machine's busy moments too):
 //   mean-replay MS mean-peer MS
@@ -193,7 +196,24 @@ bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
   }
 }
 
-double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) {
+// One DLE reply frame received one byte a receive, as the loaders' TCP
+// device does (poll when none is there); false at the end of the link.
+bool ReadReplyByBytes(int fd) {
+  uint8_t b = 0, last = 0;
+  for (bool afterEtx = false;;) {
+    const ssize_t k = recv(fd, &b, 1, MSG_DONTWAIT);
+    if (k == 1) {
+      if (afterEtx) return true;
+      if (last == 0x10 && b == 0x03) afterEtx = true;
+      last = last == 0x10 && b == 0x10 ? 0 : b;
+      continue;
+    }
+    if (k == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1) return false;
+  }
+}
+double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean, bool oneByte = false) {
   double best = -1e-3, sum = 0;
   mean = -1e-3;
   for (int i = 0; i < rounds; ++i) {
@@ -209,7 +229,7 @@ double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) 
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, reinterpret_cast<const char*>(e.frame.data()), e.frame.size()) ||
-          !ReadReplyFrame(fd, pending)) {
+          !(oneByte ? ReadReplyByBytes(fd) : ReadReplyFrame(fd, pending))) {
         close(fd);
         return -1e-3;
       }
@@ -377,12 +397,14 @@ int main(int argc, char** argv) {
   waitpid(socketServer, nullptr, 0);
   waitpid(pollServer, nullptr, 0);
   double bytewise = 1e9;
+  std::vector<double> bytewiseRounds;
   for (int i = 0; oneByte && i < rounds; ++i) {
     Pause();
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadByBytes(fd, b, e.reply)) return 1;
     bytewise = std::min(bytewise, Now() - t0);
+    bytewiseRounds.push_back(Now() - t0);
   }
   // The round trip: the lowest median of ten spread batches.
   double rtt = 1e9;
@@ -411,10 +433,18 @@ int main(int argc, char** argv) {
   std::printf("replay %.2f\n", best * 1000);
   std::printf("rtt %.1f stream %.0f formula %.2f\n", rtt * 1e6, rate / 1e6,
               (double(pairs.size()) * rtt + double(up + down) / rate) * 1000);
-  if (oneByte) std::printf("one-byte %.2f\n", bytewise * 1000);
+  if (oneByte) {
+    std::printf("one-byte %.2f\n", bytewise * 1000);
+    std::sort(bytewiseRounds.begin(), bytewiseRounds.end());
+    std::printf("one-byte-spread %.2f %.2f %.2f\n", bytewiseRounds.front() * 1000,
+                bytewiseRounds[bytewiseRounds.size() / 2] * 1000, bytewiseRounds.back() * 1000);
+  }
   const int port = argc > 4 ? std::atoi(argv[4]) : 0;
   double peerMean = -1e-3;
   if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerMean) * 1000);
+  double peerOneMean = -1e-3;
+  if (port > 0 && oneByte)
+    std::printf("peer-one-byte %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerOneMean, true) * 1000);
   std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
   std::printf("socket %.2f poll-wait %.2f\n", socketBest * 1000, pollBest * 1000);
   std::printf("mean-socket %.2f mean-poll-wait %.2f\n", socketSum / rounds * 1000, pollSum / rounds * 1000);
