@@ -14,6 +14,9 @@
 // a receive, waiting in poll when none is there (the loaders' TCP device):
 //   one-byte MS
 //   one-byte-spread MIN MEDIAN MAX (over the ROUNDS)
+// and the same one byte a receive through the link's own socket (its
+// spin, slice and poll wait), on the socket's connection:
+//   one-byte-socket MS
 // With PORT a bare client also sends the log's request frames (DLE frames,
 // link id 0, the logged sequence bytes) to the peer listening there and
 // reads each reply frame whole, best of ROUNDS connections: what the peer
@@ -352,7 +355,7 @@ int main(int argc, char** argv) {
   // is not that of one busy moment of a loaded machine.
   // The link's socket and the earlier wait, each on a connection of its own.
   uint16_t socketPort = 0, pollPort = 0;
-  const pid_t socketServer = ServeAnother(pairs, rounds, buffer.size(), socketPort);
+  const pid_t socketServer = ServeAnother(pairs, oneByte ? 2 * rounds : rounds, buffer.size(), socketPort);
   const pid_t pollServer = ServeAnother(pairs, rounds, buffer.size(), pollPort);
   kzcomm::TcpSocket link;
   const int pollFd = socket(AF_INET, SOCK_STREAM, 0);
@@ -368,6 +371,7 @@ int main(int argc, char** argv) {
   }
   NoDelay(pollFd);
   fcntl(pollFd, F_SETFL, fcntl(pollFd, F_GETFL) | O_NONBLOCK);
+  double socketOneBest = 1e9;
   double best = 1e9, sum = 0, socketBest = 1e9, socketSum = 0, pollBest = 1e9, pollSum = 0;
   for (int i = 0; i < rounds; ++i) {
     if (i) Pause();
@@ -385,6 +389,16 @@ int main(int argc, char** argv) {
     }
     socketBest = std::min(socketBest, Now() - t0);
     socketSum += Now() - t0;
+    if (oneByte) {
+      Pause();
+      t0 = Now();
+      for (const Exchange& e : pairs) {
+        if (link.Send(reinterpret_cast<const uint8_t*>(b), e.request, 25000) != 0) return 1;
+        for (size_t got = 0, n = 0; got < e.reply; got += n)
+          if (link.Receive(reinterpret_cast<uint8_t*>(b), 1, n, 25000) != 0) return 1;
+      }
+      socketOneBest = std::min(socketOneBest, Now() - t0);
+    }
     Pause();
     t0 = Now();
     for (const Exchange& e : pairs)
@@ -436,6 +450,7 @@ int main(int argc, char** argv) {
   if (oneByte) {
     std::printf("one-byte %.2f\n", bytewise * 1000);
     std::sort(bytewiseRounds.begin(), bytewiseRounds.end());
+    std::printf("one-byte-socket %.2f\n", socketOneBest * 1000);
     std::printf("one-byte-spread %.2f %.2f %.2f\n", bytewiseRounds.front() * 1000,
                 bytewiseRounds[bytewiseRounds.size() / 2] * 1000, bytewiseRounds.back() * 1000);
   }
