@@ -24,6 +24,8 @@
 //   peer MS
 // and with "one-byte" that client again receiving one byte a receive:
 //   peer-one-byte MS
+// and through the link's own socket, one byte a receive:
+//   peer-socket-one-byte MS
 // and the means of the rounds (a figure timed over many loads in a row
 // meets the machine's busy moments too):
 //   mean-replay MS mean-peer MS
@@ -215,6 +217,31 @@ bool ReadReplyByBytes(int fd) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 2000) != 1) return false;
   }
+}
+// The bare client again, through the link's own socket one byte a receive
+// (its spin before the wait, as the loaders' device): best of ROUNDS.
+double AgainstPeerBySocket(const Pairs& pairs, uint16_t port, int rounds) {
+  double best = -1e-3;
+  for (int i = 0; i < rounds; ++i) {
+    Pause();
+    kzcomm::TcpSocket link;
+    if (link.Connect("127.0.0.1", port, 5000) != 0) return -1e-3;
+    const double t0 = Now();
+    for (const Exchange& e : pairs) {
+      if (link.Send(e.frame.data(), e.frame.size(), 25000) != 0) return -1e-3;
+      uint8_t b = 0, last = 0;
+      for (bool afterEtx = false;;) {
+        size_t n = 0;
+        if (link.Receive(&b, 1, n, 2000) != 0) return -1e-3;
+        if (afterEtx) break;
+        if (last == 0x10 && b == 0x03) afterEtx = true;
+        last = last == 0x10 && b == 0x10 ? 0 : b;
+      }
+    }
+    const double t = Now() - t0;
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
 }
 double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean, bool oneByte = false) {
   double best = -1e-3, sum = 0;
@@ -460,6 +487,8 @@ int main(int argc, char** argv) {
   double peerOneMean = -1e-3;
   if (port > 0 && oneByte)
     std::printf("peer-one-byte %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerOneMean, true) * 1000);
+  if (port > 0 && oneByte)
+    std::printf("peer-socket-one-byte %.2f\n", AgainstPeerBySocket(pairs, uint16_t(port), rounds) * 1000);
   std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
   std::printf("socket %.2f poll-wait %.2f\n", socketBest * 1000, pollBest * 1000);
   std::printf("mean-socket %.2f mean-poll-wait %.2f\n", socketSum / rounds * 1000, pollSum / rounds * 1000);
