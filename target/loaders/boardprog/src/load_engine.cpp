@@ -81,6 +81,18 @@ std::vector<uint8_t> CommandBytes(const std::string& line) {
   return out;
 }
 
+// A load's file, read through a 64 KB buffer of the caller's (the C
+// library's own takes a 4 KB block a read call); the stream is closed
+// before the buffer goes.
+std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    buffer.resize(1 << 16);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+  }
+  return f;
+}
+
 }  // namespace
 
 int FormLinkKind(Link link) { return link == Link::kSerial ? 0 : link == Link::kLan ? 1 : 2; }
@@ -282,7 +294,8 @@ bool CLoadEngine::SendHexBlock() {
 }
 
 void CLoadEngine::LoadHexMonitor() {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
@@ -381,7 +394,8 @@ void CLoadEngine::LoadHexMonitor() {
 // or the flash layout (0xF3, 0x00, sequence, area). A failed RAM-monitor
 // block also shows 8005.
 void CLoadEngine::SendBinaryBlocks(bool flash) {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
@@ -664,7 +678,8 @@ void CLoadEngine::LoadFlashMonitor() {
         return;
       }
   }
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
