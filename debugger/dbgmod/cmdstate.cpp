@@ -232,7 +232,7 @@ UpdateInputs CollectUpdateInputs() {
   in.state.debugType = int(PqdiGetDebugType());
   // The running word the execution thread publishes under its state mutex.
   in.state.executing = core ? core->IsExecuting() : 0;
-  std::unique_lock<std::recursive_mutex> engine(EngineLock(), std::defer_lock);
+  std::unique_lock<EngineMutex> engine(EngineLock(), std::defer_lock);
   const bool fresh = !in.state.executing && engine.try_lock();
   EngineInputs& cached = g_engineInputs;
   in.state.kernelObjects = started ? core->varEngine.HasKernelObjects() : 0;

@@ -195,12 +195,14 @@ void installCommandHooks() {
   });
   SetClipboardAccess([](const std::string& text) { return kzui::set_clipboard_cp932(text); },
                      [] { return kzui::clipboard_cp932(); });
+  // The command window's input line: its combo box holds the focus (the
+  // line edit has the box as its focus proxy), or the line edit itself.
   SetSelectAllAccess([](bool doIt) {
-    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!line) return false;
-    for (QWidget* w = line->parentWidget(); w; w = w->parentWidget())
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
       if (auto* v = dynamic_cast<CCmdView*>(w)) {
-        if (v->Input()->lineEdit() != line) return false;
+        QLineEdit* line = v->Input()->lineEdit();
+        if (!line || (focus != v->Input() && focus != line)) return false;
         if (doIt) line->selectAll();
         return true;
       }

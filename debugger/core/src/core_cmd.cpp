@@ -22,6 +22,7 @@
 #include "kzdbg/value_field.h"
 #include "kzdbg/dispatcher.h"
 #include "kzdbg/error_sink.h"
+#include "kzdbg/exec_control.h"
 #include "kzdbg/host_frame.h"
 #include "kzdbg/module_wrap.h"
 #include "kzdbg/port_table.h"
@@ -736,7 +737,10 @@ void SvcGetSystemName(int32_t number, char* buffer, uint32_t limit) {
   buffer[n] = 0;
 }
 
-void SvcSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SvcSleep(uint32_t ms) {
+  // The worker's poll takes its pause once the engine lock is released.
+  if (!ExecDeferPause(ms)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 int SvcMessageBox(const char* text) { return CoreUi().messageBox(text ? text : "", kBoxOk, 0); }
 

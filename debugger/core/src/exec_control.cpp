@@ -51,9 +51,25 @@ bool errorPending(uint16_t code) {
 
 }  // namespace
 
-std::recursive_mutex& EngineLock() {
-  static std::recursive_mutex lock;
+EngineMutex& EngineLock() {
+  static EngineMutex lock;
   return lock;
+}
+
+void EngineMutex::HandOver(uint32_t ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (waiting_.load() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+namespace {
+// The worker's pause of the batch it is polling (null: not polling).
+thread_local uint32_t* t_pause = nullptr;
+}  // namespace
+
+bool ExecDeferPause(uint32_t ms) {
+  if (!t_pause) return false;
+  if (ms > *t_pause) *t_pause = ms;
+  return true;
 }
 
 // ---- Events ------------------------------------------------------------------------------
@@ -204,8 +220,13 @@ void CExecThread::Main() {
     bool pollActive = false;
     while (result == 0) {
       bool ended = false;
+      uint32_t pause = 0;
       if (pollActive || poll.load() == 1) {
         EngineLockGuard engine(EngineLock());
+        struct Deferred {
+          explicit Deferred(uint32_t* p) { t_pause = p; }
+          ~Deferred() { t_pause = nullptr; }
+        } deferred(&pause);
         const int r = ugPollRunBatch(kPollBatch);
         if (r != 0) {
           if (!owner_->Connected()) {
@@ -241,6 +262,9 @@ void CExecThread::Main() {
         if (ugAbortRun() != 0) dbgClearErrors();
         pollActive = true;
       }
+      // The board's pause without the lock, or a waiting thread's turn.
+      if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      else EngineLock().HandOver(20);
     }
     // End of the run: a stop that came too late for it is dropped.
     {

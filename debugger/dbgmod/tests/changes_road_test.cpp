@@ -161,7 +161,7 @@ TEST(ChangesRoadSample, TheSampleSetupMapsTheChip) {
 // The command window with a person's keys, real window-system events under
 // Xvfb with a window manager: Enter runs exactly what was typed (no
 // history line completed into it), after STEP the line is selected so the
-// next command replaces it.
+// next command replaces it, and Ctrl+A selects the line.
 TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
   for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
     if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing";
@@ -174,9 +174,8 @@ TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
                              keys("S T E P Return") + "debug wait\n" +
                              keys("S H O W space R E G I S T E R space P C Return") + "cmdhistory\n" +
                              // The line is selected after the command, so what is typed
-                             // replaces it. (Ctrl+A selecting a line typed since is not
-                             // checked here: on this build the key does not reach the line.)
-                             keys("S H O W space S C O P E Return") + "cmdhistory\n";
+                             // replaces it; Ctrl+A selects what was typed since.
+                             keys("X Y Z ctrl+a S H O W space S C O P E Return") + "cmdhistory\n";
   std::ofstream(f.dir / "keys.probe") << script;
   kztest::RunOptions o;
   o.cwd = f.dir;

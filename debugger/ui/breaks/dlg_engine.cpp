@@ -28,7 +28,7 @@
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = EngineLockGuard;
 
 // Areas a map read can answer at most (a target map holds 33 entries).
 constexpr size_t kMapReadCapacity = 64;

@@ -229,7 +229,8 @@ bool verb_post(Probe& p, const std::vector<std::string>& w, std::string& e) {
 
 // One tick of the monitoring timer (without waiting for it); "tick wait"
 // first lets the events run until the monitoring of a run that is starting
-// runs (a 30 s guard that only a failing run reaches), or the run ended.
+// runs, or the run ended; a run still going without it after 30 s (only a
+// failing run gets there) fails the line.
 bool verb_tick(Probe& p, const std::vector<std::string>& w, std::string& e) {
   kzshell::ShellFrame* f = p.app().frame();
   if (!f) return e = "no main window", false;
@@ -239,6 +240,8 @@ bool verb_tick(Probe& p, const std::vector<std::string>& w, std::string& e) {
     while (!f->shell_commands().monitor_running() && kzshell::deb().YiDebIsExecuting() &&
            std::chrono::steady_clock::now() < guard)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!f->shell_commands().monitor_running() && kzshell::deb().YiDebIsExecuting())
+      return e = "the run's monitoring did not start within 30 s", false;
   }
   p.out(f->shell_commands().monitor_running() ? "monitoring"
         : f->shell_commands().monitoring()    ? "monitoring paused"

@@ -29,6 +29,7 @@
 #include "kzsys/process.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
+#include "kzui/line_limit.h"
 #include "kzui/modal_limit.h"
 
 namespace ideprobe {
@@ -183,13 +184,17 @@ int Probe::run(std::FILE* script) {
   }
   install_dialog_runner(*this);
   status_ = 0;
+  // A line still running after five minutes has blocked the IDE.
+  kzui::LineLimit line_limit("ideprobe", 300);
   char buffer[65536];
   while (std::fgets(buffer, sizeof buffer, script)) {
     std::string line = buffer;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
+    line_limit.start(line);
     execute(line);
+    line_limit.end();
   }
   if (!shots_.empty() && app_.frame()) app_.frame()->grab().save(QString::fromStdString(shots_ + "/benchshell.png"));
   app_.exit_instance();

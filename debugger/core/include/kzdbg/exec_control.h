@@ -11,7 +11,11 @@
 // The engine lock serialises engine and back-end calls between the worker
 // and the user-interface thread: the worker holds it for each start and
 // for each batch of polls; the user-interface side holds it for each
-// engine call (EngineLockGuard).
+// engine call (EngineLockGuard). Between two batches the worker lets a
+// thread that waits for the lock take it, and a linked board's pause
+// between polls is spent without the lock: a lock taken again at once
+// would keep the waiting side out for as long as the target runs (on a
+// busy machine the woken thread is never first).
 #pragma once
 
 #include <atomic>
@@ -23,8 +27,32 @@
 
 class HostFrame;
 
-std::recursive_mutex& EngineLock();
-using EngineLockGuard = std::lock_guard<std::recursive_mutex>;
+// A recursive mutex that counts the threads waiting for it.
+class EngineMutex {
+ public:
+  void lock() {
+    waiting_.fetch_add(1);
+    mutex_.lock();
+    waiting_.fetch_sub(1);
+  }
+  bool try_lock() { return mutex_.try_lock(); }
+  void unlock() { mutex_.unlock(); }
+  // Called without the lock: gives a waiting thread the time to take it
+  // (at most ms).
+  void HandOver(uint32_t ms);
+
+ private:
+  std::recursive_mutex mutex_;
+  std::atomic<int> waiting_{0};
+};
+
+EngineMutex& EngineLock();
+using EngineLockGuard = std::lock_guard<EngineMutex>;
+
+// While the worker polls, a pause the engine asks for between polls (a
+// linked board's) is noted here and taken once the lock is released:
+// true when it was noted (the caller does not sleep).
+bool ExecDeferPause(uint32_t ms);
 
 // What the worker asks of the rest of the debugger (the main object).
 class ExecOwner {
