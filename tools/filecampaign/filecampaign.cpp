@@ -349,6 +349,12 @@ int main(int argc, char** argv) {
     else if (a == "-reader" && i + 1 < argc) only.insert(argv[++i]);
     else work = a;
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer a program's resident size also holds its shadow
+  // memory and the quarantine of freed blocks (256 MB by default); the limit
+  // is on the program's own memory, so that much more is allowed.
+  limitMb += 512;
+#endif
   const char* rootEnv = std::getenv("KVTOOL");
   if (work.empty() || !rootEnv || jobs < 1 || (values != "counts" && values != "paths" && values != "all")) {
     std::cerr << "use: filecampaign [-jobs N] [-limit-ms MS] [-limit-mb MB] [-values counts|paths|all] "
