@@ -3,24 +3,32 @@
 // the suite's own aids (an analyser project, a checker project, an IDE
 // workspace with its project and option data, the CPU information table a
 // project names, the debugger definition file boardprog reads, a debug
-// setup file, the version manager's snapshot file, and the registry store
-// those programs left), then for every record of each file (a "key=value"
-// line, a registry value, a numeric field of a table or list) sets the
-// value to each hostile value in turn and runs the reader's road over it
-// (open, show, analyse or build, save, close) in a folder of its own:
+// setup file, the version manager's snapshot file, the registry store
+// those programs left, the sample's objects, library and load module made
+// by the tool chain, stack information files, an analysis database made by
+// anadrive, RAM checker logs made by the debugger's log writer and a
+// coverage file of the emulator), then for every record of each file (a
+// "key=value" line, a registry value, a numeric field of a table or list, a
+// number of a stack file, a field of a binary file) sets the value to each
+// hostile value in turn and runs the reader's road over it (open, show,
+// analyse, build, link, convert or load, save, close) in a folder of its own:
 //   counts  2147483647, 10000000 and -1 (a registry number as 7fffffff,
-//           00989680, ffffffff);
+//           00989680, ffffffff; a binary field in its width, a byte or
+//           halfword at its own maximum and half of it);
 //   paths   ".." out of the project, absolute paths to a folder of victims
 //           beside it, a path through a symbolic link out of the project, a
 //           canary program (which marks when it runs), nothing, a long text.
 // A run is a finding when the canary ran, a file outside the project
 // changed or appeared, it ended by a signal, it took more than the limit
 // of processor time or of resident memory, or it did not end (killed after
-// ten times the time limit on the clock). The figures go to standard
+// ten times the time limit on the clock), or it failed without a word (a
+// status other than 0 and no output at all). The figures go to standard
 // output; the status is 1 when there was a finding.
 //
 // use: filecampaign [-jobs N] [-limit-ms MS] [-limit-mb MB] [-values counts|paths|all]
-//                   [-reader NAME]... WORKDIR          (KVTOOL names the tool root)
+//                   [-reader NAME]... [-keep] WORKDIR  (KVTOOL names the tool root)
+// -keep keeps every run's folder (with its road's output in road.out and
+// road.err), not only those of findings.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -63,11 +71,24 @@ enum class Form {
   registry,  // the registry store: "name"=dword:HEX and "name"=sz:"TEXT" lines
   fields,    // lines of fields (a table, or ini values that are lists): each
              // decimal or 0x number between ",", ":" and "/" is a count
+  omf,       // a KV-OMF file (object, library, load module): each numeric
+             // field its decoders read (the aid omffields lists them), set
+             // big-endian in its width with its record's check sum mended
+  fixed,     // a binary file of fixed layout: the big-endian fields at the
+             // offsets the file names
+  le32,      // a binary file of little-endian 32-bit words (the analysis
+             // databases): every aligned word is taken for a count
+  words,     // lines of words: each decimal, 0x or octal number is a count
+  hexcsv,    // comma-separated hexadecimal fields (in the first lines)
+  hexrec,    // S-record and Intel hex lines: each line's byte count, its
+             // check sum mended
 };
 
 struct File {
   std::string name;  // below the run's folder
   Form form;
+  std::vector<std::pair<size_t, int>> fields = {};  // fixed: offset and width of each count
+  size_t lines = 0;  // hexcsv: the lines whose fields are counts (0 every line)
 };
 
 // A reader: how its fixture is made (scripts of the aids, run in the base
@@ -88,6 +109,14 @@ struct Reader {
 // RUN/canary the canary program, RUN/registry the store, RUN/p/link a link
 // to the victims.
 constexpr const char* kAddins = "HKEY_CURRENT_USER\\Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL";
+// The sample's objects made by the assembler, and its load module made of
+// them by the linker (with debug information), in the project folder.
+constexpr const char* kSample =
+    "cp @ROOT@/sample/kzdemo/*.asm @RUN@/p/ && cd @RUN@/p && for m in vect main sum; do @ROOT@/bin/objasm -cpu "
+    "QC44010 -g $m.asm || exit 1; done";
+constexpr const char* kLink =
+    "@ROOT@/bin/objlink -cpu QC44010 -g -o demo.abs -sc VECT=0x000FFFFC,P=0x1000,D+B=0x00400000 vect.obj main.obj "
+    "sum.obj";
 // The IDE's road: its start (the settings read), the workspace opened
 // (the project read), a build, and its end (the settings written). The
 // questions of the build (whether to trust what the project file asks
@@ -163,6 +192,98 @@ const std::vector<Reader>& readers() {
        {{"@AIDS@/loaderprobe", "--root", "@RUN@/root", "--registry", "@RUN@/registry", "boardprog", "@SCRIPT@"},
         "form\nitems 2018\ncommand 2033\ncancel\nquit\n"},
        {}},
+      // The tool chain's binary files, made from the sample by the real
+      // assembler, librarian and linker: objects read by the linker, a
+      // library by the librarian and the linker, the load module by the
+      // converters and by the debugger's loader.
+      {"obj",
+       {{{"/bin/sh", "-c", kSample}, ""}},
+       {{"p/main.obj", Form::omf}, {"p/sum.obj", Form::omf}},
+       {{"@ROOT@/bin/objlink", "-cpu", "QC44010", "-g", "-o", "demo.abs", "-sc", "VECT=0x000FFFFC,P=0x1000,D+B=0x00400000",
+         "vect.obj", "main.obj", "sum.obj"},
+        ""},
+       {}},
+      {"lib",
+       {{{"/bin/sh", "-c", std::string(kSample) + " && @ROOT@/bin/objlib -cpu QC44010 -g sum.lib -a sum.obj"}, ""}},
+       {{"p/sum.lib", Form::omf}},
+       {{"/bin/sh", "-c",
+         "@ROOT@/bin/objlib -cpu QC44010 sum.lib -m sum.map && @ROOT@/bin/objlib -cpu QC44010 sum.lib -x sum && "
+         "@ROOT@/bin/objlink -cpu QC44010 -o demo.abs -sc VECT=0x000FFFFC,P=0x1000,D+B=0x00400000 vect.obj main.obj "
+         "-L . -l sum.lib"},
+        ""},
+       {}},
+      {"abs",
+       {{{"/bin/sh", "-c", std::string(kSample) + " && " + kLink}, ""}},
+       {{"p/demo.abs", Form::omf}},
+       {{"/bin/sh", "-c",
+         "st=0; for t in objtohex objtosrec objtoihex objtoehex; do @ROOT@/bin/$t demo.abs || st=1; done; exit $st"},
+        ""},
+       {}},
+      // The hex files the converters wrote from the load module, read by
+      // the converters between the forms, the adjusters and the binary
+      // converters.
+      {"hex",
+       {{{"/bin/sh", "-c",
+          std::string(kSample) + " && " + kLink +
+              " && for t in objtohex objtosrec objtoihex objtoehex; do @ROOT@/bin/$t demo.abs || exit 1; done"},
+         ""}},
+       {{"p/demo.mhx", Form::hexrec}, {"p/demo.ihx", Form::hexrec}, {"p/demo.ehx", Form::hexrec},
+        {"p/demo.hex", Form::hexrec}},
+       {{"/bin/sh", "-c",
+         "st=0; for c in 'srectoihex demo.mhx' 'srectoehex demo.mhx' 'srecadjust demo.mhx -ran 0x1000,0x1FFF -o a.mhx' "
+         "'srectobin demo.mhx -ran 0x1000,0x1FFF -o a.bin' 'ihextosrec demo.ihx' 'ehextosrec demo.ehx' "
+         "'hexadjust demo.hex -ran 0x1000,0x1FFF -o a.hex' 'hextobin demo.hex -ran 0x1000,0x1FFF -o b.bin'; do "
+         "@ROOT@/bin/$c || st=1; done; exit $st"},
+        ""},
+       {}},
+      {"absdbg",
+       {{{"/bin/sh", "-c", std::string(kSample) + " && " + kLink}, ""}},
+       {{"p/demo.abs", Form::omf}},
+       {{"@AIDS@/dbgcli", "@SCRIPT@"}, "LOAD demo\nRESET\nSET BREAK done\nSHOW REGISTER\n"},
+       {}},
+      // The stack information files stackcalc reads (made here: the suite's
+      // compiler writes them), every number of their lines.
+      {"stk",
+       {},
+       {{"p/a.stk", Form::words}, {"p/b.stk", Form::words}},
+       {{"@ROOT@/bin/stackcalc", "-o", "@RUN@/p/out.txt", "a.stk", "b.stk"}, ""},
+       {}},
+      // The RAM checker logs the debugger's writer makes (one read of eight
+      // channels through bench/ramlog's aid), raw and CSV, opened, searched
+      // and exported by the viewer.
+      {"ramlog",
+       {{{"@AIDS@/ramlog_bench", "@RUN@/p", "1"}, ""}, {{"/bin/rm", "-f", "@RUN@/p/reads.bin"}, ""}},
+       {{"p/bench.ZRL", Form::fixed,
+         {{132, 4}, {136, 4}, {140, 4}, {144, 4}, {148, 4}, {256, 4}, {260, 4}, {384, 4}, {388, 4}, {1152, 4},
+          {1156, 4}, {1280, 4}}},
+        {"p/bench.CSV", Form::hexcsv, {}, 9}},
+       {{"@AIDS@/rlprobe", "--lang", "en", "@SCRIPT@"},
+        "open @RUN@/p/bench.ZRL\nsample 0\nsample 300\ngoto 200\ncursor\nfind value 0 00000005 next\n"
+        "find event data 1 next\nfiles\nexport 0 100 @RUN@/p/out.CSV\nopen @RUN@/p/bench.CSV\nsample 0\nsample 300\n"
+        "goto 200\nfind value 1 00000005 prev\nexport 0 100 @RUN@/p/out2.CSV\n"},
+       {}},
+      // The coverage file the debugger loads on the in-circuit emulator (the
+      // tests' fake emulator in a tool root of the run's own), then saves.
+      {"cov",
+       {{{"/bin/sh", "-c",
+          "mkdir -p @RUN@/root/bin && for f in @ROOT@/*; do [ \"${f##*/}\" = bin ] || ln -s \"$f\" @RUN@/root/; "
+          "done && for f in @ROOT@/bin/*; do case \"${f##*/}\" in emulinkb.so|tgtboot.so) ;; *) ln -s \"$f\" "
+          "@RUN@/root/bin/;; esac; done && cp @AIDS@/fakeice/emulinkb.so @AIDS@/fakeice/tgtboot.so @RUN@/root/bin/"},
+         ""}},
+       {{"p/fixture.cov", Form::fixed, {{4, 4}, {8, 4}, {12, 4}, {16, 4}, {20, 4}, {24, 4}}}},
+       {{"@AIDS@/dbgcli", "-sup", "@RUN@/p/emu.sup", "-trust", "@SCRIPT@"},
+        "LOAD /COVERAGE @RUN@/p/fixture\nSAVE /COVERAGE @RUN@/p/out\n"},
+       {"KVTOOL=@RUN@/root/", "KZ_FAKEICE_LOG=/dev/null"}},
+      // The analysis database of a source, made by the real anadrive, loaded
+      // by the analyser's model (its functions and calls).
+      {"q",
+       {{{"/bin/sh", "-c",
+          "printf 'int g(int);\\nint f(int x) { return g(x) + 1; }\\nint main(void) { return f(2); }\\n' > a.c && "
+          "mkdir -p out && @ROOT@/bin/anadrive -dir=out a.c"},
+         ""}},
+       {{"p/out/a.q", Form::le32}},
+       {{"@AIDS@/anaprobe", "--root", "@ROOT@", "@SCRIPT@"}, "model load out a.c\nmodel functions\n"},
+       {}},
       {"sup",
        {},
        {{"p/s.sup", Form::ini}},
@@ -186,7 +307,34 @@ struct Mutation {
   size_t line = 0;
   std::string text;  // the whole new line
   std::string shown;
+  // A field of a binary file: its offset and width, the value set there,
+  // and the record (first byte, check-sum byte) whose sum is mended.
+  bool binary = false;
+  size_t offset = 0, frame = 0, end = 0;
+  int width = 0;
+  uint32_t value = 0;
+  bool little = false;  // least significant byte first
 };
+
+// The hostile values of a binary field of a width: the largest count, a
+// large one and -1, in what the width holds, and the width's own maximum.
+std::vector<uint32_t> field_values(int width) {
+  if (width == 1) return {0xFF, 0x7F};
+  if (width == 2) return {0xFFFF, 0x7FFF};
+  return {0x7FFFFFFF, 10000000, 0xFFFFFFFF};
+}
+
+// Sets a field of a KV-OMF file and mends its record's check sum (the
+// bytes of a record, its sum byte included, add up to 0xFF).
+void set_field(std::string& bytes, const Mutation& m) {
+  if (m.offset + size_t(m.width) > bytes.size()) return;
+  for (int i = 0; i < m.width; ++i)
+    bytes[m.offset + size_t(i)] = char((m.value >> (8 * (m.little ? i : m.width - 1 - i))) & 0xFF);
+  if (m.end >= bytes.size() || m.frame > m.end) return;  // (no record sum)
+  uint8_t sum = 0;
+  for (size_t i = m.frame; i < m.end; ++i) sum = uint8_t(sum + uint8_t(bytes[i]));
+  bytes[m.end] = char(uint8_t(~sum));
+}
 
 struct Run {
   Mutation m;
@@ -202,6 +350,29 @@ struct Totals {
   std::map<std::string, long> perFile;
   std::string slowest, largest;
 };
+
+// What lies outside a run's project, its store and its road's output: the
+// files a run must not touch. The project is not read: a run may leave large
+// files there, and the campaign's own memory must stay small, as each
+// program it starts inherits its resident peak at the start.
+std::map<std::string, std::string> outside_snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> all;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::none, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = fs::relative(it->path(), dir, ec).string();
+    if (it.depth() == 0 && (name == "p" || name.rfind("registry", 0) == 0 || name.rfind("road", 0) == 0)) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    std::string what;
+    if (fs::is_symlink(it->symlink_status())) what = "link " + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_regular_file(ec)) what = "file " + read(it->path());
+    else what = "dir";
+    all[name] = what;
+  }
+  return all;
+}
 
 std::string expand(const std::string& s, const std::string& run, const std::string& aids, const std::string& root,
                    const std::string& script) {
@@ -249,6 +420,136 @@ std::vector<std::string> values_of(Form form, bool number, bool counts, bool pat
 
 bool all_digits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// The fields of a KV-OMF file: "OFFSET WIDTH FRAME END" lines of omffields.
+void omf_mutations(const Reader& r, const File& f, const fs::path& file, const std::string& aids,
+                   std::deque<Mutation>& out) {
+  const fs::path listing = file.string() + ".fields";
+  kzsys::ProcessOptions o;
+  o.stdout_path = listing.string();
+  o.stderr_path = listing.string() + ".err";
+  pid_t pid = 0;
+  if (!kzsys::spawn_process({aids + "/omffields", file.string()}, o, pid) || kzsys::wait_process(pid) != 0) {
+    std::cerr << "filecampaign: the fields of " << file.string() << " could not be listed\n";
+    return;
+  }
+  std::istringstream in(read(listing));
+  fs::remove(listing);
+  fs::remove(listing.string() + ".err");
+  Mutation m;
+  m.reader = &r;
+  m.file = f.name;
+  m.binary = true;
+  while (in >> m.offset >> m.width >> m.frame >> m.end)
+    for (uint32_t v : field_values(m.width)) {
+      m.value = v;
+      char shown[96];
+      std::snprintf(shown, sizeof shown, "offset %zu (record at %zu) = 0x%0*X", m.offset, m.frame, 2 * m.width, v);
+      m.shown = shown;
+      out.push_back(m);
+    }
+}
+
+// The counts of a binary file of fixed layout.
+void fixed_mutations(const Reader& r, const File& f, const std::string& bytes, std::deque<Mutation>& out) {
+  Mutation m;
+  m.reader = &r;
+  m.file = f.name;
+  m.binary = true;
+  m.frame = m.end = std::string::npos;
+  m.little = f.form == Form::le32;
+  std::vector<std::pair<size_t, int>> fields = f.fields;
+  if (m.little)
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) fields.push_back({at, 4});
+  for (const auto& [offset, width] : fields) {
+    m.offset = offset, m.width = width;
+    for (uint32_t v : field_values(width)) {
+      m.value = v;
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "offset %zu = 0x%0*X", offset, 2 * width, v);
+      m.shown = shown;
+      out.push_back(m);
+    }
+  }
+}
+
+// The counts of lines of words or of hexadecimal fields: each number in
+// turn at the hostile values of its own notation.
+void word_mutations(const Reader& r, const File& f, const std::string& text, std::deque<Mutation>& out) {
+  std::istringstream in(text);
+  size_t n = 0;
+  const bool hexcsv = f.form == Form::hexcsv;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (hexcsv && f.lines && (n == 0 || n > f.lines)) continue;
+    const bool cr = !line.empty() && line.back() == '\r';
+    const std::string body = cr ? line.substr(0, line.size() - 1) : line;
+    const char* seps = hexcsv ? "," : " \t";
+    for (size_t at = 0; at <= body.size();) {
+      const size_t from = body.find_first_not_of(seps, at);
+      if (from == std::string::npos) break;
+      size_t end = body.find_first_of(seps, from);
+      if (end == std::string::npos) end = body.size();
+      const std::string w = body.substr(from, end - from);
+      std::vector<const char*> values;
+      if (hexcsv) {
+        if (w.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+          values = {"7FFFFFFF", "989680", "FFFFFFFF", "FFFFFFFFFFFFFFFF"};
+      } else if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X') &&
+                 w.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos) {
+        values = {"0x7FFFFFFF", "0x989680", "0xFFFFFFFF", "0xFFFFFFFFFFFFFFFF"};
+      } else if (w.size() > 1 && w[0] == '0' && w.find_first_not_of("01234567") == std::string::npos) {
+        values = {"017777777777", "046113200", "037777777777"};
+      } else if (w.find_first_not_of("0123456789") == std::string::npos) {
+        values = {"2147483647", "10000000", "-1", "18446744073709551615"};
+      }
+      for (const char* v : values) {
+        Mutation m;
+        m.reader = &r;
+        m.file = f.name;
+        m.line = n;
+        m.text = body.substr(0, from) + v + body.substr(end) + (cr ? "\r" : "");
+        m.shown = m.text.substr(0, 80);
+        out.push_back(m);
+      }
+      at = end;
+    }
+  }
+}
+
+// The byte count of each S-record ("Stcc...") or Intel hex (":cc...")
+// line at its largest, half of it and none, the line's check sum mended so
+// that the count is what the reader meets.
+void hexrec_mutations(const Reader& r, const File& f, const std::string& text, std::deque<Mutation>& out) {
+  std::istringstream in(text);
+  size_t n = 0;
+  auto byte_at = [](const std::string& b, size_t at) { return unsigned(std::stoul(b.substr(at, 2), nullptr, 16)); };
+  for (std::string line; std::getline(in, line); ++n) {
+    const bool cr = !line.empty() && line.back() == '\r';
+    const std::string body = cr ? line.substr(0, line.size() - 1) : line;
+    const bool srec = body.size() >= 6 && body[0] == 'S';
+    if ((!srec && (body.size() < 5 || body[0] != ':')) ||
+        body.find_first_not_of("0123456789ABCDEFabcdef", srec ? 2 : 1) != std::string::npos || body.size() % 2 != (srec ? 0 : 1))
+      continue;
+    const size_t at = srec ? 2 : 1;
+    for (unsigned count : {0xFFu, 0x7Fu, 0x00u}) {
+      std::string t = body;
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", count);
+      t.replace(at, 2, hex);
+      unsigned sum = 0;
+      for (size_t i = at; i + 2 < t.size(); i += 2) sum += byte_at(t, i);
+      std::snprintf(hex, sizeof hex, "%02X", srec ? (~sum & 0xFF) : ((0x100 - (sum & 0xFF)) & 0xFF));
+      t.replace(t.size() - 2, 2, hex);
+      Mutation m;
+      m.reader = &r;
+      m.file = f.name;
+      m.line = n;
+      m.text = t + (cr ? "\r" : "");
+      m.shown = t.substr(0, 80);
+      out.push_back(m);
+    }
+  }
 }
 
 // Every mutation of a file's records.
@@ -340,6 +641,7 @@ int main(int argc, char** argv) {
   long limitMs = 2000, limitMb = 200;
   std::string work, values = "all";
   std::set<std::string> only;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-jobs" && i + 1 < argc) jobs = std::atoi(argv[++i]);
@@ -347,6 +649,7 @@ int main(int argc, char** argv) {
     else if (a == "-limit-mb" && i + 1 < argc) limitMb = std::atol(argv[++i]);
     else if (a == "-values" && i + 1 < argc) values = argv[++i];
     else if (a == "-reader" && i + 1 < argc) only.insert(argv[++i]);
+    else if (a == "-keep") keep = true;
     else work = a;
   }
 #if defined(__SANITIZE_ADDRESS__)
@@ -358,7 +661,7 @@ int main(int argc, char** argv) {
   const char* rootEnv = std::getenv("KVTOOL");
   if (work.empty() || !rootEnv || jobs < 1 || (values != "counts" && values != "paths" && values != "all")) {
     std::cerr << "use: filecampaign [-jobs N] [-limit-ms MS] [-limit-mb MB] [-values counts|paths|all] "
-                 "[-reader NAME]... WORKDIR   (KVTOOL names the tool root)\n";
+                 "[-reader NAME]... [-keep] WORKDIR   (KVTOOL names the tool root)\n";
     return 2;
   }
   const std::string root = fs::absolute(rootEnv).lexically_normal().string();
@@ -394,6 +697,27 @@ int main(int argc, char** argv) {
     if (r.name == "sup") {
       // (the setup file made from the campaign's own, beside the tool root's aids)
       write(base / "p" / "s.sup", read(workDir / "campaign.sup"));
+    } else if (r.name == "cov") {
+      // (two areas, 0x1000-0x17FF and 0x3000-0x3003, as the debugger saves them:
+      // a 512-byte head, then a block of 512 bytes a chunk of 1 KB)
+      std::string cov(512 + 3 * 512, '\0');
+      const unsigned char head[] = {0, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0x10, 0, 0, 0, 0x17, 0xFF, 0, 0, 0x30, 0, 0, 0, 0x30, 3};
+      std::copy(std::begin(head), std::end(head), cov.begin());
+      write(base / "p" / "fixture.cov", cov);
+      write(base / "p" / "emu.sup",
+            "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\nMcu Name=QC44010\r\n"
+            "Monitor Combination Version=10100\r\n[Device]\r\nCommunication=USB\r\n[Emulation Environment]\r\n"
+            "Flag=Enable\r\nDefaultBreak=0\r\n");
+      for (const Step& s : r.make) {
+        const pid_t pid = start_step(s, r, base, aids, root, "make0");
+        if (pid < 0 || kzsys::wait_process(pid) != 0) {
+          std::cerr << "filecampaign: the fixture of cov could not be made:\n" << read(base / "make0.err");
+          return 2;
+        }
+      }
+    } else if (r.name == "stk") {
+      write(base / "p" / "a.stk", "!a.c\n8 E _main\n-> E f\n-> S s\n-> * p\n16 ER f\n-> E f\n4 S s\n-> E g\n");
+      write(base / "p" / "b.stk", "!b.c\n0x10 I irq\n-> E _main\n010 E g\n-> E h\n24 E h\n");
     } else {
       int k = 0;
       for (const Step& s : r.make) {
@@ -414,7 +738,17 @@ int main(int argc, char** argv) {
         std::cout << "note: " << r.name << " made no " << f.name << "\n";
         continue;
       }
-      mutations(r, f, text, counts, paths, queue);
+      if (f.form == Form::omf) {
+        if (counts) omf_mutations(r, f, base / f.name, aids, queue);
+      } else if (f.form == Form::fixed || f.form == Form::le32) {
+        if (counts) fixed_mutations(r, f, text, queue);
+      } else if (f.form == Form::hexrec) {
+        if (counts) hexrec_mutations(r, f, text, queue);
+      } else if (f.form == Form::words || f.form == Form::hexcsv) {
+        if (counts) word_mutations(r, f, text, queue);
+      } else {
+        mutations(r, f, text, counts, paths, queue);
+      }
     }
   }
   std::vector<Run> running;
@@ -434,6 +768,14 @@ int main(int argc, char** argv) {
       if (what.rfind("file ", 0) == 0) names.push_back(name);
     for (const std::string& name : names) {
       const fs::path p = r.dir / name;
+      if (m.binary && name == m.file) {
+        std::string bytes = read(p);
+        set_field(bytes, m);
+        write(p, bytes);
+        continue;
+      }
+      // (a binary file keeps the names it was made with)
+      if (read(p).find('\0') != std::string::npos) continue;
       std::string text = replace_all(replace_all(read(p), base.string(), run), replace_all(base.string(), "/", "\\"),
                                      replace_all(run, "/", "\\"));
       if (name == m.file) {
@@ -445,8 +787,7 @@ int main(int argc, char** argv) {
       write(p, text);
       if (name.rfind("registry/", 0) == 0) fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
     }
-    for (const auto& [name, what] : folder_snapshot(r.dir))
-      if (name.rfind("p/", 0) != 0 && name != "p" && name.rfind("registry", 0) != 0) r.outside[name] = what;
+    r.outside = outside_snapshot(r.dir);
     r.pid = start_step(m.reader->road, *m.reader, r.dir, aids, root, "road");
     r.start = std::chrono::steady_clock::now();
     running.push_back(r);
@@ -460,11 +801,9 @@ int main(int argc, char** argv) {
     if (cpuMs > totals.maxCpuMs) totals.maxCpuMs = cpuMs, totals.slowest = what;
     if (rssKb > totals.maxRssKb) totals.maxRssKb = rssKb, totals.largest = what;
     std::string found;
+    std::error_code ec;
     if (fs::exists(r.dir / "canary" / "ran")) found += " a program of the project ran;";
-    std::map<std::string, std::string> now;
-    for (const auto& [name, w] : folder_snapshot(r.dir))
-      if (name.rfind("p/", 0) != 0 && name != "p" && name.rfind("registry", 0) != 0 && name.rfind("road", 0) != 0)
-        now[name] = w;
+    std::map<std::string, std::string> now = outside_snapshot(r.dir);
     if (now != r.outside) {
       found += " a file outside the project changed:";
       for (const auto& [name, w] : now)
@@ -473,13 +812,17 @@ int main(int argc, char** argv) {
     }
     if (r.killed) found += " no end;";
     else if (WIFSIGNALED(status)) found += " ended by signal " + std::to_string(WTERMSIG(status)) + ";";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && fs::file_size(r.dir / "road.out", ec) == 0 &&
+             fs::file_size(r.dir / "road.err", ec) == 0)
+      found += " status " + std::to_string(WEXITSTATUS(status)) + " without a message;";
     if (cpuMs > limitMs) found += " " + std::to_string(cpuMs) + " ms of processor time;";
     if (rssKb > limitMb * 1024) found += " " + std::to_string(rssKb / 1024) + " MB resident;";
     if (!found.empty()) {
       ++totals.findings;
       std::cout << "finding " << what << ":" << found << " (kept in " << r.dir.string() << ")\n" << std::flush;
+    } else if (keep) {
+      write(r.dir / "mutation", what + "\n");
     } else {
-      std::error_code ec;
       fs::remove_all(r.dir, ec);
     }
   };

@@ -2,6 +2,8 @@
 // and the coverage file.
 #include "run/coverage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -258,12 +260,29 @@ int loadCoverage(std::FILE* f) {
     if (!validRange(&r)) return dbgSetError(DBG_ERR_FILE_FORMAT);
     if (ucSetArea(&r) != 0) return -1;
   }
+  // The file must hold a block for every chunk of the areas: an area that
+  // passes them (an end of 0xFFFFFFFF asks for 4 M blocks) is no file this
+  // debugger wrote, and a failed load leaves no area set, so that nothing
+  // is later read or saved for areas the file did not give.
+  uint64_t chunks = 0;
+  for (const PqdiRange& r : currentList()) chunks += (uint64_t(r.end) - r.start.offset) / kUcChunk + 1;
+  struct stat st {};
+  const uint64_t left = ::fstat(fileno(f), &st) == 0 && uint64_t(st.st_size) > sizeof header
+                            ? uint64_t(st.st_size) - sizeof header
+                            : 0;
+  if (chunks * kBlock > left) {
+    ucInitAreas();
+    return dbgSetError(DBG_ERR_FILE_FORMAT);
+  }
   int result = forEachChunk(currentList(), [f](const PqdiRange& chunk) {
     uint8_t block[kBlock];
     if (std::fread(block, 1, kBlock, f) != kBlock) return dbgSetError(DBG_ERR_FILE_FORMAT);
     return PQ(PqdiCovWriteData)(&chunk, block) != 0 ? -1 : 0;
   });
-  if (result != 0) return result;
+  if (result != 0) {
+    ucInitAreas();
+    return result;
+  }
   result |= PQ(PqdiCovEnable)();
   ucInvalidateData();
   return result;

@@ -660,6 +660,9 @@ Status Registry::write_root(Root root) {
     if (!kzsys::read_file(file, held) || !kzsys::write_file_atomic(file + ".damaged", held, true, 0600))
       return fail("registry file " + file + ".damaged cannot be written (" + detail::errno_text(errno) + ")");
   }
+  // What a killed writer left goes first (under the folder lock no other
+  // writer of the store is in a save; a living one's temporary is locked).
+  kzsys::remove_stale_temporaries(file);
   const bool ok = kzsys::write_file_atomic(file, out, true, 0600);
   if (ok) t.damage.clear();
   const int e = errno;

@@ -3,9 +3,12 @@
 // transcripts compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "kzsettings/registry.h"
+#include "kztest/kill_at.h"
 #include "kztest/tool_run.h"
 
 namespace {
@@ -40,6 +43,16 @@ struct LoaderprobeTest : ::testing::Test {
     o.env = {"XDG_STATE_HOME=" + (dir / "state").string(), "QT_QPA_PLATFORM=offscreen"};
     o.cwd = dir;  // where the command lines' documents are
     return kztest::run(argv, o);
+  }
+  // Started, not waited for (finished with kztest::finish and the same options).
+  pid_t StartProbe(const std::string& program, const std::string& script, const std::vector<std::string>& args,
+                   const kztest::RunOptions& o) {
+    std::ofstream(dir / "script") << script;
+    std::vector<std::string> argv = {kztest::aid_path("loaderprobe"), "--root", (dir / "root").string(),
+                                     "--registry", (dir / "registry").string(), "--clock", "manual", program,
+                                     (dir / "script").string(), "--"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return kztest::start(argv, o);
   }
   static std::vector<std::string> Lines(const std::string& out, const std::string& head) {
     std::vector<std::string> lines;
@@ -125,6 +138,68 @@ TEST_F(LoaderprobeTest, LansetFormAndCommunicationDialog) {
   EXPECT_EQ(Lines(r.out, "control 3004"), std::vector<std::string>{"control 3004 hidden enabled unchecked"});
   EXPECT_EQ(Lines(r.out, "control 3028"), std::vector<std::string>{"control 3028 shown enabled unchecked"});
   EXPECT_TRUE(Lines(r.out, "box").empty());
+}
+
+// boardprog killed at the first write of its settings (the store's file or
+// its temporary beside it), while it puts the command line's document at
+// the head of the recent-file list: the settings file is the old one or the
+// new one whole, with every setting it held; the next save removes what the
+// killed ones left.
+TEST_F(LoaderprobeTest, BoardprogSettingsKilledMidSaveAreOldOrNew) {
+  using kzsettings::Root;
+  const std::string key = "Software\\Korvane\\Veltrix\\boardprog";
+  const fs::path file = dir / "registry" / "HKEY_CURRENT_USER";
+  {
+    // Many settings, so that the file takes a while to write.
+    kzsettings::Registry reg((dir / "registry").string());
+    kzsettings::Registry::Batch batch(reg);
+    for (int i = 0; i < 4000; ++i)
+      reg.set(Root::current_user, key + "\\File Name", "Kept" + std::to_string(i),
+              kzsettings::Value::sz(std::string(80, 'k') + std::to_string(i)));
+    reg.set(Root::current_user, key + "\\Recent File List", "File1", kzsettings::Value::sz("/old.hex"));
+    ASSERT_EQ(batch.commit(), kzsettings::Status::ok) << reg.error();
+  }
+  kztest::RunOptions o;
+  o.env = {"XDG_STATE_HOME=" + (dir / "state").string(), "QT_QPA_PLATFORM=offscreen"};
+  o.cwd = dir;
+  int killed = 0;
+  std::string head = "/old.hex";
+  for (int round = 0; round < 20; ++round) {
+    const std::string doc = "new" + std::to_string(round) + ".hex";
+    std::ofstream(dir / doc) << "";
+    const std::string before = kztest::read_file(file);
+    kztest::KillAt at((dir / "registry").string());
+    ASSERT_TRUE(at.ok());
+    const pid_t pid = StartProbe("boardprog", "quit\n", {doc}, o);
+    ASSERT_GT(pid, 0);
+    killed += at.kill_when_written(pid, "HKEY_CURRENT_USER") ? 1 : 0;
+    kztest::finish(pid, o);
+    const std::string now = kztest::read_file(file);
+    kzsettings::Registry back((dir / "registry").string());
+    EXPECT_EQ(back.damage(Root::current_user), "") << "round " << round;
+    std::vector<std::string> names;
+    ASSERT_EQ(back.value_names(Root::current_user, key + "\\File Name", names), kzsettings::Status::ok);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("Kept", 0) == 0; }),
+              4000)
+        << "round " << round;
+    kzsettings::Value first;
+    ASSERT_EQ(back.get(Root::current_user, key + "\\Recent File List", "File1", first), kzsettings::Status::ok);
+    if (now == before) {
+      EXPECT_EQ(first.data, head) << "round " << round;
+    } else {
+      EXPECT_EQ(first.data, (dir / doc).string()) << "round " << round;
+      head = first.data;
+    }
+  }
+  RecordProperty("killed_mid_save", killed);
+  EXPECT_GT(killed, 0);
+  // A whole run saves and leaves the folder with nothing but its files.
+  const auto r = kztest::finish(StartProbe("boardprog", "quit\n", {"new0.hex"}, o), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir / "registry")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  for (const std::string& n : left) EXPECT_EQ(n.find("HKEY_CURRENT_USER."), std::string::npos) << n;
 }
 
 }  // namespace

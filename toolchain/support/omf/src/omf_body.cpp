@@ -3,6 +3,10 @@
 
 namespace omf_detail {
 
+#if defined(OMF_FIELD_TRACE)
+void (*g_field_trace)(const uint8_t* at, int width) = nullptr;
+#endif
+
 void BodyReader::skip(uint32_t n) {
   if (status_ || remaining() < n) {
     fail(OMF_ERR_MALFORMED);

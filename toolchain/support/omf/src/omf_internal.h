@@ -103,6 +103,19 @@ inline int fixup_index_width() {
   return (v == 2 || v == 3) ? 4 : 2;
 }
 
+// ---- Field trace ---------------------------------------------------------------
+// Built only into a test aid (omffields): each numeric field a decoder reads
+// is told where it lies and how wide it is, so that a campaign can set the
+// fields of a real file. The library's own build has no hook.
+#if defined(OMF_FIELD_TRACE)
+extern void (*g_field_trace)(const uint8_t* at, int width);
+inline void trace_field(const uint8_t* at, int width) {
+  if (g_field_trace) g_field_trace(at, width);
+}
+#else
+inline void trace_field(const uint8_t*, int) {}
+#endif
+
 // ---- Bounds-checked body reader ---------------------------------------------
 // Any read past the end fails the reader (status 17) and returns 0 / an empty
 // name; the first failure sticks. Decoders read all fields and test status()
@@ -123,12 +136,14 @@ class BodyReader {
       fail(OMF_ERR_MALFORMED);
       return 0;
     }
+    trace_field(p_ + pos_, 1);
     return p_[pos_++];
   }
   // Big-endian value of width bytes (low 32 bits kept).
   uint32_t be(int width) {
     if (width == 4 && status_ == 0 && remaining() >= 4) {
       const uint8_t* b = p_ + pos_;
+      trace_field(b, 4);
       pos_ += 4;
       return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
              (static_cast<uint32_t>(b[2]) << 8) | b[3];
@@ -138,6 +153,7 @@ class BodyReader {
       return 0;
     }
     uint32_t v = 0;
+    if (width) trace_field(p_ + pos_, width);
     for (int i = 0; i < width; ++i) v = (v << 8) | p_[pos_ + i];
     pos_ += static_cast<uint32_t>(width);
     return v;
