@@ -120,7 +120,7 @@ TEST_P(CliIce, TranscriptMatchesItsGolden) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "ramcheck", "ramcheck_realtime", "events", "tracetrigger", "alignment",
+INSTANTIATE_TEST_SUITE_P(Commands, CliIce, ::testing::Values("coverage", "coveragewide", "ramcheck", "ramcheck_realtime", "events", "tracetrigger", "alignment",
                                            "sequence_plain", "performance", "cmd",
                                            "codeevents", "timer", "detailtrace", "detailbranch", "detailfetch",
                                            "detailsource", "detailbranchsource", "tracelost", "tracestart",
