@@ -236,10 +236,23 @@ const std::vector<Reader>& readers() {
          "@ROOT@/bin/$c || st=1; done; exit $st"},
         ""},
        {}},
+      // The same CPU information table read by the tool chain (-cif): the
+      // assembler, the librarian and the linker.
+      {"cif",
+       {{{"/bin/sh", "-c", std::string(kSample) + " && cp @ROOT@/lib/604/604.csv @RUN@/p/604.csv"}, ""}},
+       {{"p/604.csv", Form::fields}},
+       {{"/bin/sh", "-c",
+         "@ROOT@/bin/objasm -cpu QC44010 -cif 604.csv -g main.asm && @ROOT@/bin/objlib -cpu QC44010 -cif 604.csv "
+         "s.lib -a sum.obj && @ROOT@/bin/objlink -cpu QC44010 -cif 604.csv -g -o demo.abs -sc "
+         "VECT=0x000FFFFC,P=0x1000,D+B=0x00400000 vect.obj main.obj sum.obj"},
+        ""},
+       {}},
       {"absdbg",
        {{{"/bin/sh", "-c", std::string(kSample) + " && " + kLink}, ""}},
        {{"p/demo.abs", Form::omf}},
-       {{"@AIDS@/dbgcli", "@SCRIPT@"}, "LOAD demo\nRESET\nSET BREAK done\nSHOW REGISTER\n"},
+       // (loaded whole, then with its debug information read on demand)
+       {{"@AIDS@/dbgcli", "@SCRIPT@"},
+        "LOAD demo\nRESET\nSET BREAK done\nSHOW REGISTER\nLOAD /ONDEMAND demo\nSET BREAK done\nSHOW BREAK\n"},
        {}},
       // The stack information files stackcalc reads (made here: the suite's
       // compiler writes them), every number of their lines.
