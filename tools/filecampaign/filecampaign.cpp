@@ -387,6 +387,26 @@ std::map<std::string, std::string> outside_snapshot(const fs::path& dir) {
   return all;
 }
 
+// Whether a program's output tells an error in the suite's console form
+// ("*** E..." or "*** F...", a place between): a program that does must end
+// with a status other than 0. Only the first 64 KB are looked at.
+bool told_error(const fs::path& output) {
+  std::ifstream in(output, std::ios::binary);
+  std::string head(65536, '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(size_t(in.gcount()));
+  for (size_t at = 0; (at = head.find("*** ", at)) != std::string::npos; at += 4) {
+    if (at && head[at - 1] != '\n') continue;
+    const size_t end = head.find('\n', at);
+    const std::string line = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon < 9) continue;
+    const std::string code = line.substr(colon - 6, 6);  // as E0138U
+    if ((code[0] == 'E' || code[0] == 'F') && std::all_of(code.begin() + 1, code.begin() + 5, ::isdigit)) return true;
+  }
+  return false;
+}
+
 std::string expand(const std::string& s, const std::string& run, const std::string& aids, const std::string& root,
                    const std::string& script) {
   return replace_all(replace_all(replace_all(replace_all(s, "@RUN@", run), "@AIDS@", aids), "@ROOT@", root),
@@ -828,6 +848,8 @@ int main(int argc, char** argv) {
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && fs::file_size(r.dir / "road.out", ec) == 0 &&
              fs::file_size(r.dir / "road.err", ec) == 0)
       found += " status " + std::to_string(WEXITSTATUS(status)) + " without a message;";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && (told_error(r.dir / "road.out") || told_error(r.dir / "road.err")))
+      found += " an error told with status 0;";
     if (cpuMs > limitMs) found += " " + std::to_string(cpuMs) + " ms of processor time;";
     if (rssKb > limitMb * 1024) found += " " + std::to_string(rssKb / 1024) + " MB resident;";
     if (!found.empty()) {
