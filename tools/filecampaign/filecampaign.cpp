@@ -288,14 +288,18 @@ const std::vector<Reader>& readers() {
         "LOAD /COVERAGE @RUN@/p/fixture\nSAVE /COVERAGE @RUN@/p/out\n"},
        {"KVTOOL=@RUN@/root/", "KZ_FAKEICE_LOG=/dev/null"}},
       // The analysis database of a source, made by the real anadrive, loaded
-      // by the analyser's model (its functions and calls).
+      // by the analyser's model (its functions and calls, the call levels)
+      // and shown in its windows (summary, cross reference, graph, tree).
       {"q",
        {{{"/bin/sh", "-c",
           "printf 'int g(int);\\nint f(int x) { return g(x) + 1; }\\nint main(void) { return f(2); }\\n' > a.c && "
           "mkdir -p out && @ROOT@/bin/anadrive -dir=out a.c"},
          ""}},
        {{"p/out/a.q", Form::le32}},
-       {{"@AIDS@/anaprobe", "--root", "@ROOT@", "@SCRIPT@"}, "model load out a.c\nmodel functions\n"},
+       {{"@AIDS@/anaprobe", "--root", "@ROOT@", "@SCRIPT@"},
+        "model load out a.c\nmodel functions\nlayout graph - external=1\nlayout tree main callers=1\nframe\n"
+        "state selected=main\nview report summary\ntext\nview report xref\ntext\nview graph\nview tree\n"
+        "rows calltree\n"},
        {}},
       {"sup",
        {},
@@ -420,7 +424,11 @@ pid_t start_step(const Step& step, const Reader& r, const fs::path& dir, const s
   std::vector<std::string> argv;
   for (const std::string& a : step.argv) argv.push_back(expand(a, run, aids, root, script));
   kzsys::ProcessOptions o;
-  o.env = {"KZSUITE_REGISTRY=" + run + "/registry", "KVTOOL=" + root, "QT_QPA_PLATFORM=offscreen", "KVLANG="};
+  // (a person's data, settings and state folders beside the store, so that
+  // no run writes into the home folder: the keyword files a window makes)
+  o.env = {"KZSUITE_REGISTRY=" + run + "/registry", "KVTOOL=" + root, "QT_QPA_PLATFORM=offscreen", "KVLANG=",
+           "XDG_DATA_HOME=" + run + "/registry/data", "XDG_CONFIG_HOME=" + run + "/registry/config",
+           "XDG_STATE_HOME=" + run + "/registry/state"};
   for (const std::string& e : r.env) o.env.push_back(expand(e, run, aids, root, script));
   o.cwd = run + "/p";
   o.stdout_path = run + "/" + tag + ".out";
