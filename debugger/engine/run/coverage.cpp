@@ -254,35 +254,33 @@ int loadCoverage(std::FILE* f) {
   // A count that passes the header block (or the area limit) is no file
   // this debugger wrote; nothing is set.
   if (count > std::min<uint32_t>(kUcMaxAreas, (500 - extension) / 8)) return dbgSetError(DBG_ERR_FILE_FORMAT);
+  // The file must hold a block for every chunk of the areas it gives: an
+  // area that passes them (an end of 0xFFFFFFFF asks for 4 M blocks) is no
+  // file this debugger wrote, and nothing is set, so that no later save
+  // writes what the file never held.
+  struct stat st {};
+  const uint64_t held = ::fstat(fileno(f), &st) == 0 && uint64_t(st.st_size) > sizeof header
+                            ? (uint64_t(st.st_size) - sizeof header) / kBlock
+                            : 0;
+  uint64_t blocks = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* pair = header + 12 + extension + 8 * i;
     const PqdiRange r = makeRange(get32(pair), get32(pair + 4));
     if (!validRange(&r)) return dbgSetError(DBG_ERR_FILE_FORMAT);
-    if (ucSetArea(&r) != 0) return -1;
+    blocks += (uint64_t(r.end) - r.start.offset) / kUcChunk + 1;
   }
-  // The file must hold a block for every chunk of the areas: an area that
-  // passes them (an end of 0xFFFFFFFF asks for 4 M blocks) is no file this
-  // debugger wrote, and a failed load leaves no area set, so that nothing
-  // is later read or saved for areas the file did not give.
-  uint64_t chunks = 0;
-  for (const PqdiRange& r : currentList()) chunks += (uint64_t(r.end) - r.start.offset) / kUcChunk + 1;
-  struct stat st {};
-  const uint64_t left = ::fstat(fileno(f), &st) == 0 && uint64_t(st.st_size) > sizeof header
-                            ? uint64_t(st.st_size) - sizeof header
-                            : 0;
-  if (chunks * kBlock > left) {
-    ucInitAreas();
-    return dbgSetError(DBG_ERR_FILE_FORMAT);
+  if (blocks > held) return dbgSetError(DBG_ERR_FILE_FORMAT);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* pair = header + 12 + extension + 8 * i;
+    const PqdiRange r = makeRange(get32(pair), get32(pair + 4));
+    if (ucSetArea(&r) != 0) return -1;
   }
   int result = forEachChunk(currentList(), [f](const PqdiRange& chunk) {
     uint8_t block[kBlock];
     if (std::fread(block, 1, kBlock, f) != kBlock) return dbgSetError(DBG_ERR_FILE_FORMAT);
     return PQ(PqdiCovWriteData)(&chunk, block) != 0 ? -1 : 0;
   });
-  if (result != 0) {
-    ucInitAreas();
-    return result;
-  }
+  if (result != 0) return result;
   result |= PQ(PqdiCovEnable)();
   ucInvalidateData();
   return result;

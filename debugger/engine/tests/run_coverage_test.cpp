@@ -269,7 +269,9 @@ TEST_F(CoverageTest, FilesOfTheWrongFormatAreRefused) {
       {"extension 256", with({{6, 1}}), -1, 520, 0},
       {"count 33", with({{11, 33}}), -1, 520, 0},
       {"last before first", with({{14, 0x20}}), -1, 520, 0},
-      {"short block", with({}, 900), -1, 520, 1},
+      // A file that does not hold its areas' blocks sets none.
+      {"short block", with({}, 900), -1, 520, 0},
+      {"area to the end", with({{16, 0xFF}, {17, 0xFF}, {18, 0xFF}, {19, 0xFF}}), -1, 520, 0},
       // Extension length 4: the count at 12, the pair from 16.
       {"extension 4", with({{7, 4}, {11, 0}, {14, 0}, {15, 1}, {18, 0x10}, {19, 0}, {22, 0x13}, {23, 0xFF}}), 0, 0, 1},
   };
