@@ -254,8 +254,8 @@ const std::vector<Reader>& readers() {
        {{"@AIDS@/dbgcli", "@SCRIPT@"},
         "LOAD demo\nRESET\nSET BREAK done\nSHOW REGISTER\nLOAD /ONDEMAND demo\nSET BREAK done\nSHOW BREAK\n"},
        {}},
-      // The stack information files stackcalc reads (made here: the suite's
-      // compiler writes them), every number of their lines.
+      // The stack information files stackcalc reads (written here in the
+      // compiler's form), every number of their lines.
       {"stk",
        {},
        {{"p/a.stk", Form::words}, {"p/b.stk", Form::words}},
@@ -838,7 +838,8 @@ int main(int argc, char** argv) {
     const long rssKb = ru.ru_maxrss;
     ++totals.runs;
     ++totals.perFile[r.m.reader->name + " " + r.m.file];
-    const std::string what = r.m.reader->name + " " + r.m.file + " line " + std::to_string(r.m.line + 1) + " " + r.m.shown;
+    const std::string what = r.m.reader->name + " " + r.m.file +
+                             (r.m.binary ? std::string() : " line " + std::to_string(r.m.line + 1)) + " " + r.m.shown;
     if (cpuMs > totals.maxCpuMs) totals.maxCpuMs = cpuMs, totals.slowest = what;
     if (rssKb > totals.maxRssKb) totals.maxRssKb = rssKb, totals.largest = what;
     std::string found;
