@@ -1,7 +1,11 @@
 // End-to-end tests of the test aids: omfsample writes the fixture module
-// byte for byte, and omfdump prints each fixture as its golden text (or its
-// golden message on a bad file).
+// byte for byte, omfdump prints each fixture as its golden text (or its
+// golden message on a bad file), and omffields lists the fields the
+// decoders read.
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <tuple>
 #include <string>
 
 #include "kztest/tool_run.h"
@@ -71,6 +75,33 @@ TEST(OmfDump, UsageAndMissingFile) {
   r = run_aid({kztest::aid_path("omfdump"), "no-such.omf"}, ".");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "omfdump: no-such.omf: cannot open: No such file or directory\n");
+}
+
+// The count scan's field list of the sample module: every record's length
+// field (the records omfdump prints), the unit header's section, reference
+// and definition counts where they lie, each field inside its record.
+TEST(OmfFields, ListsTheFieldsTheDecodersRead) {
+  kztest::RunResult r = run_aid({kztest::aid_path("omffields"), "sample.omf"}, env_or_empty("KZ_TEST_DATA"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::tuple<size_t, int, size_t>> fields;  // offset, width, record
+  std::istringstream in(r.out);
+  for (size_t offset, frame, end; in >> offset;) {
+    int width = 0;
+    in >> width >> frame >> end;
+    EXPECT_TRUE(frame < offset && offset + size_t(width) <= end) << offset;
+    fields.insert({offset, width, frame});
+  }
+  std::istringstream dump(read(data("sample.dump")));
+  int records = 0;
+  for (std::string line; std::getline(dump, line);) {
+    if (line.size() < 12 || line[0] == ' ') continue;
+    const size_t at = std::stoul(line.substr(0, 8), nullptr, 16);
+    const int width = line.substr(9, 2) == "81" ? 2 : 4;
+    EXPECT_TRUE(fields.count({at + 1, width, at})) << line;
+    ++records;
+  }
+  EXPECT_GT(records, 10);
+  for (size_t count : {161u, 165u, 169u}) EXPECT_TRUE(fields.count({count, 4, 0x9Bu})) << count;
 }
 
 }  // namespace
