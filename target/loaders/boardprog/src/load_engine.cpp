@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -92,6 +93,51 @@ std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
   }
   return f;
 }
+
+// A load file's text lines as ReadTextLine gives them (without the line
+// feed and one carriage return before it; a last line without a line feed
+// too; NUL bytes kept), cut from 64 KB reads by one search a line rather
+// than through the C library's locked line reader and its own copy.
+class LineSource {
+ public:
+  explicit LineSource(std::FILE* f) : f_(f), bytes_(1 << 16) {}
+  bool Next(std::string& line) {
+    for (;;) {
+      if (const void* nl = std::memchr(bytes_.data() + at_, '\n', end_ - at_)) {
+        const size_t stop = size_t(static_cast<const char*>(nl) - bytes_.data());
+        Take(line, stop);
+        at_ = stop + 1;
+        return true;
+      }
+      if (ended_) {
+        if (at_ == end_) return false;
+        Take(line, end_);
+        at_ = end_;
+        return true;
+      }
+      // The part line goes to the front; a line longer than the buffer
+      // makes it grow.
+      std::memmove(bytes_.data(), bytes_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+      if (end_ == bytes_.size()) bytes_.resize(bytes_.size() * 2);
+      const size_t got = std::fread(bytes_.data() + end_, 1, bytes_.size() - end_, f_);
+      if (got == 0) ended_ = true;
+      end_ += got;
+    }
+  }
+
+ private:
+  void Take(std::string& line, size_t stop) {
+    size_t n = stop - at_;
+    if (n > 0 && bytes_[at_ + n - 1] == '\r') --n;
+    line.assign(bytes_.data() + at_, n);
+  }
+  std::FILE* f_;
+  std::vector<char> bytes_;
+  size_t at_ = 0, end_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -190,7 +236,8 @@ int CLoadEngine::OpenLoadLink() {
 }
 
 int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
-  if (!message_) message_ = std::make_unique<kzcomm::TransMessage>();
+  // Not value-initialised: its 128 KB are written before they are read.
+  if (!message_) message_.reset(new kzcomm::TransMessage);
   kzcomm::TransMessage* m = message_.get();
   m->sendLength = length;
   std::copy(request, request + length, m->sendBytes);
@@ -294,13 +341,13 @@ bool CLoadEngine::SendHexBlock() {
 }
 
 void CLoadEngine::LoadHexMonitor() {
-  std::vector<char> inBuffer;  // outlives the stream
-  std::FILE* in = OpenLoadFile(path_, inBuffer);
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) {
     Message(8004);
     failed_ = true;
     return;
   }
+  LineSource lines(in);
   progress_.open(text_(9004));
   uint64_t done = 0;
   long lineNo = 0;
@@ -311,7 +358,7 @@ void CLoadEngine::LoadHexMonitor() {
   for (std::string line; !failed_;) {
     if (Aborted()) break;
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
-    if (!ReadLine(in, line)) break;
+    if (!lines.Next(line)) break;
     done += line.size() + 2;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     SkipBlanks(line);
@@ -643,29 +690,27 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
     Message(8005);
     return -1;
   }
-  // The record's bytes go into a buffer kept from line to line.
-  SRecord parsedRecord;
-  parsedRecord.data.swap(recordData_);
-  const int parsed = ParseSRecord(text, parsedRecord);
-  recordData_.swap(parsedRecord.data);
+  // The record's bytes are decoded on the stack, no buffer sized a line.
+  uint8_t data[255];
+  size_t count = 0;
+  uint32_t address = 0;
+  const int parsed = ParseSRecord(text, address, data, count);
   if (parsed == 0) return state;
   if (parsed < 0) {
     Message(8005);
     return -1;
   }
-  const uint32_t address = parsedRecord.address;
-  const std::vector<uint8_t>& data = recordData_;
   if (state == 0) {
     flashData_.clear();
     flashStart_ = address;
   }
-  if (address == flashStart_ + flashData_.size() && flashData_.size() + data.size() < limit) {
-    flashData_.insert(flashData_.end(), data.begin(), data.end());
+  if (address == flashStart_ + flashData_.size() && flashData_.size() + count < limit) {
+    flashData_.insert(flashData_.end(), data, data + count);
     if (state != 0) return 1;
   }
   if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
   flashStart_ = address;
-  flashData_.assign(data.begin(), data.end());
+  flashData_.assign(data, data + count);
   return 1;
 }
 
@@ -678,13 +723,13 @@ void CLoadEngine::LoadFlashMonitor() {
         return;
       }
   }
-  std::vector<char> inBuffer;  // outlives the stream
-  std::FILE* in = OpenLoadFile(path_, inBuffer);
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) {
     Message(8004);
     failed_ = true;
     return;
   }
+  LineSource lines(in);
   int flags = 0;
   if (file_.type == "CMN") {
     flags = 1;
@@ -721,7 +766,7 @@ void CLoadEngine::LoadFlashMonitor() {
       break;
     }
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
-    if (!ReadLine(in, line)) break;
+    if (!lines.Next(line)) break;
     done += line.size() + 2;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     SkipBlanks(line);
