@@ -37,6 +37,21 @@ TEST(BootDialogs, ProgressWindow) {
     d.SetPercent(c.set);
     EXPECT_EQ(d.Percent(), c.shown) << c.set;
   }
+  // Shown, it paints a change of the percentage at once and nothing for
+  // the same value again (a load sets it every few dozen lines).
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  d.show();
+  QApplication::processEvents();
+  d.installEventFilter(&paints);
+  for (int p : {40, 40, 40, 41, 41}) d.SetPercent(p);
+  EXPECT_EQ(paints.count, 2);
+  d.removeEventFilter(&paints);
   EXPECT_FALSE(d.TakeAbort());
   kzui::find_control_as<QPushButton>(&d, 13012)->click();
   EXPECT_TRUE(d.TakeAbort());
