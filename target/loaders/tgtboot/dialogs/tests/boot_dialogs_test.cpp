@@ -37,8 +37,9 @@ TEST(BootDialogs, ProgressWindow) {
     d.SetPercent(c.set);
     EXPECT_EQ(d.Percent(), c.shown) << c.set;
   }
-  // Shown, it paints a change of the percentage at once and nothing for
-  // the same value again (a load sets it every few dozen lines).
+  // Shown, it paints the changes of the percentage at the event loop's
+  // next pass, once, and nothing for the same value again (a load sets it
+  // every few dozen lines).
   struct Paints : QObject {
     int count = 0;
     bool eventFilter(QObject*, QEvent* e) override {
@@ -50,7 +51,11 @@ TEST(BootDialogs, ProgressWindow) {
   QApplication::processEvents();
   d.installEventFilter(&paints);
   for (int p : {40, 40, 40, 41, 41}) d.SetPercent(p);
-  EXPECT_EQ(paints.count, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
+  d.SetPercent(41);
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
   d.removeEventFilter(&paints);
   EXPECT_FALSE(d.TakeAbort());
   kzui::find_control_as<QPushButton>(&d, 13012)->click();
