@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "kzcomm/trans.h"
 #include "kztgtboot/program_header.h"
@@ -29,13 +30,19 @@ void Put16(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig16(r, v); }
 void Put32(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig32(r, v); }
 
 
-// Drops the line's leading white space in place (a record line has none:
-// nothing is copied).
-void SkipBlanks(std::string& s) {
+
+// Drops the line's leading white space (a record line has none: nothing
+// is copied).
+void SkipBlanks(std::string_view& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v' || s[i] == '\n'))
     ++i;
-  if (i) s.erase(0, i);
+  s.remove_prefix(i);
+}
+void SkipBlanks(std::string& s) {
+  std::string_view v(s);
+  SkipBlanks(v);
+  if (v.size() < s.size()) s.erase(0, s.size() - v.size());
 }
 
 std::string Replace(std::string text, const std::string& key, const std::string& value) {
@@ -101,7 +108,8 @@ std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
 class LineSource {
  public:
   explicit LineSource(std::FILE* f) : f_(f), bytes_(1 << 16) {}
-  bool Next(std::string& line) {
+  // The line stays in the buffer until the next call.
+  bool Next(std::string_view& line) {
     for (;;) {
       if (const void* nl = std::memchr(bytes_.data() + at_, '\n', end_ - at_)) {
         const size_t stop = size_t(static_cast<const char*>(nl) - bytes_.data());
@@ -126,12 +134,18 @@ class LineSource {
       end_ += got;
     }
   }
+  bool Next(std::string& line) {
+    std::string_view view;
+    if (!Next(view)) return false;
+    line.assign(view);
+    return true;
+  }
 
  private:
-  void Take(std::string& line, size_t stop) {
+  void Take(std::string_view& line, size_t stop) {
     size_t n = stop - at_;
     if (n > 0 && bytes_[at_ + n - 1] == '\r') --n;
-    line.assign(bytes_.data() + at_, n);
+    line = std::string_view(bytes_.data() + at_, n);
   }
   std::FILE* f_;
   std::vector<char> bytes_;
@@ -673,7 +687,7 @@ bool CLoadEngine::AnnounceFpga(const std::string& name) {
 
 void CLoadEngine::LoadFpgaBlocks() { SendBinaryBlocks(true); }
 
-int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
+int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
   auto send = [&](uint8_t sequence) {
@@ -685,7 +699,7 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
     return Send(q);
   };
   if (!record) return send(0xFF) ? 1 : -1;
-  const std::string& text = *record;
+  const std::string_view text = *record;
   if (text.empty() || text[0] != 'S') {
     Message(8005);
     return -1;
@@ -694,7 +708,7 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
   uint8_t data[255];
   size_t count = 0;
   uint32_t address = 0;
-  const int parsed = ParseSRecord(text, address, data, count);
+  const int parsed = ParseSRecord(text.data(), text.size(), address, data, count);
   if (parsed == 0) return state;
   if (parsed < 0) {
     Message(8005);
@@ -759,7 +773,8 @@ void CLoadEngine::LoadFlashMonitor() {
   uint64_t done = 0;
   long lineNo = 0;
   bool stopped = false;
-  for (std::string line;;) {
+  // Each line is taken where the reader holds it, not copied.
+  for (std::string_view line;;) {
     if (Aborted()) {
       eraseAgain();
       stopped = true;
@@ -768,10 +783,9 @@ void CLoadEngine::LoadFlashMonitor() {
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
     if (!lines.Next(line)) break;
     done += line.size() + 2;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     SkipBlanks(line);
-    const std::string& text = line;
-    state = SendFlashBlock(state, &text);
+    state = SendFlashBlock(state, &line);
     if (state < 0) {
       eraseAgain();
       stopped = true;

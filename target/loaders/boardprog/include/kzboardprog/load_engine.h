@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kzsys/clock.h"
@@ -156,7 +157,7 @@ class CLoadEngine {
   int ReadFpgaAreas();
   int EraseFlashArea(int flags, uint16_t monitorId);
   void LoadFlashMonitor();
-  int SendFlashBlock(int state, const std::string* record);
+  int SendFlashBlock(int state, const std::string_view* record);
   void LoadFpgaBlocks();
   bool AnnounceFpga(const std::string& name);
   void Log(const char* head, const uint8_t* bytes, size_t n);

@@ -62,9 +62,12 @@ size_t HexBytesInto(const char* text, size_t n, uint8_t* to) {
   const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
   size_t i = 0;
 #if defined(__SSE2__)
-  // A block with a bad digit is left to the table, which stops at it.
+  // A block with a bad digit is left to the table, which stops at it; the
+  // last part block is done as a whole block ending at n (its first bytes
+  // written again with the same values).
   for (; i + 8 <= n; i += 8)
     if (!SixteenDigits(in + 2 * i, to + i)) break;
+  if (i < n && i >= 8 && i + 8 > n && SixteenDigits(in + 2 * (n - 8), to + n - 8)) return n;
 #endif
   for (; i < n; ++i) {
     const int pair = kDigits.value[in[2 * i]] * 16 | kDigits.value[in[2 * i + 1]];
@@ -124,26 +127,32 @@ std::vector<std::string> SplitFields(const std::string& s, char c) {
   }
 }
 
-int ParseSRecord(const std::string& line, uint32_t& address, uint8_t* data, size_t& count) {
-  const char type = line.size() > 1 ? line[1] : 0;
+int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, size_t& count) {
+  const char type = n > 1 ? line[1] : 0;
   if (type != '1' && type != '2' && type != '3') return 0;
   const size_t addressBytes = size_t(type - '0') + 1;
-  // The count and the address, then the data, each decoded in place.
-  uint8_t head[5];
-  if (2 + 2 * (1 + addressBytes) > line.size() || HexBytesInto(line.data() + 2, 1 + addressBytes, head) != 1 + addressBytes ||
-      head[0] < addressBytes + 1)
+  // The count and the address, then the data, each decoded in place; the
+  // count and the address with what follows them as one block where the
+  // line has sixteen digits there.
+  uint8_t head[8];
+  bool whole = false;
+#if defined(__SSE2__)
+  whole = n >= 2 + 16 && SixteenDigits(reinterpret_cast<const uint8_t*>(line) + 2, head);
+#endif
+  if (!whole && (2 + 2 * (1 + addressBytes) > n || HexBytesInto(line + 2, 1 + addressBytes, head) != 1 + addressBytes))
     return -1;
+  if (head[0] < addressBytes + 1) return -1;
   address = 0;
   for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
   count = head[0] - addressBytes - 1;
   const size_t at = 4 + 2 * addressBytes;
-  return at + 2 * count <= line.size() && HexBytesInto(line.data() + at, count, data) == count ? 1 : -1;
+  return at + 2 * count <= n && HexBytesInto(line + at, count, data) == count ? 1 : -1;
 }
 
 int ParseSRecord(const std::string& line, SRecord& r) {
   uint8_t data[255];
   size_t count = 0;
-  const int parsed = ParseSRecord(line, r.address, data, count);
+  const int parsed = ParseSRecord(line.data(), line.size(), r.address, data, count);
   if (parsed == 1) r.data.assign(data, data + count);
   return parsed;
 }

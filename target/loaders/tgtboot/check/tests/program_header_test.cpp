@@ -171,7 +171,14 @@ TEST(RecordHelpers, HexDigitsAndBytes) {
   EXPECT_EQ(ParseSRecord("S5030001FB", r), 0);
   // The data ends within the line's digits, the count lies below the
   // address, the line ends within the address: malformed, nothing taken.
-  for (const char* bad : {"S3090000100011", "S30300001000", "S3090000"}) {
+  // A short S1 record (fewer than sixteen digits after the type) and a
+  // long one.
+  EXPECT_EQ(ParseSRecord("S1050010AABB00", r), 1);
+  EXPECT_EQ(r.address, 0x0010u);
+  EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB}));
+  EXPECT_EQ(ParseSRecord("S10B0010AABBCCDDEEFF112200", r), 1);
+  EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22}));
+  for (const char* bad : {"S3090000100011", "S30300001000", "S3090000", "S309G0001000AABBCCDD"}) {
     r.data = {0x77};
     EXPECT_EQ(ParseSRecord(bad, r), -1) << bad;
     EXPECT_EQ(r.data, std::vector<uint8_t>{0x77}) << bad;

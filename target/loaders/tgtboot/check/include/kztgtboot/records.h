@@ -34,8 +34,8 @@ struct SRecord {
 // 1 for a data record, 0 for a record of another type, -1 for a
 // malformed one (a bad digit, a short line, a count below the address).
 int ParseSRecord(const std::string& line, SRecord& record);
-// The same with the data decoded into data (room for 255 bytes), its
-// length in count.
-int ParseSRecord(const std::string& line, uint32_t& address, uint8_t* data, size_t& count);
+// The same of the n characters at line, the data decoded into data (room
+// for 255 bytes), its length in count.
+int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, size_t& count);
 
 }  // namespace kztgtboot
