@@ -37,7 +37,7 @@ namespace {
 // any of them is not a digit. Digits are '0'-'9' as they stand and 'a'-'f'
 // once bit 5 is set (which turns 'A'-'F' into them and nothing else into
 // them); the signed compares refuse every byte from 0x80 on.
-bool SixteenDigits(const uint8_t* in, uint8_t* to) {
+[[gnu::always_inline]] inline bool SixteenDigits(const uint8_t* in, uint8_t* to) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
   const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
