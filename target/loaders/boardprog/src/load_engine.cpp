@@ -29,8 +29,6 @@ bool ReadLine(std::FILE* f, std::string& line) { return kztgtboot::ReadTextLine(
 void Put16(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig16(r, v); }
 void Put32(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig32(r, v); }
 
-
-
 // Drops the line's leading white space (a record line has none: nothing
 // is copied).
 void SkipBlanks(std::string_view& s) {
