@@ -4,6 +4,9 @@
 //       (the request bytes sent), the fixed waits not slept but counted
 //       ("waits N"); with a last argument COUNT, COUNT loads in a row and
 //       "ms" the shortest (a profile's many loads in one process)
+//   boardprog_bench window ROOT FILE AREA [COUNT]   the same load over TCP
+//       through the real window (the definition files under ROOT), the
+//       window as the engine's progress: "ms N"
 //   boardprog_bench form ROOT COUNT   COUNT openings of the window with the
 //       definition files under ROOT beside COUNT plain forms of as many
 //       controls: "form_ms N" and "plain_ms N"
@@ -25,6 +28,7 @@
 
 #include "board_texts.h"
 #include "kzboardprog/boardprog_window.h"
+#include "kzcomm/tcp_socket.h"
 #include "kzcomm/trans.h"
 
 namespace {
@@ -57,7 +61,8 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: boardprog_bench load rs PATH|lan FILE AREA [COUNT] | form ROOT COUNT\n");
+  std::fprintf(stderr,
+               "usage: boardprog_bench load rs PATH|lan FILE AREA [COUNT] | window ROOT FILE AREA [COUNT] | form ROOT COUNT\n");
   return 2;
 }
 
@@ -88,6 +93,10 @@ int main(int argc, char** argv) {
     engine.SetLogPath("/dev/null");
     kzboardprog::LoadFileInfo info;
     engine.ReadFileInformation(info);
+    // boardprog has read its settings from the registry store before any
+    // load: the store's first opening in the process is not the load's.
+    uint16_t port = 0;
+    kzcomm::LookupEmulatorPort(port);
     const int loads = argc > at + 3 ? std::max(1, std::atoi(argv[at + 3])) : 1;
     double best = 0;
     for (int i = 0; i < loads; ++i) {
@@ -102,6 +111,46 @@ int main(int argc, char** argv) {
     }
     std::printf("ms %.1f\nwaits %llu\npeak_kb %ld\n", best, static_cast<unsigned long long>(waits.total / loads),
                 PeakKb());
+    return 0;
+  }
+  if (verb == "window") {
+    // A TCP load through the real window: its engine, with the window as
+    // the engine's progress (its progress window and abort question).
+    if (argc < 5) return Usage();
+    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    auto texts = kzboardprog::LoadBoardTexts(std::string(std::getenv("KVTOOL") ? std::getenv("KVTOOL") : "") +
+                                                 "/lib/strings",
+                                             false);
+    Quiet quiet;
+    Counted waits;
+    kzboardprog::BoardprogWindow w([&](int id) { return texts[id]; }, argv[2], {}, quiet, waits);
+    if (!w.FirstDisplay()) return 1;
+    w.show();
+    QApplication::processEvents();
+    kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
+    kzboardprog::CLoadEngine& engine = w.engine();
+    engine.SetLink(kzboardprog::Link::kLan);
+    engine.SetHostName("127.0.0.1");
+    engine.SetIceKind(kzboardprog::kQE7320);
+    engine.SetFilePath(argv[3]);
+    engine.SetArea(std::atoi(argv[4]));
+    engine.SetFlashArea(std::atoi(argv[4]));
+    engine.SetLogPath("/dev/null");
+    kzboardprog::LoadFileInfo info;
+    engine.ReadFileInformation(info);
+    const int loads = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
+    double best = 0;
+    for (int i = 0; i < loads; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (engine.RunLoad() != 0) {
+        std::fprintf(stderr, "boardprog_bench: the load failed\n");
+        return 1;
+      }
+      const auto t1 = std::chrono::steady_clock::now();
+      if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1);
+    }
+    std::printf("ms %.1f\npeak_kb %ld\n", best, PeakKb());
     return 0;
   }
   if (verb == "form") {

@@ -1,5 +1,8 @@
 // replay_floor LOG [ROUNDS] [one-byte] [PORT]: the request/reply floor of a
-// link session.
+// link session. replay_floor LOG peer-round PORT: one round of the bare
+// client below on the peer at PORT through the link's socket, one byte a
+// receive, its connect and close timed too ("peer-round MS"): a load's own
+// floor on the same peer, for pairing with each round of a load.
 // The exchanges of an emupeer log ("REQ seq hex" and "REP hex" lines) are
 // replayed as bare round trips over a loopback TCP connection (TCP_NODELAY
 // at both ends) between two processes, each request and reply the size of
@@ -24,7 +27,8 @@
 //   peer MS
 // and with "one-byte" that client again receiving one byte a receive:
 //   peer-one-byte MS
-// and through the link's own socket, one byte a receive:
+// and through the link's own socket as the loaders open it, one byte a
+// receive:
 //   peer-socket-one-byte MS
 // and the means of the rounds (a figure timed over many loads in a row
 // meets the machine's busy moments too):
@@ -218,30 +222,48 @@ bool ReadReplyByBytes(int fd) {
     if (poll(&p, 1, 2000) != 1) return false;
   }
 }
-// The bare client again, through the link's own socket one byte a receive
-// (its spin before the wait, as the loaders' device): best of ROUNDS.
+// The exchanges through the link's own socket, each reply one byte a
+// receive (its spin before the wait, as the loaders' device); false when a
+// send or a reply fails.
+bool BySocket(kzcomm::TcpSocket& link, const Pairs& pairs) {
+  for (const Exchange& e : pairs) {
+    if (link.Send(e.frame.data(), e.frame.size(), 25000) != 0) return false;
+    uint8_t b = 0, last = 0;
+    for (bool afterEtx = false;;) {
+      size_t n = 0;
+      if (link.Receive(&b, 1, n, 2000) != 0) return false;
+      if (afterEtx) break;
+      if (last == 0x10 && b == 0x03) afterEtx = true;
+      last = last == 0x10 && b == 0x10 ? 0 : b;
+    }
+  }
+  return true;
+}
+
+// The bare client again, through the link's own socket as the loaders open
+// it (the socket's own send buffer), one byte a receive: best of ROUNDS.
 double AgainstPeerBySocket(const Pairs& pairs, uint16_t port, int rounds) {
   double best = -1e-3;
   for (int i = 0; i < rounds; ++i) {
     Pause();
     kzcomm::TcpSocket link;
-    if (link.Connect("127.0.0.1", port, 5000) != 0) return -1e-3;
+    if (link.Connect("127.0.0.1", port, 5000, false) != 0) return -1e-3;
     const double t0 = Now();
-    for (const Exchange& e : pairs) {
-      if (link.Send(e.frame.data(), e.frame.size(), 25000) != 0) return -1e-3;
-      uint8_t b = 0, last = 0;
-      for (bool afterEtx = false;;) {
-        size_t n = 0;
-        if (link.Receive(&b, 1, n, 2000) != 0) return -1e-3;
-        if (afterEtx) break;
-        if (last == 0x10 && b == 0x03) afterEtx = true;
-        last = last == 0x10 && b == 0x10 ? 0 : b;
-      }
-    }
+    if (!BySocket(link, pairs)) return -1e-3;
     const double t = Now() - t0;
     if (best < 0 || t < best) best = t;
   }
   return best;
+}
+
+// One round of a load's own protocol on the peer: connect, the exchanges
+// one byte a receive through the link's socket, close; timed whole.
+double PeerRound(const Pairs& pairs, uint16_t port) {
+  const double t0 = Now();
+  kzcomm::TcpSocket link;
+  if (link.Connect("127.0.0.1", port, 5000, false) != 0 || !BySocket(link, pairs)) return -1e-3;
+  link.Close();
+  return Now() - t0;
 }
 double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean, bool oneByte = false) {
   double best = -1e-3, sum = 0;
@@ -335,6 +357,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Pairs pairs = Exchanges(argv[1]);
+  if (argc > 3 && std::string(argv[2]) == "peer-round") {
+    std::printf("peer-round %.2f\n", PeerRound(pairs, uint16_t(std::atoi(argv[3]))) * 1000);
+    return 0;
+  }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const bool oneByte = argc > 3 && std::string(argv[3]) == "one-byte";
   const int passes = oneByte ? 2 * rounds : rounds;

@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -47,9 +48,16 @@ int LookupEmulatorPort(uint16_t& port) {
 
 namespace {
 
-// With one processor the spin would only keep the peer from answering.
+// With one processor the spin would only keep the peer from answering:
+// the processors this process may run on count, not those online (a
+// process pinned to one core of many).
 bool Spins() {
-  static const bool many = sysconf(_SC_NPROCESSORS_ONLN) > 1;
+  static const bool many = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+    return sysconf(_SC_NPROCESSORS_ONLN) > 1;
+  }();
   return many;
 }
 

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kzcomm {
 
 namespace {
@@ -26,9 +30,18 @@ bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
 
 // The payload's byte sum on its own: summed inline beside the frame's
 // building, the sum lived on the stack, a dependent load and store a byte.
+// Sixteen bytes an add where the processor allows.
 [[gnu::noinline]] uint32_t ByteSum(const uint8_t* bytes, size_t n) {
   uint32_t sum = 0;
-  for (size_t i = 0; i < n; ++i) sum += bytes[i];
+  size_t i = 0;
+#if defined(__SSE2__)
+  __m128i wide = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)),
+                                            _mm_setzero_si128()));
+  sum = static_cast<uint32_t>(_mm_cvtsi128_si64(wide) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
+#endif
+  for (; i < n; ++i) sum += bytes[i];
   return sum;
 }
 

@@ -207,7 +207,7 @@ int TransOpenDevice(const TransOpenParams& params) {
 int TransCloseDevice() {
   Library& l = L();
   if (!l.worker) return 21;
-  const int r = l.worker->Close();
+  const int r = l.worker->Close(true);
   EndWorker(true);
   return r;
 }

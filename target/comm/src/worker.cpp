@@ -11,7 +11,6 @@ int32_t TransGetLinkFormat();
 int32_t TransGetLinkProtocol();
 
 namespace {
-constexpr int32_t kStartMs = 5000;
 constexpr int32_t kResyncMs = 1000;  // five carriage returns 100 ms apart, and slack
 constexpr int32_t kSlackMs = 5000;
 }  // namespace
@@ -27,15 +26,15 @@ TransWorker::TransWorker(const CommPolicy& policy, uint32_t linkTimeoutMs, uint8
 
 TransWorker::~TransWorker() { Quit(); }
 
+// The thread's first command (the open) is posted without waiting for it
+// to report: the open's own wait covers its start, one thread switch less.
 bool TransWorker::Start() {
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     return false;
   }
-  if (started_.wait(kStartMs)) return true;
-  Quit();
-  return false;
+  return true;
 }
 
 void TransWorker::Quit() {
@@ -257,7 +256,7 @@ int TransWorker::Open(const TransOpenParams& params) {
   return r;
 }
 
-int TransWorker::Close() {
+int TransWorker::Close(bool thenQuit) {
   if (!Lock()) return 17;
   if (!open_ || !device_) {
     Unlock();
@@ -269,6 +268,9 @@ int TransWorker::Close() {
     EndPending();
   }
   const uint64_t serial = Post(Kind::Close);
+  // The thread ends right after the close: the end's wait then finds it
+  // ended, without waking it a second time.
+  if (thenQuit) Post(Kind::Quit);
   if (!Await(closed_, doneSerial_, serial)) {
     Unlock();
     return 17;

@@ -29,13 +29,14 @@ class TransWorker {
   TransWorker(const TransWorker&) = delete;
   TransWorker& operator=(const TransWorker&) = delete;
 
-  // Starts the thread; false when it does not report within 5 s.
+  // Starts the thread; false when it cannot be made.
   bool Start();
   // Ends the thread (after the queue's earlier commands).
   void Quit();
 
   int Open(const TransOpenParams& params);
-  int Close();
+  // thenQuit: the thread ends after the close (Quit then only joins it).
+  int Close(bool thenQuit = false);
   int Exchange(TransMessage& message);
   int ExchangeEx(TransMessage& message, int32_t mode);
   int SendOnly(TransMessage& message);

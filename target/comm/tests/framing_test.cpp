@@ -53,6 +53,17 @@ TEST(Frames, AsTheyGoOut) {
       {"plain text", 2, true, 0, 9, {0x41, 0x42}, {0x41, 0x42}},
   };
   for (const Case& c : cases) EXPECT_EQ(Encode(c.format, c.binary, c.id, c.seq, c.payload), c.frame) << c.what;
+  // Long payloads are summed sixteen bytes at a time: every length from 0
+  // to 70 (whole blocks and every tail) of high bytes, and a 1,000-byte
+  // block, carry the complement of the plain byte sum.
+  for (size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 64u, 70u, 1000u}) {
+    Bytes payload(n);
+    uint8_t sum = 0x12 + 0x34;
+    for (size_t i = 0; i < n; ++i) sum = uint8_t(sum + (payload[i] = uint8_t(0xFF - i * 7 % 0xEF)));
+    const Bytes frame = Encode(0, true, 0x12, 0x34, payload);
+    ASSERT_GE(frame.size(), 3u);
+    EXPECT_EQ(frame.back(), uint8_t(~sum)) << n;
+  }
   uint8_t ack[16];
   const size_t n = kzcomm::EncodeAck(0, 3, ack, sizeof ack);
   EXPECT_EQ(Bytes(ack, ack + n), (Bytes{0x10, 0x02, 0x00, 0x03, 0x00, 0x10, 0x03, 0xFC}));

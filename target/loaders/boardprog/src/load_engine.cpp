@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "kzcomm/trans.h"
 #include "kztgtboot/program_header.h"
@@ -27,14 +29,18 @@ bool ReadLine(std::FILE* f, std::string& line) { return kztgtboot::ReadTextLine(
 void Put16(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig16(r, v); }
 void Put32(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig32(r, v); }
 
-
-// Drops the line's leading white space in place (a record line has none:
-// nothing is copied).
-void SkipBlanks(std::string& s) {
+// Drops the line's leading white space (a record line has none: nothing
+// is copied).
+void SkipBlanks(std::string_view& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v' || s[i] == '\n'))
     ++i;
-  if (i) s.erase(0, i);
+  s.remove_prefix(i);
+}
+void SkipBlanks(std::string& s) {
+  std::string_view v(s);
+  SkipBlanks(v);
+  if (v.size() < s.size()) s.erase(0, s.size() - v.size());
 }
 
 std::string Replace(std::string text, const std::string& key, const std::string& value) {
@@ -92,6 +98,58 @@ std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
   }
   return f;
 }
+
+// A load file's text lines as ReadTextLine gives them (without the line
+// feed and one carriage return before it; a last line without a line feed
+// too; NUL bytes kept), cut from 64 KB reads by one search a line rather
+// than through the C library's locked line reader and its own copy.
+class LineSource {
+ public:
+  explicit LineSource(std::FILE* f) : f_(f), bytes_(1 << 16) {}
+  // The line stays in the buffer until the next call.
+  bool Next(std::string_view& line) {
+    for (;;) {
+      if (const void* nl = std::memchr(bytes_.data() + at_, '\n', end_ - at_)) {
+        const size_t stop = size_t(static_cast<const char*>(nl) - bytes_.data());
+        Take(line, stop);
+        at_ = stop + 1;
+        return true;
+      }
+      if (ended_) {
+        if (at_ == end_) return false;
+        Take(line, end_);
+        at_ = end_;
+        return true;
+      }
+      // The part line goes to the front; a line longer than the buffer
+      // makes it grow.
+      std::memmove(bytes_.data(), bytes_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+      if (end_ == bytes_.size()) bytes_.resize(bytes_.size() * 2);
+      const size_t got = std::fread(bytes_.data() + end_, 1, bytes_.size() - end_, f_);
+      if (got == 0) ended_ = true;
+      end_ += got;
+    }
+  }
+  bool Next(std::string& line) {
+    std::string_view view;
+    if (!Next(view)) return false;
+    line.assign(view);
+    return true;
+  }
+
+ private:
+  void Take(std::string_view& line, size_t stop) {
+    size_t n = stop - at_;
+    if (n > 0 && bytes_[at_ + n - 1] == '\r') --n;
+    line = std::string_view(bytes_.data() + at_, n);
+  }
+  std::FILE* f_;
+  std::vector<char> bytes_;
+  size_t at_ = 0, end_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -190,7 +248,8 @@ int CLoadEngine::OpenLoadLink() {
 }
 
 int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
-  if (!message_) message_ = std::make_unique<kzcomm::TransMessage>();
+  // Not value-initialised: its 128 KB are written before they are read.
+  if (!message_) message_.reset(new kzcomm::TransMessage);
   kzcomm::TransMessage* m = message_.get();
   m->sendLength = length;
   std::copy(request, request + length, m->sendBytes);
@@ -294,13 +353,13 @@ bool CLoadEngine::SendHexBlock() {
 }
 
 void CLoadEngine::LoadHexMonitor() {
-  std::vector<char> inBuffer;  // outlives the stream
-  std::FILE* in = OpenLoadFile(path_, inBuffer);
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) {
     Message(8004);
     failed_ = true;
     return;
   }
+  LineSource lines(in);
   progress_.open(text_(9004));
   uint64_t done = 0;
   long lineNo = 0;
@@ -311,7 +370,7 @@ void CLoadEngine::LoadHexMonitor() {
   for (std::string line; !failed_;) {
     if (Aborted()) break;
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
-    if (!ReadLine(in, line)) break;
+    if (!lines.Next(line)) break;
     done += line.size() + 2;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     SkipBlanks(line);
@@ -626,7 +685,7 @@ bool CLoadEngine::AnnounceFpga(const std::string& name) {
 
 void CLoadEngine::LoadFpgaBlocks() { SendBinaryBlocks(true); }
 
-int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
+int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
   auto send = [&](uint8_t sequence) {
@@ -638,34 +697,32 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
     return Send(q);
   };
   if (!record) return send(0xFF) ? 1 : -1;
-  const std::string& text = *record;
+  const std::string_view text = *record;
   if (text.empty() || text[0] != 'S') {
     Message(8005);
     return -1;
   }
-  // The record's bytes go into a buffer kept from line to line.
-  SRecord parsedRecord;
-  parsedRecord.data.swap(recordData_);
-  const int parsed = ParseSRecord(text, parsedRecord);
-  recordData_.swap(parsedRecord.data);
+  // The record's bytes are decoded on the stack, no buffer sized a line.
+  uint8_t data[255];
+  size_t count = 0;
+  uint32_t address = 0;
+  const int parsed = ParseSRecord(text.data(), text.size(), address, data, count);
   if (parsed == 0) return state;
   if (parsed < 0) {
     Message(8005);
     return -1;
   }
-  const uint32_t address = parsedRecord.address;
-  const std::vector<uint8_t>& data = recordData_;
   if (state == 0) {
     flashData_.clear();
     flashStart_ = address;
   }
-  if (address == flashStart_ + flashData_.size() && flashData_.size() + data.size() < limit) {
-    flashData_.insert(flashData_.end(), data.begin(), data.end());
+  if (address == flashStart_ + flashData_.size() && flashData_.size() + count < limit) {
+    flashData_.insert(flashData_.end(), data, data + count);
     if (state != 0) return 1;
   }
   if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
   flashStart_ = address;
-  flashData_.assign(data.begin(), data.end());
+  flashData_.assign(data, data + count);
   return 1;
 }
 
@@ -678,13 +735,13 @@ void CLoadEngine::LoadFlashMonitor() {
         return;
       }
   }
-  std::vector<char> inBuffer;  // outlives the stream
-  std::FILE* in = OpenLoadFile(path_, inBuffer);
+  std::FILE* in = std::fopen(path_.c_str(), "rb");
   if (!in) {
     Message(8004);
     failed_ = true;
     return;
   }
+  LineSource lines(in);
   int flags = 0;
   if (file_.type == "CMN") {
     flags = 1;
@@ -714,19 +771,19 @@ void CLoadEngine::LoadFlashMonitor() {
   uint64_t done = 0;
   long lineNo = 0;
   bool stopped = false;
-  for (std::string line;;) {
+  // Each line is taken where the reader holds it, not copied.
+  for (std::string_view line;;) {
     if (Aborted()) {
       eraseAgain();
       stopped = true;
       break;
     }
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
-    if (!ReadLine(in, line)) break;
+    if (!lines.Next(line)) break;
     done += line.size() + 2;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     SkipBlanks(line);
-    const std::string& text = line;
-    state = SendFlashBlock(state, &text);
+    state = SendFlashBlock(state, &line);
     if (state < 0) {
       eraseAgain();
       stopped = true;

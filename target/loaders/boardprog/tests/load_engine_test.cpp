@@ -288,6 +288,32 @@ TEST_P(FlashTest, SixteenByteRecordsGoFortyNineABlock) {
   EXPECT_EQ(counts, (std::vector<std::string>{"00 10", "03 10", "00 B0"}));
 }
 
+// The monitor's lines as the line reader cuts them from its 64 KB reads:
+// 2,000 records (records across every read's end), once with line feeds,
+// once with carriage returns before them, blanks before each record, a
+// record behind 70,000 blanks (longer than a read) and the last record
+// without a line feed: the same requests.
+TEST_P(FlashTest, MonitorLinesAcrossReadsGiveTheSameBlocks) {
+  const std::string plain = Monitor(356, 2000);
+  std::string spread;
+  size_t n = 0;
+  for (size_t at = 0; at < plain.size(); ++n) {
+    const size_t end = plain.find('\n', at);
+    spread += (n == 700 ? std::string(70000, ' ') : std::string(n % 3, '\t')) + plain.substr(at, end - at);
+    if (end + 1 < plain.size()) spread += "\r\n";
+    at = end + 1;
+  }
+  std::vector<std::vector<std::string>> sent;
+  for (const std::string& text : {plain, spread}) {
+    Flash(kFlash, "mon.mhx", text);
+    engine->SetFlashArea(1);
+    EXPECT_EQ(engine->RunLoad(), 0);
+    sent.push_back(Requests());
+  }
+  EXPECT_EQ(sent[0].size(), 44u);  // F4, F7, 42 blocks
+  EXPECT_EQ(sent[0], sent[1]);
+}
+
 TEST_P(FlashTest, RefusedLoads) {
   struct Case {
     const char* name;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kzsettings/registry.h"
+#include "kzsys/clock.h"
 #include "kzsys/language.h"
 #include "kztgtboot/boot_dialogs.h"
 #include "kzui/dialog.h"
@@ -751,8 +752,15 @@ void BoardprogWindow::open(const std::string& text) {
 void BoardprogWindow::set(int percent) {
   if (bar_) bar_->SetPercent(percent);
 }
+// The engine asks once a record line or block; one pass of the event loop
+// costs about what a line's exchange does (1.5 us), so the window's events
+// (the Abort button, the bar's repaint) are taken at most every 10 ms.
 bool BoardprogWindow::abortPressed() {
-  QApplication::processEvents();
+  const uint64_t now = kzsys::monotonic_ms();
+  if (now - lastEvents_ >= kEventsEveryMs) {
+    QApplication::processEvents();
+    lastEvents_ = now;
+  }
   return bar_ && bar_->TakeAbort();
 }
 void BoardprogWindow::close() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kzsys/clock.h"
@@ -156,7 +157,7 @@ class CLoadEngine {
   int ReadFpgaAreas();
   int EraseFlashArea(int flags, uint16_t monitorId);
   void LoadFlashMonitor();
-  int SendFlashBlock(int state, const std::string* record);
+  int SendFlashBlock(int state, const std::string_view* record);
   void LoadFpgaBlocks();
   bool AnnounceFpga(const std::string& name);
   void Log(const char* head, const uint8_t* bytes, size_t n);
@@ -189,9 +190,8 @@ class CLoadEngine {
   // The pending flash block of a monitor load.
   uint32_t flashStart_ = 0;
   std::vector<uint8_t> flashData_;
-  // Buffers kept over a load: the request being built and the data of the
-  // S-record last read.
-  std::vector<uint8_t> request_, recordData_;
+  // Kept over a load: the request being built.
+  std::vector<uint8_t> request_;
   static constexpr int kBlockSize = 1000;
 };
 

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kztgtboot {
 
 namespace {
@@ -26,22 +30,61 @@ constexpr DigitTable kDigits;
 
 int HexDigit(char c) { return kDigits.value[uint8_t(c)]; }
 
-// A record's digits by table: a bad digit makes the pair's value negative.
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen digits into eight bytes at once; false, and nothing stored, when
+// any of them is not a digit. Digits are '0'-'9' as they stand and 'a'-'f'
+// once bit 5 is set (which turns 'A'-'F' into them and nothing else into
+// them); the signed compares refuse every byte from 0x80 on.
+[[gnu::always_inline]] inline bool SixteenDigits(const uint8_t* in, uint8_t* to) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(x, _mm_set1_epi8('0'))),
+                                     _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+  // Each 16-bit lane holds a pair, its first digit low: first * 16 + second.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4),
+                                     _mm_srli_epi16(value, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(pairs, pairs));
+  return true;
+}
+
+}  // namespace
+#endif
+
+// A record's digits, sixteen at a time where the processor allows, the
+// rest by table: a bad digit makes the pair's value negative.
+size_t HexBytesInto(const char* text, size_t n, uint8_t* to) {
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
+  size_t i = 0;
+#if defined(__SSE2__)
+  // A block with a bad digit is left to the table, which stops at it; the
+  // last part block is done as a whole block ending at n (its first bytes
+  // written again with the same values).
+  for (; i + 8 <= n; i += 8)
+    if (!SixteenDigits(in + 2 * i, to + i)) break;
+  if (i < n && i >= 8 && i + 8 > n && SixteenDigits(in + 2 * (n - 8), to + n - 8)) return n;
+#endif
+  for (; i < n; ++i) {
+    const int pair = kDigits.value[in[2 * i]] * 16 | kDigits.value[in[2 * i + 1]];
+    if (pair < 0) return i;
+    to[i] = uint8_t(pair);
+  }
+  return n;
+}
+
 bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out) {
   if (at + 2 * n > text.size()) return false;
   const size_t first = out.size();
   out.resize(first + n);
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(text.data()) + at;
-  uint8_t* to = out.data() + first;
-  for (size_t i = 0; i < n; ++i) {
-    const int pair = kDigits.value[in[2 * i]] * 16 | kDigits.value[in[2 * i + 1]];
-    if (pair < 0) {
-      out.resize(first + i);
-      return false;
-    }
-    to[i] = uint8_t(pair);
-  }
-  return true;
+  const size_t got = HexBytesInto(text.data() + at, n, out.data() + first);
+  if (got == n) return true;
+  out.resize(first + got);
+  return false;
 }
 
 bool ReadTextLine(std::FILE* f, std::string& line) {
@@ -84,18 +127,34 @@ std::vector<std::string> SplitFields(const std::string& s, char c) {
   }
 }
 
-int ParseSRecord(const std::string& line, SRecord& r) {
-  const char type = line.size() > 1 ? line[1] : 0;
+int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, size_t& count) {
+  const char type = n > 1 ? line[1] : 0;
   if (type != '1' && type != '2' && type != '3') return 0;
   const size_t addressBytes = size_t(type - '0') + 1;
-  // The count and the address, decoded in the record's own data buffer.
-  r.data.clear();
-  if (!HexBytes(line, 2, 1 + addressBytes, r.data) || r.data[0] < addressBytes + 1) return -1;
-  const size_t count = r.data[0];
-  r.address = 0;
-  for (size_t i = 1; i <= addressBytes; ++i) r.address = r.address << 8 | r.data[i];
-  r.data.clear();
-  return HexBytes(line, 4 + 2 * addressBytes, count - addressBytes - 1, r.data) ? 1 : -1;
+  // The count and the address, then the data, each decoded in place; the
+  // count and the address with what follows them as one block where the
+  // line has sixteen digits there.
+  uint8_t head[8];
+  bool whole = false;
+#if defined(__SSE2__)
+  whole = n >= 2 + 16 && SixteenDigits(reinterpret_cast<const uint8_t*>(line) + 2, head);
+#endif
+  if (!whole && (2 + 2 * (1 + addressBytes) > n || HexBytesInto(line + 2, 1 + addressBytes, head) != 1 + addressBytes))
+    return -1;
+  if (head[0] < addressBytes + 1) return -1;
+  address = 0;
+  for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
+  count = head[0] - addressBytes - 1;
+  const size_t at = 4 + 2 * addressBytes;
+  return at + 2 * count <= n && HexBytesInto(line + at, count, data) == count ? 1 : -1;
+}
+
+int ParseSRecord(const std::string& line, SRecord& r) {
+  uint8_t data[255];
+  size_t count = 0;
+  const int parsed = ParseSRecord(line.data(), line.size(), r.address, data, count);
+  if (parsed == 1) r.data.assign(data, data + count);
+  return parsed;
 }
 
 }  // namespace kztgtboot

@@ -144,12 +144,45 @@ TEST(RecordHelpers, HexDigitsAndBytes) {
     want.insert(want.end(), c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(out, want) << c.text;
   }
+  // Long runs go sixteen digits at a time: every character in each place
+  // of a 40-digit run (both halves of a pair, both blocks, the tail) gives
+  // what the digit table gives.
+  const std::string run = "0123456789abcdefABCDEF0f1E2d3C4b5A6978fF";
+  for (size_t place : {0u, 1u, 7u, 14u, 15u, 16u, 31u, 32u, 39u})
+    for (int c = 0; c < 256; ++c) {
+      std::string text = run;
+      text[place] = char(c);
+      std::vector<uint8_t> want;
+      for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int pair = HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0 ? -1
+                                                                              : HexDigit(text[i]) * 16 + HexDigit(text[i + 1]);
+        if (pair < 0) break;
+        want.push_back(uint8_t(pair));
+      }
+      std::vector<uint8_t> out;
+      EXPECT_EQ(HexBytes(text, 0, 20, out), want.size() == 20) << place << " " << c;
+      EXPECT_EQ(out, want) << place << " " << c;
+    }
   SRecord r;
   EXPECT_EQ(ParseSRecord(Record(3, 0x007D0020, {0x4D, 0x10, 0xff}), r), 1);
   EXPECT_EQ(r.address, 0x007D0020u);
   EXPECT_EQ(r.data, (std::vector<uint8_t>{0x4D, 0x10, 0xFF}));
   EXPECT_EQ(ParseSRecord("S30900001000AAG0BB", r), -1);
   EXPECT_EQ(ParseSRecord("S5030001FB", r), 0);
+  // The data ends within the line's digits, the count lies below the
+  // address, the line ends within the address: malformed, nothing taken.
+  // A short S1 record (fewer than sixteen digits after the type) and a
+  // long one.
+  EXPECT_EQ(ParseSRecord("S1050010AABB00", r), 1);
+  EXPECT_EQ(r.address, 0x0010u);
+  EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB}));
+  EXPECT_EQ(ParseSRecord("S10B0010AABBCCDDEEFF112200", r), 1);
+  EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22}));
+  for (const char* bad : {"S3090000100011", "S30300001000", "S3090000", "S309G0001000AABBCCDD"}) {
+    r.data = {0x77};
+    EXPECT_EQ(ParseSRecord(bad, r), -1) << bad;
+    EXPECT_EQ(r.data, std::vector<uint8_t>{0x77}) << bad;
+  }
 }
 
 }  // namespace

@@ -65,9 +65,14 @@ void ProgressDialog::Build(const QString& title, const QString& text, const QStr
 
 void ProgressDialog::SetText(const QString& text) { text_->setText(text); }
 
+// A load sets the percentage every few dozen lines, most often to the
+// value shown: a change is painted at the event loop's next pass, many
+// changes in one painting (a painting costs about what 40 exchanges do).
 void ProgressDialog::SetPercent(int percent) {
-  percent_ = percent > 100 ? 100 : percent < 0 ? 0 : percent;
-  repaint();
+  const int shown = percent > 100 ? 100 : percent < 0 ? 0 : percent;
+  if (shown == percent_) return;
+  percent_ = shown;
+  update();
 }
 
 bool ProgressDialog::TakeAbort() {

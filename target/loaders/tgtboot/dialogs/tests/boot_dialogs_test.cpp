@@ -37,6 +37,26 @@ TEST(BootDialogs, ProgressWindow) {
     d.SetPercent(c.set);
     EXPECT_EQ(d.Percent(), c.shown) << c.set;
   }
+  // Shown, it paints the changes of the percentage at the event loop's
+  // next pass, once, and nothing for the same value again (a load sets it
+  // every few dozen lines).
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  d.show();
+  QApplication::processEvents();
+  d.installEventFilter(&paints);
+  for (int p : {40, 40, 40, 41, 41}) d.SetPercent(p);
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
+  d.SetPercent(41);
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
+  d.removeEventFilter(&paints);
   EXPECT_FALSE(d.TakeAbort());
   kzui::find_control_as<QPushButton>(&d, 13012)->click();
   EXPECT_TRUE(d.TakeAbort());

@@ -159,6 +159,9 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   bool busy_ = false;
   std::unique_ptr<QDialog> progress_, initWait_;
   kztgtboot::ProgressDialog* bar_ = nullptr;  // the progress window while open
+  // The last pass of the event loop for the engine's abort question.
+  uint64_t lastEvents_ = 0;
+  static constexpr uint64_t kEventsEveryMs = 10;
 };
 
 }  // namespace kzboardprog

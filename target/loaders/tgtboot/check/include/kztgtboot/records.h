@@ -14,6 +14,9 @@ int HexDigit(char c);
 // n bytes of two hexadecimal digits each from text[at]; false at a bad
 // digit or when the text ends within them.
 bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out);
+// The same into out (room for n bytes; text holds 2 x n characters): the
+// number of bytes decoded before the first bad digit.
+size_t HexBytesInto(const char* text, size_t n, uint8_t* out);
 // One line without its line feed (a last line without one is read too);
 // false at the end of the file.
 bool ReadTextLine(std::FILE* file, std::string& line);
@@ -31,5 +34,8 @@ struct SRecord {
 // 1 for a data record, 0 for a record of another type, -1 for a
 // malformed one (a bad digit, a short line, a count below the address).
 int ParseSRecord(const std::string& line, SRecord& record);
+// The same of the n characters at line, the data decoded into data (room
+// for 255 bytes), its length in count.
+int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, size_t& count);
 
 }  // namespace kztgtboot
