@@ -38,15 +38,20 @@ class StatementHost : public McHost {
   StmtNode* at = nullptr;      // the statement being encoded
   StmtNode* last = nullptr;    // the last statement inserted behind it
   bool plain = true;           // code bytes alone, without fields
+  // The encoding asked for a size, inserted or replaced statements or
+  // padded: its size may differ when it is encoded again.
+  bool size_open = false;
 
   bool reeval() override { return at && at->deferred; }
   // Branch and address-load sizes come from the branch optimiser.
   int branch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) override {
     plain = false;
+    size_open = true;
     return OSYbranch_size(variant, max_size, e, variant != kVariantLdi);
   }
   void insert(InstructionNode* node) override {
     plain = false;
+    size_open = true;
     if (!at) {
       ISAfree_node(node);
       return;
@@ -57,6 +62,7 @@ class StatementHost : public McHost {
   }
   void replaced() override {
     plain = false;
+    size_open = true;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record()) {
       at->payload.instr->size = 0;
       at->payload.instr->code_length = 0;
@@ -103,11 +109,13 @@ class StatementHost : public McHost {
   }
   void length(uint32_t n) override {
     plain = false;
+    size_open = true;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record())
       at->payload.instr->size = static_cast<uint8_t>(n);
   }
   void align(uint32_t n) override {
     plain = false;
+    size_open = true;
     STMalign_insert(2, n);
   }
 };
@@ -1177,6 +1185,60 @@ void MCforget_parses() {
   g_seen_pending = nullptr;
 }
 
+namespace {
+
+// Whether an operand's expression keeps its meaning from the back end to
+// the final walk: labels of the source (no import, no undefined name),
+// constants and the location, added and subtracted, evaluated without an
+// error or a warning.
+bool settled_items(const ExprItem* items) {
+  const uint32_t n = AMexp_length(items);
+  for (uint32_t i = 0; i < n; ++i) {
+    const ExprItem& it = items[i];
+    switch (it.kind) {
+      case kItemConst:
+      case kItemLocation:
+        break;
+      case kItemSymbol:
+        if (!it.sym || (it.sym->kind != kSymLabel && it.sym->kind != kSymAbsLabel) ||
+            (it.sym->flags & kSymFlagImport))
+          return false;
+        break;
+      case kItemOperator:
+        if (it.w[0] != kOpAdd && it.w[0] != kOpSub) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool settled_expr(const ExprRecord* e) {
+  if (!e) return true;
+  if ((e->flags & (kExprUndefined | kExprError)) || e->warned || !e->items) return false;
+  if (!settled_items(e->items)) return false;
+  return !e->work || e->work == e->items || settled_items(e->work);
+}
+
+// A statement's size after its encoding in the back end stays: an encoder
+// of a single size, that asked the host for no size, expansion or padding,
+// on operands of registers and settled expressions.
+bool size_settled(const InstructionNode& node) {
+  if (g_host.size_open) return false;
+  const MnemonicRow* row = ISArow(node.mnemonic);
+  if (!row || (row->encoder != Enc::branch9 && row->encoder != Enc::ldi32 && row->encoder != Enc::ldi20 &&
+               row->encoder != Enc::call))
+    return false;
+  for (const OperandDescriptor* d : node.operands) {
+    if (!d) continue;
+    if (d->terms || !settled_expr(d->expr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int MCencode_current() {
   StmtNode* n = STMcurrent();
   if (g_run.phase == kPhaseBE && !n->deferred) {
@@ -1198,11 +1260,14 @@ int MCencode_current() {
   McHost* before = BMGhost();
   g_host.at = n;
   g_host.last = nullptr;
+  g_host.size_open = false;
   BMGset_host(&g_host);
   const int rc = BMGmain(*node);
   r->id = static_cast<uint16_t>(node->mnemonic + 1);
   BMGset_host(before);
   g_host.at = nullptr;
+  if (g_run.phase == kPhaseBE && rc == 0 && n->deferred && r->size > 0 && size_settled(*node))
+    n->deferred = kDeferredSized;
   if (r->slot) {
     ISAfree_node(node);
   } else {
