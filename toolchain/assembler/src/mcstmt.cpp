@@ -1083,11 +1083,231 @@ uint32_t g_seen_generation = 1;
 // The entry the parse after MCstore_seen fills at MCend_parse.
 SeenParse* g_seen_pending = nullptr;
 
+// ---- Parses of one name seen before ----
+// Compiler output names a different label or function in most of its
+// symbolic operands ("L_12", "#_f7,R12"), so that no two texts are the
+// same. What the parser makes of a text of plain bytes whose one symbol is
+// its first name depends on the name only through the symbol's kind (a
+// label, a label of an absolute section, or a name not defined yet): the
+// packed record of a clean parse is kept under the text around the name,
+// that kind, the mnemonic and the section, with the place of the symbol's
+// pointer in it. A text of the same frame gets the record with its own
+// symbol put in, after the look-up the parser would have made
+// (SYMreference), without being parsed. They are forgotten with the parses
+// seen before.
+constexpr size_t kFramePacked = 64;
+struct FrameParse {
+  uint64_t hash = 0;
+  uint32_t generation = 0;
+  uint16_t mnemonic = 0;
+  uint16_t id = 0;
+  uint8_t prefix = 0;  // bytes before the name
+  uint8_t suffix = 0;  // bytes after it
+  uint8_t kind = 0;    // the symbol's kind
+  uint8_t node_kind = 0;  // the statement's kind before the parse
+  uint8_t operand_bits = 0;
+  uint8_t size = 0;
+  uint8_t operand_flags = 0;
+  uint8_t deferred = 0;
+  uint8_t held = 0;
+  uint8_t room = 0;     // held apart: the room left behind the bytes
+  uint8_t length = 0;   // packed bytes
+  uint8_t pointer = 0;  // offset of the symbol's pointer in them
+  const AsmSection* section = nullptr;
+  char text[kSeenText] = {};  // the prefix, then the suffix
+  uint8_t packed[kFramePacked] = {};
+};
+constexpr size_t kFrameSets = 64;
+struct FrameSet {
+  FrameParse way[2];
+  uint32_t newer = 0;
+};
+FrameSet g_frames[kFrameSets];
+
+// The frame of the text the parse after MCstore_seen reads, to be kept at
+// MCend_parse.
+struct FramePending {
+  bool active = false;
+  uint64_t hash = 0;
+  uint16_t mnemonic = 0;
+  uint8_t prefix = 0, suffix = 0, kind = 0, node_kind = 0;
+  const AsmSection* section = nullptr;
+  const char* name = nullptr;
+  uint32_t name_length = 0;
+  char text[kSeenText] = {};
+};
+FramePending g_frame_pending;
+
+// The first name of a text of plain bytes alone (a run of name characters
+// that does not start with a digit) and where its last byte other than a
+// blank ends; false when the text has a byte of another kind or no name.
+bool frame_name(const char* text, size_t n, size_t& at, size_t& length, size_t& last) {
+  bool found = false;
+  last = 0;
+  for (size_t i = 0; i < n;) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (!kTokPlainBytes[c]) return false;
+    if (c != ' ' && c != '\t') last = i + 1;
+    if (found || !kNameChars[c]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && kNameChars[static_cast<uint8_t>(text[j])]) ++j;
+    last = j;
+    if (c < '0' || c > '9') {
+      found = true;
+      at = i;
+      length = j - i;
+    }
+    i = j;
+  }
+  return found && length < 64;
+}
+
+uint64_t frame_hash(uint16_t mnemonic, const char* text, size_t prefix, size_t suffix, uint8_t kind) {
+  uint64_t h = (mnemonic * 0x9E3779B97F4A7C15ull) ^ (prefix << 8) ^ (suffix << 16) ^ (uint64_t{kind} << 24);
+  for (size_t i = 0; i < prefix + suffix; ++i) h = (h ^ static_cast<uint8_t>(text[i])) * 0x100000001B3ull;
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+// The symbol kinds whose names the parser takes as a symbol item alone.
+bool frame_kind(uint32_t kind) { return kind == kSymUndefined || kind == kSymLabel || kind == kSymAbsLabel; }
+
+// A text of a frame seen before: its record, true when it was taken.
+bool store_frame(uint16_t mnemonic, const char* text, size_t n) {
+  g_frame_pending.active = false;
+  size_t at = 0, length = 0, last = 0;
+  if (!frame_name(text, n, at, length, last)) return false;
+  const char* name = text + at;
+  StmtNode* node = STMcurrent();
+  if (node->deferred || node->operand_flags) return false;
+  // The reader takes the name for a name (not a register, operator word or
+  // the location), and the parser looks its symbol up by the name itself.
+  if (const AsmSymbol* word = SYMfind_upper(name, length);
+      word && (word->kind == kSymRegister || word->kind == kSymLocation ||
+               (word->kind >= kSymOperatorFirst && word->kind <= kSymOperatorLast)))
+    return false;
+  char buffer[64];
+  std::memcpy(buffer, name, length);
+  buffer[length] = '\0';
+  const AsmSymbol* known = SYMfind_name(buffer);
+  const uint32_t kind = known ? known->kind : kSymUndefined;
+  if (!frame_kind(kind) || (known && (known->flags & kSymFlagImport))) return false;
+  FramePending& f = g_frame_pending;
+  f.prefix = static_cast<uint8_t>(at);
+  f.suffix = static_cast<uint8_t>(n - at - length);
+  std::memcpy(f.text, text, at);
+  std::memcpy(f.text + at, name + length, f.suffix);
+  f.kind = static_cast<uint8_t>(kind);
+  f.node_kind = node->kind;
+  f.mnemonic = mnemonic;
+  f.section = SECcurrent();
+  f.hash = frame_hash(mnemonic, f.text, f.prefix, f.suffix, f.kind);
+  f.name = name;
+  f.name_length = static_cast<uint32_t>(length);
+  FrameSet& set = g_frames[f.hash >> 58];
+  for (const FrameParse& e : set.way) {
+    if (e.hash != f.hash || e.generation != g_seen_generation || e.mnemonic != mnemonic || e.prefix != f.prefix ||
+        e.suffix != f.suffix || e.kind != f.kind || e.node_kind != f.node_kind || e.section != f.section ||
+        std::memcmp(e.text, f.text, f.prefix + f.suffix) != 0)
+      continue;
+    AsmSymbol* sym = nullptr;
+    SYMreference(buffer, &sym);
+    uint8_t bytes[kFramePacked];
+    std::memcpy(bytes, e.packed, e.length);
+    std::memcpy(bytes + e.pointer, &sym, sizeof sym);
+    InstrRecord r;
+    r.id = e.id;
+    r.operand_bits = e.operand_bits;
+    r.size = e.size;
+    if (e.held == kHeldPackedInPlace) {
+      std::memset(in_place(r), 0, kPackInPlace);
+      std::memcpy(in_place(r), bytes, e.length);
+      r.held = kHeldPackedInPlace;
+    } else {
+      r.slot = hold_apart(bytes, e.length, e.room);
+      r.held = kHeldPackedApart;
+    }
+    STMinstruction(r);
+    node = STMcurrent();
+    node->operand_flags = e.operand_flags;
+    node->deferred = e.deferred;
+    if (!TOKskip_plain_rest(last)) TOKskip_line();
+    return true;
+  }
+  f.active = true;
+  return false;
+}
+
+// After a clean parse of a pending frame: keeps it when the parse took its
+// name, and that alone, as a symbol of the kind looked up.
+void keep_frame(const StmtNode* n, const InstrRecord* r) {
+  FramePending& f = g_frame_pending;
+  if (!f.active) return;
+  f.active = false;
+  const ExprNames& names = EXPRnames();
+  if (names.count != 1 || !names.sym || names.sym->kind != f.kind || names.sym->name.length != f.name_length ||
+      std::memcmp(names.sym->name.data, f.name, f.name_length) != 0)
+    return;
+  if (!r || r->code_length) return;
+  // Held apart, the bytes of a node with a symbol have room behind them
+  // (MCpack_record).
+  const uint8_t* bytes = nullptr;
+  size_t length = 0;
+  if (r->held == kHeldPackedInPlace) {
+    bytes = in_place(const_cast<InstrRecord&>(*r));
+    length = kPackInPlace;
+  } else if (r->held == kHeldPackedApart) {
+    const auto* at = static_cast<const uint8_t*>(r->slot);
+    bytes = at + kApartHead;
+    length = at[0];
+  }
+  const uint8_t room = r->held == kHeldPackedApart ? kResultRoom : 0;
+  if (!bytes || length > kFramePacked || length < sizeof(void*)) return;
+  // The symbol's pointer, once in the bytes.
+  size_t pointer = 0;
+  uint32_t found = 0;
+  for (size_t i = 0; i + sizeof(void*) <= length; ++i) {
+    if (std::memcmp(bytes + i, &names.sym, sizeof(void*)) == 0) {
+      pointer = i;
+      ++found;
+    }
+  }
+  if (found != 1) return;
+  FrameSet& set = g_frames[f.hash >> 58];
+  const uint32_t w = set.way[0].generation != g_seen_generation   ? 0
+                     : set.way[1].generation != g_seen_generation ? 1
+                                                                  : set.newer ^ 1u;
+  set.newer = w;
+  FrameParse& e = set.way[w];
+  e.hash = f.hash;
+  e.generation = g_seen_generation;
+  e.mnemonic = f.mnemonic;
+  e.id = r->id;
+  e.prefix = f.prefix;
+  e.suffix = f.suffix;
+  e.kind = f.kind;
+  e.node_kind = f.node_kind;
+  e.operand_bits = r->operand_bits;
+  e.size = r->size;
+  e.operand_flags = n->operand_flags;
+  e.deferred = n->deferred;
+  e.held = r->held;
+  e.room = room;
+  e.length = static_cast<uint8_t>(length);
+  e.pointer = static_cast<uint8_t>(pointer);
+  e.section = f.section;
+  std::memcpy(e.text, f.text, f.prefix + f.suffix);
+  std::memcpy(e.packed, bytes, length);
+}
+
 }  // namespace
 
 bool MCstore_seen(uint16_t mnemonic) {
   g_seen_pending = nullptr;
   g_packed_plain = false;
+  g_frame_pending.active = false;
   // Several statements a line: the text runs on past the statement.
   if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
   const char* text = TOKline() + TOKcolumn();
@@ -1129,6 +1349,8 @@ bool MCstore_seen(uint16_t mnemonic) {
     if (e.plain_last == kNotPlain || !TOKskip_plain_rest(e.plain_last)) TOKskip_line();
     return true;
   }
+  EXPRclear_names();
+  if (store_frame(mnemonic, text, n)) return true;
   // A way of an earlier generation first, else the older one.
   const uint32_t w = set.way[0].generation != g_seen_generation   ? 0
                      : set.way[1].generation != g_seen_generation ? 1
@@ -1159,9 +1381,14 @@ bool MCstore_seen(uint16_t mnemonic) {
 void MCend_parse(bool clean) {
   SeenParse* e = g_seen_pending;
   g_seen_pending = nullptr;
-  if (!e || !clean || !g_packed_plain) return;
+  if (!clean) {
+    g_frame_pending.active = false;
+    return;
+  }
   const StmtNode* n = STMcurrent();
   const InstrRecord* r = record_of(n);
+  if (g_frame_pending.active) keep_frame(n, r);
+  if (!e || !g_packed_plain) return;
   if (!r || r->code_length || n->deferred) return;
   if (r->held == kHeldPackedInPlace) {
     e->apart = 0;
@@ -1183,6 +1410,7 @@ void MCend_parse(bool clean) {
 void MCforget_parses() {
   ++g_seen_generation;
   g_seen_pending = nullptr;
+  g_frame_pending.active = false;
 }
 
 namespace {
