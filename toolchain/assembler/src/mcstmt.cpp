@@ -1450,10 +1450,11 @@ bool settled_expr(const ExprRecord* e) {
 }
 
 // A statement's size after its encoding in the back end stays: an encoder
-// of a single size, that asked the host for no size, expansion or padding,
+// of a single size, that kept the row it was given (the row of LDI chooses
+// one by the value) and asked the host for no size, expansion or padding,
 // on operands of registers and settled expressions.
-bool size_settled(const InstructionNode& node) {
-  if (g_host.size_open) return false;
+bool size_settled(const InstructionNode& node, uint16_t mnemonic) {
+  if (g_host.size_open || node.mnemonic != mnemonic) return false;
   const MnemonicRow* row = ISArow(node.mnemonic);
   if (!row || (row->encoder != Enc::branch9 && row->encoder != Enc::ldi32 && row->encoder != Enc::ldi20 &&
                row->encoder != Enc::call))
@@ -1474,7 +1475,30 @@ int MCencode_current() {
     int rc = 0;
     if (r && (r->held == kHeldPackedApart || r->held == kHeldPackedInPlace) && encode_scratch(n, r, rc)) return rc;
   }
-  InstructionNode* node = MCnode_of(n);
+  // The back end encodes a packed node from a copy and keeps the packed
+  // bytes as the front end made them while the statement's size is
+  // settled: the final walk encodes it from them again (the encoders build
+  // what the back end's encoding added, and evaluate anew), so that the
+  // node is not packed once more.
+  InstrRecord* packed = g_run.phase == kPhaseBE ? record_of(n) : nullptr;
+  if (packed && packed->held != kHeldPackedApart && packed->held != kHeldPackedInPlace) packed = nullptr;
+  uint8_t kept[kPackInPlace] = {};
+  void* kept_slot = nullptr;
+  const uint8_t kept_held = packed ? packed->held : kHeldFields;
+  InstructionNode* node = nullptr;
+  if (packed) {
+    node = unpack(packed_bytes(*packed));
+    if (kept_held == kHeldPackedInPlace) {
+      std::memcpy(kept, in_place(*packed), kPackInPlace);
+      std::memset(in_place(*packed), 0, kPackInPlace);
+    } else {
+      kept_slot = packed->slot;
+    }
+    packed->slot = node;
+    packed->held = kHeldNode;
+  } else {
+    node = MCnode_of(n);
+  }
   if (!node) return 0;
   // A statement replaced by its expansion (size 0) keeps the statements
   // inserted behind it; encoding it again would insert them twice.
@@ -1490,12 +1514,23 @@ int MCencode_current() {
   g_host.last = nullptr;
   g_host.size_open = false;
   BMGset_host(&g_host);
+  const uint16_t mnemonic = node->mnemonic;
   const int rc = BMGmain(*node);
   r->id = static_cast<uint16_t>(node->mnemonic + 1);
   BMGset_host(before);
   g_host.at = nullptr;
-  if (g_run.phase == kPhaseBE && rc == 0 && n->deferred && r->size > 0 && size_settled(*node))
-    n->deferred = kDeferredSized;
+  const bool settled = g_run.phase == kPhaseBE && rc == 0 && n->deferred && r->size > 0 && size_settled(*node, mnemonic);
+  if (settled) n->deferred = kDeferredSized;
+  if (packed) {
+    if (settled && !r->slot && !r->code_length) {
+      ISAfree_node(node);
+      if (kept_held == kHeldPackedInPlace) std::memcpy(in_place(*r), kept, kPackInPlace);
+      else r->slot = kept_slot;
+      r->held = kept_held;
+      return rc;
+    }
+    if (kept_slot) keep_spare(static_cast<uint8_t*>(kept_slot));
+  }
   if (r->slot) {
     ISAfree_node(node);
   } else {
