@@ -158,9 +158,13 @@ int push_op(ParseState& p, uint8_t code, uint8_t priority) {
 
 // The item of a name: its symbol (the record marked forward when the name
 // is not yet defined), or the value of an absolute symbol.
+ExprNames g_names;
+
 void name_item(ExprRecord* record, const Token& t, ExprItem& item) {
   AsmSymbol* sym = nullptr;
   const int r = SYMreference(TXTstr(t.text), &sym);
+  ++g_names.count;
+  g_names.sym = sym;
   if (r == 0) record->flags |= kExprForward;
   item.kind = kItemSymbol;
   item.sym = sym;
@@ -602,6 +606,8 @@ int EXPRerror_code() { return g_expr.code; }
 uint32_t EXPRmessage() { return g_expr.message; }
 const char* EXPRtext() { return g_expr.text.empty() ? nullptr : g_expr.text.c_str(); }
 void EXPRset_spare_slots(uint32_t n) { g_expr.spare = n; }
+void EXPRclear_names() { g_names = ExprNames{}; }
+const ExprNames& EXPRnames() { return g_names; }
 void EXPRset_struct_mode(bool on) { g_expr.struct_mode = on; }
 void EXPRset_reeval_source(bool (*fn)()) { g_expr.reeval = fn; }
 

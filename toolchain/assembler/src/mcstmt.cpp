@@ -38,15 +38,20 @@ class StatementHost : public McHost {
   StmtNode* at = nullptr;      // the statement being encoded
   StmtNode* last = nullptr;    // the last statement inserted behind it
   bool plain = true;           // code bytes alone, without fields
+  // The encoding asked for a size, inserted or replaced statements or
+  // padded: its size may differ when it is encoded again.
+  bool size_open = false;
 
   bool reeval() override { return at && at->deferred; }
   // Branch and address-load sizes come from the branch optimiser.
   int branch_size(uint32_t variant, uint32_t max_size, ExprRecord* e) override {
     plain = false;
+    size_open = true;
     return OSYbranch_size(variant, max_size, e, variant != kVariantLdi);
   }
   void insert(InstructionNode* node) override {
     plain = false;
+    size_open = true;
     if (!at) {
       ISAfree_node(node);
       return;
@@ -57,6 +62,7 @@ class StatementHost : public McHost {
   }
   void replaced() override {
     plain = false;
+    size_open = true;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record()) {
       at->payload.instr->size = 0;
       at->payload.instr->code_length = 0;
@@ -103,11 +109,13 @@ class StatementHost : public McHost {
   }
   void length(uint32_t n) override {
     plain = false;
+    size_open = true;
     if (at && at->kind == kNodeInstruction && at->payload.instr != &STMnop_record())
       at->payload.instr->size = static_cast<uint8_t>(n);
   }
   void align(uint32_t n) override {
     plain = false;
+    size_open = true;
     STMalign_insert(2, n);
   }
 };
@@ -1075,11 +1083,231 @@ uint32_t g_seen_generation = 1;
 // The entry the parse after MCstore_seen fills at MCend_parse.
 SeenParse* g_seen_pending = nullptr;
 
+// ---- Parses of one name seen before ----
+// Compiler output names a different label or function in most of its
+// symbolic operands ("L_12", "#_f7,R12"), so that no two texts are the
+// same. What the parser makes of a text of plain bytes whose one symbol is
+// its first name depends on the name only through the symbol's kind (a
+// label, a label of an absolute section, or a name not defined yet): the
+// packed record of a clean parse is kept under the text around the name,
+// that kind, the mnemonic and the section, with the place of the symbol's
+// pointer in it. A text of the same frame gets the record with its own
+// symbol put in, after the look-up the parser would have made
+// (SYMreference), without being parsed. They are forgotten with the parses
+// seen before.
+constexpr size_t kFramePacked = 64;
+struct FrameParse {
+  uint64_t hash = 0;
+  uint32_t generation = 0;
+  uint16_t mnemonic = 0;
+  uint16_t id = 0;
+  uint8_t prefix = 0;  // bytes before the name
+  uint8_t suffix = 0;  // bytes after it
+  uint8_t kind = 0;    // the symbol's kind
+  uint8_t node_kind = 0;  // the statement's kind before the parse
+  uint8_t operand_bits = 0;
+  uint8_t size = 0;
+  uint8_t operand_flags = 0;
+  uint8_t deferred = 0;
+  uint8_t held = 0;
+  uint8_t room = 0;     // held apart: the room left behind the bytes
+  uint8_t length = 0;   // packed bytes
+  uint8_t pointer = 0;  // offset of the symbol's pointer in them
+  const AsmSection* section = nullptr;
+  char text[kSeenText] = {};  // the prefix, then the suffix
+  uint8_t packed[kFramePacked] = {};
+};
+constexpr size_t kFrameSets = 64;
+struct FrameSet {
+  FrameParse way[2];
+  uint32_t newer = 0;
+};
+FrameSet g_frames[kFrameSets];
+
+// The frame of the text the parse after MCstore_seen reads, to be kept at
+// MCend_parse.
+struct FramePending {
+  bool active = false;
+  uint64_t hash = 0;
+  uint16_t mnemonic = 0;
+  uint8_t prefix = 0, suffix = 0, kind = 0, node_kind = 0;
+  const AsmSection* section = nullptr;
+  const char* name = nullptr;
+  uint32_t name_length = 0;
+  char text[kSeenText] = {};
+};
+FramePending g_frame_pending;
+
+// The first name of a text of plain bytes alone (a run of name characters
+// that does not start with a digit) and where its last byte other than a
+// blank ends; false when the text has a byte of another kind or no name.
+bool frame_name(const char* text, size_t n, size_t& at, size_t& length, size_t& last) {
+  bool found = false;
+  last = 0;
+  for (size_t i = 0; i < n;) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (!kTokPlainBytes[c]) return false;
+    if (c != ' ' && c != '\t') last = i + 1;
+    if (found || !kNameChars[c]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && kNameChars[static_cast<uint8_t>(text[j])]) ++j;
+    last = j;
+    if (c < '0' || c > '9') {
+      found = true;
+      at = i;
+      length = j - i;
+    }
+    i = j;
+  }
+  return found && length < 64;
+}
+
+uint64_t frame_hash(uint16_t mnemonic, const char* text, size_t prefix, size_t suffix, uint8_t kind) {
+  uint64_t h = (mnemonic * 0x9E3779B97F4A7C15ull) ^ (prefix << 8) ^ (suffix << 16) ^ (uint64_t{kind} << 24);
+  for (size_t i = 0; i < prefix + suffix; ++i) h = (h ^ static_cast<uint8_t>(text[i])) * 0x100000001B3ull;
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+// The symbol kinds whose names the parser takes as a symbol item alone.
+bool frame_kind(uint32_t kind) { return kind == kSymUndefined || kind == kSymLabel || kind == kSymAbsLabel; }
+
+// A text of a frame seen before: its record, true when it was taken.
+bool store_frame(uint16_t mnemonic, const char* text, size_t n) {
+  g_frame_pending.active = false;
+  size_t at = 0, length = 0, last = 0;
+  if (!frame_name(text, n, at, length, last)) return false;
+  const char* name = text + at;
+  StmtNode* node = STMcurrent();
+  if (node->deferred || node->operand_flags) return false;
+  // The reader takes the name for a name (not a register, operator word or
+  // the location), and the parser looks its symbol up by the name itself.
+  if (const AsmSymbol* word = SYMfind_upper(name, length);
+      word && (word->kind == kSymRegister || word->kind == kSymLocation ||
+               (word->kind >= kSymOperatorFirst && word->kind <= kSymOperatorLast)))
+    return false;
+  char buffer[64];
+  std::memcpy(buffer, name, length);
+  buffer[length] = '\0';
+  const AsmSymbol* known = SYMfind_name(buffer);
+  const uint32_t kind = known ? known->kind : kSymUndefined;
+  if (!frame_kind(kind) || (known && (known->flags & kSymFlagImport))) return false;
+  FramePending& f = g_frame_pending;
+  f.prefix = static_cast<uint8_t>(at);
+  f.suffix = static_cast<uint8_t>(n - at - length);
+  std::memcpy(f.text, text, at);
+  std::memcpy(f.text + at, name + length, f.suffix);
+  f.kind = static_cast<uint8_t>(kind);
+  f.node_kind = node->kind;
+  f.mnemonic = mnemonic;
+  f.section = SECcurrent();
+  f.hash = frame_hash(mnemonic, f.text, f.prefix, f.suffix, f.kind);
+  f.name = name;
+  f.name_length = static_cast<uint32_t>(length);
+  FrameSet& set = g_frames[f.hash >> 58];
+  for (const FrameParse& e : set.way) {
+    if (e.hash != f.hash || e.generation != g_seen_generation || e.mnemonic != mnemonic || e.prefix != f.prefix ||
+        e.suffix != f.suffix || e.kind != f.kind || e.node_kind != f.node_kind || e.section != f.section ||
+        std::memcmp(e.text, f.text, f.prefix + f.suffix) != 0)
+      continue;
+    AsmSymbol* sym = nullptr;
+    SYMreference(buffer, &sym);
+    uint8_t bytes[kFramePacked];
+    std::memcpy(bytes, e.packed, e.length);
+    std::memcpy(bytes + e.pointer, &sym, sizeof sym);
+    InstrRecord r;
+    r.id = e.id;
+    r.operand_bits = e.operand_bits;
+    r.size = e.size;
+    if (e.held == kHeldPackedInPlace) {
+      std::memset(in_place(r), 0, kPackInPlace);
+      std::memcpy(in_place(r), bytes, e.length);
+      r.held = kHeldPackedInPlace;
+    } else {
+      r.slot = hold_apart(bytes, e.length, e.room);
+      r.held = kHeldPackedApart;
+    }
+    STMinstruction(r);
+    node = STMcurrent();
+    node->operand_flags = e.operand_flags;
+    node->deferred = e.deferred;
+    if (!TOKskip_plain_rest(last)) TOKskip_line();
+    return true;
+  }
+  f.active = true;
+  return false;
+}
+
+// After a clean parse of a pending frame: keeps it when the parse took its
+// name, and that alone, as a symbol of the kind looked up.
+void keep_frame(const StmtNode* n, const InstrRecord* r) {
+  FramePending& f = g_frame_pending;
+  if (!f.active) return;
+  f.active = false;
+  const ExprNames& names = EXPRnames();
+  if (names.count != 1 || !names.sym || names.sym->kind != f.kind || names.sym->name.length != f.name_length ||
+      std::memcmp(names.sym->name.data, f.name, f.name_length) != 0)
+    return;
+  if (!r || r->code_length) return;
+  // Held apart, the bytes of a node with a symbol have room behind them
+  // (MCpack_record).
+  const uint8_t* bytes = nullptr;
+  size_t length = 0;
+  if (r->held == kHeldPackedInPlace) {
+    bytes = in_place(const_cast<InstrRecord&>(*r));
+    length = kPackInPlace;
+  } else if (r->held == kHeldPackedApart) {
+    const auto* at = static_cast<const uint8_t*>(r->slot);
+    bytes = at + kApartHead;
+    length = at[0];
+  }
+  const uint8_t room = r->held == kHeldPackedApart ? kResultRoom : 0;
+  if (!bytes || length > kFramePacked || length < sizeof(void*)) return;
+  // The symbol's pointer, once in the bytes.
+  size_t pointer = 0;
+  uint32_t found = 0;
+  for (size_t i = 0; i + sizeof(void*) <= length; ++i) {
+    if (std::memcmp(bytes + i, &names.sym, sizeof(void*)) == 0) {
+      pointer = i;
+      ++found;
+    }
+  }
+  if (found != 1) return;
+  FrameSet& set = g_frames[f.hash >> 58];
+  const uint32_t w = set.way[0].generation != g_seen_generation   ? 0
+                     : set.way[1].generation != g_seen_generation ? 1
+                                                                  : set.newer ^ 1u;
+  set.newer = w;
+  FrameParse& e = set.way[w];
+  e.hash = f.hash;
+  e.generation = g_seen_generation;
+  e.mnemonic = f.mnemonic;
+  e.id = r->id;
+  e.prefix = f.prefix;
+  e.suffix = f.suffix;
+  e.kind = f.kind;
+  e.node_kind = f.node_kind;
+  e.operand_bits = r->operand_bits;
+  e.size = r->size;
+  e.operand_flags = n->operand_flags;
+  e.deferred = n->deferred;
+  e.held = r->held;
+  e.room = room;
+  e.length = static_cast<uint8_t>(length);
+  e.pointer = static_cast<uint8_t>(pointer);
+  e.section = f.section;
+  std::memcpy(e.text, f.text, f.prefix + f.suffix);
+  std::memcpy(e.packed, bytes, length);
+}
+
 }  // namespace
 
 bool MCstore_seen(uint16_t mnemonic) {
   g_seen_pending = nullptr;
   g_packed_plain = false;
+  g_frame_pending.active = false;
   // Several statements a line: the text runs on past the statement.
   if (TOKline_count() != 1 || AMopt_value(kOptMultiOp) != 0) return false;
   const char* text = TOKline() + TOKcolumn();
@@ -1121,6 +1349,8 @@ bool MCstore_seen(uint16_t mnemonic) {
     if (e.plain_last == kNotPlain || !TOKskip_plain_rest(e.plain_last)) TOKskip_line();
     return true;
   }
+  EXPRclear_names();
+  if (store_frame(mnemonic, text, n)) return true;
   // A way of an earlier generation first, else the older one.
   const uint32_t w = set.way[0].generation != g_seen_generation   ? 0
                      : set.way[1].generation != g_seen_generation ? 1
@@ -1151,9 +1381,14 @@ bool MCstore_seen(uint16_t mnemonic) {
 void MCend_parse(bool clean) {
   SeenParse* e = g_seen_pending;
   g_seen_pending = nullptr;
-  if (!e || !clean || !g_packed_plain) return;
+  if (!clean) {
+    g_frame_pending.active = false;
+    return;
+  }
   const StmtNode* n = STMcurrent();
   const InstrRecord* r = record_of(n);
+  if (g_frame_pending.active) keep_frame(n, r);
+  if (!e || !g_packed_plain) return;
   if (!r || r->code_length || n->deferred) return;
   if (r->held == kHeldPackedInPlace) {
     e->apart = 0;
@@ -1175,7 +1410,63 @@ void MCend_parse(bool clean) {
 void MCforget_parses() {
   ++g_seen_generation;
   g_seen_pending = nullptr;
+  g_frame_pending.active = false;
 }
+
+namespace {
+
+// Whether an operand's expression keeps its meaning from the back end to
+// the final walk: labels of the source (no import, no undefined name),
+// constants and the location, added and subtracted, evaluated without an
+// error or a warning.
+bool settled_items(const ExprItem* items) {
+  const uint32_t n = AMexp_length(items);
+  for (uint32_t i = 0; i < n; ++i) {
+    const ExprItem& it = items[i];
+    switch (it.kind) {
+      case kItemConst:
+      case kItemLocation:
+        break;
+      case kItemSymbol:
+        if (!it.sym || (it.sym->kind != kSymLabel && it.sym->kind != kSymAbsLabel) ||
+            (it.sym->flags & kSymFlagImport))
+          return false;
+        break;
+      case kItemOperator:
+        if (it.w[0] != kOpAdd && it.w[0] != kOpSub) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool settled_expr(const ExprRecord* e) {
+  if (!e) return true;
+  if ((e->flags & (kExprUndefined | kExprError)) || e->warned || !e->items) return false;
+  if (!settled_items(e->items)) return false;
+  return !e->work || e->work == e->items || settled_items(e->work);
+}
+
+// A statement's size after its encoding in the back end stays: an encoder
+// of a single size, that kept the row it was given (the row of LDI chooses
+// one by the value) and asked the host for no size, expansion or padding,
+// on operands of registers and settled expressions.
+bool size_settled(const InstructionNode& node, uint16_t mnemonic) {
+  if (g_host.size_open || node.mnemonic != mnemonic) return false;
+  const MnemonicRow* row = ISArow(node.mnemonic);
+  if (!row || (row->encoder != Enc::branch9 && row->encoder != Enc::ldi32 && row->encoder != Enc::ldi20 &&
+               row->encoder != Enc::call))
+    return false;
+  for (const OperandDescriptor* d : node.operands) {
+    if (!d) continue;
+    if (d->terms || !settled_expr(d->expr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int MCencode_current() {
   StmtNode* n = STMcurrent();
@@ -1184,7 +1475,30 @@ int MCencode_current() {
     int rc = 0;
     if (r && (r->held == kHeldPackedApart || r->held == kHeldPackedInPlace) && encode_scratch(n, r, rc)) return rc;
   }
-  InstructionNode* node = MCnode_of(n);
+  // The back end encodes a packed node from a copy and keeps the packed
+  // bytes as the front end made them while the statement's size is
+  // settled: the final walk encodes it from them again (the encoders build
+  // what the back end's encoding added, and evaluate anew), so that the
+  // node is not packed once more.
+  InstrRecord* packed = g_run.phase == kPhaseBE ? record_of(n) : nullptr;
+  if (packed && packed->held != kHeldPackedApart && packed->held != kHeldPackedInPlace) packed = nullptr;
+  uint8_t kept[kPackInPlace] = {};
+  void* kept_slot = nullptr;
+  const uint8_t kept_held = packed ? packed->held : kHeldFields;
+  InstructionNode* node = nullptr;
+  if (packed) {
+    node = unpack(packed_bytes(*packed));
+    if (kept_held == kHeldPackedInPlace) {
+      std::memcpy(kept, in_place(*packed), kPackInPlace);
+      std::memset(in_place(*packed), 0, kPackInPlace);
+    } else {
+      kept_slot = packed->slot;
+    }
+    packed->slot = node;
+    packed->held = kHeldNode;
+  } else {
+    node = MCnode_of(n);
+  }
   if (!node) return 0;
   // A statement replaced by its expansion (size 0) keeps the statements
   // inserted behind it; encoding it again would insert them twice.
@@ -1198,11 +1512,25 @@ int MCencode_current() {
   McHost* before = BMGhost();
   g_host.at = n;
   g_host.last = nullptr;
+  g_host.size_open = false;
   BMGset_host(&g_host);
+  const uint16_t mnemonic = node->mnemonic;
   const int rc = BMGmain(*node);
   r->id = static_cast<uint16_t>(node->mnemonic + 1);
   BMGset_host(before);
   g_host.at = nullptr;
+  const bool settled = g_run.phase == kPhaseBE && rc == 0 && n->deferred && r->size > 0 && size_settled(*node, mnemonic);
+  if (settled) n->deferred = kDeferredSized;
+  if (packed) {
+    if (settled && !r->slot && !r->code_length) {
+      ISAfree_node(node);
+      if (kept_held == kHeldPackedInPlace) std::memcpy(in_place(*r), kept, kPackInPlace);
+      else r->slot = kept_slot;
+      r->held = kept_held;
+      return rc;
+    }
+    if (kept_slot) keep_spare(static_cast<uint8_t*>(kept_slot));
+  }
   if (r->slot) {
     ISAfree_node(node);
   } else {

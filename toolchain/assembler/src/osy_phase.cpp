@@ -174,7 +174,7 @@ void OSYphase() {
       } else if (n->kind == kNodeLabel && n->payload.symbol && SECcurrent() &&
           n->payload.symbol->section == SECcurrent())
         n->payload.symbol->value = SECcurrent()->location;
-      else if (n->kind == kNodeInstruction && n->deferred && MCnode_of(n)) {
+      else if (n->kind == kNodeInstruction && n->deferred == kDeferred && MCnode_of(n)) {
         MCencode_current();
         MCsettle_node(n);
       }

@@ -187,6 +187,75 @@ TEST(ObjOutput, RepeatedOperandTextsAssembleAsLinesOfTheirOwn) {
   }
 }
 
+// Operand texts that differ only in their one name ("L_1", "#_f2,R12"),
+// where the name stands for a label before or after the line, a constant,
+// an imported symbol, a register or a name of another section, assemble as
+// the same lines each parsed on its own (a comment behind a line keeps it
+// from taking the parse of a text seen before).
+TEST(ObjOutput, OperandTextsOfOtherNamesAssembleAsLinesOfTheirOwn) {
+  const std::vector<std::string> lines = {
+      "\t.SECTION CODE,CODE,ALIGN=4",
+      "\t.SECTION OTHER,CODE,ALIGN=4",
+      "\t.SECTION CODE",
+      "\t.IMPORT ext1,ext2",
+      "k1\t.EQU 5",
+      "back1:\tNOP",
+      "back2:\tNOP",
+      "\tBEQ back1",
+      "\tBEQ back2",
+      "\tBEQ fwd1",
+      "\tBEQ fwd2",
+      "\tBEQ k1",
+      "\tBEQ inother",
+      "\tLDI:32 #back1,R12",
+      "\tLDI:32 #back2,R12",
+      "\tLDI:32 #fwd1,R12",
+      "\tLDI:32 #late,R12",
+      "\tLDI:32 #k1,R12",
+      "\tLDI:32 #ext1,R12",
+      "\tLDI:32 #ext2,R12",
+      "\tLDI:32 #inother,R12",
+      "\tLDI:32 #back1+4,R13",
+      "\tLDI:32 #back2+4,R13",
+      "\tLDI:20 #fwd2,R9",
+      "\tLDI:20 #back2,R9",
+      "\tCALL back1",
+      "\tCALL fwd2",
+      "fwd1:\tNOP",
+      "fwd2:\tBEQ fwd1",
+      "\tBEQ back1",
+      "late\t.EQU 9",
+      "\tLDI:32 #late,R12",
+      "\tLDI:32 #fwd2,R12",
+      "\t.SECTION OTHER",
+      "inother:\tBEQ back1",
+      "\tBEQ inother",
+      "\tLDI:32 #fwd1,R12",
+      "\tLDI:32 #inother,R12",
+      "\t.END",
+  };
+  // The same with a register where the name stood: its message.
+  const std::vector<std::string> with_register = [&] {
+    std::vector<std::string> v = lines;
+    v.insert(v.end() - 1, "\tLDI:32 #R3,R12");
+    return v;
+  }();
+  for (const auto* source : {&lines, &with_register}) {
+    std::string plain, commented;
+    for (const std::string& line : *source) {
+      plain += line + "\n";
+      commented += line + "\t; x\n";
+    }
+    for (const char* options : {"", "-O 2", "-g", "-XOforward"}) {
+      SCOPED_TRACE(options);
+      const std::string a = assemble_text(plain, options);
+      if (source == &lines) EXPECT_EQ(a.find("no object"), std::string::npos) << a;
+      else EXPECT_NE(a.find("E4514A"), std::string::npos) << a;
+      EXPECT_EQ(a, assemble_text(commented, options));
+    }
+  }
+}
+
 TEST(ObjOutput, SameObjectOnEveryRun) {
   std::string first, second;
   assemble("program", "", &first);

@@ -118,6 +118,14 @@ void EXPRset_value(ExprRecord** record, uint32_t value);
 void EXPRmake_value(ExprRecord** record, uint32_t value);
 int EXPRequal(const ExprRecord* a, const ExprRecord* b);
 void EXPRfree(ExprRecord* record);
+// The names the parser has taken as symbols since EXPRclear_names: how
+// many, and the last one's symbol.
+struct ExprNames {
+  uint32_t count = 0;
+  AsmSymbol* sym = nullptr;
+};
+void EXPRclear_names();
+const ExprNames& EXPRnames();
 // Whether the current statement carries the re-evaluation mark (installed
 // by the statement pass; none: never).
 void EXPRset_reeval_source(bool (*fn)());

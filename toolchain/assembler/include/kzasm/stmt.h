@@ -143,6 +143,14 @@ struct ConfigList {
   ConfigLink* links = nullptr;
 };
 
+// A statement that waits for values is encoded again once they are known;
+// one whose size the back end's encoding settled (no size asked of the
+// branch optimiser, no expansion, an encoder of one size, operands of
+// labels and constants) is passed by in the optimiser's resize walk, as
+// encoding it there would give the same size.
+inline constexpr uint8_t kDeferred = 1;
+inline constexpr uint8_t kDeferredSized = 2;
+
 // A node is made for every line of a source, so its members are packed
 // (32 bytes): the nodes live in a store of their own and link by their
 // 32-bit numbers in it (0: none), and their messages, which few nodes
@@ -164,7 +172,7 @@ struct StmtNode {
   // [0] macro expansion, [1] structure expansion: the first two of the
   // source reader's state bytes.
   uint8_t reader_state[2] = {};
-  uint8_t deferred = 0;
+  uint8_t deferred = 0;  // waits for values (kDeferred, kDeferredSized)
   uint8_t operand_flags = 0;
   uint32_t next_index = 0;
   uint32_t prev_index = 0;
