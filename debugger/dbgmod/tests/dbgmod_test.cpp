@@ -128,10 +128,14 @@ fs::path prepareHost(const std::string& name) {
 }
 
 // A host run without the idle update passes of the command state: their
-// timer prints them between any two lines.
+// timer prints them between any two lines, on a slower build inside a
+// verb's own wait too. A pass asks each module's OnCmdMsg, and the shell's
+// and the debugger's command states ask the project manager whether a
+// build runs and whether the project is a debug project.
 kztest::RunResult runHost(const std::vector<std::string>& argv, const kztest::RunOptions& o) {
   kztest::RunResult r = kztest::run(argv, o);
-  r.out = kztest::regex_replace_all(r.out, "fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n", "");
+  r.out = kztest::regex_replace_all(
+      r.out, "fake (cmn|man) OnCmdMsg [0-9]+ -1 ptr null\n|fake man YciManDLL(CheckExecute|IsDebugProject)\n", "");
   return r;
 }
 
