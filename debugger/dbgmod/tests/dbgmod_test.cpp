@@ -3633,26 +3633,29 @@ TEST(ObjectWindowInHost, Screenshots) {
   }
 }
 
-// The kernel pages over the script engine: a kept call the table lacks
-// selects entry 0, the combos hold the ids 1 to 100, leaving with a bad id
-// says nothing, a kept break shows its ids and state.
+// The kernel pages over the kernel's own break data: the kept call (the
+// table's last) selected, the combos hold the ids 1 to 100, leaving with a
+// bad id says nothing, a kept break shows its ids and state (both set by
+// command, the dispatch break then disabled on its page).
 TEST(BreakSheetInHost, KernelPagesShowTheKeptBreaks) {
-  const fs::path dir = prepareBreakHost("brk-kernel-kept");
+  const fs::path dir = prepareKernelHost("brk-kernel-kept");
   const std::string script = breakSession(dir) +
-      scriptEngine(dir, "k.eng", "type 1\nenabled 35562 35563 35564\nkernel dispatch syscall\n"
-                                 "xbreak 2 0 off\nsbreak 0x1234 7 on\n") +
+      "cmdwin \"SET XBREAK st=2\"\ncmdwin \"SET SBREAK ref_mpf, t=3\"\n"
+      "debdialog check 3207 1; click 3208; cancel\nbrk open 35564\n"
       "debdialog brkstate 3198; brkstate 3202; text 3200; brkstate 3206; brkstate 3207; items 3200; "
       "type 3200 abc; page 3; brkstate 3210; brkstate 3212; text 3216; brkstate 3218; cancel\n"
-      "brk open 35564\nbrk log\ndebug end\n";
+      "brk open 35564\ncmdwin SHOW XBREAK\ncmdwin SHOW SBREAK\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
+  const size_t kept = r.out.find("open 35564 ");
+  ASSERT_NE(kept, std::string::npos) << r.out;
+  expectInOrder(r.out.substr(kept + 1), {
       "brkstate 3198 enabled shown unchecked", "brkstate 3202 enabled shown checked", "text 3200 \"2\"",
       "brkstate 3206 enabled shown unchecked", "brkstate 3207 enabled shown checked",
       "item \"1\" selected\n", "item \"2\"\n", "item \"100\"\n",
-      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"STA_TSK\"", "text 3216 \"7\"",
+      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"REF_MPF\"", "text 3216 \"3\"",
       "brkstate 3218 enabled shown checked",
-      "| ubGetDispatchBreak\n", "| ubGetSysCallBreak\n",
+      "source task ID : 0002 , destination task ID : ALL", "system call : REF_MPF , task ID: 0003",
   });
   // Leaving the page with "abc" showed no message.
   EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;

@@ -178,20 +178,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
   if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
   if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
-  if (k == "kernel" && w.size() >= 2) {
-    for (size_t i = 1; i < w.size(); ++i) {
-      if (w[i] == "dispatch") dispatchSupport_ = 1;
-      else if (w[i] == "syscall") sysCallSupport_ = 1;
-      else return false;
-    }
-    return true;
-  }
-  if ((k == "xbreak" || k == "sbreak") && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) &&
-      (w[3] == "on" || w[3] == "off")) {
-    KernelBreak& kb = k == "xbreak" ? dispatch_ : sysCall_;
-    kb = KernelBreak{uint16_t(v), uint16_t(v2), w[3] == "on" ? 1 : -1};
-    return true;
-  }
   if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
     return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
   if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
@@ -1111,46 +1097,53 @@ void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind
 
 int ScriptDlgEngine::HasDispatchBreakSupport() {
   KZ_SCRIPTED("HasDispatchBreakSupport", "");
-  return dispatchSupport_;
+  return 0;
 }
 int ScriptDlgEngine::HasSysCallBreakSupport() {
   KZ_SCRIPTED("HasSysCallBreakSupport", "");
-  return sysCallSupport_;
-}
-int ScriptDlgEngine::setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b) {
-  KZ_SCRIPTED(name, dec(a) + " " + dec(b));
-  k = KernelBreak{a, b, 1};
   return 0;
 }
-int ScriptDlgEngine::switchKernel(KernelBreak& k, const char* name, bool on) {
+// A kept break's two words are out's (none kept without them: 4).
+int ScriptDlgEngine::getKernel(const char* name, uint16_t* a, uint16_t* b) {
+  uint32_t words[2] = {0, 0};
+  store(name, words, 2);
+  *a = uint16_t(words[0]), *b = uint16_t(words[1]);
   KZ_SCRIPTED(name, "");
-  if (k.state == 0) return ErrorPush(22), -1;
-  k.state = on ? 1 : -1;
+  return outs_.count(name) ? 0 : 4;
+}
+int ScriptDlgEngine::isKernelSet(const char* name, int32_t* state) {
+  *state = 0;
+  KZ_SCRIPTED(name, "");
+  return 4;
+}
+int ScriptDlgEngine::ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel("ubGetDispatchBreak", f, t); }
+int ScriptDlgEngine::ubIsDispatchBreakSet(int32_t* state) { return isKernelSet("ubIsDispatchBreakSet", state); }
+int ScriptDlgEngine::ubSetDispatchBreak(uint16_t f, uint16_t t) {
+  KZ_SCRIPTED("ubSetDispatchBreak", dec(f) + " " + dec(t));
   return 0;
 }
-int ScriptDlgEngine::getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b) {
-  KZ_SCRIPTED(name, "");
-  *a = k.a, *b = k.b;
-  return k.state ? 0 : 4;
+int ScriptDlgEngine::ubEnableDispatchBreak() {
+  KZ_SCRIPTED("ubEnableDispatchBreak", "");
+  return 0;
 }
-int ScriptDlgEngine::ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel(dispatch_, "ubGetDispatchBreak", f, t); }
-int ScriptDlgEngine::ubIsDispatchBreakSet(int32_t* state) {
-  KZ_SCRIPTED("ubIsDispatchBreakSet", "");
-  *state = dispatch_.state;
-  return dispatch_.state ? 0 : 4;
+int ScriptDlgEngine::ubDisableDispatchBreak() {
+  KZ_SCRIPTED("ubDisableDispatchBreak", "");
+  return 0;
 }
-int ScriptDlgEngine::ubSetDispatchBreak(uint16_t f, uint16_t t) { return setKernel(dispatch_, "ubSetDispatchBreak", f, t); }
-int ScriptDlgEngine::ubEnableDispatchBreak() { return switchKernel(dispatch_, "ubEnableDispatchBreak", true); }
-int ScriptDlgEngine::ubDisableDispatchBreak() { return switchKernel(dispatch_, "ubDisableDispatchBreak", false); }
-int ScriptDlgEngine::ubGetSysCallBreak(uint16_t* c, uint16_t* t) { return getKernel(sysCall_, "ubGetSysCallBreak", c, t); }
-int ScriptDlgEngine::ubIsSysCallBreakSet(int32_t* state) {
-  KZ_SCRIPTED("ubIsSysCallBreakSet", "");
-  *state = sysCall_.state;
-  return sysCall_.state ? 0 : 4;
+int ScriptDlgEngine::ubGetSysCallBreak(uint16_t* c, uint16_t* t) { return getKernel("ubGetSysCallBreak", c, t); }
+int ScriptDlgEngine::ubIsSysCallBreakSet(int32_t* state) { return isKernelSet("ubIsSysCallBreakSet", state); }
+int ScriptDlgEngine::ubSetSysCallBreak(uint16_t c, uint16_t t) {
+  KZ_SCRIPTED("ubSetSysCallBreak", dec(c) + " " + dec(t));
+  return 0;
 }
-int ScriptDlgEngine::ubSetSysCallBreak(uint16_t c, uint16_t t) { return setKernel(sysCall_, "ubSetSysCallBreak", c, t); }
-int ScriptDlgEngine::ubEnableSysCallBreak() { return switchKernel(sysCall_, "ubEnableSysCallBreak", true); }
-int ScriptDlgEngine::ubDisableSysCallBreak() { return switchKernel(sysCall_, "ubDisableSysCallBreak", false); }
+int ScriptDlgEngine::ubEnableSysCallBreak() {
+  KZ_SCRIPTED("ubEnableSysCallBreak", "");
+  return 0;
+}
+int ScriptDlgEngine::ubDisableSysCallBreak() {
+  KZ_SCRIPTED("ubDisableSysCallBreak", "");
+  return 0;
+}
 // The system-call table is the kernel's own; the look-up is logged.
 uint16_t ScriptDlgEngine::uoFindSysCall(const char* name) {
   call("uoFindSysCall", name ? name : "");

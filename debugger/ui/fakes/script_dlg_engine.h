@@ -31,9 +31,6 @@
 //   triggermode none|0|1          the sampling mode (none: the target has none)
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
-//   kernel dispatch|syscall ...   the kernel's break support (one or both)
-//   xbreak FROM TO on|off         the kept dispatch break
-//   sbreak CODE TASK on|off       the kept system-call break
 //   dataarea ADDR MASK ACCESS     the data-trace area
 //   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
 //   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
@@ -303,14 +300,9 @@ class ScriptDlgEngine final : public DlgEngine {
   int PqdiChangeInfGetMemoryW() override;
 
  private:
-  // A kernel break: its two words and its state (0 none, 1 on, -1 off).
-  struct KernelBreak {
-    uint16_t a = 0, b = 0;
-    int32_t state = 0;
-  };
-  int setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b);
-  int switchKernel(KernelBreak& k, const char* name, bool on);
-  int getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b);
+  // A kernel break's read: out's two words, else none kept; its state none.
+  int getKernel(const char* name, uint16_t* a, uint16_t* b);
+  int isKernelSet(const char* name, int32_t* state);
   struct Override {
     int result;
     int count;  // -1 every call
@@ -386,8 +378,6 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
-  int dispatchSupport_ = 0, sysCallSupport_ = 0;
-  KernelBreak dispatch_, sysCall_;
   int kzex_ = 0, wide_ = 0;
   // The map in address order; the default lists.
   std::vector<UmMapArea> map_, defaultMap_[3];
