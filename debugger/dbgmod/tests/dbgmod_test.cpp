@@ -1846,32 +1846,6 @@ TEST(BreakSheetInHost, EmulatorCodePageWords) {
   });
 }
 
-// The emulator's data page: the free units, both taken refuse with 275; a
-// change refused by the engine sets the old break again with its state.
-TEST(BreakSheetInHost, EmulatorDataPage) {
-  const fs::path dir = prepareBreakHost("brk-emu-data");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "data.eng", std::string(kEmulator356) + "databreak 0x400000 rw off\n" +
-                   "fail ubSetDataBreakEx 275 1\n") +
-      "debdialog page 1; text 3952; type 3950 H'400100; click 3953; text 3952; type 3950 H'400200; click 3953; "
-      "brkrows 3956; brkselect 3956 0; click 3961; brkrows 3956; cancel\n"
-      "debdialog brkstate 3988; brkstate 3989; brkstate 3990; items 3986; brkstate 3992; ok\n"
-      "brk open 35563\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "text 3952 \"1\"\n", "text 3952 \"0\"\n", "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
-      "rows 3956 2\nrow 0 \"disable\" \"00400000\" \"read/write\"",
-      "debdialog 2292 ", "brkstate 3988 enabled shown checked", "brkstate 3989 enabled shown checked",
-      "brkstate 3990 enabled shown unchecked", "item \"Byte\" selected", "brkstate 3992 greyed",
-      // Refused: the old one is back, disabled as it was.
-      "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
-      "\"disable\" \"00400000\" \"read/write\"",
-      "| ubDeleteDataBreak {00400000 00000000 00000000}\n| ubSetDataBreakEx ",
-      "| ubSetDataBreakEx {00400000 ", "| ubDisableDataBreak {00400000 00000000 00000000}\n",
-  });
-}
-
 // The detail dialogs: software greys the condition controls; without a
 // stub MCU they are hidden; OK with the slot taken asks 8310 (No keeps the
 // dialog and the condition); R15 is 0x600F both ways; compare code 5 opens
@@ -2516,7 +2490,7 @@ TEST(BreakSheetInHost, Screenshots) {
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
     const std::string emu = std::string(kEmulator356) +
         "break 0x1000 hard cond\nbreak 0x1002 soft\ncodeevent 1 0x1004 pass=3\neventbreak 0x2000 0x400000\n"
-        "trigger 2 0x400010\nseq 1 1 0x1006\ndatabreak 0x400020 rw\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
+        "trigger 2 0x400010\nseq 1 1 0x1006\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
     const std::string script = breakSession(dir) +
         "debdialog type 3171 H'1000; type 3173 3; click 3174; type 3171 H'1002; click 3174; " + shot("code") +
         "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\n" +

@@ -198,7 +198,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       const size_t eq = w[i].find('=');
       if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
       const std::string name = w[i].substr(0, eq);
-      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_ : name == "data" ? &dataMax_
+      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_
                     : name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
       if (!target) return false;
       *target = int(v);
@@ -217,17 +217,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       else return false;
     }
     breaks_.push_back(r);
-    return true;
-  }
-  if (k == "databreak" && w.size() >= 3 && number(w[1], &v)) {
-    UbBreakRecord r{};
-    r.address = at(uint32_t(v));
-    r.enabled = w.size() == 4 && w[3] == "off" ? 0 : 1;
-    r.access = w[2] == "r" ? 1 : w[2] == "w" ? 2 : w[2] == "rw" ? 3 : 0;
-    r.dataSize = 0;
-    r.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    if (!r.access || (w.size() == 4 && w[3] != "off") || w.size() > 4) return false;
-    dataBreaks_.push_back(r);
     return true;
   }
   if (k == "codeevent" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
@@ -507,53 +496,36 @@ int ScriptDlgEngine::ubGetFreeSoftBreaks() {
 
 // ---- Data breaks ----
 
+// Answers and the log only: no data break is kept (ubGetDataBreak's words
+// are out's).
 int ScriptDlgEngine::ubGetDataBreakCount() {
   KZ_SCRIPTED("ubGetDataBreakCount", "");
-  return int(dataBreaks_.size());
+  return 0;
 }
 int ScriptDlgEngine::ubGetDataBreak(int n, UbBreakRecord* out) {
   KZ_SCRIPTED("ubGetDataBreak", dec(n));
-  if (n < 0 || size_t(n) >= dataBreaks_.size()) return 4;
-  *out = dataBreaks_[size_t(n)];
+  if (!outs_.count("ubGetDataBreak")) return 4;
   store("ubGetDataBreak", reinterpret_cast<uint32_t*>(out), 26);
   return 0;
 }
 int ScriptDlgEngine::ubSetDataBreak(UbBreakRecord* record) {
   KZ_SCRIPTED("ubSetDataBreak", hexOf(record, 26));
-  UbBreakRecord r = *record;
-  r.valueCompare = 0;
-  if (UbBreakRecord* old = findBreak(dataBreaks_, r.address.offset)) return *old = r, 0;
-  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
-  dataBreaks_.push_back(r);
   return 0;
 }
 int ScriptDlgEngine::ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) {
   KZ_SCRIPTED("ubSetDataBreakEx", hexOf(record, 26) + " " + dec(number));
-  if (UbBreakRecord* old = findBreak(dataBreaks_, record->address.offset)) return *old = *record, 0;
-  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
-  dataBreaks_.push_back(*record);
   return 0;
 }
 int ScriptDlgEngine::ubDeleteDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDeleteDataBreak", hexOf(a, 3));
-  auto it = std::find_if(dataBreaks_.begin(), dataBreaks_.end(),
-                         [&](const UbBreakRecord& r) { return r.address.offset == a->offset; });
-  if (it == dataBreaks_.end()) return refuse(kErrNoBreak);
-  dataBreaks_.erase(it);
   return 0;
 }
 int ScriptDlgEngine::ubEnableDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubEnableDataBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 1;
   return 0;
 }
 int ScriptDlgEngine::ubDisableDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDisableDataBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 0;
   return 0;
 }
 

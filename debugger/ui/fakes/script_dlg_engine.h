@@ -14,9 +14,8 @@
 //   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |
 //   running 0|1 | condmode 0|1 | eventmode 0|2 | romopt 0|1
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
-//   limits hard=N soft=N data=N events=N slots=N
+//   limits hard=N soft=N events=N slots=N
 //   break ADDR hard|soft [off] [pass=N] [cond]
-//   databreak ADDR r|w|rw [off]
 //   codeevent N ADDR [pass=N] [off]
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
 //   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
@@ -337,9 +336,9 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t monitor_ = 0, chip_ = 0;
   int extra_ = 0, stub_ = 0, extTrace_ = 0, running_ = 0, romOption_ = 0;
   uint32_t conditionMode_ = 0, eventMode_ = 0, defaultHard_ = 0;
-  int hardMax_ = 2, softMax_ = 256, dataMax_ = 2, eventMax_ = 2, slotMax_ = 4;
+  int hardMax_ = 2, softMax_ = 256, eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
-  std::vector<UbBreakRecord> breaks_, dataBreaks_;
+  std::vector<UbBreakRecord> breaks_;
   std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
   std::vector<SlotUse> slots_;
   int sequenceOn_ = 0;
