@@ -1793,59 +1793,6 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
                         "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
-// The emulator's code page: a hardware break where a software one was
-// moves the row; change needs exactly one row; three rows deleted at
-// once; a code event's words; an event break changed with "any size" and
-// "data NOT", staying disabled.
-TEST(BreakSheetInHost, EmulatorCodePageWords) {
-  const fs::path dir = prepareBreakHost("brk-emu-code");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "code.eng", std::string(kEmulator356) +
-                   "break 0x1000 hard\nbreak 0x1004 hard\nbreak 0x1008 hard\nbreak 0x2000 soft\nsymbol 0x1000 main\n") +
-      "debdialog brkselect 3942 0 1; brkstate 3948; brkselect 3942 1; brkstate 3948; brkselect 3942 0 1 2; click 3946; "
-      "brkrows 3942; pick 3934 1; brkrows 4148; pick 3934 0; type 3932 H'2000; click 3937; brkrows 3942; pick 3934 1; "
-      "brkrows 4148; pick 3934 2; type 3932 H'3001; click 3937; brkrows 4149; cancel\n"
-      "brk open 35562\nbrk log\n" +
-      scriptEngine(dir, "watch.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n") +
-      "debdialog pick 3934 3; brkrows 3943; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog brkstate 3971; brkstate 3982; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
-      // A change the engine refuses: the old break is set again, disabled.
-      scriptEngine(dir, "refused.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n"
-                   "fail ubSetEventBreak 295 1\n") +
-      "debdialog pick 3934 3; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog type 3966 H'400100; ok\nbrk open 35562\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "brkstate 3948 greyed shown", "brkstate 3948 enabled shown",
-      // The three selected rows went.
-      "rows 3942 0\n", "rows 4148 1\nrow 0 \"enable\" \"00002000\"",
-      // Hardware at the software break's address: the row moved.
-      "rows 3942 1\nrow 0 \"enable\" \"00002000\"", "rows 4148 0\n",
-      "rows 4149 1\nrow 0 \"enable\" \"00003000\" \"    1(    0)\"",
-      "| ubDeleteBreak {00001000 00000000 00000000}\n", "| ubDeleteBreak {00001004 00000000 00000000}\n",
-      "| ubDeleteBreak {00001008 00000000 00000000}\n",
-      "| ubSetBreak {00002000 00000000 00000000 00000000 00000001 ",
-      // The code event: the last free number, enabled, address (bit 0
-      // cleared), mask -1, words 20-22 = 1, 4, 1, pass count 1.
-      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00003000 00000000 00000000 ffffffff "
-      "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
-      "00000001 00000004 00000001 00000000 00000000 00000001 ",
-      // "Invalid" greys the data fields; "data NOT" enables them.
-      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3982 greyed", "brkstate 3980 enabled",
-      // Size 3, compare 1 and not-equal 1, the old disabled state kept.
-      "| ubCancelEventBreak {00002000 00000000 00000000}\n"
-      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 00000000 00000000 ffffffff 00000003 "
-      "00000003 00000001 00000001 ",
-      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
-      // Refused: shown, the old record set again and disabled, listed.
-      "box OK \"*** E4", "rows 3943 1\nrow 0 \"disable\" \"00002000\" \"00400000\"",
-      "| ubCancelEventBreak {00002000 00000000 00000000}\n| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400100 ",
-      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 ",
-      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
-  });
-}
-
 // The detail dialogs: software greys the condition controls; without a
 // stub MCU they are hidden; OK with the slot taken asks 8310 (No keeps the
 // dialog and the condition); R15 is 0x600F both ways; compare code 5 opens

@@ -4,6 +4,7 @@
 // they set is what the command language lists and the emulator is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,89 @@ TEST(EmulatorBreaks, DataPageUnitsAndARefusedChange) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sets[i].substr(0, 23), "50 00 00 40 00 00 01 00") << sets[i];
   EXPECT_EQ(sets[3].substr(0, 23), "50 00 00 40 01 00 01 00") << sets[3];
   EXPECT_EQ(sets[4].substr(0, 23), "50 00 00 40 02 00 01 01") << sets[4];
+}
+
+// The emulator's code page: a hardware break where a software one was
+// moves the row; change needs exactly one row; three rows deleted at once;
+// a count break's address loses bit 0; an event break changed with "any
+// size" and "data NOT" stays disabled; a change the emulator refuses sets
+// the old event break again, disabled.
+TEST(EmulatorBreaks, CodePageKindsAndEventBreakChanges) {
+  EmulatorRoad e("emu-brk-code", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "cmdwin \"SET BREAK /HARD 1000\"\ncmdwin \"SET BREAK /HARD 1004\"\ncmdwin \"SET BREAK /HARD 1008\"\n"
+      "cmdwin \"SET BREAK /SOFT 2000\"\n"
+      "debdialog brkselect 3942 0 1; brkstate 3948; brkselect 3942 1; brkstate 3948; brkselect 3942 0 1 2; click 3946; "
+      "brkrows 3942; pick 3934 1; brkrows 4148; pick 3934 0; type 3932 H'2000; click 3937; brkrows 3942; pick 3934 1; "
+      "brkrows 4148; pick 3934 2; type 3932 H'3001; click 3937; brkrows 4149; cancel\n"
+      "brk open 35562\ncmdwin \"SHOW BREAK\"\n"
+      "debdialog pick 3934 3; type 3932 H'2004; click 3938; brkselect 3943 0; click 3945; brkselect 3943 0; click 3948; "
+      "brkrows 3943; cancel\n"
+      "debdialog type 3966 H'400000; ok\n"
+      "debdialog brkstate 3971; brkstate 3982; check 3969 1; check 3978 1; brkstate 3980; ok\n"
+      "brk open 35562\ncmdwin \"SHOW BREAK\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "brkstate 3948 greyed shown", "brkstate 3948 enabled shown",
+      // The three selected rows went.
+      "rows 3942 0\n", "rows 4148 1\nrow 0 \"enable\" \"00002000\"",
+      // Hardware at the software break's address: the row moved.
+      "rows 3942 1\nrow 0 \"enable\" \"00002000\"", "rows 4148 0\n",
+      "rows 4149 1\nrow 0 \"enable\" \"00003000\" \"    1(    0)\"",
+      // "Invalid" greys the data fields; "data NOT" enables them.
+      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3982 greyed", "brkstate 3980 enabled",
+      "rows 3943 1\nrow 0 \"disable\" \"00002004\" \"00400000\" \"read/write\"",
+  });
+  const size_t first = r.out.find("> cmdwin \"SHOW BREAK\"\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\"", first),
+            "| no.   en/dis  address  kind cond symbol\n|     1 enable  00002000 hard \n| pass-count\n"
+            "| no.   en/dis  address  add-mask kind pass-count   cond symbol\n"
+            "|     2 enable  00003000 FFFFFFFE hard     1(    0) \n| data-watch\n| Not found\n")
+      << r.out;
+  EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"", first + 1)
+                .find("| data-watch\n| no.   en/dis  address  data-addr  d-add-mask  data      mask      size      access     symbol\n"
+                      "|     1 disable 00002004 00400000   FFFFFFFF   !00000000  00000000  --------  read/write \n"),
+            std::string::npos)
+      << r.out;
+  // What the emulator was told: the three hardware breaks cancelled, the
+  // software one cancelled and set as hardware (kind 0), the count break
+  // at 3000 masked FFFFFFFE, the changed data event with "not" (B3).
+  std::vector<std::string> cancels = requestsOf(e, "51"), sets = requestsOf(e, "50");
+  for (const char* gone : {"51 00 00 00 10 00 00 ", "51 00 00 00 10 04 00 ", "51 00 00 00 10 08 00 ", "51 00 00 00 20 00 80 "})
+    EXPECT_TRUE(std::any_of(cancels.begin(), cancels.end(), [&](const std::string& c) { return c.rfind(gone, 0) == 0; }))
+        << gone << "\n" << r.out;
+  const auto sent = [&](const std::string& head) {
+    return std::any_of(sets.begin(), sets.end(), [&](const std::string& p) { return p.rfind(head, 0) == 0; });
+  };
+  EXPECT_TRUE(sent("50 00 00 00 20 00 00 02 FF FF FF FF")) << r.out;
+  EXPECT_TRUE(sent("50 00 00 00 30 00 00 01 FF FF FF FE")) << r.out;
+  ASSERT_FALSE(sets.empty());
+  EXPECT_EQ(sets.back().substr(0, 8), "50 00 00") << sets.back();
+  EXPECT_NE(sets.back().find(" B3 00 00 00"), std::string::npos) << sets.back();
+}
+
+TEST(EmulatorBreaks, ARefusedEventBreakChangeSetsTheOldOneAgain) {
+  // The emulator refuses the third break request: the change's code event.
+  EmulatorRoad e("emu-brk-refused", "[Monitor]\nFlagA=0x04\n[Errors]\n50#3=01 42\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog pick 3934 3; type 3932 H'2000; click 3938; brkselect 3943 0; click 3945; brkselect 3943 0; click 3948; "
+      "brkrows 3943; cancel\ndebdialog type 3966 H'400000; ok\ndebdialog type 3966 H'400100; ok\n"
+      "brk open 35562\ncmdwin \"SHOW BREAK\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"box OK \"*** E4401S: ", "rows 3943 1\nrow 0 \"disable\" \"00002000\" \"00400000\""});
+  EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"").find("|     1 disable 00002000 00400000   FFFFFFFF "), std::string::npos)
+      << r.out;
+  // Set, cancelled by the disable, the refused change at 400100's code
+  // event, then the old code and data events set again and cancelled.
+  const std::vector<std::string> sets = requestsOf(e, "50");
+  ASSERT_EQ(sets.size(), 5u) << r.out;
+  EXPECT_EQ(sets[3].substr(0, 26), "50 00 00 00 20 00 10 00 00") << sets[3];
+  EXPECT_EQ(sets[4].substr(0, 20), "50 00 00 40 00 00 11") << sets[4];
+  EXPECT_EQ(requestsOf(e, "51").size(), 4u) << r.out;
 }
 
 }  // namespace
