@@ -1793,55 +1793,6 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
                         "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
-// The detail dialogs: software greys the condition controls; without a
-// stub MCU they are hidden; OK with the slot taken asks 8310 (No keeps the
-// dialog and the condition); R15 is 0x600F both ways; compare code 5 opens
-// on "=="; the data break dialog keeps 4 bytes of data.
-TEST(BreakSheetInHost, DetailDialogs) {
-  const fs::path dir = prepareBreakHost("brk-details");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "a.eng", std::string(kEmulator356) + "condition 0x5000 7=5 8=1 13=0x600F\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\n"
-      "debdialog brkstate 3155; click 3154; brkstate 3157; brkstate 3156; text 3152; click 3155; check 3157 1; "
-      "brkstate 3156; click 3156; ok; brkstate 3157; cancel\n"
-      "debdialog items 4134; items 4139; brkstate 4142; ok\n"
-      "answer NO\nbrk open 35562\nbrk log\n" +
-      scriptEngine(dir, "b.eng", std::string(kEmulator356) + "stub 0\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog brkstate 3157; brkstate 3156; cancel\n"
-      "brk open 35562\n" +
-      scriptEngine(dir, "c.eng", std::string(kEmulator356) + "condition 0x5000 8=1 13=0x600F\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog click 3155; check 3157 1; ok\n"
-      "answer YES\nbrk open 35562\nbrk log\n" +
-      scriptEngine(dir, "d.eng", std::string(kEmulator356)) +
-      "debdialog page 1; type 3950 H'400000; click 3954; cancel\n"
-      "debdialog click 3990; brkstate 3992; type 3992 0x123456789; ok\nbrk open 35563\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // No kept the old condition: nothing released before the next engine.
-  const size_t no = r.out.find("-> NO\n"), next = r.out.find("> brk engine", no);
-  ASSERT_NE(next, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(no, next - no).find("ubRunConditionHook"), std::string::npos) << r.out;
-  expectInOrder(r.out, {
-      "debdialog 2200 ", "brkstate 3155 enabled shown checked", "brkstate 3157 greyed shown", "brkstate 3156 greyed shown",
-      "text 3152 \"Remaining: 256\"", "brkstate 3156 enabled shown",
-      // The condition dialog: "==" for code 5, R15+ for 0x600F.
-      "debdialog 2300 ", "item \"==\" selected", "item \"R15+\" selected", "brkstate 4142 greyed hidden",
-      "box YESNO \"A data watch condition is already set!", "-> NO\n", "still open\n",
-      "brkstate 3157 enabled shown checked",
-      "| ubAddCondition ", "> brk engine",
-      // No stub MCU: hidden.
-      "brkstate 3157 greyed hidden", "brkstate 3156 greyed hidden",
-      // Yes: the old condition released, the new one added with R15 as 0x600F.
-      "-> YES\n", "| ubRunConditionHook 0\n| ubAddCondition {00000000 00000006 00000000 00005000 00000000 00000000 "
-      "00000000 00000002 00000001 00000000 00000000 00000000 00000000 0000600f ",
-      "| ubSetBreak {00001000 00000000 00000000 00000000 00000001 ",
-      // The data break dialog: data masked to 4 bytes.
-      "debdialog 2292 ", "brkstate 3992 enabled",
-      "| ubSetDataBreakEx {00400000 00000000 00000000 00000001 00000000 00000000 00000000 00000000 00000003 "
-      "00000001 00000000 23456789 00000000 ",
-  });
-}
-
 // The event list: no events (only the free rows, both buttons greyed); the
 // numbering across kinds; deleting level 1 takes 2, 3 and the restart;
 // OK rebuilds the sequencer before the cancels; Cancel sends nothing.

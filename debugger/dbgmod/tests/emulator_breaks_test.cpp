@@ -158,5 +158,67 @@ TEST(EmulatorBreaks, ARefusedEventBreakChangeSetsTheOldOneAgain) {
   EXPECT_EQ(requestsOf(e, "51").size(), 4u) << r.out;
 }
 
+// The detail dialogs on a stub MCU (the emulator's capability bit 2):
+// software greys the condition controls; OK with the condition slot taken
+// asks 8310, No keeps the dialog and the kept condition with its break, Yes
+// releases it (its break goes with it) and the new break takes the
+// condition; R15 shows as "R15+" and the compare as "=="; the data break
+// dialog keeps 4 bytes of data. Without a stub MCU the controls are hidden.
+TEST(EmulatorBreaks, DetailDialogsAndTheConditionSlot) {
+  EmulatorRoad e("emu-brk-details", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  const std::string kept = "cmdwin \"SET BREAKCONDITION /REGISTERINDIRECT /EQ /WORD R15, 0, 1\"\n"
+                           "cmdwin \"SET BREAK /BREAKCONDITION /HARD 1004\"\n";
+  const auto r = e.Run(
+      kept + "debdialog type 3932 H'1000; click 3938; cancel\n"
+      "debdialog brkstate 3155; click 3154; brkstate 3157; brkstate 3156; text 3152; click 3155; check 3157 1; "
+      "brkstate 3156; click 3156; ok; brkstate 3157; cancel\n"
+      "debdialog items 4134; items 4139; brkstate 4142; ok\n"
+      "answer NO\nbrk open 35562\ncmdwin \"SHOW BREAK\"\n"
+      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog click 3155; check 3157 1; ok\n"
+      "answer YES\nbrk open 35562\ncmdwin \"SHOW BREAK\"\ncmdwin \"SHOW BREAKCONDITION\"\n"
+      "debdialog page 1; type 3950 H'400000; click 3954; cancel\n"
+      "debdialog click 3990; brkstate 3992; type 3992 0x123456789; ok\nbrk open 35563\ncmdwin \"SHOW DATABREAK\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "debdialog 2200 ", "brkstate 3155 enabled shown checked", "brkstate 3157 greyed shown", "brkstate 3156 greyed shown",
+      // The software free count is the back-end's.
+      "text 3152 \"Remaining: 4096\"", "brkstate 3156 enabled shown",
+      // The condition dialog: "==" for the compare, R15+ for the register.
+      "debdialog 2300 ", "item \"==\" selected", "item \"R15+\" selected", "brkstate 4142 greyed hidden",
+      "box YESNO \"A data watch condition is already set!", "-> NO\n", "still open\n",
+      "brkstate 3157 enabled shown checked",
+      "-> YES\n",
+      // The data break dialog: data masked to 4 bytes.
+      "debdialog 2292 ", "brkstate 3992 enabled",
+  });
+  // No: the kept break and its condition stay.
+  const size_t no = r.out.find("> answer NO\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\"", no),
+            "| no.   en/dis  address  kind cond symbol\n|     1 enable  00001004 hard   *  \n| pass-count\n| Not found\n"
+            "| data-watch\n| Not found\n")
+      << r.out;
+  // Yes: the old condition released with its break; the new break holds it.
+  const size_t yes = r.out.find("> answer YES\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\"", yes),
+            "| no.   en/dis  address  kind cond symbol\n|     1 enable  00001000 hard   *  \\main\n| pass-count\n"
+            "| Not found\n| data-watch\n| Not found\n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAKCONDITION\"", yes), "| cond size reg offset data\n|  eq  word R15+0      00000001\n")
+      << r.out;
+  EXPECT_NE(after(r.out, "cmdwin \"SHOW DATABREAK\"").find("|     1 enable  00400000 23456789  FFFFFFFF  byte "),
+            std::string::npos)
+      << r.out;
+
+  // Without a stub MCU: hidden.
+  EmulatorRoad plain("emu-brk-details-plain", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x00\n");
+  ASSERT_TRUE(plain.peer->ok());
+  const auto p = plain.Run("debdialog type 3932 H'1000; click 3938; cancel\ndebdialog brkstate 3157; brkstate 3156; cancel\n"
+                           "brk open 35562\n");
+  EXPECT_EQ(p.status, 0) << p.out << p.err;
+  expectInOrder(p.out, {"debdialog 2200 ", "brkstate 3157 greyed hidden", "brkstate 3156 greyed hidden"});
+}
+
 }  // namespace
 }  // namespace emuroad

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoCondition = 298, kErrNoBreak = 1046,
+constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoBreak = 1046,
                    kErrEventMode = 1034, kErrNotFound = 296;
 
 std::string hexWords(const uint32_t* w, size_t n) {
@@ -61,17 +61,6 @@ void conditionWords(const UbCondition& c, uint32_t* w) {
   w[7] = c.kind, w[8] = c.isRegister, w[9] = c.sizeCode;
   std::memcpy(w + 10, &c.value, 12);
   std::memcpy(w + 13, &c.memory, 12);
-}
-void setConditionWord(UbCondition& c, int n, uint32_t v) {
-  uint32_t w[16];
-  conditionWords(c, w);
-  if (n < 0 || n > 15 || n == 6) return;
-  w[n] = v;
-  c.number = int32_t(w[0]), c.linkedKind = int32_t(w[1]), c.linkedNumber = int32_t(w[2]);
-  std::memcpy(&c.address, w + 3, 12);
-  c.kind = w[7], c.isRegister = w[8], c.sizeCode = w[9];
-  std::memcpy(&c.value, w + 10, 12);
-  std::memcpy(&c.memory, w + 13, 12);
 }
 std::string conditionText(const UbCondition* c) {
   uint32_t w[16] = {};
@@ -306,17 +295,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
     return true;
   }
-  if (k == "condition" && w.size() >= 2 && number(w[1], &v)) {
-    UbCondition c{};
-    c.number = 0, c.linkedKind = 6, c.linkedNumber = 0, c.address = at(uint32_t(v)), c.kind = 2;
-    for (size_t i = 2; i < w.size(); ++i) {
-      const size_t eq = w[i].find('=');
-      if (eq == std::string::npos || !number(w[i].substr(0, eq), &v2) || !number(w[i].substr(eq + 1), &v3)) return false;
-      setConditionWord(c, int(v2), uint32_t(v3));
-    }
-    condition_ = c;
-    return true;
-  }
   if (k == "rom" && w.size() == 5 && number(w[1], &v) && v >= 0 && v < 8) {
     long long s = 0, a = 0, r = 0;
     if (!number(w[2], &s) || !number(w[3], &a) || !number(w[4], &r)) return false;
@@ -531,34 +509,17 @@ int ScriptDlgEngine::ubDisableDataBreak(const TargetAddress* a) {
 
 // ---- The condition slot ----
 
+// Answers and the log only: no condition is kept (4: none).
 int ScriptDlgEngine::ubAddCondition(const UbCondition* record) {
   KZ_SCRIPTED("ubAddCondition", conditionText(record));
-  if (condition_) return refuse(kErrTooMany);
-  UbCondition c = *record;
-  c.number = 0;
-  c.linkedKind = c.linkedNumber = -1;
-  c.hook = nullptr;
-  condition_ = c;
   return 0;
 }
 int ScriptDlgEngine::ubGetCondition(UbCondition* record) {
   KZ_SCRIPTED("ubGetCondition", dec(record->number));
-  if (record->number != 0 || !condition_) return 4;
-  *record = *condition_;
-  return 0;
+  return 4;
 }
 int ScriptDlgEngine::ubRunConditionHook(const UbCondition* record) {
   KZ_SCRIPTED("ubRunConditionHook", dec(record->number));
-  if (record->number >= 1) return 4;
-  if (!condition_) return refuse(kErrNoCondition);
-  // The release: the code break tied to the condition goes, the slot is freed.
-  if (condition_->linkedKind == 6)
-    breaks_.erase(std::remove_if(breaks_.begin(), breaks_.end(),
-                                 [&](const UbBreakRecord& r) {
-                                   return r.address.offset == condition_->address.offset && r.conditionLink == 1;
-                                 }),
-                  breaks_.end());
-  condition_.reset();
   return 0;
 }
 uint32_t ScriptDlgEngine::ubGetConditionMode() {

@@ -20,7 +20,6 @@
 //   eventbreak ADDR DADDR [off]   any size, read and write, no compare
 //   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
-//   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
 //   codemode 0|1 | datamode 0|1   the code (data) event mode
@@ -342,7 +341,6 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
   std::vector<SlotUse> slots_;
   int sequenceOn_ = 0;
-  std::optional<UbCondition> condition_;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
   uint32_t codeEventMode_ = 0, dataEventMode_ = 0;
