@@ -1793,43 +1793,6 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
                         "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
-// The event list: no events (only the free rows, both buttons greyed); the
-// numbering across kinds; deleting level 1 takes 2, 3 and the restart;
-// OK rebuilds the sequencer before the cancels; Cancel sends nothing.
-TEST(BreakSheetInHost, EventList) {
-  const fs::path dir = prepareBreakHost("brk-events");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "none.eng", std::string(kEmulator356)) +
-      "debdialog brkrows 3996; brkstate 3997; brkstate 3998; cancel\nbrk open 35580\n" +
-      scriptEngine(dir, "two.eng", std::string(kEmulator356) + "eventbreak 0x1000 0x400000\neventbreak 0x1010 0x400004\n"
-                   "trigger 1 0x2000\n") +
-      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; cancel\nbrk open 35580\nbrk log\n" +
-      scriptEngine(dir, "seq.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
-      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\n" +
-      scriptEngine(dir, "seq1.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
-      "debdialog brkselect 3996 0; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "rows 3996 4\nrow 0 \"1\" \"    ------\" \"\" \"\" \"\"\nrow 1 \"2\" \"    ------\"", "row 3 \"4\" \"    ------\"",
-      "brkstate 3997 greyed", "brkstate 3998 greyed",
-      "rows 3996 4\nrow 0 \"1\" \"WATCH-BREAK\" \"00001000\"", "row 2 \"3\" \"TRACE-TRIGGER\" \"00002000\" \"\" \"CODE\"",
-      "row 3 \"4\" \"    ------\"", "row 2 \"3\" \"    ------\" \"\" \"\" \"\"",
-      "open 35580 0\n> brk log\n",
-      // Level 3 only itself: levels 1-2 kept, the restart too.
-      "row 0 \"1\" \"SEQUENCE\" \"00001000\" \"\" \"LEVEL1\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
-      "row 2 \"3\" \"    ------\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
-      "| utSetSequence 2 {00000001 00000001 00000000 00001000 ", "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n",
-      // Level 1 takes 2, 3 and the restart: the sequencer cleared first.
-      "rows 3996 4\nrow 0 \"1\" \"    ------\"", "row 3 \"4\" \"    ------\"",
-      "| utClearSequence\n| utCancelSeqEvent 1 {00001000 ", "| utCancelSeqEvent 1 {00001004 ",
-      "| utCancelSeqEvent 1 {00001008 ", "| utCancelSeqEvent 1 {0000100c ",
-  });
-  // Cancel sent no cancel.
-  const size_t cancelled = r.out.find("> brk engine " + (dir / "seq.eng").string());
-  EXPECT_EQ(r.out.substr(0, cancelled).find("| utCancelTraceTrigger"), std::string::npos) << r.out;
-}
-
 // The ROM patch dialog: eight rows; clearing a BREAK area deletes its
 // break, then frees it; marking a free one reserves it.
 TEST(BreakSheetInHost, RomPatch) {

@@ -220,5 +220,59 @@ TEST(EmulatorBreaks, DetailDialogsAndTheConditionSlot) {
   expectInOrder(p.out, {"debdialog 2200 ", "brkstate 3157 greyed hidden", "brkstate 3156 greyed hidden"});
 }
 
+// The event list over the emulator's event slots: no events (only the
+// free rows, both buttons greyed); event breaks and a trace trigger
+// numbered across kinds, a deletion cancelled sends nothing; deleting
+// level 3 keeps levels 1-2 and the restart; deleting level 1 takes 2, 3 and
+// the restart, the sequencer cleared.
+TEST(EmulatorBreaks, EventListOverTheEventSlots) {
+  EmulatorRoad e("emu-brk-events", "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog brkrows 3996; brkstate 3997; brkstate 3998; cancel\nbrk open 35580\n"
+      "debdialog pick 3934 3; type 3932 H'1000; click 3938; pick 3934 3; type 3932 H'1010; click 3938; cancel\n"
+      "debdialog type 3966 H'400000; ok\ndebdialog type 3966 H'400004; ok\nbrk open 35562\n"
+      "cmdwin \"SET RUNMODE /EXTERNALTRACE\"\ndebdialog page 2; type 4092 H'2000; click 4099; ok\ndbgcmd 35444\n"
+      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; cancel\nbrk open 35580\n"
+      "cmdwin \"SHOW TRACETRIGGER\"\ncmdwin \"CANCEL BREAK /ALL\"\ncmdwin \"CANCEL TRACETRIGGER /ALL\"\n"
+      "debdialog type 4004 H'1000; type 4009 H'1004; type 4014 H'1008; type 4020 H'100C; click 4027; cancel\n"
+      "dbgcmd 35601\ncmdwin \"SHOW SEQUENCE\"\n"
+      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; ok\nbrk open 35580\ncmdwin \"SHOW SEQUENCE\"\n"
+      "debdialog type 4014 H'1008; click 4027; cancel\ndbgcmd 35601\n"
+      "debdialog brkselect 3996 0; click 3997; brkrows 3996; ok\nbrk open 35580\ncmdwin \"SHOW SEQUENCE\"\n"
+      "cmdwin \"SHOW EVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3996 4\nrow 0 \"1\" \"    ------\" \"\" \"\" \"\"\nrow 1 \"2\" \"    ------\"", "row 3 \"4\" \"    ------\"",
+      "brkstate 3997 greyed", "brkstate 3998 greyed",
+      "rows 3996 4\nrow 0 \"1\" \"WATCH-BREAK\" \"00001000\"", "row 1 \"2\" \"WATCH-BREAK\" \"00001010\"",
+      "row 2 \"3\" \"TRACE-TRIGGER\" \"00002000\" \"loop$4086\" \"CODE\"", "row 3 \"4\" \"    ------\"",
+      "row 2 \"3\" \"    ------\" \"\" \"\" \"\" selected", "open 35580 0\n",
+      // Level 3 only itself: levels 1-2 kept, the restart too.
+      "row 0 \"1\" \"SEQUENCE\" \"00001000\" \"main\" \"LEVEL1\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"loop$2\" \"RESTART\"",
+      "row 2 \"3\" \"    ------\"", "\"RESTART\"", "open 35580 1\n",
+      // Level 1 takes 2, 3 and the restart.
+      "rows 3996 4\nrow 0 \"1\" \"    ------\" \"\" \"\" \"\" selected\nrow 1 \"2\" \"    ------\"",
+      "row 3 \"4\" \"    ------\"", "open 35580 1\n",
+  });
+  // Cancel sent no cancel: the trigger is still there.
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW TRACETRIGGER\""),
+            "|   no. en/dis  ctrl  address  adr-mask  data     d_mask   size     access symbol\n"
+            "|     3 enable  start 00002000 --------  -------- -------- -------- Code  \n")
+      << r.out;
+  const std::string heading = "| level1   -> level2   -> level3   -> end  restart\n";
+  const size_t set = r.out.find("> dbgcmd 35601\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", set), heading + "| 00001000    00001004    00001008         0000100C \n")
+      << r.out;
+  const size_t level3 = r.out.find("> brk open 35580\n", set);
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", level3), heading + "| 00001000    00001004    --------         0000100C \n")
+      << r.out;
+  const size_t level1 = r.out.find("> brk open 35580\n", level3 + 1);
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", level1), heading + "| --------    --------    --------         -------- \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\"", level1), "| Not found\n") << r.out;
+}
+
 }  // namespace
 }  // namespace emuroad
