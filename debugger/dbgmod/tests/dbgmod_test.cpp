@@ -2349,30 +2349,12 @@ TEST(BreakSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu = std::string(kEmulator356) +
-        "break 0x1000 hard cond\nbreak 0x1002 soft\ncodeevent 1 0x1004 pass=3\neventbreak 0x2000 0x400000\n"
-        "trigger 2 0x400010\nseq 1 1 0x1006\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
     const std::string script = breakSession(dir) +
         "debdialog type 3171 H'1000; type 3173 3; click 3174; type 3171 H'1002; click 3174; " + shot("code") +
-        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\n" +
-        scriptEngine(dir, "emu.eng", emu) +
-        "debdialog " + shot("emucode") + "; pick 3934 3; " + shot("emuwatch") + "; page 1; " + shot("emudata") +
-        "; cancel\nbrk open 35561\n"
-        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog check 3157 1; click 3156; cancel\ndebdialog " + shot("watchcond") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog " + shot("detail") + "; cancel\nbrk open 35562\n"
-        "debdialog pick 3934 2; type 3932 H'1004; click 3938; cancel\ndebdialog " + shot("eventdetail") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog " + shot("watchdetail") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog page 1; type 3950 H'400000; click 3954; cancel\ndebdialog " + shot("datadetail") +
-        "; cancel\nbrk open 35563\n"
-        "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
-        "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
+        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\ndebug end\n";
     const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
-                             "watchdetail", "datadetail", "events", "rompatch"})
+    for (const char* name : {"code", "data"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 1000u)
           << language << " " << name << "\n" << r.out;

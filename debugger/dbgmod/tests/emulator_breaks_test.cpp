@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,55 @@ TEST(EmulatorBreaks, EventListOverTheEventSlots) {
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", level1), heading + "| --------    --------    --------         -------- \n")
       << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\"", level1), "| Not found\n") << r.out;
+}
+
+// The emulator's break pages and dialogs in both languages, over breaks of
+// every kind set by command and through the sheets: a condition break, a
+// software break, a count break, an event break, a trace trigger and a
+// sequence level; the ROM patch dialog of a chip with the ROM option.
+TEST(EmulatorBreaks, Screenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  EmuTarget target;
+  target.extraLevel = "5";  // the extra event level and the ROM option
+  for (const char* language : {"en", "ja"}) {
+    EmulatorRoad e(std::string("emu-brk-shots-") + language, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x44\n", "", "tcp", "",
+                   target);
+    ASSERT_TRUE(e.peer->ok());
+    const fs::path dir = e.f.dir;
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const auto r = e.Run(
+        "cmdwin \"SET BREAKCONDITION /REGISTERINDIRECT /EQ /WORD R15, 0, 1\"\n"
+        "cmdwin \"SET BREAK /BREAKCONDITION /HARD 1000\"\ncmdwin \"SET BREAK /SOFT 1002\"\n"
+        "cmdwin \"SET BREAK /COUNT 1004, 3\"\ncmdwin \"SET RUNMODE /EXTERNALTRACE\"\n"
+        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog type 3966 H'400000; ok\nbrk open 35562\n"
+        "debdialog page 2; type 4092 H'2004; click 4099; ok\ndbgcmd 35444\n"
+        "debdialog type 4004 H'1006; click 4027; cancel\ndbgcmd 35601\n"
+        "debdialog " + shot("emucode") + "; pick 3934 3; " + shot("emuwatch") + "; page 1; " + shot("emudata") +
+        "; cancel\nbrk open 35561\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog check 3157 1; click 3156; cancel\ndebdialog " +
+        shot("watchcond") + "; cancel\nbrk open 35562\n"
+        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog " + shot("detail") + "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 2; type 3932 H'1004; click 3938; cancel\ndebdialog " + shot("eventdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog " + shot("watchdetail") +
+        "; cancel\nbrk open 35562\n"
+        "debdialog page 1; type 3950 H'400000; click 3954; cancel\ndebdialog " + shot("datadetail") +
+        "; cancel\nbrk open 35563\n"
+        "debdialog brkrows 3996; " + shot("events") + "; cancel\nbrk open 35580\n"
+        "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\n",
+        xvfb, language);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail", "watchdetail",
+                             "datadetail", "events", "rompatch"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u)
+          << language << " " << name << "\n" << r.out;
+    // The event list shows the three kinds the sheets set.
+    expectInOrder(r.out, {"rows 3996 4\n", "\"WATCH-BREAK\" \"00002000\"", "\"SEQUENCE\" \"00001006\"", "\"TRACE-TRIGGER\" \"00002004\""});
+    EXPECT_NE(r.out.find(std::string(language) == "ja" ? "debdialog 8138 \"ﾌﾞﾚｰｸ\"" : "debdialog 8138 \"Break\""),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 }  // namespace

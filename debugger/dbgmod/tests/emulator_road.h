@@ -106,9 +106,12 @@ class EmulatorRoad {
            "[Target]\r\nAutoLoad=Enable\r\n"
         << supExtra;
   }
-  kztest::RunResult Run(const std::string& script) const {
-    return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
-                   {"KVTOOL=" + (root).string() + "/", "KVLANG=", "KZ_FAKEUSB=" + (link_ == "usb" ? peer->where() : "")});
+  // xvfb: under Xvfb (else offscreen); lang: the IDE's language and locale.
+  kztest::RunResult Run(const std::string& script, bool xvfb = false, const std::string& lang = "en") const {
+    std::vector<std::string> env = {"KVTOOL=" + (root).string() + "/", "KVLANG=",
+                                    "KZ_FAKEUSB=" + (link_ == "usb" ? peer->where() : "")};
+    if (lang == "ja") env.insert(env.end(), {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
+    return runRoad(f, road::openedSession(f) + script + "debug end\n", xvfb, env, lang);
   }
   RoadFixture f;
   std::string link_;

@@ -221,16 +221,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     codeEvents_[uint32_t(v)] = e;
     return true;
   }
-  if (k == "eventbreak" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
-    SlotUse u;
-    u.kind = 1;
-    u.record.assign(kDlgEventBreakWords, 0);
-    u.record[0] = w.size() == 4 && w[3] == "off" ? uint32_t(-1) : 1;
-    u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2), u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3;
-    u.record[16] = u.record[17] = 0xFFFFFFFFu;
-    slots_.push_back(u);
-    return true;
-  }
   long long v3 = 0;
   if (k == "seq" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
     SlotUse u;
@@ -622,50 +612,34 @@ ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, in
   return nullptr;
 }
 
+// Event breaks: answers and the log only (none kept; the free slots are
+// what the sequence levels and triggers leave).
 int ScriptDlgEngine::ubGetEventBreakCount() {
   KZ_SCRIPTED("ubGetEventBreakCount", "");
-  return countKind(1);
+  return 0;
 }
 int ScriptDlgEngine::ubGetFreeEventBreakSlots() {
   KZ_SCRIPTED("ubGetFreeEventBreakSlots", "");
   return freeSlots();
 }
-int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t* records) {
+int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t*) {
   KZ_SCRIPTED("ubGetEventBreaks", dec(n));
-  uint32_t copied = 0;
-  for (const SlotUse& u : slots_)
-    if (u.kind == 1 && copied < n) std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgEventBreakWords);
-  return copied ? 0 : -1;
+  return -1;
 }
 int ScriptDlgEngine::ubSetEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubSetEventBreak", hexWords(record, kDlgEventBreakWords));
-  if (SlotUse* old = findUse(1, record[1], 1)) return old->record.assign(record, record + kDlgEventBreakWords), 0;
-  if (freeSlots() == 0) return refuse(kErrTooMany);
-  SlotUse u;
-  u.kind = 1;
-  u.record.assign(record, record + kDlgEventBreakWords);
-  slots_.push_back(u);
   return 0;
 }
 int ScriptDlgEngine::ubCancelEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubCancelEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  slots_.erase(slots_.begin() + (u - slots_.data()));
   return 0;
 }
 int ScriptDlgEngine::ubEnableEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubEnableEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  u->record[0] = 1;
   return 0;
 }
 int ScriptDlgEngine::ubDisableEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubDisableEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  u->record[0] = uint32_t(-1);
   return 0;
 }
 int ScriptDlgEngine::utGetSeqEventCount() {

@@ -17,7 +17,6 @@
 //   limits hard=N soft=N events=N slots=N
 //   break ADDR hard|soft [off] [pass=N] [cond]
 //   codeevent N ADDR [pass=N] [off]
-//   eventbreak ADDR DADDR [off]   any size, read and write, no compare
 //   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   rom N STATE ADDR RESERVED     area N's channel is N
@@ -306,7 +305,7 @@ class ScriptDlgEngine final : public DlgEngine {
     int count;  // -1 every call
     bool push;
   };
-  // One use of an event slot: 1 event break, 2 sequence event, 3 trace trigger.
+  // One use of an event slot: 2 sequence event, 3 trace trigger.
   struct SlotUse {
     int kind = 0;
     std::vector<uint32_t> record;
