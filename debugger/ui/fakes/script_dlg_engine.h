@@ -1,10 +1,12 @@
 // ScriptDlgEngine: a small engine of our own behind the break dialogs'
-// engine road, for the targets this machine has no peer of (the emulator
-// with monitor 356, its event slots, the stub MCU). A script gives the
-// target's answers and its tables; the fake keeps the tables as the engine
-// does (breaks by kind within the limits, data breaks, code events, four
-// event slots shared by event breaks, sequence events and trace triggers,
-// the one condition slot, eight ROM areas) and logs every call. What the
+// engine road, for the tests of what the dialogs do with the target's
+// answers. A script gives the target's answers; every call is logged and
+// any call can be answered or failed on request. Data breaks, event breaks,
+// the condition slot and the kernel breaks are answers alone (the tests of
+// what the engine keeps run on the real engine: the emulator road and the
+// kernel program on the simulator); the fake still keeps code breaks by kind,
+// code and data events, the sequence levels' and triggers' event slots and
+// the ROM areas for the sheets whose tests have not moved yet. What the
 // engine derives from the target's type and chip alone (the break kinds, the
 // watchdog, the trace kind, a data event's parts, the real-time areas' and
 // the time unit's texts, a time in the scripted timer scale) and the event
