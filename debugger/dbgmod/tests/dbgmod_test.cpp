@@ -3061,42 +3061,6 @@ TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
 
 // ---- The event sheet ----
 
-// The code page: an odd address and a pass count of 257 give error 6 and
-// store nothing; a new event goes between its neighbours, a set one is
-// replaced in place (its hit count 0); OK sends only the changed slots,
-// with the engine's any-size code 3; OK again without an edit sends
-// nothing.
-TEST(EventSettingsInHost, CodePageEditsAndOk) {
-  const fs::path dir = prepareBreakHost("evt-code");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "evt.eng", kEventTarget) +
-      "debdialog brkrows 3453; items 3439; pick 3439 1; type 3441 H'1003; click 3450; brkrows 3453; "
-      "type 3441 H'1004; type 3446 257; click 3450; brkrows 3453; type 3446 2; click 3450; brkrows 3453; "
-      "pick 3439 0; type 3441 H'2000; click 3450; brkrows 3453; brkselect 3453 0 2; click 3455; brkrows 3453; ok\n"
-      "anaopen 35600\nbrk log\ndebdialog ok\nanaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string setWords = " 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
-                               "00000000 00000000 00000001 00000004 00000003 00000000 00000000 ";
-  expectInOrder(r.out, {
-      // The rows in the engine's own form (no symbol at these addresses).
-      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\nrow 1 \" 3 enable  00001008",
-      "item \"1\" selected\nitem \"2\"\nitem \"3\"\n",
-      "box OK \"*** E4006S", "rows 3453 2\n", "box OK \"*** E4006S", "rows 3453 2\n",
-      "rows 3453 3\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\n"
-      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\nrow 2 \" 3 enable  00001008",
-      "rows 3453 3\nrow 0 \" 1 enable  00002000 FFFFFFFF     3(    0) \" selected\nrow 1 \" 2 enable  00001004",
-      "row 0 \" 1 disable 00002000", "row 2 \" 3 disable 00001008", "open 35600 1",
-      "| utSetCodeEvent {00000000 00000001 00000000 00000001 00000001 00002000 00000000 00000000 ffffffff" + setWords +
-          "00000003 00000000",
-      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00001004 00000000 00000000 ffffffff" + setWords +
-          "00000002 00000000",
-      "| utSetCodeEvent {00000000 00000003 00000000 ", "> debdialog ok", "open 35600 1\n> brk log\n"});
-  const size_t second = r.out.find("> debdialog ok");
-  EXPECT_EQ(r.out.find("| utSetCodeEvent", second), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("utCancelCodeEvents"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("utSetCodeEventMode"), std::string::npos) << r.out;
-}
-
 // Deleting several lines takes them from the last; OK cancels them and
 // sets the new mode. A refused set puts the slots already sent back and
 // keeps the sheet open.

@@ -324,5 +324,43 @@ TEST(EmulatorBreaks, Screenshots) {
   }
 }
 
+// The event sheet's code page on the emulator without the extended event
+// function (two code events): the numbers, an odd address and a pass count
+// above 256 refused, a new event on the free number, an event replaced in
+// place keeping its pass count, a disabled one; OK sends the page, and an
+// OK with nothing changed sends nothing more.
+TEST(EmulatorBreaks, EventSheetCodePageEditsAndOk) {
+  EmulatorRoad e("emu-evt-code", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; ok\ndbgcmd 35600\n"
+      "debdialog brkrows 3453; items 3439; pick 3439 1; type 3441 H'1003; click 3450; brkrows 3453; "
+      "type 3441 H'1004; type 3446 257; click 3450; brkrows 3453; type 3446 2; click 3450; brkrows 3453; "
+      "pick 3439 0; type 3441 H'2000; click 3450; brkrows 3453; brkselect 3453 0; click 3455; brkrows 3453; ok\n"
+      "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ndebdialog ok\ndbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3453 1\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \"\n", "item \"1\" selected\nitem \"2\"\n",
+      "box OK \"*** E4006S", "rows 3453 1\n", "box OK \"*** E4006S", "rows 3453 1\n",
+      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \"\n"
+      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\n",
+      "rows 3453 2\nrow 0 \" 1 enable  00002000 FFFFFFFE     3(    0) \" selected\n",
+      "row 0 \" 1 disable 00002000", "dbgcmd 35600 1\n",
+  });
+  const std::string listed = "| no.en/dis  addr     mask     pass         symbol\n"
+                             "|  1 disable 00002000 FFFFFFFE     3(    0) \n"
+                             "|  2 enable  00001004 FFFFFFFE     2(    0) \n";
+  const size_t first = r.out.find("> cmdwin \"SHOW CODEEVENT\"\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first), listed) << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first + 1), listed) << r.out;
+  // The emulator was given 1000 (pass 3), then 1004 (pass 2): the disabled
+  // event is not in the emulator, and the last OK sent no event again.
+  const std::vector<std::string> sets = requestsOf(e, "50");
+  ASSERT_EQ(sets.size(), 2u) << r.out;
+  EXPECT_EQ(sets[0].substr(0, 35), "50 00 00 00 10 00 00 00 FF FF FF FE") << sets[0];
+  EXPECT_EQ(sets[1].substr(0, 35), "50 00 00 00 10 04 00 01 FF FF FF FE") << sets[1];
+}
+
 }  // namespace
 }  // namespace emuroad
