@@ -3117,36 +3117,6 @@ TEST(EventSettingsInHost, DataPageFollowsTheChip) {
   EXPECT_EQ(r.out.substr(rows, r.out.find("open 35600 0") - rows).find("item \""), std::string::npos) << r.out;
 }
 
-// Data text greys the address mask and clearing it gives it back; the
-// last attribute cannot be unchecked; an odd word address gives error 6;
-// OK sends the event with its data, size and attribute.
-TEST(EventSettingsInHost, DataPageEditsAndOk) {
-  const fs::path dir = prepareBreakHost("evt-data");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "data.eng", "type 0\nenabled 35600\nchip 356\ndataevent 2 0x400010 r\n") +
-      "debdialog page 1; brkrows 3482; type 3465 H'12; brkstate 3463; brkstate 3467; type 3465 \"\"; brkstate 3463; "
-      "brkstate 3467; brkstate 3472; check 3477 0; check 3478 0; brkstate 3477; brkstate 3478; type 3460 H'400001; "
-      "pick 3471 2; type 3465 H'1234; click 3479; brkrows 3482; type 3460 H'400000; click 3479; brkrows 3482; ok\n"
-      "anaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      // The rows in the engine's own form: no data and no mask as dashes.
-      "rows 3482 1\nrow 0 \" 2 enable  Read   00400010 FFFFFFFF  -------- -------- word \"",
-      "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
-      "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
-      "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
-      "box OK \"*** E4006S", "rows 3482 1\n",
-      // The data mask as its edit showed it (one byte when the size was picked).
-      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \" selected\n"
-      "row 1 \" 2 enable  Read   ",
-      "open 35600 1",
-      "| utSetDataEvent {00000000 00000001 00000001 00000001 00000000 00400000 00000000 00000000 ffffffff 00000001 "
-      "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "
-      "00000002 00000000 00000000 00000000 "});
-  EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
-}
-
 // A program with the kernel's task table (three tasks) and the debug data
 // of its dispatch and system-call breaks, loaded on simlink.
 fs::path prepareKernelHost(const std::string& name) {

@@ -362,5 +362,42 @@ TEST(EmulatorBreaks, EventSheetCodePageEditsAndOk) {
   EXPECT_EQ(sets[1].substr(0, 35), "50 00 00 00 10 04 00 01 FF FF FF FE") << sets[1];
 }
 
+// The event sheet's data page: data text greys the address mask and
+// clearing it gives it back; the last attribute cannot be unchecked; an odd
+// word address gives error 6; OK sends the new event with its data (masked
+// to the byte its edit showed), size and attribute, and leaves the set one.
+TEST(EmulatorBreaks, EventSheetDataPageEditsAndOk) {
+  EmulatorRoad e("emu-evt-data", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog page 1; pick 3458 1; type 3460 H'400010; check 3478 0; click 3479; ok\ndbgcmd 35600\n"
+      "debdialog page 1; brkrows 3482; type 3465 H'12; brkstate 3463; brkstate 3467; type 3465 \"\"; brkstate 3463; "
+      "brkstate 3467; brkstate 3472; check 3477 0; check 3478 0; brkstate 3477; brkstate 3478; type 3460 H'400001; "
+      "pick 3471 2; type 3465 H'1234; click 3479; brkrows 3482; type 3460 H'400000; click 3479; brkrows 3482; ok\n"
+      "dbgcmd 35600\ncmdwin \"SHOW DATAEVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3482 1\nrow 0 \" 2 enable  Read   00400010 FFFFFFFF  -------- -------- byte \"\n",
+      "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
+      "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
+      "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
+      "box OK \"*** E4006S", "rows 3482 1\n",
+      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \" selected\n"
+      "row 1 \" 2 enable  Read   ",
+      "dbgcmd 35600 1\n",
+  });
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATAEVENT\""),
+            "| no.en/dis  status addr     addr_msk  data     data_msk size\n"
+            "|  1 enable  Write  00400000 --------  00001234 000000FF word \n"
+            "|  2 enable  Read   00400010 FFFFFFFF  -------- -------- byte \n")
+      << r.out;
+  // Event 2 once, then event 1 with its data and mask; event 2 not again.
+  const std::vector<std::string> sets = requestsOf(e, "50");
+  ASSERT_EQ(sets.size(), 2u) << r.out;
+  EXPECT_EQ(sets[0].substr(0, 23), "50 00 00 40 00 10 01 01") << sets[0];
+  EXPECT_EQ(sets[1].substr(0, 47), "50 00 00 40 00 00 01 00 00 00 12 34 00 00 00 FF") << sets[1];
+}
+
 }  // namespace
 }  // namespace emuroad
