@@ -103,7 +103,7 @@ TEST_F(AnaProbe, DamagedDatabaseAndFailingLines) {
             "> model functions\n"
             "> path shorten x\nerror: path: unknown sub-command or bad arguments: shorten\n"
             "> nosuch\nerror: unknown command or bad arguments: nosuch\n"
-            "> toolout \"open\nerror: unterminated quote\n");
+            "> toolout \"open\nerror: unterminated text\n");
 }
 
 TEST_F(AnaProbe, EditorAndCompilerVerbs) {

@@ -63,6 +63,7 @@
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
 #include "kztest/aid_root.h"
+#include "kztest/script_words.h"
 #include "kzui/strings.h"
 
 namespace {
@@ -80,38 +81,6 @@ std::string q(const std::string& s) {
     }
   }
   return out + "\"";
-}
-
-// Splits at blanks; "..." keeps blanks, with \" and \\ inside.
-bool split(const std::string& line, std::vector<std::string>& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-          w += line[i + 1];
-          i += 2;
-        } else if (line[i] == '"') {
-          closed = true;
-          ++i;
-          break;
-        } else {
-          w += line[i++];
-        }
-      }
-      if (!closed) return false;
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-    }
-    out.push_back(w);
-  }
-  return true;
 }
 
 // A path argument: a native one becomes the Windows text the checker uses.
@@ -876,8 +845,10 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     std::printf("> %s\n", line.c_str());
-    if (!split(line, words)) {
-      std::printf("! unclosed quote\n");
+    // A quoted word takes \" and \\ alone: other backslashes (Windows paths) stay.
+    std::string why;
+    if (!kztest::split_script_words(line, &words, &why, {kztest::ScriptEscapes::quotes_kept, true})) {
+      std::printf("! %s\n", why.c_str());
       status = 1;
       continue;
     }

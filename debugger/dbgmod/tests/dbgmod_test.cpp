@@ -1797,171 +1797,6 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
                         "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
-// The emulator's code page: a hardware break where a software one was
-// moves the row; change needs exactly one row; three rows deleted at
-// once; a code event's words; an event break changed with "any size" and
-// "data NOT", staying disabled.
-TEST(BreakSheetInHost, EmulatorCodePageWords) {
-  const fs::path dir = prepareBreakHost("brk-emu-code");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "code.eng", std::string(kEmulator356) +
-                   "break 0x1000 hard\nbreak 0x1004 hard\nbreak 0x1008 hard\nbreak 0x2000 soft\nsymbol 0x1000 main\n") +
-      "debdialog brkselect 3942 0 1; brkstate 3948; brkselect 3942 1; brkstate 3948; brkselect 3942 0 1 2; click 3946; "
-      "brkrows 3942; pick 3934 1; brkrows 4148; pick 3934 0; type 3932 H'2000; click 3937; brkrows 3942; pick 3934 1; "
-      "brkrows 4148; pick 3934 2; type 3932 H'3001; click 3937; brkrows 4149; cancel\n"
-      "brk open 35562\nbrk log\n" +
-      scriptEngine(dir, "watch.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n") +
-      "debdialog pick 3934 3; brkrows 3943; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog brkstate 3971; brkstate 3982; check 3969 1; check 3978 1; brkstate 3980; ok\nbrk open 35562\nbrk log\n" +
-      // A change the engine refuses: the old break is set again, disabled.
-      scriptEngine(dir, "refused.eng", std::string(kEmulator356) + "eventbreak 0x2000 0x400000 off\n"
-                   "fail ubSetEventBreak 295 1\n") +
-      "debdialog pick 3934 3; brkselect 3943 0; click 3948; brkrows 3943; cancel\n"
-      "debdialog type 3966 H'400100; ok\nbrk open 35562\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "brkstate 3948 greyed shown", "brkstate 3948 enabled shown",
-      // The three selected rows went.
-      "rows 3942 0\n", "rows 4148 1\nrow 0 \"enable\" \"00002000\"",
-      // Hardware at the software break's address: the row moved.
-      "rows 3942 1\nrow 0 \"enable\" \"00002000\"", "rows 4148 0\n",
-      "rows 4149 1\nrow 0 \"enable\" \"00003000\" \"    1(    0)\"",
-      "| ubDeleteBreak {00001000 00000000 00000000}\n", "| ubDeleteBreak {00001004 00000000 00000000}\n",
-      "| ubDeleteBreak {00001008 00000000 00000000}\n",
-      "| ubSetBreak {00002000 00000000 00000000 00000000 00000001 ",
-      // The code event: the last free number, enabled, address (bit 0
-      // cleared), mask -1, words 20-22 = 1, 4, 1, pass count 1.
-      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00003000 00000000 00000000 ffffffff "
-      "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
-      "00000001 00000004 00000001 00000000 00000000 00000001 ",
-      // "Invalid" greys the data fields; "data NOT" enables them.
-      "debdialog 2291 ", "brkstate 3971 greyed", "brkstate 3982 greyed", "brkstate 3980 enabled",
-      // Size 3, compare 1 and not-equal 1, the old disabled state kept.
-      "| ubCancelEventBreak {00002000 00000000 00000000}\n"
-      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 00000000 00000000 ffffffff 00000003 "
-      "00000003 00000001 00000001 ",
-      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
-      // Refused: shown, the old record set again and disabled, listed.
-      "box OK \"*** E4", "rows 3943 1\nrow 0 \"disable\" \"00002000\" \"00400000\"",
-      "| ubCancelEventBreak {00002000 00000000 00000000}\n| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400100 ",
-      "| ubSetEventBreak {ffffffff 00002000 00000000 00000000 00400000 ",
-      "| ubDisableEventBreak {00002000 00000000 00000000}\n",
-  });
-}
-
-// The emulator's data page: the free units, both taken refuse with 275; a
-// change refused by the engine sets the old break again with its state.
-TEST(BreakSheetInHost, EmulatorDataPage) {
-  const fs::path dir = prepareBreakHost("brk-emu-data");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "data.eng", std::string(kEmulator356) + "databreak 0x400000 rw off\n" +
-                   "fail ubSetDataBreakEx 275 1\n") +
-      "debdialog page 1; text 3952; type 3950 H'400100; click 3953; text 3952; type 3950 H'400200; click 3953; "
-      "brkrows 3956; brkselect 3956 0; click 3961; brkrows 3956; cancel\n"
-      "debdialog brkstate 3988; brkstate 3989; brkstate 3990; items 3986; brkstate 3992; ok\n"
-      "brk open 35563\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "text 3952 \"1\"\n", "text 3952 \"0\"\n", "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
-      "rows 3956 2\nrow 0 \"disable\" \"00400000\" \"read/write\"",
-      "debdialog 2292 ", "brkstate 3988 enabled shown checked", "brkstate 3989 enabled shown checked",
-      "brkstate 3990 enabled shown unchecked", "item \"Byte\" selected", "brkstate 3992 greyed",
-      // Refused: the old one is back, disabled as it was.
-      "box OK \"*** E4119S: The breakpoint cannot be set. \" -> OK\n",
-      "\"disable\" \"00400000\" \"read/write\"",
-      "| ubDeleteDataBreak {00400000 00000000 00000000}\n| ubSetDataBreakEx ",
-      "| ubSetDataBreakEx {00400000 ", "| ubDisableDataBreak {00400000 00000000 00000000}\n",
-  });
-}
-
-// The detail dialogs: software greys the condition controls; without a
-// stub MCU they are hidden; OK with the slot taken asks 8310 (No keeps the
-// dialog and the condition); R15 is 0x600F both ways; compare code 5 opens
-// on "=="; the data break dialog keeps 4 bytes of data.
-TEST(BreakSheetInHost, DetailDialogs) {
-  const fs::path dir = prepareBreakHost("brk-details");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "a.eng", std::string(kEmulator356) + "condition 0x5000 7=5 8=1 13=0x600F\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\n"
-      "debdialog brkstate 3155; click 3154; brkstate 3157; brkstate 3156; text 3152; click 3155; check 3157 1; "
-      "brkstate 3156; click 3156; ok; brkstate 3157; cancel\n"
-      "debdialog items 4134; items 4139; brkstate 4142; ok\n"
-      "answer NO\nbrk open 35562\nbrk log\n" +
-      scriptEngine(dir, "b.eng", std::string(kEmulator356) + "stub 0\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog brkstate 3157; brkstate 3156; cancel\n"
-      "brk open 35562\n" +
-      scriptEngine(dir, "c.eng", std::string(kEmulator356) + "condition 0x5000 8=1 13=0x600F\n") +
-      "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog click 3155; check 3157 1; ok\n"
-      "answer YES\nbrk open 35562\nbrk log\n" +
-      scriptEngine(dir, "d.eng", std::string(kEmulator356)) +
-      "debdialog page 1; type 3950 H'400000; click 3954; cancel\n"
-      "debdialog click 3990; brkstate 3992; type 3992 0x123456789; ok\nbrk open 35563\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  // No kept the old condition: nothing released before the next engine.
-  const size_t no = r.out.find("-> NO\n"), next = r.out.find("> brk engine", no);
-  ASSERT_NE(next, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(no, next - no).find("ubRunConditionHook"), std::string::npos) << r.out;
-  expectInOrder(r.out, {
-      "debdialog 2200 ", "brkstate 3155 enabled shown checked", "brkstate 3157 greyed shown", "brkstate 3156 greyed shown",
-      "text 3152 \"Remaining: 256\"", "brkstate 3156 enabled shown",
-      // The condition dialog: "==" for code 5, R15+ for 0x600F.
-      "debdialog 2300 ", "item \"==\" selected", "item \"R15+\" selected", "brkstate 4142 greyed hidden",
-      "box YESNO \"A data watch condition is already set!", "-> NO\n", "still open\n",
-      "brkstate 3157 enabled shown checked",
-      "| ubAddCondition ", "> brk engine",
-      // No stub MCU: hidden.
-      "brkstate 3157 greyed hidden", "brkstate 3156 greyed hidden",
-      // Yes: the old condition released, the new one added with R15 as 0x600F.
-      "-> YES\n", "| ubRunConditionHook 0\n| ubAddCondition {00000000 00000006 00000000 00005000 00000000 00000000 "
-      "00000000 00000002 00000001 00000000 00000000 00000000 00000000 0000600f ",
-      "| ubSetBreak {00001000 00000000 00000000 00000000 00000001 ",
-      // The data break dialog: data masked to 4 bytes.
-      "debdialog 2292 ", "brkstate 3992 enabled",
-      "| ubSetDataBreakEx {00400000 00000000 00000000 00000001 00000000 00000000 00000000 00000000 00000003 "
-      "00000001 00000000 23456789 00000000 ",
-  });
-}
-
-// The event list: no events (only the free rows, both buttons greyed); the
-// numbering across kinds; deleting level 1 takes 2, 3 and the restart;
-// OK rebuilds the sequencer before the cancels; Cancel sends nothing.
-TEST(BreakSheetInHost, EventList) {
-  const fs::path dir = prepareBreakHost("brk-events");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "none.eng", std::string(kEmulator356)) +
-      "debdialog brkrows 3996; brkstate 3997; brkstate 3998; cancel\nbrk open 35580\n" +
-      scriptEngine(dir, "two.eng", std::string(kEmulator356) + "eventbreak 0x1000 0x400000\neventbreak 0x1010 0x400004\n"
-                   "trigger 1 0x2000\n") +
-      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; cancel\nbrk open 35580\nbrk log\n" +
-      scriptEngine(dir, "seq.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
-      "debdialog brkrows 3996; brkselect 3996 2; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\n" +
-      scriptEngine(dir, "seq1.eng", std::string(kEmulator356) + "seq 1 1 0x1000\nseq 2 1 0x1004\nseq 3 1 0x1008\nseq 0 1 0x100c\n") +
-      "debdialog brkselect 3996 0; click 3997; brkrows 3996; ok\nbrk open 35580\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "rows 3996 4\nrow 0 \"1\" \"    ------\" \"\" \"\" \"\"\nrow 1 \"2\" \"    ------\"", "row 3 \"4\" \"    ------\"",
-      "brkstate 3997 greyed", "brkstate 3998 greyed",
-      "rows 3996 4\nrow 0 \"1\" \"WATCH-BREAK\" \"00001000\"", "row 2 \"3\" \"TRACE-TRIGGER\" \"00002000\" \"\" \"CODE\"",
-      "row 3 \"4\" \"    ------\"", "row 2 \"3\" \"    ------\" \"\" \"\" \"\"",
-      "open 35580 0\n> brk log\n",
-      // Level 3 only itself: levels 1-2 kept, the restart too.
-      "row 0 \"1\" \"SEQUENCE\" \"00001000\" \"\" \"LEVEL1\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
-      "row 2 \"3\" \"    ------\"", "row 3 \"4\" \"SEQUENCE\" \"0000100C\" \"\" \"RESTART\"",
-      "| utSetSequence 2 {00000001 00000001 00000000 00001000 ", "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n",
-      // Level 1 takes 2, 3 and the restart: the sequencer cleared first.
-      "rows 3996 4\nrow 0 \"1\" \"    ------\"", "row 3 \"4\" \"    ------\"",
-      "| utClearSequence\n| utCancelSeqEvent 1 {00001000 ", "| utCancelSeqEvent 1 {00001004 ",
-      "| utCancelSeqEvent 1 {00001008 ", "| utCancelSeqEvent 1 {0000100c ",
-  });
-  // Cancel sent no cancel.
-  const size_t cancelled = r.out.find("> brk engine " + (dir / "seq.eng").string());
-  EXPECT_EQ(r.out.substr(0, cancelled).find("| utCancelTraceTrigger"), std::string::npos) << r.out;
-}
-
 // The ROM patch dialog: eight rows; clearing a BREAK area deletes its
 // break, then frees it; marking a free one reserves it.
 TEST(BreakSheetInHost, RomPatch) {
@@ -2518,30 +2353,12 @@ TEST(BreakSheetInHost, Screenshots) {
   for (const char* language : {"en", "ja"}) {
     const fs::path dir = prepareBreakHost(std::string("brk-shots-") + language);
     const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string emu = std::string(kEmulator356) +
-        "break 0x1000 hard cond\nbreak 0x1002 soft\ncodeevent 1 0x1004 pass=3\neventbreak 0x2000 0x400000\n"
-        "trigger 2 0x400010\nseq 1 1 0x1006\ndatabreak 0x400020 rw\nrom 0 1 0x1000 1\nsymbol 0x1000 main\n";
     const std::string script = breakSession(dir) +
         "debdialog type 3171 H'1000; type 3173 3; click 3174; type 3171 H'1002; click 3174; " + shot("code") +
-        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\n" +
-        scriptEngine(dir, "emu.eng", emu) +
-        "debdialog " + shot("emucode") + "; pick 3934 3; " + shot("emuwatch") + "; page 1; " + shot("emudata") +
-        "; cancel\nbrk open 35561\n"
-        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog check 3157 1; click 3156; cancel\ndebdialog " + shot("watchcond") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog type 3932 H'1000; click 3938; cancel\ndebdialog " + shot("detail") + "; cancel\nbrk open 35562\n"
-        "debdialog pick 3934 2; type 3932 H'1004; click 3938; cancel\ndebdialog " + shot("eventdetail") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog pick 3934 3; type 3932 H'2000; click 3938; cancel\ndebdialog " + shot("watchdetail") +
-        "; cancel\nbrk open 35562\n"
-        "debdialog page 1; type 3950 H'400000; click 3954; cancel\ndebdialog " + shot("datadetail") +
-        "; cancel\nbrk open 35563\n"
-        "debdialog " + shot("events") + "; cancel\nbrk open 35580\n"
-        "debdialog click 4175; cancel\ndebdialog " + shot("rompatch") + "; cancel\nbrk open 35562\ndebug end\n";
+        "; page 1; type 3183 H'400000; click 3189; " + shot("data") + "; cancel\ncommand 35562\ndebug end\n";
     const auto r = runShots(dir, script, language, xvfb);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"code", "data", "emucode", "emuwatch", "emudata", "watchcond", "detail", "eventdetail",
-                             "watchdetail", "datadetail", "events", "rompatch"})
+    for (const char* name : {"code", "data"})
       EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
                 1000u)
           << language << " " << name << "\n" << r.out;
@@ -3248,42 +3065,6 @@ TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
 
 // ---- The event sheet ----
 
-// The code page: an odd address and a pass count of 257 give error 6 and
-// store nothing; a new event goes between its neighbours, a set one is
-// replaced in place (its hit count 0); OK sends only the changed slots,
-// with the engine's any-size code 3; OK again without an edit sends
-// nothing.
-TEST(EventSettingsInHost, CodePageEditsAndOk) {
-  const fs::path dir = prepareBreakHost("evt-code");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "evt.eng", kEventTarget) +
-      "debdialog brkrows 3453; items 3439; pick 3439 1; type 3441 H'1003; click 3450; brkrows 3453; "
-      "type 3441 H'1004; type 3446 257; click 3450; brkrows 3453; type 3446 2; click 3450; brkrows 3453; "
-      "pick 3439 0; type 3441 H'2000; click 3450; brkrows 3453; brkselect 3453 0 2; click 3455; brkrows 3453; ok\n"
-      "anaopen 35600\nbrk log\ndebdialog ok\nanaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string setWords = " 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
-                               "00000000 00000000 00000001 00000004 00000003 00000000 00000000 ";
-  expectInOrder(r.out, {
-      // The rows in the engine's own form (no symbol at these addresses).
-      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\nrow 1 \" 3 enable  00001008",
-      "item \"1\" selected\nitem \"2\"\nitem \"3\"\n",
-      "box OK \"*** E4006S", "rows 3453 2\n", "box OK \"*** E4006S", "rows 3453 2\n",
-      "rows 3453 3\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\n"
-      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\nrow 2 \" 3 enable  00001008",
-      "rows 3453 3\nrow 0 \" 1 enable  00002000 FFFFFFFF     3(    0) \" selected\nrow 1 \" 2 enable  00001004",
-      "row 0 \" 1 disable 00002000", "row 2 \" 3 disable 00001008", "open 35600 1",
-      "| utSetCodeEvent {00000000 00000001 00000000 00000001 00000001 00002000 00000000 00000000 ffffffff" + setWords +
-          "00000003 00000000",
-      "| utSetCodeEvent {00000000 00000002 00000001 00000001 00000001 00001004 00000000 00000000 ffffffff" + setWords +
-          "00000002 00000000",
-      "| utSetCodeEvent {00000000 00000003 00000000 ", "> debdialog ok", "open 35600 1\n> brk log\n"});
-  const size_t second = r.out.find("> debdialog ok");
-  EXPECT_EQ(r.out.find("| utSetCodeEvent", second), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("utCancelCodeEvents"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("utSetCodeEventMode"), std::string::npos) << r.out;
-}
-
 // Deleting several lines takes them from the last; OK cancels them and
 // sets the new mode. A refused set puts the slots already sent back and
 // keeps the sheet open.
@@ -3338,36 +3119,6 @@ TEST(EventSettingsInHost, DataPageFollowsTheChip) {
   // Neither the number combo nor the size combo is filled.
   const size_t rows = r.out.find("rows 3482 0\n");
   EXPECT_EQ(r.out.substr(rows, r.out.find("open 35600 0") - rows).find("item \""), std::string::npos) << r.out;
-}
-
-// Data text greys the address mask and clearing it gives it back; the
-// last attribute cannot be unchecked; an odd word address gives error 6;
-// OK sends the event with its data, size and attribute.
-TEST(EventSettingsInHost, DataPageEditsAndOk) {
-  const fs::path dir = prepareBreakHost("evt-data");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "data.eng", "type 0\nenabled 35600\nchip 356\ndataevent 2 0x400010 r\n") +
-      "debdialog page 1; brkrows 3482; type 3465 H'12; brkstate 3463; brkstate 3467; type 3465 \"\"; brkstate 3463; "
-      "brkstate 3467; brkstate 3472; check 3477 0; check 3478 0; brkstate 3477; brkstate 3478; type 3460 H'400001; "
-      "pick 3471 2; type 3465 H'1234; click 3479; brkrows 3482; type 3460 H'400000; click 3479; brkrows 3482; ok\n"
-      "anaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      // The rows in the engine's own form: no data and no mask as dashes.
-      "rows 3482 1\nrow 0 \" 2 enable  Read   00400010 FFFFFFFF  -------- -------- word \"",
-      "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
-      "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
-      "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
-      "box OK \"*** E4006S", "rows 3482 1\n",
-      // The data mask as its edit showed it (one byte when the size was picked).
-      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \" selected\n"
-      "row 1 \" 2 enable  Read   ",
-      "open 35600 1",
-      "| utSetDataEvent {00000000 00000001 00000001 00000001 00000000 00400000 00000000 00000000 ffffffff 00000001 "
-      "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "
-      "00000002 00000000 00000000 00000000 "});
-  EXPECT_EQ(r.out.find("utCancelDataEvents"), std::string::npos) << r.out;
 }
 
 // A program with the kernel's task table (three tasks) and the debug data
@@ -3637,26 +3388,29 @@ TEST(ObjectWindowInHost, Screenshots) {
   }
 }
 
-// The kernel pages over the script engine: a kept call the table lacks
-// selects entry 0, the combos hold the ids 1 to 100, leaving with a bad id
-// says nothing, a kept break shows its ids and state.
+// The kernel pages over the kernel's own break data: the kept call (the
+// table's last) selected, the combos hold the ids 1 to 100, leaving with a
+// bad id says nothing, a kept break shows its ids and state (both set by
+// command, the dispatch break then disabled on its page).
 TEST(BreakSheetInHost, KernelPagesShowTheKeptBreaks) {
-  const fs::path dir = prepareBreakHost("brk-kernel-kept");
+  const fs::path dir = prepareKernelHost("brk-kernel-kept");
   const std::string script = breakSession(dir) +
-      scriptEngine(dir, "k.eng", "type 1\nenabled 35562 35563 35564\nkernel dispatch syscall\n"
-                                 "xbreak 2 0 off\nsbreak 0x1234 7 on\n") +
+      "cmdwin \"SET XBREAK st=2\"\ncmdwin \"SET SBREAK ref_mpf, t=3\"\n"
+      "debdialog check 3207 1; click 3208; cancel\nbrk open 35564\n"
       "debdialog brkstate 3198; brkstate 3202; text 3200; brkstate 3206; brkstate 3207; items 3200; "
       "type 3200 abc; page 3; brkstate 3210; brkstate 3212; text 3216; brkstate 3218; cancel\n"
-      "brk open 35564\nbrk log\ndebug end\n";
+      "brk open 35564\ncmdwin SHOW XBREAK\ncmdwin SHOW SBREAK\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
+  const size_t kept = r.out.find("open 35564 ");
+  ASSERT_NE(kept, std::string::npos) << r.out;
+  expectInOrder(r.out.substr(kept + 1), {
       "brkstate 3198 enabled shown unchecked", "brkstate 3202 enabled shown checked", "text 3200 \"2\"",
       "brkstate 3206 enabled shown unchecked", "brkstate 3207 enabled shown checked",
       "item \"1\" selected\n", "item \"2\"\n", "item \"100\"\n",
-      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"STA_TSK\"", "text 3216 \"7\"",
+      "brkstate 3210 enabled shown unchecked", "brkstate 3212 enabled shown \"REF_MPF\"", "text 3216 \"3\"",
       "brkstate 3218 enabled shown checked",
-      "| ubGetDispatchBreak\n", "| ubGetSysCallBreak\n",
+      "source task ID : 0002 , destination task ID : ALL", "system call : REF_MPF , task ID: 0003",
   });
   // Leaving the page with "abc" showed no message.
   EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;

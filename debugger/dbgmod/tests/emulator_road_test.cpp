@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator_road.h"
 #include "kztest/tool_run.h"
-#include "peer.h"
-#include "road_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -23,98 +22,6 @@ using road::after;
 using road::prepareRoad;
 using road::RoadFixture;
 using road::runRoad;
-
-// The road fixture on a tool root of its own: the fake start-up check, the
-// chip with the extra-event level (CPU item 48) and the project's setup
-// file naming emulinkb over LAN; the peer's port in the IDE's registry.
-// The emulator the peer models and the back-end, chip and extra-event
-// level (CPU item 48) the project names.
-struct EmuTarget {
-  std::string model = "qe7320", backend = "emulinkb.so", mcu = "QC44011", extraLevel = "1";
-  // CPU item 45 when given (nonzero: power-on debug may be used).
-  std::string powerOn;
-};
-
-class EmulatorRoad {
- public:
-  // supExtra: sections added to the project's setup file.
-  // link: "tcp", or "usb" through the fake USB transfer library;
-  // debugType: keys added to the setup file's [Debug Type].
-  EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
-               const std::string& link = "tcp", const std::string& debugType = std::string(),
-               const EmuTarget& target = EmuTarget())
-      : f(prepareRoad(name)), link_(link) {
-    root = f.dir / "root";
-    fs::create_directories(root / "bin");
-    fs::create_directories(root / "lib" / "604");
-    for (const char* d : {"include", "sample"})
-      if (fs::exists(fs::path(f.kvtool) / d)) fs::create_directory_symlink(fs::path(f.kvtool) / d, root / d);
-    // The debugger module is the probe's build (with the entries the probe
-    // drives), loaded from this root so that the back-end and the start-up
-    // check come from its folder.
-    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "bin"))
-      if (e.path().filename() != "tgtboot.so" && e.path().filename() != "dbgmod.so" &&
-          e.path().filename() != "usbxfer.so")
-        fs::create_symlink(e.path(), root / "bin" / e.path().filename());
-    fs::create_symlink(fs::path(kztest::env_or_empty("KZ_AIDS")) / "fakeusb" / "usbxfer.so", root / "bin" / "usbxfer.so");
-    fs::copy_file(fs::path(KZ_FAKE_MODULES) / "tgtboot" / "tgtboot.so", root / "bin" / "tgtboot.so");
-    fs::create_symlink(fs::path(kztest::aid_path("proberoot")) / "bin" / "dbgmod.so", root / "bin" / "dbgmod.so");
-    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib"))
-      if (e.path().filename() != "604") fs::create_symlink(e.path(), root / "lib" / e.path().filename());
-    for (const auto& e : fs::directory_iterator(fs::path(f.kvtool) / "lib" / "604"))
-      if (e.path().filename() != "604.csv") fs::create_symlink(e.path(), root / "lib" / "604" / e.path().filename());
-    std::string chips =
-        kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
-    if (!target.powerOn.empty()) chips = kztest::with_cpu_item(chips, target.mcu, 45, target.powerOn);
-    std::ofstream(root / "lib" / "604" / "604.csv") << chips;
-    // The project made again on this root's chip table.
-    for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);
-    {
-      const std::string p = (f.dir / "p").string();
-      std::ofstream(f.dir / "model.scr") << "ws-create " << p << " sample\nws-new " << p << " sample " << target.mcu << " "
-                                         << (root / "lib" / "604" / "604.csv").string()
-                                         << "\nadd main.asm\nadd sub.asm\nsave\nws-close\n";
-      kztest::RunOptions o;
-      o.cwd = f.dir;
-      o.env = {"KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-      const auto m = kztest::run({kztest::aid_path("prjmodel"), "run", (f.dir / "model.scr").string()}, o);
-      EXPECT_EQ(m.status, 0) << m.out << m.err;
-    }
-    // The loaders' layout is the QE7320's only.
-    std::ofstream(f.dir / "state.ini")
-        << (target.model == "qe7320" ? "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
-                                       "Monitors=162,01.02.00,0;164,01.02.00,1\n"
-                                     : "")
-        << "[Run]\nPolls=2\n" << state;
-    peer = std::make_unique<kzcomm::testing::PeerProcess>(
-        link, std::vector<std::string>{"--model", target.model, "--state", (f.dir / "state.ini").string()});
-    kzsettings::Registry reg((f.dir / "reg").string());
-    EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Debugger",
-                      "PathName", kzsettings::Value::sz((root / "bin" / "dbgmod.so").string())),
-              kzsettings::Status::ok);
-    if (peer->ok() && link == "tcp") {
-      EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
-                        kzsettings::Value::dword(uint32_t(std::stoul(peer->where())))),
-                kzsettings::Status::ok);
-    }
-    std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
-        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=0\r\nVirtual CPU File="
-        << target.backend << "\r\nMonitor Load=0\r\nMcu Name=" << target.mcu
-        << "\r\nMonitor Combination Version=10100\r\n"
-        << debugType << "[Device]\r\nCommunication="
-        << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
-           "[Target]\r\nAutoLoad=Enable\r\n"
-        << supExtra;
-  }
-  kztest::RunResult Run(const std::string& script) const {
-    return runRoad(f, road::openedSession(f) + script + "debug end\n", false,
-                   {"KVTOOL=" + (root).string() + "/", "KVLANG=", "KZ_FAKEUSB=" + (link_ == "usb" ? peer->where() : "")});
-  }
-  RoadFixture f;
-  std::string link_;
-  fs::path root;
-  std::unique_ptr<kzcomm::testing::PeerProcess> peer;
-};
 
 // Without the extended event function: the event sheet's code and data
 // pages, accepted, are what SHOW CODEEVENT and SHOW DATAEVENT list (the
@@ -166,23 +73,6 @@ TEST(EmulatorRoad, BreakSheetHardwareBreakReachesTheEmulator) {
   ASSERT_FALSE(sets.empty()) << r.out;
   for (const std::string& p : sets) EXPECT_EQ(p.substr(0, 21), "50 00 00 00 10 00 00 ") << p;  // kind 0: hardware
   EXPECT_NE(after(r.out, "cmdwin \"SHOW BREAK\"").find("00001000"), std::string::npos) << r.out;
-}
-
-// The probe's transcript and the peer's log, kept beside the fixture.
-void writeTranscript(const EmulatorRoad& e, const kztest::RunResult& r) {
-  std::ofstream t(e.f.dir / "transcript.txt");
-  t << r.out << r.err;
-  for (const std::string& line : e.peer->Log()) t << line << "\n";
-}
-
-// The bytes of a logged request's payload ("REQ SEQ HEX HEX ...").
-std::vector<unsigned> requestBytes(const std::string& line) {
-  std::istringstream words(line);
-  std::string head, seq, hex;
-  words >> head >> seq;
-  std::vector<unsigned> bytes;
-  while (words >> hex) bytes.push_back(unsigned(std::stoul(hex, nullptr, 16)));
-  return bytes;
 }
 
 // The break sheet's event break (hardware with data watch) on the real

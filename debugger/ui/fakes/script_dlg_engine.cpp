@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoCondition = 298, kErrNoBreak = 1046,
+constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoBreak = 1046,
                    kErrEventMode = 1034, kErrNotFound = 296;
 
 std::string hexWords(const uint32_t* w, size_t n) {
@@ -61,17 +61,6 @@ void conditionWords(const UbCondition& c, uint32_t* w) {
   w[7] = c.kind, w[8] = c.isRegister, w[9] = c.sizeCode;
   std::memcpy(w + 10, &c.value, 12);
   std::memcpy(w + 13, &c.memory, 12);
-}
-void setConditionWord(UbCondition& c, int n, uint32_t v) {
-  uint32_t w[16];
-  conditionWords(c, w);
-  if (n < 0 || n > 15 || n == 6) return;
-  w[n] = v;
-  c.number = int32_t(w[0]), c.linkedKind = int32_t(w[1]), c.linkedNumber = int32_t(w[2]);
-  std::memcpy(&c.address, w + 3, 12);
-  c.kind = w[7], c.isRegister = w[8], c.sizeCode = w[9];
-  std::memcpy(&c.value, w + 10, 12);
-  std::memcpy(&c.memory, w + 13, 12);
 }
 std::string conditionText(const UbCondition* c) {
   uint32_t w[16] = {};
@@ -178,20 +167,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
   if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
   if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
-  if (k == "kernel" && w.size() >= 2) {
-    for (size_t i = 1; i < w.size(); ++i) {
-      if (w[i] == "dispatch") dispatchSupport_ = 1;
-      else if (w[i] == "syscall") sysCallSupport_ = 1;
-      else return false;
-    }
-    return true;
-  }
-  if ((k == "xbreak" || k == "sbreak") && w.size() == 4 && number(w[1], &v) && number(w[2], &v2) &&
-      (w[3] == "on" || w[3] == "off")) {
-    KernelBreak& kb = k == "xbreak" ? dispatch_ : sysCall_;
-    kb = KernelBreak{uint16_t(v), uint16_t(v2), w[3] == "on" ? 1 : -1};
-    return true;
-  }
   if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
     return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
   if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
@@ -212,7 +187,7 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       const size_t eq = w[i].find('=');
       if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
       const std::string name = w[i].substr(0, eq);
-      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_ : name == "data" ? &dataMax_
+      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_
                     : name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
       if (!target) return false;
       *target = int(v);
@@ -233,17 +208,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     breaks_.push_back(r);
     return true;
   }
-  if (k == "databreak" && w.size() >= 3 && number(w[1], &v)) {
-    UbBreakRecord r{};
-    r.address = at(uint32_t(v));
-    r.enabled = w.size() == 4 && w[3] == "off" ? 0 : 1;
-    r.access = w[2] == "r" ? 1 : w[2] == "w" ? 2 : w[2] == "rw" ? 3 : 0;
-    r.dataSize = 0;
-    r.dataMask = I64Value{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    if (!r.access || (w.size() == 4 && w[3] != "off") || w.size() > 4) return false;
-    dataBreaks_.push_back(r);
-    return true;
-  }
   if (k == "codeevent" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
     std::vector<uint32_t> e(kDlgEventWords, 0);
     e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[4] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF, e[25] = 1;
@@ -255,16 +219,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       else return false;
     }
     codeEvents_[uint32_t(v)] = e;
-    return true;
-  }
-  if (k == "eventbreak" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
-    SlotUse u;
-    u.kind = 1;
-    u.record.assign(kDlgEventBreakWords, 0);
-    u.record[0] = w.size() == 4 && w[3] == "off" ? uint32_t(-1) : 1;
-    u.record[1] = uint32_t(v), u.record[4] = uint32_t(v2), u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3;
-    u.record[16] = u.record[17] = 0xFFFFFFFFu;
-    slots_.push_back(u);
     return true;
   }
   long long v3 = 0;
@@ -329,17 +283,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     long long f = 0;
     if (!number(w[3], &f)) return false;
     traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
-    return true;
-  }
-  if (k == "condition" && w.size() >= 2 && number(w[1], &v)) {
-    UbCondition c{};
-    c.number = 0, c.linkedKind = 6, c.linkedNumber = 0, c.address = at(uint32_t(v)), c.kind = 2;
-    for (size_t i = 2; i < w.size(); ++i) {
-      const size_t eq = w[i].find('=');
-      if (eq == std::string::npos || !number(w[i].substr(0, eq), &v2) || !number(w[i].substr(eq + 1), &v3)) return false;
-      setConditionWord(c, int(v2), uint32_t(v3));
-    }
-    condition_ = c;
     return true;
   }
   if (k == "rom" && w.size() == 5 && number(w[1], &v) && v >= 0 && v < 8) {
@@ -521,86 +464,52 @@ int ScriptDlgEngine::ubGetFreeSoftBreaks() {
 
 // ---- Data breaks ----
 
+// Answers and the log only: no data break is kept (ubGetDataBreak's words
+// are out's).
 int ScriptDlgEngine::ubGetDataBreakCount() {
   KZ_SCRIPTED("ubGetDataBreakCount", "");
-  return int(dataBreaks_.size());
+  return 0;
 }
 int ScriptDlgEngine::ubGetDataBreak(int n, UbBreakRecord* out) {
   KZ_SCRIPTED("ubGetDataBreak", dec(n));
-  if (n < 0 || size_t(n) >= dataBreaks_.size()) return 4;
-  *out = dataBreaks_[size_t(n)];
+  if (!outs_.count("ubGetDataBreak")) return 4;
   store("ubGetDataBreak", reinterpret_cast<uint32_t*>(out), 26);
   return 0;
 }
 int ScriptDlgEngine::ubSetDataBreak(UbBreakRecord* record) {
   KZ_SCRIPTED("ubSetDataBreak", hexOf(record, 26));
-  UbBreakRecord r = *record;
-  r.valueCompare = 0;
-  if (UbBreakRecord* old = findBreak(dataBreaks_, r.address.offset)) return *old = r, 0;
-  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
-  dataBreaks_.push_back(r);
   return 0;
 }
 int ScriptDlgEngine::ubSetDataBreakEx(UbBreakRecord* record, uint32_t number) {
   KZ_SCRIPTED("ubSetDataBreakEx", hexOf(record, 26) + " " + dec(number));
-  if (UbBreakRecord* old = findBreak(dataBreaks_, record->address.offset)) return *old = *record, 0;
-  if (int(dataBreaks_.size()) >= dataMax_) return refuse(kErrNoUnit);
-  dataBreaks_.push_back(*record);
   return 0;
 }
 int ScriptDlgEngine::ubDeleteDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDeleteDataBreak", hexOf(a, 3));
-  auto it = std::find_if(dataBreaks_.begin(), dataBreaks_.end(),
-                         [&](const UbBreakRecord& r) { return r.address.offset == a->offset; });
-  if (it == dataBreaks_.end()) return refuse(kErrNoBreak);
-  dataBreaks_.erase(it);
   return 0;
 }
 int ScriptDlgEngine::ubEnableDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubEnableDataBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 1;
   return 0;
 }
 int ScriptDlgEngine::ubDisableDataBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDisableDataBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(dataBreaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 0;
   return 0;
 }
 
 // ---- The condition slot ----
 
+// Answers and the log only: no condition is kept (4: none).
 int ScriptDlgEngine::ubAddCondition(const UbCondition* record) {
   KZ_SCRIPTED("ubAddCondition", conditionText(record));
-  if (condition_) return refuse(kErrTooMany);
-  UbCondition c = *record;
-  c.number = 0;
-  c.linkedKind = c.linkedNumber = -1;
-  c.hook = nullptr;
-  condition_ = c;
   return 0;
 }
 int ScriptDlgEngine::ubGetCondition(UbCondition* record) {
   KZ_SCRIPTED("ubGetCondition", dec(record->number));
-  if (record->number != 0 || !condition_) return 4;
-  *record = *condition_;
-  return 0;
+  return 4;
 }
 int ScriptDlgEngine::ubRunConditionHook(const UbCondition* record) {
   KZ_SCRIPTED("ubRunConditionHook", dec(record->number));
-  if (record->number >= 1) return 4;
-  if (!condition_) return refuse(kErrNoCondition);
-  // The release: the code break tied to the condition goes, the slot is freed.
-  if (condition_->linkedKind == 6)
-    breaks_.erase(std::remove_if(breaks_.begin(), breaks_.end(),
-                                 [&](const UbBreakRecord& r) {
-                                   return r.address.offset == condition_->address.offset && r.conditionLink == 1;
-                                 }),
-                  breaks_.end());
-  condition_.reset();
   return 0;
 }
 uint32_t ScriptDlgEngine::ubGetConditionMode() {
@@ -703,50 +612,34 @@ ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, in
   return nullptr;
 }
 
+// Event breaks: answers and the log only (none kept; the free slots are
+// what the sequence levels and triggers leave).
 int ScriptDlgEngine::ubGetEventBreakCount() {
   KZ_SCRIPTED("ubGetEventBreakCount", "");
-  return countKind(1);
+  return 0;
 }
 int ScriptDlgEngine::ubGetFreeEventBreakSlots() {
   KZ_SCRIPTED("ubGetFreeEventBreakSlots", "");
   return freeSlots();
 }
-int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t* records) {
+int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t*) {
   KZ_SCRIPTED("ubGetEventBreaks", dec(n));
-  uint32_t copied = 0;
-  for (const SlotUse& u : slots_)
-    if (u.kind == 1 && copied < n) std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgEventBreakWords);
-  return copied ? 0 : -1;
+  return -1;
 }
 int ScriptDlgEngine::ubSetEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubSetEventBreak", hexWords(record, kDlgEventBreakWords));
-  if (SlotUse* old = findUse(1, record[1], 1)) return old->record.assign(record, record + kDlgEventBreakWords), 0;
-  if (freeSlots() == 0) return refuse(kErrTooMany);
-  SlotUse u;
-  u.kind = 1;
-  u.record.assign(record, record + kDlgEventBreakWords);
-  slots_.push_back(u);
   return 0;
 }
 int ScriptDlgEngine::ubCancelEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubCancelEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  slots_.erase(slots_.begin() + (u - slots_.data()));
   return 0;
 }
 int ScriptDlgEngine::ubEnableEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubEnableEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  u->record[0] = 1;
   return 0;
 }
 int ScriptDlgEngine::ubDisableEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubDisableEventBreak", hexWords(record + 1, 3));
-  SlotUse* u = findUse(1, record[1], 1);
-  if (!u) return refuse(kErrNotFound);
-  u->record[0] = uint32_t(-1);
   return 0;
 }
 int ScriptDlgEngine::utGetSeqEventCount() {
@@ -1111,46 +1004,53 @@ void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind
 
 int ScriptDlgEngine::HasDispatchBreakSupport() {
   KZ_SCRIPTED("HasDispatchBreakSupport", "");
-  return dispatchSupport_;
+  return 0;
 }
 int ScriptDlgEngine::HasSysCallBreakSupport() {
   KZ_SCRIPTED("HasSysCallBreakSupport", "");
-  return sysCallSupport_;
-}
-int ScriptDlgEngine::setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b) {
-  KZ_SCRIPTED(name, dec(a) + " " + dec(b));
-  k = KernelBreak{a, b, 1};
   return 0;
 }
-int ScriptDlgEngine::switchKernel(KernelBreak& k, const char* name, bool on) {
+// A kept break's two words are out's (none kept without them: 4).
+int ScriptDlgEngine::getKernel(const char* name, uint16_t* a, uint16_t* b) {
+  uint32_t words[2] = {0, 0};
+  store(name, words, 2);
+  *a = uint16_t(words[0]), *b = uint16_t(words[1]);
   KZ_SCRIPTED(name, "");
-  if (k.state == 0) return ErrorPush(22), -1;
-  k.state = on ? 1 : -1;
+  return outs_.count(name) ? 0 : 4;
+}
+int ScriptDlgEngine::isKernelSet(const char* name, int32_t* state) {
+  *state = 0;
+  KZ_SCRIPTED(name, "");
+  return 4;
+}
+int ScriptDlgEngine::ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel("ubGetDispatchBreak", f, t); }
+int ScriptDlgEngine::ubIsDispatchBreakSet(int32_t* state) { return isKernelSet("ubIsDispatchBreakSet", state); }
+int ScriptDlgEngine::ubSetDispatchBreak(uint16_t f, uint16_t t) {
+  KZ_SCRIPTED("ubSetDispatchBreak", dec(f) + " " + dec(t));
   return 0;
 }
-int ScriptDlgEngine::getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b) {
-  KZ_SCRIPTED(name, "");
-  *a = k.a, *b = k.b;
-  return k.state ? 0 : 4;
+int ScriptDlgEngine::ubEnableDispatchBreak() {
+  KZ_SCRIPTED("ubEnableDispatchBreak", "");
+  return 0;
 }
-int ScriptDlgEngine::ubGetDispatchBreak(uint16_t* f, uint16_t* t) { return getKernel(dispatch_, "ubGetDispatchBreak", f, t); }
-int ScriptDlgEngine::ubIsDispatchBreakSet(int32_t* state) {
-  KZ_SCRIPTED("ubIsDispatchBreakSet", "");
-  *state = dispatch_.state;
-  return dispatch_.state ? 0 : 4;
+int ScriptDlgEngine::ubDisableDispatchBreak() {
+  KZ_SCRIPTED("ubDisableDispatchBreak", "");
+  return 0;
 }
-int ScriptDlgEngine::ubSetDispatchBreak(uint16_t f, uint16_t t) { return setKernel(dispatch_, "ubSetDispatchBreak", f, t); }
-int ScriptDlgEngine::ubEnableDispatchBreak() { return switchKernel(dispatch_, "ubEnableDispatchBreak", true); }
-int ScriptDlgEngine::ubDisableDispatchBreak() { return switchKernel(dispatch_, "ubDisableDispatchBreak", false); }
-int ScriptDlgEngine::ubGetSysCallBreak(uint16_t* c, uint16_t* t) { return getKernel(sysCall_, "ubGetSysCallBreak", c, t); }
-int ScriptDlgEngine::ubIsSysCallBreakSet(int32_t* state) {
-  KZ_SCRIPTED("ubIsSysCallBreakSet", "");
-  *state = sysCall_.state;
-  return sysCall_.state ? 0 : 4;
+int ScriptDlgEngine::ubGetSysCallBreak(uint16_t* c, uint16_t* t) { return getKernel("ubGetSysCallBreak", c, t); }
+int ScriptDlgEngine::ubIsSysCallBreakSet(int32_t* state) { return isKernelSet("ubIsSysCallBreakSet", state); }
+int ScriptDlgEngine::ubSetSysCallBreak(uint16_t c, uint16_t t) {
+  KZ_SCRIPTED("ubSetSysCallBreak", dec(c) + " " + dec(t));
+  return 0;
 }
-int ScriptDlgEngine::ubSetSysCallBreak(uint16_t c, uint16_t t) { return setKernel(sysCall_, "ubSetSysCallBreak", c, t); }
-int ScriptDlgEngine::ubEnableSysCallBreak() { return switchKernel(sysCall_, "ubEnableSysCallBreak", true); }
-int ScriptDlgEngine::ubDisableSysCallBreak() { return switchKernel(sysCall_, "ubDisableSysCallBreak", false); }
+int ScriptDlgEngine::ubEnableSysCallBreak() {
+  KZ_SCRIPTED("ubEnableSysCallBreak", "");
+  return 0;
+}
+int ScriptDlgEngine::ubDisableSysCallBreak() {
+  KZ_SCRIPTED("ubDisableSysCallBreak", "");
+  return 0;
+}
 // The system-call table is the kernel's own; the look-up is logged.
 uint16_t ScriptDlgEngine::uoFindSysCall(const char* name) {
   call("uoFindSysCall", name ? name : "");

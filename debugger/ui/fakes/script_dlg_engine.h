@@ -1,10 +1,12 @@
 // ScriptDlgEngine: a small engine of our own behind the break dialogs'
-// engine road, for the targets this machine has no peer of (the emulator
-// with monitor 356, its event slots, the stub MCU). A script gives the
-// target's answers and its tables; the fake keeps the tables as the engine
-// does (breaks by kind within the limits, data breaks, code events, four
-// event slots shared by event breaks, sequence events and trace triggers,
-// the one condition slot, eight ROM areas) and logs every call. What the
+// engine road, for the tests of what the dialogs do with the target's
+// answers. A script gives the target's answers; every call is logged and
+// any call can be answered or failed on request. Data breaks, event breaks,
+// the condition slot and the kernel breaks are answers alone (the tests of
+// what the engine keeps run on the real engine: the emulator road and the
+// kernel program on the simulator); the fake still keeps code breaks by kind,
+// code and data events, the sequence levels' and triggers' event slots and
+// the ROM areas for the sheets whose tests have not moved yet. What the
 // engine derives from the target's type and chip alone (the break kinds, the
 // watchdog, the trace kind, a data event's parts, the real-time areas' and
 // the time unit's texts, a time in the scripted timer scale) and the event
@@ -14,14 +16,11 @@
 //   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |
 //   running 0|1 | condmode 0|1 | eventmode 0|2 | romopt 0|1
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
-//   limits hard=N soft=N data=N events=N slots=N
+//   limits hard=N soft=N events=N slots=N
 //   break ADDR hard|soft [off] [pass=N] [cond]
-//   databreak ADDR r|w|rw [off]
 //   codeevent N ADDR [pass=N] [off]
-//   eventbreak ADDR DADDR [off]   any size, read and write, no compare
 //   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
-//   condition ADDR [W=V...]       the slot taken, tied to the code break at ADDR
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
 //   codemode 0|1 | datamode 0|1   the code (data) event mode
@@ -31,9 +30,6 @@
 //   triggermode none|0|1          the sampling mode (none: the target has none)
 //   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
 //   tasktrace on|off ID           the kernel's task trace and its task id
-//   kernel dispatch|syscall ...   the kernel's break support (one or both)
-//   xbreak FROM TO on|off         the kept dispatch break
-//   sbreak CODE TASK on|off       the kept system-call break
 //   dataarea ADDR MASK ACCESS     the data-trace area
 //   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
 //   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
@@ -303,20 +299,15 @@ class ScriptDlgEngine final : public DlgEngine {
   int PqdiChangeInfGetMemoryW() override;
 
  private:
-  // A kernel break: its two words and its state (0 none, 1 on, -1 off).
-  struct KernelBreak {
-    uint16_t a = 0, b = 0;
-    int32_t state = 0;
-  };
-  int setKernel(KernelBreak& k, const char* name, uint16_t a, uint16_t b);
-  int switchKernel(KernelBreak& k, const char* name, bool on);
-  int getKernel(const KernelBreak& k, const char* name, uint16_t* a, uint16_t* b);
+  // A kernel break's read: out's two words, else none kept; its state none.
+  int getKernel(const char* name, uint16_t* a, uint16_t* b);
+  int isKernelSet(const char* name, int32_t* state);
   struct Override {
     int result;
     int count;  // -1 every call
     bool push;
   };
-  // One use of an event slot: 1 event break, 2 sequence event, 3 trace trigger.
+  // One use of an event slot: 2 sequence event, 3 trace trigger.
   struct SlotUse {
     int kind = 0;
     std::vector<uint32_t> record;
@@ -345,13 +336,12 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t monitor_ = 0, chip_ = 0;
   int extra_ = 0, stub_ = 0, extTrace_ = 0, running_ = 0, romOption_ = 0;
   uint32_t conditionMode_ = 0, eventMode_ = 0, defaultHard_ = 0;
-  int hardMax_ = 2, softMax_ = 256, dataMax_ = 2, eventMax_ = 2, slotMax_ = 4;
+  int hardMax_ = 2, softMax_ = 256, eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
-  std::vector<UbBreakRecord> breaks_, dataBreaks_;
+  std::vector<UbBreakRecord> breaks_;
   std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
   std::vector<SlotUse> slots_;
   int sequenceOn_ = 0;
-  std::optional<UbCondition> condition_;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
   uint32_t codeEventMode_ = 0, dataEventMode_ = 0;
@@ -386,8 +376,6 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
-  int dispatchSupport_ = 0, sysCallSupport_ = 0;
-  KernelBreak dispatch_, sysCall_;
   int kzex_ = 0, wide_ = 0;
   // The map in address order; the default lists.
   std::vector<UmMapArea> map_, defaultMap_[3];

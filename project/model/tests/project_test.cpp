@@ -470,7 +470,7 @@ TEST_F(ProjectTest, ScriptErrorsAndBadUse) {
   EXPECT_TRUE(r.has("error: no project"));
   EXPECT_TRUE(r.has("error: unknown command nope"));
   EXPECT_TRUE(r.has("error: no configuration Nope"));
-  EXPECT_TRUE(r.has("error: unclosed quotation mark"));
+  EXPECT_TRUE(r.has("error: unterminated text"));
   test::TempDir scratch;
   std::vector<std::string> argv{std::string(std::getenv("KZ_AIDS")) + "/prjmodel", "run", "-answer", "x=ok", "s"};
   kzsys::ProcessOptions opts;

@@ -23,6 +23,7 @@
 #include "kzprj/workspace.h"
 #include "kzsys/drives.h"
 #include "kzsys/text.h"
+#include "kztest/script_words.h"
 
 namespace kzprj::aid {
 namespace {
@@ -107,49 +108,6 @@ class ScriptHost : public WorkspaceHost, public ProjectFileUi {
     return 1;
   }
 };
-
-// Words split at blanks; a quoted word may hold blanks and \t \r \n \" \\.
-bool split_words(const std::string& line, std::vector<std::string>& out, std::string& why) {
-  out.clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char c = line[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c == '\\' && i < line.size()) {
-          const char e = line[i++];
-          switch (e) {
-            case 't': w += '\t'; break;
-            case 'r': w += '\r'; break;
-            case 'n': w += '\n'; break;
-            case '"': w += '"'; break;
-            case '\\': w += '\\'; break;
-            default: w += '\\'; w += e; break;
-          }
-          continue;
-        }
-        w += c;
-      }
-      if (!closed) {
-        why = "unclosed quotation mark";
-        return false;
-      }
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-    }
-    out.push_back(w);
-  }
-  return true;
-}
 
 struct Failure {
   std::string why;
@@ -722,7 +680,8 @@ int RunScript(const std::vector<std::string>& args) {
       say("> " + line);
       std::vector<std::string> words;
       std::string why;
-      if (!split_words(line, words, why)) {
+      // Unknown escapes stay as written: quoted Windows paths keep their backslashes.
+      if (!kztest::split_script_words(line, &words, &why, {kztest::ScriptEscapes::c_kept, true})) {
         say("error: " + why);
         status = 1;
         continue;

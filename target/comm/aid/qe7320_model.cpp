@@ -60,9 +60,13 @@ bool Qe7320Model::Load(const std::string& path, std::string& why) {
     } else if (section == "Run" && key == "Stop") {
       good = Number(value, stop_) && (hasStop_ = true);
     } else if (section == "Errors") {
+      // CODE, or CODE#N: the reply to the first (the Nth) request CODE.
       std::vector<uint8_t> reply;
-      good = Number("0x" + key, n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty();
-      if (good) errors_[uint8_t(n)] = reply;
+      const size_t hash = key.find('#');
+      uint32_t nth = 1;
+      good = Number("0x" + key.substr(0, hash), n) && n <= 0xFF && HexBytes(value, reply) && !reply.empty() &&
+             (hash == std::string::npos || (Number(key.substr(hash + 1), nth) && nth >= 1));
+      if (good) errors_[{uint8_t(n), nth}] = reply;
     } else if (section == "Trace" || section == "Counters" || section == "RamCheck" || section == "Measure" ||
                section == "Env") {
       good = LoadAnalysisKey(section, key, value);
@@ -341,7 +345,7 @@ std::vector<uint8_t> Qe7320Model::Status() {
 std::vector<uint8_t> Qe7320Model::Answer(const std::vector<uint8_t>& q) {
   if (q.empty()) return {0x00};
   const uint8_t code = q[0];
-  if (auto it = errors_.find(code); it != errors_.end()) {
+  if (auto it = errors_.find({code, ++requests_[code]}); it != errors_.end()) {
     std::vector<uint8_t> reply = it->second;
     errors_.erase(it);
     return reply;

@@ -13,7 +13,8 @@
 //             its cause, else at the PC; a step
 //             moves the PC by 2; an abort stops where the run is)
 //   [Errors]  22=01 42 00 00 00 00 00 00   (the next request of that command gets this
-//             reply: an error reply, or any other one the test needs)
+//             reply: an error reply, or any other one the test needs;
+//             22#3=... the third request of that command from the start)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
 //   [Loader]  BoardId=1234  Loader=7000,02.01.00  Common=8800,02.08.03
 //             Sub=F000,FF.FF.FF (absent)  Status=FD FC 00 (bytes 19-21)
@@ -48,6 +49,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <unordered_map>
 #include <set>
@@ -85,7 +87,10 @@ class Qe7320Model {
   uint8_t version_[3] = {1, 0, 0};
   std::string text_ = "QE7320 monitor";
   std::vector<uint8_t> query_{0x10, 0x02};
-  std::map<uint8_t, std::vector<uint8_t>> errors_;
+  // The replies given instead of an answer, by request code and count; the
+  // requests of each code so far.
+  std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> errors_;
+  std::map<uint8_t, uint32_t> requests_;
   // Registers 0-15 and the dedicated 0x80000000-7 (PC last).
   uint32_t regs_[24] = {};
   PagedMemory memory_;

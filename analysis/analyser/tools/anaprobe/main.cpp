@@ -17,6 +17,7 @@
 #include "kzanalyser/compiler.h"
 #include "kzsettings/registry.h"
 #include "kztest/aid_root.h"
+#include "kztest/script_words.h"
 #include "probe.h"
 
 namespace anaprobe {
@@ -59,66 +60,6 @@ void out(const std::vector<std::string>& fields) {
     line += shown(fields[i]);
   }
   std::cout << line << '\n';
-}
-
-static int hexval(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char c = line[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c != '\\') {
-          w += c;
-          continue;
-        }
-        if (i >= line.size()) break;
-        char e = line[i++];
-        switch (e) {
-          case 'n': w += '\n'; break;
-          case 'r': w += '\r'; break;
-          case 't': w += '\t'; break;
-          case '\\': w += '\\'; break;
-          case '"': w += '"'; break;
-          case 'x': {
-            int h = i < line.size() ? hexval(line[i]) : -1;
-            int l = i + 1 < line.size() ? hexval(line[i + 1]) : -1;
-            if (h < 0 || l < 0) {
-              error = "bad \\x escape";
-              return false;
-            }
-            w += static_cast<char>(h * 16 + l);
-            i += 2;
-            break;
-          }
-          default: error = std::string("unknown escape \\") + e; return false;
-        }
-      }
-      if (!closed) {
-        error = "unterminated quote";
-        return false;
-      }
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-    }
-    words.push_back(w);
-  }
-  return true;
 }
 
 bool to_int(const std::string& s, int& v) {
@@ -234,7 +175,8 @@ int main(int argc, char** argv) {
     std::cout << "> " << shown(line) << '\n' << std::flush;
     std::vector<std::string> words;
     std::string error;
-    if (!split_words(line, words, error) || words.empty()) {
+    // A step list's ""; is two words.
+    if (!kztest::split_script_words(line, &words, &error, {kztest::ScriptEscapes::all, true}) || words.empty()) {
       std::cout << "error: " << (error.empty() ? "empty command" : error) << '\n';
       status = 1;
       continue;

@@ -54,8 +54,6 @@ std::string shown(std::string_view t);
 inline std::string cp(const QString& s) { return s.toStdString(); }
 // A whole decimal word within +-1000000.
 bool to_int(const std::string& s, int& v);
-// A script line's words: split at blanks, "..." with \\ \" \n \r \t \xHH.
-bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error);
 // The lines of a file (LF each); false when it cannot be written.
 bool write_lines(const std::string& path, const std::vector<std::string>& lines);
 // "print FILE [HORZ VERT CW LH DPI]" (w from FILE on): the pages print draws

@@ -37,7 +37,8 @@ std::string quote_script_text(std::string_view s, bool keep_high) {
   return out + "\"";
 }
 
-std::vector<ScriptWord> split_script_line(const std::string& line) {
+std::vector<ScriptWord> split_script_line(const std::string& line, ScriptSyntax syntax) {
+  const ScriptEscapes escapes = syntax.escapes;
   std::vector<ScriptWord> words;
   size_t i = 0;
   while (i < line.size()) {
@@ -59,12 +60,19 @@ std::vector<ScriptWord> split_script_line(const std::string& line) {
         }
         if (i >= line.size()) throw ScriptLineError{"unterminated text"};
         const char e = line[i++];
+        if (e == '\\' || e == '"') {
+          w.text += e;
+          continue;
+        }
+        if (escapes == ScriptEscapes::quotes_kept || (escapes == ScriptEscapes::c_kept && e != 'r' && e != 'n' && e != 't')) {
+          w.text += '\\';
+          w.text += e;
+          continue;
+        }
         switch (e) {
           case 'r': w.text += '\r'; break;
           case 'n': w.text += '\n'; break;
           case 't': w.text += '\t'; break;
-          case '\\': w.text += '\\'; break;
-          case '"': w.text += '"'; break;
           case 'x': {
             const int h1 = i < line.size() ? hex(line[i]) : -1;
             const int h2 = i + 1 < line.size() ? hex(line[i + 1]) : -1;
@@ -76,13 +84,27 @@ std::vector<ScriptWord> split_script_line(const std::string& line) {
           default: throw ScriptLineError{std::string("unknown escape \\") + e};
         }
       }
-      if (i < line.size() && line[i] != ' ' && line[i] != '\t') throw ScriptLineError{"text runs into a word"};
+      if (!syntax.touching_words && i < line.size() && line[i] != ' ' && line[i] != '\t')
+        throw ScriptLineError{"text runs into a word"};
     } else {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t') w.text += line[i++];
     }
     words.push_back(std::move(w));
   }
   return words;
+}
+
+bool split_script_words(const std::string& line, std::vector<std::string>* words, std::string* error,
+                        ScriptSyntax syntax) {
+  words->clear();
+  try {
+    for (ScriptWord& w : split_script_line(line, syntax)) words->push_back(std::move(w.text));
+    return true;
+  } catch (const ScriptLineError& e) {
+    words->clear();
+    *error = e.what;
+    return false;
+  }
 }
 
 }  // namespace kztest
