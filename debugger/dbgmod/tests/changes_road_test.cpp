@@ -72,7 +72,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       // A scroll by a line and by five inside the cached 256 bytes.
       "view 0x1004 reads\nview 0x1004 scroll linedown\nview 0x1004 scroll linedown 5\nview 0x1004 reads\n"
       // Two more passes, then the window's Refresh.
-      "cmdwin \"STEP 12\"\nanatrace\nview 0x1009 command 35780\nanatrace\n" +
+      "cmdwin \"STEP 12\"\nanatrace\nstatus\nview 0x1009 command 35780\nanatrace\nstatus\n" +
       (xvfb ? "shot " + traceShot + "\n" : std::string()) +
       // Watch 1 on the counter with monitoring on, during a run.
       "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
@@ -112,6 +112,15 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   EXPECT_EQ(trace.find("filled 0"), std::string::npos) << trace;
   EXPECT_NE(trace.find(":  00001012  ADD      #1,R5\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("|  00000:  00001016  ST       R5,@-R15\n"), std::string::npos) << trace;
+  // The empty window's "not found" went with the frames listed: the
+  // status pane shows what it showed before.
+  const auto pane0 = [&](size_t from) {
+    const std::string s = after(out, "status", from);
+    return s.substr(0, s.find('\n'));
+  };
+  EXPECT_EQ(pane0(out.find("> cmdwin \"STEP 12\"\n")), mode == "ja" ? "pane 0 \"見つかりませんでした\"" : "pane 0 \"Not found\"")
+      << out;
+  EXPECT_EQ(pane0(refresh), mode == "ja" ? "pane 0 \"起動しました\"" : "pane 0 \"Started\"") << out;
   // The watch follows the running counter: a tick shows the value the run
   // has reached, not the one before the run.
   const size_t run = out.find("> tick wait\n");
