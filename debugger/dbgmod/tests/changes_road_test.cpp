@@ -220,6 +220,20 @@ TEST(ChangesRoadBatch, TheProgressBoxGoesWithTheCommandFile) {
       << r.out;
 }
 
+// A break with a pass count typed in the command window is cancelled by
+// the number SHOW BREAK lists.
+TEST(ChangesRoadBreaks, APassCountBreakIsCancelledByItsNumber) {
+  const RoadFixture f = prepareRoad("changes-breaks");
+  const std::string script = road::openedSession(f) +
+                             "cmdwin \"SET BREAK main, 3\"\ncmdwin \"SET BREAK loop\"\ncmdwin \"CANCEL BREAK 1\"\n"
+                             "cmdwin \"SHOW BREAK\"\ndebug end\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_EQ(after(r.out, "cmdwin \"CANCEL BREAK 1\""), "") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\""),
+            "| no.   en/dis  address  pass-count   symbol\n|     2 enable  0000100A     1(    0) main\\loop\n")
+      << r.out;
+}
+
 // View > Watch follows the session while a window is maximised: the idle
 // pass's update of Watch 1 reaches the View menu's watch popup (and not
 // the popup at that place of the next menu).
@@ -308,7 +322,17 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
       command("STEP 2", "S T E P space 2") + "view 0x1004 dump\n" +
       (xvfb ? "view 0x1003 move 0 0\nview 0x1003 size 38 11\nview 0x1004 move 0 265\nview 0x1003 focus\nshot " + shot + "\n"
             : std::string()) +
-      "cmdwin \"SHOW MEMORY/WORD _count\"\ncmdwin \"SHOW REGISTER R15\"\ndebug end\nquit\n";
+      "cmdwin \"SHOW MEMORY/WORD _count\"\ncmdwin \"SHOW REGISTER R15\"\n"
+      // The memory window's cache: a scroll inside the cached block reads
+      // nothing.
+      "view 0x1004 goto 40FF00\nview 0x1004 reads\nview 0x1004 scroll linedown 3\nview 0x1004 reads\n"
+      // The trace of a few passes, and a watch of the counter followed
+      // during a run.
+      "cmdwin \"ENABLE TRACE\"\nwindow open 0x1009\nview 0x1009 size 70 12\ncmdwin \"STEP 14\"\n"
+      "view 0x1009 command 35780\nanatrace\n"
+      "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\nvartree 0x1006 command 34000\n"
+      "vartree 0x1006 label 0\ndbgcmd 35550\ntick wait\ntick\ntick\nvartree 0x1006 label 0\ndbgcmd 35570\ndebug wait\n"
+      "debug end\nquit\n";
   std::ofstream(dir / "road.probe") << script;
   kztest::RunOptions o;
   o.cwd = me;
@@ -356,6 +380,16 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   EXPECT_EQ(after(out, "cmdwin \"SHOW MEMORY/WORD _count\""), "| 00400000 = H'00000001\n") << out;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER R15\""), "| R15 = 0040FFEC\n") << out;
   EXPECT_EQ(out.find("guarded"), std::string::npos) << out;
+  const size_t firstReads = out.find("> view 0x1004 reads\n");
+  EXPECT_EQ(after(out, "view 0x1004 reads"), after(out, "view 0x1004 reads", firstReads + 1)) << out;
+  // The window's Refresh lists the steps' frames, up to the last.
+  const std::string trace = after(out, "anatrace");
+  EXPECT_NE(trace.find("  00001012  ADD      #1,R5\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("|  00000:  0000101A  BRA      cnt\\loop\n"), std::string::npos) << trace;
+  // The monitored watch shows the count the run has reached.
+  const size_t run = out.find("> tick wait\n");
+  EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 3\" flags A2070000 tag 1 range -1 -1\n") << out;
+  EXPECT_NE(after(out, "vartree 0x1006 label 0", run), after(out, "vartree 0x1006 label 0")) << out;
   EXPECT_EQ(out.find("\n! "), std::string::npos) << out << r.err;
   if (xvfb) {
     EXPECT_TRUE(fs::exists(shot));
