@@ -983,7 +983,7 @@ TEST(MonitorRoad, ALostLinkIsTheCommunicationError) {
     ASSERT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
     const std::string lost = "| *** E4601S: A communication error occurred. \"(11)\"\n";
     EXPECT_EQ(after(out, "cmdwin \"GO\""), lost) << out;
-    EXPECT_EQ(after(out, "cmdwin \"STEP\"").substr(0, lost.size()), lost) << out;
+    EXPECT_EQ(after(out, "cmdwin \"STEP\""), lost) << out;
     EXPECT_EQ(out.find("Break at"), std::string::npos) << out;
     EXPECT_NE(after(out, "status").find("pane 4 \"\"\n"), std::string::npos) << out;
     // The session still ends (the end's own requests meet the lost link).

@@ -305,9 +305,16 @@ const struct {
 void endFailedRun() {
   g_run.kept->runState = 2;
   g_run.kept->stopReason = 0;
-  // The end's register refresh clears the stack: the run's errors are kept.
+  // The end's register refresh clears the stack: the run's errors are
+  // kept, each told once (every request to a lost link fails alike).
   std::vector<DbgErrorEntry> errors;
-  for (int32_t i = 0; i < dbgGetErrorCount(); ++i) errors.push_back(*dbgGetErrorEntry(i));
+  for (int32_t i = 0; i < dbgGetErrorCount(); ++i) {
+    const DbgErrorEntry& e = *dbgGetErrorEntry(i);
+    const bool same = !errors.empty() && errors.back().code == e.code && errors.back().hasText == e.hasText &&
+                      std::strcmp(errors.back().text, e.text) == 0 && errors.back().hasNumber == e.hasNumber &&
+                      errors.back().number == e.number && errors.back().hasValue == e.hasValue;
+    if (!same) errors.push_back(e);
+  }
   ugEndRun(nullptr);
   dbgClearErrors();
   for (const DbgErrorEntry& e : errors) {
