@@ -84,8 +84,8 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
 // a request: the pseudo-terminal's other side is closed): the command that
 // meets the loss and every run command after it end with the communication
 // error, never with a break that did not happen ("Break at 00000000 by
-// unknown break factor"); a run that stopped before the loss keeps its
-// break.
+// unknown break factor") nor a wait without end; a run that stopped before
+// the loss keeps its break.
 TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
   DbgcliToolRoot root;
   root.Make(fs::current_path() / "dbgcli_monitor_gone", "", KZ_PROGRAM_SOURCE);
@@ -99,6 +99,7 @@ TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
     const char* expected;  // the transcript from GO on
   } cases[] = {
       {12, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone before the run
+      {15, ""},                                                             // the go awaited
       {16, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone at the go
       {17, "GO\nBreak at mark(H'00001020) by breakpoint\nSTEP\n$L" "GO\n$L"},  // after the stop
   };
@@ -112,6 +113,16 @@ TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
                                    << peer.where() << " 115200\r\n";
     const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc");
     std::ofstream(dir / ("gone" + std::to_string(c.after) + ".out")) << r.out << "\n--\n" << r.err;
+    if (c.after == 15) {
+      // Gone while the go's reply is awaited: the terminal's hang-up ends
+      // the wait (the device is gone), the run ends with its error.
+      EXPECT_NE(r.out.find("GO\n*** F9407S: The communication device cannot be recognised. The debugger will end. "
+                           "\"(32)\"\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_EQ(r.out.find("Break at"), std::string::npos) << r.out;
+      continue;
+    }
     EXPECT_EQ(r.out.find("unknown break factor"), std::string::npos) << r.out;
     const size_t go = r.out.find("GO\n");
     ASSERT_NE(go, std::string::npos) << r.out;
