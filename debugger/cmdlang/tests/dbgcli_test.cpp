@@ -307,6 +307,24 @@ TEST_F(DbgCli, BreaksOfTheSetupFileFollowTheirProgramsLoad) {
                    "    1 enable  00001020     3(    0) \\mark\n");
 }
 
+// A break with a pass count is cancelled, disabled and enabled by its
+// number as any other (the break commands take the numbers SHOW BREAK
+// lists; a name there is an expression, whose value names no break).
+TEST_F(DbgCli, APassCountBreakIsCancelledByItsNumber) {
+  write("count.prc", "LOAD prog\nSET BREAK main, 3\nSET BREAK mark\nDISABLE BREAK 1\nSHOW BREAK\nENABLE BREAK 1\n"
+                     "CANCEL BREAK 1\nSHOW BREAK\nCANCEL BREAK 1\n");
+  const kztest::RunResult r = cli({"count.prc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "LOAD prog\nSET BREAK main, 3\nSET BREAK mark\nDISABLE BREAK 1\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    1 disable 00001000     3(    0) \\main\n"
+                   "    2 enable  00001020     1(    0) \\mark\n"
+                   "ENABLE BREAK 1\nCANCEL BREAK 1\nSHOW BREAK\n"
+                   "no.   en/dis  address  pass-count   symbol\n"
+                   "    2 enable  00001020     1(    0) \\mark\n"
+                   "CANCEL BREAK 1\nNot found\n");
+}
+
 TEST_F(DbgCli, AnInterruptStopsARunningProgramAndEndsTheFile) {
   write("forever.prc", "LOAD prog\nSET REGISTER PC = done\nGO\nPRINTF \"never\\n\"\n");
   kztest::RunOptions o;

@@ -232,6 +232,12 @@ void CExecThread::Main() {
           if (!owner_->Connected()) {
             result = r;
             ended = true;
+          } else if (!ugIsRunning()) {
+            // The failure ended the run (the link to the board is lost):
+            // its errors are what the person is told.
+            result = r;
+            ended = true;
+            ErrorsShow();
           } else {
             if (errorPending(kErrVoltage)) ErrorsShow();
             dbgClearErrors();

@@ -72,7 +72,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       // A scroll by a line and by five inside the cached 256 bytes.
       "view 0x1004 reads\nview 0x1004 scroll linedown\nview 0x1004 scroll linedown 5\nview 0x1004 reads\n"
       // Two more passes, then the window's Refresh.
-      "cmdwin \"STEP 12\"\nanatrace\nview 0x1009 command 35780\nanatrace\n" +
+      "cmdwin \"STEP 12\"\nanatrace\nstatus\nview 0x1009 command 35780\nanatrace\nstatus\n" +
       (xvfb ? "shot " + traceShot + "\n" : std::string()) +
       // Watch 1 on the counter with monitoring on, during a run.
       "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
@@ -112,6 +112,15 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   EXPECT_EQ(trace.find("filled 0"), std::string::npos) << trace;
   EXPECT_NE(trace.find(":  00001012  ADD      #1,R5\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("|  00000:  00001016  ST       R5,@-R15\n"), std::string::npos) << trace;
+  // The empty window's "not found" went with the frames listed: the
+  // status pane shows what it showed before.
+  const auto pane0 = [&](size_t from) {
+    const std::string s = after(out, "status", from);
+    return s.substr(0, s.find('\n'));
+  };
+  EXPECT_EQ(pane0(out.find("> cmdwin \"STEP 12\"\n")), mode == "ja" ? "pane 0 \"見つかりませんでした\"" : "pane 0 \"Not found\"")
+      << out;
+  EXPECT_EQ(pane0(refresh), mode == "ja" ? "pane 0 \"起動しました\"" : "pane 0 \"Started\"") << out;
   // The watch follows the running counter: a tick shows the value the run
   // has reached, not the one before the run.
   const size_t run = out.find("> tick wait\n");
@@ -211,6 +220,20 @@ TEST(ChangesRoadBatch, TheProgressBoxGoesWithTheCommandFile) {
       << r.out;
 }
 
+// A break with a pass count typed in the command window is cancelled by
+// the number SHOW BREAK lists.
+TEST(ChangesRoadBreaks, APassCountBreakIsCancelledByItsNumber) {
+  const RoadFixture f = prepareRoad("changes-breaks");
+  const std::string script = road::openedSession(f) +
+                             "cmdwin \"SET BREAK main, 3\"\ncmdwin \"SET BREAK loop\"\ncmdwin \"CANCEL BREAK 1\"\n"
+                             "cmdwin \"SHOW BREAK\"\ndebug end\n";
+  const auto r = runRoad(f, script, false);
+  EXPECT_EQ(after(r.out, "cmdwin \"CANCEL BREAK 1\""), "") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\""),
+            "| no.   en/dis  address  pass-count   symbol\n|     2 enable  0000100A     1(    0) main\\loop\n")
+      << r.out;
+}
+
 // View > Watch follows the session while a window is maximised: the idle
 // pass's update of Watch 1 reaches the View menu's watch popup (and not
 // the popup at that place of the next menu).
@@ -223,5 +246,157 @@ TEST(ChangesRoadMenus, TheWatchPopupWithAMaximisedWindow) {
   EXPECT_NE(after(r.out, "menu 2", r.out.find("> maximise\n")).find("popup 8 \"&Watch\" enabled\n"), std::string::npos)
       << r.out;
 }
+
+}  // namespace
+
+namespace {
+
+// A person's own project debugged from a first start: an empty registry
+// and configuration folder, the build's tool root, the IDE started in the
+// person's folder, a new project for the QC44027 (64 KB RAM, not the
+// sample's chip) made through File > New, the person's own source (tabs, a
+// UTF-8 comment) added as its member, Build, Start Debugging, the setup
+// wizard to its end on the tool root's definition file, the program loaded,
+// the chip's memory mapped from its CPU information, a push onto a stack at
+// the top of the chip's RAM, the changed register and byte in the change
+// colour. Offscreen, and under Xvfb with a window manager, where the steps
+// are typed into the command window with real keys and the session is
+// looked at in a screenshot.
+const char* const kOwnAsm =
+    "; 測定: counts in RAM and pushes the count on a stack at the top of the RAM\n"
+    "\t.PROGRAM cnt\n"
+    "\t.SECTION P,CODE,ALIGN=2\n"
+    "\t.EXPORT main\n"
+    "main:\tLDI:32 #0x0040FFF0,R15\n"
+    "\tLDI:32 #_count,R4\n"
+    "\tLDI:8 #0,R5\n"
+    "\tST R5,@R4\n"
+    "loop:\tLD @R4,R5\n"
+    "\tADD #1,R5\n"
+    "\tST R5,@R4\n"
+    "\tST R5,@-R15\n"
+    "\tLD @R15+,R6\n"
+    "\tBRA loop\n"
+    "\tNOP\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "_count:\t.RES.W 1\n"
+    "\t.END main\n";
+
+class NewProjectRoad : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
+  const bool xvfb = GetParam() == "xvfb";
+  if (xvfb) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
+      if (!fs::exists(tool)) {
+        GTEST_SKIP() << tool << " is missing";
+      }
+  }
+  const fs::path dir = fs::current_path() / ("newproject-" + GetParam());
+  fs::remove_all(dir);
+  for (const char* d : {"home", "config", "me"}) fs::create_directories(dir / d);
+  const fs::path me = dir / "me";
+  std::ofstream(me / "cnt.asm") << kOwnAsm;
+  const std::string log = (dir / "xdotool.log").string();
+  // A command typed into the command window with the person's keys, or
+  // sent to it.
+  const auto command = [&](const std::string& text, const std::string& keys) {
+    return xvfb ? "focus\nrun >" + log + " /usr/bin/xdotool key --delay 20 " + keys + " Return\ndebug wait\n"
+                : "cmdwin \"" + text + "\"\n";
+  };
+  const std::string shot = (dir / "session.png").string();
+  const std::string script =
+      "startup\n"
+      // File > New: the project page, the chip, the name; the folder is the
+      // one the IDE was started in.
+      "prjwin dialog text 5455; pick 5454 2; type 5456 cnt; text 5455; ok\n"
+      "call 1:YciManCreateNewProject\n"
+      "prjwin dialog pickfile 1119 " + (me / "cnt.asm").string() + "\ncall 1:YciManSetProjectMember\n"
+      "members\npress 36608\nbuildwait\noutput text\n"
+      // Start Debugging: the setup must be made; the wizard's pages.
+      "wizard next; next; next; finish\ncommand 35572\ncommand 35575\n"
+      "cmdwin \"SHOW MAP\"\ncmdwin \"SHOW REGISTER PC\"\n"
+      "window open 0x1003\nwindow open 0x1004\nview 0x1004 size 60 10\nview 0x1004 display 1 1 16\n"
+      "view 0x1004 goto 40FFC0\n"
+      "cmdwin \"STEP 5\"\n" + command("STEP", "S T E P") + "view 0x1003 dump\n" +
+      command("STEP 2", "S T E P space 2") + "view 0x1004 dump\n" +
+      (xvfb ? "view 0x1003 move 0 0\nview 0x1003 size 38 11\nview 0x1004 move 0 265\nview 0x1003 focus\nshot " + shot + "\n"
+            : std::string()) +
+      "cmdwin \"SHOW MEMORY/WORD _count\"\ncmdwin \"SHOW REGISTER R15\"\n"
+      // The memory window's cache: a scroll inside the cached block reads
+      // nothing.
+      "view 0x1004 goto 40FF00\nview 0x1004 reads\nview 0x1004 scroll linedown 3\nview 0x1004 reads\n"
+      // The trace of a few passes, and a watch of the counter followed
+      // during a run.
+      "cmdwin \"ENABLE TRACE\"\nwindow open 0x1009\nview 0x1009 size 70 12\ncmdwin \"STEP 14\"\n"
+      "view 0x1009 command 35780\nanatrace\n"
+      "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\nvartree 0x1006 command 34000\n"
+      "vartree 0x1006 label 0\ndbgcmd 35550\ntick wait\ntick\ntick\nvartree 0x1006 label 0\ndbgcmd 35570\ndebug wait\n"
+      "debug end\nquit\n";
+  std::ofstream(dir / "road.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = me;
+  o.env = {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(), "KZSUITE_REGISTRY",
+           "KZSUITE_HELD_KEYS", "KVLANG="};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", "en", (dir / "road.probe").string()};
+  if (xvfb) {
+    argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                               "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\""});
+  } else {
+    o.env.push_back("QT_QPA_PLATFORM=offscreen");
+  }
+  const auto r = kztest::run(argv, o);
+  const std::string& out = r.out;
+  EXPECT_EQ(r.status, 0) << out << r.err;
+  // The first start entered the tool root's modules.
+  EXPECT_TRUE(fs::exists(dir / "config" / "kzsuite" / "registry")) << out;
+  // The project in the person's folder, with the person's source.
+  EXPECT_NE(after(out, "call 1:YciManCreateNewProject").find("text 5455 \"" + me.string() + "/cnt\"\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(after(out, "members"), "member \"" + (me / "cnt.asm").string() + "\"\n") << out;
+  EXPECT_NE(after(out, "output text").find("No errors were detected."), std::string::npos) << out;
+  // The wizard on the tool root's definition file, to its end.
+  const std::string start = after(out, "command 35572");
+  EXPECT_NE(start.find("W1904S: The setup file must be updated. The setup wizard will start."), std::string::npos)
+      << out;
+  EXPECT_NE(start.find("5840 list [Simulator] Fast simulator\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("E4401W"), std::string::npos) << out;
+  EXPECT_NE(kztest::read_file(me / "cnt" / "Debug" / "cnt.sup").find("Virtual CPU File=simlink.so"), std::string::npos);
+  // The QC44027's areas from its CPU information; the program loaded at
+  // its entry.
+  const std::string map = after(out, "cmdwin \"SHOW MAP\"");
+  for (const char* area : {"| 00001000 .. 000FFFFF  code read\n", "| 00400000 .. 0040FFFF  read write\n"})
+    EXPECT_NE(map.find(area), std::string::npos) << area << map;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001000\n") << out;
+  // The ADD changed R5 and the PC; the push changed the stack's low byte
+  // at the top of the RAM (colour pair 1); nothing was guarded.
+  EXPECT_NE(after(out, "view 0x1003 dump").find("\ncaret 4 0 changed R5 PC\n"), std::string::npos) << out;
+  EXPECT_NE(after(out, "view 0x1004 dump")
+                .find("| 0040FFE0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 ..\n|                    "
+                      "                                    111\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW MEMORY/WORD _count\""), "| 00400000 = H'00000001\n") << out;
+  EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER R15\""), "| R15 = 0040FFEC\n") << out;
+  EXPECT_EQ(out.find("guarded"), std::string::npos) << out;
+  const size_t firstReads = out.find("> view 0x1004 reads\n");
+  EXPECT_EQ(after(out, "view 0x1004 reads"), after(out, "view 0x1004 reads", firstReads + 1)) << out;
+  // The window's Refresh lists the steps' frames, up to the last.
+  const std::string trace = after(out, "anatrace");
+  EXPECT_NE(trace.find("  00001012  ADD      #1,R5\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("|  00000:  0000101A  BRA      cnt\\loop\n"), std::string::npos) << trace;
+  // The monitored watch shows the count the run has reached.
+  const size_t run = out.find("> tick wait\n");
+  EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 3\" flags A2070000 tag 1 range -1 -1\n") << out;
+  EXPECT_NE(after(out, "vartree 0x1006 label 0", run), after(out, "vartree 0x1006 label 0")) << out;
+  EXPECT_EQ(out.find("\n! "), std::string::npos) << out << r.err;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(shot));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "xvfb"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

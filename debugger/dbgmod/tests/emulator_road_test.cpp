@@ -844,3 +844,54 @@ TEST(EmulatorRoad, MonitoringSwitchClosesTheOldFunctionsWindow) {
 }
 
 }  // namespace emuroad
+
+namespace emuroad {
+
+// The monitor debugger in the IDE over a pseudo-terminal to emupeer's
+// monitor model, the peer going away at a request (its side of the
+// terminal closed): at the register write before the go, at the go (its
+// reply awaited), and at the first status read of the run. The run command
+// that meets the loss, and the step after it, show the communication error
+// in the command window, not a break that did not happen, and the status
+// bar does not say "Break"; a device gone while the reply is awaited ends
+// the wait and the session.
+TEST(MonitorRoad, ALostLinkIsTheCommunicationError) {
+  for (const char* gone : {"11", "12", "13"}) {
+    SCOPED_TRACE(std::string("gone after request ") + gone);
+    RoadFixture f = prepareRoad(std::string("monitor-gone-") + gone);
+    std::ofstream(f.dir / "state.ini") << "[Run]\nStopAfter=0\n";
+    kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (f.dir / "state.ini").string(),
+                                              "--faults", std::string("close=") + gone});
+    ASSERT_TRUE(peer.ok());
+    std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+        << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\n"
+           "Monitor Load=0\r\nMcu Name=QC44011\r\n[Device]\r\nCommunication=RS "
+        << peer.where() << " 115200\r\n[Target]\r\nAutoLoad=Enable\r\n";
+    const std::string script = road::openedSession(f) +
+                               "cmdwin \"CMD TIMEOUT=200\"\ncmdwin \"SET BREAK loop\"\ncmdwin \"GO\"\nstatus\n"
+                               "cmdwin \"STEP\"\ndebug end\n";
+    const auto r = runRoad(f, script, false, {"KVLANG="});
+    const std::string& out = r.out;
+    ASSERT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
+    EXPECT_EQ(out.find("Break at"), std::string::npos) << out;
+    if (std::string(gone) == "12") {
+      // Gone while the go's reply was awaited: the terminal's hang-up ends
+      // the wait; the device is gone, which ends the session, as the
+      // message says.
+      EXPECT_EQ(after(out, "cmdwin \"GO\""),
+                "box OK \"*** F9407S: The communication device cannot be recognised. The debugger will end. "
+                "\\\"(32)\\\"\" -> OK\n")
+          << out;
+      EXPECT_EQ(after(out, "status").find("pane 1 \"DEBUG\"\n"), std::string::npos) << out;
+      continue;
+    }
+    const std::string lost = "| *** E4601S: A communication error occurred. \"(11)\"\n";
+    EXPECT_EQ(after(out, "cmdwin \"GO\""), lost) << out;
+    EXPECT_EQ(after(out, "cmdwin \"STEP\""), lost) << out;
+    EXPECT_NE(after(out, "status").find("pane 4 \"\"\n"), std::string::npos) << out;
+    // The session still ends (the end's own requests meet the lost link).
+    EXPECT_NE(after(out, "debug end").find("debug end 0\n"), std::string::npos) << out;
+  }
+}
+
+}  // namespace emuroad

@@ -298,6 +298,56 @@ const struct {
     {254, "step command"}, {253, "call command"}, {26, "tm_monitor service call"},
 };
 
+// A run that came to no stop (its start failed, or the link to the board
+// was lost while it ran): the kept record says stopped with no reason, so
+// no stop message tells of a break that did not happen; the errors tell
+// what did.
+void endFailedRun() {
+  g_run.kept->runState = 2;
+  g_run.kept->stopReason = 0;
+  // The end's register refresh clears the stack: the run's errors are
+  // kept, each told once (every request to a lost link fails alike).
+  std::vector<DbgErrorEntry> errors;
+  for (int32_t i = 0; i < dbgGetErrorCount(); ++i) {
+    const DbgErrorEntry& e = *dbgGetErrorEntry(i);
+    const bool same = !errors.empty() && errors.back().code == e.code && errors.back().hasText == e.hasText &&
+                      std::strcmp(errors.back().text, e.text) == 0 && errors.back().hasNumber == e.hasNumber &&
+                      errors.back().number == e.number && errors.back().hasValue == e.hasValue;
+    if (!same) errors.push_back(e);
+  }
+  ugEndRun(nullptr);
+  dbgClearErrors();
+  for (const DbgErrorEntry& e : errors) {
+    if (e.hasText) dbgSetErrorText(e.code, e.text);
+    else if (e.hasNumber) dbgSetErrorNumber(e.code, e.number);
+    else if (e.hasValue) dbgSetErrorValue(e.code, &e.value);
+    else dbgSetError(e.code);
+  }
+}
+
+// A failed status read with a communication error on the error stack: the
+// link is gone, so the run cannot be followed further.
+bool linkLost() {
+  for (int32_t i = 0; i < dbgGetErrorCount(); ++i) {
+    switch (dbgGetErrorCode(i)) {
+      case 1537:  // communication error
+      case 1542:  // cannot connect to the device
+      case 1543:  // communication time-out
+      case 9223:  // communication device not recognised
+        return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// The end of a poll whose status read failed: the run stays active for a
+// target that may answer again, and ends when the link is lost.
+int failedRead() {
+  if (linkLost()) endFailedRun();
+  return -1;
+}
+
 }  // namespace
 
 int ugCallKind(uint16_t opcode, int set) {
@@ -328,7 +378,7 @@ int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
   if ((mode == UG_STEP || mode == UG_STEP_OVER) && lineMode == 1) {
     TargetAddress pc{};
     if (readPc(&pc) != 0) {
-      ugEndRun(nullptr);
+      endFailedRun();
       return -1;
     }
     rememberLine(&pc);
@@ -344,7 +394,7 @@ int ugRunRequest(int mode, int lineMode, uint32_t count, uint32_t options) {
     default: return 0;
   }
   if (r != 0) {
-    ugEndRun(nullptr);
+    endFailedRun();
     return r;
   }
   return 0;
@@ -502,7 +552,7 @@ int pollOnce(bool sleeps) {
   PQ(PqdiExecOneMCU)();
   PqdiExecStatus& r = spareRecord();
   clearRecord(r);
-  if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return -1;
+  if (PQ(PqdiExecReadStatusMCU)(&r) != 0) return failedRead();
   int result = 0;
   if (r.runState != 10 && pollStopped(r, &result)) return result;
   if (sleeps) engRunHooks().sleepMs(g_run.mode == UG_GO ? 50 : 0);
@@ -562,7 +612,7 @@ int pollDirect(int limit) {
     if (read != 0) {
       g_run.kept = kept;
       if (executing) g_run.stopChanged = false;
-      return -1;
+      return failedRead();
     }
     if (spare->runState == 10 && (executing || kept->runState == 10)) {
       std::swap(kept, spare);

@@ -145,6 +145,11 @@ void MemSetStatusText(const std::string& text) {
     main->set_pane_text(0, QString::fromStdString(text));
 }
 
+std::string MemGetStatusText() {
+  kzui::MainFrame* main = kzui::main_frame();
+  return main && main->pane_count() > 0 ? main->pane_text(0).toStdString() : std::string();
+}
+
 // ---- Fill page ------------------------------------------------------------------------------
 
 CViewMemFillPage::CViewMemFillPage() : kzui::PropertyPage(mdlgStr(8201)) { DebControl(this, 2179); }

@@ -74,6 +74,7 @@ int SerialPort::Open(const std::string& path, uint32_t baud, const LineSettings&
   fd_ = fd;
   baud_ = baud;
   ahead_pos_ = ahead_count_ = 0;
+  hung_up_ = false;
   return 0;
 }
 
@@ -117,7 +118,10 @@ int SerialPort::ReadByte(uint8_t& out, uint32_t timeout_ms) {
         break;
       }
       // 0 is the far end of a pseudo-terminal gone; EIO likewise.
-      if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        if (n == 0 || errno == EIO) hung_up_ = true;
+        return 17;
+      }
       const uint64_t now = clock_->now_ms();
       if (now >= deadline) return 17;
       pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};

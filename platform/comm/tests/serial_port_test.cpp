@@ -108,10 +108,14 @@ TEST(SerialPort, ReadFailsWhenTheFarEndIsGone) {
   Pty pty;
   SerialPort port;
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
+  uint8_t b = 0;
+  EXPECT_EQ(port.ReadByte(b, 10), 17);  // a time-out: the line is still up
+  EXPECT_FALSE(port.HungUp());
   close(pty.master);
   pty.master = -1;
-  uint8_t b = 0;
   EXPECT_EQ(port.ReadByte(b, 30000), 17);
+  // Told apart from a time-out, so that a wait for a reply can end.
+  EXPECT_TRUE(port.HungUp());
 }
 
 TEST(SerialPort, PurgeDropsWhatWasReadAhead) {

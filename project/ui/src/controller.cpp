@@ -50,9 +50,12 @@ std::string GetCommonDlgDir(int kind) {
     const std::string native = kzsys::to_native(win);
     return native.empty() ? win : native;
   }
-  const std::string& m = CManagerModule::instance().module_file();
-  const size_t s = m.find_last_of('/');
-  return s == std::string::npos ? std::string() : m.substr(0, s + 1);
+  // Else the current directory (the folder the IDE was started in), not
+  // the tool root's: a new project is the person's own.
+  std::error_code cwd_error;
+  const std::string cwd = std::filesystem::current_path(cwd_error).string();
+  if (cwd_error || cwd.empty()) return std::string();
+  return cwd.back() == '/' ? cwd : cwd + "/";
 }
 
 namespace {

@@ -176,13 +176,14 @@ TEST(Controller, WindowFreeOperations) {
   EXPECT_EQ(out, "b");
   EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 2, out));
   EXPECT_FALSE(kzprjmod::GetColonFieldText("a:b::d", 7, out));
-  // A stored directory that exists; a missing one gives the module's.
+  // A stored directory that exists; a missing one gives the current
+  // directory (never the module's folder in the tool root).
   const std::string here = fs::current_path().string();
   kzprjmod::SetCommonDlgDir(1, here);
   EXPECT_EQ(kzprjmod::GetCommonDlgDir(1), here);
   kzprjmod::SetCommonDlgDir(2, here + "/no-such-dir");
-  EXPECT_EQ(kzprjmod::GetCommonDlgDir(2), "/opt/kv/bin/");
-  EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), "/opt/kv/bin/");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(2), here + "/");
+  EXPECT_EQ(kzprjmod::GetCommonDlgDir(3), here + "/");
 }
 
 // The save-as name check as a table: the messages asked in order, the

@@ -35,6 +35,8 @@ class CTransRS : public CTransDev {
   void ClearAbort() override;
   int SetTimeOut(uint32_t ms) override;
   int IsBusy() override { return busy_; }
+  // A line found hung up is no longer connected.
+  int IsConnected() override { return open_ && port_.HungUp() ? 0 : 1; }
   int Resync() override;
   void Tune(const CommPolicy& policy) override {
     piece_ = policy.serialPiece;

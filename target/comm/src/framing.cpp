@@ -323,7 +323,9 @@ int LinkLayer::Exchange(CTransDev& device, TransMessage& area, bool waiting, int
         break;
       }
       if (waiting || !hooks.cancel) break;
-      if (hooks.cancel->wait(0) || (hooks.stop && hooks.stop->load())) return r;
+      // A line hung up while the reply is awaited ends the wait: no reply
+      // can come.
+      if (hooks.cancel->wait(0) || (hooks.stop && hooks.stop->load()) || !device.IsConnected()) return r;
       restore();
     }
     device.Purge();

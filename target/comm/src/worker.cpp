@@ -415,10 +415,12 @@ int TransWorker::Cancel() {
   int r = 0;
   {
     std::lock_guard<std::mutex> g(deviceMutex_);
-    if (!open_ || !device_ || !device_->IsConnected()) return 32;
+    if (!open_ || !device_) return 32;
     // Set first: the worker's read that the abort ends sees it.
     cancel_.set();
-    r = device_->Abort();
+    // A device gone gets no abort, but the exchange awaited on it is still
+    // given up, so that the link lock it holds is free for the close.
+    r = device_->IsConnected() ? device_->Abort() : 32;
   }
   if (OwnsPending()) EndPending();
   return r;

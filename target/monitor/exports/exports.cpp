@@ -144,7 +144,8 @@ int PqdiExecStepMCU(void) {
 }
 int PqdiExecReadStatusMCU(PqdiExecStatus* status) {
   const int r = m::ReadStatus(reinterpret_cast<uint32_t*>(status));
-  if (r == 0 && m::S().status[0] == 2) kzframe::ClearExecStarted();
+  // A lost link leaves no run on the board to wait for.
+  if ((r == 0 && m::S().status[0] == 2) || (r != 0 && m::S().lostLink)) kzframe::ClearExecStarted();
   return r;
 }
 int PqdiExecSetStepRange(uint32_t value) {

@@ -155,17 +155,13 @@ int ReadStatus(uint32_t* record) {
     std::memcpy(record, s.status, sizeof s.status);
     return 0;
   }
-  // The board no longer answers: a run cannot go on, so the status is a
-  // stopped one (reason unknown) with the communication error, and the
-  // debugger ends the run rather than ask again.
+  // The board no longer answers: the read fails with the communication
+  // error at once (nothing is sent), and no run is outstanding any more.
   if (s.lostLink) {
     kzframe::ReportLinkError(s.lostLink);
     s.goPending = false;
-    s.status[0] = 2;
-    s.status[9] = 255;
-    s.stamp = s.goCount;
-    if (record) std::memcpy(record, s.status, sizeof s.status);
-    return 0;
+    s.stamp = s.goCount - 1;
+    return -1;
   }
   int r = 0;
   bool running = false;

@@ -80,6 +80,58 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
   }
 }
 
+// A monitor that goes away in the middle of the session (the peer ends at
+// a request: the pseudo-terminal's other side is closed): the command that
+// meets the loss and every run command after it end with the communication
+// error, never with a break that did not happen ("Break at 00000000 by
+// unknown break factor") nor a wait without end; a run that stopped before
+// the loss keeps its break.
+TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
+  DbgcliToolRoot root;
+  root.Make(fs::current_path() / "dbgcli_monitor_gone", "", KZ_PROGRAM_SOURCE);
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Registers]\nR3=0x33\n[Run]\nStopAfter=0\n";
+  std::ofstream(dir / "run.prc") << "CMD TIMEOUT=200\nLOAD prog\nSET REGISTER PC = main\nSET BREAK mark\nGO\nSTEP\n"
+                                    "GO\n";
+  const std::string lost = "*** E4601S: A communication error occurred. \"(11)\"\n";
+  struct Case {
+    int after;             // the peer ends after this many requests
+    const char* expected;  // the transcript from GO on
+  } cases[] = {
+      {12, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone before the run
+      {15, ""},                                                             // the go awaited
+      {16, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone at the go
+      {17, "GO\nBreak at mark(H'00001020) by breakpoint\nSTEP\n$L" "GO\n$L"},  // after the stop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("gone after request " + std::to_string(c.after));
+    kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (dir / "state.ini").string(),
+                                              "--faults", "close=" + std::to_string(c.after)});
+    ASSERT_TRUE(peer.ok());
+    std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
+                                      "Mcu Name=QC44010\r\n[Device]\r\nCommunication=RS "
+                                   << peer.where() << " 115200\r\n";
+    const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc");
+    std::ofstream(dir / ("gone" + std::to_string(c.after) + ".out")) << r.out << "\n--\n" << r.err;
+    if (c.after == 15) {
+      // Gone while the go's reply is awaited: the terminal's hang-up ends
+      // the wait (the device is gone), the run ends with its error.
+      EXPECT_NE(r.out.find("GO\n*** F9407S: The communication device cannot be recognised. The debugger will end. "
+                           "\"(32)\"\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_EQ(r.out.find("Break at"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.out.find("unknown break factor"), std::string::npos) << r.out;
+    const size_t go = r.out.find("GO\n");
+    ASSERT_NE(go, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(go, r.out.find("*** E4601S", r.out.rfind("GO\n")) + lost.size() - go),
+              kztest::replace_all(c.expected, "$L", lost))
+        << r.out;
+  }
+}
+
 // A monitor whose every reply is damaged during the session start: the
 // start gives up once the open's first request has had its attempts, and
 // says why (the communication error with the link's code) before its own

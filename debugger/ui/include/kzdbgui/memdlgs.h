@@ -77,6 +77,8 @@ std::vector<uint8_t> MemPattern(int type, const CExprValueList& list, const std:
 bool MemReadIntoList(int type, const TargetAddress& address, CExprValueList& list);
 // The status pane's message.
 void MemSetStatusText(const std::string& text);
+// The message the status pane shows now (empty without a main window).
+std::string MemGetStatusText();
 
 // The base of these dialogs: controls carry their id as object name and
 // as control id.

@@ -162,6 +162,10 @@ class CTrcView : public CCmnView {
 
   int initialised = 0;
   int highlightRow = -1;
+  // The status pane's message before this view said "not found", put back
+  // by the next fill that lists frames while the pane still says so.
+  bool notFoundShown_ = false;
+  std::string paneBefore_;
 
  private:
   void putRows(const std::vector<std::string>& rows);

@@ -582,8 +582,17 @@ void CTrcView::Refresh() {
   std::vector<std::string> rows;
   listing_.visibleRows = m_nVisRows;
   listing_.Fill(&rows);
-  if (listing_.mode != kTrcNone && rows.size() <= 1 && m_nVisRows >= 2)
-    MemSetStatusText(CoreString(kStrNotFound));
+  const std::string notFound = CoreString(kStrNotFound);
+  if (listing_.mode != kTrcNone && rows.size() <= 1 && m_nVisRows >= 2) {
+    const std::string shown = MemGetStatusText();
+    if (!notFoundShown_ || shown != notFound) paneBefore_ = shown;
+    notFoundShown_ = true;
+    MemSetStatusText(notFound);
+  } else if (notFoundShown_) {
+    // Frames listed: the window's own "not found" is no longer true.
+    notFoundShown_ = false;
+    if (MemGetStatusText() == notFound) MemSetStatusText(paneBefore_);
+  }
   putRows(rows);
   {
     EngineLockGuard engine(EngineLock());

@@ -7,6 +7,7 @@
 // line controls give 0 or -1.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,9 @@ class SerialPort {
   // One byte, from what was read ahead or from one read that waits at most
   // timeout_ms; 0 or 17.
   int ReadByte(uint8_t& out, uint32_t timeout_ms);
+  // True once a read found the line hung up (the far end of a
+  // pseudo-terminal closed, the device gone): no byte can come any more.
+  bool HungUp() const { return hung_up_.load(); }
   // Ends a read that waits on another thread at once (17), or else the next
   // one; ClearInterrupt forgets an interruption that no read took.
   void Interrupt();
@@ -83,6 +87,7 @@ class SerialPort {
   uint32_t baud_ = 0;
   uint8_t ahead_[4096];
   size_t ahead_pos_ = 0, ahead_count_ = 0;
+  std::atomic<bool> hung_up_{false};  // set by the reading thread, read by others
 };
 
 // Sets a speed by number on an open terminal (termios2 for the speeds the
