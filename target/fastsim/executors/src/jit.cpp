@@ -45,6 +45,11 @@ Block* entryTable[kEntryTableSize];
 // Where a choice's trace record goes when its branch is not taken.
 alignas(16) TraceRecord traceScratch;
 inline uint32_t EntrySlot(uint32_t pc) { return (pc >> 1) & (kEntryTableSize - 1); }
+bool HostHasBmi2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2");
+}
+const bool kHasBmi2 = HostHasBmi2();
 
 uint32_t Offset(const void* field) {
   return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
@@ -185,6 +190,7 @@ bool Ready() {
     return false;
   }
   space.base = static_cast<uint8_t*>(p);
+  FillJitPages();
   EmitEntryAndExit();
   if (!Writable(false)) {
     munmap(space.base, kCodeSize);
@@ -432,7 +438,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     space.unavailable = true;
     return nullptr;
   }
-  const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.pages[0]);
+  const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.jitPages[0]);
   const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
   const uint32_t abortOff = Offset(&g.abortRequested);
   const uint32_t flagsOff = uint32_t(offsetof(Page, flags));
@@ -1067,27 +1073,32 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       return true;
   };
   const uint32_t rpOff = Offset(&g.rp), icOff = Offset(&g.instructionCount);
-  // The page of the address in host register a in rdx and its halfword in
-  // rcx, or the block leaves before op k (no page, or a word across its end).
-  auto wordPage = [&](uint32_t k, int a) {
+  // The page of the address in host register a in rdx (kMissingPage for a
+  // missing one, whose flags fail every check after) and its halfword in
+  // rcx. With BMI2 one rotation gives both halves of the address (the page
+  // in cx, the offset above it), so that the halfword is one shift away:
+  // esi is lost. A word at the page's last halfword: its flag pair
+  // (wordFlags) ends in the page's flagsEnd, never readable.
+  auto halfPage = [&](int a) {
+    if (kHasBmi2) {
+      x.b({0xC4, (a >= 8 ? 0x40 : 0x60) | 0x83, 0x7B, 0xF0, 0xC8 | (a & 7), 0x10});  // rorx ecx, a, 16
+      x.b({0x0F, 0xB7, 0xF1});                                                     // movzx esi, cx
+      x.b({0x48, 0x8B, 0x94, 0xF3}), x.d32(pagesOff);  // mov rdx, [rbx + rsi*8 + jitPages]
+      x.b({0xC1, 0xE9, 0x11});  // shr ecx, 17
+      return;
+    }
     movRR(kEcx, a);
     x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-    x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-    exitIf(0x84, k, pending);
+    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
     if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
     else x.b({0x0F, 0xB7, 0xC8 | a});
     x.b({0xD1, 0xE9});  // shr ecx, 1
-    // A word at the page's last halfword: its flag pair (wordFlags) ends in
-    // the page's flagsEnd, never readable.
   };
   // The same for a constant address (a direct one) of an access of size
   // bytes: the page's entry read straight, the halfword (a byte's offset) a
   // constant.
   auto constantPage = [&](uint32_t k, uint32_t c, uint32_t size) {
-    x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (c >> 16));  // mov rdx, [rbx + pages + 8 * page]
-    x.b({0x48, 0x85, 0xD2});                                   // test rdx, rdx
-    exitIf(0x84, k, pending);
+    x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (c >> 16));  // mov rdx, [rbx + jitPages + 8 * page]
     if (size == 4 && HalfIndex(c) == kPageHalfwords - 1) {
       x.b({0x48, 0x85, 0xD2});  // test rdx, rdx (not zero here): across the page's end
       exitIf(0x85, k, pending);
@@ -1111,7 +1122,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // no decoded instruction: its page in rdx and halfword in rcx. eax and esi
   // are lost.
   auto wordAt = [&](uint32_t k, int a, bool store) {
-    wordPage(k, a);
+    halfPage(a);
     wordFlags(k, store);
   };
   // A register the lazy flags come from is about to change.
@@ -1213,9 +1224,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (!load) x.b({0x2D}), x.d32(4 * n);             // sub eax, 4n
       x.b({0x89, 0xC1});                                 // mov ecx, eax
       x.b({0xC1, 0xE9, 0x10});                           // shr ecx, 16
-      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + pages]
-      x.b({0x48, 0x85, 0xD2});                           // test rdx, rdx
-      exitIf(0x84, k, pending);
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + jitPages]
       x.b({0x0F, 0xB7, 0xC8});                           // movzx ecx, ax
       x.b({0xD1, 0xE9});                                 // shr ecx, 1
       x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2 * n);  // cmp ecx, last start
@@ -1551,9 +1560,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           }
           movRR(kEcx, a);
           x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-          x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-          exitIf(0x84, k, pending);
+          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
           if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
           else x.b({0x0F, 0xB7, 0xC8 | a});
           if (size == 1) {
@@ -1639,15 +1646,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         constantPage(k, o.imm, acc.size);
       } else {
         const int a = emitAddress(acc, o);
-        movRR(kEcx, a);
-        x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-        x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-        exitIf(0x84, k, pending);
-        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
-        else x.b({0x0F, 0xB7, 0xC8 | a});
-        if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
-        else x.b({0xD1, 0xE9});             // shr ecx, 1
+        if (!byte) {
+          halfPage(a);
+        } else {
+          movRR(kEcx, a);
+          x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
+          if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+          else x.b({0x0F, 0xB7, 0xC8 | a});
+          x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
+        }
       }
       const uint8_t bit = acc.store ? kAccWrite : kAccRead;
       const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kStoreCode) : (kRead | kSpecial | kHasDataBreak);
@@ -1685,7 +1693,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         lastBase = base;
         lastImm = imm;
       } else if (indexed || base != lastBase || imm != lastImm) {
-        wordPage(k, emitAddress(acc, o));
+        halfPage(emitAddress(acc, o));
         lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
