@@ -1262,6 +1262,60 @@ TEST(Translated, AccessesIntoMissingPages) {
   }
 }
 
+// A loop whose accesses keep their addresses (R14, R13 with R1, R5, a
+// direct one), so that the machine code checks them once on entry: what
+// changes their flags between slices (a data break, a hook, the area
+// unmapped and mapped again, the history cleared, code decoded at a
+// store's address) is found on the next entry, as the general loop finds
+// it at the access.
+TEST(Translated, AccessesCheckedOnceEachEntry) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({0x9B04, 3000, 0x9B2E, 0x0000, 0x9B2D, 0x0010, 0x9B25, 0x0021, Ldi8(8, 1)});  // R4 3000; R14, R13, R5 (odd), R1 8
+  const uint32_t loop = at();
+  op({Ld14(1, 2), Add(3, 2), St14(2, 2)});    // LD @(R14,4),R2; ADD #3,R2; ST R2,@(R14,8)
+  op({0x0213, 0x9A23, 0x1213});               // LDUB @(R13,R1),R3; EOR R2,R3; STB R3,@(R13,R1)
+  op({0x0556, 0xA636, 0x1556});               // LDUH @R5,R6; ADD R3,R6; STH R6,@R5
+  op({0x0820, 0xA6D7});                       // DMOV @0x80,R13; ADD R13,R7
+  op({0x9B2D, 0x0010});                       // R13 back
+  op({Add2(-1, 4), BccTo(kBne, at() + 2, loop), BccTo(kBra, at() + 4, at() + 4)});
+  const uint32_t bytes = at();
+  Compare("addresses kept through the loop", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+    // Long enough for the blocks to be made again after a change drops them.
+    auto slices = [&](uint32_t count) {
+      for (uint32_t n = 1; n <= count; ++n) {
+        Go(13 * n + 50);
+        out.push_back(Take(bytes));
+      }
+    };
+    slices(12);
+    ASSERT_EQ(SetDataBreakAt(kData + 0x18, 0x3F, 0, 0, 2, nullptr), kOk);  // the STB's byte
+    slices(6);
+    RemoveDataBreakAt(kData + 0x18);
+    ASSERT_EQ(SetHookRange(1, kData + 0x20, kData + 0x21, [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t,
+                                                           uint32_t* wait, uint32_t) -> uint32_t {
+      *wait = 5;
+      return 1;
+    }), kOk);  // on the LDUH/STH halfword
+    slices(6);
+    ASSERT_EQ(SetHookRange(0, kData + 0x20, kData + 0x21, nullptr), kOk);
+    slices(4);
+    ASSERT_EQ(UnmapArea(false, kData, kData + 0xFFFF), kOk);
+    slices(3);
+    ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 7), kOk);  // with code records now
+    slices(6);
+    for (uint32_t a = kData; a < kData + 32; a += 2) PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+    slices(6);
+    // The stored word decoded as an instruction.
+    ASSERT_NE(PredecodeAt(kData + 8), 0u);
+    slices(6);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+}
+
 // Conditional branches that skip forward inside a block (its machine code
 // jumps over the skipped instructions): a CRC's bit loop (LSR, BNC over
 // EOR) taken and not taken in turn, a skip over a store and an add whose
