@@ -11,9 +11,11 @@
 // instruction-start event, the report of the fetch through the read event
 // and the instruction-end event, with their records, as many times as the
 // loop has instructions; the engine's time against it (target: at most
-// 1.5 times). CPU seconds, best of the repeats. With ABORT set
-// (high-speed back-ends), the stop latency of PqdiExecAbortMCU called from
-// another thread during 100,000-instruction slices is reported instead.
+// 1.5 times); and beside it the same floor with the loop's two access
+// events (the store's write event, the load's read event) added. CPU
+// seconds, best of the repeats. With ABORT set (high-speed back-ends), the
+// stop latency of PqdiExecAbortMCU called from another thread during
+// 100,000-instruction slices is reported instead.
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -80,14 +82,16 @@ void Load(uint32_t iterations) {
 struct Floor {
   int (*start)(YissInsRecord*) = nullptr;
   int (*read)(YissReadRecord*) = nullptr;
+  int (*write)(YissWriteRecord*) = nullptr;
   int (*end)(uint32_t) = nullptr;
   bool Open(const char* path) {
     void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!h) return false;
     start = reinterpret_cast<int (*)(YissInsRecord*)>(dlsym(h, "YISS_Ins_Start_Event"));
     read = reinterpret_cast<int (*)(YissReadRecord*)>(dlsym(h, "YISS_Read_Event"));
+    write = reinterpret_cast<int (*)(YissWriteRecord*)>(dlsym(h, "YISS_Write_Event"));
     end = reinterpret_cast<int (*)(uint32_t)>(dlsym(h, "YISS_Ins_End_Event"));
-    return start && read && end;
+    return start && read && write && end;
   }
   [[gnu::noinline]] double Run(uint64_t n) const {
     const double t0 = Now();
@@ -101,6 +105,37 @@ struct Floor {
       end(cycles);
       pc = (pc + 2) & 0x10FFFF;
     }
+    return Now() - t0;
+  }
+  // The same a turn of five instructions at a time, the store's and the
+  // load's access event in theirs (n a multiple of five, and two more).
+  [[gnu::noinline]] double RunWithAccesses(uint64_t n) const {
+    const double t0 = Now();
+    uint32_t pc = kCode, cycles = 0, value = 0, wait = 0;
+    auto instruction = [&](int access) {
+      YissInsRecord ins{pc, cycles};
+      start(&ins);
+      YissReadRecord fetch{pc, 2, cycles, 0, &value, &wait, 1};
+      read(&fetch);
+      if (access == 1) {
+        YissWriteRecord store{kData, 4, cycles, cycles, 0, &wait, 0};
+        write(&store);
+      } else if (access == 2) {
+        YissReadRecord load{kData, 4, cycles, 0, &value, &wait, 0};
+        read(&load);
+      }
+      ++cycles;
+      end(cycles);
+      pc = (pc + 2) & 0x10FFFF;
+    };
+    for (uint64_t k = 0; k + 5 <= n; k += 5) {
+      instruction(0);
+      instruction(1);
+      instruction(2);
+      instruction(0);
+      instruction(0);
+    }
+    for (uint64_t k = n / 5 * 5; k < n; ++k) instruction(0);
     return Now() - t0;
   }
 };
@@ -179,7 +214,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fsentries_bench: %s: no plug-in events\n", floorPath);
     return 1;
   }
-  double floorBest = 0;
+  double floorBest = 0, accessFloorBest = 0;
   auto go = E(PqdiExecGoMCU);
   auto one = E(PqdiExecOneMCU);
   auto status = E(PqdiExecReadStatusMCU);
@@ -210,6 +245,8 @@ int main(int argc, char** argv) {
     if (withFloor) {
       const double f = floor.Run(uint64_t(iterations) * 5 + 2);
       if (r == 0 || f < floorBest) floorBest = f;
+      const double fa = floor.RunWithAccesses(uint64_t(iterations) * 5 + 2);
+      if (r == 0 || fa < accessFloorBest) accessFloorBest = fa;
     }
     if (s.stopReason != 5) std::fprintf(stderr, "fsentries_bench: stopped with reason %u\n", s.stopReason);
   }
@@ -221,6 +258,10 @@ int main(int argc, char** argv) {
     std::printf("  floor of the three calls an instruction (start, fetch report, end; empty bodies): %.3f s, %.2f ns "
                 "each; the engine %.2f x the floor (target <= 1.5)\n",
                 floorBest, floorBest / executed * 1e9, best / floorBest);
+  if (withFloor)
+    std::printf("  the same with the loop's two access events (ST's write, LD's read): %.3f s, %.2f ns each; the "
+                "engine %.2f x that floor\n",
+                accessFloorBest, accessFloorBest / executed * 1e9, best / accessFloorBest);
   E(PqdiInitClose)();
   if (!copy.empty()) std::filesystem::remove_all(copy);
   return 0;

@@ -1190,6 +1190,132 @@ TEST(Translated, IndexedWordsAtAPagesEnd) {
   }
 }
 
+// Every access form of the machine code walking from mapped pages into a
+// missing one (the page look-up finds the missing-page record, whose flags
+// fail every check): the block stops guarded where the general loop does,
+// and once the page is mapped (after the block was made) it runs on into
+// it, to the next missing page. A direct move reaches a missing page 0
+// inside a block made while it was skipped.
+TEST(Translated, AccessesIntoMissingPages) {
+  struct Form {
+    const char* name;
+    std::vector<uint16_t> access;
+  };
+  const Form forms[] = {
+      {"LD @(R13,Rj)", {0x0012}},   {"LDUH @(R13,Rj)", {0x0112}}, {"LDUB @(R13,Rj)", {0x0212}},
+      {"ST @(R13,Rj)", {0x1012}},   {"STH @(R13,Rj)", {0x1112}},  {"STB @(R13,Rj)", {0x1212}},
+      {"LD @Rj", {0x0452}},         {"LDUH @Rj", {0x0552}},       {"LDUB @Rj", {0x0652}},
+      {"ST @Rj", {0x1452}},         {"STH @Rj", {0x1552}},        {"STB @Rj", {0x1652}},
+      {"LD @(R14,4)", {Ld14(1, 2)}}, {"ST @(R14,-4)", {St14(-1, 2)}}, {"LDUH @(R14,6)", {0x4032}},
+      {"STB @(R14,1)", {0x7012}},   {"STM0, LDM0", {0x8E0F, 0x8C0F}}, {"push, pop", {0x1702, 0x0703}},
+  };
+  // Slices of 1 to 20 instructions, then the rest in one.
+  auto slicesThenRun = [](std::vector<Snapshot>& out, uint32_t bytes) {
+    for (uint32_t n = 1; n <= 20; ++n) {
+      Go(n);
+      out.push_back(Take(bytes));
+    }
+    Go(100000);
+    out.push_back(Take(bytes));
+  };
+  for (const Form& f : forms) {
+    // R13, R14, R5 and R15 step by 0x400 from kData + 0x100: three pages
+    // mapped, the fourth missing.
+    std::vector<uint16_t> p;
+    auto at = [&] { return uint32_t(2 * p.size()); };
+    auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+    constexpr uint32_t kBase = kData + 0x100;
+    for (uint32_t ri : {13u, 14u, 5u, 15u}) op({uint16_t(0x9F80 | ri), uint16_t(kBase >> 16), uint16_t(kBase)});
+    op({0x9B06, 0x0400, 0x9B04, 1000, Ldi8(8, 1), Ldi8(7, 2)});  // LDI:20 #0x400,R6; LDI:20 #1000,R4; R1 8; R2 7
+    const uint32_t loop = at();
+    p.insert(p.end(), f.access.begin(), f.access.end());
+    op({0xA66D, 0xA66E, 0xA665, 0xA66F});  // ADD R6,R13; ADD R6,R14; ADD R6,R5; ADD R6,R15
+    op({Add2(-1, 4), BccTo(kBne, at() + 2, loop), BccTo(kBra, at() + 4, at() + 4)});
+    const uint32_t bytes = at();
+    Compare(f.name, p, [&](std::vector<Snapshot>& out) {
+      ASSERT_EQ(MapArea(kData + 0x10000, kData + 0x2FFFF, 3), kOk);
+      slicesThenRun(out, bytes);
+      EXPECT_TRUE(g.runResult == 0xD00u || g.runResult == 0xE00u) << f.name << " " << g.runResult;
+      EXPECT_EQ(g.stopAddress >> 16, (kData >> 16) + 3) << f.name;
+      ASSERT_EQ(MapArea(kData + 0x30000, kData + 0x3FFFF, 3), kOk);
+      Go(100000);
+      out.push_back(Take(bytes));
+      EXPECT_EQ(g.stopAddress >> 16, (kData >> 16) + 4) << f.name;
+    });
+  }
+  // DMOV @0x80,R13 and DMOVB R13,@0x30 skipped but once, when R4 is 5.
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  for (const uint16_t move : {uint16_t(0x0820), uint16_t(0x1A30)}) {
+    p.clear();
+    op({Ldi8(100, 4)});
+    const uint32_t loop = at();
+    op({Cmp(5, 4), BccTo(kBne, at() + 2, at() + 6), move, Add(1, 7)});
+    op({Add2(-1, 4), BccTo(kBne, at() + 2, loop), BccTo(kBra, at() + 4, at() + 4)});
+    const uint32_t bytes = at();
+    Compare("direct move into a missing page 0", p, [&](std::vector<Snapshot>& out) {
+      slicesThenRun(out, bytes);
+      EXPECT_EQ(g.r[4], 5u);
+      EXPECT_TRUE(g.runResult == 0xD00u || g.runResult == 0xE00u) << g.runResult;
+    });
+  }
+}
+
+// A loop whose accesses keep their addresses (R14, R13 with R1, R5, a
+// direct one), so that the machine code checks them once on entry: what
+// changes their flags between slices (a data break, a hook, the area
+// unmapped and mapped again, the history cleared, code decoded at a
+// store's address) is found on the next entry, as the general loop finds
+// it at the access.
+TEST(Translated, AccessesCheckedOnceEachEntry) {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  op({0x9B04, 3000, 0x9B2E, 0x0000, 0x9B2D, 0x0010, 0x9B25, 0x0021, Ldi8(8, 1)});  // R4 3000; R14, R13, R5 (odd), R1 8
+  const uint32_t loop = at();
+  op({Ld14(1, 2), Add(3, 2), St14(2, 2)});    // LD @(R14,4),R2; ADD #3,R2; ST R2,@(R14,8)
+  op({0x0213, 0x9A23, 0x1213});               // LDUB @(R13,R1),R3; EOR R2,R3; STB R3,@(R13,R1)
+  op({0x0556, 0xA636, 0x1556});               // LDUH @R5,R6; ADD R3,R6; STH R6,@R5
+  op({0x0820, 0xA6D7});                       // DMOV @0x80,R13; ADD R13,R7
+  op({0x9B2D, 0x0010});                       // R13 back
+  op({Add2(-1, 4), BccTo(kBne, at() + 2, loop), BccTo(kBra, at() + 4, at() + 4)});
+  const uint32_t bytes = at();
+  Compare("addresses kept through the loop", p, [&](std::vector<Snapshot>& out) {
+    ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+    // Long enough for the blocks to be made again after a change drops them.
+    auto slices = [&](uint32_t count) {
+      for (uint32_t n = 1; n <= count; ++n) {
+        Go(13 * n + 50);
+        out.push_back(Take(bytes));
+      }
+    };
+    slices(12);
+    ASSERT_EQ(SetDataBreakAt(kData + 0x18, 0x3F, 0, 0, 2, nullptr), kOk);  // the STB's byte
+    slices(6);
+    RemoveDataBreakAt(kData + 0x18);
+    ASSERT_EQ(SetHookRange(1, kData + 0x20, kData + 0x21, [](uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t,
+                                                           uint32_t* wait, uint32_t) -> uint32_t {
+      *wait = 5;
+      return 1;
+    }), kOk);  // on the LDUH/STH halfword
+    slices(6);
+    ASSERT_EQ(SetHookRange(0, kData + 0x20, kData + 0x21, nullptr), kOk);
+    slices(4);
+    ASSERT_EQ(UnmapArea(false, kData, kData + 0xFFFF), kOk);
+    slices(3);
+    ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 7), kOk);  // with code records now
+    slices(6);
+    for (uint32_t a = kData; a < kData + 32; a += 2) PageOf(a)->flags[HalfIndex(a)] &= uint8_t(~(kAccRead | kAccWrite));
+    slices(6);
+    // The stored word decoded as an instruction.
+    ASSERT_NE(PredecodeAt(kData + 8), 0u);
+    slices(6);
+    Go(100000);
+    out.push_back(Take(bytes));
+  });
+}
+
 // Conditional branches that skip forward inside a block (its machine code
 // jumps over the skipped instructions): a CRC's bit loop (LSR, BNC over
 // EOR) taken and not taken in turn, a skip over a store and an add whose
@@ -1369,9 +1495,12 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // count, answers reads of kData, swallows writes to kData + 4 and makes
 // writes to kData wait 3 cycles; in its cases it also changes the machine
 // from inside its events as a plug-in may (a register, the instruction
-// about to run, the cycle count, an abort, an interrupt request).
+// about to run, the cycle count, an abort, an interrupt request), or
+// scribbles over the records it was handed once it has read them (the
+// plug-in loop hands the same records again: each call must find its own
+// fields and cleared value and wait slots all the same).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed };
+enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble };
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
@@ -1395,6 +1524,7 @@ int Start(YissInsRecord* r) {
     WriteMemoryForDebugger(r->address, 2, b);
   }
   if ((st.what == kRequest || st.what == kRequestTimed) && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
+  if (st.what == kScribble) *r = YissInsRecord{~r->address, ~r->cycleLow};
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1411,6 +1541,15 @@ int Read(YissReadRecord* r) {
     WriteRegisterForDebugger(13, 0x40000);
     st.moved = true;
   }
+  if (st.what == kScribble) {
+    // A wait, an answer that does not count but for kData, then the record's fields.
+    *r->wait = 9;
+    *r->value = 0x5555;
+    const bool answer = r->address == kData;
+    if (answer) *r->value = 0x1230 + st.starts, *r->wait = 0;
+    *r = YissReadRecord{~r->address, 99, 1, 7, nullptr, nullptr, 5};
+    return answer ? 0 : 1;
+  }
   if (r->address != kData) return 1;
   *r->value = 0x1230 + st.starts;
   return 0;
@@ -1418,7 +1557,9 @@ int Read(YissReadRecord* r) {
 int Write(YissWriteRecord* r) {
   st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow});
   if (r->address == kData) *r->wait = 3;
-  return r->address == kData + 4 ? 0 : 1;
+  const int taken = r->address == kData + 4 ? 0 : 1;
+  if (st.what == kScribble) *r = YissWriteRecord{~r->address, 99, ~r->value, 1, 7, nullptr, 5};
+  return taken;
 }
 void Interrupt(uint32_t vector, uint32_t cycleLow) { st.log.insert(st.log.end(), {5, vector, cycleLow}); }
 // The engine's access hook for the plug-in, as the back-end makes it.
@@ -1542,7 +1683,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"instruction rewritten", plug::kRewrite}, {"cycles cleared", plug::kClear},
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
                {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
-               {"interrupt requested, timer running", plug::kRequestTimed}};
+               {"interrupt requested, timer running", plug::kRequestTimed},
+               {"records scribbled over", plug::kScribble}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});

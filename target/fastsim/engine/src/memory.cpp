@@ -12,6 +12,7 @@
 namespace kzfs {
 
 Engine g;
+Page kMissingPage;
 
 namespace {
 
@@ -112,7 +113,7 @@ uint32_t EnsureDataPage(uint32_t page) {
   std::memset(p->flagsEnd, 0, sizeof(p->flagsEnd));
   p->code = nullptr;
   p->side = nullptr;
-  g.pages[page] = p;
+  g.pages[page] = g.jitPages[page] = p;
   return kOk;
 }
 
@@ -137,6 +138,11 @@ void FreePage(uint32_t page) {
   std::free(p->side);
   std::free(p);
   g.pages[page] = nullptr;
+  g.jitPages[page] = &kMissingPage;
+}
+
+void FillJitPages() {
+  for (uint32_t page = 0; page < 65536; ++page) g.jitPages[page] = g.pages[page] ? g.pages[page] : &kMissingPage;
 }
 
 uint32_t RecordAt(uint32_t address) {

@@ -45,6 +45,11 @@ Block* entryTable[kEntryTableSize];
 // Where a choice's trace record goes when its branch is not taken.
 alignas(16) TraceRecord traceScratch;
 inline uint32_t EntrySlot(uint32_t pc) { return (pc >> 1) & (kEntryTableSize - 1); }
+bool HostHasBmi2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2");
+}
+const bool kHasBmi2 = HostHasBmi2();
 
 uint32_t Offset(const void* field) {
   return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
@@ -185,6 +190,7 @@ bool Ready() {
     return false;
   }
   space.base = static_cast<uint8_t*>(p);
+  FillJitPages();
   EmitEntryAndExit();
   if (!Writable(false)) {
     munmap(space.base, kCodeSize);
@@ -432,7 +438,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     space.unavailable = true;
     return nullptr;
   }
-  const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.pages[0]);
+  const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.jitPages[0]);
   const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
   const uint32_t abortOff = Offset(&g.abortRequested);
   const uint32_t flagsOff = uint32_t(offsetof(Page, flags));
@@ -467,14 +473,84 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     slotOp = BlockOp{nullptr, slot.imm, g.pool[ops[b->count - 1].idx].next, ops[b->count - 1].pc + 2,
                      slot.ra, slot.rb, slot.cycles, slot.length};
   }
+  const bool selfCall = (lastExec == kExCall || lastExec == kExCallD) && ops[b->count - 1].imm == ops[0].pc &&
+                        g.pool[ops[b->count - 1].idx].target == b->entry;
+  const bool selfReturn = lastExec == kExRet || lastExec == kExRetD;
+  const bool loopsToItself =
+      (IsBranchExec(lastExec) && ops[b->count - 1].imm == ops[0].pc) || selfCall || selfReturn;
+  // Accesses whose address no operation of a block looping to itself
+  // changes, in a block that calls nothing: their page, halfword and flags
+  // (the history bit with them) are looked at once where the code is
+  // entered, which leaves before the first operation when one would not
+  // pass, and the loop makes them through a pointer kept in a host
+  // register. Nothing the loop runs changes those flags (a store over
+  // decoded code leaves it before storing, no decode happens inside), and
+  // every way into the code passes the checks again. One pointer for each
+  // address, access size and direction; at most four.
+  struct Hoisted {
+    Access acc;
+    uint32_t k;  // the first operation that makes it
+    int host = -1;
+  };
+  std::vector<Hoisted> hoisted;
+  std::vector<int> hoistOf(b->count, -1);
+  auto sameAccess = [&](const Hoisted& h, const Access& acc, const BlockOp& o) {
+    const BlockOp& f = ops[h.k];
+    if (h.acc.address != acc.address || h.acc.size != acc.size || h.acc.store != acc.store) return false;
+    switch (acc.address) {
+      case Address::kDir: return f.imm == o.imm;
+      case Address::kRj: case Address::kR13: return f.ra == o.ra;
+      default: return f.imm == o.imm;
+    }
+  };
+  auto planHoisting = [&] {
+    if (!loopsToItself) return;
+    for (uint32_t k = 0; k < b->count; ++k) {
+      const uint16_t exec = execs[k];
+      DmovPair m;
+      const bool inline_ = ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && ops[k].imm) ||
+                           exec == kExDiv1 || IsInlineTemplate(exec, ops[k]) || IsStackTemplate(exec, ops[k]) ||
+                           IsJumpExec(exec) || DmovPairOf(exec, &m);
+      if (FastOpOf(exec) && !inline_) return;
+    }
+    for (uint32_t k = 0; k < b->count; ++k) {
+      Access acc;
+      if (!AccessOf(execs[k], &acc)) continue;
+      const BlockOp& o = ops[k];
+      uint32_t regs = 0;
+      switch (acc.address) {
+        case Address::kDir: break;
+        case Address::kRj: regs = 1u << o.ra; break;
+        case Address::kR13: regs = 1u << 13 | 1u << o.ra; break;
+        case Address::kR14: regs = 1u << 14; break;
+        case Address::kR15: regs = 1u << 15; break;
+      }
+      if (regs & writes) continue;
+      for (size_t h = 0; h < hoisted.size() && hoistOf[k] < 0; ++h)
+        if (sameAccess(hoisted[h], acc, o)) hoistOf[k] = int(h);
+      if (hoistOf[k] < 0 && hoisted.size() < 4) {
+        hoistOf[k] = int(hoisted.size());
+        hoisted.push_back(Hoisted{acc, k});
+      }
+    }
+  };
   {
     uint32_t uses[17] = {};
     auto write = [&](uint32_t n) { ++uses[n], writes |= 1u << n; };
+    // hoisting: an access whose address is hoisted uses no address register.
+    bool counted = false;
+    uint32_t countK = 0;
     auto count = [&](uint16_t exec, const BlockOp& o) {
       Access acc;
       if (AccessOf(exec, &acc)) {
-        if (acc.address == Address::kR13) ++uses[13], ++uses[o.ra];
-        else if (acc.address != Address::kDir) ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        const bool pointer = counted && countK < b->count && hoistOf[countK] >= 0;
+        if (pointer) {
+          // no address register
+        } else if (acc.address == Address::kR13) {
+          ++uses[13], ++uses[o.ra];
+        } else if (acc.address != Address::kDir) {
+          ++uses[acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15];
+        }
         if (acc.store) ++uses[RegisterOf(acc, o)];
         else write(RegisterOf(acc, o));
         return;
@@ -518,17 +594,27 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         default: break;
       }
     };
+    // Once for the registers the block writes, which decide the hoisting,
+    // then for the uses that remain.
     for (uint32_t k = 0; k < b->count; ++k) count(execs[k], ops[k]);
     if (slotExec) count(slotExec, slotOp);
+    planHoisting();
+    std::fill(std::begin(uses), std::end(uses), 0u);
+    counted = true;
+    for (countK = 0; countK < b->count; ++countK) count(execs[countK], ops[countK]);
+    if (slotExec) countK = b->count, count(slotExec, slotOp);
     if (g.traceControl != 0)
       for (uint32_t k = 0; k < b->count; ++k)
         if (IsBranchExec(execs[k])) write(kTraceIndexReg), ++uses[kTraceIndexReg];
-    for (int h : kCacheHosts) {
+    // The pointers take the last hosts, the registers the others.
+    const size_t guestHosts = std::size(kCacheHosts) - hoisted.size();
+    for (size_t j = 0; j < hoisted.size(); ++j) hoisted[j].host = kCacheHosts[guestHosts + j];
+    for (size_t j = 0; j < guestHosts; ++j) {
       int best = -1;
       for (int n = 0; n < 17; ++n)
         if (uses[n] && hostOf[n] < 0 && (best < 0 || uses[n] > uses[best])) best = n;
       if (best < 0) break;
-      hostOf[best] = h;
+      hostOf[best] = kCacheHosts[j];
     }
   }
   // mov dst, src (32 bits, any two host registers)
@@ -596,9 +682,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // that operation.
   // A call to the block's own entry and a return (to it, when the return
   // address says so) loop back as a branch to its start does.
-  const bool selfCall = (lastExec == kExCall || lastExec == kExCallD) && ops[b->count - 1].imm == ops[0].pc &&
-                        g.pool[ops[b->count - 1].idx].target == b->entry;
-  const bool selfReturn = lastExec == kExRet || lastExec == kExRetD;
   uint32_t lazyUntil = 0;
   {
     uint32_t j = 0;
@@ -612,10 +695,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       else ++j;
     }
     // The branches inside come after op j (no operation before it reads flags).
-    const bool loops = (IsBranchExec(lastExec) && ops[b->count - 1].imm == ops[0].pc) || selfCall || selfReturn;
-    if (j > 0 && j < b->count && loops) lazyUntil = j;
+    if (j > 0 && j < b->count && loopsToItself) lazyUntil = j;
   }
   if (lazyUntil) x.b({0xC7, 0x45, uint8_t(offsetof(JitRegs, lazyOn))}), x.d32(0);  // mov dword [rbp + lazyOn], 0
+  // The hoisted accesses' checks out of line, then the body.
+  uint8_t* const toChecks = hoisted.empty() ? nullptr : x.jmp();
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
@@ -1067,27 +1151,42 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       return true;
   };
   const uint32_t rpOff = Offset(&g.rp), icOff = Offset(&g.instructionCount);
-  // The page of the address in host register a in rdx and its halfword in
-  // rcx, or the block leaves before op k (no page, or a word across its end).
-  auto wordPage = [&](uint32_t k, int a) {
+  // The page of the address in host register a in rdx (kMissingPage for a
+  // missing one, whose flags fail every check after) and its halfword in
+  // rcx. With BMI2 one rotation gives both halves of the address (the page
+  // in cx, the offset above it), so that the halfword is one shift away:
+  // esi is lost. A word at the page's last halfword: its flag pair
+  // (wordFlags) ends in the page's flagsEnd, never readable.
+  auto halfPage = [&](int a) {
+    if (kHasBmi2) {
+      x.b({0xC4, (a >= 8 ? 0x40 : 0x60) | 0x83, 0x7B, 0xF0, 0xC8 | (a & 7), 0x10});  // rorx ecx, a, 16
+      x.b({0x0F, 0xB7, 0xF1});                                                     // movzx esi, cx
+      x.b({0x48, 0x8B, 0x94, 0xF3}), x.d32(pagesOff);  // mov rdx, [rbx + rsi*8 + jitPages]
+      x.b({0xC1, 0xE9, 0x11});  // shr ecx, 17
+      return;
+    }
     movRR(kEcx, a);
     x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-    x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-    exitIf(0x84, k, pending);
+    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
     if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
     else x.b({0x0F, 0xB7, 0xC8 | a});
     x.b({0xD1, 0xE9});  // shr ecx, 1
-    // A word at the page's last halfword: its flag pair (wordFlags) ends in
-    // the page's flagsEnd, never readable.
+  };
+  // The same for a byte: rcx its offset in the page's host-order halfwords
+  // (the address with bit 0 flipped), whose halfword is rcx >> 1.
+  auto bytePage = [&](int a) {
+    movRR(kEcx, a);
+    x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
+    x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
+    if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
+    else x.b({0x0F, 0xB7, 0xC8 | a});
+    x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
   };
   // The same for a constant address (a direct one) of an access of size
   // bytes: the page's entry read straight, the halfword (a byte's offset) a
   // constant.
   auto constantPage = [&](uint32_t k, uint32_t c, uint32_t size) {
-    x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (c >> 16));  // mov rdx, [rbx + pages + 8 * page]
-    x.b({0x48, 0x85, 0xD2});                                   // test rdx, rdx
-    exitIf(0x84, k, pending);
+    x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (c >> 16));  // mov rdx, [rbx + jitPages + 8 * page]
     if (size == 4 && HalfIndex(c) == kPageHalfwords - 1) {
       x.b({0x48, 0x85, 0xD2});  // test rdx, rdx (not zero here): across the page's end
       exitIf(0x85, k, pending);
@@ -1111,7 +1210,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // no decoded instruction: its page in rdx and halfword in rcx. eax and esi
   // are lost.
   auto wordAt = [&](uint32_t k, int a, bool store) {
-    wordPage(k, a);
+    halfPage(a);
     wordFlags(k, store);
   };
   // A register the lazy flags come from is about to change.
@@ -1213,9 +1312,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (!load) x.b({0x2D}), x.d32(4 * n);             // sub eax, 4n
       x.b({0x89, 0xC1});                                 // mov ecx, eax
       x.b({0xC1, 0xE9, 0x10});                           // shr ecx, 16
-      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + pages]
-      x.b({0x48, 0x85, 0xD2});                           // test rdx, rdx
-      exitIf(0x84, k, pending);
+      x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);   // mov rdx, [rbx + rcx*8 + jitPages]
       x.b({0x0F, 0xB7, 0xC8});                           // movzx ecx, ax
       x.b({0xD1, 0xE9});                                 // shr ecx, 1
       x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2 * n);  // cmp ecx, last start
@@ -1551,9 +1648,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           }
           movRR(kEcx, a);
           x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-          x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-          exitIf(0x84, k, pending);
+          x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + jitPages]
           if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
           else x.b({0x0F, 0xB7, 0xC8 | a});
           if (size == 1) {
@@ -1628,6 +1723,44 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (!IsLogical(exec) && !IsShift(exec) && exec != kExMovRR && exec != kExNop && exec != kExLdi &&
         !IsBranchExec(exec))
       hostNZ = hostC = false;
+    if (AccessOf(exec, &acc) && hoistOf[k] >= 0) {
+      // Through its pointer: the checks were made where the code was entered.
+      hostFlags = false;
+      const uint32_t reg = RegisterOf(acc, o);
+      const int p = hoisted[size_t(hoistOf[k])].host;
+      // Each instruction in one b(): a jump after it may move it whole.
+      const int m = p & 7;
+      const bool rexB = p >= 8;
+      if (acc.store) {
+        if (acc.size == 4) {
+          loadReg(kEsi, reg);
+          x.b({0xC1, 0xC6, 0x10});  // rol esi, 16
+          if (rexB) x.b({0x41, 0x89, 0x30 | m});  // mov [p], esi
+          else x.b({0x89, 0x30 | m});
+        } else {
+          loadReg(kEax, reg);
+          if (acc.size == 2 && rexB) x.b({0x66, 0x41, 0x89, m});  // mov [p], ax
+          else if (acc.size == 2) x.b({0x66, 0x89, m});
+          else if (rexB) x.b({0x41, 0x88, m});  // mov [p], al
+          else x.b({0x88, m});
+        }
+      } else {
+        if (acc.size == 4) {
+          if (rexB) x.b({0x41, 0x8B, 0x30 | m});  // mov esi, [p]
+          else x.b({0x8B, 0x30 | m});
+          x.b({0xC1, 0xC6, 0x10});  // rol esi, 16
+        } else {
+          const int op = acc.size == 2 ? 0xB7 : 0xB6;  // movzx esi, word / byte [p]
+          if (rexB) x.b({0x41, 0x0F, op, 0x30 | m});
+          else x.b({0x0F, op, 0x30 | m});
+        }
+        storeReg(reg, kEsi);
+        written(int(reg));
+      }
+      lastBase = -1;
+      pending += 1;
+      continue;
+    }
     if (AccessOf(exec, &acc) && acc.size != 4) {
       hostFlags = false;
       const uint32_t reg = RegisterOf(acc, o);
@@ -1639,15 +1772,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         constantPage(k, o.imm, acc.size);
       } else {
         const int a = emitAddress(acc, o);
-        movRR(kEcx, a);
-        x.b({0xC1, 0xE9, 0x10});                          // shr ecx, 16
-        x.b({0x48, 0x8B, 0x94, 0xCB}), x.d32(pagesOff);  // mov rdx, [rbx + rcx*8 + pages]
-        x.b({0x48, 0x85, 0xD2});                         // test rdx, rdx
-        exitIf(0x84, k, pending);
-        if (a >= 8) x.b({0x41, 0x0F, 0xB7, 0xC8 | (a & 7)});  // movzx ecx, a16
-        else x.b({0x0F, 0xB7, 0xC8 | a});
-        if (byte) x.b({0x83, 0xF1, 0x01});  // xor ecx, 1
-        else x.b({0xD1, 0xE9});             // shr ecx, 1
+        if (byte) bytePage(a);
+        else halfPage(a);
       }
       const uint8_t bit = acc.store ? kAccWrite : kAccRead;
       const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kStoreCode) : (kRead | kSpecial | kHasDataBreak);
@@ -1685,7 +1811,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         lastBase = base;
         lastImm = imm;
       } else if (indexed || base != lastBase || imm != lastImm) {
-        wordPage(k, emitAddress(acc, o));
+        halfPage(emitAddress(acc, o));
         lastBase = indexed ? -1 : base;
         lastImm = imm;
       }
@@ -1928,6 +2054,47 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.addCycles(in.cycles);
     if (in.skipped) x.b({0x41, 0x81, 0xC6}), x.d32(in.skipped);  // add r14d, skipped
     x.jmpTo(in.label);
+  }
+  if (toChecks) {
+    // Each hoisted access's page and halfword, its flags as its own path
+    // wants them with the history bit set, else the code leaves before op
+    // 0; its pointer (a byte's own, else its halfword's) into its host.
+    Emitter::patch(toChecks, x.here());
+    lazy = Lazy{};
+    for (const Hoisted& h : hoisted) {
+      const BlockOp& o = ops[h.k];
+      const bool byte = h.acc.size == 1;
+      if (h.acc.address == Address::kDir) {
+        x.b({0x48, 0x8B, 0x93}), x.d32(pagesOff + 8 * (o.imm >> 16));  // mov rdx, [rbx + jitPages + 8 * page]
+        if (h.acc.size == 4 && HalfIndex(o.imm) == kPageHalfwords - 1) {
+          x.b({0x48, 0x85, 0xD2});  // test rdx, rdx (not zero): across the page's end
+          exitIf(0x85, 0);
+        }
+        x.b({0xB9}), x.d32(byte ? (o.imm & 0xFFFF) ^ 1 : HalfIndex(o.imm));  // mov ecx, index
+      } else if (byte) {
+        bytePage(emitAddress(h.acc, o));
+      } else {
+        halfPage(emitAddress(h.acc, o));
+      }
+      const uint8_t bit = h.acc.store ? kAccWrite : kAccRead;
+      uint32_t mask, want;
+      if (h.acc.size == 4) {
+        mask = h.acc.store ? (kRead << 8 | kRead | kSpecial | kHasDataBreak | kStoreWordCode)
+                           : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
+        want = kRead << 8 | kRead;
+        x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);  // movzx esi, word [rdx + rcx + flags]
+      } else {
+        mask = h.acc.store ? (kRead | kSpecial | kHasDataBreak | kStoreCode) : (kRead | kSpecial | kHasDataBreak);
+        want = kRead;
+        emitFlagsOf(byte);
+      }
+      x.b({0x81, 0xE6}), x.d32(mask | bit);  // and esi, mask
+      x.b({0x81, 0xFE}), x.d32(want | bit);  // cmp esi, want
+      exitIf(0x85, 0);
+      const int p = h.host;
+      x.b({0x48 | (p >= 8 ? 4 : 0), 0x8D, 0x04 | (p & 7) << 3, byte ? 0x0A : 0x4A});  // lea p, [rdx + rcx*2] / [rdx + rcx]
+    }
+    x.jmpTo(body);
   }
   for (const Unrecorded& u : slow) {
     Emitter::patch(u.rel, x.here());

@@ -70,15 +70,21 @@ constexpr SlotTable kSlots;
 // look-up, a hook on a halfword of the instruction.
 constexpr uint8_t kLeaveFlags = kInsnBreak | kInsnResolve | kInsnFetchHook;
 
+// V and C from the host's flags of the same operation (the formulas of the
+// executors take some twenty instructions more).
 inline void AddFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
   SetNZ(e, r);
-  e.flagV = OverflowOfAdd(a, b, r);
-  e.flagC = CarryOfAdd(a, b, r);
+  uint32_t u;
+  int32_t s;
+  e.flagV = __builtin_add_overflow(int32_t(a), int32_t(b), &s);
+  e.flagC = __builtin_add_overflow(a, b, &u);
 }
 inline void SubFlags(Engine& e, uint32_t a, uint32_t b, uint32_t r) {
   SetNZ(e, r);
-  e.flagV = OverflowOfSub(a, b, r);
-  e.flagC = BorrowOfSub(a, b, r);
+  uint32_t u;
+  int32_t s;
+  e.flagV = __builtin_sub_overflow(int32_t(a), int32_t(b), &s);
+  e.flagC = __builtin_sub_overflow(a, b, &u);
 }
 
 // A record becomes a block entry once reached this often from the general
@@ -328,12 +334,37 @@ inline void MarkHistory(Page* p, uint32_t a, uint8_t bit) {
   if (!(f & bit)) f = uint8_t(f | bit);
 }
 
+// The records the plug-in loop hands the plug-in's events, one of each kind
+// in the loop's frame: every field is written again before each call (a
+// plug-in may have changed any of them), the value and wait slots they
+// point to cleared, so that the bodies share one place instead of a record
+// each (whose pointer fields the compiler kept apart for every body).
+struct PluginRecords {
+  YissInsRecord start;
+  YissReadRecord read;
+  YissWriteRecord write;
+  uint32_t value, wait;
+  void Start(uint32_t pc, uint32_t cycleLow) { start = YissInsRecord{pc, cycleLow}; }
+  YissReadRecord* Read(uint32_t a, uint32_t size, uint32_t cycleLow, uint32_t v, uint32_t attr) {
+    value = v;
+    wait = 0;
+    read = YissReadRecord{a, size, cycleLow, 0, &value, &wait, attr};
+    return &read;
+  }
+  YissWriteRecord* Write(uint32_t a, uint32_t size, uint32_t v, uint32_t cycleLow, uint32_t attr) {
+    wait = 0;
+    write = YissWriteRecord{a, size, v, cycleLow, 0, &wait, attr};
+    return &write;
+  }
+};
+
 // A read of the simulated program on plain memory or through the plug-in's
 // read event, as the slow path makes it: its access cycles, or false when
 // the general loop must make it. A halfword with a hook is never plain: its
 // page is looked up once.
 template <uint32_t Size>
-inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t* value, uint32_t* cycles) {
+inline bool PluginRead(Engine& e, PluginRecords& rec, uint32_t number, uint32_t attr, uint32_t a, uint32_t* value,
+                       uint32_t* cycles) {
   Page* p = PageOf(a);
   if (!p) return false;
   if (!(p->flags[HalfIndex(a)] & kSpecial)) {
@@ -342,16 +373,16 @@ inline bool PluginRead(Engine& e, uint32_t number, uint32_t attr, uint32_t a, ui
     return true;
   }
   if (!PluginPage(p, a, Size, number)) return false;
-  uint32_t answer = 0, wait = 0;
-  YissReadRecord read{a, Size, uint32_t(e.cycleCount), 0, &answer, &wait, attr};
-  *value = e.pluginReadEvent(&read) == 0 ? answer & MaskOf(Size) : LoadInline<Size>(p, a);
+  *value = e.pluginReadEvent(rec.Read(a, Size, uint32_t(e.cycleCount), 0, attr)) == 0 ? rec.value & MaskOf(Size)
+                                                                                       : LoadInline<Size>(p, a);
   MarkHistory(p, a, kAccRead);
-  *cycles = wait;
+  *cycles = rec.wait;
   return true;
 }
 // A write the same way (memory stays unwritten when the plug-in takes it).
 template <uint32_t Size>
-inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, uint32_t value, uint32_t* cycles) {
+inline bool PluginWrite(Engine& e, PluginRecords& rec, uint32_t number, uint32_t attr, uint32_t a, uint32_t value,
+                        uint32_t* cycles) {
   Page* p = PageOf(a);
   if (!p) return false;
   if (!(p->flags[HalfIndex(a)] & kSpecial)) {
@@ -362,10 +393,8 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
   if (!PluginPage(p, a, Size, number)) return false;
   value &= MaskOf(Size);
   MarkHistory(p, a, kAccWrite);
-  uint32_t wait = 0;
-  YissWriteRecord write{a, Size, value, uint32_t(e.cycleCount), 0, &wait, attr};
-  if (e.pluginWriteEvent(&write)) StoreInline<Size>(p, a, value);
-  *cycles = wait;
+  if (e.pluginWriteEvent(rec.Write(a, Size, value, uint32_t(e.cycleCount), attr))) StoreInline<Size>(p, a, value);
+  *cycles = rec.wait;
   return true;
 }
 
@@ -396,16 +425,14 @@ inline bool PluginWrite(Engine& e, uint32_t number, uint32_t attr, uint32_t a, u
 
 // The common fetch inline: one halfword, the plug-in's own hook on it;
 // false (nothing reported) for any other.
-inline bool PluginFetchOne(Engine& e, const Insn& d, uint32_t a, uint32_t pluginNumber) {
+inline bool PluginFetchOne(Engine& e, PluginRecords& rec, const Insn& d, uint32_t a, uint32_t pluginNumber) {
   if (d.length != 2) return false;
   Page* q = PageOf(a);
   if (!q) return false;
   const uint32_t i = HalfIndex(a);
   if (!(q->flags[i] & kSpecial) || q->side[i].hook != pluginNumber) return false;
-  uint32_t value = q->data[i] & 0xFF, wait = 0;
-  YissReadRecord read{a, 1, uint32_t(e.cycleCount), 0, &value, &wait, (d.flags & kInsnRmw) ? 1u : 0u};
-  e.pluginReadEvent(&read);
-  e.cycleCount += wait;
+  e.pluginReadEvent(rec.Read(a, 1, uint32_t(e.cycleCount), q->data[i] & 0xFF, (d.flags & kInsnRmw) ? 1u : 0u));
+  e.cycleCount += rec.wait;
   return true;
 }
 
@@ -493,6 +520,7 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
   const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
   const uint32_t work = e.interruptWork;
   const uint32_t pluginHook = PluginHookNumber(e);
+  PluginRecords rec;
   Insn* d = &pool[cur];
   uint16_t exec;
   uint32_t v, w;
@@ -518,14 +546,12 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
   e.runRemaining = remaining;                                          \
   e.insnAddress = pc;                                                  \
   e.cur = cur;                                                         \
-  {                                                                    \
-    YissInsRecord start{pc, uint32_t(cyc)};                            \
-    e.pluginInsStart(&start);                                          \
-  }                                                                    \
+  rec.Start(pc, uint32_t(cyc));                                        \
+  e.pluginInsStart(&rec.start);                                        \
   if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
   if (d->flags & kInsnFetchHook) {                                     \
     e.cycleCount = cyc;                                                \
-    if (!PluginFetchOne(e, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
+    if (!PluginFetchOne(e, rec, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
     cyc = e.cycleCount;                                                \
     if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
   }                                                                    \
@@ -578,14 +604,14 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
 #define KZFS_LOAD(name, Size, address, reg)                          \
   OPL(name) : {                                                      \
     BEGIN();                                                         \
-    if (!PluginRead<Size>(e, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), &v, &w)) [[unlikely]] BAIL(); \
+    if (!PluginRead<Size>(e, rec, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), &v, &w)) [[unlikely]] BAIL(); \
     r[reg] = v;                                                      \
     STEP(2, w);                                                      \
   }
 #define KZFS_STORE(name, Size, address, reg)                              \
   OPL(name) : {                                                           \
     BEGIN();                                                              \
-    if (!PluginWrite<Size>(e, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), r[reg], &w)) [[unlikely]] BAIL(); \
+    if (!PluginWrite<Size>(e, rec, pluginHook, d->flags & kInsnRmw ? 1 : 0, (address), r[reg], &w)) [[unlikely]] BAIL(); \
     STEP(2, w);                                                           \
   }
   // Through their call when their accesses (if any) are plain; else the

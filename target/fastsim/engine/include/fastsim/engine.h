@@ -148,6 +148,11 @@ struct Engine {
 
   // Memory and decoded records.
   Page* pages[65536];
+  // The same as the machine code looks them up: a missing page is
+  // kMissingPage, whose flags (all 0, never written) send every access to
+  // the slow path without a test of the pointer. Filled when the machine
+  // code first runs, kept with pages from then on.
+  Page* jitPages[65536];
   Insn* pool;
   uint32_t poolUsed, poolCapacity;
   uint32_t memFillPattern;
@@ -202,6 +207,7 @@ struct Engine {
 };
 
 extern Engine g;
+extern Page kMissingPage;
 
 inline void CodeChanged() { ++g.codeGeneration; }
 
@@ -220,6 +226,8 @@ inline uint32_t CodeIndexAt(const Page* p, uint32_t a) {
 uint32_t EnsureDataPage(uint32_t page);
 uint32_t EnsureInsnPage(uint32_t page);
 void FreePage(uint32_t page);
+// jitPages from pages.
+void FillJitPages();
 // The record of a code halfword, allocated when missing; 0 when the
 // halfword is not code; throws nothing. kNoCode when the pool is full.
 uint32_t RecordAt(uint32_t address);
