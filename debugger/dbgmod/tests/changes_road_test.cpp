@@ -8,6 +8,8 @@
 // running counter at each tick; the status bar shows the run while it
 // goes. Offscreen, and under Xvfb in English and Japanese with
 // screenshots.
+#include <optional>
+
 #include "road_fixture.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,24 @@ const char* const kStackAsm =
 // the debug type: the change flag and the session sections' flags.
 const char* const kWizardKeys =
     "[Information]\r\nDebChangeFlag=1\r\n[Map]\r\nFlag=Enable\r\n[Watch Environment]\r\nFlag=Enable\r\n";
+
+// The probe under Xvfb with a window manager (openbox), where xdotool's
+// input is the window system's own; lang: the IDE's language. Empty when a
+// tool is missing.
+std::optional<kztest::RunResult> runUnderWm(const RoadFixture& f, const std::string& script,
+                                            const std::string& lang = "en") {
+  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
+    if (!fs::exists(tool)) return std::nullopt;
+  std::ofstream(f.dir / "wm.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  return kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                      "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
+                      kztest::aid_path("ideprobe"), "--lang", lang, "--registry", (f.dir / "reg").string(),
+                      (f.dir / "wm.probe").string()},
+                     o);
+}
 
 class ChangesRoad : public ::testing::TestWithParam<std::string> {};
 
@@ -163,8 +183,6 @@ TEST(ChangesRoadSample, TheSampleSetupMapsTheChip) {
 // history line completed into it), after STEP the line is selected so the
 // next command replaces it, and Ctrl+A selects the line.
 TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
-  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
-    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing";
   const RoadFixture f = prepareRoad("changes-keys");
   const std::string log = (f.dir / "xdotool.log").string();
   const auto keys = [&](const std::string& k) { return "run >" + log + " /usr/bin/xdotool key --delay 20 " + k + "\n"; };
@@ -176,15 +194,9 @@ TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
                              // The line is selected after the command, so what is typed
                              // replaces it; Ctrl+A selects what was typed since.
                              keys("X Y Z ctrl+a S H O W space S C O P E Return") + "cmdhistory\n";
-  std::ofstream(f.dir / "keys.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = f.dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                              "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
-                              kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
-                              (f.dir / "keys.probe").string()},
-                             o);
+  const auto run = runUnderWm(f, script);
+  if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+  const kztest::RunResult& r = *run;
   ASSERT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out << r.err;
   const size_t first = r.out.find("> cmdhistory\n");
   EXPECT_EQ(after(r.out, "cmdhistory"), "history 2\n| SHOW\n| SHOW BREAK\n") << r.out;

@@ -59,6 +59,7 @@
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
 #include "kzui/sheet.h"
+#include "kzshell/splash.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -856,7 +857,14 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
     const QPoint at = sub->widget()->mapToGlobal(sub->widget()->rect().center());
     args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
   }
-  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child"; ++i) {
+  if (w[1] == "splash") {
+    // xdo splash: a click in the middle of the start-up picture.
+    QWidget* splash = kzshell::splash_window();
+    if (!splash || !splash->isVisible()) return e = "no splash window", false;
+    const QPoint at = splash->mapToGlobal(splash->rect().center());
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+  }
+  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child" && w[1] != "splash"; ++i) {
     std::string a = w[i];
     if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
     args << QString::fromStdString(a);
