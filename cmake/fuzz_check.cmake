@@ -36,6 +36,10 @@ set(targets
   kz_edfiles_load_fuzzer=ide/editor/files/fuzz/corpus
   kz_flowscan_fuzzer=analysis/tools/fuzz/corpus/flowscan
   kz_stackcalc_fuzzer=analysis/tools/fuzz/corpus/stackcalc
+  kz_ilconv_fuzzer=analysis/frontend/fuzz/corpus/ilconv
+  kz_chkdrive_options_fuzzer=analysis/frontend/fuzz/corpus/chkdrive_options
+  kz_chkdrive_report_fuzzer=analysis/frontend/fuzz/corpus/chkdrive_report
+  kz_srcfront_options_fuzzer=analysis/frontend/fuzz/corpus/srcfront_options
   kz_ramlog_fuzzer=
   kz_anamodel_fuzzer=)
 

@@ -2,7 +2,8 @@
 //   boardprog_bench load rs PATH | lan   FILE AREA   one load of FILE into a
 //       QE7320 (a flash monitor or an FPGA image), "ms N" and "bytes N"
 //       (the request bytes sent), the fixed waits not slept but counted
-//       ("waits N")
+//       ("waits N"); with a last argument COUNT, COUNT loads in a row and
+//       "ms" the shortest (a profile's many loads in one process)
 //   boardprog_bench form ROOT COUNT   COUNT openings of the window with the
 //       definition files under ROOT beside COUNT plain forms of as many
 //       controls: "form_ms N" and "plain_ms N"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +57,7 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: boardprog_bench load rs PATH|lan FILE AREA | form ROOT COUNT\n");
+  std::fprintf(stderr, "usage: boardprog_bench load rs PATH|lan FILE AREA [COUNT] | form ROOT COUNT\n");
   return 2;
 }
 
@@ -86,14 +88,19 @@ int main(int argc, char** argv) {
     engine.SetLogPath("/dev/null");
     kzboardprog::LoadFileInfo info;
     engine.ReadFileInformation(info);
-    const auto t0 = std::chrono::steady_clock::now();
-    const int r = engine.RunLoad();
-    const auto t1 = std::chrono::steady_clock::now();
-    if (r != 0) {
-      std::fprintf(stderr, "boardprog_bench: the load failed\n");
-      return 1;
+    const int loads = argc > at + 3 ? std::max(1, std::atoi(argv[at + 3])) : 1;
+    double best = 0;
+    for (int i = 0; i < loads; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const int r = engine.RunLoad();
+      const auto t1 = std::chrono::steady_clock::now();
+      if (r != 0) {
+        std::fprintf(stderr, "boardprog_bench: the load failed\n");
+        return 1;
+      }
+      if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1);
     }
-    std::printf("ms %.1f\nwaits %llu\npeak_kb %ld\n", Ms(t0, t1), static_cast<unsigned long long>(waits.total),
+    std::printf("ms %.1f\nwaits %llu\npeak_kb %ld\n", best, static_cast<unsigned long long>(waits.total / loads),
                 PeakKb());
     return 0;
   }

@@ -13,11 +13,19 @@
 // With "one-byte" the host also replays them receiving each reply one byte
 // a receive, waiting in poll when none is there (the loaders' TCP device):
 //   one-byte MS
+//   one-byte-spread MIN MEDIAN MAX (over the ROUNDS)
+// and the same one byte a receive through the link's own socket (its
+// spin, slice and poll wait), on the socket's connection:
+//   one-byte-socket MS
 // With PORT a bare client also sends the log's request frames (DLE frames,
 // link id 0, the logged sequence bytes) to the peer listening there and
 // reads each reply frame whole, best of ROUNDS connections: what the peer
 // itself adds to the floor ("peer -1" when a reply does not come):
 //   peer MS
+// and with "one-byte" that client again receiving one byte a receive:
+//   peer-one-byte MS
+// and through the link's own socket, one byte a receive:
+//   peer-socket-one-byte MS
 // and the means of the rounds (a figure timed over many loads in a row
 // meets the machine's busy moments too):
 //   mean-replay MS mean-peer MS
@@ -193,7 +201,49 @@ bool ReadReplyFrame(int fd, std::vector<uint8_t>& pending) {
   }
 }
 
-double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) {
+// One DLE reply frame received one byte a receive, as the loaders' TCP
+// device does (poll when none is there); false at the end of the link.
+bool ReadReplyByBytes(int fd) {
+  uint8_t b = 0, last = 0;
+  for (bool afterEtx = false;;) {
+    const ssize_t k = recv(fd, &b, 1, MSG_DONTWAIT);
+    if (k == 1) {
+      if (afterEtx) return true;
+      if (last == 0x10 && b == 0x03) afterEtx = true;
+      last = last == 0x10 && b == 0x10 ? 0 : b;
+      continue;
+    }
+    if (k == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1) return false;
+  }
+}
+// The bare client again, through the link's own socket one byte a receive
+// (its spin before the wait, as the loaders' device): best of ROUNDS.
+double AgainstPeerBySocket(const Pairs& pairs, uint16_t port, int rounds) {
+  double best = -1e-3;
+  for (int i = 0; i < rounds; ++i) {
+    Pause();
+    kzcomm::TcpSocket link;
+    if (link.Connect("127.0.0.1", port, 5000) != 0) return -1e-3;
+    const double t0 = Now();
+    for (const Exchange& e : pairs) {
+      if (link.Send(e.frame.data(), e.frame.size(), 25000) != 0) return -1e-3;
+      uint8_t b = 0, last = 0;
+      for (bool afterEtx = false;;) {
+        size_t n = 0;
+        if (link.Receive(&b, 1, n, 2000) != 0) return -1e-3;
+        if (afterEtx) break;
+        if (last == 0x10 && b == 0x03) afterEtx = true;
+        last = last == 0x10 && b == 0x10 ? 0 : b;
+      }
+    }
+    const double t = Now() - t0;
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean, bool oneByte = false) {
   double best = -1e-3, sum = 0;
   mean = -1e-3;
   for (int i = 0; i < rounds; ++i) {
@@ -209,7 +259,7 @@ double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean) 
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, reinterpret_cast<const char*>(e.frame.data()), e.frame.size()) ||
-          !ReadReplyFrame(fd, pending)) {
+          !(oneByte ? ReadReplyByBytes(fd) : ReadReplyFrame(fd, pending))) {
         close(fd);
         return -1e-3;
       }
@@ -332,7 +382,7 @@ int main(int argc, char** argv) {
   // is not that of one busy moment of a loaded machine.
   // The link's socket and the earlier wait, each on a connection of its own.
   uint16_t socketPort = 0, pollPort = 0;
-  const pid_t socketServer = ServeAnother(pairs, rounds, buffer.size(), socketPort);
+  const pid_t socketServer = ServeAnother(pairs, oneByte ? 2 * rounds : rounds, buffer.size(), socketPort);
   const pid_t pollServer = ServeAnother(pairs, rounds, buffer.size(), pollPort);
   kzcomm::TcpSocket link;
   const int pollFd = socket(AF_INET, SOCK_STREAM, 0);
@@ -348,6 +398,7 @@ int main(int argc, char** argv) {
   }
   NoDelay(pollFd);
   fcntl(pollFd, F_SETFL, fcntl(pollFd, F_GETFL) | O_NONBLOCK);
+  double socketOneBest = 1e9;
   double best = 1e9, sum = 0, socketBest = 1e9, socketSum = 0, pollBest = 1e9, pollSum = 0;
   for (int i = 0; i < rounds; ++i) {
     if (i) Pause();
@@ -365,6 +416,16 @@ int main(int argc, char** argv) {
     }
     socketBest = std::min(socketBest, Now() - t0);
     socketSum += Now() - t0;
+    if (oneByte) {
+      Pause();
+      t0 = Now();
+      for (const Exchange& e : pairs) {
+        if (link.Send(reinterpret_cast<const uint8_t*>(b), e.request, 25000) != 0) return 1;
+        for (size_t got = 0, n = 0; got < e.reply; got += n)
+          if (link.Receive(reinterpret_cast<uint8_t*>(b), 1, n, 25000) != 0) return 1;
+      }
+      socketOneBest = std::min(socketOneBest, Now() - t0);
+    }
     Pause();
     t0 = Now();
     for (const Exchange& e : pairs)
@@ -377,12 +438,14 @@ int main(int argc, char** argv) {
   waitpid(socketServer, nullptr, 0);
   waitpid(pollServer, nullptr, 0);
   double bytewise = 1e9;
+  std::vector<double> bytewiseRounds;
   for (int i = 0; oneByte && i < rounds; ++i) {
     Pause();
     const double t0 = Now();
     for (const Exchange& e : pairs)
       if (!WriteAll(fd, b, e.request) || !ReadByBytes(fd, b, e.reply)) return 1;
     bytewise = std::min(bytewise, Now() - t0);
+    bytewiseRounds.push_back(Now() - t0);
   }
   // The round trip: the lowest median of ten spread batches.
   double rtt = 1e9;
@@ -411,10 +474,21 @@ int main(int argc, char** argv) {
   std::printf("replay %.2f\n", best * 1000);
   std::printf("rtt %.1f stream %.0f formula %.2f\n", rtt * 1e6, rate / 1e6,
               (double(pairs.size()) * rtt + double(up + down) / rate) * 1000);
-  if (oneByte) std::printf("one-byte %.2f\n", bytewise * 1000);
+  if (oneByte) {
+    std::printf("one-byte %.2f\n", bytewise * 1000);
+    std::sort(bytewiseRounds.begin(), bytewiseRounds.end());
+    std::printf("one-byte-socket %.2f\n", socketOneBest * 1000);
+    std::printf("one-byte-spread %.2f %.2f %.2f\n", bytewiseRounds.front() * 1000,
+                bytewiseRounds[bytewiseRounds.size() / 2] * 1000, bytewiseRounds.back() * 1000);
+  }
   const int port = argc > 4 ? std::atoi(argv[4]) : 0;
   double peerMean = -1e-3;
   if (port > 0) std::printf("peer %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerMean) * 1000);
+  double peerOneMean = -1e-3;
+  if (port > 0 && oneByte)
+    std::printf("peer-one-byte %.2f\n", AgainstPeer(pairs, uint16_t(port), rounds, peerOneMean, true) * 1000);
+  if (port > 0 && oneByte)
+    std::printf("peer-socket-one-byte %.2f\n", AgainstPeerBySocket(pairs, uint16_t(port), rounds) * 1000);
   std::printf("mean-replay %.2f mean-peer %.2f\n", sum / rounds * 1000, peerMean * 1000);
   std::printf("socket %.2f poll-wait %.2f\n", socketBest * 1000, pollBest * 1000);
   std::printf("mean-socket %.2f mean-poll-wait %.2f\n", socketSum / rounds * 1000, pollSum / rounds * 1000);

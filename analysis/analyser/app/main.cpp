@@ -27,20 +27,13 @@ KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Analyzer", "anaview", "Korv
 int main(int argc, char** argv) {
   using namespace kzanalyser;
   QApplication qt(argc, argv);
-  AnaStartupInput in;
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  in.program_path = kzsys::from_native(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]));
-  for (int i = 1; i < argc; ++i) in.params.push_back(argv[i]);
-  in.user_language = kzsys::user_language_id();
-  in.system_language = SystemLanguageId();
+  std::vector<std::string> params(argv + 1, argv + argc);
   char cwd[4096];
-  in.current_folder = kzsys::from_native(::getcwd(cwd, sizeof cwd) ? cwd : "");
-  kzsys::VersionInfo version;
-  if (kzsys::read_version_info(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]), version) &&
-      version.present)
-    in.version = std::to_string(version.file_version[0]) + "." + std::to_string(version.file_version[1]) + "." +
-                 std::to_string(version.file_version[2]) + "." + std::to_string(version.file_version[3]);
+  const AnaStartupInput in =
+      MakeStartupInput(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]), std::move(params),
+                       kzsys::user_language_id(), SystemLanguageId(), ::getcwd(cwd, sizeof cwd) ? cwd : "");
   AnaApplication app;
   QWidget* parent = nullptr;
   QtProjectUi prompts(parent);

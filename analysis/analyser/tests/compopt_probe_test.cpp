@@ -438,6 +438,10 @@ TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
   EXPECT_EQ(after(r.out, "opt prepro 0 title; value 950; value 1232; check 1232 1; page 1; value 929; type 1093 M; click 1089; ok")
                 .back(), "macros\t1\tM");
   EXPECT_TRUE(has(r.out, "cppComment\t1"));
+  // Its predefined macros: the family's and the chip's and CPU's the dialog
+  // would show, before the language's own.
+  EXPECT_EQ(value(r.out, "value 929").rfind("edit\t929\t__COMPILER_CCDRIVE__\\x0A__CPU_KZ__\\x0A__CPU_QC44027__\\x0A", 0), 0u)
+      << value(r.out, "value 929");
   // Cancel keeps the block as it was.
   const auto cancelled = after(r.out, "opt prepro 0 type 1086 C:\\inc; click 1081; cancel");
   EXPECT_NE(std::find(cancelled.begin(), cancelled.end(), "includePaths\t0"), cancelled.end()) << r.out;

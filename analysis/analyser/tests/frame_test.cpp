@@ -648,7 +648,7 @@ TEST_F(FrameProbe, AddFilesRefusesSharedDatabasesAndReplacesStackFiles) {
 
 TEST_F(FrameProbe, AnOlderFormatKeptIsSavedAsWithItsFilesCopied) {
   std::ofstream(dir_ / "p/old.anp") << "[Header]\r\nVersionInfo=V3.10\r\n[Option\\Int]\r\nSelectedTool=0\r\n";
-  fs::create_directories(dir_ / "q");
+  // Folder q is made by the new project's dialog (709), answered below.
   auto ana_files = [&](const char* folder) {  // ANA files left in a folder
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir_ / folder)) n += e.path().filename().string().rfind("ANA", 0) == 0;
@@ -1311,6 +1311,15 @@ TEST_F(FrameProbe, FindInFilesThroughTheEditorControl) {
   // No result file of the search is left in the temporary folder.
   for (const auto& e : fs::directory_iterator("/tmp"))
     EXPECT_NE(e.path().filename().string().rfind("anafind", 0), 0u) << e.path();
+  // A folder typed relative to the current one: kept in the stored form,
+  // listed as the person's path.
+  r = probe("frame\nedview\ndialog type 1288 beta ; type 1286 src ; click 1285 ; items 1286 ; cancel\n"
+            "command 33047\nprofile IntEditor\\Find\\Directory Index#0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> folders = after(r.out, "command 33047");
+  EXPECT_NE(std::find(folders.begin(), folders.end(), "item 0 " + (dir_ / "src").string() + " selected"), folders.end())
+      << r.out;
+  EXPECT_EQ(after(r.out, "profile IntEditor\\Find\\Directory Index#0"), one("value\tC:\\src")) << r.out;
 }
 
 TEST_F(FrameProbe, FindInFilesInTheJapaneseInterfaceKeepsALineThatIsNotCodePage932) {

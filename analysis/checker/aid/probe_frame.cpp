@@ -33,6 +33,7 @@
 #include "kzchkui/frame.h"
 #include "kzchkui/frame_extras.h"
 #include "kzchkui/frame_rules.h"
+#include "kzchkui/msg_list_view.h"
 #include "kzsettings/registry.h"
 #include "kzsys/drives.h"
 #include "kzsys/language.h"
@@ -332,7 +333,8 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   if (v == "nextdlg" && w.size() > 2) {
     const bool ok = w[2] == "ok";
     std::vector<std::pair<int, std::string>> fields;
-    for (size_t i = 3; i + 1 < w.size(); i += 2) fields.push_back({std::atoi(w[i].c_str()), path_arg(w[i + 1])});
+    // The texts as a person types them.
+    for (size_t i = 3; i + 1 < w.size(); i += 2) fields.push_back({std::atoi(w[i].c_str()), w[i + 1]});
     kzui::push_modal_hook([ok, fields](QDialog* d) {
       for (const auto& [id, text] : fields) {
         QWidget* c = kzui::find_control(d, id);
@@ -564,6 +566,14 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
     for (const kzchk::MessageRecord& m : app.messages.rows())
       std::printf("row %d %s %s %s %s %s\n", i++, q(m.name).c_str(), q(m.line).c_str(), q(m.code).c_str(),
                   q(m.text).c_str(), q(m.folder).c_str());
+    // And the texts the list's view shows.
+    if (auto* view = f.findChild<kzchkui::CMsgListView*>())
+      for (int r = 0; r < view->model()->rowCount(); ++r) {
+        std::printf("shown %d", r);
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+          std::printf(" %s", q(view->model()->index(r, c).data().toString().toStdString()).c_str());
+        std::printf("\n");
+      }
     return true;
   }
   if (v == "optfiles") {
@@ -764,6 +774,9 @@ bool FrameVerb(const std::vector<std::string>& w, FrameProbeOptions& o) {
   }
   if (v == "loglines") {
     QListWidget* l = f.log_list();
+    // "all": every line as the log shows it.
+    if (w.size() > 2 && w[2] == "all")
+      for (int i = 0; i < l->count(); ++i) std::printf("logline %s\n", q(l->item(i)->text().toStdString()).c_str());
     std::printf("loglines %d", l->count());
     if (l->count() > 0) std::printf(" last %s", q(l->item(l->count() - 1)->text()).c_str());
     std::printf(" frame %d\n", kzui::control_id(static_cast<QWidget*>(f.GetLogFrame())));

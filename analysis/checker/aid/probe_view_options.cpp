@@ -24,6 +24,7 @@
 #include <QFontComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -227,6 +228,15 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
         }
         if (!set_control(page, s)) std::printf("! no control %s\n", s.key.c_str());
       }
+      // What the first page's lists show.
+      QWidget* shown = sheet ? static_cast<QWidget*>(static_cast<kzchkui::COptionSheet*>(d)->family_page(first))
+                             : static_cast<kzchkui::CCompilerOptionDlg*>(d)->tabs()->widget(first);
+      if (shown)
+        for (QWidget* c : shown->findChildren<QWidget*>())
+          if (auto* l = dynamic_cast<kzchkui::CKeyList*>(c))
+            for (int i = 0; i < l->list()->count(); ++i)
+              std::printf("shown %s %s\n", l->objectName().toStdString().c_str(),
+                          viewopt::q(l->list()->item(i)->text().toStdString()).c_str());
       answer(d, ok);
     });
     if (menu) {
@@ -342,6 +352,12 @@ int ViewOptionsVerb(const std::vector<std::string>& w, const std::string& shots)
       folders.folders.push_back(QString::fromStdString(folder));
       if (auto* b = page->findChild<QPushButton*>(QString::fromStdString(button))) b->click();
     }
+    // What the page shows, then the folders it keeps.
+    std::printf("shown folder %s family %s\n",
+                viewopt::q(page->findChild<QLineEdit*>("CompInsDir")->text().toStdString()).c_str(),
+                viewopt::q(page->findChild<QLineEdit*>("FamilyInclude")->text().toStdString()).c_str());
+    if (auto* l = page->findChild<QListWidget*>("IncList"))
+      for (int i = 0; i < l->count(); ++i) std::printf("shown include %s\n", viewopt::q(l->item(i)->text().toStdString()).c_str());
     const std::vector<std::string> inc = dlg->Includes(target);
     for (size_t i = 0; i < inc.size(); ++i) std::printf("include %d %zu %s\n", target, i, viewopt::q(inc[i]).c_str());
     answer(d, ok);

@@ -101,7 +101,8 @@ TEST_F(Checker, FileErrorsAndTheSettingsStore) {
       "get S K def\nput S K v\nget s k def\noptmode " + (dir_ / "m.ctl").string() +
       "\nputint Options\\ChkOptCcdrive HowToCheck 1\nint Options\\ChkOptCcdrive HowToCheck 0\noptmode off\n"
       "int Options\\ChkOptCcdrive HowToCheck 0\n");
-  EXPECT_NE(r.out.find("box 65149 exclamation \"An attempt was made to access \\\\tmp\\\\x.opt past its end.\" -> ok"),
+  // The file as the person's path.
+  EXPECT_NE(r.out.find("box 65149 exclamation \"An attempt was made to access /tmp/x.opt past its end.\" -> ok"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("> fileerror 15 \\tmp\\x.opt\nbox 0 exclamation \"\" -> ok"), std::string::npos);
@@ -281,7 +282,7 @@ TEST_F(Checker, ASecondSaveOverAChangedProjectFileIsRefused) {
   auto r = probe("start\nopen " + cpj + "\nini " + cpj + "\nini-write Other K theirs\nini-save\n"
                  "put Options\\X K mine\nsave\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string box = "box 65440 exclamation \"" + esc(win(cpj)) +
+  const std::string box = "box 65440 exclamation \"" + cpj +
                           " was changed by another program since it was read; it was not saved.\"";
   EXPECT_NE(r.out.find("> save\n" + box), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> close\n" + box), std::string::npos) << r.out;
@@ -341,8 +342,9 @@ TEST_F(Checker, PathsOutsideTheProjectFolderOpenItReadOnly) {
     const std::string before = kztest::read_file(cpj);
     auto r = probe("start\nopen " + cpj + "\nstate\nput Options\\X K v\nsave\nsummary\nclose\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("box 65441 exclamation \"" + esc(win(cpj)) + " names a place outside the project's folder: " +
-                         kztest::replace_all(esc(value), "\t", "\\t")),
+    // The places as the person's paths.
+    EXPECT_NE(r.out.find("box 65441 exclamation \"" + cpj + " names a place outside the project's folder: " +
+                         kztest::replace_all(esc(kzsys::shown_path(value)), "\t", "\\t")),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("path \"" + esc(win(prj)) + "\""), std::string::npos) << r.out;

@@ -148,11 +148,11 @@ TEST_F(FindInFiles, FindFollowsTheFindStringAndTheFolderBrowseSetsTheFolder) {
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].first, kzchkui::T(65435));
   EXPECT_EQ(dialogs.asked[0].first, "Choose the folder to search.");
-  EXPECT_EQ(kzui::qstring_to_cp932(box(d, kzchkui::kFifFolder)->currentText()), kzsys::from_native((dir_ / "work").string()));
+  EXPECT_EQ(box(d, kzchkui::kFifFolder)->currentText().toStdString(), (dir_ / "work").string());
   browse->click();  // cancelled: the folder stays
   ASSERT_EQ(dialogs.asked.size(), 2u);
   EXPECT_EQ(dialogs.asked[1].second.toStdString(), (dir_ / "work").string());
-  EXPECT_EQ(kzui::qstring_to_cp932(box(d, kzchkui::kFifFolder)->currentText()), kzsys::from_native((dir_ / "work").string()));
+  EXPECT_EQ(box(d, kzchkui::kFifFolder)->currentText().toStdString(), (dir_ / "work").string());
 }
 
 }  // namespace find_in_files_test

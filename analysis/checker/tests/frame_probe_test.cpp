@@ -394,7 +394,7 @@ TEST_F(FrameProbe, ProjectCommandsThroughTheFramesDialogs) {
   // gets its number, and a member's own path asks (the open made the list
   // files agree with the project file's members).
   EXPECT_TRUE(has(r.out, "filedialog open ext \"\" name \"\" filter 65171 multi 1 help 0\nbox \"" +
-                             kztest::replace_all(kzsys::from_native((dir_ / "w" / "inc" / "a.h").string()), "\\", "\\\\") +
+                             (dir_ / "w" / "inc" / "a.h").string() +
                              " is already registered in the project.\\nSkip this file? (No ends adding files.)\" -> yes\n"
                              "done\n"))
       << r.out;

@@ -140,6 +140,13 @@ TEST(FrameRules, TipsFile) {
     seen.push_back(tip);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"first tip", "second tip", "first tip"}));
+  // A place inside a line (the other language's file's) starts at the
+  // next line, never in the middle of a tip; one at a line start stays.
+  for (auto [at, want] : {std::pair{12L, "second tip"}, std::pair{10L, "first tip"}}) {
+    pos = at;
+    ASSERT_TRUE(NextTip(file, pos, tip));
+    EXPECT_EQ(tip, want) << at;
+  }
   // The exact name comes first.
   fs::create_directories(root / "lib");
   std::ofstream(root / "lib" / "chkvwTipsE.txt") << "exact\n";

@@ -330,7 +330,7 @@ TEST_F(Ide, AddRenameUpdate) {
                  "get BaseSection PrjName -\nupdate\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("box 65290 question \"a.c is"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("box 65290 question \"" + esc(win(s("x/a.h"))) + " is"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box 65290 question \"" + s("x/a.h") + " is"), std::string::npos) << r.out;
   const std::string ms = after(r.out, "members");
   EXPECT_NE(ms.find("\"a.h\""), std::string::npos);
   EXPECT_NE(ms.find("\"a#1.h\""), std::string::npos);

@@ -72,21 +72,27 @@ class CheckerJobs : public ::testing::Test {
 
 TEST_F(CheckerJobs, CheckerPassRecordsCountsAndSummary) {
   std::ofstream(dir_ / "fake/chkdrive.a.err")
-      << "*** \"C:\\src\\a.c\"(12) E4001X: bad thing\n"
+      << "*** \"\\home\\me\\x y\\a.c\"(11) E4001X: a stored path\n"
+         "*** \"C:\\src\\a.c\"(12) E4001X: bad thing\n"
          "*** \"C:\\src\\a.c\"(13) W8123X: listed warning\n"
          "*** \"C:\\src\\a.c\"(14) W1234X: counted only\n"
          "*** \"C:\\src\\a.c\"(15) I0001X: information\n"
          "a line without the mark\n";
   auto r = probe(project() + "run 32801\nwait\nmessages\n");
   ASSERT_EQ(r.status, 0) << r.out;
+  // The log shows the place as the person's path; the list keeps the
+  // stored form (its view shows the folder as a path).
+  EXPECT_NE(r.out.find("log \"*** \\\"/home/me/x y/a.c\\\"(11) E4001X: a stored path\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("msg \"a.c\" \"11\" \"E4001\" \"a stored path\" \"\\\\home\\\\me\\\\x y\"\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("msg \"a.c\" \"12\" \"E4001\" \"bad thing\" \"C:\\\\src\"\n"
                        "msg \"a.c\" \"13\" \"W8123\" \"listed warning\" \"C:\\\\src\"\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("log \"Errors(1)  Warnings(2)  Information(1)\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("log \"Errors(2)  Warnings(2)  Information(1)\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("log #65117 \"\""), std::string::npos);
   std::string sum = kztest::read_file(dir_ / "prj/Summary/c/a.sum");
-  for (const char* v : {"Error=1", "Warning=2", "Information=1", "SourceSteps=10", "CommentSteps=4"})
+  for (const char* v : {"Error=2", "Warning=2", "Information=1", "SourceSteps=10", "CommentSteps=4"})
     EXPECT_NE(sum.find(v), std::string::npos) << v << "\n" << sum;
   auto runs = runs_of(log(), "chkdrive");
   ASSERT_EQ(runs.size(), 2u);  // a.c and b.cpp; headers never in "all"
@@ -105,9 +111,10 @@ TEST_F(CheckerJobs, CheckerPassRecordsCountsAndSummary) {
 // program, the source and the reason, and the end line counts the sources
 // not checked in place of the all-checked line.
 TEST_F(CheckerJobs, SourcesNotChecked) {
-  const std::string program = esc_text(kzsys::from_native((dir_ / "root/bin/chkdrive").string()));
-  const std::string a = esc_text(kzsys::from_native((dir_ / "src/a.c").string()));
-  const std::string b = esc_text(kzsys::from_native((dir_ / "src/b.cpp").string()));
+  // The program and the source as the person's paths.
+  const std::string program = (dir_ / "root/bin/chkdrive").string();
+  const std::string a = (dir_ / "src/a.c").string();
+  const std::string b = (dir_ / "src/b.cpp").string();
   std::ofstream(dir_ / "fake/chkdrive.a.status") << "16";
   std::ofstream(dir_ / "fake/chkdrive.a.err") << "*** F9016K: cppcheck: not found on PATH\n";
   auto r = probe(project() + "run 32801\nwait\n");
@@ -167,6 +174,31 @@ TEST_F(CheckerJobs, CompileChoosesTheOptionFileAndDriver) {
   EXPECT_NE(first, std::string::npos) << missing.out;
   EXPECT_EQ(missing.out.find("box 65362", first + 1), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "fake.log"));
+}
+
+// With /D the command lines go to the log as the person reads them: the
+// programs as they are run (no ".exe"), every quoted path a Linux one;
+// without it the compile's display line too.
+TEST_F(CheckerJobs, CommandLinesInTheLogNameLinuxPaths) {
+  const std::string root = (dir_ / "root").string(), prj = (dir_ / "prj").string();
+  for (const bool verbose : {true, false}) {
+    SCOPED_TRACE(verbose ? "/D" : "plain");
+    auto r = probe((verbose ? "start /D" : "start") + project().substr(5) + "run 32801\nwait\nrun 32807\nwait\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The checker's command line only with /D.
+    const bool checker_line = r.out.find("log \"\\\"" + root + "/bin/chkdrive\\\" -f \\\"" + prj +
+                                         "/PCCDRIVECHK.opt\\\" --error_output \\\"") != std::string::npos;
+    EXPECT_EQ(checker_line, verbose) << r.out;
+    EXPECT_NE(r.out.find("log \"\\\"" + root + "/bin/ccdrive\\\" -Tp,--message_file=\\\"" + root +
+                         "/lib/604/ccdrive_a.msg\\\" -@error_output \\\""),
+              std::string::npos)
+        << r.out;
+    // No line of the log holds a backslash (the probe doubles one).
+    for (size_t at = r.out.find("\nlog "); at != std::string::npos; at = r.out.find("\nlog ", at + 1)) {
+      const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+      EXPECT_EQ(line.find("\\\\"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(CheckerJobs, EnablingStopAndASecondJob) {
@@ -472,6 +504,10 @@ TEST_F(CheckerJobs, AFailedCompileSaysSo) {
       << r.out;
   EXPECT_EQ(r.out.find("log #65129 \"" + a + "\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("log #65129 \"" + b + "\""), std::string::npos) << r.out;
+  // The end line counts the source not compiled in place of the
+  // all-compiled line.
+  EXPECT_NE(r.out.find("log \"1 of 2 sources were not compiled.\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("log #65128"), std::string::npos) << r.out;
 }
 
 // A source outside the project is checked without a summary file.

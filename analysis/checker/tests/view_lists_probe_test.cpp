@@ -80,10 +80,8 @@ TEST_F(ViewLists, DialogOpensOnTheEditorsSelectionWithItsDefaults) {
   p.write_string("Editor\\Find\\FileType", "Index#0", "*.h");
   auto r = run("view findfiles\nview shot " + (dir_ / "find.png").string() + " find\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string cwd = kzsys::from_native(dir_.string());
-  std::string folder;
-  for (char ch : cwd) folder += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
-  EXPECT_TRUE(has(r.out, "find \"\" folder \"" + folder + "\" pattern \"*.h\" findbtn 0\n")) << r.out;
+  // The folder as the person's path.
+  EXPECT_TRUE(has(r.out, "find \"\" folder \"" + dir_.string() + "\" pattern \"*.h\" findbtn 0\n")) << r.out;
   EXPECT_TRUE(fs::file_size(dir_ / "find.png") > 0);
 }
 
@@ -146,8 +144,11 @@ TEST_F(ViewLists, HistoriesKeepCaseForStringsNotForFoldersAndHoldSixteen) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "> view history string\nentry 0 \"alpha\"\nentry 1 \"Alpha\"\n>")) << r.out;
   EXPECT_TRUE(has(r.out, "> view history type\nentry 0 \"*.C\"\n")) << r.out;
+  // The settings keep the folders in the stored form.
   const std::string dirs = r.out.substr(r.out.find("> view history dir"));
-  EXPECT_TRUE(has(dirs, "entry 0 \"" + (dir_ / "SRC").string() + "\"\n")) << dirs;
+  EXPECT_TRUE(has(dirs, "entry 0 \"" + kztest::replace_all(kzsys::from_native((dir_ / "SRC").string()), "\\", "\\\\") +
+                            "\"\n"))
+      << dirs;
   EXPECT_FALSE(has(dirs, "entry 2")) << dirs;
 
   // Seventeen strings: the oldest goes, and no value numbered 16 is written.

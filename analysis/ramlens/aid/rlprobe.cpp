@@ -136,7 +136,10 @@ class Probe {
       uint64_t from = 0, to = 0, written = 0;
       std::string reason;
       if (!number(a[1], 10, &from) || !number(a[2], 10, &to)) return "bad time";
-      if (!w_.Export(from, to, a[3], &written, &reason)) return "export " + reason;
+      if (!w_.Export(from, to, a[3], &written, &reason)) {
+        w_.box(w_.ExportFailed(reason, a[3]));
+        return "export " + reason;
+      }
       std::printf("wrote \"%s\" samples %" PRIu64 "\n", a[3].c_str(), written);
       return {};
     }

@@ -3,8 +3,11 @@
 // hit or keep the cursor, the related files, an export opened again, a
 // refused file), and bin/ramlens refuses bad use.
 #include <algorithm>
+#include <cstring>
 
 #include "fixture.h"
+#include "kztest/kill_at.h"
+#include "kztest/small_disk.h"
 #include "kztest/tool_run.h"
 
 namespace ramlenstest {
@@ -199,6 +202,85 @@ TEST_F(RamLensTest, TheWindowAndItsDialogsArePicturedInBothLanguages) {
       if (!keep.empty()) fs::copy_file(png, fs::path(keep) / ("ramlens-" + shot + lang + ".png"), fs::copy_options::overwrite_existing);
     }
   }
+}
+
+}  // namespace ramlenstest
+
+namespace ramlenstest {
+
+// An export onto a full disk (a small tmpfs) is named with its cause, and
+// the earlier file of that name stays whole, with nothing left beside it.
+TEST_F(RamLensTest, AnExportOntoAFullDiskNamesTheFileAndKeepsTheOldOne) {
+  channels(3);
+  write(0, false, true, "p.ZRL");
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  kztest::SmallDisk small;
+  if (!small.mount(disk.string(), 64 * 1024)) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  put(disk / "out.CSV", "the old export\n");
+  ASSERT_TRUE(small.fill(0));
+  put(dir / "script.txt", "open p.ZRL\nexport 0 80000 disk/out.CSV\n");
+  kztest::RunOptions o;
+  o.env = {"QT_QPA_PLATFORM=offscreen"};
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("rlprobe"), "--lang", "en", "script.txt"}, o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("> export 0 80000 disk/out.CSV\nbox \"The export failed: the file disk/out.CSV cannot be "
+                       "written (No space left on device); an earlier file of that name is kept\"\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(slurp(disk / "out.CSV"), "the old export\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(disk)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".filler", "out.CSV"}));
+}
+
+// Exports killed at their first write (of the file or of a temporary
+// beside it): the file of the name is the old one or a whole new one,
+// never a part, and the next export removes what the killed ones left.
+TEST_F(RamLensTest, AKilledExportLeavesTheOldFileAndTheNextOneCleansUp) {
+  // A long log: about 13,000 samples, their export some hundreds of KB.
+  channels(3);
+  engine.name = "long.ZRL";
+  std::vector<std::vector<uint8_t>> reads = {makeRead(0, 0, 0, 0, engine.max, false, true)};
+  for (int i = 0; i < 400; ++i) reads.push_back(makeRead(0, 2, 0, 0, engine.max, false, true, 0, 2 * i));
+  ASSERT_EQ(WriteLog(dir.string(), engine, reads).size(), 1u);
+  put(dir / "out.CSV", "the old export\n");
+  put(dir / "script.txt", "open long.ZRL\nexport 0 99999999 out.CSV\n");
+  kztest::RunOptions o;
+  o.env = {"QT_QPA_PLATFORM=offscreen"};
+  o.cwd = dir;
+  int caught = 0;
+  std::string whole;
+  for (int round = 0; round < 10; ++round) {
+    kztest::KillAt at(dir.string());
+    ASSERT_TRUE(at.ok());
+    const pid_t pid = kztest::start({kztest::aid_path("rlprobe"), "script.txt"}, o);
+    ASSERT_GT(pid, 0);
+    caught += at.kill_when_written(pid, "out.CSV") ? 1 : 0;
+    kzsys::wait_process(pid);
+    const std::string now = slurp(dir / "out.CSV");
+    if (now != "the old export\n") {
+      // A whole export: it opens and holds every sample.
+      Log back;
+      std::string reason;
+      EXPECT_TRUE(back.Open((dir / "out.CSV").string(), &reason)) << "round " << round << ": " << reason;
+      if (whole.empty()) whole = now;
+      EXPECT_EQ(now, whole) << "round " << round;
+    }
+  }
+  RecordProperty("killed_mid_export", caught);
+  const kztest::RunResult r = kztest::run({kztest::aid_path("rlprobe"), "script.txt"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".out.CSV.", 0) == 0) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
+  Log back;
+  std::string reason;
+  EXPECT_TRUE(back.Open((dir / "out.CSV").string(), &reason)) << reason;
+  EXPECT_GT(back.Samples(), 10000u);
 }
 
 }  // namespace ramlenstest

@@ -303,6 +303,9 @@ int CDebCore::ConnectTarget() {
   }
   if (result == 0) result = ResetEngine(0);
   if (result != 0) {
+    // What failed (a link that no longer answers, the target's refusal) is
+    // shown before the session's end, whose resets clear the error stack.
+    if (dbgGetErrorCount() > 0) ErrorsShow();
     engSessionEnd();
     PqdiDeviceCloseW();
   } else {

@@ -3261,12 +3261,13 @@ TEST(EventSettingsInHost, CodePageEditsAndOk) {
   const std::string setWords = " 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
                                "00000000 00000000 00000001 00000004 00000003 00000000 00000000 ";
   expectInOrder(r.out, {
-      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7)\"\nrow 1 \" 3 enable  00001008",
+      // The rows in the engine's own form (no symbol at these addresses).
+      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\nrow 1 \" 3 enable  00001008",
       "item \"1\" selected\nitem \"2\"\nitem \"3\"\n",
       "box OK \"*** E4006S", "rows 3453 2\n", "box OK \"*** E4006S", "rows 3453 2\n",
-      "rows 3453 3\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7)\"\n"
-      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0)\" selected\nrow 2 \" 3 enable  00001008",
-      "rows 3453 3\nrow 0 \" 1 enable  00002000 FFFFFFFF     3(    0)\" selected\nrow 1 \" 2 enable  00001004",
+      "rows 3453 3\nrow 0 \" 1 enable  00001000 FFFFFFFF     3(    7) \"\n"
+      "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\nrow 2 \" 3 enable  00001008",
+      "rows 3453 3\nrow 0 \" 1 enable  00002000 FFFFFFFF     3(    0) \" selected\nrow 1 \" 2 enable  00001004",
       "row 0 \" 1 disable 00002000", "row 2 \" 3 disable 00001008", "open 35600 1",
       "| utSetCodeEvent {00000000 00000001 00000000 00000001 00000001 00002000 00000000 00000000 ffffffff" + setWords +
           "00000003 00000000",
@@ -3349,13 +3350,15 @@ TEST(EventSettingsInHost, DataPageEditsAndOk) {
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {
-      "rows 3482 1\nrow 0 \" 2 enable  R  00400010 FFFFFFFF  00000000 00000000 2\"",
+      // The rows in the engine's own form: no data and no mask as dashes.
+      "rows 3482 1\nrow 0 \" 2 enable  Read   00400010 FFFFFFFF  -------- -------- word \"",
       "brkstate 3463 greyed shown", "brkstate 3467 enabled shown",
       "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
       "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
       "box OK \"*** E4006S", "rows 3482 1\n",
       // The data mask as its edit showed it (one byte when the size was picked).
-      "rows 3482 2\nrow 0 \" 1 enable  W  00400000 00000000  00001234 000000FF 2\" selected\nrow 1 \" 2 enable  R ",
+      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \" selected\n"
+      "row 1 \" 2 enable  Read   ",
       "open 35600 1",
       "| utSetDataEvent {00000000 00000001 00000001 00000001 00000000 00400000 00000000 00000000 ffffffff 00000001 "
       "00000001 00000000 00001234 00000000 00000000 000000ff 00000000 00000000 00000000 00000000 00000001 00000002 "

@@ -155,6 +155,10 @@ int pfmReadSetting(uint32_t classKind, uint32_t section, double first, double en
 char* pfmFormatTime(char* text, double t) {
   uint32_t scale = TIME_UNIT_1US;
   engReadTimerScale(&scale);
+  return pfmFormatTimeIn(text, t, scale);
+}
+
+char* pfmFormatTimeIn(char* text, double t, uint32_t scale) {
   if (t >= 4294967296.0) {
     // Microseconds with five significant digits and a two-digit exponent.
     if (scale == TIME_UNIT_100NS) t /= 10;

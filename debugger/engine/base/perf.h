@@ -34,6 +34,8 @@ int pfmReadSetting(uint32_t classKind, uint32_t section, double first, double en
                    uint32_t* classCount, double* lower, double* upper, uint32_t* counts);
 // Time text in microseconds by the timer scale; the end of the text.
 char* pfmFormatTime(char* text, double time);
+// The same in a timer scale (TIME_UNIT_...).
+char* pfmFormatTimeIn(char* text, double time, uint32_t scale);
 uint32_t pfmWasChanged();
 void pfmSetChanged();
 void pfmClearChanged();

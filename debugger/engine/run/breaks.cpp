@@ -758,10 +758,8 @@ int ubGetFreeHardBreaks() {
   return hardMax() - s.hard - s.tempUser + (set - s.rom);
 }
 int ubGetFreeSoftBreaks() { return PQ(PqdiBrkGetSoftBreakMax)() - s.soft; }
-int ubGetBreakKindMask() {
-  const int k = engServices().getDebugType();
-  return k == 0 ? 2 : k == 1 ? 1 : 0;
-}
+int ubGetBreakKindMask() { return ubBreakKindMaskOf(engServices().getDebugType()); }
+int ubBreakKindMaskOf(int k) { return k == 0 ? 2 : k == 1 ? 1 : 0; }
 int ubCheckBreakAddress(const TargetAddress*) { return 0; }
 int ubIsBreakChanged() { return s.changed; }
 void ubClearBreakChanged() { s.changed = false; }

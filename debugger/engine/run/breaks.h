@@ -133,6 +133,8 @@ int ubGetDataBreakCount();
 int ubGetFreeHardBreaks();
 int ubGetFreeSoftBreaks();
 int ubGetBreakKindMask();
+// The same for a debug type (0 emulator, 1 simulator, else monitor).
+int ubBreakKindMaskOf(int debug_type);
 int ubCheckBreakAddress(const TargetAddress* address);
 int ubIsBreakChanged();
 void ubClearBreakChanged();

@@ -511,10 +511,8 @@ void ueUpdateConditionCmdCaps() {
 void ueSetMonitorVersion(uint32_t w) { g.monitorVersion = w; }
 int ueIsMonitorVersionBelow101() { return (g.monitorVersion & 0xFFFF00) < 0x10100; }
 
-int ueHasWatchdogControl() {
-  const uint32_t c = ueChipId();
-  return c == 100 || c == 354 || c == 356;
-}
+int ueHasWatchdogControl() { return ueChipHasWatchdog(ueChipId()); }
+int ueChipHasWatchdog(uint32_t c) { return c == 100 || c == 354 || c == 356; }
 int ueSetWatchdog(int on) {
   if (!ueHasWatchdogControl()) return 0;
   return on ? PQ(PqdiEnvEnableWatchDog)() : PQ(PqdiEnvDisableWatchDog)();

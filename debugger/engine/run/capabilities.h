@@ -83,6 +83,8 @@ void ueUpdateConditionCmdCaps();
 void ueSetMonitorVersion(uint32_t word);
 int ueIsMonitorVersionBelow101();
 int ueHasWatchdogControl();
+// The same for a chip id.
+int ueChipHasWatchdog(uint32_t chip);
 int ueSetWatchdog(int on);
 int ueReadWatchdog(uint32_t* state);
 int ueGetAutoWaitCount();

@@ -263,8 +263,9 @@ int utReadSeqHitCount(uint32_t level, uint32_t* count) {
   return r;
 }
 
-int utGetEventCapabilities(uint32_t out[26]) {
-  const uint32_t chip = ueChipId();
+int utGetEventCapabilities(uint32_t out[26]) { return utEventCapabilitiesOf(ueChipId(), out); }
+
+int utEventCapabilitiesOf(uint32_t chip, uint32_t out[26]) {
   const int kFields[8] = {3, 4, 9, 10, 18, 20, 22, 25};
   bool on[8] = {};
   if (chip == 96) {

@@ -47,6 +47,8 @@ int utResetEvents();
 int utResetEventMode();
 int utReadSeqHitCount(uint32_t level, uint32_t* count);
 int utGetEventCapabilities(uint32_t out[26]);
+// The same for a chip id (-1 for a chip of no event parts).
+int utEventCapabilitiesOf(uint32_t chip, uint32_t out[26]);
 int utIsEventsChanged();
 void utClearEventsChanged();
 int utIsExtEventsChanged();

@@ -171,10 +171,12 @@ std::string lead(int32_t frame, const uint32_t* f) {
 
 // ---- Kinds
 
-int utGetTraceKind() {
-  switch (debugType()) {
+int utGetTraceKind() { return utTraceKindOf(debugType(), chip()); }
+
+int utTraceKindOf(int debug_type, uint32_t chip) {
+  switch (debug_type) {
     case 1: return 1;
-    case 0: return chip() == 100 ? 1 : 0;
+    case 0: return (chip & 0xFFF) == 100 ? 1 : 0;
     default: return 3;
   }
 }

@@ -46,6 +46,8 @@ enum UtDisplayKind : int { kUtDisplayData = 0, kUtDisplayMnemonic = 1, kUtDispla
 
 // 1 simulator; emulator: 1 for chip 100, else 0; 3 monitor or none.
 int utGetTraceKind();
+// The same for a debug type and chip id (the low 12 bits).
+int utTraceKindOf(int debug_type, uint32_t chip);
 int utIsDisplayModeValid(int kind);
 int utIsInstructionTrace();
 int utIsChip100Emulator();

@@ -1,7 +1,12 @@
 // The script-driven engine behind the break dialogs' road (see the header).
 #include "script_dlg_engine.h"
 
+#include "base/perf.h"
+#include "run/breaks.h"
+#include "run/capabilities.h"
+#include "run/events.h"
 #include "run/kernel_objects.h"
+#include "run/trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -426,7 +431,7 @@ int ScriptDlgEngine::VarEngineSymbolText(const TargetAddress& a, std::string* te
 
 int ScriptDlgEngine::ubGetBreakKindMask() {
   KZ_SCRIPTED("ubGetBreakKindMask", "");
-  return type_ == 0 ? 2 : type_ == 1 ? 1 : 0;
+  return ubBreakKindMaskOf(type_);
 }
 uint32_t ScriptDlgEngine::ubIsBreakActive() {
   KZ_SCRIPTED("ubIsBreakActive", "");
@@ -955,7 +960,7 @@ int ScriptDlgEngine::utReadEventMode(uint32_t* mode) {
 }
 int ScriptDlgEngine::ueHasWatchdogControl() {
   KZ_SCRIPTED("ueHasWatchdogControl", "");
-  return chip_ == 100 || chip_ == 354 || chip_ == 356 ? 1 : 0;
+  return ueChipHasWatchdog(chip_);
 }
 int ScriptDlgEngine::ueReadWatchdogRaw(uint32_t* state) {
   KZ_SCRIPTED("ueReadWatchdogRaw", "");
@@ -1153,17 +1158,14 @@ uint16_t ScriptDlgEngine::uoFindSysCall(const char* name) {
 }
 // ---- Event lists ----
 
+// The event lists' texts are the engine's own.
 int ScriptDlgEngine::utFormatEventHeader(int data, char* buffer, uint32_t size) {
   KZ_SCRIPTED("utFormatEventHeader", dec(data));
-  std::snprintf(buffer, size, "%s", data ? "No State   Address  Mask     Data" : "No State   Address  Mask     Pass(Count)");
-  return 0;
+  return ProductionDlgEngine().utFormatEventHeader(data, buffer, size);
 }
 int ScriptDlgEngine::utFormatCodeEvent(const uint32_t* e, char* buffer, uint32_t size) {
-  if (const auto scripted = call("utFormatCodeEvent", dec(e[1]))) return *scripted;
-  if (!e[3]) return refuse(kErrEventMode);
-  std::snprintf(buffer, size, "%2u %s %08X %08X %5u(%5u)", e[1], e[2] ? "enable " : "disable", e[5],
-                e[4] ? e[8] : 0u, e[25], e[2] ? e[26] : 0u);
-  return 0;
+  KZ_SCRIPTED("utFormatCodeEvent", dec(e[1]));
+  return ProductionDlgEngine().utFormatCodeEvent(e, buffer, size);
 }
 int ScriptDlgEngine::utReadCodeEventMode(uint32_t* mode) {
   KZ_SCRIPTED("utReadCodeEventMode", "");
@@ -1188,12 +1190,8 @@ int ScriptDlgEngine::utReadDataEvent(uint32_t number, uint32_t* event) {
   return 0;
 }
 int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
-  if (const auto scripted = call("utFormatDataEvent", dec(e[1]))) return *scripted;
-  if (!e[3]) return refuse(kErrEventMode);
-  std::snprintf(buffer, size, "%2u %s %s %08X %08X %s%08X %08X %u", e[1], e[2] ? "enable " : "disable",
-                e[21] == 1 ? "R " : e[21] == 2 ? "W " : "RW", e[5], e[4] ? e[8] : 0u, e[18] ? "!" : " ",
-                e[9] ? e[12] : 0u, e[10] ? e[15] : 0u, e[22]);
-  return 0;
+  KZ_SCRIPTED("utFormatDataEvent", dec(e[1]));
+  return ProductionDlgEngine().utFormatDataEvent(e, buffer, size);
 }
 int ScriptDlgEngine::utSetDataEvent(const uint32_t* event) {
   KZ_SCRIPTED("utSetDataEvent", hexWords(event, kDlgEventWords));
@@ -1216,31 +1214,20 @@ int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
   dataEventMode_ = mode;
   return 0;
 }
-// The parts of a data event by chip: address, address mask, data, data
-// mask, NOT, attribute, size, pass count.
+// The parts of a data event are the engine's for the scripted chip.
 int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
   KZ_SCRIPTED("utGetEventCapabilities", "");
-  static const struct {
-    uint32_t chip;
-    const char* parts;
-  } kChips[] = {{96, "11110111"}, {98, "11000110"}, {99, "11111110"}, {100, "11111110"}, {354, "11111110"}, {356, "11111110"}};
-  static const int kWords[8] = {3, 4, 9, 10, 18, 20, 22, 25};
   std::fill(event, event + kDlgEventWords, 0u);
-  for (const auto& c : kChips) {
-    if (c.chip != (chip_ & 0xFFF)) continue;
-    for (int i = 0; i < 8; ++i) event[kWords[i]] = c.parts[i] == '1' ? 1 : 0;
-    return 0;
-  }
-  return refuse(kErrNoUnit);
+  if (utEventCapabilitiesOf(chip_ & 0xFFF, event) != 0) return refuse(kErrNoUnit);
+  return 0;
 }
 
 // ---- Trace, run mode, task trace ----
 
+// The trace kind is the engine's for the scripted type and chip.
 int ScriptDlgEngine::utGetTraceKind() {
   KZ_SCRIPTED("utGetTraceKind", "");
-  if (type_ == 1) return 1;
-  if (type_ == 0) return (chip_ & 0xFFF) == 100 ? 1 : 0;
-  return 3;
+  return utTraceKindOf(type_, chip_);
 }
 int ScriptDlgEngine::utIsTraceOn() {
   KZ_SCRIPTED("utIsTraceOn", "");
@@ -1337,10 +1324,7 @@ int ScriptDlgEngine::upGetTimeUnitText(uint32_t* scale) {
 }
 int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) {
   KZ_SCRIPTED("upFormatTimeValue", dec(scale));
-  static const char* const kUnits[] = {"1us", "100ns", "1ns", "1ms"};
-  if (scale > 3) return refuse(kErrNoUnit);
-  std::snprintf(buffer, size, "%s", kUnits[scale]);
-  return 0;
+  return ProductionDlgEngine().upFormatTimeValue(scale, buffer, size);
 }
 int ScriptDlgEngine::utGetExtCodeEventMax() {
   KZ_SCRIPTED("utGetExtCodeEventMax", "");
@@ -1378,9 +1362,10 @@ int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double f
   *classCount = uint32_t(n);
   return 0;
 }
+// A time in the engine's form, in the scripted timer scale.
 std::string ScriptDlgEngine::pfmFormatTime(double time) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", time);
+  char text[64] = {};
+  pfmFormatTimeIn(text, time, timeScale_.value_or(0));
   return text;
 }
 
@@ -1561,14 +1546,14 @@ int ScriptDlgEngine::PqdiKZEnvGetKZexInfoW() {
   KZ_SCRIPTED("PqdiKZEnvGetKZexInfoW", "");
   return kzex_;
 }
+// The real-time areas' count and texts are the engine's own.
 int ScriptDlgEngine::ueGetRealtimeAreaCount() {
   KZ_SCRIPTED("ueGetRealtimeAreaCount", "");
-  return 2;
+  return ProductionDlgEngine().ueGetRealtimeAreaCount();
 }
 int ScriptDlgEngine::ueFormatRealtimeHeader(std::string* text) {
   KZ_SCRIPTED("ueFormatRealtimeHeader", "");
-  *text = "Area no.  Address range";
-  return 0;
+  return ProductionDlgEngine().ueFormatRealtimeHeader(text);
 }
 int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueReadRealtimeMonMap", dec(area));
@@ -1579,14 +1564,7 @@ int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
 }
 int ScriptDlgEngine::ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) {
   KZ_SCRIPTED("ueFormatRealtimeArea", dec(area));
-  char b[64];
-  const char* name = area == 0 ? "AREA1" : "AREA2";
-  if (start && start->offset != 0xFFFFFFFFu)
-    std::snprintf(b, sizeof b, "%s     %08X..%08X", name, start->offset, start->offset + 255);
-  else
-    std::snprintf(b, sizeof b, "%s", name);
-  *text = b;
-  return 0;
+  return ProductionDlgEngine().ueFormatRealtimeArea(area, start, text);
 }
 int ScriptDlgEngine::ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueSetRealtimeMonMap", hexOf(start, 3) + " " + dec(area));

@@ -4,7 +4,11 @@
 // target's answers and its tables; the fake keeps the tables as the engine
 // does (breaks by kind within the limits, data breaks, code events, four
 // event slots shared by event breaks, sequence events and trace triggers,
-// the one condition slot, eight ROM areas) and logs every call.
+// the one condition slot, eight ROM areas) and logs every call. What the
+// engine derives from the target's type and chip alone (the break kinds, the
+// watchdog, the trace kind, a data event's parts, the real-time areas' and
+// the time unit's texts, a time in the scripted timer scale) and the event
+// lists' texts are answered by the engine's own functions.
 //
 // Script lines (numbers in C notation):
 //   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |

@@ -538,7 +538,13 @@ void CCmdView::Appended(const char* text, size_t length, bool trimmed) {
   }
   if (!m_bFlushQueued) {
     m_bFlushQueued = true;
-    QTimer::singleShot(kFlushDelayMs, this, [this] { Flush(); });
+    if (!m_pFlushTimer) {
+      m_pFlushTimer = new QTimer(this);
+      m_pFlushTimer->setSingleShot(true);
+      m_pFlushTimer->setInterval(kFlushDelayMs);
+      connect(m_pFlushTimer, &QTimer::timeout, this, [this] { Flush(); });
+    }
+    m_pFlushTimer->start();
   }
 }
 
@@ -556,6 +562,7 @@ void CCmdView::FlushAtCommandEnd() {
 
 void CCmdView::Flush() {
   m_bFlushQueued = false;
+  if (m_pFlushTimer) m_pFlushTimer->stop();
   if (!m_pDoc) return;
   CmdWndHandOver();
   m_nLastShowNs = cmdNowNs();

@@ -14,6 +14,7 @@
 #include "editor/yiied.h"
 #include "kzsettings/profile.h"
 #include "kzsettings/registry.h"
+#include "kzsys/files.h"
 #include "kzsys/module.h"
 #include "kzsys/toolroot.h"
 #include "setupfile.h"
@@ -388,10 +389,8 @@ bool save_keywords(const std::string& path, const std::vector<std::string>& word
       block += s;
     }
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  return static_cast<bool>(out);
+  // Through a temporary and a rename: a failed write keeps the old file.
+  return kzsys::write_file_atomic(path, block);
 }
 
 }  // namespace kzcmn

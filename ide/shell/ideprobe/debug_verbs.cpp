@@ -17,13 +17,16 @@
 // maximise (the active MDI child), passes N (update passes, timed),
 // idlesettle [key] (with key first a Shift press on the main window, input
 // that changes no command; then the event loop runs until no idle pass of
-// the tool bars is due, at most 20 passes: "idlesettle passes P due D paint
-// N", with "key due D" before when a key was pressed), and idlequiet ROUNDS
-// (rounds of the event loop, each ended by a posted event that changes no
-// command and starts no timer: "idlequiet paint N passes P due D").
+// the tool bars is due and no window's single-shot timer is pending, also
+// after a round trip to the window system, at most 20 passes: "idlesettle passes P due D paint N", with "key due D"
+// before when a key was pressed), and idlequiet ROUNDS (rounds of the event
+// loop, each ended by a posted event that changes no command and starts no
+// timer: "idlequiet paint N passes P due D", then "idlequiet cause WHAT",
+// the event that woke the update pass, when one did).
 #include <chrono>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -356,10 +359,25 @@ bool verb_idlesettle(Probe& p, const std::vector<std::string>& w, std::string& e
   EventCounter counter;
   qApp->installEventFilter(&counter);
   const uint64_t first = binder->idle_passes();
-  while (binder->idle_update_due() && binder->idle_passes() - first < 20)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  // What the last pass posted (layouts, paints) is delivered too.
-  QCoreApplication::processEvents();
+  // Settled when no pass is due and no window's deferred update is pending
+  // (a single-shot timer of a window, such as the command window's output
+  // flush, whose event would wake the pass later), also after a round trip
+  // to the window system: what the server and the window manager sent in
+  // answer to the last pass (a map, a focus change, an activation) is
+  // delivered before the answer is given, however slow the program is.
+  auto deferred = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QTimer* t : top->findChildren<QTimer*>())
+        if (t->isActive() && t->isSingleShot()) return true;
+    return false;
+  };
+  for (;;) {
+    while ((binder->idle_update_due() || deferred()) && binder->idle_passes() - first < 20)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // What the last pass posted (layouts, paints) is delivered too.
+    QGuiApplication::sync();
+    if ((!binder->idle_update_due() && !deferred()) || binder->idle_passes() - first >= 20) break;
+  }
   qApp->removeEventFilter(&counter);
   p.out("idlesettle passes " + std::to_string(binder->idle_passes() - first) + " due " +
         (binder->idle_update_due() ? "1" : "0") + " paint " + std::to_string(counter.paints));
@@ -385,14 +403,23 @@ bool verb_idlequiet(Probe& p, const std::vector<std::string>& w, std::string& er
   EventCounter counter;
   qApp->installEventFilter(&counter);
   const uint64_t first = binder->idle_passes();
+  std::string first_cause;
   for (long i = 0; i < rounds; ++i) {
     end.ended = false;
     QCoreApplication::postEvent(&end, new QEvent(QEvent::UpdateRequest));
-    while (!end.ended) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!end.ended) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      if (first_cause.empty() && binder->idle_update_due()) first_cause = binder->idle_cause();
+    }
   }
   qApp->removeEventFilter(&counter);
-  p.out("idlequiet paint " + std::to_string(counter.paints) + " passes " +
-        std::to_string(binder->idle_passes() - first) + " due " + (binder->idle_update_due() ? "1" : "0"));
+  const uint64_t passes = binder->idle_passes() - first;
+  p.out("idlequiet paint " + std::to_string(counter.paints) + " passes " + std::to_string(passes) + " due " +
+        (binder->idle_update_due() ? "1" : "0"));
+  // What woke the quiet IDE: the event behind the pass that is due, or
+  // behind the first pass that ran.
+  if (binder->idle_update_due()) p.out("idlequiet cause " + binder->idle_cause());
+  else if (passes) p.out("idlequiet cause " + first_cause);
   return true;
 }
 

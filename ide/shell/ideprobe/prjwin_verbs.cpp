@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -528,6 +530,7 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //   pickfiles ID DIR [N] the first N files of DIR (name order) chosen in
 //                        file chooser ID and confirmed
 //   pickfile ID PATH...  these paths handed on by the chooser, existing or not
+//   listfiles ID DIR     the files chooser ID's list shows in DIR, once it has read DIR
 std::vector<QTreeWidgetItem*> all_items(QTreeWidget* t) {
   std::vector<QTreeWidgetItem*> out;
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
@@ -563,6 +566,33 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     return true;
   }
   QWidget* c = kzui::find_control(d, id);
+  if (s == "listfiles" && step.size() == 3) {
+    auto* files = qobject_cast<QFileDialog*>(c);
+    auto* model = files ? files->findChild<QFileSystemModel*>() : nullptr;
+    if (!model) return p.out("! no file chooser " + step[1]), true;
+    const QString dir = QDir(QString::fromStdString(strip_quotes(step[2]))).absolutePath();
+    bool loaded = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
+                     [&loaded, dir](const QString& path) { loaded = loaded || QDir(path).absolutePath() == dir; });
+    files->setDirectory(dir);
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!loaded && deadline.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QCoreApplication::processEvents();
+    if (!loaded) return p.out("! " + dir.toStdString() + " not read"), true;
+    // What the list view shows: the directory's files less the rows it hides.
+    auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
+    const QModelIndex root = model->index(dir);
+    QStringList names;
+    for (int r = 0; r < model->rowCount(root); ++r) {
+      const QModelIndex at = model->index(r, 0, root);
+      if (!model->isDir(at) && !(list && list->isRowHidden(r))) names << model->fileName(at);
+    }
+    names.sort();
+    p.out("files " + std::to_string(names.size()));
+    for (const QString& n : names.mid(0, 5)) p.out("file " + Probe::quote(n.toStdString(), false));
+    return true;
+  }
   if ((s == "pickfiles" && (step.size() == 3 || step.size() == 4)) || (s == "pickfile" && step.size() >= 3)) {
     auto* files = qobject_cast<QFileDialog*>(c);
     if (!files) return p.out("! no file chooser " + step[1]), true;
@@ -579,11 +609,15 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     QDir dir(QString::fromStdString(strip_quotes(step[2])));
     QStringList names = dir.entryList(QDir::Files, QDir::Name);
     if (n >= 0 && n < names.size()) names = names.mid(0, n);
-    // The names typed into the chooser's name field and confirmed.
+    // The names typed into the chooser's name field (which has the focus,
+    // as it has for a person typing) and confirmed.
     files->setDirectory(dir);
     QStringList quoted;
     for (const QString& name : names) quoted << "\"" + name + "\"";
-    if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(quoted.join(' '));
+    if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      p.focus(edit);
+      edit->setText(quoted.join(' '));
+    }
     static_cast<QDialog*>(files)->accept();
     p.drain(50);
     return true;

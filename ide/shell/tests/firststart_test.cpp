@@ -253,6 +253,26 @@ fs::path copy_sample(const fs::path& dir) {
   return to;
 }
 
+// The last workspace is opened again at start once the person has ticked
+// "open the last workspace at start" on the environment sheet (off on a
+// first start): a first start on an empty registry opens none; ticked, a
+// workspace opened and the IDE quit, the next start has it open.
+TEST(FirstStart, TheLastWorkspaceIsOpenedAgainWhenAsked) {
+  const fs::path dir = scratch("reopen");
+  const fs::path wsp = copy_sample(dir) / "kzdemo.wsp";
+  ASSERT_TRUE(fs::exists(wsp)) << wsp;
+  const kztest::RunResult first =
+      probe(dir,
+            "startup\ntitle\nprjwin dialog page 1; click 5424; ok\ncall 1:YciManSetEnvironment\n"
+            "call 1:YciManDLLOpenProject \"" + wsp.string() + "\"\ntitle\nquit\n",
+            {"--lang", "en"});
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_EQ(after(first.out, "title").find("kzdemo"), std::string::npos) << first.out;
+  const kztest::RunResult again = probe(dir, "startup\ntitle\nquit\n", {"--lang", "en"});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(after(again.out, "title").find("kzdemo"), std::string::npos) << again.out;
+}
+
 TEST(CommandLine, SlashPathsOpenSlashOptionsApply) {
   struct Case {
     const char* name;

@@ -171,39 +171,43 @@ int TcpSocket::Send(const uint8_t* data, size_t length, uint32_t timeout_ms) {
   return 0;
 }
 
+namespace {
+
+// One receive without waiting: 0 with got set, 17 at the peer's close or a
+// failure, -1 when nothing is there yet.
+int ReceiveWaiting(int fd, uint8_t* buffer, size_t capacity, size_t& got, int flags = MSG_DONTWAIT) {
+  const ssize_t n = ::recv(fd, buffer, capacity, flags);
+  if (n > 0) {
+    got = static_cast<size_t>(n);
+    return 0;
+  }
+  return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ? 17 : -1;
+}
+
+}  // namespace
+
 int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms) {
   got = 0;
   if (fd_ < 0) return 17;
+  // What is already waiting is taken before any clock is read: every wait
+  // below starts with this same receive, and the one-byte receives of a
+  // reply mostly find their byte there.
+  if (!cancelled_.load())
+    if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
   const uint64_t deadline = clock_->now_ms() + timeout_ms;
   // The spin, then the slice: only when the deadline lies beyond the slice
   // and no cancel waits.
   if (timeout_ms >= uint32_t(kSliceMs) && Spins()) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinUs);
     while (!cancelled_.load()) {
-      const ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
-      if (n > 0) {
-        got = static_cast<size_t>(n);
-        return 0;
-      }
-      if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
+      if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
       if (std::chrono::steady_clock::now() >= end) break;
     }
   }
-  if (timeout_ms >= uint32_t(kSliceMs) && !cancelled_.load()) {
-    const ssize_t n = ::recv(fd_, buffer, capacity, 0);
-    if (n > 0) {
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return 17;
-  }
+  if (timeout_ms >= uint32_t(kSliceMs) && !cancelled_.load())
+    if (const int r = ReceiveWaiting(fd_, buffer, capacity, got, 0); r >= 0) return r;
   for (;;) {
-    const ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
-    if (n > 0) {
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return 17;
+    if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
     if (WaitFor(POLLIN, deadline) != 0) return 17;
   }
 }

@@ -235,4 +235,32 @@ std::string shown_path(std::string_view win) {
   return native.empty() ? std::string(win) : native;
 }
 
+std::string shown_text(std::string_view text, bool cp932) {
+  auto plain = [cp932](std::string_view piece) {
+    std::string u;
+    return cp932 && sjis_to_utf8(piece, u) ? u : std::string(piece);
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find('"', at);
+    const size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+      out += plain(text.substr(at));
+      break;
+    }
+    out += plain(text.substr(at, open - at)) + '"';
+    std::string_view part = text.substr(open + 1, close - open - 1);
+    const bool path =
+        part.find('\\') != std::string_view::npos || (part.size() > 1 && is_letter(part[0]) && part[1] == ':');
+    std::string native, stored;
+    // A doubled last backslash only kept a command line's quote from being escaped.
+    if (path && part.size() >= 2 && part.substr(part.size() - 2) == "\\\\") part.remove_suffix(1);
+    const std::string_view win = path && !cp932 && utf8_to_sjis(part, stored) ? std::string_view(stored) : part;
+    out += (path && to_native(win, native) == NativeStatus::ok ? native : plain(part)) + '"';
+    at = close + 1;
+  }
+  return out;
+}
+
 }  // namespace kzsys

@@ -130,6 +130,24 @@ TEST(Drives, TypedPathsReachTheStoredForm) {
   EXPECT_EQ(kzsys::shown_path("E:\\a"), "E:\\a");
 }
 
+// A tool's line or a command line as a person reads it: the quoted paths
+// shown, the rest out of CP932; what is no path or has no form stays.
+TEST(Drives, ShownTextShowsItsQuotedPaths) {
+  DrivesEnv env("C=/srv/c");
+  const std::pair<const char*, const char*> cases[] = {
+      {"*** \"\\home\\me\\x y\\a.c\"(12) E4101K: null pointer", "*** \"/home/me/x y/a.c\"(12) E4101K: null pointer"},
+      {"\"C:\\kz\\bin\\chkdrive.exe\" -f \"C:\\p\\\\\" \"E:\\a\" \"x\"",
+       "\"/srv/c/kz/bin/chkdrive.exe\" -f \"/srv/c/p/\" \"E:\\a\" \"x\""},
+      {"*** \"\\w\\\x95\x5c.c\"(1) W8100K: \x95\x5c", "*** \"/w/\xe8\xa1\xa8.c\"(1) W8100K: \xe8\xa1\xa8"},
+      {"no quote \\a\\b", "no quote \\a\\b"},
+      {"open \"\\a", "open \"\\a"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(kzsys::shown_text(text), shown) << text;
+  // A text in UTF-8 already: its quoted paths only.
+  EXPECT_EQ(kzsys::shown_text("*** \"\\w\\\xe8\xa1\xa8.c\"(1) \xe8\xa1\xa8 \"E:\\a\"", false),
+            "*** \"/w/\xe8\xa1\xa8.c\"(1) \xe8\xa1\xa8 \"E:\\a\"");
+}
+
 TEST(Drives, MessageFormNamesWhatHasNoForm) {
   EXPECT_EQ(kzsys::message_form("/w/a.asm"), "/w/a.asm");
   EXPECT_EQ(kzsys::message_form("/w/\xe8\xa1\xa8.asm"), "/w/\x95\x5c.asm");

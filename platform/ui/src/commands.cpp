@@ -109,7 +109,7 @@ bool may_change_commands(const QObject* receiver, const QEvent* e) {
 // delivered during the pass are its own.
 class IdleWatch : public QObject {
  public:
-  explicit IdleWatch(std::function<void()> noted) : noted_(std::move(noted)) {}
+  explicit IdleWatch(std::function<void(const QObject*, const QEvent*)> noted) : noted_(std::move(noted)) {}
   void set_timer(QTimer* timer) { timer_ = timer; }
   void begin() { ++depth_; }
   void end() { --depth_; }
@@ -117,12 +117,12 @@ class IdleWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     detail::taken_over(event);  // a worker's wake-up is read here before its receiver has it
-    if (depth_ == 0 && watched != timer_ && may_change_commands(watched, event)) noted_();
+    if (depth_ == 0 && watched != timer_ && may_change_commands(watched, event)) noted_(watched, event);
     return false;
   }
 
  private:
-  std::function<void()> noted_;
+  std::function<void(const QObject*, const QEvent*)> noted_;
   QPointer<QTimer> timer_;
   int depth_ = 0;
 };
@@ -351,12 +351,18 @@ void CommandBinder::start_idle_updates(QObject* owner, int interval_ms) {
     idle_ = new QTimer(owner);
     idle_->setSingleShot(true);
     if (!watch_) {
-      watch_ = std::make_unique<IdleWatch>([this] { note_change(); });
+      watch_ = std::make_unique<IdleWatch>([this](const QObject* receiver, const QEvent* e) {
+        if (idle_ && !idle_->isActive())
+          idle_cause_ = "event " + std::to_string(int(e->type())) + " " + receiver->metaObject()->className() +
+                        (receiver->objectName().isEmpty() ? "" : " " + receiver->objectName().toStdString());
+        note_change();
+      });
       qApp->installEventFilter(watch_.get());
     }
     static_cast<IdleWatch*>(watch_.get())->set_timer(idle_);
     QObject::connect(idle_, &QTimer::timeout, context_.get(), [this] {
       auto* watch = static_cast<IdleWatch*>(watch_.get());
+      idle_cause_.clear();
       watch->begin();
       update_toolbars();
       watch->end();
@@ -369,8 +375,13 @@ void CommandBinder::start_idle_updates(QObject* owner, int interval_ms) {
 }
 
 void CommandBinder::note_change() {
-  if (idle_ && !idle_->isActive()) idle_->start();
+  if (idle_ && !idle_->isActive()) {
+    if (idle_cause_.empty()) idle_cause_ = "command";
+    idle_->start();
+  }
 }
+
+std::string CommandBinder::idle_cause() const { return idle_update_due() ? idle_cause_ : std::string(); }
 
 bool CommandBinder::idle_update_due() const { return idle_ && idle_->isActive(); }
 

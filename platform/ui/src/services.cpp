@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
@@ -416,6 +417,10 @@ QString path_to_qstring(std::string_view native) {
   return QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size()));
 }
 std::string qstring_to_path(const QString& path) { return path.toUtf8().toStdString(); }
+QString stored_path_to_qstring(std::string_view stored) {
+  const std::string native = kzsys::to_native(stored);
+  return native.empty() ? cp932_to_qstring(stored) : path_to_qstring(native);
+}
 
 bool set_clipboard_cp932(std::string_view text) {
   KZUI_ASSERT_UI_THREAD();

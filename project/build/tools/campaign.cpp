@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "kztest/folder_snapshot.h"
 #include "kzsys/process.h"
 #include "kzsys/toolroot.h"
 
@@ -37,40 +38,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read(const fs::path& p) { return kztest::read_file(p); }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
-  return s;
-}
-
-// What lies in a folder: each entry's path, kind and content.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> all;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::none, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::path& p = it->path();
-    std::string what;
-    if (fs::is_symlink(it->symlink_status())) what = "link " + fs::read_symlink(p, ec).string();
-    else if (it->is_regular_file(ec)) what = "file " + read(p);
-    else what = "dir";
-    all[fs::relative(p, dir, ec).string()] = what;
-  }
-  return all;
-}
+using kztest::replace_all;
+using kztest::folder_snapshot;
 
 // What lies outside a run's project: both victims folders whole, and the
 // names beside the project and beside its parent.
 std::map<std::string, std::string> outside(const fs::path& run) {
   std::map<std::string, std::string> all;
   for (const char* v : {"victims", "in/victims"})
-    for (const auto& [name, what] : snapshot(run / v)) all[std::string(v) + "/" + name] = what;
+    for (const auto& [name, what] : folder_snapshot(run / v)) all[std::string(v) + "/" + name] = what;
   std::error_code ec;
   for (const fs::path& d : {run, run / "in"})
     for (const auto& e : fs::directory_iterator(d, ec)) {

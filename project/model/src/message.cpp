@@ -164,6 +164,12 @@ bool StoredPathForm(const std::string& native, std::string& stored) {
   return false;
 }
 
+std::string MessagePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return kzsys::message_form(path);
+  const std::string native = kzsys::to_native(path);
+  return native.empty() ? path : kzsys::message_form(native);
+}
+
 int ManMessageBoxText(uint32_t id, const std::string& text, int style) {
   return g_ui->show_message(id, text, style | MessageIcon(text, style), 0);
 }

@@ -82,7 +82,7 @@ int CheckCsvFile(const std::string& path, int report) {
   if (code == 0) return 1;
   if (report) {
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", path, 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(path), 0, 0);
   }
   return 0;
 }
@@ -109,7 +109,7 @@ int SelectCpuInfoFile(CPrjProject* project, CPrjConfig* c, std::string& path) {
       return 1;
     }
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", chosen + " - " + title, 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(chosen) + " - " + title, 0, 0);
   }
 }
 

@@ -300,7 +300,7 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
   bool level_known = false;
   // F0 and the count's lines are all the section holds, unless some line
   // has an output name of its own: only then are they looked for.
-  const bool out_names = entries.size() > count + 1;
+  const bool out_names = int64_t{entries.size()} > int64_t{count} + 1;
   char key[48];
   for (int n = 1; n <= count; ++n) {
     int number, kind;

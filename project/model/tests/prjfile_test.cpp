@@ -1252,17 +1252,18 @@ TEST_F(PrjFileDirect, MemberCountBeyondTheLinesEndsAtTheFirstMissingOne) {
   EXPECT_NE(std::find(ui.codes().begin(), ui.codes().end(), "E4200W"), ui.codes().end());
 }
 
-// Two programs add a member each to one large project and close at once:
-// the check of the file on the disk and its rename are one step, so a
-// member is either in the project file or its program was told (E4202W);
-// a close never reports success over a lost change. After every round the
-// project file and its data file are one pair.
+// Two programs add a member each to one large project (5,000 members, so
+// that reading and writing it takes long enough for the two to overlap)
+// and close at once: the check of the file on the disk and its rename are
+// one step, so a member is either in the project file or its program was
+// told (E4202W); a close never reports success over a lost change. After
+// every round the project file and its data file are one pair.
 TEST_F(PrjFileTest, TwoProgramsClosingOneProjectLoseNoChangeSilently) {
   std::string make = "ws-create $D/c w\nws-new $D/c x QC44011 $CSV\n";
-  for (int i = 0; i < 500; ++i) make += "add m" + std::to_string(i) + ".c\n";
+  for (int i = 0; i < 5000; ++i) make += "add m" + std::to_string(i) + ".c\n";
   ASSERT_EQ(script(make + "ws-close\n").status, 0);
   int refused = 0;
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 15; ++round) {
     const std::string n = std::to_string(round);
     Output a, b;
     std::thread ta([&] { a = script("ws-open $D/c/w.wsp\nadd a" + n + ".c\nws-close\n"); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kzprjmod/module.h"
+#include "kzsys/drives.h"
 #include "kzsys/text.h"
 #include "kzui/dialog.h"
 
@@ -25,6 +26,18 @@ inline QString shown(const std::string& sjis) {
 inline std::string stored(const QString& s) {
   std::string out;
   return kzsys::utf8_to_sjis(s.toStdString(), out) ? out : s.toStdString();
+}
+
+// A stored path (CP932, Windows form) as a person reads it (a Linux path),
+// and a typed path in its stored form: "\\" and "/" swapped, a relative
+// path kept relative, a mapped folder given its drive.
+inline QString shown_path(const std::string& sjis) {
+  const std::string native = kzsys::to_native(sjis);
+  return native.empty() ? shown(sjis) : QString::fromStdString(native);
+}
+inline std::string stored_path(const QString& s) {
+  std::string out;
+  return kzsys::from_native(s.toStdString(), out) == kzsys::NativeStatus::ok ? out : stored(s);
 }
 
 // The dialog's OK and Cancel buttons, Cancel with the text of the module's

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSet>
+#include <QListView>
+#include <QTreeView>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,6 +56,64 @@ QFileDialog* embedded_chooser(QWidget* parent, const std::string& folder, const 
   return files;
 }
 
+// Hides in the chooser's views the files that are already members of one
+// project. The rows are hidden in the views (the model stays the chooser's
+// own, without a proxy, whose index mapping made each typed name's
+// selection cost as much as all the rows): each row is looked up in the
+// members' native paths once as the model gathers it, and a directory's
+// rows again when the views show it.
+class MemberRows : public QObject {
+ public:
+  explicit MemberRows(QFileDialog* files) : QObject(files), files_(files) {
+    model_ = files->findChild<QFileSystemModel*>();
+    list_ = files->findChild<QListView*>(QStringLiteral("listView"));
+    tree_ = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!model_) return;
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) { check(parent, first, last); });
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& dir) { check_all(dir); });
+    connect(files_, &QFileDialog::directoryEntered, this, [this](const QString& dir) { check_all(dir); });
+  }
+  void set_members(QSet<QString> members) {
+    members_ = std::move(members);
+    check_all(files_->directory().absolutePath());
+  }
+
+ private:
+  void check_all(const QString& dir) {
+    if (!model_) return;
+    const QModelIndex parent = model_->index(dir);
+    if (parent.isValid()) check(parent, 0, model_->rowCount(parent) - 1);
+  }
+  void check(const QModelIndex& parent, int first, int last) {
+    const bool shown_in_list = list_ && list_->rootIndex() == parent;
+    for (int row = first; row <= last; ++row) {
+      const QModelIndex at = model_->index(row, 0, parent);
+      const bool hide = !members_.isEmpty() && !model_->isDir(at) && members_.contains(model_->filePath(at));
+      if (shown_in_list && list_->isRowHidden(row) != hide) list_->setRowHidden(row, hide);
+      if (tree_ && tree_->isRowHidden(row, parent) != hide) tree_->setRowHidden(row, parent, hide);
+    }
+  }
+
+  QFileDialog* files_;
+  QFileSystemModel* model_ = nullptr;
+  QListView* list_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QSet<QString> members_;
+};
+
+// The native full paths of a project's members.
+QSet<QString> member_paths(kzprj::CPrjProject* project) {
+  QSet<QString> out;
+  if (!project) return out;
+  for (kzprj::ListPos p = project->GetMemberListOfKind(13); p;)
+    if (kzprj::CPrjFileItem* m = project->GetNextNamedMember(p)) {
+      const std::string native = kzsys::to_native(m->GetItemFullPath());
+      if (!native.empty()) out.insert(QString::fromStdString(native));
+    }
+  return out;
+}
+
 // F1 anywhere in the dialog asks help for its template.
 void add_help_key(QWidget* dialog, int id) { kzui::add_help_listener(dialog, 0x20000 + static_cast<uint32_t>(id)); }
 
@@ -74,6 +136,7 @@ class CManGuiPrjMbr : public kzui::Dialog {
       on_ok();
     });
     connect(files_, &QFileDialog::rejected, this, [this] { on_cancel(); });
+    member_rows_ = new MemberRows(files_);
 
     auto* kind_label = new QLabel(QString::fromUtf8(member_japanese() ? "ﾒﾝﾊﾞの種類(&M):" : "&Member kind:"), this);
     kzui::set_control_id(kind_label, 5450);
@@ -109,7 +172,20 @@ class CManGuiPrjMbr : public kzui::Dialog {
         selected = positions_->count() - 1;
     }
     positions_->setCurrentIndex(selected >= 0 ? selected : (positions_->count() ? 0 : -1));
+    // The files already members of the chosen position's project are not
+    // offered.
+    filter_members();
+    connect(positions_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { filter_members(); });
     return true;
+  }
+
+  void filter_members() {
+    kzprj::CPrjProject* project = nullptr;
+    kzprj::CPrjFolder* folder = nullptr;
+    if (positions_->currentIndex() < 0 ||
+        !ParseInsertPosition(kzui::qstring_to_cp932(positions_->currentText()), project, folder))
+      project = nullptr;
+    member_rows_->set_members(member_paths(project));
   }
 
   void on_ok() override {
@@ -121,6 +197,7 @@ class CManGuiPrjMbr : public kzui::Dialog {
  private:
   const FileChooserRequest& request_;
   QFileDialog* files_ = nullptr;
+  MemberRows* member_rows_ = nullptr;
   QComboBox* kinds_ = nullptr;
   QComboBox* positions_ = nullptr;
 };

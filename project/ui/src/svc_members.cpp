@@ -378,12 +378,12 @@ int AddSelectedFiles(const std::vector<std::string>& paths, int kind, kzprj::CPr
     std::string stored = path;
     if (path[0] == '/' && !kzprj::StoredPathForm(path, stored)) continue;
     if (!std::ifstream(path).good()) {
-      const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + stored,
+      const int a = svc::ModuleMessage(8106, "E4242W: ﾌｧｲﾙが見つかりません。ﾒﾝﾊﾞとして登録しますか?", "\r" + kzprj::MessagePath(path),
                                        kzprj::kMbYesNoCancel | kzprj::kIconExclamation);
       if (a == kzprj::kIdCancel) return 0;
       if (a == kzprj::kIdNo) continue;
       if (!std::ofstream(path, std::ios::app).good()) {
-        if (svc::ModuleMessage(8053, "E4134W: ﾌｧｲﾙを作成できません。", "\r" + stored,
+        if (svc::ModuleMessage(8053, "E4134W: ﾌｧｲﾙを作成できません。", "\r" + kzprj::MessagePath(path),
                                kzprj::kMbOkCancel | kzprj::kIconExclamation) == kzprj::kIdCancel)
           return 0;
         continue;

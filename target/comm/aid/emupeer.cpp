@@ -126,6 +126,19 @@ class Link {
     b = buffer_[pos_++];
     return true;
   }
+  // The buffered bytes before the next DLE (or all that are buffered),
+  // appended to out and added to sum: a frame body's plain runs are taken
+  // whole, not a byte a call.
+  void TakeRun(std::vector<uint8_t>& out, uint8_t& sum) {
+    const uint8_t* from = buffer_ + pos_;
+    const void* dle = std::memchr(from, kzcomm::kDLE, count_ - pos_);
+    const size_t n = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - from) : count_ - pos_;
+    out.insert(out.end(), from, from + n);
+    uint8_t s = sum;
+    for (size_t i = 0; i < n; ++i) s = static_cast<uint8_t>(s + from[i]);
+    sum = s;
+    pos_ += n;
+  }
   bool Write(const uint8_t* data, size_t n, bool drip) {
     LineTime(n);
     size_t done = 0;
@@ -208,6 +221,7 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
   std::vector<uint8_t> body;
   uint8_t sum = 0;
   for (;;) {
+    link.TakeRun(body, sum);
     if (!link.Byte(b)) return false;
     if (b != kDLE) {
       body.push_back(b);

@@ -395,6 +395,48 @@ TEST(Translated, StoreOverAHalfDecodedPair) {
   EXPECT_EQ(g.r[5], 11u);
 }
 
+TEST(Translated, StoresOverCodeDecodedOutsideTheBlock) {
+  // A hot loop stores into data, then the instruction X after it is decoded
+  // (run once, outside any block), then the same loop's machine code stores
+  // over X by a word, a halfword or a byte: X must run as stored (the
+  // store finds X's decoded mark, not only a block's copy).
+  struct Case {
+    const char* name;
+    uint16_t store;  // the store of R3 at R14
+    uint32_t r5, r0;
+  };
+  const Case cases[] = {
+      {"word", St14(0, 3), 2, 0},
+      {"halfword", 0x5003, 1, 0},  // STH R3,@(R14,0): ADD #1,R5 over the first NOP
+      {"byte", 0x7003, 0, 10},     // STB R3,@(R14,0): 0xA4 over 0x9F: ADD #10,R0
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint16_t> program = {
+        Ldi8(200, 4),                          // 0x00
+        0x9B2E, 0x0000,                        // 0x02 LDI:20 #0x20000,R14
+        0x9F83, 0xA415, c.store == 0x7003 ? uint16_t(0xA4A4) : uint16_t(0xA415),  // 0x06 LDI:32 #...,R3
+        Add(1, 6),                             // 0x0C L:
+        Add2(-1, 4),                           // 0x0E
+        c.store,                               // 0x10
+        Cmp(0, 4),                             // 0x12
+        BccTo(kBne, 0x14, 0x0C),               // 0x14
+        kNop, kNop,                            // 0x16 X
+        Cmp(0, 7),                             // 0x1A
+        BccTo(kBne, 0x1C, 0x2A),               // 0x1C the second time: done
+        Add(1, 7),                             // 0x1E
+        Ldi8(200, 4),                          // 0x20
+        0x9B1E, 0x0016,                        // 0x22 LDI:20 #0x10016,R14 (X)
+        BccTo(kBra, 0x26, 0x0C),               // 0x26
+        kNop,                                  // 0x28
+        BccTo(kBra, 0x2A, 0x2A),               // 0x2A
+    };
+    CompareWholeRun(c.name, program);
+    EXPECT_EQ(g.r[6], 400u) << c.name;
+    EXPECT_EQ(g.r[5], c.r5) << c.name;
+    EXPECT_EQ(g.r[0], c.r0) << c.name;
+  }
+}
+
 TEST(Translated, FlagsAcrossAccessesAndRewrites) {
   // Flags a block keeps lazily: set, then an access the block may leave at
   // (a data break on each of its words), a branch after an access, and

@@ -1,6 +1,5 @@
 // Registers by the debugger's ids 0-23, the software breaks and the two
 // timer commands of the monitor.
-#include "kzcomm/short_commands.h"
 #include "monitor.h"
 #include "pqdi_frame.h"
 
@@ -59,8 +58,11 @@ int ReadTimer(uint32_t* record) {
 
 int ClearTimer() {
   if (const int r = RunningCheck()) return r;
-  if (const int lost = S().lostLink) return kzframe::ReportLinkError(lost);
-  return kzcomm::IceSendCode(0x0161, -1);
+  // The one byte 'a' (the short command 0x0161 without an argument byte),
+  // through the back-end's own exchange, so that a monitor that stays
+  // silent marks the link lost and no later request waits again.
+  Request q('a');
+  return Send(q);
 }
 
 }  // namespace kzmon

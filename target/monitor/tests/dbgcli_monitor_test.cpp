@@ -80,4 +80,29 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
   }
 }
 
+// A monitor whose every reply is damaged during the session start: the
+// start gives up once the open's first request has had its attempts, and
+// says why (the communication error with the link's code) before its own
+// line, with status 2. (A silent one takes the link's time-out for each
+// attempt: bench/monsilent.)
+TEST(DbgcliMonitorSilent, TheSessionStartOnAMonitorThatNeverAnswersRightSaysWhy) {
+  DbgcliToolRoot root;
+  root.Make(fs::current_path() / "dbgcli_monitor_damaged", "", KZ_PROGRAM_SOURCE);
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Run]\nStopAfter=0\n";
+  std::ofstream(dir / "run.prc") << "SHOW RADIX\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (dir / "state.ini").string(), "--faults",
+                                            "corrupt=100"});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\n[Device]\r\nCommunication=RS "
+                                 << peer.where() << " 115200\r\n";
+  const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc");
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("*** E4601S: A communication error occurred. \"(29)\"\ndbgcli: the debug session did not start"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(peer.Log("REQ").size(), 4u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "link_backend_fixture.h"
@@ -83,6 +84,43 @@ TEST_F(Monlink, OpenAndInitialiseAskTheMonitorAndReadAStoppedStatus) {
   EXPECT_EQ(FN(PqdiExit)(), 0);
   EXPECT_EQ(Sent(), Strings{});
   EXPECT_EQ(FN(PqdiInitIsDebugSession)(), 0);
+}
+
+// A monitor that falls silent at any request of the session's start (the
+// open's status refresh and initialise, the initialisation's initialise and
+// refresh, then the debugger's timer clear and register read): the request
+// that met the silence is sent four times and ends with the communication
+// error; every later step fails at once and sends nothing. The link's
+// time-out is cut through the back-end's own setting; at the usual 25 s an
+// attempt costs what bench/monsilent measures.
+TEST_F(Monlink, ASilentMonitorEndsTheSessionStartAfterTheAttempts) {
+  uint32_t regs[24] = {};
+  const std::vector<std::function<int()>> steps = {
+      [&] { return FN(PqdiInitOpen)(); }, [&] { return FN(PqdiInitialize)(); },
+      [&] { return FN(PqdiEnvClearTimer)(); }, [&] { return FN(PqdiRegReadAll)(regs); }};
+  // The step of each request: two of the open, two of the initialisation.
+  const int stepOf[] = {0, 0, 0, 1, 1, 2, 3};
+  for (int from = 1; from <= 7; ++from) {
+    SCOPED_TRACE("silent from request " + std::to_string(from));
+    peerOptions = {"--faults", "silentfrom=" + std::to_string(from)};
+    Start("", 1);
+    ASSERT_EQ(FN(PqdiDeviceSetTimeOut)(200), 0);
+    ASSERT_EQ(FN(PqdiDeviceGetTimeOut)(), 200);
+    for (int k = 0; k < int(steps.size()); ++k) {
+      const int r = steps[size_t(k)]();
+      EXPECT_EQ(r, k < stepOf[from - 1] ? 0 : -1) << "step " << k;
+    }
+    const std::vector<int> codes = host.ErrorCodes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 1537), codes.end()) << ::testing::PrintToString(codes);
+    const Strings sent = Sent();
+    EXPECT_EQ(sent.size(), size_t(from + 3)) << ::testing::PrintToString(sent);
+    // The silent request went out four times, the same bytes each time.
+    ASSERT_GE(sent.size(), 4u);
+    for (size_t i = sent.size() - 4; i < sent.size(); ++i) EXPECT_EQ(sent[i], sent.back());
+    TearDown();
+    host.ClearErrors();
+    mark = 0;
+  }
 }
 
 // The count queries: write and read the block sizes themselves (the open

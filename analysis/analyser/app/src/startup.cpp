@@ -16,6 +16,7 @@
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "kzsys/language.h"
+#include "kzsys/version.h"
 
 namespace kzanalyser {
 
@@ -159,6 +160,21 @@ int CreateAsmKeywordFile(const std::string& path, const std::string& header) {
 
 int CreateEmptyKeywordFile(const std::string& path, const std::string& header) {
   return write_keywords(path, header, {});
+}
+
+AnaStartupInput MakeStartupInput(const std::string& native_program, std::vector<std::string> params,
+                                 uint16_t user_language, uint16_t system_language, const std::string& native_folder) {
+  AnaStartupInput in;
+  in.program_path = kzsys::from_native(native_program);
+  in.params = std::move(params);
+  in.user_language = user_language;
+  in.system_language = system_language;
+  in.current_folder = kzsys::from_native(native_folder);
+  kzsys::VersionInfo v;
+  if (kzsys::read_version_info(native_program, v) && v.present)
+    in.version = std::to_string(v.file_version[0]) + "." + std::to_string(v.file_version[1]) + "." +
+                 std::to_string(v.file_version[2]) + "." + std::to_string(v.file_version[3]);
+  return in;
 }
 
 bool StartAnalyzer(AnaApplication& app, const AnaStartupInput& in, kzsettings::Registry& registry,

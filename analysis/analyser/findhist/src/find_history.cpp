@@ -47,7 +47,9 @@ void FillFindHistory(FindHistory& history, kzsettings::Profile& profile, const F
         buffer.resize(static_cast<size_t>(need));
         need = history.Get(k, n, buffer.data(), need);
       }
-      box->addItem(kzui::cp932_to_qstring(buffer.data()));
+      // A folder is kept in the stored form and shown as the person's path.
+      box->addItem(k == FindHistory::kFolder ? kzui::stored_path_to_qstring(buffer.data())
+                                             : kzui::cp932_to_qstring(buffer.data()));
     }
     if (box->count() > 0) box->setEditText(box->itemText(0));
   }

@@ -2,6 +2,7 @@
 #include "kzanalyser/compiler_env_dlg.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -142,7 +143,7 @@ bool CCompEnvDlg::on_init_dialog() {
   kzui::find_control_as<QLineEdit>(this, kEnvFolder)->setText(folder);
   QStringList lines;
   if (includes)
-    for (const std::string& i : *includes) lines << env_qs(i);
+    for (const std::string& i : *includes) lines << kzui::stored_path_to_qstring(i);
   kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes)->setPlainText(lines.join(QStringLiteral("\n")));
   if (environment)
     for (const std::string& e : *environment) list_->addItem(env_qs(e));
@@ -196,10 +197,12 @@ void CCompEnvDlg::OnBrowse() {
   const QString before = folder_edit->text();
   const std::optional<QString> got = kzui::common_dialogs().choose_folder(this, text ? text(2028) : QString(), before);
   if (!got || got->isEmpty()) return;
-  folder_edit->setText(*got);
+  // The chosen folder as the person's path, as the fields show them.
+  const QString chosen = kzui::stored_path_to_qstring(env_cp(*got));
+  folder_edit->setText(chosen);
   auto* inc = kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes);
   QString t = inc->toPlainText();
-  if (!before.isEmpty()) t.replace(before, *got);
+  if (!before.isEmpty()) t.replace(before, chosen);
   // A doubled backslash stays doubled: a share's "\\server" is kept.
   inc->setPlainText(t);
 }
@@ -210,6 +213,26 @@ void CCompEnvDlg::on_ok() {
   if (f.isEmpty()) {
     Box(warn, 2563, QString());
     return;
+  }
+  // The folders typed as Linux paths (relative ones to the current folder,
+  // the include folders' to the installation folder) in the stored form.
+  char cwd[4096];
+  std::string stored_folder;
+  if (kzsys::stored_from_typed(kzui::qstring_to_path(f), ::getcwd(cwd, sizeof cwd) ? cwd : "/", stored_folder) !=
+      kzsys::NativeStatus::ok) {
+    Box(warn, 2566, f);
+    return;
+  }
+  std::vector<std::string> stored_includes;
+  // Cut at each line end; the text after the last one too.
+  for (const QString& line : kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes)->toPlainText().split('\n')) {
+    std::string s;
+    if (kzsys::stored_from_typed(kzui::qstring_to_path(line), kzsys::to_native(stored_folder), s) !=
+        kzsys::NativeStatus::ok) {
+      Box(warn, 2566, line);
+      return;
+    }
+    stored_includes.push_back(s);
   }
   struct stat st;
   if (!env_stat(f, st) || !S_ISDIR(st.st_mode)) {
@@ -225,16 +248,12 @@ void CCompEnvDlg::on_ok() {
     return;
   }
   folder = f;
+  stored = stored_folder;
   if (environment) {
     environment->clear();
     for (int i = 0; i < list_->count(); ++i) environment->push_back(env_cp(list_->item(i)->text()));
   }
-  if (includes) {
-    includes->clear();
-    // Cut at each line end; the text after the last one too.
-    for (const QString& line : kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes)->toPlainText().split('\n'))
-      includes->push_back(env_cp(line));
-  }
+  if (includes) *includes = stored_includes;
   end_dialog(kzui::kIdOk);
 }
 

@@ -120,25 +120,27 @@ bool CFindInFilesDlg::on_init_dialog() {
   auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
   if (folder->currentText().isEmpty()) {
     // The folder as the person's path.
-    std::string f = host_.current_folder.empty() ? std::string() : kzsys::shown_path(host_.current_folder);
-    if (f.empty()) {
+    QString f = host_.current_folder.empty() ? QString() : kzui::stored_path_to_qstring(host_.current_folder);
+    if (f.isEmpty()) {
       char cwd[4096];
-      if (::getcwd(cwd, sizeof cwd)) f = cwd;
+      if (::getcwd(cwd, sizeof cwd)) f = kzui::path_to_qstring(cwd);
     }
-    folder->setEditText(QString::fromStdString(f));
+    folder->setEditText(f);
   }
   UpdateFind(text->currentText());
   return true;
 }
 
-std::string CFindInFilesDlg::SearchFolder() const {
+std::string CFindInFilesDlg::SearchFolder(std::string* stored_out) const {
   // A Linux path (absolute or relative to the current folder) or a stored
   // Windows one, as the native folder.
-  const std::string typed = kzui::find_control_as<QComboBox>(this, kFifFolder)->currentText().toStdString();
+  const std::string typed = kzui::qstring_to_path(kzui::find_control_as<QComboBox>(this, kFifFolder)->currentText());
   char cwd[4096];
   std::string stored;
+  if (stored_out) stored_out->clear();
   if (kzsys::stored_from_typed(typed, ::getcwd(cwd, sizeof cwd) ? cwd : "/", stored) != kzsys::NativeStatus::ok)
     return typed;
+  if (stored_out) *stored_out = stored;
   const std::string native = kzsys::to_native(stored);
   return native.empty() ? typed : native;
 }
@@ -171,7 +173,8 @@ void CFindInFilesDlg::OnFind() {
   auto* text = kzui::find_control_as<QComboBox>(this, kFifText);
   auto* types = kzui::find_control_as<QComboBox>(this, kFifTypes);
   const std::string what = kzui::qstring_to_cp932(text->currentText());
-  const std::string where = SearchFolder();
+  std::string stored_folder;
+  const std::string where = SearchFolder(&stored_folder);
   const std::string which = kzui::qstring_to_cp932(types->currentText());
   const bool word = kzui::find_control_as<QCheckBox>(this, kFifWord)->isChecked();
   const bool match = kzui::find_control_as<QCheckBox>(this, kFifCase)->isChecked();
@@ -219,7 +222,9 @@ void CFindInFilesDlg::OnFind() {
     std::remove(result);
   }
   host_.histories->Add(FindHistory::kText, what);
-  host_.histories->Add(FindHistory::kFolder, where);
+  // The folder in the stored form (a typed relative one made absolute); a
+  // folder without that form is searched but not kept.
+  if (!stored_folder.empty()) host_.histories->Add(FindHistory::kFolder, stored_folder);
   host_.histories->Add(FindHistory::kType, which);
   WriteFindHistories();
   for (int id : {kFifText, kFifFolder, kFifTypes}) kzui::find_control_as<QComboBox>(this, id)->clear();

@@ -125,7 +125,7 @@ int FrameEditors::CompilerEnvironment() {
   if (kind < 0 || kind >= kCompilerKinds) return 0;
   CompilerSet& set = app.state.compilers[kind];
   CCompEnvDlg dlg(&frame_);
-  dlg.folder = kzui::cp932_to_qstring(set.compiler_dir);
+  dlg.folder = kzui::stored_path_to_qstring(set.compiler_dir);
   dlg.includes = &set.include_dirs;
   dlg.environment = &set.tool_env;
   dlg.kind = kind;
@@ -134,7 +134,7 @@ int FrameEditors::CompilerEnvironment() {
   dlg.box = [this](uint32_t type, int id, const QString& t) { return Box(type, id, t); };
   const int r = dlg.do_modal();
   if (r != kzui::kIdOk) return r;
-  set.compiler_dir = kzui::qstring_to_cp932(dlg.folder);
+  set.compiler_dir = dlg.stored;
   std::string inc = set.compiler_dir;
   if (!HasTrailingBackslash(inc)) inc += '\\';
   set.default_include = inc + "lib\\" + (kind == 4 ? "817" : "604") + "\\include";

@@ -152,6 +152,16 @@ void ProjectPreproContext(CMainFrame& frame, PreproSheetContext& ctx, int kind, 
   };
 }
 
+void RunAnalysisCompilerOptions(CMainFrame& frame, QWidget* parent, int kind, CompilerOptionSet& block, int lang_level,
+                                int chip_index, const std::string& chip, const std::string& cpu) {
+  PreproSheetContext ctx;
+  ProjectPreproContext(frame, ctx, kind, block, lang_level, chip_index);
+  std::string macro;
+  UpdateCpuMacro(kind, chip, macro);
+  FillPredefinedMacros(block, kind, macro, cpu);
+  RunProjectPreproSheet(parent, ctx);
+}
+
 int QtAnaDialogs::AnalysisOptions() {
   CAnalysisOptionDlg dialog(frame, frame->project_app(), frame->application().state.inline_level);
   // The CPU name check of the compiler option dialog: emptiness only, with
@@ -162,12 +172,7 @@ int QtAnaDialogs::AnalysisOptions() {
     return false;
   };
   dialog.compiler_options = [f = frame](CAnalysisOptionDlg& d, int kind, CompilerOptionSet& block) {
-    PreproSheetContext ctx;
-    ProjectPreproContext(*f, ctx, kind, block, d.language_level(), d.chip_index());
-    std::string macro;
-    UpdateCpuMacro(kind, d.chip_text(), macro);
-    FillPredefinedMacros(block, kind, macro, d.cpu_text());
-    RunProjectPreproSheet(&d, ctx);
+    RunAnalysisCompilerOptions(*f, &d, kind, block, d.language_level(), d.chip_index(), d.chip_text(), d.cpu_text());
   };
   return dialog.do_modal() == kzui::kIdOk ? 1 : 0;
 }

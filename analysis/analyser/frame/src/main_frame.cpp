@@ -1048,6 +1048,15 @@ void CMainFrame::AppendText(std::string_view raw, bool highlight) {
 }
 
 QString CMainFrame::PaneText(std::string_view raw) const {
+  // The tools' quoted paths (a "***" line's place) as the person's paths.
+  if (std::memchr(raw.data(), '"', raw.size()) != nullptr && std::memchr(raw.data(), '\\', raw.size()) != nullptr) {
+    const QString text = PaneTextOf(raw);
+    return QString::fromStdString(kzsys::shown_text(text.toStdString(), false));
+  }
+  return PaneTextOf(raw);
+}
+
+QString CMainFrame::PaneTextOf(std::string_view raw) const {
   // CR LF is one line break, a CR alone another.
   std::string text;
   const bool has_cr = std::memchr(raw.data(), '\r', raw.size()) != nullptr;

@@ -262,6 +262,13 @@ void Jobs::Log(int id, const std::string& path) {
   ui_.Call([&] { out_.Log(id, line); });
 }
 
+std::string Jobs::NotDoneLine(int id, size_t sources) const {
+  std::string line = app_.String(id);
+  for (auto [hole, value] : {std::pair{"%1", static_cast<size_t>(not_done_)}, std::pair{"%2", sources}})
+    if (size_t at = line.find(hole); at != std::string::npos) line.replace(at, 2, std::to_string(value));
+  return line;
+}
+
 void Jobs::LogText(const std::string& line) {
   ui_.Call([&] { out_.Log(0, line); });
 }
@@ -378,7 +385,7 @@ void Jobs::Launch(int id, Snapshot s) {
                          kind_of(*e) == MemberKind::header});
   keep_going_ = 1;
   message_count_ = 0;
-  unchecked_ = 0;
+  not_done_ = 0;
   worker_busy_ = true;
   worker_ = std::thread([this, s = std::move(s)] {
     bool check = is_check(s.id);
@@ -422,12 +429,9 @@ void Jobs::Launch(int id, Snapshot s) {
       if (stopped) {
         if (active) LogText("");
         Log(65116);
-      } else if (unchecked_ > 0) {
+      } else if (not_done_ > 0) {
         // In place of the all-checked line: how many sources were not.
-        std::string line = app_.String(65137);
-        for (auto [hole, value] : {std::pair{"%1", unchecked_}, std::pair{"%2", static_cast<int>(sources.size())}})
-          if (size_t at = line.find(hole); at != std::string::npos) line.replace(at, 2, std::to_string(value));
-        LogText(line);
+        LogText(NotDoneLine(65137, sources.size()));
       } else if (!active) {
         Log(s.id == kCheckMarked ? 65124 : 65117);
       }
@@ -438,12 +442,11 @@ void Jobs::Launch(int id, Snapshot s) {
         Log(65127);
       } else if (active) {
         LogText(" ");
-      } else if (s.id == kCompileMarked) {
-        LogText(" ");
-        Log(65132);
       } else {
-        LogText("");
-        Log(65128);
+        LogText(s.id == kCompileMarked ? " " : "");
+        // In place of the all-compiled line: how many sources were not.
+        if (not_done_ > 0) LogText(NotDoneLine(65133, sources.size()));
+        else Log(s.id == kCompileMarked ? 65132 : 65128);
       }
       compile_running_ = false;
     }
@@ -504,6 +507,16 @@ namespace {
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
+// A command line as a person reads it: its quoted paths shown, the
+// program named as it is run (without ".exe").
+std::string ShownCommand(const std::string& command) {
+  std::string shown = kzsys::shown_text(command);
+  if (size_t end = shown.find('"', 1); shown.rfind('"', 0) == 0 && end != std::string::npos && end > 4 &&
+                                        shown.compare(end - 4, 4, ".exe") == 0)
+    shown.erase(end - 4, 4);
+  return shown;
+}
+
 std::string after_last_backslash(const std::string& s) {
   size_t b = s.rfind('\\');
   return b == std::string::npos ? s : s.substr(b + 1);
@@ -530,8 +543,8 @@ std::string declaration_file(const std::string& work, const std::string& source)
 }  // namespace
 
 void Jobs::NotChecked(const std::string& program, const std::string& source, const std::string& reason) {
-  ++unchecked_;
-  LogText(app_.String(65136) + program + ": " + source + ": " + reason);
+  ++not_done_;
+  LogText(app_.String(65136) + kzsys::shown_path(program) + ": " + kzsys::shown_path(source) + ": " + reason);
 }
 
 void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
@@ -561,7 +574,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   std::string command = quote(s.install_dir + "\\bin\\chkdrive.exe") + " -f " + quote(opt) + " --error_output " +
                         quote(err_file) + " --message_file " + quote(s.install_dir + "\\lib\\" + msg_file) + " " +
                         (cpp_comment ? "--line_comment" : "--no_line_comment") + " " + quote(source);
-  if (s.verbose) LogText(command);
+  if (s.verbose) LogText(ShownCommand(command));
   ::unlink(native(err_file).c_str());
   bool started = false;
   const std::string program = s.install_dir + "\\bin\\chkdrive";
@@ -580,7 +593,7 @@ void Jobs::CheckerPass(const Snapshot& s, const std::string& source) {
   for (std::string& l : lines)
     while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.pop_back();
   for (const std::string& l : lines)
-    if (s.verbose || l.find("***") != std::string::npos) LogText(l);
+    if (s.verbose || l.find("***") != std::string::npos) LogText(kzsys::shown_text(l));
   // 16 or more: chkdrive could not work (its "***" line says why).
   if (status >= 16 || status < 0) {
     NotChecked(program, source, app_.String(65140) + std::to_string(status));
@@ -678,6 +691,7 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   {
     std::ifstream f(native(opt), std::ios::binary);
     if (!f) {
+      ++not_done_;
       ui_.Call([&] { app_.ui().MessageBox(65165, app_.String(65165), BoxIcon::stop, BoxButtons::ok); });
       return;
     }
@@ -688,11 +702,12 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
     }
   }
   std::string command = head + " -f " + quote(opt) + " " + tail;
-  LogText(s.verbose ? command : head + " " + options + tail);
+  LogText(ShownCommand(s.verbose ? command : head + " " + options + tail));
   bool started = false;
   const int status = RunTool(command, s.out_dir, started);
   if (!started) {
     if (s.verbose) ui_.Call([&] { app_.ui().MessageBox(65265, app_.String(65265), BoxIcon::stop, BoxButtons::ok); });
+    ++not_done_;
     LogText(kzsys::shown_path(source) + app_.String(65130));
     return;
   }
@@ -705,6 +720,7 @@ void Jobs::CompilePass(const Snapshot& s, const std::string& source) {
   // A driver that ended fatally (a tool it could not start, a signal) did
   // not compile the source; errors in the source still end a compile.
   if (status < 0 || status >= 3) {
+    ++not_done_;
     if (keep_going_) LogText(kzsys::shown_path(source) + app_.String(65131));
   } else {
     Log(65129, source);
@@ -743,7 +759,7 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
   std::string command = quote(s.install_dir + "\\bin\\chkdrive.exe") + " -f " + quote(opt) + " --message_file " +
                         quote(s.install_dir + "\\lib\\" + msg_file) + " -P -o " + quote(ipp) + " -e 10000 --error_output " +
                         quote(err_file) + " --header_file_name " + quote(dec) + " " + quote(source);
-  if (s.verbose) LogText(command);
+  if (s.verbose) LogText(ShownCommand(command));
   bool started = false;
   int status = RunTool(command, s.work_dir, started);
   if (started) {
@@ -752,7 +768,7 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
     if (!ReadToolFile(err_file, lines)) return;
     for (std::string& line : lines) {
       while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-      if (s.verbose || line.find("***") != std::string::npos) LogText(line);
+      if (s.verbose || line.find("***") != std::string::npos) LogText(kzsys::shown_text(line));
     }
     ::unlink(native(err_file).c_str());
     if (status >= 16) {
@@ -762,7 +778,7 @@ void Jobs::HeaderCheckPass(const Snapshot& s, const std::string& source) {
   }
   std::vector<std::string> decl;
   if (!ReadToolFile(dec, decl)) return;
-  for (const std::string& line : decl) LogText(line);
+  for (const std::string& line : decl) LogText(kzsys::shown_path(line));
   LogText("");
 }
 

@@ -6,6 +6,7 @@
 
 #include "kzchk/app.h"
 #include "kzchk/declarations.h"
+#include "kzsys/files.h"
 
 namespace kzchk {
 namespace {
@@ -124,20 +125,13 @@ std::string MessageList::FormatMessageRow(int index) const {
 }
 
 int MessageList::SaveMessages(const std::string& path) const {
-  // Written beside the target and moved over it: a failed write leaves the
-  // old file whole.
-  std::string target = native(path), part = target + ".part";
-  {
-    std::ofstream f(part, std::ios::binary | std::ios::trunc);
-    if (f) {
-      for (const MessageRecord& r : rows_) f << FormatMessageLine(r);
-      f.close();
-    }
-    if (!f || std::rename(part.c_str(), target.c_str()) != 0) {
-      std::remove(part.c_str());
-      app_.ui().MessageBox(65165, app_.String(65165), BoxIcon::none, BoxButtons::ok);
-      return 0;
-    }
+  // Written beside the target and renamed over it: a failed write leaves
+  // the old file whole (and no part of the new one).
+  std::string text;
+  for (const MessageRecord& r : rows_) text += FormatMessageLine(r);
+  if (!kzsys::write_file_atomic(native(path), text)) {
+    app_.ui().MessageBox(65165, app_.String(65165), BoxIcon::none, BoxButtons::ok);
+    return 0;
   }
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "kzchk/app.h"
 #include "kzsettings/ini.h"
 #include "kzsettings/profile.h"
+#include "kzsys/drives.h"
 
 namespace kzchk {
 namespace {
@@ -93,8 +94,10 @@ void ReportFileException(CheckerApp& app, int cause, const std::string& file) {
   if (cause >= 0 && cause <= 14) {
     id = kCauseStrings[cause];
     text = app.String(id);
-    for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + file.size()))
-      text.replace(at, 2, file);
+    // The file as the person's path.
+    const std::string shown = kzsys::shown_path(file);
+    for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + shown.size()))
+      text.replace(at, 2, shown);
   }
   app.ui().MessageBox(id, text, BoxIcon::exclamation, BoxButtons::ok);
 }

@@ -9,6 +9,7 @@
 #include "kzchk/app.h"
 #include "kzchk/import.h"
 #include "kzchk/optfiles.h"
+#include "kzsys/drives.h"
 
 namespace kzchk {
 namespace {
@@ -64,7 +65,7 @@ void AddFilesToProject(CheckerApp& app) {
           about = N;
         } else {
           ask = names.HasLong(P);
-          about = P;
+          about = kzsys::shown_path(P);
         }
       }
       if (ask) {
@@ -144,7 +145,8 @@ void UpdateProject(CheckerApp& app) {
 
 void ImportDadurizevProjectFile(CheckerApp& app, const std::string& path) {
   if (!file_exists(path)) {
-    app.ui().MessageBox(65152, format(app.String(65152), path), BoxIcon::exclamation, BoxButtons::ok);
+    app.ui().MessageBox(65152, format(app.String(65152), kzsys::shown_path(path)), BoxIcon::exclamation,
+                        BoxButtons::ok);
     return;
   }
   const size_t bs = path.rfind('\\');

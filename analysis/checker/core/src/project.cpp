@@ -237,7 +237,8 @@ void CheckerApp::RefuseOutsidePlace(const std::string& cpj, const std::string& v
   if (project_read_only) return;
   project_read_only = true;
   std::string text = String(kOutsideProject);
-  for (auto [mark, v] : {std::pair<const char*, const std::string*>{"%1", &cpj}, {"%2", &value}}) {
+  const std::string shown_cpj = kzsys::shown_path(cpj), shown_value = kzsys::shown_path(value);
+  for (auto [mark, v] : {std::pair<const char*, const std::string*>{"%1", &shown_cpj}, {"%2", &shown_value}}) {
     const size_t at = text.find(mark);
     if (at != std::string::npos) text.replace(at, 2, *v);
   }
@@ -254,8 +255,8 @@ bool CheckerApp::SaveProjectStore() {
     case CIniKey::SaveResult::saved: return true;
     case CIniKey::SaveResult::empty: return false;
     case CIniKey::SaveResult::changed:
-      ui().MessageBox(kChangedOnDisk, format_file(String(kChangedOnDisk), shown), BoxIcon::exclamation,
-                      BoxButtons::ok);
+      ui().MessageBox(kChangedOnDisk, format_file(String(kChangedOnDisk), kzsys::shown_path(shown)),
+                      BoxIcon::exclamation, BoxButtons::ok);
       return false;
     case CIniKey::SaveResult::failed: break;
   }

@@ -142,12 +142,13 @@ bool CFindInFilesDlg::on_init_dialog() {
     if (pattern->currentText().isEmpty()) pattern->setEditText(QStringLiteral("*.*"));
     auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
     if (folder->currentText().isEmpty()) {
-      std::string f = app_.prj_path;
-      if (f.empty()) {
+      // The folder as the person's path.
+      QString f = app_.prj_path.empty() ? QString() : kzui::stored_path_to_qstring(app_.prj_path);
+      if (f.isEmpty()) {
         char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) f = kzsys::from_native(cwd);
+        if (::getcwd(cwd, sizeof cwd)) f = kzui::path_to_qstring(cwd);
       }
-      folder->setEditText(kzui::cp932_to_qstring(f));
+      folder->setEditText(f);
     }
   }
   // The focus on the find string decides as its own event would.
@@ -155,11 +156,21 @@ bool CFindInFilesDlg::on_init_dialog() {
   return true;
 }
 
+bool CFindInFilesDlg::TypedFolder(std::string& stored) const {
+  // A Linux path (absolute or relative to the current folder) or a stored
+  // Windows one.
+  const std::string typed = kzui::qstring_to_path(kzui::find_control_as<QComboBox>(this, kFifFolder)->currentText());
+  char cwd[4096];
+  return kzsys::stored_from_typed(typed, ::getcwd(cwd, sizeof cwd) ? cwd : "/", stored) == kzsys::NativeStatus::ok;
+}
+
 void CFindInFilesDlg::OnBrowse() {
   auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
-  const std::optional<QString> chosen = kzui::common_dialogs().choose_folder(
-      this, T(65435), kzui::path_to_qstring(kzsys::to_native(kzui::qstring_to_cp932(folder->currentText()))));
-  if (chosen) folder->setEditText(kzui::cp932_to_qstring(kzsys::from_native(kzui::qstring_to_path(*chosen))));
+  std::string stored;
+  const std::string start = TypedFolder(stored) ? kzsys::to_native(stored) : std::string();
+  const std::optional<QString> chosen =
+      kzui::common_dialogs().choose_folder(this, T(65435), kzui::path_to_qstring(start));
+  if (chosen) folder->setEditText(*chosen);
 }
 
 void CFindInFilesDlg::RunFind() {
@@ -169,7 +180,10 @@ void CFindInFilesDlg::RunFind() {
   auto* folder = kzui::find_control_as<QComboBox>(this, kFifFolder);
   auto* pattern = kzui::find_control_as<QComboBox>(this, kFifPattern);
   const std::string what = kzui::qstring_to_cp932(text->currentText());
-  const std::string where = kzui::qstring_to_cp932(folder->currentText());
+  std::string where;
+  const bool storable = TypedFolder(where);
+  const std::string native_folder =
+      storable ? kzsys::to_native(where) : kzui::qstring_to_path(folder->currentText());
   const std::string which = kzui::qstring_to_cp932(pattern->currentText());
   const bool b463 = kzui::find_control_as<QCheckBox>(this, kFifMatchWord)->isChecked();
   const bool b464 = kzui::find_control_as<QCheckBox>(this, kFifMatchCase)->isChecked();
@@ -191,7 +205,7 @@ void CFindInFilesDlg::RunFind() {
     if (fd >= 0) {
       ::close(fd);
       result_path_ = result;
-      editor->FindAtFiles(what, kzsys::to_native(where), which, b464, b463, result);
+      editor->FindAtFiles(what, native_folder, which, b464, b463, result);
       if (FILE* f = std::fopen(result.c_str(), "rb")) {
         char line[512];
         while (std::fgets(line, sizeof line, f)) app_.log.AppendFindResultLine(line);
@@ -202,7 +216,9 @@ void CFindInFilesDlg::RunFind() {
   }
   kzanalyser::FindHistory& h = FindHistories();
   h.Add(kzanalyser::FindHistory::kText, what);
-  h.Add(kzanalyser::FindHistory::kFolder, where);
+  // The folder in the stored form (a typed relative one made absolute); a
+  // folder without that form is searched but not kept.
+  if (storable && !where.empty()) h.Add(kzanalyser::FindHistory::kFolder, where);
   h.Add(kzanalyser::FindHistory::kType, which);
   SaveHistory();
   for (int id : {kFifText, kFifFolder, kFifPattern}) kzui::find_control_as<QComboBox>(this, id)->clear();

@@ -120,6 +120,11 @@ bool NextTip(const std::string& native_path, long& pos, std::string& tip) {
   if (!f) return false;
   if (std::fseek(f, pos, SEEK_SET) != 0) pos = 0, std::fseek(f, 0, SEEK_SET);
   char buf[1024];
+  // A place inside a line (kept from the other language's file, or from
+  // a file since changed) starts at the next line: never half a tip.
+  if (pos > 0 && std::fseek(f, pos - 1, SEEK_SET) == 0 && std::fgetc(f) != '\n')
+    while (std::fgets(buf, sizeof buf, f) && std::strchr(buf, '\n') == nullptr) {
+    }
   bool wrapped = false;
   for (;;) {
     if (!std::fgets(buf, sizeof buf, f)) {

@@ -15,6 +15,7 @@
 #include "kzchkui/frame.h"
 #include "kzchkui/option_dialogs.h"
 #include "kzsettings/profile.h"
+#include "kzsys/drives.h"
 #include "kzui/services.h"
 
 namespace kzchkui {
@@ -90,8 +91,9 @@ void CIncludeEnvDlg::build() {
     tabs_->addTab(page, T(kFamilyNameIds[t]));
     connect(folder, &QLineEdit::textChanged, this, [this, t] { FolderChanged(t); });
     connect(browse, &QPushButton::clicked, this, [this, t, folder] {
-      std::optional<std::string> f = ChooseFolder(this, kzchk::native(folder->text().toStdString()));
-      if (f && !f->empty()) folder->setText(QString::fromStdString(*f));
+      std::string stored;
+      std::optional<std::string> f = ChooseFolder(this, StoredFolder(t, stored) ? kzchk::native(stored) : std::string());
+      if (f && !f->empty()) folder->setText(kzui::stored_path_to_qstring(*f));
     });
     // An environment variable is NAME=VALUE; one of the same name is
     // replaced, not listed twice.
@@ -136,7 +138,9 @@ bool CIncludeEnvDlg::on_init_dialog() {
   kzsettings::Profile& p = app_.profile();
   for (int t = 0; t < 3; ++t) {
     QWidget* page = tabs_->widget(t);
-    page->findChild<QLineEdit*>("CompInsDir")->setText(QString::fromStdString(app_.profile_string(kzchk::family(t).cmp_section, "CompInsDir")));
+    // The folder as the person's path; the profile keeps the stored form.
+    page->findChild<QLineEdit*>("CompInsDir")
+        ->setText(kzui::stored_path_to_qstring(app_.profile_string(kzchk::family(t).cmp_section, "CompInsDir")));
     FolderChanged(t);
     includes_[t]->set_values(profile_list(p, EnvironmentSection(t), "IncCnt", "Inc"));
     env_[t]->set_values(profile_list(p, EnvironmentSection(t), "EnvCnt", "Env"));
@@ -145,25 +149,44 @@ bool CIncludeEnvDlg::on_init_dialog() {
   return true;
 }
 
+bool CIncludeEnvDlg::StoredFolder(int target, std::string& stored) const {
+  // A Linux path, absolute or relative to the tool root, or a stored one.
+  const QString typed = tabs_->widget(target)->findChild<QLineEdit*>("CompInsDir")->text().trimmed();
+  return kzsys::stored_from_typed(kzui::qstring_to_path(typed), kzchk::native(app_.install_dir), stored) ==
+         kzsys::NativeStatus::ok;
+}
+
 void CIncludeEnvDlg::FolderChanged(int target) {
   QWidget* page = tabs_->widget(target);
-  const std::string folder = page->findChild<QLineEdit*>("CompInsDir")->text().trimmed().toStdString();
-  page->findChild<QLineEdit*>("FamilyInclude")->setText(QString::fromStdString(FamilyIncludeFolder(target, folder)));
+  std::string folder;
+  if (!StoredFolder(target, folder)) folder.clear();
+  page->findChild<QLineEdit*>("FamilyInclude")->setText(kzui::stored_path_to_qstring(FamilyIncludeFolder(target, folder)));
 }
 
 std::vector<std::string> CIncludeEnvDlg::Includes(int target) const {
-  std::vector<std::string> v{tabs_->widget(target)->findChild<QLineEdit*>("FamilyInclude")->text().toStdString()};
+  std::string folder;
+  if (!StoredFolder(target, folder)) folder.clear();
+  std::vector<std::string> v{FamilyIncludeFolder(target, folder)};
   for (const std::string& s : includes_[target]->values()) v.push_back(s);
   return v;
 }
 
 void CIncludeEnvDlg::on_ok() {
+  // A folder that the stored form cannot hold is refused, on its page.
+  std::string folders[3];
+  for (int t = 0; t < 3; ++t)
+    if (!StoredFolder(t, folders[t])) {
+      tabs_->setCurrentIndex(t);
+      kzui::message_box(T(64116), T(57344), kzui::kMbOk | kzui::kMbIconExclamation, this);
+      tabs_->widget(t)->findChild<QLineEdit*>("CompInsDir")->setFocus();
+      return;
+    }
   if (!guard().commit()) return;
   kzsettings::Profile& p = app_.profile();
   bool folder_changed = false;
   for (int t = 0; t < 3; ++t) {
     const std::string sec = kzchk::family(t).cmp_section;
-    const std::string folder = tabs_->widget(t)->findChild<QLineEdit*>("CompInsDir")->text().trimmed().toStdString();
+    const std::string& folder = folders[t];
     if (folder != app_.profile_string(sec, "CompInsDir")) {
       p.write_string(sec, "CompInsDir", folder.c_str());
       // The open project keeps its copy, as opening it would have made it.

@@ -41,6 +41,7 @@
 #include "kzsettings/profile.h"
 #include "kzsettings/recent.h"
 #include "kzsys/drives.h"
+#include "kzsys/files.h"
 #include "kzui/lockkeys.h"
 #include "kzui/services.h"
 
@@ -362,12 +363,12 @@ void CMainFrame::BuildCommands() {
     r.filter = T(65168);
     kzui::FileDialogResult res = kzui::common_dialogs().choose_file(this, r);
     if (!res.ok || res.paths.isEmpty()) return;
-    std::ofstream out(kzchk::native(windows_path(res.paths[0])), std::ios::trunc);
-    if (!out) {
+    // Through a temporary and a rename: a failed write keeps an earlier
+    // file of that name whole.
+    std::string text;
+    for (const std::string& l : app_.log.lines()) text += l + "\n";
+    if (!kzsys::write_file_atomic(kzchk::native(windows_path(res.paths[0])), text, false))
       kzui::message_box(T(65165), T(57344), kzui::kMbOk | kzui::kMbIconExclamation, this);
-      return;
-    }
-    for (const std::string& l : app_.log.lines()) out << l << "\n";
   });
   c.on(32805, [this] { ClearLog(); });
   when(32875, [this] { return log_has_output_; });

@@ -22,6 +22,7 @@
 #include "kzchkui/frame.h"
 #include "kzprint/print.h"
 #include "kzsettings/profile.h"
+#include "kzsys/drives.h"
 #include "kzui/dialog.h"
 #include "kzui/services.h"
 
@@ -249,7 +250,9 @@ QVariant CMsgListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) return static_cast<int>(AlignmentOf(index.column()));
   if (role != Qt::DisplayRole) return {};
   const kzchk::MessageRecord& r = list_.rows()[static_cast<size_t>(index.row())];
-  const std::string* fields[kColumns] = {&r.name, &r.line, &r.code, &r.text, &r.folder};
+  // The folder as the person's path; the message file keeps its stored form.
+  if (index.column() == kColumns - 1) return kzui::stored_path_to_qstring(r.folder);
+  const std::string* fields[kColumns - 1] = {&r.name, &r.line, &r.code, &r.text};
   return kzui::cp932_to_qstring(*fields[index.column()]);
 }
 
@@ -431,7 +434,9 @@ int CMsgListView::Print(kzprint::PrintSurface& s, int from, int to) {
   std::vector<std::string> lines;
   const kzchk::MessageList& list = app_.messages;
   for (const kzchk::MessageRecord& r : list.rows()) {
-    const std::string joined = r.name + " " + r.line + " " + r.code + " " + r.text + " " + r.folder;
+    const std::string native = kzsys::to_native(r.folder);
+    const std::string folder = native.empty() ? r.folder : kzsys::message_form(native);
+    const std::string joined = r.name + " " + r.line + " " + r.code + " " + r.text + " " + folder;
     for (std::string& piece : BreakLine(joined, width, s)) lines.push_back(std::move(piece));
   }
   // The body below the heading's five lines and above the footer's two.

@@ -110,26 +110,41 @@ CKeyList::CKeyList(const char* item_key, Kind kind, QWidget* parent) : QWidget(p
     });
 }
 
+// A folder is listed as the person's path and kept in its stored form.
+constexpr int kStoredRole = Qt::UserRole;
+
 std::vector<std::string> CKeyList::values() const {
   std::vector<std::string> v;
-  for (int i = 0; i < list_->count(); ++i) v.push_back(list_->item(i)->text().toStdString());
+  for (int i = 0; i < list_->count(); ++i) {
+    const QListWidgetItem* it = list_->item(i);
+    v.push_back(kind_ == Kind::folder ? it->data(kStoredRole).toByteArray().toStdString() : it->text().toStdString());
+  }
   return v;
+}
+
+void CKeyList::AddItem(const std::string& value) {
+  if (kind_ != Kind::folder) return list_->addItem(QString::fromStdString(value));
+  auto* it = new QListWidgetItem(kzui::stored_path_to_qstring(value), list_);
+  it->setData(kStoredRole, QByteArray::fromStdString(value));
 }
 
 void CKeyList::set_values(const std::vector<std::string>& v) {
   list_->clear();
-  for (const std::string& s : v) list_->addItem(QString::fromStdString(s));
+  for (const std::string& s : v) AddItem(s);
   if (list_->count() > 0) list_->setCurrentRow(0);
 }
 
 bool CKeyList::Add() {
   QString text;
+  std::string value;
   if (kind_ == Kind::folder) {
     // The folder dialog starts in the selected folder.
     const QListWidgetItem* cur = list_->currentItem();
-    std::optional<std::string> f = ChooseFolder(this, cur ? kzchk::native(cur->text().toStdString()) : std::string());
+    std::optional<std::string> f = ChooseFolder(
+        this, cur ? kzchk::native(cur->data(kStoredRole).toByteArray().toStdString()) : std::string());
     if (!f || f->empty()) return false;
-    text = QString::fromStdString(*f);
+    value = *f;
+    text = kzui::stored_path_to_qstring(value);
   } else {
     text = edit_->text().trimmed();
     const bool bad = text.isEmpty() || (kind_ == Kind::number && !is_message_number(text));
@@ -142,6 +157,7 @@ bool CKeyList::Add() {
     }
     if (kind_ == Kind::number) text = QString::number(text.toInt());
     edit_->clear();
+    value = text.toStdString();
   }
   // A text already listed is selected, not listed twice.
   const QList<QListWidgetItem*> same = list_->findItems(text, Qt::MatchExactly);
@@ -149,7 +165,7 @@ bool CKeyList::Add() {
     list_->setCurrentItem(same.front());
     return true;
   }
-  list_->addItem(text);
+  AddItem(value);
   list_->setCurrentRow(list_->count() - 1);
   return true;
 }

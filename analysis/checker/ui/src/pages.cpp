@@ -459,7 +459,7 @@ void CPrjSrcTree::ShowFileInfo(QTreeWidgetItem* item) {
   char buf[128];
   std::strftime(buf, sizeof buf, "%H:%M %Y/%m/%d %A", &tm);
   if (!info_) info_ = new CFileInfoDialog(this);
-  static_cast<CFileInfoDialog*>(info_)->Show(QString::fromStdString(e->long_name), QString::fromLocal8Bit(buf));
+  static_cast<CFileInfoDialog*>(info_)->Show(kzui::stored_path_to_qstring(e->long_name), QString::fromLocal8Bit(buf));
 }
 
 void CPrjSrcTree::FileInfoClosed() {
@@ -756,7 +756,7 @@ std::vector<std::pair<int, QString>> CPrjFrame::ProjectSummaryFields() {
           {223, v("Error")},
           {394, v("Warning")},
           {246, v("Information")},
-          {388, QString::fromStdString(app_.prj_file)}};
+          {388, kzui::stored_path_to_qstring(app_.prj_file)}};
 }
 
 void CPrjFrame::ShowProjectSummary() {
@@ -777,7 +777,7 @@ void CPrjFrame::ShowFileSummary() {
                       {246, v("Information")},
                       {394, v("Warning")},
                       {186, v("CommentSteps")},
-                      {383, QString::fromStdString(f)}},
+                      {383, kzui::stored_path_to_qstring(f)}},
                      this);
   kzui::run_modal(&dlg);
 }

@@ -40,10 +40,7 @@ CSourceDocs* g_docs = nullptr;
 QString local(const std::string& s) { return kzui::cp932_to_qstring(s); }
 // A window's caption: the document's path as this system writes paths.
 // (a path on a drive that maps nowhere stays as it was written).
-QString caption_of(const std::string& path) {
-  const std::string native = kzsys::to_native(path);
-  return native.empty() ? local(path) : QString::fromStdString(native);
-}
+QString caption_of(const std::string& path) { return kzui::stored_path_to_qstring(path); }
 std::string bytes(const QString& s) { return kzui::qstring_to_cp932(s); }
 
 // A text of the table with its "%s" (or "%1") replaced.

@@ -2,6 +2,7 @@
 #include "kzfront/chkdrive.h"
 
 #include <clang-c/Index.h>
+#include <climits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +19,11 @@
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "kzsys/process.h"
+#include "chkdrive_internal.h"
 
 namespace kzfront {
 
+namespace chk {
 namespace {
 
 std::string Take(CXString s) {
@@ -44,20 +47,6 @@ std::string Absolute(const std::string& path) {
 }
 
 std::string Windows(const std::string& native) { return kzsys::from_native(Absolute(native)); }
-
-struct Settings {
-  std::vector<std::string> include_dirs, macros;
-  bool miss = false, trans = false, mainte = false, performance = false;
-  std::string error_output, header_file, ipp_output, source, option_file;
-  bool header_check = false;
-};
-
-struct Finding {
-  std::string file;  // Windows text
-  unsigned line;
-  std::string code, text, kind;
-  bool operator<(const Finding& o) const { return std::tie(file, line, code) < std::tie(o.file, o.line, o.code); }
-};
 
 // One table: the code of a finding and the class under which a finding of
 // both tools at one line counts once.
@@ -88,7 +77,19 @@ const CodeRow kCodes[] = {
     {"-Wimplicit-function-declaration", "W8104K", ""},
 };
 
-// The options of the option file and the command line, in the file's syntax.
+// A line number of cppcheck's report; 0 for a text that is none.
+unsigned LineNumber(const std::string& text) {
+  unsigned long long v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > UINT_MAX) return 0;
+  }
+  return static_cast<unsigned>(v);
+}
+
+}  // namespace
+
 void ReadWords(const std::vector<std::string>& words, Settings& s) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
@@ -110,6 +111,38 @@ void ReadWords(const std::vector<std::string>& words, Settings& s) {
   }
 }
 
+void ReadOptionFile(const std::string& text, const std::vector<std::string>& args, Settings& s) {
+  ReadWords(kzsys::SplitCommandLine(text), s);
+  ReadWords(args, s);
+}
+
+void ReadCppcheckReport(const std::string& text, const std::string& source, std::vector<Finding>& out) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+      const size_t sep = line.find("@@", from);
+      if (sep == std::string::npos) break;
+      f.push_back(line.substr(from, sep - from));
+      from = sep + 2;
+    }
+    if (f.size() < 4) continue;
+    const std::string message = line.substr(from);
+    if (f[1] == "information" && f[2] != "missingInclude") continue;
+    Finding x{Windows(f[3].empty() ? source : f[3]), LineNumber(f[0]), FindingCode(f[2], f[1]), message, {}};
+    for (const CodeRow& r : kCodes)
+      if (f[2] == r.key) x.kind = r.kind;
+    out.push_back(std::move(x));
+  }
+}
+
+namespace {
+
 bool Emit(const Settings& s, const std::string& text) {
   if (s.error_output.empty()) {
     std::fputs(text.c_str(), stdout);
@@ -118,6 +151,8 @@ bool Emit(const Settings& s, const std::string& text) {
   return kzsys::write_file_atomic(Native(s.error_output), text, false);
 }
 
+// What stops the run, its paths as a person reads them (the findings keep
+// the stored form the checker reads).
 int Fail(const Settings& s, const std::string& what) {
   Emit(s, "*** F9016K: " + what + "\n");
   return 16;
@@ -221,36 +256,15 @@ bool RunCppcheck(const Settings& s, const std::string& source, std::vector<Findi
     why = "cppcheck: ended with status " + std::to_string(status);
     return false;
   }
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t eol = text.find('\n', at);
-    if (eol == std::string::npos) eol = text.size();
-    const std::string line = text.substr(at, eol - at);
-    at = eol + 1;
-    std::vector<std::string> f;
-    size_t from = 0;
-    for (int k = 0; k < 4; ++k) {
-      const size_t sep = line.find("@@", from);
-      if (sep == std::string::npos) break;
-      f.push_back(line.substr(from, sep - from));
-      from = sep + 2;
-    }
-    if (f.size() < 4) continue;
-    const std::string message = line.substr(from);
-    if (f[1] == "information" && f[2] != "missingInclude") continue;
-    Finding x{Windows(f[3].empty() ? source : f[3]), static_cast<unsigned>(std::atoi(f[0].c_str())),
-              FindingCode(f[2], f[1]), message, {}};
-    for (const CodeRow& r : kCodes)
-      if (f[2] == r.key) x.kind = r.kind;
-    out.push_back(std::move(x));
-  }
+  ReadCppcheckReport(text, source, out);
   return true;
 }
 
 }  // namespace
+}  // namespace chk
 
 std::string FindingCode(const std::string& id, const std::string& severity) {
-  for (const CodeRow& r : kCodes)
+  for (const chk::CodeRow& r : chk::kCodes)
     if (id == r.key) return r.code;
   if (severity == "error") return "E4100K";
   if (severity == "warning") return "W8100K";
@@ -262,19 +276,18 @@ std::string FindingCode(const std::string& id, const std::string& severity) {
 }
 
 int RunChecker(const std::vector<std::string>& args) {
+  using namespace chk;
   Settings s;
   ReadWords(args, s);
   if (s.source.empty()) return Fail(s, "no source file named");
   if (!s.option_file.empty()) {
     std::string text;
     if (!kzsys::read_file(Native(s.option_file), text))
-      return Fail(s, s.option_file + ": the option file cannot be read");
-    ReadWords(kzsys::SplitCommandLine(text), s);
-    // The command line's own words decide over the file's.
-    ReadWords(args, s);
+      return Fail(s, Native(s.option_file) + ": the option file cannot be read");
+    ReadOptionFile(text, args, s);
   }
   const std::string source = Absolute(Native(s.source));
-  if (::access(source.c_str(), R_OK) != 0) return Fail(s, Windows(source) + ": the source cannot be read");
+  if (::access(source.c_str(), R_OK) != 0) return Fail(s, source + ": the source cannot be read");
 
   std::vector<Finding> findings;
   std::vector<std::string> includes;
@@ -283,9 +296,9 @@ int RunChecker(const std::vector<std::string>& args) {
     std::string dec;
     for (const std::string& i : includes) dec += i + "\r\n";
     if (!s.header_file.empty() && !kzsys::write_file_atomic(Native(s.header_file), dec, false))
-      return Fail(s, s.header_file + ": cannot be written");
+      return Fail(s, Native(s.header_file) + ": cannot be written");
     if (!s.ipp_output.empty() && !kzsys::write_file_atomic(Native(s.ipp_output), std::string()))
-      return Fail(s, s.ipp_output + ": cannot be written");
+      return Fail(s, Native(s.ipp_output) + ": cannot be written");
     // A header check reports what stops the parse only.
     findings.erase(std::remove_if(findings.begin(), findings.end(), [](const Finding& f) { return f.code[0] != 'E'; }),
                    findings.end());
@@ -305,7 +318,7 @@ int RunChecker(const std::vector<std::string>& args) {
     ++count;
   }
   if (!Emit(s, text)) {
-    std::printf("*** F9016K: %s: cannot be written\n", s.error_output.c_str());
+    std::printf("*** F9016K: %s: cannot be written\n", Native(s.error_output).c_str());
     return 16;
   }
   return count ? 1 : 0;

@@ -19,8 +19,9 @@ std::string native_of(const std::string& path) {
   return n.empty() ? path : n;
 }
 
-// The records of the front end's output, by file: false on damage.
-bool spread(const std::string& data, std::string out[3], std::string& why) {
+}  // namespace
+
+bool SpreadRecords(const std::string& data, std::string out[3], std::string& why) {
   size_t at = 0;
   if (data.empty()) {
     why = "the front end's output holds no records";
@@ -48,8 +49,6 @@ bool spread(const std::string& data, std::string out[3], std::string& why) {
   return true;
 }
 
-}  // namespace
-
 int RunConverter(const std::vector<std::string>& args) {
   std::string files[3], input;
   static const char* const keys[3] = {"-zva=mc=", "-zva=xr=", "-zva=dt="};
@@ -70,7 +69,7 @@ int RunConverter(const std::vector<std::string>& args) {
   std::string data, out[3], why;
   bool ok = !input.empty() && kzsys::read_file(input, data);
   if (!ok) why = input.empty() ? "no input file named" : input + ": cannot be read";
-  else ok = spread(data, out, why);
+  else ok = SpreadRecords(data, out, why);
   if (!ok)
     for (std::string& o : out) o.clear();
   for (int i = 0; i < 3; ++i)

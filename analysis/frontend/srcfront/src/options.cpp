@@ -3,7 +3,7 @@
 // an analysis.
 #include "kzfront/srcfront.h"
 
-#include <cstdlib>
+#include <climits>
 
 namespace kzfront {
 
@@ -15,6 +15,15 @@ bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0
 std::string unquoted(std::string s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
+}
+
+// A count of the command line: its digits up to the first other character,
+// held to what an int holds (0 for none).
+int count_of(const char* text) {
+  long long v = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    if ((v = v * 10 + (*text - '0')) > INT_MAX) return INT_MAX;
+  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ bool ParseFrontOptions(const std::vector<std::string>& args, FrontOptions& o, st
     else if (a == "-x") o.exceptions = true;
     else if (a == "-w") o.no_warnings = true;
     else if (a == "-v") o.verbose = true;
-    else if (starts(a, "--error_limit=")) o.error_limit = std::atoi(a.c_str() + 14);
+    else if (starts(a, "--error_limit=")) o.error_limit = count_of(a.c_str() + 14);
     else if (starts(a, "--trace_includes_output=")) o.trace_output = unquoted(a.substr(24));
     else if (starts(a, "--zvalg=")) o.logic_output = unquoted(a.substr(8));
     else if (starts(a, "-D") || starts(a, "-U")) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -287,7 +288,8 @@ Match EventMatch(bool op, int n) {
   return m;
 }
 
-bool Log::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason) const {
+bool Log::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason,
+                 int* error) const {
   *written = 0;
   if (!IsOpen() || from > to) return *reason = "range", false;
   for (const FileInfo& f : d_->infos)
@@ -300,8 +302,15 @@ bool Log::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* 
   const uint64_t t0 = TimeOf(first);
   // A plain log has only word 140 for the start: it must hold the first time.
   if (!f.stopMarked && t0 > 0xFFFFFFFFu) return *reason = "range", false;
+  // What an export killed before left beside the file goes first.
+  kzsys::remove_stale_temporaries(path);
   kzsys::OutputFile out;
-  if (!out.open(path, true)) return *reason = "write", false;
+  auto failed = [&] {
+    if (error) *error = errno;
+    *reason = "write";
+    return false;
+  };
+  if (!out.open(path, true)) return failed();
   std::FILE* fp = out.fp();
   std::fprintf(fp, "RAM Logger CSV DATA %s %s\r\n", ramlog::kNotice, ramlog::kYear);
   const unsigned N = unsigned(f.channels.size());
@@ -323,7 +332,7 @@ bool Log::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* 
     for (unsigned i = 0; i < N; ++i) std::fprintf(fp, ",%08X", ramlog::StoredWord(x.stored[i], f.bigEndian != 0));
     std::fputs("\r\n", fp);
   }
-  if (!out.commit()) return *reason = "write", false;
+  if (!out.commit()) return failed();
   *written = last - first;
   return true;
 }

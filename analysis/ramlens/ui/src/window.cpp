@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 #include "kzramlens/window.h"
 #include "kzsettings/profile.h"
@@ -218,7 +219,13 @@ void MainWindow::GotoTime(uint64_t time) {
 
 bool MainWindow::Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason) {
   if (!Intact()) return *written = 0, *reason = "range", false;
-  return log_.Export(from, to, path, written, reason);
+  exportError_ = 0;
+  return log_.Export(from, to, path, written, reason, &exportError_);
+}
+
+QString MainWindow::ExportFailed(const std::string& reason, const std::string& path) const {
+  if (reason != "write") return Text(58).arg(ReasonText(reason));
+  return Text(58).arg(Text(63).arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(exportError_))));
 }
 
 void MainWindow::exportFromDialog() {
@@ -232,7 +239,7 @@ void MainWindow::exportFromDialog() {
     export_->Set(log_.TimeOf(chart_->First()), log_.TimeOf(chart_->Last()), QString::fromStdString(path));
   if (export_->exec() != QDialog::Accepted) return;
   if (!export_->Values(&from, &to, &path, &error)) return box(error);
-  if (!Export(from, to, path, &written, &reason)) return box(Text(58).arg(ReasonText(reason)));
+  if (!Export(from, to, path, &written, &reason)) return box(ExportFailed(reason, path));
   box(Text(57).arg(written).arg(QString::fromStdString(path)));
 }
 

@@ -19,6 +19,7 @@
 
 class QComboBox;
 class QPlainTextEdit;
+class QTimer;
 class QPushButton;
 class CCmdView;
 
@@ -156,6 +157,9 @@ class CCmdView : public QWidget {
   std::string m_strPendingShow;
   bool m_bResetPending = false;
   bool m_bFlushQueued = false;
+  // The view's own: a flush at a command's end stops it, so no timer event
+  // is left behind to wake the idle IDE.
+  QTimer* m_pFlushTimer = nullptr;
   int64_t m_nLastShowNs = 0;
 };
 

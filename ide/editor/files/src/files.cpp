@@ -328,8 +328,8 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
     }
     bytes = decoded;
   }
-  // Every byte is kept: a NUL is a character of the text (the control marks
-  // it), never the end of the file.
+  // A NUL byte is not a character of the text: like any other illegal byte
+  // it is asked about (replaced by a space, or the load refused).
 
   text.clear();
   text.reserve(bytes.size() + bytes.size() / 16);
@@ -359,10 +359,6 @@ bool FileIo::make_text(std::string_view bytes, uint16_t type, uint16_t* working,
     }
     // Illegal characters: replaced by a space, or the load is aborted.
     for (const char* p = converted.data(); p < converted.data() + converted.size();) {
-      if (*p == '\0') {
-        ++p;
-        continue;
-      }
       const char* q = p;
       if (kzedtext::LegalCharStep(&q, converted.data() + converted.size()) == 0) {
         p = q;

@@ -267,45 +267,48 @@ TEST(Files, OpenAndSaveRemoveTheStaleTemporaryOfAKilledSave) {
   EXPECT_EQ(get(p), "more text");
 }
 
-// A NUL is a character: a file that holds NUL bytes loads whole (no
-// question), survives an edit and its undo, and saves back byte for byte
-// with the typed character.
-TEST(Files, NulBytesKeptThroughLoadEditSave) {
+// A NUL byte is an illegal character: the load asks about it (303) as
+// about any other; Convert All shows the text with a space for each NUL
+// and asks before it may be edited or overwritten (316); Quit refuses the
+// load and leaves an empty editor and the file as it was.
+TEST(Files, NulBytesAskedAbout) {
   using namespace std::string_literals;
   const struct {
     const char* name;
     std::string bytes;
-    uint16_t type;       // the type the load finds
-    std::string typed;   // what typing "Z" at the start saves (the typed character in the file's encoding)
+    uint16_t type;     // the type the load finds
+    std::string text;  // the text after Convert All
   } cases[] = {
-      {"elf", "\x7f" "ELF\x02\x01\x01\0\0\0\0a\nb\0"s, kTypeSjisLf, "Z"},
-      {"crlf", "\0\0x\r\n\0"s + kSjis + "\0"s, kTypeSjisCrLf, "Z"},
-      {"utf16", "\xff\xfe" "a\0\0\0b\0\r\0\n\0\0\0"s, kTypeUnicode, "Z\0"s},
-      {"euc", kEuc + "\0\n\0"s, kTypeEucLf, "Z"},
+      {"elf", "\x7f" "ELF\x02\x01\x01\0\0\0\0a\nb\0"s, kTypeSjisLf, "\x7f" "ELF\x02\x01\x01    a\r\nb "s},
+      {"crlf", "\0\0x\r\n\0"s + kSjis + "\0"s, kTypeSjisCrLf, "  x\r\n "s + kSjis + " "s},
+      {"utf16", "\xff\xfe" "a\0\0\0b\0\r\0\n\0\0\0"s, kTypeUnicode, "a b\r\n "s},
+      {"euc", kEuc + "\0\n\0"s, kTypeEucLf, kSjis + " \r\n "s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f;
-    const std::string p = put(c.name, c.bytes);
-    ASSERT_TRUE(f.io.Load(p, 4, false, nullptr));
-    EXPECT_EQ(f.host.illegal_asked, 0);
-    EXPECT_EQ(f.host.conversion_asked, 0);
-    EXPECT_TRUE(f.host.messages.empty());
-    EXPECT_EQ(f.io.state().file_type, c.type);
-    const std::string loaded = f.doc.Text();
-    EXPECT_NE(loaded.find('\0'), std::string::npos);
-    // Deleting everything and undoing it gives every byte back.
-    f.doc.SetSel(0, f.doc.Length());
-    f.doc.DeleteSelection();
-    EXPECT_EQ(f.doc.Text(), "");
-    ASSERT_TRUE(f.doc.Undo());
-    EXPECT_EQ(f.doc.Text(), loaded);
-    f.doc.SetSel(0, 0);
-    f.doc.Type("Z");
-    ASSERT_TRUE(f.io.Save(p, 4));
-    const std::string saved = get(p);
-    const size_t at = c.type == kTypeUnicode ? 2 : 0;
-    EXPECT_EQ(saved, c.bytes.substr(0, at) + c.typed + c.bytes.substr(at));
+    {
+      Fixture f;
+      const std::string p = put(c.name, c.bytes);
+      f.host.illegal = {IllegalAnswer::kConvertAll};
+      bool ro = false;
+      ASSERT_TRUE(f.io.Load(p, 4, false, &ro));
+      EXPECT_EQ(f.host.illegal_asked, 1);
+      EXPECT_EQ(f.host.conversion_asked, 1);
+      EXPECT_TRUE(ro);
+      EXPECT_EQ(f.io.state().file_type, c.type);
+      EXPECT_EQ(f.doc.Text(), c.text);
+      EXPECT_FALSE(f.io.Save(p, 4));  // the unedited, converted text never overwrites the file
+      EXPECT_EQ(get(p), c.bytes);
+    }
+    {
+      Fixture f;
+      f.doc.SetText("keep");
+      const std::string p = put(c.name, c.bytes);
+      EXPECT_FALSE(f.io.Load(p, 4, false, nullptr));
+      EXPECT_EQ(f.host.illegal_asked, 1);
+      EXPECT_EQ(f.doc.Text(), "");
+      EXPECT_EQ(get(p), c.bytes);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "kzsettings/registry.h"
 #include "kzsys/cmdline.h"
 #include "kzsys/event.h"
+#include "kzsys/files.h"
 #include "kzsys/process.h"
 #include "kzversions/toolset.h"
 
@@ -267,12 +268,7 @@ bool WriteShortcut(const std::string& path, const std::string& target, const std
   text += "Exec=" + exec_word(target) + (arguments.empty() ? "" : " " + arguments) + "\n";
   if (!folder.empty()) text += "Path=" + folder + "\n";
   if (!icon.empty()) text += "Icon=" + icon + "\n";
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!(out << text)) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0 || (::unlink(temp.c_str()), false);
+  return kzsys::write_file_atomic(path, text);
 }
 
 std::vector<std::string> RepointDadurizevShortcuts(const std::string& target) {

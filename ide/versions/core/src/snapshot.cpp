@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "kzsys/files.h"
+#include "kzsys/save.h"
 #include "kzversions/runner.h"
 #include "kzversions/snapshot.h"
 #include "kzversions/toolset.h"
@@ -40,6 +42,10 @@ int number_after(const std::string& line, size_t prefix) { return std::atoi(line
 
 int SnapshotStore::LoadSnapshotFile(const std::string& path) {
   data_file_ = path;
+  // The file as read, taken before the read: a save refuses to write over
+  // another program's file.
+  held_ = {};
+  kzsys::stamp_path(path, held_);
   std::ifstream in(path, std::ios::binary);
   if (!in) return -1;
   std::string line;
@@ -133,30 +139,32 @@ int SnapshotStore::SaveSnapshotFile() {
     for (const auto* list : {&s.hkcu, &s.hklm, &s.inst})
       for (const auto& l : *list) text += l;
   }
-  // Written beside the file and renamed over it: the old file becomes the
-  // backup only once the new one is whole.
-  std::string temp = data_file_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  if (fd >= 0) {
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0) ok = false;
-  }
-  if (!ok) {
-    if (fd >= 0) ::unlink(temp.c_str());
+  // Under the folder's turn: refused when another program replaced the
+  // file since it was read; the old file becomes the backup by a second
+  // name (it stays the data file until the rename), then the new text is
+  // written beside it and renamed over it, so a kill or a full disk at any
+  // point leaves the data file whole, the old or the new.
+  kzsys::FolderTurn turn(data_file_);
+  kzsys::FileStamp now;
+  if (!kzsys::stamp_path(data_file_, now)) {
     show_message("File Open error", data_file_);
     return -1;
   }
-  std::remove(backup.c_str());
-  std::rename(data_file_.c_str(), backup.c_str());
-  if (std::rename(temp.c_str(), data_file_.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!(now == held_)) {
+    show_message("File changed by another program, not saved", data_file_);
+    return -1;
+  }
+  if (now.exists) {
+    std::remove(backup.c_str());
+    if (::link(data_file_.c_str(), backup.c_str()) != 0) {
+      // (a file system without hard links: a copy)
+      std::string old;
+      if (kzsys::read_file(data_file_, old)) kzsys::write_file_atomic(backup, old, true, 0644);
+    }
+    // (the second name is a change of the file's status: still the file read)
+    kzsys::stamp_path(data_file_, held_);
+  }
+  if (kzsys::save_document(data_file_, text, held_, false, 0644) != kzsys::SaveResult::saved) {
     show_message("File Open error", data_file_);
     return -1;
   }

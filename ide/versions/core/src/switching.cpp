@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzsys/files.h"
 #include "kzsys/trusted.h"
 #include "kzversions/runner.h"
 #include "kzversions/snapshot.h"
@@ -91,10 +92,10 @@ int RegKey::DumpValuesToFile(const std::string& path) {
   if (!open_) return -1;
   std::vector<std::pair<std::string, Value>> vals;
   values(vals);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return -1;
-  for (const auto& [n, v] : vals) out << FormatRegValueLine("HKLM\\", n, v);
-  return out ? 0 : -1;
+  std::string text;
+  for (const auto& [n, v] : vals) text += FormatRegValueLine("HKLM\\", n, v);
+  // Through a temporary and a rename: a failed write keeps the older file.
+  return kzsys::write_file_atomic(path, text) ? 0 : -1;
 }
 
 // ---- Dumps, clears and restores --------------------------------------------

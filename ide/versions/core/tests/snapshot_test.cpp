@@ -1,8 +1,16 @@
 // The snapshot data file: header rules, sections, saving with its backup,
 // slot operations, GUID lists and the window list.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "fixtures.h"
+#include "kztest/kill_at.h"
+#include "kztest/small_disk.h"
 #include "kzsys/files.h"
 #include "kzversions/snapshot.h"
 #include "kzversions/toolset.h"
@@ -182,6 +190,121 @@ TEST(Snapshot, WindowList) {
   ASSERT_EQ(st.LoadWindowList(s / "v.apn"), 0);
   EXPECT_EQ(st.window_list(), (std::vector<std::pair<std::string, std::string>>{
                                   {"KZ Family", ""}, {"", "VeltrixDesk"}, {"Editor", "E"}}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kzver;
+using vmtest::Scratch;
+
+// The messages vermgr shows, while a test runs.
+struct Boxes {
+  Boxes() : old(host().message) {
+    host().message = [this](const std::string& t) { texts.push_back(t); };
+  }
+  ~Boxes() { host().message = old; }
+  std::vector<std::string> texts;
+  std::function<void(const std::string&)> old;
+};
+
+// Names in a folder but the filler of a small disk.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> n;
+  for (const auto& e : vmtest::fs::directory_iterator(dir))
+    if (e.path().filename() != ".filler" && e.path().filename() != "reg") n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+// A save onto a full disk (a small tmpfs) names the file, keeps it whole
+// and leaves no temporary; two programs that read one file: the second
+// save is refused over the first one's.
+TEST(Snapshot, AFullDiskOrAnotherProgramsSaveKeepsTheFile) {
+  Scratch s;
+  kzsettings::Registry reg(s / "reg");
+  const std::string disk = s / "disk";
+  vmtest::fs::create_directories(disk);
+  {
+    kztest::SmallDisk small;
+    if (!small.mount(disk, 64 * 1024)) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::string file = disk + "/data.rgd";
+    SnapshotStore st(reg);
+    st.LoadSnapshotFile(file);
+    st.set_current(1);
+    ASSERT_EQ(st.SaveSnapshotFile(), 0);
+    const std::string before = read(file);
+    ASSERT_TRUE(small.fill(0));
+    for (int i = 0; i < 200; ++i) st.slot(i).comment = std::string(200, 'c');
+    Boxes boxes;
+    EXPECT_EQ(st.SaveSnapshotFile(), -1);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File Open error(" + file + ")"});
+    EXPECT_EQ(read(file), before);
+    // The backup is the old file by a second name.
+    EXPECT_EQ(names_in(disk), (std::vector<std::string>{"data.bak", "data.rgd"}));
+    small.empty();
+    EXPECT_EQ(st.SaveSnapshotFile(), 0);
+    EXPECT_NE(read(file).find(std::string(200, 'c')), std::string::npos);
+  }
+  const std::string file = s / "two.rgd";
+  SnapshotStore first(reg), none(reg);
+  first.LoadSnapshotFile(file);
+  none.LoadSnapshotFile(file);
+  ASSERT_EQ(first.SaveSnapshotFile(), 0);
+  SnapshotStore second(reg);
+  EXPECT_EQ(second.LoadSnapshotFile(file), 0);
+  first.set_current(7);
+  second.set_current(9);
+  ASSERT_EQ(first.SaveSnapshotFile(), 0);
+  Boxes boxes;
+  EXPECT_EQ(second.SaveSnapshotFile(), -1);
+  EXPECT_EQ(none.SaveSnapshotFile(), -1);  // read when there was no file yet
+  EXPECT_EQ(boxes.texts, std::vector<std::string>(2, "File changed by another program, not saved(" + file + ")"));
+  EXPECT_NE(read(file).find("#CID=7\n"), std::string::npos);
+  ASSERT_EQ(first.SaveSnapshotFile(), 0);
+}
+
+// Saves killed at their first write (of the file or of a temporary beside
+// it; a process of their own): the data file is the old one or the new
+// one whole, and the next save removes what the killed ones left.
+TEST(Snapshot, AKilledSaveLeavesAWholeFile) {
+  Scratch s;
+  kzsettings::Registry reg(s / "reg");
+  const std::string file = s / "data.rgd";
+  SnapshotStore st(reg);
+  st.LoadSnapshotFile(file);
+  for (int i = 0; i < 200; ++i)
+    for (int k = 0; k < 40; ++k) st.slot(i).hkcu.push_back("HKCU\\x" + std::to_string(k) + " = s " + std::string(60, 'a') + "\n");
+  ASSERT_EQ(st.SaveSnapshotFile(), 0);
+  int caught = 0;
+  for (int round = 0; round < 20; ++round) {
+    kztest::KillAt at(s.dir.string());
+    ASSERT_TRUE(at.ok());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SnapshotStore mine(reg);
+      mine.LoadSnapshotFile(file);
+      mine.set_current(round + 1);
+      ::_exit(mine.SaveSnapshotFile() == 0 ? 0 : 1);
+    }
+    caught += at.kill_when_written(pid, "data.rgd") ? 1 : 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string now = read(file);
+    SnapshotStore back(reg);
+    ASSERT_EQ(back.LoadSnapshotFile(file), 0) << "round " << round;
+    // Every line of every slot is there.
+    size_t lines = 0;
+    for (size_t at = 0; (at = now.find("HKCU\\x", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 200u * 40u) << "round " << round;
+  }
+  RecordProperty("killed_mid_save", caught);
+  SnapshotStore last(reg);
+  last.LoadSnapshotFile(file);
+  ASSERT_EQ(last.SaveSnapshotFile(), 0);
+  EXPECT_EQ(names_in(s.dir.string()), (std::vector<std::string>{"data.bak", "data.rgd"}));
 }
 
 }  // namespace

@@ -45,5 +45,11 @@ NativeStatus stored_from_typed(std::string_view typed, std::string_view base, st
 // A stored Windows path as a person reads it: its native form, or the text
 // itself when it has none (a drive that is not mapped).
 std::string shown_path(std::string_view win);
+// A text that names stored paths in double quotes (a tool's "***" line, a
+// command line) as a person reads it, in UTF-8: each quoted Windows path in
+// its shown form. From a text in code page 932 (cp932) the rest is
+// converted too (a piece that is no CP932 kept as it is); a UTF-8 text
+// keeps it.
+std::string shown_text(std::string_view text, bool cp932 = true);
 
 }  // namespace kzsys

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +169,9 @@ class CommandBinder {
   // Whether an idle pass is due, and the idle passes run so far.
   bool idle_update_due() const;
   uint64_t idle_passes() const { return idle_passes_; }
+  // What made the due pass due ("event TYPE CLASS [NAME]", or "command" for
+  // a command run or the start), for the probes; "" when none is due.
+  std::string idle_cause() const;
 
   // Hovered actions report the prompt of their command (first line of its
   // string) to this sink; the frame shows it in status pane 0.
@@ -192,6 +196,7 @@ class CommandBinder {
   QPointer<QTimer> idle_;  // single shot, made with its owner and deleted with it
   std::unique_ptr<QObject> watch_;  // the application's event filter for it
   uint64_t idle_passes_ = 0;
+  std::string idle_cause_;
   std::unique_ptr<QObject> context_;  // owns the connections of the binder
 };
 

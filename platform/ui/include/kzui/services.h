@@ -193,6 +193,9 @@ std::string qstring_to_cp932(const QString& text);
 // a dialog or a title and the file system.
 QString path_to_qstring(std::string_view native);
 std::string qstring_to_path(const QString& path);
+// A stored Windows path (CP932) as a person reads it: its native form, or
+// the text itself when it has none (kzsys::shown_path).
+QString stored_path_to_qstring(std::string_view stored);
 
 // The host's requests (its frame's WM_SHELLREQUEST): a module sends one
 // with a code and an argument, the host installs the handler; 0 without.

@@ -97,6 +97,10 @@ int ManMessageBoxText(uint32_t id, const std::string& text, int style);
 // when a character of it has no CP932 form (it is refused, never stored
 // in another code nor as "?").
 bool StoredPathForm(const std::string& native, std::string& stored);
+// A path for a message's text (CP932) as a person reads it: a native path,
+// or a stored one in its native form ("\\" shown as "/"); a stored path on
+// a drive that is not mapped stays as it is.
+std::string MessagePath(const std::string& path);
 
 // The option model's host with its messages shown by ManMessageBox.
 class ModelHost : public kzopt::Host {

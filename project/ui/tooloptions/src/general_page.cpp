@@ -30,6 +30,8 @@
 namespace kztolopt {
 
 using kzprjmod::shown;
+using kzprjmod::shown_path;
+using kzprjmod::stored_path;
 using kzprjmod::stored;
 using kzprjmod::tr2;
 
@@ -187,10 +189,10 @@ void CManGuiTolOptGeneral::ReloadFromData(int mode) {
     abi_->setCurrentIndex(d.callInterface >= 0 && d.callInterface < abi_->count() ? d.callInterface : -1);
   }
   fields_[0].edit->setText(shown(d.targetName));
-  project_->setText(shown(d.projectFile));
-  fields_[1].edit->setText(shown(d.targetDir));
-  fields_[2].edit->setText(shown(d.objectDir));
-  fields_[3].edit->setText(shown(d.listDir));
+  project_->setText(shown_path(d.projectFile));
+  fields_[1].edit->setText(shown_path(d.targetDir));
+  fields_[2].edit->setText(shown_path(d.objectDir));
+  fields_[3].edit->setText(shown_path(d.listDir));
   exclude_->setTristate(d.build == 2 && exclude_->isEnabled());
   if (!exclude_->isEnabled()) exclude_->setCheckState(Qt::Unchecked);
   else if (d.build == 2) exclude_->setCheckState(Qt::PartiallyChecked);
@@ -264,7 +266,9 @@ void CManGuiTolOptGeneral::OnTextChanged(int field) {
   if (loading_ || locked()) return;
   GeneralData* d = data();
   if (!d) return;
-  const std::string text = stored(fields_[field].edit->text());
+  // The directories are paths: shown in the Linux form, stored in the project's.
+  const QString typed = fields_[field].edit->text();
+  const std::string text = field ? stored_path(typed) : stored(typed);
   std::string* slot[4] = {&d->targetName, &d->targetDir, &d->objectDir, &d->listDir};
   *slot[field] = text;
   d->changeMask |= GeneralData::kGroup | fields_[field].bit;
@@ -322,7 +326,7 @@ void CManGuiTolOptGeneral::Browse(int field) {
   const auto chosen = kzui::common_dialogs().choose_folder(this, tr2("ﾌｫﾙﾀﾞの参照", "Browse for Folder"),
                                                            f.edit->text());
   if (!chosen) return;
-  f.edit->setText(QString::fromStdString(kzsys::from_native(chosen->toStdString())));
+  f.edit->setText(*chosen);
 }
 
 }  // namespace kztolopt

@@ -271,7 +271,7 @@ void McuChangeDialog::OnAdd() {
                    "E4021W: The chip kind in the CPU information file is not supported.", "", kzprj::kMbOk);
       return;
     case 3:
-      page_message(8051, "E4132W: ﾌｧｲﾙを読み込めません。", "E4132W: The file cannot be read.", "\r\n" + stored_path,
+      page_message(8051, "E4132W: ﾌｧｲﾙを読み込めません。", "E4132W: The file cannot be read.", "\r\n" + kzprj::MessagePath(native),
                    kzprj::kMbOk);
       return;
     default: break;

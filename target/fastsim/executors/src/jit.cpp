@@ -195,6 +195,15 @@ bool Ready() {
   return true;
 }
 
+// A store's flags that send it to the slow path besides the guard's: a
+// continuation halfword, or one whose instruction was decoded (its executed
+// mark, set at every decode): only such a halfword can hold a record the
+// store must invalidate, so a store into a page with code costs no more
+// than one into a page without (one test of the flags). Per halfword; a
+// word's second halfword's in the high byte.
+constexpr uint32_t kStoreCode = kCont | kAccExec;
+constexpr uint32_t kStoreWordCode = kStoreCode << 8 | kStoreCode;
+
 // The address: R14 or R15 plus imm, Rj (ra), R13 plus Rj (ra), or the
 // direct address imm (DMOV, whose register is R13).
 enum class Address { kR14, kR15, kRj, kR13, kDir };
@@ -426,7 +435,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.pages[0]);
   const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
   const uint32_t abortOff = Offset(&g.abortRequested);
-  const uint32_t flagsOff = uint32_t(offsetof(Page, flags)), codeOff = uint32_t(offsetof(Page, code));
+  const uint32_t flagsOff = uint32_t(offsetof(Page, flags));
   // Register 16 is the flow trace's ring index, cached as a register is.
   constexpr uint32_t kTraceIndexReg = 16;
   const uint32_t traceIndexOff = Offset(&g.traceIndex);
@@ -799,8 +808,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint32_t before;  // the cycles pending before the branch (its trace record's)
   };
   std::vector<Side> sides;
-  // A store into a page with code (its index pair looked at out of line).
-  std::vector<Unrecorded> mixed;
   // A byte or halfword access whose halfword lacks its history bit, or whose
   // flags send it to the slow path.
   struct Small {
@@ -813,8 +820,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     Lazy flags;
   };
   std::vector<Small> small;
-  // A byte or halfword store into a page with code.
-  std::vector<Small> smallCode;
   // esi = the flags of the accessed halfword (ecx as the access left it).
   auto emitFlagsOf = [&](bool byte) {
     if (byte) {
@@ -862,13 +867,24 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (rex) x.b({0x40 | rex});
     x.b({0xC7}), operand(0, 14), x.b({opKind & 0xFF, opKind >> 8});  // mov word [slot + 14], kind
   };
+  // The ring's index went round to 0 (the host's ZF): its flag is set out
+  // of line, so that the way on is not a taken jump; with `taken`, only when
+  // eax (the record went to the ring, not the spare) is nonzero.
+  struct Wrap {
+    uint8_t* rel;
+    uint8_t* back;
+    bool taken;
+  };
+  std::vector<Wrap> wraps;
+  auto wrapOutOfLine = [&](bool taken) {
+    uint8_t* rel = x.jcc(0x84);  // jz
+    wraps.push_back(Wrap{rel, x.here(), taken});
+  };
   auto traceTaken = [&](uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
-    uint8_t* notWrapped;
     if (indexHost >= 0) {
       traceRecord(-1, kEdx, pc, target, cycles, opKind);
       aluRI(0, indexHost, 16);                             // add index, 16
       aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
-      notWrapped = x.jcc(0x85);
     } else {
       x.load(kEax, traceIndexOff);                           // mov eax, [rbx + traceIndex]
       x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                   // mov ecx, eax; shl ecx, 4
@@ -877,10 +893,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x83, 0xC0, 0x01});                             // add eax, 1
       x.b({0x25}), x.d32(kTraceSize - 1);                  // and eax, size - 1
       x.store(traceIndexOff, kEax);                        // mov [rbx + traceIndex], eax
-      notWrapped = x.jcc(0x85);
     }
-    x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
-    Emitter::patch(notWrapped, x.here());
+    wrapOutOfLine(false);
   };
 
   // The access's address in eax, or in its base's host register: which one.
@@ -890,6 +904,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       return int(kEax);
     }
     if (acc.address == Address::kR13) {
+      if (const int b = hostOf[13], i = hostOf[o.ra]; b >= 0 && i >= 0) {
+        // lea eax, [base + index] (no host register is rbp, r13 or rsp)
+        const int rex = 0x40 | (i >= 8 ? 2 : 0) | (b >= 8 ? 1 : 0);
+        if (rex != 0x40) x.b({rex, 0x8D, 0x04, (i & 7) << 3 | (b & 7)});
+        else x.b({0x8D, 0x04, (i & 7) << 3 | (b & 7)});
+        return int(kEax);
+      }
       loadReg(kEax, 13);
       if (hostOf[o.ra] >= 0) aluRR(0x01, kEax, hostOf[o.ra]);  // add eax, host
       else x.b({0x03, 0x83}), x.d32(R(o.ra));                  // add eax, [rbx + r]
@@ -898,6 +919,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     const int base = acc.address == Address::kRj ? o.ra : acc.address == Address::kR14 ? 14 : 15;
     const uint32_t imm = acc.address == Address::kRj ? 0 : o.imm;
     int a = hostOf[base];
+    if (imm && a >= 0) {
+      // lea eax, [host + imm]
+      if (a >= 8) x.b({0x41, 0x8D, 0x80 | (a & 7)});
+      else x.b({0x8D, 0x80 | a});
+      x.d32(imm);
+      return int(kEax);
+    }
     if (imm || a < 0) {
       loadReg(kEax, uint32_t(base));
       if (imm) x.b({0x05}), x.d32(imm);  // add eax, imm
@@ -1071,7 +1099,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // before op k.
   auto wordFlags = [&](uint32_t k, bool store) {
     const uint8_t bit = store ? kAccWrite : kAccRead;
-    const uint32_t mask = store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+    const uint32_t mask = store ? (kRead << 8 | kRead | kSpecial | kHasDataBreak | kStoreWordCode)
                                 : (kRead << 8 | kRead | kSpecial | kHasDataBreak);
     x.b({0x0F, 0xB7, 0xB4, 0x0A}), x.d32(flagsOff);      // movzx esi, word [rdx + rcx + flags]
     x.b({0x81, 0xE6}), x.d32(mask | bit);                // and esi, mask
@@ -1079,15 +1107,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy});
     slow.back().back = x.here();
   };
-  // A word at the address in host register a for op k, in a page without
-  // code for a store: its page in rdx and halfword in rcx. eax and esi are lost.
+  // A word at the address in host register a for op k, for a store over
+  // no decoded instruction: its page in rdx and halfword in rcx. eax and esi
+  // are lost.
   auto wordAt = [&](uint32_t k, int a, bool store) {
     wordPage(k, a);
     wordFlags(k, store);
-    if (store) {
-      x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
-      exitIf(0x85, k, pending);
-    }
   };
   // A register the lazy flags come from is about to change.
   auto guardLazy = [&](uint16_t exec, const BlockOp& o) {
@@ -1102,11 +1127,10 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     if (dst >= 0 && lazy.reads(uint32_t(dst))) flushFlags();
   };
   // After a stack operation: rdx and rcx hold the page and the halfword of
-  // the word at R[reg] + off (the registers as it left them), the page's
-  // code looked at when it stored; the next stack operation right after it
-  // on the same page finds its word from them.
+  // the word at R[reg] + off (the registers as it left them); the next stack
+  // operation right after it on the same page finds its word from them.
   struct StackWord {
-    bool valid = false, stored = false;
+    bool valid = false;
     uint32_t reg = 15;
     int32_t off = 0;
   } stack;
@@ -1196,13 +1220,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0xD1, 0xE9});                                 // shr ecx, 1
       x.b({0x81, 0xF9}), x.d32(kPageHalfwords - 2 * n);  // cmp ecx, last start
       exitIf(0x87, k, pending);                          // ja: across the page's end
-      if (!load) {
-        x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
-        exitIf(0x85, k, pending);                              // code in the page
-      }
       const uint8_t bit = load ? kAccRead : kAccWrite;
       const uint32_t mask = load ? (kRead << 8 | kRead | kSpecial | kHasDataBreak)
-                                 : ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont);
+                                 : (kRead << 8 | kRead | kSpecial | kHasDataBreak | kStoreWordCode);
       // Four words' flags at a time (the flags of a page end before its
       // code pointer, so the 8 bytes read stay in the page record); rax is
       // scratch, R15 comes again after.
@@ -1398,18 +1418,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
           exitIf(0x87, k, pending);                      // ja: across the page's end
         }
         wordFlags(k, push);
-        if (push && !stack.stored) {
-          x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
-          exitIf(0x85, k, pending);
-        }
-        stack.stored = stack.stored || push;
       } else {
         int a = kEax;
         if (push) pushAddress();
         else if (exec == kExLeave) a = hostOf[14] >= 0 ? hostOf[14] : (loadReg(kEax, 14), int(kEax));
         else a = hostOf[15] >= 0 ? hostOf[15] : (loadReg(kEax, 15), int(kEax));
         wordAt(k, a, push);
-        stack.stored = push;
       }
       if (push) {
         if (exec == kExEnter) loadReg(kEsi, 14);
@@ -1554,9 +1568,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         }
         const uint8_t bit = store ? kAccWrite : kAccRead;
         const uint32_t want = size == 4 ? (kRead << 8 | kRead) : uint32_t(kRead);
-        const uint32_t mask = size == 4 ? (store ? ((kRead | kCont) << 8 | kRead | kSpecial | kHasDataBreak | kCont)
+        const uint32_t mask = size == 4 ? (store ? (kRead << 8 | kRead | kSpecial | kHasDataBreak | kStoreWordCode)
                                                  : (kRead << 8 | kRead | kSpecial | kHasDataBreak))
-                                        : (store ? (kRead | kSpecial | kHasDataBreak | kCont)
+                                        : (store ? (kRead | kSpecial | kHasDataBreak | kStoreCode)
                                                  : (kRead | kSpecial | kHasDataBreak));
         if (size == 4) {
           x.b({0x0F, 0xB7, 0x84, 0x0A}), x.d32(flagsOff);  // movzx eax, word [rdx + rcx + flags]
@@ -1570,10 +1584,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         x.b({0x3D}), x.d32(want | bit);  // cmp eax, want
         slow.push_back(Unrecorded{x.jcc(0x85), nullptr, mask, bit, k, pending, lazy, want, size == 1});
         slow.back().back = x.here();
-        if (store) {
-          x.b({0x48, 0x83, 0xBA}), x.d32(codeOff), x.d8(0x00);  // cmp qword [rdx + code], 0
-          exitIf(0x85, k, pending);
-        }
       };
       locate(m.from, false);
       if (m.size == 4) x.b({0x8B, 0x34, 0x4A});             // mov esi, [rdx + rcx*2]
@@ -1640,7 +1650,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         else x.b({0xD1, 0xE9});             // shr ecx, 1
       }
       const uint8_t bit = acc.store ? kAccWrite : kAccRead;
-      const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kCont) : (kRead | kSpecial | kHasDataBreak);
+      const uint32_t mask = acc.store ? (kRead | kSpecial | kHasDataBreak | kStoreCode) : (kRead | kSpecial | kHasDataBreak);
       small.push_back(Small{nullptr, nullptr, mask, bit, byte, k, pending, lazy});
       emitFlagsOf(byte);
       x.b({0x81, 0xE6}), x.d32(mask | bit);  // and esi, mask
@@ -1648,12 +1658,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       small.back().rel = x.jcc(0x85);
       small.back().back = x.here();
       if (acc.store) {
-        // A page with code: only a halfword without a decoded record is
-        // stored here, looked at out of line.
-        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
-        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
-        smallCode.push_back(Small{x.jcc(0x85), nullptr, 0, 0, byte, k, pending, lazy});
-        smallCode.back().back = x.here();
         loadReg(kEax, reg);
         if (byte) x.b({0x88, 0x04, 0x0A});        // mov [rdx + rcx], al
         else x.b({0x66, 0x89, 0x04, 0x4A});       // mov [rdx + rcx*2], ax
@@ -1689,14 +1693,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (!acc.store) written(int(reg));
       wordFlags(k, acc.store);
       if (acc.store) {
-        // A page with code: only halfwords without a decoded record (index 0
-        // or none) are stored here; the store invalidates nothing then. The
-        // page's code is looked at out of line, so that a page without any
-        // (the common case) falls through without a taken jump.
-        x.b({0x48, 0x8B, 0x82}), x.d32(codeOff);  // mov rax, [rdx + code]
-        x.b({0x48, 0x85, 0xC0});                  // test rax, rax
-        mixed.push_back(Unrecorded{x.jcc(0x85), nullptr, 0, 0, k, pending, lazy});
-        mixed.back().back = x.here();
+        // Over no decoded instruction (the flags said so): nothing to invalidate.
         loadReg(kEsi, reg);
         x.b({0xC1, 0xC6, 0x10});                         // rol esi, 16
         x.b({0x89, 0x34, 0x4A});                         // mov [rdx + rcx*2], esi
@@ -1811,10 +1808,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // to the ring's next slot when taken (eax 1), else to a scratch
             // record; the index moves on by eax.
             if (indexHost >= 0) {
-              // The slot's offset: the ring's next, else the spare record after it.
+              // The slot's offset: the ring's next, else the spare record
+              // after it; eax becomes the step of the index (16 or 0).
               static_assert(offsetof(Engine, traceSpare) == offsetof(Engine, traceBuffer) + sizeof(g.traceBuffer));
               x.b({0xBA}), x.d32(kTraceSize * 16);                 // mov edx, spare
-              x.b({0x85, 0xC0});                                   // test eax, eax
+              x.b({0xC1, 0xE0, 0x04});                             // shl eax, 4 (ZF: not taken)
               x.b({indexHost >= 8 ? 0x41 : 0x40, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz edx, index
               traceRecord(-1, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1), kEdx);
             } else {
@@ -1827,8 +1825,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
               traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             }
             if (indexHost >= 0) {
-              x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                 // mov ecx, eax; shl ecx, 4
-              aluRR(0x01, indexHost, kEcx);                        // add index, ecx
+              aluRR(0x01, indexHost, kEax);                        // add index, eax
               aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
@@ -1836,14 +1833,9 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
               x.b({0x81, 0xE1}), x.d32(kTraceSize - 1);            // and ecx, size - 1
               x.store(traceIndexOff, kEcx);                        // mov [rbx + traceIndex], ecx
             }
-            // The ring went round when it is at 0 after a record: jumps the
-            // host foretells (no read-modify-write of the flag each time).
-            uint8_t* notRound = x.jcc(0x85);                       // jnz
-            x.b({0x85, 0xC0});                                     // test eax, eax
-            uint8_t* notTaken = x.jcc(0x84);                       // jz
-            x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
-            Emitter::patch(notRound, x.here());
-            Emitter::patch(notTaken, x.here());
+            // The ring went round when it is at 0 after a record of the
+            // branch taken (no read-modify-write of the flag each time).
+            wrapOutOfLine(true);
             lastBase = -1;
           }
           if (hostOf[so.rb] >= 0) {
@@ -1864,6 +1856,26 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         cover(o, 0x28);
         pending = fallCycles;
         continue;
+      }
+      if (cc != 0 && toTaken && o.imm == ops[0].pc) {
+        // A loop's branch back: the way back runs on from the branch, whose
+        // jump (its condition turned round) leaves for the way out after it,
+        // so that a turn of the loop takes one jump, the loop's own.
+        toTaken[-1] ^= 1;
+        const Lazy lazyAt = lazy;
+        const bool hostFlagsAt = hostFlags, hostNZAt = hostNZ, hostCAt = hostC;
+        cover(o, 0x18);
+        if (flowTrace) traceTaken(o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
+        x.addCycles(takenCycles);
+        loopBack(kJitTaken);
+        lazy = lazyAt;
+        hostFlags = hostFlagsAt, hostNZ = hostNZAt, hostC = hostCAt;
+        Emitter::patch(toTaken, x.here());
+        cover(o, 0x28);
+        x.addCycles(fallCycles);
+        chain(uint32_t(offsetof(Block, fall)), kJitFall);
+        branch = true;
+        break;
       }
       if (cc != 0) {
         cover(o, 0x28);
@@ -1944,32 +1956,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else x.b({0x80, 0x8C, 0x0A}), x.d32(flagsOff), x.d8(u.bit);  // or byte [rdx + rcx + flags], bit
     x.jmpTo(u.back);
   }
-  for (const Small& u : smallCode) {
-    Emitter::patch(u.rel, x.here());
-    lazy = u.flags;
-    if (u.byte) x.b({0x89, 0xCE, 0xD1, 0xEE, 0x8B, 0x34, 0xB0});  // mov esi, ecx; shr esi, 1; mov esi, [rax + rsi*4]
-    else x.b({0x8B, 0x34, 0x88});                                 // mov esi, [rax + rcx*4]
-    x.b({0x83, 0xC6, 0x01});                                      // add esi, 1
-    x.b({0x83, 0xFE, 0x01});                                      // cmp esi, 1
-    exitIf(0x87, u.k, u.pending);                                 // ja: a record
-    x.jmpTo(u.back);
-  }
-  for (const Unrecorded& u : mixed) {
-    Emitter::patch(u.rel, x.here());
-    lazy = u.flags;
-    // Both indices 0, or both none, are one test of the pair.
-    x.b({0x48, 0x8B, 0x34, 0x88});  // mov rsi, [rax + rcx*4]
-    x.b({0x48, 0x83, 0xC6, 0x01});  // add rsi, 1
-    x.b({0x48, 0x83, 0xFE, 0x01});  // cmp rsi, 1
-    Emitter::patch(x.jcc(0x86), u.back);  // jbe back
-    for (int half = 0; half < 2; ++half) {
-      if (half) x.b({0x8B, 0x74, 0x88, 0x04});  // mov esi, [rax + rcx*4 + 4]
-      else x.b({0x8B, 0x34, 0x88});             // mov esi, [rax + rcx*4]
-      x.b({0x83, 0xC6, 0x01});                  // add esi, 1
-      x.b({0x83, 0xFE, 0x01});                  // cmp esi, 1
-      exitIf(0x87, u.k, u.pending);             // ja: a record
+  for (const Wrap& w : wraps) {
+    Emitter::patch(w.rel, x.here());
+    if (w.taken) {
+      x.b({0x85, 0xC0});                 // test eax, eax
+      Emitter::patch(x.jcc(0x84), w.back);  // jz back: the spare record
     }
-    x.jmpTo(u.back);
+    x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
+    x.jmpTo(w.back);
   }
   // The exits: eax = the code, then the common exit.
   // The changed registers and the lazy flags go to the engine's there.

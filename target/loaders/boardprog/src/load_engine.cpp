@@ -28,11 +28,13 @@ void Put16(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig16(r, v); }
 void Put32(std::vector<uint8_t>& r, uint32_t v) { kztgtboot::PutBig32(r, v); }
 
 
-std::string SkipBlanks(const std::string& s) {
+// Drops the line's leading white space in place (a record line has none:
+// nothing is copied).
+void SkipBlanks(std::string& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v' || s[i] == '\n'))
     ++i;
-  return s.substr(i);
+  if (i) s.erase(0, i);
 }
 
 std::string Replace(std::string text, const std::string& key, const std::string& value) {
@@ -77,6 +79,18 @@ std::vector<uint8_t> CommandBytes(const std::string& line) {
   }
   flush();
   return out;
+}
+
+// A load's file, read through a 64 KB buffer of the caller's (the C
+// library's own takes a 4 KB block a read call); the stream is closed
+// before the buffer goes.
+std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    buffer.resize(1 << 16);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+  }
+  return f;
 }
 
 }  // namespace
@@ -225,7 +239,8 @@ void CLoadEngine::RunCommandFile() {
   std::vector<size_t> lengths;
   for (std::string line; ReadLine(in, line);) {
     lengths.push_back(line.size() + 2);
-    const std::string text = SkipBlanks(line);
+    SkipBlanks(line);
+    const std::string& text = line;
     if (!text.empty() && text[0] == '#') {
       lines.push_back({});
       continue;
@@ -279,7 +294,8 @@ bool CLoadEngine::SendHexBlock() {
 }
 
 void CLoadEngine::LoadHexMonitor() {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
@@ -298,7 +314,8 @@ void CLoadEngine::LoadHexMonitor() {
     if (!ReadLine(in, line)) break;
     done += line.size() + 2;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = SkipBlanks(line);
+    SkipBlanks(line);
+    const std::string& text = line;
     if (!text.empty() && text[0] == ':') {
       std::vector<uint8_t> head;
       if (!HexBytes(text, 1, 4, head)) {
@@ -377,7 +394,8 @@ void CLoadEngine::LoadHexMonitor() {
 // or the flash layout (0xF3, 0x00, sequence, area). A failed RAM-monitor
 // block also shows 8005.
 void CLoadEngine::SendBinaryBlocks(bool flash) {
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
@@ -396,7 +414,9 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
     if (n == 0) break;
     sent += n;
     if (n % 2) data[n++] = 0xFF;
-    std::vector<uint8_t> r = head(uint8_t(blocks == 0 ? 0x00 : 0x01));
+    std::vector<uint8_t>& r = request_;
+    const std::vector<uint8_t> h = head(uint8_t(blocks == 0 ? 0x00 : 0x01));
+    r.assign(h.begin(), h.end());
     Put16(r, uint32_t(n));
     r.insert(r.end(), data.begin(), data.begin() + long(n));
     if (!Send(r)) {
@@ -610,7 +630,8 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
   auto send = [&](uint8_t sequence) {
-    std::vector<uint8_t> q{0xF2, 0x00, sequence, uint8_t(flashArea_)};
+    std::vector<uint8_t>& q = request_;
+    q.assign({0xF2, 0x00, sequence, uint8_t(flashArea_)});
     Put32(q, flashStart_);
     Put16(q, uint32_t(flashData_.size()));
     q.insert(q.end(), flashData_.begin(), flashData_.end());
@@ -622,15 +643,18 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
     Message(8005);
     return -1;
   }
+  // The record's bytes go into a buffer kept from line to line.
   SRecord parsedRecord;
+  parsedRecord.data.swap(recordData_);
   const int parsed = ParseSRecord(text, parsedRecord);
+  recordData_.swap(parsedRecord.data);
   if (parsed == 0) return state;
   if (parsed < 0) {
     Message(8005);
     return -1;
   }
   const uint32_t address = parsedRecord.address;
-  std::vector<uint8_t> data = std::move(parsedRecord.data);
+  const std::vector<uint8_t>& data = recordData_;
   if (state == 0) {
     flashData_.clear();
     flashStart_ = address;
@@ -641,7 +665,7 @@ int CLoadEngine::SendFlashBlock(int state, const std::string* record) {
   }
   if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
   flashStart_ = address;
-  flashData_ = std::move(data);
+  flashData_.assign(data.begin(), data.end());
   return 1;
 }
 
@@ -654,7 +678,8 @@ void CLoadEngine::LoadFlashMonitor() {
         return;
       }
   }
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::vector<char> inBuffer;  // outlives the stream
+  std::FILE* in = OpenLoadFile(path_, inBuffer);
   if (!in) {
     Message(8004);
     failed_ = true;
@@ -699,7 +724,8 @@ void CLoadEngine::LoadFlashMonitor() {
     if (!ReadLine(in, line)) break;
     done += line.size() + 2;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = SkipBlanks(line);
+    SkipBlanks(line);
+    const std::string& text = line;
     state = SendFlashBlock(state, &text);
     if (state < 0) {
       eraseAgain();

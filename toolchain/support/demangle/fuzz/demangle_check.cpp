@@ -2,7 +2,8 @@
 // and the not-decodable flag do not depend on the buffer size; a buffer of
 // the needed size gets the whole text without overflow; a smaller buffer
 // gets its first size - 1 characters, a terminator and the overflow flag;
-// nothing is written outside the buffer.
+// nothing is written outside the buffer. The debugger's and the analyser's
+// grammar variants keep to the buffer too.
 #include "demangle_check.h"
 
 #include <cstring>
@@ -76,6 +77,23 @@ std::string check_demangle_invariants(const uint8_t* data, size_t size) {
     if (r.overflow != 1) return describe("overflow flag not set", s);
     if (s > 0 && (!r.terminated || r.text != exact.text.substr(0, s - 1)))
       return describe("cut text", s);
+  }
+
+  // The grammar variants of the debugger and the analyser: the same name
+  // with a fixed buffer, nothing written behind it, the needed size
+  // returned (the analyser's compressed names come in through here).
+  for (const uint32_t flags : {uint32_t{kDebuggerForms}, uint32_t{kAnalyserForms}}) {
+    std::unique_ptr<char[]> buf(new char[4096 + kGuardBytes]);
+    std::memset(buf.get(), kGuard, 4096 + kGuardBytes);
+    int not_decodable = -1, overflow = -1;
+    uint32_t needed_size = 0;
+    const uint32_t returned =
+        demangle_with_flags(name.c_str(), buf.get(), 4096, flags, &not_decodable, &overflow, &needed_size);
+    for (uint32_t i = 4096; i < 4096 + kGuardBytes; ++i)
+      if (static_cast<unsigned char>(buf[i]) != kGuard) return "write behind buffer (grammar variant)";
+    if (returned != needed_size || needed_size == 0 || not_decodable < 0 || overflow < 0)
+      return "needed size (grammar variant)";
+    if (std::memchr(buf.get(), '\0', 4096) == nullptr) return "no terminator (grammar variant)";
   }
 
   // The C++ wrapper agrees with the C entry.

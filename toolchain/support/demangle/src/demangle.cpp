@@ -13,7 +13,11 @@
 // component or an embedded name narrows end_ to its own extent, so no part
 // can read past its bounds. Nesting is limited, and so is the total work, so
 // a hostile name ends as "not decodable" instead of exhausting the stack or
-// the time (repeated parameters can make the text exponentially long).
+// the time (repeated parameters can make the text exponentially long). The
+// work counts every node walked, every character printed and every run of
+// input a walk passes over without printing (qualifiers, literals), so the
+// time of a decoding is linear in the limit, which grows with the length of
+// the name.
 #include "kzdemangle/demangle.h"
 
 #include <cstring>
@@ -24,8 +28,9 @@
 namespace {
 
 using kzdemangle::kMaxNesting;
+using kzdemangle::kMaxExpandedName;
 
-constexpr uint64_t kBaseWork = uint64_t{1} << 22;
+constexpr uint64_t kBaseWork = uint64_t{1} << 16;
 constexpr uint64_t kWorkPerInputByte = 64;
 constexpr uint64_t kMaxWork = uint64_t{1} << 30;
 constexpr uint32_t kMaxNameLength = 0x7fffffffu;
@@ -916,6 +921,8 @@ bool Decoder::nontype_arg() {
     if (v == 0 || v > end_ - pos_) return fail();
     const uint32_t first = pos_, last = pos_ + static_cast<uint32_t>(v);
     pos_ = last;
+    // A quiet walk skips the literal's digits without printing them.
+    if (!spend(v)) return false;
     if (has_type && type_end == type_pos + 1 && s_[type_pos] == 'b') {
       bool any = false;
       for (uint32_t p = first; p < last; ++p) any = any || s_[p] != '0';
@@ -1087,10 +1094,14 @@ bool Decoder::type_full() {
 bool Decoder::type(Part part, uint8_t quals) {
   Nest nest(*this);
   if (!nest.ok) return false;
+  const uint32_t quals_start = pos_;
   while (uint8_t q = qualifier_bit(peek())) {
     quals |= q;
     ++pos_;
   }
+  // A run of qualifiers prints as one set however long it is, so its
+  // length is paid for here (the scans for what follows it are paid with it).
+  if (pos_ != quals_start && !spend(pos_ - quals_start)) return false;
   const bool prefix = part == Part::Prefix;
   const char c = peek();
 
@@ -1313,12 +1324,14 @@ namespace kzdemangle {
 
 namespace {
 
-// Expands the text after "__CPR"; false when the form is broken.
+// Expands the text after "__CPR"; false when the form is broken or the
+// expansion longer than kMaxExpandedName (each repeat can double the text,
+// so a few hundred bytes could otherwise ask for gigabytes).
 bool expand_compressed(std::string_view text, std::string& out) {
   size_t p = 0;
   uint64_t n = 0;
-  while (p < text.size() && is_digit(text[p]) && n <= kMaxNameLength) n = n * 10 + static_cast<uint64_t>(text[p++] - '0');
-  if (p == 0 || n > kMaxNameLength || text.substr(p, 2) != "__") return false;
+  while (p < text.size() && is_digit(text[p]) && n <= kMaxExpandedName) n = n * 10 + static_cast<uint64_t>(text[p++] - '0');
+  if (p == 0 || n > kMaxExpandedName || text.substr(p, 2) != "__") return false;
   p += 2;
   out.clear();
   while (p < text.size()) {

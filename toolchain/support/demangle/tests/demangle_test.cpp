@@ -387,6 +387,16 @@ TEST(DemangleNesting, ExplodingRepeatsAreCutOff) {
   for (int i = 0; i < 40; ++i) t = "PF" + t + "T1T1T1_v";
   const Decoded d = run("f__F" + t, 256);
   EXPECT_TRUE(d.not_decodable);
+  // A long run of qualifiers prints as one "const" however often it is
+  // repeated; its length counts against the limit at every repeat, so the
+  // decoder gives up as early (passing over the run uncounted took seconds).
+  std::string q = repeat("C", 3000) + "i";
+  for (int i = 0; i < 12; ++i) q = "PF" + q + "T1T1T1_v";
+  const Decoded r = run("f__F" + q, 256);
+  EXPECT_TRUE(r.not_decodable);
+  EXPECT_LT(r.needed, 100000u);
+  // Once it decodes.
+  EXPECT_EQ(run("f__F" + repeat("C", 3000) + "i", 256).text, "f(const int)");
 }
 
 // ----------------------------------------------------------- arbitrary input
@@ -507,6 +517,29 @@ TEST(DemangleAnalyserForms, CompressedTextNeedsItsRoomInTheBuffer) {
   Decoded tight = run_analyser("__CPR12__f__F3FooJ4J", 20);
   EXPECT_TRUE(tight.overflow);
   EXPECT_EQ(tight.text, "f(Foo,");
+}
+
+// Each step repeats the identifier before it twice inside a new one, so the
+// text doubles: 25 steps of 20 bytes ask for 613 MB. Beyond the longest
+// expansion the name is not decodable, and nothing is built.
+TEST(DemangleAnalyserForms, DoublingExpansionsAreNotDecodable) {
+  auto doubling = [](int steps) {
+    std::string text = "5abcde";
+    size_t size = text.size(), off = 0;  // of the expanded text
+    for (int i = 0; i < steps; ++i) {
+      const size_t id = size - off;
+      const std::string lit = std::to_string(2 * id + 1) + "x";
+      const std::string copy = "J" + std::to_string(off) + "J";
+      text += lit + copy + copy;
+      off = size;
+      size += lit.size() + 2 * id;
+    }
+    return "__CPR" + std::to_string(size) + "__" + text;
+  };
+  EXPECT_FALSE(run_analyser(doubling(3), 256).not_decodable);  // 111 bytes: decodes as a plain name
+  const Decoded big = run_analyser(doubling(25), 256);
+  EXPECT_TRUE(big.not_decodable);
+  EXPECT_LT(big.needed, 1000u);
 }
 
 }  // namespace

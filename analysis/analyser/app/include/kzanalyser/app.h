@@ -91,6 +91,12 @@ struct AnaApplication {
   bool show_splash = true;
 };
 
+// The start-up input of the program at native_program (a Linux path): its
+// Windows text and file version, with the command line's parameters, the
+// languages and the current folder (a Linux path).
+AnaStartupInput MakeStartupInput(const std::string& native_program, std::vector<std::string> params,
+                                 uint16_t user_language, uint16_t system_language, const std::string& native_folder);
+
 // InitInstance's windowless steps; false with error ("Cannot load
 // resource." when the strings of the language are missing).
 bool StartAnalyzer(AnaApplication& app, const AnaStartupInput& in, kzsettings::Registry& registry,

@@ -29,8 +29,9 @@ void LoadFindHistory(FindHistory& history, kzsettings::Profile& profile, const F
 void SaveFindHistory(const FindHistory& history, kzsettings::Profile& profile, const FindHistorySections& sections);
 // FillHistory: LoadFindHistory, then every entry of each list (fetched with
 // FindHistory::Get, into 512 bytes or the entry's length) into its combo
-// box in order; a box whose list is not empty gets the first entry as its
-// edit text. boxes: by FindHistory::Kind.
+// box in order (a folder, kept in the stored form, as the person's path);
+// a box whose list is not empty gets the first entry as its edit text.
+// boxes: by FindHistory::Kind.
 void FillFindHistory(FindHistory& history, kzsettings::Profile& profile, const FindHistorySections& sections,
                      const std::array<QComboBox*, 3>& boxes);
 

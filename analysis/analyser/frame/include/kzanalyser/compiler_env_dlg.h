@@ -23,8 +23,11 @@ class CCompEnvDlg : public kzui::Dialog {
  public:
   explicit CCompEnvDlg(QWidget* parent);
 
-  // Set by the caller before do_modal; folder is taken back after OK.
+  // Set by the caller before do_modal (folder as the person's path);
+  // folder, and stored (its stored form), are taken back after OK. The
+  // include folders are kept in the stored form and shown as paths.
   QString folder;
+  std::string stored;
   std::vector<std::string>* includes = nullptr;
   std::vector<std::string>* environment = nullptr;
   int kind = -1;

@@ -285,8 +285,9 @@ class CFindInFilesDlg : public kzui::Dialog {
  private:
   void UpdateFind(const QString& text);
   void OnFind();
-  // The folder box's text as the native folder to search.
-  std::string SearchFolder() const;
+  // The folder box's text as the native folder to search, and in the
+  // stored form the history keeps ("" when it has none).
+  std::string SearchFolder(std::string* stored = nullptr) const;
   void OnBrowse();
   FindInFilesHost host_;
 };

@@ -140,8 +140,9 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   // Text as the tools give it (CR LF line ends), on the user-interface thread.
   void AppendText(std::string_view text, bool highlight = false);
   // A tool text as the pane shows it (CR LF as one break, the Japanese
-  // interface's code page read).
+  // interface's code page read, quoted Windows paths as the native ones).
   QString PaneText(std::string_view raw) const;
+  QString PaneTextOf(std::string_view raw) const;
   // A tool line from any thread; a "***" line with ": " or ")" is
   // highlighted.
   void append_line(const ToolOutputLine& line) override;
@@ -457,5 +458,10 @@ class QtAnaDialogs : public AnaDialogs {
 struct PreproSheetContext;
 void ProjectPreproContext(CMainFrame& frame, PreproSheetContext& ctx, int kind, CompilerOptionSet& block,
                           int lang_level, int cpu_index);
+// Button 919 of dialog 705: the sheet over the working block of family
+// kind, its predefined macros first filled for the chip and CPU texts and
+// the language level and chip position the dialog shows.
+void RunAnalysisCompilerOptions(CMainFrame& frame, QWidget* parent, int kind, CompilerOptionSet& block, int lang_level,
+                                int chip_index, const std::string& chip, const std::string& cpu);
 
 }  // namespace kzanalyser

@@ -165,8 +165,10 @@ class Jobs {
   std::atomic<bool> end_tool_{false};
   void EndToolGroup(pid_t group);
   std::atomic<int> message_count_{0};
-  // Sources of the check run in progress that chkdrive did not check.
-  int unchecked_ = 0;
+  // Sources of the run in progress that its tool did not check or compile.
+  int not_done_ = 0;
+  // Text id's "%1 of %2" line: the sources not done of those of the run.
+  std::string NotDoneLine(int id, size_t sources) const;
   // Logs why a source was not checked: the program, the source, the reason.
   void NotChecked(const std::string& program, const std::string& source, const std::string& reason);
   std::atomic<bool> header_update_due_{false};

@@ -76,6 +76,8 @@ class CFindInFilesDlg : public kzui::Dialog {
 
  private:
   void UpdateFind(const QString& text);
+  // The folder box's text in the stored form; false when it has none.
+  bool TypedFolder(std::string& stored) const;
   void OnBrowse();
   kzchk::CheckerApp& app_;
   std::function<FindEditor*()> active_editor_;

@@ -82,7 +82,7 @@ int IsLastCharDoubleByte(const std::string& text);
 // The tips file: lines of at most 1023 characters; a line starting with a
 // blank, a tab, a line end or ";" is no tip. Next reads from pos, wraps once
 // to the start, and leaves pos after the tip; false when the file has no
-// tip (or cannot be read).
+// tip (or cannot be read). A pos inside a line starts at the next line.
 bool NextTip(const std::string& native_path, long& pos, std::string& tip);
 // The tips file of a tool root: lib/NAME, or the first entry of the root
 // whose path matches it without regard to case; empty when none.

@@ -52,6 +52,7 @@ class CKeyList : public QWidget {
   bool Add();
 
  private:
+  void AddItem(const std::string& value);
   Kind kind_;
   QListWidget* list_;
   class QLineEdit* edit_ = nullptr;
@@ -189,6 +190,9 @@ class CIncludeEnvDlg : public kzui::Dialog {
 
  private:
   void FolderChanged(int target);
+  // The compiler folder typed on a page in the stored form; false when it
+  // has none.
+  bool StoredFolder(int target, std::string& stored) const;
   kzchk::CheckerApp& app_;
   int first_;
   QTabWidget* tabs_ = nullptr;

@@ -12,4 +12,8 @@ namespace kzfront {
 // 0 done; 2 with a message line on damage (the three files then empty).
 int RunConverter(const std::vector<std::string>& args);
 
+// The records of the front end's output appended to out[] by file ("#mac",
+// "#xre", "#grf" and "#msg"); false with the reason on damage.
+bool SpreadRecords(const std::string& data, std::string out[3], std::string& why);
+
 }  // namespace kzfront

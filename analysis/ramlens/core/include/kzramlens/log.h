@@ -81,8 +81,10 @@ class Log {
 
   // Samples with from <= time <= to as a CSV log of the first file's
   // layout, through a temporary file renamed into place; never over a file
-  // of the open set. False with a reason ("range", "open file", "write").
-  bool Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason) const;
+  // of the open set. False with a reason ("range", "open file", "write";
+  // for "write" the cause in *error when given), any earlier file kept.
+  bool Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason,
+              int* error = nullptr) const;
 
  private:
   struct Impl;

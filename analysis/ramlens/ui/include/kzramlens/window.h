@@ -132,6 +132,9 @@ class MainWindow : public QMainWindow {
   int64_t Find(const Match& m, bool forward);
   void GotoTime(uint64_t time);
   bool Export(uint64_t from, uint64_t to, const std::string& path, uint64_t* written, std::string* reason);
+  // The message of a refused export to path: a failed write names the file
+  // and its cause.
+  QString ExportFailed(const std::string& reason, const std::string& path) const;
   // The files of the viewer list of the open log (empty without one).
   const std::vector<std::string>& Related() const { return related_; }
   const std::vector<std::string>& Recent() const { return recent_; }
@@ -169,6 +172,7 @@ class MainWindow : public QMainWindow {
   QLabel* status_;
   kzsettings::Profile* profile_;
   std::vector<std::string> related_, recent_;
+  int exportError_ = 0;  // the cause of the last export's failed write
   Match last_;
   bool has_last_ = false;
 };

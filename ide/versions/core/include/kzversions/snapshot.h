@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kzsettings/registry.h"
+#include "kzsys/files.h"
 
 namespace kzver {
 
@@ -101,6 +102,7 @@ class SnapshotStore {
   int file_slots_ = 0;
   bool multi_;
   std::string program_, data_file_;
+  kzsys::FileStamp held_;  // the data file as last read or saved
   std::vector<Slot> slots_;
   std::vector<std::pair<std::string, std::string>> windows_;  // title prefix, class prefix
   int registered_version_ = 0;

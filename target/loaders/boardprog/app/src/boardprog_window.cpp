@@ -196,8 +196,10 @@ BoardprogWindow::~BoardprogWindow() = default;
 void BoardprogWindow::closeEvent(QCloseEvent* e) {
   if (!isMinimized()) {
     const QPoint at = frameGeometry().topLeft();
-    WriteSetting("POSITION", "X", std::to_string(at.x()));
-    WriteSetting("POSITION", "Y", std::to_string(at.y()));
+    WriteSettings([&] {
+      WriteSetting("POSITION", "X", std::to_string(at.x()));
+      WriteSetting("POSITION", "Y", std::to_string(at.y()));
+    });
   }
   QMainWindow::closeEvent(e);
 }
@@ -236,8 +238,10 @@ bool BoardprogWindow::OpenDocument(const std::string& path) {
     const std::string old = Setting("Recent File List", "File" + std::to_string(i));
     if (!old.empty() && old != full) recent.push_back(old);  // file names are case-sensitive here
   }
-  for (size_t i = 0; i < 4 && i < recent.size(); ++i)
-    WriteSetting("Recent File List", "File" + std::to_string(i + 1), recent[i]);
+  WriteSettings([&] {
+    for (size_t i = 0; i < 4 && i < recent.size(); ++i)
+      WriteSetting("Recent File List", "File" + std::to_string(i + 1), recent[i]);
+  });
   return true;
 }
 
@@ -250,8 +254,25 @@ std::string BoardprogWindow::Setting(const char* section, const std::string& key
 }
 
 void BoardprogWindow::WriteSetting(const char* section, const std::string& key, const std::string& value) {
-  kzsettings::Registry::user().set(kzsettings::Root::current_user, std::string(kKey) + section, key,
-                                   kzsettings::Value::sz(value));
+  kzsettings::Registry& reg = kzsettings::Registry::user();
+  if (reg.set(kzsettings::Root::current_user, std::string(kKey) + section, key, kzsettings::Value::sz(value)) !=
+          kzsettings::Status::ok &&
+      settingError_.empty())
+    settingError_ = reg.error();
+}
+
+void BoardprogWindow::WriteSettings(const std::function<void()>& writes) {
+  kzsettings::Registry& reg = kzsettings::Registry::user();
+  settingError_.clear();
+  {
+    // One write of the store for the group, through its temporary and
+    // rename: a failure keeps the settings file as it was.
+    kzsettings::Registry::Batch batch(reg);
+    writes();
+    if (batch.commit() != kzsettings::Status::ok && settingError_.empty()) settingError_ = reg.error();
+  }
+  if (!settingError_.empty()) ui_.message(9024, Q(text_(9024)).arg(Q(settingError_)).toStdString());
+  settingError_.clear();
 }
 
 void BoardprogWindow::History(QComboBox* box, const QString& text) {
@@ -435,7 +456,7 @@ void BoardprogWindow::ChooseFile() {
   const std::string chosen = ui_.openFile(slash == std::string::npos ? std::string() : last.substr(0, slash));
   if (!chosen.empty()) {
     engine_->SetFilePath(chosen);
-    WriteSetting("PATH INF", "Path", chosen);
+    WriteSettings([&] { WriteSetting("PATH INF", "Path", chosen); });
     History(file_, Q(chosen));
     KnownPreset();
   }
@@ -483,6 +504,10 @@ void BoardprogWindow::Start() {
 }
 
 void BoardprogWindow::Save() {
+  WriteSettings([this] { SaveForm(); });
+}
+
+void BoardprogWindow::SaveForm() {
   for (int i = 0; i < file_->count() && i < 10; ++i)
     WriteSetting("File Name", "File" + std::to_string(i + 1), file_->itemText(i).toStdString());
   for (int i = 0; i < host_->count() && i < 10; ++i)

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "kzcomm/trans.h"
 #include "kzsettings/registry.h"
 #include "kzsys/language.h"
+#include "kztest/small_disk.h"
 #include "kztest/tool_run.h"
 #include "kzui/dialog.h"
 #include "kzui/lockkeys.h"
@@ -231,6 +233,35 @@ TEST_F(BoardprogWindowTest, RecentFileList) {
   EXPECT_EQ(boxes.seen, (std::vector<std::string>{"message 9022", "message 9022"}));
   ASSERT_TRUE(window->OpenDocument((dir / "F.hex").string()));
   EXPECT_EQ(recent(), (std::vector<std::string>{"F.hex", "5.hex", "4.hex", "2.hex"}));
+}
+
+// The settings on a full disk (the settings folder on a small tmpfs): the
+// failed write is told once with the settings file and its cause (9024),
+// and the settings file keeps what it held.
+TEST_F(BoardprogWindowTest, ASettingsWriteOntoAFullDiskIsToldAndKeepsTheFile) {
+  auto& reg = kzsettings::Registry::user();
+  kztest::SmallDisk small;
+  if (!small.mount(reg.folder(), 64 * 1024)) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  const std::string key = "Software\\Korvane\\Veltrix\\boardprog\\Recent File List";
+  ASSERT_EQ(reg.set(kzsettings::Root::current_user, key, "File1", kzsettings::Value::sz("/old.hex")),
+            kzsettings::Status::ok);
+  const std::string file = reg.folder() + "/HKEY_CURRENT_USER";
+  const std::string before = kztest::read_file(file);
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(small.fill(0));
+  struct Told : Boxes {
+    void message(int id, const std::string& text) override { seen.push_back(std::to_string(id) + " " + text); }
+  } told;
+  window = std::make_unique<BoardprogWindow>([this](int id) { return texts[id]; }, root.string(), CommandLine{}, told,
+                                             wait);
+  std::ofstream("full.hex") << "";
+  EXPECT_TRUE(window->OpenDocument((fs::current_path() / "full.hex").string()));
+  ASSERT_EQ(told.seen.size(), 1u);
+  EXPECT_EQ(told.seen[0], "9024 registry file " + file + " cannot be written (No space left on device)\n"
+                          "The settings were not saved.");
+  EXPECT_EQ(kztest::read_file(file), before);
+  small.empty();
+  window.reset();
 }
 
 TEST(BoardprogHelp, EnglishSystemsGetTheFileWithE) {

@@ -189,6 +189,9 @@ class CLoadEngine {
   // The pending flash block of a monitor load.
   uint32_t flashStart_ = 0;
   std::vector<uint8_t> flashData_;
+  // Buffers kept over a load: the request being built and the data of the
+  // S-record last read.
+  std::vector<uint8_t> request_, recordData_;
   static constexpr int kBlockSize = 1000;
 };
 

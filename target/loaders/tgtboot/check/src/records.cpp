@@ -7,24 +7,39 @@
 
 namespace kztgtboot {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+namespace {
 
+// Each character's digit value, -1 for a character that is not one.
+struct DigitTable {
+  int8_t value[256];
+  constexpr DigitTable() : value() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1);
+  }
+};
+constexpr DigitTable kDigits;
+
+}  // namespace
+
+int HexDigit(char c) { return kDigits.value[uint8_t(c)]; }
+
+// A record's digits by table: a bad digit makes the pair's value negative.
 bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out) {
   if (at + 2 * n > text.size()) return false;
   const size_t first = out.size();
   out.resize(first + n);
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(text.data()) + at;
+  uint8_t* to = out.data() + first;
   for (size_t i = 0; i < n; ++i) {
-    const int hi = HexDigit(text[at + 2 * i]), lo = HexDigit(text[at + 2 * i + 1]);
-    if (hi < 0 || lo < 0) {
+    const int pair = kDigits.value[in[2 * i]] * 16 | kDigits.value[in[2 * i + 1]];
+    if (pair < 0) {
       out.resize(first + i);
       return false;
     }
-    out[first + i] = uint8_t(hi << 4 | lo);
+    to[i] = uint8_t(pair);
   }
   return true;
 }

@@ -1,7 +1,9 @@
 // Program file headers from small S-record files: one record or several
 // joined (with zero-filled gaps), the record kinds, the malformed lines,
-// the file endings and a last line without a line feed.
+// the file endings and a last line without a line feed; the record
+// helpers' digits.
 #include "kztgtboot/program_header.h"
+#include "kztgtboot/records.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,41 @@ TEST(ProgramHeaders, FileEndingsAndMissingFiles) {
   auto missing = ReadFileHeader(Write("x.mhx", "") + ".gone", previous);
   EXPECT_EQ(missing.code, 529);
   EXPECT_FALSE(missing.known());
+}
+
+// The record helpers' digits: every character's value, and a bad digit in
+// either place of a pair stopping the bytes where it stands.
+TEST(RecordHelpers, HexDigitsAndBytes) {
+  for (int c = 0; c < 256; ++c) {
+    const int want = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                     : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    EXPECT_EQ(HexDigit(char(c)), want) << c;
+  }
+  const struct {
+    const char* text;
+    size_t at, n;
+    bool good;
+    std::vector<uint8_t> bytes;
+  } kCases[] = {
+      {"x00FfA9", 1, 3, true, {0x00, 0xFF, 0xA9}},
+      {"0102G3", 0, 3, false, {0x01, 0x02}},
+      {"01020G", 0, 3, false, {0x01, 0x02}},
+      {"01 2", 0, 2, false, {0x01}},
+      {"0102", 0, 3, false, {}},  // the text ends within them
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> out{0xEE};
+    EXPECT_EQ(HexBytes(c.text, c.at, c.n, out), c.good) << c.text;
+    std::vector<uint8_t> want{0xEE};
+    want.insert(want.end(), c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(out, want) << c.text;
+  }
+  SRecord r;
+  EXPECT_EQ(ParseSRecord(Record(3, 0x007D0020, {0x4D, 0x10, 0xff}), r), 1);
+  EXPECT_EQ(r.address, 0x007D0020u);
+  EXPECT_EQ(r.data, (std::vector<uint8_t>{0x4D, 0x10, 0xFF}));
+  EXPECT_EQ(ParseSRecord("S30900001000AAG0BB", r), -1);
+  EXPECT_EQ(ParseSRecord("S5030001FB", r), 0);
 }
 
 }  // namespace

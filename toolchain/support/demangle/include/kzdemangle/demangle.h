@@ -34,6 +34,10 @@ namespace kzdemangle {
 // functions) beyond which a name counts as not decodable.
 inline constexpr uint32_t kMaxNesting = 256;
 
+// The longest text a compressed name ("__CPR", kAnalyserForms) may expand
+// to; a longer one is not decodable.
+inline constexpr uint32_t kMaxExpandedName = 65536;
+
 // Variants of the grammar. Every number, also the two-digit index form of
 // a constant template argument, is read within the enclosing template
 // argument list in all of them.

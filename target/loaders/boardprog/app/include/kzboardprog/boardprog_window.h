@@ -135,6 +135,11 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   void Save();
   std::string Setting(const char* section, const std::string& key) const;
   void WriteSetting(const char* section, const std::string& key, const std::string& value);
+  // Runs a group of WriteSetting calls as one write of the settings; a
+  // failure is told once (9024, naming the settings file and its cause).
+  void WriteSettings(const std::function<void()>& writes);
+  void SaveForm();
+  std::string settingError_;  // the first failed write of the group
   void History(QComboBox* box, const QString& text);
   QWidget* C(int id) { return controls_[id]; }
 

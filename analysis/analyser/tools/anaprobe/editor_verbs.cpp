@@ -1,9 +1,8 @@
-// The "opt" verbs of the editor side (see probe_editors.h). Steps of a
-// dialog end at ";"; besides the aid's own: "folder PATH|-", "file PATH|-",
-// "colour 0xBBGGRR|-" answer the next chooser ("-" cancels), "page N"
-// shows a sheet's page, "pixel ID X Y" prints a control's pixel, and
-// "sub *:" gives the steps up to "end" to the next modal dialog.
-#include "probe_editors.h"
+// anaprobe's "opt" verbs of the editor side: the outside editor dialog and
+// list, previews, the opener, the report list, the internal editor's sheet,
+// settings, views and control, the compile's stop notice. Their dialogs run
+// the steps in the editor form (steps.cpp).
+#include "probe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,114 +32,6 @@ namespace anaprobe {
 namespace {
 
 using kzanalyser::CMainFrame;
-
-kzui::ScriptedCommonDialogs& choosers(const Printer& out) {
-  static std::unique_ptr<kzui::ScriptedCommonDialogs> c;
-  if (!c) {
-    c = std::make_unique<kzui::ScriptedCommonDialogs>();
-    kzui::set_fake_failure_handler([out](const std::string& m) { out({"error: " + m}); });
-  }
-  return *c;
-}
-
-std::vector<std::vector<std::string>> split_steps(const std::vector<std::string>& words) {
-  std::vector<std::vector<std::string>> steps(1);
-  for (std::string w : words) {
-    const bool end = !w.empty() && w.back() == ';';
-    if (end) w.pop_back();
-    if (!end || !w.empty()) steps.back().push_back(w);
-    if (end) steps.emplace_back();
-  }
-  while (!steps.empty() && steps.back().empty()) steps.pop_back();
-  return steps;
-}
-
-std::string hex_colour(uint32_t c) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%06X", c & 0xFFFFFFu);
-  return b;
-}
-
-struct Runner {
-  const StepRunner& base;
-  const Printer& out;
-
-  std::string run(QDialog* d, const std::vector<std::vector<std::string>>& steps) {
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const std::vector<std::string>& s = steps[i];
-      if (s.empty()) continue;
-      const std::string& k = s[0];
-      // The steps taken here are echoed as the aid's own are.
-      const bool own = ((k == "folder" || k == "file" || k == "colour" || k == "page") && s.size() == 2) ||
-                       (k == "pixel" && s.size() == 4);
-      if (own) {
-        std::string echo = ">>";
-        for (const std::string& w : s) echo += " " + w;
-        out({echo});
-      }
-      if ((k == "folder" || k == "file") && s.size() == 2) {
-        auto& c = choosers(out);
-        if (k == "folder") c.folders.push_back(s[1] == "-" ? std::nullopt : std::optional<QString>(QString::fromStdString(s[1])));
-        else c.files.push_back(s[1] == "-" ? kzui::FileDialogResult{} : kzui::FileDialogResult{true, {QString::fromStdString(s[1])}, 1});
-        continue;
-      }
-      if (k == "colour" && s.size() == 2) {
-        auto& c = choosers(out);
-        if (s[1] == "-") c.colours.push_back(std::nullopt);
-        else c.colours.push_back(static_cast<uint32_t>(std::stoul(s[1], nullptr, 0)));
-        continue;
-      }
-      if (k == "page" && s.size() == 2) {
-        auto* sheet = dynamic_cast<kzui::PropertySheet*>(d);
-        if (!sheet || !sheet->set_active_page(std::stoi(s[1]))) return "no page " + s[1];
-        QApplication::processEvents();
-        continue;
-      }
-      if (k == "pixel" && s.size() == 4) {
-        QWidget* c = kzui::find_control(d, std::stoi(s[1]));
-        if (!c) return "no control " + s[1];
-        const QImage img = c->grab().toImage();
-        const QPoint at(std::stoi(s[2]), std::stoi(s[3]));
-        if (!img.rect().contains(at)) return "outside the control";
-        const QColor col = img.pixelColor(at);
-        out({"pixel " + s[1] + " " +
-             hex_colour(static_cast<uint32_t>(col.red() | (col.green() << 8) | (col.blue() << 16)))});
-        continue;
-      }
-      if (k == "sub" && s.size() >= 2 && s[1] == "*:") {
-        // The steps up to "end" belong to the next modal dialog; the
-        // words after "*:" are its first step.
-        std::vector<std::vector<std::string>> sub;
-        if (s.size() > 2) sub.emplace_back(s.begin() + 2, s.end());
-        size_t j = i + 1;
-        for (; j < steps.size() && !(steps[j].size() == 1 && steps[j][0] == "end"); ++j) sub.push_back(steps[j]);
-        i = j;
-        Queue(std::move(sub));
-        continue;
-      }
-      std::vector<std::string> one = s;
-      if (std::string e = base(d, one); !e.empty()) return e;
-    }
-    return {};
-  }
-
-  void Queue(std::vector<std::vector<std::string>> steps) {
-    StepRunner b = base;
-    Printer o = out;
-    kzui::push_modal_hook([b, o, steps = std::move(steps)](QDialog* d) {
-      if (!d) return;
-      const std::string id = d->objectName().toStdString();
-      o({"dialog " + id + " " + d->windowTitle().toStdString()});
-      QObject::connect(d, &QDialog::finished, [o, id](int r) { o({"closed", id, std::to_string(r)}); });
-      Runner r{b, o};
-      if (std::string e = r.run(d, steps); !e.empty()) o({"error: " + e});
-      if (d->isVisible()) {
-        o({"dialog " + d->objectName().toStdString() + " open"});
-        d->done(kzui::kIdCancel);
-      }
-    });
-  }
-};
 
 const std::pair<const char*, int32_t kzanalyser::IntEditorSettings::*> kFields[] = {
     {"bEOF", &kzanalyser::IntEditorSettings::bEOF},
@@ -183,12 +74,7 @@ bool number(const std::string& s, int& v) {
 
 }  // namespace
 
-void QueueFolderAnswer(const std::string& path, const Printer& out) {
-  choosers(out).folders.push_back(path == "-" ? std::nullopt : std::optional<QString>(QString::fromStdString(path)));
-}
-
-std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, const StepRunner& base,
-                          const Printer& out, bool& taken) {
+std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, bool& taken) {
   taken = true;
   if (w.empty()) return taken = false, std::string();
   const std::string& v = w[0];
@@ -212,14 +98,13 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
   if (!known) return taken = false, std::string();
   if (!frame) return "no frame: run frame first";
   kzanalyser::FrameEditors& eds = frame->editors();
-  Runner runner{base, out};
   auto command = [&](uint32_t id) {
     frame->router().execute(id);
     QApplication::processEvents();
   };
   if (v == "extedit" || v == "edsheet") {
     if (v == "edsheet" && !eds.ActiveView()) eds.documents().NewDocument();
-    runner.Queue(split_steps(rest));
+    queue_steps(split_steps(rest), StepForm::editor);
     command(v == "extedit" ? 32945 : 33021);
     return {};
   }
@@ -228,7 +113,7 @@ std::string EditorOptVerb(CMainFrame* frame, const std::vector<std::string>& w, 
     const std::vector<std::string> args(rest.begin() + 1, rest.end());
     if (v == "compenv") {
       frame->project_app().compiler = n;
-      runner.Queue(split_steps(args));
+      queue_steps(split_steps(args), StepForm::editor);
       command(33004);
       return {};
     }
