@@ -35,6 +35,7 @@
 #include <QTextCursor>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
@@ -531,6 +532,8 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //                        file chooser ID and confirmed
 //   pickfile ID PATH...  these paths handed on by the chooser, existing or not
 //   listfiles ID DIR     the files chooser ID's list shows in DIR, once it has read DIR
+//   selectall ID DIR [detail]  Ctrl+A in chooser ID's list of DIR (or its
+//                        detail view): the files then selected, and confirmed
 std::vector<QTreeWidgetItem*> all_items(QTreeWidget* t) {
   std::vector<QTreeWidgetItem*> out;
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
@@ -566,10 +569,11 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     return true;
   }
   QWidget* c = kzui::find_control(d, id);
-  if (s == "listfiles" && step.size() == 3) {
+  if ((s == "listfiles" && step.size() == 3) || (s == "selectall" && (step.size() == 3 || step.size() == 4))) {
     auto* files = qobject_cast<QFileDialog*>(c);
     auto* model = files ? files->findChild<QFileSystemModel*>() : nullptr;
-    if (!model) return p.out("! no file chooser " + step[1]), true;
+    auto* list = files ? files->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    if (!model || !list) return p.out("! no file chooser " + step[1]), true;
     const QString dir = QDir(QString::fromStdString(strip_quotes(step[2]))).absolutePath();
     bool loaded = false;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
@@ -580,8 +584,30 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     while (!loaded && deadline.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     QCoreApplication::processEvents();
     if (!loaded) return p.out("! " + dir.toStdString() + " not read"), true;
+    if (s == "selectall") {
+      // Ctrl+A in the list (or the detail view), as a person presses it
+      // there, then Open.
+      QAbstractItemView* view = list;
+      if (step.size() == 4 && step[3] == "detail") {
+        files->setViewMode(QFileDialog::Detail);
+        view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view) return p.out("! no detail view"), true;
+      }
+      p.focus(view);
+      for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(t, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QCoreApplication::sendEvent(view, &key);
+      }
+      QStringList chosen;
+      for (const QString& f : files->selectedFiles()) chosen << QFileInfo(f).fileName();
+      chosen.sort();
+      p.out("selected " + std::to_string(chosen.size()));
+      for (const QString& n : chosen.mid(0, 5)) p.out("file " + Probe::quote(n.toStdString(), false));
+      static_cast<QDialog*>(files)->accept();
+      p.drain(50);
+      return true;
+    }
     // What the list view shows: the directory's files less the rows it hides.
-    auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
     const QModelIndex root = model->index(dir);
     QStringList names;
     for (int r = 0; r < model->rowCount(root); ++r) {
