@@ -880,10 +880,36 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
 // focused window (under X); a Shift press and release ends the sequence and
 // the verb waits for that release: "xdo done" (or "xdo no release").
 // "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
-// middle of the active MDI child.
+// middle of the active MDI child, "xdo splash" the start-up picture.
 bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "xdo ARGS...", false;
   p.ensure_started();
+  if (w[1] == "splash") {
+    // xdo splash: a click in the middle of the start-up picture, at once
+    // (the picture goes by its own timer; a click needs no focus). Done
+    // when the press has come and the picture has gone.
+    QWidget* splash = kzshell::splash_window();
+    if (!splash || !splash->isVisible()) return e = "no splash window", false;
+    struct Press : QObject {
+      bool seen = false;
+      bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonPress) seen = true;
+        return false;
+      }
+    } press;
+    qApp->installEventFilter(&press);
+    const QPoint at = splash->mapToGlobal(splash->rect().center());
+    const int rc = QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    QElapsedTimer deadline;
+    deadline.start();
+    while (rc == 0 && !(press.seen && !kzshell::splash_window()) && deadline.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    qApp->removeEventFilter(&press);
+    if (rc != 0) return e = "xdotool failed", false;
+    p.drain(50);
+    p.out(press.seen ? "xdo done" : "xdo no press");
+    return true;
+  }
   p.drain(50);
   // The keys go where the window manager has put the focus: wait until one
   // of the IDE's windows has it (the main window asked for it when none).
@@ -917,14 +943,7 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
     const QPoint at = sub->widget()->mapToGlobal(sub->widget()->rect().center());
     args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
   }
-  if (w[1] == "splash") {
-    // xdo splash: a click in the middle of the start-up picture.
-    QWidget* splash = kzshell::splash_window();
-    if (!splash || !splash->isVisible()) return e = "no splash window", false;
-    const QPoint at = splash->mapToGlobal(splash->rect().center());
-    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
-  }
-  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child" && w[1] != "splash"; ++i) {
+  for (size_t i = 1; i < w.size() && w[1] != "button" && w[1] != "child"; ++i) {
     std::string a = w[i];
     if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
     args << QString::fromStdString(a);
