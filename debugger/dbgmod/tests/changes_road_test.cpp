@@ -275,3 +275,37 @@ TEST(ChangesRoadSplash, AClickOnTheStartUpPictureLeavesTheIdeRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The custom bar's button pressed with the mouse, real window-system
+// events under Xvfb with a window manager: button 1 made in the bar's
+// settings dialog to run a command file; the click runs the file to its
+// break and leaves no "Processing" box behind.
+TEST(ChangesRoadBatch, TheCustomBarButtonClickedRunsItsCommandFile) {
+  const RoadFixture f = prepareRoad("changes-custbar", kStackAsm, kWizardKeys);
+  {
+    // The add-in as a first start enters it beside the main modules.
+    kzsettings::Registry reg((f.dir / "reg").string());
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Custbar",
+                      "PathName", kzsettings::Value::sz(f.kvtool + "/bin/custbar.so")),
+              kzsettings::Status::ok);
+  }
+  const std::string file = (f.dir / "p" / "go.prc").string();
+  std::ofstream(file) << "SET BREAK loop, 20\nGO\n";
+  const std::string script = road::openedSession(f) + "debdialog pick 12531 0; type 12520 " + file +
+                             "; click 12523; cancel\ncommand 12591\n"
+                             "xdo button 59440 12535\ndebug wait\nmodeless 2022 close\n"
+                             "cmdwin \"SHOW MEMORY/WORD _count\"\nshot " + (f.dir / "custbar.png").string() + "\n";
+  const auto run = runUnderWm(f, script);
+  if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+  const kztest::RunResult& r = *run;
+  EXPECT_EQ(after(r.out, "debug start"), "debug start 0\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "xdo button 59440 12535"), "xdo done\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "modeless 2022 close"), "! dialog 2022 not shown\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW MEMORY/WORD _count\""),
+            "| Break at loop(H'00001010) by breakpoint\n| 00400000 = H'00000013\n")
+      << r.out;
+}
+
+}  // namespace

@@ -880,7 +880,8 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
 // focused window (under X); a Shift press and release ends the sequence and
 // the verb waits for that release: "xdo done" (or "xdo no release").
 // "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
-// middle of the active MDI child, "xdo splash" the start-up picture.
+// middle of the active MDI child (both done at the click's release), "xdo
+// splash" the start-up picture.
 bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "xdo ARGS...", false;
   p.ensure_started();
@@ -948,16 +949,21 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
     args << QString::fromStdString(a);
   }
+  // A click ends with its own release (a key sent after it would meet the
+  // windows the click opens and closes); keys with a Shift of their own.
   struct Watch : QObject {
-    bool seen = false;
+    bool click = false, seen = false;
     bool eventFilter(QObject*, QEvent* ev) override {
-      if (ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) seen = true;
+      if (click ? ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton
+                : ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift)
+        seen = true;
       return false;
     }
   } watch;
+  watch.click = w[1] == "button" || w[1] == "child";
   qApp->installEventFilter(&watch);
   // "type" takes every later word as its text: the end mark is a run of its own.
-  const int rc = QProcess::execute("xdotool", args) | QProcess::execute("xdotool", {"key", "shift"});
+  const int rc = QProcess::execute("xdotool", args) | (watch.click ? 0 : QProcess::execute("xdotool", {"key", "shift"}));
   QElapsedTimer deadline;
   deadline.start();
   while (rc == 0 && !watch.seen && deadline.elapsed() < 60000)
