@@ -6,8 +6,11 @@
 // inside the memory window's cached block reads nothing; the trace
 // window's Refresh lists the run's frames; a monitored watch follows the
 // running counter at each tick; the status bar shows the run while it
-// goes. Offscreen, and under Xvfb in English and Japanese with
-// screenshots.
+// goes; under X the title bar's debug suffix reaches the window system
+// whole (_NET_WM_NAME). Offscreen, and under Xvfb in English and Japanese
+// with screenshots.
+#include <optional>
+
 #include "road_fixture.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +47,27 @@ const char* const kStackAsm =
 const char* const kWizardKeys =
     "[Information]\r\nDebChangeFlag=1\r\n[Map]\r\nFlag=Enable\r\n[Watch Environment]\r\nFlag=Enable\r\n";
 
+// The probe under Xvfb with a window manager (openbox), where xdotool's
+// input is the window system's own; lang: the IDE's language. The IDE
+// starts once the window manager has announced itself on the root window,
+// as on a person's desktop. Empty when a tool is missing.
+std::optional<kztest::RunResult> runUnderWm(const RoadFixture& f, const std::string& script,
+                                            const std::string& lang = "en") {
+  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xprop"})
+    if (!fs::exists(tool)) return std::nullopt;
+  std::ofstream(f.dir / "wm.probe") << script;
+  kztest::RunOptions o;
+  o.cwd = f.dir;
+  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
+  return kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                      "openbox >/dev/null 2>&1 & n=0; until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                      "grep -q 'window id' || [ $n -gt 100000 ]; do n=$((n+1)); done; "
+                      "exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
+                      kztest::aid_path("ideprobe"), "--lang", lang, "--registry", (f.dir / "reg").string(),
+                      (f.dir / "wm.probe").string()},
+                     o);
+}
+
 class ChangesRoad : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
@@ -55,6 +79,9 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   const std::string traceShot = (f.dir / ("trace-" + mode + ".png")).string();
   const std::string script =
       road::openedSession(f) +
+      // The title bar as the window system has it.
+      (xvfb ? "title\nrun >" + (f.dir / "title.txt").string() + " /bin/sh " + (f.dir / "title.sh").string() + "\n"
+            : std::string()) +
       "cmdwin \"SHOW MAP\"\n"
       "window open 0x1003\nwindow open 0x1004\nwindow open 0x1009\n"
       "view 0x1004 size 60 10\nview 0x1004 display 1 1 16\nview 0x1004 goto 400000\n"
@@ -80,9 +107,19 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nvartree 0x1006 label 0\n"
       "status\ndbgcmd 35570\ndebug wait\nstatus\n"
       "debug end\n";
+  std::ofstream(f.dir / "title.sh")
+      << "LC_ALL=C.UTF-8 xprop -id \"$(xdotool search --onlyvisible --pid $PPID --name 'KZ Family' | head -n 1)\" "
+         "_NET_WM_NAME\n";
   const auto r = runRoad(f, script, xvfb, {}, mode == "ja" ? "ja" : "en");
   const std::string& out = r.out;
   ASSERT_EQ(after(out, "debug start"), "debug start 0\n") << out << r.err;
+  if (xvfb) {
+    // The debug mode's suffix in the window system's UTF-8 name, whole.
+    const std::string title = mode == "ja" ? "KZ Family VELTRIX V60L07 - sample : ﾃﾞﾊﾞｯｸﾞ"
+                                           : "KZ Family VELTRIX V60L07 - sample : Debug";
+    EXPECT_EQ(after(out, "title"), "\"" + title + "\"\n") << out;
+    EXPECT_EQ(kztest::read_file(f.dir / "title.txt"), "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n") << out;
+  }
   // The chip's areas from its CPU information: ROM, RAM, I/O.
   const std::string map = after(out, "cmdwin \"SHOW MAP\"");
   for (const char* area : {"| 00000000 .. 00000FFF  read write\n", "| 00001000 .. 000FFFFF  code read\n",
@@ -172,8 +209,6 @@ TEST(ChangesRoadSample, TheSampleSetupMapsTheChip) {
 // history line completed into it), after STEP the line is selected so the
 // next command replaces it, and Ctrl+A selects the line.
 TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
-  for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
-    if (!fs::exists(tool)) GTEST_SKIP() << tool << " is missing";
   const RoadFixture f = prepareRoad("changes-keys");
   const std::string log = (f.dir / "xdotool.log").string();
   const auto keys = [&](const std::string& k) { return "run >" + log + " /usr/bin/xdotool key --delay 20 " + k + "\n"; };
@@ -185,15 +220,9 @@ TEST(ChangesRoadKeys, TheCommandLineRunsWhatWasTyped) {
                              // The line is selected after the command, so what is typed
                              // replaces it; Ctrl+A selects what was typed since.
                              keys("X Y Z ctrl+a S H O W space S C O P E Return") + "cmdhistory\n";
-  std::ofstream(f.dir / "keys.probe") << script;
-  kztest::RunOptions o;
-  o.cwd = f.dir;
-  o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
-  const auto r = kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                              "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
-                              kztest::aid_path("ideprobe"), "--lang", "en", "--registry", (f.dir / "reg").string(),
-                              (f.dir / "keys.probe").string()},
-                             o);
+  const auto run = runUnderWm(f, script);
+  if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+  const kztest::RunResult& r = *run;
   ASSERT_EQ(after(r.out, "focus"), "focus \"Command\" 3092\n") << r.out << r.err;
   const size_t first = r.out.find("> cmdhistory\n");
   EXPECT_EQ(after(r.out, "cmdhistory"), "history 2\n| SHOW\n| SHOW BREAK\n") << r.out;
@@ -398,5 +427,56 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
 
 INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "xvfb"),
                          [](const auto& info) { return info.param; });
+
+// A click on the start-up picture, real window-system events under Xvfb
+// with a window manager: the picture goes and the IDE stays (the click
+// that hid it is still offered to the other input hooks and delivered to
+// it), its menus answer.
+TEST(ChangesRoadSplash, AClickOnTheStartUpPictureLeavesTheIdeRunning) {
+  const RoadFixture f = prepareRoad("changes-splash");
+  const auto run = runUnderWm(f, "startup\nsplash\nxdo splash\nsplash\nmenu 0\n");
+  if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+  const kztest::RunResult& r = *run;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(after(r.out, "splash").substr(0, 7), "splash ") << r.out << r.err;
+  EXPECT_NE(after(r.out, "splash"), "splash none\n") << r.out;
+  EXPECT_EQ(after(r.out, "xdo splash"), "xdo done\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "splash", r.out.find("> xdo splash\n")), "splash none\n") << r.out;
+  EXPECT_NE(after(r.out, "menu 0").find("item 20 33027 \"E&xit\\t\" enabled\n"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The custom bar's button pressed with the mouse, real window-system
+// events under Xvfb with a window manager: button 1 made in the bar's
+// settings dialog to run a command file; the click runs the file to its
+// break and leaves no "Processing" box behind.
+TEST(ChangesRoadBatch, TheCustomBarButtonClickedRunsItsCommandFile) {
+  const RoadFixture f = prepareRoad("changes-custbar", kStackAsm, kWizardKeys);
+  {
+    // The add-in as a first start enters it beside the main modules.
+    kzsettings::Registry reg((f.dir / "reg").string());
+    EXPECT_EQ(reg.set(kzsettings::Root::current_user, "Software\\Korvane\\Veltrix\\60\\Veltrix604\\AddinDLL\\Custbar",
+                      "PathName", kzsettings::Value::sz(f.kvtool + "/bin/custbar.so")),
+              kzsettings::Status::ok);
+  }
+  const std::string file = (f.dir / "p" / "go.prc").string();
+  std::ofstream(file) << "SET BREAK loop, 20\nGO\n";
+  const std::string script = road::openedSession(f) + "debdialog pick 12531 0; type 12520 " + file +
+                             "; click 12523; cancel\ncommand 12591\n"
+                             "xdo button 59440 12535\ndebug wait\nmodeless 2022 close\n"
+                             "cmdwin \"SHOW MEMORY/WORD _count\"\nshot " + (f.dir / "custbar.png").string() + "\n";
+  const auto run = runUnderWm(f, script);
+  if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+  const kztest::RunResult& r = *run;
+  EXPECT_EQ(after(r.out, "debug start"), "debug start 0\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "xdo button 59440 12535"), "xdo done\n") << r.out << r.err;
+  EXPECT_EQ(after(r.out, "modeless 2022 close"), "! dialog 2022 not shown\n") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW MEMORY/WORD _count\""),
+            "| Break at loop(H'00001010) by breakpoint\n| 00400000 = H'00000013\n")
+      << r.out;
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ideprobe's verbs of the menu side: command, update, key, menu, customise.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -102,7 +103,12 @@ bool verb_menu(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (!f) return e = "no main window", false;
   QList<QAction*> actions = f->menuBar()->actions();
   QMenu* menu = nullptr;
-  if (w.size() == 2) {
+  if (w.size() == 2 && w[1] == "open") {
+    // menu open: the popup a person has opened, as it shows.
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return e = "no popup is open", false;
+    actions = menu->actions();
+  } else if (w.size() == 2) {
     size_t pos = 0;
     const std::string path = w[1];
     while (pos <= path.size()) {

@@ -35,6 +35,7 @@
 #include <QTextCursor>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
@@ -61,6 +62,7 @@
 #include "kzui/dialog.h"
 #include "kzui/frame.h"
 #include "kzui/sheet.h"
+#include "kzshell/splash.h"
 #include "probe.h"
 
 namespace ideprobe {
@@ -530,6 +532,8 @@ QListWidget* list_control(QWidget* d, const std::string& id) {
 //                        file chooser ID and confirmed
 //   pickfile ID PATH...  these paths handed on by the chooser, existing or not
 //   listfiles ID DIR     the files chooser ID's list shows in DIR, once it has read DIR
+//   selectall ID DIR [detail]  Ctrl+A in chooser ID's list of DIR (or its
+//                        detail view): the files then selected, and confirmed
 std::vector<QTreeWidgetItem*> all_items(QTreeWidget* t) {
   std::vector<QTreeWidgetItem*> out;
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
@@ -565,10 +569,11 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     return true;
   }
   QWidget* c = kzui::find_control(d, id);
-  if (s == "listfiles" && step.size() == 3) {
+  if ((s == "listfiles" && step.size() == 3) || (s == "selectall" && (step.size() == 3 || step.size() == 4))) {
     auto* files = qobject_cast<QFileDialog*>(c);
     auto* model = files ? files->findChild<QFileSystemModel*>() : nullptr;
-    if (!model) return p.out("! no file chooser " + step[1]), true;
+    auto* list = files ? files->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    if (!model || !list) return p.out("! no file chooser " + step[1]), true;
     const QString dir = QDir(QString::fromStdString(strip_quotes(step[2]))).absolutePath();
     bool loaded = false;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
@@ -579,8 +584,30 @@ bool run_step_tree_step(Probe& p, QWidget* d, const std::vector<std::string>& st
     while (!loaded && deadline.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     QCoreApplication::processEvents();
     if (!loaded) return p.out("! " + dir.toStdString() + " not read"), true;
+    if (s == "selectall") {
+      // Ctrl+A in the list (or the detail view), as a person presses it
+      // there, then Open.
+      QAbstractItemView* view = list;
+      if (step.size() == 4 && step[3] == "detail") {
+        files->setViewMode(QFileDialog::Detail);
+        view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view) return p.out("! no detail view"), true;
+      }
+      p.focus(view);
+      for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(t, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QCoreApplication::sendEvent(view, &key);
+      }
+      QStringList chosen;
+      for (const QString& f : files->selectedFiles()) chosen << QFileInfo(f).fileName();
+      chosen.sort();
+      p.out("selected " + std::to_string(chosen.size()));
+      for (const QString& n : chosen.mid(0, 5)) p.out("file " + Probe::quote(n.toStdString(), false));
+      static_cast<QDialog*>(files)->accept();
+      p.drain(50);
+      return true;
+    }
     // What the list view shows: the directory's files less the rows it hides.
-    auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
     const QModelIndex root = model->index(dir);
     QStringList names;
     for (int r = 0; r < model->rowCount(root); ++r) {
@@ -853,10 +880,37 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
 // focused window (under X); a Shift press and release ends the sequence and
 // the verb waits for that release: "xdo done" (or "xdo no release").
 // "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
-// middle of the active MDI child.
+// middle of the active MDI child (both done at the click's release), "xdo
+// splash" the start-up picture.
 bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "xdo ARGS...", false;
   p.ensure_started();
+  if (w[1] == "splash") {
+    // xdo splash: a click in the middle of the start-up picture, at once
+    // (the picture goes by its own timer; a click needs no focus). Done
+    // when the press has come and the picture has gone.
+    QWidget* splash = kzshell::splash_window();
+    if (!splash || !splash->isVisible()) return e = "no splash window", false;
+    struct Press : QObject {
+      bool seen = false;
+      bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonPress) seen = true;
+        return false;
+      }
+    } press;
+    qApp->installEventFilter(&press);
+    const QPoint at = splash->mapToGlobal(splash->rect().center());
+    const int rc = QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    QElapsedTimer deadline;
+    deadline.start();
+    while (rc == 0 && !(press.seen && !kzshell::splash_window()) && deadline.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    qApp->removeEventFilter(&press);
+    if (rc != 0) return e = "xdotool failed", false;
+    p.drain(50);
+    p.out(press.seen ? "xdo done" : "xdo no press");
+    return true;
+  }
   p.drain(50);
   // The keys go where the window manager has put the focus: wait until one
   // of the IDE's windows has it (the main window asked for it when none).
@@ -895,16 +949,21 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
     if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
     args << QString::fromStdString(a);
   }
+  // A click ends with its own release (a key sent after it would meet the
+  // windows the click opens and closes); keys with a Shift of their own.
   struct Watch : QObject {
-    bool seen = false;
+    bool click = false, seen = false;
     bool eventFilter(QObject*, QEvent* ev) override {
-      if (ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) seen = true;
+      if (click ? ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton
+                : ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift)
+        seen = true;
       return false;
     }
   } watch;
+  watch.click = w[1] == "button" || w[1] == "child";
   qApp->installEventFilter(&watch);
   // "type" takes every later word as its text: the end mark is a run of its own.
-  const int rc = QProcess::execute("xdotool", args) | QProcess::execute("xdotool", {"key", "shift"});
+  const int rc = QProcess::execute("xdotool", args) | (watch.click ? 0 : QProcess::execute("xdotool", {"key", "shift"}));
   QElapsedTimer deadline;
   deadline.start();
   while (rc == 0 && !watch.seen && deadline.elapsed() < 60000)

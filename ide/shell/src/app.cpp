@@ -238,7 +238,8 @@ bool ShellApp::init_instance(const std::vector<std::string>& args) {
   // 17. The docking-bar layout.
   {
     kzui::ProfileBarStateStore store(profile());
-    frame_->load_bar_state(store);
+    // Without a saved layout the top bars take as many rows as they need.
+    if (!frame_->load_bar_state(store)) frame_->wrap_toolbars(Qt::TopToolBarArea);
   }
   // 18. prjmod's recent-project list.
   man().YciManSetRecentPrjFileCount(5);

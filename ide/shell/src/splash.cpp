@@ -117,8 +117,12 @@ void update_splash() {
 
 void hide_splash() {
   if (!g_splash) return;
+  // Deleted later: the input that hides it may be a click on it, still
+  // offered to the other hooks and then delivered to it.
   QWidget* owner = g_splash->parentWidget();
-  delete g_splash.data();
+  g_splash->hide();
+  g_splash->deleteLater();
+  g_splash = nullptr;
   if (owner) owner->repaint();
 }
 

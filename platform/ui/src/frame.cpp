@@ -205,6 +205,50 @@ bool MainFrame::load_bar_state(BarStateStore& store) {
   return store.load(state) && restoreState(state, kBarStateVersion);
 }
 
+void MainFrame::wrap_toolbars(Qt::ToolBarArea area) {
+  KZUI_ASSERT_UI_THREAD();
+  wrap_area_ = area;
+  wrapping_ = true;
+  lay_out_bar_rows();
+}
+
+void MainFrame::lay_out_bar_rows() {
+  // A frame's children are listed in the order they were made.
+  const QList<QToolBar*> bars = findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+  const int room = contentsRect().width();
+  int used = 0;
+  for (QToolBar* bar : bars) {
+    // A bar that a module shows later takes its row then.
+    bar->installEventFilter(this);
+    if (toolBarArea(bar) != wrap_area_ || bar->isFloating()) continue;
+    if (toolBarBreak(bar)) removeToolBarBreak(bar);
+    if (bar->isHidden()) continue;
+    const int width = bar->sizeHint().width();
+    if (used > 0 && used + width > room) {
+      insertToolBarBreak(bar);
+      used = 0;
+    }
+    used += width;
+  }
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (wrapping_ && !wrap_pending_ && (t == QEvent::ShowToParent || t == QEvent::HideToParent) &&
+      qobject_cast<QToolBar*>(watched)) {
+    // Once for all the bars a module shows or hides in one go.
+    wrap_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          wrap_pending_ = false;
+          lay_out_bar_rows();
+        },
+        Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (close_query_ && !close_query_()) {
     event->ignore();

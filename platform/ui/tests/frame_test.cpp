@@ -92,6 +92,47 @@ TEST(MainFrame, BarLayoutComesBackFromTheSavedState) {
   EXPECT_FALSE(g->toolbar(59433)->isHidden());
 }
 
+// Without a saved layout the top bars take as many rows as the frame's
+// width needs, in the order they were made, and again when a bar that
+// was hidden is shown.
+TEST(MainFrame, TopBarsWrapToRowsThatFit) {
+  MainFrame f;
+  f.resize(500, 300);  // as narrow as the status panes let it be
+  std::vector<QToolBar*> bars;
+  for (uint32_t id : {1u, 2u, 3u, 4u, 5u}) {
+    QToolBar* b = f.add_toolbar(id, QString::number(id));
+    for (int a = 0; a < 5; ++a) b->addAction(QStringLiteral("command"));
+    bars.push_back(b);
+  }
+  bars[3]->hide();
+  f.show();
+  process_events();
+  const int per_row = f.contentsRect().width() / bars[0]->sizeHint().width();
+  ASSERT_TRUE(per_row >= 1 && per_row < 3) << f.width();
+  // A break before every per_row-th shown bar.
+  auto want = [&] {
+    std::vector<bool> out;
+    int shown = 0;
+    for (QToolBar* b : bars) {
+      out.push_back(!b->isHidden() && shown > 0 && shown % per_row == 0);
+      if (!b->isHidden()) ++shown;
+    }
+    return out;
+  };
+  auto breaks = [&] {
+    std::vector<bool> out;
+    for (QToolBar* b : bars) out.push_back(!b->isHidden() && f.toolBarBreak(b));
+    return out;
+  };
+  f.wrap_toolbars();
+  EXPECT_EQ(breaks(), want());
+  EXPECT_NE(breaks(), std::vector<bool>(5, false));
+  bars[3]->show();
+  process_events();
+  EXPECT_EQ(breaks(), want());
+  for (QToolBar* b : bars) EXPECT_EQ(f.toolBarArea(b), Qt::TopToolBarArea);
+}
+
 TEST(MainFrame, BarLayoutComesBackFromTheProfileAfterARestart) {
   std::string dir = std::filesystem::temp_directory_path() / "kzui-bars-XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);

@@ -61,15 +61,23 @@ TEST(PrjModelAid, Profiles) {
 
 // A project set up for the tool root's QC44011, copied to Release: the
 // linker option files carry the chip's areas.
+// With KVTOOL, and without it (the tool root the aid was built beside):
+// the chip list is stored under the tool root either way.
 TEST(PrjModelAid, SetupWithTheToolRootsChipList) {
   const std::string root = std::string(std::getenv("KZ_AIDS")) + "/../kvtool";
+  for (const std::string& env : {"KVTOOL=" + root, std::string("KVTOOL")}) {
+    test::TempDir d;
+    AidRun r = aid({"setup", d.native(), "p.prj", "QC44011", root + "/lib/604/604.csv", "Release"}, {env});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "config Debug\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n"
+              "config Release\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n")
+        << env;
+  }
   test::TempDir d;
   AidRun r = aid({"setup", d.native(), "p.prj", "QC44011", root + "/lib/604/604.csv", "Release"},
                  {"KVTOOL=" + root});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "config Debug\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n"
-            "config Release\ncsvtext %(ENV[KVTOOL])\\Lib\\604\\604.csv\n");
   for (const char* cfg : {"Debug", "Release"}) {
     const std::string opl = test::read(d.file(std::string(cfg) + "/OPT/p.opl"));
     for (const char* want : {"-AL 2\r\n", "-ra _INRAM01=0x00400000/0x00407FFF\r\n",

@@ -21,6 +21,7 @@
 #include "kzprj/profile.h"
 #include "kzsys/drives.h"
 #include "kzsys/version.h"
+#include "kztest/aid_root.h"
 #include "script.h"
 #include "stand_in.h"
 
@@ -133,12 +134,23 @@ int run(int argc, char** argv) {
   return usage(("unknown command " + cmd).c_str());
 }
 
+// The tool root is KVTOOL, else the one the aid was built beside (not the
+// folder above the aids' own, where a chip file of the tool root would be
+// stored relative to the wrong folder).
+class AidHost : public kzprj::ModelHost {
+ public:
+  std::string tool_root() override {
+    const std::string root = kztest::aid_tool_root(std::string());
+    return root.empty() ? kzprj::ModelHost::tool_root() : root;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ErrUi ui;
   kzprj::SetMessageUi(&ui);
-  kzprj::ModelHost host;
+  AidHost host;
   kzopt::set_host(&host);
   const int r = run(argc, argv);
   kzopt::set_host(nullptr);

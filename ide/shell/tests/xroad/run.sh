@@ -98,7 +98,7 @@ shot $work/tree-$lang.png
 command 33024
 menu 0/18
 PROBE
-  if ! xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'openbox >/dev/null 2>&1 & exec "$@"' sh \
+  if ! xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'openbox >/dev/null 2>&1 & exec "$@"' sh \
       env QT_QPA_PLATFORM=xcb "$build/aids/ideprobe" --registry "$work/reg" --root "$KVTOOL" --lang "$lang" \
       "$work/road.probe" > "$work/out.txt" 2>"$work/err.txt"; then
     cat "$work/out.txt" "$work/err.txt"

@@ -109,6 +109,10 @@ class MainFrame : public QMainWindow {
   bool save_bar_state(BarStateStore& store) const;
   // False when nothing was saved or the saved layout does not fit the bars.
   bool load_bar_state(BarStateStore& store);
+  // The shown toolbars of an area laid out in rows that each fit the
+  // frame's width, in the order they were made, and again whenever one of
+  // them is shown or hidden (the layout of a frame without a saved one).
+  void wrap_toolbars(Qt::ToolBarArea area = Qt::TopToolBarArea);
 
   // Asked before the frame closes; false keeps it open.
   void set_close_query(std::function<bool()> query) { close_query_ = std::move(query); }
@@ -118,6 +122,7 @@ class MainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CommandRouter router_;
@@ -128,6 +133,10 @@ class MainFrame : public QMainWindow {
   std::vector<uint32_t> pane_ids_;
   std::function<bool()> close_query_;
   std::function<QString(uint32_t)> prompt_source_;
+  Qt::ToolBarArea wrap_area_ = Qt::TopToolBarArea;
+  bool wrapping_ = false, wrap_pending_ = false;
+
+  void lay_out_bar_rows();
 };
 
 // The application's main frame (the last one made; null when none).

@@ -30,7 +30,9 @@
 namespace kztolopt {
 
 using kzprjmod::shown;
+using kzprjmod::shown_path;
 using kzprjmod::stored;
+using kzprjmod::stored_path;
 using kzprjmod::tr2;
 
 namespace {
@@ -49,7 +51,19 @@ std::string stored_of_native(const std::string& native) {
   return kzsys::utf8_to_sjis(win, out) ? out : win;
 }
 
-bool exists(const std::string& stored_path) { return ::access(native_of(stored_path).c_str(), F_OK) == 0; }
+bool exists(const std::string& path) { return ::access(native_of(path).c_str(), F_OK) == 0; }
+
+// The alias file as a person reads it (a Linux path) and as the project
+// keeps it, its quotes kept.
+bool quoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
+QString shown_alias(const std::string& s) {
+  return quoted(s) ? QStringLiteral("\"") + shown_path(s.substr(1, s.size() - 2)) + QStringLiteral("\"")
+                   : shown_path(s);
+}
+std::string stored_alias(const QString& t) {
+  const std::string s = t.toStdString();
+  return quoted(s) ? "\"" + stored_path(QString::fromStdString(s.substr(1, s.size() - 2))) + "\"" : stored_path(t);
+}
 
 // The whole file copied through a temporary file beside the target.
 bool copy_file(const std::string& from, const std::string& to) {
@@ -98,7 +112,8 @@ DbgGeneralCategory::DbgGeneralCategory() : DbgCategory(5299) {
   auto typed = [this](QLineEdit* e, uint32_t bit, bool trim) {
     DbgData* r = record();
     if (!r || !frame() || frame()->loading()) return;
-    (bit == DbgData::kAlias ? r->first_setup : r->text) = stored(trim ? e->text().trimmed() : e->text());
+    if (bit == DbgData::kAlias) r->first_setup = stored_alias(trim ? e->text().trimmed() : e->text());
+    else r->text = stored(trim ? e->text().trimmed() : e->text());
     r->mask |= DbgData::kGroupOptions | bit;
     if (QWidget* apply = kzui::find_control(window(), 6071)) apply->setEnabled(true);
   };
@@ -120,7 +135,7 @@ void DbgGeneralCategory::LoadFromData() {
       });
   }
   params_->setText(shown(r->text));
-  alias_->setText(shown(r->first_setup));
+  alias_->setText(shown_alias(r->first_setup));
 }
 
 void DbgGeneralCategory::OnBrowse() {
@@ -134,10 +149,10 @@ void DbgGeneralCategory::OnBrowse() {
   const std::string native = res.paths.front().toStdString();
   kzprjmod::SetCommonDlgDir(7, native.substr(0, native.rfind('/') + 1));
   // A browsed file keeps its quotes (the debugger's reader takes them off).
-  alias_->setText(QStringLiteral("\"") + shown(stored_of_native(native)) + QStringLiteral("\""));
+  alias_->setText(QStringLiteral("\"") + res.paths.front() + QStringLiteral("\""));
   alias_->selectAll();
   if (DbgData* r = record()) {
-    r->first_setup = stored(alias_->text());
+    r->first_setup = stored_alias(alias_->text());
     r->mask |= DbgData::kGroupOptions | DbgData::kAlias;
     Commit();
   }

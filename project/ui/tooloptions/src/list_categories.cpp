@@ -23,7 +23,9 @@
 namespace kztolopt {
 
 using kzprjmod::shown;
+using kzprjmod::shown_path;
 using kzprjmod::stored;
+using kzprjmod::stored_path;
 using kzprjmod::tr2;
 
 // The first character that a symbol name may not hold (a letter or '_'
@@ -395,7 +397,7 @@ void PathCategory<R>::LoadFromData() {
   if (PathRecord<R>::kHideAbsent)
     for (QWidget* w : controls_) w->setVisible(present);
   if (present)
-    for (const std::string& p : PathRecord<R>::paths(*r)) AddRow(shown(p));
+    for (const std::string& p : PathRecord<R>::paths(*r)) AddRow(shown_path(p));
   UpdateButtons();
 }
 
@@ -440,9 +442,12 @@ void PathCategory<R>::OnAdd() {
     path_->selectAll();
     return;
   }
-  // The expansion is checked; the typed text is stored.
+  // The expansion is checked; the typed text is stored in the project's
+  // form and listed in the Linux one.
   CManGuiTolOptFrame* f = frame();
-  const std::string work = f && f->owner() ? f->owner()->model().ExpandOptionTextMacros(stored(path)) : stored(path);
+  const std::string kept = stored_path(path);
+  const QString row = shown_path(kept);
+  const std::string work = f && f->owner() ? f->owner()->model().ExpandOptionTextMacros(kept) : kept;
   if (work.find_first_of(",;*?\"<>|") != std::string::npos) {
     page_message(8144, "E4606W: 指定できない文字が含まれています。", "E4606W: The path holds characters that cannot be used.",
                  "\r\n , ; * ? \\ \" < > |", kzprj::kMbOk);
@@ -450,12 +455,12 @@ void PathCategory<R>::OnAdd() {
     return;
   }
   for (int i = 0; i < list_->count(); ++i)
-    if (list_->item(i)->text().compare(path, Qt::CaseInsensitive) == 0) {
+    if (list_->item(i)->text().compare(row, Qt::CaseInsensitive) == 0) {
       page_message(8139, "E4601W: 二重指定です。", "E4601W: Specified twice.", "", kzprj::kMbOk);
       return;
     }
-  AddRow(path);
-  if (R* r = record()) PathRecord<R>::paths(*r).push_back(stored(path));
+  AddRow(row);
+  if (R* r = record()) PathRecord<R>::paths(*r).push_back(kept);
   list_->setCurrentRow(list_->count() - 1);
   Changed();
   ShowSelected();
@@ -522,7 +527,7 @@ void PathCategory<R>::OnMove(int step) {
 template <class R>
 void PathCategory<R>::OnBrowse() {
   const auto chosen = kzui::common_dialogs().choose_folder(this, tr2("ﾌｫﾙﾀﾞの参照", "Browse for Folder"), path_->text());
-  if (chosen && !chosen->isEmpty()) path_->setText(QString::fromStdString(kzsys::from_native(chosen->toStdString())));
+  if (chosen && !chosen->isEmpty()) path_->setText(*chosen);
   UpdateButtons();
 }
 

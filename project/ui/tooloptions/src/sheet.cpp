@@ -192,8 +192,9 @@ void CManGuiTolOptFrame::RefreshOptionText() {
   if (!created() || !option_ || !record_ || !owner_) return;
   if (OutOfMemory()) return;
   Guarded([this] {
-    std::string text = owner_->model().ExpandOptionTextMacros(BuildOptionText());
-    QString t = shown(text);
+    // The quoted paths of the options as a person reads them.
+    const std::string text = owner_->model().ExpandOptionTextMacros(BuildOptionText());
+    QString t = QString::fromStdString(kzsys::shown_text(text));
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (t.endsWith('\n')) t.chop(1);
     show_option_text(option_, t);
