@@ -134,13 +134,14 @@ constexpr const char* kIdeRoad =
 // boxes are one of: the completion (box 1003), boardprog's message (any
 // other box), or nothing, which is a finding, as is a completed load of a
 // record that no longer holds what its byte count says. Status 1 when a
-// load did not complete.
+// load did not complete. BP_PEER holds the board's model and BP_ARGS
+// boardprog's command line.
 constexpr const char* kBoardRoad =
     "rm -f peer.where && mkfifo peer.where || exit 2; "
-    "@AIDS@/emupeer --tcp peer.where --log /dev/null --model rammon & peer=$!; trap 'kill $peer 2>/dev/null' EXIT; "
+    "@AIDS@/emupeer --tcp peer.where --log /dev/null $BP_PEER & peer=$!; trap 'kill $peer 2>/dev/null' EXIT; "
     "read port < peer.where || exit 2; "
     "@AIDS@/kzsettings reg-set 'HKEY_CURRENT_USER\\Software\\kzsuite\\Comm' kvicesv dword $port >/dev/null || exit 2; "
-    "@AIDS@/loaderprobe --root @ROOT@ --registry @RUN@/registry --clock manual boardprog @SCRIPT@ > bp.out 2>&1; "
+    "@AIDS@/loaderprobe --root @ROOT@ --registry @RUN@/registry --clock manual boardprog @SCRIPT@ $BP_ARGS > bp.out 2>&1; "
     "st=$?; grep '^box ' bp.out; [ $st = 0 ] || { cat bp.out; exit $st; }; "
     "awk '/^> boxes/ { n++; next } /^> / { next } /^box 1003 / { done[n] = 1; next } /^box / { told[n] = 1 } "
     "END { for (i = 1; i <= n; i++) { if (done[i]) ok++; else if (!told[i]) silent++ } "
@@ -225,7 +226,14 @@ const std::vector<Reader>& readers() {
        {{"p/mon.mhx", Form::hexrec, {}, 0, true}, {"p/ram.hex", Form::hexrec, {}, 0, true}},
        {{"/bin/sh", "-c", kBoardRoad}, "click 2002\nset 2004 \"127.0.0.1\"\nset 2003 \"@RUN@/p/mon.mhx\"\nclick 2006\nboxes\n"
                                         "set 2003 \"@RUN@/p/ram.hex\"\nclick 2006\nboxes\nquit\n"},
-       {}},
+       {"BP_PEER=--model rammon"}},
+      // A monitor of the flash family (its header record, S2 records) to a
+      // QE7320 through the fake board's QE7320 model.
+      {"bpflash",
+       {},
+       {{"p/flash.mhx", Form::hexrec, {}, 0, true}},
+       {{"/bin/sh", "-c", kBoardRoad}, "pick 2018 \"QE7320\"\nclick 2002\nset 2004 \"127.0.0.1\"\nclick 2006\nboxes\nquit\n"},
+       {"BP_PEER=--model qe7320 --state @RUN@/p/state.ini", "BP_ARGS=-- @RUN@/p/flash.mhx"}},
       // The tool chain's binary files, made from the sample by the real
       // assembler, librarian and linker: objects read by the linker, a
       // library by the librarian and the linker, the load module by the
@@ -653,6 +661,21 @@ void hexrec_mutations(const Reader& r, const File& f, const std::string& text, s
   }
 }
 
+// A record of a load file: its type, its bytes (the count first) and its
+// check sum (an S-record's or an Intel hex record's).
+std::string record(const std::string& head, const std::vector<unsigned>& bytes, bool srec) {
+  std::string line = head;
+  unsigned sum = 0;
+  char hex[4];
+  for (unsigned b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02X", b & 0xFF);
+    line += hex;
+    sum += b;
+  }
+  std::snprintf(hex, sizeof hex, "%02X", srec ? (~sum & 0xFF) : ((0x100 - (sum & 0xFF)) & 0xFF));
+  return line + hex + "\r\n";
+}
+
 // Every mutation of a file's records.
 void mutations(const Reader& r, const File& f, const std::string& text, bool counts, bool paths,
                std::deque<Mutation>& out) {
@@ -819,18 +842,6 @@ int main(int argc, char** argv) {
     } else if (r.name == "bpload") {
       // A monitor's S-records (a header, data records of 16 bytes, the
       // start) and an Intel hex file of the 0x2100 segment.
-      auto record = [](const std::string& head, const std::vector<unsigned>& bytes, bool srec) {
-        std::string line = head;
-        unsigned sum = 0;
-        char hex[4];
-        for (unsigned b : bytes) {
-          std::snprintf(hex, sizeof hex, "%02X", b & 0xFF);
-          line += hex;
-          sum += b;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", srec ? (~sum & 0xFF) : ((0x100 - (sum & 0xFF)) & 0xFF));
-        return line + hex + "\r\n";
-      };
       std::string mon = record("S0", {0x06, 0x00, 0x00, 'M', 'O', 'N'}, true);
       for (unsigned a = 0x1000; a < 0x1040; a += 16) {
         std::vector<unsigned> b = {21, 0, 0, a >> 8, a & 0xFF};
@@ -847,6 +858,23 @@ int main(int argc, char** argv) {
       }
       hex += record(":", {0, 0, 0, 1}, false);
       write(base / "p" / "ram.hex", hex);
+    } else if (r.name == "bpflash") {
+      // The monitor 356 (its header at 0x7D0000, three records of 16 bytes,
+      // the start) and a board that has it registered.
+      std::vector<unsigned> head = {20, 0x7D, 0x00, 0x00};
+      for (unsigned b : {0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, unsigned('M'), unsigned('O'), unsigned('N'), 0x01u,
+                         0x64u, 1u, 2u, 3u})
+        head.push_back(b);
+      std::string mon = record("S2", head, true);
+      for (unsigned a = 0x10; a < 0x40; a += 16) {
+        std::vector<unsigned> b = {20, 0x7D, 0x00, a};
+        for (unsigned i = 0; i < 16; ++i) b.push_back(0x22);
+        mon += record("S2", b, true);
+      }
+      mon += record("S8", {4, 0, 0, 0}, true);
+      write(base / "p" / "flash.mhx", mon);
+      write(base / "p" / "state.ini",
+            "[Loader]\nBoardId=0090\nMonitors=162,01.00.00,2\nMask=03\nAreas=0,0 0123ABCD 01D2C3B4 old.bin\n");
     } else if (r.name == "stk") {
       write(base / "p" / "a.stk", "!a.c\n8 E _main\n-> E f\n-> S s\n-> * p\n16 ER f\n-> E f\n4 S s\n-> E g\n");
       write(base / "p" / "b.stk", "!b.c\n0x10 I irq\n-> E _main\n010 E g\n-> E h\n24 E h\n");
