@@ -23,7 +23,9 @@
 // changed or appeared, it ended by a signal, it took more than the limit
 // of processor time or of resident memory, or it did not end (killed after
 // ten times the time limit on the clock), or it failed without a word (a
-// status other than 0 and no output at all). The figures go to standard
+// status other than 0 and no output at all), or its road wrote what it saw
+// wrong into RUN/road.finding (boardprog's: a load that ended without a
+// message, a bad record's load completed). The figures go to standard
 // output; the status is 1 when there was a finding.
 //
 // use: filecampaign [-jobs N] [-limit-ms MS] [-limit-mb MB] [-values counts|paths|all]
