@@ -7,7 +7,8 @@
 // those programs left, the sample's objects, library and load module made
 // by the tool chain, stack information files, an analysis database made by
 // anadrive, RAM checker logs made by the debugger's log writer and a
-// coverage file of the emulator), then for every record of each file (a
+// coverage file of the emulator, the S-record and Intel hex files boardprog
+// loads to a board), then for every record of each file (a
 // "key=value" line, a registry value, a numeric field of a table or list, a
 // number of a stack file, a field of a binary file) sets the value to each
 // hostile value in turn and runs the reader's road over it (open, show,
@@ -22,7 +23,9 @@
 // changed or appeared, it ended by a signal, it took more than the limit
 // of processor time or of resident memory, or it did not end (killed after
 // ten times the time limit on the clock), or it failed without a word (a
-// status other than 0 and no output at all). The figures go to standard
+// status other than 0 and no output at all), or its road wrote what it saw
+// wrong into RUN/road.finding (boardprog's: a load that ended without a
+// message, a bad record's load completed). The figures go to standard
 // output; the status is 1 when there was a finding.
 //
 // use: filecampaign [-jobs N] [-limit-ms MS] [-limit-mb MB] [-values counts|paths|all]
@@ -80,8 +83,10 @@ enum class Form {
              // databases): every aligned word is taken for a count
   words,     // lines of words: each decimal, 0x or octal number is a count
   hexcsv,    // comma-separated hexadecimal fields (in the first lines)
-  hexrec,    // S-record and Intel hex lines: each line's byte count, its
-             // check sum mended
+  hexrec,    // S-record and Intel hex lines: each line's byte count (and,
+             // where the file says, its address field or the extended
+             // address of an Intel hex type 02/04 record), its check sum
+             // mended
 };
 
 struct File {
@@ -89,6 +94,7 @@ struct File {
   Form form;
   std::vector<std::pair<size_t, int>> fields = {};  // fixed: offset and width of each count
   size_t lines = 0;  // hexcsv: the lines whose fields are counts (0 every line)
+  bool addresses = false;  // hexrec: each record's address field too
 };
 
 // A reader: how its fixture is made (scripts of the aids, run in the base
@@ -124,6 +130,27 @@ constexpr const char* kLink =
 constexpr const char* kIdeRoad =
     "startup\ncall 1:YciManDLLOpenProject \"@RUN@/p/sample.wsp\"\nanswer NO\nanswer NO\nanswer NO\nanswer NO\n"
     "press 36608\nbuildwait\n";
+
+// boardprog's road: the fake board started on a port of its own (named in
+// the store as the emulator's), then the loads of the script. Each load's
+// boxes are one of: the completion (box 1003), boardprog's message (any
+// other box), or nothing, which is a finding, as is a completed load of a
+// record that no longer holds what its byte count says. Status 1 when a
+// load did not complete. BP_PEER holds the board's model and BP_ARGS
+// boardprog's command line.
+constexpr const char* kBoardRoad =
+    "rm -f peer.where && mkfifo peer.where || exit 2; "
+    "@AIDS@/emupeer --tcp peer.where --log /dev/null $BP_PEER & peer=$!; trap 'kill $peer 2>/dev/null' EXIT; "
+    "read port < peer.where || exit 2; "
+    "@AIDS@/kzsettings reg-set 'HKEY_CURRENT_USER\\Software\\kzsuite\\Comm' kvicesv dword $port >/dev/null || exit 2; "
+    "@AIDS@/loaderprobe --root @ROOT@ --registry @RUN@/registry --clock manual boardprog @SCRIPT@ $BP_ARGS > bp.out 2>&1; "
+    "st=$?; grep '^box ' bp.out; [ $st = 0 ] || { cat bp.out; exit $st; }; "
+    "awk '/^> boxes/ { n++; next } /^> / { next } /^box 1003 / { done[n] = 1; next } /^box / { told[n] = 1 } "
+    "END { for (i = 1; i <= n; i++) { if (done[i]) ok++; else if (!told[i]) silent++ } "
+    "printf \"%d %d %d\\n\", n, ok + 0, silent + 0 }' bp.out > bp.sum; read n ok silent < bp.sum; "
+    "[ $silent = 0 ] || echo 'a load ended without boardprog message' >> ../road.finding; "
+    "[ $ok = $n ] && [ \"$KZ_CAMPAIGN_BAD\" = 1 ] && echo 'a load of a bad record completed' >> ../road.finding; "
+    "[ $ok = $n ] || exit 1";
 
 const std::vector<Reader>& readers() {
   static const std::vector<Reader> table = {
@@ -192,6 +219,23 @@ const std::vector<Reader>& readers() {
        {{"@AIDS@/loaderprobe", "--root", "@RUN@/root", "--registry", "@RUN@/registry", "boardprog", "@SCRIPT@"},
         "form\nitems 2018\ncommand 2033\ncancel\nquit\n"},
        {}},
+      // The load files boardprog sends to a RAM-monitor board (a monitor's
+      // S-records, an Intel hex file of the 0x2100 segment), loaded by the
+      // real window and engine through the fake board of the loaders' tests
+      // over TCP; each load must end completed or with boardprog's message.
+      {"bpload",
+       {},
+       {{"p/mon.mhx", Form::hexrec, {}, 0, true}, {"p/ram.hex", Form::hexrec, {}, 0, true}},
+       {{"/bin/sh", "-c", kBoardRoad}, "click 2002\nset 2004 \"127.0.0.1\"\nset 2003 \"@RUN@/p/mon.mhx\"\nclick 2006\nboxes\n"
+                                        "set 2003 \"@RUN@/p/ram.hex\"\nclick 2006\nboxes\nquit\n"},
+       {"BP_PEER=--model rammon"}},
+      // A monitor of the flash family (its header record, S2 records) to a
+      // QE7320 through the fake board's QE7320 model.
+      {"bpflash",
+       {},
+       {{"p/flash.mhx", Form::hexrec, {}, 0, true}},
+       {{"/bin/sh", "-c", kBoardRoad}, "pick 2018 \"QE7320\"\nclick 2002\nset 2004 \"127.0.0.1\"\nclick 2006\nboxes\nquit\n"},
+       {"BP_PEER=--model qe7320 --state @RUN@/p/state.ini", "BP_ARGS=-- @RUN@/p/flash.mhx"}},
       // The tool chain's binary files, made from the sample by the real
       // assembler, librarian and linker: objects read by the linker, a
       // library by the librarian and the linker, the load module by the
@@ -331,6 +375,10 @@ struct Mutation {
   int width = 0;
   uint32_t value = 0;
   bool little = false;  // least significant byte first
+  // The record no longer holds what its byte count says: a road that tells
+  // whether its load completed must not (KZ_CAMPAIGN_BAD=1 in its
+  // environment).
+  bool bad = false;
 };
 
 // The hostile values of a binary field of a width: the largest count, a
@@ -418,7 +466,7 @@ std::string expand(const std::string& s, const std::string& run, const std::stri
 }
 
 pid_t start_step(const Step& step, const Reader& r, const fs::path& dir, const std::string& aids,
-                 const std::string& root, const std::string& tag) {
+                 const std::string& root, const std::string& tag, const std::vector<std::string>& more = {}) {
   const std::string run = dir.string(), script = run + "/" + tag + ".scr";
   if (!step.script.empty()) write(script, expand(step.script, run, aids, root, script));
   std::vector<std::string> argv;
@@ -430,6 +478,7 @@ pid_t start_step(const Step& step, const Reader& r, const fs::path& dir, const s
            "XDG_DATA_HOME=" + run + "/registry/data", "XDG_CONFIG_HOME=" + run + "/registry/config",
            "XDG_STATE_HOME=" + run + "/registry/state"};
   for (const std::string& e : r.env) o.env.push_back(expand(e, run, aids, root, script));
+  o.env.insert(o.env.end(), more.begin(), more.end());
   o.cwd = run + "/p";
   o.stdout_path = run + "/" + tag + ".out";
   o.stderr_path = run + "/" + tag + ".err";
@@ -573,11 +622,13 @@ void hexrec_mutations(const Reader& r, const File& f, const std::string& text, s
         body.find_first_not_of("0123456789ABCDEFabcdef", srec ? 2 : 1) != std::string::npos || body.size() % 2 != (srec ? 0 : 1))
       continue;
     const size_t at = srec ? 2 : 1;
-    for (unsigned count : {0xFFu, 0x7Fu, 0x00u}) {
+    // A field (its first hex digit and its width in bytes) set to a value,
+    // the record's check sum mended.
+    auto put = [&](size_t from, int width, uint32_t value, bool bad) {
       std::string t = body;
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", count);
-      t.replace(at, 2, hex);
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%0*X", 2 * width, value);
+      t.replace(from, size_t(2 * width), hex);
       unsigned sum = 0;
       for (size_t i = at; i + 2 < t.size(); i += 2) sum += byte_at(t, i);
       std::snprintf(hex, sizeof hex, "%02X", srec ? (~sum & 0xFF) : ((0x100 - (sum & 0xFF)) & 0xFF));
@@ -588,9 +639,43 @@ void hexrec_mutations(const Reader& r, const File& f, const std::string& text, s
       m.line = n;
       m.text = t + (cr ? "\r" : "");
       m.shown = t.substr(0, 80);
+      m.bad = bad;
       out.push_back(m);
-    }
+    };
+    // (a record that does not hold what its count says: bad where the
+    // readers take it, as an Intel hex record or an S1-S3 data record; the
+    // other S-records are passed over unread)
+    const unsigned count = byte_at(body, at);
+    const bool data = !srec || (body[1] >= '1' && body[1] <= '3');
+    for (unsigned c : {0xFFu, 0x7Fu, 0x00u})
+      if (c != count) put(at, 1, c, data);
+    if (!f.addresses) continue;
+    // The address: 2, 3 or 4 bytes of an S-record by its type, 2 of an
+    // Intel hex record; the segment or upper address of a type 02 or 04.
+    const char type = srec ? body[1] : '\0';
+    const int width = srec ? (type == '2' || type == '8' ? 3 : type == '3' || type == '7' ? 4 : 2) : 2;
+    const size_t address = at + 2;
+    if (address + size_t(2 * width) + 2 > body.size()) continue;
+    const std::vector<uint32_t> values = width == 3 ? std::vector<uint32_t>{0xFFFFFF, 0x7FFFFF, 10000000} : field_values(width);
+    for (uint32_t v : values) put(address, width, v, false);
+    if (!srec && body.size() == 15 && (body.compare(7, 2, "02") == 0 || body.compare(7, 2, "04") == 0))
+      for (uint32_t v : field_values(2)) put(9, 2, v, false);
   }
+}
+
+// A record of a load file: its type, its bytes (the count first) and its
+// check sum (an S-record's or an Intel hex record's).
+std::string record(const std::string& head, const std::vector<unsigned>& bytes, bool srec) {
+  std::string line = head;
+  unsigned sum = 0;
+  char hex[4];
+  for (unsigned b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02X", b & 0xFF);
+    line += hex;
+    sum += b;
+  }
+  std::snprintf(hex, sizeof hex, "%02X", srec ? (~sum & 0xFF) : ((0x100 - (sum & 0xFF)) & 0xFF));
+  return line + hex + "\r\n";
 }
 
 // Every mutation of a file's records.
@@ -756,6 +841,42 @@ int main(int argc, char** argv) {
           return 2;
         }
       }
+    } else if (r.name == "bpload") {
+      // A monitor's S-records (a header, data records of 16 bytes, the
+      // start) and an Intel hex file of the 0x2100 segment.
+      std::string mon = record("S0", {0x06, 0x00, 0x00, 'M', 'O', 'N'}, true);
+      for (unsigned a = 0x1000; a < 0x1040; a += 16) {
+        std::vector<unsigned> b = {21, 0, 0, a >> 8, a & 0xFF};
+        for (unsigned i = 0; i < 16; ++i) b.push_back(a + i);
+        mon += record("S3", b, true);
+      }
+      mon += record("S7", {5, 0, 0, 0x10, 0x00}, true);
+      write(base / "p" / "mon.mhx", mon);
+      std::string hex = record(":", {2, 0, 0, 2, 0x21, 0x00}, false);
+      for (unsigned a = 0x0100; a < 0x0140; a += 16) {
+        std::vector<unsigned> b = {16, a >> 8, a & 0xFF, 0};
+        for (unsigned i = 0; i < 16; ++i) b.push_back(0x55 ^ i);
+        hex += record(":", b, false);
+      }
+      hex += record(":", {0, 0, 0, 1}, false);
+      write(base / "p" / "ram.hex", hex);
+    } else if (r.name == "bpflash") {
+      // The monitor 356 (its header at 0x7D0000, three records of 16 bytes,
+      // the start) and a board that has it registered.
+      std::vector<unsigned> head = {20, 0x7D, 0x00, 0x00};
+      for (unsigned b : {0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, 0x11u, unsigned('M'), unsigned('O'), unsigned('N'), 0x01u,
+                         0x64u, 1u, 2u, 3u})
+        head.push_back(b);
+      std::string mon = record("S2", head, true);
+      for (unsigned a = 0x10; a < 0x40; a += 16) {
+        std::vector<unsigned> b = {20, 0x7D, 0x00, a};
+        for (unsigned i = 0; i < 16; ++i) b.push_back(0x22);
+        mon += record("S2", b, true);
+      }
+      mon += record("S8", {4, 0, 0, 0}, true);
+      write(base / "p" / "flash.mhx", mon);
+      write(base / "p" / "state.ini",
+            "[Loader]\nBoardId=0090\nMonitors=162,01.00.00,2\nMask=03\nAreas=0,0 0123ABCD 01D2C3B4 old.bin\n");
     } else if (r.name == "stk") {
       write(base / "p" / "a.stk", "!a.c\n8 E _main\n-> E f\n-> S s\n-> * p\n16 ER f\n-> E f\n4 S s\n-> E g\n");
       write(base / "p" / "b.stk", "!b.c\n0x10 I irq\n-> E _main\n010 E g\n-> E h\n24 E h\n");
@@ -829,7 +950,8 @@ int main(int argc, char** argv) {
       if (name.rfind("registry/", 0) == 0) fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
     }
     r.outside = outside_snapshot(r.dir);
-    r.pid = start_step(m.reader->road, *m.reader, r.dir, aids, root, "road");
+    r.pid = start_step(m.reader->road, *m.reader, r.dir, aids, root, "road",
+                       {std::string("KZ_CAMPAIGN_BAD=") + (m.bad ? "1" : "0")});
     r.start = std::chrono::steady_clock::now();
     running.push_back(r);
   };
@@ -845,6 +967,13 @@ int main(int argc, char** argv) {
     std::string found;
     std::error_code ec;
     if (fs::exists(r.dir / "canary" / "ran")) found += " a program of the project ran;";
+    // (what a road itself saw: a load of a bad record that completed, a
+    // load that ended without the program's message)
+    if (fs::exists(r.dir / "road.finding")) {
+      std::string told = read(r.dir / "road.finding");
+      while (!told.empty() && told.back() == '\n') told.pop_back();
+      found += " " + replace_all(told, "\n", "; ") + ";";
+    }
     std::map<std::string, std::string> now = outside_snapshot(r.dir);
     if (now != r.outside) {
       found += " a file outside the project changed:";

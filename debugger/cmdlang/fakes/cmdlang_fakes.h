@@ -82,7 +82,9 @@ class FakeCore : public CmdCore {
   // records %ERRNUM. The handler's result, or -1.
   int runLine(const char* line);
   // Runs the lines as a batch file with the given arguments; stops at a
-  // failing line (-1) or QUIT (-2).
+  // failing line (-1) or QUIT (-2). (The core's own runBatch, the BATCH
+  // command's service, stays as it is.)
+  using CmdCore::runBatch;
   int runBatch(const std::vector<std::string>& script, const std::vector<std::string>& args = {});
   // As runBatch, a line at a time from the stream.
   int runBatchStream(std::istream& script);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kEmulator = 0, kSimulator = 1, kMonitor = 2;
+constexpr int kEmulator = 0, kMonitor = 2;
 
 int debugKind() { return engServices().getDebugType(); }
 

@@ -50,7 +50,7 @@ using Record = std::vector<uint32_t>;
 class Walker {
  public:
   Walker(int kind, int32_t first, int32_t last)
-      : kind_(kind), first_(first), last_(last), base_(utTraceBase(first)), branchTrace_(utIsInstructionTrace() != 0),
+      : first_(first), last_(last), base_(utTraceBase(first)), branchTrace_(utIsInstructionTrace() != 0),
         withSource_(kind == kUtDisplaySource || utGetSourceDisplay() != 0) {}
 
   // The frame's record; false when it cannot be read.
@@ -233,7 +233,6 @@ class Walker {
     return 0;
   }
 
-  int kind_;
   int32_t first_, last_, base_;
   bool branchTrace_, withSource_;
   uint32_t implied_ = 0;  // data items of the last implied instruction

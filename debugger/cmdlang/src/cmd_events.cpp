@@ -23,7 +23,7 @@ using namespace cmdl;
 // A service's failing result as the command's: its own error, or 6.
 int passOn(int r) { return r == 0 ? 0 : dbgGetErrorCount() ? -1 : dbgSetError(uint16_t(r > 0 ? r : 6)); }
 
-constexpr uint32_t kNormalMode = 0, kPerformanceMode = 2;
+constexpr uint32_t kPerformanceMode = 2;
 constexpr uint32_t kPassMax = 0xFFFFFF;
 
 bool emulator() { return engServices().getDebugType() == 0; }

@@ -110,9 +110,12 @@ void CRunBrkCodePage::build() {
   m_pList = brkui::list(box, 3177);
   bv->addWidget(m_pList, 1);
   bv->addLayout(brkui::listButtons(box, 3178, 4, [this](int i) {
-    void (CRunBrkCodePage::*const kHandlers[])() = {&CRunBrkCodePage::OnEnable, &CRunBrkCodePage::OnDisable, &CRunBrkCodePage::OnDelete,
-                                                        &CRunBrkCodePage::OnDeleteAll};
-    (this->*kHandlers[i])();
+    switch (i) {
+      case 0: OnEnable(); break;
+      case 1: OnDisable(); break;
+      case 2: OnDelete(); break;
+      default: OnDeleteAll(); break;
+    }
   }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
@@ -302,9 +305,12 @@ void CRunBrkDataPage::build() {
   m_pList = brkui::list(box, 3192);
   bv->addWidget(m_pList, 1);
   bv->addLayout(brkui::listButtons(box, 3193, 4, [this](int i) {
-    void (CRunBrkDataPage::*const kHandlers[])() = {&CRunBrkDataPage::OnEnable, &CRunBrkDataPage::OnDisable, &CRunBrkDataPage::OnDelete,
-                                                        &CRunBrkDataPage::OnDeleteAll};
-    (this->*kHandlers[i])();
+    switch (i) {
+      case 0: OnEnable(); break;
+      case 1: OnDisable(); break;
+      case 2: OnDelete(); break;
+      default: OnDeleteAll(); break;
+    }
   }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });

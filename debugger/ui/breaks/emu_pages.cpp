@@ -172,9 +172,13 @@ void CRunBrkNCCodePage::build() {
   }
   bh->addLayout(stack, 1);
   bh->addLayout(brkui::listButtons(box, 3944, 5, [this](int i) {
-    void (CRunBrkNCCodePage::*const kHandlers[])() = {&CRunBrkNCCodePage::OnEnable, &CRunBrkNCCodePage::OnDisable, &CRunBrkNCCodePage::OnDelete,
-                                                        &CRunBrkNCCodePage::OnDeleteAll, &CRunBrkNCCodePage::OnChange};
-    (this->*kHandlers[i])();
+    switch (i) {
+      case 0: OnEnable(); break;
+      case 1: OnDisable(); break;
+      case 2: OnDelete(); break;
+      case 3: OnDeleteAll(); break;
+      default: OnChange(); break;
+    }
   }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
@@ -756,9 +760,13 @@ void CRunBrkNCDataPage::build() {
   m_pList = brkui::list(box, 3956);
   bh->addWidget(m_pList, 1);
   bh->addLayout(brkui::listButtons(box, 3957, 5, [this](int i) {
-    void (CRunBrkNCDataPage::*const kHandlers[])() = {&CRunBrkNCDataPage::OnEnable, &CRunBrkNCDataPage::OnDisable, &CRunBrkNCDataPage::OnDelete,
-                                                        &CRunBrkNCDataPage::OnDeleteAll, &CRunBrkNCDataPage::OnChange};
-    (this->*kHandlers[i])();
+    switch (i) {
+      case 0: OnEnable(); break;
+      case 1: OnDisable(); break;
+      case 2: OnDelete(); break;
+      case 3: OnDeleteAll(); break;
+      default: OnChange(); break;
+    }
   }));
   v->addWidget(box, 1);
   connect(set, &QPushButton::clicked, this, [this] { OnSet(); });

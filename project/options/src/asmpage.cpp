@@ -151,11 +151,18 @@ void ApplyPageData(CTolOptAsm& o, const CTolOptAsmPageData* p) {
   }
   if (bit(P::kGroupIncludes, 0x1) && f[5]) o.includes.set_list(p->includes);
   if (bit(P::kGroupList, 0x1) && f[9]) sw(&CTolOptAsm::SetListFile, p->lf);
-  void (CTolOptAsm::*texts[])(const std::string&) = {&CTolOptAsm::SetLinf, &CTolOptAsm::SetLsrc, &CTolOptAsm::SetLsec,
-                                                     &CTolOptAsm::SetLcros, &CTolOptAsm::SetLinc};
   const uint8_t vals[] = {p->linf, p->lsrc, p->lsec, p->lcros, p->linc};
-  for (int i = 0; i < 5; ++i)
-    if (bit(P::kGroupList, 0x2u << i) && f[11 + i] && vals[i] < 2) (o.*texts[i])(vals[i] ? "ON" : "OFF");
+  for (int i = 0; i < 5; ++i) {
+    if (!bit(P::kGroupList, 0x2u << i) || !f[11 + i] || vals[i] >= 2) continue;
+    const std::string v = vals[i] ? "ON" : "OFF";
+    switch (i) {
+      case 0: o.SetLinf(v); break;
+      case 1: o.SetLsrc(v); break;
+      case 2: o.SetLsec(v); break;
+      case 3: o.SetLcros(v); break;
+      default: o.SetLinc(v); break;
+    }
+  }
   if (bit(P::kGroupList, 0x40) && f[17] && p->pl_zero < 2) {
     o.SetPageLengthZero(p->pl_zero);
     if (o.GetPageLengthZero() == 0 && p->pl.empty())

@@ -111,7 +111,7 @@ void skip_to(std::string& rest, const std::string& d, std::string* taken) {
 
 class Matcher {
  public:
-  Matcher(bool quiet, bool lookahead) : quiet_(quiet), lookahead_(lookahead) { reader_.quiet = quiet; }
+  Matcher(bool quiet, bool lookahead) : lookahead_(lookahead) { reader_.quiet = quiet; }
 
   // check_files false: %f takes a candidate without asking the file system
   // (the look-ahead that tells whether the rest can still match).
@@ -220,7 +220,7 @@ class Matcher {
     }
   }
 
-  bool quiet_, lookahead_;
+  bool lookahead_;
   TokenReader reader_;
 };
 

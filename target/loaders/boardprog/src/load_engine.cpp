@@ -383,6 +383,14 @@ void CLoadEngine::LoadHexMonitor() {
       }
       const uint8_t count = head[0], type = head[3];
       const uint16_t address = uint16_t(head[1] << 8 | head[2]);
+      // The record holds what its count says, its check sum last (blanks
+      // may follow): a count below the line's data would load less than
+      // the file holds and still report the load completed.
+      const size_t end = 11 + 2 * size_t(count);
+      if (text.size() < end || text.find_first_not_of(" \t", end) != std::string::npos) {
+        bad();
+        break;
+      }
       std::vector<uint8_t> data;
       if (type == 0x02) {
         if (!HexBytes(text, 9, 2, data)) {

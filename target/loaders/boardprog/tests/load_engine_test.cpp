@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -185,6 +186,56 @@ TEST_P(LoadEngineTest, IntelHexOutsideTheSegmentAndTheWriteByte) {
   EXPECT_EQ(Requests(), (std::vector<std::string>{"D4 00 7D 00 00 00 00 01 05", "FC", "F5 6D 6F 6E 2E 68 65 78",
                                                   "F1"}));
   EXPECT_EQ(seen.events.front(), "ask 9021 \"Write the value 05 at the address 007D0000 of the emulator?\" yes");
+}
+
+// A record's count set to another value, its check sum mended (an Intel hex
+// record from ':', an S-record from 'S').
+std::string WithCount(std::string record, unsigned count) {
+  const size_t at = record[0] == ':' ? 1 : 2;
+  char b[3];
+  std::snprintf(b, sizeof b, "%02X", count);
+  record.replace(at, 2, b);
+  unsigned sum = 0;
+  for (size_t i = at; i + 2 < record.size(); i += 2) sum += unsigned(std::stoul(record.substr(i, 2), nullptr, 16));
+  std::snprintf(b, sizeof b, "%02X", record[0] == ':' ? (0x100 - (sum & 0xFF)) & 0xFF : ~sum & 0xFF);
+  record.replace(record.size() - 2, 2, b);
+  return record;
+}
+
+// A record that holds more or less than its count says is refused with
+// 8005 and the load is not reported completed: a count below the line's
+// data would load part of it unseen, one above reads past the line.
+TEST_P(LoadEngineTest, RecordsWhoseCountDisagreesWithTheLineAreRefused) {
+  const std::string data = Hex(0x10, {1, 2, 3});
+  const std::string srec = "S1060010010203E3";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"hex count 0", kSegment + WithCount(data, 0) + "\n" + kEnd + "\n"},
+      {"hex count 2 of 3", kSegment + WithCount(data, 2) + "\n" + kEnd + "\n"},
+      {"hex count 0xFF", kSegment + WithCount(data, 0xFF) + "\n" + kEnd + "\n"},
+      {"hex segment count 0", WithCount(kSegment.substr(0, kSegment.size() - 1), 0) + "\n" + data + "\n" + kEnd + "\n"},
+      {"srec count one below", WithCount(srec, 5) + "\nS9030000FC\n"},
+      {"srec count 0xFF", WithCount(srec, 0xFF) + "\nS9030000FC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.events.clear();
+    Start("", "mon.hex", c.text);
+    EXPECT_EQ(engine->RunLoad(), 1);
+    EXPECT_NE(std::find(seen.events.begin(), seen.events.end(), "message 8005 \"Invalid file format.\""), seen.events.end());
+    EXPECT_EQ(std::find(seen.events.begin(), seen.events.end(), "completed"), seen.events.end());
+    kzcomm::TransCloseDevice();
+  }
+  // The same records with their own counts load, blanks after the sum too.
+  seen.events.clear();
+  Start("", "mon.hex", kSegment + data + "  \n" + kEnd + "\n");
+  EXPECT_EQ(engine->RunLoad(), 0);
+  seen.events.clear();
+  Start("", "mon.mhx", srec + " \nS9030000FC\n");
+  EXPECT_EQ(engine->RunLoad(), 0);
+  EXPECT_EQ(seen.events.back(), "completed");
 }
 
 TEST_P(LoadEngineTest, BinaryBlocks) {

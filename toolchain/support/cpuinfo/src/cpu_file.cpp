@@ -8,8 +8,13 @@
 #include "kzcpuinfo/cpuinfo.h"
 #include "state.h"
 
-const char* roze_parse_number(uint32_t& value, const char* text) {
-  uint32_t v = 0;
+namespace {
+
+// The number at the start of text; wide is set when its digits do not fit
+// in 32 bits (the value then holds the low 32 bits).
+const char* parse_number(uint32_t& value, const char* text, bool& wide) {
+  uint64_t v = 0;
+  wide = false;
   const char* p = text;
   if (p[0] == '0' && p[1] == 'x') {
     p += 2;
@@ -26,12 +31,23 @@ const char* roze_parse_number(uint32_t& value, const char* text) {
         break;
       }
       v = (v << 4) | d;
+      if (v > 0xFFFFFFFFu) wide = true, v &= 0xFFFFFFFFu;
     }
   } else {
-    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + uint32_t(*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      v = v * 10 + uint32_t(*p - '0');
+      if (v > 0xFFFFFFFFu) wide = true, v &= 0xFFFFFFFFu;
+    }
   }
-  value = v;
+  value = uint32_t(v);
   return p;
+}
+
+}  // namespace
+
+const char* roze_parse_number(uint32_t& value, const char* text) {
+  bool wide;
+  return parse_number(value, text, wide);
 }
 
 namespace {
@@ -91,12 +107,16 @@ class Row {
   }
 
   // A number; the cursor stops at the first character that is not part of
-  // it. Returns whether anything was read.
+  // it. Returns whether anything was read. A number wider than 32 bits (an
+  // area count of 4294967297 read as 1) marks the row as malformed.
   bool number(uint32_t& v) {
     const char* s = p_;
-    p_ = roze_parse_number(v, p_);
+    bool wide;
+    p_ = parse_number(v, p_, wide);
+    if (wide) wide_ = true;
     return p_ != s;
   }
+  bool had_wide_number() const { return wide_; }
 
   bool colon() {
     if (p_ == end_ || *p_ != ':') return false;
@@ -125,6 +145,7 @@ class Row {
   const char* p_;
   const char* end_;
   int column_ = 1;
+  bool wide_ = false;
 };
 
 // Each column parser starts at the column's first character and leaves the
@@ -198,8 +219,7 @@ int parse_area_list(Row& row, CpuInfoAreaList& list) {
 }
 
 // Parses the columns of the matched line in the order of the format.
-int parse_row(const std::string& line, int32_t file_number, CpuInfoRecord& rec) {
-  Row row(line);
+int parse_columns(Row& row, int32_t file_number, CpuInfoRecord& rec) {
   int rc;
   rec.cpu_name = roze::upper_cased(row.text());
   if (!row.go_to(2)) return kParseFormat;
@@ -252,6 +272,12 @@ int parse_row(const std::string& line, int32_t file_number, CpuInfoRecord& rec) 
   return row.at_column_end() ? kParseOk : kParseFormat;
 }
 
+int parse_row(const std::string& line, int32_t file_number, CpuInfoRecord& rec) {
+  Row row(line);
+  const int rc = parse_columns(row, file_number, rec);
+  return rc == kParseOk && row.had_wide_number() ? kParseFormat : rc;
+}
+
 int parse_file(std::FILE* fp) {
   roze::State& st = roze::state();
   st.file_number = 0;
@@ -260,7 +286,9 @@ int parse_file(std::FILE* fp) {
   size_t comma = line.find(',');
   if (comma == std::string::npos) return kParseFormat;
   uint32_t number;
-  roze_parse_number(number, line.c_str() + comma + 1);
+  bool wide;
+  parse_number(number, line.c_str() + comma + 1, wide);
+  if (wide) return kParseFormat;
   st.file_number = int32_t(number);
 
   for (;;) {

@@ -183,6 +183,9 @@ TEST_F(CpuInfo, MalformedRowsAndFilesGiveTheirResults) {
       {"v14.csv", "BADLETTER", -6},   // a letter other than R, W, C
       {"v14.csv", "SHORTLIST", -6},   // count 2, one area
       {"v14.csv", "LONGLIST", -6},    // count 1, two areas
+      {"v14.csv", "WIDECOUNT", -6},   // count 4294967297 (1 in 32 bits), one area
+      {"v14.csv", "WIDEHEX", -6},     // an area's start 0x100000000
+      {"widenumber.csv", "FULL", -6}, // file number 0x10000000E (14 in 32 bits)
       {"v14.csv", "NOCOLON", -6},     // a range without its colon
       {"v14.csv", "RAMFIVE", -6},     // column 6 with five numbers
       {"v14.csv", "JUNKNUM", -6},     // a number followed by other text

@@ -146,7 +146,13 @@ int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, s
   for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
   count = head[0] - addressBytes - 1;
   const size_t at = 4 + 2 * addressBytes;
-  return at + 2 * count <= n && HexBytesInto(line + at, count, data) == count ? 1 : -1;
+  // The check sum's two digits end the record (blanks may follow): a count
+  // below what the line holds would drop the rest of its data unseen.
+  const size_t end = at + 2 * count + 2;
+  if (end > n) return -1;
+  for (size_t i = end; i < n; ++i)
+    if (line[i] != ' ' && line[i] != '\t') return -1;
+  return HexBytesInto(line + at, count, data) == count ? 1 : -1;
 }
 
 int ParseSRecord(const std::string& line, SRecord& r) {

@@ -178,7 +178,11 @@ TEST(RecordHelpers, HexDigitsAndBytes) {
   EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB}));
   EXPECT_EQ(ParseSRecord("S10B0010AABBCCDDEEFF112200", r), 1);
   EXPECT_EQ(r.data, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22}));
-  for (const char* bad : {"S3090000100011", "S30300001000", "S3090000", "S309G0001000AABBCCDD"}) {
+  // Blanks may follow the check sum; digits past it (a count below what the
+  // line holds) make the record malformed.
+  EXPECT_EQ(ParseSRecord("S1050010AABB00 \t", r), 1);
+  for (const char* bad : {"S3090000100011", "S30300001000", "S3090000", "S309G0001000AABBCCDD", "S1040010AABB00",
+                          "S1050010AABB00CC"}) {
     r.data = {0x77};
     EXPECT_EQ(ParseSRecord(bad, r), -1) << bad;
     EXPECT_EQ(r.data, std::vector<uint8_t>{0x77}) << bad;

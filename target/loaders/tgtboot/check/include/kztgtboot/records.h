@@ -32,7 +32,8 @@ struct SRecord {
   std::vector<uint8_t> data;
 };
 // 1 for a data record, 0 for a record of another type, -1 for a
-// malformed one (a bad digit, a short line, a count below the address).
+// malformed one (a bad digit, a short line, a count below the address, a
+// line with more digits than its count says).
 int ParseSRecord(const std::string& line, SRecord& record);
 // The same of the n characters at line, the data decoded into data (room
 // for 255 bytes), its length in count.
