@@ -1500,7 +1500,9 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // plug-in loop hands the same records again: each call must find its own
 // fields and cleared value and wait slots all the same).
 namespace plug {
-enum Case { kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble };
+enum Case {
+  kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted
+};
 struct State {
   Case what = kQuiet;
   uint32_t starts = 0;
@@ -1525,6 +1527,9 @@ int Start(YissInsRecord* r) {
   }
   if ((st.what == kRequest || st.what == kRequestTimed) && st.starts % 41 == 0) SetInterrupt(16, 16, 0, 0x80);
   if (st.what == kScribble) *r = YissInsRecord{~r->address, ~r->cycleLow};
+  // A timer started by the plug-in inside a slice that no timed request
+  // bounded: its requests fall due within what is left of the slice.
+  if (st.what == kTimerStarted && st.starts == 1500) SetInterrupt(17, 20, 97, 0x81);
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1684,7 +1689,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"abort", plug::kAbort},           {"interrupt requested", plug::kRequest},
                {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
                {"interrupt requested, timer running", plug::kRequestTimed},
-               {"records scribbled over", plug::kScribble}};
+               {"records scribbled over", plug::kScribble},
+               {"timer started by the plug-in", plug::kTimerStarted}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
@@ -1748,7 +1754,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         if (c.what == plug::kRequest || c.what == plug::kRequestTimed) {
           EXPECT_GT(g.r[10], 0u) << program.name;
         }
-        if (c.what == plug::kTimer || c.what == plug::kRequestTimed) {
+        if (c.what == plug::kTimer || c.what == plug::kRequestTimed || c.what == plug::kTimerStarted) {
           EXPECT_GT(g.r[11], 0u) << program.name;
         }
         if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {

@@ -257,6 +257,10 @@ void Standby(Engine& e, uint32_t& remaining) {
         (e.pluginActive ? e.traceControl == 0 : !(d->flags & kInsnFetchHook) && FlowTraceAtMost(e)) &&
         (!e.interruptWork || FastPathBounds(cyc, &budget, &cycleLimit))) {
       ThreadedState s{cur, pc, budget, e.cur, e.insnAddress, cyc, cycleLimit};
+      // With no request at all when it starts there is nothing to charge
+      // the path's cycles to: a timer a plug-in starts inside it counts
+      // from its own start, not from the path's.
+      const bool charged = e.interruptWork != 0;
       if (e.pluginActive) {
         RunPluginThreaded(e, s);
       } else if (!RunTranslated(e, s)) {
@@ -270,7 +274,7 @@ void Standby(Engine& e, uint32_t& remaining) {
         // the previous instruction of the next check. One that asks for
         // the steps after it has them here.
         const uint32_t ran = budget - s.remaining;
-        FastPathRan(ran - s.after, s.elapsed - s.afterCycles);
+        if (charged) FastPathRan(ran - s.after, s.elapsed - s.afterCycles);
         cur = s.cur;
         pc = s.pc;
         cyc = s.cycles;

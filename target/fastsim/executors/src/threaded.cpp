@@ -427,7 +427,7 @@ inline bool PluginWrite(Engine& e, PluginRecords& rec, uint32_t number, uint32_t
 // false (nothing reported) for any other.
 inline bool PluginFetchOne(Engine& e, PluginRecords& rec, const Insn& d, uint32_t a, uint32_t pluginNumber) {
   if (d.length != 2) return false;
-  Page* q = PageOf(a);
+  Page* q = e.pages[a >> 16];  // through the loop's engine register, not the global's address
   if (!q) return false;
   const uint32_t i = HalfIndex(a);
   if (!(q->flags[i] & kSpecial) || q->side[i].hook != pluginNumber) return false;
@@ -500,9 +500,11 @@ struct PluginSlotTable {
 };
 constexpr PluginSlotTable kPluginSlots;
 
-}  // namespace
-
-void RunPluginThreaded(Engine& e, ThreadedState& s) {
+// Bounded: a timed request falls due within the slice, so that each
+// instruction is checked against the time left; without one, the checks
+// are not made at all.
+template <bool Bounded>
+void RunPluginLoop(Engine& e, ThreadedState& s) {
   static const void* const kJump[kTsCount + 1] = {
       &&leave,
 #define KZFS_TS(n) &&pop_##n,
@@ -510,6 +512,15 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
 #undef KZFS_TS
       &&pop_Exec,
   };
+  // The label of each executor's slot, one load a dispatch.
+  struct ByExec {
+    const void* label[kExecutorCount];
+  };
+  static const ByExec kByExec = [] {
+    ByExec t{};
+    for (uint32_t k = 0; k < kExecutorCount; ++k) t.label[k] = kJump[kPluginSlots.slot[k]];
+    return t;
+  }();
   const uint32_t budget = s.remaining;
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
@@ -531,9 +542,9 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
     d = &pool[cur];                                                                 \
     if (d->flags & (kInsnBreak | kInsnResolve)) [[unlikely]] goto leave;            \
     if (remaining == 0) [[unlikely]] goto leave;                                    \
-    if (elapsed + ThreadedMaxCycles(*d) >= span) [[unlikely]] goto leave;           \
+    if (Bounded && elapsed + ThreadedMaxCycles(*d) >= span) [[unlikely]] goto leave; \
     exec = d->exec;                                                                 \
-    goto* kJump[kPluginSlots.slot[exec]];                                           \
+    goto* kByExec.label[exec];                                                      \
   } while (0)
   // The start event, then the fetch; a plug-in that changed the
   // instruction meanwhile hands it to the general loop.
@@ -573,7 +584,7 @@ void RunPluginThreaded(Engine& e, ThreadedState& s) {
   e.cycleCount = cyc;                                                                            \
   e.pluginInsEnd(uint32_t(cyc));                                                                 \
   cyc = e.cycleCount;                                                                            \
-  if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || elapsed >= span) \
+  if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || (Bounded && elapsed >= span)) \
       [[unlikely]] {                                                                             \
     s.after = 1;                                                                                 \
     s.afterCycles = insnCycles;                                                                  \
@@ -635,7 +646,7 @@ pexec : {
   try {
     n = kExecutors[exec](e, REC, pc + REC.length);
   } catch (const Unwind&) {
-    FastPathRan(budget - remaining - 1, elapsed);
+    if (work) FastPathRan(budget - remaining - 1, elapsed);
     throw;
   }
   pc = uint32_t(n.pc);
@@ -727,6 +738,15 @@ leave:
   s.lastPc = lastPc;
   s.cycles = cyc;
   s.elapsed = elapsed;
+}
+
+}  // namespace
+
+void RunPluginThreaded(Engine& e, ThreadedState& s) {
+  if (s.cycleLimit == ~uint64_t(0))
+    RunPluginLoop<false>(e, s);
+  else
+    RunPluginLoop<true>(e, s);
 }
 
 // ---------------------------------------------------------------- translated blocks
