@@ -600,7 +600,8 @@ int cmdSetDataBreak(CmdParsed* p) {
     return dbgSetError(2);
   }
   static const uint32_t kPlain[] = {CMD_ARG_ADDRESS, CMD_ARG_DECIMAL | CMD_ARG_OPTIONAL, 0};
-  static const uint32_t kEmu[] = {CMD_ARG_ADDRESS, CMD_ARG_GROUP, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK,
+  // The data value is optional: without one the break stops on any value.
+  static const uint32_t kEmu[] = {CMD_ARG_ADDRESS, CMD_ARG_GROUP | CMD_ARG_OPTIONAL, 1, CMD_ARG_KEYWORD, CMD_ARG_KEYWORD_MARK,
                                   CMD_SEP_EQUALS, CMD_KW_D, CMD_ARG_DATA_VALUE, CMD_ARG_KEYWORD_END,
                                   CMD_ARG_GROUP_END, 0};
   CmdParsed args{};

@@ -266,9 +266,11 @@ TEST_F(BreakTest, KernelBreaks) {
   EXPECT_EQ(run("SHOW SBREAK"), "error 287");  // no real-time OS support
   EXPECT_EQ(direct("SHOW SBREAK"), "Not found\n");
   EXPECT_EQ(direct("SHOW XBREAK"), "Not found\n");
-  EXPECT_EQ(direct("SET SBREAK"), "error 3");
-  ASSERT_EQ(ubSetSysCallBreak(0, 0), 0);
+  // Nothing given: any call of any task.
+  EXPECT_EQ(direct("SET SBREAK"), "");
   EXPECT_EQ(direct("SHOW SBREAK"), "system call : ALL , task ID: ALL\n");
+  EXPECT_EQ(direct("SET SBREAK 1A"), "");
+  EXPECT_EQ(direct("SHOW SBREAK"), "system call : <0x001a> , task ID: ALL\n");
   EXPECT_EQ(direct("SET SBREAK 1A, t=3"), "");
   EXPECT_EQ(direct("SHOW SBREAK"), "system call : <0x001a> , task ID: 0003\n");
   // Names and codes go through the system-call table both ways.

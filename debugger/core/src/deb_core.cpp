@@ -112,6 +112,20 @@ void installEngineParts() {
   run.sleepMs = SvcSleep;
   run.setMonitoring = SvcSetMonitoring;
   run.clearFrames = stkClearFrames;
+  // A hardware break without a free slot goes to a ROM patch area when its
+  // address lies in one of the chip's ROM areas (map list 0 of the target
+  // environment).
+  run.isInRomArea = [](const TargetAddress* address) {
+    const CDebCore* c = GetDebCore();
+    if (!c || !address) return 0;
+    const uint32_t n = c->targetEnv.EnvGetItemWord(0);
+    for (uint32_t i = 0; i < n; ++i) {
+      MapAreaRecord a;
+      c->targetEnv.EnvGetItemBlock(i, &a, 0);
+      if (address->offset >= a.start.offset && address->offset <= a.end) return 1;
+    }
+    return 0;
+  };
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
   run.notifyBreakChange = [](int kind, int action, const TargetAddress* address, uint32_t number) {

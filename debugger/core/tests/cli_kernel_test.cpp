@@ -78,6 +78,18 @@ TEST_F(CliKernel, KernelBreaksNeedTheKernelsBreakData) {
                        "source task ID : 0002 , destination task ID : 0005\n");
 }
 
+// The function and the task are each optional: a whole number is the
+// function code, a name is looked up, and what is left out is "all".
+TEST_F(CliKernel, KernelBreaksTakeACodeANameOrNothing) {
+  const kztest::RunResult r = cli("LOAD kerneldbg\nSET SBREAK 1A\nSHOW SBREAK\nSET SBREAK sta_tsk\nSHOW SBREAK\n"
+                                  "SET SBREAK\nSHOW SBREAK\nSET XBREAK\nSHOW XBREAK\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "LOAD kerneldbg\nSET SBREAK 1A\nSHOW SBREAK\nsystem call : <0x001a> , task ID: ALL\n"
+                   "SET SBREAK sta_tsk\nSHOW SBREAK\nsystem call : STA_TSK , task ID: ALL\n"
+                   "SET SBREAK\nSHOW SBREAK\nsystem call : ALL , task ID: ALL\n"
+                   "SET XBREAK\nSHOW XBREAK\nsource task ID : ALL , destination task ID : ALL\n");
+}
+
 TEST_F(CliKernel, AnAccessOutsideTheMapNamesTheAddress) {
   const kztest::RunResult r = cli("SET MEMORY/BYTE 8000000 = 1\nDUMP 9000010..+3\n");
   EXPECT_EQ(r.status, 1) << r.err;

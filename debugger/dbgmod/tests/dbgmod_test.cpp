@@ -1646,16 +1646,6 @@ std::string breakSession(const fs::path& dir) {
          (dir / "prepare").string() + "\"\n";
 }
 
-// Each part found after the one before it; false (reported) otherwise.
-void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
-  size_t at = 0;
-  for (const std::string& part : parts) {
-    const size_t found = out.find(part, at);
-    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
-    at = found + part.size();
-  }
-}
-
 // The script of pictures in a language, under Xvfb on a 1280 x 900 screen
 // when there is one, else offscreen.
 kztest::RunResult runShots(const fs::path& dir, const std::string& script, const std::string& language, bool xvfb) {
@@ -1797,24 +1787,7 @@ TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
                         "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
 }
 
-// The ROM patch dialog: eight rows; clearing a BREAK area deletes its
-// break, then frees it; marking a free one reserves it.
-TEST(BreakSheetInHost, RomPatch) {
-  const fs::path dir = prepareBreakHost("brk-rom");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "rom.eng", std::string(kEmulator356) + "break 0x1000 hard\nrom 0 1 0x1000 1\nrom 1 2 0 1\n") +
-      "debdialog click 4175; brkrows 3942; cancel\ndebdialog brkrows 3919; brkcheck 3919 0 0; brkcheck 3919 2 1; ok\n"
-      "brk open 35562\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "debdialog 2216 ", "rows 3919 8\nrow 0 \"0\" \"BREAK\" \"00001000\" \"\" checked\nrow 1 \"1\" \"RESERVED\" \"\" \"\" checked\n"
-      "row 2 \"2\" \" - \" \"\" \"\"\n", "row 7 \"7\" \" - \"",
-      "rows 3942 0\n",
-      "| ubDeleteBreak {00001000 00000000 00000000}\n| ubSetRomCollectionState 0 0\n",
-      "| ubSetRomCollectionState 2 1\n",
-  });
-}
+// The ROM patch dialog runs over the real engine: emulator_breaks_test.cpp.
 
 // A sheet without pages is not shown: 1028 while the target runs, else 287.
 TEST(BreakSheetInHost, SheetWithoutPages) {

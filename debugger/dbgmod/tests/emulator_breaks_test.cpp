@@ -10,19 +10,10 @@
 #include <vector>
 
 #include "emulator_road.h"
+#include "session_run.h"
 
 namespace emuroad {
 namespace {
-
-// Each part found after the one before it; false (reported) otherwise.
-void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
-  size_t at = 0;
-  for (const std::string& part : parts) {
-    const size_t found = out.find(part, at);
-    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
-    at = found + part.size();
-  }
-}
 
 // The payloads of the peer's logged requests of one command ("50 ..." for
 // 'P', a break set), in order.
@@ -33,6 +24,11 @@ std::vector<std::string> requestsOf(const EmulatorRoad& e, const std::string& co
     if (payload.rfind(code + " ", 0) == 0) out.push_back(payload);
   }
   return out;
+}
+
+// Whether one of the payloads begins with head.
+bool anyBegins(const std::vector<std::string>& payloads, const std::string& head) {
+  return std::any_of(payloads.begin(), payloads.end(), [&](const std::string& p) { return p.rfind(head, 0) == 0; });
 }
 
 // The data page: the free units; a disabled break holds none, so two more
@@ -125,11 +121,9 @@ TEST(EmulatorBreaks, CodePageKindsAndEventBreakChanges) {
   // at 3000 masked FFFFFFFE, the changed data event with "not" (B3).
   std::vector<std::string> cancels = requestsOf(e, "51"), sets = requestsOf(e, "50");
   for (const char* gone : {"51 00 00 00 10 00 00 ", "51 00 00 00 10 04 00 ", "51 00 00 00 10 08 00 ", "51 00 00 00 20 00 80 "})
-    EXPECT_TRUE(std::any_of(cancels.begin(), cancels.end(), [&](const std::string& c) { return c.rfind(gone, 0) == 0; }))
+    EXPECT_TRUE(anyBegins(cancels, gone))
         << gone << "\n" << r.out;
-  const auto sent = [&](const std::string& head) {
-    return std::any_of(sets.begin(), sets.end(), [&](const std::string& p) { return p.rfind(head, 0) == 0; });
-  };
+  const auto sent = [&](const std::string& head) { return anyBegins(sets, head); };
   EXPECT_TRUE(sent("50 00 00 00 20 00 00 02 FF FF FF FF")) << r.out;
   EXPECT_TRUE(sent("50 00 00 00 30 00 00 01 FF FF FF FE")) << r.out;
   ASSERT_FALSE(sets.empty());
@@ -157,6 +151,52 @@ TEST(EmulatorBreaks, ARefusedEventBreakChangeSetsTheOldOneAgain) {
   EXPECT_EQ(sets[3].substr(0, 26), "50 00 00 00 20 00 10 00 00") << sets[3];
   EXPECT_EQ(sets[4].substr(0, 20), "50 00 00 40 00 00 11") << sets[4];
   EXPECT_EQ(requestsOf(e, "51").size(), 4u) << r.out;
+}
+
+// The ROM patch dialog over the engine: areas 0 and 1 reserved through
+// their boxes; the sixth hardware break, in the chip's ROM, takes area 0,
+// which then shows BREAK with its address and symbol; a free area whose
+// control word the target holds (bit 31) shows RESERVED; clearing area 0's
+// box deletes its break (the sheet's list follows) and frees it, marking a
+// free one reserves it.
+TEST(EmulatorBreaks, RomPatchAreasTakeAHardwareBreakInRom) {
+  // The chip offers ROM patching: the environment option (CPU item 48,
+  // bit 2) beside the extra-event level.
+  EmuTarget chip;
+  chip.extraLevel = "5";
+  EmulatorRoad e("emu-brk-rom", "[Monitor]\nFlagA=0x04\n", std::string(), "tcp", std::string(), chip);
+  ASSERT_TRUE(e.peer->ok());
+  std::string sets;
+  for (const char* at : {"1000", "1004", "1008", "100C", "1010", "1020"})
+    sets += "cmdwin \"SET BREAK /HARD " + std::string(at) + "\"\n";
+  const auto r = e.Run("debdialog click 4175; cancel\ndebdialog brkrows 3919; brkcheck 3919 0 1; brkcheck 3919 1 1; ok\n"
+                       "brk open 35562\n" + sets + "cmdwin \"SET MEMORY /WORD 70C8 = 80000000\"\n"
+                       "debdialog click 4175; brkrows 3942; cancel\ndebdialog brkrows 3919; brkcheck 3919 0 0; brkcheck 3919 2 1; ok\n"
+                       "brk open 35562\n"
+                       "debdialog click 4175; cancel\ndebdialog brkrows 3919; cancel\nbrk open 35562\n"
+                       "cmdwin \"SHOW BREAK\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("*** E"), std::string::npos) << r.out;
+  const std::string free = " \" - \" \"\" \"\"";
+  expectInOrder(r.out, {
+      "debdialog 2216 ", "rows 3919 8\nrow 0 \"10\"" + free + "\nrow 1 \"11\"" + free + "\n", "row 7 \"17\"" + free + "\n",
+      "debdialog 2216 ", "rows 3919 8\nrow 0 \"10\" \"BREAK\" \"00001020\" \"loop$22\" checked\nrow 1 \"11\"" + free +
+      " checked\nrow 2 \"12\"" + free + "\nrow 3 \"13\" \"RESERVED\" \"\" \"\"\n",
+      // The sheet's hardware list follows the deletion.
+      "rows 3942 5\n", "debdialog 2216 ", "rows 3919 8\nrow 0 \"10\"" + free + "\nrow 1 \"11\"" + free + " checked\nrow 2 \"12\"" + free +
+      " checked\n",
+  });
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW BREAK\""),
+            "| no.   en/dis  address  kind cond symbol\n|     1 enable  00001000 hard \\main\n|     2 enable  00001004 hard \n"
+            "|     3 enable  00001008 hard \n|     4 enable  0000100C hard \n|     5 enable  00001010 hard \n"
+            "| pass-count\n| Not found\n| data-watch\n| Not found\n")
+      << r.out;
+  // Area 0's registers: the patch word with the break code in its first
+  // half (70B4), then the word's address (70B0).
+  const std::vector<std::string> writes = requestsOf(e, "30");
+  EXPECT_TRUE(anyBegins(writes, "30 00 02 01 00 00 70 B4 00 00 00 04 9F 30 00 00")) << r.out;
+  EXPECT_TRUE(anyBegins(writes, "30 00 02 01 00 00 70 B0 00 00 00 04 00 00 10 20")) << r.out;
 }
 
 // The detail dialogs on a stub MCU (the emulator's capability bit 2):

@@ -3,6 +3,8 @@
 // root's variables unset, plus the entries given.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -28,4 +30,15 @@ inline std::string WithoutFakeLog(const std::string& out) {
   while (std::getline(in, line))
     if (line.rfind("fake ", 0) != 0) kept += line + "\n";
   return kept;
+}
+
+// Each part found in the output after the one before it; a missing part is
+// reported with the whole output.
+inline void expectInOrder(const std::string& out, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    const size_t found = out.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << part << "\n" << out;
+    at = found + part.size();
+  }
 }

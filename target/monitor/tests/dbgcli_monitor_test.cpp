@@ -115,12 +115,14 @@ TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
     std::ofstream(dir / ("gone" + std::to_string(c.after) + ".out")) << r.out << "\n--\n" << r.err;
     if (c.after == 15) {
       // Gone while the go's reply is awaited: the terminal's hang-up ends
-      // the wait (the device is gone), the run ends with its error.
-      EXPECT_NE(r.out.find("GO\n*** F9407S: The communication device cannot be recognised. The debugger will end. "
-                           "\"(32)\"\n"),
-                std::string::npos)
-          << r.out;
-      EXPECT_EQ(r.out.find("Break at"), std::string::npos) << r.out;
+      // the wait (the device is gone), the run ends with its error, and
+      // the debugger ends: no later line of the file runs.
+      const std::string gone = "GO\n*** F9407S: The communication device cannot be recognised. The debugger will end. "
+                               "\"(32)\"\n";
+      const size_t at = r.out.find(gone);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      EXPECT_EQ(r.out.substr(at), gone) << r.out;
+      EXPECT_EQ(r.status, 1) << r.err;
       continue;
     }
     EXPECT_EQ(r.out.find("unknown break factor"), std::string::npos) << r.out;

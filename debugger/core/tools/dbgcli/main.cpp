@@ -14,12 +14,16 @@
 // cmnmod and prjmod stand-ins of build/aids/standin, which answer the
 // setup file and the chip's items 1 and 20.
 //
+// A lost communication device (F9407S) ends the debugger as it ends the
+// IDE's session: the command file stops after the line that lost it.
+//
 // Exit status: 0 when every command succeeded, 1 when any failed, 2 for a
 // bad option, an unreadable command file or a session that did not start.
 // -help (--help) prints the usage on standard output.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +32,7 @@
 
 #include "kzdbg/core_cmd.h"
 #include "kzdbg/core_ui.h"
+#include "kzdbg/error_sink.h"
 #include "debug_session.h"
 #include "kzdbg/session_project.h"
 #include "kzsys/toolroot.h"
@@ -36,6 +41,8 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
+// The communication device was lost (the debugger ends; the run failed).
+std::atomic<bool> g_deviceLost{false};
 
 constexpr const char* kUsage = "usage: dbgcli [-sup FILE.sup] [-backend simlink] [-cpu NAME] [-trust] COMMANDFILE\n";
 
@@ -145,10 +152,17 @@ int main(int argc, char** argv) {
   SetCoreUi(&ui);
   CoreCmdCore& core = TheCoreCmdCore();
   core.ResetRunState();
+  // The lost device's notice to the main window: the debugger ends, as
+  // EXIT ends it, and the run has failed.
+  ErrorSinkHooksOf().postEndSession = [] {
+    g_deviceLost = true;
+    TheCoreCmdCore().sendWindowRequest2(0);
+  };
   const int r = core.RunCommandFile(commandFile.c_str());
   // EXIT ends the run as a success of its own; an interrupt does not.
-  const bool failed = (r != 0 && !(r == -3 && core.ExitRequested())) || core.FailedCommands() > 0;
+  const bool failed = (r != 0 && !(r == -3 && core.ExitRequested())) || core.FailedCommands() > 0 || g_deviceLost;
   ui.flush();
+  ErrorSinkHooksOf().postEndSession = nullptr;
   session.End();
   std::fflush(stdout);
   return failed ? 1 : 0;

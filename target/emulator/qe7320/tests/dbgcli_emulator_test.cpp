@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kzsettings/registry.h"
 #include "kztest/tool_run.h"
@@ -32,6 +33,14 @@ class DbgcliEmulator : public ::testing::TestWithParam<const char*> {
               KZ_PROGRAM_SOURCE);
     dir = root.dir;
     std::ofstream(dir / "root" / "lib" / "604" / "fpga.bin", std::ios::binary) << std::string(300, '\x5A');
+  }
+  // QC44010's CPU item 48 (the emulator's options) in the root's own copy
+  // of the CPU information.
+  void setChipItem48(const char* value) {
+    const fs::path csv = dir / "root" / "lib" / "604" / "604.csv";
+    const std::string text = kztest::read_file(fs::read_symlink(csv));
+    fs::remove(csv);
+    std::ofstream(csv) << kztest::with_cpu_item(text, "QC44010", 48, value);
   }
   kzcomm::testing::DbgcliToolRoot root;
   fs::path dir;
@@ -122,10 +131,7 @@ class DbgcliAnalysis : public DbgcliEmulator {
   // the chip with the extended event unit.
   void SetUp() override {
     DbgcliEmulator::SetUp();
-    const fs::path csv = dir / "root" / "lib" / "604" / "604.csv";
-    const std::string text = kztest::read_file(fs::read_symlink(csv));
-    fs::remove(csv);
-    std::ofstream(csv) << kztest::with_cpu_item(text, "QC44010", 48, "1");
+    setChipItem48("1");
   }
 };
 
@@ -184,6 +190,68 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary", "ramcheck"));
+
+// Breaks on the emulator: a hardware break beyond the five slots goes to a
+// reserved ROM patch area when its address lies in one of the chip's ROM
+// areas (QC44010: 1000..FFFFF), else it is refused; a data break needs no
+// value. The chip has the extended event unit and the environment option
+// (CPU item 48, bits 0 and 2), so that the setup file reserves ROM patch
+// area 0.
+class DbgcliBreaks : public DbgcliEmulator {
+ protected:
+  void SetUp() override {
+    DbgcliEmulator::SetUp();
+    setChipItem48("5");
+  }
+};
+
+TEST_P(DbgcliBreaks, RomPatchAreaAndDataBreaks) {
+  std::ofstream(dir / "state.ini")
+      << "[Loader]\nBoardId=1234\nCommon=8800,02.08.03\nSub=F000,01.00.00\nStatus=F9 FF 00\n"
+         "Monitors=162,01.02.00,0;164,01.02.00,1\n[Run]\nPolls=2\n[Monitor]\nFlagA=0x04\n";
+  kzcomm::testing::PeerProcess peer("tcp", {"--model", "qe7320", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                   kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinkb.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                    "[Device]\r\nCommunication=LAN 127.0.0.1\r\n"
+                                    "[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
+                                    "[Break Environment]\r\nRomCollection0=Enable\r\n";
+  std::ofstream(dir / "run.prc") << "SET BREAK /HARD 1000\nSET BREAK /HARD 1004\nSET BREAK /HARD 1008\nSET BREAK /HARD 100C\n"
+                                    "SET BREAK /HARD 1010\nSET BREAK /HARD 1020\nSET BREAK /HARD 1030\n"
+                                    "SET BREAK /HARD 400000\nSHOW BREAK\n"
+                                    "SET DATABREAK 400010\nSET DATABREAK /WRITE /WORD 400020, d=5\nSHOW DATABREAK\n";
+  kztest::RunOptions o;
+  o.env = {"KVLANG=", "KVTOOL=" + (dir / "root").string() + "/"};
+  o.cwd = dir;
+  const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "emu.sup", "-trust", "run.prc"}, o);
+  EXPECT_EQ(r.status, 1) << r.err;  // the two refusals
+  const std::string refused = "*** E4119S: The breakpoint cannot be set. \n";
+  EXPECT_EQ(r.out, "SET BREAK /HARD 1000\nSET BREAK /HARD 1004\nSET BREAK /HARD 1008\nSET BREAK /HARD 100C\n"
+                   "SET BREAK /HARD 1010\nSET BREAK /HARD 1020\nSET BREAK /HARD 1030\n" + refused +
+                   "SET BREAK /HARD 400000\n" + refused +
+                   "SHOW BREAK\nno.   en/dis  address  kind cond symbol\n"
+                   "    1 enable  00001000 hard \n    2 enable  00001004 hard \n    3 enable  00001008 hard \n"
+                   "    4 enable  0000100C hard \n    5 enable  00001010 hard \n    6 enable  00001020 hard \n"
+                   "pass-count\nNot found\ndata-watch\nNot found\n"
+                   "SET DATABREAK 400010\nSET DATABREAK /WRITE /WORD 400020, d=5\nSHOW DATABREAK\n"
+                   "no.   en/dis  address  data      d-mask    size      access      symbol\n"
+                   "    1 enable  00400010 --------  --------  byte      read/write   \n"
+                   "    2 enable  00400020 00000005  FFFFFFFF  word      write only   \n")
+      << r.err;
+  // The ROM break went to area 0's registers: the patch word with the
+  // break code in its first half (70B4), then the word's address (70B0).
+  std::vector<std::string> writes;
+  for (const std::string& line : peer.Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind("30 00 02 01 00 00 70 B", 0) == 0) writes.push_back(payload);
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"30 00 02 01 00 00 70 B4 00 00 00 04 9F 30 00 00 00 00",
+                                              "30 00 02 01 00 00 70 B0 00 00 00 04 00 00 10 20 00 00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, DbgcliBreaks, ::testing::Values("breaks"));
 
 // The tool root's own definition file, as the build ships it: an emulator
 // session against the fake QE7320 (board 0, a KZ3 board with every program
