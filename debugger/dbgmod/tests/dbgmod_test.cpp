@@ -3065,50 +3065,24 @@ TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
 
 // ---- The event sheet ----
 
-// Deleting several lines takes them from the last; OK cancels them and
-// sets the new mode. A refused set puts the slots already sent back and
-// keeps the sheet open.
-TEST(EventSettingsInHost, CodePageDeleteModeAndRefusal) {
-  const fs::path dir = prepareBreakHost("evt-delete");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", kEventTarget) +
-      "debdialog brkselect 3453 0 1; click 3456; brkrows 3453; brkstate 3456; check 3449 1; ok\n"
-      "anaopen 35600\nbrk log\n" +
-      scriptEngine(dir, "refuse.eng", std::string(kEventTarget) + "fail utSetCodeEvent 295 1\n") +
-      "debdialog brkselect 3453 0; click 3456; pick 3439 1; type 3441 H'1004; click 3450; ok; brkrows 3453; cancel\n"
-      "anaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "rows 3453 0\n", "brkstate 3456 greyed", "open 35600 1",
-      "| utCancelCodeEvents 1 {00000001}\n| utCancelCodeEvents 1 {00000003}\n| utSetCodeEventMode 1\n",
-      // Event 1 cancelled, event 2 refused: event 1 set again as it was.
-      "box OK \"", "still open\nrows 3453 2\nrow 0 \" 2 enable  00001004", "open 35600 0",
-      "| utCancelCodeEvents 1 {00000001}\n| utSetCodeEvent {00000000 00000002 ",
-      "| utSetCodeEvent {00000000 00000001 00000001 00000001 00000001 00001000 "});
-}
-
-// The data page hides the parts the chip lacks; a chip without data
-// events shows the errors and empty lists.
+// The data page on the chips no back-end gives (the emulator road covers
+// 98, 99, 100, 354 and 356): chip 96 hides the data NOT box alone; a chip
+// without data events shows the error and empty lists.
 TEST(EventSettingsInHost, DataPageFollowsTheChip) {
   const fs::path dir = prepareBreakHost("evt-chips");
   const char* const steps = "page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; brkstate 3477";
-  const struct {
-    int chip;
-    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
-  } cases[] = {{96, "111101"}, {98, "100001"}, {99, "111011"}, {100, "111011"}, {354, "111011"}, {356, "111011"}};
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip " + std::to_string(c.chip) + "\n") + "debdialog " +
-        steps + "; cancel\nanaopen 35600\ndebug end\n";
+  {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip 96\n") +
+        "debdialog " + steps + "; cancel\nanaopen 35600\ndebug end\n";
     const auto r = runProbe(dir, script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(c.chip);
     const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    const char* const expected = "111101";  // shown (1) or hidden (0)
     for (int i = 0; i < 6; ++i) {
       const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
       ASSERT_NE(at, std::string::npos) << r.out;
       const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
-      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, expected[i] == '1') << line;
     }
   }
   const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +

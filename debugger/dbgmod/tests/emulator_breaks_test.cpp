@@ -399,5 +399,88 @@ TEST(EmulatorBreaks, EventSheetDataPageEditsAndOk) {
   EXPECT_EQ(sets[1].substr(0, 47), "50 00 00 40 00 00 01 00 00 00 12 34 00 00 00 FF") << sets[1];
 }
 
+
+// The event sheet's code page: two lines deleted at once and the second
+// event mode chosen; OK cancels both events and keeps the mode, which the
+// next event set carries. A set the emulator refuses shows the error, keeps
+// the sheet open and sets the event cancelled before it again as it was.
+TEST(EmulatorBreaks, EventSheetCodePageDeleteModeAndRefusal) {
+  // The emulator refuses the fourth event set (event 2 in the last sheet).
+  EmulatorRoad e("emu-evt-delete", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n[Errors]\n50#4=01 42\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; pick 3439 1; type 3441 H'1008; click 3450; ok\n"
+      "dbgcmd 35600\n"
+      "debdialog brkselect 3453 0 1; click 3456; brkrows 3453; brkstate 3456; check 3449 1; ok\ndbgcmd 35600\n"
+      "cmdwin \"SHOW CODEEVENT\"\n"
+      "debdialog brkstate 3449; pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; ok\ndbgcmd 35600\n"
+      "debdialog brkselect 3453 0; click 3456; pick 3439 1; type 3441 H'1004; click 3450; ok; brkrows 3453; cancel\n"
+      "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3453 0\n", "brkstate 3456 greyed", "dbgcmd 35600 1\n",
+      // The mode read back from the engine.
+      "brkstate 3449 enabled shown checked", "dbgcmd 35600 1\n",
+      // Event 2 refused: shown, the sheet kept with the page's lines.
+      "box OK \"*** E4401S: ", "still open\n", "rows 3453 1\nrow 0 \" 2 enable  00001004", "dbgcmd 35600 1\n",
+  });
+  const size_t first = r.out.find("> cmdwin \"SHOW CODEEVENT\"\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first), "| Not found\n") << r.out;
+  // Event 1 back as it was set before the refused sheet.
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first + 1),
+            "| no.en/dis  addr     mask     pass         symbol\n"
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \n")
+      << r.out;
+  // The emulator: both events cancelled in slot order; the mode sent with
+  // the next set; event 1 cancelled, event 2 refused, event 1 set again
+  // (and cancelled when the session ends).
+  const std::vector<std::string> sets = requestsOf(e, "50"), cancels = requestsOf(e, "51");
+  ASSERT_EQ(sets.size(), 5u) << r.out;
+  ASSERT_EQ(cancels.size(), 4u) << r.out;
+  EXPECT_EQ(cancels[0].substr(0, 23), "51 00 00 00 10 00 00 00") << cancels[0];
+  EXPECT_EQ(cancels[1].substr(0, 23), "51 00 00 00 10 08 00 01") << cancels[1];
+  EXPECT_EQ(sets[0].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 00") << sets[0];
+  EXPECT_EQ(sets[2].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 01") << sets[2];
+  EXPECT_EQ(cancels[2].substr(0, 23), "51 00 00 00 10 00 00 00") << cancels[2];
+  EXPECT_EQ(sets[3].substr(0, 23), "50 00 00 00 10 04 00 01") << sets[3];
+  EXPECT_EQ(sets[4].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 01") << sets[4];
+}
+
+
+// The event sheet's data page hides the parts the chip lacks: chips 98, 99
+// and 100 on the QE7310 (the debug support unit's generation 1 to 3), 354
+// and 356 on the QE7320.
+TEST(EmulatorBreaks, EventSheetDataPageFollowsTheChip) {
+  const struct {
+    const char* name;
+    EmuTarget target;
+    const char* state;
+    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
+  } cases[] = {
+      {"98", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "1"}, "[Monitor]\nId=98\nVersion=1.0\n", "100001"},
+      {"99", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "2"}, "[Monitor]\nId=99\nVersion=1.0\n", "111011"},
+      {"100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "3"}, "[Monitor]\nId=100\nVersion=1.0\n", "111011"},
+      {"354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "", "111011"},
+      {"356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "[Monitor]\nFlagA=0x04\n", "111011"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatorRoad e(std::string("emu-evt-chip") + c.name, c.state, "", "tcp", "", c.target);
+    ASSERT_TRUE(e.peer->ok());
+    const auto r = e.Run("debdialog page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; "
+                         "brkstate 3477; cancel\ndbgcmd 35600\n");
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    for (int i = 0; i < 6; ++i) {
+      const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace emuroad
