@@ -1742,59 +1742,19 @@ std::string scriptEngine(const fs::path& dir, const std::string& name, const std
 
 const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\n";
 
-// The emulator's code page offers the kinds the target has: four with
-// monitor 356 and the extra level, three in event mode 2, else two
-// without the event list; the ROM patch button only for hardware and the
-// option. The monitor's code page hides the pass count and sends 0.
-TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
+// Condition mode 1 on a running monitor-356 target: no delete-all; set
+// only with hardware as the default kind; a software row locks its buttons.
+TEST(BreakSheetInHost, RunningMonitor356LocksTheButtons) {
   const fs::path dir = prepareBreakHost("brk-kinds");
-  const struct {
-    const char* engine;
-    const char* steps;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"", "items 3934; pick 3934 3; brkstate 3940; brkstate 4175; pick 3934 0; brkstate 4175; brkstate 3940",
-       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nitem \"Hardware/data watch\"\n",
-        "brkstate 3940 enabled shown", "brkstate 4175 greyed hidden", "brkstate 4175 enabled shown",
-        "brkstate 3940 greyed hidden"}},
-      {"eventmode 2\n", "items 3934",
-       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nopen 35562 1\n"}},
-      {"monitor 100\nromopt 0\n", "items 3934; brkstate 3940; brkstate 4175",
-       {"item \"Hardware\" selected\nitem \"Software\"\nbrkstate 3940 greyed hidden", "brkstate 4175 greyed hidden"}},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "kinds.eng", std::string(kEmulator356) + c.engine) + "debdialog " + c.steps +
-        "; cancel\nbrk open 35562\ndebug end\n";
-    const auto r = runProbe(dir, script);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(n++);
-    expectInOrder(r.out, c.expected);
-  }
-  const std::string monitor = breakSession(dir) + scriptEngine(dir, "mon.eng", "type 2\nenabled 35562\n") +
-      "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; cancel\n"
-      "brk open 35562\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, monitor);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden",
-                        // Pass count word 5 is 0.
-                        "| ubSetBreak {00001000 00000000 00000000 00000000 00000000 00000000 "});
-  // Condition mode 1 on a running monitor-356 target: no delete-all; set
-  // only with hardware as the default kind; a software row locks its buttons.
   const std::string locked = breakSession(dir) +
       scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nbreak 0x1000 soft\n") +
       "debdialog brkselect 3177 0; brkstate 3181; brkstate 3174; brkstate 3180; cancel\nbrk open 35562\n" +
       scriptEngine(dir, "lock2.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nanswer ubIsBreakActive 1\n") +
-      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\n" +
-      scriptEngine(dir, "lock3.eng", std::string(kEmulator356) + "condmode 1\nrunning 1\n") +
-      "debdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\nbrk open 35562\ndebug end\n";
+      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\ndebug end\n";
   const auto l = runProbe(dir, locked);
   EXPECT_EQ(l.status, 0) << l.out << l.err;
   expectInOrder(l.out, {"brkstate 3181 greyed", "brkstate 3174 greyed", "brkstate 3180 greyed",
-                        "brkstate 3181 greyed", "brkstate 3174 enabled",
-                        // The emulator: hardware stays settable, the other kinds lock.
-                        "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
+                        "brkstate 3181 greyed", "brkstate 3174 enabled"});
 }
 
 // The ROM patch dialog: eight rows; clearing a BREAK area deletes its

@@ -482,5 +482,79 @@ TEST(EmulatorBreaks, EventSheetDataPageFollowsTheChip) {
   }
 }
 
+
+// The emulator's code page offers the kinds the target has: four on chip
+// 356 with the extra event level, three in the performance mode (event mode
+// 2), two without the event list on the QE7310's chip 100; the ROM patch
+// button only for hardware and the ROM option. The monitor's code page
+// hides the pass count; its break goes without one.
+TEST(EmulatorBreaks, CodePageKindsAndButtonsFollowTheTarget) {
+  EmuTarget rom;
+  rom.extraLevel = "5";  // the extra event level and the ROM option
+  const struct {
+    const char* name;
+    EmuTarget target;
+    const char* state;
+    std::string steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"extra", rom, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x44\n",
+       "debdialog items 3934; pick 3934 3; brkstate 3940; brkstate 4175; pick 3934 0; brkstate 4175; brkstate 3940; "
+       "cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nitem \"Hardware/data watch\"\n",
+        "brkstate 3940 enabled shown", "brkstate 4175 greyed hidden", "brkstate 4175 enabled shown",
+        "brkstate 3940 greyed hidden"}},
+      {"performance", rom, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x44\n",
+       "cmdwin \"SET MODE /PERFORMANCE\"\ndebdialog items 3934; cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nopen 35562 1\n"}},
+      {"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", ""}, "[Monitor]\nId=100\nVersion=1.0\n",
+       "debdialog items 3934; brkstate 3940; brkstate 4175; cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nbrkstate 3940 greyed hidden", "brkstate 4175 greyed hidden"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatorRoad e(std::string("emu-brk-kinds-") + c.name, c.state, "", "tcp", "", c.target);
+    ASSERT_TRUE(e.peer->ok());
+    const auto r = e.Run(c.steps);
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    expectInOrder(r.out, c.expected);
+  }
+  // The on-the-fly break on a running chip 356: hardware stays settable,
+  // the other kinds lock.
+  EmulatorRoad run("emu-brk-kinds-running", "[Monitor]\nFlagA=0x04\n[Run]\nPolls=1000000\n",
+                   "[Exec Environment]\r\nFlag=Enable\r\nOnTheFlyBreakAdmit=1\r\n");
+  ASSERT_TRUE(run.peer->ok());
+  const auto l = run.Run("dbgop DoRunGo\ndebdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\n"
+                         "brk open 35562\n");
+  writeTranscript(run, l);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  expectInOrder(l.out, {"brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
+  // The monitor: one page, no pass count; the break listed without one.
+  RoadFixture f = prepareRoad("monitor-brk-kinds");
+  std::ofstream(f.dir / "state.ini") << "[Run]\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (f.dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\n"
+         "Monitor Load=0\r\nMcu Name=QC44011\r\n[Device]\r\nCommunication=RS "
+      << peer.where() << " 115200\r\n[Target]\r\nAutoLoad=Enable\r\n";
+  const auto m = runRoad(f,
+                         road::openedSession(f) +
+                             "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; cancel\n"
+                             "brk open 35562\ncmdwin \"SHOW BREAK\"\ndebug end\n",
+                         false, {"KVLANG="});
+  std::ofstream(f.dir / "transcript.txt") << m.out << m.err;
+  EXPECT_EQ(m.status, 0) << m.out << m.err;
+  expectInOrder(m.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden"});
+  EXPECT_EQ(after(m.out, "cmdwin \"SHOW BREAK\""), "| no.   en/dis  address  symbol\n|     1 enable  00001000 \\main\n")
+      << m.out;
+  // The monitor was asked for a software break at 1000.
+  const std::vector<std::string> requests = peer.Log("REQ");
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                          [](const std::string& l) { return l.find(" 57 00 00 10 00") != std::string::npos; }))
+      << m.out;
+}
+
 }  // namespace
 }  // namespace emuroad
