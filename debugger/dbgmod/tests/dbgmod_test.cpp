@@ -1776,14 +1776,15 @@ TEST(BreakSheetInHost, RomPatch) {
   });
 }
 
-// A sheet without pages is not shown: 1028 while the target runs, else 287.
+// A sheet without pages on a stopped target is not shown (287). No
+// back-end stops without a break page; the running case is the emulator
+// road's.
 TEST(BreakSheetInHost, SheetWithoutPages) {
   const fs::path dir = prepareBreakHost("brk-nopages");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "run.eng", "type 1\nrunning 1\n") +
-      "brk open 35561\n" + scriptEngine(dir, "stop.eng", "type 1\n") + "brk open 35561\ndebug end\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "stop.eng", "type 1\n") + "brk open 35561\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {"box OK \"*** E4404S: ", "open 35561 0\n", "box OK \"*** E4131S: ", "open 35561 0\n"});
+  expectInOrder(r.out, {"box OK \"*** E4131S: ", "open 35561 0\n"});
 }
 
 // ---- The debug environment sheet ----

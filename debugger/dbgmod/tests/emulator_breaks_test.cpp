@@ -556,5 +556,21 @@ TEST(EmulatorBreaks, CodePageKindsAndButtonsFollowTheTarget) {
       << m.out;
 }
 
+
+// A break sheet without pages is not shown: while the emulator runs its
+// break commands wait for the stop, and error 1028 asks whether to abort.
+TEST(EmulatorBreaks, SheetWithoutPagesWhileRunning) {
+  EmulatorRoad e("emu-brk-nopages", "[Run]\nPolls=1000000\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("dbgop DoRunGo\nbrk open 35561\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(after(r.out, "brk open 35561").find(
+                "box YESNO \"*** E4404S: This command cannot be used while the MCU is running.  Abort?\" -> YES\n"
+                "open 35561 0\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 }  // namespace emuroad
