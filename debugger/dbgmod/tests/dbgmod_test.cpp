@@ -2976,25 +2976,6 @@ TEST(SequenceSheetInHost, DetailMovesTheCondition) {
       "{00000001 00000002 00000001 00400000 00000000 00000000 ffffffff 00000002 00000003 00000001 00000000 "});
 }
 
-// Pictures of the sequence sheet and its detail dialog in both languages.
-TEST(SequenceSheetInHost, Screenshots) {
-  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
-  for (const char* language : {"en", "ja"}) {
-    const fs::path dir = prepareBreakHost(std::string("seq-shots-") + language);
-    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 2 0x400000 pass=3\nseq 0 1 0x2000\n"
-                     "symbol 0x1000 main\n") +
-        "debdialog " + shot("sequence") + "; click 4010; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
-        "; cancel\nanaopen 35601\ndebug end\n";
-    const auto r = runShots(dir, script, language, xvfb);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"sequence", "seq-detail"})
-      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
-                0u) << name << "\n" << r.out;
-  }
-}
-
 // ---- Every new page and dialog in English ----
 
 // The extended trace pages, the detail dialogs, the performance dialogs,

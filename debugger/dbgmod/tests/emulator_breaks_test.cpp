@@ -572,5 +572,35 @@ TEST(EmulatorBreaks, SheetWithoutPagesWhileRunning) {
       << r.out;
 }
 
+
+// Pictures of the sequence sheet and its detail dialog in both languages,
+// over the levels the sheet set on the emulator's event slots: two code
+// levels, a data level (its detail comparing the data) and the restart.
+TEST(EmulatorBreaks, SequenceSheetScreenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    EmulatorRoad e(std::string("emu-seq-shots-") + language, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+    ASSERT_TRUE(e.peer->ok());
+    const fs::path dir = e.f.dir;
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const auto r = e.Run(
+        "debdialog type 4004 H'1000; type 4009 H'1004; type 4014 H'400000; pick 4013 1; type 4020 H'2000; click 4027; "
+        "cancel\ndbgcmd 35601\n"
+        "debdialog brkrows 4029; " + shot("sequence") + "; click 4015; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
+        "; cancel\ndbgcmd 35601\ncmdwin \"SHOW SEQUENCE\"\n",
+        xvfb, language);
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"sequence", "seq-detail"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u)
+          << language << " " << name << "\n" << r.out;
+    expectInOrder(r.out, {"rows 4029 4\n", "\"00001000\"", "\"00001004\"", "\"00400000\"", "\"00002000\""});
+    EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\""),
+              "| level1   -> level2   -> level3   -> end  restart\n| 00001000    00001004    00400000         00002000 \n")
+        << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace emuroad
