@@ -1732,71 +1732,32 @@ std::string scriptEngine(const fs::path& dir, const std::string& name, const std
 
 const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\n";
 
-// The emulator's code page offers the kinds the target has: four with
-// monitor 356 and the extra level, three in event mode 2, else two
-// without the event list; the ROM patch button only for hardware and the
-// option. The monitor's code page hides the pass count and sends 0.
-TEST(BreakSheetInHost, KindsAndButtonsFollowTheTarget) {
+// Condition mode 1 on a running monitor-356 target: no delete-all; set
+// only with hardware as the default kind; a software row locks its buttons.
+TEST(BreakSheetInHost, RunningMonitor356LocksTheButtons) {
   const fs::path dir = prepareBreakHost("brk-kinds");
-  const struct {
-    const char* engine;
-    const char* steps;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"", "items 3934; pick 3934 3; brkstate 3940; brkstate 4175; pick 3934 0; brkstate 4175; brkstate 3940",
-       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nitem \"Hardware/data watch\"\n",
-        "brkstate 3940 enabled shown", "brkstate 4175 greyed hidden", "brkstate 4175 enabled shown",
-        "brkstate 3940 greyed hidden"}},
-      {"eventmode 2\n", "items 3934",
-       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nopen 35562 1\n"}},
-      {"monitor 100\nromopt 0\n", "items 3934; brkstate 3940; brkstate 4175",
-       {"item \"Hardware\" selected\nitem \"Software\"\nbrkstate 3940 greyed hidden", "brkstate 4175 greyed hidden"}},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "kinds.eng", std::string(kEmulator356) + c.engine) + "debdialog " + c.steps +
-        "; cancel\nbrk open 35562\ndebug end\n";
-    const auto r = runProbe(dir, script);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(n++);
-    expectInOrder(r.out, c.expected);
-  }
-  const std::string monitor = breakSession(dir) + scriptEngine(dir, "mon.eng", "type 2\nenabled 35562\n") +
-      "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; cancel\n"
-      "brk open 35562\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, monitor);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden",
-                        // Pass count word 5 is 0.
-                        "| ubSetBreak {00001000 00000000 00000000 00000000 00000000 00000000 "});
-  // Condition mode 1 on a running monitor-356 target: no delete-all; set
-  // only with hardware as the default kind; a software row locks its buttons.
   const std::string locked = breakSession(dir) +
       scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nbreak 0x1000 soft\n") +
       "debdialog brkselect 3177 0; brkstate 3181; brkstate 3174; brkstate 3180; cancel\nbrk open 35562\n" +
       scriptEngine(dir, "lock2.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nanswer ubIsBreakActive 1\n") +
-      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\n" +
-      scriptEngine(dir, "lock3.eng", std::string(kEmulator356) + "condmode 1\nrunning 1\n") +
-      "debdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\nbrk open 35562\ndebug end\n";
+      "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\ndebug end\n";
   const auto l = runProbe(dir, locked);
   EXPECT_EQ(l.status, 0) << l.out << l.err;
   expectInOrder(l.out, {"brkstate 3181 greyed", "brkstate 3174 greyed", "brkstate 3180 greyed",
-                        "brkstate 3181 greyed", "brkstate 3174 enabled",
-                        // The emulator: hardware stays settable, the other kinds lock.
-                        "brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
+                        "brkstate 3181 greyed", "brkstate 3174 enabled"});
 }
 
 // The ROM patch dialog runs over the real engine: emulator_breaks_test.cpp.
 
-// A sheet without pages is not shown: 1028 while the target runs, else 287.
+// A sheet without pages on a stopped target is not shown (287). No
+// back-end stops without a break page; the running case is the emulator
+// road's.
 TEST(BreakSheetInHost, SheetWithoutPages) {
   const fs::path dir = prepareBreakHost("brk-nopages");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "run.eng", "type 1\nrunning 1\n") +
-      "brk open 35561\n" + scriptEngine(dir, "stop.eng", "type 1\n") + "brk open 35561\ndebug end\n";
+  const std::string script = breakSession(dir) + scriptEngine(dir, "stop.eng", "type 1\n") + "brk open 35561\ndebug end\n";
   const auto r = runProbe(dir, script);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {"box OK \"*** E4404S: ", "open 35561 0\n", "box OK \"*** E4131S: ", "open 35561 0\n"});
+  expectInOrder(r.out, {"box OK \"*** E4131S: ", "open 35561 0\n"});
 }
 
 // ---- The debug environment sheet ----
@@ -2988,25 +2949,6 @@ TEST(SequenceSheetInHost, DetailMovesTheCondition) {
       "{00000001 00000002 00000001 00400000 00000000 00000000 ffffffff 00000002 00000003 00000001 00000000 "});
 }
 
-// Pictures of the sequence sheet and its detail dialog in both languages.
-TEST(SequenceSheetInHost, Screenshots) {
-  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
-  for (const char* language : {"en", "ja"}) {
-    const fs::path dir = prepareBreakHost(std::string("seq-shots-") + language);
-    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 2 0x400000 pass=3\nseq 0 1 0x2000\n"
-                     "symbol 0x1000 main\n") +
-        "debdialog " + shot("sequence") + "; click 4010; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
-        "; cancel\nanaopen 35601\ndebug end\n";
-    const auto r = runShots(dir, script, language, xvfb);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"sequence", "seq-detail"})
-      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
-                0u) << name << "\n" << r.out;
-  }
-}
-
 // ---- Every new page and dialog in English ----
 
 // The extended trace pages, the detail dialogs, the performance dialogs,
@@ -3038,50 +2980,24 @@ TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
 
 // ---- The event sheet ----
 
-// Deleting several lines takes them from the last; OK cancels them and
-// sets the new mode. A refused set puts the slots already sent back and
-// keeps the sheet open.
-TEST(EventSettingsInHost, CodePageDeleteModeAndRefusal) {
-  const fs::path dir = prepareBreakHost("evt-delete");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", kEventTarget) +
-      "debdialog brkselect 3453 0 1; click 3456; brkrows 3453; brkstate 3456; check 3449 1; ok\n"
-      "anaopen 35600\nbrk log\n" +
-      scriptEngine(dir, "refuse.eng", std::string(kEventTarget) + "fail utSetCodeEvent 295 1\n") +
-      "debdialog brkselect 3453 0; click 3456; pick 3439 1; type 3441 H'1004; click 3450; ok; brkrows 3453; cancel\n"
-      "anaopen 35600\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "rows 3453 0\n", "brkstate 3456 greyed", "open 35600 1",
-      "| utCancelCodeEvents 1 {00000001}\n| utCancelCodeEvents 1 {00000003}\n| utSetCodeEventMode 1\n",
-      // Event 1 cancelled, event 2 refused: event 1 set again as it was.
-      "box OK \"", "still open\nrows 3453 2\nrow 0 \" 2 enable  00001004", "open 35600 0",
-      "| utCancelCodeEvents 1 {00000001}\n| utSetCodeEvent {00000000 00000002 ",
-      "| utSetCodeEvent {00000000 00000001 00000001 00000001 00000001 00001000 "});
-}
-
-// The data page hides the parts the chip lacks; a chip without data
-// events shows the errors and empty lists.
+// The data page on the chips no back-end gives (the emulator road covers
+// 98, 99, 100, 354 and 356): chip 96 hides the data NOT box alone; a chip
+// without data events shows the error and empty lists.
 TEST(EventSettingsInHost, DataPageFollowsTheChip) {
   const fs::path dir = prepareBreakHost("evt-chips");
   const char* const steps = "page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; brkstate 3477";
-  const struct {
-    int chip;
-    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
-  } cases[] = {{96, "111101"}, {98, "100001"}, {99, "111011"}, {100, "111011"}, {354, "111011"}, {356, "111011"}};
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) +
-        scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip " + std::to_string(c.chip) + "\n") + "debdialog " +
-        steps + "; cancel\nanaopen 35600\ndebug end\n";
+  {
+    const std::string script = breakSession(dir) + scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip 96\n") +
+        "debdialog " + steps + "; cancel\nanaopen 35600\ndebug end\n";
     const auto r = runProbe(dir, script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(c.chip);
     const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    const char* const expected = "111101";  // shown (1) or hidden (0)
     for (int i = 0; i < 6; ++i) {
       const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
       ASSERT_NE(at, std::string::npos) << r.out;
       const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
-      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, expected[i] == '1') << line;
     }
   }
   const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +

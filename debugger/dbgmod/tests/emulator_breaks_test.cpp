@@ -439,5 +439,208 @@ TEST(EmulatorBreaks, EventSheetDataPageEditsAndOk) {
   EXPECT_EQ(sets[1].substr(0, 47), "50 00 00 40 00 00 01 00 00 00 12 34 00 00 00 FF") << sets[1];
 }
 
+
+// The event sheet's code page: two lines deleted at once and the second
+// event mode chosen; OK cancels both events and keeps the mode, which the
+// next event set carries. A set the emulator refuses shows the error, keeps
+// the sheet open and sets the event cancelled before it again as it was.
+TEST(EmulatorBreaks, EventSheetCodePageDeleteModeAndRefusal) {
+  // The emulator refuses the fourth event set (event 2 in the last sheet).
+  EmulatorRoad e("emu-evt-delete", "[Monitor]\nFlagA=0x04\nFlagB=0x08\n[Errors]\n50#4=01 42\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; pick 3439 1; type 3441 H'1008; click 3450; ok\n"
+      "dbgcmd 35600\n"
+      "debdialog brkselect 3453 0 1; click 3456; brkrows 3453; brkstate 3456; check 3449 1; ok\ndbgcmd 35600\n"
+      "cmdwin \"SHOW CODEEVENT\"\n"
+      "debdialog brkstate 3449; pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; ok\ndbgcmd 35600\n"
+      "debdialog brkselect 3453 0; click 3456; pick 3439 1; type 3441 H'1004; click 3450; ok; brkrows 3453; cancel\n"
+      "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {
+      "rows 3453 0\n", "brkstate 3456 greyed", "dbgcmd 35600 1\n",
+      // The mode read back from the engine.
+      "brkstate 3449 enabled shown checked", "dbgcmd 35600 1\n",
+      // Event 2 refused: shown, the sheet kept with the page's lines.
+      "box OK \"*** E4401S: ", "still open\n", "rows 3453 1\nrow 0 \" 2 enable  00001004", "dbgcmd 35600 1\n",
+  });
+  const size_t first = r.out.find("> cmdwin \"SHOW CODEEVENT\"\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first), "| Not found\n") << r.out;
+  // Event 1 back as it was set before the refused sheet.
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first + 1),
+            "| no.en/dis  addr     mask     pass         symbol\n"
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \n")
+      << r.out;
+  // The emulator: both events cancelled in slot order; the mode sent with
+  // the next set; event 1 cancelled, event 2 refused, event 1 set again
+  // (and cancelled when the session ends).
+  const std::vector<std::string> sets = requestsOf(e, "50"), cancels = requestsOf(e, "51");
+  ASSERT_EQ(sets.size(), 5u) << r.out;
+  ASSERT_EQ(cancels.size(), 4u) << r.out;
+  EXPECT_EQ(cancels[0].substr(0, 23), "51 00 00 00 10 00 00 00") << cancels[0];
+  EXPECT_EQ(cancels[1].substr(0, 23), "51 00 00 00 10 08 00 01") << cancels[1];
+  EXPECT_EQ(sets[0].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 00") << sets[0];
+  EXPECT_EQ(sets[2].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 01") << sets[2];
+  EXPECT_EQ(cancels[2].substr(0, 23), "51 00 00 00 10 00 00 00") << cancels[2];
+  EXPECT_EQ(sets[3].substr(0, 23), "50 00 00 00 10 04 00 01") << sets[3];
+  EXPECT_EQ(sets[4].substr(0, 41), "50 00 00 00 10 00 00 00 FF FF FF FE 00 01") << sets[4];
+}
+
+
+// The event sheet's data page hides the parts the chip lacks: chips 98, 99
+// and 100 on the QE7310 (the debug support unit's generation 1 to 3), 354
+// and 356 on the QE7320.
+TEST(EmulatorBreaks, EventSheetDataPageFollowsTheChip) {
+  const struct {
+    const char* name;
+    EmuTarget target;
+    const char* state;
+    const char* expected;  // shown (1) or hidden (0): 3463 3465 3467 3469 3472 3477
+  } cases[] = {
+      {"98", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "1"}, "[Monitor]\nId=98\nVersion=1.0\n", "100001"},
+      {"99", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "2"}, "[Monitor]\nId=99\nVersion=1.0\n", "111011"},
+      {"100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", "", "3"}, "[Monitor]\nId=100\nVersion=1.0\n", "111011"},
+      {"354", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "", "111011"},
+      {"356", EmuTarget{"qe7320", "emulinkb.so", "QC44011", "0", ""}, "[Monitor]\nFlagA=0x04\n", "111011"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatorRoad e(std::string("emu-evt-chip") + c.name, c.state, "", "tcp", "", c.target);
+    ASSERT_TRUE(e.peer->ok());
+    const auto r = e.Run("debdialog page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; "
+                         "brkstate 3477; cancel\ndbgcmd 35600\n");
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const int ids[] = {3463, 3465, 3467, 3469, 3472, 3477};
+    for (int i = 0; i < 6; ++i) {
+      const size_t at = r.out.find("brkstate " + std::to_string(ids[i]) + " ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      EXPECT_EQ(line.find(" hidden") == std::string::npos, c.expected[i] == '1') << line;
+    }
+  }
+}
+
+
+// The emulator's code page offers the kinds the target has: four on chip
+// 356 with the extra event level, three in the performance mode (event mode
+// 2), two without the event list on the QE7310's chip 100; the ROM patch
+// button only for hardware and the ROM option. The monitor's code page
+// hides the pass count; its break goes without one.
+TEST(EmulatorBreaks, CodePageKindsAndButtonsFollowTheTarget) {
+  EmuTarget rom;
+  rom.extraLevel = "5";  // the extra event level and the ROM option
+  const struct {
+    const char* name;
+    EmuTarget target;
+    const char* state;
+    std::string steps;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"extra", rom, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x44\n",
+       "debdialog items 3934; pick 3934 3; brkstate 3940; brkstate 4175; pick 3934 0; brkstate 4175; brkstate 3940; "
+       "cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nitem \"Hardware/data watch\"\n",
+        "brkstate 3940 enabled shown", "brkstate 4175 greyed hidden", "brkstate 4175 enabled shown",
+        "brkstate 3940 greyed hidden"}},
+      {"performance", rom, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x44\n",
+       "cmdwin \"SET MODE /PERFORMANCE\"\ndebdialog items 3934; cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nitem \"Hardware/count\"\nopen 35562 1\n"}},
+      {"chip100", EmuTarget{"qe7310", "emulinka.so", "QC44010", "0", ""}, "[Monitor]\nId=100\nVersion=1.0\n",
+       "debdialog items 3934; brkstate 3940; brkstate 4175; cancel\nbrk open 35562\n",
+       {"item \"Hardware\" selected\nitem \"Software\"\nbrkstate 3940 greyed hidden", "brkstate 4175 greyed hidden"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatorRoad e(std::string("emu-brk-kinds-") + c.name, c.state, "", "tcp", "", c.target);
+    ASSERT_TRUE(e.peer->ok());
+    const auto r = e.Run(c.steps);
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    expectInOrder(r.out, c.expected);
+  }
+  // The on-the-fly break on a running chip 356: hardware stays settable,
+  // the other kinds lock.
+  EmulatorRoad run("emu-brk-kinds-running", "[Monitor]\nFlagA=0x04\n[Run]\nPolls=1000000\n",
+                   "[Exec Environment]\r\nFlag=Enable\r\nOnTheFlyBreakAdmit=1\r\n");
+  ASSERT_TRUE(run.peer->ok());
+  const auto l = run.Run("dbgop DoRunGo\ndebdialog brkstate 3937; pick 3934 1; brkstate 3937; brkstate 3938; cancel\n"
+                         "brk open 35562\n");
+  writeTranscript(run, l);
+  EXPECT_EQ(l.status, 0) << l.out << l.err;
+  expectInOrder(l.out, {"brkstate 3937 enabled", "brkstate 3937 greyed", "brkstate 3938 greyed"});
+  // The monitor: one page, no pass count; the break listed without one.
+  RoadFixture f = prepareRoad("monitor-brk-kinds");
+  std::ofstream(f.dir / "state.ini") << "[Run]\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (f.dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(f.dir / "p" / "Debug" / "sample.sup")
+      << "[Version]\r\nVersion=2\r\nLevel=0\r\nRevision=0\r\n[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\n"
+         "Monitor Load=0\r\nMcu Name=QC44011\r\n[Device]\r\nCommunication=RS "
+      << peer.where() << " 115200\r\n[Target]\r\nAutoLoad=Enable\r\n";
+  const auto m = runRoad(f,
+                         road::openedSession(f) +
+                             "debdialog brkpages; brkstate 3172; brkstate 3173; type 3171 H'1000; click 3174; cancel\n"
+                             "brk open 35562\ncmdwin \"SHOW BREAK\"\ndebug end\n",
+                         false, {"KVLANG="});
+  std::ofstream(f.dir / "transcript.txt") << m.out << m.err;
+  EXPECT_EQ(m.status, 0) << m.out << m.err;
+  expectInOrder(m.out, {"pages 1\n", "brkstate 3172 greyed hidden", "brkstate 3173 greyed hidden"});
+  EXPECT_EQ(after(m.out, "cmdwin \"SHOW BREAK\""), "| no.   en/dis  address  symbol\n|     1 enable  00001000 \\main\n")
+      << m.out;
+  // The monitor was asked for a software break at 1000.
+  const std::vector<std::string> requests = peer.Log("REQ");
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                          [](const std::string& l) { return l.find(" 57 00 00 10 00") != std::string::npos; }))
+      << m.out;
+}
+
+
+// A break sheet without pages is not shown: while the emulator runs its
+// break commands wait for the stop, and error 1028 asks whether to abort.
+TEST(EmulatorBreaks, SheetWithoutPagesWhileRunning) {
+  EmulatorRoad e("emu-brk-nopages", "[Run]\nPolls=1000000\n");
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("dbgop DoRunGo\nbrk open 35561\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(after(r.out, "brk open 35561").find(
+                "box YESNO \"*** E4404S: This command cannot be used while the MCU is running.  Abort?\" -> YES\n"
+                "open 35561 0\n"),
+            std::string::npos)
+      << r.out;
+}
+
+
+// Pictures of the sequence sheet and its detail dialog in both languages,
+// over the levels the sheet set on the emulator's event slots: two code
+// levels, a data level (its detail comparing the data) and the restart.
+TEST(EmulatorBreaks, SequenceSheetScreenshots) {
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  for (const char* language : {"en", "ja"}) {
+    EmulatorRoad e(std::string("emu-seq-shots-") + language, "[Monitor]\nFlagA=0x04\n[Caps]\nByte=0x40\n");
+    ASSERT_TRUE(e.peer->ok());
+    const fs::path dir = e.f.dir;
+    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
+    const auto r = e.Run(
+        "debdialog type 4004 H'1000; type 4009 H'1004; type 4014 H'400000; pick 4013 1; type 4020 H'2000; click 4027; "
+        "cancel\ndbgcmd 35601\n"
+        "debdialog brkrows 4029; " + shot("sequence") + "; click 4015; cancel\ndebdialog check 4048 1; " + shot("seq-detail") +
+        "; cancel\ndbgcmd 35601\ncmdwin \"SHOW SEQUENCE\"\n",
+        xvfb, language);
+    writeTranscript(e, r);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"sequence", "seq-detail"})
+      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
+                1000u)
+          << language << " " << name << "\n" << r.out;
+    expectInOrder(r.out, {"rows 4029 4\n", "\"00001000\"", "\"00001004\"", "\"00400000\"", "\"00002000\""});
+    EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\""),
+              "| level1   -> level2   -> level3   -> end  restart\n| 00001000    00001004    00400000         00002000 \n")
+        << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace emuroad

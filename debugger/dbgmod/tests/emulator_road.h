@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kztest/tool_run.h"
@@ -30,9 +31,16 @@ using road::runRoad;
 // The emulator the peer models and the back-end, chip and extra-event
 // level (CPU item 48) the project names.
 struct EmuTarget {
-  std::string model = "qe7320", backend = "emulinkb.so", mcu = "QC44011", extraLevel = "1";
+  EmuTarget(std::string model_ = "qe7320", std::string backend_ = "emulinkb.so", std::string mcu_ = "QC44011",
+            std::string extraLevel_ = "1", std::string powerOn_ = std::string(), std::string dsu_ = std::string())
+      : model(std::move(model_)), backend(std::move(backend_)), mcu(std::move(mcu_)), extraLevel(std::move(extraLevel_)),
+        powerOn(std::move(powerOn_)), dsu(std::move(dsu_)) {}
+  std::string model, backend, mcu, extraLevel;
   // CPU item 45 when given (nonzero: power-on debug may be used).
   std::string powerOn;
+  // CPU item 20 when given: the debug support unit's generation (the chip
+  // class the back-end is given).
+  std::string dsu;
 };
 
 class EmulatorRoad {
@@ -66,6 +74,7 @@ class EmulatorRoad {
     std::string chips =
         kztest::with_cpu_item(kztest::read_file(fs::path(f.kvtool) / "lib" / "604" / "604.csv"), target.mcu, 48, target.extraLevel);
     if (!target.powerOn.empty()) chips = kztest::with_cpu_item(chips, target.mcu, 45, target.powerOn);
+    if (!target.dsu.empty()) chips = kztest::with_cpu_item(chips, target.mcu, 20, target.dsu);
     std::ofstream(root / "lib" / "604" / "604.csv") << chips;
     // The project made again on this root's chip table.
     for (const char* made : {"sample.dat", "sample.prj", "sample.wsp", "Debug"}) fs::remove_all(f.dir / "p" / made);

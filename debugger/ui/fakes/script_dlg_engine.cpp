@@ -123,7 +123,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "dsu") return w.size() == 2 && number(w[1], &v) && (dsu_ = uint32_t(v), true);
   if (k == "kzex") return flag(&kzex_);
   if (k == "wide") return flag(&wide_);
-  if (k == "addrbits") return w.size() == 2 && number(w[1], &v) && (addressBits_ = uint32_t(v), true);
   if (k == "monfunc") return w.size() == 2 && number(w[1], &v) && (monitorFunction_ = uint32_t(v), true);
   if ((k == "inaccess" || k == "buswidth") && w.size() == 4) {
     long long end = 0, word = 0;
@@ -145,7 +144,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "storedwait") return w.size() == 2 && number(w[1], &v) && (storedWait_ = uint32_t(v), true);
   if (k == "autowait") return w.size() == 2 && number(w[1], &v) && (autoWait_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
-  if (k == "datamode") return w.size() == 2 && number(w[1], &v) && (dataEventMode_ = uint32_t(v), true);
   if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
     std::vector<uint32_t> e(kDlgEventWords, 0);
     e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[5] = uint32_t(v2), e[20] = 1, e[22] = 2;
@@ -160,7 +158,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     dataEvents_[uint32_t(v)] = e;
     return true;
   }
-  if (k == "codemode") return w.size() == 2 && number(w[1], &v) && (codeEventMode_ = uint32_t(v), true);
   if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
   if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
   if (k == "triggermode" && w.size() == 2 && w[1] == "none") return triggerMode_ = -1, true;
@@ -843,7 +840,7 @@ uint32_t ScriptDlgEngine::PqdiArchWord3() {
 }
 int ScriptDlgEngine::ueGetAddressBits() {
   KZ_SCRIPTED("ueGetAddressBits", "");
-  return int(addressBits_);
+  return 32;
 }
 int ScriptDlgEngine::utReadEventMode(uint32_t* mode) {
   KZ_SCRIPTED("utReadEventMode", "");
@@ -1067,14 +1064,15 @@ int ScriptDlgEngine::utFormatCodeEvent(const uint32_t* e, char* buffer, uint32_t
   KZ_SCRIPTED("utFormatCodeEvent", dec(e[1]));
   return ProductionDlgEngine().utFormatCodeEvent(e, buffer, size);
 }
+// The event modes are answers (out's word, else 0); a set is logged only.
 int ScriptDlgEngine::utReadCodeEventMode(uint32_t* mode) {
+  *mode = 0;
+  store("utReadCodeEventMode", mode, 1);
   KZ_SCRIPTED("utReadCodeEventMode", "");
-  *mode = codeEventMode_;
   return 0;
 }
 int ScriptDlgEngine::utSetCodeEventMode(uint32_t mode) {
   KZ_SCRIPTED("utSetCodeEventMode", dec(mode));
-  codeEventMode_ = mode;
   return 0;
 }
 
@@ -1105,13 +1103,13 @@ int ScriptDlgEngine::utCancelDataEvents(uint32_t n, const uint32_t* numbers) {
   return 0;
 }
 int ScriptDlgEngine::utReadDataEventMode(uint32_t* mode) {
+  *mode = 0;
+  store("utReadDataEventMode", mode, 1);
   KZ_SCRIPTED("utReadDataEventMode", "");
-  *mode = dataEventMode_;
   return 0;
 }
 int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
   KZ_SCRIPTED("utSetDataEventMode", dec(mode));
-  dataEventMode_ = mode;
   return 0;
 }
 // The parts of a data event are the engine's for the scripted chip.

@@ -23,7 +23,6 @@
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
-//   codemode 0|1 | datamode 0|1   the code (data) event mode
 //   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
 //   trace on|off                  the trace state (off after construction)
 //   bufferfull 0|1                1 breaks when the buffer is full
@@ -47,10 +46,10 @@
 //   defaultmap K START END ATTR   an area of default list K (0-2)
 //   choice NAME                   an alternative monitoring function, in order
 //   volt HIGH LOW                 the stored user voltages
-//   dsu N | kzex 0|1 | wide 0|1 | addrbits N | monfunc N
+//   dsu N | kzex 0|1 | wide 0|1 | monfunc N
 //                                 the debug support unit generation, the
 //                                 extended core, PqdiArchWord3 above 32, the
-//                                 address bits, the monitoring function
+//                                 monitoring function
 //   inaccess START END ATTR       an inaccessible area, in order
 //   buswidth START END SIZE       an access-size area, in order
 //   rtarea N START                real-time area N (0, 1)
@@ -344,7 +343,6 @@ class ScriptDlgEngine final : public DlgEngine {
   int sequenceOn_ = 0;
   RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
-  uint32_t codeEventMode_ = 0, dataEventMode_ = 0;
   int dataEventMax_ = 2;
   std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
   int traceOn_ = 0, triggerMode_ = -1, taskTraceOn_ = 0;
@@ -375,7 +373,7 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<uint32_t, DefinedEvent> defined_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
-  uint32_t dsu_ = 0, addressBits_ = 32, monitorFunction_ = 0;
+  uint32_t dsu_ = 0, monitorFunction_ = 0;
   int kzex_ = 0, wide_ = 0;
   // The map in address order; the default lists.
   std::vector<UmMapArea> map_, defaultMap_[3];
