@@ -126,6 +126,15 @@ void installEngineParts() {
     }
     return 0;
   };
+  // The event and sequencer listings name the symbol at an event's address
+  // as the break listings do.
+  run.symbolAt = [](const TargetAddress* address, char* buffer, uint32_t size) {
+    if (!buffer || !size) return 0;
+    buffer[0] = '\0';
+    if (address && symAddressToName(address, buffer, size) == 1) return 1;
+    buffer[0] = '\0';
+    return 0;
+  };
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
   run.notifyBreakChange = [](int kind, int action, const TargetAddress* address, uint32_t number) {

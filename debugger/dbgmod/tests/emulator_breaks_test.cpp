@@ -381,9 +381,9 @@ TEST(EmulatorBreaks, EventSheetCodePageEditsAndOk) {
   writeTranscript(e, r);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {
-      "rows 3453 1\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \"\n", "item \"1\" selected\nitem \"2\"\n",
+      "rows 3453 1\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \\\\main\"\n", "item \"1\" selected\nitem \"2\"\n",
       "box OK \"*** E4006S", "rows 3453 1\n", "box OK \"*** E4006S", "rows 3453 1\n",
-      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \"\n"
+      "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \\\\main\"\n"
       "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\n",
       "rows 3453 2\nrow 0 \" 1 enable  00002000 FFFFFFFE     3(    0) \" selected\n",
       "row 0 \" 1 disable 00002000", "dbgcmd 35600 1\n",
@@ -423,13 +423,13 @@ TEST(EmulatorBreaks, EventSheetDataPageEditsAndOk) {
       "brkstate 3463 enabled shown", "brkstate 3467 greyed shown", "brkstate 3472 greyed shown",
       "brkstate 3477 enabled shown unchecked", "brkstate 3478 enabled shown checked",
       "box OK \"*** E4006S", "rows 3482 1\n",
-      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \" selected\n"
+      "rows 3482 2\nrow 0 \" 1 enable  Write  00400000 --------  00001234 000000FF word \\\\_count\" selected\n"
       "row 1 \" 2 enable  Read   ",
       "dbgcmd 35600 1\n",
   });
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATAEVENT\""),
             "| no.en/dis  status addr     addr_msk  data     data_msk size\n"
-            "|  1 enable  Write  00400000 --------  00001234 000000FF word \n"
+            "|  1 enable  Write  00400000 --------  00001234 000000FF word \\_count\n"
             "|  2 enable  Read   00400010 FFFFFFFF  -------- -------- byte \n")
       << r.out;
   // Event 2 once, then event 1 with its data and mask; event 2 not again.
@@ -470,7 +470,7 @@ TEST(EmulatorBreaks, EventSheetCodePageDeleteModeAndRefusal) {
   // Event 1 back as it was set before the refused sheet.
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first + 1),
             "| no.en/dis  addr     mask     pass         symbol\n"
-            "|  1 enable  00001000 FFFFFFFE     3(    0) \n")
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \\main\n")
       << r.out;
   // The emulator: both events cancelled in slot order; the mode sent with
   // the next set; event 1 cancelled, event 2 refused, event 1 set again

@@ -38,15 +38,15 @@ TEST(EmulatorRoad, EventSheetOkIsWhatTheCommandsList) {
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\""), "| Not found\n") << r.out;
   EXPECT_NE(r.out.find("dbgcmd 35600 1\n"), std::string::npos) << r.out;
   // anaselect selects a row with its notice (the fields follow it); -1 none.
-  EXPECT_NE(r.out.find("row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \" selected\n"
+  EXPECT_NE(r.out.find("row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \\\\main\" selected\n"
                        "row 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\ntext 3441 \"H'00001000\"\n"
-                       "row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \"\nrow 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\n"),
+                       "row 0 \" 1 enable  00001000 FFFFFFFF     3(    0) \\\\main\"\nrow 1 \" 2 enable  00001100 FFFFFFFF     1(    0) \"\n"),
             std::string::npos)
       << r.out;
   const size_t sent = r.out.find("> dbgcmd 35600\n");
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", sent),
             "| no.en/dis  addr     mask     pass         symbol\n"
-            "|  1 enable  00001000 FFFFFFFE     3(    0) \n"
+            "|  1 enable  00001000 FFFFFFFE     3(    0) \\main\n"
             "|  2 enable  00001100 FFFFFFFE     1(    0) \n")
       << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATAEVENT\""),
@@ -153,7 +153,7 @@ TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
       << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW TRACETRIGGER\""),
             "|   no. en/dis  ctrl  address  adr-mask  data     d_mask   size     access symbol\n"
-            "|     1 enable  start 00001000 --------  -------- -------- -------- Code  \n"
+            "|     1 enable  start 00001000 --------  -------- -------- -------- Code  \\main\n"
             "|     2 enable  start 00001100 --------  -------- -------- -------- Code  \n")
       << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW DATATRACEAREA\""), "| address  mask     access\n| 00002000 0000FF00 read/code\n")
@@ -164,14 +164,14 @@ TEST(EmulatorRoad, ExtendedSheetsAreWhatTheCommandsList) {
   const std::string heading =
       "| no.  en/dis  address  a-mask     data      d-mask      size      access   pass-count     symbol\n";
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\""),
-            heading + "| 3    enable  00001000 --------   --------  --------    --------  code              1     \n"
+            heading + "| 3    enable  00001000 --------   --------  --------    --------  code              1     \\main\n"
                       "| 4    enable  00001004 --------   --------  --------    --------  code              1     \n")
       << r.out;
   EXPECT_NE(r.out.find("rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW EVENT\"", r.out.find("> anaopen 0x100c\n")),
-            heading + "| 1    enable  00001000 --------   --------  --------    --------  code              1     \n"
+            heading + "| 1    enable  00001000 --------   --------  --------    --------  code              1     \\main\n"
                       "| 2    enable  00001010 --------   --------  --------    --------  code              1     \n")
       << r.out;
 }
