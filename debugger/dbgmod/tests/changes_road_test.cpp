@@ -288,9 +288,9 @@ namespace {
 // wizard to its end on the tool root's definition file, the program loaded,
 // the chip's memory mapped from its CPU information, a push onto a stack at
 // the top of the chip's RAM, the changed register and byte in the change
-// colour. Offscreen, and under Xvfb with a window manager, where the steps
-// are typed into the command window with real keys and the session is
-// looked at in a screenshot.
+// colour. Offscreen, and under Xvfb with a window manager in English and
+// Japanese, where the steps are typed into the command window with real
+// keys and the session is looked at in a screenshot.
 const char* const kOwnAsm =
     "; 測定: counts in RAM and pushes the count on a stack at the top of the RAM\n"
     "\t.PROGRAM cnt\n"
@@ -314,7 +314,8 @@ const char* const kOwnAsm =
 class NewProjectRoad : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
-  const bool xvfb = GetParam() == "xvfb";
+  const bool xvfb = GetParam().rfind("xvfb", 0) == 0;
+  const std::string lang = GetParam().size() > 3 && GetParam().substr(GetParam().size() - 3) == "-ja" ? "ja" : "en";
   if (xvfb) {
     for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool"})
       if (!fs::exists(tool)) {
@@ -367,7 +368,7 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   o.cwd = me;
   o.env = {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(), "KZSUITE_REGISTRY",
            "KZSUITE_HELD_KEYS", "KVLANG="};
-  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", "en", (dir / "road.probe").string()};
+  std::vector<std::string> argv = {kztest::aid_path("ideprobe"), "--lang", lang, (dir / "road.probe").string()};
   if (xvfb) {
     argv.insert(argv.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
                                "openbox >/dev/null 2>&1 & exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\""});
@@ -384,10 +385,17 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
             std::string::npos)
       << out;
   EXPECT_EQ(after(out, "members"), "member \"" + (me / "cnt.asm").string() + "\"\n") << out;
-  EXPECT_NE(after(out, "output text").find("No errors were detected."), std::string::npos) << out;
+  // The output window holds the build's text in the tools' code page (the
+  // probe shows its bytes escaped).
+  const std::string noErrors =
+      lang == "ja" ? R"(\xB4\xD7\xB0\x82\xCD\x8C\x9F\x8Fo\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81B)"
+                   : "No errors were detected.";
+  EXPECT_NE(after(out, "output text").find(noErrors), std::string::npos) << out;
   // The wizard on the tool root's definition file, to its end.
   const std::string start = after(out, "command 35572");
-  EXPECT_NE(start.find("W1904S: The setup file must be updated. The setup wizard will start."), std::string::npos)
+  EXPECT_NE(start.find(lang == "ja" ? "W1904S: セットアップファイルを更新する必要があります。セットアップウィザードを起動します。"
+                                     : "W1904S: The setup file must be updated. The setup wizard will start."),
+            std::string::npos)
       << out;
   EXPECT_NE(start.find("5840 list [Simulator] Fast simulator\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("E4401W"), std::string::npos) << out;
@@ -425,8 +433,13 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "xvfb"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "xvfb", "xvfb-ja"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 // A click on the start-up picture, real window-system events under Xvfb
 // with a window manager: the picture goes and the IDE stays (the click
