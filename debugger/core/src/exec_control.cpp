@@ -215,11 +215,14 @@ void CExecThread::Main() {
         std::lock_guard<std::mutex> lock(stateMutex);
         running.store(0);
       }
-      if (result != 0) ErrorsShow();
     }
+    // Shown without the engine lock: the command window's line is handed
+    // to the user-interface thread and waited for, and that thread may be
+    // waiting for the lock (the status panes after the run's start).
+    if (result != 0) ErrorsShow();
     bool pollActive = false;
     while (result == 0) {
-      bool ended = false;
+      bool ended = false, lost = false;
       uint32_t pause = 0;
       if (pollActive || poll.load() == 1) {
         EngineLockGuard engine(EngineLock());
@@ -234,10 +237,11 @@ void CExecThread::Main() {
             ended = true;
           } else if (!ugIsRunning()) {
             // The failure ended the run (the link to the board is lost):
-            // its errors are what the person is told.
+            // its errors are what the person is told, once the lock is
+            // released.
             result = r;
             ended = true;
-            ErrorsShow();
+            lost = true;
           } else {
             if (errorPending(kErrVoltage)) ErrorsShow();
             dbgClearErrors();
@@ -250,6 +254,7 @@ void CExecThread::Main() {
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
+      if (lost) ErrorsShow();
       if (ended) break;
       if (forcedStop.Take()) {
         EngineLockGuard engine(EngineLock());
