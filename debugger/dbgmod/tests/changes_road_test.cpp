@@ -479,7 +479,7 @@ TEST(ChangesRoadBatch, TheCustomBarButtonClickedRunsItsCommandFile) {
   std::ofstream(file) << "SET BREAK loop, 20\nGO\n";
   const std::string script = road::openedSession(f) + "debdialog pick 12531 0; type 12520 " + file +
                              "; click 12523; cancel\ncommand 12591\n"
-                             "xdo button 59440 12535\ndebug wait\nmodeless 2022 close\n"
+                             "idlesettle\nxdo button 59440 12535\ndebug wait\nmodeless 2022 close\n"
                              "cmdwin \"SHOW MEMORY/WORD _count\"\nshot " + (f.dir / "custbar.png").string() + "\n";
   const auto run = runUnderWm(f, script);
   if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";

@@ -922,6 +922,7 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   if (!QApplication::activeWindow()) return e = "no window has the focus", false;
   QStringList args;
+  QWidget* buttonWidget = nullptr;
   if (w[1] == "button") {
     // xdo button BAR COMMAND: a click on that toolbar button.
     kzui::MainFrame* f = kzui::main_frame();
@@ -932,6 +933,7 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (a->property("kzCommandId").toUInt() == static_cast<uint32_t>(std::atoi(w[3].c_str())))
         button = bar->widgetForAction(a);
     if (!button || !button->isVisible()) return e = "no button " + w[3], false;
+    buttonWidget = button;
     const QPoint at = button->mapToGlobal(button->rect().center());
     args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
   }
@@ -951,27 +953,36 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   }
   // A click ends with its own release (a key sent after it would meet the
   // windows the click opens and closes); keys with a Shift of their own.
+  // A button's click counts when its release reaches that button (a
+  // click the window system placed elsewhere is told as missed).
   struct Watch : QObject {
-    bool click = false, seen = false;
-    bool eventFilter(QObject*, QEvent* ev) override {
+    bool click = false, seen = false, missed = false;
+    QObject* target = nullptr;
+    bool eventFilter(QObject* o, QEvent* ev) override {
       if (click ? ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton
-                : ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift)
+                : ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) {
+        if (target && o != target && o->isWidgetType()) {
+          missed = true;
+          return false;
+        }
         seen = true;
+      }
       return false;
     }
   } watch;
   watch.click = w[1] == "button" || w[1] == "child";
+  watch.target = buttonWidget;
   qApp->installEventFilter(&watch);
   // "type" takes every later word as its text: the end mark is a run of its own.
   const int rc = QProcess::execute("xdotool", args) | (watch.click ? 0 : QProcess::execute("xdotool", {"key", "shift"}));
   QElapsedTimer deadline;
   deadline.start();
-  while (rc == 0 && !watch.seen && deadline.elapsed() < 60000)
+  while (rc == 0 && !watch.seen && !watch.missed && deadline.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   qApp->removeEventFilter(&watch);
   if (rc != 0) return e = "xdotool failed", false;
   p.drain(50);
-  p.out(watch.seen ? "xdo done" : "xdo no release");
+  p.out(watch.seen ? "xdo done" : watch.missed ? "xdo missed" : "xdo no release");
   return true;
 }
 
