@@ -4,6 +4,8 @@
 // progress and abort window.
 #include "kzdbg/deb_core.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -131,9 +133,16 @@ void installEngineParts() {
   run.symbolAt = [](const TargetAddress* address, char* buffer, uint32_t size) {
     if (!buffer || !size) return 0;
     buffer[0] = '\0';
-    if (address && symAddressToName(address, buffer, size) == 1) return 1;
-    buffer[0] = '\0';
-    return 0;
+    return address && symAddressToName(address, buffer, size) == 1 ? 1 : 0;
+  };
+  // A monitoring choice's condition on a chip item ("C:item&mask") reads
+  // the project's CPU information.
+  run.getChipInfo = [](const char* key, char* buffer, uint32_t size) {
+    char text[2048] = "";
+    if (!key || !buffer || !size || SvcGetChipInfo(std::atoi(key), text) != 0) return 0;
+    text[sizeof text - 1] = '\0';
+    std::snprintf(buffer, size, "%s", text);
+    return 1;
   };
   // Break and event changes go to the other modules (kinds 0 code break,
   // 4 data break, 6 and 7 events, 13 the kernel's dispatch break).
