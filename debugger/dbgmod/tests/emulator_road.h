@@ -46,7 +46,8 @@ struct EmuTarget {
 class EmulatorRoad {
  public:
   // supExtra: sections added to the project's setup file.
-  // link: "tcp", or "usb" through the fake USB transfer library;
+  // link: "tcp", "usb" through the fake USB transfer library, or "pty"
+  // (the serial link, on which the emulator evaluates the measurement);
   // debugType: keys added to the setup file's [Debug Type].
   EmulatorRoad(const std::string& name, const std::string& state, const std::string& supExtra = std::string(),
                const std::string& link = "tcp", const std::string& debugType = std::string(),
@@ -111,7 +112,8 @@ class EmulatorRoad {
         << target.backend << "\r\nMonitor Load=0\r\nMcu Name=" << target.mcu
         << "\r\nMonitor Combination Version=10100\r\n"
         << debugType << "[Device]\r\nCommunication="
-        << (link == "tcp" ? "LAN 127.0.0.1" : "USB") << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
+        << (link == "tcp" ? "LAN 127.0.0.1" : link == "pty" ? "RS " + peer->where() + " 115200" : "USB")
+        << "\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n"
            "[Target]\r\nAutoLoad=Enable\r\n"
         << supExtra;
   }
