@@ -1,7 +1,7 @@
 // bench/anasheets: the trace settings sheet (three pages, and the four
 // extended pages of the extra-event target), the event sheet (code and
 // data pages), the sequence sheet and the performance settings sheet over
-// the script engine: each opened, every page shown, one setting edited,
+// the script engine's answers: each opened, every page shown, one setting edited,
 // OK's apply (the sequence's Set) run; beside a plain QDialog with a
 // QTabWidget of as many controls, opened, shown and closed. Then the
 // performance window's refill of 4 events and 12 classes beside a
@@ -48,8 +48,10 @@ const char* const kTarget =
 
 const char* const kExtraTarget =
     "type 0\nchip 356\nmonitor 356\nextra 1\nrunmode 3\nenabled 35444 35459 35455 35609\nlimits slots=4\n"
-    "trigger 1 0x2000\ntracearea 0x400000 0xfff0 3\nseq 1 1 0x1000 pass=1\ndefevent 1 code 0x1000\ndefevent 2 code 0x1010\n"
-    "eventmode 2\nextevents 4\npfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n";
+    "trigger 1 0x2000\ntracearea 0x400000 0xfff0 3\neventmode 2\nanswer utGetFreeSeqSlots 4\n"
+    // Every event a code event at 1000; four of them, each counted 5 times.
+    "out utGetEvent 0 1 1 1 0 0x1000 0 0 0xffffffff\nanswer utGetExtCodeEventMax 4\nout pfmReadItem 5\n"
+    "out pfmReadTimes 10 500 120 4\n";
 
 // The set and cancel calls among the log's lines.
 int targetWrites(const std::string& log) {
@@ -173,10 +175,11 @@ int main(int argc, char** argv) {
   // sequence sheet, the performance settings sheet.
   double extraMs = 0, extraPlainMs = 0, refillMs = 0, tableMs = 0;
   int triggerWrites = 0, seqWrites = 0, pfmWrites = 0, refillReads = 0;
-  std::string classes;
+  // Twelve classes of 100.
+  std::string classes = "out pfmReadSetting";
   for (int i = 0; i < 12; ++i)
-    classes += "pfmclass 1 " + std::to_string(i * 100) + " " + (i == 11 ? std::string("281474976710655") : std::to_string(i * 100 + 100)) +
-               " " + std::to_string(i + 1) + "\n";
+    classes += " " + std::to_string(i * 100) + " " + std::to_string(i * 100 + 99) + " " + std::to_string(i + 1);
+  classes += "\n";
   for (int round = 0; round < rounds; ++round) {
     ScriptDlgEngine engine;
     std::string error;
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
       CAnlSeqSheet sheet(8141, nullptr);
       sheet.show();
       sheet.set_active_page(0);
+      kzui::find_control_as<QLineEdit>(&sheet.m_page, 4004)->setText(QStringLiteral("H'1000"));
       kzui::find_control_as<QLineEdit>(&sheet.m_page, 4009)->setText(QStringLiteral("H'1004"));
       engine.TakeLog();
       sheet.m_page.OnSet();

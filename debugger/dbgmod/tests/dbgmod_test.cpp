@@ -1737,7 +1737,8 @@ const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35
 TEST(BreakSheetInHost, RunningMonitor356LocksTheButtons) {
   const fs::path dir = prepareBreakHost("brk-kinds");
   const std::string locked = breakSession(dir) +
-      scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nbreak 0x1000 soft\n") +
+      scriptEngine(dir, "lock.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\n"
+                     "answer ubGetBreakCount 1\nout ubGetBreak 0x1000 0 0 1 0\n") +
       "debdialog brkselect 3177 0; brkstate 3181; brkstate 3174; brkstate 3180; cancel\nbrk open 35562\n" +
       scriptEngine(dir, "lock2.eng", "type 2\nmonitor 356\ncondmode 1\nrunning 1\nenabled 35562\nanswer ubIsBreakActive 1\n") +
       "debdialog brkstate 3181; brkstate 3174; cancel\nbrk open 35562\ndebug end\n";
@@ -2615,143 +2616,21 @@ TEST(TraceSettingsInHost, TriggerDetailDialog) {
       "| utDisableTraceTrigger 2 {00400010 "});
 }
 
-// ---- The performance dialogs ----
+// ---- The performance dialogs and windows ----
 
-const char* const kPfmTarget = "type 0\nmonitor 356\nextra 1\n";
-
-// The control dialog shows the mode (nothing when it cannot be read) and
-// sends 1 for "do not break", else 2.
-TEST(PerformanceDialogsInHost, ControlSendsTheMode) {
-  const fs::path dir = prepareBreakHost("pfm-ctrl");
-  const struct {
-    const char* engine;
-    const char* steps;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"", "brkstate 3302; check 3303 1; ok", {"brkstate 3302 enabled shown checked", "| pfmSetMode 1\n"}},
-      {"pfmmode 1\n", "brkstate 3303; check 3302 1; ok", {"brkstate 3303 enabled shown checked", "| pfmSetMode 2\n"}},
-      {"pfmmode none\n", "brkstate 3302; brkstate 3303; ok",
-       {"box OK \"", "brkstate 3302 enabled shown unchecked", "brkstate 3303 enabled shown unchecked", "| pfmSetMode 2\n"}},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + c.engine) +
-        "debdialog " + c.steps + "\nanaopen 35473\nbrk log\ndebug end\n";
-    const auto r = runProbe(dir, script);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(n++);
-    expectInOrder(r.out, c.expected);
-  }
-}
-
-// The display dialog: a decimal point is 7 before the value is looked at;
-// empty, not a number, an interval of 0 and 2^48 are 6 (the dialog kept);
-// lower 0 and 2^48 - 1 are accepted and shown again; automatic empties and
-// greys the edits; the unit follows the timer scale, "NONE" without one.
-TEST(PerformanceDialogsInHost, DisplayChecksTheClasses) {
+// The performance dialogs, sheet and window and the sequence sheet run
+// over the real engine: emulator_analysis_test.cpp. No back-end fails to
+// read its timer unit: the display dialog's "NONE" is shown over a refused
+// read.
+TEST(PerformanceDialogsInHost, DisplayShowsNoneWithoutATimerUnit) {
   const fs::path dir = prepareBreakHost("pfm-disp");
-  const struct {
-    const char* lower;
-    const char* interval;
-    const char* box;  // the error shown, or null when the dialog closes
-  } cases[] = {
-      {"10.5", "x", "E4007S"}, {"1", "10.5", "E4007S"}, {"\"\"", "10", "E4006S"}, {"abc", "10", "E4006S"},
-      {"-1", "10", "E4006S"},  {"0", "0", "E4006S"},     {"281474976710656", "1", "E4006S"},
-      {"0", "281474976710655", nullptr}, {"281474976710655", "1", nullptr},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", std::string(kPfmTarget) + "timescale 1\n") +
-        "debdialog text 3308; brkstate 3310; check 3306 1; type 3310 " + c.lower + "; type 3312 " + c.interval +
-        "; ok; cancel\nanaopen 35474\ndebdialog brkstate 3306; text 3310; text 3312; check 3305 1; ok\nanaopen 35474\n"
-        "debdialog brkstate 3305; brkstate 3310; text 3310; cancel\nanaopen 35474\ndebug end\n";
-    const auto r = runProbe(dir, script);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(n++);
-    expectInOrder(r.out, {"text 3308 \"100ns\"", "brkstate 3310 greyed"});
-    if (c.box) {
-      expectInOrder(r.out, {std::string("box OK \"*** ") + c.box, "still open", "open 35474 0"});
-    } else {
-      const std::string lower = c.lower, interval = c.interval;
-      expectInOrder(r.out, {"open 35474 1", "brkstate 3306 enabled shown checked", "text 3310 \"" + lower + "\"",
-                            "text 3312 \"" + interval + "\"", "open 35474 1", "brkstate 3305 enabled shown checked",
-                            "brkstate 3310 greyed", "text 3310 \"\""});
-    }
-  }
-  const std::string none = breakSession(dir) + scriptEngine(dir, "none.eng", std::string(kPfmTarget) + "timescale none\n") +
+  const std::string none = breakSession(dir) +
+      scriptEngine(dir, "none.eng", "type 0\nmonitor 356\nextra 1\nfail upGetTimeUnitText 275\n") +
       "debdialog text 3308; cancel\nanaopen 35474\ndebug end\n";
   const auto r = runProbe(dir, none);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("text 3308 \"NONE\""), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("box OK"), std::string::npos) << r.out;
-}
-
-// ---- The performance window ----
-
-const char* const kPfmSheetTarget = "type 0\nmonitor 356\nextra 1\nchip 356\nenabled 35609\n"
-                                    "defevent 1 code 0x1000\ndefevent 2 code 0x1010\ndefevent 3 code 0x2000\n";
-const char* const kPfmWindowTarget =
-    "type 0\nmonitor 356\nextra 1\neventmode 2\nenabled 35472 35473 35474 35475 35780\n"
-    "pfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n"
-    "pfmclass 1 0 100 1\npfmclass 1 100 200 2\npfmclass 1 200 281474976710655 1\n";
-
-// The time display: the minimum, maximum and average, the classes (the
-// open one with its lower bound only); a hint-1 update and the cached area
-// read nothing, another area reads again; the count display numbers the
-// events; 35474 greyed there; code 28 reloads the settings (manual classes:
-// lower 0 gives 11 intervals, else 10 plus the lower limit, cut at 2^48 - 1).
-TEST(PerformanceWindowInHost, CountsTimesAndCaches) {
-  const fs::path dir = prepareBreakHost("pfm-window");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
-      "window open 0x100c\nanaform 0x100c anarows 3518; anarows 3517; brkstate 3515\nbrk log\n"
-      "window update 0x100c 7\nanaform 0x100c pick 3515 0\nbrk log\n"
-      "anaform 0x100c pick 3515 1; anarows 3518; pick 3515 0\nbrk log\n"
-      "anaform 0x100c pick 3513 0; brkstate 3515; brkstate 3518; anarows 3517\nanaform 0x100c popup\nbrk log\n"
-      "window update 0x100c 7\nbrk log\nwindow update 0x100c 0\nbrk log\n"
-      "debdialog check 3306 1; type 3310 0; type 3312 100; ok\nanaopen 35474\nanaform 0x100c pick 3513 1\nbrk log\n"
-      "debdialog type 3310 50; type 3312 281474976710655; ok\nanaopen 35474\nbrk log\nanaform 0x100c popup\n"
-      "debug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "window open 0x100c 1", "form 0x100c", "row 0 \"10.0\" \"500.0\" \"120.0\"",
-      "row 0 \"          0.0 -        100.0\" \"     1\"\nrow 1 \"        100.0 -        200.0\" \"     2\"\n"
-      "row 2 \"        200.0 - \" \"     1\"", "brkstate 3515 enabled shown",
-      "| pfmReadTimes 1\n", "| pfmApplySetting 1 1 0 0 0\n", "| pfmReadSetting 1 1 0 0 0\n",
-      // Hint 1 and the cached area: nothing read.
-      "answer 1\n", "> anaform 0x100c pick 3515 1",
-      "row 0 \"0.0\" \"0.0\" \"0.0\"", "| pfmReadTimes 3\n", "| pfmReadTimes 1\n",
-      "brkstate 3515 greyed hidden", "brkstate 3518 greyed hidden",
-      "row 0 \"1\" \"5\"\nrow 1 \"2\" \"7\"\nrow 2 \"3\" \"0\"\nrow 3 \"4\" \"9\"\n", "item 35474 \"", "\" greyed", "rule 35474 0\n",
-      "| pfmReadItem 1\n| pfmReadItem 2\n| pfmReadItem 3\n| pfmReadItem 4\n",
-      "> window update 0x100c 7\nanswer 1\n> brk log\n| PqdiGetDebugType\n| utReadEventMode\n> window update 0x100c 0\nanswer 1\n> brk log\n"
-      "| PqdiGetDebugType\n| utReadEventMode\n| utGetExtCodeEventMax\n| pfmReadItem 1\n",
-      "open 35474 1", "| pfmApplySetting 0 1 0 1100 100\n",
-      "open 35474 1", "| pfmApplySetting 0 1 50 281474976710655 281474976710655\n",
-      "rule 35474 -1\n"});
-  // The hint-1 update and the cached area made no target call.
-  const size_t first = r.out.find("> window update 0x100c 7");
-  const size_t next = r.out.find("> anaform 0x100c pick 3515 1");
-  EXPECT_EQ(r.out.substr(first, next - first).find("| pfm"), std::string::npos) << r.out;
-}
-
-// An event mode other than 2 closes the window at the next update; it
-// does not open outside mode 2.
-TEST(PerformanceWindowInHost, ClosesOutsidePerformanceMode) {
-  const fs::path dir = prepareBreakHost("pfm-mode");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) + "window open 0x100c\n"
-      "window list\n" + scriptEngine(dir, "mode0.eng", std::string(kPfmWindowTarget) + "eventmode 0\n") +
-      "window update 0x100c 0\nwindow list\nwindow open 0x100c\nwindow list\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const size_t listed = r.out.find("> window list");
-  const size_t second = r.out.find("> window list", listed + 1);
-  const size_t third = r.out.find("> window list", second + 1);
-  ASSERT_NE(third, std::string::npos) << r.out;
-  EXPECT_NE(r.out.substr(listed, second - listed).find("window 0x100c \""), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(second, third - second).find("window 0x100c \""), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(third).find("window 0x100c \""), std::string::npos) << r.out;
-  expectInOrder(r.out, {"window update 0x100c 0\nanswer 1", "box OK \"", "window open 0x100c 0"});
 }
 
 // The sequencer window shows nothing and accepts every update.
@@ -2765,229 +2644,21 @@ TEST(PerformanceWindowInHost, SequencerWindowAcceptsUpdates) {
                         "window update 0x100e 5\nanswer 1", "window 0x100e \"Sequence\""});
 }
 
-// Pictures of the performance window in both displays and of the two
-// performance dialogs, in both languages.
-TEST(PerformanceWindowInHost, Screenshots) {
-  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
-  for (const char* language : {"en", "ja"}) {
-    const fs::path dir = prepareBreakHost(std::string("pfm-shots-") + language);
-    const auto shot = [&](const std::string& name) { return "shot " + (dir / (name + ".png")).string(); };
-    const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmWindowTarget) +
-        "window open 0x100c\nanaform 0x100c " + shot("times") + "; pick 3513 0; " + shot("counts") + "\n" +
-        "debdialog " + shot("control") + "; cancel\nanaopen 35473\n"
-        "debdialog check 3306 1; type 3310 100; type 3312 50; " + shot("display") + "; cancel\nanaopen 35474\n" +
-        scriptEngine(dir, "sheet.eng", std::string(kPfmSheetTarget) + "defevent 4 data 0x400000\n") +
-        "debdialog " + shot("sheet-mode") + "; page 1; brkselect 4172 1; " + shot("sheet-areas") +
-        "; click 4165; cancel\ndebdialog " + shot("pfm-detail") + "; cancel\nanaopen 0x100c\ndebug end\n";
-    const auto r = runShots(dir, script, language, xvfb);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"times", "counts", "control", "display", "sheet-mode", "sheet-areas", "pfm-detail"})
-      EXPECT_GT(fs::exists(dir / (std::string(name) + ".png")) ? fs::file_size(dir / (std::string(name) + ".png")) : 0u,
-                0u) << name << "\n" << r.out;
-  }
-}
-
-// ---- The performance settings sheet ----
-
-// The area page lists only the areas whose two events are set; Set with
-// an empty address gives 6; the detail dialog names its side; a row picks
-// its area; OK defines events 2a+1 and 2a+2 of each defined area, the
-// number's old event cancelled first; the buffer-full page sends 2.
-TEST(PerformanceSheetInHost, AreasSetAndApply) {
-  const fs::path dir = prepareBreakHost("pfm-sheet");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
-      "debdialog brkpages; brkstate 4377; page 1; brkrows 4172; text 4159; brkstate 4173; pick 4156 1; text 4159; "
-      "type 4164 \"\"; click 4170; brkrows 4172; type 4159 H'3000; type 4164 H'3010; pick 4163 1; click 4165; "
-      "click 4170; brkrows 4172; brkselect 4172 0; items 4156; text 4164; ok\n"
-      "debdialog text 4181; brkstate 4193; check 4190 0; ok\n"
-      "anaopen 0x100c\nbrk log\n" +
-      scriptEngine(dir, "plain.eng", "type 0\nmonitor 356\nextra 1\nchip 356\n") +
-      "debdialog brkpages; cancel\nanaopen 0x100c\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "pages 2\npage 0 \"Mode setting\" active\npage 1 \"Area designation\"\n", "brkstate 4377 enabled shown checked",
-      "rows 4172 1\nrow 0 \"AREA1\" \"enable\" \"Code\" \"00001000\" \"-\" \"Code\" \"00001010\"\n",
-      "text 4159 \"H'00001000\"", "brkstate 4173 greyed hidden", "text 4159 \"H'00001000\"",
-      "box OK \"*** E4006S", "rows 4172 1\n", "debdialog 2335 ", "text 4181 \"AREA2 : END\"", "brkstate 4193 enabled",
-      "rows 4172 2\nrow 0 \"AREA1\"", "row 1 \"AREA2\" \"enable\" \"Code\" \"00003000\" \"-\" \"Data\" \"00003010\"\n",
-      "item \"AREA1\" selected", "text 4164 \"H'00001010\"", "open 0x100c 1",
-      "| pfmSetMode 2\n",
-      "| utGetEvent 1\n| utMatchEvent code 1\n| utDefineEvent code {00000000 00000001 00000001 00000001 00000000 00001000 ",
-      "| utGetEvent 2\n| utMatchEvent code 2\n| utDefineEvent code {00000000 00000002 00000001 00000001 00000000 00001010 ",
-      "| utGetEvent 3\n| utMatchEvent code 3\n| utDefineEvent code {00000000 00000003 00000001 00000001 00000000 00003000 ",
-      "| utGetEvent 4\n| utDefineEvent data {00000000 00000004 00000001 00000001 00000001 00003010 00000000 00000000 "
-      "ffffffff 00000001 ",
-      "pages 1\npage 0 \"Mode setting\" active\n"});
-  // The read box cleared: write only (access 2) on the data side.
-  const size_t data = r.out.find("| utDefineEvent data");
-  ASSERT_NE(data, std::string::npos) << r.out;
-  const std::string words = r.out.substr(data + 22, 39 * 9);
-  EXPECT_EQ(words.substr(21 * 9, 8), "00000002") << words;
-}
-
-// Delete cancels both events of the row's area at once; Cancel does not
-// bring them back.
-TEST(PerformanceSheetInHost, DeleteCancelsBothEvents) {
-  const fs::path dir = prepareBreakHost("pfm-delete");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "pfm.eng", kPfmSheetTarget) +
-      "debdialog page 1; brkstate 4174; brkselect 4172 0; brkstate 4174; click 4174; brkrows 4172; cancel\n"
-      "anaopen 0x100c\nbrk log\ndebdialog page 1; brkrows 4172; cancel\nanaopen 0x100c\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {"brkstate 4174 greyed", "brkstate 4174 enabled", "rows 4172 0\n", "open 0x100c 0",
-                        "| utMatchEvent code 1\n", "| utMatchEvent code 2\n", "rows 4172 0\n"});
-}
-
-// ---- The sequence sheet ----
-
-const char* const kSeqTarget = "type 0\nmonitor 356\nextra 1\nenabled 35609\nlimits slots=4\n";
-const char* const kSeqCode1000 = "{00000001 00000001 00000001 00001000 00000000 00000000 00000000 00000000 00000000 "
-                                 "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000}";
-
-// Set: a level missing before a later one asks 8311 and OK keeps the
-// levels before it (Cancel sends nothing); equal addresses give 297 but
-// are not compared past an empty level; too few slots give 295; RESTART
-// goes only beside LEVEL1; the disabled state sets, then disables; the
-// levels in use are cancelled first.
-TEST(SequenceSheetInHost, SetChecksTheLevels) {
-  const fs::path dir = prepareBreakHost("seq-set");
-  const struct {
-    const char* engine;
-    const char* answers;
-    const char* steps;
-    std::vector<std::string> expected;
-    const char* absent;
-  } cases[] = {
-      {"", "", "type 4004 H'1000; type 4014 H'1008",
-       {"box OKCANCEL \"No address is given!", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
-        "text 4014 \"\"", std::string("| utClearSequence\n| utSetSequence 1 ") + kSeqCode1000 + " none\n"}, nullptr},
-      {"", "", "type 4009 H'1004", {"box OKCANCEL \"", "rows 4029 0\n", "text 4009 \"\"", "| utClearSequence\n"},
-       "utSetSequence"},
-      {"", "answer CANCEL\n", "type 4009 H'1004", {"box OKCANCEL \"", "text 4009 \"H'1004\""}, "utClearSequence"},
-      {"", "", "type 4004 H'1000; type 4009 H'1000", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
-      // Not compared past the empty LEVEL2: the question, then LEVEL1 alone.
-      {"", "", "type 4004 H'1000; type 4014 H'1000", {"box OKCANCEL \"", std::string("| utSetSequence 1 ") + kSeqCode1000},
-       nullptr},
-      {"limits slots=1\n", "", "type 4004 H'1000; type 4009 H'1004", {"box OK \"*** E4", "rows 4029 0\n"}, "utClearSequence"},
-      {"", "", "type 4020 H'2000", {"box OKCANCEL \"", "rows 4029 0\n", "| utClearSequence\n"}, "utSetSequence"},
-      {"", "", "type 4004 H'1000; type 4020 H'2000",
-       {"rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"", "row 1 \"RESTART\" \"Code\" \"enable\" \"00002000\" \"\"",
-        std::string("| utSetSequence 1 ") + kSeqCode1000 + " {00000001 00000001 00000001 00002000 "}, nullptr},
-      {"", "", "type 4004 H'1000; check 4026 1",
-       {"row 0 \"LEVEL1\" \"Code\" \"disable\"", std::string("| utSetSequence 1 {ffffffff 00000001 00000001 00001000 "),
-        "| utEnableSequence -1\n"}, nullptr},
-      // The target's levels shown, cancelled and replaced.
-      {"seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\n", "", "text 4004; text 4009; type 4004 H'3000",
-       {"text 4004 \"H'00001000\"", "text 4009 \"H'00001004\"", "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00003000\"",
-        "| utCancelSeqEvent 1 {00001000 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
-        "| utGetFreeSeqSlots\n| utClearSequence\n| utSetSequence 2 {00000001 00000001 00000001 00003000 "}, nullptr},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", std::string(kSeqTarget) + c.engine) +
-        c.answers + "debdialog " + c.steps + "; click 4027; brkrows 4029; text 4004; text 4009; text 4014; cancel\n"
-        "anaopen 35601\nbrk log\ndebug end\n";
-    const auto r = runProbe(dir, script);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    SCOPED_TRACE(n++);
-    expectInOrder(r.out, c.expected);
-    if (c.absent) {
-      EXPECT_EQ(r.out.find(c.absent, r.out.find("> brk log")), std::string::npos) << r.out;
-    }
-  }
-}
-
-// Delete: LEVEL2 takes LEVEL3 with it and keeps RESTART (the sequencer
-// rebuilt from the slots left); LEVEL1 takes everything. A refused Set
-// sets the target's old levels again. The sheet's apply on the page sets
-// and keeps the sheet open.
-TEST(SequenceSheetInHost, DeleteRefusalAndApply) {
-  const fs::path dir = prepareBreakHost("seq-delete");
-  const std::string levels = std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nseq 2 1 0x1004 pass=1\nseq 3 1 0x1008 pass=1\nseq 0 1 0x2000\n";
-  const std::string script = breakSession(dir) + scriptEngine(dir, "del.eng", levels) +
-      "debdialog brkrows 4029; brkselect 4029 1; click 4031; brkrows 4029; brkselect 4029 0; click 4031; brkrows 4029; "
-      "cancel\nanaopen 35601\nbrk log\n" +
-      scriptEngine(dir, "refuse.eng", std::string(kSeqTarget) + "seq 1 1 0x1000 pass=1\nfail utSetSequence 295 1\n") +
-      "debdialog type 4004 H'3000; click 4027; brkrows 4029; type 4004 H'1004; ok; brkrows 4029; cancel\nanaopen 35601\n"
-      "brk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "rows 4029 4\nrow 0 \"LEVEL1\"", "row 1 \"LEVEL2\"", "row 2 \"LEVEL3\"", "row 3 \"RESTART\"",
-      "rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "row 1 \"RESTART\"", "rows 4029 0\n",
-      "| utCancelSeqEvent 1 {00001008 00000000 00000000}\n| utCancelSeqEvent 1 {00001004 00000000 00000000}\n"
-      "| utApplySequence 1 {00000001} 4 1\n",
-      "| utCancelSeqEvent 1 {00002000 00000000 00000000}\n| utCancelSeqEvent 1 {00001000 00000000 00000000}\n"
-      "| utClearSequence\n",
-      // Refused: the old LEVEL1 is set again.
-      "box OK \"", "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\"", "still open",
-      "rows 4029 1\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001004\"",
-      "| utSetSequence 1 {00000001 00000001 00000001 00003000 ", std::string("| utSetSequence 1 ") + kSeqCode1000,
-      "| utSetSequence 1 {00000001 00000001 00000001 00001004 "});
-}
-
-// The detail dialog: another level takes the edited condition (the
-// button's own position unchanged); RESTART greys the pass count; a data
-// level sends its data parts.
-TEST(SequenceSheetInHost, DetailMovesTheCondition) {
-  const fs::path dir = prepareBreakHost("seq-detail");
-  const std::string script = breakSession(dir) + scriptEngine(dir, "seq.eng", kSeqTarget) +
-      "debdialog type 4004 H'1000; click 4005; text 4004; text 4009; type 4014 H'400000; pick 4013 1; "
-      "click 4015; click 4027; brkrows 4029; cancel\n"
-      "debdialog brkstate 4045; pick 4033 0; brkstate 4037; pick 4033 2; brkstate 4037; type 4035 H'1010; type 4037 5; ok\n"
-      "debdialog brkstate 4045; check 4038 0; pick 4040 2; check 4048 1; type 4051 H'55; ok\n"
-      "anaopen 35601\nbrk log\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  expectInOrder(r.out, {
-      "debdialog 2294 ", "brkstate 4045 greyed", "brkstate 4037 greyed", "brkstate 4037 enabled",
-      "text 4004 \"H'00001000\"", "text 4009 \"H'00001010\"", "debdialog 2294 ", "brkstate 4045 enabled",
-      "rows 4029 3\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
-      "row 1 \"LEVEL2\" \"Code\" \"enable\" \"00001010\" \"5\"", "row 2 \"LEVEL3\" \"Data\" \"enable\" \"00400000\" \"1\"",
-      "| utSetSequence 3 ", "{00000001 00000001 00000005 00001010 ",
-      "{00000001 00000002 00000001 00400000 00000000 00000000 ffffffff 00000002 00000003 00000001 00000000 "});
-}
-
-// ---- Every new page and dialog in English ----
-
-// The extended trace pages, the detail dialogs, the performance dialogs,
-// sheet and window and the sequence sheet draw English only.
-TEST(AnalysisSheetsInHost, EnglishTextsOnly) {
-  const fs::path dir = prepareBreakHost("ana-english");
-  const std::string script = breakSession(dir) +
-      scriptEngine(dir, "ext.eng", std::string(kExtraTrace) + "limits slots=3\ntrigger 2 0x400000\n") +
-      "debdialog foreign; page 1; foreign; page 2; foreign; page 3; foreign; brkselect 4103 0; click 4109; cancel\n"
-      "debdialog foreign; cancel\nanaopen 35444\n" +
-      scriptEngine(dir, "pfm.eng", std::string(kPfmSheetTarget) + kPfmWindowTarget) +
-      "debdialog foreign; cancel\nanaopen 35473\ndebdialog foreign; cancel\nanaopen 35474\n"
-      "debdialog foreign; page 1; foreign; click 4160; cancel\ndebdialog foreign; cancel\nanaopen 0x100c\n"
-      "window open 0x100c\nanaform 0x100c foreign; pick 3513 0; foreign\nanaform 0x100c popup\n" +
-      scriptEngine(dir, "seq.eng", kSeqTarget) +
-      "debdialog foreign; click 4005; cancel\ndebdialog foreign; cancel\nanaopen 35601\ndebug end\n";
-  const auto r = runProbe(dir, script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  int walks = 0;
-  for (size_t at = r.out.find("\nforeign "); at != std::string::npos; at = r.out.find("\nforeign ", at + 1), ++walks)
-    EXPECT_EQ(r.out.compare(at, 11, "\nforeign 0\n"), 0) << r.out.substr(at, 400);
-  // Four trace pages and the trigger detail; two performance dialogs, two
-  // sheet pages and the event detail, the window's two displays; the
-  // sequence page and its detail.
-  EXPECT_EQ(walks, 5 + 2 + 3 + 2 + 2) << r.out;
-  for (const char* t : {"item 35780 \"Refresh\"", "item 35474 \"Display range...\""})
-    EXPECT_NE(r.out.find(t), std::string::npos) << r.out;
-}
-
 // ---- The event sheet ----
 
+// The parts of a data event the engine gives chip 96 (all but the data
+// NOT flag, word 18).
+const char* const kChip96Parts = "out utGetEventCapabilities 0 0 0 1 1 0 0 0 0 1 1 0 0 0 0 0 0 0 0 0 1 0 1 0 0 1\n";
+
 // The data page on the chips no back-end gives (the emulator road covers
-// 98, 99, 100, 354 and 356): chip 96 hides the data NOT box alone; a chip
-// without data events shows the error and empty lists.
+// 98, 99, 100, 354 and 356), their parts scripted: chip 96 hides the data
+// NOT box alone; a chip without data events shows the error and empty
+// lists.
 TEST(EventSettingsInHost, DataPageFollowsTheChip) {
   const fs::path dir = prepareBreakHost("evt-chips");
   const char* const steps = "page 1; brkstate 3463; brkstate 3465; brkstate 3467; brkstate 3469; brkstate 3472; brkstate 3477";
   {
-    const std::string script = breakSession(dir) + scriptEngine(dir, "chip.eng", "type 0\nenabled 35600\nchip 96\n") +
+    const std::string script = breakSession(dir) + scriptEngine(dir, "chip.eng", std::string("type 0\nenabled 35600\nchip 96\n") + kChip96Parts) +
         "debdialog " + steps + "; cancel\nanaopen 35600\ndebug end\n";
     const auto r = runProbe(dir, script);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -3000,7 +2671,7 @@ TEST(EventSettingsInHost, DataPageFollowsTheChip) {
       EXPECT_EQ(line.find(" hidden") == std::string::npos, expected[i] == '1') << line;
     }
   }
-  const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\n") +
+  const std::string other = breakSession(dir) + scriptEngine(dir, "other.eng", "type 0\nenabled 35600\nchip 200\nfail utGetEventCapabilities 275\n") +
       "debdialog page 1; brkrows 3482; items 3458; items 3471; cancel\nanaopen 35600\ndebug end\n";
   const auto r = runProbe(dir, other);
   EXPECT_EQ(r.status, 0) << r.out << r.err;

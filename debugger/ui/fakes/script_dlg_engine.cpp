@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrNoBreak = 1046,
-                   kErrEventMode = 1034, kErrNotFound = 296;
+constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrEventMode = 1034, kErrNotFound = 296;
 
 std::string hexWords(const uint32_t* w, size_t n) {
   std::string s = "{";
@@ -184,25 +183,10 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       const size_t eq = w[i].find('=');
       if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
       const std::string name = w[i].substr(0, eq);
-      int* target = name == "hard" ? &hardMax_ : name == "soft" ? &softMax_
-                    : name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
+      int* target = name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
       if (!target) return false;
       *target = int(v);
     }
-    return true;
-  }
-  if (k == "break" && w.size() >= 3 && number(w[1], &v) && (w[2] == "hard" || w[2] == "soft")) {
-    UbBreakRecord r{};
-    r.address = at(uint32_t(v) & ~1u);
-    r.enabled = 1;
-    r.hardware = w[2] == "hard" ? 1 : 0;
-    for (size_t i = 3; i < w.size(); ++i) {
-      if (w[i] == "off") r.enabled = 0;
-      else if (w[i] == "cond") r.conditionLink = 1;
-      else if (w[i].rfind("pass=", 0) == 0 && number(w[i].substr(5), &v2)) r.hitCount[0] = uint32_t(v2);
-      else return false;
-    }
-    breaks_.push_back(r);
     return true;
   }
   if (k == "codeevent" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
@@ -216,21 +200,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       else return false;
     }
     codeEvents_[uint32_t(v)] = e;
-    return true;
-  }
-  long long v3 = 0;
-  if (k == "seq" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2) && number(w[3], &v3)) {
-    SlotUse u;
-    u.kind = 2;
-    u.record.assign(kDlgSeqWords, 0);
-    u.record[0] = 1, u.record[1] = uint32_t(v2), u.record[3] = uint32_t(v3);
-    long long pass = 0;
-    if (w.size() == 5 && (w[4].rfind("pass=", 0) != 0 || !number(w[4].substr(5), &pass))) return false;
-    u.record[2] = uint32_t(pass);
-    if (v2 == 2) u.record[6] = 0xFFFFFFFF, u.record[7] = 3, u.record[8] = 3, u.record[15] = u.record[16] = 0xFFFFFFFF;
-    u.level = int(v);
-    slots_.push_back(u);
-    if (v >= 0) sequenceOn_ = 1;
     return true;
   }
   if (k == "trigger" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
@@ -247,45 +216,11 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     slots_.push_back(u);
     return true;
   }
-  if ((k == "pfmmode" || k == "timescale") && w.size() == 2) {
-    std::optional<uint32_t>& field = k == "pfmmode" ? pfmMode_ : timeScale_;
-    if (w[1] == "none") return field.reset(), true;
-    return number(w[1], &v) && (field = uint32_t(v), true);
-  }
-  if (k == "extevents") return w.size() == 2 && number(w[1], &v) && (extEvents_ = int(v), true);
-  if (k == "pfmcount") return w.size() == 3 && number(w[1], &v) && number(w[2], &v2) && (pfmCounts_[uint32_t(v)] = uint32_t(v2), true);
-  if ((k == "pfmtimes" && w.size() == 6) || (k == "pfmclass" && w.size() == 5)) {
-    if (!number(w[1], &v)) return false;
-    std::vector<double> d;
-    try {
-      for (size_t i = 2; i < w.size(); ++i) d.push_back(std::stod(w[i]));
-    } catch (...) {
-      return false;
-    }
-    if (k == "pfmtimes") pfmTimes_[uint32_t(v)] = PfmTimes{d[0], d[1], d[2], uint32_t(d[3])};
-    else pfmClasses_[uint32_t(v)].push_back(PfmClass{d[0], d[1], uint32_t(d[2])});
-    return true;
-  }
-  if (k == "defevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[3], &v2) &&
-      (w[2] == "code" || w[2] == "data")) {
-    std::vector<uint32_t> e(kDlgEventWords, 0);
-    e[1] = uint32_t(v), e[2] = w.size() == 5 && w[4] == "off" ? 0 : 1, e[3] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF;
-    if (w.size() == 5 && w[4] != "off") return false;
-    if (w[2] == "data") e[9] = 1, e[20] = 1, e[21] = 3, e[22] = 3, e[25] = 1;
-    (w[2] == "code" ? defined_[uint32_t(v)].code : defined_[uint32_t(v)].data) = e;
-    return true;
-  }
   if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
   if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
     long long f = 0;
     if (!number(w[3], &f)) return false;
     traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
-    return true;
-  }
-  if (k == "rom" && w.size() == 5 && number(w[1], &v) && v >= 0 && v < 8) {
-    long long s = 0, a = 0, r = 0;
-    if (!number(w[2], &s) || !number(w[3], &a) || !number(w[4], &r)) return false;
-    rom_[v] = RomArea{uint32_t(s), uint32_t(a), uint32_t(r)};
     return true;
   }
   if (k == "symbol" && w.size() == 3 && number(w[1], &v)) return symbols_[uint32_t(v)] = w[2], true;
@@ -369,94 +304,62 @@ int ScriptDlgEngine::VarEngineSymbolText(const TargetAddress& a, std::string* te
 
 // ---- Code breaks ----
 
+// Answers and the log only: no break is kept (ubGetBreak's words are
+// out's, the same for every n; none without them).
 int ScriptDlgEngine::ubGetBreakKindMask() {
   KZ_SCRIPTED("ubGetBreakKindMask", "");
   return ubBreakKindMaskOf(type_);
 }
 uint32_t ScriptDlgEngine::ubIsBreakActive() {
   KZ_SCRIPTED("ubIsBreakActive", "");
-  return defaultHard_;
+  return 0;
 }
 int ScriptDlgEngine::ubSetBreakActive(uint32_t value) {
   KZ_SCRIPTED("ubSetBreakActive", dec(value));
-  defaultHard_ = value == 1 ? 1 : 0;
   return 0;
 }
 int ScriptDlgEngine::ubGetBreakCount() {
   KZ_SCRIPTED("ubGetBreakCount", "");
-  return int(breaks_.size());
+  return 0;
 }
 int ScriptDlgEngine::ubGetBreak(int n, UbBreakRecord* out) {
   KZ_SCRIPTED("ubGetBreak", dec(n));
-  if (n < 0 || size_t(n) >= breaks_.size()) return 4;
-  *out = breaks_[size_t(n)];
+  if (!outs_.count("ubGetBreak")) return 4;
+  *out = UbBreakRecord{};
   store("ubGetBreak", reinterpret_cast<uint32_t*>(out), 26);
   return 0;
 }
-UbBreakRecord* ScriptDlgEngine::findBreak(std::vector<UbBreakRecord>& list, uint32_t offset) {
-  for (UbBreakRecord& r : list)
-    if (r.address.offset == offset) return &r;
-  return nullptr;
-}
 int ScriptDlgEngine::ubSetBreak(UbBreakRecord* record) {
   KZ_SCRIPTED("ubSetBreak", hexOf(record, 26));
-  UbBreakRecord r = *record;
-  r.valueCompare = 0;
-  r.address.offset &= ~1u;
-  if (!hasHardware()) r.hardware = 0;
-  r.enabled = 1;
-  UbBreakRecord* old = findBreak(breaks_, r.address.offset);
-  const int used = r.hardware ? ubGetHardBreakCount() : ubGetSoftBreakCount();
-  const bool sameKind = old && (old->hardware != 0) == (r.hardware != 0);
-  if (!sameKind && used >= (r.hardware ? hardMax_ : softMax_)) return refuse(kErrNoUnit);
-  if (old) {
-    *old = r;
-  } else {
-    breaks_.push_back(r);
-    std::sort(breaks_.begin(), breaks_.end(),
-              [](const UbBreakRecord& a, const UbBreakRecord& b) { return a.address.offset < b.address.offset; });
-  }
   return 0;
 }
 int ScriptDlgEngine::ubDeleteBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDeleteBreak", hexOf(a, 3));
-  auto it = std::find_if(breaks_.begin(), breaks_.end(), [&](const UbBreakRecord& r) { return r.address.offset == a->offset; });
-  if (it == breaks_.end()) return refuse(kErrNoBreak);
-  breaks_.erase(it);
-  // A ROM area the break used is free again.
-  for (RomArea& area : rom_)
-    if (area.state == 1 && area.address == a->offset) area.state = 0, area.address = 0;
   return 0;
 }
 int ScriptDlgEngine::ubEnableBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubEnableBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(breaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 1;
   return 0;
 }
 int ScriptDlgEngine::ubDisableBreak(const TargetAddress* a) {
   KZ_SCRIPTED("ubDisableBreak", hexOf(a, 3));
-  UbBreakRecord* r = findBreak(breaks_, a->offset);
-  if (!r) return refuse(kErrNoBreak);
-  r->enabled = 0;
   return 0;
 }
 int ScriptDlgEngine::ubGetHardBreakCount() {
   KZ_SCRIPTED("ubGetHardBreakCount", "");
-  return int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware != 0; }));
+  return 0;
 }
 int ScriptDlgEngine::ubGetSoftBreakCount() {
   KZ_SCRIPTED("ubGetSoftBreakCount", "");
-  return int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware == 0; }));
+  return 0;
 }
 int ScriptDlgEngine::ubGetFreeHardBreaks() {
   KZ_SCRIPTED("ubGetFreeHardBreaks", "");
-  return hardMax_ - int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware != 0; }));
+  return 0;
 }
 int ScriptDlgEngine::ubGetFreeSoftBreaks() {
   KZ_SCRIPTED("ubGetFreeSoftBreaks", "");
-  return softMax_ - int(std::count_if(breaks_.begin(), breaks_.end(), [](const UbBreakRecord& r) { return r.hardware == 0; }));
+  return 0;
 }
 
 // ---- Data breaks ----
@@ -610,7 +513,7 @@ ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, in
 }
 
 // Event breaks: answers and the log only (none kept; the free slots are
-// what the sequence levels and triggers leave).
+// what the triggers leave).
 int ScriptDlgEngine::ubGetEventBreakCount() {
   KZ_SCRIPTED("ubGetEventBreakCount", "");
   return 0;
@@ -639,16 +542,15 @@ int ScriptDlgEngine::ubDisableEventBreak(const uint32_t* record) {
   KZ_SCRIPTED("ubDisableEventBreak", hexWords(record + 1, 3));
   return 0;
 }
+// The sequencer: answers and the log only (no level kept; a level's
+// words are out's, the same for every level; none without them).
 int ScriptDlgEngine::utGetSeqEventCount() {
   KZ_SCRIPTED("utGetSeqEventCount", "");
-  return countKind(2);
+  return 0;
 }
-int ScriptDlgEngine::utGetSeqEvents(uint32_t n, uint32_t* records) {
+int ScriptDlgEngine::utGetSeqEvents(uint32_t n, uint32_t*) {
   KZ_SCRIPTED("utGetSeqEvents", dec(n));
-  uint32_t copied = 0;
-  for (const SlotUse& u : slots_)
-    if (u.kind == 2 && copied < n) std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgSeqWords);
-  return copied ? 0 : -1;
+  return -1;
 }
 int ScriptDlgEngine::utGetTraceTriggerCount() {
   KZ_SCRIPTED("utGetTraceTriggerCount", "");
@@ -664,13 +566,11 @@ int ScriptDlgEngine::utGetTraceTriggers(uint32_t n, uint32_t* records) {
 }
 int ScriptDlgEngine::utGetSeqLevel(uint32_t level, uint32_t* record, int* state) {
   KZ_SCRIPTED("utGetSeqLevel", dec(level));
-  for (const SlotUse& u : slots_)
-    if (u.kind == 2 && u.level == int(level)) {
-      std::copy(u.record.begin(), u.record.end(), record);
-      if (state) *state = sequenceOn_;
-      return 0;
-    }
-  return -1;
+  if (!outs_.count("utGetSeqLevel")) return -1;
+  std::fill(record, record + kDlgSeqWords, 0u);
+  store("utGetSeqLevel", record, kDlgSeqWords);
+  if (state) *state = 1;
+  return 0;
 }
 int ScriptDlgEngine::utGetFreeEventSlots() {
   KZ_SCRIPTED("utGetFreeEventSlots", "");
@@ -678,15 +578,6 @@ int ScriptDlgEngine::utGetFreeEventSlots() {
 }
 int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
   KZ_SCRIPTED("utCancelSeqEvent", dec(record[1]) + " " + hexWords(record + 3, 3));
-  SlotUse* u = findUse(2, record[3], 3, record[1], true);
-  if (!u) return refuse(kErrNotFound);
-  const bool inLevel = u->level >= 0;
-  // The slot is let go in place: the others keep their numbers.
-  u->kind = 0, u->level = -1;
-  if (inLevel) {
-    for (SlotUse& s : slots_) s.level = -1;
-    sequenceOn_ = 0;
-  }
   return 0;
 }
 int ScriptDlgEngine::utCancelTraceTrigger(const uint32_t* record) {
@@ -717,8 +608,6 @@ int ScriptDlgEngine::utDisableTraceTrigger(const uint32_t* record) {
 }
 int ScriptDlgEngine::utClearSequence() {
   KZ_SCRIPTED("utClearSequence", "");
-  for (SlotUse& s : slots_) s.level = -1;
-  sequenceOn_ = 0;
   return 0;
 }
 int ScriptDlgEngine::utSetSequence(uint32_t levels, const uint32_t* const* levelRecords, const uint32_t* restart) {
@@ -726,85 +615,46 @@ int ScriptDlgEngine::utSetSequence(uint32_t levels, const uint32_t* const* level
   for (uint32_t i = 0; i < levels && i < 3; ++i) args += " " + hexWords(levelRecords[i], kDlgSeqWords);
   args += restart ? " " + hexWords(restart, kDlgSeqWords) : " none";
   KZ_SCRIPTED("utSetSequence", args);
-  if (levels >= 4) return -1;
-  // Each record takes its slot (the one of its address, else a free one).
-  auto take = [&](const uint32_t* record, int level) {
-    SlotUse* u = findUse(2, record[3], 3, record[1], true);
-    if (!u) {
-      if (freeSlots() == 0) return false;
-      slots_.push_back(SlotUse{});
-      u = &slots_.back();
-      u->kind = 2;
-    }
-    u->record.assign(record, record + kDlgSeqWords);
-    u->record[0] = 1;
-    u->level = level;
-    return true;
-  };
-  for (SlotUse& s : slots_) s.level = -1;
-  for (uint32_t i = 0; i < levels; ++i)
-    if (!take(levelRecords[i], int(i + 1))) return refuse(kErrTooMany);
-  if (restart && !take(restart, 0)) return refuse(kErrTooMany);
-  sequenceOn_ = 1;
   return 0;
 }
 int ScriptDlgEngine::utEnableSequence(int on) {
   KZ_SCRIPTED("utEnableSequence", dec(on));
-  sequenceOn_ = on > 0 ? 1 : on < 0 ? -1 : 0;
   return 0;
 }
 int ScriptDlgEngine::utGetFreeSeqSlots() {
   KZ_SCRIPTED("utGetFreeSeqSlots", "");
   return freeSlots();
 }
-// Slot numbers are the uses' places in the table, from 1.
-int ScriptDlgEngine::utGetSeqLevelEvent(uint32_t level, uint32_t* slot, int* state) {
+int ScriptDlgEngine::utGetSeqLevelEvent(uint32_t level, uint32_t*, int*) {
   KZ_SCRIPTED("utGetSeqLevelEvent", dec(level));
-  for (size_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].kind == 2 && slots_[i].level == int(level)) {
-      if (slot) *slot = uint32_t(i + 1);
-      if (state) *state = sequenceOn_;
-      return 0;
-    }
   return -1;
 }
 int ScriptDlgEngine::utApplySequence(uint32_t levels, const uint32_t* slotList, uint32_t resetSlot, int enable) {
   KZ_SCRIPTED("utApplySequence", dec(levels) + " " + hexWords(slotList, levels) + " " + dec(resetSlot) + " " + dec(enable));
-  for (SlotUse& s : slots_) s.level = -1;
-  auto at = [&](uint32_t slot) { return slot >= 1 && slot <= slots_.size() && slots_[slot - 1].kind == 2; };
-  for (uint32_t i = 0; i < levels; ++i) {
-    if (!at(slotList[i])) return refuse(kErrNotFound);
-    slots_[slotList[i] - 1].level = int(i + 1);
-  }
-  if (resetSlot) {
-    if (!at(resetSlot)) return refuse(kErrNotFound);
-    slots_[resetSlot - 1].level = 0;
-  }
-  sequenceOn_ = enable > 0 ? 1 : 0;
   return 0;
 }
 
 // ---- ROM areas ----
 
+// Answers and the log only: no area unless answered (an area's words,
+// channel, state and address, are out's).
 int ScriptDlgEngine::ubGetRomCollectionMax() {
   KZ_SCRIPTED("ubGetRomCollectionMax", "");
-  return 8;
+  return 0;
 }
 int ScriptDlgEngine::ubReadRomCollection(int n, uint32_t* channel, uint32_t* state, uint32_t* address) {
   KZ_SCRIPTED("ubReadRomCollection", dec(n));
-  if (n < 0 || n >= 8) return -1;
-  *channel = uint32_t(n);
-  *state = rom_[n].state;
-  *address = rom_[n].address;
+  uint32_t w[3] = {uint32_t(n), 0, 0};
+  store("ubReadRomCollection", w, 3);
+  *channel = w[0], *state = w[1], *address = w[2];
   return 0;
 }
 uint32_t ScriptDlgEngine::ubGetRomCollectionState(int n) {
-  KZ_SCRIPTED("ubGetRomCollectionState", dec(n));
-  return n >= 0 && n < 8 ? rom_[n].reserved : 0;
+  if (const auto scripted = call("ubGetRomCollectionState", dec(n))) return uint32_t(*scripted);
+  return 0;
 }
 void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
   call("ubSetRomCollectionState", dec(n) + " " + dec(state));
-  if (n >= 0 && n < 8) rom_[n].reserved = state;
 }
 
 // ---- The environment sheet's target calls ----
@@ -1112,10 +962,12 @@ int ScriptDlgEngine::utSetDataEventMode(uint32_t mode) {
   KZ_SCRIPTED("utSetDataEventMode", dec(mode));
   return 0;
 }
-// The parts of a data event are the engine's for the scripted chip.
+// The parts of a data event: out's words, else the engine's for the
+// scripted chip.
 int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
   KZ_SCRIPTED("utGetEventCapabilities", "");
   std::fill(event, event + kDlgEventWords, 0u);
+  if (outs_.count("utGetEventCapabilities")) return store("utGetEventCapabilities", event, kDlgEventWords), 0;
   if (utEventCapabilitiesOf(chip_ & 0xFFF, event) != 0) return refuse(kErrNoUnit);
   return 0;
 }
@@ -1203,21 +1055,24 @@ int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, 
 }
 // ---- Performance measurement ----
 
+// Answers and the log only: the mode, the timer scale, a count and the
+// times are out's words (0 without them); the classes are out's triples
+// (lower, upper, count); an event's record is out's code record, the same
+// for every number (none without it).
 int ScriptDlgEngine::pfmGetMode(uint32_t* mode) {
   KZ_SCRIPTED("pfmGetMode", "");
-  if (!pfmMode_) return refuse(kErrEventMode);
-  *mode = *pfmMode_;
+  *mode = 0;
+  store("pfmGetMode", mode, 1);
   return 0;
 }
 int ScriptDlgEngine::pfmSetMode(uint32_t mode) {
   KZ_SCRIPTED("pfmSetMode", dec(mode));
-  pfmMode_ = mode;
   return 0;
 }
 int ScriptDlgEngine::upGetTimeUnitText(uint32_t* scale) {
   KZ_SCRIPTED("upGetTimeUnitText", "");
-  if (!timeScale_) return refuse(kErrNoUnit);
-  *scale = *timeScale_;
+  *scale = 0;
+  store("upGetTimeUnitText", scale, 1);
   return 0;
 }
 int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t size) {
@@ -1226,19 +1081,20 @@ int ScriptDlgEngine::upFormatTimeValue(uint32_t scale, char* buffer, uint32_t si
 }
 int ScriptDlgEngine::utGetExtCodeEventMax() {
   KZ_SCRIPTED("utGetExtCodeEventMax", "");
-  return extEvents_;
+  return 0;
 }
 int ScriptDlgEngine::pfmReadItem(uint32_t event, uint32_t* count) {
   KZ_SCRIPTED("pfmReadItem", dec(event));
-  const auto it = pfmCounts_.find(event);
-  *count = it == pfmCounts_.end() ? 0 : it->second;
+  *count = 0;
+  store("pfmReadItem", count, 1);
   return 0;
 }
 int ScriptDlgEngine::pfmReadTimes(uint32_t event, double* minimum, double* maximum, double* average, uint32_t* count,
                                   uint32_t* overflow) {
   KZ_SCRIPTED("pfmReadTimes", dec(event));
-  const PfmTimes t = pfmTimes_.count(event) ? pfmTimes_[event] : PfmTimes{};
-  *minimum = t.minimum, *maximum = t.maximum, *average = t.average, *count = t.count, *overflow = 0;
+  uint32_t w[4] = {};
+  store("pfmReadTimes", w, 4);
+  *minimum = w[0], *maximum = w[1], *average = w[2], *count = w[3], *overflow = 0;
   return 0;
 }
 int ScriptDlgEngine::pfmApplySetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
@@ -1246,7 +1102,8 @@ int ScriptDlgEngine::pfmApplySetting(uint32_t classMode, uint32_t event, double 
   char args[160];
   std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
   KZ_SCRIPTED("pfmApplySetting", args);
-  *classCount = uint32_t(pfmClasses_[event].size());
+  const auto it = outs_.find("pfmReadSetting");
+  *classCount = it == outs_.end() ? 0 : uint32_t(it->second.size() / 3);
   return 0;
 }
 int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double first, double limit, double width,
@@ -1254,44 +1111,38 @@ int ScriptDlgEngine::pfmReadSetting(uint32_t classMode, uint32_t event, double f
   char args[160];
   std::snprintf(args, sizeof args, "%u %u %.0f %.0f %.0f", classMode, event, first, limit, width);
   KZ_SCRIPTED("pfmReadSetting", args);
-  const std::vector<PfmClass>& c = pfmClasses_[event];
-  const size_t n = std::min<size_t>(*classCount, c.size());
-  for (size_t i = 0; i < n; ++i) lower[i] = c[i].lower, upper[i] = c[i].upper, counts[i] = c[i].count;
+  const auto it = outs_.find("pfmReadSetting");
+  const size_t n = it == outs_.end() ? 0 : std::min<size_t>(*classCount, it->second.size() / 3);
+  for (size_t i = 0; i < n; ++i)
+    lower[i] = it->second[3 * i], upper[i] = it->second[3 * i + 1], counts[i] = it->second[3 * i + 2];
   *classCount = uint32_t(n);
   return 0;
 }
-// A time in the engine's form, in the scripted timer scale.
+// A time in the engine's form, in the answered timer scale.
 std::string ScriptDlgEngine::pfmFormatTime(double time) {
+  uint32_t scale = 0;
+  store("upGetTimeUnitText", &scale, 1);
   char text[64] = {};
-  pfmFormatTimeIn(text, time, timeScale_.value_or(0));
+  pfmFormatTimeIn(text, time, scale);
   return text;
 }
 
 int ScriptDlgEngine::utGetEvent(uint32_t number, uint32_t* code, uint32_t* data, uint32_t* type) {
   KZ_SCRIPTED("utGetEvent", dec(number));
-  const auto it = defined_.find(number);
-  if (it == defined_.end() || (it->second.code.empty() && it->second.data.empty())) return 3;
-  const DefinedEvent& d = it->second;
-  if (code) std::fill(code, code + kDlgEventWords, 0u), std::copy(d.code.begin(), d.code.end(), code);
-  if (data) std::fill(data, data + kDlgEventWords, 0u), std::copy(d.data.begin(), d.data.end(), data);
-  if (type) *type = (d.code.empty() ? 0u : 1u) | (d.data.empty() ? 0u : 2u);
+  if (!outs_.count("utGetEvent")) return 3;
+  if (code) std::fill(code, code + kDlgEventWords, 0u), store("utGetEvent", code, kDlgEventWords);
+  if (data) std::fill(data, data + kDlgEventWords, 0u);
+  if (type) *type = 1;
   return 0;
 }
 int ScriptDlgEngine::utDefineEvent(const uint32_t* code, const uint32_t* data) {
   const uint32_t* e = code ? code : data;
   KZ_SCRIPTED("utDefineEvent", std::string(code ? "code " : "data ") + hexWords(e, kDlgEventWords));
-  if (!e || e[1] < 1 || e[1] > 4) return refuse(kErrNotFound);
-  (code ? defined_[e[1]].code : defined_[e[1]].data).assign(e, e + kDlgEventWords);
   return 0;
 }
 int ScriptDlgEngine::utMatchEvent(const uint32_t* code, const uint32_t* data) {
   const uint32_t* e = code ? code : data;
   KZ_SCRIPTED("utMatchEvent", std::string(code ? "code " : "data ") + dec(e ? e[1] : 0));
-  if (!e || e[1] < 1) return refuse(kErrNotFound);
-  const auto it = defined_.find(e[1]);
-  if (it == defined_.end()) return refuse(kErrNotFound);
-  (code ? it->second.code : it->second.data).clear();
-  if (it->second.code.empty() && it->second.data.empty()) defined_.erase(it);
   return 0;
 }
 

@@ -1,27 +1,25 @@
 // ScriptDlgEngine: a small engine of our own behind the break dialogs'
 // engine road, for the tests of what the dialogs do with the target's
 // answers. A script gives the target's answers; every call is logged and
-// any call can be answered or failed on request. Data breaks, event breaks,
-// the condition slot and the kernel breaks are answers alone (the tests of
+// any call can be answered or failed on request. Code breaks, data breaks,
+// event breaks, the condition slot, the kernel breaks, the sequencer, the
+// ROM areas and the performance measurement are answers alone (the tests of
 // what the engine keeps run on the real engine: the emulator road and the
-// kernel program on the simulator); the fake still keeps code breaks by kind,
-// code and data events, the sequence levels' and triggers' event slots and
-// the ROM areas for the sheets whose tests have not moved yet. What the
-// engine derives from the target's type and chip alone (the break kinds, the
-// watchdog, the trace kind, a data event's parts, the real-time areas' and
-// the time unit's texts, a time in the scripted timer scale) and the event
-// lists' texts are answered by the engine's own functions.
+// kernel program on the simulator); the fake still keeps code and data
+// events and the triggers' event slots for the sheets whose tests have not
+// moved yet. What the engine derives from the target's type and chip alone
+// (the break kinds, the watchdog, the trace kind, a data event's parts
+// unless out gives them, the real-time areas' and the time unit's texts, a
+// time in the answered timer scale) and the event lists' texts are
+// answered by the engine's own functions.
 //
 // Script lines (numbers in C notation):
 //   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |
 //   running 0|1 | condmode 0|1 | eventmode 0|2 | romopt 0|1
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
-//   limits hard=N soft=N events=N slots=N
-//   break ADDR hard|soft [off] [pass=N] [cond]
+//   limits events=N slots=N
 //   codeevent N ADDR [pass=N] [off]
-//   seq LEVEL TYPE ADDR [pass=N]  level 0 restart, -1 none (pass count 0)
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
-//   rom N STATE ADDR RESERVED     area N's channel is N
 //   symbol ADDR NAME
 //   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
 //   trace on|off                  the trace state (off after construction)
@@ -32,16 +30,10 @@
 //   dataarea ADDR MASK ACCESS     the data-trace area
 //   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
 //   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
-//   pfmmode none|N                the performance mode (2 after construction)
-//   timescale none|N              the timer scale (0 after construction)
-//   extevents N                   the extended code events (4 after construction)
-//   pfmcount N COUNT              event N's pass count
-//   pfmtimes N MIN MAX AVG COUNT  the times of the area starting at event N
-//   pfmclass N LOW HIGH COUNT     a class of that area, in order
-//   defevent N code|data ADDR [off]  a defined extended event (data: any size, read and write)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
-//   out NAME W...                 the words NAME stores, in order
+//   out NAME W...                 the words NAME stores, in order (a read
+//                                 of a record: none without them)
 //   map START END ATTR            an area of the memory map
 //   defaultmap K START END ATTR   an area of default list K (0-2)
 //   choice NAME                   an alternative monitoring function, in order
@@ -306,20 +298,15 @@ class ScriptDlgEngine final : public DlgEngine {
     int count;  // -1 every call
     bool push;
   };
-  // One use of an event slot: 2 sequence event, 3 trace trigger.
+  // One use of an event slot: 3 trace trigger.
   struct SlotUse {
     int kind = 0;
     std::vector<uint32_t> record;
-    int level = -1;  // sequence events: 0 restart, 1-3, -1 none
-  };
-  struct RomArea {
-    uint32_t state = 0, address = 0, reserved = 0;
   };
   // Logs the call; a scripted answer for it, when there is one.
   std::optional<int> call(const std::string& name, const std::string& args);
   int refuse(uint16_t code);
   void store(const std::string& name, uint32_t* words, size_t count);
-  UbBreakRecord* findBreak(std::vector<UbBreakRecord>& list, uint32_t offset);
   int countKind(int kind) const;
   int freeSlots() const;
   SlotUse* findUse(int kind, uint32_t offset, int addressWord, uint32_t type = 0, bool byType = false);
@@ -334,14 +321,11 @@ class ScriptDlgEngine final : public DlgEngine {
   int32_t type_ = -1;
   uint32_t monitor_ = 0, chip_ = 0;
   int extra_ = 0, stub_ = 0, extTrace_ = 0, running_ = 0, romOption_ = 0;
-  uint32_t conditionMode_ = 0, eventMode_ = 0, defaultHard_ = 0;
-  int hardMax_ = 2, softMax_ = 256, eventMax_ = 2, slotMax_ = 4;
+  uint32_t conditionMode_ = 0, eventMode_ = 0;
+  int eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
-  std::vector<UbBreakRecord> breaks_;
   std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
   std::vector<SlotUse> slots_;
-  int sequenceOn_ = 0;
-  RomArea rom_[8];
   std::map<uint32_t, std::string> symbols_;
   int dataEventMax_ = 2;
   std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
@@ -352,25 +336,6 @@ class ScriptDlgEngine final : public DlgEngine {
   // The extended unit's trace stop and data-trace range (none set at start).
   uint32_t bufferFullTrace_ = 0;
   std::optional<std::array<uint32_t, 3>> traceArea_;
-  // The performance measurement.
-  std::optional<uint32_t> pfmMode_ = 2, timeScale_ = 0;
-  int extEvents_ = 4;
-  std::map<uint32_t, uint32_t> pfmCounts_;
-  struct PfmTimes {
-    double minimum = 0, maximum = 0, average = 0;
-    uint32_t count = 0;
-  };
-  struct PfmClass {
-    double lower = 0, upper = 0;
-    uint32_t count = 0;
-  };
-  std::map<uint32_t, PfmTimes> pfmTimes_;
-  std::map<uint32_t, std::vector<PfmClass>> pfmClasses_;
-  // The defined extended events: number -> code and data records.
-  struct DefinedEvent {
-    std::vector<uint32_t> code, data;
-  };
-  std::map<uint32_t, DefinedEvent> defined_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_, kept_;
   uint32_t dsu_ = 0, monitorFunction_ = 0;
