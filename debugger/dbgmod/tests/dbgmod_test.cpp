@@ -1730,8 +1730,6 @@ std::string scriptEngine(const fs::path& dir, const std::string& name, const std
   return "brk engine " + (dir / name).string() + "\n";
 }
 
-const char* const kEmulator356 = "type 0\nmonitor 356\nextra 1\nenabled 35562 35563\nstub 1\nromopt 1\n";
-
 // Condition mode 1 on a running monitor-356 target: no delete-all; set
 // only with hardware as the default kind; a software row locks its buttons.
 TEST(BreakSheetInHost, RunningMonitor356LocksTheButtons) {

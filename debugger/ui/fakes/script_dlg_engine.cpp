@@ -95,10 +95,8 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "monitor") return w.size() == 2 && number(w[1], &v) && (monitor_ = uint32_t(v), true);
   if (k == "chip") return w.size() == 2 && number(w[1], &v) && (chip_ = uint32_t(v), true);
   if (k == "extra") return flag(&extra_);
-  if (k == "stub") return flag(&stub_);
   if (k == "exttrace") return flag(&extTrace_);
   if (k == "running") return flag(&running_);
-  if (k == "romopt") return flag(&romOption_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
   if ((k == "map" && w.size() == 4) || (k == "defaultmap" && w.size() == 5)) {
     const size_t f = k == "map" ? 1 : 2;
@@ -433,15 +431,15 @@ int ScriptDlgEngine::ueGetExtraEventLevel() {
 }
 int ScriptDlgEngine::ueIsStubMcu() {
   KZ_SCRIPTED("ueIsStubMcu", "");
-  return type_ == 0 ? stub_ : 0;
+  return 0;
 }
 int ScriptDlgEngine::ueGetEnvOptionFlag() {
   KZ_SCRIPTED("ueGetEnvOptionFlag", "");
-  return romOption_;
+  return 0;
 }
 int ScriptDlgEngine::ueGetEvalRomOption() {
   KZ_SCRIPTED("ueGetEvalRomOption", "");
-  return romOption_;
+  return 0;
 }
 int ScriptDlgEngine::utCheckEventMode(uint32_t mode) {
   KZ_SCRIPTED("utCheckEventMode", dec(mode));

@@ -14,8 +14,8 @@
 // answered by the engine's own functions.
 //
 // Script lines (numbers in C notation):
-//   type T | monitor N | chip N | extra N | stub 0|1 | exttrace 0|1 |
-//   running 0|1 | condmode 0|1 | eventmode 0|2 | romopt 0|1
+//   type T | monitor N | chip N | extra N | exttrace 0|1 | running 0|1 |
+//   condmode 0|1 | eventmode 0|2
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
 //   limits events=N slots=N
 //   codeevent N ADDR [pass=N] [off]
@@ -320,7 +320,7 @@ class ScriptDlgEngine final : public DlgEngine {
 
   int32_t type_ = -1;
   uint32_t monitor_ = 0, chip_ = 0;
-  int extra_ = 0, stub_ = 0, extTrace_ = 0, running_ = 0, romOption_ = 0;
+  int extra_ = 0, extTrace_ = 0, running_ = 0;
   uint32_t conditionMode_ = 0, eventMode_ = 0;
   int eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
