@@ -5,7 +5,7 @@
 // set is what the command language lists and the emulator is told.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,18 +36,20 @@ std::string mark(int n) {
 }
 
 // The requests between mark n - 1 (or the start) and mark n (or the end)
-// whose payload begins with head.
+// whose payload begins with head; "no mark" alone when mark n - 1 was
+// never read.
 std::vector<std::string> between(const std::vector<std::string>& all, int n, const std::string& head) {
   const auto isMark = [](const std::string& p, int k) {
     char at[32];
     std::snprintf(at, sizeof at, " 00 00 %02X %02X ", (0x7F00 + 0x100 * k) >> 8, (0x7F00 + 0x100 * k) & 0xFF);
     return p.rfind("31 ", 0) == 0 && p.find(at) != std::string::npos && p.find(at) < 16;
   };
-  size_t from = 0, to = all.size();
+  size_t from = n > 0 ? all.size() + 1 : 0, to = all.size();
   for (size_t i = 0; i < all.size(); ++i) {
     if (n > 0 && isMark(all[i], n - 1)) from = i + 1;
     if (isMark(all[i], n) && to == all.size()) to = i;
   }
+  if (from > all.size()) return {"no mark"};
   std::vector<std::string> out;
   for (size_t i = from; i < to && i < all.size(); ++i)
     if (all[i].rfind(head, 0) == 0) out.push_back(all[i]);
