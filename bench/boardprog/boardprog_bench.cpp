@@ -2,7 +2,8 @@
 //   boardprog_bench load rs PATH | lan   FILE AREA   one load of FILE into a
 //       QE7320 (a flash monitor or an FPGA image), "ms N" and "bytes N"
 //       (the request bytes sent), the fixed waits not slept but counted
-//       ("waits N"); with a last argument COUNT, COUNT loads in a row and
+//       ("waits N"), the process's processor time over the load ("cpu_ms
+//       N") and its page faults ("faults N"); with a last argument COUNT, COUNT loads in a row and
 //       "ms" the shortest (a profile's many loads in one process)
 //   boardprog_bench window ROOT FILE AREA [COUNT]   the same load over TCP
 //       through the real window (the definition files under ROOT), the
@@ -49,6 +50,20 @@ struct Counted : kzsys::Sleeper {
   uint64_t total = 0;
   void sleep_ms(uint32_t ms) override { total += ms; }
 };
+
+// The process's processor time (every thread, user and system), in ms: on
+// a loaded machine steadier than the wall clock.
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
 
 long PeakKb() {
   rusage u{};
@@ -98,19 +113,24 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     kzcomm::LookupEmulatorPort(port);
     const int loads = argc > at + 3 ? std::max(1, std::atoi(argv[at + 3])) : 1;
-    double best = 0;
+    double best = 0, cpu = 0;
+    long faults = 0;
     for (int i = 0; i < loads; ++i) {
+      const long f0 = MinorFaults();
+      const double c0 = CpuMs();
       const auto t0 = std::chrono::steady_clock::now();
       const int r = engine.RunLoad();
       const auto t1 = std::chrono::steady_clock::now();
+      const double c1 = CpuMs();
+      const long f1 = MinorFaults();
       if (r != 0) {
         std::fprintf(stderr, "boardprog_bench: the load failed\n");
         return 1;
       }
-      if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1);
+      if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1), cpu = c1 - c0, faults = f1 - f0;
     }
-    std::printf("ms %.1f\nwaits %llu\npeak_kb %ld\n", best, static_cast<unsigned long long>(waits.total / loads),
-                PeakKb());
+    std::printf("ms %.2f\ncpu_ms %.2f\nfaults %ld\nwaits %llu\npeak_kb %ld\n", best, cpu, faults,
+                static_cast<unsigned long long>(waits.total / loads), PeakKb());
     return 0;
   }
   if (verb == "window") {

@@ -1,8 +1,9 @@
 // replay_floor LOG [ROUNDS] [one-byte] [PORT]: the request/reply floor of a
 // link session. replay_floor LOG peer-round PORT: one round of the bare
 // client below on the peer at PORT through the link's socket, one byte a
-// receive, its connect and close timed too ("peer-round MS"): a load's own
-// floor on the same peer, for pairing with each round of a load.
+// receive, its connect and close timed too ("peer-round MS", and the
+// client's processor time over it, "peer-round-cpu MS"): a load's own floor
+// on the same peer, for pairing with each round of a load.
 // The exchanges of an emupeer log ("REQ seq hex" and "REP hex" lines) are
 // replayed as bare round trips over a loopback TCP connection (TCP_NODELAY
 // at both ends) between two processes, each request and reply the size of
@@ -49,6 +50,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +183,13 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The process's processor time, user and system, in seconds.
+double CpuNow() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void Pause() { usleep(20000); }
 
 // One DLE reply frame, read as it comes; false at the end of the link or
@@ -258,12 +267,15 @@ double AgainstPeerBySocket(const Pairs& pairs, uint16_t port, int rounds) {
 
 // One round of a load's own protocol on the peer: connect, the exchanges
 // one byte a receive through the link's socket, close; timed whole.
-double PeerRound(const Pairs& pairs, uint16_t port) {
+double PeerRound(const Pairs& pairs, uint16_t port, double* cpu = nullptr) {
+  const double c0 = CpuNow();
   const double t0 = Now();
   kzcomm::TcpSocket link;
   if (link.Connect("127.0.0.1", port, 5000, false) != 0 || !BySocket(link, pairs)) return -1e-3;
   link.Close();
-  return Now() - t0;
+  const double t = Now() - t0;
+  if (cpu) *cpu = CpuNow() - c0;
+  return t;
 }
 double AgainstPeer(const Pairs& pairs, uint16_t port, int rounds, double& mean, bool oneByte = false) {
   double best = -1e-3, sum = 0;
@@ -358,7 +370,9 @@ int main(int argc, char** argv) {
   }
   const Pairs pairs = Exchanges(argv[1]);
   if (argc > 3 && std::string(argv[2]) == "peer-round") {
-    std::printf("peer-round %.2f\n", PeerRound(pairs, uint16_t(std::atoi(argv[3]))) * 1000);
+    double cpu = 0;
+    const double t = PeerRound(pairs, uint16_t(std::atoi(argv[3])), &cpu);
+    std::printf("peer-round %.2f\npeer-round-cpu %.2f\n", t * 1000, cpu * 1000);
     return 0;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

@@ -134,9 +134,7 @@ class Link {
     const void* dle = std::memchr(from, kzcomm::kDLE, count_ - pos_);
     const size_t n = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - from) : count_ - pos_;
     out.insert(out.end(), from, from + n);
-    uint8_t s = sum;
-    for (size_t i = 0; i < n; ++i) s = static_cast<uint8_t>(s + from[i]);
-    sum = s;
+    sum = static_cast<uint8_t>(sum + kzcomm::ByteSum(from, n));
     pos_ += n;
   }
   bool Write(const uint8_t* data, size_t n, bool drip) {

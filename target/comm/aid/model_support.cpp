@@ -1,7 +1,9 @@
 // emupeer's shared model helpers.
 #include "model_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -145,6 +147,17 @@ const uint8_t* PagedMemory::Find(uint32_t page) const {
   last_ = it->second.get();
   return last_;
 }
+void PagedMemory::SetBytes(uint32_t address, const uint8_t* from, size_t n) {
+  while (n > 0) {
+    const size_t part = std::min<size_t>(n, 0x1000 - (address & 0xFFF));
+    uint8_t* page = (address >> 12) == lastPage_ ? last_ : Make(address >> 12);
+    std::memcpy(page + (address & 0xFFF), from, part);
+    address += uint32_t(part);
+    from += part;
+    n -= part;
+  }
+}
+
 uint8_t* PagedMemory::Make(uint32_t page) {
   std::unique_ptr<uint8_t[]>& bytes = pages_[page];
   if (!bytes) bytes = std::make_unique<uint8_t[]>(4096);  // zeroed

@@ -41,6 +41,9 @@ class PagedMemory {
     uint8_t* page = (address >> 12) == lastPage_ ? last_ : Make(address >> 12);
     page[address & 0xFFF] = value;
   }
+  // n bytes from address on (the address wraps at 4 GB), a page's part at
+  // a time.
+  void SetBytes(uint32_t address, const uint8_t* from, size_t n);
 
  private:
   const uint8_t* Find(uint32_t page) const;

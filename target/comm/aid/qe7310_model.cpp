@@ -2,6 +2,7 @@
 // the way the QE7310 would and answers from it.
 #include "qe7310_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -195,7 +196,7 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
     case 0xD4: {
       PagedMemory& m = q[0] == '0' ? memory_ : monitorMemory_;
       const uint32_t bytes = q[0] == '0' ? Get16(q, 6) : uint32_t(Get16(q, 6)) << q[5];
-      for (uint32_t i = 0; i < bytes && 8 + i < q.size(); ++i) m.SetByte(a + i, q[8 + i]);
+      if (q.size() > 8) m.SetBytes(a, q.data() + 8, std::min<size_t>(bytes, q.size() - 8));
       if (q[0] == '0') r.insert(r.end(), {0x00, 0x00, 0x00});  // two bytes, then the second status
       return r;
     }

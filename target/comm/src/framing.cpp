@@ -28,9 +28,10 @@ bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
   return true;
 }
 
+}  // namespace
+
 // The payload's byte sum on its own: summed inline beside the frame's
 // building, the sum lived on the stack, a dependent load and store a byte.
-// Sixteen bytes an add where the processor allows.
 [[gnu::noinline]] uint32_t ByteSum(const uint8_t* bytes, size_t n) {
   uint32_t sum = 0;
   size_t i = 0;
@@ -44,8 +45,6 @@ bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
   for (; i < n; ++i) sum += bytes[i];
   return sum;
 }
-
-}  // namespace
 
 size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity) {
   size_t at = 0;

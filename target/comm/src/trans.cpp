@@ -102,6 +102,7 @@ CommPolicy LoaderPolicy(LoaderVariant variant) {
   p.serialHandshake = true;
   p.serialXonXoff = tgtboot;  // boardprog leaves the port's characters
   p.resyncOnWorker = !tgtboot;
+  p.threadOnDemand = true;
   p.tcpReadAhead = false;
   p.usbBuild = CommPolicy::UsbBuild::kLoader;
   return p;

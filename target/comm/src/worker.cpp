@@ -28,7 +28,10 @@ TransWorker::~TransWorker() { Quit(); }
 
 // The thread's first command (the open) is posted without waiting for it
 // to report: the open's own wait covers its start, one thread switch less.
-bool TransWorker::Start() {
+// A thread made on demand starts with its first posted command.
+bool TransWorker::Start() { return policy_.threadOnDemand || StartThread(); }
+
+bool TransWorker::StartThread() {
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
@@ -55,6 +58,9 @@ int32_t TransWorker::WaitBoundMs() const {
 bool TransWorker::Lock() { return lock_.try_lock_for(std::chrono::milliseconds(WaitBoundMs())); }
 
 uint64_t TransWorker::Post(Kind kind, int32_t mode, uint32_t ms) {
+  // A thread that cannot be made leaves the command queued: its wait ends
+  // at the deadline.
+  if (Inline()) StartThread();
   std::lock_guard<std::mutex> g(queueMutex_);
   const uint64_t serial = nextSerial_++;
   queue_.push_back(Command{kind, serial, mode, ms});
@@ -90,17 +96,7 @@ void TransWorker::Run() {
 void TransWorker::Handle(const Command& c) {
   switch (c.kind) {
     case Kind::Open: {
-      const int r = opening_->Open(params_);
-      if (r != 0) {
-        opening_->Close();
-      } else {
-        deviceKind_ = params_.kind;
-        link_.linkId = static_cast<uint8_t>(params_.linkId);
-        link_.binary = params_.coding != 0;
-        // boardprog's build resynchronises here, before any time-out is
-        // applied; its result is not looked at.
-        if (policy_.resyncOnWorker) opening_->Resync();
-      }
+      const int r = OpenDevice();
       result_ = r;
       openFailed_ = r != 0;
       doneSerial_ = c.serial;
@@ -144,6 +140,21 @@ void TransWorker::Handle(const Command& c) {
     case Kind::Quit:
       break;
   }
+}
+
+int TransWorker::OpenDevice() {
+  const int r = opening_->Open(params_);
+  if (r != 0) {
+    opening_->Close();
+    return r;
+  }
+  deviceKind_ = params_.kind;
+  link_.linkId = static_cast<uint8_t>(params_.linkId);
+  link_.binary = params_.coding != 0;
+  // boardprog's build resynchronises here, before any time-out is applied;
+  // its result is not looked at.
+  if (policy_.resyncOnWorker) opening_->Resync();
+  return 0;
 }
 
 // One exchange on the request area, on the thread that owns the device
@@ -234,8 +245,10 @@ int TransWorker::Open(const TransOpenParams& params) {
   opening_->Tune(policy_);
   params_ = params;
   params_.name = name_;
-  const uint64_t serial = Post(Kind::Open);
-  if (!Await(opened_, doneSerial_, serial)) {
+  if (Inline()) {
+    result_ = OpenDevice();
+    openFailed_ = result_ != 0;
+  } else if (!Await(opened_, doneSerial_, Post(Kind::Open))) {
     Unlock();
     return 17;
   }
@@ -267,13 +280,17 @@ int TransWorker::Close(bool thenQuit) {
     cancel_.set();
     EndPending();
   }
-  const uint64_t serial = Post(Kind::Close);
-  // The thread ends right after the close: the end's wait then finds it
-  // ended, without waking it a second time.
-  if (thenQuit) Post(Kind::Quit);
-  if (!Await(closed_, doneSerial_, serial)) {
-    Unlock();
-    return 17;
+  if (Inline()) {
+    result_ = device_->Close();
+  } else {
+    const uint64_t serial = Post(Kind::Close);
+    // The thread ends right after the close: the end's wait then finds it
+    // ended, without waking it a second time.
+    if (thenQuit) Post(Kind::Quit);
+    if (!Await(closed_, doneSerial_, serial)) {
+      Unlock();
+      return 17;
+    }
   }
   const int r = result_;
   if (r == 0) {
@@ -432,8 +449,9 @@ int TransWorker::SetTimeOut(uint32_t ms) {
     Unlock();
     return 32;
   }
-  const uint64_t serial = Post(Kind::SetTimeOut, 0, ms);
-  const int r = Await(timeOutSet_, doneSerial_, serial) ? result_.load() : 17;
+  const int r = Inline() ? device_->SetTimeOut(ms)
+                : Await(timeOutSet_, doneSerial_, Post(Kind::SetTimeOut, 0, ms)) ? result_.load()
+                                                                                 : 17;
   if (r == 0) linkTimeoutMs_ = ms;
   Unlock();
   return r;

@@ -2,7 +2,9 @@
 // framing. Callers hand it commands through a queue and wait on auto-reset
 // events, one request at a time under the link lock; a waiting exchange
 // that finds the worker idle runs on the caller's thread, under the same
-// lock, without the two thread switches.
+// lock, without the two thread switches. With the policy's threadOnDemand
+// the thread starts only when a command is posted; until then every
+// command runs on the caller.
 #pragma once
 
 #include <atomic>
@@ -82,6 +84,12 @@ class TransWorker {
 
   void Run();
   void Handle(const Command& c);
+  // The device's open of the open under way, on the thread that runs it.
+  int OpenDevice();
+  // No thread runs (the loaders' worker before any command is posted):
+  // the caller runs the command itself.
+  bool Inline() const { return policy_.threadOnDemand && !thread_.joinable(); }
+  bool StartThread();
   int Waiting(TransMessage& message, Kind kind, int32_t mode);
   int Raw(Kind kind, uint8_t* byte);
   int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);

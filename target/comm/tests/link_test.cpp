@@ -407,8 +407,9 @@ TEST_F(Library, ATimeOutSetBeforeOpenAppliesAtOpen) {
 
 // The open's time-out and resync by build, as a device of our own sees
 // them: on the caller, the resync after the time-out (the back-ends,
-// tgtboot, lanset), or the resync on the worker before any time-out is set
-// (boardprog).
+// tgtboot, lanset), or the resync with the device's open before any
+// time-out is set (boardprog). The loaders' builds start no thread for a
+// link without asynchronous requests: their open runs on the caller too.
 TEST_F(Library, TheOpensResyncRunsWhereTheBuildSays) {
   struct Steps {
     std::thread::id caller = std::this_thread::get_id();
@@ -449,10 +450,10 @@ TEST_F(Library, TheOpensResyncRunsWhereTheBuildSays) {
   } cases[] = {
       {"backend", BackEndPolicy(), {"open on the worker", "time-out 25000 on the caller", "resync at 25000 on the caller"}},
       {"tgtboot", LoaderPolicy(LoaderVariant::kTgtboot),
-       {"open on the worker", "time-out 20000 on the caller", "resync at 20000 on the caller"}},
+       {"open on the caller", "time-out 20000 on the caller", "resync at 20000 on the caller"}},
       {"lanset", LansetPolicy(), {"open on the worker", "time-out 10000 on the caller", "resync at 10000 on the caller"}},
       {"boardprog", LoaderPolicy(LoaderVariant::kBoardprog),
-       {"open on the worker", "resync at 0 on the worker", "time-out 20000 on the caller"}},
+       {"open on the caller", "resync at 0 on the caller", "time-out 20000 on the caller"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.build);

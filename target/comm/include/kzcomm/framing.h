@@ -21,6 +21,10 @@ namespace kzcomm {
 inline constexpr uint8_t kDLE = 0x10, kSTX = 0x02, kETX = 0x03, kETB = 0x17, kNAK = 0x15;
 inline constexpr size_t kFrameBufferBytes = 65640;
 
+// The 8-bit sum of bytes (the DLE frame's checksum before its complement),
+// sixteen bytes an add where the processor allows.
+uint32_t ByteSum(const uint8_t* bytes, size_t n);
+
 // Frame builders: the frame's length, or 0 when it would not fit capacity.
 size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity);
 size_t EncodeTextFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity);

@@ -56,9 +56,14 @@ struct CommPolicy {
   uint32_t openTimeoutMs = 0;       // opening RS-232C or TCP sets the link time-out; 0 leaves it
   bool keepSequence = false;        // a new worker goes on from the last one's sequence byte
   bool failedOpenEndsWorker = false;  // a failed or second open ends the worker
-  // The open's resync on the worker right after the device opens, before
+  // The open's resync with the device's open, right after it and before
   // the time-out is applied (boardprog); else on the caller after it.
   bool resyncOnWorker = false;
+  // The worker's thread starts only when a command has to run beside the
+  // caller (the loaders, which have no asynchronous exchange): until then
+  // the open, close and time-out run on the caller, as an exchange on an
+  // idle worker does, without a thread's start, hand-offs and end.
+  bool threadOnDemand = false;
   int32_t serialPiece = 0;          // RS-232C writes in pieces of this size, 1 ms before each full one
   uint32_t serialWriteSleepMs = 0;  // a sleep before each RS-232C write
   int32_t frameWrites = 1;          // writes of one frame before the attempt fails

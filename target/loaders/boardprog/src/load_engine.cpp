@@ -247,12 +247,20 @@ int CLoadEngine::OpenLoadLink() {
   return 0;
 }
 
-int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
+kzcomm::TransMessage& CLoadEngine::Request() {
   // Not value-initialised: its 128 KB are written before they are read.
   if (!message_) message_.reset(new kzcomm::TransMessage);
-  kzcomm::TransMessage* m = message_.get();
+  return *message_;
+}
+
+int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
+  std::copy(request, request + length, Request().sendBytes);
+  return ExchangeInPlace(length);
+}
+
+int CLoadEngine::ExchangeInPlace(int length) {
+  kzcomm::TransMessage* m = &Request();
   m->sendLength = length;
-  std::copy(request, request + length, m->sendBytes);
   m->receiveLength = 2048;
   reply_.clear();
   const int r = kzcomm::TransExchange(*m);
@@ -265,7 +273,12 @@ int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
 void CLoadEngine::LoadErrorMessage(int code) { Message(LoadErrorString(code)); }
 
 bool CLoadEngine::Send(const std::vector<uint8_t>& request) {
-  const int r = ExchangeAndMapReply(request.data(), int(request.size()));
+  std::copy(request.begin(), request.end(), Request().sendBytes);
+  return SendInPlace(int(request.size()));
+}
+
+bool CLoadEngine::SendInPlace(int length) {
+  const int r = ExchangeInPlace(length);
   if (r == 0) return true;
   LoadErrorMessage(r);
   failed_ = true;
@@ -469,24 +482,28 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
     return;
   }
   progress_.open(text_(9004));
-  std::vector<uint8_t> data(kBlockSize + 1);
   uint64_t sent = 0;
   auto head = [&](uint8_t sequence) {
     return flash ? std::vector<uint8_t>{0xF3, 0x00, sequence, uint8_t(area_)} : std::vector<uint8_t>{0xF3, sequence};
   };
+  // Each block is read behind its head in the message's send bytes.
+  uint8_t* const q = Request().sendBytes;
+  const size_t at = flash ? 6 : 4;
   for (long blocks = 0;; ++blocks) {
     if (Aborted()) break;
     if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
-    size_t n = std::fread(data.data(), 1, kBlockSize, in);
+    size_t n = std::fread(q + at, 1, kBlockSize, in);
     if (n == 0) break;
     sent += n;
-    if (n % 2) data[n++] = 0xFF;
-    std::vector<uint8_t>& r = request_;
-    const std::vector<uint8_t> h = head(uint8_t(blocks == 0 ? 0x00 : 0x01));
-    r.assign(h.begin(), h.end());
-    Put16(r, uint32_t(n));
-    r.insert(r.end(), data.begin(), data.begin() + long(n));
-    if (!Send(r)) {
+    if (n % 2) q[at + n++] = 0xFF;
+    const uint8_t sequence = uint8_t(blocks == 0 ? 0x00 : 0x01);
+    if (flash) {
+      q[0] = 0xF3, q[1] = 0x00, q[2] = sequence, q[3] = uint8_t(area_);
+    } else {
+      q[0] = 0xF3, q[1] = sequence;
+    }
+    q[at - 2] = uint8_t(n >> 8), q[at - 1] = uint8_t(n);
+    if (!SendInPlace(int(at + n))) {
       if (!flash) Message(8005);
       break;
     }
@@ -696,13 +713,16 @@ void CLoadEngine::LoadFpgaBlocks() { SendBinaryBlocks(true); }
 int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
+  // The block's data lies behind the ten bytes of its head in the
+  // message's send bytes; each record is decoded where it would join it.
+  constexpr size_t kHead = 10;
+  uint8_t* const q = Request().sendBytes;
   auto send = [&](uint8_t sequence) {
-    std::vector<uint8_t>& q = request_;
-    q.assign({0xF2, 0x00, sequence, uint8_t(flashArea_)});
-    Put32(q, flashStart_);
-    Put16(q, uint32_t(flashData_.size()));
-    q.insert(q.end(), flashData_.begin(), flashData_.end());
-    return Send(q);
+    q[0] = 0xF2, q[1] = 0x00, q[2] = sequence, q[3] = uint8_t(flashArea_);
+    q[4] = uint8_t(flashStart_ >> 24), q[5] = uint8_t(flashStart_ >> 16);
+    q[6] = uint8_t(flashStart_ >> 8), q[7] = uint8_t(flashStart_);
+    q[8] = uint8_t(flashSize_ >> 8), q[9] = uint8_t(flashSize_);
+    return SendInPlace(int(kHead + flashSize_));
   };
   if (!record) return send(0xFF) ? 1 : -1;
   const std::string_view text = *record;
@@ -710,10 +730,10 @@ int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
     Message(8005);
     return -1;
   }
-  // The record's bytes are decoded on the stack, no buffer sized a line.
-  uint8_t data[255];
   size_t count = 0;
   uint32_t address = 0;
+  const size_t held = state == 0 ? 0 : flashSize_;
+  uint8_t* const data = q + kHead + held;
   const int parsed = ParseSRecord(text.data(), text.size(), address, data, count);
   if (parsed == 0) return state;
   if (parsed < 0) {
@@ -721,16 +741,19 @@ int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
     return -1;
   }
   if (state == 0) {
-    flashData_.clear();
+    flashSize_ = 0;
     flashStart_ = address;
   }
-  if (address == flashStart_ + flashData_.size() && flashData_.size() + count < limit) {
-    flashData_.insert(flashData_.end(), data, data + count);
+  if (address == flashStart_ + flashSize_ && flashSize_ + count < limit) {
+    flashSize_ += count;
     if (state != 0) return 1;
   }
   if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
+  // The record starts the next block (the first record also the one after
+  // the block it was sent alone in).
   flashStart_ = address;
-  flashData_.assign(data, data + count);
+  if (data != q + kHead) std::memmove(q + kHead, data, count);
+  flashSize_ = count;
   return 1;
 }
 
@@ -750,6 +773,8 @@ void CLoadEngine::LoadFlashMonitor() {
     return;
   }
   LineSource lines(in);
+  flashStart_ = 0;
+  flashSize_ = 0;
   int flags = 0;
   if (file_.type == "CMN") {
     flags = 1;

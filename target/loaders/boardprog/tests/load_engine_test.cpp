@@ -339,6 +339,48 @@ TEST_P(FlashTest, SixteenByteRecordsGoFortyNineABlock) {
   EXPECT_EQ(counts, (std::vector<std::string>{"00 10", "03 10", "00 B0"}));
 }
 
+// Each record's own bytes in the blocks: a gap in the addresses starts a
+// new block with the record after it, and so does a record that would take
+// a block to 795 bytes; the first record goes out alone first and again at
+// the front of the next block.
+TEST_P(FlashTest, BlocksCarryEachRecordsBytesOverAGapAndTheLimit) {
+  std::vector<uint8_t> head(8, 0x11);
+  head.insert(head.end(), {'M', 'O', 'N', 0x01, 0x64, 1, 2, 3});
+  std::vector<std::vector<uint8_t>> data{head};
+  std::vector<uint32_t> at{0x7D0000};
+  std::string text = S2(0x7D0000, head);
+  for (uint32_t i = 1; i < 100; ++i) {
+    std::vector<uint8_t> d(16);
+    for (size_t j = 0; j < d.size(); ++j) d[j] = uint8_t(i * 16 + j);
+    at.push_back(0x7D0000 + 16 * i + (i >= 30 ? 0x1000 : 0));
+    data.push_back(d);
+    text += S2(at.back(), d);
+  }
+  Flash(kFlash, "mon.mhx", text);
+  engine->SetFlashArea(1);
+  ASSERT_EQ(engine->RunLoad(), 0);
+  auto block = [&](uint8_t sequence, size_t first, size_t end) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = first; i < end; ++i) bytes.insert(bytes.end(), data[i].begin(), data[i].end());
+    char b[64];
+    std::snprintf(b, sizeof b, "F2 00 %02X 01 %02X %02X %02X %02X %02X %02X", sequence, at[first] >> 24,
+                  at[first] >> 16 & 0xFF, at[first] >> 8 & 0xFF, at[first] & 0xFF, unsigned(bytes.size() >> 8),
+                  unsigned(bytes.size() & 0xFF));
+    std::string s = b;
+    for (uint8_t v : bytes) {
+      std::snprintf(b, sizeof b, " %02X", v);
+      s += b;
+    }
+    return s;
+  };
+  const auto r = Requests();
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[2], block(0x00, 0, 1));
+  EXPECT_EQ(r[3], block(0x01, 0, 30));    // up to the gap
+  EXPECT_EQ(r[4], block(0x01, 30, 79));   // 49 records: a 50th would reach 795
+  EXPECT_EQ(r[5], block(0xFF, 79, 100));
+}
+
 // The monitor's lines as the line reader cuts them from its 64 KB reads:
 // 2,000 records (records across every read's end), once with line feeds,
 // once with carriage returns before them, blanks before each record, a

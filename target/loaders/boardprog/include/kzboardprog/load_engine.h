@@ -146,6 +146,11 @@ class CLoadEngine {
   bool Ask(int id, const std::string& text);
   // Exchanges; a failure shows its message and marks the operation failed.
   bool Send(const std::vector<uint8_t>& request);
+  // The message every exchange goes through; a request built in its send
+  // bytes is exchanged where it stands.
+  kzcomm::TransMessage& Request();
+  int ExchangeInPlace(int length);
+  bool SendInPlace(int length);
   bool Aborted();
   void RunCommandFile();
   void LoadHexMonitor();
@@ -187,11 +192,10 @@ class CLoadEngine {
   std::unique_ptr<kzcomm::TransMessage> message_;
   Registration registration_;
   LoadFileInfo file_;
-  // The pending flash block of a monitor load.
+  // The pending flash block of a monitor load: its data lies in the
+  // message's send bytes behind the request's head.
   uint32_t flashStart_ = 0;
-  std::vector<uint8_t> flashData_;
-  // Kept over a load: the request being built.
-  std::vector<uint8_t> request_;
+  size_t flashSize_ = 0;
   static constexpr int kBlockSize = 1000;
 };
 

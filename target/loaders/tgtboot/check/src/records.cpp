@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KZ_WIDE_DIGITS 1
+#endif
 
 namespace kztgtboot {
 
@@ -53,18 +57,50 @@ namespace {
   return true;
 }
 
+#if defined(KZ_WIDE_DIGITS)
+// Thirty-two digits into sixteen bytes the same way, where the processor
+// has the wider registers (a record's 32 data bytes in two steps).
+[[gnu::target("avx2"), gnu::always_inline]] inline bool ThirtyTwoDigits(const uint8_t* in, uint8_t* to) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i lower = _mm256_or_si256(x, _mm256_set1_epi8(0x20));
+  const __m256i digit =
+      _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), x));
+  const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
+                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
+  if (_mm256_movemask_epi8(_mm256_or_si256(digit, letter)) != -1) return false;
+  const __m256i value = _mm256_blendv_epi8(_mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)),
+                                           _mm256_sub_epi8(x, _mm256_set1_epi8('0')), digit);
+  // Each 16-bit lane: its first digit times 16 plus its second.
+  const __m256i pairs = _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+  // Eight bytes in each half; the two halves' low quarters side by side.
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(packed));
+  return true;
+}
+
+bool WideDigits() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+#endif
+
 }  // namespace
 #endif
 
 // A record's digits, sixteen at a time where the processor allows, the
 // rest by table: a bad digit makes the pair's value negative.
-size_t HexBytesInto(const char* text, size_t n, uint8_t* to) {
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
-  size_t i = 0;
+namespace {
+
+// The digits after the wide blocks: sixteen at a time where the processor
+// allows, the rest by table (a bad digit makes the pair's value negative).
+// A block with a bad digit is left to the table, which stops at it; the
+// last part block is done as a whole block ending at n (its first bytes
+// written again with the same values).
+[[gnu::always_inline]] inline size_t NarrowDigits(const uint8_t* in, size_t i, size_t n, uint8_t* to) {
 #if defined(__SSE2__)
-  // A block with a bad digit is left to the table, which stops at it; the
-  // last part block is done as a whole block ending at n (its first bytes
-  // written again with the same values).
   for (; i + 8 <= n; i += 8)
     if (!SixteenDigits(in + 2 * i, to + i)) break;
   if (i < n && i >= 8 && i + 8 > n && SixteenDigits(in + 2 * (n - 8), to + n - 8)) return n;
@@ -75,6 +111,26 @@ size_t HexBytesInto(const char* text, size_t n, uint8_t* to) {
     to[i] = uint8_t(pair);
   }
   return n;
+}
+
+#if defined(KZ_WIDE_DIGITS)
+// The whole run in the wider registers' build: thirty-two digits a step.
+[[gnu::target("avx2")]] size_t WideHexBytes(const uint8_t* in, size_t n, uint8_t* to) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    if (!ThirtyTwoDigits(in + 2 * i, to + i)) break;
+  return NarrowDigits(in, i, n, to);
+}
+#endif
+
+}  // namespace
+
+size_t HexBytesInto(const char* text, size_t n, uint8_t* to) {
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
+#if defined(KZ_WIDE_DIGITS)
+  if (n >= 16 && WideDigits()) return WideHexBytes(in, n, to);
+#endif
+  return NarrowDigits(in, 0, n, to);
 }
 
 bool HexBytes(const std::string& text, size_t at, size_t n, std::vector<uint8_t>& out) {
@@ -134,7 +190,7 @@ int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, s
   // The count and the address, then the data, each decoded in place; the
   // count and the address with what follows them as one block where the
   // line has sixteen digits there.
-  uint8_t head[8];
+  uint8_t head[8] = {};
   bool whole = false;
 #if defined(__SSE2__)
   whole = n >= 2 + 16 && SixteenDigits(reinterpret_cast<const uint8_t*>(line) + 2, head);
@@ -142,8 +198,9 @@ int ParseSRecord(const char* line, size_t n, uint32_t& address, uint8_t* data, s
   if (!whole && (2 + 2 * (1 + addressBytes) > n || HexBytesInto(line + 2, 1 + addressBytes, head) != 1 + addressBytes))
     return -1;
   if (head[0] < addressBytes + 1) return -1;
-  address = 0;
-  for (size_t i = 1; i <= addressBytes; ++i) address = address << 8 | head[i];
+  // The four bytes behind the count, the ones past the address shifted out.
+  address = (uint32_t(head[1]) << 24 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 8 | head[4]) >>
+            (8 * (4 - addressBytes));
   count = head[0] - addressBytes - 1;
   const size_t at = 4 + 2 * addressBytes;
   // The check sum's two digits end the record (blanks may follow): a count

@@ -144,12 +144,13 @@ TEST(RecordHelpers, HexDigitsAndBytes) {
     want.insert(want.end(), c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(out, want) << c.text;
   }
-  // Long runs go sixteen digits at a time: every character in each place
-  // of a 40-digit run (both halves of a pair, both blocks, the tail) gives
-  // what the digit table gives.
-  const std::string run = "0123456789abcdefABCDEF0f1E2d3C4b5A6978fF";
-  for (size_t place : {0u, 1u, 7u, 14u, 15u, 16u, 31u, 32u, 39u})
-    for (int c = 0; c < 256; ++c) {
+  // Long runs go sixteen or thirty-two digits at a time: every character
+  // in each place of a 40-digit and of a 72-digit run (both halves of a
+  // pair, every block, the tail) gives what the digit table gives.
+  for (const std::string& run : {std::string("0123456789abcdefABCDEF0f1E2d3C4b5A6978fF"),
+                                std::string("0123456789abcdefABCDEF0f1E2d3C4b5A6978fF00FFa5E1c0B19d7e3F2A4c6B8d0e1f2A")})
+  for (size_t place : {0u, 1u, 7u, 14u, 15u, 16u, 31u, 32u, 39u, 40u, 47u, 62u, 63u, 64u, 71u})
+    for (int c = 0; place < run.size() && c < 256; ++c) {
       std::string text = run;
       text[place] = char(c);
       std::vector<uint8_t> want;
@@ -160,7 +161,7 @@ TEST(RecordHelpers, HexDigitsAndBytes) {
         want.push_back(uint8_t(pair));
       }
       std::vector<uint8_t> out;
-      EXPECT_EQ(HexBytes(text, 0, 20, out), want.size() == 20) << place << " " << c;
+      EXPECT_EQ(HexBytes(text, 0, run.size() / 2, out), want.size() == run.size() / 2) << place << " " << c;
       EXPECT_EQ(out, want) << place << " " << c;
     }
   SRecord r;

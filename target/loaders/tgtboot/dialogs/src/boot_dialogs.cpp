@@ -147,7 +147,7 @@ std::unique_ptr<QDialog> MakeWaitDialog(const BootStrings& strings, const QStrin
   return d;
 }
 
-QtBootUi::QtBootUi(const BootStrings& strings) : strings_(strings) {}
+QtBootUi::QtBootUi(const BootStrings& strings, kzsys::Clock& clock) : strings_(strings), clock_(clock) {}
 QtBootUi::~QtBootUi() = default;
 
 void QtBootUi::openProgress(const std::string& text) {
@@ -156,14 +156,22 @@ void QtBootUi::openProgress(const std::string& text) {
   Centre(progress_.get());
   progress_->show();
   Pump();
+  lastEvents_ = clock_.now_ms();
 }
 
 void QtBootUi::setProgress(int percent) {
   if (progress_) progress_->SetPercent(percent);
 }
 
+// The loads ask once a record line or block, far more often than a
+// person can press Abort or the bar can change: the window's events are
+// taken at most every 10 ms.
 bool QtBootUi::abortPressed() {
-  Pump();
+  const uint64_t now = clock_.now_ms();
+  if (now - lastEvents_ >= kEventsEveryMs) {
+    Pump();
+    lastEvents_ = now;
+  }
   return progress_ && progress_->TakeAbort();
 }
 

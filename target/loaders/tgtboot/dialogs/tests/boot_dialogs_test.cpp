@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -61,6 +62,35 @@ TEST(BootDialogs, ProgressWindow) {
   kzui::find_control_as<QPushButton>(&d, 13012)->click();
   EXPECT_TRUE(d.TakeAbort());
   EXPECT_FALSE(d.TakeAbort());  // the mark is taken once
+}
+
+// The loads ask for the abort once a record line or block: the check takes
+// the window's events (here a click on Abort waiting in the queue) at most
+// every 10 ms of its clock, and then sees the click.
+TEST(BootDialogs, AbortCheckTakesTheWindowsEventsAtMostEvery10Ms) {
+  BootStrings strings;
+  kzsys::ManualClock clock(1000);
+  QtBootUi ui(strings, clock);
+  ui.openProgress("emlfw1.hex");
+  QDialog* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && kzui::control_id(w) == 13003) window = qobject_cast<QDialog*>(w);
+  ASSERT_NE(window, nullptr);
+  auto* abort = kzui::find_control_as<QPushButton>(window, 13012);
+  ASSERT_NE(abort, nullptr);
+  const QPointF at(abort->width() / 2.0, abort->height() / 2.0);
+  const QPointF global = abort->mapToGlobal(at);
+  QCoreApplication::postEvent(abort, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                     Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(abort, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                     Qt::NoButton, Qt::NoModifier));
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(ui.abortPressed()) << i;
+  clock.advance(9);
+  EXPECT_FALSE(ui.abortPressed());
+  clock.advance(1);
+  EXPECT_TRUE(ui.abortPressed());
+  EXPECT_FALSE(ui.abortPressed());  // taken once
+  ui.closeProgress();
 }
 
 TEST(BootDialogs, PicturesInBothLanguages) {

@@ -56,7 +56,8 @@ std::unique_ptr<QDialog> MakeWaitDialog(const BootStrings& strings, const QStrin
 
 class QtBootUi : public BootUi {
  public:
-  explicit QtBootUi(const BootStrings& strings);
+  // clock: what the abort check's pacing of the event loop reads.
+  explicit QtBootUi(const BootStrings& strings, kzsys::Clock& clock = kzsys::system_clock());
   ~QtBootUi() override;
   void openProgress(const std::string& text) override;
   void setProgress(int percent) override;
@@ -70,6 +71,9 @@ class QtBootUi : public BootUi {
 
  private:
   const BootStrings& strings_;
+  kzsys::Clock& clock_;
+  uint64_t lastEvents_ = 0;  // the event loop's last pass from the abort check
+  static constexpr uint64_t kEventsEveryMs = 10;
   std::unique_ptr<ProgressDialog> progress_;
   std::unique_ptr<QDialog> wait_;
 };
