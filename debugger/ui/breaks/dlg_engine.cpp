@@ -100,7 +100,15 @@ class EngineDlg final : public DlgEngine {
   KZ_LOCKED(int ubGetCondition(UbCondition* r), ::ubGetCondition(r))
   KZ_LOCKED(int ubRunConditionHook(const UbCondition* r), ::ubRunConditionHook(r))
   KZ_LOCKED(uint32_t ubGetConditionMode(), ::ubGetConditionMode())
-  KZ_LOCKED(int ugIsRunning(), ::ugIsRunning())
+  // Running as the command states see it: from the run's request, which
+  // the debugger's worker takes up a moment later, to the end of its
+  // handling, so a dialog's refusal names the run, not the debugger type.
+  int ugIsRunning() override {
+    CDebCore* core = GetDebCore();
+    if (core && core->IsExecuting()) return 1;
+    Lock held(EngineLock());
+    return ::ugIsRunning();
+  }
   KZ_LOCKED(int ueIsMonitorId356(), ::ueIsMonitorId356())
   KZ_LOCKED(int ueGetExtraEventLevel(), ::ueGetExtraEventLevel())
   KZ_LOCKED(int ueIsStubMcu(), ::ueIsStubMcu())
