@@ -145,4 +145,15 @@ inline std::vector<unsigned> requestBytes(const std::string& line) {
   return bytes;
 }
 
+// The payloads of the peer's logged requests whose command byte is code
+// (two hex digits), in order.
+inline std::vector<std::string> peerRequests(const EmulatorRoad& e, const std::string& code) {
+  std::vector<std::string> out;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind(code + " ", 0) == 0) out.push_back(payload);
+  }
+  return out;
+}
+
 }  // namespace emuroad

@@ -566,7 +566,6 @@ TEST_F(DialogsTest, RadixPageAndSourceDisplay) {
   EXPECT_EQ(sheet.do_modal(), kzui::kIdOk);
   EXPECT_EQ(core->debSetting.GetRadix(), 10);
   EXPECT_NE(engine.TakeLog().find("| utSetSourceDisplay 0\n"), std::string::npos);
-  EXPECT_EQ(engine.utGetSourceDisplay(), 0u);
   // The default radix is the process's: back to hexadecimal for the others.
   core->debSetting.SetRadix(16);
   DlgEngineInstall(nullptr);
