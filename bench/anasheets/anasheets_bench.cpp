@@ -42,13 +42,13 @@ double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }
 
 const char* const kTarget =
-    "type 0\nchip 356\nmonitor 356\nrunmode 0\nenabled 35444 35459 35455 35600\nlimits events=2 dataevents=2\n"
-    "trace on\nbufferfull 1\ntriggermode 0\ntasktrace on 3\ndataarea 0x400000 0xfff0 3\n"
+    "type 0\nchip 356\nmonitor 356\nout ugReadRunMode 0\nenabled 35444 35459 35455 35600\nlimits events=2 dataevents=2\n"
+    "answer utIsTraceOn 1\nanswer utGetBufferFullMode 1\nanswer utHasTriggerMode 1\n"
     "codeevent 1 0x1000 pass=3\ndataevent 1 0x400010 r\n";
 
 const char* const kExtraTarget =
-    "type 0\nchip 356\nmonitor 356\nextra 1\nrunmode 3\nenabled 35444 35459 35455 35609\nlimits slots=4\n"
-    "trigger 1 0x2000\ntracearea 0x400000 0xfff0 3\nseq 1 1 0x1000 pass=1\ndefevent 1 code 0x1000\ndefevent 2 code 0x1010\n"
+    "type 0\nchip 356\nmonitor 356\nextra 1\nout ugReadRunMode 3\nenabled 35444 35459 35455 35609\nlimits slots=4\n"
+    "trigger 1 0x2000\nout utGetDataTraceArea 0x400000 0xfff0 3\nseq 1 1 0x1000 pass=1\ndefevent 1 code 0x1000\ndefevent 2 code 0x1010\n"
     "eventmode 2\nextevents 4\npfmcount 1 5\npfmcount 2 7\npfmcount 3 0\npfmcount 4 9\npfmtimes 1 10 500 120 4\n";
 
 // The set and cancel calls among the log's lines.
