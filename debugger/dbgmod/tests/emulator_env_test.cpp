@@ -690,6 +690,29 @@ TEST(TraceSettings, TriggerDetailDialog) {
       << r.out;
 }
 
+// The task trace page over the kernel's task-trace data: offered with the
+// kernel, on the id the kernel holds (0: all tasks, the id greyed); an id
+// the kernel has no task for refused (error 6) with the sheet kept; the
+// task trace switched off in the kernel's flag word and read back, the id
+// kept.
+TEST(TraceSettings, TaskTracePage) {
+  EmulatorRoad e("trc-task", "[Monitor]\nFlagA=0x04\n");
+  ASSERT_TRUE(e.peer->ok());
+  std::ofstream(e.f.dir / "p" / "main.asm") << kTaskTraceAsm;
+  const auto r = run(e,
+      "debdialog brkpages; brkstate 3357; brkstate 3360; brkstate 3362; check 3360 0; type 3362 7; ok\nanaopen 35459\n"
+      "debdialog brkstate 3357; brkstate 3360; text 3362; check 3358 1; brkstate 3360; ok\nanaopen 35459\n"
+      "debdialog brkstate 3358; brkstate 3360; text 3362; cancel\nanaopen 35459\n");
+  expectInOrder(r.out, {
+      "pages 2\npage 0 \"Trace\"\npage 1 \"Task trace\" active\n", "brkstate 3357 enabled shown checked",
+      "brkstate 3360 enabled shown checked", "brkstate 3362 greyed shown \"1\"",
+      "box OK \"*** E4006S: ", "still open\n", "open 35459 0\n",
+      "brkstate 3357 enabled shown checked", "brkstate 3360 enabled shown checked", "text 3362 \"1\"\n",
+      "brkstate 3360 greyed shown checked", "open 35459 1\n",
+      "brkstate 3358 enabled shown checked", "brkstate 3360 greyed shown checked", "text 3362 \"1\"\n", "open 35459 0\n",
+  });
+}
+
 // The size of a picture the run took (0 when it is missing).
 uintmax_t shotSize(const fs::path& dir, const std::string& name) {
   const fs::path png = dir / (name + ".png");
