@@ -1,10 +1,15 @@
 // bench/envsheet: the debug environment sheet with the sixteen pages an
 // emulator can get (generation 4, external trace, monitor 356 with the
-// extra event level) over the script engine: built, shown, every page made
-// active, OK's apply run; beside a plain QDialog with a QTabWidget holding
-// as many controls on each page, opened, every tab shown and closed. Rounds
-// of both in one process; prints the mean time of a round of each, their
-// ratio and the engine calls of one OK, by name.
+// extra event level) over the real engine: a debug session on emulinkb
+// against emupeer's QE7320 model (bench/envsheet/run starts it): built,
+// shown, every page made active, OK's apply run; beside a plain QDialog
+// with a QTabWidget holding as many controls on each page, opened, every
+// tab shown and closed. Rounds of both in one process; prints the mean
+// time of a round of each, their ratio and the emulator requests of one
+// OK, by command byte (from the peer's log).
+//
+// envsheet_bench SUP PORT PEERLOG [ROUNDS]: the setup file naming emulinkb
+// over LAN, the peer's port (written to the registry), the peer's log.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,17 +21,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "kzdbg/core_strings.h"
-#include "kzdbg/core_ui.h"
-#include "kzdbg/deb_core.h"
+#include "debug_session.h"
+#include "kzdbg/deb_setting.h"
 #include "kzdbgui/env_sheet.h"
+#include "kzsettings/registry.h"
 #include "kzui/dialog.h"
-#include "script_dlg_engine.h"
+
+void* DebugSessionProjectExport(const char* name);
 
 namespace {
 
@@ -34,17 +40,18 @@ double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-const char* const kTarget =
-    "type 0\ndsu 4\nchip 356\nmonitor 356\nextra 1\nexttrace 1\nrunmode 2\ntrace on\nclock 66\n"
-    "enabled 35710 35712 35714 35715 35716 35717 35718 35719 35720 35721 35722 35725 35726 35742 35743 35744 35745\n"
-    "rtarea 0 0x12300\nbuswidth 0x1000 0x1FFF 1\ninaccess 0x2000 0x2FFF 0\ninaccess 0x8000 0x80FF 7\neml 2 0 1 1\n";
-
-// The calls of a log, by name.
-std::map<std::string, int> callsOf(const std::string& log) {
+// The peer's request lines ("REQ SEQ CODE ...") from line first on, by
+// command byte; the number of lines read in *lines.
+std::map<std::string, int> requestsFrom(const std::string& log, size_t first, size_t* lines) {
   std::map<std::string, int> n;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("| ", 0) == 0) ++n[line.substr(2, line.find(' ', 2) - 2)];
+  std::ifstream in(log);
+  size_t at = 0;
+  for (std::string line; std::getline(in, line); ++at) {
+    if (at < first || line.rfind("REQ ", 0) != 0) continue;
+    const size_t code = line.find(' ', 4);
+    if (code != std::string::npos) ++n[line.substr(code + 1, 2)];
+  }
+  *lines = at;
   return n;
 }
 
@@ -82,26 +89,34 @@ void plainSheet(const std::vector<int>& pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::fprintf(stderr, "usage: envsheet_bench SUP PORT PEERLOG [ROUNDS]\n");
+    return 2;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
-  LoadCoreStrings("");
-  HeadlessCoreUi ui(stderr, nullptr);
-  SetCoreUi(&ui);
-  // The settings objects the pages read and write.
-  CDebCore core;
+  const std::string log = argv[3];
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 20;
+  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                   kzsettings::Value::dword(uint32_t(std::strtoul(argv[2], nullptr, 10))));
+  DebugSessionOptions options;
+  options.sup = argv[1];
+  options.cpu = "QC44011";
+  options.projectExports = DebugSessionProjectExport;
+  options.startCheckModule = DebugSessionStandInCheck;
+  DebugSession session;
+  if (session.Start(options) != 0) {
+    std::fprintf(stderr, "envsheet_bench: the debug session did not start: %s\n", session.StartError().c_str());
+    return 1;
+  }
+  // Every environment command enabled, as the module's rule answers on a
+  // stopped emulator; the pages' own conditions are the engine's.
+  DebSettingHooksOf().commandEnabled = [](uint32_t) { return 1; };
   double sheetMs = 0, plainMs = 0;
   std::vector<int> controls;
-  std::map<std::string, int> okCalls;
+  std::map<std::string, int> okRequests;
   int pages = 0;
   for (int round = 0; round < rounds; ++round) {
-    ScriptDlgEngine engine;
-    std::string error;
-    if (!engine.Load(kTarget, &error)) {
-      std::fprintf(stderr, "envsheet_bench: %s\n", error.c_str());
-      return 1;
-    }
-    DlgEngineInstall(&engine);
     auto t0 = std::chrono::steady_clock::now();
     {
       CSetupEnvSheet sheet(8146, nullptr);
@@ -112,12 +127,13 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
       }
       sheet.set_active_page(0);
-      engine.TakeLog();
+      size_t before = 0, after = 0;
+      requestsFrom(log, 0, &before);
       if (!sheet.apply_pages()) {
-        std::fprintf(stderr, "envsheet_bench: OK refused on page %d\n%s", sheet.active_index(), engine.TakeLog().c_str());
+        std::fprintf(stderr, "envsheet_bench: OK refused on page %d\n", sheet.active_index());
         return 1;
       }
-      okCalls = callsOf(engine.TakeLog());
+      okRequests = requestsFrom(log, before, &after);
       pages = sheet.page_count();
       if (controls.empty())
         for (int i = 0; i < sheet.page_count(); ++i) controls.push_back(controlsOf(sheet.page(i)));
@@ -125,21 +141,22 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto t1 = std::chrono::steady_clock::now();
-    DlgEngineInstall(nullptr);
     plainSheet(controls);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto t2 = std::chrono::steady_clock::now();
     if (round > 0) sheetMs += ms(t0, t1), plainMs += ms(t1, t2);
   }
+  DebSettingHooksOf().commandEnabled = nullptr;
+  session.End();
   const int measured = rounds > 1 ? rounds - 1 : 1;
-  int controlsAll = 0, callsAll = 0;
+  int controlsAll = 0, requestsAll = 0;
   for (int c : controls) controlsAll += c;
-  for (const auto& [name, n] : okCalls) callsAll += n;
+  for (const auto& [code, n] : okRequests) requestsAll += n;
   std::printf("environment sheet, %d pages (%d controls), built, every page shown, OK: %.2f ms a round\n", pages,
               controlsAll, sheetMs / measured);
   std::printf("plain QDialog + QTabWidget with as many controls: %.2f ms a round\n", plainMs / measured);
   std::printf("ratio %.2f (target at most 2)\n", plainMs > 0 ? sheetMs / plainMs : 0.0);
-  std::printf("engine calls of one OK: %d\n", callsAll);
-  for (const auto& [name, n] : okCalls) std::printf("  %-30s %d\n", name.c_str(), n);
-  return 0;
+  std::printf("emulator requests of one OK: %d\n", requestsAll);
+  for (const auto& [code, n] : okRequests) std::printf("  command %s  %d\n", code.c_str(), n);
+  return pages == 16 ? 0 : 1;
 }

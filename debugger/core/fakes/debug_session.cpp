@@ -3,6 +3,7 @@
 // manager's exports that the host binds.
 #include "debug_session.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "kzdbg/setup_base.h"
 #include "kzdbg/setup_lines.h"
 #include "kzcpuinfo/cpuinfo.h"
+#include "kzsys/toolroot.h"
 #include "kzsys/files.h"
 #include "kzsys/toolroot.h"
 #include "symbols/sources.h"
@@ -166,6 +168,23 @@ std::string DebugSession::DefaultToolRoot() {
 }
 
 DebugSession* DebugSession::Current() { return g_session; }
+
+void* DebugSessionStandInCheck(const std::string& sup, const std::vector<std::string>& items) {
+  const std::string self = kzsys::program_path();
+  const std::string folder = self.substr(0, self.rfind('/') + 1) + "standin/";
+  void* cmnmod = dlopen((folder + "cmnmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* prjmod = dlopen((folder + "prjmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!cmnmod || !prjmod) return nullptr;
+  using Set = void (*)(const char*, const char*);
+  const auto setCmn = reinterpret_cast<Set>(dlsym(cmnmod, "StandinSet"));
+  const auto setPrj = reinterpret_cast<Set>(dlsym(prjmod, "StandinSet"));
+  if (!setCmn || !setPrj) return nullptr;
+  setCmn("prjmod", (folder + "prjmod.so").c_str());
+  setPrj("sup", sup.c_str());
+  if (items.size() > 1) setPrj("chip1", items[1].c_str());
+  if (items.size() > 20) setPrj("chip20", items[20].c_str());
+  return cmnmod;
+}
 
 DebugSession::DebugSession() = default;
 

@@ -53,6 +53,12 @@ struct DebugSessionOptions {
   std::function<void*(const std::string& sup, const std::vector<std::string>& chipItems)> startCheckModule;
 };
 
+// The emulator's start-up check through the in-process stand-ins of cmnmod
+// and prjmod in the standin folder beside the program (build/aids/standin),
+// told the setup file and the chip (as DebugSessionOptions::startCheckModule
+// takes it); null when the stand-ins are not there.
+void* DebugSessionStandInCheck(const std::string& sup, const std::vector<std::string>& chipItems);
+
 class DebugSession {
  public:
   DebugSession();

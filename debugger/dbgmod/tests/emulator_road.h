@@ -130,6 +130,19 @@ class EmulatorRoad {
   std::unique_ptr<kzcomm::testing::PeerProcess> peer;
 };
 
+// A program with the real-time kernel's task-trace data (the kernel's
+// symbols, a ring of six frames holding three: a dispatch to task 1, a
+// timeout of task 2, an interrupt level 5): the debugger reports the task
+// trace for it.
+inline const char* const kTaskTraceAsm =
+    "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nmain:\tNOP\ndone:\tBRA done\n\tNOP\n"
+    "\t.SECTION D,DATA,ALIGN=4\n"
+    "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
+    "R_D_trcbuf:\t.HALF 4,0,1\n\t.HALF 5,H'1234,2\n\t.HALF 1,H'1234,5\n\t.RES.B 18\n"
+    "R_D_bufsiz .EQU 36\n"
+    "R_D_trctop2:\t.WORD R_D_trcbuf+18\nR_D_trccnt:\t.HALF H'FFFD\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 4\n"
+    "\t.END main\n";
+
 // The probe's transcript and the peer's log, kept beside the fixture.
 inline void writeTranscript(const EmulatorRoad& e, const kztest::RunResult& r) {
   std::ofstream t(e.f.dir / "transcript.txt");
@@ -145,6 +158,17 @@ inline std::vector<unsigned> requestBytes(const std::string& line) {
   std::vector<unsigned> bytes;
   while (words >> hex) bytes.push_back(unsigned(std::stoul(hex, nullptr, 16)));
   return bytes;
+}
+
+// The payloads of the peer's logged requests whose command byte is code
+// (two hex digits), in order.
+inline std::vector<std::string> peerRequests(const EmulatorRoad& e, const std::string& code) {
+  std::vector<std::string> out;
+  for (const std::string& line : e.peer->Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    if (payload.rfind(code + " ", 0) == 0) out.push_back(payload);
+  }
+  return out;
 }
 
 }  // namespace emuroad

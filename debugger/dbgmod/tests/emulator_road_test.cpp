@@ -654,18 +654,7 @@ TEST(EmulatorRoad, SearchStartWithinTheTraceWindowsRange) {
   EXPECT_NE(after(r.out, "anatrace").find(" caret -1.0 "), std::string::npos) << r.out;
 }
 
-// A program with the real-time kernel's task-trace data (the kernel's
-// symbols, a ring of six frames holding three: a dispatch to task 1, a
-// timeout of task 2, an interrupt level 5): the debugger reports the task
-// trace for it.
-const char* const kTaskTraceAsm =
-    "\t.PROGRAM main\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nmain:\tNOP\ndone:\tBRA done\n\tNOP\n"
-    "\t.SECTION D,DATA,ALIGN=4\n"
-    "\t.EXPORT R_D_trcbuf,R_D_bufsiz,R_D_trctop2,R_D_trccnt,R_D_trcid,R_D_brkflg2\n"
-    "R_D_trcbuf:\t.HALF 4,0,1\n\t.HALF 5,H'1234,2\n\t.HALF 1,H'1234,5\n\t.RES.B 18\n"
-    "R_D_bufsiz .EQU 36\n"
-    "R_D_trctop2:\t.WORD R_D_trcbuf+18\nR_D_trccnt:\t.HALF H'FFFD\nR_D_trcid:\t.HALF 0\nR_D_brkflg2:\t.HALF 4\n"
-    "\t.END main\n";
+// kTaskTraceAsm (emulator_road.h): a program with the kernel's task-trace data.
 
 // The trace window's task display on the emulator with that program: the
 // task items enabled, 35458 shows the kernel's three frames under the task

@@ -121,22 +121,26 @@ bool CSetupEnvEmuPage::on_init_dialog() {
   if (e.ugReadRunMode(&mode) != 0) ErrorsShow();
   else m_mcu = IndexOfRunMode(mode);
   // A cache or the peripheral setting the target lacks: its group hidden.
+  // The cache reads answer 1 when they read the word (0: failed), the
+  // peripheral setting's read 0 on success.
   struct Group {
     int (DlgEngine::*check)();
     int (DlgEngine::*read)(uint32_t*);
     int* member;
     int first;
+    int success;
   };
-  const Group groups[] = {{&DlgEngine::ueCheckICache, &DlgEngine::ueReadICache, &m_icache, 3785},
-                          {&DlgEngine::ueCheckDCache, &DlgEngine::ueReadDCache, &m_dcache, 3788},
-                          {&DlgEngine::ueCheckResource, &DlgEngine::ueReadResource, &m_resource, 3791}};
+  const Group groups[] = {{&DlgEngine::ueCheckICache, &DlgEngine::ueReadICache, &m_icache, 3785, 1},
+                          {&DlgEngine::ueCheckDCache, &DlgEngine::ueReadDCache, &m_dcache, 3788, 1},
+                          {&DlgEngine::ueCheckResource, &DlgEngine::ueReadResource, &m_resource, 3791, 0}};
   for (const Group& g : groups) {
     const bool has = (e.*g.check)() != 0;
     for (int id = g.first; id < g.first + 3; ++id) brkui::show(kzui::find_control(this, id), has);
     if (!has) continue;
     uint32_t on = 0;
-    if ((e.*g.read)(&on) != 0) ErrorsShow();
-    else *g.member = on != 0 ? 0 : 1;
+    const int read = (e.*g.read)(&on);
+    if ((g.success == 1 ? read != 0 : read == 0)) *g.member = on != 0 ? 0 : 1;
+    else ErrorsShow();
   }
   Exchange(false);
   return true;

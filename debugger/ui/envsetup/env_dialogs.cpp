@@ -91,12 +91,12 @@ bool CDebugFuncSelDlg::on_init_dialog() {
 
 void CDebugFuncSelDlg::on_ok() {
   const int chosen = m_pList->selectedItems().isEmpty() ? -1 : m_pList->currentRow();
-  // A refused switch leaves the function as it was: the dialog answers Cancel.
-  if (DlgEng().ueSelectMonitorChoice(chosen) != 0) {
-    ErrorsShow();
-    end_dialog(kzui::kIdCancel);
-    return;
-  }
+  // A refused switch leaves the function as it was: the dialog answers
+  // Cancel. The engine makes some switches and still reports them as failed
+  // (the RAM checker over a link other than USB): the function has changed,
+  // so the dialog answers OK after showing why it will not work.
+  DlgEngine& e = DlgEng();
+  const int r = e.ueSelectMonitorChoice(chosen);
   ErrorsShow();
-  end_dialog(kzui::kIdOk);
+  end_dialog(r == 0 || (chosen >= 0 && e.ueGetMonitorChoice() == chosen) ? kzui::kIdOk : kzui::kIdCancel);
 }

@@ -95,51 +95,8 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "monitor") return w.size() == 2 && number(w[1], &v) && (monitor_ = uint32_t(v), true);
   if (k == "chip") return w.size() == 2 && number(w[1], &v) && (chip_ = uint32_t(v), true);
   if (k == "extra") return flag(&extra_);
-  if (k == "exttrace") return flag(&extTrace_);
   if (k == "running") return flag(&running_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
-  if ((k == "map" && w.size() == 4) || (k == "defaultmap" && w.size() == 5)) {
-    const size_t f = k == "map" ? 1 : 2;
-    long long list = 0, end = 0, attr = 0;
-    if (k == "defaultmap" && (!number(w[1], &list) || list < 0 || list > 2)) return false;
-    if (!number(w[f], &v) || !number(w[f + 1], &end) || !number(w[f + 2], &attr)) return false;
-    UmMapArea a{};
-    a.start.offset = uint32_t(v), a.end = uint32_t(end), a.attribute = uint32_t(attr);
-    (k == "map" ? map_ : defaultMap_[list]).push_back(a);
-    return true;
-  }
-  if (k == "choice" && w.size() == 2) return choices_.push_back(w[1]), true;
-  if (k == "volt" && w.size() == 3) {
-    try {
-      voltHigh_ = std::stod(w[1]), voltLow_ = std::stod(w[2]);
-    } catch (...) {
-      return false;
-    }
-    return true;
-  }
-  if (k == "dsu") return w.size() == 2 && number(w[1], &v) && (dsu_ = uint32_t(v), true);
-  if (k == "kzex") return flag(&kzex_);
-  if (k == "wide") return flag(&wide_);
-  if (k == "monfunc") return w.size() == 2 && number(w[1], &v) && (monitorFunction_ = uint32_t(v), true);
-  if ((k == "inaccess" || k == "buswidth") && w.size() == 4) {
-    long long end = 0, word = 0;
-    if (!number(w[1], &v) || !number(w[2], &end) || !number(w[3], &word)) return false;
-    (k == "inaccess" ? inaccessible_ : busWidths_).push_back(Area{uint32_t(v), uint32_t(end), uint32_t(word)});
-    return true;
-  }
-  if (k == "rtarea" && w.size() == 3 && number(w[1], &v) && v >= 0 && v < 2 && number(w[2], &v2))
-    return rtArea_[v] = uint32_t(v2), true;
-  if (k == "eml" && w.size() == 5) {
-    for (size_t i = 0; i < 4; ++i) {
-      if (!number(w[i + 1], &v)) return false;
-      eml_[i] = uint32_t(v);
-    }
-    return true;
-  }
-  if (k == "clock") return w.size() == 2 && number(w[1], &v) && (cpuClock_ = uint32_t(v), true);
-  if (k == "storedclock") return w.size() == 2 && number(w[1], &v) && (storedClock_ = uint32_t(v), true);
-  if (k == "storedwait") return w.size() == 2 && number(w[1], &v) && (storedWait_ = uint32_t(v), true);
-  if (k == "autowait") return w.size() == 2 && number(w[1], &v) && (autoWait_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
   if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
     std::vector<uint32_t> e(kDlgEventWords, 0);
@@ -153,20 +110,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
     }
     if (!e[21]) return false;
     dataEvents_[uint32_t(v)] = e;
-    return true;
-  }
-  if (k == "trace" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) return traceOn_ = w[1] == "on", true;
-  if (k == "bufferfull") return w.size() == 2 && number(w[1], &v) && (bufferFull_ = uint32_t(v), true);
-  if (k == "triggermode" && w.size() == 2 && w[1] == "none") return triggerMode_ = -1, true;
-  if (k == "triggermode") return w.size() == 2 && number(w[1], &v) && (triggerMode_ = int(v), true);
-  if (k == "runmode") return w.size() == 2 && number(w[1], &v) && (runMode_ = uint32_t(v), true);
-  if (k == "cable") return w.size() == 2 && number(w[1], &v) && (cable_ = uint32_t(v), true);
-  if (k == "tasktrace" && w.size() == 3 && (w[1] == "on" || w[1] == "off") && number(w[2], &v))
-    return taskTraceOn_ = w[1] == "on", taskId_ = uint32_t(v), true;
-  if (k == "dataarea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
-    long long v3 = 0;
-    if (!number(w[3], &v3)) return false;
-    areaAddress_ = uint32_t(v), areaMask_ = uint32_t(v2), areaAccess_ = uint32_t(v3);
     return true;
   }
   if (k == "enabled") {
@@ -212,13 +155,6 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
       else return false;
     }
     slots_.push_back(u);
-    return true;
-  }
-  if (k == "bufferfulltrace") return w.size() == 2 && number(w[1], &v) && (bufferFullTrace_ = uint32_t(v), true);
-  if (k == "tracearea" && w.size() == 4 && number(w[1], &v) && number(w[2], &v2)) {
-    long long f = 0;
-    if (!number(w[3], &f)) return false;
-    traceArea_ = std::array<uint32_t, 3>{uint32_t(v), uint32_t(v2), uint32_t(f)};
     return true;
   }
   if (k == "symbol" && w.size() == 3 && number(w[1], &v)) return symbols_[uint32_t(v)] = w[2], true;
@@ -657,58 +593,58 @@ void ScriptDlgEngine::ubSetRomCollectionState(int n, uint32_t state) {
 
 // ---- The environment sheet's target calls ----
 
-void ScriptDlgEngine::keep(const std::string& setName, std::vector<uint32_t> words) {
-  const size_t at = setName.find("Set");
-  if (at == std::string::npos) return;
-  for (const char* twin : {"Read", "Get"}) {
-    std::string name = setName;
-    name.replace(at, 3, twin);
-    kept_[name] = words;
-  }
+// Answers, the log and failures on request only: a read answers out's
+// words (its defaults without them), a set is logged; nothing is kept.
+bool ScriptDlgEngine::words(const std::string& name, uint32_t* w, size_t count) {
+  if (!outs_.count(name)) return false;
+  store(name, w, count);
+  return true;
 }
 
-void ScriptDlgEngine::answerWords(const std::string& name, uint32_t* words, size_t count) {
-  if (outs_.count(name)) return store(name, words, count);
-  auto it = kept_.find(name);
-  if (it != kept_.end()) std::copy_n(it->second.begin(), std::min(count, it->second.size()), words);
-}
+#define KZ_READ(name, defaultWord)    \
+  int ScriptDlgEngine::name(uint32_t* w) { \
+    KZ_SCRIPTED(#name, "");           \
+    *w = defaultWord;                 \
+    words(#name, w, 1);               \
+    return 0;                         \
+  }
+#define KZ_SET(name)                       \
+  int ScriptDlgEngine::name(uint32_t v) { \
+    KZ_SCRIPTED(#name, dec(v));            \
+    return 0;                              \
+  }
+#define KZ_PLAIN(name)          \
+  int ScriptDlgEngine::name() { \
+    KZ_SCRIPTED(#name, "");     \
+    return 0;                   \
+  }
 
 uint32_t ScriptDlgEngine::GetDsuVersion() {
-  KZ_SCRIPTED("GetDsuVersion", "");
-  return dsu_;
+  if (const auto scripted = call("GetDsuVersion", "")) return uint32_t(*scripted);
+  return 0;
 }
 int ScriptDlgEngine::PqdiKZEnvCheckExtTraceW(uint32_t* answer) {
   KZ_SCRIPTED("PqdiKZEnvCheckExtTraceW", "");
-  *answer = uint32_t(extTrace_);
+  *answer = 0;
+  words("PqdiKZEnvCheckExtTraceW", answer, 1);
   return 0;
 }
 uint32_t ScriptDlgEngine::PqdiArchWord3() {
-  KZ_SCRIPTED("PqdiArchWord3", "");
-  return wide_ ? 64 : 32;
+  if (const auto scripted = call("PqdiArchWord3", "")) return uint32_t(*scripted);
+  return 32;
 }
 int ScriptDlgEngine::ueGetAddressBits() {
   KZ_SCRIPTED("ueGetAddressBits", "");
   return 32;
 }
-int ScriptDlgEngine::utReadEventMode(uint32_t* mode) {
-  KZ_SCRIPTED("utReadEventMode", "");
-  *mode = eventMode_;
-  answerWords("utReadEventMode", mode, 1);
-  return 0;
-}
+KZ_READ(utReadEventMode, eventMode_)
 int ScriptDlgEngine::ueHasWatchdogControl() {
   KZ_SCRIPTED("ueHasWatchdogControl", "");
   return ueChipHasWatchdog(chip_);
 }
-int ScriptDlgEngine::ueReadWatchdogRaw(uint32_t* state) {
-  KZ_SCRIPTED("ueReadWatchdogRaw", "");
-  *state = 1;
-  answerWords("ueReadWatchdogRaw", state, 1);
-  return 0;
-}
+KZ_READ(ueReadWatchdogRaw, 1)
 int ScriptDlgEngine::ueSetWatchdogRaw(int on) {
   KZ_SCRIPTED("ueSetWatchdogRaw", dec(on));
-  keep("ueSetWatchdogRaw", {uint32_t(on)});
   return 0;
 }
 int ScriptDlgEngine::SetConditionMode(uint32_t mode) {
@@ -717,130 +653,76 @@ int ScriptDlgEngine::SetConditionMode(uint32_t mode) {
   return 0;
 }
 void ScriptDlgEngine::ueUpdateConditionCmdCaps() { call("ueUpdateConditionCmdCaps", ""); }
-int ScriptDlgEngine::ueReadAlignMode(uint32_t* mode) {
-  KZ_SCRIPTED("ueReadAlignMode", "");
-  *mode = 0;
-  answerWords("ueReadAlignMode", mode, 1);
-  return 0;
-}
-int ScriptDlgEngine::ueSetAlignMode(uint32_t mode) {
-  KZ_SCRIPTED("ueSetAlignMode", dec(mode));
-  keep("ueSetAlignMode", {mode});
-  return 0;
-}
+KZ_READ(ueReadAlignMode, 0)
+KZ_SET(ueSetAlignMode)
 int ScriptDlgEngine::ReadRfcr(uint32_t* on, uint32_t* execute, uint32_t* breakTime) {
   KZ_SCRIPTED("ReadRfcr", "");
   uint32_t w[3] = {0, 0, 0};
-  answerWords("ReadRfcr", w, 3);
+  words("ReadRfcr", w, 3);
   *on = w[0], *execute = w[1], *breakTime = w[2];
   return 0;
 }
 int ScriptDlgEngine::SetRfcr(uint32_t on, uint32_t execute, uint32_t breakTime) {
   KZ_SCRIPTED("SetRfcr", dec(on) + " " + hexOf(&execute, 1) + " " + hexOf(&breakTime, 1));
-  keep("SetRfcr", {on, execute, breakTime});
   return 0;
 }
 uint32_t ScriptDlgEngine::utGetSourceDisplay() {
-  KZ_SCRIPTED("utGetSourceDisplay", "");
-  uint32_t w = 1;
-  answerWords("utGetSourceDisplay", &w, 1);
-  return w;
+  if (const auto scripted = call("utGetSourceDisplay", "")) return uint32_t(*scripted);
+  return 1;
 }
-int ScriptDlgEngine::utSetSourceDisplay(uint32_t shown) {
-  KZ_SCRIPTED("utSetSourceDisplay", dec(shown));
-  keep("utSetSourceDisplay", {shown});
-  return 0;
-}
-int ScriptDlgEngine::PqdiKZMemSetRealtimeMonFlagW(uint32_t flag) {
-  KZ_SCRIPTED("PqdiKZMemSetRealtimeMonFlagW", dec(flag));
-  return 0;
-}
+KZ_SET(utSetSourceDisplay)
+KZ_SET(PqdiKZMemSetRealtimeMonFlagW)
 
 // ---- The memory map ----
-
-void ScriptDlgEngine::clearRange(uint32_t start, uint32_t end) {
-  std::vector<UmMapArea> kept;
-  for (const UmMapArea& a : map_) {
-    if (a.end < start || a.start.offset > end) {
-      kept.push_back(a);
-      continue;
-    }
-    if (a.start.offset < start) {
-      UmMapArea low = a;
-      low.end = start - 1;
-      kept.push_back(low);
-    }
-    if (a.end > end) {
-      UmMapArea high = a;
-      high.start.offset = end + 1;
-      kept.push_back(high);
-    }
-  }
-  map_ = kept;
-}
 
 int ScriptDlgEngine::umReadMapArea(std::vector<UmMapArea>* areas) {
   areas->clear();
   KZ_SCRIPTED("umReadMapArea", "");
-  std::sort(map_.begin(), map_.end(), [](const UmMapArea& a, const UmMapArea& b) { return a.start.offset < b.start.offset; });
-  *areas = map_;
   return 0;
 }
 int ScriptDlgEngine::umSetMapArea(UmMapArea* area) {
   KZ_SCRIPTED("umSetMapArea", hexOf(area, 7));
-  if (area->end < area->start.offset) return refuse(13);
-  clearRange(area->start.offset, area->end);
-  map_.push_back(*area);
   return 0;
 }
 int ScriptDlgEngine::umClearMapArea(uint32_t mode, UmMapArea* area) {
   KZ_SCRIPTED("umClearMapArea", dec(mode) + (area ? " " + hexOf(area, 7) : std::string()));
-  if (mode == 1) map_.clear();
-  else if (area) clearRange(area->start.offset, area->end);
   return 0;
 }
 uint32_t ScriptDlgEngine::EnvGetItemWord(int list) {
-  KZ_SCRIPTED("EnvGetItemWord", dec(list));
-  return list >= 0 && list < 3 ? uint32_t(defaultMap_[list].size()) : 0;
-}
-int ScriptDlgEngine::EnvGetItemBlock(uint32_t index, UmMapArea* area, int list) {
-  KZ_SCRIPTED("EnvGetItemBlock", dec(index) + " " + dec(list));
-  if (list < 0 || list > 2 || index >= defaultMap_[list].size()) return -1;
-  *area = defaultMap_[list][index];
+  if (const auto scripted = call("EnvGetItemWord", dec(list))) return uint32_t(*scripted);
   return 0;
+}
+int ScriptDlgEngine::EnvGetItemBlock(uint32_t index, UmMapArea*, int list) {
+  KZ_SCRIPTED("EnvGetItemBlock", dec(index) + " " + dec(list));
+  return -1;
 }
 
 // ---- Voltage and monitoring functions ----
 
 void ScriptDlgEngine::AnlGetTwoRanges(double* high, double* low) {
   call("AnlGetTwoRanges", "");
-  *high = voltHigh_, *low = voltLow_;
+  *high = *low = 0;
 }
 void ScriptDlgEngine::AnlSetPair152(double low) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", low);
   call("AnlSetPair152", text);
-  voltLow_ = low;
 }
 int ScriptDlgEngine::ueGetMonitorChoiceCount() {
   KZ_SCRIPTED("ueGetMonitorChoiceCount", "");
-  return int(choices_.size());
+  return 0;
 }
 int ScriptDlgEngine::ueGetMonitorChoiceName(int n, std::string* name) {
   name->clear();
   KZ_SCRIPTED("ueGetMonitorChoiceName", dec(n));
-  if (n < 0 || n >= int(choices_.size())) return refuse(6);
-  *name = choices_[size_t(n)];
-  return 0;
+  return refuse(6);
 }
 int ScriptDlgEngine::ueGetMonitorChoice() {
   KZ_SCRIPTED("ueGetMonitorChoice", "");
-  return choice_;
+  return 0;
 }
 int ScriptDlgEngine::ueSelectMonitorChoice(int n) {
   KZ_SCRIPTED("ueSelectMonitorChoice", dec(n));
-  if (n < 0 || n >= int(choices_.size())) return refuse(6);
-  choice_ = n;
   return 0;
 }
 void ScriptDlgEngine::WinMgrRefreshKind(uint32_t kind) { call("WinMgrRefreshKind", hexOf(&kind, 1)); }
@@ -972,83 +854,58 @@ int ScriptDlgEngine::utGetEventCapabilities(uint32_t* event) {
 
 // ---- Trace, run mode, task trace ----
 
-// The trace kind is the engine's for the scripted type and chip.
+// The trace kind is the engine's for the scripted type and chip; the other
+// trace calls are answers (out's words) and the log.
 int ScriptDlgEngine::utGetTraceKind() {
   KZ_SCRIPTED("utGetTraceKind", "");
   return utTraceKindOf(type_, chip_);
 }
-int ScriptDlgEngine::utIsTraceOn() {
-  KZ_SCRIPTED("utIsTraceOn", "");
-  return traceOn_;
-}
+KZ_PLAIN(utIsTraceOn)
 int ScriptDlgEngine::utSetTraceControl(int on) {
   KZ_SCRIPTED("utSetTraceControl", dec(on));
-  traceOn_ = on ? 1 : 0;
   return 0;
 }
 uint32_t ScriptDlgEngine::utGetBufferFullMode() {
   if (const auto scripted = call("utGetBufferFullMode", "")) return uint32_t(*scripted);
-  return bufferFull_;
-}
-int ScriptDlgEngine::utSetBufferFullMode(uint32_t mode) {
-  KZ_SCRIPTED("utSetBufferFullMode", dec(mode));
-  bufferFull_ = mode;
   return 0;
 }
-int ScriptDlgEngine::utHasTriggerMode() {
-  KZ_SCRIPTED("utHasTriggerMode", "");
-  return triggerMode_ >= 0 ? 1 : 0;
-}
-int ScriptDlgEngine::utIsTriggerModeOn() {
-  KZ_SCRIPTED("utIsTriggerModeOn", "");
-  return triggerMode_ > 0 ? 1 : 0;
-}
-int ScriptDlgEngine::utSetTriggerMode(uint32_t mode) {
-  KZ_SCRIPTED("utSetTriggerMode", dec(mode));
-  if (triggerMode_ < 0) return refuse(kErrNoUnit);
-  triggerMode_ = mode ? 1 : 0;
-  return 0;
-}
+KZ_SET(utSetBufferFullMode)
+KZ_PLAIN(utHasTriggerMode)
+KZ_PLAIN(utIsTriggerModeOn)
+KZ_SET(utSetTriggerMode)
+// No run mode without out's word (the simulator's answer).
 int ScriptDlgEngine::ugReadRunMode(uint32_t* mode) {
   KZ_SCRIPTED("ugReadRunMode", "");
-  if (!runMode_ || type_ != 0) return -1;
-  *mode = *runMode_;
-  return 0;
+  *mode = 0;
+  return words("ugReadRunMode", mode, 1) ? 0 : -1;
 }
-int ScriptDlgEngine::PqdiKZEnvCheckCableConnectionW(uint32_t* word) {
-  KZ_SCRIPTED("PqdiKZEnvCheckCableConnectionW", "");
-  *word = cable_;
-  return 0;
-}
+KZ_READ(PqdiKZEnvCheckCableConnectionW, 0)
 int ScriptDlgEngine::uoTrcIsEnabled(int* on) {
   KZ_SCRIPTED("uoTrcIsEnabled", "");
-  *on = taskTraceOn_;
+  *on = 0;
   return 0;
 }
 int ScriptDlgEngine::uoTrcEnable(int on) {
   KZ_SCRIPTED("uoTrcEnable", dec(on));
-  taskTraceOn_ = on ? 1 : 0;
   return 0;
 }
 int ScriptDlgEngine::uoTrcReadId(uint16_t* id) {
   KZ_SCRIPTED("uoTrcReadId", "");
-  *id = uint16_t(taskId_);
+  *id = 0;
   return 0;
 }
 int ScriptDlgEngine::uoTrcSetId(uint16_t id) {
   KZ_SCRIPTED("uoTrcSetId", dec(id));
-  taskId_ = id;
   return 0;
 }
 int ScriptDlgEngine::utReadDataArea(TargetAddress* address, uint32_t* mask, uint32_t* access) {
   KZ_SCRIPTED("utReadDataArea", "");
-  *address = at(areaAddress_);
-  *mask = areaMask_, *access = areaAccess_;
+  *address = at(0);
+  *mask = *access = 0;
   return 0;
 }
 int ScriptDlgEngine::utSetDataArea(const TargetAddress* address, uint32_t mask, uint32_t access) {
   KZ_SCRIPTED("utSetDataArea", hexOf(address, 3) + " " + dec(mask) + " " + dec(access));
-  areaAddress_ = address->offset, areaMask_ = mask, areaAccess_ = access;
   return 0;
 }
 // ---- Performance measurement ----
@@ -1144,33 +1001,22 @@ int ScriptDlgEngine::utMatchEvent(const uint32_t* code, const uint32_t* data) {
   return 0;
 }
 
-int ScriptDlgEngine::utReadBufferFullTrace(uint32_t* stop) {
-  KZ_SCRIPTED("utReadBufferFullTrace", "");
-  *stop = bufferFullTrace_;
-  return 0;
-}
-int ScriptDlgEngine::utSetBufferFullTrace(uint32_t stop) {
-  KZ_SCRIPTED("utSetBufferFullTrace", dec(stop));
-  bufferFullTrace_ = stop ? 1 : 0;
-  return 0;
-}
+KZ_READ(utReadBufferFullTrace, 0)
+KZ_SET(utSetBufferFullTrace)
+// No range without out's three words.
 int ScriptDlgEngine::utGetDataTraceArea(TargetAddress* address, uint32_t* mask, uint32_t* flags) {
   KZ_SCRIPTED("utGetDataTraceArea", "");
-  if (!traceArea_) return -1;
-  *address = at((*traceArea_)[0]);
-  *mask = (*traceArea_)[1], *flags = (*traceArea_)[2];
+  uint32_t w[3] = {0, 0, 0};
+  if (!words("utGetDataTraceArea", w, 3)) return -1;
+  *address = at(w[0]);
+  *mask = w[1], *flags = w[2];
   return 0;
 }
 int ScriptDlgEngine::utSetDataTraceArea(const TargetAddress* address, uint32_t mask, uint32_t flags) {
   KZ_SCRIPTED("utSetDataTraceArea", hexOf(address, 3) + " " + hexWords(&mask, 1) + " " + dec(flags));
-  traceArea_ = std::array<uint32_t, 3>{address->offset, mask, flags};
   return 0;
 }
-int ScriptDlgEngine::utClearDataTraceArea() {
-  KZ_SCRIPTED("utClearDataTraceArea", "");
-  traceArea_ = std::array<uint32_t, 3>{0, 0xFFFFFFFFu, 7};
-  return 0;
-}
+KZ_PLAIN(utClearDataTraceArea)
 
 // ---- The emulation and event pages ----
 
@@ -1178,32 +1024,14 @@ namespace {
 int32_t signedOf(uint32_t n) { return int32_t(n); }
 }  // namespace
 
-int ScriptDlgEngine::ueReadVerify(uint32_t* flag) {
-  KZ_SCRIPTED("ueReadVerify", "");
-  *flag = 1;
-  answerWords("ueReadVerify", flag, 1);
-  return 0;
-}
-int ScriptDlgEngine::ueSetVerify(uint32_t flag) {
-  KZ_SCRIPTED("ueSetVerify", dec(flag));
-  keep("ueSetVerify", {flag});
-  return 0;
-}
-int ScriptDlgEngine::ueReadTrigMode(uint32_t* mode) {
-  KZ_SCRIPTED("ueReadTrigMode", "");
-  *mode = 0;
-  answerWords("ueReadTrigMode", mode, 1);
-  return 0;
-}
-int ScriptDlgEngine::ueSetTrigMode(uint32_t mode) {
-  KZ_SCRIPTED("ueSetTrigMode", dec(mode));
-  keep("ueSetTrigMode", {mode});
-  return 0;
-}
+KZ_READ(ueReadVerify, 1)
+KZ_SET(ueSetVerify)
+KZ_READ(ueReadTrigMode, 0)
+KZ_SET(ueSetTrigMode)
 int ScriptDlgEngine::ugReadTraceInfoMcu(uint32_t* internal, uint32_t* external) {
   KZ_SCRIPTED("ugReadTraceInfoMcu", "");
-  uint32_t w[2] = {1, uint32_t(extTrace_)};
-  answerWords("ugReadTraceInfoMcu", w, 2);
+  uint32_t w[2] = {1, 0};
+  words("ugReadTraceInfoMcu", w, 2);
   *internal = w[0], *external = w[1];
   return 0;
 }
@@ -1211,44 +1039,29 @@ uint32_t ScriptDlgEngine::ugGetRunModeOption() {
   if (const auto scripted = call("ugGetRunModeOption", "")) return uint32_t(*scripted);
   return 0;
 }
-int ScriptDlgEngine::ugSetRunMode(uint32_t mode) {
-  KZ_SCRIPTED("ugSetRunMode", dec(mode));
-  runMode_ = mode;
-  return 0;
+KZ_SET(ugSetRunMode)
+KZ_PLAIN(upClearTimer)
+KZ_PLAIN(ueCheckICache)
+KZ_PLAIN(ueCheckDCache)
+KZ_PLAIN(ueCheckResource)
+// The cache reads answer 1 when they read the word, as the engine's do.
+int ScriptDlgEngine::ueReadICache(uint32_t* on) {
+  KZ_SCRIPTED("ueReadICache", "");
+  *on = 1;
+  words("ueReadICache", on, 1);
+  return 1;
 }
-int ScriptDlgEngine::upClearTimer() {
-  KZ_SCRIPTED("upClearTimer", "");
-  return 0;
+KZ_SET(ueSetICache)
+int ScriptDlgEngine::ueReadDCache(uint32_t* on) {
+  KZ_SCRIPTED("ueReadDCache", "");
+  *on = 1;
+  words("ueReadDCache", on, 1);
+  return 1;
 }
-#define KZ_EMULATOR_CHECK(name)   \
-  int ScriptDlgEngine::name() {   \
-    KZ_SCRIPTED(#name, "");       \
-    return hasHardware() ? 1 : 0; \
-  }
-KZ_EMULATOR_CHECK(ueCheckICache)
-KZ_EMULATOR_CHECK(ueCheckDCache)
-KZ_EMULATOR_CHECK(ueCheckResource)
-#undef KZ_EMULATOR_CHECK
-#define KZ_READ_SET(read, set)               \
-  int ScriptDlgEngine::read(uint32_t* on) {  \
-    KZ_SCRIPTED(#read, "");                  \
-    *on = 1;                                 \
-    answerWords(#read, on, 1);               \
-    return 0;                                \
-  }                                          \
-  int ScriptDlgEngine::set(uint32_t on) {    \
-    KZ_SCRIPTED(#set, dec(on));              \
-    keep(#set, {on});                        \
-    return 0;                                \
-  }
-KZ_READ_SET(ueReadICache, ueSetICache)
-KZ_READ_SET(ueReadDCache, ueSetDCache)
-KZ_READ_SET(ueReadResource, ueSetResource)
-#undef KZ_READ_SET
-int ScriptDlgEngine::ueGetMonitorFunction() {
-  KZ_SCRIPTED("ueGetMonitorFunction", "");
-  return int(monitorFunction_);
-}
+KZ_SET(ueSetDCache)
+KZ_READ(ueReadResource, 1)
+KZ_SET(ueSetResource)
+KZ_PLAIN(ueGetMonitorFunction)
 int ScriptDlgEngine::utCancelExtCodeEvents(uint32_t n, const uint32_t*) {
   KZ_SCRIPTED("utCancelExtCodeEvents", dec(signedOf(n)));
   return 0;
@@ -1262,16 +1075,10 @@ int ScriptDlgEngine::utSetEventMode(uint32_t mode) {
   eventMode_ = mode;
   return 0;
 }
-#define KZ_PLAIN(name)          \
-  int ScriptDlgEngine::name() { \
-    KZ_SCRIPTED(#name, "");     \
-    return 0;                   \
-  }
 KZ_PLAIN(utResetTraceSettings)
 KZ_PLAIN(utRestoreEvents)
 KZ_PLAIN(utRestoreTraceSettings)
 KZ_PLAIN(utRestoreEventUses)
-#undef KZ_PLAIN
 void ScriptDlgEngine::WinMgrCloseKind(uint32_t kind) { call("WinMgrCloseKind", hexOf(&kind, 1)); }
 void ScriptDlgEngine::WinMgrSendToKind(uint32_t kind) { call("WinMgrSendToKind", hexOf(&kind, 1)); }
 
@@ -1279,20 +1086,15 @@ void ScriptDlgEngine::WinMgrSendToKind(uint32_t kind) { call("WinMgrSendToKind",
 
 void ScriptDlgEngine::ueGetEmlMemorySetting(uint32_t setting[4]) {
   call("ueGetEmlMemorySetting", "");
-  std::copy_n(eml_, 4, setting);
+  const uint32_t none[4] = {0, 1, 0, 0};
+  std::copy_n(none, 4, setting);
+  words("ueGetEmlMemorySetting", setting, 4);
 }
 void ScriptDlgEngine::ueSetEmlMemorySetting(const uint32_t setting[4]) {
   call("ueSetEmlMemorySetting", hexWords(setting, 4));
-  std::copy_n(setting, 4, eml_);
 }
-int ScriptDlgEngine::ueApplyEmlMemory() {
-  KZ_SCRIPTED("ueApplyEmlMemory", "");
-  return 0;
-}
-int ScriptDlgEngine::PqdiKZEnvGetKZexInfoW() {
-  KZ_SCRIPTED("PqdiKZEnvGetKZexInfoW", "");
-  return kzex_;
-}
+KZ_PLAIN(ueApplyEmlMemory)
+KZ_PLAIN(PqdiKZEnvGetKZexInfoW)
 // The real-time areas' count and texts are the engine's own.
 int ScriptDlgEngine::ueGetRealtimeAreaCount() {
   KZ_SCRIPTED("ueGetRealtimeAreaCount", "");
@@ -1304,9 +1106,7 @@ int ScriptDlgEngine::ueFormatRealtimeHeader(std::string* text) {
 }
 int ScriptDlgEngine::ueReadRealtimeMonMap(TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueReadRealtimeMonMap", dec(area));
-  if (monitorFunction_ == 156) return refuse(288);
-  if (area > 1) return refuse(6);
-  *start = at(rtArea_[area]);
+  *start = at(0xFFFFFFFFu);
   return 0;
 }
 int ScriptDlgEngine::ueFormatRealtimeArea(uint32_t area, const TargetAddress* start, std::string* text) {
@@ -1315,57 +1115,35 @@ int ScriptDlgEngine::ueFormatRealtimeArea(uint32_t area, const TargetAddress* st
 }
 int ScriptDlgEngine::ueSetRealtimeMonMap(const TargetAddress* start, uint32_t area) {
   KZ_SCRIPTED("ueSetRealtimeMonMap", hexOf(start, 3) + " " + dec(area));
-  if (monitorFunction_ == 156) return refuse(288);
-  if (area > 1) return refuse(6);
-  rtArea_[area] = start->offset;
   return 0;
 }
-int ScriptDlgEngine::PqdiKZMemSetKeepFlagW(uint32_t keep) {
-  KZ_SCRIPTED("PqdiKZMemSetKeepFlagW", dec(keep));
-  return 0;
-}
+KZ_SET(PqdiKZMemSetKeepFlagW)
 uint32_t ScriptDlgEngine::umReadMemory(const TargetAddress* address, uint32_t unit, uint32_t count, void* buffer) {
   if (const auto scripted = call("umReadMemory", hexOf(address, 3) + " " + dec(unit) + " " + dec(count)))
     return uint32_t(*scripted);
   std::memset(buffer, 0, size_t(unit) * count);
   return count;
 }
-int ScriptDlgEngine::GetCpuClock(uint32_t* clock) {
+// No clock kept: the environment's read fails.
+int ScriptDlgEngine::GetCpuClock(uint32_t*) {
   KZ_SCRIPTED("GetCpuClock", "");
-  if (cpuClock_ == 0) return -1;
-  *clock = cpuClock_;
-  return 0;
+  return -1;
 }
-void ScriptDlgEngine::SetCpuClock(uint32_t clock) {
-  call("SetCpuClock", dec(clock));
-  cpuClock_ = clock;
-}
+void ScriptDlgEngine::SetCpuClock(uint32_t clock) { call("SetCpuClock", dec(clock)); }
 uint32_t ScriptDlgEngine::GetStoredClock() {
   if (const auto scripted = call("GetStoredClock", "")) return uint32_t(*scripted);
-  return storedClock_;
+  return 0;
 }
 uint32_t ScriptDlgEngine::GetStoredAutoWait() {
   if (const auto scripted = call("GetStoredAutoWait", "")) return uint32_t(*scripted);
-  return storedWait_;
-}
-int ScriptDlgEngine::ueReadAutoWait(uint32_t* wait) {
-  KZ_SCRIPTED("ueReadAutoWait", "");
-  *wait = autoWait_;
   return 0;
 }
-int ScriptDlgEngine::ueApplyAutoWait(uint32_t clock) {
-  KZ_SCRIPTED("ueApplyAutoWait", dec(clock));
-  return 0;
-}
+KZ_READ(ueReadAutoWait, 0)
+KZ_SET(ueApplyAutoWait)
 
 // ---- Access sizes and inaccessible areas ----
 
 namespace {
-PqdiRange rangeOf(uint32_t start, uint32_t end) {
-  PqdiRange r{};
-  r.start.offset = start, r.end = end;
-  return r;
-}
 std::string rangeText(const PqdiRange* r) {
   char b[32];
   std::snprintf(b, sizeof b, "%08x..%08x", r->start.offset, r->end);
@@ -1373,62 +1151,31 @@ std::string rangeText(const PqdiRange* r) {
 }
 }  // namespace
 
-int ScriptDlgEngine::ueGetAccessBusWidth2(int32_t n, PqdiRange* area, uint32_t* size) {
+// No area: the reads answer 0 (none at n).
+int ScriptDlgEngine::ueGetAccessBusWidth2(int32_t n, PqdiRange*, uint32_t*) {
   if (const auto scripted = call("ueGetAccessBusWidth2", dec(n))) return *scripted;
-  if (n < 0 || size_t(n) >= busWidths_.size()) return 0;
-  *area = rangeOf(busWidths_[size_t(n)].start, busWidths_[size_t(n)].end);
-  *size = busWidths_[size_t(n)].word;
-  return 1;
+  return 0;
 }
 int ScriptDlgEngine::ueSetAccessBusWidth2(const PqdiRange* area, uint32_t size) {
   KZ_SCRIPTED("ueSetAccessBusWidth2", rangeText(area) + " " + dec(size));
-  if (area->start.offset > area->end) return refuse(13);
-  // The new area replaces what it overlaps; the table stays in address order.
-  std::vector<Area> kept;
-  for (const Area& a : busWidths_) {
-    if (a.end < area->start.offset || a.start > area->end) kept.push_back(a);
-    else {
-      if (a.start < area->start.offset) kept.push_back(Area{a.start, area->start.offset - 1, a.word});
-      if (a.end > area->end) kept.push_back(Area{area->end + 1, a.end, a.word});
-    }
-  }
-  kept.push_back(Area{area->start.offset, area->end, size});
-  std::sort(kept.begin(), kept.end(), [](const Area& a, const Area& b) { return a.start < b.start; });
-  if (kept.size() > 16) return refuse(6);
-  busWidths_ = kept;
   return 0;
 }
 int ScriptDlgEngine::ueClearAccessBusWidth2(int32_t n) {
   KZ_SCRIPTED("ueClearAccessBusWidth2", dec(n));
-  if (n < 0 || size_t(n) >= busWidths_.size()) return 0;
-  busWidths_.erase(busWidths_.begin() + n);
   return 0;
 }
-int ScriptDlgEngine::ueGetInaccessibleArea(int32_t n, PqdiRange* area, uint32_t* attribute) {
+int ScriptDlgEngine::ueGetInaccessibleArea(int32_t n, PqdiRange*, uint32_t*) {
   if (const auto scripted = call("ueGetInaccessibleArea", dec(n))) return *scripted;
-  if (n < 0 || size_t(n) >= inaccessible_.size()) return 0;
-  *area = rangeOf(inaccessible_[size_t(n)].start, inaccessible_[size_t(n)].end);
-  *attribute = inaccessible_[size_t(n)].word;
-  return 1;
-}
-int ScriptDlgEngine::ueInitInaccessibleAreas() {
-  KZ_SCRIPTED("ueInitInaccessibleAreas", "");
-  memoryChanged_ = memoryChanged_ || !inaccessible_.empty();
-  inaccessible_.clear();
   return 0;
 }
+KZ_PLAIN(ueInitInaccessibleAreas)
 int ScriptDlgEngine::ueSetInaccessibleArea(const PqdiRange* area, uint32_t attribute) {
   KZ_SCRIPTED("ueSetInaccessibleArea", rangeText(area) + " " + dec(attribute));
-  if (area->start.offset > area->end) return refuse(13);
-  inaccessible_.push_back(Area{area->start.offset, area->end, attribute});
-  memoryChanged_ = true;
   return 0;
 }
-int ScriptDlgEngine::PqdiChangeInfGetMemoryW() {
-  KZ_SCRIPTED("PqdiChangeInfGetMemoryW", "");
-  const bool changed = memoryChanged_;
-  memoryChanged_ = false;
-  return changed ? 1 : 0;
-}
+KZ_PLAIN(PqdiChangeInfGetMemoryW)
 
+#undef KZ_READ
+#undef KZ_SET
+#undef KZ_PLAIN
 #undef KZ_SCRIPTED

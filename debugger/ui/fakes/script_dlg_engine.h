@@ -3,18 +3,20 @@
 // answers. A script gives the target's answers; every call is logged and
 // any call can be answered or failed on request. Code breaks, data breaks,
 // event breaks, the condition slot, the kernel breaks, the sequencer, the
-// ROM areas and the performance measurement are answers alone (the tests of
-// what the engine keeps run on the real engine: the emulator road and the
-// kernel program on the simulator); the fake still keeps code and data
-// events and the triggers' event slots for the sheets whose tests have not
-// moved yet. What the engine derives from the target's type and chip alone
-// (the break kinds, the watchdog, the trace kind, a data event's parts
-// unless out gives them, the real-time areas' and the time unit's texts, a
-// time in the answered timer scale) and the event lists' texts are
-// answered by the engine's own functions.
+// ROM areas, the performance measurement and the calls of the environment
+// and trace settings sheets are answers alone (a read answers out's words,
+// else a default; a set is logged; nothing is kept: the tests of what the
+// engine keeps run on the real engine, the emulator road and the kernel
+// program on the simulator); the fake still keeps code and data events and
+// the triggers' event slots for the sheets whose tests have not moved yet.
+// What the engine derives from the target's type and chip alone (the break
+// kinds, the watchdog, the trace kind, a data event's parts unless out gives
+// them, the real-time areas' and the time unit's texts, a time in the
+// answered timer scale) and the event lists' texts are answered by the
+// engine's own functions.
 //
 // Script lines (numbers in C notation):
-//   type T | monitor N | chip N | extra N | exttrace 0|1 | running 0|1 |
+//   type T | monitor N | chip N | extra N | running 0|1 |
 //   condmode 0|1 | eventmode 0|2
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
 //   limits events=N slots=N
@@ -22,43 +24,15 @@
 //   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   symbol ADDR NAME
 //   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
-//   trace on|off                  the trace state (off after construction)
-//   bufferfull 0|1                1 breaks when the buffer is full
-//   triggermode none|0|1          the sampling mode (none: the target has none)
-//   runmode N | cable N           the emulator's run mode (none: unreadable), cable word
-//   tasktrace on|off ID           the kernel's task trace and its task id
-//   dataarea ADDR MASK ACCESS     the data-trace area
-//   bufferfulltrace 0|1           the extended unit's trace stop on a full buffer
-//   tracearea ADDR MASK FLAGS     the extended unit's data-trace range (none: unset)
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order (a read
 //                                 of a record: none without them)
-//   map START END ATTR            an area of the memory map
-//   defaultmap K START END ATTR   an area of default list K (0-2)
-//   choice NAME                   an alternative monitoring function, in order
-//   volt HIGH LOW                 the stored user voltages
-//   dsu N | kzex 0|1 | wide 0|1 | monfunc N
-//                                 the debug support unit generation, the
-//                                 extended core, PqdiArchWord3 above 32, the
-//                                 monitoring function
-//   inaccess START END ATTR       an inaccessible area, in order
-//   buswidth START END SIZE       an access-size area, in order
-//   rtarea N START                real-time area N (0, 1)
-//   eml CS OFF KIND ON            the external memory record
-//   clock N | storedclock N | storedwait N | autowait N
-//                                 the stored CPU clock, the target
-//                                 environment's clock and wait, the
-//                                 emulator's automatic wait
-// The emulator (type 0) has caches and the peripheral setting unless
-// answer says otherwise (answer ueCheckICache 0); the trace info answers
-// internal trace and the external trace of exttrace.
-// A ...Set... call keeps its integral arguments for its ...Read.../...Get...
-// twin (unless out gives that twin's words).
+// A read of the environment or the trace answers out's words (ugReadRunMode
+// and utGetDataTraceArea fail without them).
 #pragma once
 
 #include <cstdint>
-#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -312,15 +286,12 @@ class ScriptDlgEngine final : public DlgEngine {
   SlotUse* findUse(int kind, uint32_t offset, int addressWord, uint32_t type = 0, bool byType = false);
   bool hasHardware() const { return type_ == 0; }
   bool line(const std::vector<std::string>& w);
-  // A Set call's words kept for its Read and Get twins.
-  void keep(const std::string& setName, std::vector<uint32_t> words);
-  // The words a Read/Get call answers: out's, else what its Set kept,
-  // else the defaults given.
-  void answerWords(const std::string& name, uint32_t* words, size_t count);
+  // out's words for a read (count at most), false when none are scripted.
+  bool words(const std::string& name, uint32_t* w, size_t count);
 
   int32_t type_ = -1;
   uint32_t monitor_ = 0, chip_ = 0;
-  int extra_ = 0, extTrace_ = 0, running_ = 0;
+  int extra_ = 0, running_ = 0;
   uint32_t conditionMode_ = 0, eventMode_ = 0;
   int eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
@@ -329,33 +300,7 @@ class ScriptDlgEngine final : public DlgEngine {
   std::map<uint32_t, std::string> symbols_;
   int dataEventMax_ = 2;
   std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
-  int traceOn_ = 0, triggerMode_ = -1, taskTraceOn_ = 0;
-  uint32_t bufferFull_ = 0, cable_ = 0, taskId_ = 0;
-  std::optional<uint32_t> runMode_;
-  uint32_t areaAddress_ = 0, areaMask_ = 0, areaAccess_ = 0;
-  // The extended unit's trace stop and data-trace range (none set at start).
-  uint32_t bufferFullTrace_ = 0;
-  std::optional<std::array<uint32_t, 3>> traceArea_;
   std::map<std::string, std::deque<Override>> answers_;
-  std::map<std::string, std::vector<uint32_t>> outs_, kept_;
-  uint32_t dsu_ = 0, monitorFunction_ = 0;
-  int kzex_ = 0, wide_ = 0;
-  // The map in address order; the default lists.
-  std::vector<UmMapArea> map_, defaultMap_[3];
-  void clearRange(uint32_t start, uint32_t end);
-  std::vector<std::string> choices_;
-  int choice_ = 0;
-  double voltHigh_ = 5.0, voltLow_ = 2.0;
-  // The emulation page's state, the external memory record, the two
-  // real-time areas (-1 unset), the clock words, the access-size and
-  // inaccessible area tables (start, end, size or attribute).
-  uint32_t eml_[4] = {0, 1, 0, 0};
-  uint32_t rtArea_[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-  uint32_t cpuClock_ = 0, storedClock_ = 0, storedWait_ = 0, autoWait_ = 0;
-  struct Area {
-    uint32_t start, end, word;
-  };
-  std::vector<Area> busWidths_, inaccessible_;
-  bool memoryChanged_ = false;
+  std::map<std::string, std::vector<uint32_t>> outs_;
   std::string log_;
 };

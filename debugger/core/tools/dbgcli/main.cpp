@@ -20,7 +20,6 @@
 // Exit status: 0 when every command succeeded, 1 when any failed, 2 for a
 // bad option, an unreadable command file or a session that did not start.
 // -help (--help) prints the usage on standard output.
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -35,7 +34,6 @@
 #include "kzdbg/error_sink.h"
 #include "debug_session.h"
 #include "kzdbg/session_project.h"
-#include "kzsys/toolroot.h"
 
 namespace {
 
@@ -71,25 +69,6 @@ std::string commandFileProblem(const std::string& path) {
   if (!probe) return "cannot read the command file " + path + ": " + std::strerror(errno);
   std::fclose(probe);
   return "";
-}
-
-// The cmnmod stand-in beside this program, told the setup and the chip;
-// null when the stand-ins are not there.
-void* startCheckStandIn(const std::string& sup, const std::vector<std::string>& items) {
-  const std::string self = kzsys::program_path();
-  const std::string folder = self.substr(0, self.rfind('/') + 1) + "standin/";
-  void* cmnmod = dlopen((folder + "cmnmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  void* prjmod = dlopen((folder + "prjmod.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!cmnmod || !prjmod) return nullptr;
-  using Set = void (*)(const char*, const char*);
-  const auto setCmn = reinterpret_cast<Set>(dlsym(cmnmod, "StandinSet"));
-  const auto setPrj = reinterpret_cast<Set>(dlsym(prjmod, "StandinSet"));
-  if (!setCmn || !setPrj) return nullptr;
-  setCmn("prjmod", (folder + "prjmod.so").c_str());
-  setPrj("sup", sup.c_str());
-  if (items.size() > 1) setPrj("chip1", items[1].c_str());
-  if (items.size() > 20) setPrj("chip20", items[20].c_str());
-  return cmnmod;
 }
 
 }  // namespace
@@ -135,7 +114,7 @@ int main(int argc, char** argv) {
   options.out = stderr;
   options.in = nullptr;
   options.projectExports = DebugSessionProjectExport;
-  options.startCheckModule = startCheckStandIn;
+  options.startCheckModule = DebugSessionStandInCheck;
   // A hang-up ends the run as an interrupt does: the output and the
   // logging file are written out and closed.
   std::signal(SIGINT, onSignal);

@@ -21,7 +21,7 @@ class CAnlTrcSetPage : public kzui::PropertyPage {
   int m_state = -1;       // 0 enabled, 1 disabled
   int m_bufferFull = -1;  // 0 break, 1 do not break
   int m_sampling = -1;    // 0 full mode, 1 trigger mode
-  int m_stateValid = 0;
+  int m_stateValid = 0;  // 1: the run mode lets the state be switched, so OK sends it
   int m_hasTrigger = 0;
 
  protected:
@@ -110,6 +110,8 @@ class CAnlTrcNCSetPage : public CAnlTrcExtPage {
   void Exchange(bool save);
   void EnableStop();
   bool m_extra = false;
+  // The run mode lets the trace state be switched (else OK leaves it alone).
+  bool m_stateSwitchable = true;
 };
 
 using AnlTraceTrigger = std::array<uint32_t, kDlgEventBreakWords>;

@@ -90,6 +90,9 @@ bool CAnlTrcSetPage::on_init_dialog() {
   if (e.ugReadRunMode(&mode) == 0) {
     const bool on = mode == 2 ? false : mode == 3 ? (e.PqdiEnvGetMonitorIDW() & 0xFFF) == kChip356 : true;
     trcEnableIds(this, {3350, 3351, 3352}, on);
+    // A state the run mode keeps (greyed) is not sent: the engine refuses
+    // to switch the trace off there (error 1), which would refuse every OK.
+    m_stateValid = on ? 1 : 0;
   }
   if (e.utHasTriggerMode()) {
     m_hasTrigger = 1;
@@ -336,6 +339,7 @@ bool CAnlTrcNCSetPage::on_init_dialog() {
   if (e.ugReadRunMode(&mode) == 0) {
     const bool on = mode == 2 ? false : mode == 3 ? (e.PqdiEnvGetMonitorIDW() & 0xFFF) == kChip356 : true;
     trcEnableIds(this, {4054, 4055, 4056}, on);
+    m_stateSwitchable = on;
   }
   m_extra = AnlExtraEvents();
   if (m_extra) {
@@ -354,7 +358,7 @@ bool CAnlTrcNCSetPage::on_apply() {
   Exchange(true);
   MarkUpdate();
   DlgEngine& e = DlgEng();
-  if (e.utSetTraceControl(m_state == 0 ? 1 : 0) != 0) return trcFailed();
+  if (m_stateSwitchable && e.utSetTraceControl(m_state == 0 ? 1 : 0) != 0) return trcFailed();
   if (e.utSetBufferFullMode(m_bufferFull == 0 ? 1 : 0) != 0) return trcFailed();
   if (m_extra && e.utSetBufferFullTrace(m_traceStop == 0 ? 1 : 0) != 0) return trcFailed();
   return kzui::PropertyPage::on_apply();
