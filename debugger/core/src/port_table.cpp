@@ -113,9 +113,9 @@ void showPending() {
 
 }  // namespace
 
+// The slots are made as ports take them (up to kSlots of each kind): the
+// whole table made at once was some 5 MB written at every start.
 CPortTable::CPortTable() {
-  slots_[0].resize(kSlots);
-  slots_[1].resize(kSlots);
   timers_.resize(kTimers);
   null_ = std::fopen("/dev/null", "r+");
   schedule_.mode = int(runMask_);
@@ -178,7 +178,7 @@ void CPortTable::rebuildChains() {
   int32_t* tail[3] = {&onAccess_, &periodic_, &outputs_};
   periodicList_.clear();
   for (int kind = 0; kind < 2; ++kind) {
-    for (int32_t i = 0; i < kSlots; ++i) {
+    for (int32_t i = 0; i < int32_t(slots_[kind].size()); ++i) {
       IoPortSlot& s = slots_[kind][size_t(i)];
       s.next = -1;
       if (!s.inUse) continue;
@@ -214,7 +214,8 @@ int CPortTable::PortRegister(int kind, const IoPortSlot& record) {
   if (kind != 0 && kind != 1) return -1;
   std::vector<IoPortSlot>& slots = slots_[kind];
   int32_t found = -1;
-  for (int32_t i = 0; i < kSlots && found < 0; ++i)
+  const int32_t made = int32_t(slots.size());
+  for (int32_t i = 0; i < made && found < 0; ++i)
     if (slots[size_t(i)].inUse && slots[size_t(i)].address.offset == record.address.offset) found = i;
   if (found >= 0) {
     for (IoPortSlot& s : slots)
@@ -223,8 +224,12 @@ int CPortTable::PortRegister(int kind, const IoPortSlot& record) {
         freeSlot(s);
       }
   } else {
-    for (int32_t i = 0; i < kSlots && found < 0; ++i)
+    for (int32_t i = 0; i < made && found < 0; ++i)
       if (!slots[size_t(i)].inUse) found = i;
+    if (found < 0 && made < kSlots) {
+      slots.emplace_back();
+      found = made;
+    }
     if (found < 0) return ErrorPush(kErrTooMany), -1;
   }
   IoPortSlot& s = slots[size_t(found)];
@@ -277,7 +282,7 @@ int CPortTable::PortClearAt(int kind, const TargetAddress& address) {
 
 int CPortTable::PortFreeSlot(int kind, int slot) {
   if ((kind != 0 && kind != 1) || slot < 0 || slot >= kSlots) return -1;
-  freeSlot(slots_[kind][size_t(slot)]);
+  if (size_t(slot) < slots_[kind].size()) freeSlot(slots_[kind][size_t(slot)]);
   rebuildChains();
   return 0;
 }

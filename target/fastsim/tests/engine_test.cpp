@@ -461,6 +461,37 @@ TEST(MapAndRegisters, AreaOfTheFirstByteAlone) {
   EXPECT_NE(ReadMemoryForDebugger(0x2000, 1, &b), kOk);
 }
 
+// Mapping clears the area's bytes and no others: odd and even ends, within
+// a halfword, across a page's end, and over the ICR block, whose bytes it
+// keeps.
+TEST(MapAndRegisters, MappingClearsTheAreaExactly) {
+  const struct {
+    uint32_t start, end;
+  } areas[] = {{0x20001, 0x20001}, {0x20002, 0x20002}, {0x20001, 0x20002}, {0x20003, 0x20010},
+               {0x20004, 0x20011}, {0x2FFF7, 0x30008}, {0x2FFFE, 0x30001}, {0x43F, 0x472},
+               {0x441, 0x441},     {0x400, 0x47F}};
+  const ChipValues saved = g.chip;
+  for (const auto& area : areas) {
+    InitEngine();
+    SetChipValues(ChipValues{0x440, 48, kNoCode, 0});
+    ASSERT_EQ(MapArea(0x0, 0xFFFF, 3), kOk);
+    ASSERT_EQ(MapArea(0x10000, 0x3FFFF, 3), kOk);
+    const uint32_t from = area.start - 8, to = area.end + 8;
+    std::vector<uint8_t> before(to - from + 1, 0xAB);
+    ASSERT_EQ(WriteMemoryForDebugger(from, uint32_t(before.size()), before.data()), kOk);
+    ASSERT_EQ(ReadMemoryForDebugger(from, uint32_t(before.size()), before.data()), kOk);
+    ASSERT_EQ(MapArea(area.start, area.end, 3), kOk);
+    std::vector<uint8_t> after(before.size());
+    ASSERT_EQ(ReadMemoryForDebugger(from, uint32_t(after.size()), after.data()), kOk);
+    for (uint32_t a = from; a <= to; ++a) {
+      if (a == kStbyc) continue;  // the standby control's defaults, written by a map of page 0
+      const bool cleared = a >= area.start && a <= area.end && !(a >= 0x440 && a < 0x470);
+      EXPECT_EQ(after[a - from], cleared ? 0 : before[a - from]) << std::hex << area.start << "-" << area.end << " at " << a;
+    }
+  }
+  SetChipValues(saved);
+}
+
 TEST(MapAndRegisters, ChipRegistersInvalidationAndIds) {
   {
     // Mapping clears memory.

@@ -1861,5 +1861,125 @@ TEST(Translated, FlowTraceCountsOfEveryRange) {
     });
 }
 
+// Without a plug-in nothing inside a fast path changes the interrupt lists:
+// a program write of the delayed-interrupt control register (which starts
+// and stops the counted ICR interrupt) is a hooked access, which the fast
+// paths leave to the general loop. In a loop with a timer running, set and
+// withdrawn each turn around two additions: the same entries, cycles and
+// counts both ways.
+TEST(Translated, DelayedInterruptRegisterWrittenInALoopWhileATimerRuns) {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),    // R4 200
+      0x9B01, 0x0430,  // LDI:20 #0x430,R1 (the register)
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      Ldi8(1, 0),  // L: LDI:8 #1,R0
+      0x1610,      // STB R0,@R1: requested
+      0xA642,      // ADD R4,R2
+      0xA643,      // ADD R4,R3
+      Ldi8(0, 0),  // LDI:8 #0,R0
+      0x1610,      // STB R0,@R1: withdrawn
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  const ChipValues saved = g.chip;
+  ChipValues chip;
+  chip.icrCount = 48;
+  for (uint32_t n = 0; n < 48; ++n) chip.irqIcr[n] = uint8_t(n);
+  chip.delayedIntRegister = 0x430;
+  chip.delayedIntNumber = 47;
+  Compare("delayed interrupt register in a loop", p, [&](std::vector<Snapshot>& out) {
+    SetChipValues(chip);
+    ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+    ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+    ASSERT_EQ(MapChipRegisters(), kOk);
+    const uint8_t icr = 0x13;
+    ASSERT_EQ(WriteMemoryUnits(0x440 + 47, 1, 1, &icr), kOk);
+    // Vector 16 (the timer) counts in R10, 63 (the delayed interrupt) in R11.
+    for (uint32_t v : {16u, 63u}) {
+      const uint32_t at = kCode + 0x400 + 0x10 * (v == 16 ? 0 : 1);
+      const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+      ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - v * 4, 1, 4, w), kOk);
+      Code(at, {Add(1, v == 16 ? 10 : 11), 0x9730});  // ADD #1,Rn; RETI
+    }
+    WriteSsp(kData + 0x8000);
+    g.flagI = 1;
+    g.ilm = 31;
+    g.interruptsEnabled = 1;
+    ASSERT_EQ(SetInterrupt(16, 16, 97, 0x81), kOk);
+    for (uint32_t n = 1; n <= 23; ++n) {
+      Go(n);
+      out.push_back(Take(0x22));
+    }
+    for (uint32_t n : {1000u, 4000u, 100000u}) {
+      Go(n);
+      out.push_back(Take(0x22));
+    }
+    EXPECT_GT(g.r[10], 0u);
+    EXPECT_GT(g.r[11], 0u);
+  });
+  SetChipValues(saved);
+}
+
+// A request a plug-in makes inside the plug-in loop while a timer already
+// runs (its start event at the 1,500th instruction): a timer or the counted
+// ICR interrupt counts from its own start, not from the path's, as in the
+// general loop (the path's earlier cycles charged to the new timer wrapped
+// its count, and the path's instructions the new countdown's).
+namespace started {
+enum Case { kTimer, kCountdown };
+Case what = kTimer;
+uint32_t starts = 0;
+int Start(YissInsRecord*) {
+  if (++starts != 1500) return 0;
+  if (what == kTimer) SetInterrupt(17, 20, 97, 0x81);
+  else SetPeriodicInterrupt(17, 0, 30, 0x81, 0x440);
+  return 0;
+}
+}  // namespace started
+
+TEST(Translated, RequestStartedInsideAFastPathWhileATimerRuns) {
+  for (const started::Case what : {started::kTimer, started::kCountdown})
+    for (const NamedProgram& program : Loops()) {
+      const std::string name = std::string(program.name) + (what == started::kTimer ? ", timer" : ", countdown");
+      std::vector<Snapshot> runs[2];
+      for (int general = 0; general < 2; ++general) {
+        plug::Bound bound;
+        plug::st = plug::State{};
+        g.pluginInsStart = started::Start;
+        started::what = what;
+        started::starts = 0;
+        Start(program.words, general);
+        ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
+        ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+        // Vector 16 (the timer running) counts in R10, 17 (the one started) in R11.
+        for (uint32_t v : {16u, 17u}) {
+          const uint32_t at = kCode + 0x400 + 0x10 * (v - 16);
+          const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+          ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - v * 4, 1, 4, w), kOk);
+          Code(at, {Add(1, 10 + (v - 16)), 0x9730});  // ADD #1,Rn; RETI
+        }
+        const uint8_t level = 20;
+        ASSERT_EQ(WriteMemoryForDebugger(0x440, 1, &level), kOk);
+        WriteSsp(kData + 0x8000);
+        g.flagI = 1;
+        g.ilm = 31;
+        g.interruptsEnabled = 1;
+        ASSERT_EQ(SetInterrupt(16, 16, 2500, 0x81), kOk);
+        for (uint32_t n : {1000u, 1000u, 37u, 4000u, 20000u}) {
+          Go(n);
+          runs[general].push_back(Take(0x22));
+        }
+        EXPECT_GT(g.r[11], 0u) << name;
+      }
+      ASSERT_EQ(runs[0].size(), runs[1].size()) << name;
+      for (size_t k = 0; k < runs[0].size(); ++k)
+        EXPECT_TRUE(runs[0][k] == runs[1][k]) << name << ", point " << k << "\n  fast    " << Describe(runs[0][k])
+                                              << "\n  general " << Describe(runs[1][k]);
+    }
+}
+
 }  // namespace
 }  // namespace kzfs

@@ -183,6 +183,15 @@ uint32_t IcrAddressOf(uint32_t n) { return g.chip.icrBase + (n < 128 ? g.chip.ir
 // the plug-in's extra cycles), so that a repeating request falls due on the
 // clock the debugger shows, as on the instruction-set simulator.
 uint64_t g_eventBase = 0;
+// The fast path whose bounds were taken last: the cycles the timed
+// requests were already charged for within it (a request made inside it,
+// by a plug-in's event, brings them up to the cycle count then), and
+// whether the countdown was set inside it.
+struct FastPath {
+  uint64_t settled = 0;
+  bool countdownSet = false;
+};
+FastPath g_path;
 // The cycles the next entry of this step costs: 6 after a one-halfword
 // instruction, 5 after a longer one, 6 after an entry.
 uint32_t g_entryCost = 6;
@@ -216,13 +225,24 @@ void Accept(uint32_t vector, uint32_t level) {
   AdvanceBy(charge);
 }
 
+// The timed requests brought up to the cycle count now before a list
+// changes: a fast path has run on since they last advanced (its bounds),
+// and the change counts from now, not from the path's start.
+void SettleFastPath() {
+  if (!g.interruptsEnabled || g.cycleCount < g_eventBase) return;
+  g_path.settled += g.cycleCount - g_eventBase;
+  AdvanceEventsTo(g.cycleCount);
+}
+
 }  // namespace
 
 uint32_t extraCycles = 0;
 
 uint32_t SetInterrupt(uint32_t vector, uint32_t level, uint32_t cycles, uint32_t flags) {
-  // A first request counts its cycles from now.
+  // A first request counts its cycles from now; the others are brought up
+  // to now first, so that the new one counts from its own start too.
   if (g_timed.empty() && g_pending.empty()) g_eventBase = g.cycleCount;
+  else SettleFastPath();
   bool found = false;
   const bool wasPending = Remove(vector, &found);
   if (flags & 0x80) {
@@ -248,6 +268,9 @@ uint32_t GetInterrupt(uint32_t vector, uint32_t* level, uint32_t* period, uint32
 }
 
 uint32_t SetPeriodicInterrupt(uint32_t vector, uint32_t level, uint32_t count, uint32_t flags, uint32_t icrAddress) {
+  // Set inside a fast path, it counts from here: the path leaves at the
+  // change, so none of the instructions it charges ran after it.
+  g_path.countdownSet = true;
   if (!(flags & 0x80)) {
     g_periodic.countdown = 0;
   } else {
@@ -304,6 +327,7 @@ bool InterruptWorkPending() { return !g_timed.empty(); }
 
 bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimit) {
   if (g.interruptsEnabled) AdvanceEventsTo(cycles);
+  g_path = FastPath{};
   // A pending request is offered after every instruction.
   if (!g_pending.empty()) return false;
   if (g_periodic.countdown) {
@@ -316,9 +340,12 @@ bool FastPathBounds(uint64_t cycles, uint32_t* instructions, uint64_t* cycleLimi
 }
 
 void FastPathRan(uint32_t instructions, uint64_t elapsedCycles) {
-  if (g.interruptsEnabled && !g_timed.empty()) g_timed.front().remaining -= uint32_t(elapsedCycles);
-  g_eventBase += elapsedCycles;
-  if (g_periodic.countdown) g_periodic.countdown -= instructions;
+  // What a change of the lists inside the path settled is not charged again.
+  const uint64_t rest = elapsedCycles > g_path.settled ? elapsedCycles - g_path.settled : 0;
+  if (g.interruptsEnabled && !g_timed.empty()) g_timed.front().remaining -= uint32_t(rest);
+  g_eventBase += rest;
+  if (g_periodic.countdown && !g_path.countdownSet) g_periodic.countdown -= instructions;
+  g_path = FastPath{};
 }
 
 void StandbyStep(uint32_t lastCycles) {

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "fastsim/engine.h"
@@ -110,7 +111,8 @@ uint32_t SetMapRange(uint32_t flags, uint32_t first, uint32_t last, uint32_t att
         s.waitByte = s.waitHalf = s.waitWord = 1;
         if (!s.hook) f &= uint8_t(~kSpecial);
       }
-      if ((flags & 2) && !SetSideHook(p, b, hook)) return kErrNoMemory;
+      // (No call for the common slot that has no hook and gets none.)
+      if ((flags & 2) && (hook || (f & kSpecial)) && !SetSideHook(p, b, hook)) return kErrNoMemory;
       f = uint8_t((f & ~(kRead | kWrite | kCont)) | attrBits);
       if (attribute & 0x80) {
         uint32_t& idx = p->code[i];
@@ -139,14 +141,29 @@ uint32_t MapArea(uint32_t start, uint32_t end, uint32_t code) {
   g.memFillPattern = 0;
   uint32_t r = SetMapRange(3, start, end, internal, g.pluginActive ? g.pluginAccessHook : nullptr);
   if (r) return r;
-  // Mapping clears the area, the ICR block aside.
-  for (uint32_t a = start;; ++a) {
-    Page* p = PageOf(a);
-    if (p && !InIcrBlock(a)) {
-      uint16_t& h = p->data[HalfIndex(a)];
-      h = (a & 1) ? uint16_t(h & 0xFF00) : uint16_t(h & 0x00FF);
+  // Mapping clears the area, the ICR block aside: a page at a time, its
+  // whole halfwords at once where the block is not in the page's part.
+  const auto clearByte = [](Page* p, uint32_t b) {
+    uint16_t& h = p->data[HalfIndex(b)];
+    h = (b & 1) ? uint16_t(h & 0xFF00) : uint16_t(h & 0x00FF);
+  };
+  for (uint32_t a = start;;) {
+    const uint32_t last = end < (a | 0xFFFF) ? end : (a | 0xFFFF);
+    if (Page* p = PageOf(a)) {
+      if (g.chip.icrCount && a <= g.chip.icrBase + g.chip.icrCount - 1 && g.chip.icrBase <= last) {
+        for (uint32_t b = a;; ++b) {
+          if (!InIcrBlock(b)) clearByte(p, b);
+          if (b == last) break;
+        }
+      } else {
+        if (a & 1) clearByte(p, a);
+        if (!(last & 1)) clearByte(p, last);
+        const uint32_t first = (a + 1) & ~1u;  // the first whole halfword
+        if (last > first) std::memset(&p->data[HalfIndex(first)], 0, (last - first + 1) / 2 * sizeof(uint16_t));
+      }
     }
-    if (a == end) break;
+    if (last == end) break;
+    a = last + 1;
   }
   if (start < 0x10000) {
     r = SetMapRange(3, kStbyc, kStbyc, internal, StandbyControlHook);
@@ -181,7 +198,8 @@ uint32_t MapChipRegisters() {
 uint32_t ClearAllMaps() {
   g.dataBreaks.clear();
   g.codeBreaks.clear();
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  for (uint32_t page = 0; page < 65536; ++page)
+    if (g.pages[page]) FreePage(page);
   ReleasePool();
   g.memFillPattern = 0;
   return SetMapRange(3, 0x1000, 0x17FF, 0x60, nullptr);

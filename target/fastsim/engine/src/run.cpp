@@ -499,7 +499,8 @@ uint32_t ResetCpu() {
 void CloseEngine() {
   g.dataBreaks.clear();
   g.codeBreaks.clear();
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  for (uint32_t page = 0; page < 65536; ++page)
+    if (g.pages[page]) FreePage(page);
   ClearIntLists();
 }
 
@@ -507,7 +508,8 @@ void InitEngine() {
   CloseEngine();
   // The pool keeps its reservation; its records go.
   ClearAllMaps();
-  for (uint32_t page = 0; page < 65536; ++page) FreePage(page);
+  for (uint32_t page = 0; page < 65536; ++page)
+    if (g.pages[page]) FreePage(page);
   ResetRegisters();
   g.pc = g.stoppedPc = 0;
   g.cur = 0;
