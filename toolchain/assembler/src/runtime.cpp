@@ -135,8 +135,23 @@ constexpr size_t kPage = 4096;
 class BulkArena {
  public:
   // Zeroed storage aligned to 16 bytes; null when the system has none.
-  void* take(size_t bytes) {
+  // Without present, fresh pages are left to be made present by the user
+  // (or at their first use).
+  void* take(size_t bytes, bool present = true) {
     bytes = round_up(bytes, 16);
+    // Bytes given back come first: their pages are present already.
+    while (!spares_.empty()) {
+      Spare& s = spares_.back();
+      if (s.size >= bytes) {
+        void* p = s.at;
+        s.at += bytes;
+        s.size -= bytes;
+        std::memset(p, 0, bytes);
+        return p;
+      }
+      if (s.size >= kSpareKept) break;  // kept for smaller records
+      spares_.pop_back();
+    }
     while (bytes > left_) {
       if (in_use_ < regions_.size()) {
         enter(regions_[in_use_++]);
@@ -147,13 +162,36 @@ class BulkArena {
     void* p = next_;
     next_ += bytes;
     left_ -= bytes;
-    if (next_ > present_) make_present();
+    if (next_ > present_) {
+      if (present) {
+        make_present();
+      } else {
+        present_ = next_;
+      }
+    }
     return p;
   }
   // Gives the pages back to the system but keeps the regions mapped: they
   // read as zeros until they are handed out again, so a record still
   // pointed at after the release is never an access outside the mapping.
+  // Bytes taken before that are no longer used (16-byte aligned, as take
+  // handed them out): later records are carved from them.
+  void give_back(void* p, size_t bytes) {
+    bytes &= ~size_t{15};
+    if (bytes >= kSpareKept) spares_.push_back({static_cast<uint8_t*>(p), bytes});
+  }
+  // The whole pages of the bytes given back and not yet carved go back to
+  // the system (they read as zeros when carved later), so that they count
+  // no more towards the resident size.
+  void trim() {
+    for (const Spare& s : spares_) {
+      const uintptr_t from = round_up(reinterpret_cast<uintptr_t>(s.at), kPage);
+      const uintptr_t to = (reinterpret_cast<uintptr_t>(s.at) + s.size) & ~uintptr_t{kPage - 1};
+      if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
+  }
   void release() {
+    spares_.clear();
     for (const Region& r : regions_) (void)::madvise(r.base, r.size, MADV_DONTNEED);
     in_use_ = 0;
     next_ = nullptr;
@@ -191,6 +229,14 @@ class BulkArena {
     enter(r);
     return true;
   }
+  // Bytes given back, the last one carved first; a rest smaller than
+  // kSpareKept is dropped.
+  struct Spare {
+    uint8_t* at;
+    size_t size;
+  };
+  static constexpr size_t kSpareKept = size_t{64} << 10;
+  std::vector<Spare> spares_;
   std::vector<Region> regions_;
   size_t in_use_ = 0;  // regions handed out from, the last one the current
   uint8_t* next_ = nullptr;
@@ -277,12 +323,36 @@ void MEMpool_free() {
   g_pool_used = 0;
 }
 
-void* MEMbulk_alloc(size_t size) {
+namespace {
+BulkArena& bulk_arena() {
   static BulkArena arena;
-  void* p = arena.take(size);
+  return arena;
+}
+}  // namespace
+
+void* MEMbulk_alloc(size_t size) {
+  void* p = bulk_arena().take(size);
   if (!p) ERfatal(901);
   return p;
 }
+
+void* MEMtext_alloc(size_t size) {
+  if (size < kTextBlockMin) return ::operator new(size);
+  void* p = bulk_arena().take(size, false);
+  if (!p) ERfatal(901);
+  return p;
+}
+
+void MEMtext_free(void* block, size_t size) noexcept {
+  if (!block) return;
+  if (size < kTextBlockMin) {
+    ::operator delete(block);
+    return;
+  }
+  bulk_arena().give_back(block, round_up(size, 16));
+}
+
+void MEMtext_trim() { bulk_arena().trim(); }
 
 namespace {
 

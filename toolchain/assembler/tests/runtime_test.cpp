@@ -106,6 +106,28 @@ TEST_F(RuntimeTest, PoolReleaseGivesZeroedStorageAgain) {
   for (size_t i = 0; i < 4096; i += 512) EXPECT_EQ(again[i], 0) << i;
 }
 
+// A large text block freed gives its bytes back to the bulk storage: the
+// records taken next are carved from them, zeroed again. A small text
+// comes from the heap and gives nothing back.
+TEST_F(RuntimeTest, FreedTextBlockIsReusedZeroed) {
+  const size_t big = kTextBlockMin + 100;
+  auto* text = static_cast<uint8_t*>(MEMtext_alloc(big));
+  std::memset(text, 0xA5, big);
+  MEMtext_free(text, big);
+  auto* a = static_cast<uint8_t*>(MEMbulk_alloc(1000));
+  auto* b = static_cast<uint8_t*>(MEMbulk_alloc(kTextBlockMin / 2));
+  EXPECT_TRUE(a >= text && a + 1000 <= text + big);
+  EXPECT_TRUE(b >= text && b + kTextBlockMin / 2 <= text + big);
+  EXPECT_EQ(a[0] | a[999] | b[0] | b[kTextBlockMin / 2 - 1], 0);
+  void* small = MEMtext_alloc(100);
+  MEMtext_free(small, 100);
+  auto* c = static_cast<uint8_t*>(MEMbulk_alloc(16));
+  EXPECT_TRUE(c >= b + kTextBlockMin / 2 && c + 16 <= text + big) << "carved on from the same block";
+  // What is left of the block is too small for a record larger than it.
+  auto* d = static_cast<uint8_t*>(MEMbulk_alloc(big));
+  EXPECT_TRUE(d + big <= text || d >= text + big);
+}
+
 // Small records: a freed slot is taken again by the next request of the
 // same size class, never by a larger one; requests above the store's sizes
 // use the heap.
