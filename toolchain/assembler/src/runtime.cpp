@@ -146,10 +146,12 @@ class BulkArena {
         void* p = s.at;
         s.at += bytes;
         s.size -= bytes;
+        spare_bytes_ -= bytes;
         std::memset(p, 0, bytes);
         return p;
       }
       if (s.size >= kSpareKept) break;  // kept for smaller records
+      spare_bytes_ -= s.size;
       spares_.pop_back();
     }
     while (bytes > left_) {
@@ -175,23 +177,29 @@ class BulkArena {
   // read as zeros until they are handed out again, so a record still
   // pointed at after the release is never an access outside the mapping.
   // Bytes taken before that are no longer used (16-byte aligned, as take
-  // handed them out): later records are carved from them.
+  // handed them out): later records are carved from them. Beyond
+  // kSpareMost bytes waiting (a source whose records are few beside its
+  // text), their pages go back to the system at once.
   void give_back(void* p, size_t bytes) {
     bytes &= ~size_t{15};
-    if (bytes >= kSpareKept) spares_.push_back({static_cast<uint8_t*>(p), bytes});
-  }
-  // The whole pages of the bytes given back and not yet carved go back to
-  // the system (they read as zeros when carved later), so that they count
-  // no more towards the resident size.
-  void trim() {
-    for (const Spare& s : spares_) {
-      const uintptr_t from = round_up(reinterpret_cast<uintptr_t>(s.at), kPage);
-      const uintptr_t to = (reinterpret_cast<uintptr_t>(s.at) + s.size) & ~uintptr_t{kPage - 1};
-      if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    if (bytes < kSpareKept) return;
+    if (spare_bytes_ + bytes > kSpareMost) {
+      drop_pages(p, bytes);
+      return;
     }
+    spares_.push_back({static_cast<uint8_t*>(p), bytes});
+    spare_bytes_ += bytes;
+  }
+  // The pages of the bytes given back and not yet carved go back to the
+  // system, so that they count no more towards the resident size.
+  void trim() {
+    for (const Spare& s : spares_) drop_pages(s.at, s.size);
+    spares_.clear();
+    spare_bytes_ = 0;
   }
   void release() {
     spares_.clear();
+    spare_bytes_ = 0;
     for (const Region& r : regions_) (void)::madvise(r.base, r.size, MADV_DONTNEED);
     in_use_ = 0;
     next_ = nullptr;
@@ -236,7 +244,14 @@ class BulkArena {
     size_t size;
   };
   static constexpr size_t kSpareKept = size_t{64} << 10;
+  static constexpr size_t kSpareMost = size_t{3} << 19;
+  static void drop_pages(void* p, size_t bytes) {
+    const uintptr_t from = round_up(reinterpret_cast<uintptr_t>(p), kPage);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t{kPage - 1};
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
   std::vector<Spare> spares_;
+  size_t spare_bytes_ = 0;
   std::vector<Region> regions_;
   size_t in_use_ = 0;  // regions handed out from, the last one the current
   uint8_t* next_ = nullptr;

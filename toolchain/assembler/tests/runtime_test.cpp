@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kzasm/runtime.h"
 #include "kzsys/event.h"
@@ -110,6 +111,7 @@ TEST_F(RuntimeTest, PoolReleaseGivesZeroedStorageAgain) {
 // records taken next are carved from them, zeroed again. A small text
 // comes from the heap and gives nothing back.
 TEST_F(RuntimeTest, FreedTextBlockIsReusedZeroed) {
+  MEMtext_trim();  // nothing given back before
   const size_t big = kTextBlockMin + 100;
   auto* text = static_cast<uint8_t*>(MEMtext_alloc(big));
   std::memset(text, 0xA5, big);
@@ -126,6 +128,15 @@ TEST_F(RuntimeTest, FreedTextBlockIsReusedZeroed) {
   // What is left of the block is too small for a record larger than it.
   auto* d = static_cast<uint8_t*>(MEMbulk_alloc(big));
   EXPECT_TRUE(d + big <= text || d >= text + big);
+  // Blocks given back beyond what may wait untaken are not carved from:
+  // their pages went back to the system.
+  MEMtext_trim();
+  std::vector<uint8_t*> blocks;
+  for (int i = 0; i < 12; ++i) blocks.push_back(static_cast<uint8_t*>(MEMtext_alloc(big)));
+  for (uint8_t* t : blocks) MEMtext_free(t, big);
+  auto* e = static_cast<uint8_t*>(MEMbulk_alloc(1000));
+  EXPECT_NE(e, blocks.back()) << "the last block came past the limit";
+  EXPECT_EQ(e[0] | e[999], 0);
 }
 
 // Small records: a freed slot is taken again by the next request of the
