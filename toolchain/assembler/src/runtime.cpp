@@ -140,20 +140,7 @@ class BulkArena {
   void* take(size_t bytes, bool present = true) {
     bytes = round_up(bytes, 16);
     // Bytes given back come first: their pages are present already.
-    while (!spares_.empty()) {
-      Spare& s = spares_.back();
-      if (s.size >= bytes) {
-        void* p = s.at;
-        s.at += bytes;
-        s.size -= bytes;
-        spare_bytes_ -= bytes;
-        std::memset(p, 0, bytes);
-        return p;
-      }
-      if (s.size >= kSpareKept) break;  // kept for smaller records
-      spare_bytes_ -= s.size;
-      spares_.pop_back();
-    }
+    if (void* p = take_given_back(bytes)) return p;
     while (bytes > left_) {
       if (in_use_ < regions_.size()) {
         enter(regions_[in_use_++]);
@@ -176,6 +163,26 @@ class BulkArena {
   // Gives the pages back to the system but keeps the regions mapped: they
   // read as zeros until they are handed out again, so a record still
   // pointed at after the release is never an access outside the mapping.
+  // Zeroed storage from the bytes given back, or null when none are left
+  // for a record of this size.
+  void* take_given_back(size_t bytes) {
+    bytes = round_up(bytes, 16);
+    while (!spares_.empty()) {
+      Spare& s = spares_.back();
+      if (s.size >= bytes) {
+        void* p = s.at;
+        s.at += bytes;
+        s.size -= bytes;
+        spare_bytes_ -= bytes;
+        std::memset(p, 0, bytes);
+        return p;
+      }
+      if (s.size >= kSpareKept) return nullptr;  // kept for smaller records
+      spare_bytes_ -= s.size;
+      spares_.pop_back();
+    }
+    return nullptr;
+  }
   // Bytes taken before that are no longer used (16-byte aligned, as take
   // handed them out): later records are carved from them. Beyond
   // kSpareMost bytes waiting (a source whose records are few beside its
@@ -307,10 +314,20 @@ void MEMmake_present(void* p, size_t n) {
 #endif
 }
 
+namespace {
+BulkArena& bulk_arena() {
+  static BulkArena arena;
+  return arena;
+}
+}  // namespace
+
 int MEMpool_take_block() {
   // A block at a time from the bulk storage, so that the pages made
-  // present ahead are those of the block in use and the next.
-  void* block = g_pool.arena.take(kPoolBlockSize);
+  // present ahead are those of the block in use and the next; text blocks
+  // given back to the bulk storage first (a release does not zero those,
+  // which the pool does not hand out again).
+  void* block = bulk_arena().take_given_back(kPoolBlockSize);
+  if (!block) block = g_pool.arena.take(kPoolBlockSize);
   if (!block) return -1;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
@@ -337,13 +354,6 @@ void MEMpool_free() {
   g_pool_current = nullptr;
   g_pool_used = 0;
 }
-
-namespace {
-BulkArena& bulk_arena() {
-  static BulkArena arena;
-  return arena;
-}
-}  // namespace
 
 void* MEMbulk_alloc(size_t size) {
   void* p = bulk_arena().take(size);

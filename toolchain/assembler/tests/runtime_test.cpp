@@ -137,6 +137,15 @@ TEST_F(RuntimeTest, FreedTextBlockIsReusedZeroed) {
   auto* e = static_cast<uint8_t*>(MEMbulk_alloc(1000));
   EXPECT_NE(e, blocks.back()) << "the last block came past the limit";
   EXPECT_EQ(e[0] | e[999], 0);
+  // The pool's next block is carved from them too, zeroed.
+  MEMtext_trim();
+  auto* pooled = static_cast<uint8_t*>(MEMtext_alloc(big));
+  std::memset(pooled, 0x5A, big);
+  MEMtext_free(pooled, big);
+  ASSERT_EQ(MEMpool_take_block(), 0);
+  auto* f = static_cast<uint8_t*>(MEMpool_alloc(64));
+  EXPECT_TRUE(f >= pooled && f + kPoolBlockSize <= pooled + big);
+  EXPECT_EQ(f[0] | f[63], 0);
 }
 
 // Small records: a freed slot is taken again by the next request of the
