@@ -160,9 +160,6 @@ class BulkArena {
     }
     return p;
   }
-  // Gives the pages back to the system but keeps the regions mapped: they
-  // read as zeros until they are handed out again, so a record still
-  // pointed at after the release is never an access outside the mapping.
   // Zeroed storage from the bytes given back, or null when none are left
   // for a record of this size.
   void* take_given_back(size_t bytes) {
@@ -204,6 +201,9 @@ class BulkArena {
     spares_.clear();
     spare_bytes_ = 0;
   }
+  // Gives the pages back to the system but keeps the regions mapped: they
+  // read as zeros until they are handed out again, so a record still
+  // pointed at after the release is never an access outside the mapping.
   void release() {
     spares_.clear();
     spare_bytes_ = 0;
