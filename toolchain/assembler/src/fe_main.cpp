@@ -96,12 +96,21 @@ class OpTable {
     for (const char c : name) h = hash_step(h, c);
     return h;
   }
+  // Whether the slot's name is name: compared in place, as operation
+  // names are a few bytes long (a call of the library's comparison cost
+  // more than the bytes).
+  static bool same_name(const std::string& a, std::string_view name) {
+    if (a.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (a[i] != name[i]) return false;
+    return true;
+  }
   // The slot that holds the name, or the free slot where it would go.
   Slot* place(std::string_view name, uint32_t h) {
     const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (!s.used || (s.hash == h && s.name == name)) return &s;
+      if (!s.used || (s.hash == h && same_name(s.name, name))) return &s;
     }
   }
   void grow() {

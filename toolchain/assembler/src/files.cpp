@@ -27,19 +27,21 @@ void FileBlocks::open(std::FILE* fp) {
   done_ = fp == nullptr;
 }
 
-void FileBlocks::open(std::vector<std::string> blocks) {
+void FileBlocks::open(std::vector<TextBlock> blocks) {
   close();
   blocks_ = std::move(blocks);
   done_ = false;
 }
 
 void FileBlocks::close() {
+  const bool text = !fp_ && (!blocks_.empty() || buf_.capacity() >= kTextBlockMin);
   fp_ = nullptr;
   // The storage goes too: the window may hold a whole block of the text.
-  std::vector<std::string>().swap(blocks_);
+  std::vector<TextBlock>().swap(blocks_);
   next_ = 0;
   next_off_ = 0;
-  std::string().swap(buf_);
+  TextBlock().swap(buf_);
+  if (text) MEMtext_trim();
   pos_ = 0;
   done_ = true;
 }
@@ -67,12 +69,12 @@ size_t FileBlocks::refill(size_t n) {
       done_ = true;
       break;
     }
-    std::string& b = blocks_[next_];
+    TextBlock& b = blocks_[next_];
     if (left <= next_off_) {
       // The rest of the window is the block's bytes before next_off_ (a
       // seam holds all that was taken of the block).
       buf_.swap(b);
-      std::string().swap(b);
+      TextBlock().swap(b);
       pos_ = next_off_ - left;
       ++next_;
       next_off_ = 0;
@@ -81,12 +83,12 @@ size_t FileBlocks::refill(size_t n) {
     const size_t k = std::min(b.size() - next_off_, n);
     if (k == 0) {
       // The block is all in the seam already.
-      std::string().swap(b);
+      TextBlock().swap(b);
       ++next_;
       next_off_ = 0;
       continue;
     }
-    std::string seam;
+    TextBlock seam;
     seam.reserve(left + k);
     seam.append(buf_, pos_, left).append(b, next_off_, k);
     buf_.swap(seam);

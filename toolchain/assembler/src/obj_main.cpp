@@ -15,6 +15,7 @@
 #include "kzasm/dbginfo.h"
 #include "kzasm/expr.h"
 #include "kzasm/fe.h"
+#include "kzasm/files.h"
 #include "kzasm/messages.h"
 #include "kzasm/objout.h"
 #include "kzasm/options.h"
@@ -782,8 +783,11 @@ void OBJwrite() {
   omf_check(omf_open_name_area());
   // The work file "otXXXXXX" in the work folder; the driver removes it at
   // the end of the run unless -@tmp keeps it.
-  AMwork_ensure_name(kSlotObjectWork, ".otm");
-  g_w.work = AMwork_open(kSlotObjectWork, "w+b");
+  // The name is made with the file, empty: it is opened without being
+  // cut to nothing, which the file system takes for a file replaced in
+  // place and writes out to the disk when it is closed.
+  const char* work_name = AMwork_ensure_name(kSlotObjectWork, ".otm");
+  g_w.work = AMwork_open(kSlotObjectWork, FILsize(work_name) == 0 ? "r+b" : "w+b");
   // Records run from a few bytes to a few hundred: a larger buffer spares
   // system calls.
   std::setvbuf(g_w.work, g_work_buffer, _IOFBF, kFileBuffer);

@@ -3,6 +3,7 @@
 // and the macro expansion file with the record lines that map output lines
 // back to source lines, and the queue of messages recorded after each
 // statement.
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -403,7 +404,7 @@ void PPclose_output() {
     }
   g_pp.frames.clear();
   if (g_pp.out) {
-    std::vector<std::string> text = g_pp.out.close();
+    std::vector<TextBlock> text = g_pp.out.close();
     if (AMwork_stream(kSlotIntermediate)) {
       AMwork_close(kSlotIntermediate);
     } else {
@@ -439,21 +440,32 @@ void PpOut::open_memory() {
 }
 
 void PpOut::reserve_block() {
-  // A block is written to its end before the next is begun: its pages are
-  // made present at once.
+  // A block is written to its end before the next is begun; it comes from
+  // the bulk storage without its pages, which are made present as the text
+  // reaches them.
   buf_.reserve(kBlock + kSlack);
-  MEMmake_present(buf_.data(), kBlock);
   used_ = 0;
+  limit_ = 0;
+  extend(1);
 }
 
-std::vector<std::string> PpOut::close() {
-  std::vector<std::string> blocks;
+bool PpOut::extend(size_t n) {
+  while (limit_ < kBlock && used_ + n > limit_) {
+    const size_t step = std::min(kPresentStep, kBlock - limit_);
+    MEMmake_present(buf_.data() + limit_, step);
+    limit_ += step;
+  }
+  return used_ + n <= limit_;
+}
+
+std::vector<TextBlock> PpOut::close() {
+  std::vector<TextBlock> blocks;
   if (!fp_ && used_ > 0) {
     buf_.resize(used_);
     blocks_.push_back(std::move(buf_));
   }
   blocks.swap(blocks_);
-  buf_ = std::string();
+  buf_ = TextBlock();
   used_ = 0;
   fp_ = nullptr;
   open_ = false;
@@ -463,7 +475,7 @@ std::vector<std::string> PpOut::close() {
 void PpOut::next_block() {
   buf_.resize(used_);
   blocks_.push_back(std::move(buf_));
-  buf_ = std::string();
+  buf_ = TextBlock();
   reserve_block();
 }
 

@@ -128,14 +128,14 @@ class PpOut {
   void open_file(std::FILE* fp);
   void open_memory();
   // Ends the output; the text kept in memory, in blocks (none for a file).
-  std::vector<std::string> close();
+  std::vector<TextBlock> close();
   explicit operator bool() const { return open_; }
   void put(const char* s, size_t n) {
     if (fp_) {
       std::fwrite(s, 1, n, fp_);
       return;
     }
-    if (used_ + n > kBlock) next_block();
+    if (used_ + n > limit_ && !extend(n)) next_block();
     if (buf_.size() - used_ < n) buf_.resize(used_ + n);
     std::memcpy(buf_.data() + used_, s, n);
     used_ += n;
@@ -146,7 +146,7 @@ class PpOut {
       std::fputc(c, fp_);
       return;
     }
-    if (used_ >= kBlock) next_block();
+    if (used_ >= limit_ && !extend(1)) next_block();
     if (used_ >= buf_.size()) buf_.resize(used_ + 1);
     buf_[used_++] = c;
   }
@@ -171,7 +171,7 @@ class PpOut {
       std::fputc('\n', fp_);
       return;
     }
-    if (used_ + m < kBlock) {
+    if (used_ + m < limit_ || (extend(m + 1) && used_ + m < kBlock)) {
       buf_[used_ + m] = '\n';
       used_ += m + 1;
       return;
@@ -191,18 +191,24 @@ class PpOut {
   // buffer holds room for a line as long as the input's window (64 KiB
   // and a chunk).
   static constexpr size_t kSlack = 80 * 1024;
+  // The block's pages are made present a step at a time ahead of the
+  // text (a small source touches only its first step): limit_ bytes are.
+  static constexpr size_t kPresentStep = 128 * 1024;
+  // Makes the pages present up to n bytes past the text (at most to the
+  // block's end); false when they would run past it.
+  bool extend(size_t n);
   void next_block();
   void reserve_block();
   void room_to_next_block(size_t m);
   std::FILE* fp_ = nullptr;
   bool open_ = false;
   // The block being written: its first used_ bytes. Its storage is
-  // reserved whole but sized only as far as it is written, so that pages
-  // not reached are never touched.
-  std::string buf_;
+  // reserved whole (bulk storage) but sized only as far as it is written.
+  TextBlock buf_;
   size_t used_ = 0;
+  size_t limit_ = 0;
   std::string scratch_;
-  std::vector<std::string> blocks_;
+  std::vector<TextBlock> blocks_;
 };
 
 struct PpState {

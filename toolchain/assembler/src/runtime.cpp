@@ -135,8 +135,12 @@ constexpr size_t kPage = 4096;
 class BulkArena {
  public:
   // Zeroed storage aligned to 16 bytes; null when the system has none.
-  void* take(size_t bytes) {
+  // Without present, fresh pages are left to be made present by the user
+  // (or at their first use).
+  void* take(size_t bytes, bool present = true) {
     bytes = round_up(bytes, 16);
+    // Bytes given back come first: their pages are present already.
+    if (void* p = take_given_back(bytes)) return p;
     while (bytes > left_) {
       if (in_use_ < regions_.size()) {
         enter(regions_[in_use_++]);
@@ -147,13 +151,62 @@ class BulkArena {
     void* p = next_;
     next_ += bytes;
     left_ -= bytes;
-    if (next_ > present_) make_present();
+    if (next_ > present_) {
+      if (present) {
+        make_present();
+      } else {
+        present_ = next_;
+      }
+    }
     return p;
+  }
+  // Zeroed storage from the bytes given back, or null when none are left
+  // for a record of this size.
+  void* take_given_back(size_t bytes) {
+    bytes = round_up(bytes, 16);
+    while (!spares_.empty()) {
+      Spare& s = spares_.back();
+      if (s.size >= bytes) {
+        void* p = s.at;
+        s.at += bytes;
+        s.size -= bytes;
+        spare_bytes_ -= bytes;
+        std::memset(p, 0, bytes);
+        return p;
+      }
+      if (s.size >= kSpareKept) return nullptr;  // kept for smaller records
+      spare_bytes_ -= s.size;
+      spares_.pop_back();
+    }
+    return nullptr;
+  }
+  // Bytes taken before that are no longer used (16-byte aligned, as take
+  // handed them out): later records are carved from them. Beyond
+  // kSpareMost bytes waiting (a source whose records are few beside its
+  // text), their pages go back to the system at once.
+  void give_back(void* p, size_t bytes) {
+    bytes &= ~size_t{15};
+    if (bytes < kSpareKept) return;
+    if (spare_bytes_ + bytes > kSpareMost) {
+      drop_pages(p, bytes);
+      return;
+    }
+    spares_.push_back({static_cast<uint8_t*>(p), bytes});
+    spare_bytes_ += bytes;
+  }
+  // The pages of the bytes given back and not yet carved go back to the
+  // system, so that they count no more towards the resident size.
+  void trim() {
+    for (const Spare& s : spares_) drop_pages(s.at, s.size);
+    spares_.clear();
+    spare_bytes_ = 0;
   }
   // Gives the pages back to the system but keeps the regions mapped: they
   // read as zeros until they are handed out again, so a record still
   // pointed at after the release is never an access outside the mapping.
   void release() {
+    spares_.clear();
+    spare_bytes_ = 0;
     for (const Region& r : regions_) (void)::madvise(r.base, r.size, MADV_DONTNEED);
     in_use_ = 0;
     next_ = nullptr;
@@ -191,6 +244,21 @@ class BulkArena {
     enter(r);
     return true;
   }
+  // Bytes given back, the last one carved first; a rest smaller than
+  // kSpareKept is dropped.
+  struct Spare {
+    uint8_t* at;
+    size_t size;
+  };
+  static constexpr size_t kSpareKept = size_t{64} << 10;
+  static constexpr size_t kSpareMost = size_t{3} << 19;
+  static void drop_pages(void* p, size_t bytes) {
+    const uintptr_t from = round_up(reinterpret_cast<uintptr_t>(p), kPage);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t{kPage - 1};
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  std::vector<Spare> spares_;
+  size_t spare_bytes_ = 0;
   std::vector<Region> regions_;
   size_t in_use_ = 0;  // regions handed out from, the last one the current
   uint8_t* next_ = nullptr;
@@ -246,10 +314,20 @@ void MEMmake_present(void* p, size_t n) {
 #endif
 }
 
+namespace {
+BulkArena& bulk_arena() {
+  static BulkArena arena;
+  return arena;
+}
+}  // namespace
+
 int MEMpool_take_block() {
   // A block at a time from the bulk storage, so that the pages made
-  // present ahead are those of the block in use and the next.
-  void* block = g_pool.arena.take(kPoolBlockSize);
+  // present ahead are those of the block in use and the next; text blocks
+  // given back to the bulk storage first (a release does not zero those,
+  // which the pool does not hand out again).
+  void* block = bulk_arena().take_given_back(kPoolBlockSize);
+  if (!block) block = g_pool.arena.take(kPoolBlockSize);
   if (!block) return -1;
   g_pool.blocks.push_back(block);
   g_pool.pool_bytes += kPoolBlockSize;
@@ -278,11 +356,28 @@ void MEMpool_free() {
 }
 
 void* MEMbulk_alloc(size_t size) {
-  static BulkArena arena;
-  void* p = arena.take(size);
+  void* p = bulk_arena().take(size);
   if (!p) ERfatal(901);
   return p;
 }
+
+void* MEMtext_alloc(size_t size) {
+  if (size < kTextBlockMin) return ::operator new(size);
+  void* p = bulk_arena().take(size, false);
+  if (!p) ERfatal(901);
+  return p;
+}
+
+void MEMtext_free(void* block, size_t size) noexcept {
+  if (!block) return;
+  if (size < kTextBlockMin) {
+    ::operator delete(block);
+    return;
+  }
+  bulk_arena().give_back(block, round_up(size, 16));
+}
+
+void MEMtext_trim() { bulk_arena().trim(); }
 
 namespace {
 

@@ -32,7 +32,7 @@ struct WorkFileSlot {
   std::FILE* stream = nullptr;
   std::unique_ptr<kzsys::OutputFile> output;  // object and list files
   bool has_text = false;
-  std::vector<std::string> text;  // kept in memory instead of the file
+  std::vector<TextBlock> text;  // kept in memory instead of the file
 };
 WorkFileSlot g_work[kWorkSlots];
 
@@ -142,13 +142,13 @@ void AMwork_discard(int slot) {
   }
 }
 
-void AMwork_keep_text(int slot, std::vector<std::string> blocks) {
+void AMwork_keep_text(int slot, std::vector<TextBlock> blocks) {
   if (!valid_slot(slot)) return;
   g_work[slot].has_text = true;
   g_work[slot].text = std::move(blocks);
 }
 
-bool AMwork_take_text(int slot, std::vector<std::string>& blocks) {
+bool AMwork_take_text(int slot, std::vector<TextBlock>& blocks) {
   if (!valid_slot(slot) || !g_work[slot].has_text) return false;
   blocks = std::move(g_work[slot].text);
   g_work[slot].text.clear();

@@ -998,7 +998,7 @@ void TOKopen_stream(std::FILE* fp) {
 
 void TOKopen() {
   // The preprocessor's text kept in memory, else the intermediate file.
-  std::vector<std::string> text;
+  std::vector<TextBlock> text;
   if (AMwork_take_text(kSlotIntermediate, text)) {
     TOKclose();
     g_tok.in.open(std::move(text));

@@ -18,7 +18,9 @@ std::string read_all(const std::vector<std::string>& blocks, size_t want, size_t
   std::string joined;
   for (const std::string& b : blocks) joined += b;
   FileBlocks in;
-  in.open(blocks);
+  std::vector<kzasm::TextBlock> text;
+  for (const std::string& b : blocks) text.emplace_back(b.data(), b.size());
+  in.open(std::move(text));
   std::string out;
   for (;;) {
     const size_t have = in.fill(want);
@@ -37,6 +39,8 @@ TEST(FileBlocksTest, WindowsRunOverBlockEnds) {
   const std::string big(300, 'a');
   std::string mixed;
   for (int i = 0; i < 700; ++i) mixed += static_cast<char>('A' + i % 26);
+  std::string large;
+  for (size_t i = 0; i < kzasm::kTextBlockMin + 1000; ++i) large += static_cast<char>('a' + i % 23);
   struct Case {
     std::vector<std::string> blocks;
     size_t want, step;
@@ -49,6 +53,7 @@ TEST(FileBlocksTest, WindowsRunOverBlockEnds) {
       {{mixed, mixed}, 64, 1},                   // one byte at a time
       {{mixed, mixed}, 1000, 100},               // windows longer than a block
       {{}, 64, 1},                               // no text
+      {{large, mixed, large}, 4096, 4000},       // blocks of the bulk storage
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kzasm/runtime.h"
 #include "kzsys/event.h"
@@ -104,6 +105,47 @@ TEST_F(RuntimeTest, PoolReleaseGivesZeroedStorageAgain) {
   auto* again = static_cast<uint8_t*>(MEMpool_alloc(4096));
   EXPECT_EQ(again, first);
   for (size_t i = 0; i < 4096; i += 512) EXPECT_EQ(again[i], 0) << i;
+}
+
+// A large text block freed gives its bytes back to the bulk storage: the
+// records taken next are carved from them, zeroed again. A small text
+// comes from the heap and gives nothing back.
+TEST_F(RuntimeTest, FreedTextBlockIsReusedZeroed) {
+  MEMtext_trim();  // nothing given back before
+  const size_t big = kTextBlockMin + 100;
+  auto* text = static_cast<uint8_t*>(MEMtext_alloc(big));
+  std::memset(text, 0xA5, big);
+  MEMtext_free(text, big);
+  auto* a = static_cast<uint8_t*>(MEMbulk_alloc(1000));
+  auto* b = static_cast<uint8_t*>(MEMbulk_alloc(kTextBlockMin / 2));
+  EXPECT_TRUE(a >= text && a + 1000 <= text + big);
+  EXPECT_TRUE(b >= text && b + kTextBlockMin / 2 <= text + big);
+  EXPECT_EQ(a[0] | a[999] | b[0] | b[kTextBlockMin / 2 - 1], 0);
+  void* small = MEMtext_alloc(100);
+  MEMtext_free(small, 100);
+  auto* c = static_cast<uint8_t*>(MEMbulk_alloc(16));
+  EXPECT_TRUE(c >= b + kTextBlockMin / 2 && c + 16 <= text + big) << "carved on from the same block";
+  // What is left of the block is too small for a record larger than it.
+  auto* d = static_cast<uint8_t*>(MEMbulk_alloc(big));
+  EXPECT_TRUE(d + big <= text || d >= text + big);
+  // Blocks given back beyond what may wait untaken are not carved from:
+  // their pages went back to the system.
+  MEMtext_trim();
+  std::vector<uint8_t*> blocks;
+  for (int i = 0; i < 12; ++i) blocks.push_back(static_cast<uint8_t*>(MEMtext_alloc(big)));
+  for (uint8_t* t : blocks) MEMtext_free(t, big);
+  auto* e = static_cast<uint8_t*>(MEMbulk_alloc(1000));
+  EXPECT_NE(e, blocks.back()) << "the last block came past the limit";
+  EXPECT_EQ(e[0] | e[999], 0);
+  // The pool's next block is carved from them too, zeroed.
+  MEMtext_trim();
+  auto* pooled = static_cast<uint8_t*>(MEMtext_alloc(big));
+  std::memset(pooled, 0x5A, big);
+  MEMtext_free(pooled, big);
+  ASSERT_EQ(MEMpool_take_block(), 0);
+  auto* f = static_cast<uint8_t*>(MEMpool_alloc(64));
+  EXPECT_TRUE(f >= pooled && f + kPoolBlockSize <= pooled + big);
+  EXPECT_EQ(f[0] | f[63], 0);
 }
 
 // Small records: a freed slot is taken again by the next request of the

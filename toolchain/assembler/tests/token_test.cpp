@@ -97,7 +97,7 @@ TEST_F(TokenTest, TextKeptInMemoryReadsAsTheFile) {
     EXPECT_EQ(std::string(TOKline()), line);
   }
   EXPECT_EQ(TOKread_line(), -1);
-  std::vector<std::string> left;
+  std::vector<kzasm::TextBlock> left;
   EXPECT_FALSE(AMwork_take_text(kSlotIntermediate, left)) << "the text is taken once";
 }
 

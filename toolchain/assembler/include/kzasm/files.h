@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kzasm/runtime.h"
+
 namespace kzasm {
 
 // ---- Streams and files ----
@@ -36,7 +38,7 @@ class FileBlocks {
   // Reads the stream from where it stands (the caller keeps it open).
   void open(std::FILE* fp);
   // Reads the blocks in order, freeing each one once it is passed.
-  void open(std::vector<std::string> blocks);
+  void open(std::vector<TextBlock> blocks);
   void close();
   // Makes at least n bytes available from the window's start (fewer only
   // at the end of the input) and returns how many there are.
@@ -52,10 +54,10 @@ class FileBlocks {
  private:
   size_t refill(size_t n);
   std::FILE* fp_ = nullptr;
-  std::vector<std::string> blocks_;
+  std::vector<TextBlock> blocks_;
   size_t next_ = 0;  // the next block to read
   size_t next_off_ = 0;  // bytes of that block taken into the seam
-  std::string buf_;
+  TextBlock buf_;
   size_t pos_ = 0;
   bool done_ = true;
 };

@@ -117,6 +117,30 @@ void MEMpool_free();
 // for stores that carve many small records from it; fatal 901 when there
 // is none.
 void* MEMbulk_alloc(size_t size);
+// Storage of large text blocks (the preprocessed text, which the front end
+// reads once and frees block by block): from the bulk storage, and given
+// back to it when freed, so that the records made after a block reuse its
+// pages (zeroed again as they are handed out) instead of fresh ones that
+// the system must provide. A fresh block's pages are not made present (the
+// writer makes them present as it reaches them). Smaller requests go to
+// the heap. MEMtext_free takes the size that was asked for.
+inline constexpr size_t kTextBlockMin = size_t{256} << 10;
+void* MEMtext_alloc(size_t size);
+void MEMtext_free(void* block, size_t size) noexcept;
+// Once the text is read: the pages of the bytes given back that no record
+// has taken yet go back to the system.
+void MEMtext_trim();
+template <class T>
+struct TextAllocator {
+  using value_type = T;
+  TextAllocator() = default;
+  template <class U>
+  TextAllocator(const TextAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(MEMtext_alloc(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { MEMtext_free(p, n * sizeof(T)); }
+  friend bool operator==(const TextAllocator&, const TextAllocator&) { return true; }
+};
+using TextBlock = std::basic_string<char, std::char_traits<char>, TextAllocator<char>>;
 // Makes the whole pages inside [p, p + n) present in one call, where they
 // are about to be written in full (the system then takes no fault per
 // page); a system without the call takes them at their first use.
@@ -142,8 +166,8 @@ void MEMprint_statistics();
 // Makes running out of memory anywhere (operator new included) the fatal
 // message 901.
 void MEMinstall_new_handler();
-// Large blocks (the preprocessed text among them) mapped on their own and
-// returned to the system when freed, at any size.
+// Large heap blocks mapped on their own and returned to the system when
+// freed, at any size.
 void MEMkeep_heap_small();
 
 // The allocators' fast paths, inline: they run for nearly every record.

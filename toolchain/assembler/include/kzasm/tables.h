@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kzasm/runtime.h"
 #include "kzasm/text.h"
 
 namespace kzasm {
@@ -59,8 +60,8 @@ void AMwork_discard(int slot);
 // A slot's text kept in memory from the phase that writes it to the one
 // that reads it, in blocks (the preprocessed text when no option asks for
 // its file); taking it leaves the slot without.
-void AMwork_keep_text(int slot, std::vector<std::string> blocks);
-bool AMwork_take_text(int slot, std::vector<std::string>& blocks);
+void AMwork_keep_text(int slot, std::vector<TextBlock> blocks);
+bool AMwork_take_text(int slot, std::vector<TextBlock>& blocks);
 // Gives the slot a unique work-file name in the work directory with the
 // extension's first two letters, only when it has no name yet.
 const char* AMwork_ensure_name(int slot, const char* ext);
