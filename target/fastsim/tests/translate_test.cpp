@@ -1501,7 +1501,8 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // fields and cleared value and wait slots all the same).
 namespace plug {
 enum Case {
-  kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted
+  kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted,
+  kUnmap, kAbortAtStart, kRewriteNext
 };
 struct State {
   Case what = kQuiet;
@@ -1509,6 +1510,7 @@ struct State {
   std::vector<uint32_t> log;
   uint32_t directReads = 0;
   bool moved = false;
+  bool unmapped = false;
 };
 State st;
 int Start(YissInsRecord* r) {
@@ -1530,6 +1532,24 @@ int Start(YissInsRecord* r) {
   // A timer started by the plug-in inside a slice that no timed request
   // bounded: its requests fall due within what is left of the slice.
   if (st.what == kTimerStarted && st.starts == 1500) SetInterrupt(17, 20, 97, 0x81);
+  // The ports' page (R14's data and the stack) taken out of the map for one
+  // instruction now and then: an access in it stops guarded; the next start
+  // event maps it again (its hook with it, its contents cleared).
+  if (st.unmapped) {
+    MapArea(kData, kData + 0xFFFF, 3);
+    st.unmapped = false;
+  } else if (st.what == kUnmap && st.starts % 97 == 0) {
+    UnmapArea(false, kData, kData + 0xFFFF);
+    st.unmapped = true;
+  }
+  // A stop asked for before the instruction: it still runs, then the slice ends.
+  if (st.what == kAbortAtStart && st.starts % 211 == 0) g.abortRequested = 1;
+  if (st.what == kRewriteNext && st.starts % 59 == 0) {
+    // The instruction after this one written again (the same word).
+    uint8_t b[2];
+    ReadMemoryForDebugger(r->address + 2, 2, b);
+    WriteMemoryForDebugger(r->address + 2, 2, b);
+  }
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1690,7 +1710,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
                {"interrupt requested, timer running", plug::kRequestTimed},
                {"records scribbled over", plug::kScribble},
-               {"timer started by the plug-in", plug::kTimerStarted}};
+               {"timer started by the plug-in", plug::kTimerStarted},
+               {"ports unmapped and mapped again", plug::kUnmap},
+               {"abort at a start event", plug::kAbortAtStart},
+               {"next instruction rewritten", plug::kRewriteNext}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});

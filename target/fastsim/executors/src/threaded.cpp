@@ -524,7 +524,12 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   const uint32_t budget = s.remaining;
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
-  uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
+  uint32_t cur = s.cur, pc = s.pc, lastCur = s.lastCur, lastPc = s.lastPc;
+  // The count left lives in the engine only: what a call-back or an unwind
+  // reads there is always current, and the loop keeps one register less
+  // across the plug-in's calls.
+  uint32_t& remaining = e.runRemaining;
+  remaining = s.remaining;
   uint32_t prevCur = lastCur, prevPc = lastPc, insnCycles = 0;
   uint64_t cyc = s.cycles, elapsed = 0;
   // The interrupt controller's time left before its next timed request falls due.
@@ -554,7 +559,6 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   --remaining;                                                         \
   lastCur = cur;                                                       \
   lastPc = pc;                                                         \
-  e.runRemaining = remaining;                                          \
   e.insnAddress = pc;                                                  \
   e.cur = cur;                                                         \
   rec.Start(pc, uint32_t(cyc));                                        \
@@ -703,6 +707,9 @@ pexec : {
       default: target = r[d->ra]; break;
     }
     if (d->imm != target) [[unlikely]] HANDBACK(2);
+    // The events may have written over the slot (its record then waits to
+    // be decoded again): the general loop runs it.
+    if (delayed && !SlotRunsInline(*slot)) [[unlikely]] HANDBACK(2);
     uint32_t cycles = d->cycles;
     if (delayed) {
       if (call) e.rp = pc + 4;
