@@ -1502,7 +1502,7 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 namespace plug {
 enum Case {
   kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted,
-  kUnmap, kAbortAtStart, kRewriteNext
+  kUnmap, kAbortAtStart, kRewriteNext, kPatchNext
 };
 struct State {
   Case what = kQuiet;
@@ -1511,6 +1511,9 @@ struct State {
   uint32_t directReads = 0;
   bool moved = false;
   bool unmapped = false;
+  uint32_t patchedAt = 0;
+  bool abortAtFetch = false;
+  uint8_t patched[2] = {};
 };
 State st;
 int Start(YissInsRecord* r) {
@@ -1544,11 +1547,23 @@ int Start(YissInsRecord* r) {
   }
   // A stop asked for before the instruction: it still runs, then the slice ends.
   if (st.what == kAbortAtStart && st.starts % 211 == 0) g.abortRequested = 1;
+  if (st.what == kAbortAtStart && st.starts % 211 == 100) st.abortAtFetch = true;
   if (st.what == kRewriteNext && st.starts % 59 == 0) {
     // The instruction after this one written again (the same word).
     uint8_t b[2];
     ReadMemoryForDebugger(r->address + 2, 2, b);
     WriteMemoryForDebugger(r->address + 2, 2, b);
+  }
+  if (st.what == kPatchNext && st.starts % 61 == 0 && !st.patchedAt) {
+    // The instruction after this one becomes a NOP for two instructions,
+    // then gets its word back.
+    static const uint8_t nop[2] = {uint8_t(kNop >> 8), uint8_t(kNop)};
+    st.patchedAt = r->address + 2;
+    ReadMemoryForDebugger(st.patchedAt, 2, st.patched);
+    WriteMemoryForDebugger(st.patchedAt, 2, nop);
+  } else if (st.patchedAt && st.starts % 61 == 2) {
+    WriteMemoryForDebugger(st.patchedAt, 2, st.patched);
+    st.patchedAt = 0;
   }
   return 0;
 }
@@ -1560,6 +1575,11 @@ int End(uint32_t cycleLow) {
 }
 int Read(YissReadRecord* r) {
   st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  if (st.abortAtFetch) {
+    // The next read the plug-in sees (a fetch or an access) asks for the stop.
+    g.abortRequested = 1;
+    st.abortAtFetch = false;
+  }
   // Once, R13 out of the map between a direct move's read and its write
   // (which then stops guarded); the next start event puts it back.
   if (st.what == kMoveBetween && r->address == 0x40 && ++st.directReads == 5) {
@@ -1712,8 +1732,9 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"records scribbled over", plug::kScribble},
                {"timer started by the plug-in", plug::kTimerStarted},
                {"ports unmapped and mapped again", plug::kUnmap},
-               {"abort at a start event", plug::kAbortAtStart},
-               {"next instruction rewritten", plug::kRewriteNext}};
+               {"abort at a start event or a read", plug::kAbortAtStart},
+               {"next instruction rewritten", plug::kRewriteNext},
+               {"next instruction a NOP for a while", plug::kPatchNext}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
