@@ -1502,7 +1502,7 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 namespace plug {
 enum Case {
   kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted,
-  kUnmap, kAbortAtStart, kRewriteNext, kPatchNext
+  kUnmap, kAbortAtStart, kRewriteNext, kPatchNext, kClearAtStart
 };
 struct State {
   Case what = kQuiet;
@@ -1535,6 +1535,7 @@ int Start(YissInsRecord* r) {
   // A timer started by the plug-in inside a slice that no timed request
   // bounded: its requests fall due within what is left of the slice.
   if (st.what == kTimerStarted && st.starts == 1500) SetInterrupt(17, 20, 97, 0x81);
+  if (st.what == kClearAtStart && st.starts % 100 == 0) ClearTimers();
   // The ports' page (R14's data and the stack) taken out of the map for one
   // instruction now and then: an access in it stops guarded; the next start
   // event maps it again (its hook with it, its contents cleared).
@@ -1734,7 +1735,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"ports unmapped and mapped again", plug::kUnmap},
                {"abort at a start event or a read", plug::kAbortAtStart},
                {"next instruction rewritten", plug::kRewriteNext},
-               {"next instruction a NOP for a while", plug::kPatchNext}};
+               {"next instruction a NOP for a while", plug::kPatchNext},
+               {"cycles cleared at a start event", plug::kClearAtStart}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
@@ -1800,6 +1802,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         }
         if (c.what == plug::kTimer || c.what == plug::kRequestTimed || c.what == plug::kTimerStarted) {
           EXPECT_GT(g.r[11], 0u) << program.name;
+        }
+        if (c.what == plug::kClearAtStart) {
+          // Counted from the last clear, at most 99 instructions before.
+          EXPECT_LT(g.cycleCount, 2000u) << program.name;
         }
         if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {
           EXPECT_GE(plug::st.directReads, 5u);

@@ -531,7 +531,11 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   uint32_t& remaining = e.runRemaining;
   remaining = s.remaining;
   uint32_t prevCur = lastCur, prevPc = lastPc, insnCycles = 0;
-  uint64_t cyc = s.cycles, elapsed = 0;
+  // The cycle count too: the plug-in's events read and change it there (a
+  // local copy cost a store and a load around every call).
+  uint64_t& cyc = e.cycleCount;
+  cyc = s.cycles;
+  uint64_t elapsed = 0;
   // The interrupt controller's time left before its next timed request falls due.
   const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
   const uint32_t work = e.interruptWork;
@@ -565,13 +569,10 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   e.pluginInsStart(&rec.start);                                        \
   if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
   if (d->flags & kInsnFetchHook) {                                     \
-    e.cycleCount = cyc;                                                \
     if (!PluginFetchOne(e, rec, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
-    cyc = e.cycleCount;                                                \
     if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
   }                                                                    \
-  e.pc = pc + d->length;                                               \
-  e.cycleCount = cyc
+  e.pc = pc + d->length
 #define HANDBACK(level)      \
   do {                       \
     ++remaining;             \
@@ -585,9 +586,7 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   insnCycles = (cycles);                                                                         \
   cyc += insnCycles;                                                                             \
   elapsed += insnCycles;                                                                         \
-  e.cycleCount = cyc;                                                                            \
   e.pluginInsEnd(uint32_t(cyc));                                                                 \
-  cyc = e.cycleCount;                                                                            \
   if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || (Bounded && elapsed >= span)) \
       [[unlikely]] {                                                                             \
     s.after = 1;                                                                                 \
