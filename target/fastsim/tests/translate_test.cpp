@@ -1501,7 +1501,8 @@ TEST(Translated, DirectTransfersWithTwoAccesses) {
 // fields and cleared value and wait slots all the same).
 namespace plug {
 enum Case {
-  kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted
+  kQuiet, kRegister, kRewrite, kClear, kAbort, kRequest, kTimer, kMoveBetween, kRequestTimed, kScribble, kTimerStarted,
+  kUnmap, kAbortAtStart, kRewriteNext, kPatchNext, kClearAtStart
 };
 struct State {
   Case what = kQuiet;
@@ -1509,6 +1510,10 @@ struct State {
   std::vector<uint32_t> log;
   uint32_t directReads = 0;
   bool moved = false;
+  bool unmapped = false;
+  uint32_t patchedAt = 0;
+  bool abortAtFetch = false;
+  uint8_t patched[2] = {};
 };
 State st;
 int Start(YissInsRecord* r) {
@@ -1530,6 +1535,37 @@ int Start(YissInsRecord* r) {
   // A timer started by the plug-in inside a slice that no timed request
   // bounded: its requests fall due within what is left of the slice.
   if (st.what == kTimerStarted && st.starts == 1500) SetInterrupt(17, 20, 97, 0x81);
+  if (st.what == kClearAtStart && st.starts % 100 == 0) ClearTimers();
+  // The ports' page (R14's data and the stack) taken out of the map for one
+  // instruction now and then: an access in it stops guarded; the next start
+  // event maps it again (its hook with it, its contents cleared).
+  if (st.unmapped) {
+    MapArea(kData, kData + 0xFFFF, 3);
+    st.unmapped = false;
+  } else if (st.what == kUnmap && st.starts % 97 == 0) {
+    UnmapArea(false, kData, kData + 0xFFFF);
+    st.unmapped = true;
+  }
+  // A stop asked for before the instruction: it still runs, then the slice ends.
+  if (st.what == kAbortAtStart && st.starts % 211 == 0) g.abortRequested = 1;
+  if (st.what == kAbortAtStart && st.starts % 211 == 100) st.abortAtFetch = true;
+  if (st.what == kRewriteNext && st.starts % 59 == 0) {
+    // The instruction after this one written again (the same word).
+    uint8_t b[2];
+    ReadMemoryForDebugger(r->address + 2, 2, b);
+    WriteMemoryForDebugger(r->address + 2, 2, b);
+  }
+  if (st.what == kPatchNext && st.starts % 61 == 0 && !st.patchedAt) {
+    // The instruction after this one becomes a NOP for two instructions,
+    // then gets its word back.
+    static const uint8_t nop[2] = {uint8_t(kNop >> 8), uint8_t(kNop)};
+    st.patchedAt = r->address + 2;
+    ReadMemoryForDebugger(st.patchedAt, 2, st.patched);
+    WriteMemoryForDebugger(st.patchedAt, 2, nop);
+  } else if (st.patchedAt && st.starts % 61 == 2) {
+    WriteMemoryForDebugger(st.patchedAt, 2, st.patched);
+    st.patchedAt = 0;
+  }
   return 0;
 }
 int End(uint32_t cycleLow) {
@@ -1540,6 +1576,11 @@ int End(uint32_t cycleLow) {
 }
 int Read(YissReadRecord* r) {
   st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  if (st.abortAtFetch) {
+    // The next read the plug-in sees (a fetch or an access) asks for the stop.
+    g.abortRequested = 1;
+    st.abortAtFetch = false;
+  }
   // Once, R13 out of the map between a direct move's read and its write
   // (which then stops guarded); the next start event puts it back.
   if (st.what == kMoveBetween && r->address == 0x40 && ++st.directReads == 5) {
@@ -1690,7 +1731,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
                {"timer", plug::kTimer},           {"register moved between accesses", plug::kMoveBetween},
                {"interrupt requested, timer running", plug::kRequestTimed},
                {"records scribbled over", plug::kScribble},
-               {"timer started by the plug-in", plug::kTimerStarted}};
+               {"timer started by the plug-in", plug::kTimerStarted},
+               {"ports unmapped and mapped again", plug::kUnmap},
+               {"abort at a start event or a read", plug::kAbortAtStart},
+               {"next instruction rewritten", plug::kRewriteNext},
+               {"next instruction a NOP for a while", plug::kPatchNext},
+               {"cycles cleared at a start event", plug::kClearAtStart}};
   std::vector<NamedProgram> programs = Loops();
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
@@ -1756,6 +1802,10 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         }
         if (c.what == plug::kTimer || c.what == plug::kRequestTimed || c.what == plug::kTimerStarted) {
           EXPECT_GT(g.r[11], 0u) << program.name;
+        }
+        if (c.what == plug::kClearAtStart) {
+          // Counted from the last clear, at most 99 instructions before.
+          EXPECT_LT(g.cycleCount, 2000u) << program.name;
         }
         if (c.what == plug::kMoveBetween && program.words == MemoryFormsProgram()) {
           EXPECT_GE(plug::st.directReads, 5u);

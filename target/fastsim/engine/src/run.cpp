@@ -297,7 +297,10 @@ void Standby(Engine& e, uint32_t& remaining) {
     e.pluginResume = 0;
     if (e.pluginActive && !resume) [[unlikely]] {
       YissInsRecord start{a, uint32_t(cyc)};
+      e.cycleCount = cyc;
       e.pluginInsStart(&start);
+      // The plug-in may have cleared the count.
+      cyc = e.cycleCount;
     }
     if (resume == 2) [[unlikely]] {
       // Started and its fetch reported by the fast path.

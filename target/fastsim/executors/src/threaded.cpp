@@ -524,9 +524,18 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   const uint32_t budget = s.remaining;
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
-  uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
+  uint32_t cur = s.cur, pc = s.pc, lastCur = s.lastCur, lastPc = s.lastPc;
+  // The count left lives in the engine only: what a call-back or an unwind
+  // reads there is always current, and the loop keeps one register less
+  // across the plug-in's calls.
+  uint32_t& remaining = e.runRemaining;
+  remaining = s.remaining;
   uint32_t prevCur = lastCur, prevPc = lastPc, insnCycles = 0;
-  uint64_t cyc = s.cycles, elapsed = 0;
+  // The cycle count too: the plug-in's events read and change it there (a
+  // local copy cost a store and a load around every call).
+  uint64_t& cyc = e.cycleCount;
+  cyc = s.cycles;
+  uint64_t elapsed = 0;
   // The interrupt controller's time left before its next timed request falls due.
   const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
   const uint32_t work = e.interruptWork;
@@ -554,20 +563,16 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   --remaining;                                                         \
   lastCur = cur;                                                       \
   lastPc = pc;                                                         \
-  e.runRemaining = remaining;                                          \
   e.insnAddress = pc;                                                  \
   e.cur = cur;                                                         \
   rec.Start(pc, uint32_t(cyc));                                        \
   e.pluginInsStart(&rec.start);                                        \
   if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
   if (d->flags & kInsnFetchHook) {                                     \
-    e.cycleCount = cyc;                                                \
     if (!PluginFetchOne(e, rec, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
-    cyc = e.cycleCount;                                                \
     if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
   }                                                                    \
-  e.pc = pc + d->length;                                               \
-  e.cycleCount = cyc
+  e.pc = pc + d->length
 #define HANDBACK(level)      \
   do {                       \
     ++remaining;             \
@@ -581,9 +586,7 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   insnCycles = (cycles);                                                                         \
   cyc += insnCycles;                                                                             \
   elapsed += insnCycles;                                                                         \
-  e.cycleCount = cyc;                                                                            \
   e.pluginInsEnd(uint32_t(cyc));                                                                 \
-  cyc = e.cycleCount;                                                                            \
   if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || (Bounded && elapsed >= span)) \
       [[unlikely]] {                                                                             \
     s.after = 1;                                                                                 \
@@ -703,6 +706,9 @@ pexec : {
       default: target = r[d->ra]; break;
     }
     if (d->imm != target) [[unlikely]] HANDBACK(2);
+    // The events may have written over the slot (its record then waits to
+    // be decoded again): the general loop runs it.
+    if (delayed && !SlotRunsInline(*slot)) [[unlikely]] HANDBACK(2);
     uint32_t cycles = d->cycles;
     if (delayed) {
       if (call) e.rp = pc + 4;
