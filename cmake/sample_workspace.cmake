@@ -37,6 +37,23 @@ execute_process(
 if(NOT status EQUAL 0 OR out MATCHES "error:|result 0" OR NOT EXISTS ${dest}/kzdemo.wsp)
   message(FATAL_ERROR "the sample's workspace could not be made:\n${out}${err}")
 endif()
+# The sample names no folder of the build, since the tool root is copied
+# elsewhere (installed) and the sample from there: the folders the model
+# stored (read back only to tell a moved workspace, and the sample is
+# always one) go, and so do the option files its save wrote, with the
+# build's paths (every build writes them anew).
+foreach(f kzdemo.wsp:WSP kzdemo.prj:PRJ)
+  string(REPLACE ":" ";" parts ${f})
+  list(GET parts 0 name)
+  list(GET parts 1 key)
+  file(READ ${dest}/${name} text)
+  string(REGEX REPLACE "(^|\n)${key}=[^\r\n]*\r?\n" "\1" text "${text}")
+  file(WRITE ${dest}/${name} "${text}")
+endforeach()
+file(GLOB options ${dest}/Debug/OPT/*)
+if(options)
+  file(REMOVE ${options})
+endif()
 # The setup file that names the simulator, the configuration's current one
 # (the new project's configuration folder is made afresh).
 file(COPY ${SRC}/Debug/kzdemo.sup DESTINATION ${dest}/Debug)

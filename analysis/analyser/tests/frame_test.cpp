@@ -249,6 +249,24 @@ TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
   EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
 }
 
+// The front end's message on a source in a folder with Japanese
+// characters (its path in code page 932, "\"): both interfaces show the
+// person's Linux path with its characters whole.
+TEST_F(FrameProbe, AToolMessageShowsAFolderWithJapaneseCharactersAsALinuxPath) {
+  for (const char* lang : {"en", "ja"}) {
+    options_ = {"--lang", lang};
+    auto r = probe("frame\nmsgappend \"*** \\\"C:\\\\p\\\\\\x8E\\x84\\x82\\xCC \\x8D\\xEC\\x8B\\xC6\\\\main.c\\\"(2) "
+                   "E4001C: 'util.h' file not found\"\nmessages\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> m = after(r.out, "messages");
+    ASSERT_FALSE(m.empty()) << r.out;
+    EXPECT_EQ(m[0], "| *** \"" + (dir_ / "p").string() +
+                        "/\\xE7\\xA7\\x81\\xE3\\x81\\xAE \\xE4\\xBD\\x9C\\xE6\\xA5\\xAD/main.c\"(2) E4001C: 'util.h' file "
+                        "not found")
+        << lang;
+  }
+}
+
 TEST_F(FrameProbe, TheFirstOverflowingAppendScrollsJustEnough) {
   std::string script = "frame\n";
   for (int i = 0; i < 12; ++i) script += "msgappend l" + std::to_string(i) + "\nmessages\n";
