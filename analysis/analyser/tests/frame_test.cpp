@@ -763,15 +763,7 @@ TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
   EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
   // The list shows what it sets (item 0 Japanese, 1 English), in both
   // languages; the probe shows bytes past ASCII as \xHH.
-  auto shown = [](const std::string& t) {
-    std::string s;
-    for (unsigned char c : t) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
-    }
-    return s;
-  };
+  using anatest::shown;
   EXPECT_EQ(after(r.out, "depbar 1246 1"), one("depbar 1246 shows " + shown("英語のメッセージ"))) << r.out;
   EXPECT_EQ(after(r.out, "depbar 1246 0"), one("depbar 1246 shows " + shown("日本語のメッセージ"))) << r.out;
   // An English system: English chosen and the list disabled; it says so.
