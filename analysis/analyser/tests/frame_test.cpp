@@ -503,9 +503,11 @@ class DependencyProbe : public FrameProbe {
 
 TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGoesStale) {
   // The view asks for the analysis, which runs the dependency pass; x.h joins.
-  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\nmessages\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
+  // The message pane names the header by its Linux path.
+  EXPECT_TRUE(holds(after(r.out, "messages"), "| " + std::string("   [#1]") + (dir_ / "p/x.h").string())) << r.out;
   const std::vector<std::string> jobs = after(r.out, "jobs");
   EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
   EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
