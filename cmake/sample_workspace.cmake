@@ -28,14 +28,24 @@ file(WRITE ${SCRATCH}/kzdemo.script
   "save\n"
   "ws-close\n")
 # The model's settings go to a registry of its own; the CPU information
-# file is named relative to the tool root.
+# file is named relative to the tool root. The folders the files store (read
+# back only to tell a moved workspace) name no folder of the build: the
+# sample's parent stands as drive C, so they read "C:\kzdemo\", as in a
+# sample made elsewhere; the tool root is copied (installed) and the sample
+# from there.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env KVTOOL=${ROOT} KZSUITE_REGISTRY=${SCRATCH}/registry
+  COMMAND ${CMAKE_COMMAND} -E env KVTOOL=${ROOT} KZSUITE_REGISTRY=${SCRATCH}/registry "KZSUITE_DRIVES=C=${ROOT}/sample"
           ${PRJMODEL} run ${SCRATCH}/kzdemo.script
   WORKING_DIRECTORY ${SCRATCH}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR out MATCHES "error:|result 0" OR NOT EXISTS ${dest}/kzdemo.wsp)
   message(FATAL_ERROR "the sample's workspace could not be made:\n${out}${err}")
+endif()
+# The option files the model's save wrote name the build's folders: they
+# go (every build writes them anew).
+file(GLOB options ${dest}/Debug/OPT/*)
+if(options)
+  file(REMOVE ${options})
 endif()
 # The setup file that names the simulator, the configuration's current one
 # (the new project's configuration folder is made afresh).

@@ -8,7 +8,8 @@
 set -e
 BUILD=$1
 SCRATCH=$2
-PREFIX="$SCRATCH/prefix"
+# A prefix with a space and a character beyond ASCII, as a person may choose.
+PREFIX="$SCRATCH/prefix röot"
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
 cmake --install "$BUILD" --prefix "$PREFIX" > "$SCRATCH/install.log"

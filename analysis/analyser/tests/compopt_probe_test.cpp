@@ -394,6 +394,24 @@ TEST_F(PreproProbe, IncludeFoldersFromTheCompilerOptionDialog) {
   EXPECT_NE(std::find(block.begin(), block.end(), "includePaths\t3\tC:\\\tC:\\inc\t" + nat), block.end());
 }
 
+// A person's header folder with Japanese characters and a space, typed as
+// its Linux path: it exists, so it is added (no "does not exist" box); a
+// missing one is named in the box as typed.
+TEST_F(PreproProbe, AFolderWithJapaneseCharactersIsAdded) {
+  const std::string jp = (dir_ / "私の ヘッダ").string();
+  fs::create_directories(jp);
+  auto r = probe("opt compopt pick 1170 1; pick 1282 2; sub 0: type 1086 \"" + jp + "\", click 1081, type 1086 \"" + jp +
+                 "x\", click 1081, items 1085, ok; click 988; ok\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(step(r.out, "click 1081"), std::vector<std::string>{}) << r.out;
+  // (The probe shows the bytes past ASCII as \xHH.)
+  EXPECT_EQ(step(r.out, "click 1081", 1),
+            std::vector<std::string>{"box\twarning\t2565\tThe folder " + anatest::shown(jp) + "x does not exist."})
+      << r.out;
+  EXPECT_EQ(step(r.out, "items 1085"), std::vector<std::string>{"item\t0\t" + anatest::shown(jp) + "\tselected"})
+      << r.out;
+}
+
 TEST_F(PreproProbe, MacrosAddReplaceAndRefusedNames) {
   auto r = probe(
       "opt compopt pick 1170 1; pick 1282 2; sub 0: page 1, value 1089, type 1093 A, click 1089, type 1095 1, value 1089, "

@@ -249,6 +249,24 @@ TEST_F(FrameProbe, MessagePaneKeepsWorkerLinesInOrderAndHighlights) {
   EXPECT_EQ(after(r.out, "update 32980", 2), one("update 32980 enabled=0 checked=0"));
 }
 
+// The front end's message on a source in a folder with Japanese
+// characters (its path in code page 932, "\"): both interfaces show the
+// person's Linux path with its characters whole.
+TEST_F(FrameProbe, AToolMessageShowsAFolderWithJapaneseCharactersAsALinuxPath) {
+  for (const char* lang : {"en", "ja"}) {
+    options_ = {"--lang", lang};
+    auto r = probe("frame\nmsgappend \"*** \\\"C:\\\\p\\\\\\x8E\\x84\\x82\\xCC \\x8D\\xEC\\x8B\\xC6\\\\main.c\\\"(2) "
+                   "E4001C: 'util.h' file not found\"\nmessages\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> m = after(r.out, "messages");
+    ASSERT_FALSE(m.empty()) << r.out;
+    EXPECT_EQ(m[0], "| *** \"" + (dir_ / "p").string() +
+                        "/\\xE7\\xA7\\x81\\xE3\\x81\\xAE \\xE4\\xBD\\x9C\\xE6\\xA5\\xAD/main.c\"(2) E4001C: 'util.h' file "
+                        "not found")
+        << lang;
+  }
+}
+
 TEST_F(FrameProbe, TheFirstOverflowingAppendScrollsJustEnough) {
   std::string script = "frame\n";
   for (int i = 0; i < 12; ++i) script += "msgappend l" + std::to_string(i) + "\nmessages\n";
@@ -485,9 +503,11 @@ class DependencyProbe : public FrameProbe {
 
 TEST_F(DependencyProbe, HeadersJoinAndLeaveWithTheirIncludesAndOnlyTheIncluderGoesStale) {
   // The view asks for the analysis, which runs the dependency pass; x.h joins.
-  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\n", true);
+  auto r = run("answer 6 0\ncommand 33026\nwait\nviews\njobs\nproject show\nmessages\n", true);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after(r.out, "views"), one("doc\tCAnaDoc\tGraph Flow\tactive"));
+  // The message pane names the header by its Linux path.
+  EXPECT_TRUE(holds(after(r.out, "messages"), "| " + std::string("   [#1]") + (dir_ / "p/x.h").string())) << r.out;
   const std::vector<std::string> jobs = after(r.out, "jobs");
   EXPECT_EQ(jobs, (std::vector<std::string>{"include\tC:\\p\\a.c\tC:\\p\\x.h", "include\tC:\\p\\b.cpp"})) << r.out;
   EXPECT_TRUE(holds(after(r.out, "project show"), "header\tC:\\p\\x.h")) << r.out;
@@ -745,15 +765,7 @@ TEST_F(FrameProbe, MessageLanguageGoesIntoThreeToolEnvironments) {
   EXPECT_EQ(kvlang(0, 1), "KVLANG=SJIS");
   // The list shows what it sets (item 0 Japanese, 1 English), in both
   // languages; the probe shows bytes past ASCII as \xHH.
-  auto shown = [](const std::string& t) {
-    std::string s;
-    for (unsigned char c : t) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
-    }
-    return s;
-  };
+  using anatest::shown;
   EXPECT_EQ(after(r.out, "depbar 1246 1"), one("depbar 1246 shows " + shown("英語のメッセージ"))) << r.out;
   EXPECT_EQ(after(r.out, "depbar 1246 0"), one("depbar 1246 shows " + shown("日本語のメッセージ"))) << r.out;
   // An English system: English chosen and the list disabled; it says so.

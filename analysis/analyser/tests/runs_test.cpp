@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzanalyser/runs.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,13 @@ class RunProbe : public ::testing::Test {
       "project set sources=C:\\p\\a.c*1;C:\\p\\h.h*2;C:\\p\\b.cpp*0 outdir=C:\\out\\ includes=C:\\inc macros=A=1\n";
   fs::path dir_;
 };
+
+// An include folder the person typed as a Linux path with Japanese
+// characters is held in code page 932; the tool is handed its UTF-8 name.
+TEST(NativeCommandText, ALinuxFolderInCodePage932BecomesItsUtf8Name) {
+  EXPECT_EQ(kzanalyser::NativeCommandText("anadrive -I\"/home/\x8E\x84\x82\xCC inc\" -I\"/usr/include\" \"\\p\\a.c\""),
+            "anadrive -I\"/home/\xE7\xA7\x81\xE3\x81\xAE inc\" -I\"/usr/include\" \"/p/a.c\"");
+}
 
 TEST_F(RunProbe, AnalysisCommandLinesDatabasesAndEcho) {
   auto r = probe(project_ + "state toolview=1\nrun analysis all\n");

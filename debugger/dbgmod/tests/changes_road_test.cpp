@@ -290,7 +290,8 @@ namespace {
 // the top of the chip's RAM, the changed register and byte in the change
 // colour. Offscreen, and under Xvfb with a window manager in English and
 // Japanese, where the steps are typed into the command window with real
-// keys and the session is looked at in a screenshot.
+// keys and the session is looked at in a screenshot; offscreen in a folder
+// with Japanese characters too.
 const char* const kOwnAsm =
     "; 測定: counts in RAM and pushes the count on a stack at the top of the RAM\n"
     "\t.PROGRAM cnt\n"
@@ -324,8 +325,12 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   }
   const fs::path dir = fs::current_path() / ("newproject-" + GetParam());
   fs::remove_all(dir);
-  for (const char* d : {"home", "config", "me"}) fs::create_directories(dir / d);
-  const fs::path me = dir / "me";
+  for (const char* d : {"home", "config"}) fs::create_directories(dir / d);
+  // The person's folder; in one run named with Japanese characters and a
+  // space, as a Japanese person's folder is.
+  const bool japaneseFolder = GetParam().find("-folder") != std::string::npos;
+  const fs::path me = dir / (japaneseFolder ? "私の 作業" : "me");
+  fs::create_directories(me);
   std::ofstream(me / "cnt.asm") << kOwnAsm;
   const std::string log = (dir / "xdotool.log").string();
   // A command typed into the command window with the person's keys, or
@@ -341,11 +346,11 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
       // one the IDE was started in.
       "prjwin dialog text 5455; pick 5454 2; type 5456 cnt; text 5455; ok\n"
       "call 1:YciManCreateNewProject\n"
-      "prjwin dialog pickfile 1119 " + (me / "cnt.asm").string() + "\ncall 1:YciManSetProjectMember\n"
+      "prjwin dialog pickfile 1119 \"" + (me / "cnt.asm").string() + "\"\ncall 1:YciManSetProjectMember\n"
       "members\npress 36608\nbuildwait\noutput text\n"
       // Start Debugging: the setup must be made; the wizard's pages.
       "wizard next; next; next; finish\ncommand 35572\ncommand 35575\n"
-      "cmdwin \"SHOW MAP\"\ncmdwin \"SHOW REGISTER PC\"\n"
+      "cmdwin \"SHOW MAP\"\ncmdwin \"SHOW REGISTER PC\"\nview 0x2000 size 60 10\nview 0x2000 dump\n"
       "window open 0x1003\nwindow open 0x1004\nview 0x1004 size 60 10\nview 0x1004 display 1 1 16\n"
       "view 0x1004 goto 40FFC0\n"
       "cmdwin \"STEP 5\"\n" + command("STEP", "S T E P") + "view 0x1003 dump\n" +
@@ -384,7 +389,14 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   EXPECT_NE(after(out, "call 1:YciManCreateNewProject").find("text 5455 \"" + me.string() + "/cnt\"\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(after(out, "members"), "member \"" + (me / "cnt.asm").string() + "\"\n") << out;
+  // (The probe shows a member's bytes beyond ASCII escaped.)
+  std::string member;
+  for (const unsigned char c : (me / "cnt.asm").string()) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    member += c < 0x80 ? std::string(1, char(c)) : std::string(hex);
+  }
+  EXPECT_EQ(after(out, "members"), "member \"" + member + "\"\n") << out;
   // The output window holds the build's text in the tools' code page (the
   // probe shows its bytes escaped).
   const std::string noErrors =
@@ -406,6 +418,8 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   for (const char* area : {"| 00001000 .. 000FFFFF  code read\n", "| 00400000 .. 0040FFFF  read write\n"})
     EXPECT_NE(map.find(area), std::string::npos) << area << map;
   EXPECT_EQ(after(out, "cmdwin \"SHOW REGISTER PC\""), "|  PC = 00001000\n") << out;
+  // The source window that followed the PC shows the person's source.
+  EXPECT_NE(after(out, "view 0x2000 dump").find("LDI:32 #0x0040FFF0,R15"), std::string::npos) << out;
   // The ADD changed R5 and the PC; the push changed the stack's low byte
   // at the top of the RAM (colour pair 1); nothing was guarded.
   EXPECT_NE(after(out, "view 0x1003 dump").find("\ncaret 4 0 changed R5 PC\n"), std::string::npos) << out;
@@ -433,7 +447,7 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "xvfb", "xvfb-ja"),
+INSTANTIATE_TEST_SUITE_P(Display, NewProjectRoad, ::testing::Values("offscreen", "offscreen-folder", "xvfb", "xvfb-ja"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)

@@ -100,7 +100,9 @@ void CSrcDoc::LoadText(const std::string& bytes) {
 }
 
 bool CSrcDoc::ReadFile(const std::string& path) {
-  std::ifstream in(kzsys::to_native(path), std::ios::binary);
+  // The debug information of a program built here names its sources by
+  // their native paths (UTF-8); a stored path (CP932, "\\") is converted.
+  std::ifstream in(!path.empty() && path[0] == '/' ? path : kzsys::to_native(path), std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LoadText(bytes);

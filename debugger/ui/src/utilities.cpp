@@ -52,7 +52,11 @@ int64_t g_mark = 0;  // milliseconds of the day at the last FormatTimeOfDay
 
 const uint32_t* widths() { return ueGetAccessWidthTable(); }
 
-std::string native(const std::string& path) { return kzsys::to_native(ResolveProjectPath(path)); }
+// A native path (UTF-8, from "/") as it is; a stored one (CP932) converted.
+std::string native(const std::string& path) {
+  const std::string resolved = ResolveProjectPath(path);
+  return !resolved.empty() && resolved[0] == '/' ? resolved : kzsys::to_native(resolved);
+}
 
 struct LocalNow {
   std::tm tm{};

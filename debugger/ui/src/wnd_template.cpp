@@ -142,7 +142,8 @@ int CCmnDoc::OnOpenDocument(const char* path) {
 }
 
 bool CCmnDoc::checkFileOpens(const char* path) {
-  const std::string native = kzsys::to_native(path ? path : "");
+  // A native path (a source named by the debug information) as it is.
+  const std::string native = path && path[0] == '/' ? std::string(path) : kzsys::to_native(path ? path : "");
   if (std::FILE* f = native.empty() ? nullptr : std::fopen(native.c_str(), "rb")) {
     std::fclose(f);
     return true;

@@ -3,9 +3,12 @@
 // window names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kzdbgui/srcwnd.h"
+#include "kzsys/drives.h"
 
 namespace {
 
@@ -42,6 +45,25 @@ TEST(SrcDocTest, LineIndexOfTheText) {
   TargetAddress a{};
   EXPECT_FALSE(doc.GetLineCode(0, &a));
   EXPECT_EQ(doc.GetRowFlags(0), 0u);
+}
+
+// A source in a folder with Japanese characters and a space, as the debug
+// information of a program assembled here names it (its native UTF-8
+// path), and in its stored form (CP932, "\\"): both read the file.
+TEST(SrcDocTest, ReadsASourceByItsNativeAndItsStoredPath) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::current_path() / "srcdoc-私の 作業";
+  fs::create_directories(dir);
+  const std::string file = (dir / "main.asm").string();
+  std::ofstream(file) << "; 測定\n\tNOP\n";
+  const std::string stored = kzsys::from_native(file);
+  ASSERT_NE(stored, file);
+  for (const std::string& path : {file, stored}) {
+    CSrcDoc doc;
+    ASSERT_TRUE(doc.ReadFile(path)) << path;
+    ASSERT_EQ(doc.LineCount(), 2u) << path;
+    EXPECT_EQ(doc.GetLineText(1), "\tNOP") << path;
+  }
 }
 
 }  // namespace

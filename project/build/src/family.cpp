@@ -244,7 +244,8 @@ int SelectSetupFile(kzprj::CPrjProject* project, std::string& out, size_t size) 
     const std::string path = items[static_cast<size_t>(selected)]->GetItemFullPath();
     if (path.empty() || path.size() >= size) return 0;
     if (!kzopt::CanWriteFile(path)) {
-      kzprj::ManMessageBoxText(msg::kSetupReadOnly, Text(msg::kSetupReadOnly) + "\r\n" + path, kzprj::kMbOk);
+      kzprj::ManMessageBoxText(msg::kSetupReadOnly, Text(msg::kSetupReadOnly) + "\r\n" + kzprj::MessagePath(path),
+                               kzprj::kMbOk);
       continue;
     }
     c->SetCurrentSupfile(items[static_cast<size_t>(selected)]);

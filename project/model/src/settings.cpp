@@ -28,8 +28,22 @@ const char* const kToolTitles[] = {"Compiler", "Assembler", "Linker", "Librarian
 const char* ToolTitle(int tool) { return tool >= 0 && tool <= 5 ? kToolTitles[tool] : ""; }
 
 std::string ToolRootText() {
+  // A tool root (an install folder) with a character that the stored paths
+  // cannot hold: every path below it would fail, so it is named once, not
+  // as the mangled path of each file looked for.
+  const std::string native = kzopt::host().tool_root();
+  std::string stored;
+  if (kzsys::from_native(native, stored) != kzsys::NativeStatus::ok) {
+    static std::string refused;
+    if (refused != native) {
+      refused = native;
+      std::string unused;
+      StoredPathForm(native, unused);
+    }
+    stored = native;
+  }
   std::string root = kzopt::host().env_value("KVTOOL");
-  if (root.empty()) root = kzsys::from_native(kzopt::host().tool_root());
+  if (root.empty()) root = stored;
   kzopt::AppendBackslash(root);
   // ".." and "." steps resolved, so that paths below the root compare.
   std::string full;

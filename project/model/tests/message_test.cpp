@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kzopt/paths.h"
+#include "kzprj/config.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -72,6 +73,33 @@ TEST(PathUtilities, SplitChangeReplace) {
   EXPECT_EQ(kzopt::ChangeFileExtension(p, ".obj"), "C:\\prj\\src\\main.obj");
   EXPECT_EQ(ReplaceFileName(p, "start"), "C:\\prj\\src\\start.c");
   EXPECT_EQ(ReplaceFileName("noext", "n"), "n");
+}
+
+// A tool root installed in a folder whose name holds a character that the
+// stored (CP932) paths cannot hold: it is named once, as a person reads it
+// (not as the mangled path of every file looked for below it); a root
+// they can hold is taken without a word.
+TEST(MessageBox, AToolRootThatPathsCannotHoldIsNamedOnce) {
+  // The IDE's host names the tool root in KVTOOL of the tool environment too.
+  struct RootHost : ModelHost {
+    std::string root, kvtool;
+    std::string tool_root() override { return root; }
+    std::string env_value(const std::string&) override { return kvtool; }
+  } h;
+  RecordingUi ui;
+  kzopt::Host* previous = kzopt::set_host(&h);
+  h.root = "/opt/tool r\xC3\xB6ot/";
+  ToolRootText();
+  h.kvtool = h.root;
+  ToolRootText();
+  ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4244W"});
+  EXPECT_NE(ui.boxes[0].text.find("/opt/tool r<U+00F6>ot/"), std::string::npos) << ui.boxes[0].text;
+  ui.boxes.clear();
+  h.kvtool.clear();
+  h.root = "/opt/\xE3\x83\x84\xE3\x83\xBC\xE3\x83\xAB root/";  // ツール
+  EXPECT_EQ(ToolRootText(), "\\opt\\" + test::sjis("ツール") + " root\\");
+  EXPECT_TRUE(ui.boxes.empty());
+  kzopt::set_host(previous);
 }
 
 }  // namespace

@@ -759,8 +759,11 @@ int RunSetupWizard(const std::string& file, const kzbld::CpuDebugInfo& info, int
   kzbld::ReadSetupFile(setup_file, rec);
   kzbld::ReadSetupFlags(setup_file, rec);
   if (frequency > 0) rec.mainFreq = static_cast<uint32_t>(frequency);
-  const std::string shown = svc::Stored(setup_file);
-  if (!kzopt::CanWriteFile(setup_file)) {
+  // The option model's file checks take the stored form (CP932); the
+  // person reads the Linux path.
+  const std::string stored = svc::Stored(setup_file);
+  const std::string shown = kzprj::MessagePath(stored);
+  if (!kzopt::CanWriteFile(stored)) {
     kzprj::ManMessageBoxText(kzbld::msg::kSetupReadOnly, kzbld::Text(kzbld::msg::kSetupReadOnly) + "\r" + shown,
                              kzprj::kMbOk | kzprj::kIconExclamation);
     return 0;

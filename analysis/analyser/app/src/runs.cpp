@@ -89,7 +89,10 @@ std::string NativeCommandText(const std::string& text) {
       break;
     }
     std::string part = text.substr(i + 1, close - i - 1);
-    if (part.find('\\') != std::string::npos || (part.size() > 1 && part[1] == ':')) {
+    // A Linux folder the person typed is held in code page 932 as well (a
+    // folder with Japanese characters): its native name is UTF-8.
+    if (part.find('\\') != std::string::npos || (part.size() > 1 && part[1] == ':') ||
+        (!part.empty() && part[0] == '/')) {
       // A doubled last backslash only kept the quote from being escaped.
       if (part.size() >= 2 && part.compare(part.size() - 2, 2, "\\\\") == 0) part.pop_back();
       std::string n = kzsys::to_native(part);

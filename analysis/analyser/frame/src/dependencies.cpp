@@ -158,7 +158,10 @@ int CMainFrame::ReadDependencyResults() {
       const std::string name = IncludeNameOf(line);
       if (!holds_no_case(record.includes, name)) {
         record.includes.push_back(name);
-        shown += "   [#" + std::to_string(n) + "]" + name + "\n";
+        // The header as the person's path (its stored form names it in
+        // Windows form), in the pane's code page.
+        const std::string native = kzsys::to_native(name);
+        shown += "   [#" + std::to_string(n) + "]" + (native.empty() ? name : kzsys::message_form(native)) + "\n";
       }
       if (!holds_no_case(included_names_, name)) included_names_.push_back(name);
     }

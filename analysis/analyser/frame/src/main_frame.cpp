@@ -1073,10 +1073,15 @@ QString CMainFrame::PaneTextOf(std::string_view raw) const {
   }
   const std::string_view plain = has_cr ? std::string_view(text) : raw;
   auto as_utf8 = [](std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); };
-  if (app_.language.english_ui) return as_utf8(plain);
+  // The English interface's texts are UTF-8, but a tool's line names its
+  // files in code page 932 (a folder with Japanese characters): a line that
+  // is no UTF-8 is taken as code page 932.
+  std::u16string units;
+  const bool english = app_.language.english_ui;
+  if (english && kzsys::utf8_to_utf16(plain, units)) return as_utf8(plain);
   std::string utf8;
-  if (kzsys::sjis_to_utf8(plain, utf8)) return QString::fromStdString(utf8);
-  // Not code page 932 throughout: line by line, and a line that is not
+  if (!english && kzsys::sjis_to_utf8(plain, utf8)) return QString::fromStdString(utf8);
+  // Not one code throughout: line by line, and a line that is neither
   // shows its bytes as UTF-8 (what is none of it as U+FFFD); no line is
   // dropped.
   QString shown;
@@ -1084,7 +1089,10 @@ QString CMainFrame::PaneTextOf(std::string_view raw) const {
     const size_t lf = plain.find('\n', i);
     const size_t end = lf == std::string_view::npos ? plain.size() : lf + 1;
     const std::string_view line = plain.substr(i, end - i);
-    shown += kzsys::sjis_to_utf8(line, utf8) ? QString::fromStdString(utf8) : as_utf8(line);
+    if (english && kzsys::utf8_to_utf16(line, units))
+      shown += as_utf8(line);
+    else
+      shown += kzsys::sjis_to_utf8(line, utf8) ? QString::fromStdString(utf8) : as_utf8(line);
     i = end;
   }
   return shown;

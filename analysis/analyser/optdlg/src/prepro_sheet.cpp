@@ -44,7 +44,8 @@ void pp_box(const PreproSheetContext& ctx, int id, const QString& arg, const cha
   QString t = ctx.Text(id);
   if (t.isEmpty()) t = tr2(en, ja);
   if (!arg.isNull()) t = t.contains(QLatin1String("%1")) ? t.arg(arg) : t;
-  if (ctx.prompts) ctx.prompts->Box(0x30, id, pp_cp(t));
+  // The prompts take UTF-8, as the other boxes of the program.
+  if (ctx.prompts) ctx.prompts->Box(0x30, id, t.toStdString());
   else kzui::message_box(t, QStringLiteral("anaview"), 0x30, nullptr);
 }
 

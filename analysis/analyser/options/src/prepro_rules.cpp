@@ -79,8 +79,11 @@ std::string TrimIncludeFolder(std::string text) {
 
 bool IncludeFolderExists(const std::string& text) {
   if (IsNativeIncludeForm(text)) {
+    // The dialog's text is held in code page 932; the file system's names
+    // are UTF-8 (a folder with Japanese characters).
+    const std::string native = kzsys::to_native(text);
     struct stat st;
-    return ::stat(text.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   int folder = 0;
   return CheckPathExists(text, &folder) != 0 && folder != 0;

@@ -1,6 +1,7 @@
 // Reading anaprobe's output in the tests: the lines after a command's echo.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ inline std::vector<std::string> after(const std::string& out, const std::string&
       break;
     }
   return got;
+}
+
+// A text as the probe shows it: bytes past ASCII as \xHH.
+inline std::string shown(const std::string& text) {
+  std::string s;
+  for (const unsigned char c : text) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    s += c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  return s;
 }
 
 }  // namespace anatest

@@ -87,7 +87,8 @@ class AnaChildRunner {
 };
 
 // Replaces the path in each double-quoted part of a command text (one
-// that holds a backslash or a drive) by its native form.
+// that holds a backslash or a drive, or a Linux path in code page 932) by
+// its native form.
 std::string NativeCommandText(const std::string& text);
 
 class AnalysisRun {

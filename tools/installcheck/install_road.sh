@@ -1,0 +1,110 @@
+#!/bin/sh
+# A person's road from an installed tool root: cmake --install into a
+# folder whose path holds a space and Japanese characters, nothing in the
+# installed tree pointing back into the build or the source tree (run
+# paths, strings of the programs and modules, text files, the sample), the
+# same files as the build's tool root; then, with no KVTOOL, an empty
+# home, configuration folder and registry, the installed IDE under Xvfb
+# with a window manager: the sample copied into the person's own folder
+# (Japanese characters and a space) opened and built from the command
+# line, Debug > Start Debugging with the window system's keys, a step on
+# the simulator typed into its command window over DDE, a screenshot.
+#
+#   install_road.sh BUILD SOURCE SCRATCH
+set -e
+BUILD=$(cd "$1" && pwd -P)
+SOURCE=$(cd "$2" && pwd -P)
+SCRATCH=$3
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH"
+SCRATCH=$(cd "$SCRATCH" && pwd -P)
+PREFIX="$SCRATCH/inst ツール/kv tool"
+fail() { echo "install road: $*" >&2; exit 1; }
+cmake --install "$BUILD" --prefix "$PREFIX" > "$SCRATCH/install.log" || fail "cmake --install: $(cat "$SCRATCH/install.log")"
+
+# The installed tree holds what the build's tool root holds.
+list() { (cd "$1" && find . \( -type f -o -type l \) | LC_ALL=C sort); }
+list "$BUILD/kvtool" > "$SCRATCH/built.txt"
+list "$PREFIX" > "$SCRATCH/installed.txt"
+diff "$SCRATCH/built.txt" "$SCRATCH/installed.txt" > "$SCRATCH/lists.diff" ||
+  fail "the installed tree differs from build/kvtool (< built only, > installed only):
+$(cat "$SCRATCH/lists.diff")"
+
+# Nothing points back: the programs and modules find their neighbours by
+# their own folder only, hold no path of the build or the source tree
+# outside their debug information, and no other file names either.
+# (The stored form of a project or workspace file writes them with "\".)
+BUILD_STORED=$(printf '%s' "$BUILD" | tr / '\\')
+SOURCE_STORED=$(printf '%s' "$SOURCE" | tr / '\\')
+cd "$PREFIX"
+while IFS= read -r f; do
+  case "$(head -c 4 "$f" | od -An -c | tr -d ' ')" in
+  177ELF*)
+    runpath=$(readelf -d "$f" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')
+    [ -z "$runpath" ] || [ "$runpath" = '$ORIGIN' ] || fail "$f: run path $runpath"
+    for s in .rodata .data .data.rel.ro .dynstr; do
+      if readelf -p $s "$f" 2>/dev/null | grep -qF -e "$BUILD" -e "$SOURCE"; then
+        fail "$f: its $s names the build or the source tree: $(readelf -p $s "$f" | grep -F -e "$BUILD" -e "$SOURCE" | head -3)"
+      fi
+    done
+    ;;
+  *)
+    if grep -qF -e "$BUILD" -e "$SOURCE" -e "$BUILD_STORED" -e "$SOURCE_STORED" "$f"; then
+      fail "$f names the build or the source tree: $(grep -F -e "$BUILD" -e "$SOURCE" -e "$BUILD_STORED" -e "$SOURCE_STORED" "$f" | head -3)"
+    fi
+    ;;
+  esac
+done < "$SCRATCH/installed.txt"
+cd "$SCRATCH"
+
+# The IDE's road needs Xvfb, a window manager and xdotool.
+for tool in xvfb-run openbox xdotool; do
+  command -v $tool > /dev/null || { echo "install road: $tool is missing, the IDE's road is skipped"; exit 0; }
+done
+ME="$SCRATCH/私の 作業"
+mkdir -p "$ME" "$SCRATCH/home" "$SCRATCH/config"
+cp -r "$PREFIX/sample/kzdemo" "$ME/kzdemo"
+RUN=$(mktemp -d /tmp/kzroad.XXXXXX)
+trap 'rm -rf "$RUN"' EXIT
+chmod 700 "$RUN"
+cat > "$SCRATCH/road.sh" <<'EOF'
+# Under xvfb-run: the window manager, then the person's IDE.
+openbox > "$SCRATCH/openbox.log" 2>&1 &
+n=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  n=$((n + 1)); [ $n -lt 600 ] || { echo "no window manager" >&2; exit 1; }; sleep 0.05
+done
+cd "$ME/kzdemo"
+"$PREFIX/bin/benchshell" -@SB kzdemo.wsp > "$SCRATCH/benchshell.out" 2> "$SCRATCH/benchshell.err" &
+ide=$!
+end() { kill $ide 2> /dev/null; wait $ide 2> /dev/null; exit "$1"; }
+# The build after the open leaves the load module.
+n=0
+until [ -s Debug/ABS/demo.abs ]; do
+  n=$((n + 1)); [ $n -lt 1200 ] || { echo "the build left no Debug/ABS/demo.abs" >&2; end 1; }; sleep 0.05
+done
+win=$(xdotool search --sync --onlyvisible --name 'KZ Family VELTRIX')
+xdotool windowactivate --sync "$win"
+# Debug > Start Debugging with the keys; the command window answers over
+# DDE once the session is there.
+xdotool key --delay 50 alt+d d
+n=0
+until "$PREFIX/bin/ddeclient" "SHOW REGISTER PC" > "$SCRATCH/pc0.txt" 2> "$SCRATCH/dde.err" &&
+      grep -q 'PC' "$SCRATCH/pc0.txt"; do
+  n=$((n + 1)); [ $n -lt 600 ] || { echo "no debug session answered: $(cat "$SCRATCH/dde.err")" >&2; end 1; }; sleep 0.05
+done
+"$PREFIX/bin/ddeclient" "STEP" "SHOW REGISTER PC" > "$SCRATCH/step.txt" 2>> "$SCRATCH/dde.err" || end 1
+if command -v import > /dev/null; then import -window root "$SCRATCH/session.png" 2> /dev/null || true; fi
+end 0
+EOF
+env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG -u OPT604 -u LIB604 -u INC604 -u MSG604 -u QT_QPA_PLATFORM \
+  HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/home/.local/share" \
+  XDG_RUNTIME_DIR="$RUN" KZSUITE_EVENT_SCOPE="$RUN" SCRATCH="$SCRATCH" PREFIX="$PREFIX" ME="$ME" \
+  xvfb-run -a -s "-screen 0 1280x900x24" sh "$SCRATCH/road.sh" > "$SCRATCH/road.log" 2>&1 ||
+  fail "the IDE's road: $(cat "$SCRATCH/road.log") $(cat "$SCRATCH/benchshell.err" 2> /dev/null)"
+# The first start entered the installed tool root's modules.
+grep -rqF "$PREFIX/bin/dbgmod.so" "$SCRATCH/config/kzsuite/registry" ||
+  fail "the registry names no installed dbgmod.so"
+grep -q '^ *PC = 00001000' "$SCRATCH/pc0.txt" || fail "the session did not start at the entry: $(cat "$SCRATCH/pc0.txt")"
+grep -q '^ *PC = 00001002' "$SCRATCH/step.txt" || fail "the step did not reach the next instruction: $(cat "$SCRATCH/step.txt")"
+echo "install road: the installed tree stands alone; its IDE built and stepped the sample"
