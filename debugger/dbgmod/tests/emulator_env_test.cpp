@@ -273,7 +273,8 @@ TEST(EnvSheet, EventPage) {
 // and a zero sampling time (error 6, the page kept); without the external
 // trace no real-time control. The external memory page: five chip selects
 // from CS1 (eight from CS0 on the extended core), the record sent to the
-// emulator (0x1B) and listed, a refused one shown with the sheet kept. The
+// emulator (0x1B) and listed, a refused one shown with the sheet kept and
+// the setting the emulator has listed. The
 // real-time areas cut to 256 bytes and sent ('8'); with the RAM checker as
 // the monitoring function their page is not offered.
 TEST(EnvSheet, MonitoringMemoryAndAreaPages) {
@@ -295,8 +296,8 @@ TEST(EnvSheet, MonitoringMemoryAndAreaPages) {
       "| external emulation memory : enable\n| chip select area          : 3\n| write attribute           : RAM\n",
       "brkstate 3867 enabled shown \"CS3\"", "brkstate 3865 enabled shown checked", "brkstate 3867 greyed shown",
       "box OK \"*** E4401S: ", "still open\n", "open 35742 2\n",
-      // The engine keeps the setting the emulator refused.
-      "| external emulation memory : disable\n",
+      // The refused disable leaves the setting the emulator has.
+      "| external emulation memory : enable\n| chip select area          : 3\n| write attribute           : RAM\n",
       "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n",
       "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2     00012300..000123FF\"\n", "text 3893 \"H'00012300\"\n",
       "open 35743 1\n", "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2     00012300..000123FF\"\n",
@@ -335,6 +336,60 @@ TEST(EnvSheet, MonitoringMemoryAndAreaPages) {
   RoadFixture f = prepareRoad("env-mon-sim");
   const auto t = simulatorRun(f, mon);
   expectInOrder(t.out, {"open 35719 1\n", "text 3758 \"1000\"\n", "open 35719 2\n"});
+}
+
+// A setting the emulator refuses is shown and keeps the sheet; what the
+// command language and the sheet show afterwards is what the emulator has:
+// the alignment breaks (the settings request 0x18), a real-time area ('8')
+// and the clock (its wait in 0x18): the session's start sends four 0x18.
+// An unset area's start field shows 0.
+TEST(EnvSheet, RefusedSettingsKeepWhatTheEmulatorHas) {
+  EmulatorRoad e("env-refused", std::string(kFull) + "[Errors]\n18#5=01 42\n18#6=01 42\n38#1=01 42\n",
+                 "", "tcp", "", generation("4"));
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = run(e,
+      "debdialog check 3809 1; ok; cancel\nenv open 35717\ncmdwin \"SHOW ALIGNMENTBREAK\"\n"
+      "debdialog brkstate 3809; cancel\nenv open 35717\n"
+      "debdialog text 3893; pick 3892 1; type 3893 H'12345; click 3894; ok; cancel\nenv open 35743\n"
+      "debdialog brkrows 3896; pick 3892 1; text 3893; cancel\nenv open 35743\n"
+      "debdialog type 3829 300; ok; cancel\nenv open 35744\ndebdialog text 3829; cancel\nenv open 35744\n");
+  expectInOrder(r.out, {
+      "box OK \"*** E4401S: ", "still open\n", "open 35717 2\n", "| code = disable\n| data = disable\n",
+      "brkstate 3809 enabled shown unchecked", "open 35717 2\n",
+      "text 3893 \"H'00000000\"\n", "box OK \"*** E4401S: ", "still open\n", "open 35743 2\n",
+      "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n", "text 3893 \"H'00000000\"\n", "open 35743 2\n",
+      "box OK \"*** E4401S: ", "still open\n", "open 35744 2\n", "text 3829 \"D'20\"\n", "open 35744 2\n",
+  });
+}
+
+// In Japanese the memory map dialog's attribute words and the real-time
+// area list's header are Japanese; in English the engine's own words.
+TEST(EnvSheet, MapAndAreaTextsFollowTheLanguage) {
+  const struct {
+    const char* lang;
+    std::vector<std::string> map;
+    const char* head;
+  } cases[] = {
+      {"en",
+       {"row 0 \"00000000 .. 00000FFF  read write\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
+        "row 0 \"00000000 .. 00000FFF  undefined\"\n"},
+       "head 3896 \"Area no.  Address range\"\n"},
+      {"ja",
+       {"row 0 \"00000000 .. 00000FFF  ﾘｰﾄﾞ ﾗｲﾄ\"\nrow 1 \"00001000 .. 00001013  ｺｰﾄﾞ ﾘｰﾄﾞ\"\n",
+        "row 0 \"00000000 .. 00000FFF  未定義\"\n"},
+       "head 3896 \"領域番号  ｱﾄﾞﾚｽ範囲\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    RoadFixture f = prepareRoad(std::string("env-words-sim-") + c.lang);
+    const auto m = simulatorRun(f, "debdialog brkrows 3552; brkselect 3552 0; click 3553; brkrows 3552; close\n"
+                                   "env open 35700\n", false, c.lang);
+    expectInOrder(m.out, c.map);
+    EmulatorRoad e(std::string("env-words-") + c.lang, kFull, "", "tcp", "", generation("4"));
+    ASSERT_TRUE(e.peer->ok());
+    const auto r = run(e, "debdialog brkhead 3896; cancel\nenv open 35743\n", false, c.lang);
+    expectInOrder(r.out, {c.head, "open 35743 2\n"});
+  }
 }
 
 // The clock page: the chip's stored clock (QC44011's 20 MHz) shown first;

@@ -125,6 +125,9 @@ struct State {
   double upperVolt = 6.6, lowerVolt = 2.0;
   int32_t powerOnMode = -1;
   uint32_t eml[4] = {};
+  // The emulation memory setting the target last took: a refused one
+  // falls back to it, so that what is shown stays what the emulator has.
+  uint32_t emlTaken[4] = {};
   uint32_t supervisor = 0, icrSimulation = 0, extraLevelAsked = 0, envOption = 0;
   uint32_t parallelLoad = 0, sourceDisplay = 1;
   std::string pathList;
@@ -557,8 +560,10 @@ int ueReadAutoWait(uint32_t* value) {
   return r;
 }
 int ueApplyAutoWait(uint32_t clock) {
-  ueSetAutoWait(ueWaitForClock(clock));
-  return 0;
+  const int r = ueSetAutoWait(ueWaitForClock(clock));
+  // Only the emulators of chips 354 and 356 take a wait: their refusal is
+  // answered, so that a frequency the emulator did not take is not kept.
+  return ueGetAutoWaitKind() == 4 ? r : 0;
 }
 int ueApplyDefaultAutoWait(uint32_t clock) {
   ueSetDefaultAutoWait(ueWaitForClock(clock));
@@ -618,10 +623,13 @@ void ueSetEmlMemorySetting(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
 }
 void ueGetEmlMemorySetting(uint32_t out[4]) { std::memcpy(out, g.eml, sizeof g.eml); }
 int ueApplyEmlMemory() {
-  if (debugKind() != 0) return 0;
   uint32_t has = 0;
-  if (PQ(PqdiKZEnvCheckEmlMem)(&has) != 0 || !has) return 0;
-  return PQ(PqdiKZEnvSetEmlMemory)(g.eml);
+  const int r = debugKind() != 0 || PQ(PqdiKZEnvCheckEmlMem)(&has) != 0 || !has ? 0 : PQ(PqdiKZEnvSetEmlMemory)(g.eml);
+  if (r == 0)
+    std::memcpy(g.emlTaken, g.eml, sizeof g.eml);
+  else
+    std::memcpy(g.eml, g.emlTaken, sizeof g.eml);
+  return r;
 }
 int ueHasEmlMemory() {
   if (debugKind() != 0) return 0;

@@ -159,9 +159,12 @@ bool CSetupEnvRMemPage::on_init_dialog() {
     m_copy = s->GetRmemCopy() ? 1 : 0;
     m_size = s->GetRmemSize() < 4 ? int(s->GetRmemSize()) : 0;
   }
+  // The engine's header in the interface's language (an empty one when the
+  // engine fails).
   std::string header;
-  if (e.ueFormatRealtimeHeader(&header) != 0) header.clear(), ErrorClear();
-  m_pList->setHeaderLabels({QString::fromStdString(header)});
+  QString shown = brkui::str(8278);
+  if (e.ueFormatRealtimeHeader(&header) != 0) shown.clear(), ErrorClear();
+  m_pList->setHeaderLabels({shown});
   m_records.clear();
   for (int i = 0; i < m_count; ++i) {
     TargetAddress start{};
@@ -176,6 +179,12 @@ bool CSetupEnvRMemPage::on_init_dialog() {
   RefreshList(1);
   return true;
 }
+
+namespace {
+// The start field's value for an area: an unset one shows 0, as an area
+// without a record does, never its all-ones marker.
+TargetAddress shownStart(const TargetAddress& start) { return start.offset == kUnsetArea ? TargetAddress{} : start; }
+}  // namespace
 
 void CSetupEnvRMemPage::RefreshList(int area) {
   DlgEngine& e = DlgEng();
@@ -192,9 +201,9 @@ void CSetupEnvRMemPage::RefreshList(int area) {
     m_pList->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromStdString(text)}));
     m_rowArea.push_back(i);
   }
-  TargetAddress start{};
-  if (area >= 1 && area <= int(m_records.size()) && m_records[size_t(area - 1)]) start = m_records[size_t(area - 1)]->start;
-  m_start.ExprValueSetAddress(start);
+  m_start.ExprValueSetAddress(
+      area >= 1 && area <= int(m_records.size()) && m_records[size_t(area - 1)] ? shownStart(m_records[size_t(area - 1)]->start)
+                                                                               : TargetAddress{});
   m_area = area - 1;
   Exchange(false);
 }
@@ -224,7 +233,7 @@ void CSetupEnvRMemPage::OnListItemChanged() {
   if (row < 0 || row >= int(m_rowArea.size())) return;
   Exchange(true);
   const int area = m_rowArea[size_t(row)];
-  m_start.ExprValueSetAddress(m_records[size_t(area)]->start);
+  m_start.ExprValueSetAddress(shownStart(m_records[size_t(area)]->start));
   m_area = area;
   Exchange(false);
 }
@@ -312,8 +321,10 @@ bool CSetupEnvClockPage::on_apply() {
   if (!Exchange(true)) return false;
   DlgEngine& e = DlgEng();
   const uint32_t clock = m_clock.ExprValueGetLowWord();
-  e.SetCpuClock(clock);
+  // Stored once the emulator took the wait it gives: a refused one keeps the
+  // frequency the emulator runs on.
   if (e.ueApplyAutoWait(clock) != 0) return ErrorsShow(), false;
+  e.SetCpuClock(clock);
   brkui::updateWindows();
   return kzui::PropertyPage::on_apply();
 }

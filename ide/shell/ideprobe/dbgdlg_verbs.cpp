@@ -13,6 +13,7 @@
 // and the list and page steps of the break sheet and its dialogs:
 //   brkrows ID          "rows ID N", then "row I "C0" "C1"..." with " selected"
 //                       and " checked" where so (list views and list boxes)
+//   brkhead ID          "head ID "C0" "C1"..." (a list view's column headers)
 //   brkselect ID N...   those rows selected (-1 none; rows past the end
 //                       ignored), the selection handlers run
 //   brkcheck ID N 0|1   row N's check box set
@@ -272,6 +273,13 @@ bool runBreakStep(Probe& p, QWidget* d, const std::vector<std::string>& step) {
     return true;
   }
   if (!tree && !box) return p.out("! no list " + step[1]), true;
+  if (step[0] == "brkhead" && step.size() == 2 && tree) {
+    std::string line = "head " + step[1];
+    for (int col = 0; col < tree->columnCount(); ++col)
+      line += " " + Probe::quote(tree->headerItem()->text(col).toStdString(), false);
+    p.out(line);
+    return true;
+  }
   const int rows = tree ? tree->topLevelItemCount() : box->count();
   if (step[0] == "brkrows" && step.size() == 2) {
     p.out("rows " + step[1] + " " + std::to_string(rows));

@@ -404,11 +404,13 @@ void InitRealtimeMap() {
 
 int SetRealtimeMap(uint32_t area, const TargetAddress* start) {
   if (area > 1) return kzframe::HostSetError(6);
+  // Stored after a good reply: a refused area keeps the one the emulator has.
+  if (const int e = Request('8').Byte(kzemu::ModelByte()).Byte(uint8_t(area)).Word(start->offset).Send()) return e;
   MemorySettings& m = M();
   m.windowStart[area] = *start;
   m.windowEnd[area] = start->offset + 255;
   std::memset(m.remembered[area], 0, 256);
-  return Request('8').Byte(kzemu::ModelByte()).Byte(uint8_t(area)).Word(start->offset).Send();
+  return 0;
 }
 
 int ReadRealtimeMap(uint32_t area, TargetAddress* out) {

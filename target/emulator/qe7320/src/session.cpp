@@ -283,9 +283,12 @@ int ReadWatchDog(uint32_t* out) {
 
 int SetAlignMode(uint32_t a, uint32_t b) {
   Session& s = S();
-  // Stored before the request: a failed request keeps the new modes.
-  s.alignFlags = uint8_t((a == 1 ? 0x20 : 0) | (b == 1 ? 0x40 : 0));
-  return SendSettings(s.wait, s.modeFlags, s.alignFlags, s.watchdog);
+  // Stored after a good reply, as every setting: a refused request keeps
+  // the modes the emulator has.
+  const uint8_t align = uint8_t((a == 1 ? 0x20 : 0) | (b == 1 ? 0x40 : 0));
+  const int r = SendSettings(s.wait, s.modeFlags, align, s.watchdog);
+  if (r == 0) s.alignFlags = align;
+  return r;
 }
 
 int ReadAlignMode(uint32_t* a, uint32_t* b) {
