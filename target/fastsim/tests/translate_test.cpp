@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fastsim/executors.h"
@@ -1880,6 +1882,25 @@ TEST(Translated, FlowTraceFromBlocks) {
     EXPECT_EQ(g.traceWrapped, 1u);
   });
   }
+}
+
+TEST(Translated, AbortFromAnotherThreadEndsALoopInMachineCode) {
+  // L: ADD2 #-1,R4; BNE L from R4 = 0: 2^32 turns in a block looping to
+  // itself, which tests no abort flag of its own. An abort asked for from
+  // another thread (again until the slice ends: the slice's start clears
+  // one that came before it) ends the slice long before its count.
+  Start({Ldi8(0, 4), Add2(-1, 4), BccTo(kBne, 0x04, 0x02), BccTo(kBra, 0x06, 0x06)}, false);
+  Go(1000);
+  const uint64_t before = g.instructionCount;
+  std::atomic<bool> done{false};
+  std::thread run([&] {
+    Go(0xFFFFFFF0u);
+    done = true;
+  });
+  while (!done) ExecAbort();
+  run.join();
+  EXPECT_LT(g.instructionCount - before, 0x40000000u);
+  EXPECT_TRUE(g.pc == kCode + 2 || g.pc == kCode + 4) << std::hex << g.pc;
 }
 
 TEST(Translated, FlowTraceCountsOfEveryRange) {

@@ -1,6 +1,7 @@
 // The run loop: slices and steps over the decoded records, decoding an
 // address on its first execution, code breaks before each instruction,
 // stops after it, resets, standby, the status record and the counters.
+#include <atomic>
 #include <cstring>
 
 #include "fastsim/engine.h"
@@ -471,7 +472,8 @@ void ReadExecStatus(uint32_t out[33]) {
 }
 
 void ExecAbort() {
-  g.abortRequested = 1;
+  std::atomic_ref<uint32_t>(g.abortRequested).store(1, std::memory_order_seq_cst);
+  NoteAbort();
   g.runStarted = false;
 }
 

@@ -440,7 +440,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   }
   const uint32_t rOff = Offset(&g.r[0]), pagesOff = Offset(&g.jitPages[0]);
   const uint32_t nOff = Offset(&g.flagN), zOff = Offset(&g.flagZ), vOff = Offset(&g.flagV), cOff = Offset(&g.flagC);
-  const uint32_t abortOff = Offset(&g.abortRequested);
   const uint32_t flagsOff = uint32_t(offsetof(Page, flags));
   // Register 16 is the flow trace's ring index, cached as a register is.
   constexpr uint32_t kTraceIndexReg = 16;
@@ -838,9 +837,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     x.b({0x8B, 0x50, uint8_t(offsetof(Block, maxCycles))});  // mov edx, [rax + maxCycles]
     x.b({0x4C, 0x01, 0xEA});                                 // add rdx, r13
     x.b({0x48, 0x3B, 0x55, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rdx, [rbp + cycleLimit]
-    exitIf(0x83, code);                                      // jae
-    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);     // cmp dword [rbx + abort], 0
-    exitIf(0x85, code);
+    exitIf(0x83, code);                                      // jae (an abort too: it sets the limit to 0)
     x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(Block, code))});  // mov rdx, [rax + code]
     x.b({0x48, 0x85, 0xD2});                                  // test rdx, rdx
     exitIf(0x84, code);
@@ -1259,9 +1256,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     exitIf(0x82, code, 0, b->count);           // jb
     x.b({0x49, 0x8D, 0x8D}), x.d32(b->maxCycles);  // lea rcx, [r13 + maxCycles]
     x.b({0x48, 0x3B, 0x4D, uint8_t(offsetof(JitRegs, cycleLimit))});  // cmp rcx, [rbp + cycleLimit]
-    exitIf(0x83, code, 0, b->count);           // jae
-    x.b({0x83, 0xBB}), x.d32(abortOff), x.d8(0x00);
-    exitIf(0x85, code, 0, b->count);
+    exitIf(0x83, code, 0, b->count);           // jae (an abort too)
     // The start takes the flags from the engine unless it sets them
     // first, or they stay unmade to the first operation that sets them.
     if (lazyUntil && lazy.exec) {

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -1070,25 +1071,35 @@ exit_before:
   cache.pending = nullptr;
 }
 
+// In static storage, not on the stack: the code reads the cycle limit from
+// it in its loops, and a stack address that happens to share its low 12
+// bits with the engine's flags the code stores makes each of those reads
+// wait on the stores (a quarter slower, in some runs and not others).
+JitRegs codeRegs;
+
+// The cycle limit is also the code's abort check: an abort sets it to 0.
+// Both sides store then load (sequentially consistent), so that an abort
+// asked for while a run starts is seen by one of them.
+void SetCodeCycleLimit(uint64_t limit) {
+  std::atomic_ref<uint64_t>(codeRegs.cycleLimit).store(limit, std::memory_order_seq_cst);
+}
+
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  // In static storage, not on the stack: the code reads the cycle limit
-  // from it in its loops, and a stack address that happens to share its low
-  // 12 bits with the engine's flags the code stores makes each of those
-  // reads wait on the stores (a quarter slower, in some runs and not others).
-  static JitRegs regs;
-  regs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit, 0, 0, 0};
-  const uint32_t code = JitRun(&regs);
-  Block* const b = regs.block;
+  codeRegs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit, 0, 0, 0};
+  SetCodeCycleLimit(s.cycleLimit);
+  if (std::atomic_ref<uint32_t>(e.abortRequested).load(std::memory_order_seq_cst)) SetCodeCycleLimit(0);
+  const uint32_t code = JitRun(&codeRegs);
+  Block* const b = codeRegs.block;
   const BlockOp* const ops = OpsOf(b);
-  uint32_t remaining = regs.remaining;
-  s.cycles = regs.cycles;
+  uint32_t remaining = codeRegs.remaining;
+  s.cycles = codeRegs.cycles;
   if (code == kJitJump) {
     // A block starts at the destination: its record is there.
     const BlockOp* last = &ops[b->count - 1];
-    const uint32_t idx = CodeIndexAt(PageOf(regs.jumpTarget), regs.jumpTarget);
+    const uint32_t idx = CodeIndexAt(PageOf(codeRegs.jumpTarget), codeRegs.jumpTarget);
     s.cur = idx == kNoCode ? 0 : idx;
-    s.pc = regs.jumpTarget;
+    s.pc = codeRegs.jumpTarget;
     s.lastCur = last->idx;
     s.lastPc = last->pc;
     s.remaining = remaining;
@@ -1133,15 +1144,17 @@ void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
   if (code > 0) {
     s.lastCur = ops[code - 1].idx;
     s.lastPc = ops[code - 1].pc;
-  } else if (regs.previous) {
-    s.lastCur = regs.previous->idx;
-    s.lastPc = regs.previous->pc;
+  } else if (codeRegs.previous) {
+    s.lastCur = codeRegs.previous->idx;
+    s.lastPc = codeRegs.previous->pc;
   }
   s.remaining = remaining;
   cache.pending = nullptr;
 }
 
 }  // namespace
+
+void NoteAbort() { SetCodeCycleLimit(0); }
 
 bool RunTranslated(Engine& e, ThreadedState& s) {
   // Machine code records taken branches only when made with the trace on,

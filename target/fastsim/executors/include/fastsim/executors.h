@@ -134,6 +134,10 @@ void RunPluginThreaded(Engine& e, ThreadedState& s);
 // gets one once reached often enough) and the count left covers it; false
 // when no block was run. A block may leave before its first instruction.
 bool RunTranslated(Engine& e, ThreadedState& s);
+// An abort was asked for (e.abortRequested set first), perhaps from another
+// thread: machine code running now leaves at its next block boundary, as
+// at its cycle limit (it tests no abort flag of its own).
+void NoteAbort();
 
 // Decodes the instruction at an address without running it: the record's
 // index, or 0 after a decode-time stop (stopRequest, stopAddress set).
