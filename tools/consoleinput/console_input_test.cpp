@@ -163,20 +163,24 @@ TEST_F(ConsoleInput, BadInputIsRefusedWithAMessage) {
 
 TEST_F(ConsoleInput, HelpPrintsTheUsage) {
   std::vector<Program> all = programs();
-  // The loaders' programs answer -help before any window.
-  all.push_back({"boardprog", "bin", "", {}, "", true, ""});
-  all.push_back({"lanset", "bin", "", {}, "", true, ""});
+  // The window programs answer -help before any window or box, on an
+  // empty registry, and write nothing there (a box would wait for ever).
+  for (const char* gui : {"boardprog", "lanset", "anaview", "benchshell", "chkview", "ramlens", "vermgr"})
+    all.push_back({gui, "bin", "", {}, "", true, ""});
   for (const Program& p : all) {
     for (const char* help : {"-help", "--help"}) {
       SCOPED_TRACE(std::string(p.name) + " " + help);
       const fs::path dir = fs::absolute(fs::path("console_help") / p.name);
-      fs::create_directories(dir);
+      const fs::path registry = dir / "registry";
+      fs::remove_all(registry);
+      fs::create_directories(registry);
       kztest::RunOptions o;
       o.cwd = dir;
       o.in_file = "/dev/null";
-      o.env = {"KVLANG=", "QT_QPA_PLATFORM=offscreen"};
+      o.env = {"KVLANG=", "QT_QPA_PLATFORM=offscreen", "KZSUITE_REGISTRY=" + registry.string()};
       const kztest::RunResult r = kztest::run({path_of(p), help}, o);
       ASSERT_GE(r.status, 0) << "ended by a signal\n" << r.out << r.err;
+      EXPECT_TRUE(fs::is_empty(registry)) << "wrote the registry\n" << r.out << r.err;
       if (!p.usage) {
         // -help means what the program's options say: still a message.
         if (std::string(help) == "-help") {

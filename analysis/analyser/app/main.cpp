@@ -16,6 +16,7 @@
 #include "kzsettings/profile.h"
 #include "kzanalyser/project.h"
 #include "kzsettings/registry.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/drives.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
@@ -26,6 +27,11 @@ KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Analyzer", "anaview", "Korv
 
 int main(int argc, char** argv) {
   using namespace kzanalyser;
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: anaview [-TOOLVIEW] [-ENGLISH | -@E] [-HIDE] [-D] [-TEST] [PROJECT]\n"
+                        "  the source analyser; opens PROJECT (.anp, .cpj or .prj);\n"
+                        "  -ENGLISH: English texts, -HIDE: no splash window, -TEST: test mode.\n"))
+    return 0;
   QApplication qt(argc, argv);
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);

@@ -369,7 +369,8 @@ TEST_F(PreproProbe, IncludeFoldersFromTheCompilerOptionDialog) {
       "opt set 4\nopt block 4\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "dialog\t0\tPreprocessor Options - ccdrive817 Compiler")) << r.out;
-  EXPECT_EQ(value(r.out, "value 1087"), "edit\t1087\tC:\\root\\lib\\817\\include\tenabled");
+  // The compiler's folder as a Linux path.
+  EXPECT_EQ(value(r.out, "value 1087"), "edit\t1087\t" + (dir_ / "root/lib/817/include").string() + "\tenabled");
   EXPECT_EQ(value(r.out, "value 950"), "check\t950\t0\tenabled");
   // The trailing backslash goes; the same folder in another case or with
   // a backslash, relative and network folders cannot be added.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,33 @@ TEST_F(EditorsProbe, TheCompilerEnvironmentChecksItsFolderAndKeepsTheIncludesInS
       << r.out;
   if (const std::string keep = kztest::env_or_empty("KZ_SHOTS"); !keep.empty())
     fs::copy_file(dir_ / "718.png", fs::path(keep) / "718.png", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(EditorsProbe, TheCompilerEnvironmentShowsItsPathsAsLinuxPathsAndKeepsTheStoredForm) {
+  fs::create_directories(dir_ / "B/bin");
+  std::ofstream(dir_ / "B/bin/ccdrive") << "";
+  const std::string steps = "items 933; value 930; shot " + p("718-paths.png") + "; ok";
+  auto r = probe("frame\nopt compiler 0 folder C:\\B\nopt compiler 0 includes C:\\B\\include\n"
+                 "opt compiler 0 env KVTOOL=C:\\B INC604=C:\\B\\lib\\604\\include KVLANG=ASCII\nopt compenv 0 " + steps +
+                 "\nopt compiler 0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string b = (dir_ / "B").string();
+  const std::vector<std::string> all = after(r.out, "opt compenv 0 " + steps);
+  const std::string shown = std::accumulate(all.begin(), all.end(), std::string(), [](std::string a, const std::string& l) {
+    return a + l + "\n";
+  });
+  EXPECT_NE(shown.find("KVTOOL=" + b + "\t"), std::string::npos) << r.out;
+  EXPECT_NE(shown.find("INC604=" + b + "/lib/604/include"), std::string::npos) << r.out;
+  EXPECT_NE(shown.find("KVLANG=ASCII"), std::string::npos) << r.out;
+  EXPECT_EQ(shown.find("C:\\"), std::string::npos) << "a stored path shown\n" << r.out;
+  EXPECT_EQ(after(r.out, "opt compiler 0"),
+            (std::vector<std::string>{"folder C:\\B", "includes\t1\tC:\\B\\include",
+                                      "env\t3\tKVTOOL=C:\\B\tINC604=C:\\B\\lib\\604\\include\tKVLANG=ASCII",
+                                      "stdinclude C:\\B\\lib\\604\\include"}))
+      << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "718-paths.png"));
+  if (const std::string keep = kztest::env_or_empty("KZ_SHOTS"); !keep.empty())
+    fs::copy_file(dir_ / "718-paths.png", fs::path(keep) / "718-paths.png", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

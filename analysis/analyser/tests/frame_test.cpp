@@ -3,7 +3,10 @@
 // bars. Each test runs in a tool root of its own with the drive C standing
 // for its folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -709,6 +712,27 @@ TEST_F(FrameProbe, ClosingTheProjectDeletesOnlyTheAnalysersTemporaryFile) {
   EXPECT_TRUE(after(r.out, "tempfiles", 1).empty()) << r.out;
   EXPECT_EQ(count_ana(), 0);
   EXPECT_TRUE(fs::exists(dir_ / "p/other.tmp"));  // not the analyser's
+}
+
+TEST_F(FrameProbe, AKilledAnalysersTemporaryFileGoesAtTheNextOpenAndARunningOnesStays) {
+  // ANAkilled: left by an analyser that was killed (held by nobody);
+  // ANAliving: held by another running analyser (here this test); the
+  // others are no temporary file of an analyser.
+  for (const char* f : {"p/ANAkilled", "p/ANAliving", "p/ANALYSIS.txt"}) std::ofstream(dir_ / f);
+  std::ofstream(dir_ / "p/ANAnotes1") << "a person's notes";
+  const int held = ::open((dir_ / "p/ANAliving").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  auto r = probe(project() + "frame\nopen C:\\p\\a.anp\ntempfiles\ncommand 32834\n");
+  ::close(held);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after(r.out, "tempfiles"), one("temp ANA exists=1\tC:\\p"));
+  EXPECT_FALSE(fs::exists(dir_ / "p/ANAkilled"));
+  for (const char* f : {"p/ANAliving", "p/ANALYSIS.txt", "p/ANAnotes1"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  // The probe's own file went with the project.
+  int ana = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "p")) ana += e.path().filename().string().rfind("ANA", 0) == 0;
+  EXPECT_EQ(ana, 3);
 }
 
 TEST_F(FrameProbe, RemovingAFileAndTheAnsiCompilerWithoutStackFiles) {

@@ -11,6 +11,7 @@
 #include "kzchkui/frame_extras.h"
 #include "kzchkui/source_doc.h"
 #include "kzsettings/registry.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
 #include "kzsys/version.h"
@@ -18,6 +19,11 @@
 KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Checker", "chkview", "Korvane", "(C) Korvane");
 
 int main(int argc, char** argv) {
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: chkview [-@E] [-D] [PROJECT.cpj] [MESSAGES.cmg] [PROJECT.prj] [FILE ...]\n"
+                        "  the source checker; opens the checker project, message file, IDE project or sources named;\n"
+                        "  -@E: English texts.\n"))
+    return 0;
   QApplication qt(argc, argv);
   kzchkui::QuitOnTerminationSignals();
   kzchk::CheckerApp app(kzsettings::Registry::user(), kzsys::tool_root(),

@@ -26,6 +26,7 @@
 #include "kzui/appprofile.h"
 #include "kzshell/shell.h"
 #include "kzshell/splash.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/files.h"
 #include "kzsys/language.h"
 #include "kzsys/string_table.h"
@@ -610,6 +611,12 @@ std::string ShellFrame::prompt_text(uint32_t id) {
 }
 
 int run_benchshell(int argc, char** argv) {
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: benchshell [-M] [-T2] [-@E | -@XE] [-@J | -@XJ] [-@KS | -@KE] [-@SM] [-@SB] [-@RC] [FILE ...]\n"
+                        "  the IDE; opens the workspaces, projects and files named;\n"
+                        "  -M: minimised, -@E/-@J: English/Japanese texts, -@SM/-@SB: make/build after the open,\n"
+                        "  -@RC: recover the last session.\n"))
+    return 0;
   QApplication qapp(argc, argv);
   ShellConfig config;
   ShellApp app(config);

@@ -1,5 +1,6 @@
 #include "kzsys/cmdline.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace kzsys {
@@ -54,6 +55,13 @@ void AcceptLongHelp(int argc, char** argv) {
   static char help[] = "-help";
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) argv[i] = help;
+}
+
+bool AnswerHelp(int argc, char** argv, const char* usage) {
+  if (argc != 2 || (std::strcmp(argv[1], "-help") != 0 && std::strcmp(argv[1], "--help") != 0)) return false;
+  std::fputs(usage, stdout);
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace kzsys

@@ -39,6 +39,14 @@ const EnvKind kEnvKinds[] = {{"ccdrive", "ccdrive", "CCDRIVEs"},
 std::string env_cp(const QString& s) { return kzui::qstring_to_cp932(s); }
 QString env_qs(const std::string& s) { return kzui::cp932_to_qstring(s); }
 
+// An environment entry as a person reads it: a value that is a stored path
+// (KVTOOL, INC604: "X:\...") in its Linux form.
+QString env_shown(const std::string& entry) {
+  const size_t eq = entry.find('=');
+  if (eq == std::string::npos || entry.size() < eq + 3 || entry[eq + 2] != ':') return env_qs(entry);
+  return env_qs(entry.substr(0, eq + 1)) + kzui::stored_path_to_qstring(entry.substr(eq + 1));
+}
+
 bool env_stat(const QString& path, struct stat& st) {
   const std::string native = kzsys::to_native(env_cp(path));
   return !native.empty() && ::stat(native.c_str(), &st) == 0;
@@ -146,7 +154,10 @@ bool CCompEnvDlg::on_init_dialog() {
     for (const std::string& i : *includes) lines << kzui::stored_path_to_qstring(i);
   kzui::find_control_as<QPlainTextEdit>(this, kEnvIncludes)->setPlainText(lines.join(QStringLiteral("\n")));
   if (environment)
-    for (const std::string& e : *environment) list_->addItem(env_qs(e));
+    for (const std::string& e : *environment) {
+      list_->addItem(env_shown(e));
+      shown_environment_.emplace(env_shown(e), e);
+    }
   if (list_->count() > 0) list_->setCurrentRow(0);
   SetButtons();
   kzui::find_control(this, kEnvName)->setFocus();
@@ -234,6 +245,14 @@ void CCompEnvDlg::on_ok() {
     }
     stored_includes.push_back(s);
   }
+  // An entry left as shown keeps its stored form; one set here is stored
+  // as typed (a run takes a value's Linux path as it is).
+  std::vector<std::string> stored_environment;
+  for (int i = 0; i < list_->count(); ++i) {
+    const QString t = list_->item(i)->text();
+    const auto shown = shown_environment_.find(t);
+    stored_environment.push_back(shown != shown_environment_.end() ? shown->second : env_cp(t));
+  }
   struct stat st;
   if (!env_stat(f, st) || !S_ISDIR(st.st_mode)) {
     Box(warn, 2565, f);
@@ -249,10 +268,7 @@ void CCompEnvDlg::on_ok() {
   }
   folder = f;
   stored = stored_folder;
-  if (environment) {
-    environment->clear();
-    for (int i = 0; i < list_->count(); ++i) environment->push_back(env_cp(list_->item(i)->text()));
-  }
+  if (environment) *environment = stored_environment;
   if (includes) *includes = stored_includes;
   end_dialog(kzui::kIdOk);
 }

@@ -21,9 +21,13 @@
 #include <QUrl>
 #include <QApplication>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include <QThread>
@@ -232,6 +236,7 @@ CMainFrame::~CMainFrame() {
   DockWindowHooks() = AnaDockWindowHooks();
   // A frame destroyed without closing leaves none of its temporary files.
   for (const std::string& f : temp_files_) std::remove(f.c_str());
+  for (int fd : temp_holds_) ::close(fd);
   // A worker may wait for this thread: its calls are refused while it ends.
   auto end_worker = [](auto& run, std::thread& waiter) {
     if (!run) return;
@@ -1326,18 +1331,75 @@ std::string native_folder(const std::string& win) {
   return folder;
 }
 
+// The analyser's "ANA" temporary files are held with a lock while it lives,
+// and a folder is locked while one is made or moved into it: an analyser
+// that was killed leaves files held by nobody, which the next one that
+// makes its own there removes; another running analyser's stay.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// "ANA" and the six characters of the system's unique name.
+bool is_analyser_temp_name(const char* n) {
+  if (std::strncmp(n, "ANA", 3) != 0 || std::strlen(n) != 9) return false;
+  for (const char* c = n + 3; *c; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
+// The lock of a temporary file at path (a descriptor to keep), -1 when it
+// is held already.
+int hold_temp_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Under the folder's lock: the empty temporary files nobody holds.
+void remove_stale_temp_files(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    if (!is_analyser_temp_name(e->d_name)) continue;
+    const std::string path = folder + e->d_name;
+    const int fd = hold_temp_file(path);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 void CMainFrame::PrepareOptionFiles(bool new_project) {
   const std::string folder = native_folder(project_.folder);
   if (folder.empty()) return;
-  // The analyser's own temporary file; only the files made here are
-  // removed again when the project closes.
-  std::string name = folder + "ANAXXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd >= 0) {
-    ::close(fd);
-    temp_files_.push_back(name);
+  // The analyser's own temporary file, held until it is removed again when
+  // the project closes; those a killed analyser left go first.
+  {
+    const FolderLock lock(folder);
+    remove_stale_temp_files(folder);
+    std::string name = folder + "ANAXXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      temp_files_.push_back(name);
+      temp_holds_.push_back(fd);
+    }
   }
   // Each compiler's missing option file: made empty, then given its
   // family's default text and, for a new project or one whose file holds no
@@ -1386,12 +1448,20 @@ bool CMainFrame::SaveProjectAs() {
     std::string body;
     return kzsys::read_file(from, body) && kzsys::write_file_atomic(to + file, body);
   };
-  // The temporary file goes along under its own name; the old copy was
-  // ours, so it goes.
-  for (std::string& t : temp_files_) {
-    const std::string file = t.substr(t.rfind('/') + 1);
-    if (copy(t, file)) {
+  // The temporary file goes along under its own name, held there; the old
+  // copy was ours, so it goes.
+  {
+    const FolderLock lock(to);
+    remove_stale_temp_files(to);
+    for (size_t i = 0; i < temp_files_.size(); ++i) {
+      std::string& t = temp_files_[i];
+      const std::string file = t.substr(t.rfind('/') + 1);
+      if (!copy(t, file)) continue;
+      const int held = hold_temp_file(to + file);
+      if (held < 0) continue;
       std::remove(t.c_str());
+      ::close(temp_holds_[i]);
+      temp_holds_[i] = held;
       t = to + file;
     }
   }
@@ -1417,6 +1487,8 @@ void CMainFrame::RemoveTempFiles() {
   for (const std::string& f : temp_files_)
     if (std::remove(f.c_str()) != 0 && errno != ENOENT) failed.push_back(kzsys::from_native(f));
   temp_files_.clear();
+  for (int fd : temp_holds_) ::close(fd);
+  temp_holds_.clear();
   int32_t* none = nullptr;
   if (!failed.empty()) ShowMessageList(0x10, 2560, text(2560).toStdString(), failed, none, ui_, ui_);
 }

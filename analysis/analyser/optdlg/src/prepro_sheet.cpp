@@ -192,7 +192,7 @@ bool CCompOptPreproPage1::on_init_dialog() {
     }
   }
   maxEntryLength = pp_longest(list_);
-  kzui::find_control_as<QLineEdit>(this, kIncStandard)->setText(pp_qs(ctx.standardFolder));
+  kzui::find_control_as<QLineEdit>(this, kIncStandard)->setText(kzui::stored_path_to_qstring(ctx.standardFolder));
   UpdateButtons(true);
   return kzui::PropertyPage::on_init_dialog();
 }

@@ -15,4 +15,9 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 // argv (from index 1) becomes "-help", in place.
 void AcceptLongHelp(int argc, char** argv);
 
+// A window program's answer to "-help" (or "--help") as its only argument:
+// the usage text on standard output, before any window or box is made.
+// True when it answered: the program then ends with status 0.
+bool AnswerHelp(int argc, char** argv, const char* usage);
+
 }  // namespace kzsys

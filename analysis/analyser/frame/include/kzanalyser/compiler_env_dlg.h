@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class CCompEnvDlg : public kzui::Dialog {
   void OnBrowse();
   int Box(uint32_t type, int id, const QString& arg);
   QListWidget* list_ = nullptr;
+  // Each environment entry as shown, with its stored form.
+  std::map<QString, std::string> shown_environment_;
 };
 
 }  // namespace kzanalyser

@@ -359,6 +359,7 @@ class CMainFrame : public kzui::MainFrame, public AnaMessageSink {
   bool SaveProjectAs();
   void RemoveTempFiles();
   std::vector<std::string> temp_files_;  // native paths the analyser made
+  std::vector<int> temp_holds_;          // their locked descriptors, in step
   void CloseViews();
   void StartCompile();
   void CompileEnded();

@@ -5,13 +5,13 @@
 #include <QThread>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "board_texts.h"
 #include "kzboardprog/boardprog_window.h"
 #include "kzcomm/trans.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
 #include "kzui/services.h"
@@ -70,13 +70,11 @@ class PumpingSleeper : public kzsys::Sleeper {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-help") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::fputs("usage: boardprog [-t timeout] [-@P kind] [-xADDRESS=VALUE] [FILE]\n"
-               "  loads monitor programs, FPGA configurations and command files into an emulator board;\n"
-               "  FILE is preselected in the form.\n",
-               stdout);
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: boardprog [-t timeout] [-@P kind] [-xADDRESS=VALUE] [FILE]\n"
+                        "  loads monitor programs, FPGA configurations and command files into an emulator board;\n"
+                        "  FILE is preselected in the form.\n"))
     return 0;
-  }
   QApplication app(argc, argv);
   kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
   std::string line;

@@ -4,19 +4,17 @@
 #include <QMessageBox>
 
 #include <cstdio>
-#include <cstring>
 #include <strings.h>
 
 #include "kzcomm/trans.h"
 #include "kzlanset/lanset_window.h"
+#include "kzsys/cmdline.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-help") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::fputs("usage: lanset [-e]\n  reads and sets an emulator's network addresses; -e: English texts\n", stdout);
+  if (kzsys::AnswerHelp(argc, argv, "usage: lanset [-e]\n  reads and sets an emulator's network addresses; -e: English texts\n"))
     return 0;
-  }
   QApplication app(argc, argv);
   kzcomm::TransSetPolicy(kzcomm::LansetPolicy());
   const bool english = (argc > 1 && strcasecmp(argv[1], "-e") == 0) || kzsys::primary_language(kzsys::user_language_id()) != kzsys::primary_language(kzsys::kLangJapanese);
