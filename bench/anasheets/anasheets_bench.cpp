@@ -42,13 +42,18 @@ double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }
 
 const char* const kTarget =
-    "type 0\nchip 356\nmonitor 356\nout ugReadRunMode 0\nenabled 35444 35459 35455 35600\nlimits events=2 dataevents=2\n"
+    "type 0\nchip 356\nmonitor 356\nout ugReadRunMode 0\nenabled 35444 35459 35455 35600\n"
     "answer utIsTraceOn 1\nanswer utGetBufferFullMode 1\nanswer utHasTriggerMode 1\n"
-    "codeevent 1 0x1000 pass=3\ndataevent 1 0x400010 r\n";
+    // Of two code and two data events: code event 1 at 1000, passed 3
+    // times; data event 1, a read of 400010.
+    "out utReadCodeEvent 0 1 1 1 1 0x1000 0 0 0xffffffff 0 0 0 0 0 0 0 0 0 0 0 1 4 1 0 0 3\n"
+    "out utReadDataEvent 0 1 1 1 1 0x400010 0 0 0xffffffff 0 0 0 0 0 0 0 0 0 0 0 1 1 2\n";
 
 const char* const kExtraTarget =
-    "type 0\nchip 356\nmonitor 356\nextra 1\nout ugReadRunMode 3\nenabled 35444 35459 35455 35609\nlimits slots=4\n"
-    "trigger 1 0x2000\nout utGetDataTraceArea 0x400000 0xfff0 3\neventmode 2\nanswer utGetFreeSeqSlots 4\n"
+    "type 0\nchip 356\nmonitor 356\nextra 1\nout ugReadRunMode 3\nenabled 35444 35459 35455 35609\n"
+    // A code trigger at 2000 beside three free slots.
+    "out utGetTraceTriggers 1 1 1 0 0x2000\nanswer utGetFreeEventSlots 3\n"
+    "out utGetDataTraceArea 0x400000 0xfff0 3\neventmode 2\nanswer utGetFreeSeqSlots 4\n"
     // Every event a code event at 1000; four of them, each counted 5 times.
     "out utGetEvent 0 1 1 1 0 0x1000 0 0 0xffffffff\nanswer utGetExtCodeEventMax 4\nout pfmReadItem 5\n"
     "out pfmReadTimes 10 500 120 4\n";

@@ -1812,10 +1812,6 @@ TEST(BreakSheetInHost, Screenshots) {
 // ---- The trace settings sheet ----
 
 // The trace settings sheet runs over the real engine: emulator_env_test.cpp.
-// The extended trace pages of the extra-event target in run mode 3, for
-// the English walk below.
-const char* const kExtraTrace =
-    "enabled 35444 35459 35455\ntype 0\nchip 356\nmonitor 356\nextra 1\nout ugReadRunMode 3\n";
 
 // ---- The performance dialogs and windows ----
 

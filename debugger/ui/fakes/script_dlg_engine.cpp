@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr uint16_t kErrNoUnit = 275, kErrTooMany = 295, kErrEventMode = 1034, kErrNotFound = 296;
+constexpr uint16_t kErrNoUnit = 275, kErrEventMode = 1034;
+// The engine's counts without an answer: two code and two data events,
+// four free event slots.
+constexpr int kEventMax = 2, kFreeSlots = 4;
 
 std::string hexWords(const uint32_t* w, size_t n) {
   std::string s = "{";
@@ -88,7 +91,7 @@ bool ScriptDlgEngine::Load(const std::string& script, std::string* error) {
 }
 
 bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
-  long long v = 0, v2 = 0;
+  long long v = 0;
   const std::string& k = w[0];
   auto flag = [&](int* out) { return w.size() == 2 && number(w[1], &v) && (*out = int(v), true); };
   if (k == "type") return w.size() == 2 && number(w[1], &v) && (type_ = int32_t(v), true);
@@ -98,63 +101,11 @@ bool ScriptDlgEngine::line(const std::vector<std::string>& w) {
   if (k == "running") return flag(&running_);
   if (k == "condmode") return w.size() == 2 && number(w[1], &v) && (conditionMode_ = uint32_t(v), true);
   if (k == "eventmode") return w.size() == 2 && number(w[1], &v) && (eventMode_ = uint32_t(v), true);
-  if (k == "dataevent" && (w.size() == 4 || w.size() == 5) && number(w[1], &v) && number(w[2], &v2)) {
-    std::vector<uint32_t> e(kDlgEventWords, 0);
-    e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[5] = uint32_t(v2), e[20] = 1, e[22] = 2;
-    e[21] = w[3] == "r" ? 1 : w[3] == "w" ? 2 : w[3] == "rw" ? 3 : 0;
-    e[4] = 1, e[8] = 0xFFFFFFFF;
-    long long d = 0;
-    if (w.size() == 5) {
-      if (w[4].rfind("data=", 0) != 0 || !number(w[4].substr(5), &d)) return false;
-      e[4] = 0, e[9] = e[10] = 1, e[12] = uint32_t(d), e[15] = 0xFFFFFFFF;
-    }
-    if (!e[21]) return false;
-    dataEvents_[uint32_t(v)] = e;
-    return true;
-  }
   if (k == "enabled") {
     for (size_t i = 1; i < w.size(); ++i) {
       if (!number(w[i], &v)) return false;
       enabled_.insert(uint32_t(v));
     }
-    return true;
-  }
-  if (k == "limits") {
-    for (size_t i = 1; i < w.size(); ++i) {
-      const size_t eq = w[i].find('=');
-      if (eq == std::string::npos || !number(w[i].substr(eq + 1), &v)) return false;
-      const std::string name = w[i].substr(0, eq);
-      int* target = name == "events" ? &eventMax_ : name == "dataevents" ? &dataEventMax_ : name == "slots" ? &slotMax_ : nullptr;
-      if (!target) return false;
-      *target = int(v);
-    }
-    return true;
-  }
-  if (k == "codeevent" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
-    std::vector<uint32_t> e(kDlgEventWords, 0);
-    e[1] = uint32_t(v), e[2] = 1, e[3] = 1, e[4] = 1, e[5] = uint32_t(v2), e[8] = 0xFFFFFFFF, e[25] = 1;
-    e[20] = 1, e[21] = 4, e[22] = 1;
-    for (size_t i = 3; i < w.size(); ++i) {
-      long long p = 0;
-      if (w[i] == "off") e[2] = 0;
-      else if (w[i].rfind("pass=", 0) == 0 && number(w[i].substr(5), &p)) e[25] = uint32_t(p);
-      else return false;
-    }
-    codeEvents_[uint32_t(v)] = e;
-    return true;
-  }
-  if (k == "trigger" && w.size() >= 3 && number(w[1], &v) && number(w[2], &v2)) {
-    SlotUse u;
-    u.kind = 3;
-    u.record.assign(kDlgEventBreakWords, 0);
-    u.record[0] = 1, u.record[1] = uint32_t(v), u.record[2] = 1, u.record[4] = uint32_t(v2);
-    if (v == 2) u.record[7] = 0xFFFFFFFF, u.record[8] = 3, u.record[9] = 3, u.record[15] = u.record[16] = u.record[17] = 0xFFFFFFFF;
-    for (size_t i = 3; i < w.size(); ++i) {
-      if (w[i] == "off") u.record[0] = uint32_t(-1);
-      else if (w[i] == "stop") u.record[3] = 1;
-      else return false;
-    }
-    slots_.push_back(u);
     return true;
   }
   if (k == "symbol" && w.size() == 3 && number(w[1], &v)) return symbols_[uint32_t(v)] = w[2], true;
@@ -386,15 +337,11 @@ int ScriptDlgEngine::utCheckEventMode(uint32_t mode) {
 
 int ScriptDlgEngine::utGetCodeEventMax() {
   KZ_SCRIPTED("utGetCodeEventMax", "");
-  return eventMax_;
+  return kEventMax;
 }
 int ScriptDlgEngine::utReadCodeEvent(uint32_t number, uint32_t* event) {
   KZ_SCRIPTED("utReadCodeEvent", dec(number));
-  auto it = codeEvents_.find(number);
-  if (it == codeEvents_.end()) return 1;
-  std::copy(it->second.begin(), it->second.end(), event);
-  store("utReadCodeEvent", event, kDlgEventWords);
-  return 0;
+  return eventOf("utReadCodeEvent", number, event);
 }
 int ScriptDlgEngine::utReadSeqHitCount(uint32_t number, uint32_t* count) {
   KZ_SCRIPTED("utReadSeqHitCount", dec(number));
@@ -404,57 +351,41 @@ int ScriptDlgEngine::utReadSeqHitCount(uint32_t number, uint32_t* count) {
 }
 int ScriptDlgEngine::utSetCodeEvent(const uint32_t* event) {
   KZ_SCRIPTED("utSetCodeEvent", hexWords(event, kDlgEventWords));
-  const uint32_t n = event[1];
-  if (n < 1 || int(n) > eventMax_) return refuse(kErrNotFound);
-  auto it = codeEvents_.find(n);
-  if (it != codeEvents_.end() && it->second[37] != 0) return refuse(kErrTooMany);
-  codeEvents_[n].assign(event, event + kDlgEventWords);
   return 0;
 }
 int ScriptDlgEngine::utCancelCodeEvents(uint32_t n, const uint32_t* numbers) {
   KZ_SCRIPTED("utCancelCodeEvents", dec(n) + " " + hexWords(numbers, n));
-  for (uint32_t i = 0; i < n; ++i) codeEvents_.erase(numbers[i]);
   return 0;
 }
 int ScriptDlgEngine::utEnableCodeEvents(uint32_t n, const uint32_t* numbers) {
   KZ_SCRIPTED("utEnableCodeEvents", dec(n) + " " + hexWords(numbers, n));
-  for (uint32_t i = 0; i < n; ++i)
-    if (auto it = codeEvents_.find(numbers[i]); it != codeEvents_.end()) it->second[2] = 1;
   return 0;
 }
 int ScriptDlgEngine::utDisableCodeEvents(uint32_t n, const uint32_t* numbers) {
   KZ_SCRIPTED("utDisableCodeEvents", dec(n) + " " + hexWords(numbers, n));
-  for (uint32_t i = 0; i < n; ++i)
-    if (auto it = codeEvents_.find(numbers[i]); it != codeEvents_.end()) it->second[2] = 0;
+  return 0;
+}
+// An event's read: out's record for the event its word 1 numbers, none
+// (1) for the others.
+int ScriptDlgEngine::eventOf(const std::string& name, uint32_t number, uint32_t* event) {
+  const auto it = outs_.find(name);
+  if (it == outs_.end() || it->second.size() < 2 || it->second[1] != number) return 1;
+  std::fill(event, event + kDlgEventWords, 0u);
+  store(name, event, kDlgEventWords);
   return 0;
 }
 
 // ---- Event slots ----
 
-int ScriptDlgEngine::countKind(int kind) const {
-  return int(std::count_if(slots_.begin(), slots_.end(), [&](const SlotUse& u) { return u.kind == kind; }));
-}
-int ScriptDlgEngine::freeSlots() const {
-  const int used = int(std::count_if(slots_.begin(), slots_.end(), [](const SlotUse& u) { return u.kind != 0; }));
-  return std::max(0, slotMax_ - used);
-}
-
-ScriptDlgEngine::SlotUse* ScriptDlgEngine::findUse(int kind, uint32_t offset, int addressWord, uint32_t type,
-                                                   bool byType) {
-  for (SlotUse& u : slots_)
-    if (u.kind == kind && u.record[size_t(addressWord)] == offset && (!byType || u.record[1] == type)) return &u;
-  return nullptr;
-}
-
-// Event breaks: answers and the log only (none kept; the free slots are
-// what the triggers leave).
+// Event breaks and triggers: answers and the log only (none kept; the
+// triggers are out's records).
 int ScriptDlgEngine::ubGetEventBreakCount() {
   KZ_SCRIPTED("ubGetEventBreakCount", "");
   return 0;
 }
 int ScriptDlgEngine::ubGetFreeEventBreakSlots() {
   KZ_SCRIPTED("ubGetFreeEventBreakSlots", "");
-  return freeSlots();
+  return kFreeSlots;
 }
 int ScriptDlgEngine::ubGetEventBreaks(uint32_t n, uint32_t*) {
   KZ_SCRIPTED("ubGetEventBreaks", dec(n));
@@ -486,17 +417,23 @@ int ScriptDlgEngine::utGetSeqEvents(uint32_t n, uint32_t*) {
   KZ_SCRIPTED("utGetSeqEvents", dec(n));
   return -1;
 }
+// The triggers: out's words as records of kDlgEventBreakWords (the last
+// one padded with zeros), n at most; none (-1) without them.
+int ScriptDlgEngine::triggerCount() const {
+  const auto it = outs_.find("utGetTraceTriggers");
+  return it == outs_.end() ? 0 : int((it->second.size() + kDlgEventBreakWords - 1) / kDlgEventBreakWords);
+}
 int ScriptDlgEngine::utGetTraceTriggerCount() {
   KZ_SCRIPTED("utGetTraceTriggerCount", "");
-  return countKind(3);
+  return triggerCount();
 }
 int ScriptDlgEngine::utGetTraceTriggers(uint32_t n, uint32_t* records) {
   KZ_SCRIPTED("utGetTraceTriggers", dec(n));
-  uint32_t copied = 0;
-  for (const SlotUse& u : slots_)
-    if (u.kind == 3 && copied < n)
-      std::copy(u.record.begin(), u.record.end(), records + size_t(copied++) * kDlgEventBreakWords);
-  return copied ? 0 : -1;
+  const size_t count = std::min<size_t>(n, size_t(triggerCount()));
+  if (!count) return -1;
+  std::fill(records, records + count * kDlgEventBreakWords, 0u);
+  store("utGetTraceTriggers", records, count * kDlgEventBreakWords);
+  return 0;
 }
 int ScriptDlgEngine::utGetSeqLevel(uint32_t level, uint32_t* record, int* state) {
   KZ_SCRIPTED("utGetSeqLevel", dec(level));
@@ -508,7 +445,7 @@ int ScriptDlgEngine::utGetSeqLevel(uint32_t level, uint32_t* record, int* state)
 }
 int ScriptDlgEngine::utGetFreeEventSlots() {
   KZ_SCRIPTED("utGetFreeEventSlots", "");
-  return freeSlots();
+  return kFreeSlots;
 }
 int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
   KZ_SCRIPTED("utCancelSeqEvent", dec(record[1]) + " " + hexWords(record + 3, 3));
@@ -516,28 +453,14 @@ int ScriptDlgEngine::utCancelSeqEvent(const uint32_t* record) {
 }
 int ScriptDlgEngine::utCancelTraceTrigger(const uint32_t* record) {
   KZ_SCRIPTED("utCancelTraceTrigger", dec(record[1]) + " " + hexWords(record + 4, 3));
-  SlotUse* u = findUse(3, record[4], 4, record[1], true);
-  if (!u) return refuse(kErrNotFound);
-  slots_.erase(slots_.begin() + (u - slots_.data()));
   return 0;
 }
 int ScriptDlgEngine::utSetTraceTrigger(const uint32_t* record) {
   KZ_SCRIPTED("utSetTraceTrigger", hexWords(record, kDlgEventBreakWords));
-  if (SlotUse* old = findUse(3, record[4], 4, record[1], true))
-    return old->record.assign(record, record + kDlgEventBreakWords), old->record[0] = 1, 0;
-  if (freeSlots() == 0) return refuse(kErrTooMany);
-  SlotUse u;
-  u.kind = 3;
-  u.record.assign(record, record + kDlgEventBreakWords);
-  u.record[0] = 1;
-  slots_.push_back(u);
   return 0;
 }
 int ScriptDlgEngine::utDisableTraceTrigger(const uint32_t* record) {
   KZ_SCRIPTED("utDisableTraceTrigger", dec(record[1]) + " " + hexWords(record + 4, 3));
-  SlotUse* u = findUse(3, record[4], 4, record[1], true);
-  if (!u) return refuse(kErrNotFound);
-  u->record[0] = uint32_t(-1);
   return 0;
 }
 int ScriptDlgEngine::utClearSequence() {
@@ -557,7 +480,7 @@ int ScriptDlgEngine::utEnableSequence(int on) {
 }
 int ScriptDlgEngine::utGetFreeSeqSlots() {
   KZ_SCRIPTED("utGetFreeSeqSlots", "");
-  return freeSlots();
+  return kFreeSlots;
 }
 int ScriptDlgEngine::utGetSeqLevelEvent(uint32_t level, uint32_t*, int*) {
   KZ_SCRIPTED("utGetSeqLevelEvent", dec(level));
@@ -649,7 +572,6 @@ int ScriptDlgEngine::ueSetWatchdogRaw(int on) {
 }
 int ScriptDlgEngine::SetConditionMode(uint32_t mode) {
   KZ_SCRIPTED("SetConditionMode", dec(mode));
-  conditionMode_ = mode;
   return 0;
 }
 void ScriptDlgEngine::ueUpdateConditionCmdCaps() { call("ueUpdateConditionCmdCaps", ""); }
@@ -808,14 +730,11 @@ int ScriptDlgEngine::utSetCodeEventMode(uint32_t mode) {
 
 int ScriptDlgEngine::utGetDataEventMax() {
   KZ_SCRIPTED("utGetDataEventMax", "");
-  return dataEventMax_;
+  return kEventMax;
 }
 int ScriptDlgEngine::utReadDataEvent(uint32_t number, uint32_t* event) {
   KZ_SCRIPTED("utReadDataEvent", dec(number));
-  auto it = dataEvents_.find(number);
-  if (it == dataEvents_.end()) return 1;
-  std::copy(it->second.begin(), it->second.end(), event);
-  return 0;
+  return eventOf("utReadDataEvent", number, event);
 }
 int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t size) {
   KZ_SCRIPTED("utFormatDataEvent", dec(e[1]));
@@ -823,13 +742,10 @@ int ScriptDlgEngine::utFormatDataEvent(const uint32_t* e, char* buffer, uint32_t
 }
 int ScriptDlgEngine::utSetDataEvent(const uint32_t* event) {
   KZ_SCRIPTED("utSetDataEvent", hexWords(event, kDlgEventWords));
-  if (event[1] < 1 || int(event[1]) > dataEventMax_) return refuse(kErrNotFound);
-  dataEvents_[event[1]].assign(event, event + kDlgEventWords);
   return 0;
 }
 int ScriptDlgEngine::utCancelDataEvents(uint32_t n, const uint32_t* numbers) {
   KZ_SCRIPTED("utCancelDataEvents", dec(n) + " " + hexWords(numbers, n));
-  for (uint32_t i = 0; i < n; ++i) dataEvents_.erase(numbers[i]);
   return 0;
 }
 int ScriptDlgEngine::utReadDataEventMode(uint32_t* mode) {
@@ -1072,7 +988,6 @@ int ScriptDlgEngine::utCancelExtDataEvents(uint32_t n, const uint32_t*) {
 }
 int ScriptDlgEngine::utSetEventMode(uint32_t mode) {
   KZ_SCRIPTED("utSetEventMode", dec(mode));
-  eventMode_ = mode;
   return 0;
 }
 KZ_PLAIN(utResetTraceSettings)

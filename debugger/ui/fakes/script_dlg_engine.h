@@ -1,14 +1,10 @@
 // ScriptDlgEngine: a small engine of our own behind the break dialogs'
 // engine road, for the tests of what the dialogs do with the target's
 // answers. A script gives the target's answers; every call is logged and
-// any call can be answered or failed on request. Code breaks, data breaks,
-// event breaks, the condition slot, the kernel breaks, the sequencer, the
-// ROM areas, the performance measurement and the calls of the environment
-// and trace settings sheets are answers alone (a read answers out's words,
-// else a default; a set is logged; nothing is kept: the tests of what the
-// engine keeps run on the real engine, the emulator road and the kernel
-// program on the simulator); the fake still keeps code and data events and
-// the triggers' event slots for the sheets whose tests have not moved yet.
+// any call can be answered or failed on request. Nothing is kept: a read
+// answers out's words, else a default; a set is logged (the tests of what
+// the engine keeps run on the real engine, the emulator road and the
+// kernel program on the simulator).
 // What the engine derives from the target's type and chip alone (the break
 // kinds, the watchdog, the trace kind, a data event's parts unless out gives
 // them, the real-time areas' and the time unit's texts, a time in the
@@ -19,17 +15,17 @@
 //   type T | monitor N | chip N | extra N | running 0|1 |
 //   condmode 0|1 | eventmode 0|2
 //   enabled ID...                 the commands IsCommandEnabled answers 1 for
-//   limits events=N slots=N
-//   codeevent N ADDR [pass=N] [off]
-//   trigger TYPE ADDR [off] [stop]  a trace trigger (disabled; stopping the trace)
 //   symbol ADDR NAME
-//   dataevent N ADDR r|w|rw [data=V]  a data event, any size; limits dataevents=N
 //   answer NAME R [N]             the next N calls of NAME (all without N) answer R
 //   fail NAME CODE [N]            the same with CODE, also pushed as an error
 //   out NAME W...                 the words NAME stores, in order (a read
 //                                 of a record: none without them)
 // A read of the environment or the trace answers out's words (ugReadRunMode
-// and utGetDataTraceArea fail without them).
+// and utGetDataTraceArea fail without them). A code or data event's read
+// answers out's record for the number in its word 1 (none for the others);
+// the triggers are out's words of utGetTraceTriggers, records of
+// kDlgEventBreakWords (the last padded with zeros). Without an answer
+// there are two code and two data events and four free event slots.
 #pragma once
 
 #include <cstdint>
@@ -272,18 +268,12 @@ class ScriptDlgEngine final : public DlgEngine {
     int count;  // -1 every call
     bool push;
   };
-  // One use of an event slot: 3 trace trigger.
-  struct SlotUse {
-    int kind = 0;
-    std::vector<uint32_t> record;
-  };
   // Logs the call; a scripted answer for it, when there is one.
   std::optional<int> call(const std::string& name, const std::string& args);
   int refuse(uint16_t code);
   void store(const std::string& name, uint32_t* words, size_t count);
-  int countKind(int kind) const;
-  int freeSlots() const;
-  SlotUse* findUse(int kind, uint32_t offset, int addressWord, uint32_t type = 0, bool byType = false);
+  int eventOf(const std::string& name, uint32_t number, uint32_t* event);
+  int triggerCount() const;
   bool hasHardware() const { return type_ == 0; }
   bool line(const std::vector<std::string>& w);
   // out's words for a read (count at most), false when none are scripted.
@@ -293,13 +283,8 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t monitor_ = 0, chip_ = 0;
   int extra_ = 0, running_ = 0;
   uint32_t conditionMode_ = 0, eventMode_ = 0;
-  int eventMax_ = 2, slotMax_ = 4;
   std::set<uint32_t> enabled_;
-  std::map<uint32_t, std::vector<uint32_t>> codeEvents_;
-  std::vector<SlotUse> slots_;
   std::map<uint32_t, std::string> symbols_;
-  int dataEventMax_ = 2;
-  std::map<uint32_t, std::vector<uint32_t>> dataEvents_;
   std::map<std::string, std::deque<Override>> answers_;
   std::map<std::string, std::vector<uint32_t>> outs_;
   std::string log_;
