@@ -10,11 +10,17 @@
 # line, Debug > Start Debugging with the window system's keys, a step on
 # the simulator typed into its command window over DDE, a screenshot.
 #
-#   install_road.sh BUILD SOURCE SCRATCH
+#   install_road.sh BUILD SOURCE SCRATCH [sanitized]
+#
+# In a sanitizer build the sanitizers' own metadata names every source
+# file, so only the run paths and the dynamic strings of the programs are
+# checked there.
 set -e
 BUILD=$(cd "$1" && pwd -P)
 SOURCE=$(cd "$2" && pwd -P)
 SCRATCH=$3
+SECTIONS=".rodata .data .data.rel.ro .dynstr"
+[ "$4" != sanitized ] || SECTIONS=".dynstr"
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
 SCRATCH=$(cd "$SCRATCH" && pwd -P)
@@ -42,7 +48,7 @@ while IFS= read -r f; do
   177ELF*)
     runpath=$(readelf -d "$f" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')
     [ -z "$runpath" ] || [ "$runpath" = '$ORIGIN' ] || fail "$f: run path $runpath"
-    for s in .rodata .data .data.rel.ro .dynstr; do
+    for s in $SECTIONS; do
       if readelf -p $s "$f" 2>/dev/null | grep -qF -e "$BUILD" -e "$SOURCE"; then
         fail "$f: its $s names the build or the source tree: $(readelf -p $s "$f" | grep -F -e "$BUILD" -e "$SOURCE" | head -3)"
       fi
