@@ -102,7 +102,7 @@ TEST_F(Emulinka, SettingsRequests) {
 // A refused setting leaves what the emulator has: the caches (form A, the
 // session's start sends three), the event modes (0x53) and the trigger
 // (0x50 of the enabled event) read back as before the request, and a
-// refused pass count is not kept.
+// refused pass count or run flag is not kept.
 TEST_F(Emulinka, RefusedSettingsKeepWhatTheEmulatorHas) {
   StartSession("[Monitor]\nId=99\n[Errors]\n0A#4=01 08 00 00 00 00 00\n53#2=01 08 00 00 00 00 00\n"
                "53#3=01 08 00 00 00 00 00\n50#2=01 08 00 00 00 00 00\n53#4=01 08 00 00 00 00 00\n",
@@ -147,6 +147,16 @@ TEST_F(Emulinka, RefusedSettingsKeepWhatTheEmulatorHas) {
   Mark();
   EXPECT_EQ(FN(PqdiKZEvtSetCEventMode)(1), 0);
   EXPECT_EQ(Sent().at(0), "53 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  TearDown();
+  // Run mode 0 taken, its trace control ('p') refused: the next trace
+  // control carries the run flag the emulator has (byte 3 clear).
+  mark = 0;
+  StartSession("[Monitor]\nId=100\n[Errors]\n70#1=01 08 00 00 00 00 00\n", kChip100);
+  EXPECT_NE(FN(PqdiKZEnvSetRunMode)(0), 0);
+  EXPECT_EQ(Sent().at(1), "70 00 00 01 00 00");
+  Mark();
+  EXPECT_EQ(FN(PqdiKZTrcSetControl)(1), 0);
+  EXPECT_EQ(Sent(), Strings{"70 01 00 00 00 00"});
 }
 
 TEST_F(Emulinka, AnswersAfterLoad) {
