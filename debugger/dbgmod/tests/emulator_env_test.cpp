@@ -189,6 +189,28 @@ TEST(EnvSheet, RfcrPage) {
                         "brkstate 3796 enabled shown checked", "brkstate 3798 greyed shown \"H'2345\"", "open 35718 2\n"});
 }
 
+// On the QE7310 a refused settings request (form A, 0x0A: the session's
+// start sends three) keeps what the emulator has: the RFCR control stays
+// off with the reset value, the instruction cache on.
+TEST(EnvSheet, Qe7310RefusedSettingsKeepWhatTheEmulatorHas) {
+  EmulatorRoad e("env-refused-qe7310", std::string(kQe7310) + "[Errors]\n0A#4=01 08 00 00 00 00 00\n0A#5=01 08 00 00 00 00 00\n",
+                 "", "tcp", "", kQe7310Target);
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = run(e,
+      "debdialog check 3795 1; type 3798 H'1234; ok; cancel\nenv open 35718\n"
+      "debdialog brkstate 3796; brkstate 3798; cancel\nenv open 35718\n"
+      "debdialog brkstate 3786; brkstate 3787; check 3787 1; ok; cancel\nenv open 35716\n"
+      "debdialog brkstate 3786; cancel\nenv open 35716\n");
+  expectInOrder(r.out, {
+      "box OK \"", "still open\n", "open 35718 2\n",
+      "brkstate 3796 enabled shown checked", "brkstate 3798 greyed shown \"H'C13C\"", "open 35718 2\n",
+      "brkstate 3786 enabled shown checked", "brkstate 3787 enabled shown unchecked", "box OK \"", "still open\n",
+      "open 35716 2\n",
+      "brkstate 3786 enabled shown checked", "open 35716 2\n",
+  });
+  EXPECT_EQ(peerRequests(e, "0A").size(), 5u) << r.out;
+}
+
 // On the simulator the execution page has no watchdog and no break setting
 // while running; OK still succeeds and the step unit is kept.
 TEST(EnvSheet, ExecutionPageOnTheSimulator) {

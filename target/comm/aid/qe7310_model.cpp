@@ -22,9 +22,13 @@ bool Qe7310Model::Load(const std::string& path, std::string& why) {
       return true;
     }
     if (section == "Errors") {
+      // CODE, or CODE#N: the reply to the first (the Nth) request CODE.
       std::vector<uint8_t> reply;
-      if (!Number("0x" + key, n) || n > 0xFF || !HexBytes(value, reply) || reply.empty()) return false;
-      errors_[uint8_t(n)] = reply;
+      const size_t hash = key.find('#');
+      uint32_t nth = 1;
+      if (!Number("0x" + key.substr(0, hash), n) || n > 0xFF || !HexBytes(value, reply) || reply.empty()) return false;
+      if (hash != std::string::npos && (!Number(key.substr(hash + 1), nth) || nth < 1)) return false;
+      errors_[{uint8_t(n), nth}] = reply;
       return true;
     }
     if (section == "Registers" && key.size() > 1 && key[0] == 'R') {
@@ -130,7 +134,7 @@ std::vector<uint8_t> Qe7310Model::TraceSearch(const std::vector<uint8_t>& q) {
 
 std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
   if (q.empty()) return {0x00};
-  if (const auto e = errors_.find(q[0]); e != errors_.end()) {
+  if (const auto e = errors_.find({q[0], ++requests_[q[0]]}); e != errors_.end()) {
     std::vector<uint8_t> reply = e->second;
     errors_.erase(e);
     return reply;

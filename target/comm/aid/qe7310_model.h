@@ -12,8 +12,8 @@
 //               first software break after the PC with cause 0x0040, else
 //               at the PC with cause 0x0001; a step moves the PC by 2 with
 //               cause 0x8000)  Hits=H  DataHits=D (bytes 6 and 7 of '@')
-//   [Errors]    42=01 03 00 00 00 00 00 (the next request of that command
-//               gets this reply)
+//   [Errors]    42=01 03 00 00 00 00 00 (the first request of that command
+//               gets this reply; 42#3=... the third)
 //   [Registers] R0..R23: initial values by debugger id (R23 the PC)
 //   [Timers]    A=0x000000000010  B=... (the 48-bit counts 'b' answers)
 //   [Trace]     Last=N (the newest frame number 's' answers; none without
@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model_support.h"
@@ -49,7 +50,8 @@ class Qe7310Model {
   bool hasStop_ = false, running_ = false;
   uint32_t stop_ = 0, cause_ = 0x0001, lastCause_ = 0;
   uint8_t hits_ = 0, dataHits_ = 0;
-  std::map<uint8_t, std::vector<uint8_t>> errors_;
+  std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> errors_;
+  std::map<uint8_t, uint32_t> requests_;  // requests seen, by command
   uint32_t regs_[24] = {};
   uint64_t timers_[2] = {};
   PagedMemory memory_, monitorMemory_;

@@ -103,15 +103,9 @@ int PqdiKZEnvReadResource(uint32_t* out) {
   *out = q::Chip12() != 100 || !(q::S().resource & 0x02) ? 1 : 0;
   return 0;
 }
-int PqdiKZEnvSetRFCRInfo(uint16_t a, uint16_t b) {
-  q::S().flags |= 0x01;
-  q::S().rfcr[0] = a;
-  q::S().rfcr[1] = b;
-  return q::SendFormA();
-}
+int PqdiKZEnvSetRFCRInfo(uint16_t a, uint16_t b) { return q::SetFormA(uint8_t(q::S().flags | 0x01), a, b); }
 int PqdiKZEnvCancelRFCRInfo(void) {
-  q::S().flags &= uint8_t(~0x01);
-  return q::SendFormA();
+  return q::SetFormA(uint8_t(q::S().flags & ~0x01), q::S().rfcr[0], q::S().rfcr[1]);
 }
 // 0: the core's settings take any other result as a failure.
 int PqdiKZEnvReadRFCRInfo(uint32_t* a, uint32_t* b, uint32_t* on) {

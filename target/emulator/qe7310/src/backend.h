@@ -59,6 +59,8 @@ int InitComNumber(uint32_t kind);
 int SetSendLength(uint32_t value);
 int SetReceiveLength(uint32_t value);
 int SendFormA();
+// Form A with these flags and RFCR words, kept when the emulator takes it.
+int SetFormA(uint8_t flags, uint16_t rfcr0, uint16_t rfcr1);
 int SendFormB(uint8_t wait, uint8_t resource);
 int ReadCapabilities();
 int SetVerify(uint32_t flag);

@@ -73,10 +73,10 @@ int CancelEvent(bool data, const uint32_t* w) {
   return kzcomm::IceSendShort(0x0251, int32_t(uint8_t(w[PQDI_EVENT_NUMBER] + (data ? 2 : 0))), -1);
 }
 
-int SendModes(bool data) {
+int SendModes(bool data, uint32_t mode) {
   const EventState& e = E();
   Request q(0x53);
-  q.Byte(uint8_t(data ? e.dataMode : e.codeMode)).Byte(data ? 1 : 0);
+  q.Byte(uint8_t(mode)).Byte(data ? 1 : 0);
   if (data) {
     q.Unset(14);
   } else {
@@ -103,8 +103,14 @@ int SetEvent(bool data, void* record) {
     if (const int r = CancelEvent(data, w)) return r;
   }
   if (!data) {
-    if (n >= 1 && n <= 2) E().passCount[n - 1] = w[kPass];
-    if (const int r = SendModes(false)) return r;
+    uint32_t* pass = n >= 1 && n <= 2 ? &E().passCount[n - 1] : nullptr;
+    const uint32_t old = pass ? *pass : 0;
+    if (pass) *pass = w[kPass];
+    // A refused pass count keeps the one the emulator has.
+    if (const int r = SendModes(false, E().codeMode)) {
+      if (pass) *pass = old;
+      return r;
+    }
     MarkStatus();
   }
   return Table(data).Store(w);
@@ -127,10 +133,13 @@ int SetTrigger(uint32_t value) {
   for (int i = 0; i < 4; ++i) {
     const bool data = (i & 1) != 0;
     const uint32_t n = uint32_t(i / 2 + 1);
-    E().trigger[data ? 1 : 0][n - 1] = value;
+    uint32_t& slot = E().trigger[data ? 1 : 0][n - 1];
+    const uint32_t old = slot;
+    slot = value;
     kzemu::StoredEvent* s = Table(data).Held(n);
+    // A refused event keeps the trigger the emulator has for it.
     if (s && s->w[PQDI_EVENT_ENABLED] == 1)
-      if (const int r = SendEvent(data, s->w)) return r;
+      if (const int r = SendEvent(data, s->w)) return slot = old, r;
   }
   return 0;
 }
@@ -151,8 +160,10 @@ int ReadHits(uint32_t* out) {
 
 int SetCodeEventMode(uint32_t mode) {
   if (const int r = RunningCheck()) return r;
+  // The modes are kept after a good reply: a refused one leaves the mode
+  // the emulator has.
+  if (const int r = SendModes(false, mode)) return r;
   E().codeMode = mode;
-  if (const int r = SendModes(false)) return r;
   MarkStatus();
   return 0;
 }
@@ -160,8 +171,9 @@ int SetCodeEventMode(uint32_t mode) {
 int SetDataEventMode(uint32_t mode) {
   if (const int r = RunningCheck()) return r;
   if (mode == E().dataMode) return 0;
+  if (const int r = SendModes(true, mode)) return r;
   E().dataMode = mode;
-  return SendModes(true);
+  return 0;
 }
 
 int SendTraceControl(uint32_t control, uint32_t bfMode, uint32_t runFlag) {

@@ -105,6 +105,19 @@ int SendFormA() {
   return Request(0x0A).Byte(SentFlags()).Half(s.rfcr[0]).Half(s.rfcr[1]).Send();
 }
 
+int SetFormA(uint8_t flags, uint16_t rfcr0, uint16_t rfcr1) {
+  Settings& s = S();
+  // Kept only after a good reply: a refused request leaves the caches and
+  // the RFCR setting the emulator has.
+  const Settings old = s;
+  s.flags = flags;
+  s.rfcr[0] = rfcr0;
+  s.rfcr[1] = rfcr1;
+  const int r = SendFormA();
+  if (r != 0) s.flags = old.flags, s.rfcr[0] = old.rfcr[0], s.rfcr[1] = old.rfcr[1];
+  return r;
+}
+
 int SendFormB(uint8_t wait, uint8_t resource) {
   return Request(0x0A).Byte(uint8_t(SentFlags() | 0x20)).Byte(wait).Byte(resource).Unset(2).Send();
 }
@@ -258,9 +271,8 @@ int SetResource(uint32_t n) {
 
 int SetCache(uint8_t bit, uint32_t on) {
   if (Chip12() != 99 && Chip12() != 100) return 0;
-  Settings& s = S();
-  s.flags = on ? uint8_t(s.flags | bit) : uint8_t(s.flags & ~bit);
-  return SendFormA();
+  const Settings& s = S();
+  return SetFormA(on ? uint8_t(s.flags | bit) : uint8_t(s.flags & ~bit), s.rfcr[0], s.rfcr[1]);
 }
 
 int ReadUserVolt(uint32_t* out) {

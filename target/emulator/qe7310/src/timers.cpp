@@ -59,8 +59,12 @@ int SetRunMode(uint32_t mode) {
   ModeByte next = Mode();
   next.runType = uint8_t(mode == 0 ? 1 : mode == 1 ? 0 : mode);
   if (const int r = SendMode(next)) return r;
-  T().runFlag = mode >= 2 ? 1 : 0;
-  return SendTraceControl(T().control, T().bfMode, T().runFlag);
+  // The run flag is kept after a good reply: a refused trace control keeps
+  // the one the emulator has.
+  const uint32_t runFlag = mode >= 2 ? 1 : 0;
+  if (const int r = SendTraceControl(T().control, T().bfMode, runFlag)) return r;
+  T().runFlag = runFlag;
+  return 0;
 }
 
 int ReadRunMode(uint32_t* mode) {

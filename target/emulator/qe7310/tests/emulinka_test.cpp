@@ -99,6 +99,66 @@ TEST_F(Emulinka, SettingsRequests) {
   EXPECT_EQ(Sent(), Strings{});
 }
 
+// A refused setting leaves what the emulator has: the caches (form A, the
+// session's start sends three), the event modes (0x53) and the trigger
+// (0x50 of the enabled event) read back as before the request, and a
+// refused pass count or run flag is not kept.
+TEST_F(Emulinka, RefusedSettingsKeepWhatTheEmulatorHas) {
+  StartSession("[Monitor]\nId=99\n[Errors]\n0A#4=01 08 00 00 00 00 00\n53#2=01 08 00 00 00 00 00\n"
+               "53#3=01 08 00 00 00 00 00\n50#2=01 08 00 00 00 00 00\n53#4=01 08 00 00 00 00 00\n",
+               kChip99);
+  uint32_t code[PQDI_EVENT_WORDS] = {};
+  code[PQDI_EVENT_NUMBER] = 1, code[PQDI_EVENT_ENABLED] = 1;
+  ASSERT_EQ(FN(PqdiKZEvtSetCEvent)(code), 0);
+  uint32_t before = 0, after = 0;
+  const struct {
+    const char* what;
+    std::function<int()> set;
+    std::function<int(uint32_t*)> read;
+    const char* sent;
+  } cases[] = {
+      {"instruction cache off", [&] { return FN(PqdiKZCacheSetICache)(0); },
+       [&](uint32_t* v) { return FN(PqdiKZCacheReadICache)(v) == 1 ? 0 : -1; }, "0A 04 C1 3C C1 3C"},
+      {"code-event mode", [&] { return FN(PqdiKZEvtSetCEventMode)(1); },
+       [&](uint32_t* v) { return FN(PqdiKZEvtReadCEventMode)(v); }, "53 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"data-event mode", [&] { return FN(PqdiKZEvtSetDataEventMode)(1); },
+       [&](uint32_t* v) { return FN(PqdiKZEvtReadDataEventMode)(v); }, "53 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"trigger", [&] {
+         const uint32_t value = 5;
+         return FN(PqdiKZTrcSetTrigger)(&value);
+       }, [&](uint32_t* v) { return FN(PqdiKZTrcReadTrigger)(v); }, "50 01 05"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.read(&before), 0);
+    Mark();
+    host.ClearErrors();
+    EXPECT_NE(c.set(), 0);
+    const Strings sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(0, std::string(c.sent).size()), c.sent);
+    EXPECT_FALSE(host.Errors().empty());
+    ASSERT_EQ(c.read(&after), 0);
+    EXPECT_EQ(after, before);
+  }
+  // A pass count whose modes request is refused is not sent with the next.
+  code[25] = 7;
+  EXPECT_NE(FN(PqdiKZEvtSetCEvent)(code), 0);
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtSetCEventMode)(1), 0);
+  EXPECT_EQ(Sent().at(0), "53 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  TearDown();
+  // Run mode 0 taken, its trace control ('p') refused: the next trace
+  // control carries the run flag the emulator has (byte 3 clear).
+  mark = 0;
+  StartSession("[Monitor]\nId=100\n[Errors]\n70#1=01 08 00 00 00 00 00\n", kChip100);
+  EXPECT_NE(FN(PqdiKZEnvSetRunMode)(0), 0);
+  EXPECT_EQ(Sent().at(1), "70 00 00 01 00 00");
+  Mark();
+  EXPECT_EQ(FN(PqdiKZTrcSetControl)(1), 0);
+  EXPECT_EQ(Sent(), Strings{"70 01 00 00 00 00"});
+}
+
 TEST_F(Emulinka, AnswersAfterLoad) {
   ASSERT_TRUE(module.open(ToolRoot() + "/bin/emulinka.so"));
   uint32_t a = 1, b = 1, on = 1;
