@@ -329,6 +329,8 @@ bool CPortTable::openStream(IoPortSlot& s, const char* mode) {
 }
 
 int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
+  // Slots are made as ports take them: a number past them names no port.
+  if (slot < 0 || size_t(slot) >= slots_[0].size()) return -1;
   IoPortSlot& s = slots_[0][size_t(slot)];
   *cancel = 0;
   uint32_t v = 0;
@@ -394,6 +396,8 @@ int CPortTable::PortReadValue(int slot, uint32_t* value, int* cancel) {
 }
 
 int CPortTable::PortWriteValue(int slot, uint32_t value, int* cancel) {
+  // Slots are made as ports take them: a number past them names no port.
+  if (slot < 0 || size_t(slot) >= slots_[1].size()) return -1;
   IoPortSlot& s = slots_[1][size_t(slot)];
   *cancel = 0;
   value &= s.mask;
