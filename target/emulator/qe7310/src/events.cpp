@@ -106,9 +106,15 @@ int SetEvent(bool data, void* record) {
     uint32_t* pass = n >= 1 && n <= 2 ? &E().passCount[n - 1] : nullptr;
     const uint32_t old = pass ? *pass : 0;
     if (pass) *pass = w[kPass];
-    // A refused pass count keeps the one the emulator has.
+    // A refused pass count keeps the one the emulator has. The event itself
+    // is what the emulator took ('P') or let go ('Q'): its copy is kept all
+    // the same, with that pass count, so that a later cancel or disable
+    // reaches the emulator.
     if (const int r = SendModes(false, E().codeMode)) {
-      if (pass) *pass = old;
+      uint32_t kept[PQDI_EVENT_WORDS];
+      std::memcpy(kept, w, sizeof kept);
+      if (pass) *pass = kept[kPass] = old;
+      Table(data).Store(kept);
       return r;
     }
     MarkStatus();

@@ -100,6 +100,45 @@ TEST_F(DbgcliQe7310Trace, ListsAndSearchesTheTrace) {
   EXPECT_EQ(requests, kztest::read_file(data / "trace.requests"));
 }
 
+// Requests the emulator refuses after it took their first part (the
+// session's start sends two 'S' and two 'p'): a code event whose pass count
+// is refused is listed as the emulator holds it and is cancelled there; a
+// run mode whose trace control is refused shows the run type the emulator
+// took.
+TEST_F(DbgcliQe7310Trace, RefusedSecondRequestsLeaveWhatTheEmulatorHas) {
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Monitor]\nId=100\nVersion=1.0\nCaps=0x40\n"
+                                      "[Errors]\n53#3=01 08 00 00 00 00 00\n70#3=01 08 00 00 00 00 00\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                    "[Device]\r\nCommunication=RS "
+                                 << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  std::ofstream(dir / "run.prc") << "LOAD prog\nSET CODEEVENT 1, 1000, 3\nSHOW CODEEVENT\nCANCEL CODEEVENT 1\n"
+                                    "SHOW CODEEVENT\nSHOW RUNMODE\nSET RUNMODE /INTERNALTRACE\nSHOW RUNMODE\n";
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  std::ofstream(dir / "refused.out") << r.out;
+  EXPECT_EQ(r.out,
+            "LOAD prog\nSET CODEEVENT 1, 1000, 3\n*** F9403S: Emulator hardware error. \nSHOW CODEEVENT\n"
+            "no.en/dis  addr     mask     pass         symbol\n 1 enable  00001000 FFFFFFFE     0(    0) \\main\n"
+            "CANCEL CODEEVENT 1\nSHOW CODEEVENT\nNot found\nSHOW RUNMODE\nrun mode : external trace\n"
+            "SET RUNMODE /INTERNALTRACE\n*** F9403S: Emulator hardware error. \nSHOW RUNMODE\nrun mode : internal trace\n")
+      << r.err;
+  std::string requests;
+  for (const std::string& line : peer.Log("REQ")) {
+    const std::string payload = line.substr(line.find(' ', 4) + 1);
+    for (const char* code : {"50", "51", "53", "60", "70"})
+      if (payload.rfind(code, 0) == 0) requests += payload + "\n";
+  }
+  // The event's 'Q' reaches the emulator; the session's end cancels
+  // nothing more.
+  const std::string set = "50 01 00 00 00 10 00 FF FF FF FE C0 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                          "53 00 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00\n51 01\n60 0A\n70 01 00 00 00 00\n";
+  ASSERT_GE(requests.size(), set.size()) << requests;
+  EXPECT_EQ(requests.substr(requests.size() - set.size()), set) << requests;
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp", "usb"));
 
 }  // namespace

@@ -148,15 +148,60 @@ TEST_F(Emulinka, RefusedSettingsKeepWhatTheEmulatorHas) {
   EXPECT_EQ(FN(PqdiKZEvtSetCEventMode)(1), 0);
   EXPECT_EQ(Sent().at(0), "53 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
   TearDown();
-  // Run mode 0 taken, its trace control ('p') refused: the next trace
-  // control carries the run flag the emulator has (byte 3 clear).
+  // Run mode 0 taken, its trace control ('p') refused: the run type reads
+  // back as the emulator took it, and the next trace control carries the
+  // run flag the emulator has (byte 3 clear).
   mark = 0;
   StartSession("[Monitor]\nId=100\n[Errors]\n70#1=01 08 00 00 00 00 00\n", kChip100);
   EXPECT_NE(FN(PqdiKZEnvSetRunMode)(0), 0);
   EXPECT_EQ(Sent().at(1), "70 00 00 01 00 00");
+  ASSERT_EQ(FN(PqdiKZEnvReadRunMode)(&before), 0);
+  EXPECT_EQ(before, 0u);
   Mark();
   EXPECT_EQ(FN(PqdiKZTrcSetControl)(1), 0);
   EXPECT_EQ(Sent(), Strings{"70 01 00 00 00 00"});
+}
+
+// An event the emulator took ('P') or let go ('Q') whose pass count ('S')
+// it refused: the call fails, and the table holds what the emulator has,
+// with the pass count the emulator counts with, so that the next cancel or
+// enable reaches the emulator.
+TEST_F(Emulinka, EventWhosePassCountIsRefusedIsKeptAsTheEmulatorHasIt) {
+  StartSession("[Monitor]\nId=100\n[Errors]\n53#1=01 08 00 00 00 00 00\n53#3=01 08 00 00 00 00 00\n", kChip100);
+  uint32_t code[PQDI_EVENT_WORDS] = {}, read[PQDI_EVENT_WORDS] = {};
+  code[PQDI_EVENT_NUMBER] = 1, code[PQDI_EVENT_ENABLED] = 1;
+  code[3] = 1, code[5] = 0x1000, code[25] = 7;
+  EXPECT_EQ(FN(PqdiKZEvtSetCEvent)(code), -1);
+  EXPECT_FALSE(host.Errors().empty());
+  Strings sent = Sent();
+  ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0].substr(0, 17), "50 01 00 00 00 10");
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(1, read), 0);
+  EXPECT_EQ(read[PQDI_EVENT_ENABLED], 1u);
+  EXPECT_EQ(read[5], 0x1000u);
+  EXPECT_EQ(read[25], 0u);
+  Mark();
+  const uint32_t one[] = {1};
+  EXPECT_EQ(FN(PqdiKZEvtCancelCEvent)(1, one), 0);
+  EXPECT_EQ(Sent(), Strings{"51 01"});
+  // Set again (its 'S' taken), then disabled with its 'S' refused: the
+  // disabled copy is kept and an enable sends the event again.
+  ASSERT_EQ(FN(PqdiKZEvtSetCEvent)(code), 0);
+  code[PQDI_EVENT_ENABLED] = 0;
+  Mark();
+  host.ClearErrors();
+  EXPECT_EQ(FN(PqdiKZEvtSetCEvent)(code), -1);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0], "51 01");
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(1, read), 0);
+  EXPECT_EQ(read[PQDI_EVENT_ENABLED], 0u);
+  EXPECT_EQ(read[25], 7u);
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtEnableCEvent)(0, nullptr), 0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0].substr(0, 17), "50 01 00 00 00 10");
 }
 
 TEST_F(Emulinka, AnswersAfterLoad) {
