@@ -56,6 +56,10 @@ class CountingDlgEngine final : public DlgEngine {
     ++calls["VarEngineSymbolText"];
     return e().VarEngineSymbolText(address, text);
   }
+  int VarEngineEvalText(const TargetAddress& address, std::string* text) override {
+    ++calls["VarEngineEvalText"];
+    return e().VarEngineEvalText(address, text);
+  }
   int ubGetBreakKindMask() override {
     ++calls["ubGetBreakKindMask"];
     return e().ubGetBreakKindMask();

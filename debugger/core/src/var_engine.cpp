@@ -929,6 +929,14 @@ int CVarEngine::VarEngineSymbolText(const TargetAddress& address, std::string* t
   return r;
 }
 
+int CVarEngine::VarEngineEvalText(const TargetAddress& address, std::string* text) {
+  char name[2049] = "";
+  text->clear();
+  if (symAddressToName(&address, name, sizeof name) != 1) return kErrNoSymbol;
+  *text = name;
+  return 0;
+}
+
 int CVarEngine::VarEngineOnProgramCleared() {
   VarEngineOnProgramOpened();
   if (CDebCore* core = GetDebCore()) {

@@ -425,8 +425,11 @@ TEST(EmulatorAnalysis, SequenceSheetDetailMovesTheCondition) {
   expectInOrder(r.out, {
       "debdialog 2294 ", "brkstate 4045 greyed", "brkstate 4037 greyed", "brkstate 4037 enabled",
       "text 4004 \"H'00001000\"", "text 4009 \"H'00001010\"", "debdialog 2294 ", "brkstate 4045 enabled",
-      "rows 4029 3\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\"",
-      "row 1 \"LEVEL2\" \"Code\" \"enable\" \"00001010\" \"5\"", "row 2 \"LEVEL3\" \"Data\" \"enable\" \"00400000\" \"1\""});
+      // The symbol at each address, scope-qualified; none at H'1010 (no
+      // nearest-symbol form).
+      "rows 4029 3\nrow 0 \"LEVEL1\" \"Code\" \"enable\" \"00001000\" \"1\" \"\\\\main\"\n",
+      "row 1 \"LEVEL2\" \"Code\" \"enable\" \"00001010\" \"5\" \"\"\n",
+      "row 2 \"LEVEL3\" \"Data\" \"enable\" \"00400000\" \"1\" \"\\\\_count\"\n"});
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\""), kSequenceHeading + "| 00001000    00001010    00400000         -------- \n")
       << r.out;
   // The data level compares a word of H'55 on either access.

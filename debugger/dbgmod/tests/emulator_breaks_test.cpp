@@ -374,14 +374,18 @@ TEST(EmulatorBreaks, EventSheetCodePageEditsAndOk) {
   ASSERT_TRUE(e.peer->ok());
   const auto r = e.Run(
       "debdialog pick 3439 0; type 3441 H'1000; type 3446 3; click 3450; ok\ndbgcmd 35600\n"
-      "debdialog brkrows 3453; items 3439; pick 3439 1; type 3441 H'1003; click 3450; brkrows 3453; "
+      "debdialog brkrows 3453; items 3439; text 3442; pick 3439 1; text 3442; type 3441 H'1003; click 3450; brkrows 3453; "
       "type 3441 H'1004; type 3446 257; click 3450; brkrows 3453; type 3446 2; click 3450; brkrows 3453; "
       "pick 3439 0; type 3441 H'2000; click 3450; brkrows 3453; brkselect 3453 0; click 3455; brkrows 3453; ok\n"
-      "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ndebdialog ok\ndbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\n");
+      "dbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\ndebdialog ok\ndbgcmd 35600\ncmdwin \"SHOW CODEEVENT\"\n"
+      "debdialog pick 3439 1; text 3442; cancel\ndbgcmd 35600\n");
   writeTranscript(e, r);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   expectInOrder(r.out, {
       "rows 3453 1\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \\\\main\"\n", "item \"1\" selected\nitem \"2\"\n",
+      // The symbol at the event's address, scope-qualified, or "No symbol"
+      // (none at H'1004: no nearest-symbol form).
+      "text 3442 \"\\\\main\"\n", "text 3442 \"No symbol\"\n",
       "box OK \"*** E4006S", "rows 3453 1\n", "box OK \"*** E4006S", "rows 3453 1\n",
       "rows 3453 2\nrow 0 \" 1 enable  00001000 FFFFFFFE     3(    0) \\\\main\"\n"
       "row 1 \" 2 enable  00001004 FFFFFFFF     2(    0) \" selected\n",
@@ -394,6 +398,7 @@ TEST(EmulatorBreaks, EventSheetCodePageEditsAndOk) {
   const size_t first = r.out.find("> cmdwin \"SHOW CODEEVENT\"\n");
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first), listed) << r.out;
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW CODEEVENT\"", first + 1), listed) << r.out;
+  EXPECT_NE(r.out.find("text 3442 \"No symbol\"\n", r.out.rfind("> debdialog pick 3439 1")), std::string::npos) << r.out;
   // The emulator was given 1000 (pass 3), then 1004 (pass 2): the disabled
   // event is not in the emulator, and the last OK sent no event again.
   const std::vector<std::string> sets = requestsOf(e, "50");

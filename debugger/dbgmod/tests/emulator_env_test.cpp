@@ -716,9 +716,10 @@ TEST(TraceSettings, TriggerListEditsAndOk) {
       "cmdwin \"SHOW TRACETRIGGER\"\n");
   expectInOrder(r.out, {
       "rows 4103 0\ntext 4098 \"4\"\n",
-      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Start\" \"main\"\n"
-      "row 1 \"enable\" \"Code\" \"00002000\" \"Stop\" \"loop$4086\"\ntext 4098 \"2\"\n",
-      "row 0 \"disable\" \"Code\" \"00001000\" \"Start\" \"main\" selected\n", "open 35444 1\n",
+      // The symbol at the address, scope-qualified; none at H'2000.
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Start\" \"\\\\main\"\n"
+      "row 1 \"enable\" \"Code\" \"00002000\" \"Stop\" \"\"\ntext 4098 \"2\"\n",
+      "row 0 \"disable\" \"Code\" \"00001000\" \"Start\" \"\\\\main\" selected\n", "open 35444 1\n",
       "|     1 disable start 00001000 ", "|     2 enable  stop  00002000 ",
       "rows 4103 3\n", "row 2 \"enable\" \"Code\" \"00003000\" \"Start\"",
       "box OK \"*** E4401S: ", "still open\n", "page 2 \"Trace trigger\" active\n", "open 35444 0\n",
@@ -756,8 +757,8 @@ TEST(TraceSettings, TriggerDetailDialog) {
       "brkstate 4295 greyed", "brkstate 4284 enabled shown checked",
       "debdialog 2334 ", "brkstate 4287 enabled", "brkstate 4288 enabled shown checked", "brkstate 4290 greyed",
       "brkstate 4290 enabled", "brkstate 4295 greyed", "brkstate 4295 enabled", "brkstate 4295 greyed", "text 4295 \"H'12\"",
-      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Stop\" \"main\"\n"
-      "row 1 \"enable\" \"Data\" \"00400000\" \"Start\" \"_count\"\n",
+      "rows 4103 2\nrow 0 \"enable\" \"Code\" \"00001000\" \"Stop\" \"\\\\main\"\n"
+      "row 1 \"enable\" \"Data\" \"00400000\" \"Start\" \"\\\\_count\"\n",
       "open 35444 1\n",
   });
   EXPECT_EQ(after(r.out, "cmdwin \"SHOW TRACETRIGGER\""),

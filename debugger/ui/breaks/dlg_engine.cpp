@@ -64,6 +64,12 @@ class EngineDlg final : public DlgEngine {
     Lock held(EngineLock());
     return core->varEngine.VarEngineSymbolText(a, text);
   }
+  int VarEngineEvalText(const TargetAddress& a, std::string* text) override {
+    CDebCore* core = GetDebCore();
+    if (!core) return text->clear(), 17;
+    Lock held(EngineLock());
+    return core->varEngine.VarEngineEvalText(a, text);
+  }
 
 #define KZ_LOCKED(decl, call) \
   decl override {             \

@@ -186,6 +186,14 @@ int ScriptDlgEngine::VarEngineSymbolText(const TargetAddress& a, std::string* te
   if (it->first != a.offset) *text += "$" + std::to_string(a.offset - it->first);
   return 0;
 }
+int ScriptDlgEngine::VarEngineEvalText(const TargetAddress& a, std::string* text) {
+  text->clear();
+  KZ_SCRIPTED("VarEngineEvalText", hexOf(&a, 3));
+  const auto it = symbols_.find(a.offset);
+  if (it == symbols_.end()) return 17;
+  *text = it->second;
+  return 0;
+}
 
 // ---- Code breaks ----
 

@@ -51,6 +51,7 @@ class ScriptDlgEngine final : public DlgEngine {
   uint32_t PqdiEnvGetChipW() override;
   int IsCommandEnabled(uint32_t id) override;
   int VarEngineSymbolText(const TargetAddress& address, std::string* text) override;
+  int VarEngineEvalText(const TargetAddress& address, std::string* text) override;
   int ubGetBreakKindMask() override;
   uint32_t ubIsBreakActive() override;
   int ubSetBreakActive(uint32_t value) override;

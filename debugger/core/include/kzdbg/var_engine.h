@@ -98,6 +98,10 @@ class CVarEngine {
   // symbol, an empty text). VarEngineSymbolText leaves out the "&".
   int VarEngineSymbolOfAddress(const TargetAddress& address, std::string* text);
   int VarEngineSymbolText(const TargetAddress& address, std::string* text);
+  // The scope-qualified name of the symbol at exactly the address ("\"
+  // between the parts), without "&": 0, or 17 (no symbol there, an empty
+  // text, nothing pushed).
+  int VarEngineEvalText(const TargetAddress& address, std::string* text);
   static std::string VarEngineStripScope(const std::string& text);
   static std::string VarEngineDemangle(const char* mangled, int cutParameters);
   // A value's digits in the radix (2, 8, 10 signed or not, else 16),

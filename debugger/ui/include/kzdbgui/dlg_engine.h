@@ -31,6 +31,9 @@ class DlgEngine {
   virtual int IsCommandEnabled(uint32_t id) = 0;
   // 0 and the text, or 17 (no symbol, the text empty).
   virtual int VarEngineSymbolText(const TargetAddress& address, std::string* text) = 0;
+  // The scope-qualified symbol at exactly the address: 0 and the text, or
+  // 17 (none there, the text empty).
+  virtual int VarEngineEvalText(const TargetAddress& address, std::string* text) = 0;
 
   // ---- Code breaks ----
   virtual int ubGetBreakKindMask() = 0;

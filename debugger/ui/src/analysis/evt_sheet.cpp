@@ -39,7 +39,7 @@ QString noSymbol() { return QStringLiteral("No symbol"); }
 // The symbol of an address, or "No symbol".
 QString symbolText(const TargetAddress& a) {
   std::string text;
-  if (DlgEng().VarEngineSymbolText(a, &text) == 0 && !text.empty()) return QString::fromStdString(text);
+  if (DlgEng().VarEngineEvalText(a, &text) == 0 && !text.empty()) return QString::fromStdString(text);
   ErrorClear();
   return noSymbol();
 }

@@ -271,7 +271,7 @@ void CRChkSetDlg::InsertRow(int index, const std::string& text, int size, uint32
   item->setData(0, Qt::UserRole, size);
   item->setText(1, sizeName(size));
   std::string symbol;
-  if (DlgEng().VarEngineSymbolText(TargetAddress{value, 0, 0}, &symbol) != 0) symbol.clear();
+  if (DlgEng().VarEngineEvalText(TargetAddress{value, 0, 0}, &symbol) != 0) symbol.clear();
   item->setText(2, QString::fromStdString(symbol));
   item->setText(3, GetAttributeText(attribute));
   list_->insertTopLevelItem(index, item);

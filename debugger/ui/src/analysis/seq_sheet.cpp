@@ -188,7 +188,7 @@ void CAnlSeqXICEP2Page::ListTarget() {
     std::snprintf(hex, sizeof hex, "%08X", addressOf(c).offset);
     std::snprintf(pass, sizeof pass, "%d", int(c.passCount));
     std::string symbol;
-    if (e.VarEngineSymbolText(addressOf(c), &symbol) != 0) symbol.clear();
+    if (e.VarEngineEvalText(addressOf(c), &symbol) != 0) symbol.clear();
     ErrorClear();
     const QString cells[6] = {QString::fromLatin1(kSeqNames[p]), QString::fromLatin1(c.kind == 2 ? "Data" : "Code"),
                               QString::fromLatin1(l.state == 1 ? "enable" : "disable"), QString::fromLatin1(hex),

@@ -503,7 +503,7 @@ void CAnlTrcDSU4TrgPage::ShowRow(int row, bool withAddress) {
   std::snprintf(hex, sizeof hex, "%08X", t[4]);
   item->setText(2, QString::fromLatin1(hex));
   std::string symbol;
-  if (DlgEng().VarEngineSymbolText(brkui::addressOfWords(&t[4]), &symbol) != 0) symbol.clear();
+  if (DlgEng().VarEngineEvalText(brkui::addressOfWords(&t[4]), &symbol) != 0) symbol.clear();
   ErrorClear();
   item->setText(4, QString::fromStdString(symbol));
 }
