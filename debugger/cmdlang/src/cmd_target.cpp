@@ -221,8 +221,9 @@ int cmdShowMap(CmdParsed* p) {
   PqdiRange a{};
   uint32_t flag = 0;
   int n = 0;
-  // A back-end that never ends the list is stopped after 256 areas.
-  for (; n < 256 && ueGetInaccessibleArea(n, &a, &flag) == 0; ++n) {
+  // The target answers non-zero while area n exists; a back-end that never
+  // ends the list is stopped after 256 areas.
+  for (; n < 256 && ueGetInaccessibleArea(n, &a, &flag) != 0; ++n) {
     if (!n) putLine("no.   en/dis        address");
     if (listingCancelled(n + 1)) return -2;
     putLinef("%5d %s%08X .. %08X", n + 1, flag == 0 ? "enable  " : "disable ", a.start.offset, a.end);
@@ -275,8 +276,9 @@ static int switchMap(CmdParsed* p, int on) {
   if (simulator()) return dbgSetError(287);
   if (!hasQual(p, QUAL_INACCESSIBLE)) return dbgSetError(2);
   const int32_t n = decimalI(p, 0) - 1;
+  // 1 when area n exists, 0 when it does not.
   const int r = on ? ueEnableInaccessibleArea(n) : ueDisableInaccessibleArea(n);
-  if (r) {
+  if (r == 0) {
     dbgClearErrors();
     cmdPutNotFound();
   }

@@ -245,21 +245,22 @@ PqdiEntries makeTable() {
       }
     return dbgSetError(6);
   };
+  // As the framework answers: 1 for an area that exists, 0 for none.
   t.PqdiMemGetInaccessibleArea = [](int32_t n, PqdiRange* r, uint32_t* flag) {
-    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 0;
     *r = F().inaccessible[size_t(n)].first;
     *flag = F().inaccessible[size_t(n)].second;
-    return 0;
+    return 1;
   };
   t.PqdiMemEnableInaccessibleArea = [](int32_t n) {
-    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 0;
     F().inaccessible[size_t(n)].second = 0;
-    return 0;
+    return 1;
   };
   t.PqdiMemDisableInaccessibleArea = [](int32_t n) {
-    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 4;
-    F().inaccessible[size_t(n)].second = 1;
-    return 0;
+    if (n < 0 || size_t(n) >= F().inaccessible.size()) return 0;
+    F().inaccessible[size_t(n)].second = 7;
+    return 1;
   };
   t.PqdiMapRead = [](uint32_t* count, UmMapArea* out) {
     *count = 0;

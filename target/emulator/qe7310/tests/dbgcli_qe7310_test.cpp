@@ -139,6 +139,32 @@ TEST_F(DbgcliQe7310Trace, RefusedSecondRequestsLeaveWhatTheEmulatorHas) {
   EXPECT_EQ(requests.substr(requests.size() - set.size()), set) << requests;
 }
 
+// The inaccessible areas through the command language on the back-end's
+// own table: none listed as "Not found", two set and one disabled, a number
+// past them "Not found", all cancelled.
+TEST_F(DbgcliQe7310Trace, InaccessibleAreasListedAndSwitched) {
+  const fs::path& dir = root.dir;
+  std::ofstream(dir / "state.ini") << "[Monitor]\nId=100\nVersion=1.0\n";
+  kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                    "[Device]\r\nCommunication=RS "
+                                 << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  std::ofstream(dir / "run.prc") << "SHOW MAP /INACCESSIBLE\nSET MAP /INACCESSIBLE 2000..2FFF\nSET MAP /INACCESSIBLE 4000..40FF\n"
+                                    "DISABLE MAP /INACCESSIBLE 2\nENABLE MAP /INACCESSIBLE 3\nSHOW MAP /INACCESSIBLE\n"
+                                    "CANCEL MAP /ALL /INACCESSIBLE\nSHOW MAP /INACCESSIBLE\n";
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  std::ofstream(dir / "inaccessible.out") << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "SHOW MAP /INACCESSIBLE\nNot found\nSET MAP /INACCESSIBLE 2000..2FFF\nSET MAP /INACCESSIBLE 4000..40FF\n"
+            "DISABLE MAP /INACCESSIBLE 2\nENABLE MAP /INACCESSIBLE 3\nNot found\nSHOW MAP /INACCESSIBLE\n"
+            "no.   en/dis        address\n    1 enable  00002000 .. 00002FFF\n    2 disable 00004000 .. 000040FF\n"
+            "CANCEL MAP /ALL /INACCESSIBLE\nSHOW MAP /INACCESSIBLE\nNot found\n")
+      << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp", "usb"));
 
 }  // namespace
