@@ -5,6 +5,8 @@
 // start-up check, so tgtboot lets the session go on at once.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "dbgcli_tool_root.h"
 #include "kzsettings/registry.h"
 #include "peer.h"
@@ -32,6 +34,18 @@ class DbgcliQe7310Trace : public ::testing::Test {
               "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,RS/115200,0\r\n"
               "[VCPUList]\r\nEML0=emulinka.so,QE7310,KZ3/KZ4\r\n",
               KZ_PROGRAM_SOURCE);
+  }
+  // emupeer's QE7310 model on a pseudo-terminal with the state, and the
+  // setup file emu.sup naming it.
+  std::unique_ptr<kzcomm::testing::PeerProcess> Peer(const std::string& state) const {
+    std::ofstream(root.dir / "state.ini") << state;
+    auto peer = std::make_unique<kzcomm::testing::PeerProcess>(
+        "pty", std::vector<std::string>{"--model", "qe7310", "--state", (root.dir / "state.ini").string()});
+    std::ofstream(root.dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
+                                           "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
+                                           "[Device]\r\nCommunication=RS "
+                                        << peer->where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+    return peer;
   }
   DbgcliToolRoot root;
 };
@@ -107,14 +121,9 @@ TEST_F(DbgcliQe7310Trace, ListsAndSearchesTheTrace) {
 // took.
 TEST_F(DbgcliQe7310Trace, RefusedSecondRequestsLeaveWhatTheEmulatorHas) {
   const fs::path& dir = root.dir;
-  std::ofstream(dir / "state.ini") << "[Monitor]\nId=100\nVersion=1.0\nCaps=0x40\n"
-                                      "[Errors]\n53#3=01 08 00 00 00 00 00\n70#3=01 08 00 00 00 00 00\n";
-  kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
-  ASSERT_TRUE(peer.ok());
-  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
-                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
-                                    "[Device]\r\nCommunication=RS "
-                                 << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  const auto peer = Peer("[Monitor]\nId=100\nVersion=1.0\nCaps=0x40\n"
+                         "[Errors]\n53#3=01 08 00 00 00 00 00\n70#3=01 08 00 00 00 00 00\n");
+  ASSERT_TRUE(peer->ok());
   std::ofstream(dir / "run.prc") << "LOAD prog\nSET CODEEVENT 1, 1000, 3\nSHOW CODEEVENT\nCANCEL CODEEVENT 1\n"
                                     "SHOW CODEEVENT\nSHOW RUNMODE\nSET RUNMODE /INTERNALTRACE\nSHOW RUNMODE\n";
   const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
@@ -126,7 +135,7 @@ TEST_F(DbgcliQe7310Trace, RefusedSecondRequestsLeaveWhatTheEmulatorHas) {
             "SET RUNMODE /INTERNALTRACE\n*** F9403S: Emulator hardware error. \nSHOW RUNMODE\nrun mode : internal trace\n")
       << r.err;
   std::string requests;
-  for (const std::string& line : peer.Log("REQ")) {
+  for (const std::string& line : peer->Log("REQ")) {
     const std::string payload = line.substr(line.find(' ', 4) + 1);
     for (const char* code : {"50", "51", "53", "60", "70"})
       if (payload.rfind(code, 0) == 0) requests += payload + "\n";
@@ -144,13 +153,8 @@ TEST_F(DbgcliQe7310Trace, RefusedSecondRequestsLeaveWhatTheEmulatorHas) {
 // past them "Not found", all cancelled.
 TEST_F(DbgcliQe7310Trace, InaccessibleAreasListedAndSwitched) {
   const fs::path& dir = root.dir;
-  std::ofstream(dir / "state.ini") << "[Monitor]\nId=100\nVersion=1.0\n";
-  kzcomm::testing::PeerProcess peer("pty", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
-  ASSERT_TRUE(peer.ok());
-  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
-                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n"
-                                    "[Device]\r\nCommunication=RS "
-                                 << peer.where() << " 115200\r\n[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  const auto peer = Peer("[Monitor]\nId=100\nVersion=1.0\n");
+  ASSERT_TRUE(peer->ok());
   std::ofstream(dir / "run.prc") << "SHOW MAP /INACCESSIBLE\nSET MAP /INACCESSIBLE 2000..2FFF\nSET MAP /INACCESSIBLE 4000..40FF\n"
                                     "DISABLE MAP /INACCESSIBLE 2\nENABLE MAP /INACCESSIBLE 3\nSHOW MAP /INACCESSIBLE\n"
                                     "CANCEL MAP /ALL /INACCESSIBLE\nSHOW MAP /INACCESSIBLE\n";
