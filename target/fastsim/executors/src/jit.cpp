@@ -144,19 +144,23 @@ class Emitter {
     std::memcpy(rel, &v, 4);
     if (target > landing_) landing_ = target;
   }
-  // xmm0 holds {0, r13} from the end of its making (vecAt) while no cycles
-  // were added since, no jump lands after it and nothing called clobbers it.
+  // xmm0 holds {0, r13 - lag} from the end of its making (vecAt) while no
+  // jump lands after it and nothing called clobbers it; lag is the cycles
+  // added since.
   void madeVec() {
     vecAt_ = p_;
+    vecLag_ = 0;
     landing_ = nullptr;
   }
-  bool vecHolds() const { return vecAt_ && landing_ < vecAt_; }
+  bool vecTracks() const { return vecAt_ && landing_ < vecAt_; }
+  bool vecHolds() const { return vecTracks() && vecLag_ == 0; }
+  uint32_t vecLag() const { return vecLag_; }
   void dropVec() { vecAt_ = nullptr; }
   // r32 = [rbx + off] / [rbx + off] = r32 (r in eax..edi)
   void load(int r, uint32_t off) { b({0x8B, 0x83 | r << 3}), d32(off); }
   void store(uint32_t off, int r) { b({0x89, 0x83 | r << 3}), d32(off); }
   void addCycles(uint32_t n) {
-    if (n) b({0x49, 0x81, 0xC5}), d32(n), vecAt_ = nullptr;  // add r13, n
+    if (n) b({0x49, 0x81, 0xC5}), d32(n), vecLag_ += n;  // add r13, n
   }
 
  private:
@@ -164,6 +168,7 @@ class Emitter {
   uint8_t* p_;
   uint8_t* last_ = nullptr;  // where the last instruction began
   uint8_t* vecAt_ = nullptr;
+  uint32_t vecLag_ = 0;
   static inline const uint8_t* landing_ = nullptr;  // the last place a patched jump lands
 };
 
@@ -306,13 +311,16 @@ bool SetsAllFlags(uint16_t exec) {
   return exec == kExAddImm || exec == kExAddReg || exec == kExCmpImm || exec == kExCmpReg || exec == kExSub;
 }
 
-// The flags op k sets are dead when a later operation sets all four again
-// before anything reads them or the block may leave (an access, the branch,
-// the end).
-bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
+// The flags op k sets are dead when later operations set all four again (or
+// those of `flags`, kFlag* bits, by default all four) before anything reads
+// them or the block may leave (an access, the branch, the end).
+uint32_t FlagsOf(uint16_t exec);
+bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count, uint32_t flags = 15) {
+  uint32_t set = 0;
   for (uint32_t j = k + 1; j < count; ++j) {
     Access a;
-    if (SetsAllFlags(execs[j])) return true;
+    set |= FlagsOf(execs[j]);
+    if (!(flags & ~set)) return true;
     if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
   }
   return false;
@@ -373,7 +381,7 @@ uint32_t FlagsDeadAtStart(const Block* b, const BlockOp* ops, const uint16_t* ex
 // nor leaves, no other skip joins at it, and from its join on a later
 // operation sets all four before anything reads them or the block may leave.
 bool FlagsDeadAfter(const Block* b, const BlockOp* ops, const uint16_t* execs, uint32_t k) {
-  if (FlagsDead(execs, k, b->count)) return true;
+  if (FlagsDead(execs, k, b->count, FlagsOf(execs[k]) ? FlagsOf(execs[k]) : uint32_t(kFlagsAll))) return true;
   const uint16_t exec = execs[k];
   const uint32_t j = k + 1;
   if ((!IsLogical(exec) && !IsShift(exec)) || j + 1 >= b->count) return false;
@@ -672,9 +680,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // record. eax is free wherever the registers go back.
   auto engineStore = [&](uint32_t n, int h) {
     if (n == kTraceIndexReg) {
-      movRR(kEax, h);
-      x.b({0xC1, 0xF8, 0x04});     // sar eax, 4
-      x.b({0x05}), x.d32(kTraceSize);  // add eax, size
+      x.b({h >= 8 ? 0x41 : 0x40, 0x8D, 0x80 | (h & 7)}), x.d32(kTraceSize * 16);  // lea eax, [h + size * 16]
+      x.b({0xC1, 0xE8, 0x04});                                                  // shr eax, 4
       x.store(R(n), kEax);
       return;
     }
@@ -694,13 +701,24 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       if (h >= 8) x.b({0x44, 0x8B, 0x83 | (h & 7) << 3}), x.d32(R(n));  // mov host, [rbx + r(n)]
       else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
       if (n != kTraceIndexReg) continue;
-      aluRI(5, h, kTraceSize);                      // sub host, size
       if (h >= 8) x.b({0x41});
-      x.b({0xC1, 0xE0 | (h & 7), 4});               // shl host, 4
-      x.b({0x48 | (h >= 8 ? 5 : 0), 0x63, 0xC0 | (h & 7) << 3 | (h & 7)});  // movsxd host, host
+      x.b({0xC1, 0xE0 | (h & 7), 4});                                     // shl host, 4
+      x.b({0x48 | (h >= 8 ? 1 : 0), 0x81, 0xE8 | (h & 7)}), x.d32(kTraceSize * 16);  // sub host, size * 16 (64 bits)
     }
   };
   reload();
+  // With AVX, in a block that calls nothing, a flow record is its constant
+  // half (the address and target, the kind above the pending cycles) plus
+  // {0, r13} in xmm0, one add from the constant placed after the code and
+  // one 16-byte store. (The plug-in's blocks make calls of their own.) A
+  // block looping to itself makes xmm0 here and keeps it at each way back.
+  const bool vecRecords =
+      TraceForm(g) == 1 && kHasAvx && hostOf[kTraceIndexReg] >= 0 && !callsOut() && !g.pluginActive;
+  auto makeVec = [&] {
+    x.b({0xC4, 0xC1, 0xF9, 0x6E, 0xC5});  // vmovq xmm0, r13
+    x.b({0xC5, 0xF9, 0x73, 0xF8, 0x08});  // vpslldq xmm0, xmm0, 8
+  };
+  if (vecRecords && loopsToItself) makeVec();
   // A block looping to itself whose first operations, up to the first that
   // sets all four flags, neither read the flags nor may leave otherwise than
   // before an access: its jump back leaves the flags unmade (their
@@ -729,6 +747,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
+  if (vecRecords && loopsToItself) x.madeVec();
 
   // The cycles of the operations run since r13 was last brought up to date:
   // added where the block leaves (each exit adds its own), not before each
@@ -948,11 +967,6 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   const int indexHost = hostOf[kTraceIndexReg];
   // The ring's end (its cached index's origin) from rbx.
   const uint32_t ringEndOff = traceBufferOff + kTraceSize * 16;
-  // With AVX, in a block that calls nothing, a record is its constant half
-  // (the address and target, the kind above the pending cycles) plus
-  // {0, r13} in xmm0, one add from the constant placed after the code and
-  // one 16-byte store. (The plug-in's blocks make calls of their own.)
-  const bool vecRecords = traceForm == 1 && kHasAvx && indexHost >= 0 && !callsOut() && !g.pluginActive;
   struct VecConstant {
     uint8_t* disp;  // the rip-relative displacement to patch
     uint64_t low, high;
@@ -960,11 +974,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   std::vector<VecConstant> vecConstants;
   // The record at [rbx + index + ring's end] (index a 64-bit offset).
   auto vecRecord = [&](int index, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
-    if (!x.vecHolds()) {
-      x.b({0xC4, 0xC1, 0xF9, 0x6E, 0xC5});  // vmovq xmm0, r13
-      x.b({0xC5, 0xF9, 0x73, 0xF8, 0x08});  // vpslldq xmm0, xmm0, 8
-      x.madeVec();
-    }
+    if (!x.vecHolds()) makeVec(), x.madeVec();
     x.b({0xC5, 0xF9, 0xD4, 0x0D});  // vpaddq xmm1, xmm0, [rip + constant]
     vecConstants.push_back(VecConstant{x.here(), uint64_t(target) << 32 | pc, uint64_t(opKind) << 48 | cycles});
     x.d32(0);
@@ -1330,6 +1340,16 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       lazy = Lazy{};
     } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
       flushFlags(dead);
+    }
+    if (vecRecords && loopsToItself) {
+      // xmm0 as the start wants it: {0, r13}.
+      if (!x.vecTracks()) {
+        makeVec();
+      } else if (x.vecLag()) {
+        x.b({0xC5, 0xF9, 0xD4, 0x05});  // vpaddq xmm0, xmm0, [rip + {0, lag}]
+        vecConstants.push_back(VecConstant{x.here(), 0, x.vecLag()});
+        x.d32(0);
+      }
     }
     x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
     x.jmpTo(body);
