@@ -163,8 +163,9 @@ struct Engine {
   AccessHook pluginAccessHook;
   ChipValues chip;
 
-  // Trace ring.
-  TraceRecord traceBuffer[kTraceSize];
+  // Trace ring (on 16 bytes: the machine code stores a record in one 16-byte
+  // store, which must not cross a cache line).
+  alignas(16) TraceRecord traceBuffer[kTraceSize];
   TraceRecord traceSpare;  // right after the ring: where the machine code writes the record of a branch not taken
   uint32_t traceIndex;
   uint8_t traceWrapped;
