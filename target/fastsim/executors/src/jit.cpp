@@ -1351,7 +1351,13 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
         x.d32(0);
       }
     }
-    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
+    // The last operation run before the start is only asked for by an exit
+    // before op 0 (the runner's links); without one no turn sets it.
+    bool exitBeforeStart = false;
+    for (const Exit& e : exits) exitBeforeStart |= e.code == 0;
+    for (const Unrecorded& u : slow) exitBeforeStart |= u.k == 0;
+    for (const Small& u : small) exitBeforeStart |= u.k == 0;
+    if (exitBeforeStart) x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
     x.jmpTo(body);
   };
   for (uint32_t k = 0; k < b->count; ++k) {
