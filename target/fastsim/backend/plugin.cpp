@@ -272,7 +272,7 @@ __attribute__((visibility("default"))) int Pqdi_Read_Register(uint32_t id, uint3
 __attribute__((visibility("default"))) int Pqdi_Write_Register(uint32_t id, uint32_t value) { return int(kzfs::WriteRegisterForDebugger(id, value)); }
 __attribute__((visibility("default"))) int Pqdi_Occur_Interrupt(uint32_t count, const uint32_t* vectors) { return int(kzfs::RaiseInterrupts(count, vectors)); }
 __attribute__((visibility("default"))) int Pqdi_Request_Abort(void) {
-  kzfs::g.abortRequested = 1;
+  kzfs::AbortFlag(kzfs::g).store(1, std::memory_order_relaxed);
   return 0;
 }
 __attribute__((visibility("default"))) int Pqdi_Clear_Cycle(void) {

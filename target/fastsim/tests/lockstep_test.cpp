@@ -736,8 +736,14 @@ class Lockstep : public ::testing::Test {
   // the count reaches the period, taken back by whole periods at the
   // entry). The cycles are compared after every step (or slice), and the
   // handler's entries counted on both (entered_, in steps).
+  //
+  // With trace, the loops run with the engine's flow trace on, its ring's
+  // index started near the end so that it goes round: after every slice the
+  // records it appended are the branches simlink took in its steps (a step
+  // that does not end after its instruction), in order, with their address,
+  // target, the cycles before them and their kind.
   bool RunProgram(uint32_t seed, std::set<const InsnRow*>& reached, bool interrupts = false, bool loops = false,
-                  uint32_t period = 0, bool masked = false) {
+                  uint32_t period = 0, bool masked = false, bool trace = false) {
     Generator gen(seed);
     const Program p = loops || period ? gen.MakeLoop(masked) : gen.Make();
     Load(p);
@@ -838,11 +844,27 @@ class Lockstep : public ::testing::Test {
     };
     const uint32_t handler = p.vectors.count(VectorWord(kPeriodicInt)) ? p.vectors.at(VectorWord(kPeriodicInt)) : 0;
     entered_[0] = entered_[1] = 0;
+    auto regRead = F<decltype(&PqdiRegRead)>("PqdiRegRead");
+    auto memRead = F<decltype(&PqdiMemRead)>("PqdiMemRead");
+    auto insLen = F<decltype(&PqdiDecodeInsLen)>("PqdiDecodeInsLen");
+    uint64_t recorded = 0;  // records the engine appended in all
+    const uint32_t ringStart = kTraceSize - 1 - seed * 97 % 400;
+    if (trace) {
+      SetTraceControl(0x08, nullptr, 0, 0);
+      g.traceIndex = ringStart;
+    }
     for (; loops && diff.empty() && step < (storm ? 300 : 3000) && g.pc != p.end; ++step) {
       const uint32_t before = g.pc, n = 1 + slices() % 150;
       if (interrupts && step % 3 == 0) raise(kPeriodicInt);
       if (interrupts && step == 5) raise(kExternalInt);
+      std::vector<TraceRecord> taken;  // simlink's, as the engine records them
       for (uint32_t k = 0; k < n; ++k) {
+        uint32_t from = 0, cycles = 0;
+        if (trace) {
+          regRead(23, &from);
+          cycleRecord(counters);
+          cycles = counters[11] - simStart;
+        }
         start();
         PqdiExecStatus st{};
         for (int i = 0; i < 100; ++i) {
@@ -850,11 +872,37 @@ class Lockstep : public ::testing::Test {
           status(&st);
           if (st.runState != 10) break;
         }
+        if (!trace) continue;
+        uint32_t to = 0;
+        regRead(23, &to);
+        uint8_t code[6] = {};
+        const TargetAddress at{from, 0, 0};
+        uint16_t six = 6;
+        memRead(&at, 0, &six, code);
+        if (to != from + uint32_t(insLen(code)))
+          taken.push_back(TraceRecord{from, to, cycles, 0, uint16_t(((code[0] << 8 | code[1]) & 0xFFF0) | 1)});
       }
       g.instructionsPerSlice = n;
       RunGoSlice();
       if ((g.runResult & 0xFF00) != 0x100) diff = "engine stopped with result " + Hex(g.runResult) + " at " + Hex(g.pc);
       if (diff.empty()) diff = Difference();
+      if (diff.empty() && trace) {
+        recorded += taken.size();
+        const uint64_t end = ringStart + recorded;
+        if (g.traceIndex != end % kTraceSize || g.traceWrapped != (end >= kTraceSize ? 1 : 0))
+          diff = "trace index " + std::to_string(g.traceIndex) + (g.traceWrapped ? " wrapped" : "") + ", simlink took " +
+                 std::to_string(recorded) + " branches from " + std::to_string(ringStart);
+        for (size_t j = 0; diff.empty() && j < taken.size(); ++j) {
+          const TraceRecord& t = g.traceBuffer[(end - taken.size() + j) % kTraceSize];
+          const TraceRecord& w = taken[j];
+          const uint64_t at = (uint64_t(t.cycHi) << 32 | t.cycLo) - engineStart;
+          if (t.insnAddress != w.insnAddress || t.data != w.data || at != w.cycLo || t.opKind != w.opKind)
+            diff = "flow record " + std::to_string(j) + " of " + std::to_string(taken.size()) + ": fastsim " +
+                   Hex(t.insnAddress) + " -> " + Hex(t.data) + " at " + std::to_string(at) + " kind " + Hex(t.opKind) +
+                   ", simlink " + Hex(w.insnAddress) + " -> " + Hex(w.data) + " at " + std::to_string(w.cycLo) +
+                   " kind " + Hex(w.opKind);
+        }
+      }
       if (diff.empty() && period) diff = cyclesDiffer();
       if (!diff.empty()) diff = "slice " + std::to_string(step) + " of " + std::to_string(n) + " from " + Hex(before) + ": " + diff;
     }
@@ -1169,6 +1217,15 @@ TEST_F(Lockstep, RepeatingInterruptAgreesInEntriesAndCycles) {
           taken += acks_ > 0;
         }
   EXPECT_GE(taken, runs * 3 / 4);
+}
+
+// Generated loops in go slices with the engine's flow trace on: the records
+// its threaded loop and machine code write are simlink's taken branches.
+TEST_F(Lockstep, GeneratedLoopsTraceTheBranchesSimlinkTakes) {
+  std::set<const InsnRow*> reached;
+  int failures = 0;
+  for (uint32_t seed = 1; seed <= 30 && failures < 3; ++seed)
+    if (!RunProgram(seed, reached, false, true, 0, false, true)) ++failures;
 }
 
 TEST_F(Lockstep, GeneratedLoopsAgreeInSlices) {

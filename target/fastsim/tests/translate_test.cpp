@@ -1932,6 +1932,138 @@ TEST(Translated, FlowTraceCountsOfEveryRange) {
     });
 }
 
+// The CRC-32 of bench/fastsim over 64 bytes at kData, eight times (R12
+// counts to R10): a bit loop that skips its EOR by the carry and loops to
+// itself, inside a byte loop: two flow records a turn of the bit loop, the
+// ring going round more than once.
+std::vector<uint16_t> CrcProgram() {
+  return {
+      0x9F85, 0xEDB8, 0x8320,  // 0x00 LDI:32 #0xEDB88320,R5
+      Ldi8(8, 10),             // 0x06 LDI:8 #8,R10
+      Ldi8(0, 12),             // 0x08 LDI:8 #0,R12
+      0x9F81, 0x0002, 0x0000,  // 0x0A start: LDI:32 #kData,R1
+      0x9B02, 0x0040,          // 0x10 LDI:20 #64,R2
+      0x9F83, 0xFFFF, 0xFFFF,  // 0x14 LDI:32 #0xFFFFFFFF,R3
+      0x0610,                  // 0x1A byte: LDUB @R1,R0
+      0x9A03,                  // 0x1C EOR R0,R3
+      Ldi8(8, 6),              // 0x1E LDI:8 #8,R6
+      0xB013,                  // 0x20 bit: LSR #1,R3
+      BccTo(5, 0x22, 0x26),    // 0x22 BNC noxor
+      0x9A53,                  // 0x24 EOR R5,R3
+      Add2(-1, 6),             // 0x26 noxor: ADD2 #-1,R6
+      BccTo(kBne, 0x28, 0x20), // 0x28 BNE bit
+      Add(1, 1),               // 0x2A ADD #1,R1
+      Add2(-1, 2),             // 0x2C ADD2 #-1,R2
+      BccTo(kBne, 0x2E, 0x1A), // 0x2E BNE byte
+      0x1413,                  // 0x30 ST R3,@R1
+      Add(1, 12),              // 0x32 ADD #1,R12
+      0xAAAC,                  // 0x34 CMP R10,R12
+      BccTo(kBne, 0x36, 0x0A), // 0x36 BNE start
+      BccTo(kBra, 0x38, 0x38), // 0x38 done: BRA done
+  };
+}
+constexpr uint32_t kCrcBytes = 0x3A;
+void CrcData() {
+  std::vector<uint16_t> data;
+  for (uint32_t k = 0; k < 34; ++k) data.push_back(uint16_t(k * 0x9E37 + 0x1234));
+  Code(kData, data);
+}
+
+TEST(Translated, FlowTraceOfTheCrcAsTheGeneralLoop) {
+  // The records the machine code writes (their order, addresses, targets,
+  // cycles and kinds, the ring's index and its wrap) are those of the
+  // general loop after every slice: slices of every length from 1 to 97
+  // stopping anywhere in the loops, a code break in the bit loop (on the
+  // EOR the skip passes over, and on the loop's own branch) with a pass
+  // count, and the run on to its end.
+  for (uint32_t at : {0x24u, 0x28u, 0x20u})
+    Compare("the CRC's flow trace", CrcProgram(), [&](std::vector<Snapshot>& out) {
+      CrcData();
+      SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
+      for (uint32_t n = 1; n <= 97; ++n) {
+        Go(n);
+        out.push_back(Take(kCrcBytes));
+      }
+      for (uint32_t n = 0; n < 40; ++n) {
+        Go(211);
+        out.push_back(Take(kCrcBytes));
+      }
+      ASSERT_EQ(SetCodeBreakAt(kCode + at, 3, 5, nullptr), kOk);
+      for (int k = 0; k < 4; ++k) {
+        Go(100000);
+        out.push_back(Take(kCrcBytes));
+        EXPECT_EQ(g.runResult, 0x800u) << at;
+        EXPECT_EQ(g.pc, kCode + at);
+      }
+      ASSERT_EQ(RemoveCodeBreakAt(kCode + at), kOk);
+      Go(1000000);
+      out.push_back(Take(kCrcBytes));
+      EXPECT_EQ(g.pc, kCode + 0x38);
+      EXPECT_EQ(g.r[12], 8u);
+      EXPECT_EQ(g.traceWrapped, 1u);
+    });
+}
+
+TEST(Translated, FlowTraceOfALoopAbortedFromAnotherThread) {
+  // The CRC run with the flow trace on and aborted from another thread at
+  // some place of its loops, then the same number of instructions in the
+  // general loop: the same records, index, registers and cycles.
+  for (int round = 0; round < 3; ++round) {
+    Start(CrcProgram(), false);
+    CrcData();
+    SetTraceControl(0x08, nullptr, 0, 0);
+    Go(50 + 300 * uint32_t(round));  // the loops made into blocks first
+    const uint64_t before = g.instructionCount;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+      Go(100000000);
+      done = true;
+    });
+    while (!done) ExecAbort();
+    run.join();
+    const Snapshot fast = Take(kCrcBytes);
+    const uint64_t ran = g.instructionCount - before;
+    EXPECT_EQ(g.runResult, 0x100u);
+    Start(CrcProgram(), true);
+    CrcData();
+    SetTraceControl(0x09, nullptr, 0, 0);
+    Go(50 + 300 * uint32_t(round));
+    Go(uint32_t(ran));
+    const Snapshot general = Take(kCrcBytes);
+    EXPECT_TRUE(fast == general) << "after " << ran << " instructions\n  fast    " << Describe(fast)
+                                 << "\n  general " << Describe(general);
+  }
+}
+
+TEST(Translated, AbortsFromAnotherThreadWhileSlicesAndStepsRun) {
+  // Aborts asked for from another thread all the while slices and steps run,
+  // in the general loop, the threaded loop and machine code: each ends as an
+  // abort or as its count ran out, never otherwise, and the status reads
+  // the abort as "command abort request" (1) or the slice's end (11).
+  // (Built with ThreadSanitizer this shows every word both threads write.)
+  std::vector<uint16_t> forever = CrcProgram();
+  forever.back() = BccTo(kBra, 0x38, 0x0A);  // BRA start: no end
+  for (const bool general : {false, true}) {
+    Start(forever, general);
+    CrcData();
+    std::atomic<bool> done{false};
+    std::thread aborts([&] {
+      while (!done) ExecAbort();
+    });
+    for (int k = 0; k < 2000; ++k) {
+      if (k % 3 == 0) RunStep();
+      else Go(1 + uint32_t(k) * 37 % 5000);
+      uint32_t status[33];
+      ReadExecStatus(status);
+      EXPECT_EQ(g.runResult & 0xFF00, 0x100u) << k;
+      EXPECT_TRUE(status[9] == 1 || status[9] == 11) << k << " " << status[9];
+    }
+    EXPECT_GT(g.instructionCount, 0u);
+    done = true;
+    aborts.join();
+  }
+}
+
 // Without a plug-in nothing inside a fast path changes the interrupt lists:
 // a program write of the delayed-interrupt control register (which starts
 // and stops the counted ICR interrupt) is a hooked access, which the fast

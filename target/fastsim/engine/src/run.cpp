@@ -227,7 +227,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     cyc = e.cycleCount;
     e.cur = prevIdx;
     e.insnAddress = prevAddress;
-    if (e.abortRequested) {
+    if (AbortAsked(e)) {
       // The iteration completes with its check of the next instruction.
       if (pool[cur].flags & (kInsnBreak | kInsnResolve)) stopped = CheckNext(e, prevIdx, prevAddress);
       return true;
@@ -254,7 +254,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     // plug-in the fast paths report every instruction and access to it.
     uint32_t budget = remaining;
     uint64_t cycleLimit = ~uint64_t(0);
-    if (!e.pluginResume && ThreadedExecutor(d->exec) && !(e.standbyState | e.stopRequest | e.abortRequested) &&
+    if (!e.pluginResume && ThreadedExecutor(d->exec) && !(e.standbyState | e.stopRequest | AbortAsked(e)) &&
         (e.pluginActive ? e.traceControl == 0 : !(d->flags & kInsnFetchHook) && FlowTraceAtMost(e)) &&
         (!e.interruptWork || FastPathBounds(cyc, &budget, &cycleLimit))) {
       ThreadedState s{cur, pc, budget, e.cur, e.insnAddress, cyc, cycleLimit};
@@ -283,7 +283,7 @@ void Standby(Engine& e, uint32_t& remaining) {
         e.cur = s.lastCur;
         e.insnAddress = s.lastPc;
         checkNext = true;
-        if (s.after && (e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) &&
+        if (s.after && (e.stopRequest | AbortAsked(e) | e.interruptWork | e.standbyState) &&
             after(pool[s.lastCur], s.lastPc, s.afterCycles))
           break;
         continue;
@@ -334,7 +334,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
-    if ((e.stopRequest | e.abortRequested | e.interruptWork | e.standbyState) && after(*d, a, n.cycles)) [[unlikely]]
+    if ((e.stopRequest | AbortAsked(e) | e.interruptWork | e.standbyState) && after(*d, a, n.cycles)) [[unlikely]]
       break;
   }
   if (!stopped) {
@@ -396,12 +396,12 @@ uint32_t RunGoSlice() {
   g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
-  g.abortRequested = 0;
+  AbortFlag(g).store(0, std::memory_order_relaxed);
   uint32_t count = g.instructionsPerSlice;
   if (g.stepLimitMode) {
     if (g.stepsDone >= 2000) {
       g.runResult = 0x1000;
-      g.runStarted = false;
+      RunStartedFlag(g).store(false, std::memory_order_relaxed);
       return 0;
     }
     count = 2000 - g.stepsDone;
@@ -419,7 +419,7 @@ uint32_t RunGoSlice() {
   }
   if (g.stepLimitMode) g.stepsDone += uint32_t(g.instructionCount - before);
   g.stopPc = g.pc;
-  g.runStarted = false;
+  RunStartedFlag(g).store(false, std::memory_order_relaxed);
   return 0;
 }
 
@@ -427,10 +427,10 @@ uint32_t RunStep() {
   g.pluginActive = g.pluginEnabled;
   g.runStartCycles = g.lastCycles;
   g.runStartInstructions = g.lastInstructions;
-  g.abortRequested = 0;
+  AbortFlag(g).store(0, std::memory_order_relaxed);
   if (g.stepLimitMode && g.stepsDone >= 2000) {
     g.runResult = 0x1000;
-    g.runStarted = false;
+    RunStartedFlag(g).store(false, std::memory_order_relaxed);
     return 0;
   }
   uint32_t count = 1;
@@ -440,7 +440,7 @@ uint32_t RunStep() {
   g.lastCycles = g.cycleCount;
   g.lastInstructions = g.instructionCount;
   g.stopPc = g.pc;
-  g.runStarted = false;
+  RunStartedFlag(g).store(false, std::memory_order_relaxed);
   return 0;
 }
 
@@ -450,7 +450,7 @@ void ReadExecStatus(uint32_t out[33]) {
   bool state = true;
   switch (g.runResult & 0xFF00) {
     case 0x000: code = 1; break;
-    case 0x100: code = g.abortRequested ? 1 : 11; break;
+    case 0x100: code = AbortAsked(g) ? 1 : 11; break;
     case 0x800: code = 5; sub = 4; w6 = g.stopPc; break;
     case 0x900: code = 7; sub = 1; w6 = g.stopAddress; break;
     case 0xA00: code = 7; sub = 2; w6 = g.stopAddress; break;
@@ -468,13 +468,13 @@ void ReadExecStatus(uint32_t out[33]) {
   g.status[13] = 0;
   g.status[14] = 0;
   std::memcpy(out, g.status, sizeof(g.status));
-  g.runStarted = false;
+  RunStartedFlag(g).store(false, std::memory_order_relaxed);
 }
 
 void ExecAbort() {
-  std::atomic_ref<uint32_t>(g.abortRequested).store(1, std::memory_order_seq_cst);
+  AbortFlag(g).store(1, std::memory_order_seq_cst);
   NoteAbort();
-  g.runStarted = false;
+  RunStartedFlag(g).store(false, std::memory_order_relaxed);
 }
 
 void ClearTimers() {

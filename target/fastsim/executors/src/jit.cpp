@@ -50,6 +50,13 @@ bool HostHasBmi2() {
   return __builtin_cpu_supports("bmi2");
 }
 const bool kHasBmi2 = HostHasBmi2();
+// With AVX a flow record is one 16-byte store of its constant half plus
+// the cycle count (three-operand vector forms, no upper state left dirty).
+bool HostHasAvx() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+const bool kHasAvx = HostHasAvx();
 
 uint32_t Offset(const void* field) {
   return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
@@ -135,18 +142,34 @@ class Emitter {
   static void patch(uint8_t* rel, const uint8_t* target) {
     const uint32_t v = uint32_t(target - (rel + 4));
     std::memcpy(rel, &v, 4);
+    if (target > landing_) landing_ = target;
   }
+  // xmm0 holds {0, r13 - lag} from the end of its making (vecAt) while no
+  // jump lands after it and nothing called clobbers it; lag is the cycles
+  // added since.
+  void madeVec() {
+    vecAt_ = p_;
+    vecLag_ = 0;
+    landing_ = nullptr;
+  }
+  bool vecTracks() const { return vecAt_ && landing_ < vecAt_; }
+  bool vecHolds() const { return vecTracks() && vecLag_ == 0; }
+  uint32_t vecLag() const { return vecLag_; }
+  void dropVec() { vecAt_ = nullptr; }
   // r32 = [rbx + off] / [rbx + off] = r32 (r in eax..edi)
   void load(int r, uint32_t off) { b({0x8B, 0x83 | r << 3}), d32(off); }
   void store(uint32_t off, int r) { b({0x89, 0x83 | r << 3}), d32(off); }
   void addCycles(uint32_t n) {
-    if (n) b({0x49, 0x81, 0xC5}), d32(n);  // add r13, n
+    if (n) b({0x49, 0x81, 0xC5}), d32(n), vecLag_ += n;  // add r13, n
   }
 
  private:
   uint8_t* at_;
   uint8_t* p_;
   uint8_t* last_ = nullptr;  // where the last instruction began
+  uint8_t* vecAt_ = nullptr;
+  uint32_t vecLag_ = 0;
+  static inline const uint8_t* landing_ = nullptr;  // the last place a patched jump lands
 };
 
 enum { kEax = 0, kEcx = 1, kEdx = 2, kEsi = 6, kEdi = 7 };
@@ -288,13 +311,16 @@ bool SetsAllFlags(uint16_t exec) {
   return exec == kExAddImm || exec == kExAddReg || exec == kExCmpImm || exec == kExCmpReg || exec == kExSub;
 }
 
-// The flags op k sets are dead when a later operation sets all four again
-// before anything reads them or the block may leave (an access, the branch,
-// the end).
-bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count) {
+// The flags op k sets are dead when later operations set all four again (or
+// those of `flags`, kFlag* bits, by default all four) before anything reads
+// them or the block may leave (an access, the branch, the end).
+uint32_t FlagsOf(uint16_t exec);
+bool FlagsDead(const uint16_t* execs, uint32_t k, uint32_t count, uint32_t flags = 15) {
+  uint32_t set = 0;
   for (uint32_t j = k + 1; j < count; ++j) {
     Access a;
-    if (SetsAllFlags(execs[j])) return true;
+    set |= FlagsOf(execs[j]);
+    if (!(flags & ~set)) return true;
     if (AccessOf(execs[j], &a) || IsBranchExec(execs[j]) || FastOpOf(execs[j]) || IsJumpExec(execs[j])) return false;
   }
   return false;
@@ -355,7 +381,7 @@ uint32_t FlagsDeadAtStart(const Block* b, const BlockOp* ops, const uint16_t* ex
 // nor leaves, no other skip joins at it, and from its join on a later
 // operation sets all four before anything reads them or the block may leave.
 bool FlagsDeadAfter(const Block* b, const BlockOp* ops, const uint16_t* execs, uint32_t k) {
-  if (FlagsDead(execs, k, b->count)) return true;
+  if (FlagsDead(execs, k, b->count, FlagsOf(execs[k]) ? FlagsOf(execs[k]) : uint32_t(kFlagsAll))) return true;
   const uint16_t exec = execs[k];
   const uint32_t j = k + 1;
   if ((!IsLogical(exec) && !IsShift(exec)) || j + 1 >= b->count) return false;
@@ -502,16 +528,20 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       default: return f.imm == o.imm;
     }
   };
-  auto planHoisting = [&] {
-    if (!loopsToItself) return;
+  // True when an operation of the block goes through a call.
+  auto callsOut = [&] {
     for (uint32_t k = 0; k < b->count; ++k) {
       const uint16_t exec = execs[k];
       DmovPair m;
       const bool inline_ = ((exec == kExLdm0 || exec == kExLdm1 || exec == kExStm0 || exec == kExStm1) && ops[k].imm) ||
                            exec == kExDiv1 || IsInlineTemplate(exec, ops[k]) || IsStackTemplate(exec, ops[k]) ||
                            IsJumpExec(exec) || DmovPairOf(exec, &m);
-      if (FastOpOf(exec) && !inline_) return;
+      if (FastOpOf(exec) && !inline_) return true;
     }
+    return false;
+  };
+  auto planHoisting = [&] {
+    if (!loopsToItself || callsOut()) return;
     for (uint32_t k = 0; k < b->count; ++k) {
       Access acc;
       if (!AccessOf(execs[k], &acc)) continue;
@@ -644,12 +674,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     else x.store(R(n), src);
   };
   // The engine's register n from any host register.
-  // The ring's index lives in its host register times 16 (its record's
-  // offset); eax is free wherever the registers go back.
+  // The ring's index lives in its host register as its record's offset from
+  // the ring's end, (index - size) * 16 in 64 bits (-size * 16 .. -16): a
+  // step to 0 is the wrap, and no mask is needed; at offset 0 lies the spare
+  // record. eax is free wherever the registers go back.
   auto engineStore = [&](uint32_t n, int h) {
     if (n == kTraceIndexReg) {
-      movRR(kEax, h);
-      x.b({0xC1, 0xE8, 0x04});  // shr eax, 4
+      x.b({h >= 8 ? 0x41 : 0x40, 0x8D, 0x80 | (h & 7)}), x.d32(kTraceSize * 16);  // lea eax, [h + size * 16]
+      x.b({0xC1, 0xE8, 0x04});                                                  // shr eax, 4
       x.store(R(n), kEax);
       return;
     }
@@ -670,10 +702,23 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       else x.b({0x8B, 0x83 | h << 3}), x.d32(R(n));
       if (n != kTraceIndexReg) continue;
       if (h >= 8) x.b({0x41});
-      x.b({0xC1, 0xE0 | (h & 7), 4});  // shl host, 4
+      x.b({0xC1, 0xE0 | (h & 7), 4});                                     // shl host, 4
+      x.b({0x48 | (h >= 8 ? 1 : 0), 0x81, 0xE8 | (h & 7)}), x.d32(kTraceSize * 16);  // sub host, size * 16 (64 bits)
     }
   };
   reload();
+  // With AVX, in a block that calls nothing, a flow record is its constant
+  // half (the address and target, the kind above the pending cycles) plus
+  // {0, r13} in xmm0, one add from the constant placed after the code and
+  // one 16-byte store. (The plug-in's blocks make calls of their own.) A
+  // block looping to itself makes xmm0 here and keeps it at each way back.
+  const bool vecRecords =
+      TraceForm(g) == 1 && kHasAvx && hostOf[kTraceIndexReg] >= 0 && !callsOut() && !g.pluginActive;
+  auto makeVec = [&] {
+    x.b({0xC4, 0xC1, 0xF9, 0x6E, 0xC5});  // vmovq xmm0, r13
+    x.b({0xC5, 0xF9, 0x73, 0xF8, 0x08});  // vpslldq xmm0, xmm0, 8
+  };
+  if (vecRecords && loopsToItself) makeVec();
   // A block looping to itself whose first operations, up to the first that
   // sets all four flags, neither read the flags nor may leave otherwise than
   // before an access: its jump back leaves the flags unmade (their
@@ -702,6 +747,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   // The body starts on 32 bytes: a loop to itself decodes from there.
   if (const size_t off = reinterpret_cast<uintptr_t>(x.here()) & 31) x.nops(32 - off);
   uint8_t* const body = x.here();
+  if (vecRecords && loopsToItself) x.madeVec();
 
   // The cycles of the operations run since r13 was last brought up to date:
   // added where the block leaves (each exit adds its own), not before each
@@ -919,17 +965,35 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   const bool flowTrace = traceForm != 0;
   const uint32_t traceBufferOff = Offset(&g.traceBuffer[0]), traceWrappedOff = Offset(&g.traceWrapped);
   const int indexHost = hostOf[kTraceIndexReg];
+  // The ring's end (its cached index's origin) from rbx.
+  const uint32_t ringEndOff = traceBufferOff + kTraceSize * 16;
+  struct VecConstant {
+    uint8_t* disp;  // the rip-relative displacement to patch
+    uint64_t low, high;
+  };
+  std::vector<VecConstant> vecConstants;
+  // The record at [rbx + index + ring's end] (index a 64-bit offset).
+  auto vecRecord = [&](int index, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
+    if (!x.vecHolds()) makeVec(), x.madeVec();
+    x.b({0xC5, 0xF9, 0xD4, 0x0D});  // vpaddq xmm1, xmm0, [rip + constant]
+    vecConstants.push_back(VecConstant{x.here(), uint64_t(target) << 32 | pc, uint64_t(opKind) << 48 | cycles});
+    x.d32(0);
+    if (index >= 8) x.b({0xC4, 0xA1, 0x7A, 0x7F, 0x8C, (index & 7) << 3 | 3});  // vmovdqu [rbx + index + end], xmm1
+    else x.b({0xC5, 0xFA, 0x7F, 0x8C, index << 3 | 3});
+    x.d32(ringEndOff);
+  };
   // A record in three stores (the address and target as one word, the
   // count, the kind over the count's top 16 bits), tmp scratch: at [at]
   // (rcx or rdx, the other tmp), or with at < 0 in the ring's slot of the
-  // cached index, [rbx + index * 16 + traceBuffer].
+  // cached index, [rbx + index + ring's end].
   auto traceRecord = [&](int at, int tmp, uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind,
                          int index = -1) {
     if (index < 0) index = indexHost;
+    if (at < 0 && vecRecords) return vecRecord(index, pc, target, cycles, opKind);
     const int t = tmp & 7;
     const int rex = at < 0 && index >= 8 ? 0x02 : 0;  // REX.X for the index
     auto operand = [&](int reg, uint32_t disp) {  // ModRM (SIB) and displacement
-      if (at < 0) x.b({0x84 | reg << 3, (index & 7) << 3 | 3}), x.d32(traceBufferOff + disp);
+      if (at < 0) x.b({0x84 | reg << 3, (index & 7) << 3 | 3}), x.d32(ringEndOff + disp);
       else if (disp) x.b({0x40 | reg << 3 | at, int(disp)});
       else x.b({reg << 3 | at});
     };
@@ -950,7 +1014,8 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
   };
   // The ring's index went round to 0 (the host's ZF): its flag is set out
   // of line, so that the way on is not a taken jump; with `taken`, only when
-  // eax (the record went to the ring, not the spare) is nonzero.
+  // eax (the record went to the ring, not the spare) is nonzero; the cached
+  // index starts again there at the ring's start.
   struct Wrap {
     uint8_t* rel;
     uint8_t* back;
@@ -961,11 +1026,12 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     uint8_t* rel = x.jcc(0x84);  // jz
     wraps.push_back(Wrap{rel, x.here(), taken});
   };
+  // add index, 16 / add index, rax (64 bits; ZF: the ring went round)
+  const int indexRex = 0x48 | (indexHost >= 8 ? 1 : 0);
   auto traceTaken = [&](uint32_t pc, uint32_t target, uint32_t cycles, uint16_t opKind) {
     if (indexHost >= 0) {
       traceRecord(-1, kEdx, pc, target, cycles, opKind);
-      aluRI(0, indexHost, 16);                             // add index, 16
-      aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
+      x.b({indexRex, 0x83, 0xC0 | (indexHost & 7), 0x10});  // add index, 16
     } else {
       x.load(kEax, traceIndexOff);                           // mov eax, [rbx + traceIndex]
       x.b({0x89, 0xC1, 0xC1, 0xE1, 0x04});                   // mov ecx, eax; shl ecx, 4
@@ -1245,6 +1311,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     hostFlags = hostNZ = hostC = false;
     lastBase = -1;
     stack.valid = false;
+    x.dropVec();
     for (Inner& in : inners)
       if (in.join == k && !in.label) in.label = x.here();
   };
@@ -1274,7 +1341,23 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     } else if (const uint32_t dead = FlagsDeadAtStart(b, ops, execs); dead != kFlagsAll) {
       flushFlags(dead);
     }
-    x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
+    if (vecRecords && loopsToItself) {
+      // xmm0 as the start wants it: {0, r13}.
+      if (!x.vecTracks()) {
+        makeVec();
+      } else if (x.vecLag()) {
+        x.b({0xC5, 0xF9, 0xD4, 0x05});  // vpaddq xmm0, xmm0, [rip + {0, lag}]
+        vecConstants.push_back(VecConstant{x.here(), 0, x.vecLag()});
+        x.d32(0);
+      }
+    }
+    // The last operation run before the start is only asked for by an exit
+    // before op 0 (the runner's links); without one no turn sets it.
+    bool exitBeforeStart = false;
+    for (const Exit& e : exits) exitBeforeStart |= e.code == 0;
+    for (const Unrecorded& u : slow) exitBeforeStart |= u.k == 0;
+    for (const Small& u : small) exitBeforeStart |= u.k == 0;
+    if (exitBeforeStart) x.b({0x4D, 0x8D, 0xA7}), x.d32(opOffset(b->count - 1));  // lea r12, [r15 + last op]
     x.jmpTo(body);
   };
   for (uint32_t k = 0; k < b->count; ++k) {
@@ -1703,6 +1786,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       x.b({0x48, 0x89, 0xE2});                                                  // mov rdx, rsp
       x.b({0x48, 0xB8}), x.d64(reinterpret_cast<uint64_t>(f));                 // mov rax, f
       x.b({0xFF, 0xD0});                                                        // call rax
+      x.dropVec();
       reload();
       x.b({0x84, 0xC0});         // test al, al
       exitIf(0x84, k, 0);        // je: before it
@@ -1930,11 +2014,11 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             // record; the index moves on by eax.
             if (indexHost >= 0) {
               // The slot's offset: the ring's next, else the spare record
-              // after it; eax becomes the step of the index (16 or 0).
+              // after it (offset 0); eax becomes the step of the index (16 or 0).
               static_assert(offsetof(Engine, traceSpare) == offsetof(Engine, traceBuffer) + sizeof(g.traceBuffer));
-              x.b({0xBA}), x.d32(kTraceSize * 16);                 // mov edx, spare
+              x.b({0x31, 0xD2});                                   // xor edx, edx (the spare)
               x.b({0xC1, 0xE0, 0x04});                             // shl eax, 4 (ZF: not taken)
-              x.b({indexHost >= 8 ? 0x41 : 0x40, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz edx, index
+              x.b({indexRex, 0x0F, 0x45, 0xD0 | (indexHost & 7)});  // cmovnz rdx, index
               traceRecord(-1, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1), kEdx);
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
@@ -1946,8 +2030,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
               traceRecord(kEdx, kEcx, o.pc, o.imm, pending, uint16_t(g.pool[o.idx].opcode | 1));
             }
             if (indexHost >= 0) {
-              aluRR(0x01, indexHost, kEax);                        // add index, eax
-              aluRI(4, indexHost, (kTraceSize - 1) * 16);          // and index, (size - 1) * 16
+              x.b({indexRex, 0x01, 0xC0 | (indexHost & 7)});       // add index, rax (0 only after a step of 16)
             } else {
               x.load(kEcx, traceIndexOff);                         // mov ecx, [rbx + traceIndex]
               x.b({0x01, 0xC1});                                   // add ecx, eax
@@ -1956,7 +2039,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
             }
             // The ring went round when it is at 0 after a record of the
             // branch taken (no read-modify-write of the flag each time).
-            wrapOutOfLine(true);
+            wrapOutOfLine(indexHost < 0);
             lastBase = -1;
           }
           if (hostOf[so.rb] >= 0) {
@@ -2125,6 +2208,7 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       Emitter::patch(x.jcc(0x84), w.back);  // jz back: the spare record
     }
     x.b({0xC6, 0x83}), x.d32(traceWrappedOff), x.d8(0x01);  // mov byte [rbx + traceWrapped], 1
+    if (indexHost >= 0) x.b({indexRex, 0xC7, 0xC0 | (indexHost & 7)}), x.d32(uint32_t(-int32_t(kTraceSize * 16)));  // mov index, -size * 16
     x.jmpTo(w.back);
   }
   // The exits: eax = the code, then the common exit.
@@ -2151,6 +2235,14 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
       stubs.emplace_back(&e, stub);
     }
     Emitter::patch(e.rel, stub);
+  }
+  if (!vecConstants.empty()) {
+    // The records' constant halves, 16-byte aligned after the code.
+    x.nops((16 - (reinterpret_cast<uintptr_t>(x.here()) & 15)) & 15);
+    for (const VecConstant& c : vecConstants) {
+      Emitter::patch(c.disp, x.here());
+      x.d64(c.low), x.d64(c.high);
+    }
   }
   space.used += (x.size() + 15) & ~size_t(15);
   if (!Writable(false, at, kLargestBlock)) {

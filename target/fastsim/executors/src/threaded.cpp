@@ -103,7 +103,7 @@ inline bool Warm(Insn& target) {
 }
 
 // The debugger may ask for the abort from another thread: read it afresh.
-inline bool AbortRequested(const Engine& e) { return *static_cast<const volatile uint32_t*>(&e.abortRequested); }
+inline bool AbortRequested(Engine& e) { return AbortAsked(e) != 0; }
 
 // A delay slot the threaded loop runs through its executor: a register
 // instruction of one halfword and one cycle that cannot trap or touch memory
@@ -1086,9 +1086,12 @@ void SetCodeCycleLimit(uint64_t limit) {
 
 // The same through the block's machine code; the exits are the block runner's.
 void RunMachineCode(Engine& e, ThreadedState& s, Block* first) {
-  codeRegs = JitRegs{&e, s.cycles, s.remaining - first->count, 0, first, nullptr, s.cycleLimit, 0, 0, 0};
+  // Every word but the cycle limit, which an abort may be storing now.
+  JitRegs& r = codeRegs;
+  r.engine = &e, r.cycles = s.cycles, r.remaining = s.remaining - first->count, r.jumpTarget = 0;
+  r.block = first, r.previous = nullptr, r.lazyA = r.lazyB = r.lazyOn = 0;
   SetCodeCycleLimit(s.cycleLimit);
-  if (std::atomic_ref<uint32_t>(e.abortRequested).load(std::memory_order_seq_cst)) SetCodeCycleLimit(0);
+  if (AbortFlag(e).load(std::memory_order_seq_cst)) SetCodeCycleLimit(0);
   const uint32_t code = JitRun(&codeRegs);
   Block* const b = codeRegs.block;
   const BlockOp* const ops = OpsOf(b);

@@ -9,6 +9,7 @@
 // records live in one pool reached by 32-bit indices; a record's successor
 // and branch target are pool indices too, resolved on first use.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -141,7 +142,7 @@ struct Engine {
   uint32_t stopRequest, stopAddress;
   uint32_t standbyState;
   uint32_t decodeLength;
-  uint32_t abortRequested;
+  uint32_t abortRequested;  // set from the debugger's other threads too: through AbortFlag
   uint32_t runRemaining;        // the run loop's count, as of the last executor call
   uint32_t standbyIterations;   // iterations of the current run spent in standby
   bool ccrBit6Enabled;
@@ -162,8 +163,9 @@ struct Engine {
   AccessHook pluginAccessHook;
   ChipValues chip;
 
-  // Trace ring.
-  TraceRecord traceBuffer[kTraceSize];
+  // Trace ring (on 16 bytes: the machine code stores a record in one 16-byte
+  // store, which must not cross a cache line).
+  alignas(16) TraceRecord traceBuffer[kTraceSize];
   TraceRecord traceSpare;  // right after the ring: where the machine code writes the record of a branch not taken
   uint32_t traceIndex;
   uint8_t traceWrapped;
@@ -183,7 +185,7 @@ struct Engine {
   uint32_t interruptsEnabled;
   uint32_t interruptWork;  // nonzero while the interrupt controller has work after an instruction; another value at each change of its lists
   uint32_t trapFlagI;      // I as the last trap entry found it (INT clears it)
-  bool runStarted;
+  bool runStarted;  // cleared by an abort from another thread too: through RunStartedFlag
   uint32_t standbyCycles;  // cycles of the instruction that entered standby: the steps advance by them
 
   // The plug-in's run events, called while pluginActive; pluginEnabled is
@@ -210,6 +212,14 @@ extern Engine g;
 extern Page kMissingPage;
 
 inline void CodeChanged() { ++g.codeGeneration; }
+
+// The two words an abort from another thread writes while a run may go on.
+// Relaxed loads and stores are plain moves on the host: the run loop pays
+// nothing; the order between an abort and a run's start is kept by the
+// machine code's cycle limit (stored and read sequentially consistent).
+inline std::atomic_ref<uint32_t> AbortFlag(Engine& e) { return std::atomic_ref<uint32_t>(e.abortRequested); }
+inline std::atomic_ref<bool> RunStartedFlag(Engine& e) { return std::atomic_ref<bool>(e.runStarted); }
+inline uint32_t AbortAsked(Engine& e) { return AbortFlag(e).load(std::memory_order_relaxed); }
 
 // ------------------------------------------------------------------ pages
 inline Page* PageOf(uint32_t a) { return g.pages[a >> 16]; }
