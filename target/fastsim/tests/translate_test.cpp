@@ -1743,8 +1743,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
   programs.push_back({"PS and XCHB", PsAndExchangeProgram()});
+  // The fast path with its machine code for the hot runs, and without.
+  for (const bool code : {true, false}) {
+  const uint64_t codeRuns = PluginCodeRuns();
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
+      SetPluginCode(code);
       struct Run {
         std::vector<Snapshot> points;
         std::vector<std::vector<uint32_t>> logs;
@@ -1816,7 +1820,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
           EXPECT_TRUE(guarded);
         }
       }
-      const std::string what = std::string(program.name) + ", " + c.name;
+      SetPluginCode(true);
+      const std::string what = std::string(program.name) + ", " + c.name + (code ? "" : ", no machine code");
       ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;
       for (size_t k = 0; k < runs[0].points.size(); ++k) {
         EXPECT_TRUE(runs[0].points[k] == runs[1].points[k]) << what << ", point " << k << "\n  fast    "
@@ -1827,6 +1832,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       // The plug-in answered the loop's reads and its waits were counted.
       EXPECT_FALSE(runs[0].logs.back().empty()) << what;
     }
+  EXPECT_EQ(PluginCodeRuns() > codeRuns, code);
+  }
 }
 
 TEST(Translated, FlowTraceFromBlocks) {
