@@ -1212,12 +1212,15 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
 namespace {
 
 constexpr uint32_t kPluginBlockMax = 32, kPluginDirect = 4096;
-constexpr uint8_t kPluginHot = 8;
+constexpr uint8_t kPluginHot = 8, kPluginCuts = 4;
 
 struct PluginBlock {
   uint32_t entry;
   const void* code;  // null: no code can start here
   bool loops;        // its last instruction a branch back to its first
+  // Times a run of blocks from this one ended at an instruction the plug-in
+  // loop makes: past a few, a taken branch no longer leaves that loop for it.
+  uint8_t cut = 0;
   std::vector<PluginOp> ops;
 };
 struct PluginCode {
@@ -1235,9 +1238,10 @@ PluginCode pluginCode;
 bool PluginCodeAt(uint32_t cur) {
   if (pluginCode.off) return false;
   const PluginBlock* b = pluginCode.direct[cur % kPluginDirect];
-  // Only a run that loops to itself is worth the way through the general
-  // loop: a run left for another the plug-in loop makes would cost two.
-  if (b && b->entry == cur) return b->code && b->loops;
+  // Only a run that stays in machine code is worth the way through the
+  // general loop: one soon left for an instruction the plug-in loop makes
+  // costs that way twice.
+  if (b && b->entry == cur) return b->code && (b->loops || b->cut < kPluginCuts);
   uint8_t& h = pluginCode.hot[cur % kPluginDirect];
   if (h + 1 < kPluginHot) {
     ++h;
@@ -1388,6 +1392,12 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
   s.after = 0;
   s.elapsed = 0;
   bool ran = false;
+  PluginBlock* first = nullptr;
+  // The run of blocks ends at an instruction no block can start at.
+  auto cut = [&] {
+    if (first && first->cut < kPluginCuts) ++first->cut;
+    return ran;
+  };
   for (;;) {
     PluginBlock* b = pluginCode.direct[s.cur % kPluginDirect];
     if (!b || b->entry != s.cur) {
@@ -1400,7 +1410,9 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
       }
     }
     const uint32_t count = uint32_t(b->ops.size());
-    if (!b->code || count > s.remaining || b->ops[0].pc != s.pc) return ran;
+    if (!b->code) return cut();
+    if (count > s.remaining || b->ops[0].pc != s.pc) return ran;
+    if (!first) first = b;
     PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0};
     e.cycleCount = s.cycles;
     const uint32_t code = JitRunPlugin(&regs);
