@@ -1863,7 +1863,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       }
       SetPluginCode(true);
       const std::string what = std::string(program.name) + ", " + c.name + (code ? "" : ", no machine code");
-      if (c.what == plug::kQuiet && program.words == MachineCodeFormsProgram()) {
+      // The code runs with a timer's request bounding the slices too.
+      if ((c.what == plug::kQuiet || c.what == plug::kTimer) && program.words == MachineCodeFormsProgram()) {
         EXPECT_EQ(PluginCodeRuns() > caseRuns, code) << what;
       }
       ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;

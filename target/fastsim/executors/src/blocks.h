@@ -137,11 +137,18 @@ struct PluginCodeRegs {
   uint32_t loops;        // turns from the last instruction back to the first
   uint32_t afterCycles;  // the cycles of the instruction left after
   uint32_t nextCur, nextPc;  // where the last instruction went
+  // The cycles the instructions may take before the next timed interrupt
+  // request (all ones: none), those they took (the executors' cycles, as
+  // the interrupt controller counts them), and its work word at the start.
+  uint64_t span;
+  uint64_t elapsed;
+  uint32_t work;
 };
 // How the code left: the kind above bit 16, the instruction below. Handed
 // back after its start event (1) or its fetch report (2), left after its end
-// event (3), or on from the last instruction (4; nextCur and nextPc).
-enum : uint32_t { kPluginHandStarted = 1, kPluginHandFetched = 2, kPluginAfter = 3, kPluginOn = 4 };
+// event (3), on from the last instruction (4; nextCur and nextPc), or left
+// before its start, which might pass the span (5).
+enum : uint32_t { kPluginHandStarted = 1, kPluginHandFetched = 2, kPluginAfter = 3, kPluginOn = 4, kPluginBefore = 5 };
 // True when the code makes the executor's instruction itself.
 bool JitPluginInline(uint16_t exec);
 // The code of the run ops[0..count) (which loops back to its start when

@@ -162,8 +162,8 @@ bool Writable(bool on, size_t from = 0, size_t size = kCodeSize) {
 }
 
 // The plug-in blocks' entry (rdi: their record; rbx the engine, r12 the
-// code generation, r14d the count left, r15d the turns back to the start)
-// and exit (eax: the code), after the other blocks'.
+// code generation, r14d the count left, r15 the cycles elapsed) and exit
+// (eax: the code), after the other blocks'.
 void EmitPluginEntryAndExit() {
   Emitter x(space.base + space.used);
   space.enterPlugin = reinterpret_cast<uint32_t (*)(PluginCodeRegs*)>(x.here());
@@ -173,11 +173,11 @@ void EmitPluginEntryAndExit() {
   x.b({0x48, 0x8B, 0x5D, uint8_t(offsetof(PluginCodeRegs, engine))});      // mov rbx, [rbp + engine]
   x.b({0x4C, 0x8B, 0x65, uint8_t(offsetof(PluginCodeRegs, generation))});  // mov r12, [rbp + generation]
   x.b({0x44, 0x8B, 0x75, uint8_t(offsetof(PluginCodeRegs, remaining))});   // mov r14d, [rbp + remaining]
-  x.b({0x45, 0x31, 0xFF});                                                 // xor r15d, r15d
+  x.b({0x4C, 0x8B, 0x7D, uint8_t(offsetof(PluginCodeRegs, elapsed))});    // mov r15, [rbp + elapsed]
   x.b({0xFF, 0x65, uint8_t(offsetof(PluginCodeRegs, code))});              // jmp [rbp + code]
   space.pluginExit = x.here();
   x.b({0x44, 0x89, 0x75, uint8_t(offsetof(PluginCodeRegs, remaining))});   // mov [rbp + remaining], r14d
-  x.b({0x44, 0x89, 0x7D, uint8_t(offsetof(PluginCodeRegs, loops))});       // mov [rbp + loops], r15d
+  x.b({0x4C, 0x89, 0x7D, uint8_t(offsetof(PluginCodeRegs, elapsed))});    // mov [rbp + elapsed], r15
   x.b({0x48, 0x83, 0xC4, 0x08});                                           // add rsp, 8
   x.b({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
   space.entryEnd = space.used = space.used + ((x.size() + 63) & ~size_t(63));
@@ -2232,6 +2232,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
   const uint8_t nextCurOff = uint8_t(offsetof(PluginCodeRegs, nextCur));
   const uint8_t nextPcOff = uint8_t(offsetof(PluginCodeRegs, nextPc));
   const uint8_t afterOff = uint8_t(offsetof(PluginCodeRegs, afterCycles));
+  const uint8_t spanOff = uint8_t(offsetof(PluginCodeRegs, span)), workOff = uint8_t(offsetof(PluginCodeRegs, work));
+  const uint8_t loopsOff = uint8_t(offsetof(PluginCodeRegs, loops));
   Emitter x(space.base + at);
   uint8_t* const first = x.here();
   // An exit's jump, its code and the cycles an exit after the end event
@@ -2303,6 +2305,10 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
     const bool last = k + 1 == count;
+    // Not when its cycles might reach the next timed request.
+    x.b({0x49, 0x8D, 0x87}), x.d32(ThreadedMaxCycles(d));  // lea rax, [r15 + most cycles]
+    x.b({0x48, 0x3B, 0x45, spanOff});                      // cmp rax, [rbp + span]
+    exits.push_back({x.jcc(0x83), kPluginBefore << 16 | k, kNone});
     // The start event (the count and the engine's fields as the plug-in loop keeps them).
     x.b({0x41, 0xFF, 0xCE});  // dec r14d
     movImm(Offset(&e.insnAddress), o.pc);
@@ -2344,6 +2350,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       exits.push_back({x.jcc(0x84), kPluginHandFetched << 16 | k, kNone});
       x.b({0x41, 0x89, 0xC5});                 // mov r13d, eax
       x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     } else if (IsBranchExec(d.exec)) {
       // The branch as its executor makes it: coverage, the flow trace of a
       // taken one, the cycles, where it goes (the block's last).
@@ -2367,6 +2374,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       Emitter::patch(join, x.here());
       traces.back().back = x.here();
       x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     } else if (o.exec) {
       x.b({0x48, 0x89, 0xDF});                  // mov rdi, rbx
       x.b({0x48, 0xBE}), x.d64(uint64_t(o.d));  // mov rsi, the record
@@ -2374,6 +2382,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       callAbs(reinterpret_cast<const void*>(o.exec));
       x.b({0x41, 0x89, 0xC5});                 // mov r13d, eax: the cycles
       x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
       if (last) {
         x.b({0x48, 0xC1, 0xE8, 0x20});       // shr rax, 32: the next record
         x.b({0x89, 0x45, nextCurOff});       // mov [rbp + nextCur], eax
@@ -2394,7 +2403,10 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
         case kExCmpReg: x.load(kEax, R(d.ra)), x.b({0x39, 0x83}), x.d32(R(d.rb)), setFlags(); break;
         default: break;
       }
-      if (d.cycles) x.b({0x48, 0x81, 0x83}), x.d32(cycOff), x.d32(d.cycles);  // add qword [rbx + cycleCount], cycles
+      if (d.cycles) {
+        x.b({0x48, 0x81, 0x83}), x.d32(cycOff), x.d32(d.cycles);  // add qword [rbx + cycleCount], cycles
+        x.b({0x49, 0x81, 0xC7}), x.d32(d.cycles);                 // add r15, cycles
+      }
       after = d.cycles;
     }
     if (last && !o.exec && !IsBranchExec(d.exec)) {
@@ -2407,8 +2419,12 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     x.load(kEax, Offset(&e.stopRequest));
     x.b({0x0B, 0x83}), x.d32(Offset(&e.abortRequested));  // or eax, [abortRequested]
     x.b({0x0B, 0x83}), x.d32(Offset(&e.standbyState));
-    x.b({0x0B, 0x83}), x.d32(Offset(&e.interruptWork));
+    x.load(kEcx, Offset(&e.interruptWork));
+    x.b({0x33, 0x4D, workOff});  // xor ecx, [rbp + work]
+    x.b({0x09, 0xC8});           // or eax, ecx
     exits.push_back({x.jcc(0x85), kPluginAfter << 16 | k, after});
+    x.b({0x4C, 0x3B, 0x7D, spanOff});  // cmp r15, [rbp + span]
+    exits.push_back({x.jcc(0x83), kPluginAfter << 16 | k, after});
     generationCheck(kPluginAfter << 16 | k, after);
   }
   // Back to the start while the count covers the run again.
@@ -2418,7 +2434,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     exits.push_back({x.jcc(0x85), kPluginOn << 16 | (count - 1), kNone});
     x.b({0x41, 0x81, 0xFE}), x.d32(count);  // cmp r14d, count
     exits.push_back({x.jcc(0x82), kPluginOn << 16 | (count - 1), kNone});
-    x.b({0x41, 0xFF, 0xC7});  // inc r15d
+    x.b({0xFF, 0x45, loopsOff});  // inc dword [rbp + loops]
     x.jmpTo(first);
   } else {
     on = x.here();

@@ -618,7 +618,7 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   pc = d->imm;                                                   \
   cur = d->target;                                               \
   ENDED(cycles);                                                 \
-  if (!Bounded && !work && PluginCodeAt(cur)) [[unlikely]] goto leave; \
+  if (PluginCodeAt(cur)) [[unlikely]] goto leave;                \
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #define KZFS_OWN_ACCESS
@@ -759,13 +759,11 @@ leave:
 bool RunPluginCode(Engine& e, ThreadedState& s);
 
 void RunPluginThreaded(Engine& e, ThreadedState& s) {
-  if (s.cycleLimit == ~uint64_t(0)) {
-    // The machine code only where no interrupt work needs the path's time.
-    if (!e.interruptWork && RunPluginCode(e, s)) return;
+  if (RunPluginCode(e, s)) return;
+  if (s.cycleLimit == ~uint64_t(0))
     RunPluginLoop<false>(e, s);
-  } else {
+  else
     RunPluginLoop<true>(e, s);
-  }
 }
 
 // ---------------------------------------------------------------- translated blocks
@@ -1391,6 +1389,8 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
   pluginCode.hook = PluginHookNumber(e);
   s.after = 0;
   s.elapsed = 0;
+  const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
+  const uint32_t work = e.interruptWork;
   bool ran = false;
   PluginBlock* first = nullptr;
   // The run of blocks ends at an instruction no block can start at.
@@ -1413,15 +1413,26 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     if (!b->code) return cut();
     if (count > s.remaining || b->ops[0].pc != s.pc) return ran;
     if (!first) first = b;
-    PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0};
+    PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0, span, s.elapsed, work};
     e.cycleCount = s.cycles;
     const uint32_t code = JitRunPlugin(&regs);
     ++pluginCode.runs;
-    ran = true;
     s.cycles = e.cycleCount;
+    s.elapsed = regs.elapsed;
     const std::vector<PluginOp>& ops = b->ops;
     const uint32_t kind = code >> 16, k = code & 0xFFFF;
     e.runRemaining = s.remaining = regs.remaining;
+    if (kind == kPluginBefore) {
+      // Nothing of the instruction ran; the general loop takes it.
+      if (k == 0 && regs.loops == 0) return ran;
+      const PluginOp& prev = ops[k > 0 ? k - 1 : count - 1];
+      s.lastCur = prev.idx;
+      s.lastPc = prev.pc;
+      s.cur = ops[k].idx;
+      s.pc = ops[k].pc;
+      return true;
+    }
+    ran = true;
     if (kind == kPluginHandStarted || kind == kPluginHandFetched) {
       // Back as it was before the instruction's start, its start made.
       s.remaining += 1;
