@@ -1228,10 +1228,21 @@ struct PluginCode {
   bool unwanted = false;    // switched off
   uint64_t runs = 0;
   std::vector<std::unique_ptr<PluginBlock>> blocks;
+  std::unordered_map<uint32_t, PluginBlock*> byEntry;
   PluginBlock* direct[kPluginDirect] = {};
   uint8_t hot[kPluginDirect] = {};
 };
 PluginCode pluginCode;
+
+// The block that starts at a record, or null.
+PluginBlock* FindPluginBlock(uint32_t cur) {
+  PluginBlock*& b = pluginCode.direct[cur % kPluginDirect];
+  if (b && b->entry == cur) return b;
+  const auto it = pluginCode.byEntry.find(cur);
+  if (it == pluginCode.byEntry.end()) return nullptr;
+  b = it->second;
+  return b;
+}
 
 bool PluginCodeAt(uint32_t cur) {
   if (pluginCode.off) return false;
@@ -1239,12 +1250,15 @@ bool PluginCodeAt(uint32_t cur) {
   // Only a run that stays in machine code is worth the way through the
   // general loop: one soon left for an instruction the plug-in loop makes
   // costs that way twice.
-  if (b && b->entry == cur) return b->code && (b->loops || b->cut < kPluginCuts);
+  auto worth = [](const PluginBlock* f) { return f->code && (f->loops || f->cut < kPluginCuts); };
+  if (b && b->entry == cur) return worth(b);
   uint8_t& h = pluginCode.hot[cur % kPluginDirect];
   if (h + 1 < kPluginHot) {
     ++h;
     return false;
   }
+  // Made, its slot since taken by another.
+  if (const PluginBlock* f = FindPluginBlock(cur)) return worth(f);
   return true;
 }
 
@@ -1358,11 +1372,13 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
   PluginBlock* const made = b.get();
   pluginCode.blocks.push_back(std::move(b));
   pluginCode.direct[entry % kPluginDirect] = made;
+  pluginCode.byEntry[entry] = made;
   return made;
 }
 
 void ForgetPluginBlocks(Engine& e) {
   pluginCode.blocks.clear();
+  pluginCode.byEntry.clear();
   std::fill(std::begin(pluginCode.direct), std::end(pluginCode.direct), nullptr);
   std::fill(std::begin(pluginCode.hot), std::end(pluginCode.hot), uint8_t(0));
   pluginCode.generation = e.codeGeneration;
@@ -1399,8 +1415,8 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     return ran;
   };
   for (;;) {
-    PluginBlock* b = pluginCode.direct[s.cur % kPluginDirect];
-    if (!b || b->entry != s.cur) {
+    PluginBlock* b = FindPluginBlock(s.cur);
+    if (!b) {
       if (!PluginCodeAt(s.cur)) return ran;
       b = MakePluginBlock(e, s.cur, s.pc);
       // Making it may have flushed the code memory.
