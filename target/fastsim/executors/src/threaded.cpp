@@ -503,8 +503,8 @@ struct PluginSlotTable {
 constexpr PluginSlotTable kPluginSlots;
 
 // True when a taken branch's target should leave the plug-in loop for the
-// plug-in blocks' machine code: it has some that loops back to its start,
-// or is reached often enough to get some (below).
+// plug-in blocks' machine code: it has some whose runs stay in machine
+// code, or is reached often enough to get some (below).
 bool PluginCodeAt(uint32_t cur);
 
 // Bounded: a timed request falls due within the slice, so that each
@@ -1198,7 +1198,6 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   return true;
 }
 
-
 // ---------------------------------------------------------------- plug-in blocks
 // With the plug-in bound, a straight run of the instructions the plug-in
 // loop makes inline (loads and stores, register moves and arithmetic, the
@@ -1206,7 +1205,8 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
 // runs as machine code that makes the plug-in's calls itself. The code
 // leaves where the plug-in loop hands back or leaves; the rest of the
 // plug-in loop's work (calls, returns, jumps, the instructions through
-// their executor, a slice a timed request bounds) stays with it.
+// their executor, fetches another hook than the plug-in's reports) stays
+// with it.
 namespace {
 
 constexpr uint32_t kPluginBlockMax = 32, kPluginDirect = 4096;
@@ -1334,9 +1334,11 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
     Insn& d = e.pool[cur];
     if (d.flags & (kInsnBreak | kInsnResolve | kInsnRewritten)) break;
     PluginOp o{&d, cur, pc, 0, {}, nullptr, nullptr};
-    if ((o.access = PluginAccessOf(d.exec))) {
-    } else if (IsPluginCalled(d.exec)) o.exec = kExecutors[d.exec];
-    else if (!JitPluginInline(d.exec)) break;
+    o.access = PluginAccessOf(d.exec);
+    if (!o.access) {
+      if (IsPluginCalled(d.exec)) o.exec = kExecutors[d.exec];
+      else if (!JitPluginInline(d.exec)) break;
+    }
     if (IsBranch(d.exec) && d.target == 0) break;
     // The fetch as the plug-in loop reports it: the plug-in's hook only.
     bool fetchable = true;
@@ -1387,14 +1389,14 @@ void ForgetPluginBlocks(Engine& e) {
 
 }  // namespace
 
-// Runs plug-in blocks from s.cur, one after another while each has code
-// and the count covers it; false when none ran.
 void SetPluginCode(bool on) {
   pluginCode.unwanted = !on;
   pluginCode.off = !on;
 }
 uint64_t PluginCodeRuns() { return pluginCode.runs; }
 
+// Runs plug-in blocks from s.cur, one after another while each has code
+// and the count covers it; false when none ran.
 bool RunPluginCode(Engine& e, ThreadedState& s) {
   if (pluginCode.unwanted) return false;
   if (!JitReady()) {
@@ -1460,6 +1462,7 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
       }
       s.cur = ops[k].idx;
       s.pc = ops[k].pc;
+      static_assert(kPluginHandStarted == 1 && kPluginHandFetched == 2, "the general loop's resume levels");
       e.pluginResume = kind;
       return true;
     }
