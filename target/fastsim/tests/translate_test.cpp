@@ -1696,6 +1696,45 @@ std::vector<uint16_t> MemoryFormsProgram() {
   return p;
 }
 
+// Every form the plug-in path's machine code makes itself or calls for:
+// the register arithmetic (flags from changing data), moves, the logical,
+// shift and extension operations, the loads and stores of each size and
+// address form on the plug-in's ports (R14: a read it answers, a write it
+// takes), on hooked memory (R13, the stack) and in the low page (DMOV), an
+// LDI:20 (two fetched halfwords), and every condition of a branch, each
+// skipping a NOP.
+std::vector<uint16_t> MachineCodeFormsProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B2D, 0x0100, // LDI:20 #0x20100,R13
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641, Add(3, 2), Add2(-2, 3), 0xAC13,  // L: ADD R4,R1; ADD #3,R2; ADD2 #-2,R3; SUB R1,R3
+      0xA245, 0xA016, 0xA1D6, 0xAE16,          // ADDN R4,R5; ADDN #1,R6; ADDN2 #-3,R6; SUBN R1,R6
+      Mov(1, 7), kNop, Cmp(5, 3), 0xAA21,      // MOV R1,R7; NOP; CMP #5,R3; CMP R2,R1
+      0x8242, 0x9212, 0x9A62, 0xB012, 0xB827,  // AND R4,R2; OR R1,R2; EOR R6,R2; LSR #1,R2; ASR #2,R7
+      0x9797, 0x97A6, 0x97B5,                  // EXTUB R7; EXTSH R6; EXTUH R5
+      0x14D1, 0x05D8, 0x1102, 0x0209,          // ST R1,@R13; LDUH @R13,R8; STH R2,@(R13,R0); LDUB @(R13,R0),R9
+      0x7013, 0x601C, 0x5015, 0x4018,          // STB R3,@(R14,1); LDUB @(R14,1),R12; STH R5,@(R14,2); LDUH @(R14,2),R8
+      Ld14(0, 9), St14(1, 4), 0x1322, 0x031C,  // LD @R14,R9 (answered); ST R4,@(R14,4) (taken); ST R2,@(R15,8); LD @(R15,4),R12
+      0x1812, 0x1925, 0x1A4C, 0x0812,          // DMOV R13,@0x48; DMOVH R13,@0x4A; DMOVB R13,@0x4C; DMOV @0x48,R13
+      0x0925, 0x0A4C, 0x9B2D, 0x0100,          // DMOVH @0x4A,R13; DMOVB @0x4C,R13; LDI:20 #0x20100,R13
+      0xAA21,                                  // CMP R2,R1
+  });
+  for (uint32_t cc = 0; cc < 16; ++cc) {
+    const uint32_t at = uint32_t(2 * p.size());
+    p.push_back(BccTo(cc, at, at + 4));
+    p.push_back(kNop);
+    if (cc == 7) p.push_back(0xAA12);  // CMP R1,R2
+  }
+  p.push_back(Add2(-1, 4));
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
 // XCHB and the push and pop of PS on the plug-in's ports (R14, the stack)
 // and on plain memory (R5): the pushed PS has I cleared behind it (ANDCCR),
 // so that a request made meanwhile is taken right after the pop.
@@ -1743,8 +1782,14 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   programs.push_back({"jumps", JumpsProgram()});
   programs.push_back({"memory forms", MemoryFormsProgram()});
   programs.push_back({"PS and XCHB", PsAndExchangeProgram()});
+  programs.push_back({"machine-code forms", MachineCodeFormsProgram()});
+  // The fast path with its machine code for the hot runs, and without.
+  for (const bool code : {true, false}) {
+  const uint64_t codeRuns = PluginCodeRuns();
   for (const NamedProgram& program : programs)
     for (const auto& c : cases) {
+      SetPluginCode(code);
+      const uint64_t caseRuns = PluginCodeRuns();
       struct Run {
         std::vector<Snapshot> points;
         std::vector<std::vector<uint32_t>> logs;
@@ -1816,7 +1861,12 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
           EXPECT_TRUE(guarded);
         }
       }
-      const std::string what = std::string(program.name) + ", " + c.name;
+      SetPluginCode(true);
+      const std::string what = std::string(program.name) + ", " + c.name + (code ? "" : ", no machine code");
+      // The code runs with a timer's request bounding the slices too.
+      if ((c.what == plug::kQuiet || c.what == plug::kTimer) && program.words == MachineCodeFormsProgram()) {
+        EXPECT_EQ(PluginCodeRuns() > caseRuns, code) << what;
+      }
       ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;
       for (size_t k = 0; k < runs[0].points.size(); ++k) {
         EXPECT_TRUE(runs[0].points[k] == runs[1].points[k]) << what << ", point " << k << "\n  fast    "
@@ -1827,6 +1877,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       // The plug-in answered the loop's reads and its waits were counted.
       EXPECT_FALSE(runs[0].logs.back().empty()) << what;
     }
+  EXPECT_EQ(PluginCodeRuns() > codeRuns, code);
+  }
 }
 
 TEST(Translated, FlowTraceFromBlocks) {

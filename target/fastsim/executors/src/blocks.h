@@ -109,4 +109,53 @@ void JitNoteEntry(Block* b);
 // True when the executor is a call, return or jump that ends a block.
 bool IsJumpExec(uint16_t exec);
 
+// ---------------------------------------------------------------- plug-in machine code
+// A straight run of instructions with the plug-in bound, as machine code:
+// each between its start event (and the report of its fetch) and its end
+// event, as the plug-in loop makes them, with every engine field in memory
+// (the plug-in's call-backs read and write registers, flags, the cycle
+// count). After each call the code generation is compared: a plug-in that
+// changed code, hooks or breaks hands the instruction back (or, after its
+// end event, leaves), as does a stop, abort, standby or interrupt work.
+struct PluginOp {
+  Insn* d;
+  uint32_t idx, pc;
+  // The fetch reported to the plug-in's read event, per halfword (bit k:
+  // halfword k), and the halfwords themselves.
+  uint32_t fetchMask;
+  const uint16_t* half[3];
+  // A load or store: makes the access (its cycles, or ~0u to hand it back).
+  uint32_t (*access)(Insn* d);
+  // Another instruction than the code's own: its executor.
+  ExecFn exec;
+};
+struct PluginCodeRegs {
+  Engine* engine;
+  const void* code;
+  uint64_t generation;
+  uint32_t remaining;    // the count left, each instruction's taken at its start
+  uint32_t loops;        // turns from the last instruction back to the first
+  uint32_t afterCycles;  // the cycles of the instruction left after
+  uint32_t nextCur, nextPc;  // where the last instruction went
+  // The cycles the instructions may take before the next timed interrupt
+  // request (all ones: none), those they took (the executors' cycles, as
+  // the interrupt controller counts them), and its work word at the start.
+  uint64_t span;
+  uint64_t elapsed;
+  uint32_t work;
+};
+// How the code left: the kind above bit 16, the instruction below. Handed
+// back after its start event (1) or its fetch report (2), left after its end
+// event (3), on from the last instruction (4; nextCur and nextPc), or left
+// before its start, which might pass the span (5).
+enum : uint32_t { kPluginHandStarted = 1, kPluginHandFetched = 2, kPluginAfter = 3, kPluginOn = 4, kPluginBefore = 5 };
+// True when the code makes the executor's instruction itself.
+bool JitPluginInline(uint16_t exec);
+// The code of the run ops[0..count) (which loops back to its start when
+// `loops`: its last a conditional branch to the first), or null.
+const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops);
+uint32_t JitRunPlugin(PluginCodeRegs* regs);
+// One more at each flush of the code memory (the code made before is gone).
+uint64_t JitEpoch();
+
 }  // namespace kzfs

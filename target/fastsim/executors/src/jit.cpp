@@ -34,7 +34,10 @@ struct CodeSpace {
   size_t entryEnd = 0;  // the entry and exit code sit at the start
   bool unavailable = false;
   uint8_t* exit = nullptr;
+  uint8_t* pluginExit = nullptr;
   uint32_t (*enter)(JitRegs*) = nullptr;
+  uint32_t (*enterPlugin)(PluginCodeRegs*) = nullptr;
+  uint64_t epoch = 0;  // one more at each flush
 };
 CodeSpace space;
 
@@ -181,6 +184,28 @@ bool Writable(bool on, size_t from = 0, size_t size = kCodeSize) {
                   on ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) == 0;
 }
 
+// The plug-in blocks' entry (rdi: their record; rbx the engine, r12 the
+// code generation, r14d the count left, r15 the cycles elapsed) and exit
+// (eax: the code), after the other blocks'.
+void EmitPluginEntryAndExit() {
+  Emitter x(space.base + space.used);
+  space.enterPlugin = reinterpret_cast<uint32_t (*)(PluginCodeRegs*)>(x.here());
+  x.b({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});  // push rbx rbp r12-r15
+  x.b({0x48, 0x83, 0xEC, 0x08});                                      // sub rsp, 8
+  x.b({0x48, 0x89, 0xFD});                                            // mov rbp, rdi
+  x.b({0x48, 0x8B, 0x5D, uint8_t(offsetof(PluginCodeRegs, engine))});      // mov rbx, [rbp + engine]
+  x.b({0x4C, 0x8B, 0x65, uint8_t(offsetof(PluginCodeRegs, generation))});  // mov r12, [rbp + generation]
+  x.b({0x44, 0x8B, 0x75, uint8_t(offsetof(PluginCodeRegs, remaining))});   // mov r14d, [rbp + remaining]
+  x.b({0x4C, 0x8B, 0x7D, uint8_t(offsetof(PluginCodeRegs, elapsed))});    // mov r15, [rbp + elapsed]
+  x.b({0xFF, 0x65, uint8_t(offsetof(PluginCodeRegs, code))});              // jmp [rbp + code]
+  space.pluginExit = x.here();
+  x.b({0x44, 0x89, 0x75, uint8_t(offsetof(PluginCodeRegs, remaining))});   // mov [rbp + remaining], r14d
+  x.b({0x4C, 0x89, 0x7D, uint8_t(offsetof(PluginCodeRegs, elapsed))});    // mov [rbp + elapsed], r15
+  x.b({0x48, 0x83, 0xC4, 0x08});                                           // add rsp, 8
+  x.b({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
+  space.entryEnd = space.used = space.used + ((x.size() + 63) & ~size_t(63));
+}
+
 // The entry (rdi: the registers' record) and the common exit (eax: the code).
 void EmitEntryAndExit() {
   Emitter x(space.base);
@@ -202,6 +227,7 @@ void EmitEntryAndExit() {
   x.b({0x48, 0x83, 0xC4, 0x08});                                      // add rsp, 8
   x.b({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
   space.entryEnd = space.used = (x.size() + 63) & ~size_t(63);
+  EmitPluginEntryAndExit();
 }
 
 bool Ready() {
@@ -442,6 +468,7 @@ bool JitSupports(uint16_t exec) {
 
 void JitFlush() {
   space.used = space.entryEnd;
+  ++space.epoch;
   std::fill(std::begin(entryTable), std::end(entryTable), nullptr);
 }
 
@@ -2250,6 +2277,284 @@ const void* JitCompile(Block* b, const uint16_t* execs) {
     return nullptr;
   }
   return start;
+}
+
+// ---------------------------------------------------------------- plug-in blocks
+namespace {
+
+// The records the plug-in blocks hand the plug-in's events, beside the
+// engine (within reach of its register).
+struct PluginCallRecords {
+  YissInsRecord start;
+  YissReadRecord read;
+  uint32_t value, wait;
+};
+PluginCallRecords pluginCalls;
+
+}  // namespace
+
+bool JitPluginInline(uint16_t exec) {
+  switch (exec) {
+    case kExLdi: case kExMovRR: case kExNop: case kExAddnImm: case kExAddnReg: case kExSubn:
+    case kExAddImm: case kExAddReg: case kExCmpImm: case kExCmpReg: case kExSub:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint64_t JitEpoch() { return space.epoch; }
+
+uint32_t JitRunPlugin(PluginCodeRegs* regs) { return space.enterPlugin(regs); }
+
+const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
+  if (count == 0 || !Ready() || space.unavailable) return nullptr;
+  if (space.used + kLargestBlock > kCodeSize) return nullptr;
+  const size_t at = space.used;
+  if (!Writable(true, at, kLargestBlock)) {
+    space.unavailable = true;
+    return nullptr;
+  }
+  Engine& e = g;
+  const uint32_t rOff = Offset(&e.r[0]);
+  auto R = [&](uint32_t n) { return rOff + 4 * n; };
+  const uint32_t cycOff = Offset(&e.cycleCount), genOff = Offset(&e.codeGeneration);
+  const uint32_t startOff = Offset(&pluginCalls.start), readOff = Offset(&pluginCalls.read);
+  const uint32_t valueOff = Offset(&pluginCalls.value), waitOff = Offset(&pluginCalls.wait);
+  const uint8_t nextCurOff = uint8_t(offsetof(PluginCodeRegs, nextCur));
+  const uint8_t nextPcOff = uint8_t(offsetof(PluginCodeRegs, nextPc));
+  const uint8_t afterOff = uint8_t(offsetof(PluginCodeRegs, afterCycles));
+  const uint8_t spanOff = uint8_t(offsetof(PluginCodeRegs, span)), workOff = uint8_t(offsetof(PluginCodeRegs, work));
+  const uint8_t loopsOff = uint8_t(offsetof(PluginCodeRegs, loops));
+  Emitter x(space.base + at);
+  uint8_t* const first = x.here();
+  // An exit's jump, its code and the cycles an exit after the end event
+  // hands on (kInR13: the instruction's, in r13d; kNone: none).
+  enum : int64_t { kNone = -1, kInR13 = -2 };
+  struct Exit {
+    uint8_t* rel;
+    uint32_t code;
+    int64_t after;
+  };
+  std::vector<Exit> exits;
+  auto movImm = [&](uint32_t off, uint32_t v) { x.b({0xC7, 0x83}), x.d32(off), x.d32(v); };  // mov dword [rbx + off], v
+  auto callAt = [&](uint32_t off) { x.b({0xFF, 0x93}), x.d32(off); };                      // call [rbx + off]
+  auto leaRdi = [&](uint32_t off) { x.b({0x48, 0x8D, 0xBB}), x.d32(off); };                // lea rdi, [rbx + off]
+  auto callAbs = [&](const void* f) {
+    x.b({0x48, 0xB8}), x.d64(uint64_t(f));  // mov rax, f
+    x.b({0xFF, 0xD0});                      // call rax
+  };
+  auto generationCheck = [&](uint32_t code, int64_t after) {
+    x.b({0x4C, 0x39, 0xA3}), x.d32(genOff);  // cmp [rbx + codeGeneration], r12
+    exits.push_back({x.jcc(0x85), code, after});
+  };
+  auto pointerTo = [&](uint32_t off, uint32_t target) {
+    x.b({0x48, 0x8D, 0x83}), x.d32(target);  // lea rax, [rbx + target]
+    x.b({0x48, 0x89, 0x83}), x.d32(off);     // mov [rbx + off], rax
+  };
+  // The flags as whole words (a byte stored and the word read after it
+  // would wait for the store to leave the buffer).
+  auto setFlags = [&] {
+    static constexpr struct {
+      uint8_t cc;
+      int reg;
+    } kSet[] = {{0x98, kEcx}, {0x94, kEdx}, {0x90, kEsi}, {0x92, kEdi}};  // sets, sete, seto, setc
+    for (const auto& f : kSet) x.b({0x40, 0x0F, f.cc, 0xC0 | f.reg});      // setcc r8
+    const uint32_t flag[] = {Offset(&e.flagN), Offset(&e.flagZ), Offset(&e.flagV), Offset(&e.flagC)};
+    for (uint32_t i = 0; i < 4; ++i) {
+      const int reg = kSet[i].reg;
+      x.b({0x40, 0x0F, 0xB6, 0xC0 | reg << 3 | reg});  // movzx reg32, reg8
+      x.store(flag[i], reg);
+    }
+  };
+  // A conditional branch from the flags in memory (eax: its condition
+  // before the odd codes' negation).
+  auto branchCondition = [&](uint32_t cc) {
+    auto flag = [&](int reg, const uint32_t* f) { x.load(reg, Offset(f)); };
+    switch (cc & ~1u) {
+      case 0: x.b({0xB8}), x.d32(1); break;  // mov eax, 1
+      case 2: flag(kEax, &e.flagZ); break;
+      case 4: flag(kEax, &e.flagC); break;
+      case 6: flag(kEax, &e.flagN); break;
+      case 8: flag(kEax, &e.flagV); break;
+      case 10: flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV)); break;  // xor eax, [V]
+      case 12:
+        flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV));
+        x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));  // or eax, [Z]
+        break;
+      default:
+        flag(kEax, &e.flagC), x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));
+        break;
+    }
+  };
+  struct Trace {
+    uint8_t* rel;
+    uint8_t* back;
+    uint32_t target;
+  };
+  std::vector<Trace> traces;
+  for (uint32_t k = 0; k < count; ++k) {
+    const PluginOp& o = ops[k];
+    const Insn& d = *o.d;
+    const bool last = k + 1 == count;
+    // Not when its cycles might reach the next timed request.
+    x.b({0x49, 0x8D, 0x87}), x.d32(ThreadedMaxCycles(d));  // lea rax, [r15 + most cycles]
+    x.b({0x48, 0x3B, 0x45, spanOff});                      // cmp rax, [rbp + span]
+    exits.push_back({x.jcc(0x83), kPluginBefore << 16 | k, kNone});
+    // The start event (the count and the engine's fields as the plug-in loop keeps them).
+    x.b({0x41, 0xFF, 0xCE});  // dec r14d
+    movImm(Offset(&e.insnAddress), o.pc);
+    movImm(Offset(&e.cur), o.idx);
+    movImm(startOff + uint32_t(offsetof(YissInsRecord, address)), o.pc);
+    x.load(kEax, cycOff);
+    x.store(startOff + uint32_t(offsetof(YissInsRecord, cycleLow)), kEax);
+    leaRdi(startOff);
+    callAt(Offset(&e.pluginInsStart));
+    generationCheck(kPluginHandStarted << 16 | k, kNone);
+    // The fetch, each halfword with the plug-in's hook through its read event.
+    for (uint32_t h = 0; h < 3 && 2 * h < d.length; ++h) {
+      if (!((o.fetchMask >> h) & 1)) continue;
+      x.b({0x48, 0xB8}), x.d64(uint64_t(o.half[h]));  // mov rax, the halfword
+      x.b({0x0F, 0xB6, 0x00});                         // movzx eax, byte [rax]
+      x.store(valueOff, kEax);
+      movImm(waitOff, 0);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, address)), o.pc + 2 * h);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), 1);
+      x.load(kEax, cycOff);
+      x.store(readOff + uint32_t(offsetof(YissReadRecord, cycleLow)), kEax);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, zero)), 0);
+      pointerTo(readOff + uint32_t(offsetof(YissReadRecord, value)), valueOff);
+      pointerTo(readOff + uint32_t(offsetof(YissReadRecord, wait)), waitOff);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), (d.flags & kInsnRmw) ? 1 : 0);
+      leaRdi(readOff);
+      callAt(Offset(&e.pluginReadEvent));
+      x.load(kEax, waitOff);
+      x.b({0x48, 0x01, 0x83}), x.d32(cycOff);  // add [rbx + cycleCount], rax
+      generationCheck(kPluginHandFetched << 16 | k, kNone);
+    }
+    movImm(Offset(&e.pc), o.pc + d.length);
+    // The instruction.
+    int64_t after = kInR13;
+    if (o.access) {
+      x.b({0x48, 0xBF}), x.d64(uint64_t(o.d));  // mov rdi, the record
+      callAbs(reinterpret_cast<const void*>(o.access));
+      x.b({0x83, 0xF8, 0xFF});  // cmp eax, -1: the general loop makes it
+      exits.push_back({x.jcc(0x84), kPluginHandFetched << 16 | k, kNone});
+      x.b({0x41, 0x89, 0xC5});                 // mov r13d, eax
+      x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+    } else if (IsBranchExec(d.exec)) {
+      // The branch as its executor makes it: coverage, the flow trace of a
+      // taken one, the cycles, where it goes (the block's last).
+      const uint32_t cc = d.exec - kExBra;
+      branchCondition(cc);
+      x.b({0x48, 0xB9}), x.d64(uint64_t(&o.d->cover));  // mov rcx, the coverage
+      x.b({0x85, 0xC0});                                // test eax, eax
+      uint8_t* const fall = x.jcc((cc & 1) ? 0x85 : 0x84);
+      x.b({0x80, 0x09, 0x18});                                  // or byte [rcx], 0x18
+      x.b({0x41, 0xBD}), x.d32(cc == 0 ? d.cycles : d.cycles + 2u);  // mov r13d, cycles
+      x.b({0xC7, 0x45, nextCurOff}), x.d32(d.target);
+      x.b({0xC7, 0x45, nextPcOff}), x.d32(d.imm);
+      x.b({0xF6, 0x83}), x.d32(Offset(&e.traceControl)), x.d8(0x08);  // test byte [traceControl], 8
+      traces.push_back({x.jcc(0x85), nullptr, d.imm});
+      uint8_t* const join = x.jmp();
+      Emitter::patch(fall, x.here());
+      x.b({0x80, 0x09, 0x28});                                  // or byte [rcx], 0x28
+      x.b({0x41, 0xBD}), x.d32(cc == 1 ? d.cycles : d.cycles + 1u);
+      x.b({0xC7, 0x45, nextCurOff}), x.d32(d.next);
+      x.b({0xC7, 0x45, nextPcOff}), x.d32(o.pc + d.length);
+      Emitter::patch(join, x.here());
+      traces.back().back = x.here();
+      x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+    } else if (o.exec) {
+      x.b({0x48, 0x89, 0xDF});                  // mov rdi, rbx
+      x.b({0x48, 0xBE}), x.d64(uint64_t(o.d));  // mov rsi, the record
+      x.b({0xBA}), x.d32(o.pc + d.length);      // mov edx, pc
+      callAbs(reinterpret_cast<const void*>(o.exec));
+      x.b({0x41, 0x89, 0xC5});                 // mov r13d, eax: the cycles
+      x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+      if (last) {
+        x.b({0x48, 0xC1, 0xE8, 0x20});       // shr rax, 32: the next record
+        x.b({0x89, 0x45, nextCurOff});       // mov [rbp + nextCur], eax
+        x.b({0x89, 0x55, nextPcOff});        // mov [rbp + nextPc], edx
+      }
+    } else {
+      switch (d.exec) {
+        case kExLdi: movImm(R(d.ra), d.imm); break;
+        case kExMovRR: x.load(kEax, R(d.ra)), x.store(R(d.rb), kEax); break;
+        case kExNop: break;
+        case kExAddnImm: x.b({0x81, 0x83}), x.d32(R(d.ra)), x.d32(d.imm); break;  // add dword [ri], imm
+        case kExAddnReg: x.load(kEax, R(d.ra)), x.b({0x01, 0x83}), x.d32(R(d.rb)); break;
+        case kExSubn: x.load(kEax, R(d.ra)), x.b({0x29, 0x83}), x.d32(R(d.rb)); break;
+        case kExAddImm: x.b({0x81, 0x83}), x.d32(R(d.ra)), x.d32(d.imm), setFlags(); break;
+        case kExAddReg: x.load(kEax, R(d.ra)), x.b({0x01, 0x83}), x.d32(R(d.rb)), setFlags(); break;
+        case kExSub: x.load(kEax, R(d.ra)), x.b({0x29, 0x83}), x.d32(R(d.rb)), setFlags(); break;
+        case kExCmpImm: x.b({0x81, 0xBB}), x.d32(R(d.ra)), x.d32(d.imm), setFlags(); break;  // cmp dword [ri], imm
+        case kExCmpReg: x.load(kEax, R(d.ra)), x.b({0x39, 0x83}), x.d32(R(d.rb)), setFlags(); break;
+        default: break;
+      }
+      if (d.cycles) {
+        x.b({0x48, 0x81, 0x83}), x.d32(cycOff), x.d32(d.cycles);  // add qword [rbx + cycleCount], cycles
+        x.b({0x49, 0x81, 0xC7}), x.d32(d.cycles);                 // add r15, cycles
+      }
+      after = d.cycles;
+    }
+    if (last && !o.exec && !IsBranchExec(d.exec)) {
+      x.b({0xC7, 0x45, nextCurOff}), x.d32(d.next);          // mov dword [rbp + nextCur], next
+      x.b({0xC7, 0x45, nextPcOff}), x.d32(o.pc + d.length);  // mov dword [rbp + nextPc], pc
+    }
+    // The end event, then what the general loop looks at after it.
+    x.load(kEdi, cycOff);
+    callAt(Offset(&e.pluginInsEnd));
+    x.load(kEax, Offset(&e.stopRequest));
+    x.b({0x0B, 0x83}), x.d32(Offset(&e.abortRequested));  // or eax, [abortRequested]
+    x.b({0x0B, 0x83}), x.d32(Offset(&e.standbyState));
+    x.load(kEcx, Offset(&e.interruptWork));
+    x.b({0x33, 0x4D, workOff});  // xor ecx, [rbp + work]
+    x.b({0x09, 0xC8});           // or eax, ecx
+    exits.push_back({x.jcc(0x85), kPluginAfter << 16 | k, after});
+    x.b({0x4C, 0x3B, 0x7D, spanOff});  // cmp r15, [rbp + span]
+    exits.push_back({x.jcc(0x83), kPluginAfter << 16 | k, after});
+    generationCheck(kPluginAfter << 16 | k, after);
+  }
+  // Back to the start while the count covers the run again.
+  uint8_t* on = nullptr;
+  if (loops) {
+    x.b({0x81, 0x7D, nextCurOff}), x.d32(ops[0].idx);  // cmp dword [rbp + nextCur], first
+    exits.push_back({x.jcc(0x85), kPluginOn << 16 | (count - 1), kNone});
+    x.b({0x41, 0x81, 0xFE}), x.d32(count);  // cmp r14d, count
+    exits.push_back({x.jcc(0x82), kPluginOn << 16 | (count - 1), kNone});
+    x.b({0xFF, 0x45, loopsOff});  // inc dword [rbp + loops]
+    x.jmpTo(first);
+  } else {
+    on = x.here();
+    x.b({0xB8}), x.d32(kPluginOn << 16 | (count - 1));  // mov eax, code
+    x.jmpTo(space.pluginExit);
+  }
+  (void)on;
+  // A taken branch's flow record, then on where the branch joins.
+  for (const Trace& t : traces) {
+    Emitter::patch(t.rel, x.here());
+    x.b({0xBF}), x.d32(t.target);  // mov edi, target
+    x.b({0xBE}), x.d32(1);         // mov esi, 1
+    callAbs(reinterpret_cast<const void*>(&TraceAppend));
+    x.jmpTo(t.back);
+  }
+  for (const Exit& q : exits) {
+    Emitter::patch(q.rel, x.here());
+    if (q.after == kInR13) x.b({0x44, 0x89, 0x6D, afterOff});  // mov [rbp + afterCycles], r13d
+    else if (q.after >= 0) x.b({0xC7, 0x45, afterOff}), x.d32(uint32_t(q.after));
+    x.b({0xB8}), x.d32(q.code);  // mov eax, code
+    x.jmpTo(space.pluginExit);
+  }
+  space.used += (x.size() + 15) & ~size_t(15);
+  if (!Writable(false, at, kLargestBlock)) {
+    space.unavailable = true;
+    return nullptr;
+  }
+  return first;
 }
 
 uint32_t JitRun(JitRegs* regs) { return space.enter(regs); }

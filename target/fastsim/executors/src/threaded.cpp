@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -501,6 +502,11 @@ struct PluginSlotTable {
 };
 constexpr PluginSlotTable kPluginSlots;
 
+// True when a taken branch's target should leave the plug-in loop for the
+// plug-in blocks' machine code: it has some whose runs stay in machine
+// code, or is reached often enough to get some (below).
+bool PluginCodeAt(uint32_t cur);
+
 // Bounded: a timed request falls due within the slice, so that each
 // instruction is checked against the time left; without one, the checks
 // are not made at all.
@@ -608,10 +614,11 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
 #define BAIL() HANDBACK(2)
 #define STORED() (void)0
 #define COVER(bits) d->cover |= (bits)
-#define TAKEN(cycles) \
-  pc = d->imm;        \
-  cur = d->target;    \
-  ENDED(cycles);      \
+#define TAKEN(cycles)                                            \
+  pc = d->imm;                                                   \
+  cur = d->target;                                               \
+  ENDED(cycles);                                                 \
+  if (PluginCodeAt(cur)) [[unlikely]] goto leave;                \
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #define KZFS_OWN_ACCESS
@@ -749,7 +756,10 @@ leave:
 
 }  // namespace
 
+bool RunPluginCode(Engine& e, ThreadedState& s);
+
 void RunPluginThreaded(Engine& e, ThreadedState& s) {
+  if (RunPluginCode(e, s)) return;
   if (s.cycleLimit == ~uint64_t(0))
     RunPluginLoop<false>(e, s);
   else
@@ -1189,6 +1199,292 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   if (b->code && JitUsable()) RunMachineCode(e, s, b);
   else RunBlocks(e, s, b);
   return true;
+}
+
+// ---------------------------------------------------------------- plug-in blocks
+// With the plug-in bound, a straight run of the instructions the plug-in
+// loop makes inline (loads and stores, register moves and arithmetic, the
+// logical and shift operations, extensions, up to a conditional branch)
+// runs as machine code that makes the plug-in's calls itself. The code
+// leaves where the plug-in loop hands back or leaves; the rest of the
+// plug-in loop's work (calls, returns, jumps, the instructions through
+// their executor, fetches another hook than the plug-in's reports) stays
+// with it.
+namespace {
+
+constexpr uint32_t kPluginBlockMax = 32, kPluginDirect = 4096;
+constexpr uint8_t kPluginHot = 8, kPluginCuts = 4;
+
+struct PluginBlock {
+  uint32_t entry;
+  const void* code;  // null: no code can start here
+  bool loops;        // its last instruction a branch back to its first
+  // Times a run of blocks from this one ended at an instruction the plug-in
+  // loop makes: past a few, a taken branch no longer leaves that loop for it.
+  uint8_t cut = 0;
+  std::vector<PluginOp> ops;
+};
+struct PluginCode {
+  uint64_t generation = ~uint64_t(0), epoch = ~uint64_t(0);
+  uint32_t hook = 0x10000;  // the plug-in's hook number
+  bool off = false;         // no machine code can be had, or switched off
+  bool unwanted = false;    // switched off
+  uint64_t runs = 0;
+  std::vector<std::unique_ptr<PluginBlock>> blocks;
+  std::unordered_map<uint32_t, PluginBlock*> byEntry;
+  PluginBlock* direct[kPluginDirect] = {};
+  uint8_t hot[kPluginDirect] = {};
+};
+PluginCode pluginCode;
+
+// The block that starts at a record, or null.
+PluginBlock* FindPluginBlock(uint32_t cur) {
+  PluginBlock*& b = pluginCode.direct[cur % kPluginDirect];
+  if (b && b->entry == cur) return b;
+  const auto it = pluginCode.byEntry.find(cur);
+  if (it == pluginCode.byEntry.end()) return nullptr;
+  b = it->second;
+  return b;
+}
+
+bool PluginCodeAt(uint32_t cur) {
+  if (pluginCode.off) return false;
+  const PluginBlock* b = pluginCode.direct[cur % kPluginDirect];
+  // Only a run that stays in machine code is worth the way through the
+  // general loop: one soon left for an instruction the plug-in loop makes
+  // costs that way twice.
+  auto worth = [](const PluginBlock* f) { return f->code && (f->loops || f->cut < kPluginCuts); };
+  if (b && b->entry == cur) return worth(b);
+  uint8_t& h = pluginCode.hot[cur % kPluginDirect];
+  if (h + 1 < kPluginHot) {
+    ++h;
+    return false;
+  }
+  // Made, its slot since taken by another.
+  if (const PluginBlock* f = FindPluginBlock(cur)) return worth(f);
+  return true;
+}
+
+// The loads and stores of the plug-in blocks as the plug-in loop makes
+// them, one function each: the access's cycles, or ~0u to hand it back.
+#define O d
+#define KZFS_LOAD(name, Size, address, reg)                                                                 \
+  uint32_t PluginCode##name(Insn* d) {                                                                      \
+    Engine& e = g;                                                                                          \
+    uint32_t* const r = e.r;                                                                                \
+    PluginRecords rec;                                                                                      \
+    uint32_t v, w;                                                                                          \
+    if (!PluginRead<Size>(e, rec, pluginCode.hook, (d->flags & kInsnRmw) ? 1 : 0, (address), &v, &w)) return ~0u; \
+    r[reg] = v;                                                                                             \
+    return w;                                                                                               \
+  }
+#define KZFS_STORE(name, Size, address, reg)                                                                   \
+  uint32_t PluginCode##name(Insn* d) {                                                                         \
+    Engine& e = g;                                                                                             \
+    uint32_t* const r = e.r;                                                                                   \
+    PluginRecords rec;                                                                                         \
+    uint32_t w;                                                                                                \
+    if (!PluginWrite<Size>(e, rec, pluginCode.hook, (d->flags & kInsnRmw) ? 1 : 0, (address), r[reg], &w)) return ~0u; \
+    return w;                                                                                                  \
+  }
+#define KZFS_PLUGIN_ACCESSES(L, S)                                                                                 \
+  L(LdR14, kWord, r[14] + O->imm, O->ra) S(StR14, kWord, r[14] + O->imm, O->ra)                                    \
+  L(LduhR14, kHalf, r[14] + O->imm, O->ra) S(SthR14, kHalf, r[14] + O->imm, O->ra)                                 \
+  L(LdubR14, kByte, r[14] + O->imm, O->ra) S(StbR14, kByte, r[14] + O->imm, O->ra)                                 \
+  L(LdR13, kWord, r[13] + r[O->ra], O->rb) S(StR13, kWord, r[13] + r[O->ra], O->rb)                                \
+  L(LduhR13, kHalf, r[13] + r[O->ra], O->rb) S(SthR13, kHalf, r[13] + r[O->ra], O->rb)                             \
+  L(LdubR13, kByte, r[13] + r[O->ra], O->rb) S(StbR13, kByte, r[13] + r[O->ra], O->rb)                             \
+  L(LdR15, kWord, r[15] + O->imm, O->ra) S(StR15, kWord, r[15] + O->imm, O->ra)                                    \
+  L(LdRj, kWord, r[O->ra], O->rb) S(StRj, kWord, r[O->ra], O->rb)                                                  \
+  L(LduhRj, kHalf, r[O->ra], O->rb) S(SthRj, kHalf, r[O->ra], O->rb)                                               \
+  L(LdubRj, kByte, r[O->ra], O->rb) S(StbRj, kByte, r[O->ra], O->rb)                                               \
+  L(DmovDirR13, kWord, O->imm, 13) L(DmovhDirR13, kHalf, O->imm, 13) L(DmovbDirR13, kByte, O->imm, 13)             \
+  S(DmovR13Dir, kWord, O->imm, 13) S(DmovhR13Dir, kHalf, O->imm, 13) S(DmovbR13Dir, kByte, O->imm, 13)
+KZFS_PLUGIN_ACCESSES(KZFS_LOAD, KZFS_STORE)
+#undef KZFS_LOAD
+#undef KZFS_STORE
+#undef O
+// The function of a load or store, or null.
+uint32_t (*PluginAccessOf(uint16_t exec))(Insn*) {
+  switch (exec) {
+#define KZFS_CASE(name, ...) \
+  case kEx##name:            \
+    return PluginCode##name;
+    KZFS_PLUGIN_ACCESSES(KZFS_CASE, KZFS_CASE)
+#undef KZFS_CASE
+    default:
+      return nullptr;
+  }
+}
+// Through their executor, which neither traps nor touches memory.
+bool IsPluginCalled(uint16_t exec) {
+  switch (exec) {
+    case kExAndReg: case kExOrReg: case kExEorReg: case kExLslImm: case kExLsrImm: case kExAsrImm:
+    case kExExtsb: case kExExtub: case kExExtsh: case kExExtuh:
+      return true;
+    default:
+      return IsBranch(exec);
+  }
+}
+
+// The run from entry as a plug-in block (its code null when none can be made).
+PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
+  auto b = std::make_unique<PluginBlock>();
+  b->entry = entry;
+  b->code = nullptr;
+  bool loops = false;
+  for (uint32_t cur = entry; cur != 0 && b->ops.size() < kPluginBlockMax;) {
+    Insn& d = e.pool[cur];
+    if (d.flags & (kInsnBreak | kInsnResolve | kInsnRewritten)) break;
+    PluginOp o{&d, cur, pc, 0, {}, nullptr, nullptr};
+    o.access = PluginAccessOf(d.exec);
+    if (!o.access) {
+      if (IsPluginCalled(d.exec)) o.exec = kExecutors[d.exec];
+      else if (!JitPluginInline(d.exec)) break;
+    }
+    if (IsBranch(d.exec) && d.target == 0) break;
+    // The fetch as the plug-in loop reports it: the plug-in's hook only.
+    bool fetchable = true;
+    if (d.flags & kInsnFetchHook) {
+      for (uint32_t h = 0; 2 * h < d.length && h < 3; ++h) {
+        Page* q = PageOf(pc + 2 * h);
+        if (!q) continue;
+        const uint32_t i = HalfIndex(pc + 2 * h);
+        if (!(q->flags[i] & kSpecial) || !q->side[i].hook) continue;
+        if (q->side[i].hook != pluginCode.hook) fetchable = false;
+        o.fetchMask |= 1u << h;
+        o.half[h] = &q->data[i];
+      }
+    }
+    if (!fetchable) break;
+    b->ops.push_back(o);
+    if (IsBranch(d.exec)) {
+      loops = d.target == entry && d.imm == b->ops[0].pc;
+      break;
+    }
+    pc += d.length;
+    cur = d.next;
+  }
+  b->loops = loops;
+  if (!b->ops.empty()) {
+    if (JitFull()) Flush(e);
+    b->code = JitCompilePlugin(b->ops.data(), uint32_t(b->ops.size()), loops);
+    // A program store over a record of the block makes the blocks go (the
+    // mark stays: another block may have copied the record too).
+    if (b->code)
+      for (const PluginOp& o : b->ops) o.d->flags |= kInsnInBlock;
+  }
+  PluginBlock* const made = b.get();
+  pluginCode.blocks.push_back(std::move(b));
+  pluginCode.direct[entry % kPluginDirect] = made;
+  pluginCode.byEntry[entry] = made;
+  return made;
+}
+
+void ForgetPluginBlocks(Engine& e) {
+  pluginCode.blocks.clear();
+  pluginCode.byEntry.clear();
+  std::fill(std::begin(pluginCode.direct), std::end(pluginCode.direct), nullptr);
+  std::fill(std::begin(pluginCode.hot), std::end(pluginCode.hot), uint8_t(0));
+  pluginCode.generation = e.codeGeneration;
+  pluginCode.epoch = JitEpoch();
+}
+
+}  // namespace
+
+void SetPluginCode(bool on) {
+  pluginCode.unwanted = !on;
+  pluginCode.off = !on;
+}
+uint64_t PluginCodeRuns() { return pluginCode.runs; }
+
+// Runs plug-in blocks from s.cur, one after another while each has code
+// and the count covers it; false when none ran.
+bool RunPluginCode(Engine& e, ThreadedState& s) {
+  if (pluginCode.unwanted) return false;
+  if (!JitReady()) {
+    pluginCode.off = true;
+    return false;
+  }
+  if (pluginCode.generation != e.codeGeneration || pluginCode.epoch != JitEpoch()) ForgetPluginBlocks(e);
+  pluginCode.hook = PluginHookNumber(e);
+  s.after = 0;
+  s.elapsed = 0;
+  const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
+  const uint32_t work = e.interruptWork;
+  bool ran = false;
+  PluginBlock* first = nullptr;
+  // The run of blocks ends at an instruction no block can start at.
+  auto cut = [&] {
+    if (first && first->cut < kPluginCuts) ++first->cut;
+    return ran;
+  };
+  for (;;) {
+    PluginBlock* b = FindPluginBlock(s.cur);
+    if (!b) {
+      if (!PluginCodeAt(s.cur)) return ran;
+      b = MakePluginBlock(e, s.cur, s.pc);
+      // Making it may have flushed the code memory.
+      if (pluginCode.epoch != JitEpoch()) {
+        ForgetPluginBlocks(e);
+        return ran;
+      }
+    }
+    const uint32_t count = uint32_t(b->ops.size());
+    if (!b->code) return cut();
+    if (count > s.remaining || b->ops[0].pc != s.pc) return ran;
+    if (!first) first = b;
+    PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0, span, s.elapsed, work};
+    e.cycleCount = s.cycles;
+    const uint32_t code = JitRunPlugin(&regs);
+    ++pluginCode.runs;
+    s.cycles = e.cycleCount;
+    s.elapsed = regs.elapsed;
+    const std::vector<PluginOp>& ops = b->ops;
+    const uint32_t kind = code >> 16, k = code & 0xFFFF;
+    e.runRemaining = s.remaining = regs.remaining;
+    if (kind == kPluginBefore) {
+      // Nothing of the instruction ran; the general loop takes it.
+      if (k == 0 && regs.loops == 0) return ran;
+      const PluginOp& prev = ops[k > 0 ? k - 1 : count - 1];
+      s.lastCur = prev.idx;
+      s.lastPc = prev.pc;
+      s.cur = ops[k].idx;
+      s.pc = ops[k].pc;
+      return true;
+    }
+    ran = true;
+    if (kind == kPluginHandStarted || kind == kPluginHandFetched) {
+      // Back as it was before the instruction's start, its start made.
+      s.remaining += 1;
+      e.runRemaining = s.remaining;
+      if (k > 0 || regs.loops) {
+        const PluginOp& prev = ops[k > 0 ? k - 1 : count - 1];
+        s.lastCur = prev.idx;
+        s.lastPc = prev.pc;
+      }
+      s.cur = ops[k].idx;
+      s.pc = ops[k].pc;
+      static_assert(kPluginHandStarted == 1 && kPluginHandFetched == 2, "the general loop's resume levels");
+      e.pluginResume = kind;
+      return true;
+    }
+    s.lastCur = ops[k].idx;
+    s.lastPc = ops[k].pc;
+    if (k + 1 < count) {
+      s.cur = ops[k + 1].idx;
+      s.pc = ops[k + 1].pc;
+    } else {
+      s.cur = regs.nextCur;
+      s.pc = regs.nextPc;
+    }
+    if (kind == kPluginAfter) {
+      s.after = 1;
+      s.afterCycles = regs.afterCycles;
+      return true;
+    }
+    if (s.cur == 0) return true;
+  }
 }
 
 }  // namespace kzfs

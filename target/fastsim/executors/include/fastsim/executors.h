@@ -130,6 +130,11 @@ void RunThreaded(Engine& e, ThreadedState& s);
 // insnAddress, runRemaining, pc and cycleCount are written before each
 // instruction, as the general loop writes them.
 void RunPluginThreaded(Engine& e, ThreadedState& s);
+// The plug-in path's machine code for its hot runs (on unless switched off,
+// as the tests do to compare both with the general loop), and how many
+// times such code was entered.
+void SetPluginCode(bool on);
+uint64_t PluginCodeRuns();
 // The same through translated blocks, when the record at s.cur has one (it
 // gets one once reached often enough) and the count left covers it; false
 // when no block was run. A block may leave before its first instruction.
