@@ -416,6 +416,21 @@ TEST_F(PreproProbe, AFolderWithJapaneseCharactersIsAdded) {
       << r.out;
 }
 
+// A folder whose name the project file cannot hold (Hangul) is refused
+// when added, named as typed; nothing is stored.
+TEST_F(PreproProbe, AFolderTheProjectCannotHoldIsRefused) {
+  const std::string hangul = (dir_ / "inc 도구").string();
+  fs::create_directories(hangul);
+  auto r = probe("opt prepro 0 type 1086 \"" + hangul + "\"; value 1081; click 1081; items 1085; ok\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 1081"), "button\t1081\t&Add\tenabled");
+  EXPECT_EQ(r.out.find("\t2359\t"), std::string::npos) << r.out;  // not taken for forbidden characters
+  EXPECT_EQ(value(r.out, "click 1081"),
+            "box\twarning\t2566\tThe folder " + anatest::shown(hangul) + " contains characters that cannot be used.")
+      << r.out;
+  EXPECT_TRUE(has(r.out, "includePaths\t0")) << r.out;
+}
+
 TEST_F(PreproProbe, MacrosAddReplaceAndRefusedNames) {
   auto r = probe(
       "opt compopt pick 1170 1; pick 1282 2; sub 0: page 1, value 1089, type 1093 A, click 1089, type 1095 1, value 1089, "

@@ -93,13 +93,14 @@ QListWidgetItem* pp_folder_item(const std::string& stored) {
 }
 
 // A folder as typed or chosen (a Linux path) in the stored form; false,
-// with the text as typed, when a character of it has no stored form. A
-// text that is no Linux absolute path stays as it is (the rules refuse a
-// relative one, a drive text is stored as typed).
+// with the Linux path (which the rules take as a native folder, so that
+// Add can name it), when a character of it has no stored form. A text that
+// is no Linux absolute path stays as it is (the rules refuse a relative
+// one, a drive text is stored as typed).
 bool pp_stored(const QString& typed, std::string& out) {
   const std::string path = kzui::qstring_to_path(typed);
   if (IsNativeIncludeForm(path) && kzsys::stored_from_typed(path, "/", out) != kzsys::NativeStatus::ok) {
-    out = pp_cp(typed);
+    out = path;
     return false;
   }
   if (!IsNativeIncludeForm(path)) out = pp_cp(typed);
