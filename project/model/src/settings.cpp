@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,8 +46,15 @@ bool refused_tool_root(const std::string& native) {
   if (native.empty() || native.find('\\') != std::string::npos ||
       kzsys::from_native(native, stored) == kzsys::NativeStatus::ok)
     return false;
+  static std::mutex m;
   static std::set<std::string> named;
-  if (named.insert(slashed(native)).second) StoredPathForm(native, stored);
+  bool first;
+  {
+    // The box after the lock: its loop may ask for the root again.
+    const std::lock_guard<std::mutex> lock(m);
+    first = named.insert(slashed(native)).second;
+  }
+  if (first) StoredPathForm(native, stored);
   return true;
 }
 
