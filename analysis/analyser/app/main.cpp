@@ -21,25 +21,27 @@
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
 #include "kzsys/version.h"
+#include "kzui/endsignals.h"
 
 KZ_VERSION_INFO(50, 10, 0, 0, "50, 10, 0, 0", "C/C++ Analyzer", "anaview", "Korvane", "(C) Korvane");
 
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   using namespace kzanalyser;
-  if (kzsys::AnswerHelp(argc, argv,
-                        "usage: anaview [-TOOLVIEW] [-ENGLISH | -@E] [-HIDE] [-D] [-TEST] [PROJECT]\n"
-                        "  the source analyser; opens PROJECT (.anp, .cpj or .prj);\n"
-                        "  -ENGLISH: English texts, -HIDE: no splash window, -TEST: test mode.\n"))
-    return 0;
   QApplication qt(argc, argv);
+  // A kill or a logout ends the loop: the frame's end removes the
+  // analyser's temporary files as at a normal end.
+  kzui::quit_on_end_signals();
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   std::vector<std::string> params(argv + 1, argv + argc);
   char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : "";
   const AnaStartupInput in =
       MakeStartupInput(n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]), std::move(params),
-                       kzsys::user_language_id(), SystemLanguageId(), ::getcwd(cwd, sizeof cwd) ? cwd : "");
+                       kzsys::user_language_id(), SystemLanguageId(), here);
   AnaApplication app;
   QWidget* parent = nullptr;
   QtProjectUi prompts(parent);
@@ -60,8 +62,28 @@ int main(int argc, char** argv) {
   if (app.show_splash) frame.ShowSplash();
   frame.ShowWithPlacement();
   if (app.command_line.project_given) {
-    const std::string path = app.command_line.project_path;
-    frame.OpenProjectFile(path.find('\\') != std::string::npos ? path : kzsys::from_native(path));
+    // A relative Linux path is taken from the current folder (the project's
+    // folder then holds its option and temporary files).
+    const std::string& typed = app.command_line.project_path;
+    std::string path;
+    if (kzsys::stored_from_typed(typed, here, path) != kzsys::NativeStatus::ok)
+      path = kzsys::from_native(typed);
+    frame.OpenProjectFile(path);
   }
+  // One that came while the project opened (a box's loop took it).
+  if (const int sig = kzui::end_signal()) return 128 + sig;
   return qt.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: anaview [-TOOLVIEW] [-ENGLISH | -@E] [-HIDE] [-D] [-TEST] [PROJECT]\n"
+                        "  the source analyser; opens PROJECT (.anp, .cpj or .prj);\n"
+                        "  -ENGLISH: English texts, -HIDE: no splash window, -TEST: test mode.\n"))
+    return 0;
+  const int status = run(argc, argv);
+  kzui::raise_end_signal();
+  return status;
 }

@@ -378,21 +378,24 @@ TEST_F(PreproProbe, IncludeFoldersFromTheCompilerOptionDialog) {
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(value(r.out, "value 1081", n), "button\t1081\t&Add\tgreyed") << n;
   EXPECT_EQ(step(r.out, "type 1086 \\\\srv\\share"),
             std::vector<std::string>{"box\twarning\t2359\tA folder cannot hold / * ? \" < > | or two backslashes in a row."});
-  EXPECT_EQ(step(r.out, "click 1081", 1), std::vector<std::string>{"box\twarning\t2565\tThe folder C:\\missing does not exist."});
+  // Every folder is shown as its Linux path.
+  EXPECT_EQ(step(r.out, "click 1081", 1),
+            std::vector<std::string>{"box\twarning\t2565\tThe folder " + (dir_ / "missing").string() + " does not exist."});
   // The compiler's own folder: one box when the text comes to match.
   EXPECT_EQ(step(r.out, "type 1086 C:\\root\\lib\\817\\include"),
             std::vector<std::string>{"box\twarning\t2314\tC:\\root\\lib\\817\\include is the compiler's own include folder; it is searched already."});
   EXPECT_EQ(value(r.out, "value 1081", 6), "button\t1081\t&Add\tgreyed");
-  EXPECT_EQ(step(r.out, "items 1085"),
-            (std::vector<std::string>{"item\t0\tC:\\\tselected", "item\t1\tC:\\inc", "item\t2\t" + nat}));
-  // OK: the lists and switches into set and block.
+  EXPECT_EQ(step(r.out, "items 1085"), (std::vector<std::string>{"item\t0\t" + dir_.string() + "/\tselected",
+                                                                  "item\t1\t" + (dir_ / "inc").string(), "item\t2\t" + nat}));
+  // OK: the lists (in the stored form: the folder typed as a Linux path
+  // lies on drive C) and switches into set and block.
   const auto set = after(r.out, "opt set 4");
-  EXPECT_NE(std::find(set.begin(), set.end(), "includePaths\t3\tC:\\\tC:\\inc\t" + nat), set.end()) << r.out;
+  EXPECT_NE(std::find(set.begin(), set.end(), "includePaths\t3\tC:\\\tC:\\inc\tC:\\nat"), set.end()) << r.out;
   EXPECT_NE(std::find(set.begin(), set.end(), "commentIn\t1"), set.end());
   EXPECT_NE(std::find(set.begin(), set.end(), "cppComment\t1"), set.end());
   const auto block = after(r.out, "opt block 4");
   EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end());
-  EXPECT_NE(std::find(block.begin(), block.end(), "includePaths\t3\tC:\\\tC:\\inc\t" + nat), block.end());
+  EXPECT_NE(std::find(block.begin(), block.end(), "includePaths\t3\tC:\\\tC:\\inc\tC:\\nat"), block.end());
 }
 
 // A person's header folder with Japanese characters and a space, typed as
@@ -411,6 +414,21 @@ TEST_F(PreproProbe, AFolderWithJapaneseCharactersIsAdded) {
       << r.out;
   EXPECT_EQ(step(r.out, "items 1085"), std::vector<std::string>{"item\t0\t" + anatest::shown(jp) + "\tselected"})
       << r.out;
+}
+
+// A folder whose name the project file cannot hold (Hangul) is refused
+// when added, named as typed; nothing is stored.
+TEST_F(PreproProbe, AFolderTheProjectCannotHoldIsRefused) {
+  const std::string hangul = (dir_ / "inc 도구").string();
+  fs::create_directories(hangul);
+  auto r = probe("opt prepro 0 type 1086 \"" + hangul + "\"; value 1081; click 1081; items 1085; ok\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(value(r.out, "value 1081"), "button\t1081\t&Add\tenabled");
+  EXPECT_EQ(r.out.find("\t2359\t"), std::string::npos) << r.out;  // not taken for forbidden characters
+  EXPECT_EQ(value(r.out, "click 1081"),
+            "box\twarning\t2566\tThe folder " + anatest::shown(hangul) + " contains characters that cannot be used.")
+      << r.out;
+  EXPECT_TRUE(has(r.out, "includePaths\t0")) << r.out;
 }
 
 TEST_F(PreproProbe, MacrosAddReplaceAndRefusedNames) {
@@ -472,13 +490,19 @@ TEST_F(PreproProbe, TheAnalysisOptionsOpenItWithTheLineCommentBoxAlone) {
   EXPECT_NE(std::find(block.begin(), block.end(), "cppComment\t1"), block.end()) << r.out;
 }
 
-TEST_F(PreproProbe, BrowseGivesDrivePathsNativeFoldersAndNetworkPathsAsChosen) {
-  const std::string nat = (dir_ / "nat").string();
-  auto r = probe("opt prepro 0 folder " + (dir_ / "inc").string() + "; click 1082; value 1086; folder /usr; click 1082; "
-                 "value 1086; folder \\\\srv\\share; click 1082; value 1086; folder -; click 1082; value 1086; page 1; ok\n");
+// Browse gives the folder as chosen: a Linux path, inside the drive C or
+// not, and a network path. Added, each is shown as its Linux path and
+// stored in the project's form.
+TEST_F(PreproProbe, BrowseGivesLinuxPathsAndNetworkPathsAsChosen) {
+  auto r = probe("opt prepro 0 folder " + (dir_ / "inc").string() + "; click 1082; value 1086; click 1081; folder /usr; "
+                 "click 1082; value 1086; click 1081; items 1085; "
+                 "folder \\\\srv\\share; click 1082; value 1086; folder -; click 1082; value 1086; page 1; ok\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(value(r.out, "value 1086"), "edit\t1086\tC:\\inc\tenabled");
+  EXPECT_EQ(value(r.out, "value 1086"), "edit\t1086\t" + (dir_ / "inc").string() + "\tenabled");
   EXPECT_EQ(value(r.out, "value 1086", 1), "edit\t1086\t/usr\tenabled");
+  EXPECT_EQ(value(r.out, "items 1085"), "item\t0\t" + (dir_ / "inc").string()) << r.out;
+  EXPECT_TRUE(has(r.out, "item\t1\t/usr\tselected")) << r.out;
+  EXPECT_TRUE(has(r.out, "includePaths\t2\tC:\\inc\t\\usr")) << r.out;
   EXPECT_EQ(value(r.out, "value 1086", 2), "edit\t1086\t\\\\srv\\share\tenabled");
   EXPECT_EQ(value(r.out, "value 1086", 3), "edit\t1086\t\\\\srv\\share\tenabled");  // cancelled: kept
   // The page shown last is remembered.
@@ -502,6 +526,10 @@ TEST_F(PreproProbe, TheOverviewFollowsItsOwner) {
   // The ANSI command line: its fixed chip and CPU macro.
   EXPECT_NE(value(r.out, "value 1099").find("-cpu QC44101"), std::string::npos) << value(r.out, "value 1099");
   EXPECT_NE(value(r.out, "value 1099").find("-D__CPU_KZ__"), std::string::npos);
+  // Its folders as Linux paths.
+  EXPECT_NE(value(r.out, "value 1099").find("\"" + (dir_ / "root/lib/604/include").string() + "\""), std::string::npos)
+      << value(r.out, "value 1099");
+  EXPECT_EQ(value(r.out, "value 1099").find('\\'), std::string::npos) << value(r.out, "value 1099");
   EXPECT_EQ(value(r.out, "value 992", 1), "button\t992\tUpdate o&verview\tenabled");
   EXPECT_TRUE(has(r.out, "title\tOption Overview - ccdrive Compiler")) << r.out;
   EXPECT_FALSE(has(r.out, "box\tplain\t0\tError Loading String"));

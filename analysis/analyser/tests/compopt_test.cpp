@@ -549,6 +549,10 @@ TEST(CompOptPrepro, IncludeFolderTexts) {
       {"C:\\inc\\", false, true, true, false, false},
       {"/usr/inc/", false, true, true, false, false},
       {"/usr/other", false, false, true, false, true},
+      // A Linux folder's stored form: rooted, no drive; the same folder an
+      // older list holds in its native form is found.
+      {"\\usr\\inc", false, true, true, false, false},
+      {"\\usr\\other", false, false, true, false, true},
       {"//srv/share", false, false, false, true, false},
       {"\\\\srv\\share", false, false, false, true, false},
       {"inc", false, false, false, false, false},
@@ -570,6 +574,8 @@ TEST(CompOptPrepro, IncludeFolderTexts) {
   EXPECT_EQ(TrimIncludeFolder("C:\\"), "C:\\");
   EXPECT_EQ(TrimIncludeFolder("/usr/inc//"), "/usr/inc");
   EXPECT_EQ(TrimIncludeFolder("/"), "/");
+  EXPECT_EQ(TrimIncludeFolder("\\usr\\inc\\"), "\\usr\\inc");
+  EXPECT_EQ(TrimIncludeFolder("\\"), "\\");
   // A double-byte character whose second byte is 0x5C is no separator.
   EXPECT_EQ(TrimIncludeFolder("C:\\\x95\x5C"), "C:\\\x95\x5C");
 }

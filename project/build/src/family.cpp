@@ -153,8 +153,13 @@ void ListChipCsvFiles(CManSetting& settings, std::vector<std::string>& list) {
   auto offer_text = [&](const std::string& text) {
     if (!text.empty() && kzprj::CheckCsvFile(text, 1)) list.push_back(kzsys::to_native(text));
   };
+  // A file the stored paths cannot hold is named (its tool root once) and
+  // not offered.
   auto offer = [&](const std::string& native) {
-    if (!native.empty()) offer_text(kzsys::from_native(native));
+    std::string text;
+    if (native.empty()) return;
+    if (kzsys::from_native(native, text) == kzsys::NativeStatus::ok) offer_text(text);
+    else if (!kzprj::InRefusedToolRoot(native)) kzprj::StoredPathForm(native, text);
   };
   std::string root = settings.GetToolEnvVariable("KVTOOL");
   if (root.find('\\') != std::string::npos) root = kzsys::to_native(root);

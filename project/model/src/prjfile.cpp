@@ -80,7 +80,9 @@ void SetFamilyAbiCount(int count) { g_abi_count = count > 1 ? count : 1; }
 int CheckCsvFile(const std::string& path, int report) {
   const int code = read_chip_list(path);
   if (code == 0) return 1;
-  if (report) {
+  // A file below a tool root that the stored paths cannot hold: the root
+  // is named, not the file's mangled path.
+  if (report && !InRefusedToolRoot(path)) {
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
     ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(path), 0, 0);
   }

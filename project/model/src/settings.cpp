@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,28 +29,57 @@ const char* const kToolTitles[] = {"Compiler", "Assembler", "Linker", "Librarian
 
 const char* ToolTitle(int tool) { return tool >= 0 && tool <= 5 ? kToolTitles[tool] : ""; }
 
+namespace {
+
+std::string slashed(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A native tool root (an install folder) with a character that the stored
+// paths cannot hold: every path below it would fail, so it is named once,
+// not as the mangled path of each file looked for.
+bool refused_tool_root(const std::string& native) {
+  std::string stored;
+  if (native.empty() || native.find('\\') != std::string::npos ||
+      kzsys::from_native(native, stored) == kzsys::NativeStatus::ok)
+    return false;
+  static std::mutex m;
+  static std::set<std::string> named;
+  bool first;
+  {
+    // The box after the lock: its loop may ask for the root again.
+    const std::lock_guard<std::mutex> lock(m);
+    first = named.insert(slashed(native)).second;
+  }
+  if (first) StoredPathForm(native, stored);
+  return true;
+}
+
+}  // namespace
+
 std::string ToolRootText() {
-  // A tool root (an install folder) with a character that the stored paths
-  // cannot hold: every path below it would fail, so it is named once, not
-  // as the mangled path of each file looked for.
   const std::string native = kzopt::host().tool_root();
   std::string stored;
-  if (kzsys::from_native(native, stored) != kzsys::NativeStatus::ok) {
-    static std::string refused;
-    if (refused != native) {
-      refused = native;
-      std::string unused;
-      StoredPathForm(native, unused);
-    }
-    stored = native;
-  }
+  if (refused_tool_root(native)) stored = native;
+  else kzsys::from_native(native, stored);
   std::string root = kzopt::host().env_value("KVTOOL");
   if (root.empty()) root = stored;
+  else refused_tool_root(root);
   kzopt::AppendBackslash(root);
   // ".." and "." steps resolved, so that paths below the root compare.
   std::string full;
   kzopt::ResolveFullPath(root, full, root);
   return full.empty() ? root : full;
+}
+
+bool InRefusedToolRoot(const std::string& path) {
+  const std::string p = slashed(path);
+  for (const std::string& root : {kzopt::host().tool_root(), kzopt::host().env_value("KVTOOL")})
+    if (refused_tool_root(root) && p.find(slashed(root)) != std::string::npos) return true;
+  return false;
 }
 
 std::string RelativeFamilyLibDir() { return std::string("Lib\\") + kzopt::KzFamily::kFamilyCode + "\\"; }

@@ -4,6 +4,7 @@
 
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
+#include "kzprj/prjfile.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -94,6 +95,15 @@ TEST(MessageBox, AToolRootThatPathsCannotHoldIsNamedOnce) {
   ToolRootText();
   ASSERT_EQ(ui.codes(), std::vector<std::string>{"E4244W"});
   EXPECT_NE(ui.boxes[0].text.find("/opt/tool r<U+00F6>ot/"), std::string::npos) << ui.boxes[0].text;
+  ui.boxes.clear();
+  // No file below it is reported on its own, whichever form names it; one
+  // elsewhere still is.
+  EXPECT_EQ(CheckCsvFile(ToolRootText() + "Lib\\604\\604.csv", 1), 0);
+  EXPECT_EQ(CheckCsvFile("/opt/tool r\xC3\xB6ot/lib/604/604.csv", 1), 0);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  EXPECT_FALSE(InRefusedToolRoot("/opt/tool root/x.csv"));
+  EXPECT_EQ(CheckCsvFile("\\nowhere\\604.csv", 1), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"E4132W"});
   ui.boxes.clear();
   h.kvtool.clear();
   h.root = "/opt/\xE3\x83\x84\xE3\x83\xBC\xE3\x83\xAB root/";  // ツール

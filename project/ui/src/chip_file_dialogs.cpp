@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kzprj/message.h"
 #include "kzprj/prjfile.h"
 #include "kzprjmod/module.h"
 #include "kzprjmod/services.h"
@@ -38,10 +39,12 @@ class ReaderDialogs : public kzprj::ProjectFileUi {
     r.folder = QString::fromStdString(native.empty() ? dir : native);
     // "CPU information files (*.csv)|*.csv|All (*.*)|*.*||"
     r.filter = QString::fromStdString(kzprjmod::ModuleText(8532, "CPU情報ﾌｧｲﾙ(*.csv)|*.csv|すべて(*.*)|*.*||"));
-    const kzui::FileDialogResult a = kzui::common_dialogs().choose_file(nullptr, r);
-    if (!a.ok || a.paths.isEmpty()) return 0;
-    out = kzsys::from_native(a.paths.front().toStdString());
-    return 1;
+    // A file the project cannot store is named and the choice asked again.
+    for (;;) {
+      const kzui::FileDialogResult a = kzui::common_dialogs().choose_file(nullptr, r);
+      if (!a.ok || a.paths.isEmpty()) return 0;
+      if (kzprj::StoredPathForm(a.paths.front().toStdString(), out)) return 1;
+    }
   }
   int ChangeMcu(const std::string& csv, const std::string& chip, std::string& out_csv, std::string& out_chip) override {
     std::string file = csv, kind, mcu = chip;

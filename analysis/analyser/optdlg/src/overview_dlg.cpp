@@ -14,6 +14,7 @@
 
 #include "kzanalyser/compopt_dialogs.h"
 #include "kzanalyser/project.h"
+#include "kzsys/drives.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
 #include "widgets.h"
@@ -146,7 +147,9 @@ bool COptionOverviewDlg::on_init_dialog() {
 
 void COptionOverviewDlg::SetCommandText() {
   const int f = family >= 0 && family < 5 ? family : 0;
-  kzui::find_control_as<QPlainTextEdit>(this, kCommand)->setPlainText(kzui::cp932_to_qstring(owner_.commandText[f]));
+  // The command line with its quoted folders as Linux paths.
+  kzui::find_control_as<QPlainTextEdit>(this, kCommand)
+      ->setPlainText(QString::fromStdString(kzsys::shown_text(owner_.commandText[f])));
 }
 
 void COptionOverviewDlg::on_ok() { owner_.CloseOverview(); }
@@ -205,8 +208,9 @@ std::vector<COptionOverviewDlg::Item> COptionOverviewDlg::Items(int category) co
         QStringList lines;
         if (block)
           for (const std::string& f : block->IncludePaths)
-            if (!f.empty()) lines << kzui::cp932_to_qstring(f);
-        if (const AnaState* st = owner_.context().state) lines << kzui::cp932_to_qstring(st->compilers[family].default_include);
+            if (!f.empty()) lines << kzui::stored_path_to_qstring(f);
+        if (const AnaState* st = owner_.context().state)
+          lines << kzui::stored_path_to_qstring(st->compilers[family].default_include);
         return lines.join(QLatin1Char('\n'));
       });
       add(2428, [block, set, this] {

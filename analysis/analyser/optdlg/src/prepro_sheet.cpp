@@ -33,8 +33,8 @@ constexpr int kIncList = 1085, kIncPath = 1086, kIncStandard = 1087, kIncAdd = 1
 constexpr int kMacList = 1092, kMacName = 1093, kMacValue = 1095, kMacPredefined = 929, kMacAdd = 1089,
               kMacDelete = 1090, kMacUp = 1096, kMacDown = 1091;
 constexpr int kMsgOwnFolder = 2314, kMsgPredefined = 2315, kMsgAdd = 2316, kMsgReplace = 2320, kMsgForbidden = 2359,
-              kMsgNoFolder = 2565, kMsgCommentIn = 2426, kMsgCppComment = 2708, kMsgPredefinedTag = 2828,
-              kMsgBrowseTitle = 2028;
+              kMsgNoFolder = 2565, kMsgUnstorable = 2566, kMsgCommentIn = 2426, kMsgCppComment = 2708,
+              kMsgPredefinedTag = 2828, kMsgBrowseTitle = 2028;
 
 std::string pp_cp(const QString& s) { return kzui::qstring_to_cp932(s); }
 QString pp_qs(const std::string& s) { return kzui::cp932_to_qstring(s); }
@@ -82,6 +82,29 @@ void pp_delete_row(QListWidget* list) {
   delete list->takeItem(row);
   if (row > 0) list->setCurrentRow(row - 1);
   else list->setCurrentRow(-1);
+}
+
+// The include list shows each folder as its Linux path and keeps the form
+// the project stores beside it.
+QListWidgetItem* pp_folder_item(const std::string& stored) {
+  auto* item = new QListWidgetItem(kzui::stored_path_to_qstring(stored));
+  item->setData(Qt::UserRole, QByteArray::fromStdString(stored));
+  return item;
+}
+
+// A folder as typed or chosen (a Linux path) in the stored form; false,
+// with the Linux path (which the rules take as a native folder, so that
+// Add can name it), when a character of it has no stored form. A text that
+// is no Linux absolute path stays as it is (the rules refuse a relative
+// one, a drive text is stored as typed).
+bool pp_stored(const QString& typed, std::string& out) {
+  const std::string path = kzui::qstring_to_path(typed);
+  if (IsNativeIncludeForm(path) && kzsys::stored_from_typed(path, "/", out) != kzsys::NativeStatus::ok) {
+    out = path;
+    return false;
+  }
+  if (!IsNativeIncludeForm(path)) out = pp_cp(typed);
+  return true;
 }
 
 int pp_longest(const QListWidget* list) {
@@ -184,7 +207,7 @@ bool CCompOptPreproPage1::on_init_dialog() {
   {
     const QSignalBlocker quiet(path);
     if (ctx.block)
-      for (const std::string& e : ctx.block->IncludePaths) list_->addItem(pp_qs(e));
+      for (const std::string& e : ctx.block->IncludePaths) list_->addItem(pp_folder_item(e));
     if (list_->count() > 0) {
       const QSignalBlocker quiet_list(list_);
       list_->setCurrentRow(0);
@@ -199,14 +222,16 @@ bool CCompOptPreproPage1::on_init_dialog() {
 
 std::vector<std::string> CCompOptPreproPage1::Entries() const {
   std::vector<std::string> v;
-  for (int i = 0; i < list_->count(); ++i) v.push_back(pp_cp(list_->item(i)->text()));
+  for (int i = 0; i < list_->count(); ++i) v.push_back(list_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
   return v;
 }
 
 void CCompOptPreproPage1::UpdateButtons(bool starting) {
   PreproSheetContext& ctx = sheet_.context();
   const QString text = kzui::find_control_as<QLineEdit>(this, kIncPath)->text();
-  const IncludeFolderCheck c = CheckIncludeFolderText(pp_cp(text), ctx.standardFolder, Entries());
+  std::string stored;
+  pp_stored(text, stored);
+  const IncludeFolderCheck c = CheckIncludeFolderText(stored, ctx.standardFolder, Entries());
   // Each box once, when the text starts to match; none for the start's text.
   if (c.own_folder && !was_own_ && !starting)
     pp_box(ctx, kMsgOwnFolder, text, "%1 is the compiler's own include folder; it is searched already.",
@@ -222,19 +247,27 @@ void CCompOptPreproPage1::UpdateButtons(bool starting) {
 
 void CCompOptPreproPage1::OnAdd() {
   auto* path = kzui::find_control_as<QLineEdit>(this, kIncPath);
-  const std::string folder = TrimIncludeFolder(pp_cp(path->text()));
+  std::string stored;
+  if (!pp_stored(path->text(), stored)) {
+    pp_box(sheet_.context(), kMsgUnstorable, path->text(), "The folder %1 contains characters that cannot be used.",
+           "フォルダ %1 に使えない文字が含まれています。");
+    return UpdateButtons();
+  }
+  const std::string folder = TrimIncludeFolder(stored);
   const IncludeFolderCheck c = CheckIncludeFolderText(folder, sheet_.context().standardFolder, Entries());
   if (!c.can_add) return UpdateButtons();
   if (!IncludeFolderExists(folder)) {
-    pp_box(sheet_.context(), kMsgNoFolder, pp_qs(folder), "The folder %1 does not exist.", "フォルダ %1 が存在しません。");
+    pp_box(sheet_.context(), kMsgNoFolder, kzui::stored_path_to_qstring(folder), "The folder %1 does not exist.",
+           "フォルダ %1 が存在しません。");
     return UpdateButtons();
   }
-  list_->addItem(pp_qs(folder));
+  QListWidgetItem* item = pp_folder_item(folder);
+  list_->addItem(item);
   {
     const QSignalBlocker quiet(list_);
     list_->setCurrentRow(list_->count() - 1);
   }
-  maxEntryLength = std::max(maxEntryLength, static_cast<int>(pp_qs(folder).size()));
+  maxEntryLength = std::max(maxEntryLength, static_cast<int>(item->text().size()));
   UpdateButtons();
 }
 
@@ -243,14 +276,9 @@ void CCompOptPreproPage1::OnBrowse() {
   QString title = sheet_.context().Text(kMsgBrowseTitle);
   const std::optional<QString> got = kzui::common_dialogs().choose_folder(this, title, path->text());
   if (!got || got->isEmpty()) return;
-  QString chosen = *got;
-  // A native folder inside a mapped drive reads as that drive's path; one
-  // outside stays native. A network path keeps its backslashes.
-  if (IsNativeIncludeForm(pp_cp(chosen))) {
-    const std::string win = kzsys::from_native(chosen.toStdString());
-    if (win.size() >= 2 && win[1] == ':') chosen = pp_qs(win);
-  }
-  path->setText(chosen);
+  // The folder as chosen: a Linux path (a network path keeps its
+  // backslashes); Add stores it.
+  path->setText(*got);
   UpdateButtons();
 }
 

@@ -46,16 +46,30 @@ bool IsNativeIncludeForm(const std::string& text) {
   return !text.empty() && text[0] == '/' && (text.size() < 2 || text[1] != '/');
 }
 
+namespace {
+// "/" read as a backslash: a folder an older list holds in its native form is the
+// same as its stored form ("/" is never the second byte of a double-byte
+// character).
+std::string backslashed(std::string text) {
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+}  // namespace
+
 IncludeFolderCheck CheckIncludeFolderText(const std::string& text, const std::string& standard_folder,
                                           const std::vector<std::string>& entries) {
   IncludeFolderCheck c;
   if (text.empty()) return c;
   const bool native = IsNativeIncludeForm(text);
   c.own_folder = !standard_folder.empty() && EqualNoCaseMb(text, standard_folder);
-  for (const std::string& e : entries)
-    if (EqualNoCaseMb(text, e) || EqualNoCaseMb(text, e + "\\") || (native && EqualNoCaseMb(text, e + "/")))
-      c.found = true;
-  c.absolute = native || (text.size() >= 3 && text[1] == ':' && text[2] == '\\');
+  const std::string t = native ? backslashed(text) : text;
+  for (const std::string& entry : entries) {
+    const std::string e = IsNativeIncludeForm(entry) ? backslashed(entry) : entry;
+    if (EqualNoCaseMb(t, e) || EqualNoCaseMb(t, e + "\\")) c.found = true;
+  }
+  // A Linux folder's stored form has no drive: a backslash and its path.
+  const bool rooted = text[0] == '\\' && (text.size() < 2 || text[1] != '\\');
+  c.absolute = native || rooted || (text.size() >= 3 && text[1] == ':' && text[2] == '\\');
   for (size_t i = 0; i < text.size(); i = NextCharPos(text, i)) {
     const char ch = text[i];
     if ((ch == '/' && !native) || ch == '*' || ch == '?' || ch == '"' || ch == '<' || ch == '>' || ch == '|' ||
@@ -72,8 +86,8 @@ std::string TrimIncludeFolder(std::string text) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
   }
-  // A drive root keeps its backslash.
-  if (HasTrailingBackslash(text) && !(text.size() >= 2 && text[text.size() - 2] == ':')) text.pop_back();
+  // A drive root and the root keep their backslash.
+  if (text.size() > 1 && HasTrailingBackslash(text) && text[text.size() - 2] != ':') text.pop_back();
   return text;
 }
 

@@ -384,6 +384,10 @@ std::string ChipInfoField(const std::string& item, int k);
 // The tool root as a path text ending with "\" (KVTOOL, else the
 // program's tool root).
 std::string ToolRootText();
+// Whether the path (stored or native) lies in a tool root that the stored
+// paths cannot hold; that root is then named once (message 8995), and no
+// file below it is reported on its own.
+bool InRefusedToolRoot(const std::string& path);
 // The relative family library directory ("Lib\604\") and CPU information
 // directory ("Lib\604\cpu_info\"), and the default chip-list name.
 std::string RelativeFamilyLibDir();

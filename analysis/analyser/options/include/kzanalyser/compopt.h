@@ -188,14 +188,14 @@ bool IsNativeIncludeForm(const std::string& text);
 struct IncludeFolderCheck {
   bool own_folder = false;  // the compiler's standard include folder (2314)
   bool found = false;       // in the list already, in any case, with or without a last separator
-  bool absolute = false;    // "X:\..." or native
+  bool absolute = false;    // "X:\...", "\..." (a Linux folder's stored form) or native
   bool forbidden = false;   // / * ? " < > | or two backslashes (2359); "/" allowed in native form
   bool can_add = false;
 };
 IncludeFolderCheck CheckIncludeFolderText(const std::string& text, const std::string& standard_folder,
                                           const std::vector<std::string>& entries);
 // The folder as Add stores it: without its last separator, a drive root
-// ("C:\") and "/" kept.
+// ("C:\"), "\" and "/" kept.
 std::string TrimIncludeFolder(std::string text);
 // An existing folder (a drive path through the drive map).
 bool IncludeFolderExists(const std::string& text);
