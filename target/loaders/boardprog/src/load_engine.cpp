@@ -486,13 +486,22 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
   auto head = [&](uint8_t sequence) {
     return flash ? std::vector<uint8_t>{0xF3, 0x00, sequence, uint8_t(area_)} : std::vector<uint8_t>{0xF3, sequence};
   };
-  // Each block is read behind its head in the message's send bytes.
+  // Each block is read behind its head in the message's send bytes, the
+  // next one while the block before it awaits its reply.
   uint8_t* const q = Request().sendBytes;
   const size_t at = flash ? 6 : 4;
+  size_t ahead = 0;
+  bool readEarly = false;
+  auto readAhead = [&] {
+    ahead = std::fread(q + at, 1, kBlockSize, in);
+    readEarly = true;
+  };
+  const kzcomm::TransWork work{[](void* c) { (*static_cast<decltype(readAhead)*>(c))(); }, &readAhead};
   for (long blocks = 0;; ++blocks) {
     if (Aborted()) break;
     if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
-    size_t n = std::fread(q + at, 1, kBlockSize, in);
+    size_t n = readEarly ? ahead : std::fread(q + at, 1, kBlockSize, in);
+    readEarly = false;
     if (n == 0) break;
     sent += n;
     if (n % 2) q[at + n++] = 0xFF;
@@ -503,7 +512,7 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
       q[0] = 0xF3, q[1] = sequence;
     }
     q[at - 2] = uint8_t(n >> 8), q[at - 1] = uint8_t(n);
-    if (!SendInPlace(int(at + n))) {
+    if (!SendInPlace(int(at + n), &work)) {
       if (!flash) Message(8005);
       break;
     }
