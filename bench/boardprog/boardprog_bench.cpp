@@ -4,7 +4,8 @@
 //       (the request bytes sent), the fixed waits not slept but counted
 //       ("waits N"), the process's processor time over the load ("cpu_ms
 //       N") and its page faults ("faults N"); with a last argument COUNT, COUNT loads in a row and
-//       "ms" the shortest (a profile's many loads in one process)
+//       "ms" the shortest (a profile's many loads in one process), the
+//       first's beside it ("first_ms N", "first_cpu_ms N")
 //   boardprog_bench window ROOT FILE AREA [COUNT]   the same load over TCP
 //       through the real window (the definition files under ROOT), the
 //       window as the engine's progress: "ms N"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     kzcomm::LookupEmulatorPort(port);
     const int loads = argc > at + 3 ? std::max(1, std::atoi(argv[at + 3])) : 1;
-    double best = 0, cpu = 0;
+    double best = 0, cpu = 0, first = 0, firstCpu = 0;
     long faults = 0;
     for (int i = 0; i < loads; ++i) {
       const long f0 = MinorFaults();
@@ -127,10 +128,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "boardprog_bench: the load failed\n");
         return 1;
       }
+      if (i == 0) first = Ms(t0, t1), firstCpu = c1 - c0;
       if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1), cpu = c1 - c0, faults = f1 - f0;
     }
     std::printf("ms %.2f\ncpu_ms %.2f\nfaults %ld\nwaits %llu\npeak_kb %ld\n", best, cpu, faults,
                 static_cast<unsigned long long>(waits.total / loads), PeakKb());
+    // The first load of the process (its cold start: code first run, pages
+    // first touched, symbols first bound) beside the best.
+    if (loads > 1) std::printf("first_ms %.2f\nfirst_cpu_ms %.2f\n", first, firstCpu);
     return 0;
   }
   if (verb == "window") {

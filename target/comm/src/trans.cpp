@@ -213,7 +213,10 @@ int TransCloseDevice() {
   return r;
 }
 
-int TransExchange(TransMessage& message) {
+int TransExchange(TransMessage& message) { return TransExchangeOverlapped(message, TransWork{nullptr, nullptr}); }
+
+int TransExchangeOverlapped(TransMessage& message, const TransWork& work) {
+  const TransWork* w = work.run ? &work : nullptr;
   Library& l = L();
   const int32_t limit = l.policy.messageBytes;
   if (message.sendLength > limit) {
@@ -228,14 +231,14 @@ int TransExchange(TransMessage& message) {
       return 32;
     }
     if (l.frameLog) LogLoaderBlock("Send:", message.sendBytes, message.sendLength);
-    const int r = l.worker->Exchange(message);
+    const int r = l.worker->Exchange(message, w);
     if (l.frameLog) LogLoaderBlock("Recv:", message.receiveBytes, message.receiveLength);
     return r;
   }
   if (Logging()) LogSend(message);
   int r = 32;
   if (l.worker)
-    r = l.worker->Exchange(message);
+    r = l.worker->Exchange(message, w);
   else
     message.receiveLength = 0;
   if (Logging()) LogReceive(message);

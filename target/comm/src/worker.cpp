@@ -326,7 +326,7 @@ void GiveReply(TransMessage& message, const TransMessage& area, int result) {
 
 // One waiting exchange under the link lock; the reply (or nothing after a
 // failure) goes back into the message.
-int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
+int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode, const TransWork* work) {
   if (!Lock()) {
     message.receiveLength = 0;
     return 17;
@@ -338,12 +338,22 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
   }
   TakeRequest(area_, message);
   int r = 0;
+  // The caller's work runs once while the target answers: the request is
+  // in the area, the message's send bytes are free. On the caller's thread
+  // it runs once the frame is out (the sent hook, given again by a repeat).
+  bool worked = false;
+  const auto runWork = [&] {
+    if (!work || worked) return;
+    worked = true;
+    work->run(work->context);
+  };
   if (Idle()) {
     // Nothing runs on the worker and the link lock keeps it so: the caller
     // runs the exchange itself rather than wake the worker and wait.
-    r = RunExchange(kind, mode, nullptr);
+    r = work ? RunExchange(kind, mode, runWork) : RunExchange(kind, mode, nullptr);
   } else {
     const uint64_t serial = Post(kind, mode);
+    runWork();
     r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
   }
   GiveReply(message, area_, r);
@@ -351,7 +361,9 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
   return r;
 }
 
-int TransWorker::Exchange(TransMessage& message) { return Waiting(message, Kind::Exchange, 1); }
+int TransWorker::Exchange(TransMessage& message, const TransWork* work) {
+  return Waiting(message, Kind::Exchange, 1, work);
+}
 
 int TransWorker::ExchangeEx(TransMessage& message, int32_t mode) {
   if (deviceKind_ != kDeviceUSB || !open_) {

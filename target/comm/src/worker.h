@@ -39,7 +39,9 @@ class TransWorker {
   int Open(const TransOpenParams& params);
   // thenQuit: the thread ends after the close (Quit then only joins it).
   int Close(bool thenQuit = false);
-  int Exchange(TransMessage& message);
+  // work (when given) runs once on the caller's thread while the exchange
+  // is under way (TransExchangeOverlapped).
+  int Exchange(TransMessage& message, const TransWork* work = nullptr);
   int ExchangeEx(TransMessage& message, int32_t mode);
   int SendOnly(TransMessage& message);
   int Poll();
@@ -90,7 +92,7 @@ class TransWorker {
   // the caller runs the command itself.
   bool Inline() const { return policy_.threadOnDemand && !thread_.joinable(); }
   bool StartThread();
-  int Waiting(TransMessage& message, Kind kind, int32_t mode);
+  int Waiting(TransMessage& message, Kind kind, int32_t mode, const TransWork* work = nullptr);
   int Raw(Kind kind, uint8_t* byte);
   int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);
   // No command queued or under way on the worker.

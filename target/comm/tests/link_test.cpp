@@ -389,6 +389,54 @@ TEST_F(Library, ASecondOpenIsRefusedAndTheFirstLinkStillWorks) {
   EXPECT_EQ(Reply(*m), Echo({0x22}));
 }
 
+// The caller's work of an overlapped exchange runs once, before the reply
+// is taken, in the back-ends' build (the exchange on the worker's thread)
+// and the loaders' (on the caller's); rewriting the send bytes in it
+// changes neither the request nor its repeats.
+TEST_F(Library, AnOverlappedExchangesWorkRunsOnceAndLeavesTheRequestAsTaken) {
+  for (const bool loader : {false, true}) {
+    SCOPED_TRACE(loader ? "loader" : "back-end");
+    TransSetPolicy(loader ? LoaderPolicy(LoaderVariant::kBoardprog) : BackEndPolicy());
+    for (const char* faults : {"", "corrupt=100"}) {
+      SCOPED_TRACE(faults);
+      PeerProcess peer("tcp", *faults ? std::vector<std::string>{"--faults", faults} : std::vector<std::string>{});
+      ASSERT_TRUE(peer.ok());
+      ASSERT_EQ(OpenLink("tcp", peer), 0);
+      auto m = Request({0x40, 0x41}, 2048);
+      struct Seen {
+        TransMessage* m;
+        int runs = 0;
+        int32_t capacity = -1;
+      } seen{m.get()};
+      const TransWork work{[](void* c) {
+                             auto* s = static_cast<Seen*>(c);
+                             ++s->runs;
+                             s->capacity = s->m->receiveLength;
+                             s->m->sendBytes[0] = s->m->sendBytes[1] = 0x55;
+                           },
+                           &seen};
+      const int r = TransExchangeOverlapped(*m, work);
+      EXPECT_EQ(seen.runs, 1);
+      EXPECT_EQ(seen.capacity, 2048);  // the reply was not yet taken
+      // The loaders' sequence byte goes on from the last link's.
+      const auto reqs = peer.Log("REQ");
+      ASSERT_FALSE(reqs.empty());
+      const std::string first = reqs.front();
+      EXPECT_EQ(first.substr(first.size() - 6), " 40 41");
+      if (*faults) {
+        EXPECT_EQ(r, 29);
+        EXPECT_EQ(m->receiveLength, 0);
+        EXPECT_EQ(reqs, std::vector<std::string>(loader ? 6 : 4, first));
+      } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(Reply(*m), Echo({0x40, 0x41}));
+        EXPECT_EQ(reqs, std::vector<std::string>{first});
+      }
+      TransCloseDevice();
+    }
+  }
+}
+
 TEST_F(Library, ATimeOutSetBeforeOpenAppliesAtOpen) {
   EXPECT_EQ(TransSetTimeOut(150), 0);
   EXPECT_EQ(TransGetTimeOut(), 150u);

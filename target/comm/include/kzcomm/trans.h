@@ -112,6 +112,19 @@ int TransOpenDevice(const TransOpenParams& params);
 int TransCloseDevice();
 
 int TransExchange(TransMessage& message);
+// Work of the caller's that overlaps an exchange's wait for its reply.
+struct TransWork {
+  void (*run)(void* context);
+  void* context;
+};
+// TransExchange that runs work at most once on the caller's thread while
+// the exchange is under way: the request taken from the message (with the
+// exchange on the caller's thread: its frame written, or the write failed)
+// and the reply not yet given back. The caller prepares its next request
+// while the target answers. It does not run when the exchange ends before
+// taking the request (no link, a failed lock). work may rewrite the
+// message's send bytes but not its receive part, and must not use the link.
+int TransExchangeOverlapped(TransMessage& message, const TransWork& work);
 int TransExchangeEx(TransMessage& message, int32_t mode);
 int TransSend(TransMessage& message);
 int TransPoll();

@@ -258,12 +258,12 @@ int CLoadEngine::ExchangeAndMapReply(const uint8_t* request, int length) {
   return ExchangeInPlace(length);
 }
 
-int CLoadEngine::ExchangeInPlace(int length) {
+int CLoadEngine::ExchangeInPlace(int length, const kzcomm::TransWork* work) {
   kzcomm::TransMessage* m = &Request();
   m->sendLength = length;
   m->receiveLength = 2048;
   reply_.clear();
-  const int r = kzcomm::TransExchange(*m);
+  const int r = work ? kzcomm::TransExchangeOverlapped(*m, *work) : kzcomm::TransExchange(*m);
   if (r != 0) return r;
   reply_.assign(m->receiveBytes, m->receiveBytes + m->receiveLength);
   if (m->receiveLength < 1 || m->receiveBytes[0] == 0) return 0;
@@ -277,8 +277,8 @@ bool CLoadEngine::Send(const std::vector<uint8_t>& request) {
   return SendInPlace(int(request.size()));
 }
 
-bool CLoadEngine::SendInPlace(int length) {
-  const int r = ExchangeInPlace(length);
+bool CLoadEngine::SendInPlace(int length, const kzcomm::TransWork* work) {
+  const int r = ExchangeInPlace(length, work);
   if (r == 0) return true;
   LoadErrorMessage(r);
   failed_ = true;
@@ -486,13 +486,22 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
   auto head = [&](uint8_t sequence) {
     return flash ? std::vector<uint8_t>{0xF3, 0x00, sequence, uint8_t(area_)} : std::vector<uint8_t>{0xF3, sequence};
   };
-  // Each block is read behind its head in the message's send bytes.
+  // Each block is read behind its head in the message's send bytes, the
+  // next one while the block before it awaits its reply.
   uint8_t* const q = Request().sendBytes;
   const size_t at = flash ? 6 : 4;
+  size_t ahead = 0;
+  bool readEarly = false;
+  auto readAhead = [&] {
+    ahead = std::fread(q + at, 1, kBlockSize, in);
+    readEarly = true;
+  };
+  const kzcomm::TransWork work{[](void* c) { (*static_cast<decltype(readAhead)*>(c))(); }, &readAhead};
   for (long blocks = 0;; ++blocks) {
     if (Aborted()) break;
     if (blocks % 6 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(sent * 100 / fileSize_, 100)));
-    size_t n = std::fread(q + at, 1, kBlockSize, in);
+    size_t n = readEarly ? ahead : std::fread(q + at, 1, kBlockSize, in);
+    readEarly = false;
     if (n == 0) break;
     sent += n;
     if (n % 2) q[at + n++] = 0xFF;
@@ -503,7 +512,7 @@ void CLoadEngine::SendBinaryBlocks(bool flash) {
       q[0] = 0xF3, q[1] = sequence;
     }
     q[at - 2] = uint8_t(n >> 8), q[at - 1] = uint8_t(n);
-    if (!SendInPlace(int(at + n))) {
+    if (!SendInPlace(int(at + n), &work)) {
       if (!flash) Message(8005);
       break;
     }
@@ -710,51 +719,58 @@ bool CLoadEngine::AnnounceFpga(const std::string& name) {
 
 void CLoadEngine::LoadFpgaBlocks() { SendBinaryBlocks(true); }
 
-int CLoadEngine::SendFlashBlock(int state, const std::string_view* record) {
+// The block's data lies behind the ten bytes of its head in the message's
+// send bytes; each record is decoded where it would join it.
+namespace {
+constexpr size_t kFlashHead = 10;
+}
+
+CLoadEngine::FlashLine CLoadEngine::DecodeFlashLine(int state, std::string_view text) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
-  // The block's data lies behind the ten bytes of its head in the
-  // message's send bytes; each record is decoded where it would join it.
-  constexpr size_t kHead = 10;
-  uint8_t* const q = Request().sendBytes;
-  auto send = [&](uint8_t sequence) {
-    q[0] = 0xF2, q[1] = 0x00, q[2] = sequence, q[3] = uint8_t(flashArea_);
-    q[4] = uint8_t(flashStart_ >> 24), q[5] = uint8_t(flashStart_ >> 16);
-    q[6] = uint8_t(flashStart_ >> 8), q[7] = uint8_t(flashStart_);
-    q[8] = uint8_t(flashSize_ >> 8), q[9] = uint8_t(flashSize_);
-    return SendInPlace(int(kHead + flashSize_));
-  };
-  if (!record) return send(0xFF) ? 1 : -1;
-  const std::string_view text = *record;
-  if (text.empty() || text[0] != 'S') {
-    Message(8005);
-    return -1;
-  }
+  FlashLine f;
+  f.step = FlashStep::kBad;
+  if (text.empty() || text[0] != 'S') return f;
   size_t count = 0;
   uint32_t address = 0;
   const size_t held = state == 0 ? 0 : flashSize_;
-  uint8_t* const data = q + kHead + held;
-  const int parsed = ParseSRecord(text.data(), text.size(), address, data, count);
-  if (parsed == 0) return state;
-  if (parsed < 0) {
-    Message(8005);
-    return -1;
+  const int parsed = ParseSRecord(text.data(), text.size(), address, Request().sendBytes + kFlashHead + held, count);
+  if (parsed <= 0) {
+    f.step = parsed == 0 ? FlashStep::kSkip : FlashStep::kBad;
+    return f;
   }
   if (state == 0) {
     flashSize_ = 0;
     flashStart_ = address;
   }
+  f.step = FlashStep::kSend;
   if (address == flashStart_ + flashSize_ && flashSize_ + count < limit) {
     flashSize_ += count;
-    if (state != 0) return 1;
+    // The first record travels alone first.
+    if (state != 0) f.step = FlashStep::kJoined;
   }
-  if (!send(uint8_t(state == 0 ? 0x00 : 0x01))) return -1;
-  // The record starts the next block (the first record also the one after
-  // the block it was sent alone in).
-  flashStart_ = address;
-  if (data != q + kHead) std::memmove(q + kHead, data, count);
-  flashSize_ = count;
-  return 1;
+  f.address = address;
+  f.count = uint32_t(count);
+  f.at = uint32_t(held);
+  return f;
+}
+
+bool CLoadEngine::SendFlashPending(uint8_t sequence, const kzcomm::TransWork* work) {
+  uint8_t* const q = Request().sendBytes;
+  q[0] = 0xF2, q[1] = 0x00, q[2] = sequence, q[3] = uint8_t(flashArea_);
+  q[4] = uint8_t(flashStart_ >> 24), q[5] = uint8_t(flashStart_ >> 16);
+  q[6] = uint8_t(flashStart_ >> 8), q[7] = uint8_t(flashStart_);
+  q[8] = uint8_t(flashSize_ >> 8), q[9] = uint8_t(flashSize_);
+  return SendInPlace(int(kFlashHead + flashSize_), work);
+}
+
+// The record starts the next block (the first record also the one after
+// the block it was sent alone in).
+void CLoadEngine::StartNextFlashBlock(const FlashLine& record) {
+  uint8_t* const data = Request().sendBytes + kFlashHead;
+  if (record.at != 0) std::memmove(data, data + record.at, record.count);
+  flashStart_ = record.address;
+  flashSize_ = record.count;
 }
 
 void CLoadEngine::LoadFlashMonitor() {
@@ -800,31 +816,73 @@ void CLoadEngine::LoadFlashMonitor() {
     EraseFlashArea(flags, id);
     failed_ = true;
   };
+  // One line from the file, taken where the reader holds it (not copied).
+  auto take = [&](int state) {
+    std::string_view line;
+    if (!lines.Next(line)) return FlashLine{};
+    const uint32_t bytes = uint32_t(line.size() + 2);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    SkipBlanks(line);
+    FlashLine f = DecodeFlashLine(state, line);
+    f.bytes = bytes;
+    return f;
+  };
+  // While a block's reply is awaited, the next block is built: the record
+  // that did not join the block starts it, and the lines up to the one
+  // that ends it (or a bad line, or the file's end) are decoded. The loop
+  // below then takes them one by one as it would take them from the file:
+  // the abort question, the progress and the messages come as without the
+  // read-ahead, and nothing read ahead is sent after a failure.
+  std::vector<FlashLine> ahead;
+  size_t next = 0;
+  FlashLine sending;
+  bool started = false;
+  auto readAhead = [&] {
+    StartNextFlashBlock(sending);
+    started = true;
+    ahead.clear();
+    next = 0;
+    for (FlashStep s = FlashStep::kJoined; s != FlashStep::kEnd && s != FlashStep::kBad && s != FlashStep::kSend;) {
+      ahead.push_back(take(1));
+      s = ahead.back().step;
+    }
+  };
+  const kzcomm::TransWork work{[](void* c) { (*static_cast<decltype(readAhead)*>(c))(); }, &readAhead};
   int state = 0;
   uint64_t done = 0;
   long lineNo = 0;
   bool stopped = false;
-  // Each line is taken where the reader holds it, not copied.
-  for (std::string_view line;;) {
+  for (;;) {
     if (Aborted()) {
       eraseAgain();
       stopped = true;
       break;
     }
     if (lineNo++ % 42 == 0 && fileSize_) progress_.set(int(std::min<uint64_t>(done * 100 / fileSize_, 100)));
-    if (!lines.Next(line)) break;
-    done += line.size() + 2;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    SkipBlanks(line);
-    state = SendFlashBlock(state, &line);
-    if (state < 0) {
+    const FlashLine f = next < ahead.size() ? ahead[next++] : take(state);
+    if (f.step == FlashStep::kEnd) break;
+    done += f.bytes;
+    if (f.step == FlashStep::kBad) {
+      Message(8005);
       eraseAgain();
       stopped = true;
       break;
     }
+    if (f.step == FlashStep::kSkip) continue;
+    if (f.step == FlashStep::kSend) {
+      sending = f;
+      started = false;
+      if (!SendFlashPending(state == 0 ? 0x00 : 0x01, &work)) {
+        eraseAgain();
+        stopped = true;
+        break;
+      }
+      if (!started) StartNextFlashBlock(f);
+    }
+    state = 1;
   }
   std::fclose(in);
-  if (!stopped && SendFlashBlock(state, nullptr) < 0) eraseAgain();
+  if (!stopped && !SendFlashPending(0xFF, nullptr)) eraseAgain();
   if (!failed_) progress_.set(100);
   progress_.close();
 }

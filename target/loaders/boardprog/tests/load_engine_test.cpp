@@ -37,7 +37,9 @@ struct Seen : Asker, Progress, MessageSink {
   }
   void open(const std::string&) override {}
   void set(int) override {}
-  bool abortPressed() override { return false; }
+  int abortAt = 0;  // the abort check that finds Abort pressed (0: none)
+  int checks = 0;
+  bool abortPressed() override { return abortAt != 0 && ++checks == abortAt; }
   void close() override {}
   void completed() override { events.push_back("completed"); }
   void initWaitOpen() override { events.push_back("init open"); }
@@ -405,6 +407,61 @@ TEST_P(FlashTest, MonitorLinesAcrossReadsGiveTheSameBlocks) {
   }
   EXPECT_EQ(sent[0].size(), 44u);  // F4, F7, 42 blocks
   EXPECT_EQ(sent[0], sent[1]);
+}
+
+// A flash monitor load decodes the next block's lines while a block's reply
+// is awaited; a load that stops (a bad line, a bad digit, the user's abort,
+// a refused block) stops at the same line with the same messages, and
+// nothing decoded ahead goes out: after the first record (alone) and
+// blocks of 49 records, the area is erased again.
+TEST_P(FlashTest, StoppedMonitorLoadsSendNothingReadAhead) {
+  struct Case {
+    const char* name;
+    int line;          // the 0-based record line replaced (-1: none)
+    const char* text;  // its text
+    int abortAt;
+    const char* state;
+    std::vector<std::string> blocks;  // the F2 requests' sequence bytes and counts
+    std::vector<std::string> events;
+  };
+  const std::string erase = "init open", erased = "init close";
+  const Case cases[] = {
+      {"a line that is not a record in the second block", 40, "X1234\n", 0, "",
+       {"00 00 10"}, {erase, erased, "message 8005 \"Invalid file format.\"", erase, erased}},
+      {"a bad digit in the third block", 55, "S2147D0370G222222222222222222222222222222200\n", 0, "",
+       {"00 00 10", "01 03 10"}, {erase, erased, "message 8005 \"Invalid file format.\"", erase, erased}},
+      {"the abort at the 70th line", -1, "", 70, "",
+       {"00 00 10", "01 03 10"}, {erase, erased, "ask 9003 \"Do you abort loading?\" yes", erase, erased}},
+      {"a refused first block", -1, "", 0, "Fail=F2:90\n",
+       {"00 00 10"}, {erase, erased, "message 8006 \"Verify error.\"", erase, erased}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    const std::string plain = Monitor(356, 120);
+    for (size_t at = 0, n = 0; at < plain.size(); ++n) {
+      const size_t end = plain.find('\n', at) + 1;
+      text += int(n) == c.line ? std::string(c.text) : plain.substr(at, end - at);
+      at = end;
+    }
+    seen.events.clear();
+    seen.answers = {true};
+    seen.abortAt = c.abortAt;
+    seen.checks = 0;
+    Flash(std::string(kFlash) + c.state, "mon.mhx", text);
+    engine->SetFlashArea(1);
+    EXPECT_EQ(engine->RunLoad(), 1);
+    std::vector<std::string> blocks;
+    const auto r = Requests();
+    for (const auto& q : r)
+      if (q.rfind("F2", 0) == 0) blocks.push_back(q.substr(6, 3) + q.substr(24, 5));
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.back(), "F7 00 04 01 00 01 64");  // erased again
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(seen.events, c.events);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_P(FlashTest, RefusedLoads) {

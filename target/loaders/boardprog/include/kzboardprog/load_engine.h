@@ -17,6 +17,7 @@
 
 namespace kzcomm {
 struct TransMessage;
+struct TransWork;
 }
 
 namespace kzboardprog {
@@ -149,8 +150,9 @@ class CLoadEngine {
   // The message every exchange goes through; a request built in its send
   // bytes is exchanged where it stands.
   kzcomm::TransMessage& Request();
-  int ExchangeInPlace(int length);
-  bool SendInPlace(int length);
+  // work (when given) runs while the reply is awaited (TransExchangeOverlapped).
+  int ExchangeInPlace(int length, const kzcomm::TransWork* work = nullptr);
+  bool SendInPlace(int length, const kzcomm::TransWork* work = nullptr);
   bool Aborted();
   void RunCommandFile();
   void LoadHexMonitor();
@@ -162,7 +164,23 @@ class CLoadEngine {
   int ReadFpgaAreas();
   int EraseFlashArea(int flags, uint16_t monitorId);
   void LoadFlashMonitor();
-  int SendFlashBlock(int state, const std::string_view* record);
+  // What one line of a flash monitor does to the pending block.
+  enum class FlashStep : uint8_t { kEnd, kBad, kSkip, kJoined, kSend };
+  struct FlashLine {
+    FlashStep step = FlashStep::kEnd;
+    uint32_t bytes = 0;    // the line's part of the file, for the progress
+    uint32_t address = 0;  // kSend: the record that starts the next block,
+    uint32_t count = 0;    // its data decoded `at` bytes into the block
+    uint32_t at = 0;
+  };
+  // Decodes a record line into the pending block (state 0: the load's first
+  // data record is still to come).
+  FlashLine DecodeFlashLine(int state, std::string_view line);
+  // Sends the pending block with the sequence byte; false after a failure
+  // (shown, the load failed).
+  bool SendFlashPending(uint8_t sequence, const kzcomm::TransWork* work);
+  // After a block went out: the record that did not join it starts the next.
+  void StartNextFlashBlock(const FlashLine& record);
   void LoadFpgaBlocks();
   bool AnnounceFpga(const std::string& name);
   void Log(const char* head, const uint8_t* bytes, size_t n);
