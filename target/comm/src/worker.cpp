@@ -2,7 +2,6 @@
 // each command (link lock, request area, waits with deadlines).
 #include "worker.h"
 
-#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -123,7 +122,7 @@ void TransWorker::Handle(const Command& c) {
         sentSerial_ = c.serial;
         sent_.set();
       };
-      result_ = RunExchange(c.kind, c.mode, sent, area_);
+      result_ = RunExchange(c.kind, c.mode, sent);
       if (sentSerial_ < c.serial) {
         sentSerial_ = c.serial;
         sent_.set();
@@ -163,25 +162,25 @@ int TransWorker::OpenDevice() {
 
 // One exchange on the request area, on the thread that owns the device
 // at the time: the worker, or a caller that found the worker idle.
-int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area) {
+int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent) {
   LinkLayer::Hooks hooks;
   const bool waiting = kind == Kind::ExchangeEx || mode == 1;
   hooks.cancel = waiting ? nullptr : &cancel_;
   hooks.stop = &quitting_;
   hooks.sent = sent;
   if (kind == Kind::ExchangeEx) {
-    hooks.afterWrite = [&area, mode](CTransDev& device) {
+    hooks.afterWrite = [this, mode](CTransDev& device) {
       if (mode == 0) {
         // The target's go-ahead (one byte) lets the block go out.
         uint8_t go = 0;
         int32_t one = 1;
         if (const int r = device.ReadBlock(&go, one)) return r;
-        return device.Write(area.blockAddress, area.blockLength);
+        return device.Write(area_.blockAddress, area_.blockLength);
       }
       if (mode == 1) {
-        int32_t length = area.blockLength;
-        const int r = device.ReadBlock(area.blockAddress, length);
-        if (r == 0) area.blockLength = length;
+        int32_t length = area_.blockLength;
+        const int r = device.ReadBlock(area_.blockAddress, length);
+        if (r == 0) area_.blockLength = length;
         return r;
       }
       return 0;
@@ -192,7 +191,7 @@ int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()
   if (policy_.formats == 1) format = format != 0 ? 1 : 0;
   if (policy_.formats >= 2) format = 0;
   if (policy_.formats == 2) protocol = 0;
-  return link_.Exchange(*device_, area, waiting, format, protocol, hooks);
+  return link_.Exchange(*device_, area_, waiting, format, protocol, hooks);
 }
 
 bool TransWorker::Idle() {
@@ -340,22 +339,13 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode) {
     message.receiveLength = 0;
     return 32;
   }
+  TakeRequest(area_, message);
   int r = 0;
   if (Idle()) {
     // Nothing runs on the worker and the link lock keeps it so: the caller
-    // runs the exchange itself rather than wake the worker and wait, on its
-    // own message (no copy in or out; the reply lands in place).
-    if (kind == Kind::Exchange) {
-      message.receiveLength = std::clamp(message.receiveLength, 0, kMessageBytes);
-      r = RunExchange(kind, mode, nullptr, message);
-      if (r != 0) message.receiveLength = 0;
-      Unlock();
-      return r;
-    }
-    TakeRequest(area_, message);
-    r = RunExchange(kind, mode, nullptr, area_);
+    // runs the exchange itself rather than wake the worker and wait.
+    r = RunExchange(kind, mode, nullptr);
   } else {
-    TakeRequest(area_, message);
     const uint64_t serial = Post(kind, mode);
     r = Await(exchangeDone_, doneSerial_, serial) ? result_.load() : 17;
   }

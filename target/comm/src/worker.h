@@ -92,7 +92,7 @@ class TransWorker {
   bool StartThread();
   int Waiting(TransMessage& message, Kind kind, int32_t mode);
   int Raw(Kind kind, uint8_t* byte);
-  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area);
+  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);
   // No command queued or under way on the worker.
   bool Idle();
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
