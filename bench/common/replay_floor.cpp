@@ -67,86 +67,15 @@
 #include <vector>
 
 #include "kzcomm/tcp_socket.h"
+#include "replay_log.h"
 
 namespace {
 
-struct Exchange {
-  size_t request, reply;      // DLE frame sizes
-  std::vector<uint8_t> frame;  // the request's own frame
-};
-using Pairs = std::vector<Exchange>;
-
-std::vector<uint8_t> Bytes(std::istringstream& words) {
-  std::vector<uint8_t> out;
-  std::string w;
-  while (words >> w) out.push_back(uint8_t(std::strtoul(w.c_str(), nullptr, 16)));
-  return out;
-}
-
-size_t FrameSize(const std::vector<uint8_t>& payload) {
-  return payload.size() + size_t(std::count(payload.begin(), payload.end(), 0x10)) + 7;
-}
-
-std::vector<uint8_t> DleFrame(uint8_t seq, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> f{0x10, 0x02};
-  uint8_t sum = 0;
-  auto put = [&](uint8_t b) {
-    f.push_back(b);
-    if (b == 0x10) f.push_back(b);
-    sum = uint8_t(sum + b);
-  };
-  put(0);
-  put(seq);
-  for (uint8_t b : payload) put(b);
-  f.insert(f.end(), {0x10, 0x03, uint8_t(~sum)});
-  return f;
-}
-
-Pairs Exchanges(const char* path) {
-  Pairs pairs;
-  std::ifstream in(path);
-  std::string line;
-  bool open = false;
-  Exchange e;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string head;
-    words >> head;
-    if (head == "REQ") {
-      unsigned seq = 0;
-      words >> seq;
-      const std::vector<uint8_t> payload = Bytes(words);
-      e.request = FrameSize(payload);
-      e.frame = DleFrame(uint8_t(seq), payload);
-      open = true;
-    } else if (head == "REP" && open) {
-      e.reply = FrameSize(Bytes(words));
-      pairs.push_back(e);
-      open = false;
-    }
-  }
-  return pairs;
-}
-
-bool ReadAll(int fd, char* buffer, size_t n) {
-  while (n > 0) {
-    const ssize_t k = read(fd, buffer, n);
-    if (k <= 0) return false;
-    buffer += k;
-    n -= size_t(k);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const char* buffer, size_t n) {
-  while (n > 0) {
-    const ssize_t k = write(fd, buffer, n);
-    if (k <= 0) return false;
-    buffer += k;
-    n -= size_t(k);
-  }
-  return true;
-}
+using replay_log::Exchange;
+using replay_log::Exchanges;
+using replay_log::Pairs;
+using replay_log::ReadAll;
+using replay_log::WriteAll;
 
 // The loaders' TCP device: one byte a receive on a non-blocking socket,
 // poll when nothing is waiting.

@@ -1,12 +1,13 @@
 // The TCP connection of the emulator links: IPv4, every call bounded by its
 // deadline, and a pipe that wakes a waiting call when another thread cancels
 // it. Sends never block (MSG_DONTWAIT, then poll); a receive first spins on
-// non-blocking receives for a few microseconds (a loopback peer's reply mostly
-// comes within them: no sleep, no wake-up of this thread, and the peer's send
-// wakes nobody, half of a round trip on a virtual machine), then waits in a
-// blocking recv for at most one short slice (one system call and a direct
-// wake-up, as a plain blocking read), and only after the slice in poll on the
-// socket and the cancel pipe. A cancel ends a wait at once in the spin and in
+// non-blocking receives for a few microseconds when the process may run on
+// more than one processor (a loopback peer's reply mostly comes within them:
+// no sleep, no wake-up of this thread, and the peer's send wakes nobody, half
+// of a round trip on a virtual machine), then waits in a blocking recv for at
+// most one short slice (one system call and a direct wake-up, as a plain
+// blocking read; without the spin the wait starts there), and only after the
+// slice in poll on the socket and the cancel pipe. A cancel ends a wait at once in the spin and in
 // poll, and at the slice's end within it.
 #include "kzcomm/tcp_socket.h"
 
@@ -165,7 +166,9 @@ int TcpSocket::WaitFor(short events, uint64_t deadline) {
 
 int TcpSocket::Send(const uint8_t* data, size_t length, uint32_t timeout_ms) {
   if (fd_ < 0) return 11;
-  const uint64_t deadline = clock_->now_ms() + timeout_ms;
+  // The clock is read only when the send buffer is full: a frame mostly
+  // goes out in its first call.
+  uint64_t deadline = 0;
   size_t done = 0;
   while (done < length) {
     const ssize_t n = ::send(fd_, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -174,6 +177,7 @@ int TcpSocket::Send(const uint8_t* data, size_t length, uint32_t timeout_ms) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return 11;
+    if (deadline == 0) deadline = clock_->now_ms() + timeout_ms;
     if (WaitFor(POLLOUT, deadline) != 0) return 11;
   }
   return 0;
@@ -197,23 +201,35 @@ int ReceiveWaiting(int fd, uint8_t* buffer, size_t capacity, size_t& got, int fl
 int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms) {
   got = 0;
   if (fd_ < 0) return 17;
-  // What is already waiting is taken before any clock is read: every wait
-  // below starts with this same receive, and the one-byte receives of a
-  // reply mostly find their byte there.
-  if (!cancelled_.load())
-    if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
-  const uint64_t deadline = clock_->now_ms() + timeout_ms;
+  const bool slice = timeout_ms >= uint32_t(kSliceMs);
+  const bool spin = slice && Spins();
+  uint64_t deadline = 0;
+  if (slice && !spin) {
+    // Without the spin the slice's blocking receive comes first: it takes
+    // what is already waiting as a non-blocking one would, and a reply
+    // still to come costs no second call (one system call a reply, as a
+    // plain blocking read).
+    deadline = clock_->now_ms() + timeout_ms;
+    if (!cancelled_.load())
+      if (const int r = ReceiveWaiting(fd_, buffer, capacity, got, 0); r >= 0) return r;
+  } else {
+    // What is already waiting is taken before any clock is read: the
+    // one-byte receives of a reply mostly find their byte there.
+    if (!cancelled_.load())
+      if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
+    deadline = clock_->now_ms() + timeout_ms;
+  }
   // The spin, then the slice: only when the deadline lies beyond the slice
   // and no cancel waits.
-  if (timeout_ms >= uint32_t(kSliceMs) && Spins()) {
+  if (spin) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinUs);
     while (!cancelled_.load()) {
       if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
       if (std::chrono::steady_clock::now() >= end) break;
     }
+    if (!cancelled_.load())
+      if (const int r = ReceiveWaiting(fd_, buffer, capacity, got, 0); r >= 0) return r;
   }
-  if (timeout_ms >= uint32_t(kSliceMs) && !cancelled_.load())
-    if (const int r = ReceiveWaiting(fd_, buffer, capacity, got, 0); r >= 0) return r;
   for (;;) {
     if (const int r = ReceiveWaiting(fd_, buffer, capacity, got); r >= 0) return r;
     if (WaitFor(POLLIN, deadline) != 0) return 17;

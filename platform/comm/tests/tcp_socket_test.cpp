@@ -2,6 +2,7 @@
 // the peer's close and cancelling a wait.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,42 @@ TEST(TcpSocket, CancelFromAnotherThreadEndsAWaitUnderWay) {
   size_t got = 0;
   EXPECT_EQ(s.Receive(b, sizeof b, got, 600000), 17);
   other.join();
+}
+
+// A process that may run on one processor only waits without the spin, in
+// the blocking slice first: the deadlines inside the slice, at its end and
+// beyond it, a waiting reply, and a cancel before and during the wait hold
+// there too. In a child of its own, pinned before its first wait.
+TEST(TcpSocketDeathTest, OneProcessorWaitsInTheSliceFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto checks = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(sched_getcpu(), &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(2);
+    Listener l;
+    TcpSocket s;
+    if (s.Connect("127.0.0.1", l.port(), 5000) != 0) _exit(3);
+    uint8_t b[4];
+    size_t got = 0;
+    for (const uint32_t ms : {1u, uint32_t(TcpSocket::kSliceMs), 80u}) {
+      const uint64_t start = kzsys::monotonic_ms();
+      if (s.Receive(b, sizeof b, got, ms) != 17 || kzsys::monotonic_ms() - start < ms) _exit(4);
+    }
+    const int peer = l.Accept();
+    if (write(peer, "x", 1) != 1 || s.Receive(b, sizeof b, got, 600000) != 0 || got != 1) _exit(5);
+    s.Cancel();
+    if (s.Receive(b, sizeof b, got, 600000) != 17) _exit(6);
+    std::thread other([&] { s.Cancel(); });
+    const int r = s.Receive(b, sizeof b, got, 600000);
+    other.join();
+    if (r != 17) _exit(7);
+    s.ClearCancel();
+    if (write(peer, "y", 1) != 1 || s.Receive(b, sizeof b, got, 600000) != 0 || b[0] != 'y') _exit(8);
+    close(peer);
+    _exit(0);
+  };
+  EXPECT_EXIT(checks(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TcpSocket, ConnectFailures) {

@@ -55,7 +55,10 @@ int32_t TransWorker::WaitBoundMs() const {
   return bound > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bound);
 }
 
-bool TransWorker::Lock() { return lock_.try_lock_for(std::chrono::milliseconds(WaitBoundMs())); }
+// A free lock is taken without reading the clock for the bound.
+bool TransWorker::Lock() {
+  return lock_.try_lock() || lock_.try_lock_for(std::chrono::milliseconds(WaitBoundMs()));
+}
 
 uint64_t TransWorker::Post(Kind kind, int32_t mode, uint32_t ms) {
   // A thread that cannot be made leaves the command queued: its wait ends

@@ -120,6 +120,27 @@ TEST_P(Transport, SequenceStartsAtZeroAdvancesOncePerExchangeAndWraps) {
   EXPECT_EQ(reqs[256].substr(0, 6), "REQ 0 ");
 }
 
+// The reply lands in the caller's own message, cut to the capacity it set
+// (one out of range counts as its nearest bound); the request stays there.
+TEST_P(Transport, TheReplyLandsInTheCallersMessageCutToItsCapacity) {
+  PeerProcess peer(GetParam());
+  ASSERT_TRUE(peer.ok());
+  ASSERT_EQ(OpenLink(GetParam(), peer), 0);
+  const Bytes request = {0x31, 1, 0x10, 3};
+  const Bytes whole = Echo(request);
+  const struct {
+    int32_t capacity;
+    size_t expected;
+  } cases[] = {{3, 3}, {0, 0}, {-5, 0}, {kMessageBytes + 9, whole.size()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    auto m = Request(request, c.capacity);
+    ASSERT_EQ(TransExchange(*m), 0);
+    EXPECT_EQ(Reply(*m), Bytes(whole.begin(), whole.begin() + long(c.expected)));
+    EXPECT_EQ(Bytes(m->sendBytes, m->sendBytes + m->sendLength), request);
+  }
+}
+
 TEST_P(Transport, ABadChecksumFourTimesGivesFourSendsOfOneSequence) {
   PeerProcess peer(GetParam(), {"--faults", "corrupt=100"});
   ASSERT_TRUE(peer.ok());

@@ -40,8 +40,8 @@ class TcpSocket {
   int Send(const uint8_t* data, size_t length, uint32_t timeout_ms);
   // What is waiting, at least one byte, at most capacity, within the time;
   // 0 with got set, or 17. A cancel that comes in the blocking slice (the
-  // kSliceMs after the first kSpinUs of the wait) takes effect at the slice's
-  // end; others at once.
+  // kSliceMs after the kSpinUs spin, or the first kSliceMs of a wait without
+  // the spin) takes effect at the slice's end; others at once.
   int Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t timeout_ms);
   // Makes a send or receive under way (or the next one) fail at once.
   void Cancel();
