@@ -455,9 +455,7 @@ PqdiEntries makeTable() {
   t.PqdiKZSeqSetSequential = [](uint32_t code, uint32_t level, const uint32_t* r) {
     char b[96];
     std::snprintf(b, sizeof b, "PqdiKZSeqSetSequential %u %u {%u %u %u %u}", code, level, r[0], r[1], r[2], r[3]);
-    // The emulator back-end reads the level flags from words 7 and 8: the
-    // record reaches that far, its words after the fourth zero.
-    F().Log(std::string(b) + (r[4] | r[5] | r[6] | r[7] | r[8] ? " tail" : ""));
+    F().Log(b);
     return F().Result("PqdiKZSeqSetSequential");
   };
 #define KZ_FAKE_CALL(entry) t.entry = [] { return F().Log(#entry), F().Result(#entry); };

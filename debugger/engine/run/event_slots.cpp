@@ -149,15 +149,18 @@ void dropFromSequencer(uint32_t slot) {
 }
 
 // A sequencer level's record: slot, sequence word, last-level and reset
-// flags. The QE7320 back-end reads the level flags from words 7 and 8 of
-// the record it is given, so the record is that long, its other words zero.
-constexpr size_t kSequenceRecordWords = 9;
+// flags.
+constexpr size_t kSequenceRecordWords = PQDI_SEQ_LEVEL_WORDS;
 
 int sendLevel(uint32_t level, uint32_t slot, bool last, bool reset) {
   const UtEventSlot& s = g_slots.uses[slot];
   const bool code = s.types & UT_TYPE_CODE;
   const uint32_t* e = code ? s.code : s.data;
-  const uint32_t record[kSequenceRecordWords] = {slot, e[UT_SEQUENCE_WORD], last ? 1u : 0u, reset ? 1u : 0u};
+  uint32_t record[kSequenceRecordWords] = {};
+  record[PQDI_SEQ_LEVEL_EVENT] = slot;
+  record[PQDI_SEQ_LEVEL_WORD] = e[UT_SEQUENCE_WORD];
+  record[PQDI_SEQ_LEVEL_LAST] = last ? 1 : 0;
+  record[PQDI_SEQ_LEVEL_RESET] = reset ? 1 : 0;
   return PQ(PqdiKZSeqSetSequential)(code ? 1 : 0, level, record);
 }
 
@@ -407,6 +410,8 @@ int utSetSeqEvent(const uint32_t* q) {
   uint32_t e[kUtEventWords];
   buildRecord(e, 0, q[UT_SQ_ENABLE] == 1, data, f);
   e[UT_SEQUENCE_WORD] = q[UT_SQ_WORD];
+  // A step of the sequencer: the target adds the event's level to it.
+  e[UT_SEQUENCER_LINK] = 1;
   const int s =
       utSetSlotUse(UT_SLOT_SEQUENCE, q[UT_SQ_ADDRESS], data ? nullptr : e, data ? e : nullptr, q[UT_SQ_ENABLE] == 1);
   return s > 0 ? 0 : -1;

@@ -21,7 +21,7 @@ enum : uint32_t { UT_TYPE_CODE = 1, UT_TYPE_DATA = 2 };
 
 // Words of the extended event record beyond those of events.h.
 enum UtExtWord : int {
-  UT_ALWAYS_ONE = 3, UT_COMPARE = 17, UT_HAS_ACCESS = 20, UT_SEQUENCE_WORD = 25, UT_EVENT_LINK = 30,
+  UT_SEQUENCER_LINK = 0, UT_ALWAYS_ONE = 3, UT_COMPARE = 17, UT_HAS_ACCESS = 20, UT_SEQUENCE_WORD = 25, UT_EVENT_LINK = 30,
   UT_LINKED_NUMBER = 31, UT_TRIGGER_WORD = 32, UT_STOP_TRACE = 33,
 };
 

@@ -132,6 +132,8 @@ TEST_F(EventSlotsTest, Sequencer) {
   EXPECT_EQ(fake.Calls("PqdiKZSeqSetSequential"),
             (std::vector<std::string>{"PqdiKZSeqSetSequential 1 1 {1 3 0 0}", "PqdiKZSeqSetSequential 1 2 {2 1 1 0}",
                                       "PqdiKZSeqSetSequential 1 0 {3 1 0 1}"}));
+  // Each sequence event is a step of the sequencer: the target adds its level.
+  for (uint32_t s = 1; s <= 3; ++s) EXPECT_EQ(utGetEventSlot(s)->code[UT_SEQUENCER_LINK], 1u) << s;
   int enabled = 0;
   EXPECT_EQ(utGetSeqLevelSlot(2, &enabled), 2u);
   EXPECT_EQ(enabled, 1);
@@ -152,6 +154,7 @@ TEST_F(EventSlotsTest, Sequencer) {
   EXPECT_EQ(utGetFreeSeqSlots(), 1);
   // A level slot that holds a trace trigger.
   ASSERT_EQ(utSetTraceTrigger(Trigger(0x4000).data()), 0);
+  EXPECT_EQ(utGetEventSlot(4)->code[UT_SEQUENCER_LINK], 0u);
   const uint32_t withTrigger[] = {1, 4};
   dbgClearErrors();
   EXPECT_EQ(utApplySequence(2, withTrigger, 0, 1), -1);

@@ -155,6 +155,16 @@ enum {
   PQDI_EVENT_STUB = 38
 };
 
+/* A sequencer level of PqdiKZSeqSetSequential: four words; a zero record
+ * clears the level. */
+enum {
+  PQDI_SEQ_LEVEL_WORDS = 4,
+  PQDI_SEQ_LEVEL_EVENT = 0, /* the extended event's number (its event slot) */
+  PQDI_SEQ_LEVEL_WORD = 1,  /* the event's sequence word (its pass count) */
+  PQDI_SEQ_LEVEL_LAST = 2,  /* the last level of the sequence */
+  PQDI_SEQ_LEVEL_RESET = 3  /* the reset event (level 0) */
+};
+
 /* The trace records: a frame of PqdiKZTrcRead (33 words, the last one the
  * caller's), a summary of PqdiKZTrcReadSummary (24 words) and the status of
  * PqdiKZTrcReadStatus (14 words). */
@@ -806,7 +816,8 @@ PQDI_EXPORT int PqdiKZMemReadRealtimeMonChangeFlag(uint32_t window, uint8_t* fla
 PQDI_EXPORT int PqdiKZMemSetKeepFlag(uint32_t flag);
 PQDI_EXPORT int PqdiKZMemSetRealtimeMonFlag(uint32_t flag);
 
-/* KZ sequencer */
+/* KZ sequencer; codeEvent 1 code, 0 data event; level 0 to 3; the record
+ * as PQDI_SEQ_LEVEL_* gives it. */
 PQDI_EXPORT int PqdiKZSeqSetSequential(uint32_t codeEvent, uint32_t level, const uint32_t* record);
 PQDI_EXPORT int PqdiKZSeqReadLevelCount(void);
 

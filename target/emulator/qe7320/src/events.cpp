@@ -240,13 +240,15 @@ void ExtEventKinds(uint32_t pair, uint32_t* start, uint32_t* end) {
   *end = pair < 4 ? E().kindTable[2 * pair + 1] : 0;
 }
 
+// A level names its extended event by number (bit 31 for a data event);
+// the last-level flag becomes level flag 6, the reset flag level flag 7.
 int SetSequencerLevel(uint32_t codeEvent, uint32_t level, const uint32_t* record) {
   if (kzframe::IsExecStarted()) return kzframe::HostSetError(err::kRunning);
   if (level > 3 || !record) return 0;
   EventState::Level& l = E().level[level];
-  l.number = record[1] | (codeEvent == 0 ? 0x80000000u : 0);
-  l.flag6 = record[7] != 0;
-  l.flag7 = record[8] != 0;
+  l.number = record[PQDI_SEQ_LEVEL_EVENT] | (codeEvent == 0 ? 0x80000000u : 0);
+  l.flag6 = record[PQDI_SEQ_LEVEL_LAST] != 0;
+  l.flag7 = record[PQDI_SEQ_LEVEL_RESET] != 0;
   return 0;
 }
 

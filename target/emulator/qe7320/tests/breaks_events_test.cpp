@@ -244,13 +244,13 @@ TEST_F(Breaks, EventRequests) {
        CALL(Event e(2, 0x1001); e.w[PQDI_EVENT_ACCESS] = 1; e.w[PQDI_EVENT_DATA + 1] = 0x5A;
             e.w[PQDI_EVENT_DATA_MASK + 1] = 0xFF; return FN(PqdiKZEvtSetExtDataEvent)(e.w);),
        0, {"50 00 00 00 10 01 11 01 FF FF FF FF 00 5A 00 00 00 FF 00 00 10 00 00 00"}, {}},
-      {"external code event on a sequencer level, its pass count from level 1",
-       CALL(const uint32_t level[9] = {0, 3, 0, 0, 0, 0, 0, 1, 0}; FN(PqdiKZSeqSetSequential)(1, 1, level);
+      {"external code event on the last sequencer level, its pass count from level 1",
+       CALL(const uint32_t level[PQDI_SEQ_LEVEL_WORDS] = {3, 9, 1, 0}; FN(PqdiKZSeqSetSequential)(1, 1, level);
             Event e(3, 0x1200); e.w[PQDI_EVENT_SEQUENCER_LINK] = 1; e.w[PQDI_EVENT_PASS_COUNT] = 9;
             return FN(PqdiKZEvtSetExtCEvent)(e.w);),
        0, {"50 00 00 00 12 00 10 02 41 00 00 00", "52 00 00 00 00 09 10 01"}, {}},
-      {"external data event on sequencer level 0: level 0 carries its pass count too",
-       CALL(const uint32_t level[9] = {0, 2, 0, 0, 0, 0, 0, 0, 1}; FN(PqdiKZSeqSetSequential)(0, 0, level);
+      {"external data event as the reset level 0: level 0 carries its pass count too",
+       CALL(const uint32_t level[PQDI_SEQ_LEVEL_WORDS] = {2, 4, 0, 1}; FN(PqdiKZSeqSetSequential)(0, 0, level);
             Event e(2, 0x2000); e.w[PQDI_EVENT_SEQUENCER_LINK] = 1; e.w[PQDI_EVENT_PASS_COUNT] = 4;
             return FN(PqdiKZEvtSetExtDataEvent)(e.w);),
        0, {"50 00 00 00 20 00 11 01 FF FF FF FF 00 00 00 00 00 00 00 00 00 80 00 00", "52 00 00 00 00 04 10 00"}, {}},
