@@ -35,6 +35,22 @@ class CountingSleeper : public kzsys::Sleeper {
   std::atomic<uint64_t> total{0};
 };
 
+// A request of the peer's log ("REQ seq hex" lines) and how often it was
+// sent: the host sends a request again, the same sequence byte and bytes,
+// when its reply did not come within the link's time-out.
+struct SentRequest {
+  std::string line;
+  int sendings = 0;
+};
+inline std::vector<SentRequest> Requests(const std::vector<std::string>& reqLines) {
+  std::vector<SentRequest> out;
+  for (const std::string& line : reqLines) {
+    if (out.empty() || out.back().line != line) out.push_back({line, 0});
+    ++out.back().sendings;
+  }
+  return out;
+}
+
 class PeerProcess {
  public:
   // link: "pty", "tcp" or "usb"; extra: more emupeer options.
