@@ -140,6 +140,17 @@ class PeerProcess {
       if (line.rfind(head, 0) == 0) out.push_back(line);
     return out;
   }
+  // Waits until the log holds count lines that start with head: the peer
+  // logs a request when it reads it, which may come after the host gave up
+  // waiting for its reply. False after a minute (a guard against a hang).
+  bool AwaitLog(const std::string& head, size_t count) const {
+    const uint64_t give_up = kzsys::monotonic_ms() + 60000;
+    while (Log(head).size() < count) {
+      if (kzsys::monotonic_ms() > give_up) return false;
+      poll(nullptr, 0, 1);
+    }
+    return true;
+  }
 
  private:
   std::string dir_, logPath_, where_;

@@ -82,7 +82,9 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
     EXPECT_NE(r.out.find("*** E4601S: A communication error occurred. \"(17)\""), std::string::npos) << r.out;
     // The request that met the silence was sent four times, nothing after
     // it; an earlier one twice when its first sending was missed (or, on a
-    // loaded machine, its reply came after the time-out).
+    // loaded machine, its reply came after the time-out). The peer may read
+    // the last sendings after dbgcli gave up on them.
+    ASSERT_TRUE(peer.AwaitLog("REQ", size_t(from + 3 + (c.miss ? 1 : 0)))) << r.out << r.err;
     const std::vector<kzcomm::testing::SentRequest> requests = kzcomm::testing::Requests(peer.Log("REQ"));
     ASSERT_EQ(requests.size(), size_t(from)) << r.out << r.err;
     EXPECT_EQ(requests.back().sendings, 4) << r.out << r.err;

@@ -115,6 +115,7 @@ TEST_F(Monlink, ASilentMonitorEndsTheSessionStartAfterTheAttempts) {
     // The silent request was the last and went out four times, the same
     // bytes each time. (An earlier one goes out again only when its reply
     // came after the time-out, as it may on a loaded machine.)
+    ASSERT_TRUE(AwaitLog("REQ", size_t(from + 3))) << ::testing::PrintToString(Sent());
     const std::vector<kzcomm::testing::SentRequest> requests = kzcomm::testing::Requests(peer->Log("REQ"));
     EXPECT_EQ(requests.size(), size_t(from)) << ::testing::PrintToString(Sent());
     ASSERT_FALSE(requests.empty());
