@@ -14,8 +14,11 @@
 // the debug monitor, whose go and step are answered when the program stops
 // (monitor_model.h); model qe7310 a QE7310 emulator (qe7310_model.h).
 // --faults corrupt=P,nak=P,repeat=P,silent=P,drip=P (percent of replies),
-// silentfrom=N (no reply from the Nth request on)
-// and close=N (the link ends after N requests) break replies on purpose.
+// silentfrom=N (no reply from the Nth request on), miss=N (no reply to the
+// Nth request's first sending: the host's repeat of it after its time-out
+// is answered) and close=N (the link ends after N requests) break replies
+// on purpose. They count requests, not sendings: a request the host sends
+// again (the same sequence byte and bytes) is the same request.
 // --line BAUD carries the bytes no faster than a serial line of that speed
 // (ten bits a byte, both ways), so that a pseudo-terminal behaves like one.
 // --parallel FIFO reads the parallel download's frames from the FIFO that
@@ -68,6 +71,7 @@ struct Options {
   int corrupt = 0, nak = 0, repeat = 0, silent = 0, drip = 0;
   long closeAfter = 0;
   long silentFrom = 0;  // no reply from the request with this number on (1 the first)
+  long miss = 0;        // no reply to the first sending of the request with this number
   unsigned seed = 1;
   int format = 0;  // the link format to expect before any link-mode set
   bool rsp = false;
@@ -288,7 +292,10 @@ struct Peer {
   const Options& o;
   std::mt19937 random;
   int format, protocol = 0;
-  long requests = 0, heard = 0;
+  long requests = 0;  // the requests heard, each once however often it was sent
+  long missAt = 0;    // the request whose first sending went unanswered
+  std::vector<uint8_t> lastPayload;
+  int lastSeq = -1;
   std::vector<uint8_t> lastFrame;
   emupeer::Qe7320Model model;
   emupeer::LansetModel lanset;
@@ -371,6 +378,7 @@ struct Peer {
   bool Serve(int fd) {
     Link link(fd);
     Request r;
+    lastSeq = -1;  // a new connection's first request is no repeat
     bool alive = true;
     std::function<void(uint8_t)> text;
     if (o.model == "lanset")
@@ -392,8 +400,18 @@ struct Peer {
       // The host's acknowledgement of a reply needs no answer.
       if (protocol == 1 && r.payload.size() == 1 && r.payload[0] == 0x00) continue;
       Log("REQ", r.seq, r.payload);
-      if (o.closeAfter && ++requests > o.closeAfter) return o.link == Options::kTcp;
-      if (o.silentFrom && ++heard >= o.silentFrom) continue;
+      const bool again = r.seq == lastSeq && r.payload == lastPayload;
+      if (!again) {
+        ++requests;
+        lastSeq = r.seq;
+        lastPayload = r.payload;
+      }
+      if (o.closeAfter && requests > o.closeAfter) return o.link == Options::kTcp;
+      if (o.silentFrom && requests >= o.silentFrom) continue;
+      if (o.miss && requests == o.miss && missAt != requests) {
+        missAt = requests;
+        continue;
+      }
       if (o.model == "monitor" && monitor.Defers(r.payload) && !StopComes(link)) {
         monitor.Abandon();
         if (g_log) {
@@ -546,6 +564,7 @@ bool ParseFaults(const std::string& list, Options& o) {
     else if (key == "drip") o.drip = static_cast<int>(v);
     else if (key == "close") o.closeAfter = v;
     else if (key == "silentfrom") o.silentFrom = v;
+    else if (key == "miss") o.miss = v;
     else return false;
     at = end + 1;
   }

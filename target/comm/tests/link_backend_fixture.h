@@ -114,13 +114,7 @@ class LinkBackEnd : public ::testing::Test {
   }
   void Mark() { mark = peer->Log("REQ").size(); }
   // The peer logs what it did after it answered: its lines are awaited.
-  bool AwaitLog(const std::string& head, size_t count) {
-    for (long i = 0; i < 100000000L; ++i) {
-      if (peer->Log(head).size() >= count) return true;
-      sched_yield();
-    }
-    return false;
-  }
+  bool AwaitLog(const std::string& head, size_t count) { return peer->AwaitLog(head, count); }
 
   FakeHost host;
   bool parallelPort = false;  // Start gives the peer a printer port

@@ -469,6 +469,8 @@ TEST_F(Library, ATimeOutSetBeforeOpenAppliesAtOpen) {
   // Four sends, each waited for 150 ms, not the 25 s of the default.
   EXPECT_EQ(TransExchange(*m), 17);
   EXPECT_GE(kzsys::monotonic_ms() - start, 4 * 150u);
+  // The peer may read the last send after the exchange gave up on it.
+  ASSERT_TRUE(peer.AwaitLog("REQ", 4));
   EXPECT_EQ(peer.Log("REQ").size(), 4u);
   EXPECT_EQ(TransSetTimeOut(25000), 0);
   EXPECT_EQ(TransGetTimeOut(), 25000u);
@@ -582,6 +584,7 @@ TEST_F(Library, PollGivesOnePerReplyAndCancelFreesTheLink) {
   // The link is free again; a cancelled exchange leaves the sequence.
   EXPECT_EQ(TransExchange(*Request({0x62})), 17);
   EXPECT_EQ(TransGetSequence(), 1);
+  ASSERT_TRUE(silent.AwaitLog("REQ", 2));  // read, maybe, after the exchange gave up
   EXPECT_EQ(silent.Log("REQ").front(), "REQ 0 61");
   EXPECT_EQ(silent.Log("REQ").back(), "REQ 0 62");
   EXPECT_EQ(TransCancel(), 0);  // nothing under way: only the device's abort
@@ -620,6 +623,7 @@ TEST_F(Library, WaitsForTheLinkEndAtTheirDeadline) {
   EXPECT_GE(waited, (100u + 100u + 1000u) + 5000u);
   EXPECT_EQ(TransCancel(), 0);
   EXPECT_EQ(TransExchange(*Request({0x72})), 17);  // the silent peer: one attempt, its time-out
+  ASSERT_TRUE(peer.AwaitLog("REQ", 2));  // read, maybe, after the exchange gave up
   EXPECT_EQ(peer.Log("REQ").size(), 2u);
 }
 

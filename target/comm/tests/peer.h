@@ -35,6 +35,22 @@ class CountingSleeper : public kzsys::Sleeper {
   std::atomic<uint64_t> total{0};
 };
 
+// A request of the peer's log ("REQ seq hex" lines) and how often it was
+// sent: the host sends a request again, the same sequence byte and bytes,
+// when its reply did not come within the link's time-out.
+struct SentRequest {
+  std::string line;
+  int sendings = 0;
+};
+inline std::vector<SentRequest> Requests(const std::vector<std::string>& reqLines) {
+  std::vector<SentRequest> out;
+  for (const std::string& line : reqLines) {
+    if (out.empty() || out.back().line != line) out.push_back({line, 0});
+    ++out.back().sendings;
+  }
+  return out;
+}
+
 class PeerProcess {
  public:
   // link: "pty", "tcp" or "usb"; extra: more emupeer options.
@@ -123,6 +139,17 @@ class PeerProcess {
     for (const std::string& line : Log())
       if (line.rfind(head, 0) == 0) out.push_back(line);
     return out;
+  }
+  // Waits until the log holds count lines that start with head: the peer
+  // logs a request when it reads it, which may come after the host gave up
+  // waiting for its reply. False after a minute (a guard against a hang).
+  bool AwaitLog(const std::string& head, size_t count) const {
+    const uint64_t give_up = kzsys::monotonic_ms() + 60000;
+    while (Log(head).size() < count) {
+      if (kzsys::monotonic_ms() > give_up) return false;
+      poll(nullptr, 0, 1);
+    }
+    return true;
   }
 
  private:

@@ -146,6 +146,8 @@ TEST_F(PolicyTest, NoReplySendsSixTimesAndAdvancesOnce) {
   const std::string open = Open("tcp", {"--faults", "silent=100"});
   const PolicyRun r = PolicyProbe("tgtboot", open + "timeout 100\nsequence\nexchange 16 01\nsequence\n");
   EXPECT_EQ(PolicyLines(r.out, "sequence"), (std::vector<std::string>{"sequence 0", "sequence 1"}));
+  // The peer may read the last send after the exchange gave up on it.
+  ASSERT_TRUE(peer->AwaitLog("REQ", 6));
   EXPECT_EQ(peer->Log("REQ").size(), 6u);
 }
 

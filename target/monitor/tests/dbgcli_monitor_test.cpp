@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Links, DbgcliMonitor, ::testing::Values("pty", "usb"));
 // the error. (The link's time-out is cut first, so that the attempts take
 // a second rather than the 100 s of four attempts at the usual 25 s; the
 // session start's own requests (the first seven) meet that time-out and
-// are left out.)
+// are left out.) A reply missed once before the silence (its request's
+// repeat answered) changes nothing but that request's sendings.
 TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
   DbgcliToolRoot root;
   root.Make(fs::current_path() / "dbgcli_monitor_silent", "", KZ_PROGRAM_SOURCE);
@@ -61,10 +62,16 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
   const fs::path& dir = root.dir;
   std::ofstream(dir / "state.ini") << "[Registers]\nR3=0x33\nR7=0x77\n[Run]\nStopAfter=0\n";
   std::ofstream(dir / "run.prc") << "CMD TIMEOUT=200\n" << kztest::read_file(data / "session.prc");
-  for (int from : {12, 17, 20}) {
-    SCOPED_TRACE("silent from request " + std::to_string(from));
+  struct Case {
+    int from;  // silent from this request on
+    int miss;  // the first sending of this request goes unanswered (0: none)
+  } cases[] = {{12, 0}, {17, 0}, {20, 0}, {17, 12}};
+  for (const Case& c : cases) {
+    const int from = c.from;
+    SCOPED_TRACE("silent from request " + std::to_string(from) + ", missed " + std::to_string(c.miss));
     kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (dir / "state.ini").string(),
-                                              "--faults", "silentfrom=" + std::to_string(from)});
+                                              "--faults", "silentfrom=" + std::to_string(from) +
+                                                              ",miss=" + std::to_string(c.miss)});
     ASSERT_TRUE(peer.ok());
     std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
                                       "Mcu Name=QC44010\r\n[Device]\r\nCommunication=RS "
@@ -73,10 +80,17 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
     std::ofstream(dir / ("silent" + std::to_string(from) + ".out")) << r.out << "\n--\n" << r.err;
     EXPECT_NE(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("*** E4601S: A communication error occurred. \"(17)\""), std::string::npos) << r.out;
-    // The request that met the silence was sent four times, nothing after it.
-    const std::vector<std::string> sent = peer.Log("REQ");
-    ASSERT_GE(sent.size(), size_t(from + 3)) << r.out << r.err;
-    EXPECT_EQ(sent.size(), size_t(from + 3)) << r.out << r.err;
+    // The request that met the silence was sent four times, nothing after
+    // it; an earlier one twice when its first sending was missed (or, on a
+    // loaded machine, its reply came after the time-out). The peer may read
+    // the last sendings after dbgcli gave up on them.
+    ASSERT_TRUE(peer.AwaitLog("REQ", size_t(from + 3 + (c.miss ? 1 : 0)))) << r.out << r.err;
+    const std::vector<kzcomm::testing::SentRequest> requests = kzcomm::testing::Requests(peer.Log("REQ"));
+    ASSERT_EQ(requests.size(), size_t(from)) << r.out << r.err;
+    EXPECT_EQ(requests.back().sendings, 4) << r.out << r.err;
+    if (c.miss) {
+      EXPECT_EQ(requests[size_t(c.miss - 1)].sendings, 2) << requests[size_t(c.miss - 1)].line;
+    }
   }
 }
 
@@ -85,7 +99,8 @@ TEST(DbgcliMonitorSilent, EveryCommandEndsWhenTheMonitorFallsSilent) {
 // meets the loss and every run command after it end with the communication
 // error, never with a break that did not happen ("Break at 00000000 by
 // unknown break factor") nor a wait without end; a run that stopped before
-// the loss keeps its break.
+// the loss keeps its break. A reply missed once on the way (the request
+// sent again after the link's time-out and answered then) moves nothing.
 TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
   DbgcliToolRoot root;
   root.Make(fs::current_path() / "dbgcli_monitor_gone", "", KZ_PROGRAM_SOURCE);
@@ -94,25 +109,36 @@ TEST(DbgcliMonitorGone, ALostLinkIsTheCommunicationErrorNotABreak) {
   std::ofstream(dir / "run.prc") << "CMD TIMEOUT=200\nLOAD prog\nSET REGISTER PC = main\nSET BREAK mark\nGO\nSTEP\n"
                                     "GO\n";
   const std::string lost = "*** E4601S: A communication error occurred. \"(11)\"\n";
+  const char* const afterTheStop = "GO\nBreak at mark(H'00001020) by breakpoint\nSTEP\n$L" "GO\n$L";
   struct Case {
     int after;             // the peer ends after this many requests
     const char* expected;  // the transcript from GO on
+    int miss;              // the first sending of this request goes unanswered (0: none)
   } cases[] = {
-      {12, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone before the run
-      {15, ""},                                                             // the go awaited
-      {16, "GO\n$L" "STEP\n$L" "GO\n$L"},                                   // gone at the go
-      {17, "GO\nBreak at mark(H'00001020) by breakpoint\nSTEP\n$L" "GO\n$L"},  // after the stop
+      {12, "GO\n$L" "STEP\n$L" "GO\n$L", 0},  // gone before the run
+      {15, "", 0},                             // the go awaited
+      {16, "GO\n$L" "STEP\n$L" "GO\n$L", 0},  // gone at the go
+      {17, afterTheStop, 0},                   // after the stop
+      {16, "GO\n$L" "STEP\n$L" "GO\n$L", 10}, // a register read missed before
+      {17, afterTheStop, 17},                  // the stop's status read missed
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("gone after request " + std::to_string(c.after));
+    SCOPED_TRACE("gone after request " + std::to_string(c.after) + ", missed " + std::to_string(c.miss));
     kzcomm::testing::PeerProcess peer("pty", {"--model", "monitor", "--state", (dir / "state.ini").string(),
-                                              "--faults", "close=" + std::to_string(c.after)});
+                                              "--faults", "close=" + std::to_string(c.after) +
+                                                              ",miss=" + std::to_string(c.miss)});
     ASSERT_TRUE(peer.ok());
     std::ofstream(dir / "mon.sup") << "[Debug Type]\r\nType=2\r\nVirtual CPU File=monlink.so\r\nMonitor Load=0\r\n"
                                       "Mcu Name=QC44010\r\n[Device]\r\nCommunication=RS "
                                    << peer.where() << " 115200\r\n";
     const kztest::RunResult r = root.Dbgcli("mon.sup", "run.prc");
-    std::ofstream(dir / ("gone" + std::to_string(c.after) + ".out")) << r.out << "\n--\n" << r.err;
+    std::ofstream(dir / ("gone" + std::to_string(c.after) + "-" + std::to_string(c.miss) + ".out"))
+        << r.out << "\n--\n" << r.err;
+    if (c.miss) {
+      const std::vector<kzcomm::testing::SentRequest> requests = kzcomm::testing::Requests(peer.Log("REQ"));
+      ASSERT_GE(requests.size(), size_t(c.miss)) << r.out;
+      EXPECT_EQ(requests[size_t(c.miss - 1)].sendings, 2) << requests[size_t(c.miss - 1)].line;
+    }
     if (c.after == 15) {
       // Gone while the go's reply is awaited: the terminal's hang-up ends
       // the wait (the device is gone), the run ends with its error, and

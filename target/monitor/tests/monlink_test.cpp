@@ -112,11 +112,14 @@ TEST_F(Monlink, ASilentMonitorEndsTheSessionStartAfterTheAttempts) {
     }
     const std::vector<int> codes = host.ErrorCodes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), 1537), codes.end()) << ::testing::PrintToString(codes);
-    const Strings sent = Sent();
-    EXPECT_EQ(sent.size(), size_t(from + 3)) << ::testing::PrintToString(sent);
-    // The silent request went out four times, the same bytes each time.
-    ASSERT_GE(sent.size(), 4u);
-    for (size_t i = sent.size() - 4; i < sent.size(); ++i) EXPECT_EQ(sent[i], sent.back());
+    // The silent request was the last and went out four times, the same
+    // bytes each time. (An earlier one goes out again only when its reply
+    // came after the time-out, as it may on a loaded machine.)
+    ASSERT_TRUE(AwaitLog("REQ", size_t(from + 3))) << ::testing::PrintToString(Sent());
+    const std::vector<kzcomm::testing::SentRequest> requests = kzcomm::testing::Requests(peer->Log("REQ"));
+    EXPECT_EQ(requests.size(), size_t(from)) << ::testing::PrintToString(Sent());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().sendings, 4) << ::testing::PrintToString(Sent());
     TearDown();
     host.ClearErrors();
     mark = 0;
