@@ -41,11 +41,23 @@ execute_process(
 if(NOT status EQUAL 0 OR out MATCHES "error:|result 0" OR NOT EXISTS ${dest}/kzdemo.wsp)
   message(FATAL_ERROR "the sample's workspace could not be made:\n${out}${err}")
 endif()
-# The option files the model's save wrote name the build's folders: they
-# go (every build writes them anew).
+# Of the option files the model's save wrote, those that name a folder of
+# the build (the output, map and list files of the linker, librarian and
+# converter) go: every build writes them anew. The others name no folder
+# and stay; the compiler's kzdemo.opc is the file the source analyser
+# imports the project's compiler options from.
 file(GLOB options ${dest}/Debug/OPT/*)
-if(options)
-  file(REMOVE ${options})
+string(REPLACE "/" "\\" root_stored "${ROOT}")
+foreach(option ${options})
+  file(READ ${option} text)
+  string(FIND "${text}" "${ROOT}" at)
+  string(FIND "${text}" "${root_stored}" at_stored)
+  if(NOT at EQUAL -1 OR NOT at_stored EQUAL -1)
+    file(REMOVE ${option})
+  endif()
+endforeach()
+if(NOT EXISTS ${dest}/Debug/OPT/kzdemo.opc)
+  message(FATAL_ERROR "the model's save left no compiler option file Debug/OPT/kzdemo.opc")
 endif()
 # The setup file that names the simulator, the configuration's current one
 # (the new project's configuration folder is made afresh).

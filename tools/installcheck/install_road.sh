@@ -3,9 +3,11 @@
 # folder whose path holds a space and Japanese characters, nothing in the
 # installed tree pointing back into the build or the source tree (run
 # paths, strings of the programs and modules, text files, the sample), the
-# same files as the build's tool root; then, with no KVTOOL, an empty
-# home, configuration folder and registry, the installed IDE under Xvfb
-# with a window manager: the sample copied into the person's own folder
+# same files as the build's tool root; the analyser's import of the
+# installed sample's compiler options; then, with no KVTOOL, an empty home,
+# configuration folder and registry, under Xvfb with a window manager:
+# the installed anaview opening the sample as installed (no box), and the
+# installed IDE: the sample copied into the person's own folder
 # (Japanese characters and a space) opened and built from the command
 # line, Debug > Start Debugging with the window system's keys, a step on
 # the simulator typed into its command window over DDE, a screenshot.
@@ -63,6 +65,21 @@ while IFS= read -r f; do
 done < "$SCRATCH/installed.txt"
 cd "$SCRATCH"
 
+# The analyser's import of the installed sample with an empty registry, as
+# its open command runs it: the compiler options of the sample's project
+# come in (no optimisation, debug information, the CPU's macro).
+mkdir -p "$SCRATCH/probe"
+cp -r "$PREFIX/sample/kzdemo" "$SCRATCH/probe/kzdemo"
+printf 'project open %s\nproject optset 0\n' "$SCRATCH/probe/kzdemo/kzdemo.prj" > "$SCRATCH/probe/open.txt"
+env -u KVTOOL -u KVLANG KZSUITE_REGISTRY="$SCRATCH/probe/registry" HOME="$SCRATCH/probe" QT_QPA_PLATFORM=offscreen \
+  "$BUILD/aids/anaprobe" --root "$PREFIX" "$SCRATCH/probe/open.txt" > "$SCRATCH/probe/open.out" 2>&1 ||
+  fail "anaprobe on the installed sample: $(cat "$SCRATCH/probe/open.out")"
+for line in "$(printf 'import\t1')" OptimizeLevel=0 DebugInfo=1 \
+  "PredefinedMacros=__COMPILER_CCDRIVE__|__CPU_QC44010__|__CPU_KZ__"; do
+  grep -qxF "$line" "$SCRATCH/probe/open.out" ||
+    fail "the analyser did not import the sample's compiler options ($line): $(cat "$SCRATCH/probe/open.out")"
+done
+
 # The IDE's road needs Xvfb, a window manager and xdotool.
 for tool in xvfb-run openbox xdotool; do
   command -v $tool > /dev/null || { echo "install road: $tool is missing, the IDE's road is skipped"; exit 0; }
@@ -70,6 +87,8 @@ done
 ME="$SCRATCH/私の 作業"
 mkdir -p "$ME" "$SCRATCH/home" "$SCRATCH/config"
 cp -r "$PREFIX/sample/kzdemo" "$ME/kzdemo"
+mkdir -p "$ME/ana"
+cp -r "$PREFIX/sample/kzdemo" "$ME/ana/kzdemo"
 RUN=$(mktemp -d /tmp/kzroad.XXXXXX)
 trap 'rm -rf "$RUN"' EXIT
 chmod 700 "$RUN"
@@ -80,6 +99,23 @@ n=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   n=$((n + 1)); [ $n -lt 600 ] || { echo "no window manager" >&2; exit 1; }; sleep 0.05
 done
+# The source analyser opens the sample as installed (no build has written
+# its option files anew): the project and its compiler options come in,
+# and no box tells of options that could not be imported.
+cd "$ME/ana/kzdemo"
+"$PREFIX/bin/anaview" -ENGLISH kzdemo.prj > "$SCRATCH/anaview.out" 2>&1 &
+ana=$!
+n=0
+until xdotool search --onlyvisible --name 'Analyzer - \[kzdemo\.prj\]' > /dev/null; do
+  if xdotool search --onlyvisible --name '^anaview$' > /dev/null; then
+    import -window root "$SCRATCH/anaview-box.png" 2> /dev/null || true
+    echo "anaview showed a box on opening the sample (anaview-box.png)" >&2; kill $ana; exit 1
+  fi
+  kill -0 $ana 2> /dev/null || { echo "anaview ended: $(cat "$SCRATCH/anaview.out")" >&2; exit 1; }
+  n=$((n + 1)); [ $n -lt 1200 ] || { echo "anaview never named the sample's project" >&2; kill $ana; exit 1; }; sleep 0.05
+done
+if command -v import > /dev/null; then import -window root "$SCRATCH/anaview.png" 2> /dev/null || true; fi
+kill $ana; wait $ana 2> /dev/null || true
 cd "$ME/kzdemo"
 "$PREFIX/bin/benchshell" -@SB kzdemo.wsp > "$SCRATCH/benchshell.out" 2> "$SCRATCH/benchshell.err" &
 ide=$!
@@ -113,4 +149,4 @@ grep -rqF "$PREFIX/bin/dbgmod.so" "$SCRATCH/config/kzsuite/registry" ||
   fail "the registry names no installed dbgmod.so"
 grep -q '^ *PC = 00001000' "$SCRATCH/pc0.txt" || fail "the session did not start at the entry: $(cat "$SCRATCH/pc0.txt")"
 grep -q '^ *PC = 00001002' "$SCRATCH/step.txt" || fail "the step did not reach the next instruction: $(cat "$SCRATCH/step.txt")"
-echo "install road: the installed tree stands alone; its IDE built and stepped the sample"
+echo "install road: the installed tree stands alone; its analyser opened the sample, its IDE built and stepped it"

@@ -432,14 +432,18 @@ namespace {
 
 TEST_F(ProjectProbe, IncludeFoldersOfAProjectOnTheNativeRoot) {
   // Without a drive the project's folder is the Windows form of a native
-  // path; its relative include folders resolve the same way.
+  // path; its relative include folders resolve the same way, and its
+  // absolute ones, native or stored, stay (on a drive they are skipped).
   put("n/c.cpj", "[BaseSection]\r\nVersion=CppV50L10\r\n[Options]\r\nTarget=0\r\n");
-  put("n/PCCDRIVECHK.opt", "-I \"..\\inc\"\r\n-I \".\\sub\\..\\h\"\r\n");
+  put("n/PCCDRIVECHK.opt",
+      "-I \"..\\inc\"\r\n-I \".\\sub\\..\\h\"\r\n-I \"/usr/local/kzinc\"\r\n-I \"\\opt\\kz\\inc\\\"\r\n");
   drives_ = false;
   const std::string folder = kzsys::from_native((dir_ / "n").string());
   const std::string parent = kzsys::from_native(dir_.string());
   auto r = probe("project open " + (dir_ / "n/c.cpj").string() + "\nproject optset 0\n");
-  EXPECT_TRUE(has(after(r.out, "project optset 0"), "IncludePath=" + parent + "\\inc|" + folder + "\\h")) << r.out;
+  EXPECT_TRUE(has(after(r.out, "project optset 0"), "IncludePath=" + parent + "\\inc|" + folder +
+                                                               "\\h|\\usr\\local\\kzinc|\\opt\\kz\\inc"))
+      << r.out;
 }
 
 // Another program saves the project between this one's open and save:

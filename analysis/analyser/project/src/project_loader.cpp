@@ -348,7 +348,10 @@ std::string include_folder(const AnaProjectApp& app, std::string f, bool third) 
   } else if (f.rfind(".\\", 0) == 0) {
     f = app.folder + "\\" + f.substr(2);
     NormalizePath(f);
-  } else if (!f.empty() && f[0] == '\\') {
+  } else if (!f.empty() && f[0] == '\\' && app.folder.rfind('\\', 0) != 0) {
+    // A folder without a drive in a project on a drive is ambiguous. In a
+    // project whose own folder has no drive the same form is the stored
+    // form of an absolute folder (/home/me/inc): it stays.
     return {};
   }
   if (f.empty()) return {};
