@@ -293,9 +293,12 @@ struct PluginEvents {
   int (*read)(YissReadRecord*);
   int (*write)(YissWriteRecord*);
 };
-// The one-port plug-in inside this program: gigabytes away from the
-// engine's code memory, so that the machine code's calls into it are far
-// ones, where a loaded plug-in library lies near that memory.
+// The one-port plug-in inside this program. The engine is linked into this
+// program too, gigabytes away from the libraries and from the engine's code
+// memory: the machine code's calls into this plug-in are far ones, and the
+// plug-in loop's calls into a loaded library are; calls across such a
+// distance cost more. In the back-end (fsentries_bench) the engine, its
+// code memory and the plug-in library all lie near one another.
 constexpr PluginEvents kInside{PortStart, PortEnd, PortRead, PortWrite};
 // The tests' one-port plug-in library (the same ports), loaded as the
 // back-end loads a user's; null when it cannot be loaded.
