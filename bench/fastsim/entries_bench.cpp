@@ -12,7 +12,11 @@
 // and the instruction-end event, with their records, as many times as the
 // loop has instructions; the engine's time against it (target: at most
 // 1.5 times); and beside it the same floor with the loop's two access
-// events (the store's write event, the load's read event) added. CPU
+// events (the store's write event, the load's read event) added, and the
+// three calls into empty functions of this program (near calls, as the
+// engine's machine code makes into a loaded library; this program lies
+// gigabytes from the libraries, so that its calls into the plug-in are far
+// ones and cost more). CPU
 // seconds, best of the repeats. With ABORT set (high-speed back-ends), the
 // stop latency of PqdiExecAbortMCU called from another thread during
 // 100,000-instruction slices is reported instead.
@@ -77,6 +81,11 @@ void Load(uint32_t iterations) {
   const TargetAddress v{0xFFFFC, 0, 0};
   E(PqdiMemWrite)(&v, 0, 4, vector);
 }
+
+int NearStart(YissInsRecord*) { return 0; }
+int NearRead(YissReadRecord*) { return 1; }
+int NearWrite(YissWriteRecord*) { return 1; }
+int NearEnd(uint32_t) { return 0; }
 
 // The three calls of an instruction into the plug-in at path, n times.
 struct Floor {
@@ -207,14 +216,22 @@ int main(int argc, char** argv) {
     E(PqdiInitClose)();
     return 0;
   }
-  Floor floor;
+  Floor floor, near;
+  {
+    // Through volatile copies, so that the compiler does not see the bodies.
+    int (*volatile start)(YissInsRecord*) = NearStart;
+    int (*volatile read)(YissReadRecord*) = NearRead;
+    int (*volatile write)(YissWriteRecord*) = NearWrite;
+    int (*volatile end)(uint32_t) = NearEnd;
+    near.start = start, near.read = read, near.write = write, near.end = end;
+  }
   const char* floorPath = std::getenv("PLUGIN_FLOOR");
   const bool withFloor = plugin && *plugin && floorPath && *floorPath;
   if (withFloor && !floor.Open(floorPath)) {
     std::fprintf(stderr, "fsentries_bench: %s: no plug-in events\n", floorPath);
     return 1;
   }
-  double floorBest = 0, accessFloorBest = 0;
+  double floorBest = 0, accessFloorBest = 0, nearBest = 0;
   auto go = E(PqdiExecGoMCU);
   auto one = E(PqdiExecOneMCU);
   auto status = E(PqdiExecReadStatusMCU);
@@ -247,6 +264,8 @@ int main(int argc, char** argv) {
       if (r == 0 || f < floorBest) floorBest = f;
       const double fa = floor.RunWithAccesses(uint64_t(iterations) * 5 + 2);
       if (r == 0 || fa < accessFloorBest) accessFloorBest = fa;
+      const double fn = near.Run(uint64_t(iterations) * 5 + 2);
+      if (r == 0 || fn < nearBest) nearBest = fn;
     }
     if (s.stopReason != 5) std::fprintf(stderr, "fsentries_bench: stopped with reason %u\n", s.stopReason);
   }
@@ -262,6 +281,10 @@ int main(int argc, char** argv) {
     std::printf("  the same with the loop's two access events (ST's write, LD's read): %.3f s, %.2f ns each; the "
                 "engine %.2f x that floor\n",
                 accessFloorBest, accessFloorBest / executed * 1e9, best / accessFloorBest);
+  if (withFloor)
+    std::printf("  the three calls into empty functions within reach (near calls, as the engine's into the library): "
+                "%.3f s, %.2f ns each; the engine %.2f x that floor (target <= 1.5)\n",
+                nearBest, nearBest / executed * 1e9, best / nearBest);
   E(PqdiInitClose)();
   if (!copy.empty()) std::filesystem::remove_all(copy);
   return 0;

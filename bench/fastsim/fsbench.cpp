@@ -26,8 +26,14 @@
 //                             called as PEER... sort|crc ROUNDS (qemu-x86_64
 //                             on bench/fastsim/work.c built at -O0); then the
 //                             loop of fsentries_bench and the call recursion
-//                             with a one-port plug-in bound beside simlink's
-//                             core without one
+//                             with the tests' one-port plug-in library bound,
+//                             each against the floor of the three calls the
+//                             plug-in receives for every instruction (start
+//                             event, fetch report, end event; empty bodies)
+//                             measured in the same run, beside the same
+//                             plug-in compiled into this program and
+//                             simlink's core without one
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,6 +48,7 @@
 #include <vector>
 
 #include "fastsim/engine.h"
+#include "fastsim/executors.h"
 #include "kz_core.h"
 
 extern char** environ;
@@ -219,9 +226,36 @@ uint32_t PortHook(uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* w
   return 1;
 }
 
-// The plug-in's calls for n instructions of that loop through pointers the
-// compiler cannot see through (as the engine's to a loaded library), and
-// nothing else.
+// The floor: the three calls an instruction makes into a plug-in whose
+// events do nothing (start event, the fetch reported through the read
+// event, end event), with their records, n times, through pointers the
+// compiler cannot see through (as the engine's to a loaded library).
+int EmptyStart(YissInsRecord*) { return 0; }
+int EmptyRead(YissReadRecord*) { return 1; }
+int EmptyEnd(uint32_t) { return 0; }
+[[gnu::noinline]] double TimePluginFloor(uint64_t n) {
+  int (*volatile start)(YissInsRecord*) = EmptyStart;
+  int (*volatile read)(YissReadRecord*) = EmptyRead;
+  int (*volatile end)(uint32_t) = EmptyEnd;
+  uint32_t pc = kProgCode, cycles = 0, value = 0, wait = 0;
+  const double t0 = CpuSeconds();
+  for (uint64_t i = 0; i < n; ++i) {
+    YissInsRecord in{pc, cycles};
+    start(&in);
+    YissReadRecord fetch{pc, 1, cycles, 0, &value, &wait, 0};
+    read(&fetch);
+    ++cycles;
+    end(cycles);
+    pc = (pc + 2) & 0x10FFFF;
+  }
+  const double t = CpuSeconds() - t0;
+  g.r[0] = cycles + value;  // keeps the loop's results
+  return t;
+}
+
+// The one-port plug-in's own calls for n instructions of the loop (the
+// three above and the store's write and the load's read event of each five)
+// through such pointers, and nothing else.
 double TimePluginCalls(uint64_t n) {
   int (*volatile start)(YissInsRecord*) = PortStart;
   int (*volatile end)(uint32_t) = PortEnd;
@@ -252,14 +286,44 @@ double TimePluginCalls(uint64_t n) {
   return t;
 }
 
-double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0, bool plugin = false) {
+// A plug-in's four events the engine calls.
+struct PluginEvents {
+  int (*start)(YissInsRecord*);
+  int (*end)(uint32_t);
+  int (*read)(YissReadRecord*);
+  int (*write)(YissWriteRecord*);
+};
+// The one-port plug-in inside this program. The engine is linked into this
+// program too, gigabytes away from the libraries and from the engine's code
+// memory: the machine code's calls into this plug-in are far ones, and the
+// plug-in loop's calls into a loaded library are; calls across such a
+// distance cost more. In the back-end (fsentries_bench) the engine, its
+// code memory and the plug-in library all lie near one another.
+constexpr PluginEvents kInside{PortStart, PortEnd, PortRead, PortWrite};
+// The tests' one-port plug-in library (the same ports), loaded as the
+// back-end loads a user's; null when it cannot be loaded.
+const PluginEvents* LoadedPlugin() {
+  static const PluginEvents* const loaded = []() -> const PluginEvents* {
+    void* h = dlopen(FSBENCH_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (!h) return nullptr;
+    static PluginEvents e{reinterpret_cast<int (*)(YissInsRecord*)>(dlsym(h, "YISS_Ins_Start_Event")),
+                          reinterpret_cast<int (*)(uint32_t)>(dlsym(h, "YISS_Ins_End_Event")),
+                          reinterpret_cast<int (*)(YissReadRecord*)>(dlsym(h, "YISS_Read_Event")),
+                          reinterpret_cast<int (*)(YissWriteRecord*)>(dlsym(h, "YISS_Write_Event"))};
+    return e.start && e.end && e.read && e.write ? &e : nullptr;
+  }();
+  return loaded;
+}
+
+double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0,
+                  const PluginEvents* plugin = nullptr) {
   InitEngine();
   if (plugin) {
     // Bound before the map, which hooks every halfword for it.
-    g.pluginInsStart = PortStart;
-    g.pluginInsEnd = PortEnd;
-    g.pluginReadEvent = PortRead;
-    g.pluginWriteEvent = PortWrite;
+    g.pluginInsStart = plugin->start;
+    g.pluginInsEnd = plugin->end;
+    g.pluginReadEvent = plugin->read;
+    g.pluginWriteEvent = plugin->write;
     g.pluginEnabled = 1;
     SetPluginAccessHook(PortHook);
     g.pluginActive = 1;
@@ -460,10 +524,10 @@ struct WorkRun {
   double cyclesPerInstruction = 0;
 };
 
-WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interruptEvery, bool plugin = false) {
+WorkRun TimeWork(const BenchProgram& p, uint64_t n, int repeats, uint32_t interruptEvery) {
   WorkRun w;
   for (int r = 0; r < repeats; ++r) {
-    const double t = TimeEngine(p, n, interruptEvery, plugin);
+    const double t = TimeEngine(p, n, interruptEvery);
     w.seconds = std::min(w.seconds, t);
   }
   w.rounds = g.r[12];
@@ -546,31 +610,41 @@ int RunWork(uint64_t n, int repeats, char** peer) {
     }
     std::printf("  (target >= 1000 million/s)\n");
   }
-  // The plug-in's events around each instruction, its fetch report and its
-  // accesses, beside simlink's core on the same loop without one, and beside
-  // the calls alone that the plug-in must receive (start, fetch, end, and
-  // the store and the load of each five), made in a plain loop: the floor.
-  if (!only || !*only || std::strstr(port.name, only)) {
-    const WorkRun w = TimeWork(port, n, repeats, 0, true);
-    double sl = 1e30, floor = 1e30;
-    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(port, n));
-    for (int r = 0; r < repeats; ++r) floor = std::min(floor, TimePluginCalls(n));
-    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)"
-                "  the calls alone %5.2f ns/instruction\n",
-                port.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
-                sl / w.seconds, floor * 1e9 / double(n));
+  // The plug-in library's events around each instruction, its fetch report
+  // and its accesses, against the floor of the three calls every
+  // instruction makes (empty bodies, near calls as the machine code's into
+  // the library), their rounds in turn so that both meet the same load;
+  // beside it the plug-in path without its machine code, the same plug-in
+  // inside this program, its own calls with the loop's accesses in a plain
+  // loop, and simlink's core on the same program without a plug-in.
+  const PluginEvents* const loaded = LoadedPlugin();
+  if (!loaded) {
+    std::fprintf(stderr, "fsbench: %s: %s\n", FSBENCH_PLUGIN, dlerror());
+    return 1;
   }
-  // Calls, returns and jumps with the plug-in bound: the call recursion of
-  // the families (CALL:D, RET:D, ENTER, LEAVE, the push and pop of RP), each
-  // access on a hooked halfword reported to the plug-in.
   const BenchProgram calls{"call recursion with the one-port plug-in", Programs().back().words};
-  if (!only || !*only || std::strstr(calls.name, only)) {
-    const WorkRun w = TimeWork(calls, n, repeats, 0, true);
-    double sl = 1e30;
-    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(calls, n));
-    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  simlink core %6.1f million/s (%.2fx, target >= 5)\n",
-                calls.name, double(n) / w.seconds / 1e6, w.seconds * 1e9 / double(n), double(n) / sl / 1e6,
-                sl / w.seconds);
+  for (const BenchProgram* program : {&port, &calls}) {
+    if (only && *only && !std::strstr(program->name, only)) continue;
+    double best = 1e30, interpreted = 1e30, inside = 1e30, floor = 1e30, own = 1e30, sl = 1e30;
+    for (int r = 0; r < repeats; ++r) {
+      best = std::min(best, TimeEngine(*program, n, 0, loaded));
+      floor = std::min(floor, TimePluginFloor(n));
+      SetPluginCode(false);
+      interpreted = std::min(interpreted, TimeEngine(*program, n, 0, loaded));
+      SetPluginCode(true);
+      inside = std::min(inside, TimeEngine(*program, n, 0, &kInside));
+      if (program == &port) own = std::min(own, TimePluginCalls(n));
+    }
+    for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(*program, n));
+    const double ns = 1e9 / double(n);
+    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  floor of the three calls (start, fetch report,"
+                " end; empty bodies) %5.2f ns: %.2fx (target <= 1.5)\n",
+                program->name, double(n) / best / 1e6, best * ns, floor * ns, best / floor);
+    std::printf("%-42s without the machine code %6.2f ns/instruction (%.2fx)  the plug-in inside this program %6.2f"
+                " ns/instruction (%.2fx)",
+                "", interpreted * ns, interpreted / floor, inside * ns, inside / floor);
+    if (program == &port) std::printf("  its own calls with the loop's accesses %5.2f ns/instruction", own * ns);
+    std::printf("  simlink core, no plug-in %6.1f million/s\n", double(n) / sl / 1e6);
   }
   return 0;
 }
