@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -730,9 +731,10 @@ TEST_F(FrameProbe, ProgramStartsTheExternalEditorForACommandLineSource) {
 
 namespace {
 
-// bin/chkview ended by SIGTERM or SIGINT removes its private work folder as
-// File > Exit does; at its start it removed the folder a dead instance
-// left and kept the one of an instance that still runs.
+// bin/chkview ended by SIGTERM, SIGHUP or SIGINT removes its private work
+// folder as File > Exit does, then ends by that signal; at its start it
+// removed the folder a dead instance left and kept the one of an instance
+// that still runs.
 TEST_F(FrameProbe, ProgramEndedByASignalRemovesItsWorkFolder) {
   {
     auto p = profile();
@@ -747,8 +749,13 @@ TEST_F(FrameProbe, ProgramEndedByASignalRemovesItsWorkFolder) {
   const pid_t dead = kztest::start({"/bin/true"}, o);
   ASSERT_GT(dead, 0);
   kztest::finish(dead, o);
-  for (int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+  // The child is started with SIGINT and SIGTERM at their default; an
+  // ignored SIGHUP (nohup) stays ignored in it.
+  struct sigaction hup {};
+  const bool hup_ignored = ::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_IGN;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    if (sig == SIGHUP && hup_ignored) continue;
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT");
     fs::create_directories(dir_ / "rt" / "chkviewDead01");
     std::ofstream(dir_ / "rt" / "chkviewDead01" / "pid") << dead << "\n";
     fs::create_directories(dir_ / "rt" / "chkviewLive01");
@@ -780,8 +787,12 @@ TEST_F(FrameProbe, ProgramEndedByASignalRemovesItsWorkFolder) {
     ::close(ended);
     ASSERT_FALSE(gone) << kztest::finish(program, o).err;
     ::kill(program, sig);
+    // How it ended, the child left to finish's wait.
+    siginfo_t how{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(program), &how, WEXITED | WNOWAIT), 0);
     const kztest::RunResult r = kztest::finish(program, o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(how.si_code, CLD_KILLED) << how.si_status << r.err;
+    EXPECT_EQ(how.si_status, sig) << r.err;
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir_ / "rt")) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"chkviewLive01"}) << made;

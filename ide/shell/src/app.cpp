@@ -33,6 +33,7 @@
 #include "kzsys/text.h"
 #include "kzsys/toolroot.h"
 #include "kzui/dialog.h"
+#include "kzui/endsignals.h"
 #include "kzui/services.h"
 #include "kzui/strings.h"
 
@@ -618,12 +619,16 @@ int run_benchshell(int argc, char** argv) {
                         "  -@RC: recover the last session.\n"))
     return 0;
   QApplication qapp(argc, argv);
+  // A kill or a logout ends the loop: the end below removes the bus
+  // endpoints and the DDE server's socket as File > Exit's end does.
+  kzui::quit_on_end_signals();
   ShellConfig config;
   ShellApp app(config);
   std::vector<std::string> args(argv, argv + argc);
-  // A start that fails ends with a non-zero status.
+  // A start that fails ends with a non-zero status; a signal that came
+  // while it ran (a box's loop took it) ends it as one in the loop does.
   int status = 1;
-  if (app.init_instance(args)) status = qapp.exec();
+  if (app.init_instance(args)) status = kzui::end_signal() ? 128 + kzui::end_signal() : qapp.exec();
   app.exit_instance();
   return status;
 }

@@ -8,15 +8,9 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QWindow>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "kzchkui/frame.h"
 
@@ -138,45 +132,5 @@ QString CursorPaneText(const QString& pattern, const std::string& position) {
   }
   return out;
 }
-
-// --- the end at a signal --------------------------------------------------------
-
-namespace {
-
-int g_signal_pipe[2] = {-1, -1};
-bool g_terminated = false;
-
-void on_termination_signal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  // A full pipe already holds a wake-up; nothing else is safe here.
-  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-}  // namespace
-
-void QuitOnTerminationSignals() {
-  if (g_signal_pipe[0] >= 0) return;
-  if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-    char bytes[16];
-    while (::read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-    // Seen before the main loop runs (a loop of the start-up): the main
-    // loop is not entered.
-    g_terminated = true;
-    QApplication::exit(0);
-  });
-  struct sigaction sa = {};
-  sa.sa_handler = on_termination_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-}
-
-bool TerminationRequested() { return g_terminated; }
 
 }  // namespace kzchkui

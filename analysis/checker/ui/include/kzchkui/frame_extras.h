@@ -74,11 +74,4 @@ QIcon ToolbarImage(uint32_t id);
 inline constexpr uint32_t kFirstRecentFile = 57616;
 inline constexpr int kRecentFiles = 5;
 
-// SIGINT and SIGTERM end the event loop as File > Exit's end does, so the
-// exit that follows the loop still runs (the private work folder goes).
-// The handlers only write a byte into a pipe that the loop reads.
-void QuitOnTerminationSignals();
-// True once such a signal has been seen by an event loop.
-bool TerminationRequested();
-
 }  // namespace kzchkui
