@@ -50,8 +50,11 @@ const char* const kWizardKeys =
 // The probe under Xvfb with a window manager (openbox), where xdotool's
 // input is the window system's own; lang: the IDE's language. The IDE
 // starts once the window manager has announced itself on the root window,
-// as on a person's desktop; a window manager that ends or never announces
-// itself ends the run with status 3. Empty when a tool is missing.
+// as on a person's desktop. An openbox that ends before it announced itself
+// is started again (while several xvfb-run -a take display numbers at once,
+// its connection can be refused where the next one is answered); one that
+// ends five times or never announces itself ends the run with status 3.
+// Empty when a tool is missing.
 std::optional<kztest::RunResult> runUnderWm(const RoadFixture& f, const std::string& script,
                                             const std::string& lang = "en") {
   for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xprop"})
@@ -61,8 +64,9 @@ std::optional<kztest::RunResult> runUnderWm(const RoadFixture& f, const std::str
   o.cwd = f.dir;
   o.env = {"KZSUITE_HELD_KEYS", "QT_QPA_PLATFORM", "KZSUITE_REGISTRY=" + (f.dir / "reg").string()};
   return kztest::run({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                      "openbox >/dev/null 2>&1 & wm=$!; n=0; until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
-                      "grep -q 'window id'; do kill -0 $wm 2>/dev/null || { echo 'openbox ended' >&2; exit 3; }; "
+                      "s=1; openbox >/dev/null 2>&1 & wm=$!; n=0; until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                      "grep -q 'window id'; do kill -0 $wm 2>/dev/null || { [ $s -lt 5 ] || { echo 'openbox ended' >&2; "
+                      "exit 3; }; s=$((s+1)); openbox >/dev/null 2>&1 & wm=$!; }; "
                       "n=$((n+1)); [ $n -lt 20000 ] || { echo 'openbox never announced itself' >&2; exit 3; }; done; "
                       "exec env QT_QPA_PLATFORM=xcb \"$0\" \"$@\"",
                       kztest::aid_path("ideprobe"), "--lang", lang, "--registry", (f.dir / "reg").string(),
