@@ -20,6 +20,7 @@
 set -e
 BUILD=$(cd "$1" && pwd -P)
 SOURCE=$(cd "$2" && pwd -P)
+WM_SH="$SOURCE/platform/ui/tests/start_wm.sh"
 SCRATCH=$3
 SECTIONS=".rodata .data .data.rel.ro .dynstr"
 [ "$4" != sanitized ] || SECTIONS=".dynstr"
@@ -81,7 +82,7 @@ for line in "$(printf 'import\t1')" OptimizeLevel=0 DebugInfo=1 \
 done
 
 # The IDE's road needs Xvfb, a window manager and xdotool.
-for tool in xvfb-run openbox xdotool; do
+for tool in xvfb-run openbox xdotool xprop; do
   command -v $tool > /dev/null || { echo "install road: $tool is missing, the IDE's road is skipped"; exit 0; }
 done
 ME="$SCRATCH/私の 作業"
@@ -94,11 +95,8 @@ trap 'rm -rf "$RUN"' EXIT
 chmod 700 "$RUN"
 cat > "$SCRATCH/road.sh" <<'EOF'
 # Under xvfb-run: the window manager, then the person's IDE.
-openbox > "$SCRATCH/openbox.log" 2>&1 &
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  n=$((n + 1)); [ $n -lt 600 ] || { echo "no window manager" >&2; exit 1; }; sleep 0.05
-done
+. "$WM_SH"
+start_wm "$SCRATCH/openbox.log"
 # The source analyser opens the sample as installed (no build has written
 # its option files anew): the project and its compiler options come in,
 # and no box tells of options that could not be imported.
@@ -141,7 +139,7 @@ end 0
 EOF
 env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG -u OPT604 -u LIB604 -u INC604 -u MSG604 -u QT_QPA_PLATFORM \
   HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/home/.local/share" \
-  XDG_RUNTIME_DIR="$RUN" KZSUITE_EVENT_SCOPE="$RUN" SCRATCH="$SCRATCH" PREFIX="$PREFIX" ME="$ME" \
+  XDG_RUNTIME_DIR="$RUN" KZSUITE_EVENT_SCOPE="$RUN" SCRATCH="$SCRATCH" PREFIX="$PREFIX" ME="$ME" WM_SH="$WM_SH" \
   xvfb-run -a -s "-screen 0 1280x900x24" sh "$SCRATCH/road.sh" > "$SCRATCH/road.log" 2>&1 ||
   fail "the IDE's road: $(cat "$SCRATCH/road.log") $(cat "$SCRATCH/benchshell.err" 2> /dev/null)"
 # The first start entered the installed tool root's modules.

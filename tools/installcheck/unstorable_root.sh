@@ -10,6 +10,7 @@
 #
 #   unstorable_root.sh BUILD SCRATCH     (exit 77: no Xvfb or openbox)
 set -e
+WM_SH=$(cd "$(dirname "$0")/../../platform/ui/tests" && pwd -P)/start_wm.sh
 BUILD=$(cd "$1" && pwd -P)
 SCRATCH=$2
 for tool in xvfb-run openbox xprop; do
@@ -33,13 +34,9 @@ for name in emoji hangul; do
 done
 # Under one Xvfb with its window manager: each road with an empty registry.
 cat > "$SCRATCH/roads.sh" << 'ROADS'
-openbox > /dev/null 2>&1 &
-wm=$!
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do
-  kill -0 $wm 2> /dev/null || { echo "openbox ended" >&2; exit 3; }
-  n=$((n + 1)); [ $n -lt 20000 ] || { echo "openbox never announced itself" >&2; exit 3; }
-done
+. "$WM_SH"
+start_wm
+wm=$WM_PID
 status=0
 cd "$SCRATCH/me/kzdemo"
 for road in "$SCRATCH/inst 🙂/kv tool:emoji" "$SCRATCH/도구:hangul"; do
@@ -55,6 +52,7 @@ exit $status
 ROADS
 env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG HOME="$SCRATCH/me" XDG_RUNTIME_DIR="$SCRATCH/run" \
   KZSUITE_EVENT_SCOPE="$SCRATCH/run" QT_QPA_PLATFORM=xcb SCRATCH="$SCRATCH" BUILD="$BUILD" \
+  WM_SH="$WM_SH" \
   xvfb-run -a -s "-screen 0 1280x900x24" sh "$SCRATCH/roads.sh" > "$SCRATCH/roads.log" 2>&1 ||
   fail "a probe failed: $(cat "$SCRATCH/roads.log" "$SCRATCH"/*.out "$SCRATCH"/*.err)"
 # NAME SHOWN: each road of the root NAME named the root once, as SHOWN, and

@@ -9,6 +9,7 @@
 #
 #   run.sh BUILD SCRATCH     (exit 77: no Xvfb, openbox or xdotool)
 set -e
+WM_SH=$(cd "$(dirname "$0")/../../../../platform/ui/tests" && pwd -P)/start_wm.sh
 BUILD=$(cd "$1" && pwd -P)
 SCRATCH=$2
 for tool in xvfb-run openbox xdotool xprop; do
@@ -19,13 +20,9 @@ mkdir -p "$SCRATCH/run"
 chmod 700 "$SCRATCH/run"
 SCRATCH=$(cd "$SCRATCH" && pwd -P)
 cat > "$SCRATCH/roads.sh" << 'ROADS'
-openbox > /dev/null 2>&1 &
-wm=$!
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do
-  kill -0 $wm 2> /dev/null || { echo "openbox ended" >&2; exit 3; }
-  n=$((n + 1)); [ $n -lt 20000 ] || { echo "openbox never announced itself" >&2; exit 3; }
-done
+. "$WM_SH"
+start_wm
+wm=$WM_PID
 status=0
 fail() { echo "$*" >&2; status=1; }
 for road in TERM:15:window TERM:15:modal HUP:1:modal INT:2:window; do
@@ -65,6 +62,7 @@ exit $status
 ROADS
 env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG HOME="$SCRATCH" XDG_CONFIG_HOME="$SCRATCH/config" \
   XDG_RUNTIME_DIR="$SCRATCH/run" QT_QPA_PLATFORM=xcb SCRATCH="$SCRATCH" BUILD="$BUILD" \
+  WM_SH="$WM_SH" \
   xvfb-run -a -s "-screen 0 1280x900x24" sh "$SCRATCH/roads.sh" > "$SCRATCH/roads.log" 2>&1 ||
   { echo "anaview's signal road:" >&2; cat "$SCRATCH/roads.log" >&2; exit 1; }
 echo "anaview's signal road: each signal ended it and left no ANA file"

@@ -11,6 +11,7 @@
 #
 #   run.sh BUILD SCRATCH     (exit 77: no Xvfb, openbox or xdotool)
 set -e
+WM_SH=$(cd "$(dirname "$0")/.." && pwd -P)/start_wm.sh
 BUILD=$(cd "$1" && pwd -P)
 SCRATCH=$2
 for tool in xvfb-run openbox xdotool xprop; do
@@ -20,13 +21,9 @@ rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
 SCRATCH=$(cd "$SCRATCH" && pwd -P)
 cat > "$SCRATCH/roads.sh" << 'ROADS'
-openbox > /dev/null 2>&1 &
-wm=$!
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do
-  kill -0 $wm 2> /dev/null || { echo "openbox ended" >&2; exit 3; }
-  n=$((n + 1)); [ $n -lt 20000 ] || { echo "openbox never announced itself" >&2; exit 3; }
-done
+. "$WM_SH"
+start_wm
+wm=$WM_PID
 status=0
 fail() { echo "$*" >&2; status=1; }
 # The first visible window of the program named by PATTERN, once it is
@@ -101,6 +98,7 @@ exit $status
 ROADS
 env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
   HOME="$SCRATCH" QT_QPA_PLATFORM=xcb SCRATCH="$SCRATCH" BUILD="$BUILD" \
+  WM_SH="$WM_SH" \
   xvfb-run -a -s "-screen 0 1280x900x24" sh "$SCRATCH/roads.sh" > "$SCRATCH/roads.log" 2>&1 ||
   { echo "the window programs' signal road:" >&2; cat "$SCRATCH/roads.log" >&2; exit 1; }
 echo "the window programs' signal road: each signal ended each program by that signal and left nothing"
