@@ -110,7 +110,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
       // Watch 1 on the counter with monitoring on, during a run.
       "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\n"
       "vartree 0x1006 command 34000\nvartree 0x1006 label 0\n"
-      "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nvartree 0x1006 label 0\n"
+      "dbgcmd 35550\ntick wait\ntick\ntick\ntick\nvartree 0x1006 label 0 changes\n"
       "status\ndbgcmd 35570\ndebug wait\nstatus\n"
       "debug end\n";
   std::ofstream(f.dir / "title.sh")
@@ -168,7 +168,7 @@ TEST_P(ChangesRoad, StackInRamStepTraceAndWatch) {
   // has reached, not the one before the run.
   const size_t run = out.find("> tick wait\n");
   EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 3\" flags A2070000 tag 1 range -1 -1\n") << out;
-  EXPECT_NE(after(out, "vartree 0x1006 label 0", run), after(out, "vartree 0x1006 label 0")) << out;
+  EXPECT_NE(after(out, "vartree 0x1006 label 0 changes", run), after(out, "vartree 0x1006 label 0")) << out;
   // While it runs the status bar shows the run and no stale address.
   const std::string during = after(out, "status", run);
   EXPECT_NE(during.find("pane 4 \"Execute\"\n"), std::string::npos) << during;
@@ -372,7 +372,7 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
       "cmdwin \"ENABLE TRACE\"\nwindow open 0x1009\nview 0x1009 size 70 12\ncmdwin \"STEP 14\"\n"
       "view 0x1009 command 35780\nanatrace\n"
       "dbgop DoWatchWindow flags=2 w2=0\nwindow execute 0x1006 1 2 2 \"_count\"\nvartree 0x1006 command 34000\n"
-      "vartree 0x1006 label 0\ndbgcmd 35550\ntick wait\ntick\ntick\nvartree 0x1006 label 0\ndbgcmd 35570\ndebug wait\n"
+      "vartree 0x1006 label 0\ndbgcmd 35550\ntick wait\ntick\ntick\nvartree 0x1006 label 0 changes\ndbgcmd 35570\ndebug wait\n"
       "debug end\nquit\n";
   std::ofstream(dir / "road.probe") << script;
   kztest::RunOptions o;
@@ -446,7 +446,7 @@ TEST_P(NewProjectRoad, FromAFirstStartToAStepOnTheSimulator) {
   // The monitored watch shows the count the run has reached.
   const size_t run = out.find("> tick wait\n");
   EXPECT_EQ(after(out, "vartree 0x1006 label 0"), "label \"_count = 3\" flags A2070000 tag 1 range -1 -1\n") << out;
-  EXPECT_NE(after(out, "vartree 0x1006 label 0", run), after(out, "vartree 0x1006 label 0")) << out;
+  EXPECT_NE(after(out, "vartree 0x1006 label 0 changes", run), after(out, "vartree 0x1006 label 0")) << out;
   EXPECT_EQ(out.find("\n! "), std::string::npos) << out << r.err;
   if (xvfb) {
     EXPECT_TRUE(fs::exists(shot));
