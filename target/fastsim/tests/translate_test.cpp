@@ -1610,6 +1610,14 @@ int Write(YissWriteRecord* r) {
   return taken;
 }
 void Interrupt(uint32_t vector, uint32_t cycleLow) { st.log.insert(st.log.end(), {5, vector, cycleLow}); }
+// Another peripheral's hook on a few words of the data: its calls go into
+// the log too, with a wait.
+uint32_t OtherHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait,
+                   uint32_t attr) {
+  st.log.insert(st.log.end(), {6, address, kind, cycLo, attr, *data});
+  *wait = 2;
+  return 1;
+}
 // The engine's access hook for the plug-in, as the back-end makes it.
 uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait, uint32_t attr) {
   const uint32_t size = kind & 7, mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
@@ -1735,6 +1743,91 @@ std::vector<uint16_t> MachineCodeFormsProgram() {
   return p;
 }
 
+// Loads and stores the plug-in path's machine code cannot make itself: on
+// words another hook shares (kData + 0x40, see below), on the standby
+// control halfword (0x480, its own hook), on a word with a data break that
+// stops now and then (kData + 0x48) and on one whose break never matches
+// (kData + 0x4C); each between accesses it makes (R14's ports), whose
+// bytes, halfwords and words read back from memory add up in R6 and R7.
+std::vector<uint16_t> SlowAccessesProgram() {
+  std::vector<uint16_t> p = {
+      Ldi8(200, 4),   // R4 200
+      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
+      0x9B2D, 0x0040, // LDI:20 #0x20040,R13
+      0x9B05, 0x0480, // LDI:20 #0x480,R5
+      0x9B20, 0x0007, // LDI:20 #0x20007,R0
+  };
+  const uint32_t loop = uint32_t(2 * p.size());
+  p.insert(p.end(), {
+      0xA641,          // L: ADD R4,R1
+      0x04D2,          // LD @R13,R2 (the other hook)
+      St14(1, 2),      // ST R2,@(R14,4) (taken by the plug-in)
+      0x15D1,          // STH R1,@R13
+      0x0653,          // LDUB @R5,R3 (the standby control halfword)
+      0x0558,          // LDUH @R5,R8
+      0x1653,          // STB R3,@R5 (0x480: no effect beside STBYC's)
+      Ld14(0, 9),      // LD @R14,R9 (answered)
+      St14(18, 1),     // ST R1,@(R14,0x48) (the break that stops)
+      Ld14(18, 8),     // LD @(R14,0x48),R8
+      St14(19, 1),     // ST R1,@(R14,0x4C) (the break that never matches)
+      Ld14(9, 12),     // LD @(R14,0x24),R12
+      0x7051, 0x6052,  // STB R1,@(R14,5); LDUB @(R14,5),R2 (odd)
+      0xA626,          // ADD R2,R6
+      0x7061, 0x6062,  // STB R1,@(R14,6); LDUB @(R14,6),R2 (even)
+      0xA626,          // ADD R2,R6
+      0x5031, 0x4032,  // STH R1,@(R14,6); LDUH @(R14,6),R2
+      0xA627,          // ADD R2,R7
+      St14(2, 1), Ld14(2, 2),  // ST R1,@(R14,8); LD @(R14,8),R2
+      0xA627,          // ADD R2,R7
+      0x1610, 0x0602,  // STB R1,@R0; LDUB @R0,R2 (from kData + 7 on, a byte further each turn:
+      0xA626,          // ADD R2,R6     the history of halfwords first touched here)
+      Add(1, 0),       // ADD #1,R0
+      Add2(-1, 4),
+  });
+  p.push_back(BccTo(kBne, uint32_t(2 * p.size()), loop));
+  p.push_back(BccTo(kBra, uint32_t(2 * p.size()), uint32_t(2 * p.size())));
+  return p;
+}
+
+// Stores over code with the plug-in bound, each turn of the loop: a
+// halfword, a word (two instructions) and a byte, each changing what the
+// instructions at C add to R12, which run every 49th turn only (so that
+// they stay outside the runs of machine code: once decoded, each store
+// over them must have them decoded again).
+std::vector<uint16_t> StoresOverCodeProgram() {
+  return {
+      Ldi8(200, 4),              // 0x00 R4 200
+      0x9B2E, 0x0000,            // 0x02 LDI:20 #0x20000,R14
+      Ldi8(49, 3),               // 0x06 R3 49
+      Ldi8(0x30, 1),             // 0x08 R1 the halfword's change
+      0x9F82, 0x0020, 0x00C0,    // 0x0A LDI:32 #0x002000C0,R2: the word's
+      Ldi8(1, 13),               // 0x10 R13 the byte's
+      0x9B15, 0x003E,            // 0x12 LDI:20 #C,R5
+      0x9B16, 0x0040,            // 0x16 LDI:20 #C+2,R6
+      0x9B17, 0x0044,            // 0x1A LDI:20 #C+6,R7
+      0x9B08, Add(1, 12),        // 0x1E LDI:20 #(ADD #1,R12),R8
+      0x9F89, Add(1, 12), Add(4, 12),  // 0x22 LDI:32 #(ADD #1,R12; ADD #4,R12),R9
+      Ldi8(0xA4, 0),             // 0x28 R0 ADD's high byte
+      0x9A18,                    // 0x2A L: EOR R1,R8
+      0x1558,                    // 0x2C STH R8,@R5
+      0x9A29,                    // 0x2E EOR R2,R9
+      0x1469,                    // 0x30 ST R9,@R6
+      0x9AD0,                    // 0x32 EOR R13,R0
+      0x1670,                    // 0x34 STB R0,@R7
+      St14(1, 4),                // 0x36 ST R4,@(R14,4)
+      Add2(-1, 3),               // 0x38
+      BccTo(kBne, 0x3A, 0x46),   // 0x3A
+      Ldi8(49, 3),               // 0x3C
+      Add(1, 12),                // 0x3E C: ADD #1,R12 or ADD #2,R12
+      Add(1, 12),                // 0x40 ADD #1,R12 or ADD #3,R12
+      Add(4, 12),                // 0x42 ADD #4,R12 or ADD #8,R12
+      Add(1, 12),                // 0x44 ADD #1,R12 or ADD2 #-15,R12
+      Add2(-1, 4),               // 0x46
+      BccTo(kBne, 0x48, 0x2A),   // 0x48
+      BccTo(kBra, 0x4A, 0x4A),   // 0x4A
+  };
+}
+
 // XCHB and the push and pop of PS on the plug-in's ports (R14, the stack)
 // and on plain memory (R5): the pushed PS has I cleared behind it (ANDCCR),
 // so that a request made meanwhile is taken right after the pop.
@@ -1783,6 +1876,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   programs.push_back({"memory forms", MemoryFormsProgram()});
   programs.push_back({"PS and XCHB", PsAndExchangeProgram()});
   programs.push_back({"machine-code forms", MachineCodeFormsProgram()});
+  programs.push_back({"slow accesses", SlowAccessesProgram()});
+  programs.push_back({"stores over code", StoresOverCodeProgram()});
   // The fast path with its machine code for the hot runs, and without.
   for (const bool code : {true, false}) {
   const uint64_t codeRuns = PluginCodeRuns();
@@ -1806,6 +1901,11 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
         ASSERT_EQ(MapArea(0, 0xFFFF, 3), kOk);
         ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+        // Another hook on two words of the data, and data breaks beside
+        // them: one stopping at every 151st access, one never matching.
+        ASSERT_EQ(SetHookRange(1, kData + 0x40, kData + 0x47, plug::OtherHook), kOk);
+        ASSERT_EQ(SetDataBreakAt(kData + 0x48, 0x30, 0, 0, 150, nullptr), kOk);
+        ASSERT_EQ(SetDataBreakAt(kData + 0x4C, 0xE0, 0x12345678, 0xFFFFFFFF, 0, nullptr), kOk);
         std::vector<uint16_t> words = program.words;
         if (program.data != kData) {
           // Its R14 at kData all the same: the plug-in's ports.

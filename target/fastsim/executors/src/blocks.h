@@ -143,6 +143,7 @@ struct PluginCodeRegs {
   uint64_t span;
   uint64_t elapsed;
   uint32_t work;
+  uint32_t hook;  // the plug-in's hook number (0x10000: on no halfword)
 };
 // How the code left: the kind above bit 16, the instruction below. Handed
 // back after its start event (1) or its fetch report (2), left after its end

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -2287,9 +2288,15 @@ namespace {
 struct PluginCallRecords {
   YissInsRecord start;
   YissReadRecord read;
+  YissWriteRecord write;
   uint32_t value, wait;
+  uint32_t hook;  // the plug-in's hook number, as the accesses compare a halfword's
 };
 PluginCallRecords pluginCalls;
+
+// The accesses' fast path reads a halfword's hook number as the first
+// field of 6-byte side slots, and memory at the page's start.
+static_assert(sizeof(SideSlot) == 6 && offsetof(SideSlot, hook) == 0 && offsetof(Page, data) == 0);
 
 }  // namespace
 
@@ -2305,7 +2312,10 @@ bool JitPluginInline(uint16_t exec) {
 
 uint64_t JitEpoch() { return space.epoch; }
 
-uint32_t JitRunPlugin(PluginCodeRegs* regs) { return space.enterPlugin(regs); }
+uint32_t JitRunPlugin(PluginCodeRegs* regs) {
+  pluginCalls.hook = regs->hook;
+  return space.enterPlugin(regs);
+}
 
 const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
   if (count == 0 || !Ready() || space.unavailable) return nullptr;
@@ -2393,6 +2403,168 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     uint32_t target;
   };
   std::vector<Trace> traces;
+  // Code out of the straight way (each ends in a jump back), after the ops.
+  std::vector<std::function<void()>> cold;
+  const uint32_t pagesOff = Offset(&e.jitPages[0]), flagsOff = uint32_t(offsetof(Page, flags));
+  const uint32_t sideOff = uint32_t(offsetof(Page, side)), hookOff = Offset(&pluginCalls.hook);
+  const uint32_t writeOff = Offset(&pluginCalls.write);
+  // The access of a load or store the way the plug-in loop makes it, in
+  // the code: a halfword (both of a word) readable, without a data break,
+  // with the plug-in's hook and nothing else special, has its access event
+  // called from here and memory read or written around it; any other goes
+  // to the load's or store's function (plain memory, another hook, a break,
+  // a guard, the page's end), and a store over a halfword that may hold
+  // decoded code writes memory through StoreMemory. r13d: the access's
+  // cycles, added to the counts. False when the access has no such form.
+  auto inlineAccess = [&](uint32_t k, const PluginOp& o) {
+    const Insn& d = *o.d;
+    Access acc;
+    if (!AccessOf(d.exec, &acc)) return false;
+    const uint32_t size = acc.size;
+    const uint32_t reg = acc.address == Address::kDir ? 13 : acc.reg ? d.rb : d.ra;
+    const uint32_t attr = (d.flags & kInsnRmw) ? 1 : 0;
+    // The address in eax, kept at [rsp] (the frame's spare word) over the call.
+    switch (acc.address) {
+      case Address::kR14: case Address::kR15:
+        x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
+        x.b({0x05}), x.d32(d.imm);  // add eax, imm
+        break;
+      case Address::kRj: x.load(kEax, R(d.ra)); break;
+      case Address::kR13: x.load(kEax, R(13)), x.b({0x03, 0x83}), x.d32(R(d.ra)); break;  // add eax, [Rj]
+      case Address::kDir: x.b({0xB8}), x.d32(d.imm); break;
+    }
+    x.b({0x89, 0x04, 0x24});  // mov [rsp], eax
+    if (acc.store) {
+      // The value as the store takes it, kept at [rsp + 4].
+      if (size == 4) x.load(kEdx, R(reg));
+      else x.b({0x0F, size == 2 ? 0xB7 : 0xB6, 0x93}), x.d32(R(reg));  // movzx edx, [Ri]
+      x.b({0x89, 0x54, 0x24, 0x04});  // mov [rsp + 4], edx
+    }
+    // The page in r13 (kept over the call), the halfword in rcx; the flags.
+    x.b({0x89, 0xC1, 0xC1, 0xE9, 0x10});               // mov ecx, eax; shr ecx, 16
+    x.b({0x4C, 0x8B, 0xAC, 0xCB}), x.d32(pagesOff);  // mov r13, [rbx + rcx*8 + jitPages]
+    x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});               // movzx ecx, ax; shr ecx, 1
+    x.b({0x41, 0x0F, size == 4 ? 0xB7 : 0xB6, 0x94, 0x0D}), x.d32(flagsOff);  // movzx edx, [r13 + rcx + flags]
+    const uint32_t mask = (size == 4 ? kRead << 8 : 0) | kRead | kSpecial | kHasDataBreak;
+    x.b({0x81, 0xE2}), x.d32(mask);                                      // and edx, mask
+    x.b({0x81, 0xFA}), x.d32((size == 4 ? kRead << 8 : 0) | kRead | kSpecial);  // cmp edx, want
+    std::vector<uint8_t*> slow{x.jcc(0x85)};
+    x.b({0x49, 0x8B, 0x95}), x.d32(sideOff);  // mov rdx, [r13 + side]
+    x.load(kEdi, hookOff);
+    x.b({0x48, 0x8D, 0x34, 0x49});  // lea rsi, [rcx + rcx*2]
+    x.b({0x0F, 0xB7, 0x34, 0x72});  // movzx esi, word [rdx + rsi*2]: the hook's number
+    x.b({0x39, 0xFE});              // cmp esi, edi
+    slow.push_back(x.jcc(0x85));
+    const uint8_t bit = acc.store ? kAccWrite : kAccRead;
+    auto history = [&] {  // the history bit, stored only when missing
+      x.b({0x41, 0xF6, 0x84, 0x0D}), x.d32(flagsOff), x.d8(bit);  // test byte [r13 + rcx + flags], bit
+      x.b({0x75, 0x09});                                          // jnz over the or
+      x.b({0x41, 0x80, 0x8C, 0x0D}), x.d32(flagsOff), x.d8(bit);  // or byte [r13 + rcx + flags], bit
+    };
+    auto pointer = [&](uint32_t field, uint32_t target) {
+      x.b({0x48, 0x8D, 0x8B}), x.d32(target);  // lea rcx, [rbx + target]
+      x.b({0x48, 0x89, 0x8B}), x.d32(field);   // mov [rbx + field], rcx
+    };
+    uint8_t* done = nullptr;
+    std::vector<uint8_t*> toDone;
+    if (!acc.store) {
+      movImm(valueOff, 0);
+      movImm(waitOff, 0);
+      x.store(readOff + uint32_t(offsetof(YissReadRecord, address)), kEax);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), size);
+      x.load(kEcx, cycOff);
+      x.store(readOff + uint32_t(offsetof(YissReadRecord, cycleLow)), kEcx);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, zero)), 0);
+      pointer(readOff + uint32_t(offsetof(YissReadRecord, value)), valueOff);
+      pointer(readOff + uint32_t(offsetof(YissReadRecord, wait)), waitOff);
+      movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), attr);
+      leaRdi(readOff);
+      callAt(Offset(&e.pluginReadEvent));
+      x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in answered
+      uint8_t* const answered = x.jcc(0x84);
+      // Memory, after the event.
+      x.b({0x8B, 0x0C, 0x24});  // mov ecx, [rsp]
+      if (size == 1) {
+        x.b({0x0F, 0xB7, 0xC9, 0x83, 0xF1, 0x01});    // movzx ecx, cx; xor ecx, 1: the byte's place
+        x.b({0x41, 0x0F, 0xB6, 0x44, 0x0D, 0x00});    // movzx eax, byte [r13 + rcx]
+      } else {
+        x.b({0x81, 0xE1}), x.d32(0xFFFE);               // and ecx, 0xFFFE
+        if (size == 4) x.b({0x41, 0x8B, 0x44, 0x0D, 0x00, 0xC1, 0xC0, 0x10});  // mov eax, [r13 + rcx]; rol eax, 16
+        else x.b({0x41, 0x0F, 0xB7, 0x44, 0x0D, 0x00});  // movzx eax, word [r13 + rcx]
+      }
+      done = x.here();
+      x.store(R(reg), kEax);
+      x.b({0x8B, 0x0C, 0x24, 0x0F, 0xB7, 0xC9, 0xD1, 0xE9});  // mov ecx, [rsp]; movzx ecx, cx; shr ecx, 1
+      history();
+      cold.push_back([&x, answered, done, size, valueOff] {
+        Emitter::patch(answered, x.here());
+        if (size == 4) x.load(kEax, valueOff);
+        else x.b({0x0F, size == 2 ? 0xB7 : 0xB6, 0x83}), x.d32(valueOff);  // movzx eax, [value]
+        x.jmpTo(done);
+      });
+    } else {
+      history();
+      movImm(waitOff, 0);
+      x.store(writeOff + uint32_t(offsetof(YissWriteRecord, address)), kEax);
+      movImm(writeOff + uint32_t(offsetof(YissWriteRecord, size)), size);
+      x.b({0x8B, 0x54, 0x24, 0x04});  // mov edx, [rsp + 4]
+      x.store(writeOff + uint32_t(offsetof(YissWriteRecord, value)), kEdx);
+      x.load(kEcx, cycOff);
+      x.store(writeOff + uint32_t(offsetof(YissWriteRecord, cycleLow)), kEcx);
+      movImm(writeOff + uint32_t(offsetof(YissWriteRecord, zero)), 0);
+      pointer(writeOff + uint32_t(offsetof(YissWriteRecord, wait)), waitOff);
+      movImm(writeOff + uint32_t(offsetof(YissWriteRecord, attribute)), attr);
+      leaRdi(writeOff);
+      callAt(Offset(&e.pluginWriteEvent));
+      x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in took it
+      toDone.push_back(x.jcc(0x84));
+      x.b({0x8B, 0x04, 0x24, 0x8B, 0x54, 0x24, 0x04});  // mov eax, [rsp]; mov edx, [rsp + 4]
+      x.b({0x0F, 0xB7, 0xC8, 0xD1, 0xE9});              // movzx ecx, ax; shr ecx, 1
+      // A halfword that may hold decoded code (as the flags tell after the event).
+      if (size == 4) {
+        x.b({0x41, 0x0F, 0xB7, 0xB4, 0x0D}), x.d32(flagsOff);  // movzx esi, word [r13 + rcx + flags]
+        x.b({0xF7, 0xC6}), x.d32(kStoreWordCode);              // test esi, code marks
+      } else {
+        x.b({0x41, 0xF6, 0x84, 0x0D}), x.d32(flagsOff), x.d8(kStoreCode);  // test byte [r13 + rcx + flags], marks
+      }
+      uint8_t* const code = x.jcc(0x85);
+      if (size == 4) x.b({0xC1, 0xC2, 0x10, 0x41, 0x89, 0x54, 0x4D, 0x00});  // rol edx, 16; mov [r13 + rcx*2], edx
+      else if (size == 2) x.b({0x66, 0x41, 0x89, 0x54, 0x4D, 0x00});         // mov [r13 + rcx*2], dx
+      else x.b({0x0F, 0xB7, 0xC8, 0x83, 0xF1, 0x01, 0x41, 0x88, 0x54, 0x0D, 0x00});  // the byte's place; mov [r13 + rcx], dl
+      done = x.here();
+      for (uint8_t* t : toDone) Emitter::patch(t, done);
+      cold.push_back([&x, code, done, size] {
+        Emitter::patch(code, x.here());
+        x.b({0x4C, 0x89, 0xEF, 0x89, 0xC6, 0x89, 0xD1});  // mov rdi, r13; mov esi, eax; mov ecx, edx
+        x.b({0xBA}), x.d32(size);                         // mov edx, size
+        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&StoreMemory)));
+        x.b({0xFF, 0xD0});  // call rax
+        x.jmpTo(done);
+      });
+    }
+    // The access's cycles (its wait), added when there are any.
+    x.b({0x44, 0x8B, 0xAB}), x.d32(waitOff);  // mov r13d, [wait]
+    x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
+    x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+    x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+    uint8_t* const after = x.here();
+    // Every other case through the function, which hands the instruction
+    // back to the general loop when it cannot make the access either.
+    const void* const fn = reinterpret_cast<const void*>(o.access);
+    Insn* const rec = o.d;
+    cold.push_back([&x, &exits, slow, fn, rec, after, k, cycOff] {
+      for (uint8_t* j : slow) Emitter::patch(j, x.here());
+      x.b({0x48, 0xBF}), x.d64(uint64_t(rec));  // mov rdi, the record
+      x.b({0x48, 0xB8}), x.d64(uint64_t(fn)), x.b({0xFF, 0xD0});  // mov rax, fn; call rax
+      x.b({0x83, 0xF8, 0xFF});  // cmp eax, -1: the general loop makes it
+      exits.push_back({x.jcc(0x84), kPluginHandFetched << 16 | k, kNone});
+      x.b({0x41, 0x89, 0xC5});                 // mov r13d, eax
+      x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
+      x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+      x.jmpTo(after);
+    });
+    return true;
+  };
   for (uint32_t k = 0; k < count; ++k) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
@@ -2428,14 +2600,18 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), (d.flags & kInsnRmw) ? 1 : 0);
       leaRdi(readOff);
       callAt(Offset(&e.pluginReadEvent));
+      // Its wait, added when there is one (the count in memory is not read
+      // and written again for nothing).
       x.load(kEax, waitOff);
+      x.b({0x85, 0xC0, 0x74, 0x07});           // test eax, eax; jz over the add
       x.b({0x48, 0x01, 0x83}), x.d32(cycOff);  // add [rbx + cycleCount], rax
       generationCheck(kPluginHandFetched << 16 | k, kNone);
     }
     movImm(Offset(&e.pc), o.pc + d.length);
     // The instruction.
     int64_t after = kInR13;
-    if (o.access) {
+    if (o.access && inlineAccess(k, o)) {
+    } else if (o.access) {
       x.b({0x48, 0xBF}), x.d64(uint64_t(o.d));  // mov rdi, the record
       callAbs(reinterpret_cast<const void*>(o.access));
       x.b({0x83, 0xF8, 0xFF});  // cmp eax, -1: the general loop makes it
@@ -2534,6 +2710,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     x.jmpTo(space.pluginExit);
   }
   (void)on;
+  for (const auto& c : cold) c();
   // A taken branch's flow record, then on where the branch joins.
   for (const Trace& t : traces) {
     Emitter::patch(t.rel, x.here());

@@ -1434,7 +1434,7 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     if (!b->code) return cut();
     if (count > s.remaining || b->ops[0].pc != s.pc) return ran;
     if (!first) first = b;
-    PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0, span, s.elapsed, work};
+    PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0, span, s.elapsed, work, pluginCode.hook};
     e.cycleCount = s.cycles;
     const uint32_t code = JitRunPlugin(&regs);
     ++pluginCode.runs;
