@@ -10,16 +10,18 @@
 // measured in the same run, its rounds in turn with the engine's: the
 // instruction-start event, the report of the fetch through the read event
 // and the instruction-end event, with their records, as many times as the
-// loop has instructions; the engine's time against it (target: at most
-// 1.5 times); and beside it the same floor with the loop's two access
-// events (the store's write event, the load's read event) added, and the
-// three calls into empty functions of this program (near calls, as the
+// loop has instructions, and the loop's two access events (the store's
+// write event, the load's read event: the plug-in's hook is on every mapped
+// halfword), into empty functions of this program (near calls, as the
 // engine's machine code makes into a loaded library; this program lies
 // gigabytes from the libraries, so that its calls into the plug-in are far
-// ones and cost more). CPU
+// ones and cost more); the engine's time against it (target: at most 1.5
+// times); beside it the same calls into the empty library, and the earlier
+// floors of the three calls alone, which left the access events out. CPU
 // seconds, best of the repeats. With ABORT set (high-speed back-ends), the
 // stop latency of PqdiExecAbortMCU called from another thread during
-// 100,000-instruction slices is reported instead.
+// 100,000-instruction slices is reported instead (the aborts that came
+// between two slices, which the next slice's start clears, counted apart).
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -185,34 +187,51 @@ int main(int argc, char** argv) {
   b.passCount = 1;
   E(PqdiBrkSetSoft)(&b);
   if (std::getenv("ABORT") && fast) {
-    // The abort lands inside a slice; latency = the slice's return after it.
+    // The abort lands inside a slice; latency = the slice's return after it,
+    // from the later of the call and the slice's start (an abort the slice
+    // reports was set after it started: a start clears the request). An
+    // abort that came between two slices, or after a slice's last look at
+    // it, is cleared by the next start and stops nothing: such a run is
+    // counted apart. (Pinned to one core, the aborting thread may run
+    // between a slice's return and the look at its status.)
     E(PqdiEnvSendCommand)(0, 100000, 0);
     auto abortMcu = E(PqdiExecAbortMCU);
     double worst = 0, sum = 0;
+    int landed = 0, between = 0;
     const int runs = 50;
+    auto now = [] { return int64_t(std::chrono::steady_clock::now().time_since_epoch().count()); };
     for (int r = 0; r < runs; ++r) {
       E(PqdiExecResetMCU)(0);
       std::atomic<int64_t> calledAt{0};
       std::thread t([&] {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-        calledAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        calledAt = now();
         abortMcu();
       });
       PqdiExecStatus s{};
-      int64_t returned = 0;
+      int64_t started = 0, returned = 0, at = 0;
       for (int k = 0; k < 100; ++k) {
+        started = now();
         E(PqdiExecGoMCU)();
-        returned = std::chrono::steady_clock::now().time_since_epoch().count();
+        returned = now();
         E(PqdiExecReadStatusMCU)(&s);
-        if (s.stopReason != 11 || calledAt) break;
+        at = calledAt;
+        if (s.stopReason != 11 || at) break;
       }
       t.join();
-      const double us = double(returned - calledAt) / 1000.0;
+      if (s.stopReason != 1 || at == 0) {
+        ++between;
+        continue;
+      }
+      const double us = double(returned - (at > started ? at : started)) / 1000.0;
       worst = us > worst ? us : worst;
       sum += us;
+      ++landed;
     }
-    std::printf("%s: abort during 100,000-instruction slices: mean %.1f us, worst %.1f us to the slice's return\n",
-                std::filesystem::path(argv[1]).filename().c_str(), sum / runs, worst);
+    std::printf("%s: abort during 100,000-instruction slices: mean %.1f us, worst %.1f us to the slice's return"
+                " (%d of %d aborts landed inside a slice, %d between slices)\n",
+                std::filesystem::path(argv[1]).filename().c_str(), landed ? sum / landed : 0.0, worst, landed, runs,
+                between);
     E(PqdiInitClose)();
     return 0;
   }
@@ -231,7 +250,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fsentries_bench: %s: no plug-in events\n", floorPath);
     return 1;
   }
-  double floorBest = 0, accessFloorBest = 0, nearBest = 0;
+  double floorBest = 0, accessFloorBest = 0, nearBest = 0, nearAccessBest = 0;
   auto go = E(PqdiExecGoMCU);
   auto one = E(PqdiExecOneMCU);
   auto status = E(PqdiExecReadStatusMCU);
@@ -266,6 +285,8 @@ int main(int argc, char** argv) {
       if (r == 0 || fa < accessFloorBest) accessFloorBest = fa;
       const double fn = near.Run(uint64_t(iterations) * 5 + 2);
       if (r == 0 || fn < nearBest) nearBest = fn;
+      const double fna = near.RunWithAccesses(uint64_t(iterations) * 5 + 2);
+      if (r == 0 || fna < nearAccessBest) nearAccessBest = fna;
     }
     if (s.stopReason != 5) std::fprintf(stderr, "fsentries_bench: stopped with reason %u\n", s.stopReason);
   }
@@ -273,18 +294,22 @@ int main(int argc, char** argv) {
   std::printf("%s%s: %.0f instructions in %.3f s, %.2f ns each, %.1f million per second (%llu status reads)\n",
               std::filesystem::path(argv[1]).filename().c_str(), plugin && *plugin ? (bound == 0 ? " + plug-in" : " + plug-in (not bound)") : "",
               executed, best, best / executed * 1e9, executed / best / 1e6, (unsigned long long)calls);
+  // Every mapped halfword carries the plug-in's hook, so that the loop's
+  // store and load make their access events too: the floor of the calls
+  // the engine must make counts them (the earlier floors, of the three
+  // calls alone, beside it).
   if (withFloor)
-    std::printf("  floor of the three calls an instruction (start, fetch report, end; empty bodies): %.3f s, %.2f ns "
-                "each; the engine %.2f x the floor (target <= 1.5)\n",
-                floorBest, floorBest / executed * 1e9, best / floorBest);
+    std::printf("  floor of the loop's calls (start, fetch report, end, and the two access events: ST's write, LD's "
+                "read; empty bodies within reach, near calls as the engine's into the library): %.3f s, %.2f ns each; "
+                "the engine %.2f x that floor (target <= 1.5)\n",
+                nearAccessBest, nearAccessBest / executed * 1e9, best / nearAccessBest);
   if (withFloor)
-    std::printf("  the same with the loop's two access events (ST's write, LD's read): %.3f s, %.2f ns each; the "
-                "engine %.2f x that floor\n",
+    std::printf("  the same calls into the empty plug-in library: %.3f s, %.2f ns each; the engine %.2f x that floor\n",
                 accessFloorBest, accessFloorBest / executed * 1e9, best / accessFloorBest);
   if (withFloor)
-    std::printf("  the three calls into empty functions within reach (near calls, as the engine's into the library): "
-                "%.3f s, %.2f ns each; the engine %.2f x that floor (target <= 1.5)\n",
-                nearBest, nearBest / executed * 1e9, best / nearBest);
+    std::printf("  earlier floors of the three calls alone (start, fetch report, end): into the empty library %.2f ns, "
+                "the engine %.2f x; near calls %.2f ns, the engine %.2f x\n",
+                floorBest / executed * 1e9, best / floorBest, nearBest / executed * 1e9, best / nearBest);
   E(PqdiInitClose)();
   if (!copy.empty()) std::filesystem::remove_all(copy);
   return 0;

@@ -26,13 +26,15 @@
 //                             called as PEER... sort|crc ROUNDS (qemu-x86_64
 //                             on bench/fastsim/work.c built at -O0); then the
 //                             loop of fsentries_bench and the call recursion
-//                             with the tests' one-port plug-in library bound,
-//                             each against the floor of the three calls the
-//                             plug-in receives for every instruction (start
-//                             event, fetch report, end event; empty bodies)
-//                             measured in the same run, beside the same
-//                             plug-in compiled into this program and
-//                             simlink's core without one
+//                             with the tests' empty plug-in library bound,
+//                             each against the floor of every call the
+//                             plug-in receives with the program (start event,
+//                             fetch report, the access events of its loads
+//                             and stores, end event; empty bodies) measured
+//                             in the same run, beside the earlier floor of
+//                             the three calls alone; then with the one-port
+//                             plug-in library, the same plug-in compiled into
+//                             this program and simlink's core without one
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -221,9 +223,25 @@ int PortRead(YissReadRecord* r) {
   return 0;
 }
 int PortWrite(YissWriteRecord* r) { return r->address == 0x302 ? 0 : 1; }
-uint32_t PortHook(uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t* wait, uint32_t) {
-  *wait = 0;
-  return 1;
+// The engine's access hook for the bound plug-in, as the back-end makes
+// it: the accesses that do not take the fast paths' own way to the
+// plug-in's events (the stack's, the multiple transfers') reach them here.
+uint32_t PluginHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait,
+                    uint32_t attr) {
+  const uint32_t size = kind & 7, mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  uint32_t w = 0, value = *data & mask;
+  int r;
+  if ((kind & 0xF0) == 0x20) {
+    YissWriteRecord rec{address, size, value, cycLo, 0, &w, attr};
+    r = g.pluginWriteEvent(&rec);
+  } else {
+    YissReadRecord rec{address, size, cycLo, 0, &value, &w, (kind & 0xF0) == 0x40 ? 0 : attr};
+    r = g.pluginReadEvent(&rec);
+    if ((kind & 0xF0) == 0x40) r = 0;
+    *data = (*data & ~mask) | (value & mask);
+  }
+  *wait = w;
+  return uint32_t(r);
 }
 
 // The floor: the three calls an instruction makes into a plug-in whose
@@ -250,6 +268,94 @@ int EmptyEnd(uint32_t) { return 0; }
   }
   const double t = CpuSeconds() - t0;
   g.r[0] = cycles + value;  // keeps the loop's results
+  return t;
+}
+
+// The calls the plug-in receives for each instruction of a program while
+// it is bound: every mapped halfword carries its hook, so that besides the
+// start and end events each fetched halfword is reported through the read
+// event, each data read is a read event and each data write a write event.
+struct InsnCalls {
+  uint8_t fetches, reads, writes;
+};
+// Counted from the engine's own calls into a plug-in that only counts.
+std::vector<InsnCalls> countedCalls;
+uint32_t countedPc = 0;
+int CountStartAt(YissInsRecord* r) {
+  countedPc = r->address;
+  countedCalls.push_back({0, 0, 0});
+  return 0;
+}
+int CountRead(YissReadRecord* r) {
+  InsnCalls& c = countedCalls.back();
+  // A fetch report: a byte at one of the instruction's halfwords, before any data read.
+  if (r->size == 1 && c.reads == 0 && r->address - countedPc < 6 && !((r->address - countedPc) & 1)) ++c.fetches;
+  else ++c.reads;
+  return 1;
+}
+int CountWrite(YissWriteRecord*) {
+  ++countedCalls.back().writes;
+  return 1;
+}
+int EmptyWrite(YissWriteRecord*) { return 1; }
+
+// The floor of the port loop's calls (ADD, ST, LD, ADD2, BNE): for n
+// instructions, each one's start event, fetch report and end event, and the
+// store's write and the load's read event, into empty bodies through such
+// pointers, with their records.
+[[gnu::noinline]] double TimePortLoopFloor(uint64_t n) {
+  int (*volatile start)(YissInsRecord*) = EmptyStart;
+  int (*volatile read)(YissReadRecord*) = EmptyRead;
+  int (*volatile write)(YissWriteRecord*) = EmptyWrite;
+  int (*volatile end)(uint32_t) = EmptyEnd;
+  uint32_t pc = kProgCode, cycles = 0, value = 0, wait = 0;
+  auto instruction = [&](int access) {
+    YissInsRecord ins{pc, cycles};
+    start(&ins);
+    YissReadRecord fetch{pc, 1, cycles, 0, &value, &wait, 0};
+    read(&fetch);
+    if (access == 1) {
+      YissWriteRecord store{kProgData, 4, cycles, cycles, 0, &wait, 0};
+      write(&store);
+    } else if (access == 2) {
+      YissReadRecord load{kProgData, 4, cycles, 0, &value, &wait, 0};
+      read(&load);
+    }
+    ++cycles;
+    end(cycles);
+    pc = (pc + 2) & 0x10FFFF;
+  };
+  const double t0 = CpuSeconds();
+  for (uint64_t k = 0; k < n; k += 5) {
+    instruction(0);
+    instruction(1);
+    instruction(2);
+    instruction(0);
+    instruction(0);
+  }
+  const double t = CpuSeconds() - t0;
+  g.r[0] = cycles + value;  // keeps the loop's results
+  return t;
+}
+
+// Empty read and write events alone, reads and writes of them, for the
+// floor of another program's calls: the three calls' floor plus these.
+[[gnu::noinline]] double TimeAccessEvents(uint64_t reads, uint64_t writes) {
+  int (*volatile read)(YissReadRecord*) = EmptyRead;
+  int (*volatile write)(YissWriteRecord*) = EmptyWrite;
+  uint32_t cycles = 0, value = 0, wait = 0;
+  const double t0 = CpuSeconds();
+  for (uint64_t i = 0; i < reads; ++i) {
+    YissReadRecord load{kProgData, 4, cycles++, 0, &value, &wait, 0};
+    read(&load);
+  }
+  for (uint64_t i = 0; i < writes; ++i) {
+    YissWriteRecord store{kProgData, 4, cycles, cycles, 0, &wait, 0};
+    ++cycles;
+    write(&store);
+  }
+  const double t = CpuSeconds() - t0;
+  g.r[0] = cycles + value;
   return t;
 }
 
@@ -300,19 +406,29 @@ struct PluginEvents {
 // distance cost more. In the back-end (fsentries_bench) the engine, its
 // code memory and the plug-in library all lie near one another.
 constexpr PluginEvents kInside{PortStart, PortEnd, PortRead, PortWrite};
-// The tests' one-port plug-in library (the same ports), loaded as the
-// back-end loads a user's; null when it cannot be loaded.
+// A plug-in library loaded as the back-end loads a user's (its events into
+// *e); false when it cannot be loaded.
+bool LoadPlugin(const char* path, PluginEvents* e) {
+  void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!h) return false;
+  *e = PluginEvents{reinterpret_cast<int (*)(YissInsRecord*)>(dlsym(h, "YISS_Ins_Start_Event")),
+                    reinterpret_cast<int (*)(uint32_t)>(dlsym(h, "YISS_Ins_End_Event")),
+                    reinterpret_cast<int (*)(YissReadRecord*)>(dlsym(h, "YISS_Read_Event")),
+                    reinterpret_cast<int (*)(YissWriteRecord*)>(dlsym(h, "YISS_Write_Event"))};
+  return e->start && e->end && e->read && e->write;
+}
+// The tests' one-port plug-in library (the same ports); null when it cannot be loaded.
 const PluginEvents* LoadedPlugin() {
-  static const PluginEvents* const loaded = []() -> const PluginEvents* {
-    void* h = dlopen(FSBENCH_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    if (!h) return nullptr;
-    static PluginEvents e{reinterpret_cast<int (*)(YissInsRecord*)>(dlsym(h, "YISS_Ins_Start_Event")),
-                          reinterpret_cast<int (*)(uint32_t)>(dlsym(h, "YISS_Ins_End_Event")),
-                          reinterpret_cast<int (*)(YissReadRecord*)>(dlsym(h, "YISS_Read_Event")),
-                          reinterpret_cast<int (*)(YissWriteRecord*)>(dlsym(h, "YISS_Write_Event"))};
-    return e.start && e.end && e.read && e.write ? &e : nullptr;
-  }();
-  return loaded;
+  static PluginEvents e;
+  static const bool loaded = LoadPlugin(FSBENCH_PLUGIN, &e);
+  return loaded ? &e : nullptr;
+}
+// The tests' plug-in library whose events do nothing but answer (ordinary
+// memory): the engine's own work beside the floor of the same calls.
+const PluginEvents* LoadedEmptyPlugin() {
+  static PluginEvents e;
+  static const bool loaded = LoadPlugin(FSBENCH_EMPTY_PLUGIN, &e);
+  return loaded ? &e : nullptr;
 }
 
 double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0,
@@ -325,7 +441,7 @@ double TimeEngine(const BenchProgram& p, uint64_t n, uint32_t interruptEvery = 0
     g.pluginReadEvent = plugin->read;
     g.pluginWriteEvent = plugin->write;
     g.pluginEnabled = 1;
-    SetPluginAccessHook(PortHook);
+    SetPluginAccessHook(PluginHook);
     g.pluginActive = 1;
   }
   MapArea(0x0000, 0xFFFF, 3);
@@ -611,24 +727,46 @@ int RunWork(uint64_t n, int repeats, char** peer) {
     std::printf("  (target >= 1000 million/s)\n");
   }
   // The plug-in library's events around each instruction, its fetch report
-  // and its accesses, against the floor of the three calls every
-  // instruction makes (empty bodies, near calls as the machine code's into
-  // the library), their rounds in turn so that both meet the same load;
-  // beside it the plug-in path without its machine code, the same plug-in
+  // and its accesses. The engine's own work: the engine bound to the tests'
+  // empty plug-in against the floor of the same calls into empty bodies
+  // (near calls, as the machine code's into the library), every call the
+  // plug-in receives with the program (start and end events, the fetch
+  // report, the access events of its loads and stores: the plug-in's hook is
+  // on every mapped halfword), their rounds in turn so that both meet the
+  // same load; beside it the earlier floor of the three calls alone (start,
+  // fetch report, end), which left the access events out. Then the one-port
+  // plug-in, the plug-in path without its machine code, the same plug-in
   // inside this program, its own calls with the loop's accesses in a plain
   // loop, and simlink's core on the same program without a plug-in.
   const PluginEvents* const loaded = LoadedPlugin();
-  if (!loaded) {
-    std::fprintf(stderr, "fsbench: %s: %s\n", FSBENCH_PLUGIN, dlerror());
+  const PluginEvents* const empty = LoadedEmptyPlugin();
+  if (!loaded || !empty) {
+    std::fprintf(stderr, "fsbench: %s: %s\n", loaded ? FSBENCH_EMPTY_PLUGIN : FSBENCH_PLUGIN, dlerror());
     return 1;
   }
   const BenchProgram calls{"call recursion with the one-port plug-in", Programs().back().words};
   for (const BenchProgram* program : {&port, &calls}) {
     if (only && *only && !std::strstr(program->name, only)) continue;
-    double best = 1e30, interpreted = 1e30, inside = 1e30, floor = 1e30, own = 1e30, sl = 1e30;
+    // The calls of each instruction, counted on the engine (from the second
+    // half of a slice on, past the program's start).
+    const PluginEvents counting{CountStartAt, EmptyEnd, CountRead, CountWrite};
+    countedCalls.clear();
+    TimeEngine(*program, 100000, 0, &counting);
+    double fetches = 0, reads = 0, writes = 0;
+    const size_t half = countedCalls.size() / 2;
+    for (size_t i = half; i < countedCalls.size(); ++i)
+      fetches += countedCalls[i].fetches, reads += countedCalls[i].reads, writes += countedCalls[i].writes;
+    const double counted = double(countedCalls.size() - half);
+    fetches /= counted, reads /= counted, writes /= counted;
+    double best = 1e30, bare = 1e30, interpreted = 1e30, inside = 1e30, floor = 1e30, three = 1e30, own = 1e30,
+           sl = 1e30;
     for (int r = 0; r < repeats; ++r) {
+      bare = std::min(bare, TimeEngine(*program, n, 0, empty));
+      floor = std::min(floor, program == &port ? TimePortLoopFloor(n)
+                                               : TimePluginFloor(n) + TimeAccessEvents(uint64_t(reads * double(n)),
+                                                                                      uint64_t(writes * double(n))));
       best = std::min(best, TimeEngine(*program, n, 0, loaded));
-      floor = std::min(floor, TimePluginFloor(n));
+      three = std::min(three, TimePluginFloor(n));
       SetPluginCode(false);
       interpreted = std::min(interpreted, TimeEngine(*program, n, 0, loaded));
       SetPluginCode(true);
@@ -637,9 +775,16 @@ int RunWork(uint64_t n, int repeats, char** peer) {
     }
     for (int r = 0; r < repeats; ++r) sl = std::min(sl, TimeSimlinkCore(*program, n));
     const double ns = 1e9 / double(n);
-    std::printf("%-42s fastsim %7.1f million/s  %6.2f ns/instruction  floor of the three calls (start, fetch report,"
-                " end; empty bodies) %5.2f ns: %.2fx (target <= 1.5)\n",
-                program->name, double(n) / best / 1e6, best * ns, floor * ns, best / floor);
+    std::printf("%-42s with the empty plug-in: fastsim %6.2f ns/instruction  floor of its calls (start, %.2f fetch"
+                " reports, %.2f read and %.2f write events, end per instruction; empty bodies%s) %5.2f ns: %.2fx"
+                " (target <= 1.5); the three calls alone (start, fetch report, end) %5.2f ns: %.2fx\n",
+                program->name, bare * ns, fetches, reads, writes,
+                program == &port ? "" : "; the three calls' floor plus the access events' alone", floor * ns,
+                bare / floor, three * ns,
+                bare / three);
+    std::printf("%-42s with the one-port plug-in: fastsim %7.1f million/s  %6.2f ns/instruction  %.2fx the floor"
+                " of its calls; earlier against the three calls alone: %.2fx (target <= 1.5)\n",
+                "", double(n) / best / 1e6, best * ns, best / floor, best / three);
     std::printf("%-42s without the machine code %6.2f ns/instruction (%.2fx)  the plug-in inside this program %6.2f"
                 " ns/instruction (%.2fx)",
                 "", interpreted * ns, interpreted / floor, inside * ns, inside / floor);
