@@ -2289,10 +2289,16 @@ struct PluginCallRecords {
   YissInsRecord start;
   YissReadRecord read;
   YissWriteRecord write;
-  uint32_t value, wait;
+  uint32_t value, wait;  // side by side: one store clears both
   uint32_t hook;  // the plug-in's hook number, as the accesses compare a halfword's
+  // The read record's value and wait pointers, for one 16-byte copy into it.
+  alignas(16) uint32_t* pointers[2];
 };
 PluginCallRecords pluginCalls;
+static_assert(offsetof(PluginCallRecords, wait) == offsetof(PluginCallRecords, value) + 4);
+static_assert(offsetof(YissReadRecord, wait) == offsetof(YissReadRecord, value) + 8 &&
+              offsetof(YissReadRecord, size) == 4 && offsetof(YissReadRecord, zero) == offsetof(YissReadRecord, cycleLow) + 4);
+static_assert(offsetof(Engine, insnAddress) == offsetof(Engine, cur) + 4);
 
 // The accesses' fast path reads a halfword's hook number as the first
 // field of 6-byte side slots, and memory at the page's start.
@@ -2314,6 +2320,8 @@ uint64_t JitEpoch() { return space.epoch; }
 
 uint32_t JitRunPlugin(PluginCodeRegs* regs) {
   pluginCalls.hook = regs->hook;
+  pluginCalls.pointers[0] = &pluginCalls.value;
+  pluginCalls.pointers[1] = &pluginCalls.wait;
   return space.enterPlugin(regs);
 }
 
@@ -2358,9 +2366,16 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     x.b({0x4C, 0x39, 0xA3}), x.d32(genOff);  // cmp [rbx + codeGeneration], r12
     exits.push_back({x.jcc(0x85), code, after});
   };
-  auto pointerTo = [&](uint32_t off, uint32_t target) {
-    x.b({0x48, 0x8D, 0x83}), x.d32(target);  // lea rax, [rbx + target]
-    x.b({0x48, 0x89, 0x83}), x.d32(off);     // mov [rbx + off], rax
+  const uint32_t pairOff = Offset(&pluginCalls.pointers[0]);
+  // A read record's value and wait pointers (at off), in one copy.
+  auto readPointers = [&](uint32_t off) {
+    x.b({0x0F, 0x10, 0x83}), x.d32(pairOff);  // movups xmm0, [rbx + pointers]
+    x.b({0x0F, 0x11, 0x83}), x.d32(off);      // movups [rbx + off], xmm0
+  };
+  // A read record's cycle count and its zero word after it, in one store.
+  auto readCycles = [&](uint32_t rec) {
+    x.load(kEcx, cycOff);
+    x.b({0x48, 0x89, 0x8B}), x.d32(rec + uint32_t(offsetof(YissReadRecord, cycleLow)));  // mov [rbx + cycle], rcx
   };
   // The flags as whole words (a byte stored and the word read after it
   // would wait for the store to leave the buffer).
@@ -2468,15 +2483,11 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     uint8_t* done = nullptr;
     std::vector<uint8_t*> toDone;
     if (!acc.store) {
-      movImm(valueOff, 0);
-      movImm(waitOff, 0);
+      x.b({0x48, 0xC7, 0x83}), x.d32(valueOff), x.d32(0);  // mov qword [rbx + value], 0: the wait too
       x.store(readOff + uint32_t(offsetof(YissReadRecord, address)), kEax);
       movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), size);
-      x.load(kEcx, cycOff);
-      x.store(readOff + uint32_t(offsetof(YissReadRecord, cycleLow)), kEcx);
-      movImm(readOff + uint32_t(offsetof(YissReadRecord, zero)), 0);
-      pointer(readOff + uint32_t(offsetof(YissReadRecord, value)), valueOff);
-      pointer(readOff + uint32_t(offsetof(YissReadRecord, wait)), waitOff);
+      readCycles(readOff);
+      readPointers(readOff + uint32_t(offsetof(YissReadRecord, value)));
       movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), attr);
       leaRdi(readOff);
       callAt(Offset(&e.pluginReadEvent));
@@ -2575,8 +2586,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     exits.push_back({x.jcc(0x83), kPluginBefore << 16 | k, kNone});
     // The start event (the count and the engine's fields as the plug-in loop keeps them).
     x.b({0x41, 0xFF, 0xCE});  // dec r14d
-    movImm(Offset(&e.insnAddress), o.pc);
-    movImm(Offset(&e.cur), o.idx);
+    x.b({0x48, 0xB8}), x.d64(uint64_t(o.idx) | uint64_t(o.pc) << 32);  // mov rax, the record and the address
+    x.b({0x48, 0x89, 0x83}), x.d32(Offset(&e.cur));                    // mov [cur, insnAddress], rax
     movImm(startOff + uint32_t(offsetof(YissInsRecord, address)), o.pc);
     x.load(kEax, cycOff);
     x.store(startOff + uint32_t(offsetof(YissInsRecord, cycleLow)), kEax);
@@ -2588,15 +2599,11 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       if (!((o.fetchMask >> h) & 1)) continue;
       x.b({0x48, 0xB8}), x.d64(uint64_t(o.half[h]));  // mov rax, the halfword
       x.b({0x0F, 0xB6, 0x00});                         // movzx eax, byte [rax]
-      x.store(valueOff, kEax);
-      movImm(waitOff, 0);
-      movImm(readOff + uint32_t(offsetof(YissReadRecord, address)), o.pc + 2 * h);
-      movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), 1);
-      x.load(kEax, cycOff);
-      x.store(readOff + uint32_t(offsetof(YissReadRecord, cycleLow)), kEax);
-      movImm(readOff + uint32_t(offsetof(YissReadRecord, zero)), 0);
-      pointerTo(readOff + uint32_t(offsetof(YissReadRecord, value)), valueOff);
-      pointerTo(readOff + uint32_t(offsetof(YissReadRecord, wait)), waitOff);
+      x.b({0x48, 0x89, 0x83}), x.d32(valueOff);        // mov [rbx + value], rax: the wait 0 with it
+      x.b({0x48, 0xB8}), x.d64(uint64_t(o.pc + 2 * h) | uint64_t(1) << 32);  // mov rax, address and size 1
+      x.b({0x48, 0x89, 0x83}), x.d32(readOff + uint32_t(offsetof(YissReadRecord, address)));
+      readCycles(readOff);
+      readPointers(readOff + uint32_t(offsetof(YissReadRecord, value)));
       movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), (d.flags & kInsnRmw) ? 1 : 0);
       leaRdi(readOff);
       callAt(Offset(&e.pluginReadEvent));
