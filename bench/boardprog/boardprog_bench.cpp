@@ -8,7 +8,8 @@
 //       first's beside it ("first_ms N", "first_cpu_ms N")
 //   boardprog_bench window ROOT FILE AREA [COUNT]   the same load over TCP
 //       through the real window (the definition files under ROOT), the
-//       window as the engine's progress: "ms N"
+//       window as the engine's progress: "ms N" (the best) and "first_ms N"
+//       (the first of the process, its progress windows' first showing)
 //   boardprog_bench form ROOT COUNT   COUNT openings of the window with the
 //       definition files under ROOT beside COUNT plain forms of as many
 //       controls: "form_ms N" and "plain_ms N"
@@ -398,7 +399,7 @@ int main(int argc, char** argv) {
     kzboardprog::LoadFileInfo info;
     engine.ReadFileInformation(info);
     const int loads = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
-    double best = 0;
+    double best = 0, first = 0;
     for (int i = 0; i < loads; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       if (engine.RunLoad() != 0) {
@@ -406,9 +407,10 @@ int main(int argc, char** argv) {
         return 1;
       }
       const auto t1 = std::chrono::steady_clock::now();
+      if (i == 0) first = Ms(t0, t1);
       if (i == 0 || Ms(t0, t1) < best) best = Ms(t0, t1);
     }
-    std::printf("ms %.1f\npeak_kb %ld\n", best, PeakKb());
+    std::printf("ms %.1f\nfirst_ms %.1f\npeak_kb %ld\n", best, first, PeakKb());
     return 0;
   }
   if (verb == "form") {
