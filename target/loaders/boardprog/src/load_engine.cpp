@@ -157,13 +157,15 @@ class LineSource {
 
 // The rest of a stream into text, or false once it would pass limit bytes.
 bool ReadWhole(std::FILE* f, uint64_t expected, uint64_t limit, std::string& text) {
-  text.clear();
   if (expected > limit) return false;
   text.resize(size_t(expected) + 1);
   size_t at = 0;
   for (;;) {
     if (at == text.size()) {
-      if (text.size() >= limit) return false;
+      if (text.size() >= limit) {
+        std::string().swap(text);
+        return false;
+      }
       text.resize(std::min<uint64_t>(uint64_t(text.size()) * 2, limit));
     }
     const size_t got = std::fread(text.data() + at, 1, text.size() - at, f);
@@ -808,7 +810,9 @@ void CLoadEngine::LoadFlashMonitor() {
   }
   // A file of a usable size is read whole: when its bytes are those of the
   // last load that read them all, its lines' records are taken from there.
-  std::string text;
+  // (Read into the engine's buffer: a second reading of a file as long
+  // writes over the first's bytes, nothing cleared first.)
+  std::string& text = monitorText_;
   const bool whole = ReadWhole(in, fileSize_, kParsedFileBytes, text);
   if (!whole) std::rewind(in);
   const bool reuse = whole && !parsed_.lines.empty() && parsed_.text == text;
@@ -936,7 +940,7 @@ void CLoadEngine::LoadFlashMonitor() {
   std::fclose(in);
   // Every line read: the next load of the same bytes takes them from here.
   if (whole && !reuse && readAll) {
-    fresh.text = std::move(text);
+    fresh.text.swap(text);
     parsed_ = std::move(fresh);
   }
   if (!stopped && !SendFlashPending(0xFF, nullptr)) eraseAgain();

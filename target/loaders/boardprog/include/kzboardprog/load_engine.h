@@ -230,6 +230,7 @@ class CLoadEngine {
     std::vector<uint8_t> data;
   };
   ParsedMonitor parsed_;
+  std::string monitorText_;  // the bytes of the monitor being loaded
   // Files up to this size are read whole (and their lines kept).
   static constexpr uint64_t kParsedFileBytes = 64ull << 20;
   static constexpr int kBlockSize = 1000;
