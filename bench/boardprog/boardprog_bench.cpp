@@ -28,7 +28,8 @@
 //       MS ours-cpu MS floor-cpu MS" (ours and floor the medians of the
 //       round, ratio the median of its pairs' quotients, cpu the mean
 //       processor time of this process over one of each); then "ratio MIN
-//       MEDIAN MAX" over the rounds.
+//       MEDIAN MAX" over the rounds. The registry's "kvicesv" is left
+//       naming the peer's port.
 // Then "peak_kb N". The TCP port is the registry's "kvicesv" value.
 #include <arpa/inet.h>
 #include <netinet/in.h>
