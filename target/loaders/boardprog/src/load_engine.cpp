@@ -105,14 +105,12 @@ std::FILE* OpenLoadFile(const std::string& path, std::vector<char>& buffer) {
 // than through the C library's locked line reader and its own copy.
 class LineSource {
  public:
-  explicit LineSource(std::FILE* f) : f_(f), bytes_(1 << 16), base_(bytes_.data()) {}
-  // The lines of a file read whole.
-  explicit LineSource(std::string_view text) : f_(nullptr), base_(text.data()), end_(text.size()), ended_(true) {}
+  explicit LineSource(std::FILE* f) : f_(f), bytes_(1 << 16) {}
   // The line stays in the buffer until the next call.
   bool Next(std::string_view& line) {
     for (;;) {
-      if (const void* nl = std::memchr(base_ + at_, '\n', end_ - at_)) {
-        const size_t stop = size_t(static_cast<const char*>(nl) - base_);
+      if (const void* nl = std::memchr(bytes_.data() + at_, '\n', end_ - at_)) {
+        const size_t stop = size_t(static_cast<const char*>(nl) - bytes_.data());
         Take(line, stop);
         at_ = stop + 1;
         return true;
@@ -129,7 +127,6 @@ class LineSource {
       end_ -= at_;
       at_ = 0;
       if (end_ == bytes_.size()) bytes_.resize(bytes_.size() * 2);
-      base_ = bytes_.data();
       const size_t got = std::fread(bytes_.data() + end_, 1, bytes_.size() - end_, f_);
       if (got == 0) ended_ = true;
       end_ += got;
@@ -145,36 +142,14 @@ class LineSource {
  private:
   void Take(std::string_view& line, size_t stop) {
     size_t n = stop - at_;
-    if (n > 0 && base_[at_ + n - 1] == '\r') --n;
-    line = std::string_view(base_ + at_, n);
+    if (n > 0 && bytes_[at_ + n - 1] == '\r') --n;
+    line = std::string_view(bytes_.data() + at_, n);
   }
   std::FILE* f_;
   std::vector<char> bytes_;
-  const char* base_;
   size_t at_ = 0, end_ = 0;
   bool ended_ = false;
 };
-
-// The rest of a stream into text, or false once it would pass limit bytes.
-bool ReadWhole(std::FILE* f, uint64_t expected, uint64_t limit, std::string& text) {
-  if (expected > limit) return false;
-  text.resize(size_t(expected) + 1);
-  size_t at = 0;
-  for (;;) {
-    if (at == text.size()) {
-      if (text.size() >= limit) {
-        std::string().swap(text);
-        return false;
-      }
-      text.resize(std::min<uint64_t>(uint64_t(text.size()) * 2, limit));
-    }
-    const size_t got = std::fread(text.data() + at, 1, text.size() - at, f);
-    if (got == 0) break;
-    at += got;
-  }
-  text.resize(at);
-  return true;
-}
 
 }  // namespace
 
@@ -750,15 +725,20 @@ namespace {
 constexpr size_t kFlashHead = 10;
 }
 
-CLoadEngine::FlashLine CLoadEngine::JoinFlashLine(int state, int parsed, uint32_t address, size_t count) {
+CLoadEngine::FlashLine CLoadEngine::DecodeFlashLine(int state, std::string_view text) {
   size_t limit = 795;
   if (link_ == Link::kUsb) limit = iceKind_ == kQE7250_05 ? 8190 : 32763;
   FlashLine f;
+  f.step = FlashStep::kBad;
+  if (text.empty() || text[0] != 'S') return f;
+  size_t count = 0;
+  uint32_t address = 0;
+  const size_t held = state == 0 ? 0 : flashSize_;
+  const int parsed = ParseSRecord(text.data(), text.size(), address, Request().sendBytes + kFlashHead + held, count);
   if (parsed <= 0) {
     f.step = parsed == 0 ? FlashStep::kSkip : FlashStep::kBad;
     return f;
   }
-  const size_t held = state == 0 ? 0 : flashSize_;
   if (state == 0) {
     flashSize_ = 0;
     flashStart_ = address;
@@ -808,22 +788,7 @@ void CLoadEngine::LoadFlashMonitor() {
     failed_ = true;
     return;
   }
-  // A file of a usable size is read whole: when its bytes are those of the
-  // last load that read them all, its lines' records are taken from there.
-  // (Read into the engine's buffer: a second reading of a file as long
-  // writes over the first's bytes, nothing cleared first.)
-  std::string& text = monitorText_;
-  const bool whole = ReadWhole(in, fileSize_, kParsedFileBytes, text);
-  if (!whole) std::rewind(in);
-  const bool reuse = whole && !parsed_.lines.empty() && parsed_.text == text;
-  ParsedMonitor fresh;
-  if (whole && !reuse) {
-    parsed_ = ParsedMonitor{};
-    fresh.data.reserve(text.size() / 2);
-  }
-  LineSource lines = whole ? LineSource(std::string_view(text)) : LineSource(in);
-  size_t nextParsed = 0;
-  bool readAll = false;
+  LineSource lines(in);
   flashStart_ = 0;
   flashSize_ = 0;
   int flags = 0;
@@ -851,35 +816,14 @@ void CLoadEngine::LoadFlashMonitor() {
     EraseFlashArea(flags, id);
     failed_ = true;
   };
-  // One line from the file, taken where the reader holds it (not copied),
-  // or its record as the last reading of the same bytes decoded it.
+  // One line from the file, taken where the reader holds it (not copied).
   auto take = [&](int state) {
-    uint8_t* const block = Request().sendBytes + kFlashHead + (state == 0 ? 0 : flashSize_);
-    if (reuse) {
-      if (nextParsed == parsed_.lines.size()) return FlashLine{};
-      const ParsedLine& p = parsed_.lines[nextParsed++];
-      if (p.parsed > 0) std::memcpy(block, parsed_.data.data() + p.dataAt, p.count);
-      FlashLine f = JoinFlashLine(state, p.parsed, p.address, p.count);
-      f.bytes = p.bytes;
-      return f;
-    }
     std::string_view line;
-    if (!lines.Next(line)) {
-      readAll = true;
-      return FlashLine{};
-    }
+    if (!lines.Next(line)) return FlashLine{};
     const uint32_t bytes = uint32_t(line.size() + 2);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     SkipBlanks(line);
-    size_t count = 0;
-    uint32_t address = 0;
-    const int parsed =
-        line.empty() || line[0] != 'S' ? -1 : ParseSRecord(line.data(), line.size(), address, block, count);
-    if (whole) {
-      fresh.lines.push_back({bytes, parsed, address, uint32_t(count), uint32_t(fresh.data.size())});
-      if (parsed > 0) fresh.data.insert(fresh.data.end(), block, block + count);
-    }
-    FlashLine f = JoinFlashLine(state, parsed, address, count);
+    FlashLine f = DecodeFlashLine(state, line);
     f.bytes = bytes;
     return f;
   };
@@ -938,11 +882,6 @@ void CLoadEngine::LoadFlashMonitor() {
     state = 1;
   }
   std::fclose(in);
-  // Every line read: the next load of the same bytes takes them from here.
-  if (whole && !reuse && readAll) {
-    fresh.text.swap(text);
-    parsed_ = std::move(fresh);
-  }
   if (!stopped && !SendFlashPending(0xFF, nullptr)) eraseAgain();
   if (!failed_) progress_.set(100);
   progress_.close();

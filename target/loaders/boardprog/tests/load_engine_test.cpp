@@ -464,11 +464,10 @@ TEST_P(FlashTest, StoppedMonitorLoadsSendNothingReadAhead) {
   }
 }
 
-// A monitor load takes its records from the last load that read the same
-// bytes whole: each load of a row sends what a new engine sends for the
-// file as it is at that load: the same file again, the file rewritten with
-// other data of the same size, the file with a bad digit (the load stops),
-// and the first file again.
+// Loads in a row on one engine: each sends what a new engine sends for the
+// file as it is at that load (nothing of an earlier load's reading stays):
+// the same file again, the file rewritten with other data of the same size,
+// the file with a bad digit (the load stops), and the first file again.
 TEST_P(FlashTest, LoadsInARowSendTheFileAsItIsThen) {
   auto with = [](int records, uint8_t value, int badLine) {
     std::vector<uint8_t> first(8, 0x11);

@@ -173,10 +173,9 @@ class CLoadEngine {
     uint32_t count = 0;    // its data decoded `at` bytes into the block
     uint32_t at = 0;
   };
-  // What a record line decoded into the pending block does to it (state 0:
-  // the load's first data record is still to come): parsed is
-  // ParseSRecord's result (-1 also for a line that is not an S-record).
-  FlashLine JoinFlashLine(int state, int parsed, uint32_t address, size_t count);
+  // Decodes a record line into the pending block (state 0: the load's first
+  // data record is still to come).
+  FlashLine DecodeFlashLine(int state, std::string_view line);
   // Sends the pending block with the sequence byte; false after a failure
   // (shown, the load failed).
   bool SendFlashPending(uint8_t sequence, const kzcomm::TransWork* work);
@@ -215,24 +214,6 @@ class CLoadEngine {
   // message's send bytes behind the request's head.
   uint32_t flashStart_ = 0;
   size_t flashSize_ = 0;
-  // A flash monitor's lines as the last load that read the whole file
-  // decoded them, beside the file's bytes they came from: a load of the
-  // same bytes takes each line's record from here rather than from its
-  // text (the blocks are joined as ever, for the link and ICE of the load).
-  struct ParsedLine {
-    uint32_t bytes;  // the line's part of the file, for the progress
-    int32_t parsed;  // as JoinFlashLine's
-    uint32_t address, count, dataAt;
-  };
-  struct ParsedMonitor {
-    std::string text;
-    std::vector<ParsedLine> lines;
-    std::vector<uint8_t> data;
-  };
-  ParsedMonitor parsed_;
-  std::string monitorText_;  // the bytes of the monitor being loaded
-  // Files up to this size are read whole (and their lines kept).
-  static constexpr uint64_t kParsedFileBytes = 64ull << 20;
   static constexpr int kBlockSize = 1000;
 };
 
