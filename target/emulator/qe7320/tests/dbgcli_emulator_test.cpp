@@ -192,7 +192,7 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis,
-                         ::testing::Values("events", "codeevents", "refusedpass", "timer", "performance",
+                         ::testing::Values("events", "sequencer", "codeevents", "refusedpass", "timer", "performance",
                                            "coverage", "trace", "summary", "ramcheck"));
 
 // Breaks on the emulator: a hardware break beyond the five slots goes to a
