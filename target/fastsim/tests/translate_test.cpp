@@ -1571,7 +1571,10 @@ int Start(YissInsRecord* r) {
   return 0;
 }
 int End(uint32_t cycleLow) {
-  st.log.insert(st.log.end(), {2, cycleLow});
+  // The PC as a plug-in reads it at the end of an instruction.
+  uint32_t pc = 0;
+  ReadRegisterForDebugger(23, &pc);
+  st.log.insert(st.log.end(), {2, cycleLow, pc});
   if (st.what == kClear && st.starts % 100 == 0) ClearTimers();
   if (st.what == kAbort && st.starts == 777) g.abortRequested = 1;
   return 0;

@@ -2291,6 +2291,21 @@ struct PluginCallRecords {
 };
 PluginCallRecords pluginCalls;
 
+// A return or jump to a register whose destination is not the one its
+// record was last linked to, linked there as the executor's way to a
+// computed address links it: the destination's record, or 0 (nothing
+// changed) when the general loop must make it (no code there, which
+// stops the run, or the flow trace on).
+uint32_t RelinkJump(Insn* d, uint32_t target) {
+  if (g.traceControl & 0x08) return 0;
+  const uint32_t idx = RecordAt(target);
+  if (idx == 0 || idx == kNoCode) return 0;
+  g.cur = idx;
+  d->imm = target;
+  d->target = idx;
+  return idx;
+}
+
 }  // namespace
 
 bool JitPluginInline(uint16_t exec) {
@@ -2394,6 +2409,15 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     uint32_t target;
   };
   std::vector<Trace> traces;
+  // A jump whose destination (eax) is not its record's linked one: linked
+  // there, else handed back.
+  struct Relink {
+    uint8_t* rel;
+    uint8_t* back;
+    Insn* d;
+    uint32_t k;
+  };
+  std::vector<Relink> relinks;
   for (uint32_t k = 0; k < count; ++k) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
@@ -2492,13 +2516,14 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       } else {
         if (d.exec == kExRet || d.exec == kExRetD) x.load(kEax, Offset(&e.rp));
         else x.load(kEax, R(d.ra));
+        x.b({0x89, 0x45, nextPcOff});                   // mov [rbp + nextPc], eax
         x.b({0x48, 0xB9}), x.d64(uint64_t(&o.d->imm));  // mov rcx, &imm
         x.b({0x3B, 0x01});                              // cmp eax, [rcx]
-        exits.push_back({x.jcc(0x85), kPluginHandFetched << 16 | k, kNone});
+        relinks.push_back({x.jcc(0x85), nullptr, o.d, k});
+        relinks.back().back = x.here();
         static_assert(offsetof(Insn, target) == offsetof(Insn, imm) + 8);
         x.b({0x8B, 0x49, 0x08});             // mov ecx, [rcx + 8]: the linked record
         x.b({0x89, 0x4D, nextCurOff});       // mov [rbp + nextCur], ecx
-        x.b({0x89, 0x45, nextPcOff});        // mov [rbp + nextPc], eax
       }
       uint32_t cycles = d.cycles;
       if (call) movImm(Offset(&e.rp), o.pc + (delayed ? 4 : 2));
@@ -2517,6 +2542,14 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
         }
         cycles += slot->cycles;
         x.b({0x48, 0x83, 0x83}), x.d32(Offset(&e.instructionCount)), x.d8(0x01);  // add qword [rbx + instructions], 1
+        if (toLabel) movImm(Offset(&e.pc), o.pc + 4);
+      }
+      // The PC the end event finds, as the executors leave it: past the
+      // slot of a delayed call to a label, the destination of the others.
+      if (!toLabel) {
+        x.b({0x8B, 0x45, nextPcOff});    // mov eax, [rbp + nextPc]
+        x.store(Offset(&e.pc), kEax);
+        x.store(Offset(&e.stoppedPc), kEax);
       }
       x.b({0x48, 0x81, 0x83}), x.d32(cycOff), x.d32(cycles);  // add qword [rbx + cycleCount], cycles
       x.b({0x49, 0x81, 0xC7}), x.d32(cycles);                 // add r15, cycles
@@ -2622,6 +2655,16 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0xBE}), x.d32(1);         // mov esi, 1
     callAbs(reinterpret_cast<const void*>(&TraceAppend));
     x.jmpTo(t.back);
+  }
+  for (const Relink& l : relinks) {
+    Emitter::patch(l.rel, x.here());
+    x.b({0x48, 0xBF}), x.d64(uint64_t(l.d));  // mov rdi, the record
+    x.b({0x89, 0xC6});                        // mov esi, eax
+    callAbs(reinterpret_cast<const void*>(&RelinkJump));
+    x.b({0x85, 0xC0});  // test eax, eax
+    exits.push_back({x.jcc(0x84), kPluginHandFetched << 16 | l.k, kNone});
+    x.b({0x48, 0xB9}), x.d64(uint64_t(&l.d->imm));  // mov rcx, &imm
+    x.jmpTo(l.back);
   }
   for (const Exit& q : exits) {
     Emitter::patch(q.rel, x.here());

@@ -722,9 +722,13 @@ pexec : {
       if (call) e.rp = pc + 4;
       cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
       e.instructionCount += 1;
+      e.pc = pc + 4;
     } else if (call) {
       e.rp = pc + 2;
     }
+    // The PC the end event finds, as the executors leave it: past the slot
+    // of a delayed call to a label, the destination of the others.
+    if (exec != kExCall && exec != kExCallD) e.stoppedPc = e.pc = target;
     pc = target;
     cur = d->target;
     ENDED(cycles);
