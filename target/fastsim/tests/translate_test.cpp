@@ -1745,7 +1745,8 @@ std::vector<uint16_t> MachineCodeFormsProgram() {
 // call: handed back), a recursion on R0 with ST RP,@-R15, ENTER, a local,
 // LEAVE, LD @R15+,RP; and the stack on the plug-in's ports: a push it makes
 // wait and a pop it answers (ST and LD of Ri, ENTER and LEAVE), the RP push
-// it takes (memory unchanged) and the pop after it. It runs on the user
+// it takes (memory unchanged) and the pop after it; pushes and pops of the
+// other dedicated registers and of R15 itself. It runs on the user
 // stack, so that the interrupt entries push on the system stack, never on
 // the ports.
 std::vector<uint16_t> CallsAndFramesProgram() {
@@ -1756,7 +1757,7 @@ std::vector<uint16_t> CallsAndFramesProgram() {
     op({uint16_t((delayed ? 0xD800 : 0xD000) | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))});
   };
   auto r15 = [&](uint32_t a) { op({uint16_t(0x9B0F | (a >> 16) << 4), uint16_t(a)}); };  // LDI:20 #a,R15
-  constexpr uint32_t kJ = 0x58, kF = 0x60, kF2 = 0x80, kH = 0x88;
+  constexpr uint32_t kJ = 0x58, kF = 0x60, kF2 = 0x80, kH = 0x90;
   op({Ldi8(200, 4), 0x9B2E, 0x0000});                                  // R4 200, R14 kData
   op({0x9320}), r15(kData + 0x4000);                                   // ORCCR #0x20: R15 the USP
   op({0x9F85, uint16_t((kCode + kH) >> 16), uint16_t(kCode + kH)});    // LDI:32 #h,R5
@@ -1786,7 +1787,9 @@ std::vector<uint16_t> CallsAndFramesProgram() {
   p[beq / 2] = BccTo(kBeq, beq, at());
   op({0x9F90, 0x0781, 0x9F20, Add(2, 8)});         // LEAVE; LD @R15+,RP; RET:D; ADD #2,R8
   while (at() < kF2) op({kNop});
-  op({Add(1, 12), 0x9720});                        // f2: ADD #1,R12; RET
+  // f2: ADD #1,R12; ST MDL,@-R15; LD @R15+,MDH; ST R15,@-R15 (the decremented
+  // value); LD @R15+,R15 (the word plus 4); ST SSP,@-R15; LD @R15+,R3; RET
+  op({Add(1, 12), 0x1785, 0x0784, 0x170F, 0x070F, 0x1782, 0x0703, 0x9720});
   while (at() < kH) op({kNop});
   op({0xB71D, Add(3, 12), 0x970D});                // h: MOV RP,R13; ADD #3,R12; JMP @R13
   return p;
