@@ -2293,9 +2293,10 @@ PluginCallRecords pluginCalls;
 
 // A return or jump to a register whose destination is not the one its
 // record was last linked to, linked there as the executor's way to a
-// computed address links it: the destination's record, or 0 (nothing
-// changed) when the general loop must make it (no code there, which
-// stops the run, or the flow trace on).
+// computed address links it (the current record the destination's, as
+// that way leaves it): the destination's record, or 0 (nothing changed)
+// when the general loop must make it (no code there, which stops the run,
+// or the flow trace on).
 uint32_t RelinkJump(Insn* d, uint32_t target) {
   if (g.traceControl & 0x08) return 0;
   const uint32_t idx = RecordAt(target);
@@ -2505,9 +2506,10 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     } else if (jump) {
       // The destination as read after the start event and the fetch: one
-      // other than the record's linked one is handed back. A call sets RP,
-      // a delayed one before its slot, which runs within the instruction
-      // (no events or fetch of its own) and counts as one more.
+      // other than the record's linked one is linked first (out of line),
+      // else handed back. A call sets RP, a delayed one before its slot,
+      // which runs within the instruction (no events or fetch of its own)
+      // and counts as one more.
       const bool delayed = DelayedJump(d.exec);
       const bool call = toLabel || d.exec == kExCallReg || d.exec == kExCallRegD;
       if (toLabel) {

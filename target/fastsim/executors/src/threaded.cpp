@@ -1207,13 +1207,14 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
 
 // ---------------------------------------------------------------- plug-in blocks
 // With the plug-in bound, a straight run of the instructions the plug-in
-// loop makes inline (loads and stores, register moves and arithmetic, the
-// logical and shift operations, extensions, up to a conditional branch)
-// runs as machine code that makes the plug-in's calls itself. The code
-// leaves where the plug-in loop hands back or leaves; the rest of the
-// plug-in loop's work (calls, returns, jumps, the instructions through
-// their executor, fetches another hook than the plug-in's reports) stays
-// with it.
+// loop makes inline (loads and stores, the stack and frame instructions,
+// register moves and arithmetic, the logical and shift operations,
+// extensions, up to a conditional branch, a call, a return or a jump) runs
+// as machine code that makes the plug-in's calls itself, and goes on into
+// the block where its last instruction went. The code leaves where the
+// plug-in loop hands back or leaves; the rest of the plug-in loop's work
+// (the instructions through their executor, fetches another hook than the
+// plug-in's reports) stays with it.
 namespace {
 
 constexpr uint32_t kPluginBlockMax = 32, kPluginDirect = 4096;
@@ -1340,7 +1341,8 @@ uint32_t PluginCodeStPushDedicated(Insn* d) {
   PluginRecords rec;
   const uint32_t a = e.r[15] - 4;
   uint32_t w;
-  if (!PluginWrite<kWord>(e, rec, pluginCode.hook, PluginAttr(d), a, ReadDedicated(d->rd), &w)) return ~0u;
+  const uint32_t v = d->rd == 1 ? e.rp : ReadDedicated(d->rd);
+  if (!PluginWrite<kWord>(e, rec, pluginCode.hook, PluginAttr(d), a, v, &w)) return ~0u;
   e.r[15] = a;
   return w;
 }
@@ -1360,7 +1362,8 @@ uint32_t PluginCodeLdPopDedicated(Insn* d) {
   uint32_t v, w;
   if (!PluginRead<kWord>(e, rec, pluginCode.hook, PluginAttr(d), e.r[15], &v, &w)) return ~0u;
   e.r[15] += 4;
-  WriteDedicated(d->rd, v);
+  if (d->rd == 1) e.rp = v;
+  else WriteDedicated(d->rd, v);
   return w;
 }
 uint32_t PluginCodeEnter(Insn* d) {
