@@ -408,6 +408,33 @@ TEST(EmulatorAnalysis, SequenceSheetDeleteAndRefusal) {
       << r.out;
 }
 
+// The disabled state sets the levels, then disables the sequencer: the
+// level events go out with their levels and pass counts, then out of the
+// emulator again ('Q'), and their slots read disabled.
+TEST(EmulatorAnalysis, SequenceSheetDisabledStateTakesTheLevelEventsOut) {
+  EmulatorRoad e("emu-seq-disabled", kExtra);
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run("debdialog type 4004 H'1000; type 4009 H'1004; check 4026 1; click 4027; brkrows 4029; cancel\n"
+                       "dbgcmd 35601\ncmdwin \"SHOW EVENT\"\n");
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"disable\"", "row 1 \"LEVEL2\" \"Code\" \"disable\""});
+  const std::string listed = after(r.out, "cmdwin \"SHOW EVENT\"");
+  EXPECT_NE(listed.find("| 1    disable 00001000 "), std::string::npos) << listed;
+  EXPECT_NE(listed.find("| 2    disable 00001004 "), std::string::npos) << listed;
+  // The external code events' requests ('P', 'Q' and the level pass
+  // counts 'R': their seventh byte 0x10).
+  std::vector<std::string> sent;
+  for (const std::string& p : payloads(e))
+    if (p.size() > 20 && (p.rfind("50 ", 0) == 0 || p.rfind("51 ", 0) == 0 || p.rfind("52 ", 0) == 0) &&
+        p.substr(18, 2) == "10")
+      sent.push_back(p);
+  // (Set in their slots as disabled records first, which sends nothing.)
+  EXPECT_EQ(sent, (std::vector<std::string>{"50 00 00 00 10 00 10 00 01 00 00 00", "52 00 00 00 00 01 10 01",
+                                            "50 00 00 00 10 04 10 01 42 00 00 00", "52 00 00 00 00 01 10 02",
+                                            "51 00 00 00 10 00 10 00", "51 00 00 00 10 04 10 01"}));
+}
+
 // The detail dialog: another level takes the edited condition (the
 // button's own position unchanged); RESTART greys the pass count; a data
 // level sends its data parts.

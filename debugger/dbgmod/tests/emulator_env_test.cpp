@@ -384,29 +384,27 @@ TEST(EnvSheet, RefusedSettingsKeepWhatTheEmulatorHas) {
   });
 }
 
-// In Japanese the memory map dialog's attribute words and the real-time
-// area list's header are Japanese; in English the engine's own words.
+// The memory map dialog's rows are the engine's, the words SHOW MAP
+// prints, in either language; the real-time area list's header follows
+// the language.
 TEST(EnvSheet, MapAndAreaTextsFollowTheLanguage) {
   const struct {
     const char* lang;
-    std::vector<std::string> map;
     const char* head;
   } cases[] = {
-      {"en",
-       {"row 0 \"00000000 .. 00000FFF  read write\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
-        "row 0 \"00000000 .. 00000FFF  undefined\"\n"},
-       "head 3896 \"Area no.  Address range\"\n"},
-      {"ja",
-       {"row 0 \"00000000 .. 00000FFF  ﾘｰﾄﾞ ﾗｲﾄ\"\nrow 1 \"00001000 .. 00001013  ｺｰﾄﾞ ﾘｰﾄﾞ\"\n",
-        "row 0 \"00000000 .. 00000FFF  未定義\"\n"},
-       "head 3896 \"領域番号  ｱﾄﾞﾚｽ範囲\"\n"},
+      {"en", "head 3896 \"Area no.  Address range\"\n"},
+      {"ja", "head 3896 \"領域番号  ｱﾄﾞﾚｽ範囲\"\n"},
   };
+  const std::vector<std::string> map = {
+      "row 0 \"00000000 .. 00000FFF  read write\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
+      "row 0 \"00000000 .. 00000FFF  undefined\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
+      "| 00000000 .. 00000FFF  undefined\n| 00001000 .. 00001013  code read\n"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);
     RoadFixture f = prepareRoad(std::string("env-words-sim-") + c.lang);
     const auto m = simulatorRun(f, "debdialog brkrows 3552; brkselect 3552 0; click 3553; brkrows 3552; close\n"
-                                   "env open 35700\n", false, c.lang);
-    expectInOrder(m.out, c.map);
+                                   "env open 35700\ncmdwin \"SHOW MAP\"\n", false, c.lang);
+    expectInOrder(m.out, map);
     EmulatorRoad e(std::string("env-words-") + c.lang, kFull, "", "tcp", "", generation("4"));
     ASSERT_TRUE(e.peer->ok());
     const auto r = run(e, "debdialog brkhead 3896; cancel\nenv open 35743\n", false, c.lang);

@@ -317,6 +317,47 @@ TEST(EmulatorRoad, RamCheckerWindowLogsAMonitoredRun) {
         << bank << "\n" << read.out;
 }
 
+// A channel's line names the symbol at exactly its address ("\_count"),
+// else none: never the nearest symbol with its distance ("_count$4"),
+// which reads like a variable of its own.
+TEST(EmulatorRoad, RamCheckerWindowNamesOnlyTheSymbolAtAChannel) {
+  EmulatorRoad e("emu-rchk-symbols", "[Monitor]\nFlagA=0x04\n[RamCheck]\nRecords=1\n",
+                 "[IceMonitor Environment]\r\nMode=1\r\n[Monitor Environment]\r\nFlag=Enable\r\n", "usb",
+                 "Monitor Select Count=1\r\nMonitor Connect Condition0=4\r\n"
+                 "Monitor Combination0=1/4/5:RealTimeMemory:,2/7:RAM Checker:\r\n");
+  ASSERT_TRUE(e.peer->ok());
+  // Under Xvfb also a picture of the window (a person looks at it).
+  const bool xvfb = fs::exists("/usr/bin/xvfb-run");
+  const fs::path png = e.f.dir / "rchk-symbols.png";
+  const auto r = e.Run("window open 0x1014\nview 0x1014 size 80 20\nview 0x1014 drop 0 2 H'400000\n"
+                       "view 0x1014 drop 0 2 H'400004\nview 0x1014 drop 0 2 H'1002\nanaview 0x1014\nshot " +
+                           png.string() + "\n",
+                       xvfb);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  if (xvfb) {
+    EXPECT_TRUE(fs::exists(png)) << r.out;
+  }
+  const std::string shown = after(r.out, "anaview 0x1014");
+  auto lineOf = [&](const std::string& address) {
+    const size_t at = shown.find("\n| " + address + " : ");
+    return at == std::string::npos ? std::string() : shown.substr(at + 1, shown.find('\n', at + 1) - at - 1);
+  };
+  const struct {
+    const char* address;
+    const char* symbol;  // what the line ends with after the value; "" none
+  } rows[] = {{"00400000", " : \\_count"}, {"00400004", ""}, {"00001002", ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address);
+    const std::string line = lineOf(row.address);
+    ASSERT_FALSE(line.empty()) << shown;
+    EXPECT_EQ(line.find('$'), std::string::npos) << line;
+    const size_t value = line.find(" : ", 13);  // the bits end, the value follows
+    ASSERT_NE(value, std::string::npos) << line;
+    const size_t symbol = line.find(" : ", value + 3);
+    EXPECT_EQ(symbol == std::string::npos ? std::string() : line.substr(symbol), row.symbol) << line;
+  }
+}
+
 // The analysis menu's window rules on the extended target: 35492 with one
 // real-time area set opens one pane, with both two, and a second 35492
 // only activates the window; SET MODE /PERFORMANCE closes the trace and

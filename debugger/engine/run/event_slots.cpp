@@ -494,23 +494,37 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
   }
   int r = 0;
   Sequencer& q = g_slots.sequencer;
+  const uint32_t zero[kSequenceRecordWords] = {};
   if (enable) {
-    auto send = [&](uint32_t level, uint32_t s, bool last, bool reset) {
-      r |= sendLevel(level, s, last, reset);
+    // Every level first, those left out of a shorter sequence (and level 0
+    // without a reset event) cleared, so that no event goes out with the
+    // level of an earlier sequence; then the events with their levels.
+    for (uint32_t k = 0; k < 3; ++k)
+      r |= k < levels ? sendLevel(k + 1, slots[k], k + 1 == levels, false) : PQ(PqdiKZSeqSetSequential)(1, k + 1, zero);
+    r |= resetSlot ? sendLevel(0, resetSlot, false, true) : PQ(PqdiKZSeqSetSequential)(1, 0, zero);
+    auto send = [&](uint32_t s) {
       UtEventSlot& slot = g_slots.uses[s];
       for (uint32_t* e : {slot.code, slot.data}) e[UT_ENABLED] = 1;
       slot.state = 1;
       r |= resendSlot(slot, s);
     };
-    for (uint32_t k = 0; k < levels; ++k) send(k + 1, slots[k], k + 1 == levels, false);
-    if (resetSlot) send(0, resetSlot, false, true);
+    for (uint32_t k = 0; k < levels; ++k) send(slots[k]);
+    if (resetSlot) send(resetSlot);
     q.levels = levels;
     std::fill(q.level, q.level + 3, 0u);
     std::copy(slots, slots + levels, q.level);
     q.reset = resetSlot;
   } else {
-    const uint32_t zero[kSequenceRecordWords] = {};
     for (uint32_t level = 0; level <= 3; ++level) r |= PQ(PqdiKZSeqSetSequential)(1, level, zero);
+    // The levels reach the emulator only through its events: the events of
+    // the sequencer that are out there are taken out too (disabled, as
+    // the sequencer is), else the emulator keeps stepping through them.
+    auto takeOut = [&](uint32_t s) {
+      const UtEventSlot* slot = utGetEventSlot(s);
+      if (slot && slot->kind == UT_SLOT_SEQUENCE && slot->state == 1) r |= utSwitchSlotAt(UT_SLOT_SEQUENCE, s, 0);
+    };
+    for (uint32_t k = 0; k < q.levels && k < 3; ++k) takeOut(q.level[k]);
+    takeOut(q.reset);
   }
   q.enabled = enable ? 1 : 0;
   return r ? -1 : 0;

@@ -2,6 +2,7 @@
 // the sequencer, defined events, the kept trace settings, the alignment
 // mode and the calls of the session reset on the fake back-end.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ TEST_F(EventSlotsTest, Sequencer) {
   ASSERT_EQ(utSetSequence(2, levels, r.data()), 0);
   EXPECT_EQ(fake.Calls("PqdiKZSeqSetSequential"),
             (std::vector<std::string>{"PqdiKZSeqSetSequential 1 1 {1 3 0 0}", "PqdiKZSeqSetSequential 1 2 {2 1 1 0}",
-                                      "PqdiKZSeqSetSequential 1 0 {3 1 0 1}"}));
+                                      "PqdiKZSeqSetSequential 1 3 {0 0 0 0}", "PqdiKZSeqSetSequential 1 0 {3 1 0 1}"}));
   // Each sequence event is a step of the sequencer: the target adds its level.
   for (uint32_t s = 1; s <= 3; ++s) EXPECT_EQ(utGetEventSlot(s)->code[UT_SEQUENCER_LINK], 1u) << s;
   int enabled = 0;
@@ -170,6 +171,66 @@ TEST_F(EventSlotsTest, Sequencer) {
   EXPECT_EQ(enabled, 0);
   ASSERT_EQ(utClearSequence(), 0);
   EXPECT_EQ(utGetSeqLevelCount(), 0u);
+}
+
+// The target holds the levels until they are set again, and they reach
+// the emulator only with the events: a shorter sequence clears the levels
+// it leaves out (level 0 without a reset event) before any event goes out;
+// disabling clears them all and takes the sequencer's events that are out
+// there out of the target, once; enabling sends them again.
+TEST_F(EventSlotsTest, SequencerLevelsAndEventsFollowTheSequence) {
+  const auto a = Seq(0x1000), b = Seq(0x1100), c = Seq(0x1200), r = Seq(0x1300, 2);
+  const uint32_t* levels[] = {a.data(), b.data(), c.data()};
+  ASSERT_EQ(utSetSequence(3, levels, r.data()), 0);
+  const std::string zero = " {0 0 0 0}";
+  const struct {
+    const char* what;
+    std::function<int()> call;
+    std::vector<std::string> calls;
+    std::vector<int> states;  // of slots 1 to 4 afterwards
+  } steps[] = {
+      {"one level of the reset event's slot, no reset",
+       [] {
+         const uint32_t four[] = {4};
+         return utApplySequence(1, four, 0, 1);
+       },
+       {"PqdiKZSeqSetSequential 1 1 {4 2 1 0}", "PqdiKZSeqSetSequential 1 2" + zero, "PqdiKZSeqSetSequential 1 3" + zero,
+        "PqdiKZSeqSetSequential 1 0" + zero, "PqdiKZEvtSetExtCEvent 4"},
+       {1, 1, 1, 1}},
+      {"disabled: its level's event taken out",
+       [] { return utEnableSequence(-1); },
+       {"PqdiKZSeqSetSequential 1 0" + zero, "PqdiKZSeqSetSequential 1 1" + zero, "PqdiKZSeqSetSequential 1 2" + zero,
+        "PqdiKZSeqSetSequential 1 3" + zero, "PqdiKZEvtDisableExtCEvent 4"},
+       {1, 1, 1, -1}},
+      {"disabled again: nothing more out there",
+       [] { return utEnableSequence(0); },
+       {"PqdiKZSeqSetSequential 1 0" + zero, "PqdiKZSeqSetSequential 1 1" + zero, "PqdiKZSeqSetSequential 1 2" + zero,
+        "PqdiKZSeqSetSequential 1 3" + zero},
+       {1, 1, 1, -1}},
+      {"enabled: the kept level and its event again",
+       [] { return utEnableSequence(1); },
+       {"PqdiKZSeqSetSequential 1 1 {4 2 1 0}", "PqdiKZSeqSetSequential 1 2" + zero, "PqdiKZSeqSetSequential 1 3" + zero,
+        "PqdiKZSeqSetSequential 1 0" + zero, "PqdiKZEvtSetExtCEvent 4"},
+       {1, 1, 1, 1}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    fake.ClearLog();
+    ASSERT_EQ(step.call(), 0);
+    std::vector<std::string> calls;  // of the sequencer and the events
+    for (const std::string& c : fake.Calls("PqdiKZ"))
+      if (c.rfind("PqdiKZSeq", 0) == 0 || c.rfind("PqdiKZEvt", 0) == 0) calls.push_back(c);
+    EXPECT_EQ(calls, step.calls);
+    std::vector<int> states;
+    for (uint32_t s = 1; s <= kUtSlots; ++s) states.push_back(utGetEventSlot(s)->state);
+    EXPECT_EQ(states, step.states);
+  }
+  EXPECT_EQ(utGetEventSlot(4)->code[UT_ENABLED], 1u);
+  // Cancelling the level's event disables the sequencer: the level cleared,
+  // nothing else of it out there.
+  fake.ClearLog();
+  ASSERT_EQ(utCancelSeqEvent(r.data()), 0);
+  EXPECT_EQ(fake.Calls("PqdiKZEvt"), std::vector<std::string>{"PqdiKZEvtCancelExtCEvent 4"});
 }
 
 TEST_F(EventSlotsTest, DefinedEventsByNumber) {

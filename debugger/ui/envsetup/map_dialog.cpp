@@ -115,10 +115,13 @@ bool CMapSetDlg::RefreshList() {
     ErrorClear();
     m_areas.clear();
   }
-  // The engine's row form with the attribute word in the interface's
-  // language (strings 8270-8277 by the attribute bits).
-  for (const UmMapArea& a : m_areas)
-    m_pList->addItem(QString::asprintf("%08X .. %08X  ", a.start.offset, a.end) + brkui::str(8270 + (a.attribute & 7)));
+  // The engine's rows, as SHOW MAP lists them (its attribute words in
+  // either language).
+  for (const UmMapArea& a : m_areas) {
+    char line[2048];
+    umFormatMapArea(&a, line, sizeof line);
+    m_pList->addItem(QString::fromUtf8(line));
+  }
   if (!m_areas.empty()) {
     QSignalBlocker quiet(m_pList);
     m_pList->setCurrentRow(0, QItemSelectionModel::NoUpdate);

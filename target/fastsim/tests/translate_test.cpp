@@ -1571,7 +1571,10 @@ int Start(YissInsRecord* r) {
   return 0;
 }
 int End(uint32_t cycleLow) {
-  st.log.insert(st.log.end(), {2, cycleLow});
+  // The PC as a plug-in reads it at the end of an instruction.
+  uint32_t pc = 0;
+  ReadRegisterForDebugger(23, &pc);
+  st.log.insert(st.log.end(), {2, cycleLow, pc});
   if (st.what == kClear && st.starts % 100 == 0) ClearTimers();
   if (st.what == kAbort && st.starts == 777) g.abortRequested = 1;
   return 0;
@@ -1828,6 +1831,63 @@ std::vector<uint16_t> StoresOverCodeProgram() {
   };
 }
 
+// The calls, returns, jumps and frames the plug-in path's machine code
+// makes: CALL:D and CALL to labels and through a register, with slots of
+// each kind it makes (NOP, LDI, MOV inline; ADD through its executor), RET,
+// RET:D and JMP:D, JMP @R13 back to RP (its destination changes at each
+// call: handed back), a recursion on R0 with ST RP,@-R15, ENTER, a local,
+// LEAVE, LD @R15+,RP; and the stack on the plug-in's ports: a push it makes
+// wait and a pop it answers (ST and LD of Ri, ENTER and LEAVE), the RP push
+// it takes (memory unchanged) and the pop after it; pushes and pops of the
+// other dedicated registers and of R15 itself. It runs on the user
+// stack, so that the interrupt entries push on the system stack, never on
+// the ports.
+std::vector<uint16_t> CallsAndFramesProgram() {
+  std::vector<uint16_t> p;
+  auto at = [&] { return uint32_t(2 * p.size()); };
+  auto op = [&](std::initializer_list<uint16_t> w) { p.insert(p.end(), w); };
+  auto call = [&](bool delayed, uint32_t to) {
+    op({uint16_t((delayed ? 0xD800 : 0xD000) | (uint32_t((int32_t(to) - int32_t(at()) - 2) / 2) & 0x7FF))});
+  };
+  auto r15 = [&](uint32_t a) { op({uint16_t(0x9B0F | (a >> 16) << 4), uint16_t(a)}); };  // LDI:20 #a,R15
+  constexpr uint32_t kJ = 0x58, kF = 0x60, kF2 = 0x80, kH = 0x90;
+  op({Ldi8(200, 4), 0x9B2E, 0x0000});                                  // R4 200, R14 kData
+  op({0x9320}), r15(kData + 0x4000);                                   // ORCCR #0x20: R15 the USP
+  op({0x9F85, uint16_t((kCode + kH) >> 16), uint16_t(kCode + kH)});    // LDI:32 #h,R5
+  op({0x9F86, uint16_t((kCode + kJ) >> 16), uint16_t(kCode + kJ)});    // LDI:32 #j,R6
+  const uint32_t loop = at();
+  op({Ldi8(5, 0)});
+  call(true, kF), op({Add(1, 1)});  // CALL:D f; ADD #1,R1
+  op({0x9715});                     // CALL @R5 (h)
+  op({0x9F15, Ldi8(9, 2)});         // CALL:D @R5; LDI:8 #9,R2
+  call(false, kF2);                 // CALL f2
+  op({Mov(15, 9)});
+  r15(kData + 4), op({0x1704, 0x0703});  // ST R4,@-R15 (waits); LD @R15+,R3 (answered)
+  r15(kData + 8), op({0x1781, 0x0781});  // ST RP,@-R15 (taken); LD @R15+,RP
+  r15(kData + 4), op({0x0F01, 0x9F90});  // ENTER #4 (waits); LEAVE (R14 answered)
+  op({0x9B2E, 0x0000, Mov(9, 15)});      // R14 kData; R15 back
+  op({0x9F06, kNop});                    // JMP:D @R6 (j); NOP
+  while (at() < kJ) op({kNop});
+  op({Add2(-1, 4), Cmp(0, 4), BccTo(kBne, at() + 4, loop)});  // j
+  op({BccTo(kBra, at(), at())});
+  while (at() < kF) op({kNop});
+  // f: recursion on R0, a local in its frame summed into R8 on the way back.
+  op({0x1781, 0x0F02, St14(-1, 0), Add2(-1, 0)});  // ST RP,@-R15; ENTER #8; ST R0,@(R14,-4); ADD2 #-1,R0
+  const uint32_t beq = at();
+  op({0});
+  call(true, kF), op({Mov(0, 2)});                 // CALL:D f; MOV R0,R2
+  op({Ld14(-1, 7), 0xA678});                       // LD @(R14,-4),R7; ADD R7,R8
+  p[beq / 2] = BccTo(kBeq, beq, at());
+  op({0x9F90, 0x0781, 0x9F20, Add(2, 8)});         // LEAVE; LD @R15+,RP; RET:D; ADD #2,R8
+  while (at() < kF2) op({kNop});
+  // f2: ADD #1,R12; ST MDL,@-R15; LD @R15+,MDH; ST R15,@-R15 (the decremented
+  // value); LD @R15+,R15 (the word plus 4); ST SSP,@-R15; LD @R15+,R3; RET
+  op({Add(1, 12), 0x1785, 0x0784, 0x170F, 0x070F, 0x1782, 0x0703, 0x9720});
+  while (at() < kH) op({kNop});
+  op({0xB71D, Add(3, 12), 0x970D});                // h: MOV RP,R13; ADD #3,R12; JMP @R13
+  return p;
+}
+
 // XCHB and the push and pop of PS on the plug-in's ports (R14, the stack)
 // and on plain memory (R5): the pushed PS has I cleared behind it (ANDCCR),
 // so that a request made meanwhile is taken right after the pop.
@@ -1878,6 +1938,7 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   programs.push_back({"machine-code forms", MachineCodeFormsProgram()});
   programs.push_back({"slow accesses", SlowAccessesProgram()});
   programs.push_back({"stores over code", StoresOverCodeProgram()});
+  programs.push_back({"calls and frames", CallsAndFramesProgram()});
   // The fast path with its machine code for the hot runs, and without.
   for (const bool code : {true, false}) {
   const uint64_t codeRuns = PluginCodeRuns();
@@ -1950,6 +2011,11 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
         if (c.what == plug::kTimer || c.what == plug::kRequestTimed || c.what == plug::kTimerStarted) {
           EXPECT_GT(g.r[11], 0u) << program.name;
         }
+        if (c.what == plug::kQuiet && program.words == CallsAndFramesProgram()) {
+          // All its turns ran, each through f, f2 and h (twice).
+          EXPECT_EQ(g.r[4], 0u);
+          EXPECT_EQ(g.r[12], 200u * 7);
+        }
         if (c.what == plug::kClearAtStart) {
           // Counted from the last clear, at most 99 instructions before.
           EXPECT_LT(g.cycleCount, 2000u) << program.name;
@@ -1964,7 +2030,8 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
       SetPluginCode(true);
       const std::string what = std::string(program.name) + ", " + c.name + (code ? "" : ", no machine code");
       // The code runs with a timer's request bounding the slices too.
-      if ((c.what == plug::kQuiet || c.what == plug::kTimer) && program.words == MachineCodeFormsProgram()) {
+      if ((c.what == plug::kQuiet || c.what == plug::kTimer) &&
+          (program.words == MachineCodeFormsProgram() || program.words == CallsAndFramesProgram())) {
         EXPECT_EQ(PluginCodeRuns() > caseRuns, code) << what;
       }
       ASSERT_EQ(runs[0].points.size(), runs[1].points.size()) << what;

@@ -94,7 +94,9 @@ class EngineRChk final : public RChkEngine {
   }
   std::string Symbol(uint32_t address) override {
     std::string text;
-    if (DlgEng().VarEngineSymbolText(TargetAddress{address, 0, 0}, &text) != 0) text.clear();
+    // The symbol at exactly the address, else none (never the nearest
+    // one with its distance, which reads like another variable).
+    if (DlgEng().VarEngineEvalText(TargetAddress{address, 0, 0}, &text) != 0) text.clear();
     return text;
   }
   void LoggingActive(bool on) override {

@@ -31,6 +31,10 @@ struct EventState {
   } level[4];
   uint32_t hits[2] = {};
   uint32_t hitKey = 0xFFFFFFFFu;
+  // The pass counts the emulator counts with: the last 'R' it took for
+  // code events 1 and 2 and for sequencer levels 0 to 3 (0 before any).
+  uint32_t codePass[2] = {};
+  uint32_t levelPass[4] = {};
 };
 EventState& E() {
   static EventState e;
@@ -136,15 +140,31 @@ int SendCancel(EventFamily f, const uint32_t* stored) {
       .Send();
 }
 
-// The level pass count of a sequencer-linked external event: the levels
+// The sequencer level of an external event, -1 without one: the levels
 // searched as for the link part of its 'P' (0 to 3).
+int LevelOf(uint32_t number) {
+  for (int j = 0; j < 4; ++j)
+    if ((E().level[j].number & 0x7FFFFFFFu) == number) return j;
+  return -1;
+}
+
+// The level pass count of a sequencer-linked external event.
 int SendLevelPass(const uint32_t* w) {
-  const uint32_t n = w[PQDI_EVENT_NUMBER];
-  for (int j = 0; j < 4; ++j) {
-    if ((E().level[j].number & 0x7FFFFFFFu) != n) continue;
-    return Request('R').Byte(0x00).Word(w[PQDI_EVENT_PASS_COUNT]).Byte(0x10).Byte(uint8_t(j)).Send();
-  }
+  const int j = LevelOf(w[PQDI_EVENT_NUMBER]);
+  if (j < 0) return 0;
+  const uint32_t pass = w[PQDI_EVENT_PASS_COUNT];
+  if (const int e = Request('R').Byte(0x00).Word(pass).Byte(0x10).Byte(uint8_t(j)).Send()) return e;
+  E().levelPass[j] = pass;
   return 0;
+}
+
+// The pass count the emulator counts with for the event after a refused
+// 'R': the last one it took for the event (code) or its level (external).
+uint32_t EmulatorPass(EventFamily f, const uint32_t* w) {
+  const uint32_t n = w[PQDI_EVENT_NUMBER];
+  if (f == kCodeEvents) return n >= 1 && n <= 2 ? E().codePass[n - 1] : 0;
+  const int j = LevelOf(n);
+  return j >= 0 ? E().levelPass[j] : 0;
 }
 
 // Sends one event of the table again when it is held and enabled.
@@ -152,6 +172,14 @@ int Resend(EventFamily f, uint32_t n) {
   Stored* s = Held(f, n);
   if (!s || s->w[PQDI_EVENT_ENABLED] != 1) return 0;
   return SendSet(f, s->w);
+}
+
+// Keeps the copy of an event the emulator took ('P') or let go ('Q').
+int Keep(EventFamily f, const uint32_t* w) {
+  if (const int e = E().family[f].table.Store(w)) return e;
+  const uint32_t n = w[PQDI_EVENT_NUMBER];
+  if (f >= kExtCodeEvents && n >= 1 && n <= 4) E().kindTable[n - 1] = (f == kExtCodeEvents ? 0x1000u : 0x1100u) + (n - 1);
+  return 0;
 }
 
 }  // namespace
@@ -166,17 +194,26 @@ int SetEvent(EventFamily f, void* record) {
   } else if (Stored* held = Held(f, n)) {
     if (const int e = SendCancel(f, held->w)) return e;
   }
+  // A refused pass count ('R') after the event went out: the emulator holds
+  // the event with the pass count it had, and so does the copy, so that a
+  // later cancel or disable reaches the emulator; the call still fails.
+  auto refused = [&](int e) {
+    uint32_t kept[PQDI_EVENT_WORDS];
+    std::memcpy(kept, w, sizeof kept);
+    kept[PQDI_EVENT_PASS_COUNT] = EmulatorPass(f, w);
+    Keep(f, kept);
+    return e;
+  };
   if (f == kCodeEvents) {
     if (const int e = Request('R').Byte(0x00).Word(w[PQDI_EVENT_PASS_COUNT]).Byte(0x00).Byte(uint8_t(n - 1)).Send())
-      return e;
+      return refused(e);
+    if (n >= 1 && n <= 2) E().codePass[n - 1] = w[PQDI_EVENT_PASS_COUNT];
     MarkStatus();
   }
   if ((f == kExtCodeEvents || f == kExtDataEvents) && w[PQDI_EVENT_SEQUENCER_LINK]) {
-    if (const int e = SendLevelPass(w)) return e;
+    if (const int e = SendLevelPass(w)) return refused(e);
   }
-  if (const int e = E().family[f].table.Store(w)) return e;
-  if (f >= kExtCodeEvents && n >= 1 && n <= 4) E().kindTable[n - 1] = (f == kExtCodeEvents ? 0x1000u : 0x1100u) + (n - 1);
-  return 0;
+  return Keep(f, w);
 }
 
 int ReadEvent(EventFamily f, uint32_t n, void* record) { return E().family[f].table.Read(n, record); }

@@ -269,6 +269,63 @@ TEST_F(Breaks, EventRequests) {
   });
 }
 
+// An event the emulator took ('P') or let go ('Q') whose pass count ('R')
+// it refused: the call fails, and the table holds the event as the
+// emulator has it, with the pass count the emulator counts with (the last
+// one it took for the code event, respectively for the external event's
+// sequencer level; 0 before any), so that a later cancel, disable or
+// enable reaches the emulator.
+TEST_F(Breaks, EventWhosePassCountIsRefusedIsKeptAsTheEmulatorHasIt) {
+  const std::string refused = "01 42 00 00 00 00 00 00";
+  StartSession("[Monitor]\nFlagA=0x04\n[Errors]\n52#1=" + refused + "\n52#3=" + refused + "\n52#4=" + refused + "\n", 3);
+  Event code(1, 0x1000), read(0, 0);
+  code.w[PQDI_EVENT_PASS_COUNT] = 7;
+  EXPECT_EQ(FN(PqdiKZEvtSetCEvent)(code.w), -1);
+  EXPECT_FALSE(host.Errors().empty());
+  EXPECT_EQ(Sent(), (Strings{"50 00 00 00 10 00 00 00 FF FF FF FE 00 00", "52 00 00 00 00 07 00 00"}));
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(1, read.w), 0);
+  EXPECT_EQ(read.w[PQDI_EVENT_ENABLED], 1u);
+  EXPECT_EQ(read.w[PQDI_EVENT_ADDRESS], 0x1000u);
+  EXPECT_EQ(read.w[PQDI_EVENT_PASS_COUNT], 0u);
+  Mark();
+  const uint32_t one[] = {1};
+  EXPECT_EQ(FN(PqdiKZEvtCancelCEvent)(1, one), 0);
+  EXPECT_EQ(Sent(), Strings{"51 00 00 00 10 00 00 00"});
+  // Set again (its 'R' taken), then disabled with its 'R' refused: the
+  // disabled copy keeps the pass count 7, and an enable sends it again.
+  host.ClearErrors();
+  ASSERT_EQ(FN(PqdiKZEvtSetCEvent)(code.w), 0);
+  code.w[PQDI_EVENT_ENABLED] = 0;
+  code.w[PQDI_EVENT_PASS_COUNT] = 9;
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtSetCEvent)(code.w), -1);
+  EXPECT_EQ(Sent(), (Strings{"51 00 00 00 10 00 00 00", "52 00 00 00 00 09 00 00"}));
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(1, read.w), 0);
+  EXPECT_EQ(read.w[PQDI_EVENT_ENABLED], 0u);
+  EXPECT_EQ(read.w[PQDI_EVENT_PASS_COUNT], 7u);
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtEnableCEvent)(0, nullptr), 0);
+  EXPECT_EQ(Sent(), Strings{"50 00 00 00 10 00 00 00 FF FF FF FE 00 00"});
+  // An external code event on sequencer level 1 whose level pass count is
+  // refused: held as sent, with level 1's pass count so far (none).
+  host.ClearErrors();
+  const uint32_t level[PQDI_SEQ_LEVEL_WORDS] = {3, 9, 1, 0};
+  ASSERT_EQ(FN(PqdiKZSeqSetSequential)(1, 1, level), 0);
+  Event ext(3, 0x1200);
+  ext.w[PQDI_EVENT_SEQUENCER_LINK] = 1;
+  ext.w[PQDI_EVENT_PASS_COUNT] = 9;
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtSetExtCEvent)(ext.w), -1);
+  EXPECT_EQ(Sent(), (Strings{"50 00 00 00 12 00 10 02 41 00 00 00", "52 00 00 00 00 09 10 01"}));
+  ASSERT_EQ(FN(PqdiKZEvtReadExtCEvent)(3, read.w), 0);
+  EXPECT_EQ(read.w[PQDI_EVENT_ENABLED], 1u);
+  EXPECT_EQ(read.w[PQDI_EVENT_PASS_COUNT], 0u);
+  Mark();
+  const uint32_t three[] = {3};
+  EXPECT_EQ(FN(PqdiKZEvtDisableExtCEvent)(1, three), 0);
+  EXPECT_EQ(Sent(), Strings{"51 00 00 00 12 00 10 02"});
+}
+
 // Data events as the engine's callers fill them (the words of run/events.h):
 // the data compare is word 9, the extended record's word 17 is not read.
 TEST_F(Breaks, DataEventsFollowTheEngineWords) {

@@ -164,8 +164,10 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
   if (usb) o.env.push_back("KZ_FAKEUSB=" + peer.where());
   o.cwd = dir;
   const kztest::RunResult r = kztest::run({kztest::aid_path("dbgcli"), "-sup", "emu.sup", "-trust", "run.prc"}, o);
-  // 1: a command of the file reported an error (the refusals it tests).
-  EXPECT_EQ(r.status, r.out.find("*** E") != std::string::npos ? 1 : 0) << r.err;
+  // 1: a command of the file reported an error (the refusals it tests,
+  // the emulator's own too).
+  const bool refused = r.out.find("*** E") != std::string::npos || r.out.find("*** F") != std::string::npos;
+  EXPECT_EQ(r.status, refused ? 1 : 0) << r.err;
   std::string out = r.out;
   for (size_t at; (at = out.find(dir.string())) != std::string::npos;) out.replace(at, dir.string().size(), "$DIR");
   std::ofstream(dir / (name + ".out")) << out;
@@ -189,7 +191,9 @@ TEST_P(DbgcliAnalysis, TranscriptAndRequestsMatchTheirPins) {
   EXPECT_EQ(requests, kztest::read_file(data / (name + ".requests")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis, ::testing::Values("events", "codeevents", "timer", "performance", "coverage", "trace", "summary", "ramcheck"));
+INSTANTIATE_TEST_SUITE_P(Files, DbgcliAnalysis,
+                         ::testing::Values("events", "sequencer", "codeevents", "refusedpass", "timer", "performance",
+                                           "coverage", "trace", "summary", "ramcheck"));
 
 // Breaks on the emulator: a hardware break beyond the five slots goes to a
 // reserved ROM patch area when its address lies in one of the chip's ROM

@@ -129,6 +129,13 @@ struct PluginOp {
   // Another instruction than the code's own: its executor.
   ExecFn exec;
 };
+// What the code reads of a plug-in block to go on into it from another
+// block's last instruction: its code (null: none), its entry record and
+// address, and its instructions (the count must cover them all).
+struct PluginChain {
+  const void* code = nullptr;
+  uint32_t entry = 0, entryPc = 0, count = 0;
+};
 struct PluginCodeRegs {
   Engine* engine;
   const void* code;
@@ -144,6 +151,11 @@ struct PluginCodeRegs {
   uint64_t elapsed;
   uint32_t work;
   uint32_t hook;  // the plug-in's hook number (0x10000: on no halfword)
+  // The block running, and when the code went on into it from another
+  // one's last instruction, that instruction (prevCur 0: it was entered
+  // here); `loops` then counts the turns since.
+  PluginChain* block = nullptr;
+  uint32_t prevCur = 0, prevPc = 0;
 };
 // How the code left: the kind above bit 16, the instruction below. Handed
 // back after its start event (1) or its fetch report (2), left after its end
@@ -153,8 +165,14 @@ enum : uint32_t { kPluginHandStarted = 1, kPluginHandFetched = 2, kPluginAfter =
 // True when the code makes the executor's instruction itself.
 bool JitPluginInline(uint16_t exec);
 // The code of the run ops[0..count) (which loops back to its start when
-// `loops`: its last a conditional branch to the first), or null.
-const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops);
+// `loops`: its last a conditional branch to the first), or null. A run may
+// end in a call, return or jump (its destination's record linked, a delayed
+// one's slot a register instruction of one halfword): the code makes it as
+// the plug-in loop does. After its last instruction the code goes on into
+// the block of table[next record & mask] when that block starts there, has
+// code and the count covers it.
+const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, PluginChain* const* table,
+                             uint32_t mask);
 uint32_t JitRunPlugin(PluginCodeRegs* regs);
 // One more at each flush of the code memory (the code made before is gone).
 uint64_t JitEpoch();

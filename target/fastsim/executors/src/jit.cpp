@@ -2311,6 +2311,22 @@ static_assert(offsetof(Engine, flagV) == offsetof(Engine, flagC) + 4 && offsetof
 // field of 6-byte side slots, and memory at the page's start.
 static_assert(sizeof(SideSlot) == 6 && offsetof(SideSlot, hook) == 0 && offsetof(Page, data) == 0);
 
+// A return or jump to a register whose destination is not the one its
+// record was last linked to, linked there as the executor's way to a
+// computed address links it (the current record the destination's, as
+// that way leaves it): the destination's record, or 0 (nothing changed)
+// when the general loop must make it (no code there, which stops the run,
+// or the flow trace on).
+uint32_t RelinkJump(Insn* d, uint32_t target) {
+  if (g.traceControl & 0x08) return 0;
+  const uint32_t idx = RecordAt(target);
+  if (idx == 0 || idx == kNoCode) return 0;
+  g.cur = idx;
+  d->imm = target;
+  d->target = idx;
+  return idx;
+}
+
 }  // namespace
 
 bool JitPluginInline(uint16_t exec) {
@@ -2332,7 +2348,8 @@ uint32_t JitRunPlugin(PluginCodeRegs* regs) {
   return space.enterPlugin(regs);
 }
 
-const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
+const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, PluginChain* const* table,
+                             uint32_t mask) {
   if (count == 0 || !Ready() || space.unavailable) return nullptr;
   if (space.used + kLargestBlock > kCodeSize) return nullptr;
   const size_t at = space.used;
@@ -2594,6 +2611,15 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     });
     return true;
   };
+  // A jump whose destination (eax) is not its record's linked one: linked
+  // there, else handed back.
+  struct Relink {
+    uint8_t* rel;
+    uint8_t* back;
+    Insn* d;
+    uint32_t k;
+  };
+  std::vector<Relink> relinks;
   for (uint32_t k = 0; k < count; ++k) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
@@ -2602,6 +2628,17 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     x.b({0x49, 0x8D, 0x87}), x.d32(ThreadedMaxCycles(d));  // lea rax, [r15 + most cycles]
     x.b({0x48, 0x3B, 0x45, spanOff});                      // cmp rax, [rbp + span]
     exits.push_back({x.jcc(0x83), kPluginBefore << 16 | k, kNone});
+    // A return or a jump to a register goes where its record was last
+    // linked (the general loop links it): none yet, the plug-in loop leaves
+    // it to the general loop before its start. A call to a label stays
+    // linked while the code generation does.
+    const bool jump = IsJumpExec(d.exec);
+    const bool toLabel = d.exec == kExCall || d.exec == kExCallD;
+    if (jump && !toLabel) {
+      x.b({0x48, 0xB8}), x.d64(uint64_t(&o.d->target));  // mov rax, &target
+      x.b({0x83, 0x38, 0x00});                            // cmp dword [rax], 0
+      exits.push_back({x.jcc(0x84), kPluginBefore << 16 | k, kNone});
+    }
     // The start event (the count and the engine's fields as the plug-in loop keeps them).
     x.b({0x41, 0xFF, 0xCE});  // dec r14d
     x.b({0x48, 0xB8}), x.d64(uint64_t(o.idx) | uint64_t(o.pc) << 32);  // mov rax, the record and the address
@@ -2668,6 +2705,58 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       traces.back().back = x.here();
       x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
       x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
+    } else if (jump) {
+      // The destination as read after the start event and the fetch: one
+      // other than the record's linked one is linked first (out of line),
+      // else handed back. A call sets RP, a delayed one before its slot,
+      // which runs within the instruction (no events or fetch of its own)
+      // and counts as one more.
+      const bool delayed = DelayedJump(d.exec);
+      const bool call = toLabel || d.exec == kExCallReg || d.exec == kExCallRegD;
+      if (toLabel) {
+        x.b({0xC7, 0x45, nextCurOff}), x.d32(d.target);  // mov dword [rbp + nextCur], target
+        x.b({0xC7, 0x45, nextPcOff}), x.d32(d.imm);      // mov dword [rbp + nextPc], destination
+      } else {
+        if (d.exec == kExRet || d.exec == kExRetD) x.load(kEax, Offset(&e.rp));
+        else x.load(kEax, R(d.ra));
+        x.b({0x89, 0x45, nextPcOff});                   // mov [rbp + nextPc], eax
+        x.b({0x48, 0xB9}), x.d64(uint64_t(&o.d->imm));  // mov rcx, &imm
+        x.b({0x3B, 0x01});                              // cmp eax, [rcx]
+        relinks.push_back({x.jcc(0x85), nullptr, o.d, k});
+        relinks.back().back = x.here();
+        static_assert(offsetof(Insn, target) == offsetof(Insn, imm) + 8);
+        x.b({0x8B, 0x49, 0x08});             // mov ecx, [rcx + 8]: the linked record
+        x.b({0x89, 0x4D, nextCurOff});       // mov [rbp + nextCur], ecx
+      }
+      uint32_t cycles = d.cycles;
+      if (call) movImm(Offset(&e.rp), o.pc + (delayed ? 4 : 2));
+      if (delayed) {
+        Insn* const slot = &e.pool[d.next];
+        switch (slot->exec) {
+          case kExNop: break;
+          case kExLdi: movImm(R(slot->ra), slot->imm); break;
+          case kExMovRR: x.load(kEax, R(slot->ra)), x.store(R(slot->rb), kEax); break;
+          default:
+            x.b({0x48, 0x89, 0xDF});                    // mov rdi, rbx
+            x.b({0x48, 0xBE}), x.d64(uint64_t(slot));  // mov rsi, the slot's record
+            x.b({0xBA}), x.d32(o.pc + 4);              // mov edx, pc after it
+            callAbs(reinterpret_cast<const void*>(kExecutors[slot->exec]));
+            break;
+        }
+        cycles += slot->cycles;
+        x.b({0x48, 0x83, 0x83}), x.d32(Offset(&e.instructionCount)), x.d8(0x01);  // add qword [rbx + instructions], 1
+        if (toLabel) movImm(Offset(&e.pc), o.pc + 4);
+      }
+      // The PC the end event finds, as the executors leave it: past the
+      // slot of a delayed call to a label, the destination of the others.
+      if (!toLabel) {
+        x.b({0x8B, 0x45, nextPcOff});    // mov eax, [rbp + nextPc]
+        x.store(Offset(&e.pc), kEax);
+        x.store(Offset(&e.stoppedPc), kEax);
+      }
+      x.b({0x48, 0x81, 0x83}), x.d32(cycOff), x.d32(cycles);  // add qword [rbx + cycleCount], cycles
+      x.b({0x49, 0x81, 0xC7}), x.d32(cycles);                 // add r15, cycles
+      after = cycles;
     } else if (o.exec) {
       x.b({0x48, 0x89, 0xDF});                  // mov rdi, rbx
       x.b({0x48, 0xBE}), x.d64(uint64_t(o.d));  // mov rsi, the record
@@ -2702,7 +2791,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
       }
       after = d.cycles;
     }
-    if (last && !o.exec && !IsBranchExec(d.exec)) {
+    if (last && !o.exec && !IsBranchExec(d.exec) && !jump) {
       x.b({0xC7, 0x45, nextCurOff}), x.d32(d.next);          // mov dword [rbp + nextCur], next
       x.b({0xC7, 0x45, nextPcOff}), x.d32(o.pc + d.length);  // mov dword [rbp + nextPc], pc
     }
@@ -2721,20 +2810,47 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     generationCheck(kPluginAfter << 16 | k, after);
   }
   // Back to the start while the count covers the run again.
-  uint8_t* on = nullptr;
+  uint8_t* toNext = nullptr;
   if (loops) {
     x.b({0x81, 0x7D, nextCurOff}), x.d32(ops[0].idx);  // cmp dword [rbp + nextCur], first
-    exits.push_back({x.jcc(0x85), kPluginOn << 16 | (count - 1), kNone});
+    toNext = x.jcc(0x85);
     x.b({0x41, 0x81, 0xFE}), x.d32(count);  // cmp r14d, count
     exits.push_back({x.jcc(0x82), kPluginOn << 16 | (count - 1), kNone});
     x.b({0xFF, 0x45, loopsOff});  // inc dword [rbp + loops]
     x.jmpTo(first);
-  } else {
-    on = x.here();
-    x.b({0xB8}), x.d32(kPluginOn << 16 | (count - 1));  // mov eax, code
-    x.jmpTo(space.pluginExit);
   }
-  (void)on;
+  // On into the block at the next record (found by it in the table: one
+  // that starts there at that address, with code, the count covering it),
+  // this block's last instruction its previous one; else the code leaves.
+  if (toNext) Emitter::patch(toNext, x.here());
+  {
+    const uint8_t blockOff = uint8_t(offsetof(PluginCodeRegs, block));
+    const uint8_t prevCurOff = uint8_t(offsetof(PluginCodeRegs, prevCur));
+    const uint8_t prevPcOff = uint8_t(offsetof(PluginCodeRegs, prevPc));
+    const uint32_t on = kPluginOn << 16 | (count - 1);
+    x.b({0x8B, 0x4D, nextCurOff});                  // mov ecx, [rbp + nextCur]
+    x.b({0x89, 0xC8});                              // mov eax, ecx
+    x.b({0x25}), x.d32(mask);                       // and eax, mask
+    x.b({0x48, 0xBA}), x.d64(uint64_t(table));      // mov rdx, table
+    x.b({0x48, 0x8B, 0x04, 0xC2});                  // mov rax, [rdx + rax*8]
+    x.b({0x48, 0x85, 0xC0});                        // test rax, rax
+    exits.push_back({x.jcc(0x84), on, kNone});
+    x.b({0x3B, 0x48, uint8_t(offsetof(PluginChain, entry))});  // cmp ecx, [rax + entry]
+    exits.push_back({x.jcc(0x85), on, kNone});
+    x.b({0x8B, 0x4D, nextPcOff});                              // mov ecx, [rbp + nextPc]
+    x.b({0x3B, 0x48, uint8_t(offsetof(PluginChain, entryPc))});  // cmp ecx, [rax + entryPc]
+    exits.push_back({x.jcc(0x85), on, kNone});
+    x.b({0x48, 0x8B, 0x50, uint8_t(offsetof(PluginChain, code))});  // mov rdx, [rax + code]
+    x.b({0x48, 0x85, 0xD2});                                        // test rdx, rdx
+    exits.push_back({x.jcc(0x84), on, kNone});
+    x.b({0x44, 0x3B, 0x70, uint8_t(offsetof(PluginChain, count))});  // cmp r14d, [rax + count]
+    exits.push_back({x.jcc(0x82), on, kNone});
+    x.b({0x48, 0x89, 0x45, blockOff});                           // mov [rbp + block], rax
+    x.b({0xC7, 0x45, prevCurOff}), x.d32(ops[count - 1].idx);   // mov dword [rbp + prevCur], last
+    x.b({0xC7, 0x45, prevPcOff}), x.d32(ops[count - 1].pc);     // mov dword [rbp + prevPc], its address
+    x.b({0xC7, 0x45, loopsOff}), x.d32(0);                      // mov dword [rbp + loops], 0
+    x.b({0xFF, 0xE2});                                           // jmp rdx
+  }
   for (const auto& c : cold) c();
   // A taken branch's flow record, then on where the branch joins.
   for (const Trace& t : traces) {
@@ -2743,6 +2859,16 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops) {
     x.b({0xBE}), x.d32(1);         // mov esi, 1
     callAbs(reinterpret_cast<const void*>(&TraceAppend));
     x.jmpTo(t.back);
+  }
+  for (const Relink& l : relinks) {
+    Emitter::patch(l.rel, x.here());
+    x.b({0x48, 0xBF}), x.d64(uint64_t(l.d));  // mov rdi, the record
+    x.b({0x89, 0xC6});                        // mov esi, eax
+    callAbs(reinterpret_cast<const void*>(&RelinkJump));
+    x.b({0x85, 0xC0});  // test eax, eax
+    exits.push_back({x.jcc(0x84), kPluginHandFetched << 16 | l.k, kNone});
+    x.b({0x48, 0xB9}), x.d64(uint64_t(&l.d->imm));  // mov rcx, &imm
+    x.jmpTo(l.back);
   }
   for (const Exit& q : exits) {
     Emitter::patch(q.rel, x.here());

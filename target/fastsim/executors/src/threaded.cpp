@@ -722,9 +722,13 @@ pexec : {
       if (call) e.rp = pc + 4;
       cycles += kExecutors[slot->exec](e, *slot, pc + 4).cycles;
       e.instructionCount += 1;
+      e.pc = pc + 4;
     } else if (call) {
       e.rp = pc + 2;
     }
+    // The PC the end event finds, as the executors leave it: past the slot
+    // of a delayed call to a label, the destination of the others.
+    if (exec != kExCall && exec != kExCallD) e.stoppedPc = e.pc = target;
     pc = target;
     cur = d->target;
     ENDED(cycles);
@@ -1203,21 +1207,22 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
 
 // ---------------------------------------------------------------- plug-in blocks
 // With the plug-in bound, a straight run of the instructions the plug-in
-// loop makes inline (loads and stores, register moves and arithmetic, the
-// logical and shift operations, extensions, up to a conditional branch)
-// runs as machine code that makes the plug-in's calls itself. The code
-// leaves where the plug-in loop hands back or leaves; the rest of the
-// plug-in loop's work (calls, returns, jumps, the instructions through
-// their executor, fetches another hook than the plug-in's reports) stays
-// with it.
+// loop makes inline (loads and stores, the stack and frame instructions,
+// register moves and arithmetic, the logical and shift operations,
+// extensions, up to a conditional branch, a call, a return or a jump) runs
+// as machine code that makes the plug-in's calls itself, and goes on into
+// the block where its last instruction went. The code leaves where the
+// plug-in loop hands back or leaves; the rest of the plug-in loop's work
+// (the instructions through their executor, fetches another hook than the
+// plug-in's reports) stays with it.
 namespace {
 
 constexpr uint32_t kPluginBlockMax = 32, kPluginDirect = 4096;
+static_assert((kPluginDirect & (kPluginDirect - 1)) == 0, "the code takes the entry record modulo by a mask");
 constexpr uint8_t kPluginHot = 8, kPluginCuts = 4;
 
-struct PluginBlock {
-  uint32_t entry;
-  const void* code;  // null: no code can start here
+// The chain record's code null: no code can start here.
+struct PluginBlock : PluginChain {
   bool loops;        // its last instruction a branch back to its first
   // Times a run of blocks from this one ended at an instruction the plug-in
   // loop makes: past a few, a taken branch no longer leaves that loop for it.
@@ -1232,24 +1237,25 @@ struct PluginCode {
   uint64_t runs = 0;
   std::vector<std::unique_ptr<PluginBlock>> blocks;
   std::unordered_map<uint32_t, PluginBlock*> byEntry;
-  PluginBlock* direct[kPluginDirect] = {};
+  // By entry record modulo the size; the code reads it to go on from block to block.
+  PluginChain* direct[kPluginDirect] = {};
   uint8_t hot[kPluginDirect] = {};
 };
 PluginCode pluginCode;
 
 // The block that starts at a record, or null.
 PluginBlock* FindPluginBlock(uint32_t cur) {
-  PluginBlock*& b = pluginCode.direct[cur % kPluginDirect];
-  if (b && b->entry == cur) return b;
+  PluginChain*& b = pluginCode.direct[cur % kPluginDirect];
+  if (b && b->entry == cur) return static_cast<PluginBlock*>(b);
   const auto it = pluginCode.byEntry.find(cur);
   if (it == pluginCode.byEntry.end()) return nullptr;
   b = it->second;
-  return b;
+  return it->second;
 }
 
 bool PluginCodeAt(uint32_t cur) {
   if (pluginCode.off) return false;
-  const PluginBlock* b = pluginCode.direct[cur % kPluginDirect];
+  const PluginBlock* b = static_cast<const PluginBlock*>(pluginCode.direct[cur % kPluginDirect]);
   // Only a run that stays in machine code is worth the way through the
   // general loop: one soon left for an instruction the plug-in loop makes
   // costs that way twice.
@@ -1316,6 +1322,98 @@ uint32_t (*PluginAccessOf(uint16_t exec))(Insn*) {
       return nullptr;
   }
 }
+// The stack and frame instructions of the plug-in blocks, each as its
+// executor makes it with its one access as the loads and stores above:
+// the instruction's cycles, or ~0u (nothing changed) to hand it back.
+uint32_t PluginAttr(const Insn* d) { return (d->flags & kInsnRmw) ? 1 : 0; }
+uint32_t PluginCodeStPush(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  const uint32_t a = e.r[15] - 4;
+  uint32_t w;
+  if (!PluginWrite<kWord>(e, rec, pluginCode.hook, PluginAttr(d), a, d->ra == 15 ? a : e.r[d->ra], &w)) return ~0u;
+  e.r[15] = a;
+  return w;
+}
+// A stack pointer is stored as it was before the decrement.
+uint32_t PluginCodeStPushDedicated(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  const uint32_t a = e.r[15] - 4;
+  uint32_t w;
+  const uint32_t v = d->rd == 1 ? e.rp : ReadDedicated(d->rd);
+  if (!PluginWrite<kWord>(e, rec, pluginCode.hook, PluginAttr(d), a, v, &w)) return ~0u;
+  e.r[15] = a;
+  return w;
+}
+uint32_t PluginCodeLdPop(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  uint32_t v, w;
+  if (!PluginRead<kWord>(e, rec, pluginCode.hook, PluginAttr(d), e.r[15], &v, &w)) return ~0u;
+  e.r[d->ra] = v;
+  e.r[15] += 4;
+  return w;
+}
+// R15 grows first, so that a loaded stack pointer replaces it.
+uint32_t PluginCodeLdPopDedicated(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  uint32_t v, w;
+  if (!PluginRead<kWord>(e, rec, pluginCode.hook, PluginAttr(d), e.r[15], &v, &w)) return ~0u;
+  e.r[15] += 4;
+  if (d->rd == 1) e.rp = v;
+  else WriteDedicated(d->rd, v);
+  return w;
+}
+uint32_t PluginCodeEnter(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  const uint32_t a = e.r[15] - 4;
+  uint32_t w;
+  if (!PluginWrite<kWord>(e, rec, pluginCode.hook, PluginAttr(d), a, e.r[14], &w)) return ~0u;
+  e.r[14] = a;
+  e.r[15] -= d->imm;
+  return d->cycles + w;
+}
+// R15 is set from R14 before the read (a plug-in's call-backs see it so).
+uint32_t PluginCodeLeave(Insn* d) {
+  Engine& e = g;
+  PluginRecords rec;
+  const uint32_t sp = e.r[15];
+  e.r[15] = e.r[14] + 4;
+  uint32_t v, w;
+  if (!PluginRead<kWord>(e, rec, pluginCode.hook, PluginAttr(d), e.r[15] - 4, &v, &w)) {
+    e.r[15] = sp;
+    return ~0u;
+  }
+  e.r[14] = v;
+  return d->cycles + w;
+}
+uint32_t (*PluginStackAccessOf(uint16_t exec))(Insn*) {
+  switch (exec) {
+    case kExStPush: return PluginCodeStPush;
+    case kExStPushDedicated: return PluginCodeStPushDedicated;
+    case kExLdPop: return PluginCodeLdPop;
+    case kExLdPopDedicated: return PluginCodeLdPopDedicated;
+    case kExEnter: return PluginCodeEnter;
+    case kExLeave: return PluginCodeLeave;
+    default: return nullptr;
+  }
+}
+bool DelayedJumpExec(uint16_t exec) {
+  return exec == kExCallD || exec == kExCallRegD || exec == kExRetD || exec == kExJmpD;
+}
+// A call, return or jump the code makes as the plug-in loop does: its
+// destination's record linked (a call to a label; the others' is read as
+// it runs), a delayed one's slot one the plug-in loop runs within it.
+bool PluginJumpMade(const Engine& e, const Insn& d) {
+  if (!IsJumpExec(d.exec)) return false;
+  if ((d.exec == kExCall || d.exec == kExCallD) && d.target == 0) return false;
+  if (DelayedJumpExec(d.exec)) return d.next != 0 && SlotRunsInline(e.pool[d.next]);
+  return true;
+}
+
 // Through their executor, which neither traps nor touches memory.
 bool IsPluginCalled(uint16_t exec) {
   switch (exec) {
@@ -1338,7 +1436,9 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
     if (d.flags & (kInsnBreak | kInsnResolve | kInsnRewritten)) break;
     PluginOp o{&d, cur, pc, 0, {}, nullptr, nullptr};
     o.access = PluginAccessOf(d.exec);
-    if (!o.access) {
+    if (!o.access) o.access = PluginStackAccessOf(d.exec);
+    const bool jump = !o.access && PluginJumpMade(e, d);
+    if (!o.access && !jump) {
       if (IsPluginCalled(d.exec)) o.exec = kExecutors[d.exec];
       else if (!JitPluginInline(d.exec)) break;
     }
@@ -1358,6 +1458,7 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
     }
     if (!fetchable) break;
     b->ops.push_back(o);
+    if (jump) break;
     if (IsBranch(d.exec)) {
       loops = d.target == entry && d.imm == b->ops[0].pc;
       break;
@@ -1366,13 +1467,19 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
     cur = d.next;
   }
   b->loops = loops;
+  b->entryPc = b->ops.empty() ? 0 : b->ops[0].pc;
+  b->count = uint32_t(b->ops.size());
   if (!b->ops.empty()) {
     if (JitFull()) Flush(e);
-    b->code = JitCompilePlugin(b->ops.data(), uint32_t(b->ops.size()), loops);
+    b->code = JitCompilePlugin(b->ops.data(), uint32_t(b->ops.size()), loops, pluginCode.direct, kPluginDirect - 1);
     // A program store over a record of the block makes the blocks go (the
-    // mark stays: another block may have copied the record too).
+    // mark stays: another block may have copied the record too); a delayed
+    // jump's slot is copied as well.
     if (b->code)
-      for (const PluginOp& o : b->ops) o.d->flags |= kInsnInBlock;
+      for (const PluginOp& o : b->ops) {
+        o.d->flags |= kInsnInBlock;
+        if (DelayedJumpExec(o.d->exec)) e.pool[o.d->next].flags |= kInsnInBlock;
+      }
   }
   PluginBlock* const made = b.get();
   pluginCode.blocks.push_back(std::move(b));
@@ -1435,20 +1542,34 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     if (count > s.remaining || b->ops[0].pc != s.pc) return ran;
     if (!first) first = b;
     PluginCodeRegs regs{&e, b->code, e.codeGeneration, s.remaining, 0, 0, 0, 0, span, s.elapsed, work, pluginCode.hook};
+    regs.block = b;
     e.cycleCount = s.cycles;
     const uint32_t code = JitRunPlugin(&regs);
     ++pluginCode.runs;
     s.cycles = e.cycleCount;
     s.elapsed = regs.elapsed;
+    // The code may have gone on into other blocks: the exit is the last one's.
+    b = static_cast<PluginBlock*>(regs.block);
     const std::vector<PluginOp>& ops = b->ops;
     const uint32_t kind = code >> 16, k = code & 0xFFFF;
     e.runRemaining = s.remaining = regs.remaining;
+    // The instruction before op k as the last one run; false when op k was
+    // the first of this entry.
+    auto previous = [&] {
+      if (k == 0 && regs.loops == 0 && regs.prevCur == 0) return false;
+      if (k > 0 || regs.loops) {
+        const PluginOp& prev = ops[k > 0 ? k - 1 : b->ops.size() - 1];
+        s.lastCur = prev.idx;
+        s.lastPc = prev.pc;
+      } else {
+        s.lastCur = regs.prevCur;
+        s.lastPc = regs.prevPc;
+      }
+      return true;
+    };
     if (kind == kPluginBefore) {
       // Nothing of the instruction ran; the general loop takes it.
-      if (k == 0 && regs.loops == 0) return ran;
-      const PluginOp& prev = ops[k > 0 ? k - 1 : count - 1];
-      s.lastCur = prev.idx;
-      s.lastPc = prev.pc;
+      if (!previous()) return ran;
       s.cur = ops[k].idx;
       s.pc = ops[k].pc;
       return true;
@@ -1458,11 +1579,7 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
       // Back as it was before the instruction's start, its start made.
       s.remaining += 1;
       e.runRemaining = s.remaining;
-      if (k > 0 || regs.loops) {
-        const PluginOp& prev = ops[k > 0 ? k - 1 : count - 1];
-        s.lastCur = prev.idx;
-        s.lastPc = prev.pc;
-      }
+      previous();
       s.cur = ops[k].idx;
       s.pc = ops[k].pc;
       static_assert(kPluginHandStarted == 1 && kPluginHandFetched == 2, "the general loop's resume levels");
@@ -1471,7 +1588,7 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     }
     s.lastCur = ops[k].idx;
     s.lastPc = ops[k].pc;
-    if (k + 1 < count) {
+    if (k + 1 < ops.size()) {
       s.cur = ops[k + 1].idx;
       s.pc = ops[k + 1].pc;
     } else {

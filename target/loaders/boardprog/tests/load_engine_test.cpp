@@ -464,6 +464,58 @@ TEST_P(FlashTest, StoppedMonitorLoadsSendNothingReadAhead) {
   }
 }
 
+// Loads in a row on one engine: each sends what a new engine sends for the
+// file as it is at that load (nothing of an earlier load's reading stays):
+// the same file again, the file rewritten with other data of the same size,
+// the file with a bad digit (the load stops), and the first file again.
+TEST_P(FlashTest, LoadsInARowSendTheFileAsItIsThen) {
+  auto with = [](int records, uint8_t value, int badLine) {
+    std::vector<uint8_t> first(8, 0x11);
+    first.insert(first.end(), {'M', 'O', 'N', 0x01, 0x64, 1, 2, 3});
+    std::string text = S2(0x7D0000, first);
+    for (int i = 1; i < records; ++i) {
+      std::string line = S2(0x7D0000 + 16 * uint32_t(i), std::vector<uint8_t>(16, value));
+      if (i == badLine) line[12] = 'G';
+      text += line;
+    }
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    int result;
+    const char* data;  // a data byte of the second block's last record
+  } loads[] = {
+      {"the file", with(120, 0x22, -1), 0, "22"},
+      {"the same file again", with(120, 0x22, -1), 0, "22"},
+      {"other data of the same size", with(120, 0x33, -1), 0, "33"},
+      {"a bad digit in the second block", with(120, 0x33, 60), 1, "33"},
+      {"the first file again", with(120, 0x22, -1), 0, "22"},
+  };
+  std::unique_ptr<CLoadEngine> kept = std::move(engine);
+  auto load = [&](const std::string& text, int result) {
+    Flash(kFlash, "mon.mhx", text);
+    engine->SetFlashArea(1);
+    EXPECT_EQ(engine->RunLoad(), result);
+    kzcomm::TransCloseDevice();
+    return Requests();
+  };
+  for (const auto& l : loads) {
+    SCOPED_TRACE(l.name);
+    engine = std::move(kept);
+    const std::vector<std::string> sent = load(l.text, l.result);
+    kept = std::move(engine);
+    engine = std::make_unique<CLoadEngine>(seen, seen, seen, waits, [this](int id) { return texts[id]; });
+    engine->SetLogPath(Dir() + "boardprog.log");
+    const std::vector<std::string> fresh = load(l.text, l.result);
+    EXPECT_EQ(sent, fresh);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[3].substr(0, 8), "F2 00 01");
+    EXPECT_EQ(sent[3].substr(sent[3].size() - 2), l.data);
+  }
+  engine = std::move(kept);
+}
+
 TEST_P(FlashTest, RefusedLoads) {
   struct Case {
     const char* name;

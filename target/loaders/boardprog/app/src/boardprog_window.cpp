@@ -194,14 +194,17 @@ BoardprogWindow::BoardprogWindow(TextOf text, std::string root, const CommandLin
 
 BoardprogWindow::~BoardprogWindow() = default;
 
+void BoardprogWindow::SavePlacement() {
+  if (isMinimized()) return;
+  const QPoint at = frameGeometry().topLeft();
+  WriteSettings([&] {
+    WriteSetting("POSITION", "X", std::to_string(at.x()));
+    WriteSetting("POSITION", "Y", std::to_string(at.y()));
+  });
+}
+
 void BoardprogWindow::closeEvent(QCloseEvent* e) {
-  if (!isMinimized()) {
-    const QPoint at = frameGeometry().topLeft();
-    WriteSettings([&] {
-      WriteSetting("POSITION", "X", std::to_string(at.x()));
-      WriteSetting("POSITION", "Y", std::to_string(at.y()));
-    });
-  }
+  SavePlacement();
   QMainWindow::closeEvent(e);
 }
 

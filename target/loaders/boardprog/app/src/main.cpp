@@ -14,6 +14,7 @@
 #include "kzsys/cmdline.h"
 #include "kzsys/language.h"
 #include "kzsys/toolroot.h"
+#include "kzui/endsignals.h"
 #include "kzui/services.h"
 
 namespace {
@@ -67,15 +68,11 @@ class PumpingSleeper : public kzsys::Sleeper {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (kzsys::AnswerHelp(argc, argv,
-                        "usage: boardprog [-t timeout] [-@P kind] [-xADDRESS=VALUE] [FILE]\n"
-                        "  loads monitor programs, FPGA configurations and command files into an emulator board;\n"
-                        "  FILE is preselected in the form.\n"))
-    return 0;
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
+  // A kill, a logout or Ctrl+C ends the loop: the window's place is kept
+  // below as its close keeps it.
+  kzui::quit_on_end_signals();
   kzcomm::TransSetPolicy(kzcomm::LoaderPolicy(kzcomm::LoaderVariant::kBoardprog));
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
@@ -99,7 +96,23 @@ int main(int argc, char** argv) {
   if (!window.FirstDisplay()) return 1;
   boxes.started = true;
   window.show();
-  const int r = app.exec();
+  // One that came in a loop of the start-up: the main loop is not entered.
+  const int r = kzui::end_signal() ? 128 + kzui::end_signal() : app.exec();
+  if (kzui::end_signal()) window.SavePlacement();
   kzcomm::TransCloseDevice();
   return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (kzsys::AnswerHelp(argc, argv,
+                        "usage: boardprog [-t timeout] [-@P kind] [-xADDRESS=VALUE] [FILE]\n"
+                        "  loads monitor programs, FPGA configurations and command files into an emulator board;\n"
+                        "  FILE is preselected in the form.\n"))
+    return 0;
+  const int status = run(argc, argv);
+  // Ended by a signal: by that signal again, after the clean-up.
+  kzui::raise_end_signal();
+  return status;
 }

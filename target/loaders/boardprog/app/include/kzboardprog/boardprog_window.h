@@ -108,6 +108,9 @@ class BoardprogWindow : public QMainWindow, public Asker, public Progress, publi
   std::string loadFile() const;
   void ApplyLinkSettings() { ApplyLink(); }
   BoardUi& ui() { return ui_; }
+  // The window's left and top to "POSITION" unless it is minimised: at its
+  // close, and at an end from outside (a signal), which closes nothing.
+  void SavePlacement();
 
  protected:
   // The window's left and top go to "POSITION" unless it is minimised.
