@@ -61,11 +61,6 @@ bool HostHasAvx() {
   return __builtin_cpu_supports("avx");
 }
 const bool kHasAvx = HostHasAvx();
-bool HostHasSse41() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse4.1");
-}
-const bool kHasSse41 = HostHasSse41();
 
 uint32_t Offset(const void* field) {
   return uint32_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&g));
@@ -2304,8 +2299,6 @@ static_assert(offsetof(PluginCallRecords, wait) == offsetof(PluginCallRecords, v
 static_assert(offsetof(YissReadRecord, wait) == offsetof(YissReadRecord, value) + 8 &&
               offsetof(YissReadRecord, size) == 4 && offsetof(YissReadRecord, zero) == offsetof(YissReadRecord, cycleLow) + 4);
 static_assert(offsetof(Engine, insnAddress) == offsetof(Engine, cur) + 4);
-static_assert(offsetof(Engine, flagV) == offsetof(Engine, flagC) + 4 && offsetof(Engine, flagZ) == offsetof(Engine, flagC) + 8 &&
-              offsetof(Engine, flagN) == offsetof(Engine, flagC) + 12);
 
 // The accesses' fast path reads a halfword's hook number as the first
 // field of 6-byte side slots, and memory at the page's start.
@@ -2402,19 +2395,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0x48, 0x89, 0x8B}), x.d32(rec + uint32_t(offsetof(YissReadRecord, cycleLow)));  // mov [rbx + cycle], rcx
   };
   // The flags as whole words (a byte stored and the word read after it
-  // would wait for the store to leave the buffer): with SSE4.1 the four
-  // bytes widened to the four words of C, V, Z and N and stored at once.
+  // would wait for the store to leave the buffer).
   auto setFlags = [&] {
-    if (kHasSse41) {
-      x.b({0x0F, 0x92, 0xC0, 0x0F, 0x90, 0xC4});  // setc al; seto ah
-      x.b({0x0F, 0x94, 0xC1, 0x0F, 0x98, 0xC5});  // setz cl; sets ch
-      x.b({0x0F, 0xB7, 0xC0, 0xC1, 0xE1, 0x10});  // movzx eax, ax; shl ecx, 16
-      x.b({0x09, 0xC8});                          // or eax, ecx
-      x.b({0x66, 0x0F, 0x6E, 0xC0});              // movd xmm0, eax
-      x.b({0x66, 0x0F, 0x38, 0x31, 0xC0});        // pmovzxbd xmm0, xmm0
-      x.b({0x0F, 0x11, 0x83}), x.d32(Offset(&e.flagC));  // movups [C, V, Z, N], xmm0
-      return;
-    }
     static constexpr struct {
       uint8_t cc;
       int reg;
