@@ -261,6 +261,88 @@ TEST_F(Frontend, ClassesNamespacesAndOverloads) {
   EXPECT_EQ(members.count("f"), 2u) << ::testing::PrintToString(members);
 }
 
+// C++ shapes of real sources: each is analysed with status 0, its database
+// loads and the class and namespace models build over it (a union member
+// and a template that derives from itself once stopped the front end by
+// recursion; streams once failed on the family's "__io" macro; std opened
+// again in a header once made the class model refuse the database).
+TEST_F(Frontend, CxxShapesOfRealSources) {
+  struct Case {
+    const char* file;
+    const char* function;   // a function the model holds
+    const char* cls;        // a class of the class model ("" none)
+    const char* nspace;     // a namespace of the namespace model ("" none)
+  } cases[] = {
+      {"union_member.cpp", "get(Value)", "", ""},
+      {"recursive_base.cpp", "three()", "Count", ""},
+      {"std_reopened.cpp", "Shown(int)", "Name", "mine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string src = Data(c.file);
+    ToolRun r = Analyse(src, folder_, false);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+    Model m;
+    ASSERT_EQ(m.Load(folder_, {src}), 1);
+    EXPECT_NE(m.Find(c.function), nullptr);
+    EXPECT_EQ(m.classes.last_build_result(), 0);
+    std::set<std::string> classes, namespaces;
+    for (auto& k : m.classes.classes()) classes.insert(k->name);
+    for (int32_t id : m.namespaces.ExportNamespaceIds()) namespaces.insert(m.namespaces.GetNamespaceDisplayName(id));
+    if (*c.cls) {
+      EXPECT_EQ(classes.count(c.cls), 1u) << ::testing::PrintToString(classes);
+    }
+    if (*c.nspace) {
+      EXPECT_EQ(namespaces.count(c.nspace), 1u) << ::testing::PrintToString(namespaces);
+    }
+  }
+}
+
+// Templates are read where they are written: a function template and a
+// class template's members are defined functions that the calls of their
+// instances reach, each once; a lambda's body belongs to its function and
+// makes no class; overloads with a one-letter result keep their
+// parameters in their names.
+TEST_F(Frontend, TemplatesLambdasAndShortResults) {
+  const std::string src = Data("templates.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  for (const char* f : {"make(int)", "make(double)", "twice(T)", "Box::get() const", "Box::as() const", "run()"}) {
+    kzanalyser::AnaFunction* fn = m.Find(f);
+    ASSERT_NE(fn, nullptr) << f;
+    EXPECT_TRUE(fn->flags & kzanalyser::AnaFunction::kDefined) << f;
+    EXPECT_EQ(fn->source_name, Win(src)) << f;
+  }
+  std::vector<std::string> calls = m.Callees("run()");
+  std::sort(calls.begin(), calls.end());
+  calls.erase(std::remove(calls.begin(), calls.end(), "Box::Box() noexcept"), calls.end());  // made by the compiler
+  EXPECT_EQ(calls, (std::vector<std::string>{"Box::as() const", "Box::get() const", "make(double)", "make(int)", "twice(T)"}));
+  for (auto& f : m.model.functions()) EXPECT_EQ(f->name.find("operator()"), std::string::npos) << f->name;
+  std::map<std::string, uint32_t> ids;
+  for (auto& c : m.classes.classes()) ids[c->name] = c->id;
+  EXPECT_EQ(ids.size(), 2u) << ::testing::PrintToString(ids);
+  ASSERT_TRUE(ids.count("A") && ids.count("Box"));
+  std::multiset<std::string> members;
+  for (const auto& row : m.classes.ExportMemberFunctions(ids["Box"])) members.insert(row.name);
+  for (const auto& row : m.classes.ExportDataMembers(ids["Box"])) members.insert(row.name);
+  for (const std::string& n : members) EXPECT_EQ(members.count(n), 1u) << n;
+  for (const char* n : {"get", "as", "v_"}) EXPECT_EQ(members.count(n), 1u) << n;
+}
+
+// The checker's parse of a source that includes the host's streams: no
+// error of the family's words in the host's library.
+TEST_F(Frontend, CheckerReadsTheHostStreams) {
+  const std::string err = folder_ + "/~checker.tmp";
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data("std_reopened.cpp")});
+  EXPECT_LT(r.status, 16) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  EXPECT_EQ(text.find("E4001K"), std::string::npos) << text;
+}
+
 // The family's words give at most warnings; a missing ";" gives the place
 // line that anaview's message window jumps from, and no database; a source
 // that is not there is refused by anadrive itself, naming it.

@@ -1,5 +1,6 @@
 // The checker's driver over libclang and cppcheck.
 #include "kzfront/chkdrive.h"
+#include "kzfront/family_words.h"
 
 #include <clang-c/Index.h>
 #include <climits>
@@ -165,7 +166,10 @@ std::string FileName(CXFile f) { return f ? Absolute(Take(clang_getFileName(f)))
 bool Parse(const Settings& s, const std::string& source, std::vector<Finding>& out, std::vector<std::string>& includes) {
   const std::string ext = std::filesystem::path(source).extension().string();
   const bool c = ext == ".c";
-  std::vector<std::string> words = {"-x", c ? "c" : "c++", "-D__io=volatile", "-D__interrupt=", "-Wno-unknown-pragmas"};
+  std::vector<std::string> words = {"-x", c ? "c" : "c++", "-Wno-unknown-pragmas"};
+  std::string text;
+  kzsys::read_file(source, text);
+  for (const std::string& d : FamilyDefinitionsFor(text)) words.push_back(d);
   for (const std::string& d : s.include_dirs) words.push_back("-I" + d);
   for (const std::string& m : s.macros) words.push_back("-D" + m);
   if (s.miss) words.insert(words.end(), {"-Wuninitialized", "-Wsometimes-uninitialized", "-Warray-bounds"});

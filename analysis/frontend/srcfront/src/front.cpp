@@ -15,6 +15,7 @@
 
 #include "front_internal.h"
 #include "kzanarec/records.h"
+#include "kzfront/family_words.h"
 #include "kzfront/srcfront.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
@@ -109,7 +110,12 @@ int RunFront(const FrontOptions& o) {
   // The parser's words: the language, the family's keywords and macros,
   // then the command line's own -D, -U and -I in their order.
   std::vector<std::string> words = {"-x", o.cpp ? "c++" : "c"};
-  words.insert(words.end(), {"-D__io=volatile", "-D__interrupt=", "-Wno-unknown-pragmas", "-Wno-ignored-pragmas"});
+  words.insert(words.end(), {"-Wno-unknown-pragmas", "-Wno-ignored-pragmas"});
+  // The family's words the source holds; one met first in its own header
+  // stops the parse and is defined then.
+  std::string text;
+  kzsys::read_file(source, text);
+  for (const std::string& d : FamilyDefinitionsFor(text)) words.push_back(d);
   bool family_macros = false;
   for (const std::string& d : o.defines) {
     if (d.rfind("-D__COMPILER_", 0) == 0) family_macros = true;
@@ -167,6 +173,10 @@ int RunFront(const FrontOptions& o) {
     }
     if (away.empty() || attempt >= 32) break;
     defined_away.push_back(away);
+    if (const FamilyWord* fw = FindFamilyWord(away)) {
+      words.push_back(fw->definition);
+      continue;
+    }
     away_notes.push_back(MessageLine('W', 1001, away_file, away_line, "'" + away + "' is not known: defined away"));
     words.push_back("-D" + away + "=");
   }
