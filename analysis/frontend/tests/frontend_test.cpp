@@ -325,11 +325,15 @@ TEST_F(Frontend, TemplatesLambdasAndShortResults) {
   for (auto& c : m.classes.classes()) ids[c->name] = c->id;
   EXPECT_EQ(ids.size(), 2u) << ::testing::PrintToString(ids);
   ASSERT_TRUE(ids.count("A") && ids.count("Box"));
-  std::multiset<std::string> members;
-  for (const auto& row : m.classes.ExportMemberFunctions(ids["Box"])) members.insert(row.name);
-  for (const auto& row : m.classes.ExportDataMembers(ids["Box"])) members.insert(row.name);
-  for (const std::string& n : members) EXPECT_EQ(members.count(n), 1u) << n;
-  for (const char* n : {"get", "as", "v_"}) EXPECT_EQ(members.count(n), 1u) << n;
+  // Each member once, at the line of its declaration in the class.
+  std::multimap<std::string, uint32_t> members;
+  for (const auto& row : m.classes.ExportMemberFunctions(ids["Box"])) members.emplace(row.name, row.line);
+  for (const auto& row : m.classes.ExportDataMembers(ids["Box"])) members.emplace(row.name, row.line);
+  for (const auto& [n, line] : members) EXPECT_EQ(members.count(n), 1u) << n;
+  for (const auto& [n, line] : std::map<std::string, uint32_t>{{"get", 10}, {"as", 11}, {"v_", 14}}) {
+    ASSERT_EQ(members.count(n), 1u) << n;
+    EXPECT_EQ(members.find(n)->second, line) << n;
+  }
 }
 
 // The checker's parse of a source that includes the host's streams: no

@@ -485,6 +485,10 @@ void Walker::VisitFunction(CXCursor c, const Place& p) {
   const bool definition = clang_isCursorDefinition(c) != 0;
   Name& name = names_[n];
   name.f7 |= definition ? kzanarec::kDefinition : kzanarec::kPrototype;
+  // A member function defined in its class is declared there too: the
+  // class views show a member at its declaration.
+  if (definition && IsClassKind(clang_getCursorKind(clang_getCursorLexicalParent(c))))
+    Reference(n, kzanarec::kRefDeclaration, p);
   Reference(n, definition ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
   if (!definition) return;
   Function& f = functions_.emplace_back();
@@ -562,7 +566,8 @@ void Walker::Visit(CXCursor c) {
     case CXCursor_EnumConstantDecl: {
       const size_t n = NameOf(c);
       if (n != SIZE_MAX) {
-        Reference(n, clang_isCursorDefinition(c) ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
+        // A data member's place in its class is its declaration.
+        Reference(n, clang_isCursorDefinition(c) && k != CXCursor_FieldDecl ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
         if (k == CXCursor_VarDecl && function_ && clang_Cursor_getStorageClass(c) != CX_SC_Static) {
           const long long size = clang_Type_getSizeOf(clang_getCursorType(c));
           if (size > 0) function_->frame += static_cast<int32_t>(size);
