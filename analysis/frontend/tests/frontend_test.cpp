@@ -336,6 +336,36 @@ TEST_F(Frontend, TemplatesLambdasAndShortResults) {
   }
 }
 
+// Names in UTF-8 (a source with CR LF line ends) reach the views in the
+// records' code page 932; a name without a form there is named by its code
+// points, never stored as UTF-8 that the views would read as other
+// characters.
+TEST_F(Frontend, Utf8NamesAreStoredInCodePage932) {
+  const std::string src = Data("utf8_crlf.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  const std::string kanji = "\x8A\xD6\x90\x94(int)", latin = "gr<U+00F6><U+00DF>e(int)";
+  ASSERT_NE(m.Find(kanji), nullptr);
+  ASSERT_NE(m.Find(latin), nullptr);
+  EXPECT_EQ(m.Callees("caller()"), std::vector<std::string>{kanji});
+  EXPECT_EQ(m.Callees(kanji), std::vector<std::string>{latin});
+  EXPECT_EQ(m.Find(kanji)->flags & kzanalyser::AnaFunction::kDefined, kzanalyser::AnaFunction::kDefined);
+  // The macro continued over a CR LF line end is one line in the report.
+  Boxes boxes;
+  std::optional<kzanalyser::CrossReference> x =
+      kzanalyser::BuildCrossReference(*m.Find(latin), [](int id) { return std::to_string(id); }, boxes);
+  ASSERT_TRUE(x.has_value());
+  bool all[4] = {true, true, true, true};
+  const std::string shown = kzanalyser::ShowCrossReference(*x, all, nullptr);
+  const size_t twice = shown.find("TWICE ");
+  ASSERT_NE(twice, std::string::npos) << shown;
+  const std::string line = shown.substr(twice, shown.find('\n', twice) - twice);
+  EXPECT_EQ(line.rfind("TWICE               (x) ((x) * 2) ", 0), 0u) << line;
+  EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+}
+
 // The checker's parse of a source that includes the host's streams: no
 // error of the family's words in the host's library.
 TEST_F(Frontend, CheckerReadsTheHostStreams) {

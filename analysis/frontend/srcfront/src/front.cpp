@@ -40,6 +40,8 @@ std::string AbsoluteNative(const std::string& path) {
 
 std::string WindowsText(const std::string& native) { return kzsys::from_native(AbsoluteNative(native)); }
 
+std::string StoredText(const std::string& utf8) { return kzsys::message_form(utf8); }
+
 std::string NativeArgument(const std::string& path) {
   if (path.find('\\') == std::string::npos && !(path.size() > 1 && path[1] == ':')) return path;
   const std::string n = kzsys::to_native(path);
@@ -202,7 +204,7 @@ int RunFront(const FrontOptions& o) {
     const Severity s = SeverityOf(sev);
     const std::string text = Take(clang_getDiagnosticSpelling(d));
     const std::string file = f ? WindowsText(Take(clang_getFileName(f))) : source_win;
-    std::printf("%s\n", MessageLine(s.letter, s.base + clang_getDiagnosticCategory(d), file, line, text).c_str());
+    std::printf("%s\n", MessageLine(s.letter, s.base + clang_getDiagnosticCategory(d), file, line, StoredText(text)).c_str());
     diagnostics.push_back({f, line, sev == CXDiagnostic_Warning ? 1 : sev == CXDiagnostic_Error ? 2 : 3, text});
     status = std::max(status, sev == CXDiagnostic_Warning ? 1 : 2);
     clang_disposeDiagnostic(d);

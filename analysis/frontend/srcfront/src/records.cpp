@@ -357,16 +357,33 @@ size_t Walker::NameOf(CXCursor decl) {
   return names_.size() - 1;
 }
 
+// A macro's value as one line: each backslash line end (LF or CR LF) with
+// the blanks around it becomes one blank.
+std::string MacroValue(const std::string& text, const std::string& name) {
+  std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const size_t eol = value[i] == '\\' ? value.find_first_not_of('\r', i + 1) : std::string::npos;
+    if (eol != std::string::npos && value[eol] == '\n') {
+      while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+      out += ' ';
+      i = eol;
+      while (i + 1 < value.size() && (value[i + 1] == ' ' || value[i + 1] == '\t')) ++i;
+      continue;
+    }
+    out += value[i];
+  }
+  const size_t from = out.find_first_not_of(" \t");
+  return from == std::string::npos ? std::string() : out.substr(from);
+}
+
 void Walker::VisitMacro(CXCursor c, const Place& p) {
   const CXCursorKind k = clang_getCursorKind(c);
   const std::string name = Take(clang_getCursorSpelling(c));
   if (k == CXCursor_MacroDefinition) {
     if (p.id < 0 || clang_Cursor_isMacroBuiltin(c)) return;
-    std::string text = SourceText(clang_getCursorExtent(c));
-    std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
-    const size_t from = value.find_first_not_of(" \t");
-    value = from == std::string::npos ? std::string() : value.substr(from);
-    macros_.push_back({32, 0, name, value, p.id, static_cast<int32_t>(p.line)});
+    macros_.push_back({32, 0, name, MacroValue(SourceText(clang_getCursorExtent(c)), name), p.id,
+                       static_cast<int32_t>(p.line)});
     return;
   }
   // An expansion in the source's files; a system macro's definition once.
@@ -376,11 +393,8 @@ void Walker::VisitMacro(CXCursor c, const Place& p) {
     const Place dp = PlaceOf(def);
     if (dp.id < 0) {
       system_macros_.insert(name);
-      std::string text = SourceText(clang_getCursorExtent(def));
-      std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
-      const size_t from = value.find_first_not_of(" \t");
-      value = from == std::string::npos ? std::string() : value.substr(from);
-      macros_.push_back({32, 2, name, value, 0, static_cast<int32_t>(dp.line)});
+      macros_.push_back({32, 2, name, MacroValue(SourceText(clang_getCursorExtent(def)), name), 0,
+                         static_cast<int32_t>(dp.line)});
     }
   }
   macros_.push_back({33, 0, name, {}, p.id, static_cast<int32_t>(p.line)});
@@ -463,8 +477,8 @@ void Walker::VisitClass(CXCursor c, const Place& p) {
     const CXCursorKind fk = clang_getCursorKind(first.c);
     CXCursor target = fk == CXCursor_TypeRef ? clang_getCursorReferenced(first.c) : first.c;
     friends.push_back({static_cast<uint8_t>(IsFunctionKind(clang_getCursorKind(target)) ? 2 : 1),
-                       Take(clang_getCursorSpelling(target)),
-                       Take(clang_getTypeSpelling(clang_getCursorType(target)))});
+                       StoredText(Take(clang_getCursorSpelling(target))),
+                       StoredText(Take(clang_getTypeSpelling(clang_getCursorType(target))))});
   }
   const std::string tail =
       DatabaseWriter::class_tail(key, bases, friends, static_cast<uint8_t>(clang_CXXRecord_isAbstract(c) ? 0 : 1));
@@ -695,8 +709,9 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
     w.macro(32, 1, d.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), 0, 0,
             eq == std::string::npos ? "1" : d.substr(eq + 1));
   }
-  for (const Macro& m : macros_) w.macro(m.kind, m.flags, m.name, m.file, m.line, m.value);
-  for (const Decl& d : decls_) w.declaration(d.kind, d.scope, d.name, d.second, d.file, d.line, d.tail);
+  for (const Macro& m : macros_) w.macro(m.kind, m.flags, StoredText(m.name), m.file, m.line, StoredText(m.value));
+  for (const Decl& d : decls_)
+    w.declaration(d.kind, d.scope, StoredText(d.name), StoredText(d.second), d.file, d.line, d.tail);
   // A function the parser declared implicitly (C89's call of an undeclared
   // name) says so in its message.
   std::unordered_set<std::string> implicit;
@@ -709,7 +724,7 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   }
   for (Name& n : names_) {
     if (n.kind == kzanarec::kFunction && implicit.count(n.name)) n.f7 |= kzanarec::kImplicit;
-    DatabaseWriter::Entry e{n.name, n.type, n.kind, n.f6, n.f7};
+    DatabaseWriter::Entry e{StoredText(n.name), StoredText(n.type), n.kind, n.f6, n.f7};
     e.refs = std::move(n.refs);
     e.scope = n.scope;
     e.class_id = n.class_key;
@@ -730,7 +745,7 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   }
   for (const Diagnostic& d : diagnostics) {
     const int32_t id = files_.id(d.file);
-    w.message(id < 0 ? 0 : id, static_cast<int32_t>(d.line), d.severity, d.text);
+    w.message(id < 0 ? 0 : id, static_cast<int32_t>(d.line), d.severity, StoredText(d.text));
   }
   return w.sections();
 }
