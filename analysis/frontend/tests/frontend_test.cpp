@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../chkdrive/src/chkdrive_internal.h"
 #include "kzana/qdb.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/model.h"
@@ -364,6 +365,44 @@ TEST_F(Frontend, Utf8NamesAreStoredInCodePage932) {
   const std::string line = shown.substr(twice, shown.find('\n', twice) - twice);
   EXPECT_EQ(line.rfind("TWICE               (x) ((x) * 2) ", 0), 0u) << line;
   EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+}
+
+// cppcheck's copy of a source: characters beyond ASCII in the code become
+// ASCII names, comments and literals keep theirs, the lines stay.
+TEST(CheckerCopy, AsciiCode) {
+  struct Case {
+    const char* text;
+    const char* copy;
+    size_t names;
+  } cases[] = {
+      {"int x; // \xC3\xA4\n", "int x; // \xC3\xA4\n", 0},
+      {"int \xE9\x96\xA2\xE6\x95\xB0();\n", "int kz_u95A2_kz_u6570_();\n", 2},
+      {"/* \xC3\xA4\n */ int g\xC3\xB6\xC3\xB6;", "/* \xC3\xA4\n */ int gkz_u00F6_kz_u00F6_;", 1},
+      {"s = \"\xC3\xA4\\\"\xC3\xA4\"; c = '\xC3\xA4';", "s = \"\xC3\xA4\\\"\xC3\xA4\"; c = '\xC3\xA4';", 0},
+      {"a \xFF b", "a kz_u00FF_ b", 1},  // a byte that is no UTF-8
+  };
+  for (const Case& c : cases) {
+    const kzfront::chk::AsciiCopy copy = kzfront::chk::AsciiCode(c.text);
+    EXPECT_EQ(copy.text, c.copy) << c.text;
+    EXPECT_EQ(copy.names.size(), c.names) << c.text;
+  }
+}
+
+// chkdrive on a C++ source with UTF-8 names: cppcheck checks the whole of
+// it (it stopped at the first such name, so the null pointer at line 11
+// went unseen and the name was reported as an error), and the findings
+// name the source, never cppcheck's copy.
+TEST_F(Frontend, CheckerChecksASourceWithUtf8Names) {
+  const std::string err = folder_ + "/~checker.tmp";
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
+                       Data("utf8_faults.cpp")});
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  const std::string head = "*** \"" + Win(Data("utf8_faults.cpp")) + "\"(";
+  for (const char* f : {"11) E4101K", "14) E4102K", "15) E4103K"}) EXPECT_NE(text.find(head + f), std::string::npos) << f << "\n" << text;
+  EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
 }
 
 // The checker's parse of a source that includes the host's streams: no
