@@ -277,6 +277,7 @@ TEST_F(Frontend, CxxShapesOfRealSources) {
       {"union_member.cpp", "get(Value)", "", ""},
       {"recursive_base.cpp", "three()", "Count", ""},
       {"std_reopened.cpp", "Shown(int)", "Name", "mine"},
+      {"kz_header_words.cpp", "isr()", "", ""},  // the family's words met first in a header
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -115,9 +115,9 @@ int RunFront(const FrontOptions& o) {
   words.insert(words.end(), {"-Wno-unknown-pragmas", "-Wno-ignored-pragmas"});
   // The family's words the source holds; one met first in its own header
   // stops the parse and is defined then.
-  std::string text;
-  kzsys::read_file(source, text);
-  for (const std::string& d : FamilyDefinitionsFor(text)) words.push_back(d);
+  std::string source_text;
+  kzsys::read_file(source, source_text);
+  for (const std::string& d : FamilyDefinitionsFor(source_text)) words.push_back(d);
   bool family_macros = false;
   for (const std::string& d : o.defines) {
     if (d.rfind("-D__COMPILER_", 0) == 0) family_macros = true;

@@ -512,11 +512,14 @@ void Walker::VisitFunction(CXCursor c, const Place& p) {
   f.line = static_cast<int32_t>(p.line);
   Function* outer = function_;
   const int outer_depth = depth_;
+  const bool outer_lambda = in_lambda_;
   function_ = &functions_.back();
   depth_ = 0;
+  in_lambda_ = false;
   Children(c);
   function_ = outer;
   depth_ = outer_depth;
+  in_lambda_ = outer_lambda;
 }
 
 void Walker::Visit(CXCursor c) {
