@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../chkdrive/src/chkdrive_internal.h"
 #include "kzana/qdb.h"
 #include "kzanalyser/classes.h"
 #include "kzanalyser/model.h"
@@ -259,6 +260,161 @@ TEST_F(Frontend, ClassesNamespacesAndOverloads) {
   std::multiset<std::string> members;
   for (const auto& member : m.namespaces.ExportNamespaceMembers(ns[0])) members.insert(member.name);
   EXPECT_EQ(members.count("f"), 2u) << ::testing::PrintToString(members);
+}
+
+// C++ shapes of real sources: each is analysed with status 0, its database
+// loads and the class and namespace models build over it (a union member
+// and a template that derives from itself once stopped the front end by
+// recursion; streams once failed on the family's "__io" macro; std opened
+// again in a header once made the class model refuse the database).
+TEST_F(Frontend, CxxShapesOfRealSources) {
+  struct Case {
+    const char* file;
+    const char* function;   // a function the model holds
+    const char* cls;        // a class of the class model ("" none)
+    const char* nspace;     // a namespace of the namespace model ("" none)
+  } cases[] = {
+      {"union_member.cpp", "get(Value)", "", ""},
+      {"recursive_base.cpp", "three()", "Count", ""},
+      {"std_reopened.cpp", "Shown(int)", "Name", "mine"},
+      {"kz_header_words.cpp", "isr()", "", ""},  // the family's words met first in a header
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string src = Data(c.file);
+    ToolRun r = Analyse(src, folder_, false);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+    Model m;
+    ASSERT_EQ(m.Load(folder_, {src}), 1);
+    EXPECT_NE(m.Find(c.function), nullptr);
+    EXPECT_EQ(m.classes.last_build_result(), 0);
+    std::set<std::string> classes, namespaces;
+    for (auto& k : m.classes.classes()) classes.insert(k->name);
+    for (int32_t id : m.namespaces.ExportNamespaceIds()) namespaces.insert(m.namespaces.GetNamespaceDisplayName(id));
+    if (*c.cls) {
+      EXPECT_EQ(classes.count(c.cls), 1u) << ::testing::PrintToString(classes);
+    }
+    if (*c.nspace) {
+      EXPECT_EQ(namespaces.count(c.nspace), 1u) << ::testing::PrintToString(namespaces);
+    }
+  }
+}
+
+// Templates are read where they are written: a function template and a
+// class template's members are defined functions that the calls of their
+// instances reach, each once; a lambda's body belongs to its function and
+// makes no class; overloads with a one-letter result keep their
+// parameters in their names.
+TEST_F(Frontend, TemplatesLambdasAndShortResults) {
+  const std::string src = Data("templates.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  for (const char* f : {"make(int)", "make(double)", "twice(T)", "Box::get() const", "Box::as() const", "run()"}) {
+    kzanalyser::AnaFunction* fn = m.Find(f);
+    ASSERT_NE(fn, nullptr) << f;
+    EXPECT_TRUE(fn->flags & kzanalyser::AnaFunction::kDefined) << f;
+    EXPECT_EQ(fn->source_name, Win(src)) << f;
+  }
+  std::vector<std::string> calls = m.Callees("run()");
+  std::sort(calls.begin(), calls.end());
+  calls.erase(std::remove(calls.begin(), calls.end(), "Box::Box() noexcept"), calls.end());  // made by the compiler
+  EXPECT_EQ(calls, (std::vector<std::string>{"Box::as() const", "Box::get() const", "make(double)", "make(int)", "twice(T)"}));
+  for (auto& f : m.model.functions()) EXPECT_EQ(f->name.find("operator()"), std::string::npos) << f->name;
+  std::map<std::string, uint32_t> ids;
+  for (auto& c : m.classes.classes()) ids[c->name] = c->id;
+  EXPECT_EQ(ids.size(), 2u) << ::testing::PrintToString(ids);
+  ASSERT_TRUE(ids.count("A") && ids.count("Box"));
+  // Each member once, at the line of its declaration in the class.
+  std::multimap<std::string, uint32_t> members;
+  for (const auto& row : m.classes.ExportMemberFunctions(ids["Box"])) members.emplace(row.name, row.line);
+  for (const auto& row : m.classes.ExportDataMembers(ids["Box"])) members.emplace(row.name, row.line);
+  for (const auto& [n, line] : members) EXPECT_EQ(members.count(n), 1u) << n;
+  for (const auto& [n, line] : std::map<std::string, uint32_t>{{"get", 10}, {"as", 11}, {"v_", 14}}) {
+    ASSERT_EQ(members.count(n), 1u) << n;
+    EXPECT_EQ(members.find(n)->second, line) << n;
+  }
+}
+
+// Names in UTF-8 (a source with CR LF line ends) reach the views in the
+// records' code page 932; a name without a form there is named by its code
+// points, never stored as UTF-8 that the views would read as other
+// characters.
+TEST_F(Frontend, Utf8NamesAreStoredInCodePage932) {
+  const std::string src = Data("utf8_crlf.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  const std::string kanji = "\x8A\xD6\x90\x94(int)", latin = "gr<U+00F6><U+00DF>e(int)";
+  ASSERT_NE(m.Find(kanji), nullptr);
+  ASSERT_NE(m.Find(latin), nullptr);
+  EXPECT_EQ(m.Callees("caller()"), std::vector<std::string>{kanji});
+  EXPECT_EQ(m.Callees(kanji), std::vector<std::string>{latin});
+  EXPECT_EQ(m.Find(kanji)->flags & kzanalyser::AnaFunction::kDefined, kzanalyser::AnaFunction::kDefined);
+  // The macro continued over a CR LF line end is one line in the report.
+  Boxes boxes;
+  std::optional<kzanalyser::CrossReference> x =
+      kzanalyser::BuildCrossReference(*m.Find(latin), [](int id) { return std::to_string(id); }, boxes);
+  ASSERT_TRUE(x.has_value());
+  bool all[4] = {true, true, true, true};
+  const std::string shown = kzanalyser::ShowCrossReference(*x, all, nullptr);
+  const size_t twice = shown.find("TWICE ");
+  ASSERT_NE(twice, std::string::npos) << shown;
+  const std::string line = shown.substr(twice, shown.find('\n', twice) - twice);
+  EXPECT_EQ(line.rfind("TWICE               (x) ((x) * 2) ", 0), 0u) << line;
+  EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+}
+
+// cppcheck's copy of a source: characters beyond ASCII in the code become
+// ASCII names, comments and literals keep theirs, the lines stay.
+TEST(CheckerCopy, AsciiCode) {
+  struct Case {
+    const char* text;
+    const char* copy;
+    size_t names;
+  } cases[] = {
+      {"int x; // \xC3\xA4\n", "int x; // \xC3\xA4\n", 0},
+      {"int \xE9\x96\xA2\xE6\x95\xB0();\n", "int kz_u95A2_kz_u6570_();\n", 2},
+      {"/* \xC3\xA4\n */ int g\xC3\xB6\xC3\xB6;", "/* \xC3\xA4\n */ int gkz_u00F6_kz_u00F6_;", 1},
+      {"s = \"\xC3\xA4\\\"\xC3\xA4\"; c = '\xC3\xA4';", "s = \"\xC3\xA4\\\"\xC3\xA4\"; c = '\xC3\xA4';", 0},
+      {"a \xFF b", "a kz_u00FF_ b", 1},  // a byte that is no UTF-8
+  };
+  for (const Case& c : cases) {
+    const kzfront::chk::AsciiCopy copy = kzfront::chk::AsciiCode(c.text);
+    EXPECT_EQ(copy.text, c.copy) << c.text;
+    EXPECT_EQ(copy.names.size(), c.names) << c.text;
+  }
+}
+
+// chkdrive on a C++ source with UTF-8 names: cppcheck checks the whole of
+// it (it stopped at the first such name, so the null pointer at line 11
+// went unseen and the name was reported as an error), and the findings
+// name the source, never cppcheck's copy.
+TEST_F(Frontend, CheckerChecksASourceWithUtf8Names) {
+  const std::string err = folder_ + "/~checker.tmp";
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
+                       Data("utf8_faults.cpp")});
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  const std::string head = "*** \"" + Win(Data("utf8_faults.cpp")) + "\"(";
+  for (const char* f : {"11) E4101K", "14) E4102K", "15) E4103K"}) EXPECT_NE(text.find(head + f), std::string::npos) << f << "\n" << text;
+  EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
+}
+
+// The checker's parse of a source that includes the host's streams: no
+// error of the family's words in the host's library.
+TEST_F(Frontend, CheckerReadsTheHostStreams) {
+  const std::string err = folder_ + "/~checker.tmp";
+  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data("std_reopened.cpp")});
+  EXPECT_LT(r.status, 16) << r.out;
+  std::string text;
+  ASSERT_TRUE(kzsys::read_file(err, text));
+  EXPECT_EQ(text.find("E4001K"), std::string::npos) << text;
 }
 
 // The family's words give at most warnings; a missing ";" gives the place

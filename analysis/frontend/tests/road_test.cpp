@@ -111,6 +111,27 @@ TEST_F(Road, ChkviewListsTheThreeErrors) {
   EXPECT_TRUE(fs::exists(dir_ / "shots/checked.png"));
 }
 
+// A C++ source with a kanji name and CR LF line ends through chkview: the
+// null pointer that cppcheck missed once it met the name is listed with
+// the other errors, each at the source's line.
+TEST_F(Road, ChkviewChecksACxxSourceWithUtf8Names) {
+  const fs::path src = dir_ / "p" / "utf8_faults.cpp";
+  fs::copy_file(std::string(std::getenv("KZ_TEST_DATA")) + "/utf8_faults.cpp", src);
+  auto made = probe("chkprobe", "new " + (dir_ / "w" / "P").string() + " P quiet\nadd " + src.string() + "\nsave\nclose\n");
+  ASSERT_EQ(made.status, 0) << made.out;
+  auto r = probe("chkprobe", "frame start " + (dir_ / "w" / "P" / "P.cpj").string() +
+                                 "\nframe cmd 32801\nframe waitidle\nframe loglines all\nframe messages\n"
+                                 "frame shot utf8\nframe close\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* row : {"row 0 \"utf8_faults.cpp\" \"11\" \"E4101\"", "row 1 \"utf8_faults.cpp\" \"14\" \"E4102\"",
+                          "row 2 \"utf8_faults.cpp\" \"15\" \"E4103\""})
+    EXPECT_TRUE(has(r.out, row)) << row << "\n" << r.out;
+  EXPECT_FALSE(has(r.out, "row 3 ")) << r.out;
+  EXPECT_FALSE(has(r.out, "unhandled character")) << r.out;
+  EXPECT_TRUE(has(r.out, "last \"All sources have been checked.\"")) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "shots/utf8.png"));
+}
+
 // A person's road in a folder with a blank and no drive map: the project
 // made through chkview's own dialog from a typed Linux path, three of
 // zlib's examples added and checked (infcover.c misses a header of zlib's

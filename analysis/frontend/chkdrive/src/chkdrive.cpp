@@ -1,5 +1,6 @@
 // The checker's driver over libclang and cppcheck.
 #include "kzfront/chkdrive.h"
+#include "kzfront/family_words.h"
 
 #include <clang-c/Index.h>
 #include <climits>
@@ -165,7 +166,10 @@ std::string FileName(CXFile f) { return f ? Absolute(Take(clang_getFileName(f)))
 bool Parse(const Settings& s, const std::string& source, std::vector<Finding>& out, std::vector<std::string>& includes) {
   const std::string ext = std::filesystem::path(source).extension().string();
   const bool c = ext == ".c";
-  std::vector<std::string> words = {"-x", c ? "c" : "c++", "-D__io=volatile", "-D__interrupt=", "-Wno-unknown-pragmas"};
+  std::vector<std::string> words = {"-x", c ? "c" : "c++", "-Wno-unknown-pragmas"};
+  std::string text;
+  kzsys::read_file(source, text);
+  for (const std::string& d : FamilyDefinitionsFor(text)) words.push_back(d);
   for (const std::string& d : s.include_dirs) words.push_back("-I" + d);
   for (const std::string& m : s.macros) words.push_back("-D" + m);
   if (s.miss) words.insert(words.end(), {"-Wuninitialized", "-Wsometimes-uninitialized", "-Warray-bounds"});
@@ -217,8 +221,83 @@ bool Parse(const Settings& s, const std::string& source, std::vector<Finding>& o
   return true;
 }
 
+// Replaces every occurrence of from in text by to.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+AsciiCopy AsciiCode(const std::string& text) {
+  AsciiCopy out;
+  out.text.reserve(text.size());
+  enum { code, line_comment, block_comment, literal } state = code;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto b = static_cast<uint8_t>(c);
+    if (state == code && b >= 0x80) {
+      // One UTF-8 character (a byte that is none stands alone).
+      size_t n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+      if (i + n > text.size()) n = 1;
+      uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+      for (size_t k = 1; k < n; ++k) {
+        if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) {
+          n = 1;
+          cp = b;
+          break;
+        }
+        cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+      }
+      char name[24];
+      std::snprintf(name, sizeof name, "kz_u%04X_", static_cast<unsigned>(cp));
+      const std::string original = text.substr(i, n);
+      if (std::find(out.names.begin(), out.names.end(), std::make_pair(std::string(name), original)) == out.names.end())
+        out.names.emplace_back(name, original);
+      out.text += name;
+      i += n - 1;
+      continue;
+    }
+    out.text += c;
+    switch (state) {
+      case code:
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') state = line_comment;
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+          state = block_comment;
+          out.text += text[++i];
+        } else if (c == '"' || c == '\'') {
+          state = literal;
+          quote = c;
+        }
+        break;
+      case line_comment:
+        if (c == '\n') state = code;
+        break;
+      case block_comment:
+        if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+          out.text += text[++i];
+          state = code;
+        }
+        break;
+      case literal:
+        if (c == '\\' && i + 1 < text.size()) out.text += text[++i];
+        else if (c == quote || c == '\n') state = code;
+        break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
 // cppcheck on the source with the same folders and macros; false with the
-// reason when it cannot be run.
+// reason when it cannot be run. cppcheck stops at a character beyond ASCII
+// in the code (a UTF-8 identifier) and checks nothing more of the file:
+// then it reads a copy whose such characters are ASCII names (the source's
+// folder first on its include path, for the copy lies elsewhere), and its
+// report names the source and the characters again.
 bool RunCppcheck(const Settings& s, const std::string& source, std::vector<Finding>& out, std::string& why) {
   const char* tmp = std::getenv("TMPDIR");
   kzsys::WorkFile report;
@@ -237,21 +316,43 @@ bool RunCppcheck(const Settings& s, const std::string& source, std::vector<Findi
                                    "--output-file=" + report.path};
   const std::string ext = std::filesystem::path(source).extension().string();
   argv.push_back(ext == ".c" ? "--language=c" : "--language=c++");
+  std::string text;
+  AsciiCopy copy;
+  kzsys::WorkFile copied;
+  if (kzsys::read_file(source, text)) copy = AsciiCode(text);
+  if (!copy.names.empty()) {
+    if (!kzsys::create_work_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/CHKDRIVEXXXXXX", copied) ||
+        std::fwrite(copy.text.data(), 1, copy.text.size(), copied.fp) != copy.text.size() || std::fflush(copied.fp) != 0) {
+      why = "a work file cannot be made: " + std::string(std::strerror(errno));
+      kzsys::remove_work_file(copied);
+      kzsys::remove_work_file(report);
+      return false;
+    }
+    std::fclose(copied.fp);
+    copied.fp = nullptr;
+    argv.push_back("-I" + std::filesystem::path(source).parent_path().string());
+  }
   for (const std::string& d : s.include_dirs) argv.push_back("-I" + d);
   for (const std::string& m : s.macros) argv.push_back("-D" + m);
-  argv.push_back(source);
+  argv.push_back(copy.names.empty() ? source : copied.path);
   kzsys::ProcessOptions po;
   po.stdout_path = "/dev/null";
   pid_t pid = 0;
   if (!kzsys::spawn_process(argv, po, pid)) {
     why = std::string("cppcheck: ") + (errno == ENOENT ? "not found on PATH" : std::strerror(errno));
     kzsys::remove_work_file(report);
+    kzsys::remove_work_file(copied);
     return false;
   }
   const int status = kzsys::wait_process(pid);
-  std::string text;
+  text.clear();
   kzsys::read_file(report.path, text);
   kzsys::remove_work_file(report);
+  if (!copy.names.empty()) {
+    ReplaceAll(text, "@@" + copied.path + "@@", "@@" + source + "@@");
+    for (const auto& [name, original] : copy.names) ReplaceAll(text, name, original);
+    kzsys::remove_work_file(copied);
+  }
   if (status != 0) {
     why = "cppcheck: ended with status " + std::to_string(status);
     return false;

@@ -32,4 +32,14 @@ void ReadOptionFile(const std::string& text, const std::vector<std::string>& arg
 // finding) appended to out; a finding without a file is the source's.
 void ReadCppcheckReport(const std::string& text, const std::string& source, std::vector<Finding>& out);
 
+// A source's text for cppcheck, which stops at a character beyond ASCII in
+// the code: each such character outside comments and literals becomes an
+// ASCII name ("kz_u95A2_"), lines kept; names pairs each name with its
+// character (empty: the text is the source's own).
+struct AsciiCopy {
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> names;
+};
+AsciiCopy AsciiCode(const std::string& text);
+
 }  // namespace kzfront::chk

@@ -15,6 +15,7 @@
 
 #include "front_internal.h"
 #include "kzanarec/records.h"
+#include "kzfront/family_words.h"
 #include "kzfront/srcfront.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
@@ -38,6 +39,8 @@ std::string AbsoluteNative(const std::string& path) {
 }
 
 std::string WindowsText(const std::string& native) { return kzsys::from_native(AbsoluteNative(native)); }
+
+std::string StoredText(const std::string& utf8) { return kzsys::message_form(utf8); }
 
 std::string NativeArgument(const std::string& path) {
   if (path.find('\\') == std::string::npos && !(path.size() > 1 && path[1] == ':')) return path;
@@ -109,7 +112,12 @@ int RunFront(const FrontOptions& o) {
   // The parser's words: the language, the family's keywords and macros,
   // then the command line's own -D, -U and -I in their order.
   std::vector<std::string> words = {"-x", o.cpp ? "c++" : "c"};
-  words.insert(words.end(), {"-D__io=volatile", "-D__interrupt=", "-Wno-unknown-pragmas", "-Wno-ignored-pragmas"});
+  words.insert(words.end(), {"-Wno-unknown-pragmas", "-Wno-ignored-pragmas"});
+  // The family's words the source holds; one met first in its own header
+  // stops the parse and is defined then.
+  std::string source_text;
+  kzsys::read_file(source, source_text);
+  for (const std::string& d : FamilyDefinitionsFor(source_text)) words.push_back(d);
   bool family_macros = false;
   for (const std::string& d : o.defines) {
     if (d.rfind("-D__COMPILER_", 0) == 0) family_macros = true;
@@ -167,6 +175,10 @@ int RunFront(const FrontOptions& o) {
     }
     if (away.empty() || attempt >= 32) break;
     defined_away.push_back(away);
+    if (const FamilyWord* fw = FindFamilyWord(away)) {
+      words.push_back(fw->definition);
+      continue;
+    }
     away_notes.push_back(MessageLine('W', 1001, away_file, away_line, "'" + away + "' is not known: defined away"));
     words.push_back("-D" + away + "=");
   }
@@ -192,7 +204,7 @@ int RunFront(const FrontOptions& o) {
     const Severity s = SeverityOf(sev);
     const std::string text = Take(clang_getDiagnosticSpelling(d));
     const std::string file = f ? WindowsText(Take(clang_getFileName(f))) : source_win;
-    std::printf("%s\n", MessageLine(s.letter, s.base + clang_getDiagnosticCategory(d), file, line, text).c_str());
+    std::printf("%s\n", MessageLine(s.letter, s.base + clang_getDiagnosticCategory(d), file, line, StoredText(text)).c_str());
     diagnostics.push_back({f, line, sev == CXDiagnostic_Warning ? 1 : sev == CXDiagnostic_Error ? 2 : 3, text});
     status = std::max(status, sev == CXDiagnostic_Warning ? 1 : 2);
     clang_disposeDiagnostic(d);

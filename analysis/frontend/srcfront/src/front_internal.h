@@ -18,6 +18,10 @@ std::string Take(CXString s);
 std::string AbsoluteNative(const std::string& path);
 // The suite's Windows text of a native path, made absolute.
 std::string WindowsText(const std::string& native);
+// A text of the parse (UTF-8: names, types, macro values, messages) in the
+// records' code page 932; a character without a form there is named by its
+// code point ("<U+00F6>"), never stored in another code.
+std::string StoredText(const std::string& utf8);
 // A path of the command line in native form (Windows text converted).
 std::string NativeArgument(const std::string& path);
 // "*** "FILE"(LINE) E4004C: TEXT".

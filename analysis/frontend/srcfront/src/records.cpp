@@ -69,6 +69,57 @@ bool IsClassKind(CXCursorKind k) {
          k == CXCursor_UnionDecl;
 }
 
+bool SamePlace(CXCursor a, CXCursor b) {
+  CXFile fa, fb;
+  unsigned la, ca, lb, cb;
+  clang_getSpellingLocation(clang_getCursorLocation(a), &fa, &la, &ca, nullptr);
+  clang_getSpellingLocation(clang_getCursorLocation(b), &fb, &lb, &cb, nullptr);
+  return fa && fb && clang_File_isEqual(fa, fb) && la == lb && ca == cb;
+}
+
+// What a declaration of a template's instance stands for: the template's
+// own function (a function template, a member of a class template) or
+// class (an instance the compiler made, not a specialisation written in
+// the source), so that calls and members meet the definition written.
+CXCursor Pattern(CXCursor decl) {
+  for (int i = 0; i < 8; ++i) {
+    CXCursor t = clang_getSpecializedCursorTemplate(decl);
+    if (clang_Cursor_isNull(t)) break;
+    if (!IsFunctionKind(clang_getCursorKind(decl)) && !SamePlace(t, decl)) break;  // written specialisation
+    decl = t;
+  }
+  return decl;
+}
+
+// The closure class of a lambda and its members: a lambda's body belongs
+// to the function around it.
+bool IsClosure(CXCursor cls) {
+  return IsClassKind(clang_getCursorKind(cls)) && Take(clang_getCursorSpelling(cls)).empty() &&
+         Take(clang_getTypeSpelling(clang_getCursorType(cls))).rfind("(lambda", 0) == 0;
+}
+bool IsClosureMember(CXCursor decl) { return IsClosure(clang_getCursorSemanticParent(decl)); }
+
+// A function template has no type of its own: its text as a function's,
+// "T (T)", from its result and its parameters.
+std::string TemplateType(CXCursor t) {
+  struct Parts {
+    std::string params;
+  } parts;
+  clang_visitChildren(
+      t,
+      [](CXCursor x, CXCursor, CXClientData d) {
+        if (clang_getCursorKind(x) != CXCursor_ParmDecl) return CXChildVisit_Continue;
+        std::string& p = static_cast<Parts*>(d)->params;
+        p += (p.empty() ? "" : ", ") + Take(clang_getTypeSpelling(clang_getCursorType(x)));
+        return CXChildVisit_Continue;
+      },
+      &parts);
+  std::string result = Take(clang_getTypeSpelling(clang_getCursorResultType(t)));
+  std::string text = (result.empty() ? std::string() : result + " ") + "(" + parts.params + ")";
+  if (clang_CXXMethod_isConst(t)) text += " const";
+  return text;
+}
+
 class Walker {
  public:
   Walker(CXTranslationUnit tu, const FileTable& files, const FrontOptions& o) : tu_(tu), files_(files), o_(o) {}
@@ -104,7 +155,9 @@ class Walker {
   void VisitClass(CXCursor c, const Place& p);
   void VisitNamespace(CXCursor c, const Place& p);
   size_t NameOf(CXCursor decl);
-  int16_t ClassKey(CXCursor decl);
+  // The key of a class's record; a class of a system file has one only as
+  // a base of the source's classes.
+  int16_t ClassKey(CXCursor decl, bool base = false);
   int16_t NamespaceKey(CXCursor decl);
   int16_t ScopeOf(CXCursor decl);
   void Reference(size_t name, int16_t kind, const Place& p) {
@@ -122,8 +175,10 @@ class Walker {
   std::deque<Function> functions_;  // stable places: a local class's functions come inside
   Function* function_ = nullptr;
   int depth_ = 0;
+  bool in_lambda_ = false;  // inside a lambda of function_
   std::vector<Decl> decls_;
   std::unordered_map<std::string, int16_t> class_keys_, namespace_keys_;
+  std::unordered_set<std::string> visiting_;  // the classes whose bases are being read
   int16_t next_class_ = 1, next_namespace_ = 1;
   std::vector<int16_t> namespaces_;  // the enclosing namespaces' keys
   struct Macro {
@@ -214,12 +269,15 @@ int16_t Walker::ScopeOf(CXCursor decl) {
   return -1;
 }
 
-int16_t Walker::ClassKey(CXCursor decl) {
+int16_t Walker::ClassKey(CXCursor decl, bool base) {
+  decl = Pattern(decl);
   CXCursor def = clang_getCursorDefinition(decl);
   if (!clang_Cursor_isNull(def)) decl = def;
+  if (IsClosure(decl)) return 0;
   const std::string usr = Take(clang_getCursorUSR(decl));
   auto it = class_keys_.find(usr);
   if (it != class_keys_.end()) return it->second;
+  if (!base && PlaceOf(decl).id < 0) return 0;
   // A class met first as a base (a system class): its record now.
   VisitClass(decl, PlaceOf(decl));
   it = class_keys_.find(usr);
@@ -227,6 +285,7 @@ int16_t Walker::ClassKey(CXCursor decl) {
 }
 
 size_t Walker::NameOf(CXCursor decl) {
+  if (IsFunctionKind(clang_getCursorKind(decl))) decl = Pattern(decl);
   CXCursor canonical = clang_getCanonicalCursor(decl);
   std::string usr = Take(clang_getCursorUSR(canonical));
   if (usr.empty()) usr = "#" + std::to_string(clang_hashCursor(canonical));
@@ -236,9 +295,17 @@ size_t Walker::NameOf(CXCursor decl) {
   Name n;
   n.name = Take(clang_getCursorSpelling(canonical));
   n.type = Take(clang_getTypeSpelling(clang_getCursorType(canonical)));
+  if (k == CXCursor_FunctionTemplate) n.type = TemplateType(canonical);
+  // The reader takes a function's parameter text from the first "(" at or
+  // after the type text's fifth byte: a short result ("T (T)", "A (int)")
+  // is padded, so that overloads keep their parameters in their names.
+  if (IsFunctionKind(k))
+    if (const size_t open = n.type.find('('); open != std::string::npos && open < 4) n.type.insert(open, 4 - open, ' ');
   n.scope = ScopeOf(canonical);
   const CXCursor parent = clang_getCursorSemanticParent(canonical);
-  const bool in_class = IsClassKind(clang_getCursorKind(parent));
+  // A union's members are plain members: a union has no class record.
+  const CXCursorKind parent_kind = clang_getCursorKind(parent);
+  const bool in_class = IsClassKind(parent_kind) && parent_kind != CXCursor_UnionDecl;
   if (IsFunctionKind(k)) {
     n.kind = in_class && o_.cpp ? kzanarec::kMemberFunction : kzanarec::kFunction;
     if (!o_.cpp) n.f7 |= kzanarec::kCLinkage;
@@ -290,16 +357,33 @@ size_t Walker::NameOf(CXCursor decl) {
   return names_.size() - 1;
 }
 
+// A macro's value as one line: each backslash line end (LF or CR LF) with
+// the blanks around it becomes one blank.
+std::string MacroValue(const std::string& text, const std::string& name) {
+  std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const size_t eol = value[i] == '\\' ? value.find_first_not_of('\r', i + 1) : std::string::npos;
+    if (eol != std::string::npos && value[eol] == '\n') {
+      while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+      out += ' ';
+      i = eol;
+      while (i + 1 < value.size() && (value[i + 1] == ' ' || value[i + 1] == '\t')) ++i;
+      continue;
+    }
+    out += value[i];
+  }
+  const size_t from = out.find_first_not_of(" \t");
+  return from == std::string::npos ? std::string() : out.substr(from);
+}
+
 void Walker::VisitMacro(CXCursor c, const Place& p) {
   const CXCursorKind k = clang_getCursorKind(c);
   const std::string name = Take(clang_getCursorSpelling(c));
   if (k == CXCursor_MacroDefinition) {
     if (p.id < 0 || clang_Cursor_isMacroBuiltin(c)) return;
-    std::string text = SourceText(clang_getCursorExtent(c));
-    std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
-    const size_t from = value.find_first_not_of(" \t");
-    value = from == std::string::npos ? std::string() : value.substr(from);
-    macros_.push_back({32, 0, name, value, p.id, static_cast<int32_t>(p.line)});
+    macros_.push_back({32, 0, name, MacroValue(SourceText(clang_getCursorExtent(c)), name), p.id,
+                       static_cast<int32_t>(p.line)});
     return;
   }
   // An expansion in the source's files; a system macro's definition once.
@@ -309,11 +393,8 @@ void Walker::VisitMacro(CXCursor c, const Place& p) {
     const Place dp = PlaceOf(def);
     if (dp.id < 0) {
       system_macros_.insert(name);
-      std::string text = SourceText(clang_getCursorExtent(def));
-      std::string value = text.size() > name.size() ? text.substr(name.size()) : std::string();
-      const size_t from = value.find_first_not_of(" \t");
-      value = from == std::string::npos ? std::string() : value.substr(from);
-      macros_.push_back({32, 2, name, value, 0, static_cast<int32_t>(dp.line)});
+      macros_.push_back({32, 2, name, MacroValue(SourceText(clang_getCursorExtent(def)), name), 0,
+                         static_cast<int32_t>(dp.line)});
     }
   }
   macros_.push_back({33, 0, name, {}, p.id, static_cast<int32_t>(p.line)});
@@ -354,7 +435,10 @@ void Walker::VisitClass(CXCursor c, const Place& p) {
     if (p.id >= 0) Children(c);
     return;
   }
-  // The bases first (a base's record comes before its derived class's).
+  // The bases first (a base's record comes before its derived class's). A
+  // template whose base names the template itself (a recursive template)
+  // is being visited already: that base is left out.
+  if (!visiting_.insert(usr).second) return;
   struct Bases {
     std::vector<CXCursor> bases, friends;
   } b;
@@ -371,9 +455,10 @@ void Walker::VisitClass(CXCursor c, const Place& p) {
   for (CXCursor s : b.bases) {
     CXCursor base = clang_getTypeDeclaration(clang_getCursorType(s));
     if (clang_Cursor_isNull(base)) continue;
-    const int16_t key = ClassKey(base);
+    const int16_t key = ClassKey(base, true);
     if (key) bases.push_back({key, AccessOf(s), static_cast<uint8_t>(clang_isVirtualBase(s) ? 0 : 1)});
   }
+  visiting_.erase(usr);
   const int16_t key = next_class_++;
   class_keys_.emplace(usr, key);
   std::vector<DatabaseWriter::Friend> friends;
@@ -392,15 +477,19 @@ void Walker::VisitClass(CXCursor c, const Place& p) {
     const CXCursorKind fk = clang_getCursorKind(first.c);
     CXCursor target = fk == CXCursor_TypeRef ? clang_getCursorReferenced(first.c) : first.c;
     friends.push_back({static_cast<uint8_t>(IsFunctionKind(clang_getCursorKind(target)) ? 2 : 1),
-                       Take(clang_getCursorSpelling(target)),
-                       Take(clang_getTypeSpelling(clang_getCursorType(target)))});
+                       StoredText(Take(clang_getCursorSpelling(target))),
+                       StoredText(Take(clang_getTypeSpelling(clang_getCursorType(target))))});
   }
   const std::string tail =
       DatabaseWriter::class_tail(key, bases, friends, static_cast<uint8_t>(clang_CXXRecord_isAbstract(c) ? 0 : 1));
-  const int32_t file = p.id >= 0 ? p.id : 0;
+  // A system class (a base) has no line of the source; a specialisation
+  // written in the source is named with its arguments ("Count<0>").
+  const int32_t file = p.id >= 0 ? p.id : 0, line = p.id >= 0 ? static_cast<int32_t>(p.line) : 0;
+  const bool specialisation = !clang_Cursor_isNull(clang_getSpecializedCursorTemplate(c));
   decls_.push_back({static_cast<uint16_t>(clang_getCursorKind(c) == CXCursor_ClassTemplate ? kzanarec::kClassTemplate
                                                                                           : kzanarec::kClass),
-                    ScopeOf(c), Take(clang_getCursorSpelling(c)), "", file, static_cast<int32_t>(p.line), tail});
+                    ScopeOf(c), Take(specialisation ? clang_getCursorDisplayName(c) : clang_getCursorSpelling(c)), "",
+                    file, line, tail});
   if (p.id >= 0) Children(c);
 }
 
@@ -410,6 +499,10 @@ void Walker::VisitFunction(CXCursor c, const Place& p) {
   const bool definition = clang_isCursorDefinition(c) != 0;
   Name& name = names_[n];
   name.f7 |= definition ? kzanarec::kDefinition : kzanarec::kPrototype;
+  // A member function defined in its class is declared there too: the
+  // class views show a member at its declaration.
+  if (definition && IsClassKind(clang_getCursorKind(clang_getCursorLexicalParent(c))))
+    Reference(n, kzanarec::kRefDeclaration, p);
   Reference(n, definition ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
   if (!definition) return;
   Function& f = functions_.emplace_back();
@@ -419,11 +512,14 @@ void Walker::VisitFunction(CXCursor c, const Place& p) {
   f.line = static_cast<int32_t>(p.line);
   Function* outer = function_;
   const int outer_depth = depth_;
+  const bool outer_lambda = in_lambda_;
   function_ = &functions_.back();
   depth_ = 0;
+  in_lambda_ = false;
   Children(c);
   function_ = outer;
   depth_ = outer_depth;
+  in_lambda_ = outer_lambda;
 }
 
 void Walker::Visit(CXCursor c) {
@@ -472,13 +568,23 @@ void Walker::Visit(CXCursor c) {
       VisitFunction(c, p);
       return;
     case CXCursor_FunctionTemplate:
-      return;  // a template's body is read where it is instantiated
+      VisitFunction(c, p);
+      return;
+    case CXCursor_LambdaExpr: {
+      // Its body is the enclosing function's; its parameters are not.
+      const bool outer = in_lambda_;
+      in_lambda_ = true;
+      Children(c);
+      in_lambda_ = outer;
+      return;
+    }
     case CXCursor_VarDecl:
     case CXCursor_FieldDecl:
     case CXCursor_EnumConstantDecl: {
       const size_t n = NameOf(c);
       if (n != SIZE_MAX) {
-        Reference(n, clang_isCursorDefinition(c) ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
+        // A data member's place in its class is its declaration.
+        Reference(n, clang_isCursorDefinition(c) && k != CXCursor_FieldDecl ? kzanarec::kRefDefinition : kzanarec::kRefDeclaration, p);
         if (k == CXCursor_VarDecl && function_ && clang_Cursor_getStorageClass(c) != CX_SC_Static) {
           const long long size = clang_Type_getSizeOf(clang_getCursorType(c));
           if (size > 0) function_->frame += static_cast<int32_t>(size);
@@ -492,7 +598,7 @@ void Walker::Visit(CXCursor c) {
       const size_t n = NameOf(c);
       if (n != SIZE_MAX) {
         Reference(n, kzanarec::kRefDefinition, p);
-        if (std::find(function_->params.begin(), function_->params.end(), n) == function_->params.end())
+        if (!in_lambda_ && std::find(function_->params.begin(), function_->params.end(), n) == function_->params.end())
           function_->params.push_back(n);
       }
       return;
@@ -500,7 +606,7 @@ void Walker::Visit(CXCursor c) {
     case CXCursor_DeclRefExpr:
     case CXCursor_MemberRefExpr: {
       CXCursor target = clang_getCursorReferenced(c);
-      if (!clang_Cursor_isNull(target)) {
+      if (!clang_Cursor_isNull(target) && !IsClosureMember(target)) {
         const size_t n = NameOf(target);
         if (n != SIZE_MAX)
           Reference(n, writes_.count(clang_hashCursor(c)) ? kzanarec::kRefDefinition : kzanarec::kRefUse, p);
@@ -512,7 +618,7 @@ void Walker::Visit(CXCursor c) {
       if (function_) {
         ++function_->counters.calls;
         CXCursor target = clang_getCursorReferenced(c);
-        if (!clang_Cursor_isNull(target) && IsFunctionKind(clang_getCursorKind(target))) {
+        if (!clang_Cursor_isNull(target) && IsFunctionKind(clang_getCursorKind(target)) && !IsClosureMember(target)) {
           const size_t n = NameOf(target);
           if (n != SIZE_MAX) {
             function_->calls.push_back(n);
@@ -579,6 +685,18 @@ void Walker::Visit(CXCursor c) {
 }
 
 std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
+  // A scope is a namespace with a record: one that only system files open
+  // (std) has none, and its names count as global ones.
+  std::unordered_set<int16_t> recorded;
+  for (const Decl& d : decls_)
+    if (d.kind == kzanarec::kNamespace) recorded.insert(d.scope);
+  auto scope = [&](int16_t key) { return recorded.count(key) ? key : static_cast<int16_t>(-1); };
+  for (Decl& d : decls_)
+    if (d.kind != kzanarec::kNamespace) d.scope = scope(d.scope);
+  for (Name& n : names_) n.scope = scope(n.scope);
+  // The namespaces before the declarations in them: a namespace that a
+  // source's header opens again (std) comes after system classes in it.
+  std::stable_partition(decls_.begin(), decls_.end(), [](const Decl& d) { return d.kind == kzanarec::kNamespace; });
   DatabaseWriter w(true);
   const std::vector<FileTable::File>& files = files_.files();
   w.source(files[0].windows);
@@ -594,8 +712,9 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
     w.macro(32, 1, d.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), 0, 0,
             eq == std::string::npos ? "1" : d.substr(eq + 1));
   }
-  for (const Macro& m : macros_) w.macro(m.kind, m.flags, m.name, m.file, m.line, m.value);
-  for (const Decl& d : decls_) w.declaration(d.kind, d.scope, d.name, d.second, d.file, d.line, d.tail);
+  for (const Macro& m : macros_) w.macro(m.kind, m.flags, StoredText(m.name), m.file, m.line, StoredText(m.value));
+  for (const Decl& d : decls_)
+    w.declaration(d.kind, d.scope, StoredText(d.name), StoredText(d.second), d.file, d.line, d.tail);
   // A function the parser declared implicitly (C89's call of an undeclared
   // name) says so in its message.
   std::unordered_set<std::string> implicit;
@@ -608,7 +727,7 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   }
   for (Name& n : names_) {
     if (n.kind == kzanarec::kFunction && implicit.count(n.name)) n.f7 |= kzanarec::kImplicit;
-    DatabaseWriter::Entry e{n.name, n.type, n.kind, n.f6, n.f7};
+    DatabaseWriter::Entry e{StoredText(n.name), StoredText(n.type), n.kind, n.f6, n.f7};
     e.refs = std::move(n.refs);
     e.scope = n.scope;
     e.class_id = n.class_key;
@@ -629,7 +748,7 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   }
   for (const Diagnostic& d : diagnostics) {
     const int32_t id = files_.id(d.file);
-    w.message(id < 0 ? 0 : id, static_cast<int32_t>(d.line), d.severity, d.text);
+    w.message(id < 0 ? 0 : id, static_cast<int32_t>(d.line), d.severity, StoredText(d.text));
   }
   return w.sections();
 }

@@ -1,0 +1,3 @@
+// The source names none of the family's words itself.
+#include "kz_io.h"
+void isr(void) { port = port + 1; }

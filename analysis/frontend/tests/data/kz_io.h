@@ -1,0 +1,3 @@
+/* The family's words in a header only. */
+__io int port;
+__interrupt void isr(void);
