@@ -81,10 +81,11 @@ int CheckCsvFile(const std::string& path, int report) {
   const int code = read_chip_list(path);
   if (code == 0) return 1;
   // A file below a tool root that the stored paths cannot hold: the root
-  // is named, not the file's mangled path.
+  // is named, not the file's mangled path. The three texts end without a
+  // line break: the path goes on a line of its own.
   if (report && !InRefusedToolRoot(path)) {
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(path), 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", "\r" + MessagePath(path), 0, 0);
   }
   return 0;
 }
@@ -111,7 +112,7 @@ int SelectCpuInfoFile(CPrjProject* project, CPrjConfig* c, std::string& path) {
       return 1;
     }
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(chosen) + " - " + title, 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", "\r" + MessagePath(chosen) + " - " + title, 0, 0);
   }
 }
 
