@@ -615,8 +615,9 @@ bool ProjectSaveSet::finish() {
   return ok_;
 }
 
-int SaveProjectFile(CPrjProject* project) {
-  if (!project) return 0;
+namespace {
+// The pair of files of a save; data_said: the data file's failure is said.
+int save_pair(CPrjProject* project, bool data_said) {
   const std::string path = project->GetProjectFilePath();
   ProjectSaveSet pair(project, path);
   int ok;
@@ -632,6 +633,7 @@ int SaveProjectFile(CPrjProject* project) {
   // A data file that cannot be written keeps the project modified.
   const std::string dat = project->GetDataFileFullPath();
   if (!dat.empty() && !WriteOptionDataFile(project, dat, project->GetConfigurationMode() != 1)) {
+    if (data_said) ManMessageBox(msg::kDatCannotSave, "", dat, 0, 0);
     project->SetProjectModified();
     return 0;
   }
@@ -640,6 +642,21 @@ int SaveProjectFile(CPrjProject* project) {
     ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
     return 0;
   }
+  return 1;
+}
+}  // namespace
+
+int SaveProjectFile(CPrjProject* project) { return project ? save_pair(project, false) : 0; }
+
+int SaveProject(CPrjProject* project) {
+  if (!project) return 0;
+  for (const std::string& file : {project->GetProjectFilePath(), project->GetDataFileFullPath()})
+    if (!file.empty() && !kzopt::CanWriteFile(file)) {
+      ManMessageBox(msg::kFileCannotWrite, "", file, 0, 0);
+      return 0;
+    }
+  if (!save_pair(project, true)) return 0;
+  project->ClearProjectModified();
   return 1;
 }
 

@@ -411,13 +411,8 @@ class Runner {
       need(0, 1, "save [NAME]");
       CPrjProject* p = w.size() > 1 ? workspace()->FindProject(w[1]) : project();
       if (!p) throw Failure{"no project " + w[1]};
-      const std::string path = p->GetProjectFilePath();
-      if (!kzopt::CanWriteFile(path)) {
-        ManMessageBox(msg::kProjectReadOnly, "", path, 0, kMbOkCancel);
-        result(0);
-      } else {
-        result(SaveProjectFile(p));
-      }
+      // The manager's save, as its Save command makes it.
+      result(SaveProject(p));
     } else if (c == "write-project") {
       need(1, 1, "write-project PATH");
       result(WriteProjectFile(project(), w[1]));
