@@ -192,7 +192,7 @@ TEST_F(ProjectTest, TheAidSavesAsTheManagerDoes) {
   ASSERT_EQ(refused.status, 0) << refused.out;
   const auto lines = refused.after("save");
   ASSERT_EQ(lines.size(), 2u) << refused.out;
-  EXPECT_EQ(lines[0].rfind("message 8052 ok E4133W: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("message 8052 ok E4133W: ﾌｧｲﾙが書き込めません。", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("sample.dat"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "result 0");
   EXPECT_EQ(refused.after("modified"), std::vector<std::string>{"modified 1"}) << refused.out;

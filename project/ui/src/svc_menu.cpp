@@ -145,7 +145,7 @@ int SaveActiveProjectAs() {
   const std::string dat = kzopt::ChangeFileExtension(path, ".dat");
   for (const std::string& file : {path, dat})
     if (!kzopt::CanWriteFile(file)) {
-      svc::Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", file, kzprj::kMbOk);
+      svc::Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", file, kzprj::kMbOk);
       return 0;
     }
   if (convert && p->GetConfigurationMode() == 1) p->ConvertToMultiConfig();
@@ -223,7 +223,7 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
       continue;
     }
     if (!dat.empty() && !kzopt::CanWriteFile(dat)) {
-      Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", dat, kzprj::kMbOk);
+      Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", dat, kzprj::kMbOk);
       all_saved = false;
       continue;
     }
