@@ -177,15 +177,20 @@ TEST_F(ProjectTest, WriteAlwaysKeepsOrRewritesTheOptionDataFile) {
 }
 
 // The aid's save is the manager's Save Project: both files written and
-// the project no longer modified; an option data file that cannot be
-// written (here a folder) named (E4133W) before anything is written.
+// the project no longer modified, the option files holding the options
+// set before it (as the manager's option edits leave them); an option
+// data file that cannot be written (here a folder) named (E4133W) before
+// anything is written.
 TEST_F(ProjectTest, TheAidSavesAsTheManagerDoes) {
-  Output saved = script(new_project + "add src\\a.c\nsave\nmodified\n");
+  Output saved = script(new_project + "add src\\a.c\nsetopt 0 \"-O 2\\r\\n-g\\r\\n\" \"\"\nsave\nmodified\n");
   ASSERT_EQ(saved.status, 0) << saved.out;
   EXPECT_EQ(saved.after("save"), std::vector<std::string>{"result 1"}) << saved.out;
   EXPECT_EQ(saved.after("modified"), std::vector<std::string>{"modified 0"}) << saved.out;
   const std::string prj = test::read(file("sample.prj"));
   ASSERT_NE(prj.find("a.c"), std::string::npos) << prj;
+  const std::string opc = test::read(file("Debug/OPT/sample.opc"));
+  EXPECT_EQ(opc.rfind("-g\r\n-O 2\r\n", 0), 0u) << opc;
+  EXPECT_EQ(opc.find("-O 0"), std::string::npos) << opc;
   std::filesystem::remove(file("sample.dat"));
   std::filesystem::create_directory(file("sample.dat"));
   Output refused = script(new_project + "save\nmodified\n");

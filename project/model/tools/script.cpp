@@ -275,6 +275,7 @@ class Runner {
       need(3, 4, "setopt TOOL TEXT SECOND [MEMBER]");
       CPrjFileItem* m = w.size() > 4 ? member(w[4]) : nullptr;
       if (!active()->SetToolOptionData(m, w[2], number(w[1]), w[3], -1)) throw Failure{"not stored"};
+      active()->WriteToolOptionFiles(m ? 2 : 1, number(w[1]), m);
     } else if (c == "optdata") {
       need(1, 2, "optdata TOOL [MEMBER]");
       CPrjFileItem* m = w.size() > 2 ? member(w[2]) : nullptr;
