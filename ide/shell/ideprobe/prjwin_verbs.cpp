@@ -879,9 +879,9 @@ bool run_prjwin_dialog_step(Probe& p, QWidget* d, const std::vector<std::string>
 // xdo ARGS...: the window system's own input, as xdotool sends it to the
 // focused window (under X); a Shift press and release ends the sequence and
 // the verb waits for that release: "xdo done" (or "xdo no release").
-// "xdo button BAR COMMAND" clicks that toolbar button, "xdo child" the
-// middle of the active MDI child (both done at the click's release), "xdo
-// splash" the start-up picture.
+// "xdo button BAR COMMAND" clicks that toolbar button (a greyed one fails
+// the step), "xdo child" the middle of the active MDI child (both done at
+// the click's release), "xdo splash" the start-up picture.
 bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
   if (w.size() < 2) return e = "xdo ARGS...", false;
   p.ensure_started();
@@ -933,6 +933,9 @@ bool verb_xdo(Probe& p, const std::vector<std::string>& w, std::string& e) {
       if (a->property("kzCommandId").toUInt() == static_cast<uint32_t>(std::atoi(w[3].c_str())))
         button = bar->widgetForAction(a);
     if (!button || !button->isVisible()) return e = "no button " + w[3], false;
+    // A click on a greyed button does nothing: the step fails rather than
+    // pass as a click done.
+    if (!button->isEnabled()) return e = "button " + w[3] + " is greyed", false;
     buttonWidget = button;
     const QPoint at = button->mapToGlobal(button->rect().center());
     args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -208,6 +209,7 @@ bool MainFrame::load_bar_state(BarStateStore& store) {
 void MainFrame::wrap_toolbars(Qt::ToolBarArea area) {
   KZUI_ASSERT_UI_THREAD();
   wrap_area_ = area;
+  if (!wrapping_) installEventFilter(this);
   wrapping_ = true;
   lay_out_bar_rows();
 }
@@ -234,9 +236,15 @@ void MainFrame::lay_out_bar_rows() {
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
-  if (wrapping_ && !wrap_pending_ && (t == QEvent::ShowToParent || t == QEvent::HideToParent) &&
-      qobject_cast<QToolBar*>(watched)) {
-    // Once for all the bars a module shows or hides in one go.
+  // A bar shown or hidden, or the frame made wider or narrower (which
+  // holds more or fewer bars in a row).
+  const bool bars = (t == QEvent::ShowToParent || t == QEvent::HideToParent) && qobject_cast<QToolBar*>(watched);
+  const bool width = t == QEvent::Resize && watched == this &&
+                     static_cast<QResizeEvent*>(event)->size().width() !=
+                         static_cast<QResizeEvent*>(event)->oldSize().width();
+  if (wrapping_ && !wrap_pending_ && (bars || width)) {
+    // Once for all the bars a module shows or hides in one go, and for the
+    // steps of a resize.
     wrap_pending_ = true;
     QMetaObject::invokeMethod(
         this,

@@ -94,7 +94,7 @@ TEST(MainFrame, BarLayoutComesBackFromTheSavedState) {
 
 // Without a saved layout the top bars take as many rows as the frame's
 // width needs, in the order they were made, and again when a bar that
-// was hidden is shown.
+// was hidden is shown and when the frame is made wider or narrower.
 TEST(MainFrame, TopBarsWrapToRowsThatFit) {
   MainFrame f;
   f.resize(500, 300);  // as narrow as the status panes let it be
@@ -107,10 +107,11 @@ TEST(MainFrame, TopBarsWrapToRowsThatFit) {
   bars[3]->hide();
   f.show();
   process_events();
-  const int per_row = f.contentsRect().width() / bars[0]->sizeHint().width();
-  ASSERT_TRUE(per_row >= 1 && per_row < 3) << f.width();
+  const int narrow = f.contentsRect().width() / bars[0]->sizeHint().width();
+  ASSERT_TRUE(narrow >= 1 && narrow < 3) << f.width();
   // A break before every per_row-th shown bar.
   auto want = [&] {
+    const int per_row = f.contentsRect().width() / bars[0]->sizeHint().width();
     std::vector<bool> out;
     int shown = 0;
     for (QToolBar* b : bars) {
@@ -130,6 +131,15 @@ TEST(MainFrame, TopBarsWrapToRowsThatFit) {
   bars[3]->show();
   process_events();
   EXPECT_EQ(breaks(), want());
+  // Wide enough for all five in one row, then narrow again.
+  f.resize(bars[0]->sizeHint().width() * 6, 300);
+  process_events();
+  ASSERT_GE(f.contentsRect().width(), bars[0]->sizeHint().width() * 5);
+  EXPECT_EQ(breaks(), std::vector<bool>(5, false));
+  f.resize(500, 300);
+  process_events();
+  EXPECT_EQ(breaks(), want());
+  EXPECT_NE(breaks(), std::vector<bool>(5, false));
   for (QToolBar* b : bars) EXPECT_EQ(f.toolBarArea(b), Qt::TopToolBarArea);
 }
 

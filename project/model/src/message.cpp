@@ -36,6 +36,7 @@ const std::map<int, const char*> kTexts = {
     {msg::kCsvTooOld, "E4020W: CPU情報ﾌｧｲﾙのﾊﾞｰｼﾞｮﾝが古いです。"},
     {msg::kCsvChipKind, "E4021W: CPU情報ﾌｧｲﾙに記述されているﾁｯﾌﾟ種別は対象ではありません。"},
     {msg::kFileCannotRead, "E4132W: ﾌｧｲﾙを読み込めません。"},
+    {msg::kFileCannotWrite, "E4133W: ﾌｧｲﾙが書き込めません。"},
     {msg::kFileMissing, "E4138W: ﾌｧｲﾙが見つかりません。\r"},
     {msg::kProjectOtherMcu, "E4201W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙはMCUﾀｲﾌﾟが異なるのでｵｰﾌﾟﾝすることはできません。\r"},
     {msg::kProjectCannotSave, "E4202W: ﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙにｾｰﾌﾞできませんでした。\r"},

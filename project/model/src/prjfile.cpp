@@ -81,10 +81,11 @@ int CheckCsvFile(const std::string& path, int report) {
   const int code = read_chip_list(path);
   if (code == 0) return 1;
   // A file below a tool root that the stored paths cannot hold: the root
-  // is named, not the file's mangled path.
+  // is named, not the file's mangled path. The three texts end without a
+  // line break: the path goes on a line of its own.
   if (report && !InRefusedToolRoot(path)) {
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(path), 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", "\r" + MessagePath(path), 0, 0);
   }
   return 0;
 }
@@ -111,7 +112,7 @@ int SelectCpuInfoFile(CPrjProject* project, CPrjConfig* c, std::string& path) {
       return 1;
     }
     static const int kIds[] = {0, msg::kCsvTooOld, msg::kCsvChipKind, msg::kFileCannotRead};
-    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", MessagePath(chosen) + " - " + title, 0, 0);
+    ManMessageBox(static_cast<uint32_t>(kIds[code]), "", "\r" + MessagePath(chosen) + " - " + title, 0, 0);
   }
 }
 
@@ -614,8 +615,9 @@ bool ProjectSaveSet::finish() {
   return ok_;
 }
 
-int SaveProjectFile(CPrjProject* project) {
-  if (!project) return 0;
+namespace {
+// The pair of files of a save; data_said: the data file's failure is said.
+int save_pair(CPrjProject* project, bool data_said) {
   const std::string path = project->GetProjectFilePath();
   ProjectSaveSet pair(project, path);
   int ok;
@@ -631,6 +633,7 @@ int SaveProjectFile(CPrjProject* project) {
   // A data file that cannot be written keeps the project modified.
   const std::string dat = project->GetDataFileFullPath();
   if (!dat.empty() && !WriteOptionDataFile(project, dat, project->GetConfigurationMode() != 1)) {
+    if (data_said) ManMessageBox(msg::kDatCannotSave, "", dat, 0, 0);
     project->SetProjectModified();
     return 0;
   }
@@ -639,6 +642,21 @@ int SaveProjectFile(CPrjProject* project) {
     ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
     return 0;
   }
+  return 1;
+}
+}  // namespace
+
+int SaveProjectFile(CPrjProject* project) { return project ? save_pair(project, false) : 0; }
+
+int SaveProject(CPrjProject* project) {
+  if (!project) return 0;
+  for (const std::string& file : {project->GetProjectFilePath(), project->GetDataFileFullPath()})
+    if (!file.empty() && !kzopt::CanWriteFile(file)) {
+      ManMessageBox(msg::kFileCannotWrite, "", file, 0, 0);
+      return 0;
+    }
+  if (!save_pair(project, true)) return 0;
+  project->ClearProjectModified();
   return 1;
 }
 

@@ -212,6 +212,25 @@ CPrjProject* CPrjWorkspace::FindProject(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+// A project's node goes with everything under it (the model's items
+// forget theirs).
+void DeleteProjectNode(CPrjProject* project) {
+  ProjectTree* t = GetProjectTree();
+  if (!t || !project->GetProjectTreeItem()) return;
+  std::function<void(TreeItem)> forget = [&](TreeItem node) {
+    for (TreeItem c = t->GetChildItem(node); c; c = t->GetNextSiblingItem(c)) {
+      forget(c);
+      if (CPrjFileItem* i = t->GetItemData(c)) i->SetTreeItem(nullptr);
+    }
+  };
+  TreeItem node = project->GetProjectTreeItem();
+  forget(node);
+  if (CPrjFileItem* own = t->GetItemData(node)) own->SetTreeItem(nullptr);
+  t->DeleteItem(node);
+}
+}  // namespace
+
 CPrjProject* CPrjWorkspace::FindProjectByFileName(const std::string& path) const {
   const std::string n = name_ext(kzsys::from_native(path));
   for (const auto& p : projects_)
@@ -273,19 +292,7 @@ int CPrjWorkspace::RemoveProject(CPrjProject* project) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const FileEntry& e) { return e.project == project; }),
                  entries_.end());
-  // Its node goes with everything under it (the model's items forget theirs).
-  if (ProjectTree* t = GetProjectTree(); t && project->GetProjectTreeItem()) {
-    std::function<void(TreeItem)> forget = [&](TreeItem node) {
-      for (TreeItem c = t->GetChildItem(node); c; c = t->GetNextSiblingItem(c)) {
-        forget(c);
-        if (CPrjFileItem* i = t->GetItemData(c)) i->SetTreeItem(nullptr);
-      }
-    };
-    TreeItem node = project->GetProjectTreeItem();
-    forget(node);
-    if (CPrjFileItem* own = t->GetItemData(node)) own->SetTreeItem(nullptr);
-    t->DeleteItem(node);
-  }
+  DeleteProjectNode(project);
   projects_.erase(it);
   if (!activeProject_ && !projects_.empty()) {
     SetActiveProject(projects_.front().get());
@@ -313,6 +320,7 @@ CPrjProject* CPrjWorkspace::CreateProject(int option, const std::string& dir, co
   p->InitProject(this, kzsys::from_native(path));
   if (!p->CreateNewProject(option, dir, name_ext(kzsys::from_native(path)), target, cpu, csv, abi, type)) {
     if (type == 4) --kernivaProjectCount;
+    DeleteProjectNode(p.get());
     return nullptr;
   }
   CPrjProject* raw = p.release();
@@ -327,11 +335,16 @@ CPrjProject* CPrjWorkspace::OpenProject(const std::string& path, int) {
   }
   auto p = std::make_unique<CPrjProject>();
   p->InitProject(this, kzsys::from_native(path));
-  // One ABI and one function call interface: the check never asks.
-  if (!ReadProjectFile(p.get(), path)) return nullptr;
+  // One ABI and one function call interface: the check never asks. A
+  // project that is not opened leaves no node in the tree.
+  if (!ReadProjectFile(p.get(), path)) {
+    DeleteProjectNode(p.get());
+    return nullptr;
+  }
   if (p->GetProjectType() == 4) {
     if (kernivaProjectCount) {
       ManMessageBox(kKernivaTwice, "", "", 0, 0);
+      DeleteProjectNode(p.get());
       return nullptr;
     }
     ++kernivaProjectCount;

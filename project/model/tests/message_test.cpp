@@ -66,6 +66,33 @@ TEST(MessageBox, OptionModelMessagesComeThrough) {
   EXPECT_EQ(ui.boxes[0].style, 0x30);
 }
 
+// The CPU information file's three messages are held as the table gives
+// them, without a line break at their end: the unusable file's path is
+// shown on the line after the text, never run into it.
+TEST(MessageBox, AnUnusableCpuInformationFileIsNamedOnItsOwnLine) {
+  struct Text {
+    uint32_t id;
+    const char* text;
+  };
+  const Text texts[] = {
+      {8023, "E4020W: CPU情報ﾌｧｲﾙのﾊﾞｰｼﾞｮﾝが古いです。"},
+      {8024, "E4021W: CPU情報ﾌｧｲﾙに記述されているﾁｯﾌﾟ種別は対象ではありません。"},
+      {8051, "E4132W: ﾌｧｲﾙを読み込めません。"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(MessageText(t.id), test::sjis(t.text)) << t.id;
+  RecordingUi ui;
+  test::TempDir d;
+  const std::string missing = d.file("none.csv");
+  EXPECT_EQ(CheckCsvFile(missing, 0), 0);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(CheckCsvFile(missing, 1), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, test::sjis("E4132W: ﾌｧｲﾙを読み込めません。") + "\r" + missing);
+  test::write(missing, "604,14\n");
+  EXPECT_EQ(CheckCsvFile(missing, 1), 1);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 TEST(PathUtilities, SplitChangeReplace) {
   const std::string p = "C:\\prj\\src\\main.c";
   EXPECT_EQ(kzopt::SplitPathParts(p, 1), "C:");

@@ -176,6 +176,34 @@ TEST_F(ProjectTest, WriteAlwaysKeepsOrRewritesTheOptionDataFile) {
   EXPECT_NE(test::read(opc), "kept");
 }
 
+// The aid's save is the manager's Save Project: both files written and
+// the project no longer modified, the option files holding the options
+// set before it (as the manager's option edits leave them); an option
+// data file that cannot be written (here a folder) named (E4133W) before
+// anything is written.
+TEST_F(ProjectTest, TheAidSavesAsTheManagerDoes) {
+  Output saved = script(new_project + "add src\\a.c\nsetopt 0 \"-O 2\\r\\n-g\\r\\n\" \"\"\nsave\nmodified\n");
+  ASSERT_EQ(saved.status, 0) << saved.out;
+  EXPECT_EQ(saved.after("save"), std::vector<std::string>{"result 1"}) << saved.out;
+  EXPECT_EQ(saved.after("modified"), std::vector<std::string>{"modified 0"}) << saved.out;
+  const std::string prj = test::read(file("sample.prj"));
+  ASSERT_NE(prj.find("a.c"), std::string::npos) << prj;
+  const std::string opc = test::read(file("Debug/OPT/sample.opc"));
+  EXPECT_EQ(opc.rfind("-g\r\n-O 2\r\n", 0), 0u) << opc;
+  EXPECT_EQ(opc.find("-O 0"), std::string::npos) << opc;
+  std::filesystem::remove(file("sample.dat"));
+  std::filesystem::create_directory(file("sample.dat"));
+  Output refused = script(new_project + "save\nmodified\n");
+  ASSERT_EQ(refused.status, 0) << refused.out;
+  const auto lines = refused.after("save");
+  ASSERT_EQ(lines.size(), 2u) << refused.out;
+  EXPECT_EQ(lines[0].rfind("message 8052 ok E4133W: ﾌｧｲﾙが書き込めません。", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("sample.dat"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], "result 0");
+  EXPECT_EQ(refused.after("modified"), std::vector<std::string>{"modified 1"}) << refused.out;
+  EXPECT_EQ(test::read(file("sample.prj")), prj);
+}
+
 TEST_F(ProjectTest, OptionEdits) {
   Output r = script(new_project +
                  "add src\\a.c\n"

@@ -275,6 +275,7 @@ class Runner {
       need(3, 4, "setopt TOOL TEXT SECOND [MEMBER]");
       CPrjFileItem* m = w.size() > 4 ? member(w[4]) : nullptr;
       if (!active()->SetToolOptionData(m, w[2], number(w[1]), w[3], -1)) throw Failure{"not stored"};
+      active()->WriteToolOptionFiles(m ? 2 : 1, number(w[1]), m);
     } else if (c == "optdata") {
       need(1, 2, "optdata TOOL [MEMBER]");
       CPrjFileItem* m = w.size() > 2 ? member(w[2]) : nullptr;
@@ -411,13 +412,8 @@ class Runner {
       need(0, 1, "save [NAME]");
       CPrjProject* p = w.size() > 1 ? workspace()->FindProject(w[1]) : project();
       if (!p) throw Failure{"no project " + w[1]};
-      const std::string path = p->GetProjectFilePath();
-      if (!kzopt::CanWriteFile(path)) {
-        ManMessageBox(msg::kProjectReadOnly, "", path, 0, kMbOkCancel);
-        result(0);
-      } else {
-        result(SaveProjectFile(p));
-      }
+      // The manager's save, as its Save command makes it.
+      result(SaveProject(p));
     } else if (c == "write-project") {
       need(1, 1, "write-project PATH");
       result(WriteProjectFile(project(), w[1]));

@@ -772,7 +772,7 @@ int RunSetupWizard(const std::string& file, const kzbld::CpuDebugInfo& info, int
   if (sheet.do_modal() != kzui::kIdOk) return 0;
   // (The pages stored their values when Finish was pressed.)
   if (kzbld::WriteSetupFile(setup_file, rec) != 0 || kzbld::WriteSetupFlags(setup_file, rec) != 0) {
-    svc::ModuleMessage(8052, "E4133W: ﾌｧｲﾙに書き込めません。", "\r" + shown, kzprj::kMbOk | kzprj::kIconExclamation);
+    svc::ModuleMessage(8052, "E4133W: ﾌｧｲﾙが書き込めません。", "\r" + shown, kzprj::kMbOk | kzprj::kIconExclamation);
     return 0;
   }
   return 1;

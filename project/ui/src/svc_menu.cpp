@@ -145,7 +145,7 @@ int SaveActiveProjectAs() {
   const std::string dat = kzopt::ChangeFileExtension(path, ".dat");
   for (const std::string& file : {path, dat})
     if (!kzopt::CanWriteFile(file)) {
-      svc::Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", file, kzprj::kMbOk);
+      svc::Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", file, kzprj::kMbOk);
       return 0;
     }
   if (convert && p->GetConfigurationMode() == 1) p->ConvertToMultiConfig();
@@ -196,27 +196,7 @@ PRJ_SVC int32_t YciManCloseProject() {
 PRJ_SVC int32_t YciManSaveProject() {
   CPrjProject* p = CP();
   if (!CC() || !p) return 0;
-  const std::string path = p->GetProjectDirText() + p->GetProjectFileName();
-  if (!kzopt::CanWriteFile(path)) {
-    Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", path, kzprj::kMbOk);
-    return 0;
-  }
-  const std::string dat = p->GetDataFileFullPath();
-  if (!dat.empty() && !kzopt::CanWriteFile(dat)) {
-    Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", dat, kzprj::kMbOk);
-    return 0;
-  }
-  if (!write_in_format(p, path)) {
-    Message(8066, "", path, kzprj::kMbOk);
-    return 0;
-  }
-  if (!kzprj::WriteOptionDataFile(p, dat, p->GetConfigurationMode() != 1)) {
-    Message(8324, "", dat, kzprj::kMbOk);
-    p->SetProjectModified();
-    return 0;
-  }
-  p->ClearProjectModified();
-  return 1;
+  return kzprj::SaveProject(p);
 }
 
 PRJ_SVC int32_t YciManSaveWorkspace() {
@@ -243,7 +223,7 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
       continue;
     }
     if (!dat.empty() && !kzopt::CanWriteFile(dat)) {
-      Message(8052, "E4133W: ﾌｧｲﾙに書き込めません。", dat, kzprj::kMbOk);
+      Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", dat, kzprj::kMbOk);
       all_saved = false;
       continue;
     }

@@ -9,16 +9,18 @@
 # folder of the project tree, and drags ended by Escape and by the right
 # button, after which a click still reaches the IDE; About names the chip
 # file as spelt on disk; the closed workspace is listed in File > Recent
-# Workspace File as a Linux path; the Window menu lists the open windows.
+# Workspace File as a Linux path; the Window menu lists the open windows;
+# a click on a greyed toolbar button fails its step.
 # The probe's output is
 # compared with LANG.out beside this script; the windows' pictures are kept
 # in SCRATCH.
-# Usage: run.sh BUILD SCRATCH [LANG...]   (exit 77: no Xvfb, xdotool or openbox)
+# Usage: run.sh BUILD SCRATCH [LANG...]   (exit 77: no Xvfb, xdotool, xprop or openbox)
 set -e
 build=$1 scratch=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool openbox; do
+WM_SH=$(cd "$here/../../../../platform/ui/tests" && pwd -P)/start_wm.sh
+for tool in xvfb-run xdotool xprop openbox; do
   command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool is not installed (tools/setup installs it)"; exit 77; }
 done
 [ $# -gt 0 ] || set -- en ja
@@ -98,8 +100,9 @@ shot $work/tree-$lang.png
 command 33024
 menu 0/18
 PROBE
-  if ! xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'openbox >/dev/null 2>&1 & exec "$@"' sh \
-      env QT_QPA_PLATFORM=xcb "$build/aids/ideprobe" --registry "$work/reg" --root "$KVTOOL" --lang "$lang" \
+  # The IDE starts once the window manager has announced itself.
+  if ! xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '. "$0"; start_wm; s=0; "$@" || s=$?; kill $WM_PID; exit $s' \
+      "$WM_SH" env QT_QPA_PLATFORM=xcb "$build/aids/ideprobe" --registry "$work/reg" --root "$KVTOOL" --lang "$lang" \
       "$work/road.probe" > "$work/out.txt" 2>"$work/err.txt"; then
     cat "$work/out.txt" "$work/err.txt"
     status=1
@@ -113,4 +116,21 @@ PROBE
   cmp "$work/road.want" "$work/road.asm" || { od -c "$work/road.asm"; status=1; }
   cmp "$work/utf8.want" "$work/p/utf8.asm" || { od -c "$work/p/utf8.asm"; status=1; }
 done
+# A click on a greyed toolbar button is no click done: the step fails and
+# names the button (Undo of a new, unchanged text).
+work="$scratch/xroad-greyed"
+rm -rf "$work"
+mkdir -p "$work"
+chmod 700 "$work"
+export KZSUITE_REGISTRY="$work/reg" XDG_RUNTIME_DIR="$work" HOME="$work"
+printf 'startup\nxdo button 59433 36145\nidlesettle\nxdo button 59433 36125\n' > "$work/road.probe"
+ended=0
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '. "$0"; start_wm; s=0; "$@" || s=$?; kill $WM_PID; exit $s' \
+  "$WM_SH" env QT_QPA_PLATFORM=xcb "$build/aids/ideprobe" --registry "$work/reg" --root "$KVTOOL" --lang en \
+  "$work/road.probe" > "$work/out.txt" 2>"$work/err.txt" || ended=$?
+if [ $ended != 1 ] || ! grep -qx '! button 36125 is greyed' "$work/out.txt"; then
+  echo "a click on a greyed button (status $ended):"
+  cat "$work/out.txt" "$work/err.txt"
+  status=1
+fi
 exit $status

@@ -282,6 +282,12 @@ int PrepareStore(VersionEngine& e, SnapshotStore& s) {
   LaunchOptions& o = e.options;
   const int loaded = s.LoadSnapshotFile(o.settings.data_file);
   s.LoadWindowList(o.settings.apn_file);
+  // What the last run left in hand when it was ended: a switch is
+  // completed, an installation named.
+  if (loaded == 0) {
+    s.CompleteInterruptedSwitch();
+    s.ReportInterruptedInstall();
+  }
   if (o.no_update) {
     s.ReapplySlot(s.current());
     return -1;
@@ -470,8 +476,14 @@ int RunSetupAndRegister(VersionEngine& e, SnapshotStore& s, const std::string& f
   std::vector<std::string> argv{AddTrailingSeparator(folder) + program};
   for (auto& p : kzsys::SplitCommandLine(params)) argv.push_back(std::move(p));
   // A setup program that was refused or failed records nothing: the slot
-  // list and the registry stay as they were.
-  if (const int run = RunCheckedProgram(argv); run != 0) {
+  // list and the registry stay as they were. While it runs the data file
+  // marks it, so that a start after a kill says what was not recorded.
+  s.set_pending_install(s.current());
+  s.SaveSnapshotFile();
+  const int run = RunCheckedProgram(argv);
+  s.set_pending_install(-1);
+  if (run != 0) {
+    s.SaveSnapshotFile();
     show_message("The setup program did not install (status " + std::to_string(run) + ")", argv[0]);
     return run < 0 ? run : -1;
   }

@@ -42,6 +42,7 @@ int number_after(const std::string& line, size_t prefix) { return std::atoi(line
 
 int SnapshotStore::LoadSnapshotFile(const std::string& path) {
   data_file_ = path;
+  pending_switch_ = pending_install_ = -1;
   // The file as read, taken before the read: a save refuses to write over
   // another program's file.
   held_ = {};
@@ -78,11 +79,15 @@ int SnapshotStore::LoadSnapshotFile(const std::string& path) {
   current_ = number_after(line, 5);
   if (current_ < 0 || current_ >= slot_count()) current_ = 0;
   int slot = -1;
-  while (read_line(in, line))
+  while (read_line(in, line)) {
     if (line.rfind("##ID=", 0) == 0) {
       slot = number_after(line, 5);
       break;
     }
+    // What the last run had in hand when it ended.
+    if (line.rfind("#SWITCH=", 0) == 0) pending_switch_ = number_after(line, 8);
+    else if (line.rfind("#INSTALL=", 0) == 0) pending_install_ = number_after(line, 9);
+  }
   while (slot >= 0) {
     // A section out of range ends the loading.
     if (slot >= slot_count()) break;
@@ -115,6 +120,8 @@ int SnapshotStore::SaveSnapshotFile() {
   std::snprintf(b, sizeof b, "#FILEVERSION=%d.%d.%d\n#MAXID=%d\n#CID=%d\n", version_[0], version_[1], version_[2],
                 slot_count(), current_);
   text += b;
+  if (pending_switch_ >= 0) text += "#SWITCH=" + std::to_string(pending_switch_) + "\n";
+  if (pending_install_ >= 0) text += "#INSTALL=" + std::to_string(pending_install_) + "\n";
   // One line each: a comment keeps its line breaks as "|", the other
   // texts end at their first line break (as loading reads them).
   auto field = [&](const char* prefix, std::string v, bool comment) {

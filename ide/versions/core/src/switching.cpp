@@ -230,30 +230,78 @@ int SnapshotStore::SwitchToSlot(int slot) {
         "activation once.");
     return -1;
   }
-  // Every change of the switch lands in each root's file once.
-  kzsettings::Registry::Batch batch(reg_);
   Slot& old = slots_[size_t(current_)];
   const std::string key = GetProductRegistryKey(current_);
   old.hkcu.clear();
   DumpRegistryTree(Root::current_user, key, old.hkcu, false);
-  ClearRegistryTree(Root::current_user, key);
   old.hklm.clear();
   DumpRegistryTree(Root::local_machine, key, old.hklm, false);
-  ClearRegistryTree(Root::local_machine, key);
   old.inst.clear();
-  if (!old.guids.empty()) DumpInstallEntries(old.guids, old.inst, true);
+  if (!old.guids.empty()) DumpInstallEntries(old.guids, old.inst, false);
+  // The old slot's copy is in the data file before its live keys go (a
+  // switch to the current slot itself rewrites the keys from what they
+  // hold: it needs no mark).
+  if (slot != current_ && !data_file_.empty()) {
+    pending_switch_ = slot;
+    if (SaveSnapshotFile() != 0) {
+      pending_switch_ = -1;
+      return -1;
+    }
+  }
+  return apply_switch(slot);
+}
+
+int SnapshotStore::apply_switch(int slot) {
+  // Every change of the switch lands in each root's file once.
+  kzsettings::Registry::Batch batch(reg_);
+  const std::string key = GetProductRegistryKey(current_);
+  ClearRegistryTree(Root::current_user, key);
+  ClearRegistryTree(Root::local_machine, key);
+  std::vector<std::string> guids;
+  SplitList(slots_[size_t(current_)].guids, guids);
+  for (const auto& g : guids)
+    if (plain_guid(g)) ClearRegistryTree(Root::local_machine, uninstall_key(g));
   RestoreHive(Root::current_user, slot);
   RestoreHive(Root::local_machine, slot);
   MoveInstallerFolders(current_, slot);
   RestoreSlotInstallEntries(slot);
   // The registry's files hold the old slot's keys until the batch is
-  // written: when that fails the old slot stays current.
+  // written: when that fails the old slot stays current (and a switch in
+  // hand stays marked in the data file for the next start).
   if (batch.commit() != Status::ok) {
     report(reg_);
     return -1;
   }
   current_ = slot;
+  pending_switch_ = -1;
   return 0;
+}
+
+int SnapshotStore::CompleteInterruptedSwitch() {
+  const int slot = pending_switch_;
+  if (slot < 0) return 0;
+  if (slot >= slot_count() || slot == current_) {
+    pending_switch_ = -1;
+    return 0;
+  }
+  // The live keys are the old slot's or already (some of) the new one's:
+  // the file's copies of both are whole, so the switch is made again from
+  // them, never from the live keys.
+  show_message("The last switch of the tool version was interrupted; it is completed now",
+               "ID " + std::to_string(current_) + " -> " + std::to_string(slot));
+  if (apply_switch(slot) != 0) return 1;
+  SaveSnapshotFile();
+  return 1;
+}
+
+int SnapshotStore::ReportInterruptedInstall() {
+  const int slot = pending_install_;
+  if (slot < 0) return 0;
+  pending_install_ = -1;
+  show_message("The last setup program was interrupted and nothing of it was recorded; install again",
+               "ID " + std::to_string(slot));
+  SaveSnapshotFile();
+  return 1;
 }
 
 void SnapshotStore::ClearLiveProductKeys(int slot) {

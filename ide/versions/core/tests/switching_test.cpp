@@ -116,6 +116,97 @@ TEST_F(Switching, EveryValueTypeComesBackAfterASwitchAndBack) {
   EXPECT_EQ(reg->get(Root::current_user, k50 + "\\Veltrix604\\Mode", "sz", v), Status::ok);
 }
 
+// A run ended in the middle of a switch (before its registry writes were
+// in place, or after them but before its last save) leaves the data file
+// with the old slot's fresh copy and the switch in hand: the next start
+// completes the switch from the file's copies and says so; nothing of
+// either slot is lost.
+TEST_F(Switching, AnInterruptedSwitchIsCompletedAtTheNextStart) {
+  struct Case {
+    const char* name;
+    bool registry_written;
+  };
+  const Case cases[] = {{"before the registry writes", false}, {"after the registry writes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reg->delete_key(Root::current_user, kRoot);
+    reg->delete_key(Root::local_machine, kRoot);
+    boxes.clear();
+    const std::string file = s / (std::string(c.registry_written ? "after" : "before") + ".rgd");
+    reg->set(Root::current_user, k50, "KVTOOL", Value::sz("/opt/v5"));
+    reg->set(Root::local_machine, k50, "HK", Value::dword(7));
+    {
+      SnapshotStore st(*reg, 50, 200, false, s / "prog/vermgr");
+      st.LoadSnapshotFile(file);
+      st.set_current(80);
+      st.slot(120).hkcu = {"HKCU\\KVTOOL = S /opt/v6\n"};
+      ASSERT_EQ(st.SaveSnapshotFile(), 0);
+    }
+    {
+      // The run: the switch and no last save (the kill).
+      SnapshotStore run(*reg, 50, 200, false, s / "prog/vermgr");
+      ASSERT_EQ(run.LoadSnapshotFile(file), 0);
+      ASSERT_EQ(run.SwitchToSlot(120), 0);
+    }
+    const std::string left = read_text(file);
+    EXPECT_NE(left.find("#CID=80\n#SWITCH=120\n"), std::string::npos) << left;
+    EXPECT_NE(left.find("HKCU\\KVTOOL = S /opt/v5\n"), std::string::npos) << left;
+    if (!c.registry_written) {
+      // The registry as it was before the switch wrote it.
+      reg->delete_key(Root::current_user, kRoot);
+      reg->set(Root::current_user, k50, "KVTOOL", Value::sz("/opt/v5"));
+      reg->set(Root::local_machine, k50, "HK", Value::dword(7));
+    }
+    SnapshotStore next(*reg, 50, 200, false, s / "prog/vermgr");
+    ASSERT_EQ(next.LoadSnapshotFile(file), 0);
+    EXPECT_EQ(next.pending_switch(), 120);
+    EXPECT_EQ(next.CompleteInterruptedSwitch(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("interrupted"), std::string::npos) << boxes[0];
+    EXPECT_EQ(next.current(), 120);
+    Value v;
+    EXPECT_EQ(reg->get(Root::current_user, k60, "KVTOOL", v), Status::ok);
+    EXPECT_EQ(v, Value::sz("/opt/v6"));
+    EXPECT_TRUE(tree(Root::current_user, k50).empty());
+    EXPECT_TRUE(tree(Root::local_machine, k50).empty());
+    // Saved: slot 120 current, nothing in hand; slot 80 keeps its values.
+    const std::string saved = read_text(file);
+    EXPECT_NE(saved.find("#CID=120\n##ID=0\n"), std::string::npos) << saved.substr(0, 80);
+    SnapshotStore back(*reg, 50, 200, false, s / "prog/vermgr");
+    ASSERT_EQ(back.LoadSnapshotFile(file), 0);
+    EXPECT_EQ(back.pending_switch(), -1);
+    EXPECT_EQ(back.CompleteInterruptedSwitch(), 0);
+    ASSERT_EQ(back.SwitchToSlot(80), 0);
+    EXPECT_EQ(reg->get(Root::current_user, k50, "KVTOOL", v), Status::ok);
+    EXPECT_EQ(v, Value::sz("/opt/v5"));
+    EXPECT_EQ(reg->get(Root::local_machine, k50, "HK", v), Status::ok);
+    EXPECT_EQ(v, Value::dword(7));
+    EXPECT_EQ(boxes.size(), 1u);
+  }
+}
+
+// A setup program that was running when the run ended is named at the
+// next start, once; its slot keeps what the switch gave it.
+TEST_F(Switching, AnInterruptedInstallationIsNamedOnce) {
+  const std::string file = s / "v.rgd";
+  {
+    SnapshotStore st(*reg, 50, 200, false, s / "prog/vermgr");
+    st.LoadSnapshotFile(file);
+    st.set_current(80);
+    st.set_pending_install(80);
+    ASSERT_EQ(st.SaveSnapshotFile(), 0);
+  }
+  for (int start = 0; start < 2; ++start) {
+    SnapshotStore next(*reg, 50, 200, false, s / "prog/vermgr");
+    ASSERT_EQ(next.LoadSnapshotFile(file), 0);
+    EXPECT_EQ(next.ReportInterruptedInstall(), start == 0 ? 1 : 0);
+    EXPECT_EQ(next.current(), 80);
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("install again"), std::string::npos) << boxes[0];
+  EXPECT_EQ(read_text(file).find("#INSTALL="), std::string::npos);
+}
+
 TEST_F(Switching, LeavingTheRootSlotClearsTheWholeRoot) {
   reg->set(Root::current_user, kRoot, "KVTOOL", Value::sz("/opt/v3"));
   reg->set(Root::current_user, k50, "KVTOOL", Value::sz("/opt/v5"));

@@ -111,7 +111,8 @@ class MainFrame : public QMainWindow {
   bool load_bar_state(BarStateStore& store);
   // The shown toolbars of an area laid out in rows that each fit the
   // frame's width, in the order they were made, and again whenever one of
-  // them is shown or hidden (the layout of a frame without a saved one).
+  // them is shown or hidden or the frame's width changes (the layout of a
+  // frame without a saved one).
   void wrap_toolbars(Qt::ToolBarArea area = Qt::TopToolBarArea);
 
   // Asked before the frame closes; false keeps it open.

@@ -35,6 +35,7 @@ enum : int {
   kCsvTooOld = 8023,
   kCsvChipKind = 8024,
   kFileCannotRead = 8051,
+  kFileCannotWrite = 8052,
   kFileMissing = 8057,
   kProjectOtherMcu = 8065,
   kProjectCannotSave = 8066,

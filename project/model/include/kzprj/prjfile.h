@@ -68,6 +68,12 @@ int WriteSingleConfigProjectFile(CPrjProject* project, const std::string& path, 
 // SaveProjectFile: the writer of the project's layout to its own file
 // (8066 when it fails), then its option data file; 1 both written.
 int SaveProjectFile(CPrjProject* project);
+// SaveProject: the manager's save of a project (its Save command and
+// export): a project or option data file that cannot be written is named
+// first (E4133W) and nothing is written; then the pair as SaveProjectFile
+// writes it (the data file's failure said with I0215W); 1 saved, and the
+// project is no longer modified; 0 and it stays modified.
+int SaveProject(CPrjProject* project);
 
 // The read's last step (the modified flags, the profile closed), and the
 // configuration's option files written unless they are blocked.

@@ -63,8 +63,22 @@ class SnapshotStore {
   void PruneSlotGuids(int slot);
   std::vector<std::string> CurrentGuids() const;
 
-  // Registry operations.
+  // Registry operations. A switch to another slot first saves the data
+  // file with the old slot's fresh copy and the switch in hand ("#SWITCH="
+  // among the header lines, which readers of the format pass over), so
+  // that a kill at any later point loses nothing: the next start completes
+  // it (CompleteInterruptedSwitch).
   int SwitchToSlot(int slot);
+  // A switch that the last run left in hand, as loaded: completed from
+  // the file's copies and saved, with a message; 1 when there was one.
+  int CompleteInterruptedSwitch();
+  // A setup program in hand ("#INSTALL=" slot) while it runs; the next
+  // start names one that the last run left (nothing was recorded of it)
+  // and drops the mark; 1 when there was one.
+  void set_pending_install(int slot) { pending_install_ = slot; }
+  int pending_install() const { return pending_install_; }
+  int pending_switch() const { return pending_switch_; }
+  int ReportInterruptedInstall();
   int CaptureCurrentSlot();
   int ReapplySlot(int slot);
   void ClearLiveProductKeys(int slot = -1);
@@ -95,6 +109,12 @@ class SnapshotStore {
  private:
   std::string program_folder() const;
   void write_tool_root_keys(int version, const std::string& folder, bool clear);
+  // The live half of a switch from the current slot to slot, whose copy
+  // in the store is fresh: its keys and uninstall entries cleared, the new
+  // slot's written, the installer folders moved; the new slot is current
+  // once the registry has it.
+  int apply_switch(int slot);
+  int pending_switch_ = -1, pending_install_ = -1;
   kzsettings::Registry& reg_;
   int version_[3] = {0, 0, 0};
   int toolset_version_;
