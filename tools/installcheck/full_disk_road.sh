@@ -8,7 +8,8 @@
 # with File > Save Workspace. Each write that fails says so in a box in the
 # IDE's language naming the file (the editor's with the system's reason),
 # the source stays modified, and every file on the disk keeps its old
-# bytes with nothing left beside it.
+# bytes with nothing left beside it; the source analyser's new project
+# there is refused naming the project file as the Linux path.
 #
 #   full_disk_road.sh BUILD SCRATCH     (exit 77: not root, no tmpfs, no Xvfb or openbox)
 set -e
@@ -79,6 +80,16 @@ $out"
 has 'box OK "E4216W: The workspace could not be saved.' && has 'box OK "E4202W: The project file could not be saved.' ||
   fail "no box of the failed workspace or project save:
 $out"
+# The source analyser's new project on the same disk: the box names the
+# project file as the Linux path (the probe writes bytes past ASCII
+# escaped), and no project file is left.
+printf 'project new "%s/z.anp"\n' "$ME" > "$SCRATCH/ana.probe"
+env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG HOME="$SCRATCH/home" QT_QPA_PLATFORM=offscreen \
+  "$BUILD/aids/anaprobe" --root "$PREFIX" "$SCRATCH/ana.probe" > "$SCRATCH/ana.out" 2>&1 ||
+  fail "anaprobe failed: $(cat "$SCRATCH/ana.out")"
+grep -q "^box	warning	2245	The disk is full while accessing $DISK/.*/z\.anp\.\$" "$SCRATCH/ana.out" ||
+  fail "the analyser did not name its project file on the full disk: $(cat "$SCRATCH/ana.out")"
+[ ! -e "$ME/z.anp" ] || fail "the analyser left a project file on the full disk"
 # Every file as it was, nothing beside them.
 (cd "$ME" && find . -type f | LC_ALL=C sort | xargs md5sum) > "$SCRATCH/after.md5"
 diff "$SCRATCH/before.md5" "$SCRATCH/after.md5" > "$SCRATCH/files.diff" || fail "the files on the full disk changed:
