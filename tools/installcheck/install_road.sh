@@ -10,7 +10,9 @@
 # installed IDE: the sample copied into the person's own folder
 # (Japanese characters and a space) opened and built from the command
 # line, Debug > Start Debugging with the window system's keys, a step on
-# the simulator typed into its command window over DDE, a screenshot.
+# the simulator typed into its command window over DDE, a screenshot; File
+# > Exit, and a new start that opens the workspace again from File > Recent
+# Workspace File.
 #
 #   install_road.sh BUILD SOURCE SCRATCH [sanitized]
 #
@@ -135,6 +137,24 @@ until "$PREFIX/bin/ddeclient" "SHOW REGISTER PC" > "$SCRATCH/pc0.txt" 2> "$SCRAT
 done
 "$PREFIX/bin/ddeclient" "STEP" "SHOW REGISTER PC" > "$SCRATCH/step.txt" 2>> "$SCRATCH/dde.err" || end 1
 if command -v import > /dev/null; then import -window root "$SCRATCH/session.png" 2> /dev/null || true; fi
+# File > Exit ends the session and the IDE, which keeps the workspace in
+# its recent list; the next start opens it from File > Recent Workspace
+# File (its first entry) with the keys, and no box comes on the way.
+xdotool key --delay 50 alt+f x
+wait $ide || { echo "the IDE's exit ended with status $?: $(cat "$SCRATCH/benchshell.err")" >&2; exit 1; }
+"$PREFIX/bin/benchshell" > "$SCRATCH/benchshell2.out" 2> "$SCRATCH/benchshell2.err" &
+ide=$!
+win=$(xdotool search --sync --onlyvisible --name 'KZ Family VELTRIX')
+xdotool windowactivate --sync "$win"
+xdotool key --delay 50 alt+f t 1
+n=0
+until xdotool search --onlyvisible --name 'KZ Family VELTRIX .* - kzdemo$' > /dev/null; do
+  if xdotool search --onlyvisible --name '^benchshell$' > /dev/null; then
+    import -window root "$SCRATCH/recent-box.png" 2> /dev/null || true
+    echo "the recent workspace's open showed a box (recent-box.png)" >&2; end 1
+  fi
+  n=$((n + 1)); [ $n -lt 1200 ] || { echo "the recent workspace never opened" >&2; end 1; }; sleep 0.05
+done
 end 0
 EOF
 env -u KVTOOL -u KZSUITE_REGISTRY -u KVLANG -u OPT604 -u LIB604 -u INC604 -u MSG604 -u QT_QPA_PLATFORM \

@@ -8,6 +8,7 @@
 
 #include "kzanatest/qdb_builder.h"
 #include "kzsettings/registry.h"
+#include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -266,8 +267,12 @@ TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
   a.entry({"count", "int", 66, 0x08, 0, 0, 0, {{1, 0}, {2, 1}}, kzanatest::int32s({4})});
   a.function(1, m, 0, {});
   std::ofstream(dir_ / "out" / "a.q", std::ios::binary) << a.build();
+  // A project file in a folder with Japanese characters, given in its
+  // stored form (CP932) and as a native path: both named as the Linux path.
+  const std::string native = "/tmp/満杯/z.anp", shown = R"(/tmp/\xE6\xBA\x80\xE6\x9D\xAF/z.anp)";
   auto r = run_script("model load out a.c\nglobals\nfileerror 9 first\nfileerror 9 export\nstring 2241\n"
-                      "fileerror 2 box C:\\x.txt\nfileerror 99 box C:\\x.txt\n");
+                      "fileerror 2 box C:\\x.txt\nfileerror 99 box C:\\x.txt\n"
+                      "fileerror 13 box " + kzsys::from_native(native) + "\nfileerror 13 box " + native + "\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "> model load out a.c\nload\t0\n"
@@ -275,7 +280,11 @@ TEST_F(AnaProbe, GlobalsFileErrorsAndStrings) {
             "> fileerror 9 first\nid\t2241\n> fileerror 9 export\nid\t2368\n"
             "> string 2241\nSeek failed on %1.\n"
             "> fileerror 2 box C:\\x.txt\nbox\twarning\t2234\tC:\\x.txt was not found.\n"
-            "> fileerror 99 box C:\\x.txt\nbox\twarning\t0\t\n");
+            "> fileerror 99 box C:\\x.txt\nbox\twarning\t0\t\n"
+            // (the probe writes every byte past ASCII escaped)
+            "> fileerror 13 box " R"(\tmp\\x96\x9E\x94t\z.anp)" "\nbox\twarning\t2245\tThe disk is full while accessing " +
+                shown + ".\n"
+            "> fileerror 13 box " + shown + "\nbox\twarning\t2245\tThe disk is full while accessing " + shown + ".\n");
 }
 
 }  // namespace

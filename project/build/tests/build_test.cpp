@@ -24,6 +24,7 @@
 #include "kzbld/setup.h"
 #include "kzbld/texts.h"
 #include "kzopt/errjump.h"
+#include "kzopt/host.h"
 #include "kzprj/message.h"
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
@@ -1662,9 +1663,11 @@ TEST(Settings, IniWritersAndTheRoRaFlag) {
 }  // namespace
 }  // namespace kzbld
 
-// Every text the build engine hands out has its English line in the
-// project manager's installed English table, in ASCII (the IDE in English
-// shows it through that table).
+// Every text the build engine and the option model hand out (the option
+// model's file errors of a save: a full disk, a denied access) has its
+// English line in the project manager's installed English table, in ASCII
+// (the IDE in English shows it through that table); an option-model text
+// that is ASCII already needs none.
 TEST(BuildTexts, EveryTextHasAnEnglishLine) {
   const char* root = std::getenv("KVTOOL");
   ASSERT_TRUE(root);
@@ -1674,13 +1677,28 @@ TEST(BuildTexts, EveryTextHasAnEnglishLine) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] != '#' && line.find('\t') != std::string::npos)
       english[std::atoi(line.c_str())] = line.substr(line.find('\t') + 1);
-  int texts = 0;
-  for (int id = 8000; id < 8800; ++id) {
-    if (kzbld::Text(id).empty()) continue;
-    ++texts;
-    auto it = english.find(id);
-    ASSERT_NE(it, english.end()) << id << " " << kzbld::Utf8(kzbld::Text(id));
-    for (unsigned char c : it->second) EXPECT_LT(c, 0x80) << id << " " << it->second;
+  const struct {
+    const char* who;
+    std::string (*text)(int);
+    bool ascii_needs_none;
+    int at_least;
+  } kSources[] = {
+      {"build engine", [](int id) -> std::string { return kzbld::Text(id); }, false, 47},
+      {"option model", [](int id) -> std::string { return kzopt::message_text(id); }, true, 20},
+  };
+  for (const auto& s : kSources) {
+    SCOPED_TRACE(s.who);
+    int texts = 0;
+    for (int id = 8000; id < 8800; ++id) {
+      const std::string t = s.text(id);
+      if (t.empty()) continue;
+      if (s.ascii_needs_none && std::all_of(t.begin(), t.end(), [](unsigned char c) { return c < 0x80; })) continue;
+      ++texts;
+      auto it = english.find(id);
+      EXPECT_NE(it, english.end()) << id << " " << kzbld::Utf8(t);
+      if (it == english.end()) continue;
+      for (unsigned char c : it->second) EXPECT_LT(c, 0x80) << id << " " << it->second;
+    }
+    EXPECT_GE(texts, s.at_least);
   }
-  EXPECT_GE(texts, 47);
 }

@@ -649,8 +649,13 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (!ec) absolute = (cwd / absolute).lexically_normal().string();
   }
-  std::string path;
-  if (!StoredPathForm(absolute, path)) return 0;
+  // A path already in the stored form (a drive, or "\" and no "/": the
+  // recent-workspace list's entries, a module's request) is kept as it is;
+  // read as a native path its CP932 bytes would be refused.
+  const bool stored = (absolute.size() >= 2 && absolute[1] == ':') ||
+                      (absolute.find('\\') != std::string::npos && absolute.find('/') == std::string::npos);
+  std::string path = absolute;
+  if (!stored && !StoredPathForm(absolute, path)) return 0;
   if (!kzopt::CheckFileExists(path, 0)) {
     ManMessageBox(msg::kFileMissing, "", path, 0, 0);
     return 0;

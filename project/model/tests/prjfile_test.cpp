@@ -9,6 +9,7 @@
 #include "kzopt/family.h"
 #include "kzprj/workspace.h"
 #include "kzsettings/profile.h"
+#include "kzsys/drives.h"
 #include "script_run.h"
 #include "stand_in.h"
 
@@ -797,6 +798,42 @@ TEST_F(PrjFileDirect, RelativeWorkspaceNameOpensInTheCurrentFolder) {
   std::error_code ec;
   std::filesystem::remove_all("/" + rel, ec);
   EXPECT_EQ(test::read(d.file(rel + "/w.wsp")), before);
+}
+
+// A workspace in a folder with Japanese characters opens by its native
+// path (the command line, the open dialog) and by its stored form (the
+// recent-workspace list, a module's request) alike: no box, its folder as
+// stored.
+TEST_F(PrjFileDirect, WorkspaceOfAJapaneseFolderOpensByEitherForm) {
+  test::RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  const std::string folder = "計測 ボード";
+  {
+    CPrjModel model;
+    ASSERT_TRUE(model.CreateWorkspace(d.file(folder), "w"));
+    ASSERT_TRUE(model.NewProjectInWorkspace(0, d.file(folder), "x", "QC44011", kzopt::KzFamily::DefaultCpuInfoFile(), 1, 1));
+    ASSERT_EQ(model.CloseWorkspace(), 1);
+  }
+  const std::string stored_dir = kzsys::from_native(d.file(folder)) + "\\";
+  const struct {
+    const char* how;
+    std::string path;
+  } kCases[] = {
+      {"native", d.file(folder + "/w.wsp")},
+      {"stored", stored_dir + "w.wsp"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.how);
+    ui.boxes.clear();
+    CPrjModel model;
+    EXPECT_EQ(model.OpenWorkspace(c.path), 1);
+    ASSERT_TRUE(model.IsWorkspaceOpen());
+    EXPECT_EQ(model.GetWorkspace()->GetWorkspaceDirText(), stored_dir);
+    EXPECT_EQ(model.GetWorkspace()->GetProjectCount(), 1);
+    EXPECT_TRUE(ui.codes().empty());
+    EXPECT_EQ(model.CloseWorkspace(), 1);
+  }
 }
 
 // A workspace that lists two projects of one file name loads the first and

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kzanalyser/item_views.h"
+#include "kzsys/drives.h"
 
 namespace kzanalyser {
 
@@ -99,7 +100,10 @@ void* GetMessageFrame() { return ask(DockWindowHooks().message_frame); }
 void ReportFileException(int cause, const std::string& file, AnaPrompts& prompts,
                          const std::function<std::string(int)>& text, bool export_set) {
   const int id = FileErrorTextId(cause, export_set);
-  prompts.Box(0x30, id, id ? FormatFileErrorText(cause, file, text(id)) : std::string());
+  // The file as the person's path (UTF-8, as the texts): a stored one
+  // (CP932, "\\") in its native form, a native one as it is.
+  const std::string shown = !file.empty() && file[0] == '/' ? file : kzsys::shown_path(file);
+  prompts.Box(0x30, id, id ? FormatFileErrorText(cause, shown, text(id)) : std::string());
 }
 
 }  // namespace kzanalyser

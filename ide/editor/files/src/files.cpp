@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "kzedtext/messages.h"
 #include "kzedtext/util.h"
 #include "kzedtext/wide.h"
+#include "kzsys/drives.h"
 #include "kzsys/files.h"
 #include "kzsys/text.h"
 
@@ -32,6 +35,7 @@ const Text kFileTexts[] = {
     {1405, "%lu行目"},
     {1463, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙのﾌｧｲﾙ名に次の文字は使用できません。\r\n/\\:;,*?\"<>|"},
     {1476, "ﾌｧｲﾙのUnicodeﾃｷｽﾄは %s ﾊﾞｲﾄ目から読めません。\r\nそれより前のﾃｷｽﾄだけを表示します。"},
+    {1477, "ﾌｧｲﾙ %s を書き込めませんでした。\r\n%s\r\nﾌｧｲﾙは変更されていません。"},
 };
 
 bool IsPlainAscii(std::string_view bytes) {
@@ -533,15 +537,27 @@ bool FileIo::Save(const std::string& name, uint16_t file_type) {
   kzsys::remove_stale_temporaries(target);
   kzsys::OutputFile f;
   const bool writable = !exists || (st.st_mode & S_IWUSR) != 0;
+  // A write that fails (a full disk, a quota) names the file and the
+  // system's reason; the file keeps its old text.
+  auto write_failed = [&](int error) {
+    f.discard();
+    message(kMsgWriteFailed,
+            kzedtext::FormatText(host_.MessageFormat(kMsgWriteFailed), {kzsys::message_form(target), std::strerror(error)}),
+            MessageIcon::kExclamation);
+    if (!made.empty()) unlink(made.c_str());
+    return false;
+  };
   if (!writable || !f.open(target, true, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {
+    const int error = errno;
+    if (writable && exists && error != EACCES && error != EPERM && error != EROFS) return write_failed(error);
     const int id = exists ? kMsgReadOnly : kMsgCannotCreate;
     message(id, host_.MessageFormat(id), MessageIcon::kExclamation);
     if (!made.empty()) unlink(made.c_str());
     return false;
   }
+  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), f.fp()) != out.size()) return write_failed(errno);
+  if (!f.commit()) return write_failed(errno);
   if (!made.empty()) host_.BackupCreated(made);
-  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), f.fp()) != out.size()) return false;
-  if (!f.commit()) return false;
   doc_.MarkSaved();
   return true;
 }

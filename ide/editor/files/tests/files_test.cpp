@@ -2,7 +2,10 @@
 // illegal characters, the unedited-overwrite rule, backups and messages.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +23,15 @@ namespace {
 
 struct Host : FileHost {
   std::vector<int> messages;
+  std::vector<std::string> texts;
   std::deque<IllegalAnswer> illegal;
   int illegal_asked = 0, conversion_asked = 0, changes = 0;
   bool conv_ok = true, edit = false, overwrite = false;
   std::vector<std::string> backups;
-  void ShowMessage(int id, const std::string&, kzedtext::MessageIcon) override { messages.push_back(id); }
+  void ShowMessage(int id, const std::string& text, kzedtext::MessageIcon) override {
+    messages.push_back(id);
+    texts.push_back(text);
+  }
   IllegalAnswer AskIllegalChar(uint8_t, const std::string&) override {
     ++illegal_asked;
     if (illegal.empty()) return IllegalAnswer::kAbort;
@@ -424,6 +431,17 @@ TEST(Files, SaveRules) {
   // A file in a missing folder: 1409.
   EXPECT_FALSE(f.io.Save(dir() + "/no/such", 1));
   EXPECT_EQ(f.host.messages.back(), kMsgCannotCreate);
+  // A write that the device refuses (a full disk, as /dev/full answers
+  // every write): 1477 naming the file and the reason, still modified.
+  if (access("/dev/full", W_OK) == 0) {
+    f.doc.SetSel(0, 3);
+    f.doc.ReplaceSelection("out", true);
+    EXPECT_FALSE(f.io.Save("/dev/full", 1));
+    EXPECT_EQ(f.host.messages.back(), kMsgWriteFailed);
+    EXPECT_NE(f.host.texts.back().find("/dev/full"), std::string::npos) << f.host.texts.back();
+    EXPECT_NE(f.host.texts.back().find(std::strerror(ENOSPC)), std::string::npos) << f.host.texts.back();
+    EXPECT_NE(f.doc.ModifiedState(), 0);
+  }
   // An SJIS pair without EUC form: nothing written.
   f.doc.SetText("\xf0\x40");
   EXPECT_FALSE(f.io.Save(p, 3));

@@ -45,6 +45,7 @@ enum : int {
   kMsgBackupReadOnly = 1467,
   kMsgBackupFailed = 1468,
   kMsgUnicodeCut = 1476,
+  kMsgWriteFailed = 1477,
   kDlgIllegalChar = 303,
   kDlgConverted = 316,
 };
