@@ -94,7 +94,8 @@ class TransWorker {
   bool StartThread();
   int Waiting(TransMessage& message, Kind kind, int32_t mode, const TransWork* work = nullptr);
   int Raw(Kind kind, uint8_t* byte);
-  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);
+  // The exchange on area: the request area, or the caller's own message.
+  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area);
   // No command queued or under way on the worker.
   bool Idle();
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
