@@ -154,6 +154,35 @@ TEST_F(AccessMap, CheckAccessMapCountsToTheBlockingArea) {
   EXPECT_EQ(Check(0x3000, 0x10, 2), 0x10);
 }
 
+// Without any blocking area every byte asked is accessible, whatever the
+// bus widths at the ends; a range past the top still ends at the top of
+// its aligned start. A disabled area and a mapped memory map block nothing.
+TEST_F(AccessMap, NoBlockingAreaLeavesEveryRangeBelowTheTop) {
+  const PqdiRange wide = R(0x2000, 0x2FFF), off = R(0x5000, 0x5FFF);
+  ASSERT_EQ(kzframe::SetAccessBusWidth(&wide, 2), 0);
+  ASSERT_EQ(kzframe::SetInaccessibleArea(&off, kzframe::kAreaDisabled), 0);
+  kzframe::MapList map;
+  ASSERT_TRUE(kzframe::MapList().Build(0, 0xFFFFFFFF, 3, &map));
+  kzframe::SetAccessMapMemoryMap(&map);
+  struct Case {
+    uint32_t start, length, width;
+    int expected;
+  } const cases[] = {
+      {0x1000, 0x1E0, 1, 0x1E0},   {0x2001, 0x10, 1, 0x10},        {0x1FFF, 3, 1, 3},
+      {0x5800, 0x100, 4, 0x100},   {0xFFFFFF00, 0x100, 1, 0x100},  {0xFFFFFFF0, 0x100, 1, 0x10},
+      {0xFFFFFFF1, 0x100, 4, 0x10}, {0xFFFFFFFF, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(Check(c.start, c.length, c.width), c.expected);
+  }
+  // The same area enabled blocks again.
+  ASSERT_EQ(kzframe::EnableInaccessibleArea(0), 1);
+  EXPECT_EQ(Check(0x5800, 0x100, 4), -0x100);
+  EXPECT_EQ(Check(0x4F00, 0x200, 1), 0x100);
+  kzframe::SetAccessMapMemoryMap(nullptr);
+}
+
 TEST_F(AccessMap, TheAccessibleListLeavesOnlyItsAreas) {
   const TargetAddress s{0x100, 0, 0}, e{0x1FF, 0, 0};
   ASSERT_EQ(kzframe::SetAccessArea(&s, &e), 0);
