@@ -194,10 +194,10 @@ int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()
   return link_.Exchange(*device_, area, waiting, format, protocol, hooks);
 }
 
-bool TransWorker::Idle() {
-  std::lock_guard<std::mutex> g(queueMutex_);
-  return queue_.empty() && doneSerial_.load() + 1 == nextSerial_;
-}
+// Every command posted is done (the worker pops a command before it runs
+// it and counts it done after): nothing queued, nothing under way. Read
+// without the queue's mutex, as an exchange asks it for every request.
+bool TransWorker::Idle() { return doneSerial_.load() + 1 == nextSerial_.load(); }
 
 // The raw-byte requests wait without the exchanges' bound: a read waits
 // for the device's own time-out.

@@ -114,7 +114,7 @@ class TransWorker {
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
   std::deque<Command> queue_;
-  uint64_t nextSerial_ = 1;
+  std::atomic<uint64_t> nextSerial_{1};  // written under queueMutex_
 
   kzsys::AutoResetEvent started_, exchangeDone_, sent_, opened_, closed_, timeOutSet_, cancel_;
   std::atomic<uint64_t> doneSerial_{0}, sentSerial_{0};
