@@ -93,6 +93,14 @@ const AccessArea* ListedAreaHolding(uint32_t address) {
   return nullptr;
 }
 
+// A listed accessible area that holds all of [low, high].
+bool ListedAreaHoldingRange(uint32_t low, uint32_t high) {
+  const AccessMapState& s = A();
+  for (int i = 0; i < s.accessibleCount; ++i)
+    if (s.accessible[i].start <= low && high <= s.accessible[i].end) return true;
+  return false;
+}
+
 bool Enabled(const AccessArea& a) { return a.value == kAreaEnabled; }
 
 // An enabled inaccessible area or an unmapped area of the memory map.
@@ -387,6 +395,10 @@ int CheckAccessMap(const TargetAddress* startAddress, uint32_t length, uint32_t 
   if (u64{start} + length - 1 <= kTop && !s.accessibleInUse && !HasBlockingArea(s)) return Clamp(length);
   Range r{start, static_cast<uint32_t>(std::min(u64{start} + length - 1, kTop)), 0, start};
   AlignRange(&r, w);
+  // Only the gaps between the listed accessible areas block, and one area
+  // holds the whole aligned range: no gap meets it (the pieces of a
+  // download inside one area are not checked against every gap).
+  if (!HasBlockingArea(s) && ListedAreaHoldingRange(r.start, r.end)) return Clamp(std::min<u64>(Length(r), length));
 
   // The blocking areas, in the order they are considered.
   AccessArea blocks[16 + 16 + MapList::kMaxEntries + 1];
