@@ -24,7 +24,8 @@
 // the peer answering each side spent per LOAD and per replay (the LOAD's
 // peer the process EMULOAD_BENCH_PEER_PID names, -1 without it; the
 // floor's the bench's own server), so that what each side's peer costs is
-// seen beside the other; with FLOORCMD "replay MS peer MS mean-replay MS
+// seen beside the other; "pair-median R", the median over the round's
+// pairs of a LOAD's time over its pair's replay's; with FLOORCMD "replay MS peer MS mean-replay MS
 // mean-peer MS", each the mean of the figures before and after the round.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -263,6 +264,11 @@ int main(int argc, char** argv) {
                  p0 < 0 || p1 < 0 ? -1e9 : p1 - p0);
       }
     }
+    // Each LOAD against the replay of its own pair (the same moment of the
+    // machine), before the times are sorted.
+    std::vector<double> pairRatios;
+    for (size_t i = 0; i < ours.wall.size(); ++i) pairRatios.push_back(ours.wall[i] / floor.wall[i]);
+    std::sort(pairRatios.begin(), pairRatios.end());
     std::sort(ours.wall.begin(), ours.wall.end());
     std::sort(floor.wall.begin(), floor.wall.end());
     std::printf("round %d ours %.3f min %.3f median %.3f cpu %.3f floor %.3f floor-min %.3f floor-median %.3f floor-cpu %.3f",
@@ -271,6 +277,7 @@ int main(int argc, char** argv) {
     std::printf(" user %.3f sys %.3f floor-user %.3f floor-sys %.3f server %.3f floor-server %.3f", ours.user / loads,
                 ours.sys / loads, floor.user / loads, floor.sys / loads, std::max(ours.server / loads, -1.0),
                 std::max(floor.server / loads, -1.0));
+    std::printf(" pair-median %.3f", pairRatios[pairRatios.size() / 2]);
     if (!floorCommand.empty()) {
       const std::vector<double> after = floorFigures(floorCommand, names);
       // Each earlier floor figure the mean of the ones before and after.
