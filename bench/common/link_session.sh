@@ -47,6 +47,9 @@ peer() { # name, link, extra...
   name=$1; link=$2; shift 2
   $ON_PEER "$PEER" --$link "$DIR/$name" "$@" >/dev/null 2>&1 &
   PIDS="$PIDS $!"
+  # taskset execs the peer: its process id, for the benches that read its
+  # processor time.
+  echo $! > "$DIR/$name.pid"
 }
 where() { while [ ! -s "$DIR/$1" ]; do sleep 0.05; done; cat "$DIR/$1"; }
 

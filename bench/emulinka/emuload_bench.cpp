@@ -18,13 +18,21 @@
 // Prints per round "round K ours MS min MS median MS cpu MS floor MS
 // floor-min MS floor-median MS floor-cpu MS" (ours the mean wall time of
 // a LOAD, min the fastest, median the median one, cpu the mean processor
-// time; floor the same of the replays in turn with them), and with FLOORCMD
-// "replay MS peer MS mean-replay MS mean-peer MS", each the mean of the
-// figures before and after the round.
+// time; floor the same of the replays in turn with them), then "user MS
+// sys MS floor-user MS floor-sys MS" (the processor time split into user
+// and system time) and "server MS floor-server MS": the processor time
+// the peer answering each side spent per LOAD and per replay (the LOAD's
+// peer the process EMULOAD_BENCH_PEER_PID names, -1 without it; the
+// floor's the bench's own server), so that what each side's peer costs is
+// seen beside the other; "pair-median R", the median over the round's
+// pairs of a LOAD's time over its pair's replay's; with FLOORCMD "replay MS peer MS mean-replay MS
+// mean-peer MS", each the mean of the figures before and after the round.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -51,6 +59,35 @@ double cpuMs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+// The process's user and system time so far.
+void splitMs(double& user, double& sys) {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  user = u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
+  sys = u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+}
+
+// Another process's processor time so far (its schedstat's run time, in
+// nanoseconds), read from a descriptor kept open; -1 when unknown.
+struct ProcessClock {
+  int fd = -1;
+  explicit ProcessClock(long pid) {
+    if (pid > 0) fd = ::open(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  ~ProcessClock() {
+    if (fd >= 0) ::close(fd);
+  }
+  ProcessClock(const ProcessClock&) = delete;
+  ProcessClock& operator=(const ProcessClock&) = delete;
+  double ms() const {
+    char text[128];
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return -1;
+    text[n] = 0;
+    return std::strtod(text, nullptr) / 1e6;
+  }
+};
 
 // The floor command's figures ("NAME MS" pairs of its lines, replay_floor's
 // form) for the names asked; a name it does not print is -1.
@@ -128,10 +165,13 @@ bool replay(int fd, const replay_log::Pairs& pairs) {
 
 struct Timed {
   std::vector<double> wall;
-  double cpu = 0;
-  void add(double ms, double cpuMsSpent) {
+  double cpu = 0, user = 0, sys = 0, server = 0;
+  void add(double ms, double cpuMsSpent, double userMs, double sysMs, double serverMs) {
     wall.push_back(ms);
     cpu += cpuMsSpent;
+    user += userMs;
+    sys += sysMs;
+    server += serverMs;
   }
   double mean() const {
     double sum = 0;
@@ -162,6 +202,9 @@ int main(int argc, char** argv) {
     std::perror("emuload_bench: the floor's server");
     return 1;
   }
+  const ProcessClock floorServer(server);
+  const char* peerPid = std::getenv("EMULOAD_BENCH_PEER_PID");
+  const ProcessClock loadPeer(peerPid ? std::atol(peerPid) : 0);
   DebugSessionOptions options;
   options.cpu.clear();
   options.sup = argv[1];
@@ -200,24 +243,41 @@ int main(int argc, char** argv) {
       // the other's after-effects.
       for (int k = 0; k < 2; ++k) {
         const bool load = (k == 0) == (i % 2 == 0);
+        const ProcessClock& peer = load ? loadPeer : floorServer;
+        double u0 = 0, s0 = 0, u1 = 0, s1 = 0;
+        splitMs(u0, s0);
+        const double p0 = peer.ms();
         const double c0 = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = load ? core.RunCommandFile(loadFile.c_str()) == 0 && core.FailedCommands() == 0
                              : replay(floorFd, pairs);
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = cpuMs();
+        const double p1 = peer.ms();
+        splitMs(u1, s1);
         if (!ok) {
           std::fprintf(stderr, "emuload_bench: the %s failed\n", load ? "LOAD" : "floor's replay");
           return 1;
         }
-        (load ? ours : floor).add(std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0);
+        (load ? ours : floor)
+            .add(std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0, u1 - u0, s1 - s0,
+                 p0 < 0 || p1 < 0 ? -1e9 : p1 - p0);
       }
     }
+    // Each LOAD against the replay of its own pair (the same moment of the
+    // machine), before the times are sorted.
+    std::vector<double> pairRatios;
+    for (size_t i = 0; i < ours.wall.size(); ++i) pairRatios.push_back(ours.wall[i] / floor.wall[i]);
+    std::sort(pairRatios.begin(), pairRatios.end());
     std::sort(ours.wall.begin(), ours.wall.end());
     std::sort(floor.wall.begin(), floor.wall.end());
     std::printf("round %d ours %.3f min %.3f median %.3f cpu %.3f floor %.3f floor-min %.3f floor-median %.3f floor-cpu %.3f",
                 r + 1, ours.mean(), ours.wall.front(), ours.wall[ours.wall.size() / 2], ours.cpu / loads, floor.mean(),
                 floor.wall.front(), floor.wall[floor.wall.size() / 2], floor.cpu / loads);
+    std::printf(" user %.3f sys %.3f floor-user %.3f floor-sys %.3f server %.3f floor-server %.3f", ours.user / loads,
+                ours.sys / loads, floor.user / loads, floor.sys / loads, std::max(ours.server / loads, -1.0),
+                std::max(floor.server / loads, -1.0));
+    std::printf(" pair-median %.3f", pairRatios[pairRatios.size() / 2]);
     if (!floorCommand.empty()) {
       const std::vector<double> after = floorFigures(floorCommand, names);
       // Each earlier floor figure the mean of the ones before and after.

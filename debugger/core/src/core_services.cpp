@@ -25,8 +25,10 @@ void SvcProgressSetInterval(uint32_t interval) {
   g_lastReport = 0;
 }
 
+// Asked between the pieces of a download: the clock's last tick is exact
+// enough for intervals of many milliseconds and costs no time counter read.
 int SvcProgressIntervalElapsed() {
-  const uint64_t now = kzsys::monotonic_ms();
+  const uint64_t now = kzsys::coarse_monotonic_ms();
   if (now - g_lastReport <= g_interval) return 0;
   g_lastReport = now;
   return 1;

@@ -208,10 +208,12 @@ int TcpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& got, uint32_t t
     // Without the spin the slice's blocking receive comes first: it takes
     // what is already waiting as a non-blocking one would, and a reply
     // still to come costs no second call (one system call a reply, as a
-    // plain blocking read).
-    deadline = clock_->now_ms() + timeout_ms;
+    // plain blocking read). The clock is read only when the slice passed
+    // without a byte: the wait may then last up to one slice beyond the
+    // time-out, never less than it.
     if (!cancelled_.load())
       if (const int r = ReceiveWaiting(fd_, buffer, capacity, got, 0); r >= 0) return r;
+    deadline = clock_->now_ms() + timeout_ms;
   } else {
     // What is already waiting is taken before any clock is read: the
     // one-byte receives of a reply mostly find their byte there.

@@ -68,4 +68,18 @@ TEST(Clock, MonotonicNeverGoesBack) {
   EXPECT_LE(a, b);
 }
 
+// The coarse clock is the monotonic clock as of its last tick: never ahead
+// of it, behind it by a tick at most (50 ms covers any tick rate), and it
+// moves on.
+TEST(Clock, CoarseTrailsTheMonotonicClockByATickAtMost) {
+  const uint64_t before = kzsys::monotonic_ms();
+  const uint64_t coarse = kzsys::coarse_monotonic_ms();
+  const uint64_t after = kzsys::monotonic_ms();
+  EXPECT_LE(coarse, after);
+  EXPECT_LE(before, coarse + 50);
+  uint64_t later = coarse;
+  while (later == coarse) later = kzsys::coarse_monotonic_ms();
+  EXPECT_GT(later, coarse);
+}
+
 }  // namespace

@@ -141,6 +141,9 @@ class Link {
     sum = static_cast<uint8_t>(sum + kzcomm::ByteSum(from, n));
     pos_ += n;
   }
+  // A frame body's bytes as they come, kept from one frame to the next so
+  // that a request allocates nothing.
+  std::vector<uint8_t>& Body() { return body_; }
   bool Write(const uint8_t* data, size_t n, bool drip) {
     LineTime(n);
     size_t done = 0;
@@ -161,6 +164,7 @@ class Link {
   int fd_;
   uint8_t buffer_[65536];
   size_t pos_ = 0, count_ = 0;
+  std::vector<uint8_t> body_;
 };
 
 int Hex(uint8_t c) {
@@ -175,6 +179,14 @@ struct Request {
   bool good = true;  // checksum and digits right
   uint8_t id = 0, seq = 0;
   std::vector<uint8_t> payload;
+  // A new frame's fields; the payload keeps its storage.
+  void Reset() {
+    binary = true;
+    lengthPrefixed = false;
+    good = true;
+    id = seq = 0;
+    payload.clear();
+  }
 };
 
 // One request frame; false when the link ended. text, when given, sees
@@ -203,9 +215,10 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
       uint8_t lo = 0;
       if (!link.Byte(lo)) return false;
       const size_t length = static_cast<size_t>(b) * 256 + lo;
-      r = Request{};
+      r.Reset();
       r.lengthPrefixed = true;
-      std::vector<uint8_t> body;
+      std::vector<uint8_t>& body = link.Body();
+      body.clear();
       for (size_t i = 2; i < length; ++i) {
         if (!link.Byte(b)) return false;
         body.push_back(b);
@@ -220,7 +233,8 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
     }
   }
   logReturns();
-  std::vector<uint8_t> body;
+  std::vector<uint8_t>& body = link.Body();
+  body.clear();
   uint8_t sum = 0;
   for (;;) {
     link.TakeRun(body, sum);
@@ -240,7 +254,7 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
     } else if (b == kETX) {
       uint8_t check = 0;
       if (!link.Byte(check)) return false;
-      r = Request{};
+      r.Reset();
       r.good = check == static_cast<uint8_t>(~sum) && body.size() >= 2;
       if (body.size() >= 2) {
         r.id = body[0];
@@ -251,7 +265,7 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
     } else if (b == kETB) {
       uint8_t hi = 0, lo = 0;
       if (!link.Byte(hi) || !link.Byte(lo)) return false;
-      r = Request{};
+      r.Reset();
       r.binary = false;
       r.good = Hex(hi) >= 0 && Hex(lo) >= 0 && static_cast<uint8_t>(Hex(hi) * 16 + Hex(lo)) == static_cast<uint8_t>(~sum);
       std::vector<uint8_t> bytes;
@@ -280,12 +294,13 @@ bool ReadRequest(Link& link, int format, Request& r, const std::function<void(ui
   }
 }
 
-std::vector<uint8_t> Frame(const Request& r, uint8_t seq, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> out(2 * payload.size() + 16);
+// The frame of a payload in the request's form, appended to out.
+void AppendFrame(const Request& r, uint8_t seq, const uint8_t* payload, size_t n, std::vector<uint8_t>& out) {
+  const size_t at = out.size();
+  out.resize(at + 2 * n + 16);
   const int format = r.lengthPrefixed ? 1 : 0;
-  const size_t n = kzcomm::EncodeFrame(format, r.binary, r.id, seq, payload.data(), payload.size(), out.data(), out.size());
-  out.resize(n);
-  return out;
+  const size_t length = kzcomm::EncodeFrame(format, r.binary, r.id, seq, payload, n, out.data() + at, 2 * n + 16);
+  out.resize(at + length);
 }
 
 struct Peer {
@@ -305,10 +320,26 @@ struct Peer {
   emupeer::ParallelChannel parallel;
   bool modelled = false;
   std::string line;  // lanset's command line being typed
+  const bool qe7310Model;
+  // The reply and the bytes sent, kept from one request to the next: the
+  // QE7310 model's memory requests allocate nothing.
+  std::vector<uint8_t> reply, sent;
 
-  explicit Peer(const Options& options) : o(options), random(options.seed), format(options.format) {}
+  explicit Peer(const Options& options)
+      : o(options), random(options.seed), format(options.format), qe7310Model(options.model == "qe7310") {}
 
-  std::vector<uint8_t> Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
+  // The reply to a request into reply.
+  void Answer(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
+    if (qe7310Model && !parallel.IsOpen()) {
+      newFormat = format;
+      newProtocol = protocol;
+      qe7310.Answer(request, reply);
+      return;
+    }
+    reply = Modelled(request, newFormat, newProtocol);
+  }
+
+  std::vector<uint8_t> Modelled(const std::vector<uint8_t>& request, int& newFormat, int& newProtocol) {
     newFormat = format;
     newProtocol = protocol;
     // The poll of the parallel download: the frames that came in on the
@@ -421,7 +452,7 @@ struct Peer {
         continue;
       }
       int newFormat = 0, newProtocol = 0;
-      const std::vector<uint8_t> reply = Answer(r.payload, newFormat, newProtocol);
+      Answer(r.payload, newFormat, newProtocol);
       const int roll = static_cast<int>(random() % 100);
       int edge = o.corrupt;
       const bool corrupt = roll < edge;
@@ -435,12 +466,15 @@ struct Peer {
         if (!link.Write(&n, 1, false)) return true;
         continue;
       }
-      std::vector<uint8_t> frame = Frame(r, r.seq, reply);
       if (repeat && !lastFrame.empty() && !link.Write(lastFrame.data(), lastFrame.size(), false)) return true;
       // The acknowledgement and the reply go out in one write.
-      std::vector<uint8_t> sent = protocol == 1 ? Frame(r, r.seq, {0x00}) : std::vector<uint8_t>{};
+      sent.clear();
+      if (protocol == 1) {
+        const uint8_t zero = 0x00;
+        AppendFrame(r, r.seq, &zero, 1, sent);
+      }
       const size_t at = sent.size();
-      sent.insert(sent.end(), frame.begin(), frame.end());
+      AppendFrame(r, r.seq, reply.data(), reply.size(), sent);
       if (corrupt) {
         if (r.lengthPrefixed)
           sent[at + 3] = static_cast<uint8_t>(sent[at + 3] + 1);
@@ -451,7 +485,7 @@ struct Peer {
       }
       Log("REP", -1, reply);
       if (!link.Write(sent.data(), sent.size(), drip)) return true;
-      if (!corrupt) lastFrame = frame;
+      if (!corrupt) lastFrame.assign(sent.begin() + static_cast<std::ptrdiff_t>(at), sent.end());
       format = newFormat;
       protocol = newProtocol;
     }

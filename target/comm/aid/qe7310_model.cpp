@@ -133,68 +133,81 @@ std::vector<uint8_t> Qe7310Model::TraceSearch(const std::vector<uint8_t>& q) {
 }
 
 std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
-  if (q.empty()) return {0x00};
-  if (const auto e = errors_.find({q[0], ++requests_[q[0]]}); e != errors_.end()) {
-    std::vector<uint8_t> reply = e->second;
-    errors_.erase(e);
-    return reply;
-  }
-  std::vector<uint8_t> r{0x00};
+  std::vector<uint8_t> r;
+  Answer(q, r);
+  return r;
+}
+
+void Qe7310Model::Answer(const std::vector<uint8_t>& q, std::vector<uint8_t>& r) {
+  r.assign(1, 0x00);
+  if (q.empty()) return;
+  if (!errors_.empty())
+    if (const auto e = errors_.find({q[0], requests_[q[0]] + 1}); e != errors_.end()) {
+      ++requests_[q[0]];
+      r = e->second;
+      errors_.erase(e);
+      return;
+    }
+  ++requests_[q[0]];
   const uint32_t a = Get32(q, 1);
   switch (q[0]) {
     case 0x00:
       r.push_back(Bcd(major_));
       r.push_back(Bcd(minor_));
       r.push_back(0x00);
-      return r;
+      return;
     case 0x0B:
       r.push_back(caps_);
-      return r;
+      return;
     case 0xFF:
       r.push_back(id_);
       r.push_back(0x00);
-      return r;
+      return;
     case 0x68:
       r.push_back(0x01);
-      return r;
+      return;
     case 's':
       r.push_back(traceLast_ >= 0 ? 1 : 0);
       Put16(r, uint16_t(traceLast_ >= 0 ? traceLast_ : 0));
-      return r;
+      return;
     case 'u':
-      return TraceFrames(q);
+      r = TraceFrames(q);
+      return;
     case 'v':
-      return TraceSearch(q);
+      r = TraceSearch(q);
+      return;
     case 'b':
       for (uint64_t t : timers_) {
         Put16(r, uint16_t(t >> 32));
         Put32(r, uint32_t(t));
       }
-      return r;
+      return;
     case 0x10:
     case 0x11:
     case 0x12:
-      return RegisterCommand(regs_, q);
+      r = RegisterCommand(regs_, q);
+      return;
     case '@':
-      return Status();
+      r = Status();
+      return;
     case 'B':
     case 'C':
     case 'D':
       Start(q[0]);
-      return r;
+      return;
     case 'A':
       running_ = false;
       pollsLeft_ = 0;
-      return r;
+      return;
     case 0x57:
       softBreaks_.insert(a);
-      return r;
+      return;
     case 0x58:
       if (q.size() >= 7 && q[2] == 1)
         softBreaks_.erase(Get32(q, 3));
       else
         softBreaks_.clear();
-      return r;
+      return;
     case '0':
     case 0xD0:
     case 0xD4: {
@@ -202,7 +215,7 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
       const uint32_t bytes = q[0] == '0' ? Get16(q, 6) : uint32_t(Get16(q, 6)) << q[5];
       if (q.size() > 8) m.SetBytes(a, q.data() + 8, std::min<size_t>(bytes, q.size() - 8));
       if (q[0] == '0') r.insert(r.end(), {0x00, 0x00, 0x00});  // two bytes, then the second status
-      return r;
+      return;
     }
     case '1':
     case 0xD1:
@@ -219,11 +232,11 @@ std::vector<uint8_t> Qe7310Model::Answer(const std::vector<uint8_t>& q) {
         r.push_back(v);
       }
       r.push_back(0x00);
-      return r;
+      return;
     }
     default:
-      if (auto block = BlockCommand(memory_, q); !block.empty()) return block;
-      return r;  // the settings, modes and breaks are accepted
+      if (auto block = BlockCommand(memory_, q); !block.empty()) r = std::move(block);
+      return;  // the settings, modes and breaks are accepted
   }
 }
 

@@ -38,6 +38,9 @@ class Qe7310Model {
  public:
   bool Load(const std::string& path, std::string& why);
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& request);
+  // The same into reply, whose storage is kept from one request to the
+  // next: a memory request allocates nothing.
+  void Answer(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
 
  private:
   std::vector<uint8_t> Status();
@@ -51,7 +54,7 @@ class Qe7310Model {
   uint32_t stop_ = 0, cause_ = 0x0001, lastCause_ = 0;
   uint8_t hits_ = 0, dataHits_ = 0;
   std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> errors_;
-  std::map<uint8_t, uint32_t> requests_;  // requests seen, by command
+  uint32_t requests_[256] = {};  // requests seen, by command
   uint32_t regs_[24] = {};
   uint64_t timers_[2] = {};
   PagedMemory memory_, monitorMemory_;

@@ -122,7 +122,7 @@ void TransWorker::Handle(const Command& c) {
         sentSerial_ = c.serial;
         sent_.set();
       };
-      result_ = RunExchange(c.kind, c.mode, sent);
+      result_ = RunExchange(c.kind, c.mode, sent, area_);
       if (sentSerial_ < c.serial) {
         sentSerial_ = c.serial;
         sent_.set();
@@ -162,7 +162,7 @@ int TransWorker::OpenDevice() {
 
 // One exchange on the request area, on the thread that owns the device
 // at the time: the worker, or a caller that found the worker idle.
-int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent) {
+int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area) {
   LinkLayer::Hooks hooks;
   const bool waiting = kind == Kind::ExchangeEx || mode == 1;
   hooks.cancel = waiting ? nullptr : &cancel_;
@@ -191,13 +191,13 @@ int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()
   if (policy_.formats == 1) format = format != 0 ? 1 : 0;
   if (policy_.formats >= 2) format = 0;
   if (policy_.formats == 2) protocol = 0;
-  return link_.Exchange(*device_, area_, waiting, format, protocol, hooks);
+  return link_.Exchange(*device_, area, waiting, format, protocol, hooks);
 }
 
-bool TransWorker::Idle() {
-  std::lock_guard<std::mutex> g(queueMutex_);
-  return queue_.empty() && doneSerial_.load() + 1 == nextSerial_;
-}
+// Every command posted is done (the worker pops a command before it runs
+// it and counts it done after): nothing queued, nothing under way. Read
+// without the queue's mutex, as an exchange asks it for every request.
+bool TransWorker::Idle() { return doneSerial_.load() + 1 == nextSerial_.load(); }
 
 // The raw-byte requests wait without the exchanges' bound: a read waits
 // for the device's own time-out.
@@ -339,6 +339,19 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode, const T
     message.receiveLength = 0;
     return 32;
   }
+  if (!work && kind == Kind::Exchange && Idle()) {
+    // Nothing runs on the worker, the link lock keeps it so, and no work
+    // of the caller's runs beside the exchange: the caller runs it itself
+    // on its own message, the reply landing in place (no copy of the
+    // request in or of the reply out, no wake-up of the worker).
+    message.receiveLength = message.receiveLength < 0              ? 0
+                            : message.receiveLength > kMessageBytes ? kMessageBytes
+                                                                    : message.receiveLength;
+    const int r = RunExchange(kind, mode, nullptr, message);
+    if (r != 0) message.receiveLength = 0;
+    Unlock();
+    return r;
+  }
   TakeRequest(area_, message);
   int r = 0;
   // The caller's work runs once while the target answers: the request is
@@ -353,7 +366,7 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode, const T
   if (Idle()) {
     // Nothing runs on the worker and the link lock keeps it so: the caller
     // runs the exchange itself rather than wake the worker and wait.
-    r = work ? RunExchange(kind, mode, runWork) : RunExchange(kind, mode, nullptr);
+    r = work ? RunExchange(kind, mode, runWork, area_) : RunExchange(kind, mode, nullptr, area_);
   } else {
     const uint64_t serial = Post(kind, mode);
     runWork();

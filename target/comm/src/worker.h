@@ -94,7 +94,8 @@ class TransWorker {
   bool StartThread();
   int Waiting(TransMessage& message, Kind kind, int32_t mode, const TransWork* work = nullptr);
   int Raw(Kind kind, uint8_t* byte);
-  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent);
+  // The exchange on area: the request area, or the caller's own message.
+  int RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area);
   // No command queued or under way on the worker.
   bool Idle();
   uint64_t Post(Kind kind, int32_t mode = 0, uint32_t ms = 0);
@@ -113,7 +114,7 @@ class TransWorker {
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
   std::deque<Command> queue_;
-  uint64_t nextSerial_ = 1;
+  std::atomic<uint64_t> nextSerial_{1};  // written under queueMutex_
 
   kzsys::AutoResetEvent started_, exchangeDone_, sent_, opened_, closed_, timeOutSet_, cancel_;
   std::atomic<uint64_t> doneSerial_{0}, sentSerial_{0};

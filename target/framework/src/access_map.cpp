@@ -93,7 +93,25 @@ const AccessArea* ListedAreaHolding(uint32_t address) {
   return nullptr;
 }
 
+// A listed accessible area that holds all of [low, high].
+bool ListedAreaHoldingRange(uint32_t low, uint32_t high) {
+  const AccessMapState& s = A();
+  for (int i = 0; i < s.accessibleCount; ++i)
+    if (s.accessible[i].start <= low && high <= s.accessible[i].end) return true;
+  return false;
+}
+
 bool Enabled(const AccessArea& a) { return a.value == kAreaEnabled; }
+
+// An enabled inaccessible area or an unmapped area of the memory map.
+bool HasBlockingArea(const AccessMapState& s) {
+  for (int i = 0; i < s.inaccessibleCount; ++i)
+    if (Enabled(s.inaccessible[i])) return true;
+  if (s.memoryMap)
+    for (int i = 0; i < s.memoryMap->Count(); ++i)
+      if (s.memoryMap->Entry(i).attr == 0) return true;
+  return false;
+}
 
 // The accessible areas by start address (at most 15: an insertion sort).
 void SortedAccessible(AccessArea* out) {
@@ -370,8 +388,17 @@ int CheckAccessMap(const TargetAddress* startAddress, uint32_t length, uint32_t 
   uint32_t w = 0;
   while (w < 5 && (1u << w) != widthBytes) ++w;
   if (length == 0 || w == 5) return 0;
+  // No blocking area at all (no enabled inaccessible area, no list of
+  // accessible ones, no unmapped area of the memory map) and a range below
+  // the top: every byte asked is accessible, however the widths align it
+  // (the aligned range only grows). A download asks this for each piece.
+  if (u64{start} + length - 1 <= kTop && !s.accessibleInUse && !HasBlockingArea(s)) return Clamp(length);
   Range r{start, static_cast<uint32_t>(std::min(u64{start} + length - 1, kTop)), 0, start};
   AlignRange(&r, w);
+  // Only the gaps between the listed accessible areas block, and one area
+  // holds the whole aligned range: no gap meets it (the pieces of a
+  // download inside one area are not checked against every gap).
+  if (!HasBlockingArea(s) && ListedAreaHoldingRange(r.start, r.end)) return Clamp(std::min<u64>(Length(r), length));
 
   // The blocking areas, in the order they are considered.
   AccessArea blocks[16 + 16 + MapList::kMaxEntries + 1];

@@ -154,6 +154,63 @@ TEST_F(AccessMap, CheckAccessMapCountsToTheBlockingArea) {
   EXPECT_EQ(Check(0x3000, 0x10, 2), 0x10);
 }
 
+// Without any blocking area every byte asked is accessible, whatever the
+// bus widths at the ends; a range past the top still ends at the top of
+// its aligned start. A disabled area and a mapped memory map block nothing.
+TEST_F(AccessMap, NoBlockingAreaLeavesEveryRangeBelowTheTop) {
+  const PqdiRange wide = R(0x2000, 0x2FFF), off = R(0x5000, 0x5FFF);
+  ASSERT_EQ(kzframe::SetAccessBusWidth(&wide, 2), 0);
+  ASSERT_EQ(kzframe::SetInaccessibleArea(&off, kzframe::kAreaDisabled), 0);
+  kzframe::MapList map;
+  ASSERT_TRUE(kzframe::MapList().Build(0, 0xFFFFFFFF, 3, &map));
+  kzframe::SetAccessMapMemoryMap(&map);
+  struct Case {
+    uint32_t start, length, width;
+    int expected;
+  } const cases[] = {
+      {0x1000, 0x1E0, 1, 0x1E0},   {0x2001, 0x10, 1, 0x10},        {0x1FFF, 3, 1, 3},
+      {0x5800, 0x100, 4, 0x100},   {0xFFFFFF00, 0x100, 1, 0x100},  {0xFFFFFFF0, 0x100, 1, 0x10},
+      {0xFFFFFFF1, 0x100, 4, 0x10}, {0xFFFFFFFF, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(Check(c.start, c.length, c.width), c.expected);
+  }
+  // The same area enabled blocks again.
+  ASSERT_EQ(kzframe::EnableInaccessibleArea(0), 1);
+  EXPECT_EQ(Check(0x5800, 0x100, 4), -0x100);
+  EXPECT_EQ(Check(0x4F00, 0x200, 1), 0x100);
+  kzframe::SetAccessMapMemoryMap(nullptr);
+}
+
+// Pieces inside one listed area, across two touching areas, over a gap,
+// and with a start whose bus width aligns it down out of its area: each
+// checked as by the gaps between the areas.
+TEST_F(AccessMap, PiecesInsideAListedAreaAndBesideItsGaps) {
+  const TargetAddress s1{0x1000, 0, 0}, e1{0x1FFF, 0, 0}, s2{0x2000, 0, 0}, e2{0x2FFF, 0, 0};
+  const TargetAddress s3{0x4002, 0, 0}, e3{0x4FFF, 0, 0};
+  ASSERT_EQ(kzframe::SetAccessArea(&s1, &e1), 0);
+  ASSERT_EQ(kzframe::SetAccessArea(&s3, &e3), 0);
+  ASSERT_EQ(kzframe::SetAccessArea(&s2, &e2), 0);
+  const PqdiRange wide = R(0x4000, 0x40FF);
+  ASSERT_EQ(kzframe::SetAccessBusWidth(&wide, 2), 0);
+  struct Case {
+    uint32_t start, length, width;
+    int expected;
+  } const cases[] = {
+      {0x1000, 0x1E0, 1, 0x1E0},  // inside the first area
+      {0x1F00, 0x200, 1, 0x200},  // across the two touching areas
+      {0x2F00, 0x200, 1, 0x100},  // up to the gap after the second
+      {0x3000, 0x10, 1, -0x10},   // in the gap
+      {0x4002, 0x10, 1, -4},      // aligned down to 0x4000, in the gap
+      {0x4100, 0x80, 1, 0x80},    // inside the third, past its wide start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(Check(c.start, c.length, c.width), c.expected);
+  }
+}
+
 TEST_F(AccessMap, TheAccessibleListLeavesOnlyItsAreas) {
   const TargetAddress s{0x100, 0, 0}, e{0x1FF, 0, 0};
   ASSERT_EQ(kzframe::SetAccessArea(&s, &e), 0);

@@ -9,6 +9,10 @@ namespace kzsys {
 
 // Milliseconds of a monotonic clock (arbitrary origin).
 uint64_t monotonic_ms();
+// The same clock as of its last tick (behind it by a few milliseconds at
+// most), read without the time counter: for throttles asked at every step
+// of a loop, whose intervals are far longer than a tick.
+uint64_t coarse_monotonic_ms();
 
 class Clock {
  public:

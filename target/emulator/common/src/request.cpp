@@ -16,19 +16,19 @@ kzcomm::TransMessage& ModuleMessage() {
   return *m;
 }
 
-Request::Request(uint8_t code) {
-  ModuleMessage().sendLength = 0;
+Request::Request(uint8_t code) : m_(ModuleMessage()) {
+  m_.sendLength = 0;
   Byte(code);
 }
 Request& Request::Byte(uint8_t value) {
-  kzcomm::TransMessage& m = ModuleMessage();
+  kzcomm::TransMessage& m = m_;
   if (m.sendLength < kzcomm::kMessageBytes) m.sendBytes[m.sendLength++] = value;
   return *this;
 }
 Request& Request::Half(uint16_t value) { return Byte(uint8_t(value >> 8)).Byte(uint8_t(value)); }
 Request& Request::Word(uint32_t value) { return Half(uint16_t(value >> 16)).Half(uint16_t(value)); }
 Request& Request::Bytes(const uint8_t* data, uint32_t n) {
-  kzcomm::TransMessage& m = ModuleMessage();
+  kzcomm::TransMessage& m = m_;
   n = std::min<uint32_t>(n, uint32_t(kzcomm::kMessageBytes - m.sendLength));
   std::memcpy(m.sendBytes + m.sendLength, data, n);
   m.sendLength += int32_t(n);
@@ -39,7 +39,7 @@ Request& Request::Unset(uint32_t n) {
   return *this;
 }
 int Request::Send() {
-  kzcomm::TransMessage& m = ModuleMessage();
+  kzcomm::TransMessage& m = m_;
   m.receiveLength = kzcomm::kMessageBytes;
   const int r = kzcomm::TransExchange(m);
   if (r != 0) m.receiveLength = 0;
@@ -67,8 +67,8 @@ int Request::SendOnly() {
   m.receiveLength = kzcomm::kMessageBytes;
   return kzcomm::TransSend(m);
 }
-const uint8_t* Request::Reply() const { return ModuleMessage().receiveBytes; }
-int32_t Request::ReplyLength() const { return ModuleMessage().receiveLength; }
+const uint8_t* Request::Reply() const { return m_.receiveBytes; }
+int32_t Request::ReplyLength() const { return m_.receiveLength; }
 uint8_t Request::ReplyByte(int32_t at) const { return at >= 0 && at < ReplyLength() ? Reply()[at] : 0; }
 uint16_t Request::ReplyHalf(int32_t at) const {
   if (at < 0 || at + 2 > ReplyLength()) return 0;

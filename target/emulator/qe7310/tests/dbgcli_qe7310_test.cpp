@@ -5,7 +5,11 @@
 // start-up check, so tgtboot lets the session go on at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "dbgcli_tool_root.h"
 #include "kzsettings/registry.h"
@@ -167,6 +171,77 @@ TEST_F(DbgcliQe7310Trace, InaccessibleAreasListedAndSwitched) {
             "no.   en/dis        address\n    1 enable  00002000 .. 00002FFF\n    2 disable 00004000 .. 000040FF\n"
             "CANCEL MAP /ALL /INACCESSIBLE\nSHOW MAP /INACCESSIBLE\nNot found\n")
       << r.err;
+}
+
+// A LOAD of many pieces over TCP, as the benchmark's: a data section of
+// 1,000 bytes full of DLE bytes goes out in pieces of the send length less
+// 32 (480, 480, 40), each request holding its piece's bytes and no byte of
+// an earlier, longer one, and reads back whole. The reply bytes the peer
+// keeps from one request to the next and the exchange on the caller's own
+// message must leave each request and reply as it was.
+TEST(DbgcliQe7310Load, ManyPiecesOverTcpKeepTheirBytes) {
+  DbgcliToolRoot root;
+  root.Make(fs::current_path() / "dbgcli_qe7310_load",
+            "[Ver]\r\nVersion=2.1.0.0\r\n[DbgList]\r\nDebugger0=0,QE7310,LAN,0\r\n"
+            "[VCPUList]\r\nEML0=emulinka.so,QE7310,KZ3/KZ4\r\n",
+            KZ_PROGRAM_SOURCE);
+  const fs::path& dir = root.dir;
+  std::vector<uint8_t> data;
+  {
+    std::ofstream src(dir / "big.asm");
+    src << "\t.PROGRAM big\n\t.SECTION P,CODE,ALIGN=2\n\t.EXPORT main\nmain:\tNOP\n\tBRA main\n"
+           "\t.SECTION D,DATA,ALIGN=4\n";
+    for (uint32_t k = 0; k < 250; ++k) {
+      const uint32_t v = 0x10100000u + k * 0x00011001u;
+      src << "\t.WORD " << v << "\n";
+      for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uint8_t(v >> shift));
+    }
+    src << "\t.END main\n";
+  }
+  ASSERT_EQ(root.Tool("objasm", {"-cpu", "QC44010", "big.asm"}).status, 0);
+  ASSERT_EQ(root.Tool("objlink", {"-cpu", "QC44010", "-o", "big.abs", "-sc", "P=0x1000,D=0x200000", "big.obj"}).status, 0);
+  std::ofstream(dir / "state.ini") << "[Monitor]\nId=100\nVersion=1.0\n[Run]\nPolls=0\n";
+  kzcomm::testing::PeerProcess peer("tcp", {"--model", "qe7310", "--state", (dir / "state.ini").string()});
+  ASSERT_TRUE(peer.ok());
+  kzsettings::Registry::user().set(kzsettings::Root::current_user, "Software\\kzsuite\\Comm", "kvicesv",
+                                   kzsettings::Value::dword(uint32_t(std::stoul(peer.where()))));
+  std::ofstream(dir / "emu.sup") << "[Debug Type]\r\nType=0\r\nVirtual CPU File=emulinka.so\r\nMonitor Load=0\r\n"
+                                    "Mcu Name=QC44010\r\nMonitor Combination Version=10100\r\n[Device]\r\n"
+                                    "Communication=LAN 127.0.0.1\r\n[Communication]\r\nSend=512\r\nReceive=512\r\n"
+                                    "[Emulation Environment]\r\nFlag=Enable\r\nDefaultBreak=0\r\n";
+  std::ofstream(dir / "run.prc") << "LOAD big\nDUMP 200000..2003E7\n";
+  const kztest::RunResult r = root.Dbgcli("emu.sup", "run.prc");
+  std::ofstream(dir / "load.out") << r.out;
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto hex = [](const uint8_t* p, size_t n) {
+    std::string out;
+    char b[4];
+    for (size_t i = 0; i < n; ++i) {
+      std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
+      out += b;
+    }
+    return out;
+  };
+  // The data section's write requests: '0', address, access 0, count, bytes.
+  std::string expected;
+  for (uint32_t at = 0; at < data.size(); at += 480) {
+    const uint32_t n = std::min<uint32_t>(480, uint32_t(data.size()) - at);
+    const uint32_t a = 0x200000 + at;
+    const uint8_t head[] = {0x30, uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a), 0x00,
+                            uint8_t(n >> 8), uint8_t(n)};
+    expected += hex(head, sizeof head) + " " + hex(data.data() + at, n) + "\n";
+  }
+  std::string writes;
+  std::istringstream lines(kzcomm::testing::RequestLines(peer.Log("REQ")));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("30 00 20", 0) == 0) writes += line + "\n";
+  EXPECT_EQ(writes, expected);
+  // Read back whole: the dump shows the section's bytes line by line.
+  for (uint32_t at = 0; at + 16 <= data.size(); at += 16) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%08X  ", 0x200000 + at);
+    EXPECT_NE(r.out.find(address + hex(data.data() + at, 16)), std::string::npos) << address;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DbgcliQe7310, ::testing::Values("pty", "tcp", "usb"));

@@ -34,6 +34,9 @@ class Request {
   uint8_t ReplyByte(int32_t at) const;    // 0 past the reply's end
   uint16_t ReplyHalf(int32_t at) const;   // 0 past the reply's end
   uint32_t ReplyWord(int32_t at) const;   // 0 past the reply's end
+
+ private:
+  kzcomm::TransMessage& m_;  // the module's message, found once a request
 };
 
 // PqdiCommFrame: the bytes of buffer (length) sent as one request, the
