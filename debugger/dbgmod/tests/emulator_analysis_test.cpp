@@ -435,6 +435,41 @@ TEST(EmulatorAnalysis, SequenceSheetDisabledStateTakesTheLevelEventsOut) {
                                             "51 00 00 00 10 00 10 00", "51 00 00 00 10 04 10 01"}));
 }
 
+// Deleting LEVEL2 of a disabled sequence (LEVEL3 goes with it, RESTART
+// stays): the sequencer keeps the shorter list, so ENABLE SEQUENCE sends
+// LEVEL1 as the last level and the restart event, and nothing else.
+TEST(EmulatorAnalysis, SequenceSheetDeleteInTheDisabledStateKeepsTheShorterSequence) {
+  EmulatorRoad e("emu-seq-delete-disabled", kExtra);
+  ASSERT_TRUE(e.peer->ok());
+  const auto r = e.Run(
+      "debdialog type 4004 H'1000; type 4009 H'1004; type 4014 H'1008; type 4020 H'2000; check 4026 1; click 4027; "
+      "cancel\ndbgcmd 35601\n"
+      "debdialog brkselect 4029 1; click 4031; brkrows 4029; cancel\ndbgcmd 35601\n" + std::string(kSequenceShown) +
+      mark(0) + "cmdwin \"ENABLE SEQUENCE\"\n" + kSequenceShown + "cmdwin \"SHOW EVENT\"\n" + mark(1));
+  writeTranscript(e, r);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectInOrder(r.out, {"rows 4029 2\nrow 0 \"LEVEL1\" \"Code\" \"disable\" \"00001000\"",
+                        "row 1 \"RESTART\" \"Code\" \"disable\" \"00002000\""});
+  const size_t first = r.out.find("> cmdwin \"SHOW SEQUENCE\"\n");
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", first),
+            kSequenceHeading + "| 00001000    --------    --------         00002000 \n")
+      << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"ENABLE SEQUENCE\""), "") << r.out;
+  EXPECT_EQ(after(r.out, "cmdwin \"SHOW SEQUENCE\"", first + 1),
+            kSequenceHeading + "| 00001000    --------    --------         00002000 \n")
+      << r.out;
+  const std::string listed = after(r.out, "cmdwin \"SHOW EVENT\"");
+  EXPECT_NE(listed.find("| 1    enable  00001000 "), std::string::npos) << listed;
+  EXPECT_NE(listed.find("| 4    enable  00002000 "), std::string::npos) << listed;
+  // The enable's external code events: LEVEL1 as the last level (0x41)
+  // and the restart event on level 0 (0x80), each with its level pass count.
+  std::vector<std::string> sent;
+  for (const std::string& p : between(payloads(e), 1, "5"))
+    if (p.size() > 20 && p.substr(18, 2) == "10") sent.push_back(p);
+  EXPECT_EQ(sent, (std::vector<std::string>{"50 00 00 00 10 00 10 00 41 00 00 00", "52 00 00 00 00 01 10 01",
+                                            "50 00 00 00 20 00 10 03 80 00 00 00", "52 00 00 00 00 01 10 00"}));
+}
+
 // The detail dialog: another level takes the edited condition (the
 // button's own position unchanged); RESTART greys the pass count; a data
 // level sends its data parts.

@@ -385,30 +385,25 @@ TEST(EnvSheet, RefusedSettingsKeepWhatTheEmulatorHas) {
 }
 
 // The memory map dialog's rows are the engine's, the words SHOW MAP
-// prints, in either language; the real-time area list's header follows
-// the language.
-TEST(EnvSheet, MapAndAreaTextsFollowTheLanguage) {
-  const struct {
-    const char* lang;
-    const char* head;
-  } cases[] = {
-      {"en", "head 3896 \"Area no.  Address range\"\n"},
-      {"ja", "head 3896 \"領域番号  ｱﾄﾞﾚｽ範囲\"\n"},
-  };
+// prints, in either language; so is the real-time area list's header,
+// above the engine's rows ("AREA1").
+TEST(EnvSheet, MapAndAreaTextsAreTheEnginesInEitherLanguage) {
+  const std::vector<std::string> areas = {"head 3896 \"Area no.  Address range\"\n",
+                                          "rows 3896 2\nrow 0 \"AREA1\"\nrow 1 \"AREA2\"\n", "open 35743 2\n"};
   const std::vector<std::string> map = {
       "row 0 \"00000000 .. 00000FFF  read write\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
       "row 0 \"00000000 .. 00000FFF  undefined\"\nrow 1 \"00001000 .. 00001013  code read\"\n",
       "| 00000000 .. 00000FFF  undefined\n| 00001000 .. 00001013  code read\n"};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.lang);
-    RoadFixture f = prepareRoad(std::string("env-words-sim-") + c.lang);
+  for (const char* lang : {"en", "ja"}) {
+    SCOPED_TRACE(lang);
+    RoadFixture f = prepareRoad(std::string("env-words-sim-") + lang);
     const auto m = simulatorRun(f, "debdialog brkrows 3552; brkselect 3552 0; click 3553; brkrows 3552; close\n"
-                                   "env open 35700\ncmdwin \"SHOW MAP\"\n", false, c.lang);
+                                   "env open 35700\ncmdwin \"SHOW MAP\"\n", false, lang);
     expectInOrder(m.out, map);
-    EmulatorRoad e(std::string("env-words-") + c.lang, kFull, "", "tcp", "", generation("4"));
+    EmulatorRoad e(std::string("env-words-") + lang, kFull, "", "tcp", "", generation("4"));
     ASSERT_TRUE(e.peer->ok());
-    const auto r = run(e, "debdialog brkhead 3896; cancel\nenv open 35743\n", false, c.lang);
-    expectInOrder(r.out, {c.head, "open 35743 2\n"});
+    const auto r = run(e, "debdialog brkhead 3896; brkrows 3896; cancel\nenv open 35743\n", false, lang);
+    expectInOrder(r.out, areas);
   }
 }
 

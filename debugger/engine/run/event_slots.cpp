@@ -487,7 +487,8 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
     const UtEventSlot* slot = utGetEventSlot(s);
     return slot && slot->kind == UT_SLOT_SEQUENCE && slot->state != 0;
   };
-  if (enable) {
+  const bool on = enable > 0;
+  if (on) {
     for (uint32_t k = 0; k < levels; ++k)
       if (!isSequence(slots[k])) return dbgSetError(296);
     if (resetSlot && !isSequence(resetSlot)) return dbgSetError(296);
@@ -495,7 +496,16 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
   int r = 0;
   Sequencer& q = g_slots.sequencer;
   const uint32_t zero[kSequenceRecordWords] = {};
-  if (enable) {
+  // The levels given are kept in either state, a shorter list in place of
+  // a longer one, so that the sequencer is listed and enabled again as it
+  // was last given.
+  auto keep = [&] {
+    q.levels = levels;
+    std::fill(q.level, q.level + 3, 0u);
+    std::copy(slots, slots + levels, q.level);
+    q.reset = resetSlot;
+  };
+  if (on) {
     // Every level first, those left out of a shorter sequence (and level 0
     // without a reset event) cleared, so that no event goes out with the
     // level of an earlier sequence; then the events with their levels.
@@ -510,12 +520,10 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
     };
     for (uint32_t k = 0; k < levels; ++k) send(slots[k]);
     if (resetSlot) send(resetSlot);
-    q.levels = levels;
-    std::fill(q.level, q.level + 3, 0u);
-    std::copy(slots, slots + levels, q.level);
-    q.reset = resetSlot;
+    keep();
   } else {
     for (uint32_t level = 0; level <= 3; ++level) r |= PQ(PqdiKZSeqSetSequential)(1, level, zero);
+    keep();
     // The levels reach the emulator only through its events: the events of
     // the sequencer that are out there are taken out too (disabled, as
     // the sequencer is), else the emulator keeps stepping through them.
@@ -526,15 +534,14 @@ int utApplySequence(uint32_t levels, const uint32_t* given, uint32_t resetSlot, 
     for (uint32_t k = 0; k < q.levels && k < 3; ++k) takeOut(q.level[k]);
     takeOut(q.reset);
   }
-  q.enabled = enable ? 1 : 0;
+  q.enabled = on ? 1 : 0;
   return r ? -1 : 0;
 }
 
 // Disabling keeps the levels so that the sequencer can be enabled again.
 int utEnableSequence(int on) {
   Sequencer& q = g_slots.sequencer;
-  if (on > 0) return utApplySequence(q.levels, q.level, q.reset, 1);
-  return utApplySequence(0, nullptr, 0, 0);
+  return utApplySequence(q.levels, q.level, q.reset, on > 0 ? 1 : 0);
 }
 
 int utClearSequence() {

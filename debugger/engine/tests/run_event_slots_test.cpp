@@ -233,6 +233,34 @@ TEST_F(EventSlotsTest, SequencerLevelsAndEventsFollowTheSequence) {
   EXPECT_EQ(fake.Calls("PqdiKZEvt"), std::vector<std::string>{"PqdiKZEvtCancelExtCEvent 4"});
 }
 
+// A disabled sequencer given a shorter list (the sequence sheet's delete
+// of a disabled sequence: the deleted levels' events cancelled, then the
+// remaining slots applied in the disabled state) keeps that list: its
+// levels read back without a gap, and an enable sends them.
+TEST_F(EventSlotsTest, ADisabledSequencerKeepsTheShorterListItIsGiven) {
+  const auto a = Seq(0x1000), b = Seq(0x1100), c = Seq(0x1200), r = Seq(0x1300);
+  const uint32_t* levels[] = {a.data(), b.data(), c.data()};
+  ASSERT_EQ(utSetSequence(3, levels, r.data()), 0);
+  ASSERT_EQ(utEnableSequence(-1), 0);
+  ASSERT_EQ(utCancelSeqEvent(c.data()), 0);
+  ASSERT_EQ(utCancelSeqEvent(b.data()), 0);
+  const uint32_t one[] = {1};
+  ASSERT_EQ(utApplySequence(1, one, 4, 0), 0);
+  EXPECT_EQ(utGetSeqLevelCount(), 1u);
+  int enabled = -1;
+  EXPECT_EQ(utGetSeqLevelSlot(1, &enabled), 1u);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_EQ(utGetSeqLevelSlot(0, nullptr), 4u);
+  for (uint32_t level = 2; level <= 3; ++level) EXPECT_EQ(utGetSeqLevelSlot(level, nullptr), 0u) << level;
+  fake.ClearLog();
+  ASSERT_EQ(utEnableSequence(1), 0) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(fake.Calls("PqdiKZSeqSetSequential"),
+            (std::vector<std::string>{"PqdiKZSeqSetSequential 1 1 {1 1 1 0}", "PqdiKZSeqSetSequential 1 2 {0 0 0 0}",
+                                      "PqdiKZSeqSetSequential 1 3 {0 0 0 0}", "PqdiKZSeqSetSequential 1 0 {4 1 0 1}"}));
+  EXPECT_EQ(fake.Calls("PqdiKZEvtSetExtCEvent"),
+            (std::vector<std::string>{"PqdiKZEvtSetExtCEvent 1", "PqdiKZEvtSetExtCEvent 4"}));
+}
+
 TEST_F(EventSlotsTest, DefinedEventsByNumber) {
   uint32_t code[kUtEventWords] = {}, data[kUtEventWords] = {};
   code[UT_NUMBER] = 2;

@@ -159,12 +159,11 @@ bool CSetupEnvRMemPage::on_init_dialog() {
     m_copy = s->GetRmemCopy() ? 1 : 0;
     m_size = s->GetRmemSize() < 4 ? int(s->GetRmemSize()) : 0;
   }
-  // The engine's header in the interface's language (an empty one when the
-  // engine fails).
+  // The engine's header, as its rows are the engine's, in either language
+  // (an empty one when the engine fails).
   std::string header;
-  QString shown = brkui::str(8278);
-  if (e.ueFormatRealtimeHeader(&header) != 0) shown.clear(), ErrorClear();
-  m_pList->setHeaderLabels({shown});
+  if (e.ueFormatRealtimeHeader(&header) != 0) header.clear(), ErrorClear();
+  m_pList->setHeaderLabels({QString::fromStdString(header)});
   m_records.clear();
   for (int i = 0; i < m_count; ++i) {
     TargetAddress start{};

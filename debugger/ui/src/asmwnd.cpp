@@ -24,6 +24,7 @@
 #include "kzdbg/exec_control.h"
 #include "kzdbg/wnd_layout.h"
 #include "kzdbgui/cmdsend.h"
+#include "kzdbgui/cmnview.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzdbgui/memwnd.h"
 #include "run/line_assembler.h"
@@ -460,14 +461,18 @@ void CDAsmView::paintEvent(QPaintEvent*) {
   p.fillRect(viewport()->rect(), Qt::white);
   const int left = kMarkCells * c.width();
   const QFontMetrics m(font());
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const Row& r = rows_[i];
-    const int y = int(i) * c.height();
-    if (r.flags & kSrcRowPc) p.fillRect(QRect(left, y, viewport()->width() - left, c.height()), QColor(0, 0xFF, 0xFF));
+  PaintRowsBackgroundsFirst(int(rows_.size()), [&](int i, bool text) {
+    const Row& r = rows_[size_t(i)];
+    const int y = i * c.height();
+    if (!text) {
+      if (r.flags & kSrcRowPc) p.fillRect(QRect(left, y, viewport()->width() - left, c.height()), QColor(0, 0xFF, 0xFF));
+      return true;
+    }
     p.setPen(Qt::black);
     p.drawText(left, y + m.ascent(), QString::fromUtf8(r.text.c_str()));
     PaintDebMarks(p, y, c, r.flags);
-  }
+    return true;
+  });
 }
 
 void CDAsmView::press(int column, int row) {

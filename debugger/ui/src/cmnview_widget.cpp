@@ -34,6 +34,12 @@ uint32_t flagsOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
 
 }  // namespace
 
+void PaintRowsBackgroundsFirst(int rows, const std::function<bool(int row, bool text)>& paint) {
+  for (const bool text : {false, true})
+    for (int r = 0; r < rows; ++r)
+      if (!paint(r, text)) break;
+}
+
 CCmnViewWidget::CCmnViewWidget(CCmnView* view, QWidget* parent, bool ownsView)
     : QAbstractScrollArea(parent), m_view(view), m_ownsView(ownsView) {
   setFocusPolicy(Qt::StrongFocus);
@@ -119,36 +125,32 @@ void CCmnViewWidget::paintEvent(QPaintEvent* e) {
     int c0 = std::max(0, clip.left() / cw - (clip.left() / cw ? 1 : 0) - v.m_nMargin);
     int c1 = clip.right() / cw + 1 - v.m_nMargin;
     int count = std::min(v.m_nBufCols - (v.m_nLeftCol + c0), c1 - c0);
-    // The runs' backgrounds first, then their texts: a glyph that reaches
-    // below its cell (the underscore of some fonts) is not painted over by
-    // the next row's background.
-    for (const bool text : {false, true}) {
-      for (int r = r0; r < r1 && count > 0; ++r) {
-        int row = v.m_nRowOffset + r;
-        const char* t = v.RowText(row);
-        const uint8_t* a = v.RowAttrs(row);
-        if (!t) break;
-        int start = v.m_nLeftCol + c0, end = start + count;
-        if (start > 0 && (a[start] & kCellKind) == kCellTrail) --start;
-        int y = r * ch;
-        for (int i = start; i < end;) {
-          uint8_t at = a[i] & 0x8F;
-          int j = i + 1;
-          while (j < end && (a[j] & 0x8F) == at) ++j;
-          if ((a[j - 1] & kCellKind) == kCellLead && j < v.m_nBufCols) ++j;
-          uint32_t fg = v.ForeColour(at & 15), bg = v.BackColour(at & 15);
-          if (at & kCellSelected) std::swap(fg, bg);
-          int x = (v.m_nMargin + i - v.m_nLeftCol) * cw;
-          if (!text) {
-            p.fillRect(x, y, (j - i) * cw, ch, colour(bg));
-          } else {
-            p.setPen(colour(fg));
-            p.drawText(x, y + ascent, QString::fromLocal8Bit(t + i, j - i));
-          }
-          i = j;
+    PaintRowsBackgroundsFirst(count > 0 ? r1 - r0 : 0, [&](int k, bool text) {
+      const int r = r0 + k, row = v.m_nRowOffset + r;
+      const char* t = v.RowText(row);
+      const uint8_t* a = v.RowAttrs(row);
+      if (!t) return false;
+      int start = v.m_nLeftCol + c0, end = start + count;
+      if (start > 0 && (a[start] & kCellKind) == kCellTrail) --start;
+      const int y = r * ch;
+      for (int i = start; i < end;) {
+        uint8_t at = a[i] & 0x8F;
+        int j = i + 1;
+        while (j < end && (a[j] & 0x8F) == at) ++j;
+        if ((a[j - 1] & kCellKind) == kCellLead && j < v.m_nBufCols) ++j;
+        uint32_t fg = v.ForeColour(at & 15), bg = v.BackColour(at & 15);
+        if (at & kCellSelected) std::swap(fg, bg);
+        int x = (v.m_nMargin + i - v.m_nLeftCol) * cw;
+        if (!text) {
+          p.fillRect(x, y, (j - i) * cw, ch, colour(bg));
+        } else {
+          p.setPen(colour(fg));
+          p.drawText(x, y + ascent, QString::fromLocal8Bit(t + i, j - i));
         }
+        i = j;
       }
-    }
+      return true;
+    });
     PaintMargin(p, v.m_nRowOffset, std::max(0, r1 - r0));
   }
   if (m_caretOn && HasFocus()) p.fillRect(m_caretX, m_caretY, 2, ch, colour(v.m_crText));

@@ -84,10 +84,10 @@ class CMemViewWidget : public CCmnViewWidget {
     if (v.HasCells()) {
       const int rows = std::min(v.m_nBufRows, v.m_nVisRows + 1);
       const int first = v.m_nLeftCol, count = std::min(v.m_nBufCols - first, std::max(1, v.m_nVisCols) + 1);
-      for (int r = 0; r < rows; ++r) {
+      PaintRowsBackgroundsFirst(rows, [&](int r, bool text) {
         const char* t = v.RowText(r);
         const uint8_t* a = v.RowAttrs(r);
-        if (!t) break;
+        if (!t) return false;
         for (int i = first; i < first + count;) {
           const uint8_t at = a[i] & 0x8F;
           int j = i + 1;
@@ -95,18 +95,23 @@ class CMemViewWidget : public CCmnViewWidget {
           uint32_t fg = v.ForeColour(at & 15), bg = v.BackColour(at & 15);
           if (at & kCellSelected) std::swap(fg, bg);
           const int x = (i - first) * cw;
-          p.fillRect(x, r * ch, (j - i) * cw, ch, memColour(bg));
+          if (!text) {
+            p.fillRect(x, r * ch, (j - i) * cw, ch, memColour(bg));
+            i = j;
+            continue;
+          }
           p.setPen(memColour(fg));
           std::string utf8;
           if (!kzsys::sjis_to_utf8(std::string_view(t + i, size_t(j - i)), utf8)) utf8.assign(t + i, size_t(j - i));
           // One character per cell (every cell byte is one character here),
           // so that fractional advances of the font do not drift.
-          const QString text = QString::fromStdString(utf8);
-          for (int k = 0; k < text.size() && k < j - i; ++k)
-            if (text[k] != QLatin1Char(' ')) p.drawText(x + k * cw, r * ch + ascent, QString(text[k]));
+          const QString shown = QString::fromStdString(utf8);
+          for (int k = 0; k < shown.size() && k < j - i; ++k)
+            if (shown[k] != QLatin1Char(' ')) p.drawText(x + k * cw, r * ch + ascent, QString(shown[k]));
           i = j;
         }
-      }
+        return true;
+      });
     }
     if (caretX_ >= 0 && HasFocus() && !v.m_bSelecting) p.fillRect(caretX_, caretY_, 2, ch, memColour(v.m_crText));
   }

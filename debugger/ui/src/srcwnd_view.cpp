@@ -21,6 +21,7 @@
 #include "kzdbg/error_sink.h"
 #include "kzdbg/exec_control.h"
 #include "kzdbgui/asmwnd.h"
+#include "kzdbgui/cmnview.h"
 #include "kzdbgui/srcwnd.h"
 #include "run/breaks.h"
 #include "run/registers.h"
@@ -415,9 +416,16 @@ void CSrcView::paintEvent(QPaintEvent*) {
   p.fillRect(viewport()->rect(), paper);
   const int textLeft = kMarkCells * c.width();
   const QFontMetrics m(font());
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const Row& r = rows_[i];
-    const int y = int(i) * c.height();
+  PaintRowsBackgroundsFirst(int(rows_.size()), [&](int i, bool text) {
+    const Row& r = rows_[size_t(i)];
+    const int y = i * c.height();
+    if (text) {
+      p.setPen(ink);
+      const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
+      p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
+      if (r.flags & kSrcRowCode) PaintDebMarks(p, y, c, r.flags);
+      return true;
+    }
     const QRect rowText(textLeft, y, viewport()->width() - textLeft, c.height());
     if (r.flags & kSrcRowPc) p.fillRect(rowText, QColor(0xFF, 0xFF, 0x80));
     // A bookmark highlights the line number.
@@ -436,11 +444,8 @@ void CSrcView::paintEvent(QPaintEvent*) {
     }
     if (r.line == caret_ && r.address < 0 && hasFocus() && caretCol_ >= firstColumn_)
       p.fillRect(QRect(textLeft + (caretCol_ - firstColumn_) * c.width(), y, 2, c.height()), ink);
-    p.setPen(ink);
-    const std::string shown = int(r.text.size()) > firstColumn_ ? r.text.substr(size_t(firstColumn_)) : std::string();
-    p.drawText(textLeft, y + m.ascent(), QString::fromUtf8(shown.c_str()));
-    if (r.flags & kSrcRowCode) PaintDebMarks(p, y, c, r.flags);
-  }
+    return true;
+  });
 }
 
 void CSrcView::press(int column, int row, bool shift) {

@@ -22,6 +22,7 @@
 #include "kzdbgui/code_target.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzui/frame.h"
+#include "underscore_ink.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,7 @@ struct FakeCode : CCodeTarget {
   int guard = 0;
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> lines;  // 1-based line: code range
   TargetAddress pc{};
+  const char* mnemonic = "OP";
 
   void line(uint32_t n, uint32_t start, uint32_t end) { lines[n] = {start, end}; }
   bool accessible(uint32_t a) const {
@@ -66,7 +68,7 @@ struct FakeCode : CCodeTarget {
                    uint32_t* length) override {
     if (count < 2) return false;
     char b[16];
-    std::snprintf(b, sizeof b, "OP %02X", bytes[0]);
+    std::snprintf(b, sizeof b, "%s %02X", mnemonic, bytes[0]);
     *text = b;
     *length = 2;
     return true;
@@ -217,6 +219,68 @@ TEST_F(CodeCacheTest, ALineShowsAtMost129Instructions) {
   s->SetTop(0);
   s->Refill();
   EXPECT_EQ(s->DumpText().find("00002000:"), std::string::npos) << s->DumpText();
+}
+
+// The row of a window's dump (after its two heading lines) that holds the
+// text; -1 when none does.
+int dumpRowOf(const std::string& dump, const std::string& text) {
+  int row = -2;
+  for (size_t at = 0; at < dump.size(); ++row) {
+    const size_t end = dump.find('\n', at);
+    if (row >= 0 && dump.substr(at, end - at).find(text) != std::string::npos) return row;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return -1;
+}
+
+// The row above the program counter's keeps the ink of its underscores
+// below its cell: the PC row's colour is painted before any row's text, in
+// the source window (the line "____" above the PC's line) and in the
+// disassembly window (the instruction "____ 02" above the PC's), in the
+// first size of the font whose underscore reaches there.
+TEST_F(CodeCacheTest, UnderscoresAboveThePcRowKeepTheirInk) {
+  std::ofstream(path()) << "____\n\tNOP\n\tNOP\n";
+  code.mnemonic = "____";
+  CSrcView* s = openSource();
+  ASSERT_NE(s, nullptr);
+  s->SetDisplayMode(kSrcOnly);
+  CDAsmView* a = openDisasm(0x2000);
+  ASSERT_NE(a, nullptr);
+  const QFont font = underscore_ink::FirstSizeReachingBelow(s->font());
+  const std::vector<QPoint> ink = underscore_ink::BelowCell(font);
+  if (ink.empty()) GTEST_SKIP() << "the font's underscore stays inside its cell in every size";
+  for (QAbstractScrollArea* v : {static_cast<QAbstractScrollArea*>(s), static_cast<QAbstractScrollArea*>(a)}) {
+    // As the windows set their fonts: the view's and its viewport's.
+    v->setFont(font);
+    v->viewport()->setFont(font);
+    if (CCmnFrame* f = FrameOfView(v)) f->resize(900, 400);
+  }
+  QApplication::processEvents();
+  s->SetTop(0);
+  stopAt(s, a, 0x2004);
+  s->Refill();
+  a->Refill();
+  ASSERT_TRUE(s->PcShown());
+  ASSERT_TRUE(a->PcVisible());
+  const struct {
+    const char* what;
+    QAbstractScrollArea* view;
+    std::string dump, pc, above;  // the PC row's text, and the row's above it before its underscores
+  } views[] = {{"source", s, s->DumpText(), "     2: ", "     1: "},
+               {"disassembly", a, a->DumpText(), "00002004: ", "00002002: 0203             "}};
+  const QFontMetrics m(font);
+  const int textLeft = 4 * m.horizontalAdvance(QLatin1Char('0')), cw = m.horizontalAdvance(QLatin1Char('_'));
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    const int pcRow = dumpRowOf(v.dump, v.pc);
+    ASSERT_GE(pcRow, 1) << v.dump;
+    ASSERT_EQ(dumpRowOf(v.dump, v.above + "____"), pcRow - 1) << v.dump;
+    const int x = textLeft + qRound(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(v.above)));
+    const QImage shot = v.view->viewport()->grab().toImage();
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(underscore_ink::Missing(shot, ink, x + k * cw, (pcRow - 1) * m.height()), 0) << "underscore " << k;
+  }
 }
 
 // Code that cannot be read leaves its line without instructions, not with

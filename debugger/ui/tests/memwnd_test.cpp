@@ -28,6 +28,7 @@
 #endif
 #include "kzsys/text.h"
 #include "kzui/frame.h"
+#include "underscore_ink.h"
 
 namespace {
 
@@ -186,6 +187,36 @@ TEST_F(MemWndTest, LinesInEachUnitAndByteOrder) {
   v->OnUpdate();
   EXPECT_EQ(rowText(v, 0).substr(10, 17), ":0:1:2:3:4:5:6:7 ");
   EXPECT_EQ(rowText(v, 1), "00400000   1 0 0 0 0 0 0 0 01 .");
+}
+
+// The next row's background does not cover the underscores of a row: the
+// character column's "_" bytes keep their ink where it reaches below their
+// cells, as the window paints them (in the first size of the pane's font
+// whose underscore reaches there).
+TEST_F(MemWndTest, UnderscoresKeepTheirInkBelowTheirCells) {
+  mem.set(0x400000, std::vector<uint8_t>(4, 0x5F));
+  CMemView* v = open(0x400000, kMemByte, 4, 28, 6);
+  ASSERT_NE(v, nullptr);
+  CCmnViewWidget* pane = nullptr;
+  for (QWidget* w : OpenMemDoc()->Views())
+    if (MemViewOf(w) == v) pane = dynamic_cast<CCmnViewWidget*>(w);
+  ASSERT_NE(pane, nullptr);
+  pane->ApplyFont(underscore_ink::FirstSizeReachingBelow(pane->font()));
+  const std::vector<QPoint> ink = underscore_ink::BelowCell(pane->font());
+  if (ink.empty()) GTEST_SKIP() << "the font's underscore stays inside its cell in every size";
+  // The frame large enough for the line in that size.
+  CCmnFrame* frameOfPane = FrameOfView(pane);
+  ASSERT_NE(frameOfPane, nullptr);
+  frameOfPane->resize(40 * v->m_nCharWidth, 10 * v->m_nCharHeight);
+  QApplication::processEvents();
+  v->SetCells(28, 6);
+  v->OnUpdate();
+  const std::string line = rowText(v, 1);
+  ASSERT_EQ(line, "00400000  5F 5F 5F 5F ____");
+  const QImage shot = pane->viewport()->grab().toImage();
+  for (size_t col = line.size() - 4; col < line.size(); ++col)
+    EXPECT_EQ(underscore_ink::Missing(shot, ink, int(col) * v->m_nCharWidth, v->m_nCharHeight), 0)
+        << "column " << col << " of " << ink.size() << " ink pixels in " << pane->font().toString().toStdString();
 }
 
 TEST_F(MemWndTest, TheEndOfTheAddressSpaceAndTheThumb) {

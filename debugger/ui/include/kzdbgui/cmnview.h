@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,13 @@ class CCmnView {
   bool m_bLastCr = false;  // the last byte written was a carriage return
   std::vector<char> m_lineBuf;
 };
+
+// Paints rows 0 .. rows - 1 of a text window: every row's backgrounds
+// first (paint(row, false)), then every row's texts (paint(row, true)), so
+// that no row's background covers what a glyph of the row above draws
+// below its cell (the underscore of some fonts). paint answers false when
+// no rows follow.
+void PaintRowsBackgroundsFirst(int rows, const std::function<bool(int row, bool text)>& paint);
 
 // The widget that draws a model in a fixed-pitch font: the cell runs of
 // equal attribute, the margin (a derived widget paints its marks there

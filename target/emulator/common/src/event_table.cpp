@@ -63,8 +63,12 @@ int EventFamilyTable::List(EventOperation op, uint32_t count, const uint32_t* nu
       if (!seen && n < 4) chosen[n++] = k;
     }
   }
+  // Each event's copy changes once the emulator took its request (or it
+  // needed none), so that after a refused one the table holds what the
+  // emulator holds: the events before it changed, it and those after it
+  // as they were.
   for (uint32_t i = 0; i < n; ++i) {
-    StoredEvent* s = Held(chosen[i]);
+    std::unique_ptr<StoredEvent>& s = event_[chosen[i] - 1];
     const bool enabled = s->w[PQDI_EVENT_ENABLED] == 1;
     if (op == kEnableEvents && !enabled) {
       uint32_t copy[PQDI_EVENT_WORDS];
@@ -74,9 +78,6 @@ int EventFamilyTable::List(EventOperation op, uint32_t count, const uint32_t* nu
     } else if (op != kEnableEvents && enabled) {
       if (cancel(s->w) != 0) return -1;
     }
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    std::unique_ptr<StoredEvent>& s = event_[chosen[i] - 1];
     if (op == kCancelEvents) {
       s.reset();
       --count_;

@@ -204,6 +204,32 @@ TEST_F(Emulinka, EventWhosePassCountIsRefusedIsKeptAsTheEmulatorHasIt) {
   EXPECT_EQ(sent[0].substr(0, 17), "50 01 00 00 00 10");
 }
 
+// A disable of both code events whose second 'Q' the emulator refuses:
+// the call fails, event 1 (which the emulator let go) reads disabled and
+// event 2 still enabled, so that a disable again sends only event 2's.
+TEST_F(Emulinka, ListOperationRefusedPartwayChangesWhatTheEmulatorTook) {
+  StartSession("[Monitor]\nId=100\n[Errors]\n51#2=01 08 00 00 00 00 00\n", kChip100);
+  for (uint32_t n = 1; n <= 2; ++n) {
+    uint32_t code[PQDI_EVENT_WORDS] = {};
+    code[PQDI_EVENT_NUMBER] = n, code[PQDI_EVENT_ENABLED] = 1;
+    code[3] = 1, code[5] = 0x1000 * n, code[25] = 1;
+    ASSERT_EQ(FN(PqdiKZEvtSetCEvent)(code), 0);
+  }
+  Mark();
+  EXPECT_EQ(FN(PqdiKZEvtDisableCEvent)(0, nullptr), -1);
+  EXPECT_FALSE(host.Errors().empty());
+  EXPECT_EQ(Sent(), (Strings{"51 01", "51 02"}));
+  uint32_t read[PQDI_EVENT_WORDS] = {};
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(1, read), 0);
+  EXPECT_EQ(read[PQDI_EVENT_ENABLED], 0u);
+  ASSERT_EQ(FN(PqdiKZEvtReadCEvent)(2, read), 0);
+  EXPECT_EQ(read[PQDI_EVENT_ENABLED], 1u);
+  Mark();
+  host.ClearErrors();
+  EXPECT_EQ(FN(PqdiKZEvtDisableCEvent)(0, nullptr), 0);
+  EXPECT_EQ(Sent(), Strings{"51 02"});
+}
+
 TEST_F(Emulinka, AnswersAfterLoad) {
   ASSERT_TRUE(module.open(ToolRoot() + "/bin/emulinka.so"));
   uint32_t a = 1, b = 1, on = 1;

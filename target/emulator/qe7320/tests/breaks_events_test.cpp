@@ -326,6 +326,56 @@ TEST_F(Breaks, EventWhosePassCountIsRefusedIsKeptAsTheEmulatorHasIt) {
   EXPECT_EQ(Sent(), Strings{"51 00 00 00 12 00 10 02"});
 }
 
+// A list operation whose request the emulator refuses partway: the call
+// fails, and the table holds what the emulator holds: the events whose
+// request it took changed, the refused one and the later ones as they
+// were; the same operation again sends only what is left.
+TEST_F(Breaks, ListOperationRefusedPartwayChangesWhatTheEmulatorTook) {
+  const std::string refused = "01 42 00 00 00 00 00 00";
+  const std::string p1 = "50 00 00 00 12 00 10 00 00 00 00 00", p2 = "50 00 00 00 12 10 10 01 00 00 00 00",
+                    p3 = "50 00 00 00 12 20 10 02 00 00 00 00";
+  const std::string q1 = "51 00 00 00 12 00 10 00", q2 = "51 00 00 00 12 10 10 01", q3 = "51 00 00 00 12 20 10 02";
+  const struct {
+    const char* what;
+    const char* refusedRequest;  // [Errors] key of the emulator's refusal
+    bool setEnabled;             // the three external code events set enabled, else disabled
+    Call call;
+    Strings sent, again;      // the failing call's requests; the same call's next ones
+    std::vector<int> states;  // after the failing call, events 1 to 3: 1 enabled, 0 disabled, -1 none
+  } cases[] = {
+      {"disable all, the second 'Q' refused", "51#2", true, CALL(return FN(PqdiKZEvtDisableExtCEvent)(0, nullptr);),
+       {q1, q2}, {q2, q3}, {0, 1, 1}},
+      {"cancel all, the second 'Q' refused", "51#2", true,
+       CALL(return FN(PqdiKZEvtCancelExtCEvent)(0xFFFFFFFFu, nullptr);), {q1, q2}, {q2, q3}, {-1, 1, 1}},
+      {"enable all, the second 'P' refused", "50#2", false, CALL(return FN(PqdiKZEvtEnableExtCEvent)(0, nullptr);),
+       {p1, p2}, {p2, p3}, {1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartSession("[Monitor]\nFlagA=0x04\n[Errors]\n" + std::string(c.refusedRequest) + "=" + refused + "\n", 3);
+    for (uint32_t n = 1; n <= 3; ++n) {
+      Event e(n, 0x1200 + 0x10 * (n - 1), c.setEnabled);
+      ASSERT_EQ(FN(PqdiKZEvtSetExtCEvent)(e.w), 0);
+    }
+    Mark();
+    EXPECT_EQ(c.call(module), -1);
+    EXPECT_FALSE(host.Errors().empty());
+    EXPECT_EQ(Sent(), c.sent);
+    std::vector<int> states;
+    for (uint32_t n = 1; n <= 3; ++n) {
+      Event read(0, 0);
+      states.push_back(FN(PqdiKZEvtReadExtCEvent)(n, read.w) == 0 ? int(read.w[PQDI_EVENT_ENABLED]) : -1);
+    }
+    EXPECT_EQ(states, c.states);
+    host.ClearErrors();
+    Mark();
+    EXPECT_EQ(c.call(module), 0);
+    EXPECT_EQ(Sent(), c.again);
+    TearDown();
+    host.ClearErrors();
+  }
+}
+
 // Data events as the engine's callers fill them (the words of run/events.h):
 // the data compare is word 9, the extended record's word 17 is not read.
 TEST_F(Breaks, DataEventsFollowTheEngineWords) {

@@ -34,9 +34,10 @@ class EventFamilyTable {
   int Read(uint32_t n, void* record) const;
   // The events of the list (count 0 or 0xFFFFFFFF, or no list: all held
   // ones): an enable sends a disabled one from an enabled copy, a cancel or
-  // disable cancels an enabled one; then the copies change. 3 when the list
-  // names an event not held (the others are done), 4 with none held, -1
-  // after a failed request.
+  // disable cancels an enabled one; each copy changes after its request.
+  // 3 when the list names an event not held (the others are done), 4 with
+  // none held, -1 after a failed request (which ends the list: the events
+  // before it changed, it and the later ones kept as they were).
   using SetRequest = std::function<int(uint32_t* record)>;
   using CancelRequest = std::function<int(const uint32_t* record)>;
   int List(EventOperation op, uint32_t count, const uint32_t* numbers, const SetRequest& set, const CancelRequest& cancel);
