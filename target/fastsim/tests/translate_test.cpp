@@ -137,6 +137,7 @@ struct Snapshot {
   std::array<uint32_t, 16> r;
   uint32_t pc, n, z, v, c, runResult;
   uint32_t rp, mdh, mdl, d0, d1;  // the dedicated registers and division flags the fast paths write
+  uint32_t ps, ssp, usp;          // RETI's pops on the fast paths
   uint64_t cycles, instructions;
   std::array<uint32_t, 16> data;  // 8 words at kData, 8 in the code's page
   std::vector<uint8_t> cover, history;  // branch coverage; access history of data and code
@@ -152,6 +153,7 @@ std::string Describe(const Snapshot& s) {
                   std::to_string(s.instructions) + " result " + std::to_string(s.runResult) + " r";
   for (uint32_t x : s.r) t += " " + std::to_string(x);
   t += " nzvc " + std::to_string(s.n) + std::to_string(s.z) + std::to_string(s.v) + std::to_string(s.c);
+  t += " ps " + std::to_string(s.ps) + " ssp " + std::to_string(s.ssp) + " usp " + std::to_string(s.usp);
   t += " rp " + std::to_string(s.rp) + " mdh " + std::to_string(s.mdh) + " mdl " + std::to_string(s.mdl) + " d0d1 " +
        std::to_string(s.d0) + std::to_string(s.d1) + " data";
   for (uint32_t x : s.data) t += " " + std::to_string(x);
@@ -166,6 +168,7 @@ Snapshot Take(uint32_t codeBytes) {
   s.pc = g.pc;
   s.n = g.flagN, s.z = g.flagZ, s.v = g.flagV, s.c = g.flagC;
   s.rp = g.rp, s.mdh = g.mdh, s.mdl = g.mdl, s.d0 = g.flagD0, s.d1 = g.flagD1;
+  s.ps = ReadPs(), s.ssp = ReadSsp(), s.usp = ReadUsp();
   s.runResult = g.runResult;
   s.cycles = g.cycleCount;
   s.instructions = g.instructionCount;
@@ -813,6 +816,74 @@ TEST(Translated, InterruptsAtTheCyclesOfTheGeneralLoop) {
         EXPECT_EQ(g.r[10], 0u) << what;
       }
     }
+}
+
+// A timed request landing on each instruction of the fast paths' approach
+// to its cycle (the threaded loop runs the one that may reach it and hands
+// over after the one that does), on the handler's RETI (run by the threaded
+// loop: its pops, the PS it loads with the ILM rule, the stack it switches
+// back to) and after it, back into the blocks: periods about the handler's
+// length, and longer ones. The handlers count in R10; R0 and R11 are their
+// scratch registers.
+TEST(Translated, TimedRequestsAboutTheHandlersReti) {
+  constexpr uint16_t kReti = 0x9730;
+  struct Handler {
+    const char* name;
+    std::vector<uint16_t> words;
+    uint32_t level;
+    bool userStack, breakOnStack, trace;
+  };
+  // The stacked PS's ILM replaced by 15 (below 16: the level the handler
+  // runs at decides what RETI loads).
+  const std::vector<uint16_t> ilm15 = {
+      0x031B,          // LD @(R15,4),R11: the stacked PS
+      0x97BB,          // EXTUH R11
+      0x9BF0, 0x0000,  // LDI:20 #0xF0000,R0
+      0x920B,          // OR R0,R11
+      0x131B,          // ST R11,@(R15,4)
+      Add(1, 10), kReti};
+  const std::vector<Handler> handlers = {
+      {"count", {Add(1, 10), kReti}, 16, false, false, false},
+      {"count, user stack", {Add(1, 10), kReti}, 16, true, false, false},
+      {"ILM 15 stacked, level 16", ilm15, 16, false, false, false},
+      {"ILM 15 stacked, level 10", ilm15, 10, false, false, false},
+      {"a data break on the stacked PS", {Add(1, 10), kReti}, 16, false, true, false},
+      {"flow trace", {Add(1, 10), kReti}, 16, false, false, true},
+  };
+  constexpr uint32_t kSsp = kData + 0x8000, kUsp = kData + 0x9000;
+  for (const Handler& h : handlers)
+    for (const uint32_t period : {5u, 11u, 12u, 13u, 17u, 18u, 40u, 97u})
+      for (const NamedProgram& program : Loops()) {
+        const std::string what = std::string(program.name) + ", " + h.name + ", every " + std::to_string(period);
+        Compare(what.c_str(), program.words, [&](std::vector<Snapshot>& out) {
+          ASSERT_EQ(MapArea(0xF0000, 0xFFFFF, 3), kOk);
+          const uint32_t at = kCode + 0x400;
+          const uint8_t w[4] = {uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+          ASSERT_EQ(WriteMemoryUnits(g.tbr + 0x3FC - 16 * 4, 1, 4, w), kOk);
+          Code(at, h.words);
+          if (h.trace) SetTraceControl(0x08 | (g.traceControl & 1), nullptr, 0, 0);
+          WriteSsp(kSsp);
+          WriteUsp(kUsp);
+          if (h.userStack) SetFlagS(1);
+          // Counted, never reached: the reads of the stacked PS go the slow way.
+          if (h.breakOnStack) {
+            ASSERT_EQ(SetDataBreakAt(kSsp - 4, 0x10, 0, 0, 0xFFFFFF, nullptr), kOk);
+          }
+          g.flagI = 1;
+          g.ilm = 31;
+          g.interruptsEnabled = 1;
+          ASSERT_EQ(SetInterrupt(16, h.level, period, 0x81), kOk);
+          for (uint32_t n = 1; n <= 23; ++n) {
+            Go(n);
+            out.push_back(Take(0x22));
+          }
+          for (uint32_t n : {1000u, 4000u, 100000u}) {
+            Go(n);
+            out.push_back(Take(0x22));
+          }
+        });
+        EXPECT_GT(g.r[10], 0u) << what;
+      }
 }
 
 // The instructions run through a call on the fast paths: multiple and stack

@@ -131,21 +131,30 @@ void NoteWork() {
   g.interruptWork = work ? (g.interruptWork + 2) | 1 : 0;
 }
 
+using EventList = std::list<IntEvent>;
+
+// The event at `node` of `from` into the timed list by its cycles. The node
+// moves between the lists (no allocation as a repeating request goes round).
+void PlaceTimed(EventList& from, EventList::iterator node) {
+  uint32_t sum = 0;
+  auto it = g_timed.begin();
+  for (; it != g_timed.end(); ++it) {
+    if (uint64_t(sum) + it->remaining > node->remaining) break;
+    sum += it->remaining;
+  }
+  node->remaining -= sum;
+  if (it != g_timed.end()) it->remaining -= node->remaining;
+  g_timed.splice(it, from, node);
+}
+
 // Into the pending list's front, or the timed list by its cycles.
 void Queue(IntEvent ev) {
   if (ev.queued) {
     g_pending.push_front(ev);
     return;
   }
-  uint32_t sum = 0;
-  auto it = g_timed.begin();
-  for (; it != g_timed.end(); ++it) {
-    if (uint64_t(sum) + it->remaining > ev.remaining) break;
-    sum += it->remaining;
-  }
-  ev.remaining -= sum;
-  if (it != g_timed.end()) it->remaining -= ev.remaining;
-  g_timed.insert(it, ev);
+  EventList one{ev};
+  PlaceTimed(one, one.begin());
 }
 
 // Removes the vector's event; true when it was pending.
@@ -374,14 +383,14 @@ void AdvanceEvents(uint32_t e) {
     else ev.remaining = ev.period - (e - ev.remaining) % ev.period;
   }
   while (!g_timed.empty() && g_timed.front().remaining <= e) {
-    IntEvent ev = g_timed.front();
-    g_timed.pop_front();
-    e -= ev.remaining;
-    if (ev.repeat && ev.period) ev.remaining = ev.period - e % ev.period;
-    ev.queued = true;
+    const auto node = g_timed.begin();
+    e -= node->remaining;
+    if (node->repeat && node->period) node->remaining = node->period - e % node->period;
+    node->queued = true;
     bool already = false;
-    for (const IntEvent& p : g_pending) already |= p.vector == ev.vector;
-    if (!already) g_pending.push_back(ev);
+    for (const IntEvent& p : g_pending) already |= p.vector == node->vector;
+    if (already) g_timed.erase(node);
+    else g_pending.splice(g_pending.end(), g_timed, node);
   }
   if (!g_timed.empty()) g_timed.front().remaining -= e;
   NoteWork();
@@ -421,11 +430,13 @@ void AcceptInterrupts(uint32_t flagI) {
       ++it;
       continue;
     }
-    IntEvent ev = *it;
-    it = g_pending.erase(it);
+    const IntEvent ev = *it;
+    const auto node = it++;
     if (ev.repeat) {
-      ev.queued = false;
-      Queue(ev);
+      node->queued = false;
+      PlaceTimed(g_pending, node);
+    } else {
+      g_pending.erase(node);
     }
     NoteWork();
     Accept(ev.vector, ev.level);

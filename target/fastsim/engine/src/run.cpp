@@ -249,12 +249,15 @@ void Standby(Engine& e, uint32_t& remaining) {
       d = &pool[cur];
     }
     if (!remaining) break;
-    // Interrupt work bounds the fast paths: they stop short of the next
-    // timed request's cycle and the countdown's instruction. With the
+    // Interrupt work bounds the fast paths: they stop at the instruction
+    // that may reach the next timed request's cycle (the threaded loop runs
+    // it and hands its steps after it here) and short of the countdown's
+    // instruction. With the
     // plug-in the fast paths report every instruction and access to it.
     uint32_t budget = remaining;
     uint64_t cycleLimit = ~uint64_t(0);
-    if (!e.pluginResume && ThreadedExecutor(d->exec) && !(e.standbyState | e.stopRequest | AbortAsked(e)) &&
+    if (!e.pluginResume && (e.pluginActive ? ThreadedExecutor(d->exec) : ThreadedRuns(d->exec)) &&
+        !(e.standbyState | e.stopRequest | AbortAsked(e)) &&
         (e.pluginActive ? e.traceControl == 0 : !(d->flags & kInsnFetchHook) && FlowTraceAtMost(e)) &&
         (!e.interruptWork || FastPathBounds(cyc, &budget, &cycleLimit))) {
       ThreadedState s{cur, pc, budget, e.cur, e.insnAddress, cyc, cycleLimit};
@@ -264,10 +267,8 @@ void Standby(Engine& e, uint32_t& remaining) {
       const bool charged = e.interruptWork != 0;
       if (e.pluginActive) {
         RunPluginThreaded(e, s);
-      } else if (!RunTranslated(e, s)) {
-        RunThreaded(e, s);
-        s.elapsed = s.cycles - cyc;
       } else {
+        RunFastPaths(e, s);
         s.elapsed = s.cycles - cyc;
       }
       if (s.remaining != budget || e.pluginResume) {

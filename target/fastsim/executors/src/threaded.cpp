@@ -135,21 +135,55 @@ bool IsJumpExec(uint16_t exec) {
 
 bool ThreadedExecutor(uint16_t exec) { return exec < kExecutorCount && kSlots.slot[exec] != kTsLeave; }
 
+namespace {
+// The threaded loop's own slots (without the plug-in): the shared ones, and
+// RETI (slot kTsCount), which ends an interrupt's handler. It is no block's
+// operation and not the plug-in loop's.
+struct OwnSlotTable {
+  uint8_t slot[kExecutorCount] = {};
+  constexpr OwnSlotTable() {
+    for (uint32_t k = 0; k < kExecutorCount; ++k) slot[k] = kSlots.slot[k];
+    slot[kExReti] = kTsCount;
+  }
+};
+constexpr OwnSlotTable kOwnSlots;
+}  // namespace
+
+bool ThreadedRuns(uint16_t exec) { return exec < kExecutorCount && kOwnSlots.slot[exec] != kTsLeave; }
+
 void RunThreaded(Engine& e, ThreadedState& s) {
-  static const void* const kJump[kTsCount] = {
+  static const void* const kJump[kTsCount + 1] = {
       &&leave,
 #define KZFS_TS(n) &&op_##n,
       KZFS_THREADED_SLOTS(KZFS_TS)
 #undef KZFS_TS
+      &&op_Reti,
   };
   Insn* const pool = e.pool;
   uint32_t* const r = e.r;
   uint32_t cur = s.cur, pc = s.pc, remaining = s.remaining, lastCur = s.lastCur, lastPc = s.lastPc;
   uint64_t cyc = s.cycles;
+  // An instruction that may reach the cycle limit runs (`last` from its
+  // start on; a way out before it has run, an access the slow path must
+  // make, clears it); the loop leaves after the one that reached it, and the
+  // general loop's steps after an instruction (the interrupt controller's)
+  // follow it there (s.after). One that fell short needs none of them: no
+  // request falls due before the limit, and none is pending in a fast path.
   const uint64_t cycleLimit = s.cycleLimit;
+  uint64_t lastStart = 0;
+  bool last = false;
+  // A block was there but too long for the count or the cycles left: the
+  // taken branches go on to their targets here rather than back to the
+  // blocks, none of which would run before the limit either.
+  const bool runOn = s.blockTooLong;
   Insn* d = &pool[cur];
   uint32_t v;
-  if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) return;
+  s.after = 0;
+  if (kOwnSlots.slot[d->exec] == kTsLeave) return;
+  if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) {
+    last = true;
+    lastStart = cyc;
+  }
 
   // The instruction at cur runs when it may: remaining is counted, and the
   // one just run becomes the previous instruction (for the links). An abort
@@ -159,8 +193,12 @@ void RunThreaded(Engine& e, ThreadedState& s) {
     d = &pool[cur];                                                             \
     if (d->flags & kLeaveFlags) [[unlikely]] goto leave;                        \
     if (remaining == 0) [[unlikely]] goto leave;                                \
-    if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) [[unlikely]] goto leave;     \
-    goto* kJump[kSlots.slot[d->exec]];                                          \
+    if (cyc + ThreadedMaxCycles(*d) >= cycleLimit) [[unlikely]] {               \
+      if (cyc >= cycleLimit) goto leave;                                        \
+      last = true;                                                              \
+      lastStart = cyc;                                                          \
+    }                                                                           \
+    goto* kJump[kOwnSlots.slot[d->exec]];                                       \
   } while (0)
 #define BEGIN() \
   --remaining;  \
@@ -173,12 +211,12 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   cur = d->next;          \
   DISPATCH()
 
-  goto* kJump[kSlots.slot[d->exec]];
+  goto* kJump[kOwnSlots.slot[d->exec]];
 
 #define OPL(name) op_##name
 #define O d
 #define REC (*d)
-#define BAIL() goto leave
+#define BAIL() goto leave_before
 #define STORED() (void)0
 #define COVER(bits) d->cover |= (bits)
 #define TAKEN(cycles)                             \
@@ -188,7 +226,7 @@ void RunThreaded(Engine& e, ThreadedState& s) {
   pc = d->imm;                                    \
   cur = d->target;                                \
   if (AbortRequested(e)) [[unlikely]] goto leave; \
-  if (!Warm(pool[cur])) [[unlikely]] goto leave;  \
+  if (!Warm(pool[cur]) && !runOn) [[unlikely]] goto leave; \
   DISPATCH()
 #define FALL(cycles) STEP(2, cycles)
 #include "threaded_ops.inc"
@@ -224,12 +262,12 @@ void RunThreaded(Engine& e, ThreadedState& s) {
     target = r[d->ra], call = false, delayed = true;
   jump:
     // A label's destination is its imm; a register's, the one cached there.
-    if (e.traceControl || d->target == 0 || d->imm != target) goto leave;
+    if (e.traceControl || d->target == 0 || d->imm != target) goto leave_before;
     Insn* slot = nullptr;
     if (delayed) {
-      if (d->next == 0) goto leave;
+      if (d->next == 0) goto leave_before;
       slot = &pool[d->next];
-      if (!SlotRunsInline(*slot)) goto leave;
+      if (!SlotRunsInline(*slot)) goto leave_before;
     }
     BEGIN();
     uint32_t cycles = d->cycles;
@@ -248,6 +286,32 @@ void RunThreaded(Engine& e, ThreadedState& s) {
     if (AbortRequested(e)) [[unlikely]] goto leave;
     DISPATCH();
   }
+
+  // RETI as its executor makes it on plain memory: both words popped from
+  // R15 before PS is loaded (its ILM rule), on at the address popped, whose
+  // record the instruction keeps as a register jump keeps its destination's.
+  // Inside a fast path no request is pending (the interrupt controller keeps
+  // the fast paths to none), so that the new level and I accept nothing here.
+  op_Reti: {
+    const uint32_t sp = r[15];
+    uint32_t target, ps;
+    if (!TryReadData<kWord, false>(sp, &target) || !TryReadData<kWord, false>(sp + 4, &ps)) goto leave_before;
+    const uint32_t idx = (d->target != 0 && d->imm == target) ? d->target : CodeIndexAt(PageOf(target), target);
+    if (idx == 0 || idx == kNoCode) goto leave_before;
+    BEGIN();
+    if (e.traceControl & 0x08) [[unlikely]]
+      TraceAppendAt(pc, target, cyc, uint16_t(d->opcode | 1));
+    r[15] = sp + 8;
+    LoadPsFromProgram(ps, e.ilm);
+    d->imm = target;
+    d->target = idx;
+    cyc += d->cycles + 2;
+    pc = target;
+    cur = idx;
+    if (AbortRequested(e)) [[unlikely]] goto leave;
+    if (!Warm(pool[cur]) && !runOn) goto leave;
+    DISPATCH();
+  }
 #undef OPL
 #undef O
 #undef REC
@@ -260,7 +324,14 @@ void RunThreaded(Engine& e, ThreadedState& s) {
 #undef BEGIN
 #undef STEP
 
+leave_before:
+  // The instruction at cur has not run.
+  last = false;
 leave:
+  if (last) {
+    s.after = 1;
+    s.afterCycles = uint32_t(cyc - lastStart);
+  }
   s.cur = cur;
   s.pc = pc;
   s.remaining = remaining;
@@ -1199,10 +1270,27 @@ bool RunTranslated(Engine& e, ThreadedState& s) {
   }
   if (cache.pending && cache.pendingIdx == s.cur) *cache.pending = b;
   cache.pending = nullptr;
-  if (b->count > s.remaining || s.cycles + b->maxCycles >= s.cycleLimit) return false;
+  if (b->count > s.remaining || s.cycles + b->maxCycles >= s.cycleLimit) {
+    s.blockTooLong = true;
+    return false;
+  }
   if (b->code && JitUsable()) RunMachineCode(e, s, b);
   else RunBlocks(e, s, b);
   return true;
+}
+
+// The general loop's checks before a fast path, between two turns: the one
+// that handed back wants the steps after its last instruction, or the next
+// one a look-up, a code break or a fetch report, or the run a stop.
+void RunFastPaths(Engine& e, ThreadedState& s) {
+  for (;;) {
+    const uint32_t before = s.remaining;
+    s.blockTooLong = false;
+    if (!RunTranslated(e, s)) RunThreaded(e, s);
+    if (s.remaining == before || s.remaining == 0 || s.after || s.cur == 0) return;
+    const Insn& next = e.pool[s.cur];
+    if ((next.flags & kLeaveFlags) || !ThreadedRuns(next.exec) || e.stopRequest || AbortRequested(e)) return;
+  }
 }
 
 // ---------------------------------------------------------------- plug-in blocks

@@ -97,24 +97,30 @@ inline Next ContinueFromEngine(const Engine& e, uint32_t cycles) { return Next{c
 
 // The threaded inner loop's state: the record and address of the next
 // instruction, the count left, the last instruction run (for the links),
-// the cycle count and the count an instruction must end below (the next
-// timed interrupt request).
+// the cycle count and the count at which the next timed interrupt request
+// falls due (the blocks end below it; the threaded loop runs the one
+// instruction that reaches it).
 struct ThreadedState {
   uint32_t cur, pc, remaining, lastCur, lastPc;
   uint64_t cycles;
   uint64_t cycleLimit = ~uint64_t(0);
   // Filled by the plug-in loop: the executors' cycles of what ran (the
   // interrupt controller's time: fetch waits and the plug-in's changes of
-  // the count aside), and 1 with the last one's cycles when the general
-  // loop's steps after an instruction must follow it.
+  // the count aside); by it and the threaded loop: 1 with the last one's
+  // cycles when the general loop's steps after an instruction must follow it.
   uint64_t elapsed = 0;
   uint32_t after = 0, afterCycles = 0;
+  // Set by RunTranslated when the start has a block too long for the count
+  // or the cycles left (the threaded loop then runs on to the limit).
+  bool blockTooLong = false;
 };
 // The most cycles an instruction of the threaded set takes (base cycles
 // plus a plain access or a taken branch's 2).
 inline uint32_t ThreadedMaxCycles(const Insn& d) { return d.cycles + 2u; }
 // True when the threaded loop runs the executor's instructions inline.
 bool ThreadedExecutor(uint16_t exec);
+// The same for the threaded loop without the plug-in, which also runs RETI.
+bool ThreadedRuns(uint16_t exec);
 // Runs instructions from s.cur inline while they are of the threaded set and
 // need nothing of the general loop (the caller has checked the first one may
 // run: no fetch hook, no plug-in, interrupt work or stop, no trace but of
@@ -139,6 +145,11 @@ uint64_t PluginCodeRuns();
 // gets one once reached often enough) and the count left covers it; false
 // when no block was run. A block may leave before its first instruction.
 bool RunTranslated(Engine& e, ThreadedState& s);
+// The translated blocks, else the threaded loop, in turn under the bounds
+// s started with (nothing they run changes the interrupt controller's
+// lists), while they run on and the next instruction needs nothing of the
+// general loop; without the plug-in.
+void RunFastPaths(Engine& e, ThreadedState& s);
 // An abort was asked for (e.abortRequested set first), perhaps from another
 // thread: machine code running now leaves at its next block boundary, as
 // at its cycle limit (it tests no abort flag of its own).
