@@ -2117,15 +2117,15 @@ void Act() {
   if (action == kMapDataAgain) {
     ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
     const uint8_t mark[4] = {0x5A, 0x5A, 0x5A, 0x5A};
-    ASSERT_EQ(WriteMemoryUnits(kData, 1, 4, mark), kOk);
+    ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, mark), kOk);
   }
 }
 int Read(YissReadRecord* r) {
-  if (r->address == kData && ++reads == 3000 && !onWrite) Act();
+  if (r->address == kData + 0x100 && ++reads == 3000 && !onWrite) Act();
   return 1;
 }
 int Write(YissWriteRecord* r) {
-  if (r->address == kData + 4 && ++writes == 3000 && onWrite) Act();
+  if (r->address == kData + 0x104 && ++writes == 3000 && onWrite) Act();
   return 1;
 }
 uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait,
@@ -2147,16 +2147,16 @@ uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, u
 }  // namespace unmapping
 
 TEST(Translated, PluginUnmappingThePageInItsEvent) {
-  // L: LD @(R14,0),R1; ST R2,@(R14,4); ADD2 #-1,R4; BNE L; BRA .
+  // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
   const std::vector<uint16_t> program = {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
                                          0x9B2E, 0x0000,  // LDI:20 #kData,R14
-                                         Ld14(0, 1), St14(1, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
+                                         Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
                                          BccTo(kBra, 0x10, 0x10)};
   const struct {
     const char* name;
     bool onWrite;
     unmapping::Action action;
-    uint32_t r1, newWord;  // R1 after the run; the word at kData + 4 when the page is there again
+    uint32_t r1, newWord;  // R1 after the run; the word at kData + 0x104 when the page is there again
     uint32_t result;       // the next access stops guarded, or the slice runs out
   } cases[] = {
       {"read, page freed", false, unmapping::kFree, 0, 0, 0xE00},
@@ -2187,7 +2187,7 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
       ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
       Code(kCode, program);
       const uint8_t old[4] = {0x11, 0x11, 0x11, 0x11};
-      ASSERT_EQ(WriteMemoryUnits(kData, 1, 4, old), kOk);
+      ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, old), kOk);
       g.r[2] = 0x22222222;
       g.pc = kCode;
       SetTraceControl(path.general ? 1 : 0, nullptr, 0, 0);
@@ -2198,7 +2198,7 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
       EXPECT_EQ(g.r[1], c.r1) << what;
       if (c.action == unmapping::kMapDataAgain) {
         uint8_t b[4];
-        ASSERT_EQ(ReadMemoryForDebugger(kData + 4, 4, b), kOk) << what;
+        ASSERT_EQ(ReadMemoryForDebugger(kData + 0x104, 4, b), kOk) << what;
         EXPECT_EQ(uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3], c.newWord) << what;
       } else {
         EXPECT_EQ(g.pages[kData >> 16], nullptr) << what;
