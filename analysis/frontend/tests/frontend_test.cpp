@@ -439,32 +439,45 @@ TEST(CheckerCopy, AsciiCode) {
   }
 }
 
-// chkdrive on a C++ source with UTF-8 names: cppcheck checks the whole of
-// it (it stopped at the first such name, so the null pointer at line 11
-// went unseen and the name was reported as an error), and the findings
-// name the source, never cppcheck's copy.
+// chkdrive on C++ sources with UTF-8 names, in the source or only in its
+// header: cppcheck checks the whole of both (it stopped at the first such
+// name, so the null pointers went unseen and the name was reported as an
+// error), and the findings name the files, never cppcheck's copies.
 TEST_F(Frontend, CheckerChecksASourceWithUtf8Names) {
-  const std::string err = folder_ + "/~checker.tmp";
-  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
-                       Data("utf8_faults.cpp")});
-  EXPECT_EQ(r.status, 1) << r.out;
-  std::string text;
-  ASSERT_TRUE(kzsys::read_file(err, text));
-  const std::string head = "*** \"" + Win(Data("utf8_faults.cpp")) + "\"(";
-  for (const char* f : {"11) E4101K", "14) E4102K", "15) E4103K"}) EXPECT_NE(text.find(head + f), std::string::npos) << f << "\n" << text;
-  EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
-  EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
+  struct Case {
+    const char* source;
+    std::vector<std::pair<const char*, const char*>> findings;  // file, "LINE) CODE"
+  } cases[] = {
+      {"utf8_faults.cpp", {{"utf8_faults.cpp", "11) E4101K"}, {"utf8_faults.cpp", "14) E4102K"}, {"utf8_faults.cpp", "15) E4103K"}}},
+      {"utf8_header.cpp", {{"utf8_header.h", "5) E4101K"}, {"utf8_header.cpp", "5) E4102K"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string err = folder_ + "/~checker.tmp";
+    ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
+                         Data(c.source)});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::string text;
+    ASSERT_TRUE(kzsys::read_file(err, text));
+    for (const auto& [file, f] : c.findings)
+      EXPECT_NE(text.find("*** \"" + Win(Data(file)) + "\"(" + f), std::string::npos) << file << f << "\n" << text;
+    EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
+  }
 }
 
-// The checker's parse of a source that includes the host's streams: no
-// error of the family's words in the host's library.
-TEST_F(Frontend, CheckerReadsTheHostStreams) {
-  const std::string err = folder_ + "/~checker.tmp";
-  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data("std_reopened.cpp")});
-  EXPECT_LT(r.status, 16) << r.out;
-  std::string text;
-  ASSERT_TRUE(kzsys::read_file(err, text));
-  EXPECT_EQ(text.find("E4001K"), std::string::npos) << text;
+// The checker's parse of a source that includes the host's streams (no
+// error of the family's words in the host's library), and of one whose
+// header alone holds the family's words (each is defined with its meaning).
+TEST_F(Frontend, CheckerReadsTheHostStreamsAndTheFamilysWords) {
+  for (const char* source : {"std_reopened.cpp", "kz_header_words.cpp"}) {
+    const std::string err = folder_ + "/~checker.tmp";
+    ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data(source)});
+    EXPECT_LT(r.status, 16) << source << r.out;
+    std::string text;
+    ASSERT_TRUE(kzsys::read_file(err, text));
+    EXPECT_EQ(text.find("E4001K"), std::string::npos) << source << "\n" << text;
+  }
 }
 
 // The family's words give at most warnings; a missing ";" gives the place
