@@ -432,7 +432,9 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
       if (time == -1) store_time(config, nullptr, tool, -1);
       continue;
     }
-    CPrjFilePath fp(member_path, dir_text, 1, project);
+    // Named as the project file names its members (a copied project's
+    // absolute names below its old folder are its own files).
+    CPrjFilePath fp(project->PathTextAsRead(member_path), dir_text, 1, project);
     CPrjFileItem* m = project->FindMember(fp.GetFullFilePath(), nullptr, -1, match_full_paths ? 1 : 0, nullptr, -1);
     if (!m) continue;
     const int k = m->GetFileKind();

@@ -54,8 +54,8 @@ int read_target_line(CPrjProject* project, const std::string& file, CPrjConfig* 
   int number, kind;
   if (!ReadRequiredEntry(kMember, "F1", line, file, 1) || !ParseMemberLine(line, number, kind, path)) return 0;
   c->SetTargetFileName(name_ext(path));
-  CPrjPath dir(kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir), project->GetProjectDirText(), 0,
-               nullptr);
+  CPrjPath dir(project->PathTextAsRead(kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir)),
+               project->GetProjectDirText(), 0, nullptr);
   const std::string full = dir.GetFullPath();
   if (kzopt::CheckDirectoryPath(full) == 0) {
     const int a = ManMessageBox(msg::kTargetDirMissing, "", full, 0, kMbYesNoCancel);
@@ -192,7 +192,7 @@ int ReadSingleConfigMemberSection(CPrjProject* project, const std::string& file)
     int d, kind;
     if (!ReadRequiredEntry(kMember, "F" + num(n), line, file, 1) || !ParseMemberLine(line, d, kind, path)) return 0;
     if (kind == kKindFolder) continue;
-    CPrjFilePath fp(path, project->GetProjectDirText(), 1, project);
+    CPrjFilePath fp(project->PathTextAsRead(path), project->GetProjectDirText(), 1, project);
     const bool object = kind == 3 || kind == 4 || kind == 5;
     ListPos lp = project->AddMember(fp, kind, 1, 1, kind == 11 ? nullptr : object ? objects : sources);
     CPrjFileItem* m = added_member(project, lp);
@@ -218,7 +218,7 @@ int ConvertSingleConfigMemberSection(CPrjProject* project, const std::string& fi
     if (kind == kKindFolder) continue;
     if (kind == 11) path = "%(OBJPATH)\\" + name_ext(path);
     if (kind == 8) path = "%(CONFIGPATH)\\" + name_ext(path);
-    CPrjFilePath fp(path, project->GetProjectDirText(), 1, project);
+    CPrjFilePath fp(project->PathTextAsRead(path), project->GetProjectDirText(), 1, project);
     CPrjFileItem* m = added_member(project, project->AddMember(fp, kind, 1, 1, kind == 11 ? nullptr : sources));
     if (!m) continue;
     if (kind != 11) project->ShowItemInWindow(m);

@@ -507,6 +507,9 @@ int read_project_file(CPrjProject* project, const std::string& path_in) {
     return 0;
   }
   if (!project->GetOwnItem() || !project->AddFixedFolders()) return 0;
+  // The folder the file was written in: a copied or moved project's
+  // members there are taken below the folder it lies in now.
+  project->SetWrittenFolder(pf().ProfileGetString("DirInfo", "PRJ", ""));
   const int version = ReadVersionSection(project, path);
   if (version == -1) {
     project->currentLayout = 0;

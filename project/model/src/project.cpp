@@ -14,6 +14,7 @@
 #include "kzprj/sections.h"
 #include "kzsys/drives.h"
 #include "kzsys/files.h"
+#include "kzsys/text.h"
 #include "model_util.h"
 
 namespace kzprj {
@@ -741,6 +742,53 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
       if (CPrjConfig* c = GetNextConfig(p)) c->AddConfigMember(member);
   }
   return m->GetListPos();
+}
+
+namespace {
+// A Windows path text from a root: "X:\...", "\\server\..." or "\..." (the
+// root of the folders that have no drive of their own).
+bool absolute_text(const std::string& t) {
+  return (t.size() >= 3 && t[1] == ':' && t[2] == '\\') || t.rfind('\\', 0) == 0;
+}
+}  // namespace
+
+std::string TextBelowFolder(const std::string& path, const std::string& folder) {
+  if (!absolute_text(path) || folder.empty() || path.find('%') != std::string::npos) return {};
+  std::string rel;
+  kzopt::MakeRelativePath(path, rel, folder);
+  if (rel.empty() || rel == path || absolute_text(rel)) return {};
+  // By plain names only: no "." or ".." name anywhere in the rest (the
+  // names cut at the backslashes that are characters of their own).
+  size_t start = 0;
+  for (size_t i = 0; i <= rel.size();) {
+    if (i == rel.size() || rel[i] == '\\') {
+      const std::string_view name(rel.data() + start, i - start);
+      if (name == "." || name == "..") return {};
+      start = ++i;
+      continue;
+    }
+    i += kzsys::sjis_is_lead(static_cast<uint8_t>(rel[i])) && i + 1 < rel.size() ? 2 : 1;
+  }
+  return rel;
+}
+
+void CPrjProject::SetWrittenFolder(const std::string& dir_text) {
+  writtenFolder_.clear();
+  if (!absolute_text(dir_text) || dir_text.find('%') != std::string::npos) return;
+  std::string was = CPrjPath(dir_text, "", 0, nullptr).GetFullPath();
+  std::string now = CPrjPath(GetProjectDirText(), "", 0, nullptr).GetFullPath();
+  kzopt::AppendBackslash(was);
+  kzopt::AppendBackslash(now);
+  if (!kzopt::EqualNoCase(was, now)) writtenFolder_ = was;
+}
+
+std::string CPrjProject::PathTextAsRead(const std::string& text) const {
+  if (writtenFolder_.empty()) return text;
+  std::string dir = text;
+  kzopt::AppendBackslash(dir);
+  if (kzopt::EqualNoCase(dir, writtenFolder_)) return ".\\";
+  std::string rel = TextBelowFolder(text, writtenFolder_);
+  return rel.empty() ? text : rel;
 }
 
 int CPrjProject::RemoveMember(CPrjFileItem* m) {

@@ -327,9 +327,13 @@ int ReadMemberSection(CPrjProject* project, const std::string& file, MemberTextI
       project->ShowItemInWindow(parent);
       continue;
     }
-    const auto [dir_part, file_part] = kzopt::DirAndFileParts(path);
+    // A copied or moved project's absolute paths below the folder it was
+    // written in name its own files (the line's text still finds the
+    // member for the configuration sections).
+    const std::string as_read = project->PathTextAsRead(std::string(path));
+    const auto [dir_part, file_part] = kzopt::DirAndFileParts(as_read);
     if (!level_known || dir_part != level_dir) {
-      level = CPrjFilePath(std::string(path), dir_text, 1, project);
+      level = CPrjFilePath(as_read, dir_text, 1, project);
       level.GetFullPath();
       level_dir.assign(dir_part);
       level_known = true;
@@ -381,7 +385,8 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   if (!ReadRequiredEntry(section, "F1", line, file, 1)) return 0;
   if (!ParseConfigMemberLine(line, number, kind, linked, target)) return 0;
   c->SetTargetFileName(name_ext(target));
-  const std::string dir = kzopt::SplitPathParts(target, kzopt::kPartDrive | kzopt::kPartDir);
+  const std::string dir =
+      project->PathTextAsRead(kzopt::SplitPathParts(target, kzopt::kPartDrive | kzopt::kPartDir));
   const std::string dir_text = project->GetProjectDirText();
   CPrjPath resolved(dir, dir_text, 0, nullptr);
   const std::string full = resolved.GetFullPath();
@@ -419,11 +424,12 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
     // (the same text resolves to the same full path); any other text is
     // resolved and searched for.
     CPrjFileItem* found = nullptr;
-    const std::string path_text(path);
+    const std::string line_text(path);
     if (members)
-      if (auto known = members->find(path_text); known != members->end()) found = known->second;
+      if (auto known = members->find(line_text); known != members->end()) found = known->second;
     if (!found) {
-      const auto [dir_part, file_part] = kzopt::DirAndFileParts(path);
+      const std::string path_text = project->PathTextAsRead(line_text);
+      const auto [dir_part, file_part] = kzopt::DirAndFileParts(path_text);
       auto at = full_dirs.find(std::string(dir_part));
       if (at == full_dirs.end()) {
         CPrjFilePath fp(path_text, dir_text, 1, project);
@@ -642,6 +648,7 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
   std::string value;
   if (!ReadRequiredEntry(section, kKeys[key], value, file, 0))
     value = (n.empty() ? std::string() : n + "\\") + kSubs[key];
+  value = project->PathTextAsRead(value);
   CPrjPath resolved(value, project->GetProjectDirText(), 0, nullptr);
   const std::string full = resolved.GetFullPath();
   const bool asks = key == kObjKey || key == kLstKey;

@@ -1320,5 +1320,126 @@ TEST_F(PrjFileTest, TwoProgramsClosingOneProjectLoseNoChangeSilently) {
   RecordProperty("refused", refused);
 }
 
+
+// A project folder copied elsewhere and opened there edits and builds its
+// own files: its members (and the folders it writes into) below the folder
+// the file was written in name the copy's, in both layouts, by the member
+// section, the configuration's lines and the option data file alike; paths
+// elsewhere stay as they are. The original, opened where it lies, keeps
+// its own.
+TEST_F(PrjFileDirect, CopiedProjectNamesItsOwnMembers) {
+  test::ScopedModelHost host;
+  struct Case {
+    const char* name;
+    std::string stored;     // as the older files hold it ($P: the folder p, Windows form)
+    std::string in_copy;    // the full path in the copy ($Q: the folder q, $D: the base)
+  };
+  const Case cases[] = {
+      {"absolute below the project", "$Pa.c", "$Qa.c"},
+      {"absolute in a sub-folder", "$Psub\\b.c", "$Qsub\\b.c"},
+      {"absolute elsewhere", "$Dlib\\o.c", "$Dlib\\o.c"},
+      {"a sibling folder that starts like it", "$D" "px\\c.c", "$D" "px\\c.c"},
+      {"relative", "rel.c", "$Qrel.c"},
+      {"relative up out of the folder", "..\\lib\\u.c", "$Dlib\\u.c"},
+      {"a macro of the project folder", "%(PRJPATH)\\m.c", "$Qm.c"},
+  };
+  for (const int layout : {2, 1}) {
+    SCOPED_TRACE(layout == 2 ? "multi-configuration layout" : "single-configuration layout");
+    test::RecordingUi ui;
+    test::TempDir d;
+    ASSERT_NO_FATAL_FAILURE(make_workspace(d.file("p")));
+    const std::string P = kzsys::from_native(d.file("p")) + "\\", Q = kzsys::from_native(d.file("q")) + "\\",
+                      D = d.win();
+    auto form = [&](std::string t) {
+      for (const auto& [mark, text] : {std::pair{"$P", P}, std::pair{"$Q", Q}, std::pair{"$D", D}})
+        if (const size_t at = t.find(mark); at != std::string::npos) t.replace(at, 2, text);
+      return t;
+    };
+    {
+      CPrjModel model;
+      ASSERT_EQ(model.OpenWorkspace(d.file("p/w.wsp")), 1);
+      CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+      ASSERT_NE(p, nullptr);
+      for (const Case& c : cases) {
+        CPrjFilePath path(form(c.stored), p->GetProjectDirText(), 1, p);
+        ASSERT_NE(p->AddMember(path, kKindC, 1, 0, nullptr), nullptr) << c.name;
+      }
+      CPrjFileItem* a = p->FindMemberByPath(P + "a.c");
+      ASSERT_NE(a, nullptr);
+      // The older files' form: absolute, as Add Members stored it.
+      EXPECT_EQ(a->GetItemPathText(), P + "a.c");
+      CPrjConfig* c = p->GetActiveConfig();
+      c->SetToolOptionData(a, "-own", 0, "", 5);
+      // A folder the configuration writes into, held the same way.
+      fs::create_directories(d.file("p/objects"));
+      c->SetObjDirPath(P + "objects\\");
+      // The single layout lists only the members a configuration builds.
+      if (layout == 2) a->SetLinkedIn(c->GetConfigIndex(), 0);
+      p->SetConfigurationMode(layout);
+      p->SetProjectModified();
+      p->SetOptionDataChanged();
+      model.GetWorkspace()->SetAutoSave(1);
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+    }
+    ASSERT_NE(test::read(d.file("p/x.prj")).find(P + "sub\\b.c"), std::string::npos);
+    fs::copy(d.file("p"), d.file("q"), fs::copy_options::recursive);
+    for (const bool copy : {true, false}) {
+      SCOPED_TRACE(copy ? "the copy" : "the original");
+      CPrjModel model;
+      ASSERT_EQ(model.OpenWorkspace(d.file(copy ? "q/w.wsp" : "p/w.wsp")), 1);
+      CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+      ASSERT_NE(p, nullptr);
+      for (const Case& c : cases) {
+        std::string full = form(c.in_copy);
+        if (!copy && full.rfind(Q, 0) == 0) full = P + full.substr(Q.size());
+        EXPECT_NE(p->FindMemberByPath(full), nullptr) << c.name << ": " << full;
+      }
+      EXPECT_EQ(p->GetMemberCount(kKindC), static_cast<int>(std::size(cases)));
+      CPrjFileItem* a = p->FindMemberByPath((copy ? Q : P) + "a.c");
+      ASSERT_NE(a, nullptr);
+      CPrjConfig* c = p->GetActiveConfig();
+      ASSERT_NE(c, nullptr);
+      const CPrjToolOptionData* own = c->FindToolOptionData(a, 0);
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(own->optionText, "-own\r\n");
+      EXPECT_EQ(a->IsLinkedIn(c->GetConfigIndex()), layout == 2 ? 0 : 1);
+      EXPECT_EQ(c->GetObjDirPath(1), (copy ? Q : P) + "objects\\");
+      if (!copy) continue;
+      // Saved, the copy names its own members relative to its folder.
+      p->SetProjectModified();
+      p->SetOptionDataChanged();
+      model.GetWorkspace()->SetAutoSave(1);
+      ASSERT_EQ(model.CloseWorkspace(), 1);
+      EXPECT_EQ(test::read(d.file("q/x.prj")).find(P), std::string::npos);
+      EXPECT_EQ(test::read(d.file("q/x.dat")).find(P), std::string::npos);
+    }
+  }
+}
+
+// The member text that stays below a folder by plain names, and none for
+// every other path.
+TEST(TextBelowFolder, OnlyPlainNamesBelowTheFolder) {
+  const struct {
+    const char *path, *below;
+  } cases[] = {
+      {"C:\\w\\p\\a.c", "a.c"},
+      {"c:\\W\\P\\sub\\b.c", "sub\\b.c"},
+      {"C:\\w\\px\\a.c", ""},
+      {"C:\\w\\a.c", ""},
+      {"D:\\w\\p\\a.c", ""},
+      {"C:\\w\\p\\..\\q\\a.c", ""},
+      {"C:\\w\\p\\.\\a.c", ""},
+      {"a.c", ""},
+      {"..\\p\\a.c", ""},
+      {"%(PRJPATH)\\a.c", ""},
+      {"\\\\srv\\share\\w\\p\\a.c", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextBelowFolder(c.path, "C:\\w\\p\\"), c.below) << c.path;
+  EXPECT_EQ(TextBelowFolder("\\\\srv\\share\\w\\p\\a.c", "\\\\srv\\share\\w\\p\\"), "a.c");
+  // The root of the folders without a drive.
+  EXPECT_EQ(TextBelowFolder("\\w\\p\\sub\\a.c", "\\w\\p\\"), "sub\\a.c");
+  EXPECT_EQ(TextBelowFolder("\\w\\q\\a.c", "\\w\\p\\"), "");
+}
+
 }  // namespace
 }  // namespace kzprj

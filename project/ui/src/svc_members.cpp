@@ -80,7 +80,12 @@ CPrjFileItem* ControllerAddMember(CPrjProject* p, const std::string& name, int f
   kzprj::CPrjFilePath path = folder ? kzprj::CPrjFilePath(name, "", 0, nullptr)
                                     : kzprj::CPrjFilePath(name, p->GetProjectDirText(), 1, p);
   const std::string full = folder ? path.GetFilePathText() : path.GetFullFilePath();
-  if (!p->AddMember(path, kind, 1, 0, into)) {
+  // A file below the project's folder is kept relative to it: a copied or
+  // moved project then edits and builds its own copy, not this file.
+  std::string project_dir = kzprj::CPrjPath(p->GetProjectDirText(), "", 0, nullptr).GetFullPath();
+  kzopt::AppendBackslash(project_dir);
+  const int relative = !folder && !kzprj::TextBelowFolder(name, project_dir).empty() ? 1 : 0;
+  if (!p->AddMember(path, kind, 1, relative, into)) {
     if (!folder) return nullptr;
     kzprj::CPrjFolder* f = p->FindFolder(full);
     return f && f->IsUserFolder() ? f : nullptr;

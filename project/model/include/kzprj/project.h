@@ -150,6 +150,12 @@ int IsIdentifierText(const std::string& text);
 // The base name of a path (no directory, no extension).
 std::string MemberBaseName(const std::string& path);
 
+// The text of a path (Windows text, no macro) relative to folder (the
+// folder's full path) when the path names a file below the folder by plain
+// names; empty for any other path (elsewhere, relative, or holding a
+// macro or a "..").
+std::string TextBelowFolder(const std::string& path, const std::string& folder);
+
 class CPrjProject : public ProjectContext {
  public:
   using Bucket = kzsys::PtrList<CPrjFileItem>;
@@ -213,6 +219,17 @@ class CPrjProject : public ProjectContext {
                            int kind);
   CPrjFileItem* FindMemberByPath(const std::string& full_path);
   int RemoveMember(CPrjFileItem* member);
+  // The folder the project file was written in ("DirInfo" "PRJ"), kept
+  // while it is read when it differs from the folder the file lies in now
+  // (the project was copied or moved); an empty or relative text keeps
+  // none.
+  void SetWrittenFolder(const std::string& dir_text);
+  // A path text (a member's, or a configuration's folder) as the
+  // project's files hold it, as read: an absolute path at or below the
+  // folder the file was written in is taken, by the same names, below the
+  // folder the file lies in now (a copy then edits, builds and writes its
+  // own files, not the original's). Any other text is kept as it is.
+  std::string PathTextAsRead(const std::string& text) const;
   // 1 moved or renamed, -1 nothing needed changing, 0 refused.
   int SetMemberDirectory(CPrjFileItem* member, CPrjPath& directory, int check);
   int RenameMember(CPrjFileItem* member, const std::string& name, int check);
@@ -328,6 +345,8 @@ class CPrjProject : public ProjectContext {
   int projectType = 0;
   int configurationMode = 2;
   std::unique_ptr<CPrjFileItem> ownItem;
+  // SetWrittenFolder's folder (full path with its "\"), empty when none.
+  std::string writtenFolder_;
   CPrjFilePath dataFilePath;
   CPrjFolder* dependenciesFolder = nullptr;
   CPrjFolder* debugFolder = nullptr;
