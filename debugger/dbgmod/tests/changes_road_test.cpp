@@ -513,3 +513,49 @@ TEST(ChangesRoadBatch, TheCustomBarButtonClickedRunsItsCommandFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The watch window's pop-up item that adds a watch, under Xvfb with a
+// window manager: the watch dialog opens with its expression field holding
+// the focus, so a name typed with the window system's own keys as soon as
+// the window manager gives the dialog the focus lands there (the keys met
+// the OK button, and Enter gave "too few parameters"), and Enter adds the
+// watch. The item says what it does in English ("Add watch..."; the
+// Japanese menu's "設定...").
+TEST(ChangesRoadKeys, TheWatchDialogTakesTheKeysTypedAtOnce) {
+  struct Case {
+    const char* lang;
+    const char* frame;
+    const char* item;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"en", "Watch1", "item 35437 \"Add watch...\"\n", "debdialog 2147 \"Watch settings\"\n"},
+      {"ja", "ｳｫｯﾁ1", "item 35437 \"設定...\"\n", "debdialog 2147 \"ｳｫｯﾁ設定\"\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lang);
+    const RoadFixture f = prepareRoad(std::string("changes-watchkeys-") + k.lang);
+    const std::string script = road::openedSession(f) +
+                               "dbgop DoWatchWindow flags=2 w2=0\n"
+                               "debdialog xdo type _count; text 2844; shot " + (f.dir / "dialog.png").string() +
+                               "; xdo key Return\n"
+                               "foreign frame \"" + k.frame + "\" 35437\n"
+                               "vartree 0x1006 label 0\n"
+                               "shot " + (f.dir / "watch.png").string() + "\ndebug end\n";
+    const auto run = runUnderWm(f, script, k.lang);
+    if (!run) GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+    const kztest::RunResult& r = *run;
+    ASSERT_EQ(after(r.out, "debug start"), "debug start 0\n") << r.out << r.err;
+    const std::string opened = after(r.out, "foreign frame \"" + std::string(k.frame) + "\" 35437");
+    EXPECT_NE(opened.find(k.item), std::string::npos) << opened;
+    EXPECT_NE(opened.find(std::string(k.dialog) + "xdo focus 2844\nxdo done\ntext 2844 \"_count\"\nxdo focus 2844\nxdo done\n"),
+              std::string::npos)
+        << opened;
+    EXPECT_EQ(opened.find("box "), std::string::npos) << opened;
+    EXPECT_EQ(after(r.out, "vartree 0x1006 label 0").substr(0, 16), "label \"_count = ") << r.out;
+  }
+}
+
+}  // namespace

@@ -137,7 +137,7 @@ TEST(EnglishInterface, EveryWindowPopupAndDialogDrawsAscii) {
   // Every command of the walk has its dialog now: none says it is not built.
   EXPECT_EQ(r.out.find("This command is not supported at present."), std::string::npos) << r.out;
   // The source window's pop-up opens the break sheet.
-  EXPECT_NE(r.out.find(" 35561\nforeign 0\ndebdialog 8138 \"Break\"\nforeign 0\nforeign 0\n"), std::string::npos)
+  EXPECT_NE(r.out.find(" 35561\nforeign 0\nitem 35561 \"Break...\"\ndebdialog 8138 \"Break\"\nforeign 0\nforeign 0\n"), std::string::npos)
       << r.out;
   // What the painted windows draw ("|" lines of their dumps).
   for (size_t at = r.out.find("\n|"); at != std::string::npos; at = r.out.find("\n|", at + 1))

@@ -36,7 +36,7 @@ CVarDialogBase::CVarDialogBase(uint32_t id, uint32_t captionId, const char* capt
   auto* layout = new QVBoxLayout(this);
   form_ = new QFormLayout;
   layout->addLayout(form_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   DebNameControl(buttons->button(QDialogButtonBox::Ok), 1);
   DebNameControl(buttons->button(QDialogButtonBox::Cancel), 2);
   buttons->button(QDialogButtonBox::Cancel)->setText(DebUiText("ｷｬﾝｾﾙ"));
@@ -60,9 +60,39 @@ void CVarDialogBase::EndDialog(int result) {
   done(result);
 }
 
+// The first field of the form has the focus when the dialog shows, and Tab
+// walks the fields (made in the order the form shows them) before OK and
+// Cancel. The base makes the buttons before any field, so the order of
+// creation put OK first: keys typed at once went to the button and Enter
+// ended the dialog with the field untouched. A widget given a parent joins
+// its window's focus chain at the end, so the button box is given the
+// dialog again once the fields exist.
+void CVarDialogBase::OrderFocus() {
+  if (!buttonsLast_) {
+    buttonsLast_ = true;
+    QLayout* outer = layout();
+    outer->removeWidget(buttons_);
+    buttons_->setParent(nullptr);
+    buttons_->setParent(this);
+    outer->addWidget(buttons_);
+    buttons_->show();
+  }
+  for (int row = 0; row < form_->rowCount(); ++row)
+    for (QFormLayout::ItemRole role : {QFormLayout::SpanningRole, QFormLayout::FieldRole}) {
+      QLayoutItem* item = form_->itemAt(row, role);
+      QWidget* w = item ? item->widget() : nullptr;
+      if (w && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        return;
+      }
+    }
+}
+
 int CVarDialogBase::DoModal() {
   ended_ = 0;
   if (!OnInitDialog()) return 2;
+  OrderFocus();
   const int r = kzui::run_modal(this);
   if (!ended_) ended_ = r == 1 ? 1 : 2;
   return ended_;
@@ -179,12 +209,13 @@ bool VarAskValue(const std::string& name, int sizeIndex, int radix, const uint32
 // ---- Watch setting (2147) ----
 
 CWatchSetDlg::CWatchSetDlg() : CVarDialogBase(2147, 0, "ｳｫｯﾁ設定") {
+  // The expression first: it is what the dialog asks for.
+  addEdit(2843, "変数名(&N):", 2844);
   mode_ = new QComboBox(this);
   DebNameControl(mode_, 2846);
   auto* modeLabel = new QLabel(DebUiText("ﾓｰﾄﾞ(&M):"), this);
   DebNameControl(modeLabel, 2845);
   form_->addRow(modeLabel, mode_);
-  addEdit(2843, "変数名(&N):", 2844);
   watch_ = new QComboBox(this);
   DebNameControl(watch_, 2848);
   auto* watchLabel = new QLabel(DebUiText("ｳｫｯﾁ(&W):"), this);

@@ -12,6 +12,7 @@
 #include "kzdbgmod/commands.h"
 #include "kzdbgui/var_windows.h"
 #include "kzdbgui/ui_texts.h"
+#include "kzui/strings.h"
 
 VarWindowOps& VarOps() {
   static VarWindowOps ops;
@@ -117,6 +118,11 @@ bool CVarMenuView::OnCommand(uint32_t id) {
   }
 }
 
+QString VarMenuRowText(const VarMenuRow& row) {
+  if (row.english && kzui::ui_language() == kzui::Language::english) return QString::fromUtf8(row.english);
+  return DebUiText(row.text);
+}
+
 QMenu* CVarMenuView::BuildMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   std::vector<QMenu*> stack{menu};
@@ -129,7 +135,7 @@ QMenu* CVarMenuView::BuildMenu(QWidget* parent) {
       QMenu* sub = at->addMenu(DebUiText(row.text));
       stack.push_back(sub);
     } else {
-      QAction* a = at->addAction(DebUiText(row.text));
+      QAction* a = at->addAction(VarMenuRowText(row));
       const uint32_t id = row.id;
       a->setData(id);
       bool enabled = true, checked = false;

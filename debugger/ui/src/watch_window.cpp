@@ -150,7 +150,8 @@ const std::vector<VarMenuRow>& CWchView::MenuRows() const {
       {1, 34011, "10進数"},
       {1, 34012, "16進数"},
       {0, 0, nullptr},
-      {0, 35437, "設定..."},
+      // "Settings..." would name the watch settings; the command adds a watch.
+      {0, 35437, "設定...", "Add watch..."},
       {0, 35504, "要素数..."},
       {0, 35438, "編集..."},
       {0, 35439, "削除"},

@@ -22,7 +22,7 @@
 #include "kzdbgui/code_target.h"
 #include "kzdbgui/srcwnd.h"
 #include "kzui/frame.h"
-#include "underscore_ink.h"
+#include "kztest/underscore_ink.h"
 
 namespace fs = std::filesystem;
 

@@ -28,7 +28,7 @@
 #endif
 #include "kzsys/text.h"
 #include "kzui/frame.h"
-#include "underscore_ink.h"
+#include "kztest/underscore_ink.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,38 @@ TEST_F(VarDialogsTest, WatchSettingAndVariableEdit) {
   edit.OnOK();
   EXPECT_EQ(edit.Ended(), 1);
   EXPECT_EQ(edit.m_value.ExprValueGetLowWord(), 16u);
+}
+
+// Each dialog shows with its first field holding the focus, and Tab walks
+// the fields in the order they are shown, then OK and Cancel: keys typed as
+// soon as the dialog shows land in the field (the buttons, made before the
+// fields, came first and took them).
+TEST_F(VarDialogsTest, TheFirstFieldHasTheFocusAndTabEndsOnTheButtons) {
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    const char* chain;
+  };
+  const Case cases[] = {
+      {"variable edit", [] { CVarEditDlg d; return d.DoModal(); }, "2831 1 2"},
+      {"array expansion", [] { CArrayRangeDlg d; return d.DoModal(); }, "3067 3068 1 2"},
+      {"watch setting", [] { CWatchSetDlg d; return d.DoModal(); }, "2844 2846 2848 1 2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string chain;
+    kzui::push_modal_hook([&chain](QDialog* d) {
+      QWidget* first = d->focusWidget();
+      for (QWidget* w = first; w;) {
+        if (w->focusPolicy() & Qt::TabFocus) chain += (chain.empty() ? "" : " ") + w->objectName().toStdString();
+        w = w->nextInFocusChain();
+        if (w == first || w == d) break;
+      }
+      d->done(2);
+    });
+    EXPECT_EQ(k.run(), 2);
+    EXPECT_EQ(chain, k.chain);
+  }
 }
 
 TEST_F(VarDialogsTest, CallStackLoadsTwelveLinesThenOneMorePerScroll) {

@@ -6,7 +6,8 @@
 //   page N           the property sheet's page N made active
 //   items ID         a combo box's entries, the chosen one marked
 // and the verbs over the debugger module's own dialogs, with the steps
-// above and click ID, focus ID, text ID, state ID, shot FILE, ok, cancel, close:
+// above and click ID, focus ID, text ID, state ID, shot FILE, ok, cancel, close,
+// xdo ARGS (the window system's keys once the dialog has the focus):
 //   modeless ID STEP[; STEP...]   a shown modeless dialog (search 2140,
 //                                 compare 2141, memory edit 2143)
 //   debdialog STEP[; STEP...]     the next modal dialog or sheet
@@ -25,6 +26,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -162,11 +166,46 @@ bool runAnalysisStep(Probe& p, QWidget* d, const std::vector<std::string>& step)
   return true;
 }
 
+// xdo ARGS...: the window system's own keys, as a person types them once
+// the dialog shows: the step waits for the window manager to make the
+// dialog the active window (its focus-in), prints "xdo focus ID" (the
+// control the keys meet), sends ARGS through xdotool with a Shift press and
+// release after them, and waits for that release.
+void xdoStep(Probe& p, QWidget* d, const std::vector<std::string>& step) {
+  QElapsedTimer wait;
+  wait.start();
+  while (d->isVisible() && !d->isActiveWindow() && wait.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  if (!d->isActiveWindow()) return p.out("! the dialog never had the focus");
+  QWidget* focus = QApplication::focusWidget();
+  p.out("xdo focus " + std::to_string(focus && d->isAncestorOf(focus) ? kzui::control_id(focus) : -1));
+  QStringList args;
+  for (size_t i = 1; i < step.size(); ++i) args << QString::fromStdString(dlgUnquote(step[i]));
+  struct Watch : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* ev) override {
+      if (ev->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Shift) seen = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  const int rc = QProcess::execute("xdotool", args) | QProcess::execute("xdotool", {"key", "shift"});
+  wait.restart();
+  while (rc == 0 && !watch.seen && wait.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  qApp->removeEventFilter(&watch);
+  p.out(rc != 0 ? "! xdotool failed" : watch.seen ? "xdo done" : "xdo no release");
+}
+
 // Runs the steps on a shown dialog; false when a step named no control or
 // was not known (reported).
 void runDebugSteps(Probe& p, QWidget* d, const std::string& all) {
   for (const std::vector<std::string>& step : step_list(all)) {
     if (!d->isVisible()) break;
+    if (step[0] == "xdo" && step.size() >= 2) {
+      xdoStep(p, d, step);
+      continue;
+    }
     long long cid = 0;
     if (run_extra_dialog_step(p, d, step) || run_prjwin_dialog_step(p, d, step) || runAnalysisStep(p, d, step) ||
         runBreakStep(p, d, step))

@@ -10,7 +10,7 @@
 //   foreign frame "TITLE" [ID] [FILE.png]  the pop-up menu of the MDI
 //                      window of that title, opened as the menu key opens
 //                      it (its picture written to FILE.png); its item ID
-//                      chosen afterwards
+//                      chosen afterwards ("item ID "TEXT"" first)
 // and, as a dialog step (debdialog, dialog, modeless), "foreign" over the
 // dialog. Texts typed or read from the target (edits, list rows) are data
 // and not looked at.
@@ -159,7 +159,10 @@ bool verb_foreign(Probe& p, const std::vector<std::string>& w, std::string& e) {
     popup->close();
     p.out("foreign " + std::to_string(walk.count));
     if (words.size() == 4 && !chosen) return e = "no item " + words[3], false;
-    if (chosen) chosen->trigger();
+    if (chosen) {
+      p.out("item " + words[3] + " " + Probe::quote(chosen->text().toStdString(), false));
+      chosen->trigger();
+    }
     return true;
   } else if (w.size() == 1) {
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -39,6 +39,9 @@ class CVarDialogBase : public QDialog {
   class QFormLayout* form_ = nullptr;
 
  private:
+  void OrderFocus();
+  class QDialogButtonBox* buttons_ = nullptr;
+  bool buttonsLast_ = false;
   int ended_ = 0;
 };
 

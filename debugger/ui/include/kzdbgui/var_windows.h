@@ -23,11 +23,16 @@ uint32_t WatchKindOfNumber(int number);
 
 // One row of a pop-up menu: a command, a separator (id 0, no text) or the
 // start of a popup (id 0 with a text; its rows follow one level deeper).
+// english, when set, is the row's English text in place of the captions'
+// pair of its Japanese one (the same Japanese word names other commands).
 struct VarMenuRow {
   int level;
   uint32_t id;
   const char* text;
+  const char* english = nullptr;
 };
+// The row's text in the user interface's language.
+QString VarMenuRowText(const VarMenuRow& row);
 
 // A view that answers its own pop-up menu's commands.
 class CVarMenuView : public CVarView {

@@ -152,6 +152,7 @@ class EditorControl : public QWidget, public IYiiEd2, public kzui::ControlObject
   uint32_t sel_start() const { return doc_.SelStart(); }
   uint32_t sel_end() const { return doc_.SelEnd(); }
   kzedtext::EditDocument& document() { return doc_; }
+  const QFont& screen_font() const { return screen_font_; }
   uint8_t find_bits() const { return find_bits_; }
   // A closing find dialog's values; a find property changed.
   void store_find(uint8_t bits, const std::string& text);

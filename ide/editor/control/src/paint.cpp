@@ -325,9 +325,26 @@ void EditorControl::draw(QPainter& p, const std::vector<Piece>& pieces) {
     const int x2 = pc.sub ? l.right : origin + static_cast<int>(column_of(pc.line, pc.end)) * l.w;
     p.fillRect(QRect(x1, y, x2 - x1, l.h), colour_of(pc.colour));
   }
+  // Every row's backgrounds before any text: a row's background painted
+  // after the row above it was written would cover what a glyph draws below
+  // its cell (the underscore of some fonts). The selection's background, and
+  // a control byte's cell (its box is drawn with the marks).
+  const uint32_t ss = doc_.SelStart(), se = doc_.SelEnd();
+  for (uint32_t line = top_; count && se > ss && line <= last; ++line) {
+    const uint32_t ls = doc_.LineStart(line), size = static_cast<uint32_t>(doc_.LineText(line).size());
+    if (se <= ls || ss > ls + size) continue;
+    const int y = l.top + static_cast<int>(line - top_) * l.h;
+    const uint32_t a = std::max(ss, ls) - ls, b = std::min<uint32_t>(se, ls + size) - ls;
+    const int x1 = origin + static_cast<int>(column_of(line, a)) * l.w;
+    int x2 = origin + static_cast<int>(column_of(line, b)) * l.w;
+    if (se > ls + size) x2 += l.w;  // the line break is selected
+    p.fillRect(QRect(x1, y, x2 - x1, l.h), colour_of(kHighlight));
+  }
+  for (const Piece& pc : pieces)
+    if (pc.kind == Piece::kMark && pc.sub == Piece::kCtrl)
+      p.fillRect(QRect(pc.x, pc.y, l.w, l.h), pc.selected ? colour_of(kHighlight) : window);
   // Per byte colours of each line: the plain text, then the segments in
   // their order, as the line painter draws them one over the other.
-  const uint32_t ss = doc_.SelStart(), se = doc_.SelEnd();
   size_t next_piece = 0;
   for (uint32_t line = top_; count && line <= last; ++line) {
     const std::string t = doc_.LineText(line);
@@ -341,14 +358,6 @@ void EditorControl::draw(QPainter& p, const std::vector<Piece>& pieces) {
     for (size_t k = next_piece; k < pieces.size() && pieces[k].line == line; ++k)
       if (pieces[k].kind == Piece::kSeg)
         for (uint32_t i = pieces[k].start; i < pieces[k].end && i < t.size(); ++i) col[i] = pieces[k].colour;
-    // The selection's background.
-    if (se > ss && se > ls && ss <= ls + t.size()) {
-      const uint32_t a = std::max(ss, ls) - ls, b = std::min<uint32_t>(se, ls + static_cast<uint32_t>(t.size())) - ls;
-      const int x1 = origin + static_cast<int>(column_of(line, a)) * l.w;
-      int x2 = origin + static_cast<int>(column_of(line, b)) * l.w;
-      if (se > ls + t.size()) x2 += l.w;  // the line break is selected
-      p.fillRect(QRect(x1, y, x2 - x1, l.h), colour_of(kHighlight));
-    }
     const uint32_t tw = static_cast<uint32_t>(std::max<int>(1, tab_));
     uint32_t c = 0;
     for (uint32_t i = 0; i < t.size();) {
@@ -382,7 +391,6 @@ void EditorControl::draw(QPainter& p, const std::vector<Piece>& pieces) {
         p.drawRect(pc.x + 2, pc.y + 2, 2 * l.w - 5, l.h - 5);
         break;
       case Piece::kCtrl:
-        p.fillRect(QRect(pc.x, pc.y, l.w, l.h), pc.selected ? colour_of(kHighlight) : window);
         p.fillRect(QRect(pc.x + 2, pc.y + 2, l.w - 4, l.h - 4), mc);
         break;
       case Piece::kRet: {

@@ -1,17 +1,21 @@
 // The control in process: its jump dialog with the keyboard table, events
-// through the connection point, and the worker stopped with the control.
+// through the connection point, the worker stopped with the control, and
+// the painting of a glyph that reaches below its cell.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "control.h"
 #include "dialogs.h"
+#include "kztest/underscore_ink.h"
 #include "kzui/dialog.h"
 
 namespace fs = std::filesystem;
@@ -133,3 +137,42 @@ TEST(Control, MarginFollowsTheSystemWindowColour) {
   QApplication::setPalette(before);
 }
 
+
+// A glyph that reaches below its cell (the underscore of some fonts) keeps
+// its ink under the next row's backgrounds: the selection's and a control
+// byte's cell. The control's own font in the first size whose underscore
+// reaches below the cell; "a_b" above a row that is selected or holds
+// control bytes under the "_".
+TEST(Control, UnderscoreAboveABackgroundKeepsItsInk) {
+  struct Case {
+    const char* name;
+    std::string second;
+    bool select;
+    QColor background;
+  };
+  const Case cases[] = {
+      {"selected row", "xyz", true, QColor(0x00, 0x78, 0xD7)},
+      {"control bytes", "\x01\x01\x01", false, QGuiApplication::palette().color(QPalette::Base)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Site site;
+    kzedctl::EditorControl c(nullptr, &site);
+    c.resize(400, 300);
+    c.put_Text("a_b\r\n" + k.second);
+    std::vector<QPoint> ink;
+    for (int16_t points = 8; points <= 20 && ink.empty(); ++points) {
+      c.SetFontSize(points);
+      (void)c.grab();  // the font is set up at a paint
+      ink = underscore_ink::BelowCell(c.screen_font());
+    }
+    if (ink.empty()) GTEST_SKIP() << "no size of the font draws its underscore below the cell";
+    if (k.select) c.document().SetSel(c.document().LineStart(1), c.document().LineStart(1) + 3);
+    const QImage shot = c.grab().toImage();
+    int left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(c.query("layout").c_str(), "rect %d %d %d %d char %d %d", &left, &top, &right, &bottom, &w, &h), 6);
+    if (const char* shots = std::getenv("KZ_EDCTL_SHOTS"))
+      shot.save(QString(shots) + "/underscore-" + (k.select ? "sel" : "ctrl") + ".png");
+    EXPECT_EQ(underscore_ink::Covered(shot, ink, left + w, top, k.background), 0);
+  }
+}

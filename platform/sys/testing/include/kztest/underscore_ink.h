@@ -1,7 +1,7 @@
 // The ink of a lone '_' below its character cell, for the tests of the
-// windows that paint rows of text: some fonts draw the underscore under the
-// descent that sets the cell height, where the next row's background must
-// not cover it.
+// windows that paint rows of text (header only, for the tests that link
+// Qt): some fonts draw the underscore under the descent that sets the cell
+// height, where the next row's background must not cover it.
 #pragma once
 
 #include <QFont>
@@ -64,6 +64,18 @@ inline int Missing(const QImage& shot, const std::vector<QPoint>& ink, int x, in
     if (qGray(shot.pixel(pixel)) >= 160) ++missing;
   }
   return missing;
+}
+
+// How many of those ink points show exactly the colour of a background
+// painted over them (a background whose colour is dark too); -1 as above.
+inline int Covered(const QImage& shot, const std::vector<QPoint>& ink, int x, int top, QColor background) {
+  int covered = 0;
+  for (const QPoint& at : ink) {
+    const QPoint pixel(x + at.x(), top + at.y());
+    if (!shot.rect().contains(pixel)) return -1;
+    if (shot.pixelColor(pixel).rgb() == background.rgb()) ++covered;
+  }
+  return covered;
 }
 
 }  // namespace underscore_ink
