@@ -16,10 +16,7 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vmtest::read_text;
 
 using namespace kzver;
 using kzsettings::Root;
