@@ -291,11 +291,9 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   const std::string native_path = path.find('\\') != std::string::npos ? kzsys::to_native(path) : path;
   kzsys::FolderTurn turn(native_path);
   // Changed by another program since this one read or wrote it: asked
-  // (refused without a person), as the project file's save is.
-  if (!MayOverwrite(path, project->dataStamp)) {
-    ManMessageBox(msg::kDatCannotSave, "", path, 0, 0);
-    return 0;
-  }
+  // (refused without a person), as the project file's save is; the caller
+  // says that the data were not saved (I0215W), once.
+  if (!MayOverwrite(path, project->dataStamp)) return 0;
   kzsys::remove_stale_temporaries(native_path);
   BackupHost* backup = GetBackupHost();
   if (backup->CanSaveFile(path) == 0) {

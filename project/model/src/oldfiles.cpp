@@ -288,7 +288,7 @@ int ConvertSingleConfigProjectFile(CPrjProject* project, const std::string& file
   }
   pf().ProfileClose();
   if (!WriteProjectFile(project, file)) ManMessageBox(msg::kProjectCannotSave, "", file, 0, 0);
-  if (!WriteOptionDataFile(project, dat, 1)) ManMessageBox(msg::kDatCannotSave, "", dat, 0, 0);
+  if (!WriteOptionDataFile(project, dat, 1)) ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
   return 1;
 }
 
@@ -434,7 +434,7 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   // left clean with its option data unsaved.
   const std::string dat = project->GetDataFileFullPath();
   if (!WriteOptionDataFile(project, dat, 1)) {
-    ManMessageBox(msg::kDatCannotSave, "", dat, 0, 0);
+    ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
     project->SetProjectModified();
   }
   ManMessageBox(msg::kConversionDone, "", "", 0, 0);

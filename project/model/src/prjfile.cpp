@@ -636,7 +636,7 @@ int save_pair(CPrjProject* project, bool data_said) {
   // A data file that cannot be written keeps the project modified.
   const std::string dat = project->GetDataFileFullPath();
   if (!dat.empty() && !WriteOptionDataFile(project, dat, project->GetConfigurationMode() != 1)) {
-    if (data_said) ManMessageBox(msg::kDatCannotSave, "", dat, 0, 0);
+    if (data_said) ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
     project->SetProjectModified();
     return 0;
   }

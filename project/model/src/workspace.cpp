@@ -781,6 +781,7 @@ int CPrjModel::CloseWorkspace() {
           keep = true;
         }
         if (!WriteOptionDataFile(p, dat, p->GetConfigurationMode() != 1)) {
+          ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
           p->SetProjectModified();
           return cancel();
         }

@@ -1017,6 +1017,34 @@ TEST_F(PrjFileDirect, SaveOverAFileChangedSinceTheOpenIsRefused) {
   }
 }
 
+// The manager's save of a project whose option data file is not written
+// (another program changed it since the open): said once with I0215W and
+// the data file's path, the result 0, and the project stays modified, so
+// that the person still knows those data are not saved (a later save or
+// the close asks again). The other program's file stays.
+TEST_F(PrjFileDirect, AFailedDataFileSaveIsSaidOnceAndKeepsTheProjectModified) {
+  test::ScopedModelHost host;
+  test::RecordingUi ui;
+  test::TempDir d;
+  ASSERT_NO_FATAL_FAILURE(make_workspace(d.native()));
+  CPrjModel model;
+  ASSERT_EQ(model.OpenWorkspace(d.file("w.wsp")), 1);
+  CPrjProject* p = model.GetWorkspace()->GetActiveProject();
+  ASSERT_NE(p, nullptr);
+  const std::string theirs = test::read(d.file("x.dat")) + "; saved by another program\r\n";
+  test::write(d.file("x.dat"), theirs);
+  p->SetProjectModified();
+  p->SetOptionDataChanged();
+  ui.boxes.clear();
+  EXPECT_EQ(SaveProject(p), 0);
+  EXPECT_EQ(ui.codes(), std::vector<std::string>{"I0215W"});
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find(kzsys::message_form(d.file("x.dat"))), std::string::npos)
+      << test::utf8_of(ui.boxes[0].text);
+  EXPECT_TRUE(p->IsModified());
+  EXPECT_EQ(test::read(d.file("x.dat")), theirs);
+}
+
 // A project file cut after any line from the step lists on: the missing
 // section is named (E4200W), the project opens read-only (I0203W) and its
 // file is never saved over with empty lists.

@@ -157,7 +157,7 @@ int SaveActiveProjectAs() {
   }
   // Then its data file; a failed one leaves the project modified.
   if (!kzprj::WriteOptionDataFile(p, dat, !older)) {
-    kzprj::ManMessageBox(kzprj::msg::kDatCannotSave, "", dat, 0, kzprj::kMbOk);
+    kzprj::ManMessageBox(kzprj::msg::kDatCannotSave, "", kzprj::MessagePath(dat), 0, kzprj::kMbOk);
     p->SetProjectModified();
     return 0;
   }
@@ -233,7 +233,7 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
       continue;
     }
     if (!kzprj::WriteOptionDataFile(p, dat, p->GetConfigurationMode() != 1)) {
-      Message(8324, "", dat, kzprj::kMbOk);
+      Message(8324, "", kzprj::MessagePath(dat), kzprj::kMbOk);
       all_saved = false;
       p->SetProjectModified();
       continue;

@@ -98,6 +98,9 @@ std::string VersionEngine::text_of(int id) const {
     case kStrNoVersionInfo: return "CD has no version information.  Continue?";
     case kStrOtherChip: return "Chip for tool on CD is different.";
     case kStrOtherVersion: return "Version of tool on CD is different.";
+    case kStrSwitchCompleted: return "The last switch of the tool version was interrupted. It has now been completed.";
+    case kStrInstallInterrupted:
+      return "The last setup program was interrupted; its installation was not recorded. Please install again.";
   }
   return "";
 }
@@ -285,8 +288,13 @@ int PrepareStore(VersionEngine& e, SnapshotStore& s) {
   // What the last run left in hand when it was ended: a switch is
   // completed, an installation named.
   if (loaded == 0) {
-    s.CompleteInterruptedSwitch();
-    s.ReportInterruptedInstall();
+    const int from = s.current(), to = s.pending_switch();
+    if (s.CompleteInterruptedSwitch() == 1)
+      show_message(e.text_of(kStrSwitchCompleted), "ID " + std::to_string(from) + " -> " + std::to_string(to));
+    std::string program;
+    if (const int slot = s.TakeInterruptedInstall(program); slot >= 0)
+      show_message(e.text_of(kStrInstallInterrupted),
+                   "ID " + std::to_string(slot) + (program.empty() ? "" : ", " + program));
   }
   if (o.no_update) {
     s.ReapplySlot(s.current());
@@ -478,7 +486,7 @@ int RunSetupAndRegister(VersionEngine& e, SnapshotStore& s, const std::string& f
   // A setup program that was refused or failed records nothing: the slot
   // list and the registry stay as they were. While it runs the data file
   // marks it, so that a start after a kill says what was not recorded.
-  s.set_pending_install(s.current());
+  s.set_pending_install(s.current(), argv[0]);
   s.SaveSnapshotFile();
   const int run = RunCheckedProgram(argv);
   s.set_pending_install(-1);

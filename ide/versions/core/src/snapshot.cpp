@@ -43,6 +43,7 @@ int number_after(const std::string& line, size_t prefix) { return std::atoi(line
 int SnapshotStore::LoadSnapshotFile(const std::string& path) {
   data_file_ = path;
   pending_switch_ = pending_install_ = -1;
+  pending_program_.clear();
   // The file as read, taken before the read: a save refuses to write over
   // another program's file.
   held_ = {};
@@ -86,7 +87,12 @@ int SnapshotStore::LoadSnapshotFile(const std::string& path) {
     }
     // What the last run had in hand when it ended.
     if (line.rfind("#SWITCH=", 0) == 0) pending_switch_ = number_after(line, 8);
-    else if (line.rfind("#INSTALL=", 0) == 0) pending_install_ = number_after(line, 9);
+    else if (line.rfind("#INSTALL=", 0) == 0) {
+      pending_install_ = number_after(line, 9);
+      const size_t blank = line.find(' ', 9);
+      pending_program_ = blank == std::string::npos ? "" : line.substr(blank + 1);
+      pending_program_ = pending_program_.substr(0, pending_program_.find_first_of("\r\n"));
+    }
   }
   while (slot >= 0) {
     // A section out of range ends the loading.
@@ -121,7 +127,10 @@ int SnapshotStore::SaveSnapshotFile() {
                 slot_count(), current_);
   text += b;
   if (pending_switch_ >= 0) text += "#SWITCH=" + std::to_string(pending_switch_) + "\n";
-  if (pending_install_ >= 0) text += "#INSTALL=" + std::to_string(pending_install_) + "\n";
+  if (pending_install_ >= 0)
+    text += "#INSTALL=" + std::to_string(pending_install_) +
+            (pending_program_.empty() ? "" : " " + pending_program_.substr(0, pending_program_.find_first_of("\r\n"))) +
+            "\n";
   // One line each: a comment keeps its line breaks as "|", the other
   // texts end at their first line break (as loading reads them).
   auto field = [&](const char* prefix, std::string v, bool comment) {

@@ -241,14 +241,20 @@ int SnapshotStore::SwitchToSlot(int slot) {
   // The old slot's copy is in the data file before its live keys go (a
   // switch to the current slot itself rewrites the keys from what they
   // hold: it needs no mark).
-  if (slot != current_ && !data_file_.empty()) {
+  const bool marked = slot != current_ && !data_file_.empty();
+  if (marked) {
     pending_switch_ = slot;
     if (SaveSnapshotFile() != 0) {
       pending_switch_ = -1;
       return -1;
     }
   }
-  return apply_switch(slot);
+  if (apply_switch(slot) != 0) return -1;
+  // Done: the file says so at once, so that nothing is left in hand
+  // whatever the caller does next (a dialog cancelled after the switch
+  // saves nothing more).
+  if (marked) SaveSnapshotFile();
+  return 0;
 }
 
 int SnapshotStore::apply_switch(int slot) {
@@ -287,21 +293,19 @@ int SnapshotStore::CompleteInterruptedSwitch() {
   // The live keys are the old slot's or already (some of) the new one's:
   // the file's copies of both are whole, so the switch is made again from
   // them, never from the live keys.
-  show_message("The last switch of the tool version was interrupted; it is completed now",
-               "ID " + std::to_string(current_) + " -> " + std::to_string(slot));
-  if (apply_switch(slot) != 0) return 1;
+  if (apply_switch(slot) != 0) return -1;
   SaveSnapshotFile();
   return 1;
 }
 
-int SnapshotStore::ReportInterruptedInstall() {
+int SnapshotStore::TakeInterruptedInstall(std::string& program) {
   const int slot = pending_install_;
-  if (slot < 0) return 0;
+  program = pending_program_;
+  if (slot < 0) return -1;
   pending_install_ = -1;
-  show_message("The last setup program was interrupted and nothing of it was recorded; install again",
-               "ID " + std::to_string(slot));
+  pending_program_.clear();
   SaveSnapshotFile();
-  return 1;
+  return slot;
 }
 
 void SnapshotStore::ClearLiveProductKeys(int slot) {

@@ -182,6 +182,12 @@ int EnsureFolder(const std::string& path) {
 namespace {
 bool copy_then_delete(const std::string& from, const std::string& to) {
   std::error_code ec;
+  // A folder where the entry goes is refused, never copied into (nor
+  // merged with a folder of the same name): the entry stays where it is.
+  if (fs::is_directory(to, ec)) {
+    errno = EISDIR;
+    return false;
+  }
   fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
   if (ec) return false;
   return fs::remove_all(from, ec) != static_cast<std::uintmax_t>(-1) && !ec;

@@ -33,6 +33,11 @@ inline void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // An ELF file whose version block says "v1, v2, v3, v4" and the name
 // (no ProductVersion when product_version is false).
 inline void write_program(const std::string& path, int v1, int v2, int v3, int v4, const std::string& name,

@@ -16,10 +16,7 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vmtest::read_text;
 
 using namespace kzver;
 using kzsettings::Root;
@@ -116,11 +113,13 @@ TEST_F(Switching, EveryValueTypeComesBackAfterASwitchAndBack) {
   EXPECT_EQ(reg->get(Root::current_user, k50 + "\\Veltrix604\\Mode", "sz", v), Status::ok);
 }
 
-// A run ended in the middle of a switch (before its registry writes were
-// in place, or after them but before its last save) leaves the data file
-// with the old slot's fresh copy and the switch in hand: the next start
-// completes the switch from the file's copies and says so; nothing of
-// either slot is lost.
+// A whole switch leaves nothing in hand: the data file says the new slot
+// is current. A run ended in the middle of a switch (before its registry
+// writes were in place, or after them but before its last save) leaves the
+// data file as the switch's first save wrote it (kept as the backup of the
+// last one), with the old slot's fresh copy and the switch in hand: the
+// next start completes the switch from the file's copies; nothing of either
+// slot is lost.
 TEST_F(Switching, AnInterruptedSwitchIsCompletedAtTheNextStart) {
   struct Case {
     const char* name;
@@ -143,11 +142,16 @@ TEST_F(Switching, AnInterruptedSwitchIsCompletedAtTheNextStart) {
       ASSERT_EQ(st.SaveSnapshotFile(), 0);
     }
     {
-      // The run: the switch and no last save (the kill).
+      // The run: the switch and no save of the caller.
       SnapshotStore run(*reg, 50, 200, false, s / "prog/vermgr");
       ASSERT_EQ(run.LoadSnapshotFile(file), 0);
       ASSERT_EQ(run.SwitchToSlot(120), 0);
     }
+    const std::string whole = read_text(file);
+    EXPECT_NE(whole.find("#CID=120\n##ID=0\n"), std::string::npos) << whole.substr(0, 80);
+    // The kill after the switch's first save: its file is the backup.
+    const std::string first = file.substr(0, file.size() - 4) + ".bak";
+    vmtest::fs::copy_file(first, file, vmtest::fs::copy_options::overwrite_existing);
     const std::string left = read_text(file);
     EXPECT_NE(left.find("#CID=80\n#SWITCH=120\n"), std::string::npos) << left;
     EXPECT_NE(left.find("HKCU\\KVTOOL = S /opt/v5\n"), std::string::npos) << left;
@@ -161,8 +165,7 @@ TEST_F(Switching, AnInterruptedSwitchIsCompletedAtTheNextStart) {
     ASSERT_EQ(next.LoadSnapshotFile(file), 0);
     EXPECT_EQ(next.pending_switch(), 120);
     EXPECT_EQ(next.CompleteInterruptedSwitch(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("interrupted"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_EQ(next.current(), 120);
     Value v;
     EXPECT_EQ(reg->get(Root::current_user, k60, "KVTOOL", v), Status::ok);
@@ -181,29 +184,32 @@ TEST_F(Switching, AnInterruptedSwitchIsCompletedAtTheNextStart) {
     EXPECT_EQ(v, Value::sz("/opt/v5"));
     EXPECT_EQ(reg->get(Root::local_machine, k50, "HK", v), Status::ok);
     EXPECT_EQ(v, Value::dword(7));
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
   }
 }
 
-// A setup program that was running when the run ended is named at the
-// next start, once; its slot keeps what the switch gave it.
-TEST_F(Switching, AnInterruptedInstallationIsNamedOnce) {
+// A setup program that was running when the run ended is taken from the
+// data file at the next start, once, with its program; its slot keeps what
+// the switch gave it.
+TEST_F(Switching, AnInterruptedInstallationIsTakenOnce) {
   const std::string file = s / "v.rgd";
   {
     SnapshotStore st(*reg, 50, 200, false, s / "prog/vermgr");
     st.LoadSnapshotFile(file);
     st.set_current(80);
-    st.set_pending_install(80);
+    st.set_pending_install(80, "/media/cd one/setup");
     ASSERT_EQ(st.SaveSnapshotFile(), 0);
   }
+  EXPECT_NE(read_text(file).find("#CID=80\n#INSTALL=80 /media/cd one/setup\n"), std::string::npos);
   for (int start = 0; start < 2; ++start) {
     SnapshotStore next(*reg, 50, 200, false, s / "prog/vermgr");
     ASSERT_EQ(next.LoadSnapshotFile(file), 0);
-    EXPECT_EQ(next.ReportInterruptedInstall(), start == 0 ? 1 : 0);
+    std::string program;
+    EXPECT_EQ(next.TakeInterruptedInstall(program), start == 0 ? 80 : -1);
+    EXPECT_EQ(program, start == 0 ? "/media/cd one/setup" : "");
     EXPECT_EQ(next.current(), 80);
   }
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("install again"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(read_text(file).find("#INSTALL="), std::string::npos);
 }
 

@@ -9,6 +9,7 @@ namespace {
 using namespace kzver;
 using kzsettings::Value;
 using vmtest::Scratch;
+using vmtest::read_text;
 
 TEST(Texts, HexTextsCountOtherCharactersAsZero) {
   struct Case {
@@ -110,6 +111,65 @@ TEST(Files, MovingAFolderMovesItsEntriesAndSubfolders) {
   vmtest::write_text(s / "to/editctl.ocx", "");
   EXPECT_EQ(FindEditorControlFile(prefix), 1);
   EXPECT_EQ(KeepFileName(prefix), "editctl.ocx");
+}
+
+// An entry whose destination already exists: a file replaces a file, an
+// empty folder gives way to a folder of the same name (a rename), but a
+// folder is never copied into or merged with: the move is refused, asks
+// Retry/Cancel, and the entry and the folder stay as they were.
+TEST(Files, AMoveOntoAnExistingFolderIsRefused) {
+  struct Case {
+    const char* name;
+    bool source_folder;     // the entry is a folder holding x.txt
+    const char* in_place;   // what stands at the destination: "file", "empty folder", "folder"
+    bool moved;
+  };
+  const Case cases[] = {
+      {"a file over a file", false, "file", true},
+      {"a file over an empty folder", false, "empty folder", false},
+      {"a file over a folder holding a file of its name", false, "folder", false},
+      {"a folder over an empty folder", true, "empty folder", true},
+      {"a folder over a folder holding a file", true, "folder", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const std::string src = s / "from/e", dst = s / "to/e";
+    if (c.source_folder) vmtest::write_text(src + "/x.txt", "new");
+    else vmtest::write_text(src, "new");
+    const std::string what = c.in_place;
+    if (what == "file") vmtest::write_text(dst, "old");
+    else vmtest::fs::create_directories(dst);
+    // In a folder standing in the way: a file of the entry's own name.
+    if (what == "folder") vmtest::write_text(dst + (c.source_folder ? "/x.txt" : "/e"), "old");
+    EXPECT_EQ(MoveOneFile(src, dst), c.moved ? 0 : -1);
+    if (c.moved) {
+      EXPECT_FALSE(vmtest::fs::exists(src));
+      EXPECT_EQ(read_text(c.source_folder ? dst + "/x.txt" : dst), "new");
+      continue;
+    }
+    EXPECT_EQ(read_text(c.source_folder ? src + "/x.txt" : src), "new");
+    std::vector<std::string> inside;
+    for (const auto& e : vmtest::fs::directory_iterator(dst)) inside.push_back(e.path().filename().string());
+    EXPECT_EQ(inside, what == "folder" ? std::vector<std::string>{c.source_folder ? "x.txt" : "e"}
+                                       : std::vector<std::string>{});
+    if (what == "folder") {
+      EXPECT_EQ(read_text(dst + (c.source_folder ? "/x.txt" : "/e")), "old");
+    }
+    // Moving the folder's contents asks; Retry after the folder went moves
+    // the entry, the box once.
+    std::vector<std::string> asked;
+    EXPECT_EQ(MoveFolderContents(s / "from", s / "to", [&](const std::string& text) {
+                asked.push_back(text);
+                vmtest::fs::remove_all(dst);
+                return true;
+              }),
+              0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Error: Install inf. move()\r\nsrc =(e) to \r\ndest=(" + (s / "to") + ")");
+    EXPECT_EQ(read_text(c.source_folder ? dst + "/x.txt" : dst), "new");
+    EXPECT_FALSE(vmtest::fs::exists(src));
+  }
 }
 
 TEST(Files, DrivesFromTheMountTable) {

@@ -213,6 +213,58 @@ TEST_F(App, UnintickedProductsAreNotUninstalled) {
   EXPECT_EQ(lines_with(r.out, "box"), std::vector<std::string>{"box YESNO \"Run " + un_b + "?\" -> YES"}) << r.out;
 }
 
+// A dialog that switches slots and is then cancelled: the switch is done
+// and saved at once (the slot stays current, as the dialog left it), and
+// the next start finds nothing in hand and says nothing.
+TEST_F(App, ASwitchInACancelledDialogLeavesNothingInHand) {
+  fs::create_directories(s / "v5");
+  store({"folder", "80", s / "v5"});
+  store({"guid", "80", "A1"});
+  const auto r = probe(
+      "dialog tab 1064 1; click 1057\n"
+      "dialog click 1064\n"
+      "dialog cancel\n"
+      "run -V50\n"
+      "run -V50\n");
+  EXPECT_NE(r.out.find("dialog 119 \"Uninstall?\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(lines_with(r.out, "box"), std::vector<std::string>{}) << r.out;
+  EXPECT_EQ(lines_with(r.out, "exit"), (std::vector<std::string>{"exit 0", "exit 0"})) << r.out;
+  const std::string file = vmtest::read_text(data + "/vermgr.rgd");
+  EXPECT_NE(file.find("#CID=80\n##ID=0\n"), std::string::npos) << file.substr(0, 80);
+}
+
+// What a start finds left in hand by a killed run is said in the
+// application's box, in the interface's language, with the slots and the
+// setup program's path; the start completes the switch and drops both.
+TEST_F(App, LeftInHandIsSaidInEitherLanguage) {
+  store({"switch", "80"});
+  const std::string file = data + "/vermgr.rgd", setup = s / "cd one/setup";
+  std::string text = vmtest::read_text(file);
+  const size_t at = text.find("#CID=80\n");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 80);
+  text.insert(at + 8, "#SWITCH=120\n#INSTALL=121 " + setup + "\n");
+  struct Case {
+    const char* lang;
+    std::string switched, installed;
+  } cases[] = {
+      {"en", "The last switch of the tool version was interrupted. It has now been completed.",
+       "The last setup program was interrupted; its installation was not recorded. Please install again."},
+      {"ja", "前回のツールバージョンの切り替えが中断されていました。切り替えを完了しました。",
+       "前回のセットアッププログラムが中断されたため、インストールは記録されていません。もう一度インストールしてください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    vmtest::write_text(file, text);
+    const auto r = probe("run COPY 150 151\nrun COPY 150 151\n", {"--lang", c.lang});
+    EXPECT_EQ(lines_with(r.out, "box"),
+              (std::vector<std::string>{"box OK \"" + c.switched + "(ID 80 -> 120)\" -> OK",
+                                        "box OK \"" + c.installed + "(ID 121, " + setup + ")\" -> OK"}))
+        << r.out;
+    const std::string left = vmtest::read_text(file);
+    EXPECT_NE(left.find("#CID=120\n##ID=0\n"), std::string::npos) << left.substr(0, 80);
+  }
+}
+
 TEST_F(App, ExecuteToolsListsTheToolsOfEachVersionRoot) {
   const std::string v3 = s / "r3", v6 = s / "r6";
   for (const char* n : {"benchshell", "boardprog", "boardprog3", "lanset", "asmopt"})

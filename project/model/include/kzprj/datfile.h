@@ -20,7 +20,9 @@ namespace kzprj {
 const std::string& ModuleCpuSeries();
 
 // 1 written; 0 when the file could not be written (whatever the error box
-// answered; Retry writes again). The backup record "YIMDAT" is kept then.
+// answered; Retry writes again) or another program changed it since it was
+// read and no one allowed the overwrite (no box: the caller says I0215W).
+// The backup record "YIMDAT" is kept then.
 int WriteOptionDataFile(CPrjProject* project, const std::string& path, int series_form);
 // Whether a path (Windows text or native) lies in the project's folder,
 // compared as real paths (links resolved).

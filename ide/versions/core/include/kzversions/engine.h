@@ -24,9 +24,11 @@ struct DialogOutcome {
   int page = 0, x = -1, y = -1;
 };
 
-// Texts of the user-interface tables the actions use.
+// Texts of the user-interface tables the actions use; 170 and 171 say
+// what a start found left in hand by the last run (a switch it completed,
+// a setup program that was not recorded).
 inline constexpr int kStrNotRegistered = 132, kStrNoVersionInfo = 152, kStrOtherChip = 153,
-                     kStrOtherVersion = 154;
+                     kStrOtherVersion = 154, kStrSwitchCompleted = 170, kStrInstallInterrupted = 171;
 
 struct VersionEngine {
   int version = 0;

@@ -67,18 +67,24 @@ class SnapshotStore {
   // file with the old slot's fresh copy and the switch in hand ("#SWITCH="
   // among the header lines, which readers of the format pass over), so
   // that a kill at any later point loses nothing: the next start completes
-  // it (CompleteInterruptedSwitch).
+  // it (CompleteInterruptedSwitch). Once the registry has the new slot the
+  // file is saved again with the switch done, nothing in hand.
   int SwitchToSlot(int slot);
   // A switch that the last run left in hand, as loaded: completed from
-  // the file's copies and saved, with a message; 1 when there was one.
+  // the file's copies and saved. 1 completed, 0 none, -1 not completed
+  // (it stays in hand).
   int CompleteInterruptedSwitch();
-  // A setup program in hand ("#INSTALL=" slot) while it runs; the next
-  // start names one that the last run left (nothing was recorded of it)
-  // and drops the mark; 1 when there was one.
-  void set_pending_install(int slot) { pending_install_ = slot; }
+  // A setup program in hand ("#INSTALL=" slot and program) while it runs.
+  // The next start takes the mark the last run left (nothing was recorded
+  // of that installation): its slot, or -1 when there is none, and its
+  // program; the mark is dropped and the file saved.
+  void set_pending_install(int slot, const std::string& program = "") {
+    pending_install_ = slot;
+    pending_program_ = slot < 0 ? "" : program;
+  }
   int pending_install() const { return pending_install_; }
   int pending_switch() const { return pending_switch_; }
-  int ReportInterruptedInstall();
+  int TakeInterruptedInstall(std::string& program);
   int CaptureCurrentSlot();
   int ReapplySlot(int slot);
   void ClearLiveProductKeys(int slot = -1);
@@ -115,6 +121,7 @@ class SnapshotStore {
   // once the registry has it.
   int apply_switch(int slot);
   int pending_switch_ = -1, pending_install_ = -1;
+  std::string pending_program_;
   kzsettings::Registry& reg_;
   int version_[3] = {0, 0, 0};
   int toolset_version_;

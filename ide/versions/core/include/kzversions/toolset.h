@@ -138,6 +138,8 @@ int ListFiles(const std::string& pattern, std::vector<std::string>& out);
 bool FileExists(const std::string& path);
 int MakeFolder(const std::string& path);
 int EnsureFolder(const std::string& path);
+// A rename, else a copy (over an existing file) and a delete; -1 when the
+// destination is a folder (nothing is copied into it).
 int MoveOneFile(const std::string& from, const std::string& to);
 // Moves each entry; a failure asks Retry/Cancel through retry (false:
 // cancel, -1). Without a retry callback a failure is -1.

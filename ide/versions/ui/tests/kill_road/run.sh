@@ -9,7 +9,7 @@
 #            switch, nothing is lost;
 #   install  INSTALL while its setup program runs (the setup program says
 #            it is running): the next start names the setup program that
-#            was not recorded, once;
+#            was not recorded (its slot and path), once;
 #   copy     COPY 80 90 while its capture names a registry value it cannot
 #            keep: the data file is as it was; COPY again copies.
 #
@@ -137,7 +137,7 @@ done
 killed
 # The setup program (our own, left by the kill) is ended too.
 [ -s "$me/running" ] && kill "$(cat "$me/running")" 2> /dev/null || true
-grep -q '^#INSTALL=121$' "$data" || fail "the setup program is not marked: $(head -n 5 "$data")"
+grep -qxF "#INSTALL=121 $media/setup" "$data" || fail "the setup program is not marked: $(head -n 5 "$data")"
 pattern='vermgr'
 next_start COPY 150 151
 grep -q '^#CID=121$' "$data" || fail "slot 121 is not current: $(head -n 4 "$data")"
