@@ -134,7 +134,8 @@ TEST_F(ClassProbe, ClassListSortsHighlightsRequestsAndPrints) {
   // The first click on the name column sorts descending, the second ascending.
   EXPECT_EQ(names(after(r.out, "rows list", 1)), "V TwelveChars_ J Hd G F E D C B A ");
   EXPECT_EQ(names(after(r.out, "rows list", 2)), "A B C D E F G Hd J TwelveChars_ V ");
-  EXPECT_EQ(after(r.out, "rows list")[0], "row 0 -\tA\tC:\\src\\lattice.cpp");
+  // The stored file (C:\src\lattice.cpp) shows as the Linux path of the drive map.
+  EXPECT_EQ(after(r.out, "rows list")[0], "row 0 -\tA\t" + (dir_ / "c/src/lattice.cpp").string());
   // Choosing E highlights it in the graph.
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=1004 hidden=0 count=11 shown=10 levels=4");
   EXPECT_EQ(after(r.out, "rowclick list 4 right"), (Lines{"menu 33046"}));
