@@ -293,7 +293,7 @@ int WriteOptionDataFile(CPrjProject* project, const std::string& path, int serie
   // Changed by another program since this one read or wrote it: asked
   // (refused without a person), as the project file's save is.
   if (!MayOverwrite(path, project->dataStamp)) {
-    ManMessageBox(msg::kDatCannotSave, "", path, 0, 0);
+    ManMessageBox(msg::kDatCannotSave, "", MessagePathAfter(msg::kDatCannotSave, path), 0, 0);
     return 0;
   }
   kzsys::remove_stale_temporaries(native_path);
@@ -374,7 +374,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   if (path.empty() || !read_file(path, text, err)) {
     if (!path.empty() && !InsideProjectFolder(project, path)) {
       project->optionDataKept = 1;
-      ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+      ManMessageBox(msg::kOptionDataReadOnly, "", MessagePathAfter(msg::kOptionDataReadOnly, path), 0, 0);
     }
     if (path.empty() || err == ENOENT) return defaults();
     // The report's OK goes on with the defaults, as for a missing file.
@@ -388,7 +388,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   const bool foreign = !text.empty() && std::none_of(lines.begin(), lines.end(), structural);
   if (foreign || !InsideProjectFolder(project, path)) {
     project->optionDataKept = 1;
-    ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+    ManMessageBox(msg::kOptionDataReadOnly, "", MessagePathAfter(msg::kOptionDataReadOnly, path), 0, 0);
   }
   const bool flat = is_flat(lines);
   const std::string scope_line = own_series_line(lines);
