@@ -466,3 +466,29 @@ TEST_F(ClassFrameProbe, ClassSourceRequestMakesAStaleLogicDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The class list, which names the lattice's stored source
+// (C:\src\lattice.cpp) as the drive map's Linux path, pictured in both
+// languages (kept in KZ_SHOTS when it is set).
+TEST_F(ClassProbe, TheClassListIsPictured) {
+  const std::string keep = kztest::env_or_empty("KZ_SHOTS");
+  const std::vector<std::string> names = {"classlist"};
+  for (const std::string lang : {"en", "ja"}) {
+    const fs::path shots = dir_ / ("shots-" + lang);
+    fs::create_directories(shots);
+    auto r = probe("view hier\nview classlist\nshot classlist\n",
+                   "C:\\src\\lattice.cpp", {"--lang", lang, "--system-lang", lang, "--shots", shots.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& n : names) {
+      const fs::path png = shots / (n + ".png");
+      ASSERT_TRUE(fs::exists(png)) << png << "\n" << r.out;
+      EXPECT_GT(fs::file_size(png), 1000u) << png;
+      if (!keep.empty())
+        fs::copy_file(png, fs::path(keep) / ("anaview-" + n + "-" + lang + ".png"), fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+}  // namespace

@@ -825,6 +825,12 @@ TEST_F(ListTest, StoredSourcesShowAsLinuxPaths) {
     ASSERT_TRUE(doc.Open(model));
     CFuncListViewEx list(doc, state_, host_);
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), c.shown) << c.stored_base;
+    // Pictured for a person to look at when KZ_SHOTS names a folder.
+    if (const char* shots = std::getenv("KZ_SHOTS"); shots && *shots) {
+      list.resize(700, 120);
+      list.setColumnWidth(1, 400);
+      list.grab().save(QString::fromStdString(std::string(shots) + "/anaview-funclist-" + c.stored_base + ".png"));
+    }
     const fs::path csv = files.dir() / "out.csv";
     ASSERT_EQ(list.ExportCsv(csv.string()), 1);
     std::ifstream in(csv);
