@@ -134,7 +134,8 @@ TEST_F(ClassProbe, ClassListSortsHighlightsRequestsAndPrints) {
   // The first click on the name column sorts descending, the second ascending.
   EXPECT_EQ(names(after(r.out, "rows list", 1)), "V TwelveChars_ J Hd G F E D C B A ");
   EXPECT_EQ(names(after(r.out, "rows list", 2)), "A B C D E F G Hd J TwelveChars_ V ");
-  EXPECT_EQ(after(r.out, "rows list")[0], "row 0 -\tA\tC:\\src\\lattice.cpp");
+  // The stored file (C:\src\lattice.cpp) shows as the Linux path of the drive map.
+  EXPECT_EQ(after(r.out, "rows list")[0], "row 0 -\tA\t" + (dir_ / "c/src/lattice.cpp").string());
   // Choosing E highlights it in the graph.
   EXPECT_EQ(after(r.out, "hier")[1], "hierdoc focus=0 current=0 highlight=1004 hidden=0 count=11 shown=10 levels=4");
   EXPECT_EQ(after(r.out, "rowclick list 4 right"), (Lines{"menu 33046"}));
@@ -462,6 +463,32 @@ TEST_F(ClassFrameProbe, ClassSourceRequestMakesAStaleLogicDatabase) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_NE(log.find("logic"), std::string::npos) << log;
   EXPECT_EQ(after(r.out, "wait"), (Lines{"box\twarning\t2078\tThe analysis database holds no logic records.", "idle"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The class list, which names the lattice's stored source
+// (C:\src\lattice.cpp) as the drive map's Linux path, pictured in both
+// languages (kept in KZ_SHOTS when it is set).
+TEST_F(ClassProbe, TheClassListIsPictured) {
+  const std::string keep = kztest::env_or_empty("KZ_SHOTS");
+  const std::vector<std::string> names = {"classlist"};
+  for (const std::string lang : {"en", "ja"}) {
+    const fs::path shots = dir_ / ("shots-" + lang);
+    fs::create_directories(shots);
+    auto r = probe("view hier\nview classlist\nshot classlist\n",
+                   "C:\\src\\lattice.cpp", {"--lang", lang, "--system-lang", lang, "--shots", shots.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& n : names) {
+      const fs::path png = shots / (n + ".png");
+      ASSERT_TRUE(fs::exists(png)) << png << "\n" << r.out;
+      EXPECT_GT(fs::file_size(png), 1000u) << png;
+      if (!keep.empty())
+        fs::copy_file(png, fs::path(keep) / ("anaview-" + n + "-" + lang + ".png"), fs::copy_options::overwrite_existing);
+    }
+  }
 }
 
 }  // namespace

@@ -797,6 +797,53 @@ TEST_F(ListTest, CsvQuotesNamesNotPaths) {
   EXPECT_EQ(host_.boxes.back(), 2361);
 }
 
+// Source files stored in the Windows form show as Linux paths in the list,
+// in its CSV file (the columns as shown) and its print; the shortening
+// counts the shown text.
+TEST_F(ListTest, StoredSourcesShowAsLinuxPaths) {
+  setenv("KZSUITE_DRIVES", "C=/srv/c", 1);
+  const std::string deep(60, 'd');
+  const struct {
+    const char* stored_base;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"root", "\\home\\me\\l.c", "/home/me/l.c"},
+      {"drive", "C:\\src\\my,dir\\l.c", "/srv/c/src/my,dir/l.c"},
+      {"long", "\\" + deep + "\\" + deep + "\\l.c", "/" + std::string(44, 'd') + "..." + std::string(41, 'd') + "/l.c"},
+  };
+  for (const auto& c : cases) {
+    kzanatest::QdbBuilder b;
+    b.source("l.c").file(0, c.stored);
+    b.function(1, b.function_entry("only"), 0, {});
+    kzanatest::ModelFiles files{std::string("flist-") + c.stored_base};
+    files.write("l", b);
+    AnalysisModel model;
+    ASSERT_TRUE(files.load(model));
+    CFunclistDoc doc;
+    doc.title = "Functions";
+    ASSERT_TRUE(doc.Open(model));
+    CFuncListViewEx list(doc, state_, host_);
+    EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString(), c.shown) << c.stored_base;
+    // Pictured for a person to look at when KZ_SHOTS names a folder.
+    if (const char* shots = std::getenv("KZ_SHOTS"); shots && *shots) {
+      list.resize(700, 120);
+      list.setColumnWidth(1, 400);
+      list.grab().save(QString::fromStdString(std::string(shots) + "/anaview-funclist-" + c.stored_base + ".png"));
+    }
+    const fs::path csv = files.dir() / "out.csv";
+    ASSERT_EQ(list.ExportCsv(csv.string()), 1);
+    std::ifstream in(csv);
+    std::stringstream t;
+    t << in.rdbuf();
+    EXPECT_NE(t.str().find("*,only," + c.shown + ","), std::string::npos) << t.str();
+    kzprint::RecordingSurface s(4800, 6600, 10, 20, 600);
+    list.Print(s);
+    for (const std::string& l : s.lines) EXPECT_EQ(l.find('\\'), std::string::npos) << l;
+  }
+  unsetenv("KZSUITE_DRIVES");
+}
+
 TEST_F(ListTest, NoDefinedFunctionOpensNoDocument) {
   AnalysisModel empty;
   CFunclistDoc d;

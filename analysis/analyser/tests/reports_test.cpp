@@ -268,3 +268,42 @@ TEST_F(Reports, CrossReferenceOfAFunction) {
 }
 
 }  // namespace report_cases
+
+namespace report_cases {
+
+// The databases name their files in the stored Windows form; the reports
+// a person reads show them as Linux paths (the jumps read them back).
+TEST_F(Reports, StoredFileNamesShowAsLinuxPaths) {
+  const std::string src = "\\prj\\src\\a.c", inc = "\\prj\\inc\\x.h";
+  QdbBuilder a;
+  a.source(src).file(0, src).mac_file(2, inc).xref_file(16, 0, src).xref_file(17, 2, inc);
+  int32_t f = a.entry({"twice", "int (void)", 64, 0, 1, 0, 0, {{1, 1, 0, 2}, {2, 1, 2, 3}}});
+  a.function(1, f, 0, {});
+  write("a", a);
+  QdbBuilder b;
+  b.source("\\prj\\src\\b.c").file(0, "\\prj\\src\\b.c").xref_file(16, 0, "\\prj\\src\\b.c");
+  b.entry({"twice", "int (void)", 64, 1, 1, 0, 0, {{2, 0, 0, 7}}});
+  write("b", b);
+  load();
+  BoxLog boxes;
+  std::optional<kzanalyser::CrossReference> x = kzanalyser::BuildCrossReference(*fn("twice"), text_, boxes);
+  ASSERT_TRUE(x.has_value()) << testing::PrintToString(boxes.ids);
+  bool files_only[4] = {false, false, false, true};
+  const struct {
+    const char* report;
+    std::string text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"duplicate functions", kzanalyser::BuildDuplicateFunctionReport(model_, text_),
+       {"(Dec) /prj/src/a.c(2)", "(Def) /prj/inc/x.h(3)", "(Def) /prj/src/b.c(7)"}},
+      {"summary", kzanalyser::BuildFunctionSummary(*fn("twice"), text_), {"<2094>" + std::string(24, '.') + "/prj/src/a.c\r\n"}},
+      {"cross reference", kzanalyser::ShowCrossReference(*x, files_only, nullptr),
+       {"<2137>        /prj/src/a.c\r\n [#2]:  /prj/inc/x.h\r\n"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text.find('\\'), std::string::npos) << c.report << ":\n" << c.text;
+    for (const std::string& s : c.shown) EXPECT_NE(c.text.find(s), std::string::npos) << c.report << ": " << s << "\n" << c.text;
+  }
+}
+
+}  // namespace report_cases

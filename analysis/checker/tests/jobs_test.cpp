@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "kzchk/members.h"
 #include "kzsys/drives.h"
 #include "kztest/tool_run.h"
 
@@ -518,6 +520,54 @@ TEST_F(CheckerJobs, ASourceOutsideTheProjectGetsNoSummary) {
   EXPECT_EQ(runs_of(log(), "chkdrive").size(), 1u);
   EXPECT_FALSE(fs::exists(dir_ / "prj/Summary/c/loose.sum"));
   EXPECT_TRUE(fs::exists(dir_ / "prj/Summary/c/a.sum"));  // the members' own, made when they joined
+}
+
+}  // namespace
+
+namespace {
+
+// A member list rewritten without one entry goes through its work file,
+// which never stays in the project folder: not after the rewrite, not when
+// the list cannot take its place, not when the work file cannot be made.
+TEST(MemberLists, TheWorkFileNeverStays) {
+  const fs::path dir = fs::current_path() / "chk_member_lists";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const struct {
+    const char* what;
+    bool list_is_folder;
+    const char* work;
+    bool ok;
+    const char* list_after;
+  } cases[] = {
+      {"rewritten", false, "~MemLFNameWk", true, "/p/a.c\n/p/c.c\n"},
+      {"list is a folder", true, "~MemLFNameWk", false, nullptr},
+      {"no folder for the work file", false, "none/~MemLFNameWk", false, "/p/a.c\r\n/p/b.c\n/p/c.c\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path list = dir / "~PrjMemL.tmp", work = dir / c.work;
+    fs::remove_all(list);
+    if (c.list_is_folder) {
+      fs::create_directories(list / "x");
+    } else {
+      std::ofstream(list, std::ios::binary) << "/p/a.c\r\n/p/b.c\n/p/c.c\n";
+    }
+    std::string names = "old";
+    errno = 0;
+    const bool ok = kzchk::RewriteMemberList(kzsys::from_native(list.string()), kzsys::from_native(work.string()),
+                                             "/p/b.c", names, true);
+    EXPECT_EQ(ok, c.ok) << c.what;
+    if (!ok) {
+      EXPECT_NE(errno, 0) << c.what;
+    } else {
+      EXPECT_EQ(names, "/p/a.c,/p/c.c,") << c.what;
+    }
+    EXPECT_FALSE(fs::exists(work)) << c.what;
+    if (c.list_after) {
+      EXPECT_EQ(kztest::read_file(list), c.list_after) << c.what;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -235,6 +235,11 @@ std::string shown_path(std::string_view win) {
   return native.empty() ? std::string(win) : native;
 }
 
+std::string shown_path_cp932(std::string_view win) {
+  const std::string native = to_native(win);
+  return native.empty() ? std::string(win) : message_form(native);
+}
+
 std::string shown_text(std::string_view text, bool cp932) {
   auto plain = [cp932](std::string_view piece) {
     std::string u;

@@ -130,6 +130,22 @@ TEST(Drives, TypedPathsReachTheStoredForm) {
   EXPECT_EQ(kzsys::shown_path("E:\\a"), "E:\\a");
 }
 
+// A stored path shown in a text held in CP932: "/" for "\" but never for a
+// trail byte, the drive through the map, a mapped folder's character
+// without a CP932 form named; no native form: the text as it is.
+TEST(Drives, StoredPathsShownInCp932Texts) {
+  DrivesEnv env("C=/srv/c;D=/mnt/\xC3\xBC");
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\prj\\\x95\\\\a.c", "/prj/\x95\\/a.c"},
+      {"C:\\work\\\x83\x41.c", "/srv/c/work/\x83\x41.c"},
+      {"D:\\a.c", "/mnt/<U+00FC>/a.c"},
+      {"E:\\a.c", "E:\\a.c"},
+      {"a.c", "a.c"},
+      {"", ""},
+  };
+  for (const auto& [stored, shown] : cases) EXPECT_EQ(kzsys::shown_path_cp932(stored), shown) << stored;
+}
+
 // A tool's line or a command line as a person reads it: the quoted paths
 // shown, the rest out of CP932; what is no path or has no form stays.
 TEST(Drives, ShownTextShowsItsQuotedPaths) {

@@ -103,7 +103,7 @@ int ReadCpuInfoFile(const std::string& chip_key, const std::string& path, const 
   info.clear();
   if (path.empty() || !exists(path)) {
     const std::string where = path.empty() ? looked_for : path;
-    kzprj::ManMessageBoxText(msg::kDefMissing, Text(msg::kDefMissing) + (where.empty() ? "" : "\r\n" + where),
+    kzprj::ManMessageBoxText(msg::kDefMissing, Text(msg::kDefMissing) + (where.empty() ? "" : "\r\n" + kzprj::MessagePath(where)),
                              kzprj::kMbOk);
     return -1;
   }

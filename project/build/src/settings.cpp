@@ -593,7 +593,7 @@ int CManEnvVar::CheckEnvValue(const std::string& value) const {
       if (last) j = value.size();
       const std::string piece = value.substr(i, j - i);
       if (!(last && piece.empty()) && !is_dir(kzsys::to_native(piece))) {
-        return kzprj::ManMessageBoxText(msg::kDirMissingAsk, Text(msg::kDirMissingAsk) + "\r\n" + piece,
+        return kzprj::ManMessageBoxText(msg::kDirMissingAsk, Text(msg::kDirMissingAsk) + "\r\n" + kzprj::MessagePath(piece),
                                         kzprj::kMbYesNo) == kzprj::kIdNo
                    ? 0
                    : 1;

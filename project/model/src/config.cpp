@@ -130,7 +130,7 @@ int CPrjConfig::add_setup_file(const std::string& path) {
   CPrjFileItem probe(this, path, kKindSetupFile, GetProject() ? GetProject()->GetProjectDirText() : "");
   const std::string full_path = probe.GetItemFullPath();
   if (file_exists(full_path) &&
-      ManMessageBox(msg::kAskDeleteSetupFile, "", full_path, 0, kMbYesNo) == kIdYes)
+      ManMessageBox(msg::kAskDeleteSetupFile, "", MessagePathAfter(msg::kAskDeleteSetupFile, full_path), 0, kMbYesNo) == kIdYes)
     kzopt::DeleteFileReported(full_path, 1);
   ListPos pos = nullptr;
   if (!FindSupFile(full)) pos = AddSupFile(full);

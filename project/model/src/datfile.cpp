@@ -372,7 +372,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   if (path.empty() || !read_file(path, text, err)) {
     if (!path.empty() && !InsideProjectFolder(project, path)) {
       project->optionDataKept = 1;
-      ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+      ManMessageBox(msg::kOptionDataReadOnly, "", MessagePathAfter(msg::kOptionDataReadOnly, path), 0, 0);
     }
     if (path.empty() || err == ENOENT) return defaults();
     // The report's OK goes on with the defaults, as for a missing file.
@@ -386,7 +386,7 @@ int ReadOptionDataFile(CPrjProject* project, int match_full_paths) {
   const bool foreign = !text.empty() && std::none_of(lines.begin(), lines.end(), structural);
   if (foreign || !InsideProjectFolder(project, path)) {
     project->optionDataKept = 1;
-    ManMessageBox(msg::kOptionDataReadOnly, "", path, 0, 0);
+    ManMessageBox(msg::kOptionDataReadOnly, "", MessagePathAfter(msg::kOptionDataReadOnly, path), 0, 0);
   }
   const bool flat = is_flat(lines);
   const std::string scope_line = own_series_line(lines);

@@ -171,6 +171,13 @@ std::string MessagePath(const std::string& path) {
   return native.empty() ? path : kzsys::message_form(native);
 }
 
+std::string MessagePathAfter(uint32_t id, const std::string& path, const std::string& fallback) {
+  std::string text = MessageText(static_cast<int>(id));
+  if (text.empty()) text = fallback;
+  const bool breaks = !text.empty() && (text.back() == '\r' || text.back() == '\n');
+  return (breaks ? "" : "\r") + MessagePath(path);
+}
+
 int ManMessageBoxText(uint32_t id, const std::string& text, int style) {
   return g_ui->show_message(id, text, style | MessageIcon(text, style), 0);
 }

@@ -33,7 +33,7 @@ int copy_reported(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(kzsys::to_native(from), kzsys::to_native(to),
                              std::filesystem::copy_options::overwrite_existing, ec);
   if (!ec) return 1;
-  ManMessageBox(msg::kFileCannotCopy, "", "\r" + from + "\r" + to, 0, 0);
+  ManMessageBox(msg::kFileCannotCopy, "", "\r" + MessagePath(from) + "\r" + MessagePath(to), 0, 0);
   return 0;
 }
 
@@ -58,7 +58,7 @@ int read_target_line(CPrjProject* project, const std::string& file, CPrjConfig* 
                project->GetProjectDirText(), 0, nullptr);
   const std::string full = dir.GetFullPath();
   if (kzopt::CheckDirectoryPath(full) == 0) {
-    const int a = ManMessageBox(msg::kTargetDirMissing, "", full, 0, kMbYesNoCancel);
+    const int a = ManMessageBox(msg::kTargetDirMissing, "", MessagePathAfter(msg::kTargetDirMissing, full), 0, kMbYesNoCancel);
     if (a == kIdCancel) return 0;
     if (a == kIdYes) {
       if (!kzopt::CreateDirectoryPath(full)) return 0;
@@ -282,13 +282,13 @@ int ConvertSingleConfigProjectFile(CPrjProject* project, const std::string& file
     std::string version;
     if (!ReadRequiredEntry("Version", "DLLVer", version, file, 0)) return 0;
     pf().ProfileClose();
-    if (!WriteSingleConfigProjectFile(project, p03, version)) ManMessageBox(msg::kFileCannotCopy, "", p03, 0, 0);
-    if (!WriteOptionDataFile(project, d03, 0)) ManMessageBox(msg::kFileCannotCopy, "", d03, 0, 0);
+    if (!WriteSingleConfigProjectFile(project, p03, version)) ManMessageBox(msg::kFileCannotCopy, "", MessagePathAfter(msg::kFileCannotCopy, p03), 0, 0);
+    if (!WriteOptionDataFile(project, d03, 0)) ManMessageBox(msg::kFileCannotCopy, "", MessagePathAfter(msg::kFileCannotCopy, d03), 0, 0);
     ManMessageBox(msg::kConversionDone, "", "", 0, 0);
   }
   pf().ProfileClose();
-  if (!WriteProjectFile(project, file)) ManMessageBox(msg::kProjectCannotSave, "", file, 0, 0);
-  if (!WriteOptionDataFile(project, dat, 1)) ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
+  if (!WriteProjectFile(project, file)) ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, file), 0, 0);
+  if (!WriteOptionDataFile(project, dat, 1)) ManMessageBox(msg::kDatCannotSave, "", MessagePathAfter(msg::kDatCannotSave, dat), 0, 0);
   return 1;
 }
 
@@ -301,8 +301,8 @@ int ReadSingleConfigProjectFile(CPrjProject* project, const std::string& file) {
   const int major = std::atoi(version.substr(0, 2).c_str());
   if (major < 2) {
     char text[2048];
-    std::snprintf(text, sizeof text, MessageText(msg::kOldProjectFile).c_str(), file.c_str(),
-                  kzopt::ChangeFileExtension(file, ".p03").c_str());
+    std::snprintf(text, sizeof text, MessageText(msg::kOldProjectFile).c_str(), MessagePath(file).c_str(),
+                  MessagePath(kzopt::ChangeFileExtension(file, ".p03")).c_str());
     switch (ManMessageBoxText(msg::kOldProjectFile, text, kMbYesNoCancel)) {
       case kIdYes: return ConvertSingleConfigProjectFile(project, file);
       case kIdNo: break;
@@ -332,8 +332,8 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
     return 0;
   }
   char text[2048];
-  std::snprintf(text, sizeof text, MessageText(msg::kOldProjectFile).c_str(), file.c_str(),
-                kzopt::ChangeFileExtension(file, ".v01").c_str());
+  std::snprintf(text, sizeof text, MessageText(msg::kOldProjectFile).c_str(), MessagePath(file).c_str(),
+                MessagePath(kzopt::ChangeFileExtension(file, ".v01")).c_str());
   if (ManMessageBoxText(msg::kOldProjectFile, text, kMbOkCancel) != kIdOk) return 0;
   // The type the new-project sheet starts from: the file's own, else 1.
   const int type = static_cast<int>(pf().ProfileGetInt("PRJKIND", "mode", 1));
@@ -429,12 +429,12 @@ int ConvertEarliestProjectFile(CPrjProject* project, const std::string& file) {
   WriteConfigOptionFiles(project, c);
   c->ShowConfigInProjectWindow();
   pf().ProfileClose();
-  if (!WriteProjectFile(project, file)) ManMessageBox(msg::kProjectCannotSave, "", file, 0, 0);
+  if (!WriteProjectFile(project, file)) ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, file), 0, 0);
   // The options built here are written at once, so that the project is not
   // left clean with its option data unsaved.
   const std::string dat = project->GetDataFileFullPath();
   if (!WriteOptionDataFile(project, dat, 1)) {
-    ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
+    ManMessageBox(msg::kDatCannotSave, "", MessagePathAfter(msg::kDatCannotSave, dat), 0, 0);
     project->SetProjectModified();
   }
   ManMessageBox(msg::kConversionDone, "", "", 0, 0);

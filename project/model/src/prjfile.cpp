@@ -29,7 +29,7 @@ std::string section_of(const char* base, CPrjConfig* c, int suffixed, int short_
 }
 
 std::string entry_text(const std::string& file, const std::string& section, const std::string& key) {
-  return file + " [" + section + "]-[" + key + "]";
+  return MessagePathAfter(msg::kProjectFileFormat, file) + " [" + section + "]-[" + key + "]";
 }
 
 // The project's file name in quotation marks, with " [CONFIG]" when the
@@ -342,7 +342,7 @@ int ReadOptionFileSection(CPrjProject* project, const std::string& file, int mat
   const std::string full = fp.GetFullFilePath();
   project->SetDataFilePath(v);
   if (kzopt::CheckFileExists(full, 0) && !kzopt::CanWriteFile(full) && kzopt::CanWriteFile(file))
-    ManMessageBox(msg::kOptionDataReadOnly, "", full, 0, 0);
+    ManMessageBox(msg::kOptionDataReadOnly, "", MessagePathAfter(msg::kOptionDataReadOnly, full), 0, 0);
   return ReadOptionDataFile(project, match_full_paths) ? 1 : 0;
 }
 
@@ -459,7 +459,7 @@ void WriteConfigOptionFiles(CPrjProject* project, CPrjConfig* c) {
   const bool outside = !opt.empty() && !InsideProjectFolder(project, opt + (opt.back() == '\\' ? "x" : "\\x"));
   if (!outside && !project->optionFilesBlocked && !kzopt::CanWriteFile(opt + "kzw$test.tmp")) {
     project->optionFilesBlocked = 1;
-    ManMessageBox(msg::kProjectReadOnly, "", opt, 0, 0);
+    ManMessageBox(msg::kProjectReadOnly, "", MessagePathAfter(msg::kProjectReadOnly, opt), 0, 0);
   }
   if (!outside && !project->optionFilesBlocked) c->WriteToolOptionFiles(0, 6, nullptr);
   if (project->optionTimesStale) {
@@ -488,13 +488,13 @@ int read_project_file(CPrjProject* project, const std::string& path_in) {
   CPrjWorkspace* ws = workspace_of(project);
   project->workspaceWasModified = ws ? ws->projectsModified : 0;
   if (!kzopt::CheckFileExists(path, 0)) {
-    ManMessageBox(msg::kFileMissing, "", path, 0, 0);
+    ManMessageBox(msg::kFileMissing, "", MessagePathAfter(msg::kFileMissing, path), 0, 0);
     return 0;
   }
   project->optionFilesBlocked = 0;
   project->damagedOnRead = 0;
   if (!kzopt::CanWriteFile(path)) {
-    ManMessageBox(msg::kProjectReadOnly, "", path, 0, 0);
+    ManMessageBox(msg::kProjectReadOnly, "", MessagePathAfter(msg::kProjectReadOnly, path), 0, 0);
     project->optionFilesBlocked = 1;
   }
   // A save killed while it put the project file and its data file in place
@@ -595,7 +595,7 @@ int WriteSingleConfigProjectFile(CPrjProject* project, const std::string& path_i
       !WriteDebStateSection(project, c, 0) || !WriteCustomizeBuildSections(project, path))
     return 0;
   if (!save_with_backup(project, path)) {
-    ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
+    ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, path), 0, 0);
     return 0;
   }
   finish_write(project, path);
@@ -627,7 +627,7 @@ int save_pair(CPrjProject* project, bool data_said) {
   switch (project->GetConfigurationMode()) {
     case 2:
       ok = WriteProjectFile(project, path);
-      if (!ok) ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
+      if (!ok) ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, path), 0, 0);
       break;
     case 1: ok = WriteSingleConfigProjectFile(project, path, ""); break;
     default: return 0;
@@ -636,13 +636,13 @@ int save_pair(CPrjProject* project, bool data_said) {
   // A data file that cannot be written keeps the project modified.
   const std::string dat = project->GetDataFileFullPath();
   if (!dat.empty() && !WriteOptionDataFile(project, dat, project->GetConfigurationMode() != 1)) {
-    if (data_said) ManMessageBox(msg::kDatCannotSave, "", MessagePath(dat), 0, 0);
+    if (data_said) ManMessageBox(msg::kDatCannotSave, "", MessagePathAfter(msg::kDatCannotSave, dat), 0, 0);
     project->SetProjectModified();
     return 0;
   }
   if (!pair.finish()) {
     project->SetProjectModified();
-    ManMessageBox(msg::kProjectCannotSave, "", path, 0, 0);
+    ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, path), 0, 0);
     return 0;
   }
   return 1;
@@ -655,7 +655,7 @@ int SaveProject(CPrjProject* project) {
   if (!project) return 0;
   for (const std::string& file : {project->GetProjectFilePath(), project->GetDataFileFullPath()})
     if (!file.empty() && !kzopt::CanWriteFile(file)) {
-      ManMessageBox(msg::kFileCannotWrite, "", file, 0, 0);
+      ManMessageBox(msg::kFileCannotWrite, "", MessagePathAfter(msg::kFileCannotWrite, file), 0, 0);
       return 0;
     }
   if (!save_pair(project, true)) return 0;

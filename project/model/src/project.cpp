@@ -457,7 +457,7 @@ int move_file(const std::string& from, const std::string& to) {
   std::error_code ec;
   const std::string a = kzsys::match_name_case(kzsys::to_native(from)), b = kzsys::to_native(to);
   if (a.empty() || b.empty() || !std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing, ec)) {
-    ManMessageBox(msg::kFileCannotCopy, "", "\r" + from + "\r" + to, 0, 0);
+    ManMessageBox(msg::kFileCannotCopy, "", "\r" + MessagePath(from) + "\r" + MessagePath(to), 0, 0);
     return 0;
   }
   if (!std::filesystem::remove(a, ec)) ManMessageBox(msg::kFileCannotDelete, "", "", 0, 0);
@@ -707,7 +707,7 @@ ListPos CPrjProject::add_member(CPrjFilePath& path, int kind, int user_folder, i
     const std::string full = is_folder ? path.GetFilePathText() : path.GetFullFilePath();
     CPrjFileItem* clash = nullptr;
     if (FindMember(full, nullptr, index, 1, &clash, kind)) {
-      if (!is_folder) ManMessageBox(msg::kMemberRegistered, "", full, 0, 0);
+      if (!is_folder) ManMessageBox(msg::kMemberRegistered, "", MessagePathAfter(msg::kMemberRegistered, full), 0, 0);
       return nullptr;
     }
     if (clash) {
@@ -831,7 +831,7 @@ int CPrjProject::SetMemberDirectory(CPrjFileItem* m, CPrjPath& dir, int check) {
   if (m->GetParentObject() != this) return 0;
   if (CPrjFileItem* other = FindMember(new_full, nullptr, HashMemberName(m->GetItemFileName()), 1, nullptr, -1);
       other && other != m) {
-    ManMessageBox(msg::kMemberRegistered, "", new_full, 0, 0);
+    ManMessageBox(msg::kMemberRegistered, "", MessagePathAfter(msg::kMemberRegistered, new_full), 0, 0);
     return 0;
   }
   m->SetItemDirText(dir.GetPathText());
@@ -846,7 +846,7 @@ int CPrjProject::RenameMember(CPrjFileItem* m, const std::string& name, int chec
   if (check && !kzopt::CheckFileExists(new_full, 1)) return 0;
   const int index = HashMemberName(name);
   if (CPrjFileItem* other = FindMember(new_full, nullptr, index, 1, nullptr, -1); other && other != m) {
-    ManMessageBox(msg::kMemberRegistered, "", new_full, 0, 0);
+    ManMessageBox(msg::kMemberRegistered, "", MessagePathAfter(msg::kMemberRegistered, new_full), 0, 0);
     return 0;
   }
   if (m->GetHashPos())
@@ -984,7 +984,7 @@ ListPos CPrjProject::AddConfig(const std::string& name, CPrjConfig* source) {
         if (!kzopt::EqualNoCase(a, b) &&
             !std::filesystem::copy_file(kzsys::match_name_case(kzsys::to_native(a)), kzsys::to_native(b),
                                         std::filesystem::copy_options::overwrite_existing, ec))
-          ManMessageBox(msg::kFileCannotCopy, "", "\r" + a + "\r" + b, 0, 0);
+          ManMessageBox(msg::kFileCannotCopy, "", "\r" + MessagePath(a) + "\r" + MessagePath(b), 0, 0);
       }
   SetProjectModified();
   return pos;

@@ -110,7 +110,7 @@ class SectionEntries {
       return true;
     }
     if (report)
-      ManMessageBox(msg::kProjectFileFormat, "", file_ + " [" + section_ + "]-[" + std::string(key) + "]", 0, 0);
+      ManMessageBox(msg::kProjectFileFormat, "", MessagePathAfter(msg::kProjectFileFormat, file_) + " [" + section_ + "]-[" + std::string(key) + "]", 0, 0);
     return false;
   }
   // The number of entries in the section (0 without one).
@@ -144,7 +144,7 @@ int ReadRequiredEntry(const std::string& section, const std::string& key, std::s
                       int report) {
   out = pf().ProfileGetString(section, key, "NOSET");
   if (!kzopt::EqualNoCase(out, "NOSET")) return 1;
-  if (report) ManMessageBox(msg::kProjectFileFormat, "", file + " [" + section + "]-[" + key + "]", 0, 0);
+  if (report) ManMessageBox(msg::kProjectFileFormat, "", MessagePathAfter(msg::kProjectFileFormat, file) + " [" + section + "]-[" + key + "]", 0, 0);
   out.clear();
   return 0;
 }
@@ -392,7 +392,7 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   const std::string full = resolved.GetFullPath();
   switch (kzopt::CheckDirectoryPath(full)) {
     case 0: {
-      const int a = ManMessageBox(msg::kTargetDirMissing, "", full, 0, kMbYesNoCancel);
+      const int a = ManMessageBox(msg::kTargetDirMissing, "", MessagePathAfter(msg::kTargetDirMissing, full), 0, kMbYesNoCancel);
       if (a == kIdCancel) return 0;
       if (a == kIdYes) {
         if (!kzopt::CreateDirectoryPath(full)) return 0;
@@ -402,7 +402,7 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
       break;
     }
     case -1:
-      ManMessageBox(msg::kDirPathInvalid, "", full, 0, 0);
+      ManMessageBox(msg::kDirPathInvalid, "", MessagePathAfter(msg::kDirPathInvalid, full), 0, 0);
       ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
       break;
     default: break;
@@ -609,7 +609,7 @@ int ReadCustomizeBuildSections(CPrjProject* project, const std::string& file) {
       // A cut file: it opens read-only, so that a save never writes the
       // lost lists or entries back as empty or shorter ones.
       project->damagedOnRead = 1;
-      ManMessageBox(msg::kProjectReadOnly, "", file, 0, 0);
+      ManMessageBox(msg::kProjectReadOnly, "", MessagePathAfter(msg::kProjectReadOnly, file), 0, 0);
     }
   }
   return 1;
@@ -656,14 +656,14 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
   // the build makes it once the person trusts it.
   const bool outside =
       !full.empty() && !InsideProjectFolder(project, full + (full.back() == '\\' ? "x" : "\\x"));
+  const uint32_t missing = key == kObjKey ? msg::kObjDirMissing : msg::kLstDirMissing;
   switch (outside ? 1 : kzopt::CheckDirectoryPath(full)) {
     case 0:
       if (!asks) {
         if (!kzopt::CreateDirectoryPath(full)) return 0;
         break;
       }
-      switch (ManMessageBox(key == kObjKey ? msg::kObjDirMissing : msg::kLstDirMissing, "", full, 0,
-                            kMbYesNoCancel)) {
+      switch (ManMessageBox(missing, "", MessagePathAfter(missing, full), 0, kMbYesNoCancel)) {
         case kIdCancel: return 0;
         case kIdYes:
           if (!kzopt::CreateDirectoryPath(full)) return 0;
@@ -672,7 +672,7 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
       }
       break;
     case -1:
-      ManMessageBox(msg::kDirPathInvalid, "", full, 0, 0);
+      ManMessageBox(msg::kDirPathInvalid, "", MessagePathAfter(msg::kDirPathInvalid, full), 0, 0);
       if (!asks) return 0;
       ManMessageBox(msg::kSetDirectoriesAgain, "", "", 0, 0);
       break;

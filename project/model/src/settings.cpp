@@ -189,7 +189,7 @@ int CPrjConfigSettings::SetOptDirPath(const std::string& t) {
     MarkProjectModified();
     return 1;
   }
-  ManMessageBox(msg::kDirUnreachable, "", optDir.GetFullPath(), 0, 0);
+  ManMessageBox(msg::kDirUnreachable, "", MessagePathAfter(msg::kDirUnreachable, optDir.GetFullPath()), 0, 0);
   optDir.SetPathText("");
   return 0;
 }

@@ -400,7 +400,7 @@ void CPrjConfigOptions::DeleteToolOptionFiles(int tool) {
   std::string project_dir;
   kzopt::ResolveFullPath(project->GetProjectDirText(), project_dir, project->GetProjectDirText());
   if (project_dir.empty() || dir.compare(0, project_dir.size(), project_dir) != 0) {
-    ManMessageBox(msg::kSetDirectoriesAgain, "", "\r" + dir, 1, 0);
+    ManMessageBox(msg::kSetDirectoriesAgain, "", "\r" + MessagePath(dir), 1, 0);
     return;
   }
   const std::string base = kzopt::SplitPathParts(project->GetProjectFileName(), kzopt::kPartName);

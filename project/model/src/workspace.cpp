@@ -43,7 +43,7 @@ int read_value(const CPrjFile& f, const std::string& file, const std::string& se
   out = f.GetString(section, key, kNoSet);
   if (!kzopt::EqualNoCase(out, kNoSet)) return 1;
   out.clear();
-  if (report) ManMessageBox(kWsFormat, "", file + " [" + section + "]-[" + key + "]", 0, 0);
+  if (report) ManMessageBox(kWsFormat, "", MessagePathAfter(kWsFormat, file) + " [" + section + "]-[" + key + "]", 0, 0);
   return 0;
 }
 
@@ -371,7 +371,7 @@ int held_count(CPrjFile& f, const std::string& file, const std::string& section)
   const CSectionKey* s = f.FindSection(section);
   const int held = s ? s->count() : 0;
   if (count <= held) return count;
-  ManMessageBox(msg::kProjectFileFormat, "", file + " [" + section + "]-[Count]", 0, 0);
+  ManMessageBox(msg::kProjectFileFormat, "", MessagePathAfter(msg::kProjectFileFormat, file) + " [" + section + "]-[Count]", 0, 0);
   return held;
 }
 
@@ -408,7 +408,7 @@ int CPrjWorkspace::read_projects(CPrjFile& f, const std::string& file) {
       }
       continue;
     }
-    ManMessageBox(msg::kFileMissing, "", full, 0, 0);
+    ManMessageBox(msg::kFileMissing, "", MessagePathAfter(msg::kFileMissing, full), 0, 0);
     ManMessageBox(kChooseProject, "", "", 0, 0);
     std::string dir = drive_dir(full);
     if (!g_stored_dir.empty()) dir = CPrjPath(drive_dir(v), g_stored_dir, 0, nullptr).GetFullPath();
@@ -518,7 +518,7 @@ int CPrjWorkspace::ReadWorkspaceFile(const std::string& path_in) {
   if (cutOnRead) {
     // Never written back: what the cut took would be lost.
     incomplete = 1;
-    ManMessageBox(kWsCannotWrite, "", path, 0, 0);
+    ManMessageBox(kWsCannotWrite, "", MessagePathAfter(kWsCannotWrite, path), 0, 0);
   }
   auto mode = [&](const char* key) {
     const int v = static_cast<int>(f->GetInt("DebState", key, 0));
@@ -628,7 +628,7 @@ int CPrjModel::CreateWorkspace(const std::string& dir_in, const std::string& nam
   const std::string file = name + ".wsp";
   if (!kzopt::CreateDirectoryPath(dir)) return 0;
   if (kzopt::CheckFileExists(dir + file, 0)) {
-    ManMessageBox(kWsExists, "", dir + file, 0, 0);
+    ManMessageBox(kWsExists, "", MessagePathAfter(kWsExists, dir + file), 0, 0);
     return 0;
   }
   auto w = std::make_unique<CPrjWorkspace>();
@@ -657,7 +657,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
   std::string path = absolute;
   if (!stored && !StoredPathForm(absolute, path)) return 0;
   if (!kzopt::CheckFileExists(path, 0)) {
-    ManMessageBox(msg::kFileMissing, "", path, 0, 0);
+    ManMessageBox(msg::kFileMissing, "", MessagePathAfter(msg::kFileMissing, path), 0, 0);
     return 0;
   }
   workspace_ = std::make_unique<CPrjWorkspace>();
@@ -679,7 +679,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
       }
       workspace_->SetModified();
     } else {
-      if (ManMessageBox(msg::kOpenWorkspaceInstead, "", ws_path, 0, kMbOkCancel) != kIdOk) {
+      if (ManMessageBox(msg::kOpenWorkspaceInstead, "", MessagePathAfter(msg::kOpenWorkspaceInstead, ws_path), 0, kMbOkCancel) != kIdOk) {
         drop();
         return 0;
       }
@@ -696,7 +696,7 @@ int CPrjModel::OpenWorkspace(const std::string& path_in) {
   }
   if (ProjectTree* t = GetProjectTree(); t && workspace_->GetActiveProject())
     t->ExpandItem(workspace_->GetActiveProject()->GetProjectTreeItem());
-  if (read_file && !kzopt::CanWriteFile(ws_path)) ManMessageBox(kWsCannotWrite, "", ws_path, 0, 0);
+  if (read_file && !kzopt::CanWriteFile(ws_path)) ManMessageBox(kWsCannotWrite, "", MessagePathAfter(kWsCannotWrite, ws_path), 0, 0);
   NotifyManagerInfo(GetCurrentConfig(), 7);
   return 1;
 }
@@ -726,7 +726,7 @@ int CPrjModel::QuerySaveWorkspace() {
   } else if (GetWorkspaceHost()->IsAutoSavePrj()) {
     decision = 1;
   } else {
-    switch (ManMessageBox(msg::kAskSaveWorkspace, "", w->GetWorkspaceDirText() + w->GetWorkspaceName(), 0,
+    switch (ManMessageBox(msg::kAskSaveWorkspace, "", MessagePathAfter(msg::kAskSaveWorkspace, w->GetWorkspaceDirText() + w->GetWorkspaceName()), 0,
                           kMbYesNoCancel)) {
       case kIdYes: decision = 1; break;
       case kIdNo: decision = 2; break;
@@ -751,9 +751,9 @@ int CPrjModel::CloseWorkspace() {
     if (w->modified && !w->incomplete) {
       const std::string path = w->GetWorkspaceDirText() + w->GetWorkspaceName();
       if (!kzopt::CanWriteFile(path)) {
-        if (ManMessageBox(kWsCannotWrite, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
+        if (ManMessageBox(kWsCannotWrite, "", MessagePathAfter(kWsCannotWrite, path), 0, kMbOkCancel) != kIdOk) return cancel();
       } else if (!w->WriteWorkspaceFile(path)) {
-        if (ManMessageBox(kWsCannotSave, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
+        if (ManMessageBox(kWsCannotSave, "", MessagePathAfter(kWsCannotSave, path), 0, kMbOkCancel) != kIdOk) return cancel();
       }
     }
     bool all_saved = true;
@@ -763,14 +763,14 @@ int CPrjModel::CloseWorkspace() {
         if (!p->IsModified()) continue;
         const std::string path = p->GetProjectFilePath();
         if (!kzopt::CanWriteFile(path)) {
-          if (ManMessageBox(msg::kProjectReadOnly, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
+          if (ManMessageBox(msg::kProjectReadOnly, "", MessagePathAfter(msg::kProjectReadOnly, path), 0, kMbOkCancel) != kIdOk) return cancel();
           continue;
         }
         ProjectSaveSet pair(p, path);
         const int ok = p->GetConfigurationMode() == 2 ? WriteProjectFile(p, path)
                                                       : WriteSingleConfigProjectFile(p, path, "");
         if (!ok) {
-          if (ManMessageBox(msg::kProjectCannotSave, "", path, 0, kMbOkCancel) != kIdOk) return cancel();
+          if (ManMessageBox(msg::kProjectCannotSave, "", MessagePathAfter(msg::kProjectCannotSave, path), 0, kMbOkCancel) != kIdOk) return cancel();
           all_saved = false;
           continue;
         }
@@ -821,12 +821,12 @@ int check_config_dir(CPrjConfig* c, const std::string& dir, int flags) {
   switch (kzopt::CheckDirectoryPath(full)) {
     case 0:
       if (!(flags & 1)) {
-        ManMessageBox(msg::kDirUnreachable, "", dir, 0, 0);
+        ManMessageBox(msg::kDirUnreachable, "", MessagePathAfter(msg::kDirUnreachable, dir), 0, 0);
         return 0;
       }
-      if (ManMessageBox(8085, "", dir, 0, kMbYesNo) != kIdYes) return 0;
+      if (ManMessageBox(8085, "", MessagePathAfter(8085, dir), 0, kMbYesNo) != kIdYes) return 0;
       return kzopt::CreateDirectoryPath(full) ? 1 : 0;
-    case -1: ManMessageBox(msg::kDirPathInvalid, "", dir, 0, 0); return 0;
+    case -1: ManMessageBox(msg::kDirPathInvalid, "", MessagePathAfter(msg::kDirPathInvalid, dir), 0, 0); return 0;
     default: return 1;
   }
 }
@@ -936,7 +936,7 @@ int CPrjModel::NewProjectInWorkspace(int option, const std::string& dir_in, cons
   if (!StoredPathForm(dir_in, dir)) return 0;
   kzopt::AppendBackslash(dir);
   const std::string path = dir + name + ".prj";
-  if (kzopt::CheckFileExists(path, 0) && ManMessageBox(8311, "", path, 0, kMbOkCancel) == kIdCancel) return 0;
+  if (kzopt::CheckFileExists(path, 0) && ManMessageBox(8311, "", MessagePathAfter(8311, path), 0, kMbOkCancel) == kIdCancel) return 0;
   CPrjProject* p =
       workspace_->CreateProject(option, dir, path, target, cpu, kzsys::from_native(csv), type, abi);
   if (!p) return 0;

@@ -5,6 +5,7 @@
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "kzprj/prjfile.h"
+#include "kzprj/workspace.h"
 #include "test_util.h"
 
 namespace kzprj {
@@ -91,6 +92,42 @@ TEST(MessageBox, AnUnusableCpuInformationFileIsNamedOnItsOwnLine) {
   test::write(missing, "604,14\n");
   EXPECT_EQ(CheckCsvFile(missing, 1), 1);
   EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// A path after a message's text is shown as a Linux path (a stored one in
+// its native form, a drive that is not mapped as it is), on a line of its
+// own when the text does not end with a line break.
+TEST(MessageBox, PathsAfterTheTextAreLinuxPathsOnTheirOwnLine) {
+  struct Case {
+    uint32_t id;
+    const char* path;
+    const char* after;
+  };
+  const Case cases[] = {
+      {8080, "\\tmp\\w\\w.wsp", "\r/tmp/w/w.wsp"},    // E4216W, no break of its own
+      {8052, "\\tmp\\w\\x.dat", "\r/tmp/w/x.dat"},    // E4133W
+      {8326, "/tmp/w/w.wsp", "\r/tmp/w/w.wsp"},         // I0217W, a native path
+      {8057, "\\tmp\\w\\x.prj", "/tmp/w/x.prj"},       // E4138W ends with its break
+      {8104, "\\tmp\\w\\a.c", "/tmp/w/a.c"},           // E4240W
+      {8080, "Q:\\made\\w.wsp", "\rQ:\\made\\w.wsp"},  // a drive that is not mapped
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessagePathAfter(c.id, c.path), c.after) << c.id << " " << c.path;
+  // An id without a text of the model's takes its caller's.
+  EXPECT_EQ(MessagePathAfter(9999, "\\tmp\\a", "T:\r"), "/tmp/a");
+  EXPECT_EQ(MessagePathAfter(9999, "\\tmp\\a", "T:"), "\r/tmp/a");
+}
+
+// The model's own boxes: an existing workspace named on the line after
+// I0217W as the person's path, never in the stored form.
+TEST(MessageBox, AnExistingWorkspaceIsNamedAsALinuxPath) {
+  RecordingUi ui;
+  test::ScopedModelHost host;
+  test::TempDir d;
+  test::write(d.file("w.wsp"), "");
+  CPrjModel model;
+  EXPECT_FALSE(model.CreateWorkspace(d.native(), "w"));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, MessageText(8326) + "\r" + d.file("w.wsp"));
 }
 
 TEST(PathUtilities, SplitChangeReplace) {

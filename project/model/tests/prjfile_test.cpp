@@ -160,10 +160,8 @@ TEST_F(PrjFileTest, ReadFailuresAndRepairs) {
                       c.answers);
     EXPECT_TRUE(r.has("result " + std::to_string(c.result))) << c.name << "\n" << r.out;
     for (std::string l : c.lines) {
-      if (size_t p = l.find("$D"); p != std::string::npos) {
-        l.replace(p, 2, kzsys::from_native(dir.native()));
-        for (size_t q; (q = l.find('/')) != std::string::npos;) l[q] = '\\';
-      }
+      // A message names the folder as the person's (Linux) path.
+      if (size_t p = l.find("$D"); p != std::string::npos) l.replace(p, 2, dir.native());
       EXPECT_TRUE(r.contains(l)) << c.name << ": " << l << "\n" << r.out;
     }
     if (std::string(c.name) == "nodat") {
@@ -224,7 +222,8 @@ TEST_F(PrjFileTest, WorkspaceFileOfThreeProjects) {
                                         "Count=5\r\nFILE-0=a.prj\r\nFILE-1=gone\\m.prj\r\nFILE-2=A.prj\r\n"
                                         "FILE-3=b\\b.prj\r\nFILE-4=c\\c.prj\r\n"));
   r = script("ws-open $D/w/w.wsp\nworkspace\nws-write\n");
-  EXPECT_TRUE(r.contains("message 8057 ok E4138W: ﾌｧｲﾙが見つかりません。\\r" + kzsys::from_native(file("w/gone/m.prj"))))
+  // The missing project named as the person's path.
+  EXPECT_TRUE(r.contains("message 8057 ok E4138W: ﾌｧｲﾙが見つかりません。\\r" + file("w/gone/m.prj")))
       << r.out;
   EXPECT_TRUE(r.contains("message 8100 ok"));
   EXPECT_TRUE(r.contains("message 8067 ok E4203W"));
@@ -281,8 +280,9 @@ TEST_F(PrjFileTest, OpenQuerySaveAndClose) {
   const std::string open = "ws-open $D/base/x.wsp\neditors $D/base/src/a.c $D/base/b.asm\n";
   r = script(open + "ws-query\n", {"8317=yes"});
   EXPECT_TRUE(r.has("decision 1")) << r.out;
-  EXPECT_TRUE(r.contains("message 8317 yes I0208W: ﾜｰｸｽﾍﾟｰｽへの変更を保存しますか?" +
-                         kzsys::from_native(file("base/x.wsp"))));
+  // The workspace on the line after the question, as the person's path.
+  EXPECT_TRUE(r.contains("message 8317 yes I0208W: ﾜｰｸｽﾍﾟｰｽへの変更を保存しますか?\\r" + file("base/x.wsp")))
+      << r.out;
   r = script(open + "ws-query\n", {"8317=no"});
   EXPECT_TRUE(r.has("decision 2")) << r.out;
   r = script(open + "ws-close\nworkspace\n", {"8317=cancel"});

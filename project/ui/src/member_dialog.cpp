@@ -287,7 +287,7 @@ class CManGuiPrjMbrDir : public kzui::Dialog {
     } restore;
     const std::string directory = directory_->text().toStdString();
     if (!QDir(directory_->text()).exists()) {
-      kzprj::ManMessageBox(kzprj::msg::kDirPathInvalid, "", directory, 0, kzprj::kMbOk);
+      kzprj::ManMessageBox(kzprj::msg::kDirPathInvalid, "", kzprj::MessagePathAfter(kzprj::msg::kDirPathInvalid, directory), 0, kzprj::kMbOk);
       directory_->setFocus();
       return;
     }

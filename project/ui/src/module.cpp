@@ -133,7 +133,7 @@ class ManagerWorkspaceHost : public kzprj::WorkspaceHost {
   }
   // A person is asked before a file another program changed is overwritten.
   int ConfirmOverwriteChanged(const std::string& path) override {
-    return kzprj::ManMessageBox(kzprj::msg::kChangedOnDisk, "", path, 0, kzprj::kMbYesNo) == kzprj::kIdYes;
+    return kzprj::ManMessageBox(kzprj::msg::kChangedOnDisk, "", kzprj::MessagePathAfter(kzprj::msg::kChangedOnDisk, path), 0, kzprj::kMbYesNo) == kzprj::kIdYes;
   }
   void OpenProjectWindow(kzprj::CPrjWorkspace* w) override {
     if (auto f = window_hooks().open_page) f(w);

@@ -61,7 +61,7 @@ bool MadeFolders::Make(const std::string& native_dir) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (!fs::create_directory(*it, ec) && !fs::is_directory(*it, ec)) {
-      kzprj::ManMessageBox(kzprj::msg::kDirCannotCreate, "", kzsys::from_native(it->string()), 0, kzprj::kMbOk);
+      kzprj::ManMessageBox(kzprj::msg::kDirCannotCreate, "", kzprj::MessagePathAfter(kzprj::msg::kDirCannotCreate, it->string()), 0, kzprj::kMbOk);
       return false;
     }
     made_.push_back(it->string());
@@ -146,11 +146,13 @@ std::string full_folder(const QString& typed) {
 int check_folder(QWidget* field, const std::string& native) {
   std::string stored;
   if (kzsys::from_native(native, stored) != kzsys::NativeStatus::ok) stored = kzsys::from_native(native);
-  if (native.size() > kMaxTyped) return refuse(field, 8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽが不正です。", stored), -1;
+  // The folder named as the person typed it (its native form).
+  const std::string shown = kzprj::MessagePathAfter(8041, native, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽが不正です。");
+  if (native.size() > kMaxTyped) return refuse(field, 8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽが不正です。", shown), -1;
   const int r = kzopt::CheckDirectoryPath(stored);
   std::error_code ec;
   if (r < 0 || (fs::exists(native, ec) && !fs::is_directory(native, ec))) {
-    refuse(field, 8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽが不正です。", stored);
+    refuse(field, 8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽが不正です。", shown);
     return -1;
   }
   return r;

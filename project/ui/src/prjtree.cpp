@@ -11,6 +11,7 @@
 #include "kzopt/paths.h"
 #include "kzprj/config.h"
 #include "kzprj/items.h"
+#include "kzprj/message.h"
 #include "kzprj/kinds.h"
 #include "kzprj/project.h"
 #include "kzprj/workspace.h"
@@ -629,7 +630,7 @@ int CPrjPageTreeCtrl::RemoveMembersOfItem(Item* item) {
       // exactly that file.
       const std::string path = o->GetItemFullPath();
       if (!path.empty() &&
-          svc::Message(8333, "I0230W: セットアップファイルを削除しますか?", "\r\n" + path, kzprj::kMbYesNo) ==
+          svc::Message(8333, "I0230W: セットアップファイルを削除しますか?", "\r\n" + kzprj::MessagePath(path), kzprj::kMbYesNo) ==
               kzprj::kIdYes)
         kzopt::DeleteFileReported(path, 1);
     }

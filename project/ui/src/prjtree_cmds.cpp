@@ -499,9 +499,9 @@ void CPrjPageTreeCtrl::AddSetup(CPrjProject* p, bool browse) {
       if (QString::fromStdString(a.path).compare(QString::fromStdString(to), Qt::CaseInsensitive) == 0) {
         done = true;
       } else if (!std::filesystem::exists(a.path, ec)) {
-        svc::Message(8057, "E4138W: ﾌｧｲﾙが見つかりません。\r", a.path, 0);
+        svc::Message(8057, "E4138W: ﾌｧｲﾙが見つかりません。\r", kzprj::MessagePath(a.path), 0);
       } else if (!std::filesystem::copy_file(a.path, to, std::filesystem::copy_options::overwrite_existing, ec)) {
-        svc::Message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", to, 0);
+        svc::Message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", kzprj::MessagePath(to), 0);
       } else {
         RefreshItemImage(static_cast<Item*>(entry->GetTreeItem()), -1);
         done = true;

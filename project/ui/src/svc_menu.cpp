@@ -64,8 +64,9 @@ int DecideFileNameOK(const SaveAsFacts& f, const SaveAsAsk& ask, int& convert) {
   if (!kzopt::EqualNoCase(svc::dir_of(f.chosen), svc::dir_of(f.own)) && ask(8672, "", svc::kOkCancel) != kzprj::kIdOk)
     return 1;
   std::string list;
-  if (f.prj_exists) list += "\r" + f.chosen;
-  if (f.dat_exists) list += "\r" + kzopt::SplitPathParts(f.chosen, kzopt::kPartDrive | kzopt::kPartDir | kzopt::kPartName) + ".dat";
+  if (f.prj_exists) list += "\r" + kzprj::MessagePath(f.chosen);
+  if (f.dat_exists)
+    list += "\r" + kzprj::MessagePath(kzopt::SplitPathParts(f.chosen, kzopt::kPartDrive | kzopt::kPartDir | kzopt::kPartName) + ".dat");
   if (!list.empty() && ask(8673, list, svc::kOkCancel) != kzprj::kIdOk) return 1;
   return 0;
 }
@@ -145,19 +146,19 @@ int SaveActiveProjectAs() {
   const std::string dat = kzopt::ChangeFileExtension(path, ".dat");
   for (const std::string& file : {path, dat})
     if (!kzopt::CanWriteFile(file)) {
-      svc::Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", file, kzprj::kMbOk);
+      svc::Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", kzprj::MessagePathAfter(8052, file), kzprj::kMbOk);
       return 0;
     }
   if (convert && p->GetConfigurationMode() == 1) p->ConvertToMultiConfig();
   const bool older = a.filter_index == 2 && p->GetConfigurationMode() == 1;
   const int r = older ? kzprj::WriteSingleConfigProjectFile(p, path, "") : kzprj::WriteProjectFile(p, path);
   if (!r) {
-    svc::Message(8066, "", path, kzprj::kMbOk);
+    svc::Message(8066, "", kzprj::MessagePathAfter(8066, path), kzprj::kMbOk);
     return 0;
   }
   // Then its data file; a failed one leaves the project modified.
   if (!kzprj::WriteOptionDataFile(p, dat, !older)) {
-    kzprj::ManMessageBox(kzprj::msg::kDatCannotSave, "", kzprj::MessagePath(dat), 0, kzprj::kMbOk);
+    kzprj::ManMessageBox(kzprj::msg::kDatCannotSave, "", kzprj::MessagePathAfter(kzprj::msg::kDatCannotSave, dat), 0, kzprj::kMbOk);
     p->SetProjectModified();
     return 0;
   }
@@ -207,10 +208,10 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
   // A workspace whose projects did not all load is kept as it is on disk
   // (its entries that could not be shown would be lost): as read-only.
   if (w->incomplete || !kzopt::CanWriteFile(ws_path)) {
-    Message(8323, "", ws_path, kzprj::kMbOk);
+    Message(8323, "", kzprj::MessagePathAfter(8323, ws_path), kzprj::kMbOk);
     all_saved = false;
   } else if (!w->WriteWorkspaceFile(ws_path)) {
-    Message(8080, "", ws_path, kzprj::kMbOk);
+    Message(8080, "", kzprj::MessagePathAfter(8080, ws_path), kzprj::kMbOk);
     all_saved = false;
   }
   for (int i = 0; i < w->GetProjectCount(); ++i) {
@@ -218,22 +219,22 @@ PRJ_SVC int32_t YciManSaveWorkspace() {
     const std::string path = p->GetProjectFilePath();
     const std::string dat = p->GetDataFileFullPath();
     if (!kzopt::CanWriteFile(path)) {
-      Message(8312, "", path, kzprj::kMbOk);
+      Message(8312, "", kzprj::MessagePathAfter(8312, path), kzprj::kMbOk);
       all_saved = false;
       continue;
     }
     if (!dat.empty() && !kzopt::CanWriteFile(dat)) {
-      Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", dat, kzprj::kMbOk);
+      Message(8052, "E4133W: ﾌｧｲﾙが書き込めません。", kzprj::MessagePathAfter(8052, dat), kzprj::kMbOk);
       all_saved = false;
       continue;
     }
     if (!write_in_format(p, path)) {
-      Message(8066, "", path, kzprj::kMbOk);
+      Message(8066, "", kzprj::MessagePathAfter(8066, path), kzprj::kMbOk);
       all_saved = false;
       continue;
     }
     if (!kzprj::WriteOptionDataFile(p, dat, p->GetConfigurationMode() != 1)) {
-      Message(8324, "", kzprj::MessagePath(dat), kzprj::kMbOk);
+      Message(8324, "", kzprj::MessagePathAfter(8324, dat), kzprj::kMbOk);
       all_saved = false;
       p->SetProjectModified();
       continue;

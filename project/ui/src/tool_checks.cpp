@@ -50,13 +50,13 @@ bool AbsoluteDirectory(const std::string& dir) {
 bool CheckRunDirectory(const std::string& text, uint32_t create_id, const char* create_fallback) {
   const std::string dir = kzprj::ExpandModelToolCommand(text, "", 0, nullptr, nullptr);
   if (dir.empty()) return true;
-  if (!AbsoluteDirectory(dir)) return svc::Message(8039, "E4120W: ﾃﾞｨﾚｸﾄﾘが不正です。", "\r\n" + dir, 0), false;
+  if (!AbsoluteDirectory(dir)) return svc::Message(8039, "E4120W: ﾃﾞｨﾚｸﾄﾘが不正です。", "\r\n" + kzprj::MessagePath(dir), 0), false;
   const std::string stored_dir = dir.find('/') != std::string::npos ? kzsys::from_native(dir) : dir;
   const int exists = kzopt::CheckDirectoryPath(stored_dir);
-  if (exists == 0 && svc::Message(create_id, create_fallback, "\r\n" + dir, kzprj::kMbYesNo) == kzprj::kIdYes &&
+  if (exists == 0 && svc::Message(create_id, create_fallback, "\r\n" + kzprj::MessagePath(dir), kzprj::kMbYesNo) == kzprj::kIdYes &&
       !kzopt::CreateDirectoryPath(stored_dir))
     return false;
-  if (exists < 0) return svc::Message(8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽは無効です。", "\r\n" + dir, 0), false;
+  if (exists < 0) return svc::Message(8041, "E4122W: ﾃﾞｨﾚｸﾄﾘﾊﾟｽは無効です。", "\r\n" + kzprj::MessagePath(dir), 0), false;
   return true;
 }
 

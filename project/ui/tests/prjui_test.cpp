@@ -134,8 +134,9 @@ TEST_P(ProbeScript, MatchesExpected) {
   std::string joined;
   for (const std::string& l : lines) joined += l + "\n";
   std::string got = replace_all(replace_all(joined, dir.string(), "$DIR"), kvtool, "$KVTOOL");
-  // Messages show the scratch folder in the stored Windows form (no drive
-  // is mapped in the tests).
+  // What the probe lists in the stored Windows form (the files' own texts)
+  // names the scratch folder so (no drive is mapped in the tests); messages
+  // name it as a Linux path.
   got = replace_all(got, replace_all(dir.string(), "/", "\\"), "$DIR");
   std::ofstream(dir / (name + ".got")) << got;
   EXPECT_EQ(got, kztest::read_file(data / (name + ".expected"))) << "stderr:\n" << r.err;

@@ -18,6 +18,7 @@
 #include "kzanalyser/class_views.h"
 #include "kzanalyser/paths.h"
 #include "kzsettings/profile.h"
+#include "kzsys/drives.h"
 
 namespace kzanalyser {
 
@@ -163,7 +164,7 @@ void CClassListView::Sort() {
   for (const Row& r : rows_) {
     auto* it = new QTreeWidgetItem;
     it->setText(0, Q(r.name));
-    it->setText(1, Q(r.file));
+    it->setText(1, Q(kzsys::shown_path_cp932(r.file)));
     it->setData(0, Qt::UserRole, r.id);
     items.push_back(it);
   }

@@ -6,6 +6,7 @@
 #include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
+#include "kzsys/drives.h"
 #include "report_format.h"
 
 namespace kzanalyser {
@@ -145,7 +146,7 @@ std::string BuildInlineCheckReport(const std::vector<AnaFunction*>& candidates, 
       for (const std::string& p : parts) out += p + "\r\n";
       out += fmt("%-21.21s ", "");
     }
-    out += fmt("%5d      ", size) + std::string(f->source_name) + "\r\n";
+    out += fmt("%5d      ", size) + kzsys::shown_path_cp932(f->source_name) + "\r\n";
   }
   return out;
 }
@@ -224,7 +225,7 @@ std::string BuildStaticCheckReport(const AnalysisModel& model, const std::vector
     out += "\t";
     out += std::string(n.d.text);
     if (n.d.text.size() > 18) out += "\r\n\t";
-    out += "\t" + fmt("%s(%i)\r\n", std::string(n.f->source_name).c_str(), n.d.line);
+    out += "\t" + fmt("%s(%i)\r\n", kzsys::shown_path_cp932(n.f->source_name).c_str(), n.d.line);
   }
   return out;
 }

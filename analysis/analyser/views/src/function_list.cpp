@@ -20,6 +20,7 @@
 #include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzprint/print.h"
+#include "kzsys/drives.h"
 #include "kzsys/text.h"
 
 namespace kzanalyser {
@@ -125,7 +126,7 @@ std::string CFuncListViewEx::CellText(const FunctionRow& r, int column) const {
       FormatFunctionDisplayName(name, r.func->name, 100);
       return name;
     }
-    case 1: return ShortSourceName(r.func->source_name);
+    case 1: return ShortSourceName(kzsys::shown_path_cp932(r.func->source_name));
     case 2: return CountText(r.callee_count);
     case 3: return CountText(r.depth);
     case 4: return CountText(r.caller_count);
@@ -397,7 +398,7 @@ int CFuncListViewEx::Print(kzprint::PrintSurface& surface, bool japanese) {
     if (!r) continue;
     std::array<std::string, 7> cells;
     cells[0] = r->func->name;
-    cells[1] = std::string(r->func->source_name);
+    cells[1] = kzsys::shown_path_cp932(r->func->source_name);
     for (int c = 2; c < 7; ++c) cells[static_cast<size_t>(c)] = CellText(*r, c);
     table.push_back(cells);
     images.push_back(r->is_root ? 0 : 1);

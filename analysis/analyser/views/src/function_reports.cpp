@@ -6,6 +6,7 @@
 #include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
+#include "kzsys/drives.h"
 #include "report_format.h"
 
 namespace kzanalyser {
@@ -83,7 +84,7 @@ std::string BuildDuplicateFunctionReport(const AnalysisModel& model, const Repor
           const int16_t k = e.refs[i].first;
           line += k == 1 ? "(Dec) " : k == 2 ? "(Def) " : k == 3 ? "(Ref) " : "";
           // A file number outside the database's table shows no name.
-          line += std::string(FileNameByNumber(e.refs[i].second.first, *e.file).value_or(""));
+          line += kzsys::shown_path_cp932(FileNameByNumber(e.refs[i].second.first, *e.file).value_or(""));
           line += fmt("(%d)\r\n", e.refs[i].second.second);
           body += line;
         }
@@ -112,7 +113,7 @@ std::string BuildFunctionSummary(const AnaFunction& f, const ReportText& text) {
   std::vector<std::string> name = WrapSignatureText(f.name, 70, 4);
   for (size_t i = 0; i < name.size(); ++i) out += summary_line(text(2093), name[i], i > 0);
   std::string source;
-  FormatFunctionDisplayName(source, f.source_name, 100);
+  FormatFunctionDisplayName(source, kzsys::shown_path_cp932(f.source_name), 100);
   out += summary_line(text(2094), source);
   const uint8_t b6 = f.name_entry ? static_cast<uint8_t>(f.name_entry[6]) : 0;
   if (b6 & 1) out += summary_line(text(2121), "extern");

@@ -5,6 +5,7 @@
 #include "kzanalyser/item_views.h"
 #include "kzanalyser/paths.h"
 #include "kzanalyser/reports.h"
+#include "kzsys/drives.h"
 #include "report_format.h"
 
 namespace kzanalyser {
@@ -144,11 +145,11 @@ std::optional<CrossReference> Build(const AnaFunction& f, const ReportText& text
   for (const auto& [id, name] : files) nodes.push_back({name, id});
   LineList file_lines(x.tables[CrossReference::kFiles], text, prompts);
   file_lines.guarded([&] {
-    file_lines.add(text(2137) + "        " + std::string(files[0].second) + "\r\n");
+    file_lines.add(text(2137) + "        " + kzsys::shown_path_cp932(files[0].second) + "\r\n");
     for (size_t i = 1; i < files.size(); ++i) {
       std::string line = fmt(" [#%ld]:  ", static_cast<long>(files[i].first));
       line.resize(8);
-      file_lines.add(line + std::string(files[i].second) + "\r\n");
+      file_lines.add(line + kzsys::shown_path_cp932(files[i].second) + "\r\n");
     }
   });
 

@@ -789,24 +789,6 @@ std::string lower_text(std::string s) {
   return s;
 }
 
-// Rewrites a name-list file without the lines equal to drop.
-bool rewrite_list(const std::string& file, const std::string& work, const std::string& drop, std::string& list,
-                  bool long_names) {
-  std::ifstream in(native(file), std::ios::binary);
-  std::ofstream out(native(work), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  list.clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == drop) continue;
-    list += long_names ? line + "," : " " + line;
-    out << line << "\n";
-  }
-  out.close();
-  return ::rename(native(work).c_str(), native(file).c_str()) == 0;
-}
-
 }  // namespace
 
 void Jobs::UpdateHeaderMembers() {
@@ -816,8 +798,8 @@ void Jobs::UpdateHeaderMembers() {
   if (a.ReadSettingInt("HSourceFile", "HFileCnt", 0) > 0) {
     ProjectFileEntry e;
     while (a.members.TakeHeader(e)) {
-      if (!rewrite_list(a.mem_l_file, a.prj_path + "\\~MemLFNameWk", e.long_name, a.long_name_list, true) ||
-          !rewrite_list(a.mem_s_file, a.prj_path + "\\~MemSFNameWk", e.short_name, a.short_name_list, false)) {
+      if (!RewriteMemberList(a.mem_l_file, a.prj_path + "\\~MemLFNameWk", e.long_name, a.long_name_list, true) ||
+          !RewriteMemberList(a.mem_s_file, a.prj_path + "\\~MemSFNameWk", e.short_name, a.short_name_list, false)) {
         ReportFileException(a, FileCauseOfErrno(errno), a.mem_l_file);
         return;
       }

@@ -2,9 +2,13 @@
 // option files.
 #include "kzchk/members.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "kzchk/app.h"
@@ -241,6 +245,30 @@ int MemberModel::SetIndividualOptions(CheckerApp& app, bool ini_mode) {
   }
   e->individual = 0;
   return 0;
+}
+
+bool RewriteMemberList(const std::string& file, const std::string& work, const std::string& drop, std::string& list,
+                       bool long_names) {
+  const std::string from = native(file), to = native(work);
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  list.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == drop) continue;
+    list += long_names ? line + "," : " " + line;
+    out << line << "\n";
+  }
+  in.close();
+  out.close();
+  if (out && ::rename(to.c_str(), from.c_str()) == 0) return true;
+  // A work file is never left in the person's project folder.
+  const int err = out ? errno : EIO;
+  ::unlink(to.c_str());
+  errno = err;
+  return false;
 }
 
 }  // namespace kzchk

@@ -510,24 +510,8 @@ void CPrjSrcTree::RemoveMarkedFiles() {
     for (int which = 0; which < 2 && !failed; ++which) {
       const std::string& file = which == 0 ? app_.mem_l_file : app_.mem_s_file;
       const std::string work = folder + (which == 0 ? "\\~MemLFNameWk" : "\\~MemSFNameWk");
-      std::ifstream in(kzchk::native(file), std::ios::binary);
-      std::ofstream out(kzchk::native(work), std::ios::binary | std::ios::trunc);
-      if (!out) {
-        kzchk::ReportFileException(app_, 5, work);
-        failed = true;
-        break;
-      }
-      std::string line;
-      while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == (which == 0 ? g.first : g.second)) continue;
-        out << line << "\r\n";
-        if (which == 0) app_.long_name_list += line + ",";
-        else app_.short_name_list += " " + line;
-      }
-      out.close();
-      in.close();
-      if (std::rename(kzchk::native(work).c_str(), kzchk::native(file).c_str()) != 0) {
+      if (!kzchk::RewriteMemberList(file, work, which == 0 ? g.first : g.second,
+                                    which == 0 ? app_.long_name_list : app_.short_name_list, which == 0)) {
         kzchk::ReportFileException(app_, 5, file);
         failed = true;
       }

@@ -45,6 +45,11 @@ NativeStatus stored_from_typed(std::string_view typed, std::string_view base, st
 // A stored Windows path as a person reads it: its native form, or the text
 // itself when it has none (a drive that is not mapped).
 std::string shown_path(std::string_view win);
+// The same for a text that is held in code page 932 (a report, a list
+// cell, a message): the native form in CP932, a character of it without a
+// CP932 form named as message_form names it; the text itself when it has
+// no native form.
+std::string shown_path_cp932(std::string_view win);
 // A text that names stored paths in double quotes (a tool's "***" line, a
 // command line) as a person reads it, in UTF-8: each quoted Windows path in
 // its shown form. From a text in code page 932 (cp932) the rest is

@@ -102,6 +102,10 @@ bool StoredPathForm(const std::string& native, std::string& stored);
 // or a stored one in its native form ("\\" shown as "/"); a stored path on
 // a drive that is not mapped stays as it is.
 std::string MessagePath(const std::string& path);
+// A path named after message id's text (the model's, else fallback): its
+// MessagePath form, on a line of its own when the text does not end with a
+// line break (as most of the table's texts end).
+std::string MessagePathAfter(uint32_t id, const std::string& path, const std::string& fallback = {});
 
 // The option model's host with its messages shown by ManMessageBox.
 class ModelHost : public kzopt::Host {

@@ -17,6 +17,7 @@
 
 #include "kzbld/setup.h"
 #include "kzopt/paths.h"
+#include "kzprj/message.h"
 #include "kzprjmod/controller.h"
 #include "kzprjmod/supfiles.h"
 #include "kzprjmod/wrap.h"
@@ -342,7 +343,7 @@ void DbgSetupCategory::Ending() {
 bool DbgSetupCategory::MayReplace(const std::string& path, const std::string& entry) {
   if (!exists(path) || kzsys::same_file(native_of(path), native_of(entry))) return true;
   return page_message(8673, "I0224W: ﾌｧｲﾙは既に存在します。上書きしますか?", "I0224W: The file already exists. Overwrite it?",
-                      "\r\n" + path, kzprj::kMbYesNo) == kzprj::kIdYes;
+                      "\r\n" + kzprj::MessagePath(path), kzprj::kMbYesNo) == kzprj::kIdYes;
 }
 
 void DbgSetupCategory::OnAddSetting() {
@@ -371,13 +372,13 @@ void DbgSetupCategory::OnBrowse() {
   const std::string chosen = stored_of_native(native), target = TargetPath();
   if (!kzopt::EqualNoCase(chosen, target)) {
     if (!exists(chosen)) {
-      page_message(8057, "E4138W: ﾌｧｲﾙが見つかりません。\r", "E4138W: The file was not found.\r", "\n" + chosen,
+      page_message(8057, "E4138W: ﾌｧｲﾙが見つかりません。\r", "E4138W: The file was not found.\r", "\n" + kzprj::MessagePath(chosen),
                    kzprj::kMbOk);
       return;
     }
     if (!MayReplace(target, chosen)) return;
     if (!copy_file(chosen, target)) {
-      page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + target,
+      page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + kzprj::MessagePath(target),
                    kzprj::kMbOk);
       return;
     }
@@ -409,7 +410,7 @@ void DbgSetupCategory::OnRename() {
     if (!kzopt::EqualNoCase(old_path, new_path)) {
       if (!exists(old_path)) {
         if (page_message(8059, "E4140W: ﾌｧｲﾙが存在しません。作成しますか?\r", "E4140W: The file does not exist. Create it?\r",
-                         "\n" + new_path, kzprj::kMbYesNo) != kzprj::kIdYes)
+                         "\n" + kzprj::MessagePath(new_path), kzprj::kMbYesNo) != kzprj::kIdYes)
           return;
         if (!kzprjmod::RunSupSetupWizard(r->config, old_path)) {
           // What the wizard may have left, by its exact path.
@@ -419,7 +420,7 @@ void DbgSetupCategory::OnRename() {
       }
       if (!MayReplace(new_path, old_path)) return;
       if (!copy_file(old_path, new_path)) {
-        page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + new_path,
+        page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + kzprj::MessagePath(new_path),
                      kzprj::kMbOk);
         return;
       }
@@ -430,7 +431,7 @@ void DbgSetupCategory::OnRename() {
       const std::string to = from.substr(0, from.rfind('/') + 1) +
                              shown(kzopt::SplitPathParts(new_path, kzopt::kPartName | kzopt::kPartExt)).toStdString();
       if (std::rename(from.c_str(), to.c_str()) != 0) {
-        page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + new_path,
+        page_message(8056, "E4137W: ﾌｧｲﾙをｺﾋﾟｰできません。\r", "E4137W: The file cannot be copied.\r", "\n" + kzprj::MessagePath(new_path),
                      kzprj::kMbOk);
         return;
       }

@@ -62,6 +62,14 @@ class MemberModel {
   std::vector<ProjectFileEntry> src_, inc_;
 };
 
+// A member list file (one entry a line, "\n" ends) rewritten without the
+// lines equal to drop, through its work file (stored paths both): list
+// becomes the kept lines, long names each followed by ",", short names each
+// after " ". False, errno telling why, when it cannot be done: the work file
+// is then gone and the list file is as it was.
+bool RewriteMemberList(const std::string& file, const std::string& work, const std::string& drop, std::string& list,
+                       bool long_names);
+
 // The per-file option files of a member: its seven paths.
 struct FileOptionPaths {
   std::string chk[3], cmp[3], ctl;
