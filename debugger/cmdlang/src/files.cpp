@@ -4,9 +4,11 @@
 // extension, resolve the name against the session's base folder and
 // choose the operation.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,16 +52,55 @@ bool resolveName(const char* name, const char* extension, std::string* out) {
   return true;
 }
 
+// The last path that matched another's case: the folder's modification time
+// when it was found. A folder whose entries have not changed since, and
+// whose match is still there, gives the same match without a scan (a LOAD
+// repeated on "big" finds "big.abs" for "big.ABS" each time).
+struct CaseMatch {
+  std::string asked, found;
+  struct timespec folderTime {};
+  bool valid = false;
+};
+std::mutex g_caseMatchMutex;
+CaseMatch g_caseMatch;
+
+bool modifiedAt(const std::string& folder, struct timespec* time) {
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+  *time = st.st_mtim;
+  return true;
+}
+
 // An existing file of the path: the path itself, else the one file of its
 // folder whose name matches without regard to case.
 void matchExisting(std::string* path) {
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) return;
   const std::filesystem::path p(*path);
+  const std::string folder = p.parent_path().string();
+  struct timespec before {};
+  const bool timed = modifiedAt(folder, &before);
+  {
+    std::lock_guard<std::mutex> g(g_caseMatchMutex);
+    const CaseMatch& c = g_caseMatch;
+    if (timed && c.valid && c.asked == *path && c.folderTime.tv_sec == before.tv_sec &&
+        c.folderTime.tv_nsec == before.tv_nsec && std::filesystem::exists(c.found, ec)) {
+      *path = c.found;
+      return;
+    }
+  }
   const std::string name = p.filename().string();
   for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec)) {
     const std::string candidate = e.path().filename().string();
     if (strcasecmp(candidate.c_str(), name.c_str()) == 0) {
+      // Kept only when the folder did not change during the scan.
+      struct timespec after {};
+      std::lock_guard<std::mutex> g(g_caseMatchMutex);
+      g_caseMatch.valid = timed && modifiedAt(folder, &after) && after.tv_sec == before.tv_sec &&
+                          after.tv_nsec == before.tv_nsec;
+      g_caseMatch.asked = *path;
+      g_caseMatch.found = e.path().string();
+      g_caseMatch.folderTime = before;
       *path = e.path().string();
       return;
     }

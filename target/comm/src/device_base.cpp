@@ -13,8 +13,21 @@ int CTransDev::Open(const TransOpenParams&) { return 10; }
 int CTransDev::Write(const uint8_t*, int32_t) { return 11; }
 int CTransDev::Read(uint8_t*, int) { return 17; }
 int CTransDev::ReadBytes(uint8_t* buffer, size_t n, int mode) {
-  for (size_t i = 0; i < n; ++i)
-    if (const int r = Read(&buffer[i], mode)) return r;
+  while (n) {
+    size_t k = 0;
+    const uint8_t* held = Held(k);
+    if (k == 0) {
+      // One Read refills what a device holds and hands out its first byte.
+      if (const int r = Read(buffer, mode)) return r;
+      k = 1;
+    } else {
+      k = std::min(n, k);
+      std::memcpy(buffer, held, k);
+      Consume(k);
+    }
+    buffer += k;
+    n -= k;
+  }
   return 0;
 }
 

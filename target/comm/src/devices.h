@@ -69,11 +69,9 @@ class CTransLAN : public CTransDev {
   explicit CTransLAN(const DeviceContext& c);
   int Open(const TransOpenParams& params) override;
   int Write(const uint8_t* buffer, int32_t length) override;
+  // Hands out the bytes of one receive (kept as the base's held bytes,
+  // which ReadByte and ReadBytes take without a call).
   int Read(uint8_t* byte, int mode) override;
-  int ReadBytes(uint8_t* out, size_t n, int mode) override {
-    if (!open_) return 32;
-    return ReadBuffered(*this, buffer_, index_, count_, out, n, mode);
-  }
   int Close() override;
   int Abort() override;
   int IsBusy() override { return open_ && socket_.IsOpen(); }
@@ -86,7 +84,6 @@ class CTransLAN : public CTransDev {
   TcpSocket socket_;
   DeviceTrace* trace_;
   bool readAhead_ = true;
-  size_t index_ = 0, count_ = 0;
   uint8_t buffer_[65536];
 };
 

@@ -2,6 +2,7 @@
 // text unpacking and the exchange with its repeats.
 #include "kzcomm/framing.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -46,22 +47,79 @@ bool PutDoubled(uint8_t b, uint8_t* out, size_t& at, size_t capacity) {
   return sum;
 }
 
+namespace {
+
+// The frame of a payload that is known to fit (2n + 9 bytes at most), in
+// one pass: sixteen bytes at a time loaded once, stored and summed; a block
+// with a DLE counts up to its first DLE (a mask from a table), the DLE goes
+// out once more, and the next block starts right after it.
+#if defined(__SSE2__)
+alignas(16) constexpr uint8_t kLeadMask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+size_t EncodeDleFitting(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out) {
+  size_t at = 0;
+  out[at++] = kDLE;
+  out[at++] = kSTX;
+  out[at] = id;
+  at += id == kDLE ? (out[at + 1] = kDLE, 2) : 1;
+  out[at] = seq;
+  at += seq == kDLE ? (out[at + 1] = kDLE, 2) : 1;
+  uint32_t sum = uint32_t(id) + seq;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i dle = _mm_set1_epi8(static_cast<char>(kDLE));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i wide = zero;
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(payload + i));
+    // The store may run past the frame's end by the bytes still to come;
+    // the room for 2n + 9 bytes holds it.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dle)));
+    if (mask == 0) {
+      wide = _mm_add_epi64(wide, _mm_sad_epu8(v, zero));
+      i += 16;
+      at += 16;
+      continue;
+    }
+    // Bytes up to and with the first DLE are in place.
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(mask)) + 1;
+    const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadMask + 16 - k));
+    wide = _mm_add_epi64(wide, _mm_sad_epu8(_mm_and_si128(v, lead), zero));
+    out[at + k] = kDLE;
+    i += k;
+    at += k + 1;
+  }
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si64(wide) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
+#endif
+  for (; i < n; ++i) {
+    const uint8_t b = payload[i];
+    sum += b;
+    out[at++] = b;
+    if (b == kDLE) out[at++] = kDLE;
+  }
+  out[at++] = kDLE;
+  out[at++] = kETX;
+  out[at++] = static_cast<uint8_t>(~sum);  // never doubled
+  return at;
+}
+
+}  // namespace
+
 size_t EncodeDleFrame(uint8_t id, uint8_t seq, const uint8_t* payload, size_t n, uint8_t* out, size_t capacity) {
+  if (n <= (SIZE_MAX - 9) / 2 && capacity >= 2 * n + 9) return EncodeDleFitting(id, seq, payload, n, out);
+  // Near the capacity: byte by byte, each byte's room looked at.
   size_t at = 0;
   if (capacity < 2) return 0;
   out[at++] = kDLE;
   out[at++] = kSTX;
   if (!PutDoubled(id, out, at, capacity) || !PutDoubled(seq, out, at, capacity)) return 0;
-  const uint8_t sum = static_cast<uint8_t>(id + seq + ByteSum(payload, n));
-  // The runs between DLE bytes are copied whole.
-  for (size_t i = 0; i < n;) {
-    const void* dle = std::memchr(payload + i, kDLE, n - i);
-    const size_t run = dle ? static_cast<size_t>(static_cast<const uint8_t*>(dle) - payload) - i : n - i;
-    if (at + run > capacity) return 0;
-    std::memcpy(out + at, payload + i, run);
-    at += run;
-    i += run;
-    if (i < n && !PutDoubled(payload[i++], out, at, capacity)) return 0;
+  uint8_t sum = static_cast<uint8_t>(id + seq);
+  for (size_t i = 0; i < n; ++i) {
+    sum = static_cast<uint8_t>(sum + payload[i]);
+    if (!PutDoubled(payload[i], out, at, capacity)) return 0;
   }
   if (at + 3 > capacity) return 0;
   out[at++] = kDLE;
@@ -138,50 +196,63 @@ void LinkLayer::SendAck(CTransDev& device) {
 
 // Hunts DLE STX, then reads the body into the frame buffer. Binary coding:
 // the checksum follows DLE ETX; text coding: two hex digits follow DLE ETB.
+// The runs of data bytes that the device already holds are taken from it
+// in place, a byte at a time without a call each.
 int LinkLayer::ReceiveDle(CTransDev& device, size_t& count) {
   uint8_t b = 0;
   bool afterDle = false;
   for (;;) {
-    if (const int r = device.Read(&b, kReadStream)) return r;
+    if (const int r = device.ReadByte(&b, kReadStream)) return r;
     if (b == kNAK && !afterDle) return 33;
     if (b == kSTX) break;
     afterDle = b == kDLE;
   }
-  const uint32_t saved = device.GetTimeOut();
+  const uint32_t saved = bodyTimeoutMs ? device.GetTimeOut() : 0;
   if (bodyTimeoutMs) device.SetTimeOut(bodyTimeoutMs);
   auto fail = [&](int code) {
     if (bodyTimeoutMs) device.SetTimeOut(saved);
     return code;
   };
-  count = 0;
+  // Kept local: the frame buffer's stores could alias count's.
+  size_t got = 0;
   uint8_t sum = 0;
-  auto data = [&](uint8_t d) {
-    if (count == sizeof frame_) return false;
-    frame_[count++] = d;
-    sum = static_cast<uint8_t>(sum + d);
-    return true;
-  };
   for (;;) {
-    if (const int r = device.Read(&b, kReadStream)) return fail(r);
+    size_t held = 0;
+    const uint8_t* at = device.Held(held);
+    if (held > sizeof frame_ - got) held = sizeof frame_ - got;
+    size_t k = 0;
+    for (; k < held && at[k] != kDLE; ++k) {
+      frame_[got + k] = at[k];
+      sum = static_cast<uint8_t>(sum + at[k]);
+    }
+    got += k;
+    device.Consume(k);
+    if (const int r = device.ReadByte(&b, kReadStream)) return fail(r);
     if (b != kDLE) {
-      if (!data(b)) return fail(12);
+      if (got == sizeof frame_) return fail(12);
+      frame_[got++] = b;
+      sum = static_cast<uint8_t>(sum + b);
       continue;
     }
-    if (const int r = device.Read(&b, kReadStream)) return fail(r);
+    if (const int r = device.ReadByte(&b, kReadStream)) return fail(r);
     if (b == kSTX) {
-      count = 0;
+      got = 0;
       sum = 0;
     } else if (b == kDLE || (b == kETX && !binary) || (b == kETB && binary)) {
-      if (!data(b)) return fail(12);
+      if (got == sizeof frame_) return fail(12);
+      frame_[got++] = b;
+      sum = static_cast<uint8_t>(sum + b);
     } else if (b == kETX) {
       if (bodyTimeoutMs) device.SetTimeOut(saved);
+      count = got;
       uint8_t check = 0;
-      if (const int r = device.Read(&check, kReadStream)) return r;
+      if (const int r = device.ReadByte(&check, kReadStream)) return r;
       return check == static_cast<uint8_t>(~sum) ? 0 : 29;
     } else if (b == kETB) {
+      count = got;
       uint8_t hi = 0, lo = 0;
-      if (const int r = device.Read(&hi, kReadStream)) return fail(r);
-      if (const int r = device.Read(&lo, kReadStream)) return fail(r);
+      if (const int r = device.ReadByte(&hi, kReadStream)) return fail(r);
+      if (const int r = device.ReadByte(&lo, kReadStream)) return fail(r);
       const int h = HexValue(hi), l = HexValue(lo);
       if (h < 0 || l < 0) return fail(9);
       if (static_cast<uint8_t>(h * 16 + l) != static_cast<uint8_t>(~sum)) return fail(29);
@@ -194,8 +265,8 @@ int LinkLayer::ReceiveDle(CTransDev& device, size_t& count) {
 
 int LinkLayer::ReceiveLength(CTransDev& device, size_t& count) {
   uint8_t hi = 0, lo = 0;
-  if (const int r = device.Read(&hi, kReadBlock)) return r;
-  if (const int r = device.Read(&lo, kReadBlock)) return r;
+  if (const int r = device.ReadByte(&hi, kReadBlock)) return r;
+  if (const int r = device.ReadByte(&lo, kReadBlock)) return r;
   const size_t length = static_cast<size_t>(hi) * 256 + lo;
   // The length counts itself, the link id and the sequence byte.
   if (length < 4) return 12;
@@ -214,7 +285,7 @@ int LinkLayer::ReceivePlain(CTransDev& device, TransMessage& area) {
   uint8_t b = 0;
   int held = 0;  // 1 after T, 2 after T M
   for (;;) {
-    if (const int r = device.Read(&b, kReadStream)) return r;
+    if (const int r = device.ReadByte(&b, kReadStream)) return r;
     if (held == 2 && b == '>') break;
     if (held == 1 && b == 'M') {
       held = 2;

@@ -23,36 +23,39 @@ int CTransLAN::Open(const TransOpenParams& params) {
   uint16_t port = 0;
   if (LookupEmulatorPort(port) != 0) return 41;
   if (const int r = socket_.Connect(host, port, timeOut_ ? timeOut_ : 25000, readAhead_)) return r;
-  index_ = count_ = 0;
+  DropHeld();
   open_ = 1;
   return 0;
 }
 
 int CTransLAN::Write(const uint8_t* buffer, int32_t length) {
   if (!open_) return 32;
-  index_ = count_ = 0;
+  DropHeld();
   socket_.ClearCancel();
   return socket_.Send(buffer, static_cast<size_t>(length < 0 ? 0 : length), timeOut_) == 0 ? 0 : 11;
 }
 
 // The back-ends' device receives all that is waiting and hands it out a
 // byte at a time; the loaders' and lanset's receive one byte a read.
+// Read is called only when nothing is held (ReadByte hands out the rest).
 int CTransLAN::Read(uint8_t* byte, int) {
   if (!open_) return 32;
-  if (index_ == count_) {
-    index_ = count_ = 0;
+  size_t n = 0;
+  Held(n);
+  if (n == 0) {
+    DropHeld();
     size_t got = 0;
     if (socket_.Receive(buffer_, readAhead_ ? sizeof buffer_ : 1, got, timeOut_) != 0) return 17;
     Trace("receive", long(got));
-    count_ = got;
+    Hold(buffer_, buffer_ + got);
   }
-  *byte = buffer_[index_++];
-  return 0;
+  return ReadByte(byte, kReadStream);
 }
 
 int CTransLAN::Close() {
   if (!open_) return 21;
   socket_.Close();
+  DropHeld();
   open_ = 0;
   return 0;
 }

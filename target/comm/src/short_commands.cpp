@@ -1,6 +1,8 @@
 // Short commands, the link-mode negotiation and the block-size store.
 #include "kzcomm/short_commands.h"
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "kzcomm/trans.h"
@@ -9,6 +11,9 @@
 namespace kzcomm {
 
 namespace {
+
+// The reply bytes the link-mode query reads (bytes 1 to 4), and more.
+constexpr size_t kShortReplyHead = 16;
 
 LinkModeState& M() {
   static LinkModeState state{-1, -1, 1, 2, 2, 0, 0, false, false};
@@ -22,6 +27,48 @@ BlockSizes& B() {
   static BlockSizes sizes;
   return sizes;
 }
+
+// The message of a short request of sendLength bytes: the module's one,
+// made once (making and clearing 128 KB for each request of a few bytes
+// cost more than its exchange), or a message of its own for a request made
+// while another thread's holds it. Its send bytes and the head of its
+// receive bytes are cleared, as in a new message: a byte a request leaves
+// unset is 0, and so is a reply byte read past a short reply.
+class ShortMessage {
+ public:
+  explicit ShortMessage(int32_t sendLength) {
+    if (Busy().exchange(true)) {
+      own_.reset(new TransMessage);
+      m_ = own_.get();
+    } else {
+      m_ = Shared().get();
+    }
+    m_->sendLength = sendLength;
+    std::memset(m_->sendBytes, 0, static_cast<size_t>(sendLength));
+    std::memset(m_->receiveBytes, 0, kShortReplyHead);
+  }
+  ~ShortMessage() {
+    if (!own_) Busy().store(false);
+  }
+  ShortMessage(const ShortMessage&) = delete;
+  ShortMessage& operator=(const ShortMessage&) = delete;
+  TransMessage* operator->() { return m_; }
+  TransMessage& operator*() { return *m_; }
+
+ private:
+  // Not thread-local: a module with thread-local destructors stays loaded
+  // after it is closed, and its state with it.
+  static const std::unique_ptr<TransMessage>& Shared() {
+    static const std::unique_ptr<TransMessage> m(new TransMessage);
+    return m;
+  }
+  static std::atomic<bool>& Busy() {
+    static std::atomic<bool> busy{false};
+    return busy;
+  }
+  std::unique_ptr<TransMessage> own_;
+  TransMessage* m_ = nullptr;
+};
 
 // Sends the request bytes and checks the reply; the reply stays in m.
 int Transact(TransMessage& m) {
@@ -38,8 +85,7 @@ int Query(bool session) {
     queried = true;
     return 0;
   }
-  auto m = std::make_unique<TransMessage>();
-  m->sendLength = (s.queryCode >> 8) & 0xFF;
+  ShortMessage m((s.queryCode >> 8) & 0xFF);
   m->sendBytes[0] = static_cast<uint8_t>(s.queryCode);
   m->sendBytes[1] = 0x00;
   if (const int r = Transact(*m)) return r;
@@ -59,8 +105,7 @@ int Query(bool session) {
 int SendSet() {
   LinkModeState& s = M();
   if (s.setCode == -1) return 0;
-  auto m = std::make_unique<TransMessage>();
-  m->sendLength = (s.setCode >> 8) & 0xFF;
+  ShortMessage m((s.setCode >> 8) & 0xFF);
   m->sendBytes[0] = static_cast<uint8_t>(s.setCode);
   m->sendBytes[1] = 0x00;
   m->sendBytes[2] = static_cast<uint8_t>((s.monitorProtocol > 0 ? 0x80 : 0x40) | (s.monitorCommFormat != 0 ? 0x02 : 0x01));
@@ -92,8 +137,7 @@ int SetMode(bool protocol, int32_t value, bool session) {
 }  // namespace
 
 int IceSendShort(uint32_t code, int32_t argument1, int32_t argument2) {
-  auto m = std::make_unique<TransMessage>();
-  m->sendLength = static_cast<int32_t>((code >> 8) & 0xFF);
+  ShortMessage m(static_cast<int32_t>((code >> 8) & 0xFF));
   m->sendBytes[0] = static_cast<uint8_t>(code);
   m->sendBytes[1] = static_cast<uint8_t>(argument1);
   if (argument2 != -1) m->sendBytes[2] = static_cast<uint8_t>(argument2);
@@ -101,8 +145,7 @@ int IceSendShort(uint32_t code, int32_t argument1, int32_t argument2) {
 }
 
 int IceSendCode(uint32_t code, int32_t argument) {
-  auto m = std::make_unique<TransMessage>();
-  m->sendLength = static_cast<int32_t>((code >> 8) & 0xFF);
+  ShortMessage m(static_cast<int32_t>((code >> 8) & 0xFF));
   m->sendBytes[0] = static_cast<uint8_t>(code);
   if (argument != -1) m->sendBytes[1] = static_cast<uint8_t>(argument);
   return Transact(*m);

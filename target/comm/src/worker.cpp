@@ -163,6 +163,14 @@ int TransWorker::OpenDevice() {
 // One exchange on the request area, on the thread that owns the device
 // at the time: the worker, or a caller that found the worker idle.
 int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()>& sent, TransMessage& area) {
+  // The builds' frames by the link format (see CommPolicy::formats).
+  int32_t format = TransGetLinkFormat(), protocol = TransGetLinkProtocol();
+  if (policy_.formats == 1) format = format != 0 ? 1 : 0;
+  if (policy_.formats >= 2) format = 0;
+  if (policy_.formats == 2) protocol = 0;
+  // A waiting exchange that tells nobody of its sending needs no hooks.
+  static const LinkLayer::Hooks kNone;
+  if (kind == Kind::Exchange && mode == 1 && !sent) return link_.Exchange(*device_, area, true, format, protocol, kNone);
   LinkLayer::Hooks hooks;
   const bool waiting = kind == Kind::ExchangeEx || mode == 1;
   hooks.cancel = waiting ? nullptr : &cancel_;
@@ -186,11 +194,6 @@ int TransWorker::RunExchange(Kind kind, int32_t mode, const std::function<void()
       return 0;
     };
   }
-  // The builds' frames by the link format (see CommPolicy::formats).
-  int32_t format = TransGetLinkFormat(), protocol = TransGetLinkProtocol();
-  if (policy_.formats == 1) format = format != 0 ? 1 : 0;
-  if (policy_.formats >= 2) format = 0;
-  if (policy_.formats == 2) protocol = 0;
   return link_.Exchange(*device_, area, waiting, format, protocol, hooks);
 }
 
@@ -219,10 +222,9 @@ int TransWorker::Raw(Kind kind, uint8_t* byte) {
 int TransWorker::WriteRawByte(uint8_t byte) { return Raw(Kind::RawWrite, &byte); }
 int TransWorker::ReadRawByte(uint8_t* byte) { return Raw(Kind::RawRead, byte); }
 
-bool TransWorker::Usable() {
-  std::lock_guard<std::mutex> g(deviceMutex_);
-  return open_ && device_ && device_->IsConnected();
-}
+// Called under the link lock, which every change of the device pointer
+// holds too: the pointer needs no device mutex here.
+bool TransWorker::Usable() { return open_ && device_ && device_->IsConnected(); }
 
 int TransWorker::Open(const TransOpenParams& params) {
   if (!Lock()) return 17;
@@ -347,7 +349,8 @@ int TransWorker::Waiting(TransMessage& message, Kind kind, int32_t mode, const T
     message.receiveLength = message.receiveLength < 0              ? 0
                             : message.receiveLength > kMessageBytes ? kMessageBytes
                                                                     : message.receiveLength;
-    const int r = RunExchange(kind, mode, nullptr, message);
+    static const std::function<void()> kNoSent;
+    const int r = RunExchange(kind, mode, kNoSent, message);
     if (r != 0) message.receiveLength = 0;
     Unlock();
     return r;

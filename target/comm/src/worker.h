@@ -104,7 +104,7 @@ class TransWorker {
   bool Lock();
   void Unlock() { lock_.unlock(); }
   int32_t WaitBoundMs() const;
-  bool Usable();  // open, a device, connected
+  bool Usable();  // open, a device, connected (the link lock held)
   void EndPending();
   bool OwnsPending() const;
 

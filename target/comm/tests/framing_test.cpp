@@ -69,6 +69,52 @@ TEST(Frames, AsTheyGoOut) {
   EXPECT_EQ(Bytes(ack, ack + n), (Bytes{0x10, 0x02, 0x00, 0x03, 0x00, 0x10, 0x03, 0xFC}));
 }
 
+// A payload with DLE bytes where the sixteen-byte blocks begin and end,
+// inside them and in the tail: the frame built with room to spare (the
+// one-pass builder) is the frame built at its exact length (byte by byte),
+// a byte less does not fit, and the receiver gives the payload back.
+TEST(Frames, DleBytesAnywhereInTheBlocks) {
+  auto payloadOf = [](size_t n, std::initializer_list<size_t> dles, uint8_t fill) {
+    Bytes p(n);
+    for (size_t i = 0; i < n; ++i) p[i] = uint8_t(fill + i * 13);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] == 0x10) p[i] = 0x11;
+    for (size_t d : dles) p[d] = 0x10;
+    return p;
+  };
+  struct Case {
+    const char* what;
+    Bytes payload;
+  } cases[] = {
+      {"none in 480 bytes", payloadOf(480, {}, 0x20)},
+      {"first and last of a block", payloadOf(48, {0, 15, 16, 31}, 0x20)},
+      {"one inside the second block", payloadOf(40, {21}, 0x30)},
+      {"in the tail only", payloadOf(37, {33, 36}, 0x40)},
+      {"every byte", Bytes(35, 0x10)},
+      {"a block of them between plain ones", payloadOf(64, {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}, 0x50)},
+      {"short, no block", payloadOf(5, {2}, 0x60)},
+  };
+  for (const Case& c : cases) {
+    const Bytes roomy = Encode(0, true, 0x10, 0x7F, c.payload);
+    ASSERT_FALSE(roomy.empty()) << c.what;
+    Bytes exact(roomy.size());
+    EXPECT_EQ(kzcomm::EncodeDleFrame(0x10, 0x7F, c.payload.data(), c.payload.size(), exact.data(), exact.size()),
+              roomy.size())
+        << c.what;
+    EXPECT_EQ(exact, roomy) << c.what;
+    EXPECT_EQ(kzcomm::EncodeDleFrame(0x10, 0x7F, c.payload.data(), c.payload.size(), exact.data(), exact.size() - 1), 0u)
+        << c.what;
+    ByteDevice device(roomy);
+    auto layer = std::make_unique<LinkLayer>();
+    layer->linkId = 0x10;
+    layer->sequence = 0x7F;
+    auto m = std::make_unique<TransMessage>();
+    m->receiveLength = kzcomm::kMessageBytes;
+    ASSERT_EQ(layer->ReceiveReply(device, *m, 0, 0), 0) << c.what;
+    EXPECT_EQ(Bytes(m->receiveBytes, m->receiveBytes + m->receiveLength), c.payload) << c.what;
+  }
+}
+
 TEST(Frames, RequestsThatDoNotFitAreRefused) {
   ByteDevice device;
   auto layer = std::make_unique<LinkLayer>();
@@ -99,8 +145,12 @@ struct ReceiveCase {
   Bytes reply;
 };
 
-void RunReceive(const ReceiveCase& c) {
+// chunk above 0: the device holds its bytes in chunks of that size, as
+// one that reads ahead (the receivers take the held bytes themselves).
+void RunReceive(const ReceiveCase& c, size_t chunk = 0) {
+  SCOPED_TRACE(::testing::Message() << "chunk " << chunk);
   ByteDevice device(c.input);
+  device.chunk = chunk;
   device.SetTimeOut(123);
   auto layer = std::make_unique<LinkLayer>();
   layer->binary = c.binary;
@@ -165,16 +215,28 @@ TEST(Receivers, FindCheckAndUnpackReplies) {
       {"acknowledged plain text goes length-prefixed", 2, 1, true, 0, 4, 100,
        Join({Encode(1, true, 0, 4, {0x00}), Encode(1, true, 0, 4, {0x66})}), 0, {0x66}},
   };
-  for (const ReceiveCase& c : cases) RunReceive(c);
+  for (size_t chunk : {0, 1, 2, 3, 5, 64})
+    for (const ReceiveCase& c : cases) RunReceive(c, chunk);
 }
 
 TEST(Receivers, BodiesLongerThanTheBufferAreRefused) {
   Bytes body = {0x10, 0x02};
   body.insert(body.end(), kzcomm::kFrameBufferBytes + 1, 0x41);
-  RunReceive({"DLE body", 0, 0, true, 0, 0, 100, body, 12, {}});
-  RunReceive({"text body", 0, 0, false, 0, 0, 100, body, 12, {}});
-  Bytes plain(kzcomm::kFrameBufferBytes + 1, 0x41);
-  RunReceive({"plain text", 2, 0, true, 0, 0, 100, plain, 12, {}});
+  // Held in one chunk too: the run taken in place stops at the buffer's end.
+  for (size_t chunk : {0, 1 << 17}) {
+    RunReceive({"DLE body", 0, 0, true, 0, 0, 100, body, 12, {}}, chunk);
+    RunReceive({"text body", 0, 0, false, 0, 0, 100, body, 12, {}}, chunk);
+    Bytes plain(kzcomm::kFrameBufferBytes + 1, 0x41);
+    RunReceive({"plain text", 2, 0, true, 0, 0, 100, plain, 12, {}}, chunk);
+  }
+  // A body that fills the buffer exactly still fits.
+  Bytes full = {0x10, 0x02, 0x00, 0x00};
+  full.insert(full.end(), kzcomm::kFrameBufferBytes - 2, 0x41);
+  uint8_t sum = 0;
+  for (size_t i = 4; i < full.size(); ++i) sum = uint8_t(sum + full[i]);
+  full.insert(full.end(), {0x10, 0x03, uint8_t(~sum)});
+  for (size_t chunk : {0, 1 << 17})
+    RunReceive({"DLE body of the buffer's size", 0, 0, true, 0, 0, 3, full, 0, {0x41, 0x41, 0x41}}, chunk);
 }
 
 // The exchange over a device whose replies are given in advance.

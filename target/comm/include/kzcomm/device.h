@@ -27,6 +27,23 @@ class CTransDev {
   virtual int Open(const TransOpenParams& params);
   virtual int Write(const uint8_t* buffer, int32_t length);
   virtual int Read(uint8_t* byte, int mode);
+  // Read without the call through the table while the device holds bytes
+  // of an earlier receive (a device that reads ahead hands them out here
+  // in the order its Read would).
+  int ReadByte(uint8_t* byte, int mode) {
+    if (held_ != heldEnd_) {
+      *byte = *held_++;
+      return 0;
+    }
+    return Read(byte, mode);
+  }
+  // The bytes held, for a reader that looks at several at once; Consume
+  // hands out the first n of them.
+  const uint8_t* Held(size_t& n) const {
+    n = static_cast<size_t>(heldEnd_ - held_);
+    return held_;
+  }
+  void Consume(size_t n) { held_ += n; }
   // n bytes, as n Reads would give them (devices with a read-ahead buffer
   // copy what it holds at once); 0 or the first failing Read's code.
   virtual int ReadBytes(uint8_t* buffer, size_t n, int mode);
@@ -54,8 +71,20 @@ class CTransDev {
   virtual void Tune(const CommPolicy& policy) { (void)policy; }
 
  protected:
+  // Bytes received and not yet handed out, [held_, heldEnd_): set by a
+  // device that reads ahead, emptied wherever it drops its buffer.
+  void Hold(const uint8_t* at, const uint8_t* end) {
+    held_ = at;
+    heldEnd_ = end;
+  }
+  void DropHeld() { held_ = heldEnd_ = nullptr; }
+
   int32_t open_ = 0;
   uint32_t timeOut_ = 0;
+
+ private:
+  const uint8_t* held_ = nullptr;
+  const uint8_t* heldEnd_ = nullptr;
 };
 
 // What the devices take from their user: time, the serial line controls and
