@@ -1642,16 +1642,19 @@ int Start(YissInsRecord* r) {
   return 0;
 }
 int End(uint32_t cycleLow) {
-  // The PC as a plug-in reads it at the end of an instruction.
-  uint32_t pc = 0;
+  // The PC and PS (the flags) as a plug-in reads them at the end of an instruction.
+  uint32_t pc = 0, ps = 0;
   ReadRegisterForDebugger(23, &pc);
-  st.log.insert(st.log.end(), {2, cycleLow, pc});
+  ReadRegisterForDebugger(22, &ps);
+  st.log.insert(st.log.end(), {2, cycleLow, pc, ps});
   if (st.what == kClear && st.starts % 100 == 0) ClearTimers();
   if (st.what == kAbort && st.starts == 777) g.abortRequested = 1;
   return 0;
 }
+// The accesses with the frame registers as a plug-in sees them meanwhile
+// (LEAVE's R15 set before its read, a push's and ENTER's after the write).
 int Read(YissReadRecord* r) {
-  st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute, g.r[14], g.r[15]});
   if (st.abortAtFetch) {
     // The next read the plug-in sees (a fetch or an access) asks for the stop.
     g.abortRequested = 1;
@@ -1677,7 +1680,7 @@ int Read(YissReadRecord* r) {
   return 0;
 }
 int Write(YissWriteRecord* r) {
-  st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow});
+  st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow, g.r[14], g.r[15]});
   if (r->address == kData) *r->wait = 3;
   const int taken = r->address == kData + 4 ? 0 : 1;
   if (st.what == kScribble) *r = YissWriteRecord{~r->address, 99, ~r->value, 1, 7, nullptr, 5};

@@ -2446,29 +2446,46 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
   // called from here and memory read or written around it; any other goes
   // to the load's or store's function (plain memory, another hook, a break,
   // a guard, the page's end), and a store over a halfword that may hold
-  // decoded code writes memory through StoreMemory. r13d: the access's
-  // cycles, added to the counts. False when the access has no such form.
+  // decoded code writes memory through StoreMemory. The stack and frame
+  // instructions the same way: one word at R15 - 4 (a push, ENTER), at R15
+  // (a pop) or at R14 (LEAVE), their registers set around the access as
+  // their functions set them. r13d: the instruction's cycles, added to the
+  // counts. False when the instruction has no such form.
   auto inlineAccess = [&](uint32_t k, const PluginOp& o) {
     const Insn& d = *o.d;
     Access acc;
-    if (!AccessOf(d.exec, &acc)) return false;
+    const bool rpMove = (d.exec == kExStPushDedicated || d.exec == kExLdPopDedicated) && d.rd == 1;
+    const bool stack = rpMove || d.exec == kExStPush || d.exec == kExLdPop || d.exec == kExEnter || d.exec == kExLeave;
+    if (stack) acc = {Address::kR15, d.exec == kExStPush || d.exec == kExStPushDedicated || d.exec == kExEnter, false, 4};
+    else if (!AccessOf(d.exec, &acc)) return false;
     const uint32_t size = acc.size;
     const uint32_t reg = acc.address == Address::kDir ? 13 : acc.reg ? d.rb : d.ra;
     const uint32_t attr = (d.flags & kInsnRmw) ? 1 : 0;
+    // ENTER's and LEAVE's own cycles, beside the access's.
+    const uint32_t own = d.exec == kExEnter || d.exec == kExLeave ? d.cycles : 0;
     // The address in eax, kept at [rsp] (the frame's spare word) over the call.
-    switch (acc.address) {
-      case Address::kR14: case Address::kR15:
-        x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
-        x.b({0x05}), x.d32(d.imm);  // add eax, imm
-        break;
-      case Address::kRj: x.load(kEax, R(d.ra)); break;
-      case Address::kR13: x.load(kEax, R(13)), x.b({0x03, 0x83}), x.d32(R(d.ra)); break;  // add eax, [Rj]
-      case Address::kDir: x.b({0xB8}), x.d32(d.imm); break;
+    if (stack) {
+      x.load(kEax, R(d.exec == kExLeave ? 14 : 15));
+      if (acc.store) x.b({0x83, 0xC0, 0xFC});  // add eax, -4
+    } else {
+      switch (acc.address) {
+        case Address::kR14: case Address::kR15:
+          x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
+          x.b({0x05}), x.d32(d.imm);  // add eax, imm
+          break;
+        case Address::kRj: x.load(kEax, R(d.ra)); break;
+        case Address::kR13: x.load(kEax, R(13)), x.b({0x03, 0x83}), x.d32(R(d.ra)); break;  // add eax, [Rj]
+        case Address::kDir: x.b({0xB8}), x.d32(d.imm); break;
+      }
     }
     x.b({0x89, 0x04, 0x24});  // mov [rsp], eax
     if (acc.store) {
-      // The value as the store takes it, kept at [rsp + 4].
-      if (size == 4) x.load(kEdx, R(reg));
+      // The value as the store takes it, kept at [rsp + 4]: a pushed R15
+      // as it is after the decrement.
+      if (d.exec == kExEnter) x.load(kEdx, R(14));
+      else if (rpMove) x.load(kEdx, Offset(&e.rp));
+      else if (stack && d.ra == 15) x.b({0x89, 0xC2});  // mov edx, eax
+      else if (size == 4) x.load(kEdx, R(reg));
       else x.b({0x0F, size == 2 ? 0xB7 : 0xB6, 0x93}), x.d32(R(reg));  // movzx edx, [Ri]
       x.b({0x89, 0x54, 0x24, 0x04});  // mov [rsp + 4], edx
     }
@@ -2499,7 +2516,12 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     };
     uint8_t* done = nullptr;
     std::vector<uint8_t*> toDone;
+    // A pop's R15 grows after the read, LEAVE's is R14 + 4 before it (a
+    // plug-in's call-backs see it so); a push's and ENTER's registers change
+    // after the write.
+    auto addR15 = [&](int32_t v) { x.b({0x81, 0x83}), x.d32(R(15)), x.d32(uint32_t(v)); };  // add dword [R15], v
     if (!acc.store) {
+      if (d.exec == kExLeave) x.b({0x8D, 0x48, 0x04}), x.store(R(15), kEcx);  // lea ecx, [rax + 4]
       x.b({0x48, 0xC7, 0x83}), x.d32(valueOff), x.d32(0);  // mov qword [rbx + value], 0: the wait too
       x.store(readOff + uint32_t(offsetof(YissReadRecord, address)), kEax);
       movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), size);
@@ -2521,7 +2543,10 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
         else x.b({0x41, 0x0F, 0xB7, 0x44, 0x0D, 0x00});  // movzx eax, word [r13 + rcx]
       }
       done = x.here();
-      x.store(R(reg), kEax);
+      if (d.exec == kExLdPop) x.store(R(d.ra), kEax), addR15(4);
+      else if (rpMove) addR15(4), x.store(Offset(&e.rp), kEax);
+      else if (d.exec == kExLeave) x.store(R(14), kEax);
+      else x.store(R(reg), kEax);
       x.b({0x8B, 0x0C, 0x24, 0x0F, 0xB7, 0xC9, 0xD1, 0xE9});  // mov ecx, [rsp]; movzx ecx, cx; shr ecx, 1
       history();
       cold.push_back([&x, answered, done, size, valueOff] {
@@ -2561,6 +2586,11 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       else x.b({0x0F, 0xB7, 0xC8, 0x83, 0xF1, 0x01, 0x41, 0x88, 0x54, 0x0D, 0x00});  // the byte's place; mov [r13 + rcx], dl
       done = x.here();
       for (uint8_t* t : toDone) Emitter::patch(t, done);
+      if (d.exec == kExEnter || d.exec == kExStPush || rpMove) {
+        x.b({0x8B, 0x04, 0x24});  // mov eax, [rsp]
+        x.store(R(d.exec == kExEnter ? 14 : 15), kEax);
+        if (d.exec == kExEnter) addR15(-int32_t(d.imm));
+      }
       cold.push_back([&x, code, done, size] {
         Emitter::patch(code, x.here());
         x.b({0x4C, 0x89, 0xEF, 0x89, 0xC6, 0x89, 0xD1});  // mov rdi, r13; mov esi, eax; mov ecx, edx
@@ -2572,7 +2602,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     }
     // The access's cycles (its wait), added when there are any.
     x.b({0x44, 0x8B, 0xAB}), x.d32(waitOff);  // mov r13d, [wait]
-    x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
+    if (own) x.b({0x41, 0x81, 0xC5}), x.d32(own);  // add r13d, own
+    else x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
     x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
     x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     uint8_t* const after = x.here();
