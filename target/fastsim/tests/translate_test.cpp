@@ -1787,12 +1787,14 @@ std::vector<uint16_t> MemoryFormsProgram() {
 // address form on the plug-in's ports (R14: a read it answers, a write it
 // takes), on hooked memory (R13, the stack) and in the low page (DMOV), an
 // LDI:20 (two fetched halfwords), and every condition of a branch, each
-// skipping a NOP.
+// skipping a NOP. R1 starts near the largest positive word, so that the
+// arithmetic overflows now and then (V as the branches and PS read it).
 std::vector<uint16_t> MachineCodeFormsProgram() {
   std::vector<uint16_t> p = {
-      Ldi8(200, 4),   // R4 200
-      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
-      0x9B2D, 0x0100, // LDI:20 #0x20100,R13
+      Ldi8(200, 4),           // R4 200
+      0x9B2E, 0x0000,         // LDI:20 #0x20000,R14
+      0x9B2D, 0x0100,         // LDI:20 #0x20100,R13
+      0x9F81, 0x7FFF, 0xFD00, // LDI:32 #0x7FFFFD00,R1
   };
   const uint32_t loop = uint32_t(2 * p.size());
   p.insert(p.end(), {

@@ -2394,39 +2394,31 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.load(kEcx, cycOff);
     x.b({0x48, 0x89, 0x8B}), x.d32(rec + uint32_t(offsetof(YissReadRecord, cycleLow)));  // mov [rbx + cycle], rcx
   };
-  // The flags as whole words (a byte stored and the word read after it
+  // The flags in memory at every event (a plug-in may read PS in any of
+  // them): each set as a byte straight into its word, whose other bytes
+  // stay 0, and read back as a byte (a wider read of a byte just stored
   // would wait for the store to leave the buffer).
+  const uint32_t flagOff[] = {Offset(&e.flagN), Offset(&e.flagZ), Offset(&e.flagV), Offset(&e.flagC)};
+  enum { kN, kZ, kV, kC };
   auto setFlags = [&] {
-    static constexpr struct {
-      uint8_t cc;
-      int reg;
-    } kSet[] = {{0x98, kEcx}, {0x94, kEdx}, {0x90, kEsi}, {0x92, kEdi}};  // sets, sete, seto, setc
-    for (const auto& f : kSet) x.b({0x40, 0x0F, f.cc, 0xC0 | f.reg});      // setcc r8
-    const uint32_t flag[] = {Offset(&e.flagN), Offset(&e.flagZ), Offset(&e.flagV), Offset(&e.flagC)};
-    for (uint32_t i = 0; i < 4; ++i) {
-      const int reg = kSet[i].reg;
-      x.b({0x40, 0x0F, 0xB6, 0xC0 | reg << 3 | reg});  // movzx reg32, reg8
-      x.store(flag[i], reg);
-    }
+    static constexpr uint8_t kSet[] = {0x98, 0x94, 0x90, 0x92};  // sets, sete, seto, setc
+    for (uint32_t i = 0; i < 4; ++i) x.b({0x0F, kSet[i], 0x83}), x.d32(flagOff[i]);  // setcc byte [rbx + flag]
   };
-  // A conditional branch from the flags in memory (eax: its condition
-  // before the odd codes' negation).
+  // A conditional branch from the flags in memory (al: its condition
+  // before the odd codes' negation, the rest of eax 0).
   auto branchCondition = [&](uint32_t cc) {
-    auto flag = [&](int reg, const uint32_t* f) { x.load(reg, Offset(f)); };
+    auto flag = [&](int f) { x.b({0x0F, 0xB6, 0x83}), x.d32(flagOff[f]); };   // movzx eax, byte [rbx + flag]
+    auto eor = [&](int f) { x.b({0x32, 0x83}), x.d32(flagOff[f]); };          // xor al, [rbx + flag]
+    auto orr = [&](int f) { x.b({0x0A, 0x83}), x.d32(flagOff[f]); };          // or al, [rbx + flag]
     switch (cc & ~1u) {
       case 0: x.b({0xB8}), x.d32(1); break;  // mov eax, 1
-      case 2: flag(kEax, &e.flagZ); break;
-      case 4: flag(kEax, &e.flagC); break;
-      case 6: flag(kEax, &e.flagN); break;
-      case 8: flag(kEax, &e.flagV); break;
-      case 10: flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV)); break;  // xor eax, [V]
-      case 12:
-        flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV));
-        x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));  // or eax, [Z]
-        break;
-      default:
-        flag(kEax, &e.flagC), x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));
-        break;
+      case 2: flag(kZ); break;
+      case 4: flag(kC); break;
+      case 6: flag(kN); break;
+      case 8: flag(kV); break;
+      case 10: flag(kN), eor(kV); break;
+      case 12: flag(kN), eor(kV), orr(kZ); break;
+      default: flag(kC), orr(kZ); break;
     }
   };
   struct Trace {
@@ -2700,7 +2692,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       const uint32_t cc = d.exec - kExBra;
       branchCondition(cc);
       x.b({0x48, 0xB9}), x.d64(uint64_t(&o.d->cover));  // mov rcx, the coverage
-      x.b({0x85, 0xC0});                                // test eax, eax
+      x.b({0x84, 0xC0});                                // test al, al
       uint8_t* const fall = x.jcc((cc & 1) ? 0x85 : 0x84);
       x.b({0x80, 0x09, 0x18});                                  // or byte [rcx], 0x18
       x.b({0x41, 0xBD}), x.d32(cc == 0 ? d.cycles : d.cycles + 2u);  // mov r13d, cycles
