@@ -2625,6 +2625,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     uint32_t k;
   };
   std::vector<Relink> relinks;
+  std::vector<std::pair<uint8_t*, uint32_t>> taken;
   for (uint32_t k = 0; k < count; ++k) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
@@ -2813,6 +2814,12 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0x4C, 0x3B, 0x7D, spanOff});  // cmp r15, [rbp + span]
     exits.push_back({x.jcc(0x83), kPluginAfter << 16 | k, after});
     generationCheck(kPluginAfter << 16 | k, after);
+    // A branch before the last: on through the way not taken, else on into
+    // the block where the taken one went.
+    if (!last && IsBranchExec(d.exec)) {
+      x.b({0x81, 0x7D, nextCurOff}), x.d32(d.next);  // cmp dword [rbp + nextCur], next
+      taken.emplace_back(x.jcc(0x85), k);
+    }
   }
   // Back to the start while the count covers the run again.
   uint8_t* toNext = nullptr;
@@ -2826,13 +2833,13 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
   }
   // On into the block at the next record (found by it in the table: one
   // that starts there at that address, with code, the count covering it),
-  // this block's last instruction its previous one; else the code leaves.
-  if (toNext) Emitter::patch(toNext, x.here());
-  {
+  // op k the last one run (this block's last, or a branch before it taken);
+  // else the code leaves.
+  auto chain = [&](uint32_t k) {
     const uint8_t blockOff = uint8_t(offsetof(PluginCodeRegs, block));
     const uint8_t prevCurOff = uint8_t(offsetof(PluginCodeRegs, prevCur));
     const uint8_t prevPcOff = uint8_t(offsetof(PluginCodeRegs, prevPc));
-    const uint32_t on = kPluginOn << 16 | (count - 1);
+    const uint32_t on = kPluginOn << 16 | k;
     x.b({0x8B, 0x4D, nextCurOff});                  // mov ecx, [rbp + nextCur]
     x.b({0x89, 0xC8});                              // mov eax, ecx
     x.b({0x25}), x.d32(mask);                       // and eax, mask
@@ -2851,10 +2858,16 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0x44, 0x3B, 0x70, uint8_t(offsetof(PluginChain, count))});  // cmp r14d, [rax + count]
     exits.push_back({x.jcc(0x82), on, kNone});
     x.b({0x48, 0x89, 0x45, blockOff});                           // mov [rbp + block], rax
-    x.b({0xC7, 0x45, prevCurOff}), x.d32(ops[count - 1].idx);   // mov dword [rbp + prevCur], last
-    x.b({0xC7, 0x45, prevPcOff}), x.d32(ops[count - 1].pc);     // mov dword [rbp + prevPc], its address
+    x.b({0xC7, 0x45, prevCurOff}), x.d32(ops[k].idx);           // mov dword [rbp + prevCur], op k
+    x.b({0xC7, 0x45, prevPcOff}), x.d32(ops[k].pc);             // mov dword [rbp + prevPc], its address
     x.b({0xC7, 0x45, loopsOff}), x.d32(0);                      // mov dword [rbp + loops], 0
     x.b({0xFF, 0xE2});                                           // jmp rdx
+  };
+  if (toNext) Emitter::patch(toNext, x.here());
+  chain(count - 1);
+  for (const auto& [rel, k] : taken) {
+    Emitter::patch(rel, x.here());
+    chain(k);
   }
   for (const auto& c : cold) c();
   // A taken branch's flow record, then on where the branch joins.
