@@ -26,8 +26,10 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <unistd.h>
@@ -151,6 +153,67 @@ struct Floor {
   }
 };
 
+// The copy of the module with the plug-in beside it, in a folder of its
+// own that goes on every return and on SIGINT, SIGTERM or SIGHUP (the
+// three names are kept as plain strings for the handler).
+char g_copyDir[4096], g_copyModule[4096], g_copyPlugin[4096];
+
+void RemoveCopy() {
+  if (g_copyPlugin[0]) ::unlink(g_copyPlugin);
+  if (g_copyModule[0]) ::unlink(g_copyModule);
+  if (g_copyDir[0]) ::rmdir(g_copyDir);
+}
+
+void RemoveCopyAndDie(int sig) {
+  RemoveCopy();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+bool Keep(char* to, const std::filesystem::path& p) {
+  const std::string s = p.string();
+  if (s.size() >= sizeof g_copyDir) return false;
+  std::memcpy(to, s.c_str(), s.size() + 1);
+  return true;
+}
+
+struct TempCopy {
+  std::string module;
+  ~TempCopy() {
+    RemoveCopy();
+    g_copyDir[0] = g_copyModule[0] = g_copyPlugin[0] = 0;
+  }
+  // False with the reason (the copy made so far removed again).
+  bool Make(const std::string& from, const char* plugin, std::string* problem) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* f : {from.c_str(), plugin}) {
+      if (!fs::is_regular_file(f, ec)) {
+        *problem = std::string(f) + ": no such file";
+        return false;
+      }
+    }
+    const fs::path dir = fs::temp_directory_path(ec) / ("fsentries_" + std::to_string(::getpid()));
+    const fs::path to = dir / fs::path(from).filename(), beside = dir / "YiCmIO.so";
+    if (ec || !Keep(g_copyDir, dir) || !Keep(g_copyModule, to) || !Keep(g_copyPlugin, beside)) {
+      *problem = "no temporary folder for the copy";
+      return false;
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveCopyAndDie);
+    if (!fs::create_directory(dir, ec)) {
+      *problem = dir.string() + ": " + (ec ? ec.message() : std::string("already exists"));
+      g_copyDir[0] = g_copyModule[0] = g_copyPlugin[0] = 0;  // not ours
+      return false;
+    }
+    if (!fs::copy_file(from, to, ec) || !fs::copy_file(plugin, beside, ec)) {
+      *problem = dir.string() + ": " + ec.message();
+      return false;
+    }
+    module = to.string();
+    return true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,13 +225,14 @@ int main(int argc, char** argv) {
   const uint64_t n = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100000000ull;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
   const char* plugin = std::getenv("PLUGIN");
-  std::filesystem::path copy;
+  TempCopy copy;
   if (plugin && *plugin) {
-    copy = std::filesystem::temp_directory_path() / ("fsentries_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(copy);
-    std::filesystem::copy_file(path, copy / std::filesystem::path(path).filename());
-    std::filesystem::copy_file(plugin, copy / "YiCmIO.so");
-    path = (copy / std::filesystem::path(path).filename()).string();
+    std::string problem;
+    if (!copy.Make(path, plugin, &problem)) {
+      std::fprintf(stderr, "fsentries_bench: %s\n", problem.c_str());
+      return 1;
+    }
+    path = copy.module;
   }
   if (!g_module.open(path)) {
     std::fprintf(stderr, "fsentries_bench: %s\n", g_module.error().c_str());
@@ -311,6 +375,5 @@ int main(int argc, char** argv) {
                 "the engine %.2f x; near calls %.2f ns, the engine %.2f x\n",
                 floorBest / executed * 1e9, best / floorBest, nearBest / executed * 1e9, best / nearBest);
   E(PqdiInitClose)();
-  if (!copy.empty()) std::filesystem::remove_all(copy);
   return 0;
 }

@@ -320,7 +320,6 @@ TEST_F(Frontend, TemplatesLambdasAndShortResults) {
   }
   std::vector<std::string> calls = m.Callees("run()");
   std::sort(calls.begin(), calls.end());
-  calls.erase(std::remove(calls.begin(), calls.end(), "Box::Box() noexcept"), calls.end());  // made by the compiler
   EXPECT_EQ(calls, (std::vector<std::string>{"Box::as() const", "Box::get() const", "make(double)", "make(int)", "twice(T)"}));
   for (auto& f : m.model.functions()) EXPECT_EQ(f->name.find("operator()"), std::string::npos) << f->name;
   std::map<std::string, uint32_t> ids;
@@ -336,6 +335,57 @@ TEST_F(Frontend, TemplatesLambdasAndShortResults) {
     ASSERT_EQ(members.count(n), 1u) << n;
     EXPECT_EQ(members.find(n)->second, line) << n;
   }
+}
+
+// A call in a template that depends on its argument reaches its callee
+// (the one function of its name, or the one overload that takes as many
+// arguments); the members the compiler makes are neither members nor
+// callees, a default one written is; a destructor's name has no noexcept
+// that nobody wrote (one written through a macro stays); the unnamed namespace and an alias are namespaces of
+// the namespace view, the alias naming the namespace it stands for.
+TEST_F(Frontend, DependentCallsImplicitMembersAndNamespaces) {
+  const std::string src = Data("dependent.cpp");
+  ToolRun r = Analyse(src, folder_, false);
+  EXPECT_EQ(r.status, 0) << r.out;
+  Model m;
+  ASSERT_EQ(m.Load(folder_, {src}), 1);
+  using Names = std::set<std::string>;
+  struct Case {
+    const char* function;
+    Names callees;
+  } cases[] = {
+      {"Box::f() const", {"pick(int, int)", "twice(int)"}},
+      {"run()", {"Box::f() const", "Made::Made()", "hidden()"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> calls = m.Callees(c.function);
+    EXPECT_EQ(Names(calls.begin(), calls.end()), c.callees) << c.function;
+  }
+  Names functions;
+  for (auto& f : m.model.functions()) functions.insert(f->name);
+  EXPECT_EQ(functions.count("Box::~Box()"), 1u) << ::testing::PrintToString(functions);
+  EXPECT_EQ(functions.count("Kept::~Kept() noexcept"), 1u) << ::testing::PrintToString(functions);  // written through a macro
+  for (const std::string& f : functions) {
+    if (f.rfind("Kept::", 0) != 0) {
+      EXPECT_EQ(f.find("noexcept"), std::string::npos) << f;
+    }
+  }
+  std::map<std::string, uint32_t> ids;
+  for (auto& c : m.classes.classes()) ids[c->name] = c->id;
+  ASSERT_TRUE(ids.count("Box") && ids.count("Made")) << ::testing::PrintToString(ids);
+  struct Members {
+    const char* cls;
+    Names functions;
+  } members[] = {{"Box", {"f", "~Box"}}, {"Made", {"Made"}}};
+  for (const Members& c : members) {
+    Names shown;
+    for (const auto& row : m.classes.ExportMemberFunctions(ids[c.cls])) shown.insert(row.name);
+    EXPECT_EQ(shown, c.functions) << c.cls;
+  }
+  Names namespaces;
+  for (int32_t id : m.namespaces.ExportNamespaceIds()) namespaces.insert(m.namespaces.GetNamespaceDisplayName(id));
+  EXPECT_EQ(namespaces,
+            (Names{"outer", "outer::inner", "outer::(anonymous namespace)", "outer::in = outer::inner"}));
 }
 
 // Names in UTF-8 (a source with CR LF line ends) reach the views in the
@@ -389,32 +439,45 @@ TEST(CheckerCopy, AsciiCode) {
   }
 }
 
-// chkdrive on a C++ source with UTF-8 names: cppcheck checks the whole of
-// it (it stopped at the first such name, so the null pointer at line 11
-// went unseen and the name was reported as an error), and the findings
-// name the source, never cppcheck's copy.
+// chkdrive on C++ sources with UTF-8 names, in the source or only in its
+// header: cppcheck checks the whole of both (it stopped at the first such
+// name, so the null pointers went unseen and the name was reported as an
+// error), and the findings name the files, never cppcheck's copies.
 TEST_F(Frontend, CheckerChecksASourceWithUtf8Names) {
-  const std::string err = folder_ + "/~checker.tmp";
-  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
-                       Data("utf8_faults.cpp")});
-  EXPECT_EQ(r.status, 1) << r.out;
-  std::string text;
-  ASSERT_TRUE(kzsys::read_file(err, text));
-  const std::string head = "*** \"" + Win(Data("utf8_faults.cpp")) + "\"(";
-  for (const char* f : {"11) E4101K", "14) E4102K", "15) E4103K"}) EXPECT_NE(text.find(head + f), std::string::npos) << f << "\n" << text;
-  EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
-  EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
+  struct Case {
+    const char* source;
+    std::vector<std::pair<const char*, const char*>> findings;  // file, "LINE) CODE"
+  } cases[] = {
+      {"utf8_faults.cpp", {{"utf8_faults.cpp", "11) E4101K"}, {"utf8_faults.cpp", "14) E4102K"}, {"utf8_faults.cpp", "15) E4103K"}}},
+      {"utf8_header.cpp", {{"utf8_header.h", "5) E4101K"}, {"utf8_header.cpp", "5) E4102K"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string err = folder_ + "/~checker.tmp";
+    ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--checker_quality_miss", "--error_output", err,
+                         Data(c.source)});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::string text;
+    ASSERT_TRUE(kzsys::read_file(err, text));
+    for (const auto& [file, f] : c.findings)
+      EXPECT_NE(text.find("*** \"" + Win(Data(file)) + "\"(" + f), std::string::npos) << file << f << "\n" << text;
+    EXPECT_EQ(text.find("unhandled character"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CHKDRIVE"), std::string::npos) << text;
+  }
 }
 
-// The checker's parse of a source that includes the host's streams: no
-// error of the family's words in the host's library.
-TEST_F(Frontend, CheckerReadsTheHostStreams) {
-  const std::string err = folder_ + "/~checker.tmp";
-  ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data("std_reopened.cpp")});
-  EXPECT_LT(r.status, 16) << r.out;
-  std::string text;
-  ASSERT_TRUE(kzsys::read_file(err, text));
-  EXPECT_EQ(text.find("E4001K"), std::string::npos) << text;
+// The checker's parse of a source that includes the host's streams (no
+// error of the family's words in the host's library), and of one whose
+// header alone holds the family's words (each is defined with its meaning).
+TEST_F(Frontend, CheckerReadsTheHostStreamsAndTheFamilysWords) {
+  for (const char* source : {"std_reopened.cpp", "kz_header_words.cpp"}) {
+    const std::string err = folder_ + "/~checker.tmp";
+    ToolRun r = RunTool({ToolRoot() + "/bin/chkdrive", "-f", "/dev/null", "--error_output", err, Data(source)});
+    EXPECT_LT(r.status, 16) << source << r.out;
+    std::string text;
+    ASSERT_TRUE(kzsys::read_file(err, text));
+    EXPECT_EQ(text.find("E4001K"), std::string::npos) << source << "\n" << text;
+  }
 }
 
 // The family's words give at most warnings; a missing ";" gives the place

@@ -167,7 +167,7 @@ TEST(AccessProtocol, AccessHistoryAndHooks) {
   EXPECT_EQ(s.Word(kData + 4), 0u);            // and refused the write
   EXPECT_EQ(g.cycleCount, 3u + 3 + 2 + 2);     // the hooks' waits
   EXPECT_EQ(g.pages[2]->flags[0] & (kAccRead | kAccWrite), kAccRead | kAccWrite);
-  // A fetch hook's wait is counted, its result is not.
+  // A decoded instruction's fetch hook: its result and its wait are counted.
   Sim f;
   f.Code(kCode, {kNop, kNop, kNop});
   f.Go(1);
@@ -182,6 +182,16 @@ TEST(AccessProtocol, AccessHistoryAndHooks) {
   g.pc = kCode;
   ClearTimers();
   f.Go(1);
+  EXPECT_EQ(kinds, std::vector<uint32_t>{0x11});
+  EXPECT_EQ(g.cycleCount, 1u + 100 + 4);
+  // The plug-in's hook answers with its read event's yes or no: only its
+  // wait counts.
+  SetPluginAccessHook(fetch);
+  kinds.clear();
+  g.pc = kCode;
+  ClearTimers();
+  f.Go(1);
+  SetPluginAccessHook(nullptr);
   EXPECT_EQ(kinds, std::vector<uint32_t>{0x11});
   EXPECT_EQ(g.cycleCount, 1u + 4);
 }

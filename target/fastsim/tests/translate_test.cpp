@@ -2124,6 +2124,167 @@ TEST(Translated, PluginSeesWhatTheGeneralLoopShows) {
   }
 }
 
+// A hook other than the plug-in's on the halfwords of a hot loop's
+// instructions, while the plug-in is bound: each fetch of a decoded
+// instruction adds the hook's result and its wait to the cycles, in the
+// general loop, the plug-in loop and its machine code alike; the plug-in's
+// own fetch reports add their wait only.
+namespace fetchcount {
+uint32_t result = 0, wait = 0, calls = 0;
+uint32_t Hook(uint32_t, uint32_t*, uint32_t kind, uint32_t, uint32_t, uint32_t* w, uint32_t) {
+  if (kind == 0x11) ++calls;
+  *w = wait;
+  return result;
+}
+}  // namespace fetchcount
+
+TEST(Translated, FetchHookResultAndWaitCounted) {
+  // L: ADD #1,R1; NOP; ADD2 #-1,R4; BNE L; BRA .
+  const std::vector<uint16_t> program = {Ldi8(200, 4), Add(1, 1), kNop, Add2(-1, 4), BccTo(kBne, 0x08, 0x02),
+                                         BccTo(kBra, 0x0A, 0x0A)};
+  const struct {
+    const char* name;
+    bool general, code;
+  } paths[] = {{"general loop", true, false}, {"plug-in loop", false, false}, {"machine code", false, true}};
+  for (const auto& path : paths) {
+    uint64_t cycles[2] = {};
+    uint32_t calls[2] = {};
+    for (int hooked = 0; hooked < 2; ++hooked) {
+      plug::Bound bound;
+      plug::st = plug::State{};
+      SetPluginCode(path.code);
+      InitEngine();
+      SetPluginAccessHook(plug::Hook);
+      g.pluginActive = 1;
+      ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
+      ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+      Code(kCode, program);
+      fetchcount::result = hooked ? 100 : 0;
+      fetchcount::wait = hooked ? 4 : 0;
+      fetchcount::calls = 0;
+      // On the NOP and on the plug-in's halfwords around it.
+      ASSERT_EQ(SetHookRange(1, kCode + 4, kCode + 5, fetchcount::Hook), kOk);
+      g.pc = kCode;
+      SetTraceControl(path.general ? 1 : 0, nullptr, 0, 0);
+      for (uint32_t n : {3u, 50u, 400u, 1000u}) Go(n);
+      EXPECT_EQ(g.r[4], 0u) << path.name;
+      cycles[hooked] = g.cycleCount;
+      calls[hooked] = fetchcount::calls;
+    }
+    SetPluginCode(true);
+    // The first fetch decodes the NOP: neither its result nor its wait counts.
+    ASSERT_EQ(calls[1], 200u) << path.name;
+    EXPECT_EQ(cycles[1] - cycles[0], uint64_t(calls[1] - 1) * (100 + 4)) << path.name;
+  }
+}
+
+// A plug-in whose read or write event, at the loop's 3000th access of that
+// kind, frees the data page and perhaps maps it again with a mark in it:
+// the access's memory part must use the page that is there after the
+// event, or none, never the freed one (which AddressSanitizer reports, and
+// whose old contents a read would return).
+namespace unmapping {
+enum Action { kFree, kMapDataAgain };
+bool onWrite = false;
+Action action = kFree;
+uint32_t reads = 0, writes = 0;
+void Act() {
+  FreePage(kData >> 16);
+  if (action == kMapDataAgain) {
+    ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+    const uint8_t mark[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+    ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, mark), kOk);
+  }
+}
+int Read(YissReadRecord* r) {
+  if (r->address == kData + 0x100 && ++reads == 3000 && !onWrite) Act();
+  return 1;
+}
+int Write(YissWriteRecord* r) {
+  if (r->address == kData + 0x104 && ++writes == 3000 && onWrite) Act();
+  return 1;
+}
+uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait,
+              uint32_t attr) {
+  const uint32_t size = kind & 7;
+  uint32_t w = 0, value = *data;
+  int r;
+  if ((kind & 0xF0) == 0x20) {
+    YissWriteRecord rec{address, size, value, cycLo, 0, &w, attr};
+    r = Write(&rec);
+  } else {
+    YissReadRecord rec{address, size, cycLo, 0, &value, &w, attr};
+    r = Read(&rec);
+    *data = value;
+  }
+  *wait = w;
+  return uint32_t(r);
+}
+}  // namespace unmapping
+
+TEST(Translated, PluginUnmappingThePageInItsEvent) {
+  // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
+  const std::vector<uint16_t> program = {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
+                                         0x9B2E, 0x0000,  // LDI:20 #kData,R14
+                                         Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
+                                         BccTo(kBra, 0x10, 0x10)};
+  const struct {
+    const char* name;
+    bool onWrite;
+    unmapping::Action action;
+    uint32_t r1, newWord;  // R1 after the run; the word at kData + 0x104 when the page is there again
+    uint32_t result;       // the next access stops guarded, or the slice runs out
+  } cases[] = {
+      {"read, page freed", false, unmapping::kFree, 0, 0, 0xE00},
+      {"read, page mapped again", false, unmapping::kMapDataAgain, 0x5A5A5A5A, 0x22222222, 0x100},
+      {"write, page freed", true, unmapping::kFree, 0x11111111, 0, 0xD00},
+      {"write, page mapped again", true, unmapping::kMapDataAgain, 0x5A5A5A5A, 0x22222222, 0x100},
+  };
+  const struct {
+    const char* name;
+    bool general, code;
+  } paths[] = {{"general loop", true, false}, {"plug-in loop", false, false}, {"machine code", false, true}};
+  for (const auto& c : cases)
+    for (const auto& path : paths) {
+      const std::string what = std::string(c.name) + ", " + path.name;
+      plug::Bound bound;
+      g.pluginReadEvent = unmapping::Read;
+      g.pluginWriteEvent = unmapping::Write;
+      unmapping::onWrite = c.onWrite;
+      unmapping::action = c.action;
+      unmapping::reads = unmapping::writes = 0;
+      SetPluginCode(path.code);
+      const uint64_t codeRuns = PluginCodeRuns();
+      InitEngine();
+      // Mapped while the plug-in is active: its hook on every halfword.
+      SetPluginAccessHook(unmapping::Hook);
+      g.pluginActive = 1;
+      ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
+      ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
+      Code(kCode, program);
+      const uint8_t old[4] = {0x11, 0x11, 0x11, 0x11};
+      ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, old), kOk);
+      g.r[2] = 0x22222222;
+      g.pc = kCode;
+      SetTraceControl(path.general ? 1 : 0, nullptr, 0, 0);
+      for (uint32_t n : {10u, 100u, 1000u, 100000u}) Go(n);
+      SetPluginCode(true);
+      EXPECT_EQ(g.runResult, c.result) << what;
+      EXPECT_GE(c.onWrite ? unmapping::writes : unmapping::reads, 3000u) << what;
+      EXPECT_EQ(g.r[1], c.r1) << what;
+      if (c.action == unmapping::kMapDataAgain) {
+        uint8_t b[4];
+        ASSERT_EQ(ReadMemoryForDebugger(kData + 0x104, 4, b), kOk) << what;
+        EXPECT_EQ(uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3], c.newWord) << what;
+      } else {
+        EXPECT_EQ(g.pages[kData >> 16], nullptr) << what;
+      }
+      if (path.code) {
+        EXPECT_GT(PluginCodeRuns(), codeRuns) << what;
+      }
+    }
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

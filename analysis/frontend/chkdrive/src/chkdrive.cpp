@@ -161,27 +161,64 @@ int Fail(const Settings& s, const std::string& what) {
 
 std::string FileName(CXFile f) { return f ? Absolute(Take(clang_getFileName(f))) : std::string(); }
 
+// The non-system files a parse includes (native paths, in the order of
+// their first inclusion).
+std::vector<std::string> Includes(CXTranslationUnit tu) {
+  struct Inc {
+    CXTranslationUnit tu;
+    std::vector<std::string> files;
+  } inc{tu, {}};
+  clang_getInclusions(
+      tu,
+      [](CXFile f, CXSourceLocation*, unsigned depth, CXClientData data) {
+        auto* i = static_cast<Inc*>(data);
+        if (depth == 0 || clang_Location_isInSystemHeader(clang_getLocation(i->tu, f, 1, 1))) return;
+        const std::string name = FileName(f);
+        if (std::find(i->files.begin(), i->files.end(), name) == i->files.end()) i->files.push_back(name);
+      },
+      &inc);
+  return inc.files;
+}
+
 // The libclang parse: its findings, and the non-system files the source
-// includes.
+// includes (native paths). The family's words of the source are defined;
+// those that only its headers hold are defined for a second parse.
 bool Parse(const Settings& s, const std::string& source, std::vector<Finding>& out, std::vector<std::string>& includes) {
   const std::string ext = std::filesystem::path(source).extension().string();
   const bool c = ext == ".c";
-  std::vector<std::string> words = {"-x", c ? "c" : "c++", "-Wno-unknown-pragmas"};
   std::string text;
   kzsys::read_file(source, text);
-  for (const std::string& d : FamilyDefinitionsFor(text)) words.push_back(d);
-  for (const std::string& d : s.include_dirs) words.push_back("-I" + d);
-  for (const std::string& m : s.macros) words.push_back("-D" + m);
-  if (s.miss) words.insert(words.end(), {"-Wuninitialized", "-Wsometimes-uninitialized", "-Warray-bounds"});
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
+  std::vector<std::string> family = FamilyDefinitionsFor(text);
   CXIndex index = clang_createIndex(0, 0);
   CXTranslationUnit tu = nullptr;
-  const unsigned flags = CXTranslationUnit_KeepGoing;
-  if (clang_parseTranslationUnit2(index, source.c_str(), argv.data(), static_cast<int>(argv.size()), nullptr, 0,
-                                  flags, &tu) != CXError_Success) {
-    clang_disposeIndex(index);
-    return false;
+  for (int attempt = 0;; ++attempt) {
+    std::vector<std::string> words = {"-x", c ? "c" : "c++", "-Wno-unknown-pragmas"};
+    words.insert(words.end(), family.begin(), family.end());
+    for (const std::string& d : s.include_dirs) words.push_back("-I" + d);
+    for (const std::string& m : s.macros) words.push_back("-D" + m);
+    if (s.miss) words.insert(words.end(), {"-Wuninitialized", "-Wsometimes-uninitialized", "-Warray-bounds"});
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    if (tu) clang_disposeTranslationUnit(tu);
+    tu = nullptr;
+    if (clang_parseTranslationUnit2(index, source.c_str(), argv.data(), static_cast<int>(argv.size()), nullptr, 0,
+                                    CXTranslationUnit_KeepGoing, &tu) != CXError_Success) {
+      clang_disposeIndex(index);
+      return false;
+    }
+    includes = Includes(tu);
+    if (attempt > 0) break;
+    bool more = false;
+    for (const std::string& h : includes) {
+      std::string header;
+      if (!kzsys::read_file(h, header)) continue;
+      for (const std::string& d : FamilyDefinitionsFor(header))
+        if (std::find(family.begin(), family.end(), d) == family.end()) {
+          family.push_back(d);
+          more = true;
+        }
+    }
+    if (!more) break;
   }
   const unsigned n = clang_getNumDiagnostics(tu);
   for (unsigned i = 0; i < n; ++i) {
@@ -203,19 +240,6 @@ bool Parse(const Settings& s, const std::string& source, std::vector<Finding>& o
     }
     clang_disposeDiagnostic(d);
   }
-  struct Inc {
-    CXTranslationUnit tu;
-    std::vector<std::string>* files;
-  } inc{tu, &includes};
-  clang_getInclusions(
-      tu,
-      [](CXFile f, CXSourceLocation*, unsigned depth, CXClientData data) {
-        auto* i = static_cast<Inc*>(data);
-        if (depth == 0 || clang_Location_isInSystemHeader(clang_getLocation(i->tu, f, 1, 1))) return;
-        const std::string name = Windows(FileName(f));
-        if (std::find(i->files->begin(), i->files->end(), name) == i->files->end()) i->files->push_back(name);
-      },
-      &inc);
   clang_disposeTranslationUnit(tu);
   clang_disposeIndex(index);
   return true;
@@ -295,10 +319,13 @@ namespace {
 // cppcheck on the source with the same folders and macros; false with the
 // reason when it cannot be run. cppcheck stops at a character beyond ASCII
 // in the code (a UTF-8 identifier) and checks nothing more of the file:
-// then it reads a copy whose such characters are ASCII names (the source's
-// folder first on its include path, for the copy lies elsewhere), and its
-// report names the source and the characters again.
-bool RunCppcheck(const Settings& s, const std::string& source, std::vector<Finding>& out, std::string& why) {
+// when the source or one of its headers holds one, it reads copies of the
+// source and of all its headers, whose such characters are ASCII names,
+// each at its own path below a work folder (so that an #include finds the
+// copy beside its includer, and each include folder's copy before the
+// folder), and its report names the files and the characters again.
+bool RunCppcheck(const Settings& s, const std::string& source, const std::vector<std::string>& includes,
+                 std::vector<Finding>& out, std::string& why) {
   const char* tmp = std::getenv("TMPDIR");
   kzsys::WorkFile report;
   if (!kzsys::create_work_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/CHKDRIVEXXXXXX", report)) {
@@ -317,41 +344,65 @@ bool RunCppcheck(const Settings& s, const std::string& source, std::vector<Findi
   const std::string ext = std::filesystem::path(source).extension().string();
   argv.push_back(ext == ".c" ? "--language=c" : "--language=c++");
   std::string text;
-  AsciiCopy copy;
-  kzsys::WorkFile copied;
-  if (kzsys::read_file(source, text)) copy = AsciiCode(text);
-  if (!copy.names.empty()) {
-    if (!kzsys::create_work_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/CHKDRIVEXXXXXX", copied) ||
-        std::fwrite(copy.text.data(), 1, copy.text.size(), copied.fp) != copy.text.size() || std::fflush(copied.fp) != 0) {
-      why = "a work file cannot be made: " + std::string(std::strerror(errno));
-      kzsys::remove_work_file(copied);
+  std::vector<std::pair<std::string, AsciiCopy>> copies;  // each file's path and its copy
+  std::vector<std::pair<std::string, std::string>> names;
+  std::vector<std::string> files = {source};
+  files.insert(files.end(), includes.begin(), includes.end());
+  for (const std::string& f : files) {
+    if (!kzsys::read_file(f, text)) continue;
+    copies.emplace_back(f, AsciiCode(text));
+    for (const auto& n : copies.back().second.names)
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  }
+  std::string folder;  // the copies' work folder (empty: cppcheck reads the files themselves)
+  if (!names.empty()) {
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/CHKDRIVEXXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {
+      why = "a work folder cannot be made: " + std::string(std::strerror(errno));
       kzsys::remove_work_file(report);
       return false;
     }
-    std::fclose(copied.fp);
-    copied.fp = nullptr;
-    argv.push_back("-I" + std::filesystem::path(source).parent_path().string());
+    folder = name;
+    for (const auto& [path, copy] : copies) {
+      const std::string at = folder + path;
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(at).parent_path(), ec);
+      std::FILE* fp = std::fopen(at.c_str(), "wb");
+      const bool written = fp && std::fwrite(copy.text.data(), 1, copy.text.size(), fp) == copy.text.size();
+      if (!fp || std::fclose(fp) != 0 || !written) {
+        why = "a work file cannot be made: " + std::string(std::strerror(errno));
+        std::filesystem::remove_all(folder, ec);
+        kzsys::remove_work_file(report);
+        return false;
+      }
+    }
   }
-  for (const std::string& d : s.include_dirs) argv.push_back("-I" + d);
+  for (const std::string& d : s.include_dirs) {
+    if (!folder.empty()) argv.push_back("-I" + folder + Absolute(d));
+    argv.push_back("-I" + d);
+  }
+  if (!folder.empty()) argv.push_back("-I" + std::filesystem::path(source).parent_path().string());
   for (const std::string& m : s.macros) argv.push_back("-D" + m);
-  argv.push_back(copy.names.empty() ? source : copied.path);
+  argv.push_back(folder + source);
   kzsys::ProcessOptions po;
   po.stdout_path = "/dev/null";
   pid_t pid = 0;
   if (!kzsys::spawn_process(argv, po, pid)) {
     why = std::string("cppcheck: ") + (errno == ENOENT ? "not found on PATH" : std::strerror(errno));
     kzsys::remove_work_file(report);
-    kzsys::remove_work_file(copied);
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     return false;
   }
   const int status = kzsys::wait_process(pid);
   text.clear();
   kzsys::read_file(report.path, text);
   kzsys::remove_work_file(report);
-  if (!copy.names.empty()) {
-    ReplaceAll(text, "@@" + copied.path + "@@", "@@" + source + "@@");
-    for (const auto& [name, original] : copy.names) ReplaceAll(text, name, original);
-    kzsys::remove_work_file(copied);
+  if (!folder.empty()) {
+    ReplaceAll(text, "@@" + folder + "/", "@@/");
+    for (const auto& [name, original] : names) ReplaceAll(text, name, original);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
   if (status != 0) {
     why = "cppcheck: ended with status " + std::to_string(status);
@@ -395,7 +446,7 @@ int RunChecker(const std::vector<std::string>& args) {
   if (!Parse(s, source, findings, includes)) return Fail(s, "libclang: the source cannot be parsed");
   if (s.header_check) {
     std::string dec;
-    for (const std::string& i : includes) dec += i + "\r\n";
+    for (const std::string& i : includes) dec += Windows(i) + "\r\n";
     if (!s.header_file.empty() && !kzsys::write_file_atomic(Native(s.header_file), dec, false))
       return Fail(s, Native(s.header_file) + ": cannot be written");
     if (!s.ipp_output.empty() && !kzsys::write_file_atomic(Native(s.ipp_output), std::string()))
@@ -405,7 +456,7 @@ int RunChecker(const std::vector<std::string>& args) {
                    findings.end());
   } else {
     std::string why;
-    if (!RunCppcheck(s, source, findings, why)) return Fail(s, why);
+    if (!RunCppcheck(s, source, includes, findings, why)) return Fail(s, why);
   }
   // Each finding once: the first of its class at a line, in line order.
   std::stable_sort(findings.begin(), findings.end(),

@@ -50,6 +50,7 @@ struct Decl {
   std::string name, second;
   int32_t file, line;
   std::string tail;  // a class or namespace record's fields
+  int16_t stands = 0;  // a namespace alias: the key of the namespace it names
 };
 
 uint8_t AccessOf(CXCursor c) {
@@ -98,6 +99,46 @@ bool IsClosure(CXCursor cls) {
          Take(clang_getTypeSpelling(clang_getCursorType(cls))).rfind("(lambda", 0) == 0;
 }
 bool IsClosureMember(CXCursor decl) { return IsClosure(clang_getCursorSemanticParent(decl)); }
+
+// A member the compiler declared (a default or copy constructor, a
+// destructor, an assignment nobody wrote): it lies exactly where its
+// class's name is (also inside a macro's expansion), and it is no part of
+// the source.
+bool IsImplicitMember(CXCursor decl) {
+  const CXCursorKind k = clang_getCursorKind(decl);
+  if (k != CXCursor_Constructor && k != CXCursor_Destructor && k != CXCursor_CXXMethod) return false;
+  return clang_equalLocations(clang_getCursorLocation(decl), clang_getCursorLocation(clang_getCursorSemanticParent(decl))) != 0;
+}
+
+// Whether the words of a range hold the word w; with macros, whether a
+// word before the body (or the end) of a declaration is w or a macro whose
+// value holds it. A destructor's type says "noexcept" also when nobody
+// wrote it.
+bool HoldsToken(CXTranslationUnit tu, CXSourceRange range, const char* w, bool declaration) {
+  CXToken* tokens = nullptr;
+  unsigned count = 0;
+  clang_tokenize(tu, range, &tokens, &count);
+  bool found = false;
+  std::string before;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    const std::string t = Take(clang_getTokenSpelling(tu, tokens[i]));
+    if (declaration && (t == "{" || t == ";" || t == ":" || (t == "=" && before != "operator"))) break;
+    found = t == w;
+    if (!found && declaration && clang_getTokenKind(tokens[i]) == CXToken_Identifier) {
+      const CXCursor at = clang_getCursor(tu, clang_getTokenLocation(tu, tokens[i]));
+      if (clang_getCursorKind(at) == CXCursor_MacroExpansion) {
+        const CXCursor def = clang_getCursorReferenced(at);
+        found = !clang_Cursor_isNull(def) && HoldsToken(tu, clang_getCursorExtent(def), w, false);
+      }
+    }
+    before = t;
+  }
+  if (tokens) clang_disposeTokens(tu, tokens, count);
+  return found;
+}
+bool WrittenWord(CXTranslationUnit tu, CXCursor decl, const char* w) {
+  return HoldsToken(tu, clang_getCursorExtent(decl), w, true);
+}
 
 // A function template has no type of its own: its text as a function's,
 // "T (T)", from its result and its parameters.
@@ -154,6 +195,11 @@ class Walker {
   void VisitBody(CXCursor c);
   void VisitClass(CXCursor c, const Place& p);
   void VisitNamespace(CXCursor c, const Place& p);
+  void VisitNamespaceAlias(CXCursor c, const Place& p);
+  // The function a call names when the name depends on a template's
+  // arguments: its one candidate, or the one whose parameters match the
+  // call's arguments in number; null when that leaves none or several.
+  CXCursor DependentCallee(CXCursor call) const;
   size_t NameOf(CXCursor decl);
   // The key of a class's record; a class of a system file has one only as
   // a base of the source's classes.
@@ -287,6 +333,7 @@ int16_t Walker::ClassKey(CXCursor decl, bool base) {
 size_t Walker::NameOf(CXCursor decl) {
   if (IsFunctionKind(clang_getCursorKind(decl))) decl = Pattern(decl);
   CXCursor canonical = clang_getCanonicalCursor(decl);
+  if (IsImplicitMember(canonical)) return SIZE_MAX;
   std::string usr = Take(clang_getCursorUSR(canonical));
   if (usr.empty()) usr = "#" + std::to_string(clang_hashCursor(canonical));
   auto it = name_by_usr_.find(usr);
@@ -296,6 +343,18 @@ size_t Walker::NameOf(CXCursor decl) {
   n.name = Take(clang_getCursorSpelling(canonical));
   n.type = Take(clang_getTypeSpelling(clang_getCursorType(canonical)));
   if (k == CXCursor_FunctionTemplate) n.type = TemplateType(canonical);
+  // A destructor, and a special member declared "= default", is noexcept
+  // by the language: its text says so only where the source does.
+  static const char kNoexcept[] = " noexcept";
+  const bool special = k == CXCursor_Destructor || k == CXCursor_Constructor ||
+                       (k == CXCursor_CXXMethod && n.name == "operator=");
+  if (special && n.type.size() > sizeof kNoexcept - 1 &&
+      n.type.compare(n.type.size() - (sizeof kNoexcept - 1), std::string::npos, kNoexcept) == 0 &&
+      !WrittenWord(tu_, canonical, "noexcept"))
+    n.type.erase(n.type.size() - (sizeof kNoexcept - 1));
+  // A class template's destructor is spelt with the template's parameters
+  // ("~Box<T>"); its name is its class's.
+  if (k == CXCursor_Destructor) n.name = "~" + Take(clang_getCursorSpelling(clang_getCursorSemanticParent(canonical)));
   // The reader takes a function's parameter text from the first "(" at or
   // after the type text's fifth byte: a short result ("T (T)", "A (int)")
   // is padded, so that overloads keep their parameters in their names.
@@ -409,12 +468,96 @@ void Walker::VisitNamespace(CXCursor c, const Place& p) {
     std::string t(4, '\0');
     kzanarec::put16(t, 0);
     kzanarec::put16(t, static_cast<uint16_t>(enclosing));
-    decls_.push_back({kzanarec::kNamespace, key, Take(clang_getCursorSpelling(c)), "", p.id,
-                      static_cast<int32_t>(p.line), t});
+    // An unnamed namespace is named as the compiler names it.
+    const std::string name = clang_Cursor_isAnonymous(c) ? "(anonymous namespace)" : Take(clang_getCursorSpelling(c));
+    decls_.push_back({kzanarec::kNamespace, key, name, "", p.id, static_cast<int32_t>(p.line), t});
   }
   namespaces_.push_back(key);
   Children(c);
   namespaces_.pop_back();
+}
+
+void Walker::VisitNamespaceAlias(CXCursor c, const Place& p) {
+  // The namespace it names, through aliases of aliases.
+  CXCursor target = c;
+  for (int i = 0; i < 8 && clang_getCursorKind(target) == CXCursor_NamespaceAlias; ++i) {
+    CXCursor ref = clang_getNullCursor();
+    clang_visitChildren(
+        target,
+        [](CXCursor x, CXCursor, CXClientData d) {
+          if (clang_getCursorKind(x) != CXCursor_NamespaceRef) return CXChildVisit_Continue;
+          *static_cast<CXCursor*>(d) = x;  // the last one: "a::b" names b
+          return CXChildVisit_Continue;
+        },
+        &ref);
+    if (clang_Cursor_isNull(ref)) return;
+    target = clang_getCursorReferenced(ref);
+  }
+  if (clang_getCursorKind(target) != CXCursor_Namespace) return;
+  std::string t(4, '\0');
+  kzanarec::put16(t, 0);
+  kzanarec::put16(t, static_cast<uint16_t>(namespaces_.empty() ? 0 : namespaces_.back()));
+  decls_.push_back({kzanarec::kNamespace, NamespaceKey(c), Take(clang_getCursorSpelling(c)), "", p.id,
+                    static_cast<int32_t>(p.line), t, NamespaceKey(target)});
+}
+
+CXCursor Walker::DependentCallee(CXCursor call) const {
+  // The callee's name: the call's first child, through parentheses and
+  // conversions.
+  CXCursor callee = clang_getNullCursor();
+  clang_visitChildren(
+      call,
+      [](CXCursor x, CXCursor, CXClientData d) {
+        *static_cast<CXCursor*>(d) = x;
+        return CXChildVisit_Break;
+      },
+      &callee);
+  while (!clang_Cursor_isNull(callee) && clang_getCursorKind(callee) != CXCursor_OverloadedDeclRef) {
+    const CXCursorKind k = clang_getCursorKind(callee);
+    // An unresolved name refers to the set of its candidates.
+    if (k == CXCursor_DeclRefExpr) {
+      callee = clang_getCursorReferenced(callee);
+      continue;
+    }
+    if (k != CXCursor_UnexposedExpr && k != CXCursor_ParenExpr) return clang_getNullCursor();
+    CXCursor inner = clang_getNullCursor();
+    clang_visitChildren(
+        callee,
+        [](CXCursor x, CXCursor, CXClientData d) {
+          *static_cast<CXCursor*>(d) = x;
+          return CXChildVisit_Break;
+        },
+        &inner);
+    callee = inner;
+  }
+  if (clang_Cursor_isNull(callee)) return callee;
+  const int args = clang_Cursor_getNumArguments(call);
+  auto params = [](CXCursor f) {
+    if (clang_getCursorKind(f) != CXCursor_FunctionTemplate) return clang_Cursor_getNumArguments(f);
+    int n = 0;
+    clang_visitChildren(
+        f,
+        [](CXCursor x, CXCursor, CXClientData d) {
+          if (clang_getCursorKind(x) == CXCursor_ParmDecl) ++*static_cast<int*>(d);
+          return CXChildVisit_Continue;
+        },
+        &n);
+    return n;
+  };
+  CXCursor only = clang_getNullCursor(), matching = clang_getNullCursor();
+  unsigned candidates = 0, matches = 0;
+  for (unsigned i = 0, n = clang_getNumOverloadedDecls(callee); i < n; ++i) {
+    const CXCursor f = clang_getOverloadedDecl(callee, i);
+    if (!IsFunctionKind(clang_getCursorKind(f))) continue;
+    ++candidates;
+    only = f;
+    if (params(f) == args) {
+      ++matches;
+      matching = f;
+    }
+  }
+  if (candidates == 1) return only;
+  return matches == 1 ? matching : clang_getNullCursor();
 }
 
 void Walker::VisitClass(CXCursor c, const Place& p) {
@@ -537,6 +680,9 @@ void Walker::Visit(CXCursor c) {
       if (p.id < 0) return;
       VisitNamespace(c, p);
       return;
+    case CXCursor_NamespaceAlias:
+      VisitNamespaceAlias(c, p);
+      return;
     case CXCursor_LinkageSpec:
     case CXCursor_UnexposedDecl:
       Children(c);
@@ -616,13 +762,18 @@ void Walker::Visit(CXCursor c) {
     }
     case CXCursor_CallExpr: {
       if (function_) {
-        ++function_->counters.calls;
         CXCursor target = clang_getCursorReferenced(c);
+        // A name that depends on a template's arguments has no callee of
+        // the parse's own: it is looked up among the names it may stand for.
+        const bool dependent = clang_Cursor_isNull(target) || !IsFunctionKind(clang_getCursorKind(target));
+        if (dependent) target = DependentCallee(c);
+        // A construction by a constructor nobody wrote is no call of the source.
+        if (clang_Cursor_isNull(target) || !IsImplicitMember(clang_getCanonicalCursor(target))) ++function_->counters.calls;
         if (!clang_Cursor_isNull(target) && IsFunctionKind(clang_getCursorKind(target)) && !IsClosureMember(target)) {
           const size_t n = NameOf(target);
           if (n != SIZE_MAX) {
             function_->calls.push_back(n);
-            if (clang_getCursorKind(target) == CXCursor_Constructor) Reference(n, kzanarec::kRefUse, p);
+            if (dependent || clang_getCursorKind(target) == CXCursor_Constructor) Reference(n, kzanarec::kRefUse, p);
           }
         }
       }
@@ -691,8 +842,15 @@ std::string Walker::Write(const std::vector<Diagnostic>& diagnostics) {
   for (const Decl& d : decls_)
     if (d.kind == kzanarec::kNamespace) recorded.insert(d.scope);
   auto scope = [&](int16_t key) { return recorded.count(key) ? key : static_cast<int16_t>(-1); };
-  for (Decl& d : decls_)
+  for (Decl& d : decls_) {
     if (d.kind != kzanarec::kNamespace) d.scope = scope(d.scope);
+    else if (d.stands) {
+      // An alias of a namespace without a record (one only system files open) names none.
+      const int16_t stands = std::max<int16_t>(scope(d.stands), 0);
+      d.tail[4] = static_cast<char>(stands & 0xFF);
+      d.tail[5] = static_cast<char>((stands >> 8) & 0xFF);
+    }
+  }
   for (Name& n : names_) n.scope = scope(n.scope);
   // The namespaces before the declarations in them: a namespace that a
   // source's header opens again (std) comes after system classes in it.

@@ -77,6 +77,12 @@ void StoreMemory(Page* p, uint32_t a, uint32_t size, uint32_t value) {
   if (p->code || (p->flags[i] & kCont)) InvalidateProgramStore(p, a);
 }
 
+Page* PageAfterCallOut(uint32_t a, uint32_t size) {
+  Page* p = PageOf(a);
+  if (!p || (size == 4 && !PageOf(a + 2))) return nullptr;
+  return p;
+}
+
 uint32_t LoadMemory(Page* p, uint32_t a, uint32_t size) {
   const uint32_t i = HalfIndex(a);
   if (size == 4) return uint32_t(p->data[i]) << 16 | PageOf(a + 2)->data[HalfIndex(a + 2)];
@@ -280,16 +286,20 @@ uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value) {
   if (hook) {
     wait = 0;
     uint32_t answer = 0;
+    const uint64_t generation = g.codeGeneration;
     const uint32_t r = hook(a, &answer, 0x10 | size, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32),
                             &wait, CurrentAttr());
+    if (g.codeGeneration != generation) [[unlikely]] p = PageAfterCallOut(a, size);
     if (hook == g.pluginAccessHook && r == 0) *value = answer;
-    else *value = LoadMemory(p, a, size);
+    else *value = p ? LoadMemory(p, a, size) : 0;
   } else {
     *value = LoadMemory(p, a, size);
     wait = WaitOf(side, size);
   }
-  if (p->flags[HalfIndex(a)] & kHasDataBreak) DataBreakHit(a, size, false, *value);
-  p->flags[HalfIndex(a)] |= kAccRead;
+  if (p) {
+    if (p->flags[HalfIndex(a)] & kHasDataBreak) DataBreakHit(a, size, false, *value);
+    p->flags[HalfIndex(a)] |= kAccRead;
+  }
   if (g.traceControl & 0x10) TraceAppend(a, 2);
   return wait;
 }
@@ -309,8 +319,11 @@ uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value) {
   }
   uint32_t wait = 0, data = value;
   if (hook == g.pluginAccessHook) {
-    if (hook(a, &data, 0x20 | size, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, CurrentAttr()))
-      StoreMemory(p, a, size, value);
+    const uint64_t generation = g.codeGeneration;
+    if (hook(a, &data, 0x20 | size, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, CurrentAttr())) {
+      if (g.codeGeneration != generation) [[unlikely]] p = PageAfterCallOut(a, size);
+      if (p) StoreMemory(p, a, size, value);
+    }
   } else {
     StoreMemory(p, a, size, value);
     hook(a, &data, 0x20 | size, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, CurrentAttr());

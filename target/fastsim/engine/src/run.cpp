@@ -54,8 +54,11 @@ void Fetch(Engine& e, Insn& d) {
     e.decodeLength = 2;
     if (const AccessHook hook = HookOfSlot(SideOf(p, a))) {
       uint32_t value = p->data[HalfIndex(a)], wait = 0;
+      const uint64_t generation = e.codeGeneration;
       hook(a, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
            (d.flags & kInsnRmw) ? 1 : 0);
+      // The hook may have unmapped the page or mapped it anew.
+      if (e.codeGeneration != generation) [[unlikely]] p = FetchPageAfterHook(a);
     }
     const uint16_t word = p->data[HalfIndex(a)];
     e.pc = a + 2;
@@ -134,7 +137,9 @@ uint32_t ResultOf(uint32_t sr) {
 
 }  // namespace
 
-// A fetch hook's wait is counted, its result is not.
+// A fetch hook's result and wait are both counted as cycles; the plug-in's
+// hook answers with its read event's result, a yes or no rather than a count
+// (any nonzero value means ordinary memory), so only its wait counts.
 void ReportFetch(const Insn& d, uint32_t a) {
   Engine& e = g;
   for (uint32_t k = 0; k < d.length; k += 2) {
@@ -144,10 +149,16 @@ void ReportFetch(const Insn& d, uint32_t a) {
     const AccessHook hook = HookOfSlot(SideOf(q, h));
     if (!hook) continue;
     uint32_t value = q->data[HalfIndex(h)], wait = 0;
-    hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
-         (d.flags & kInsnRmw) ? 1 : 0);
-    e.cycleCount += wait;
+    const uint32_t r = hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
+                            (d.flags & kInsnRmw) ? 1 : 0);
+    e.cycleCount += uint64_t(wait) + (hook == e.pluginAccessHook ? 0 : r);
   }
+}
+
+Page* FetchPageAfterHook(uint32_t a) {
+  Page* p = PageOf(a);
+  if (!p || CodeIndexAt(p, a) == kNoCode) FetchStop(a);
+  return p;
 }
 
 void FetchStop(uint32_t address) {

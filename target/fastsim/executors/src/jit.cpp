@@ -2296,6 +2296,20 @@ struct PluginCallRecords {
 };
 PluginCallRecords pluginCalls;
 static_assert(offsetof(PluginCallRecords, wait) == offsetof(PluginCallRecords, value) + 4);
+
+// The rest of an inline access after an event that changed the code
+// generation (it may have unmapped the page or mapped it anew): the page
+// looked up again, as the plug-in loop does. The read's result is the
+// event's (0: the plug-in answered); the write's only when memory is written.
+void PluginReadAfterChange(uint32_t a, uint32_t size, uint32_t result, uint32_t reg) {
+  Page* p = PageAfterCallOut(a, size);
+  const uint32_t mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  g.r[reg] = result == 0 ? pluginCalls.value & mask : p ? LoadMemory(p, a, size) : 0;
+  if (p) p->flags[HalfIndex(a)] |= kAccRead;
+}
+void PluginWriteAfterChange(uint32_t a, uint32_t size, uint32_t value) {
+  if (Page* p = PageAfterCallOut(a, size)) StoreMemory(p, a, size, value);
+}
 static_assert(offsetof(YissReadRecord, wait) == offsetof(YissReadRecord, value) + 8 &&
               offsetof(YissReadRecord, size) == 4 && offsetof(YissReadRecord, zero) == offsetof(YissReadRecord, cycleLow) + 4);
 static_assert(offsetof(Engine, insnAddress) == offsetof(Engine, cur) + 4);
@@ -2507,6 +2521,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       x.b({0x48, 0x89, 0x8B}), x.d32(field);   // mov [rbx + field], rcx
     };
     uint8_t* done = nullptr;
+    uint8_t* changed = nullptr;
     std::vector<uint8_t*> toDone;
     // A pop's R15 grows after the read, LEAVE's is R14 + 4 before it (a
     // plug-in's call-backs see it so); a push's and ENTER's registers change
@@ -2522,6 +2537,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       movImm(readOff + uint32_t(offsetof(YissReadRecord, attribute)), attr);
       leaRdi(readOff);
       callAt(Offset(&e.pluginReadEvent));
+      x.b({0x4C, 0x39, 0xA3}), x.d32(genOff);  // cmp [rbx + codeGeneration], r12: r13's page may be gone
+      changed = x.jcc(0x85);
       x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in answered
       uint8_t* const answered = x.jcc(0x84);
       // Memory, after the event.
@@ -2561,6 +2578,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       movImm(writeOff + uint32_t(offsetof(YissWriteRecord, attribute)), attr);
       leaRdi(writeOff);
       callAt(Offset(&e.pluginWriteEvent));
+      x.b({0x4C, 0x39, 0xA3}), x.d32(genOff);  // cmp [rbx + codeGeneration], r12: r13's page may be gone
+      changed = x.jcc(0x85);
       x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in took it
       toDone.push_back(x.jcc(0x84));
       x.b({0x8B, 0x04, 0x24, 0x8B, 0x54, 0x24, 0x04});  // mov eax, [rsp]; mov edx, [rsp + 4]
@@ -2593,12 +2612,32 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       });
     }
     // The access's cycles (its wait), added when there are any.
+    uint8_t* const waits = x.here();
     x.b({0x44, 0x8B, 0xAB}), x.d32(waitOff);  // mov r13d, [wait]
     if (own) x.b({0x41, 0x81, 0xC5}), x.d32(own);  // add r13d, own
     else x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
     x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
     x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     uint8_t* const after = x.here();
+    // After an event that changed the code generation: the rest of the
+    // access through a function that looks the page up again.
+    cold.push_back([&x, changed, waits, store = acc.store, size, reg] {
+      Emitter::patch(changed, x.here());
+      if (store) {
+        x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in took it
+        Emitter::patch(x.jcc(0x84), waits);
+        x.b({0x8B, 0x3C, 0x24, 0x8B, 0x54, 0x24, 0x04});  // mov edi, [rsp]; mov edx, [rsp + 4]
+        x.b({0xBE}), x.d32(size);                         // mov esi, size
+        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginWriteAfterChange)));
+      } else {
+        x.b({0x89, 0xC2, 0x8B, 0x3C, 0x24});  // mov edx, eax; mov edi, [rsp]
+        x.b({0xBE}), x.d32(size);            // mov esi, size
+        x.b({0xB9}), x.d32(reg);             // mov ecx, reg
+        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginReadAfterChange)));
+      }
+      x.b({0xFF, 0xD0});  // call rax
+      x.jmpTo(waits);
+    });
     // Every other case through the function, which hands the instruction
     // back to the general loop when it cannot make the access either.
     const void* const fn = reinterpret_cast<const void*>(o.access);

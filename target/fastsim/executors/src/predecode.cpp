@@ -42,15 +42,18 @@ const RowMap& Map() {
   return map;
 }
 
-// The hook of a halfword, called as an instruction fetch.
-void FetchHook(uint32_t a, uint32_t kind) {
+// The hook of a halfword, called as an instruction fetch; the halfword's
+// page, looked up again when the hook may have changed the map.
+Page* FetchHook(uint32_t a, uint32_t kind) {
   Page* p = PageOf(a);
   const AccessHook hook = HookOfSlot(SideOf(p, a));
-  if (!hook) return;
+  if (!hook) return p;
   uint32_t value = p->data[HalfIndex(a)];
   uint32_t wait = 0;
   const uint32_t attr = (g.pool[g.cur].flags & kInsnRmw) ? 1 : 0;
+  const uint64_t generation = g.codeGeneration;
   hook(a, &value, kind, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, attr);
+  return g.codeGeneration == generation ? p : FetchPageAfterHook(a);
 }
 
 // An extension halfword at pc: marked executed and continuation; stops
@@ -61,7 +64,7 @@ uint16_t FetchExtension(uint32_t kind, bool announce) {
   if (p) p->flags[HalfIndex(a)] |= kAccExec;
   if (CodeIndexAt(p, a) == kNoCode) FetchStop(a);
   p->flags[HalfIndex(a)] |= kCont;
-  if (announce) FetchHook(a, kind);
+  if (announce) p = FetchHook(a, kind);
   g.pc += 2;
   return p->data[HalfIndex(a)];
 }
@@ -91,7 +94,7 @@ void PredecodeDelaySlot(uint32_t branchIdx) {
   Page* p = PageOf(a);
   p->flags[HalfIndex(a)] |= kAccExec;
   g.decodeLength = 2;
-  FetchHook(a, 0x11);
+  p = FetchHook(a, 0x11);
   const uint16_t word = p->data[HalfIndex(a)];
   g.pc += 2;
   DecodeInstruction(slotIdx, word);

@@ -446,9 +446,12 @@ inline bool PluginRead(Engine& e, PluginRecords& rec, uint32_t number, uint32_t 
     return true;
   }
   if (!PluginPage(p, a, Size, number)) return false;
-  *value = e.pluginReadEvent(rec.Read(a, Size, uint32_t(e.cycleCount), 0, attr)) == 0 ? rec.value & MaskOf(Size)
-                                                                                       : LoadInline<Size>(p, a);
-  MarkHistory(p, a, kAccRead);
+  const uint64_t generation = e.codeGeneration;
+  const bool answered = e.pluginReadEvent(rec.Read(a, Size, uint32_t(e.cycleCount), 0, attr)) == 0;
+  // The event may have unmapped the page or mapped it anew.
+  if (e.codeGeneration != generation) [[unlikely]] p = PageAfterCallOut(a, Size);
+  *value = answered ? rec.value & MaskOf(Size) : p ? LoadInline<Size>(p, a) : 0;
+  if (p) MarkHistory(p, a, kAccRead);
   *cycles = rec.wait;
   return true;
 }
@@ -466,7 +469,11 @@ inline bool PluginWrite(Engine& e, PluginRecords& rec, uint32_t number, uint32_t
   if (!PluginPage(p, a, Size, number)) return false;
   value &= MaskOf(Size);
   MarkHistory(p, a, kAccWrite);
-  if (e.pluginWriteEvent(rec.Write(a, Size, value, uint32_t(e.cycleCount), attr))) StoreInline<Size>(p, a, value);
+  const uint64_t generation = e.codeGeneration;
+  if (e.pluginWriteEvent(rec.Write(a, Size, value, uint32_t(e.cycleCount), attr))) {
+    if (e.codeGeneration != generation) [[unlikely]] p = PageAfterCallOut(a, Size);
+    if (p) StoreInline<Size>(p, a, value);
+  }
   *cycles = rec.wait;
   return true;
 }
@@ -490,7 +497,10 @@ inline bool PluginWrite(Engine& e, PluginRecords& rec, uint32_t number, uint32_t
       e.pluginReadEvent(&read);
     } else {
       uint32_t value = q->data[i];
-      e.hookList[number](h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait, attr);
+      const AccessHook hook = e.hookList[number];
+      const uint32_t r = hook(h, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait, attr);
+      // Another hook's result counts as cycles too (as in the general loop).
+      if (hook != e.pluginAccessHook) e.cycleCount += r;
     }
     e.cycleCount += wait;
   }

@@ -307,6 +307,15 @@ void SetChipValues(const ChipValues& chip);
 // Memory as the slow paths store and load it, the store invalidating the
 // decoded code it overwrites; the page is a's, every halfword present.
 void StoreMemory(Page* p, uint32_t a, uint32_t size, uint32_t value);
+// The page of an access looked up again after a call-out (a hook, the
+// plug-in's event) that may have unmapped it or mapped it anew: freeing a
+// page bumps the code generation, so the caller compares that first. Null
+// when the access's halfwords (both of a word) are gone: a read then gives
+// 0 unless the plug-in answered, a write goes nowhere, no history is kept.
+Page* PageAfterCallOut(uint32_t a, uint32_t size);
+// The same for an instruction fetch whose hook changed the code generation:
+// the halfword's page, or a guarded-fetch stop when it is no longer code.
+Page* FetchPageAfterHook(uint32_t a);
 uint32_t LoadMemory(Page* p, uint32_t a, uint32_t size);
 uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value);
 uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value);
