@@ -2223,11 +2223,21 @@ uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, u
 }  // namespace unmapping
 
 TEST(Translated, PluginUnmappingThePageInItsEvent) {
-  // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
-  const std::vector<uint16_t> program = {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
-                                         0x9B2E, 0x0000,  // LDI:20 #kData,R14
-                                         Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
-                                         BccTo(kBra, 0x10, 0x10)};
+  // The same two accesses as a load and a store, and as a pop and a push.
+  const struct {
+    const char* name;
+    std::vector<uint16_t> words;
+  } programs[] = {
+      // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
+      {"load and store",
+       {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
+        0x9B2E, 0x0000,  // LDI:20 #kData,R14
+        Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08), BccTo(kBra, 0x10, 0x10)}},
+      // L: LDI:20 #kData+0x100,R15; LD @R15+,R1; ADD #4,R15; ST R2,@-R15; ADD2 #-1,R4; BNE L; BRA .
+      {"pop and push",
+       {0x9B34, 0x1388, 0x9B2E, 0x0000,
+        0x9B2F, 0x0100, 0x0701, Add(4, 15), 0x1702, Add2(-1, 4), BccTo(kBne, 0x14, 0x08), BccTo(kBra, 0x16, 0x16)}},
+  };
   const struct {
     const char* name;
     bool onWrite;
@@ -2244,9 +2254,10 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
     const char* name;
     bool general, code;
   } paths[] = {{"general loop", true, false}, {"plug-in loop", false, false}, {"machine code", false, true}};
+  for (const auto& program : programs)
   for (const auto& c : cases)
     for (const auto& path : paths) {
-      const std::string what = std::string(c.name) + ", " + path.name;
+      const std::string what = std::string(program.name) + ", " + c.name + ", " + path.name;
       plug::Bound bound;
       g.pluginReadEvent = unmapping::Read;
       g.pluginWriteEvent = unmapping::Write;
@@ -2261,7 +2272,7 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
       g.pluginActive = 1;
       ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
       ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
-      Code(kCode, program);
+      Code(kCode, program.words);
       const uint8_t old[4] = {0x11, 0x11, 0x11, 0x11};
       ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, old), kOk);
       g.r[2] = 0x22222222;

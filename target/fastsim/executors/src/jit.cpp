@@ -2310,6 +2310,14 @@ void PluginReadAfterChange(uint32_t a, uint32_t size, uint32_t result, uint32_t 
 void PluginWriteAfterChange(uint32_t a, uint32_t size, uint32_t value) {
   if (Page* p = PageAfterCallOut(a, size)) StoreMemory(p, a, size, value);
 }
+// The same for a stack or frame instruction's read of a word: the word read,
+// which the code puts where the instruction puts it.
+uint32_t PluginWordAfterChange(uint32_t a, uint32_t result) {
+  Page* p = PageAfterCallOut(a, 4);
+  const uint32_t v = result == 0 ? pluginCalls.value : p ? LoadMemory(p, a, 4) : 0;
+  if (p) p->flags[HalfIndex(a)] |= kAccRead;
+  return v;
+}
 static_assert(offsetof(YissReadRecord, wait) == offsetof(YissReadRecord, value) + 8 &&
               offsetof(YissReadRecord, size) == 4 && offsetof(YissReadRecord, zero) == offsetof(YissReadRecord, cycleLow) + 4);
 static_assert(offsetof(Engine, insnAddress) == offsetof(Engine, cur) + 4);
@@ -2526,7 +2534,19 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     // A pop's R15 grows after the read, LEAVE's is R14 + 4 before it (a
     // plug-in's call-backs see it so); a push's and ENTER's registers change
     // after the write.
-    auto addR15 = [&](int32_t v) { x.b({0x81, 0x83}), x.d32(R(15)), x.d32(uint32_t(v)); };  // add dword [R15], v
+    // The registers after the access (a read's word in eax; the address at
+    // [rsp]), also from the code after an event that changed the generation.
+    auto registersAfter = [&x, &R, &e, exec = d.exec, ra = d.ra, imm = d.imm, rpMove] {
+      auto addR15 = [&](int32_t v) { x.b({0x81, 0x83}), x.d32(R(15)), x.d32(uint32_t(v)); };  // add dword [R15], v
+      if (exec == kExLdPop) x.store(R(ra), kEax), addR15(4);
+      else if (exec == kExLdPopDedicated && rpMove) addR15(4), x.store(Offset(&e.rp), kEax);
+      else if (exec == kExLeave) x.store(R(14), kEax);
+      if (exec == kExEnter || exec == kExStPush || (exec == kExStPushDedicated && rpMove)) {
+        x.b({0x8B, 0x04, 0x24});  // mov eax, [rsp]
+        x.store(R(exec == kExEnter ? 14 : 15), kEax);
+        if (exec == kExEnter) addR15(-int32_t(imm));
+      }
+    };
     if (!acc.store) {
       if (d.exec == kExLeave) x.b({0x8D, 0x48, 0x04}), x.store(R(15), kEcx);  // lea ecx, [rax + 4]
       x.b({0x48, 0xC7, 0x83}), x.d32(valueOff), x.d32(0);  // mov qword [rbx + value], 0: the wait too
@@ -2552,9 +2572,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
         else x.b({0x41, 0x0F, 0xB7, 0x44, 0x0D, 0x00});  // movzx eax, word [r13 + rcx]
       }
       done = x.here();
-      if (d.exec == kExLdPop) x.store(R(d.ra), kEax), addR15(4);
-      else if (rpMove) addR15(4), x.store(Offset(&e.rp), kEax);
-      else if (d.exec == kExLeave) x.store(R(14), kEax);
+      if (stack) registersAfter();
       else x.store(R(reg), kEax);
       x.b({0x8B, 0x0C, 0x24, 0x0F, 0xB7, 0xC9, 0xD1, 0xE9});  // mov ecx, [rsp]; movzx ecx, cx; shr ecx, 1
       history();
@@ -2597,11 +2615,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       else x.b({0x0F, 0xB7, 0xC8, 0x83, 0xF1, 0x01, 0x41, 0x88, 0x54, 0x0D, 0x00});  // the byte's place; mov [r13 + rcx], dl
       done = x.here();
       for (uint8_t* t : toDone) Emitter::patch(t, done);
-      if (d.exec == kExEnter || d.exec == kExStPush || rpMove) {
-        x.b({0x8B, 0x04, 0x24});  // mov eax, [rsp]
-        x.store(R(d.exec == kExEnter ? 14 : 15), kEax);
-        if (d.exec == kExEnter) addR15(-int32_t(d.imm));
-      }
+      registersAfter();
       cold.push_back([&x, code, done, size] {
         Emitter::patch(code, x.here());
         x.b({0x4C, 0x89, 0xEF, 0x89, 0xC6, 0x89, 0xD1});  // mov rdi, r13; mov esi, eax; mov ecx, edx
@@ -2621,20 +2635,32 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     uint8_t* const after = x.here();
     // After an event that changed the code generation: the rest of the
     // access through a function that looks the page up again.
-    cold.push_back([&x, changed, waits, store = acc.store, size, reg] {
+    cold.push_back([&x, changed, waits, store = acc.store, size, reg, stack, registersAfter] {
       Emitter::patch(changed, x.here());
       if (store) {
         x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in took it
-        Emitter::patch(x.jcc(0x84), waits);
+        uint8_t* const took = x.jcc(0x84);
         x.b({0x8B, 0x3C, 0x24, 0x8B, 0x54, 0x24, 0x04});  // mov edi, [rsp]; mov edx, [rsp + 4]
         x.b({0xBE}), x.d32(size);                         // mov esi, size
         x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginWriteAfterChange)));
-      } else {
-        x.b({0x89, 0xC2, 0x8B, 0x3C, 0x24});  // mov edx, eax; mov edi, [rsp]
-        x.b({0xBE}), x.d32(size);            // mov esi, size
-        x.b({0xB9}), x.d32(reg);             // mov ecx, reg
-        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginReadAfterChange)));
+        x.b({0xFF, 0xD0});  // call rax
+        Emitter::patch(took, x.here());
+        registersAfter();
+        x.jmpTo(waits);
+        return;
       }
+      if (stack) {
+        x.b({0x89, 0xC6, 0x8B, 0x3C, 0x24});  // mov esi, eax; mov edi, [rsp]
+        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginWordAfterChange)));
+        x.b({0xFF, 0xD0});  // call rax
+        registersAfter();
+        x.jmpTo(waits);
+        return;
+      }
+      x.b({0x89, 0xC2, 0x8B, 0x3C, 0x24});  // mov edx, eax; mov edi, [rsp]
+      x.b({0xBE}), x.d32(size);            // mov esi, size
+      x.b({0xB9}), x.d32(reg);             // mov ecx, reg
+      x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginReadAfterChange)));
       x.b({0xFF, 0xD0});  // call rax
       x.jmpTo(waits);
     });
