@@ -1642,16 +1642,19 @@ int Start(YissInsRecord* r) {
   return 0;
 }
 int End(uint32_t cycleLow) {
-  // The PC as a plug-in reads it at the end of an instruction.
-  uint32_t pc = 0;
+  // The PC and PS (the flags) as a plug-in reads them at the end of an instruction.
+  uint32_t pc = 0, ps = 0;
   ReadRegisterForDebugger(23, &pc);
-  st.log.insert(st.log.end(), {2, cycleLow, pc});
+  ReadRegisterForDebugger(22, &ps);
+  st.log.insert(st.log.end(), {2, cycleLow, pc, ps});
   if (st.what == kClear && st.starts % 100 == 0) ClearTimers();
   if (st.what == kAbort && st.starts == 777) g.abortRequested = 1;
   return 0;
 }
+// The accesses with the frame registers as a plug-in sees them meanwhile
+// (LEAVE's R15 set before its read, a push's and ENTER's after the write).
 int Read(YissReadRecord* r) {
-  st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute});
+  st.log.insert(st.log.end(), {3, r->address, r->size, r->cycleLow, r->attribute, g.r[14], g.r[15]});
   if (st.abortAtFetch) {
     // The next read the plug-in sees (a fetch or an access) asks for the stop.
     g.abortRequested = 1;
@@ -1677,7 +1680,7 @@ int Read(YissReadRecord* r) {
   return 0;
 }
 int Write(YissWriteRecord* r) {
-  st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow});
+  st.log.insert(st.log.end(), {4, r->address, r->size, r->value, r->cycleLow, g.r[14], g.r[15]});
   if (r->address == kData) *r->wait = 3;
   const int taken = r->address == kData + 4 ? 0 : 1;
   if (st.what == kScribble) *r = YissWriteRecord{~r->address, 99, ~r->value, 1, 7, nullptr, 5};
@@ -1784,12 +1787,14 @@ std::vector<uint16_t> MemoryFormsProgram() {
 // address form on the plug-in's ports (R14: a read it answers, a write it
 // takes), on hooked memory (R13, the stack) and in the low page (DMOV), an
 // LDI:20 (two fetched halfwords), and every condition of a branch, each
-// skipping a NOP.
+// skipping a NOP. R1 starts near the largest positive word, so that the
+// arithmetic overflows now and then (V as the branches and PS read it).
 std::vector<uint16_t> MachineCodeFormsProgram() {
   std::vector<uint16_t> p = {
-      Ldi8(200, 4),   // R4 200
-      0x9B2E, 0x0000, // LDI:20 #0x20000,R14
-      0x9B2D, 0x0100, // LDI:20 #0x20100,R13
+      Ldi8(200, 4),           // R4 200
+      0x9B2E, 0x0000,         // LDI:20 #0x20000,R14
+      0x9B2D, 0x0100,         // LDI:20 #0x20100,R13
+      0x9F81, 0x7FFF, 0xFD00, // LDI:32 #0x7FFFFD00,R1
   };
   const uint32_t loop = uint32_t(2 * p.size());
   p.insert(p.end(), {
@@ -2218,11 +2223,21 @@ uint32_t Hook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, u
 }  // namespace unmapping
 
 TEST(Translated, PluginUnmappingThePageInItsEvent) {
-  // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
-  const std::vector<uint16_t> program = {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
-                                         0x9B2E, 0x0000,  // LDI:20 #kData,R14
-                                         Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
-                                         BccTo(kBra, 0x10, 0x10)};
+  // The same two accesses as a load and a store, and as a pop and a push.
+  const struct {
+    const char* name;
+    std::vector<uint16_t> words;
+  } programs[] = {
+      // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
+      {"load and store",
+       {0x9B34, 0x1388,  // LDI:20 #0x31388,R4: more turns than accesses watched
+        0x9B2E, 0x0000,  // LDI:20 #kData,R14
+        Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08), BccTo(kBra, 0x10, 0x10)}},
+      // L: LDI:20 #kData+0x100,R15; LD @R15+,R1; ADD #4,R15; ST R2,@-R15; ADD2 #-1,R4; BNE L; BRA .
+      {"pop and push",
+       {0x9B34, 0x1388, 0x9B2E, 0x0000,
+        0x9B2F, 0x0100, 0x0701, Add(4, 15), 0x1702, Add2(-1, 4), BccTo(kBne, 0x14, 0x08), BccTo(kBra, 0x16, 0x16)}},
+  };
   const struct {
     const char* name;
     bool onWrite;
@@ -2239,9 +2254,10 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
     const char* name;
     bool general, code;
   } paths[] = {{"general loop", true, false}, {"plug-in loop", false, false}, {"machine code", false, true}};
+  for (const auto& program : programs)
   for (const auto& c : cases)
     for (const auto& path : paths) {
-      const std::string what = std::string(c.name) + ", " + path.name;
+      const std::string what = std::string(program.name) + ", " + c.name + ", " + path.name;
       plug::Bound bound;
       g.pluginReadEvent = unmapping::Read;
       g.pluginWriteEvent = unmapping::Write;
@@ -2256,7 +2272,7 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
       g.pluginActive = 1;
       ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
       ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk);
-      Code(kCode, program);
+      Code(kCode, program.words);
       const uint8_t old[4] = {0x11, 0x11, 0x11, 0x11};
       ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, old), kOk);
       g.r[2] = 0x22222222;

@@ -2310,6 +2310,14 @@ void PluginReadAfterChange(uint32_t a, uint32_t size, uint32_t result, uint32_t 
 void PluginWriteAfterChange(uint32_t a, uint32_t size, uint32_t value) {
   if (Page* p = PageAfterCallOut(a, size)) StoreMemory(p, a, size, value);
 }
+// The same for a stack or frame instruction's read of a word: the word read,
+// which the code puts where the instruction puts it.
+uint32_t PluginWordAfterChange(uint32_t a, uint32_t result) {
+  Page* p = PageAfterCallOut(a, 4);
+  const uint32_t v = result == 0 ? pluginCalls.value : p ? LoadMemory(p, a, 4) : 0;
+  if (p) p->flags[HalfIndex(a)] |= kAccRead;
+  return v;
+}
 static_assert(offsetof(YissReadRecord, wait) == offsetof(YissReadRecord, value) + 8 &&
               offsetof(YissReadRecord, size) == 4 && offsetof(YissReadRecord, zero) == offsetof(YissReadRecord, cycleLow) + 4);
 static_assert(offsetof(Engine, insnAddress) == offsetof(Engine, cur) + 4);
@@ -2408,39 +2416,31 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.load(kEcx, cycOff);
     x.b({0x48, 0x89, 0x8B}), x.d32(rec + uint32_t(offsetof(YissReadRecord, cycleLow)));  // mov [rbx + cycle], rcx
   };
-  // The flags as whole words (a byte stored and the word read after it
+  // The flags in memory at every event (a plug-in may read PS in any of
+  // them): each set as a byte straight into its word, whose other bytes
+  // stay 0, and read back as a byte (a wider read of a byte just stored
   // would wait for the store to leave the buffer).
+  const uint32_t flagOff[] = {Offset(&e.flagN), Offset(&e.flagZ), Offset(&e.flagV), Offset(&e.flagC)};
+  enum { kN, kZ, kV, kC };
   auto setFlags = [&] {
-    static constexpr struct {
-      uint8_t cc;
-      int reg;
-    } kSet[] = {{0x98, kEcx}, {0x94, kEdx}, {0x90, kEsi}, {0x92, kEdi}};  // sets, sete, seto, setc
-    for (const auto& f : kSet) x.b({0x40, 0x0F, f.cc, 0xC0 | f.reg});      // setcc r8
-    const uint32_t flag[] = {Offset(&e.flagN), Offset(&e.flagZ), Offset(&e.flagV), Offset(&e.flagC)};
-    for (uint32_t i = 0; i < 4; ++i) {
-      const int reg = kSet[i].reg;
-      x.b({0x40, 0x0F, 0xB6, 0xC0 | reg << 3 | reg});  // movzx reg32, reg8
-      x.store(flag[i], reg);
-    }
+    static constexpr uint8_t kSet[] = {0x98, 0x94, 0x90, 0x92};  // sets, sete, seto, setc
+    for (uint32_t i = 0; i < 4; ++i) x.b({0x0F, kSet[i], 0x83}), x.d32(flagOff[i]);  // setcc byte [rbx + flag]
   };
-  // A conditional branch from the flags in memory (eax: its condition
-  // before the odd codes' negation).
+  // A conditional branch from the flags in memory (al: its condition
+  // before the odd codes' negation, the rest of eax 0).
   auto branchCondition = [&](uint32_t cc) {
-    auto flag = [&](int reg, const uint32_t* f) { x.load(reg, Offset(f)); };
+    auto flag = [&](int f) { x.b({0x0F, 0xB6, 0x83}), x.d32(flagOff[f]); };   // movzx eax, byte [rbx + flag]
+    auto eor = [&](int f) { x.b({0x32, 0x83}), x.d32(flagOff[f]); };          // xor al, [rbx + flag]
+    auto orr = [&](int f) { x.b({0x0A, 0x83}), x.d32(flagOff[f]); };          // or al, [rbx + flag]
     switch (cc & ~1u) {
       case 0: x.b({0xB8}), x.d32(1); break;  // mov eax, 1
-      case 2: flag(kEax, &e.flagZ); break;
-      case 4: flag(kEax, &e.flagC); break;
-      case 6: flag(kEax, &e.flagN); break;
-      case 8: flag(kEax, &e.flagV); break;
-      case 10: flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV)); break;  // xor eax, [V]
-      case 12:
-        flag(kEax, &e.flagN), x.b({0x33, 0x83}), x.d32(Offset(&e.flagV));
-        x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));  // or eax, [Z]
-        break;
-      default:
-        flag(kEax, &e.flagC), x.b({0x0B, 0x83}), x.d32(Offset(&e.flagZ));
-        break;
+      case 2: flag(kZ); break;
+      case 4: flag(kC); break;
+      case 6: flag(kN); break;
+      case 8: flag(kV); break;
+      case 10: flag(kN), eor(kV); break;
+      case 12: flag(kN), eor(kV), orr(kZ); break;
+      default: flag(kC), orr(kZ); break;
     }
   };
   struct Trace {
@@ -2460,29 +2460,46 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
   // called from here and memory read or written around it; any other goes
   // to the load's or store's function (plain memory, another hook, a break,
   // a guard, the page's end), and a store over a halfword that may hold
-  // decoded code writes memory through StoreMemory. r13d: the access's
-  // cycles, added to the counts. False when the access has no such form.
+  // decoded code writes memory through StoreMemory. The stack and frame
+  // instructions the same way: one word at R15 - 4 (a push, ENTER), at R15
+  // (a pop) or at R14 (LEAVE), their registers set around the access as
+  // their functions set them. r13d: the instruction's cycles, added to the
+  // counts. False when the instruction has no such form.
   auto inlineAccess = [&](uint32_t k, const PluginOp& o) {
     const Insn& d = *o.d;
     Access acc;
-    if (!AccessOf(d.exec, &acc)) return false;
+    const bool rpMove = (d.exec == kExStPushDedicated || d.exec == kExLdPopDedicated) && d.rd == 1;
+    const bool stack = rpMove || d.exec == kExStPush || d.exec == kExLdPop || d.exec == kExEnter || d.exec == kExLeave;
+    if (stack) acc = {Address::kR15, d.exec == kExStPush || d.exec == kExStPushDedicated || d.exec == kExEnter, false, 4};
+    else if (!AccessOf(d.exec, &acc)) return false;
     const uint32_t size = acc.size;
     const uint32_t reg = acc.address == Address::kDir ? 13 : acc.reg ? d.rb : d.ra;
     const uint32_t attr = (d.flags & kInsnRmw) ? 1 : 0;
+    // ENTER's and LEAVE's own cycles, beside the access's.
+    const uint32_t own = d.exec == kExEnter || d.exec == kExLeave ? d.cycles : 0;
     // The address in eax, kept at [rsp] (the frame's spare word) over the call.
-    switch (acc.address) {
-      case Address::kR14: case Address::kR15:
-        x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
-        x.b({0x05}), x.d32(d.imm);  // add eax, imm
-        break;
-      case Address::kRj: x.load(kEax, R(d.ra)); break;
-      case Address::kR13: x.load(kEax, R(13)), x.b({0x03, 0x83}), x.d32(R(d.ra)); break;  // add eax, [Rj]
-      case Address::kDir: x.b({0xB8}), x.d32(d.imm); break;
+    if (stack) {
+      x.load(kEax, R(d.exec == kExLeave ? 14 : 15));
+      if (acc.store) x.b({0x83, 0xC0, 0xFC});  // add eax, -4
+    } else {
+      switch (acc.address) {
+        case Address::kR14: case Address::kR15:
+          x.load(kEax, R(acc.address == Address::kR14 ? 14 : 15));
+          x.b({0x05}), x.d32(d.imm);  // add eax, imm
+          break;
+        case Address::kRj: x.load(kEax, R(d.ra)); break;
+        case Address::kR13: x.load(kEax, R(13)), x.b({0x03, 0x83}), x.d32(R(d.ra)); break;  // add eax, [Rj]
+        case Address::kDir: x.b({0xB8}), x.d32(d.imm); break;
+      }
     }
     x.b({0x89, 0x04, 0x24});  // mov [rsp], eax
     if (acc.store) {
-      // The value as the store takes it, kept at [rsp + 4].
-      if (size == 4) x.load(kEdx, R(reg));
+      // The value as the store takes it, kept at [rsp + 4]: a pushed R15
+      // as it is after the decrement.
+      if (d.exec == kExEnter) x.load(kEdx, R(14));
+      else if (rpMove) x.load(kEdx, Offset(&e.rp));
+      else if (stack && d.ra == 15) x.b({0x89, 0xC2});  // mov edx, eax
+      else if (size == 4) x.load(kEdx, R(reg));
       else x.b({0x0F, size == 2 ? 0xB7 : 0xB6, 0x93}), x.d32(R(reg));  // movzx edx, [Ri]
       x.b({0x89, 0x54, 0x24, 0x04});  // mov [rsp + 4], edx
     }
@@ -2514,7 +2531,24 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     uint8_t* done = nullptr;
     uint8_t* changed = nullptr;
     std::vector<uint8_t*> toDone;
+    // A pop's R15 grows after the read, LEAVE's is R14 + 4 before it (a
+    // plug-in's call-backs see it so); a push's and ENTER's registers change
+    // after the write.
+    // The registers after the access (a read's word in eax; the address at
+    // [rsp]), also from the code after an event that changed the generation.
+    auto registersAfter = [&x, &R, &e, exec = d.exec, ra = d.ra, imm = d.imm, rpMove] {
+      auto addR15 = [&](int32_t v) { x.b({0x81, 0x83}), x.d32(R(15)), x.d32(uint32_t(v)); };  // add dword [R15], v
+      if (exec == kExLdPop) x.store(R(ra), kEax), addR15(4);
+      else if (exec == kExLdPopDedicated && rpMove) addR15(4), x.store(Offset(&e.rp), kEax);
+      else if (exec == kExLeave) x.store(R(14), kEax);
+      if (exec == kExEnter || exec == kExStPush || (exec == kExStPushDedicated && rpMove)) {
+        x.b({0x8B, 0x04, 0x24});  // mov eax, [rsp]
+        x.store(R(exec == kExEnter ? 14 : 15), kEax);
+        if (exec == kExEnter) addR15(-int32_t(imm));
+      }
+    };
     if (!acc.store) {
+      if (d.exec == kExLeave) x.b({0x8D, 0x48, 0x04}), x.store(R(15), kEcx);  // lea ecx, [rax + 4]
       x.b({0x48, 0xC7, 0x83}), x.d32(valueOff), x.d32(0);  // mov qword [rbx + value], 0: the wait too
       x.store(readOff + uint32_t(offsetof(YissReadRecord, address)), kEax);
       movImm(readOff + uint32_t(offsetof(YissReadRecord, size)), size);
@@ -2538,7 +2572,8 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
         else x.b({0x41, 0x0F, 0xB7, 0x44, 0x0D, 0x00});  // movzx eax, word [r13 + rcx]
       }
       done = x.here();
-      x.store(R(reg), kEax);
+      if (stack) registersAfter();
+      else x.store(R(reg), kEax);
       x.b({0x8B, 0x0C, 0x24, 0x0F, 0xB7, 0xC9, 0xD1, 0xE9});  // mov ecx, [rsp]; movzx ecx, cx; shr ecx, 1
       history();
       cold.push_back([&x, answered, done, size, valueOff] {
@@ -2580,6 +2615,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       else x.b({0x0F, 0xB7, 0xC8, 0x83, 0xF1, 0x01, 0x41, 0x88, 0x54, 0x0D, 0x00});  // the byte's place; mov [r13 + rcx], dl
       done = x.here();
       for (uint8_t* t : toDone) Emitter::patch(t, done);
+      registersAfter();
       cold.push_back([&x, code, done, size] {
         Emitter::patch(code, x.here());
         x.b({0x4C, 0x89, 0xEF, 0x89, 0xC6, 0x89, 0xD1});  // mov rdi, r13; mov esi, eax; mov ecx, edx
@@ -2592,26 +2628,39 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     // The access's cycles (its wait), added when there are any.
     uint8_t* const waits = x.here();
     x.b({0x44, 0x8B, 0xAB}), x.d32(waitOff);  // mov r13d, [wait]
-    x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
+    if (own) x.b({0x41, 0x81, 0xC5}), x.d32(own);  // add r13d, own
+    else x.b({0x45, 0x85, 0xED, 0x74, 0x0A});     // test r13d, r13d; jz over the adds
     x.b({0x4C, 0x01, 0xAB}), x.d32(cycOff);  // add [rbx + cycleCount], r13
     x.b({0x4D, 0x01, 0xEF});                 // add r15, r13
     uint8_t* const after = x.here();
     // After an event that changed the code generation: the rest of the
     // access through a function that looks the page up again.
-    cold.push_back([&x, changed, waits, store = acc.store, size, reg] {
+    cold.push_back([&x, changed, waits, store = acc.store, size, reg, stack, registersAfter] {
       Emitter::patch(changed, x.here());
       if (store) {
         x.b({0x85, 0xC0});  // test eax, eax: 0, the plug-in took it
-        Emitter::patch(x.jcc(0x84), waits);
+        uint8_t* const took = x.jcc(0x84);
         x.b({0x8B, 0x3C, 0x24, 0x8B, 0x54, 0x24, 0x04});  // mov edi, [rsp]; mov edx, [rsp + 4]
         x.b({0xBE}), x.d32(size);                         // mov esi, size
         x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginWriteAfterChange)));
-      } else {
-        x.b({0x89, 0xC2, 0x8B, 0x3C, 0x24});  // mov edx, eax; mov edi, [rsp]
-        x.b({0xBE}), x.d32(size);            // mov esi, size
-        x.b({0xB9}), x.d32(reg);             // mov ecx, reg
-        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginReadAfterChange)));
+        x.b({0xFF, 0xD0});  // call rax
+        Emitter::patch(took, x.here());
+        registersAfter();
+        x.jmpTo(waits);
+        return;
       }
+      if (stack) {
+        x.b({0x89, 0xC6, 0x8B, 0x3C, 0x24});  // mov esi, eax; mov edi, [rsp]
+        x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginWordAfterChange)));
+        x.b({0xFF, 0xD0});  // call rax
+        registersAfter();
+        x.jmpTo(waits);
+        return;
+      }
+      x.b({0x89, 0xC2, 0x8B, 0x3C, 0x24});  // mov edx, eax; mov edi, [rsp]
+      x.b({0xBE}), x.d32(size);            // mov esi, size
+      x.b({0xB9}), x.d32(reg);             // mov ecx, reg
+      x.b({0x48, 0xB8}), x.d64(uint64_t(reinterpret_cast<const void*>(&PluginReadAfterChange)));
       x.b({0xFF, 0xD0});  // call rax
       x.jmpTo(waits);
     });
@@ -2641,6 +2690,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     uint32_t k;
   };
   std::vector<Relink> relinks;
+  std::vector<std::pair<uint8_t*, uint32_t>> taken;
   for (uint32_t k = 0; k < count; ++k) {
     const PluginOp& o = ops[k];
     const Insn& d = *o.d;
@@ -2708,7 +2758,7 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
       const uint32_t cc = d.exec - kExBra;
       branchCondition(cc);
       x.b({0x48, 0xB9}), x.d64(uint64_t(&o.d->cover));  // mov rcx, the coverage
-      x.b({0x85, 0xC0});                                // test eax, eax
+      x.b({0x84, 0xC0});                                // test al, al
       uint8_t* const fall = x.jcc((cc & 1) ? 0x85 : 0x84);
       x.b({0x80, 0x09, 0x18});                                  // or byte [rcx], 0x18
       x.b({0x41, 0xBD}), x.d32(cc == 0 ? d.cycles : d.cycles + 2u);  // mov r13d, cycles
@@ -2829,6 +2879,12 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0x4C, 0x3B, 0x7D, spanOff});  // cmp r15, [rbp + span]
     exits.push_back({x.jcc(0x83), kPluginAfter << 16 | k, after});
     generationCheck(kPluginAfter << 16 | k, after);
+    // A branch before the last: on through the way not taken, else on into
+    // the block where the taken one went.
+    if (!last && IsBranchExec(d.exec)) {
+      x.b({0x81, 0x7D, nextCurOff}), x.d32(d.next);  // cmp dword [rbp + nextCur], next
+      taken.emplace_back(x.jcc(0x85), k);
+    }
   }
   // Back to the start while the count covers the run again.
   uint8_t* toNext = nullptr;
@@ -2842,13 +2898,13 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
   }
   // On into the block at the next record (found by it in the table: one
   // that starts there at that address, with code, the count covering it),
-  // this block's last instruction its previous one; else the code leaves.
-  if (toNext) Emitter::patch(toNext, x.here());
-  {
+  // op k the last one run (this block's last, or a branch before it taken);
+  // else the code leaves.
+  auto chain = [&](uint32_t k) {
     const uint8_t blockOff = uint8_t(offsetof(PluginCodeRegs, block));
     const uint8_t prevCurOff = uint8_t(offsetof(PluginCodeRegs, prevCur));
     const uint8_t prevPcOff = uint8_t(offsetof(PluginCodeRegs, prevPc));
-    const uint32_t on = kPluginOn << 16 | (count - 1);
+    const uint32_t on = kPluginOn << 16 | k;
     x.b({0x8B, 0x4D, nextCurOff});                  // mov ecx, [rbp + nextCur]
     x.b({0x89, 0xC8});                              // mov eax, ecx
     x.b({0x25}), x.d32(mask);                       // and eax, mask
@@ -2867,10 +2923,16 @@ const void* JitCompilePlugin(const PluginOp* ops, uint32_t count, bool loops, Pl
     x.b({0x44, 0x3B, 0x70, uint8_t(offsetof(PluginChain, count))});  // cmp r14d, [rax + count]
     exits.push_back({x.jcc(0x82), on, kNone});
     x.b({0x48, 0x89, 0x45, blockOff});                           // mov [rbp + block], rax
-    x.b({0xC7, 0x45, prevCurOff}), x.d32(ops[count - 1].idx);   // mov dword [rbp + prevCur], last
-    x.b({0xC7, 0x45, prevPcOff}), x.d32(ops[count - 1].pc);     // mov dword [rbp + prevPc], its address
+    x.b({0xC7, 0x45, prevCurOff}), x.d32(ops[k].idx);           // mov dword [rbp + prevCur], op k
+    x.b({0xC7, 0x45, prevPcOff}), x.d32(ops[k].pc);             // mov dword [rbp + prevPc], its address
     x.b({0xC7, 0x45, loopsOff}), x.d32(0);                      // mov dword [rbp + loops], 0
     x.b({0xFF, 0xE2});                                           // jmp rdx
+  };
+  if (toNext) Emitter::patch(toNext, x.here());
+  chain(count - 1);
+  for (const auto& [rel, k] : taken) {
+    Emitter::patch(rel, x.here());
+    chain(k);
   }
   for (const auto& c : cold) c();
   // A taken branch's flow record, then on where the branch joins.

@@ -1307,9 +1307,11 @@ void RunFastPaths(Engine& e, ThreadedState& s) {
 // With the plug-in bound, a straight run of the instructions the plug-in
 // loop makes inline (loads and stores, the stack and frame instructions,
 // register moves and arithmetic, the logical and shift operations,
-// extensions, up to a conditional branch, a call, a return or a jump) runs
-// as machine code that makes the plug-in's calls itself, and goes on into
-// the block where its last instruction went. The code leaves where the
+// extensions; on through a conditional branch's way not taken, up to a
+// branch always or never taken or one back to its start, a call, a return
+// or a jump) runs as machine code that makes the plug-in's calls itself,
+// and goes on into the block where its last instruction, or a branch before
+// it taken, went. The code leaves where the
 // plug-in loop hands back or leaves; the rest of the plug-in loop's work
 // (the instructions through their executor, fetches another hook than the
 // plug-in's reports) stays with it.
@@ -1322,6 +1324,9 @@ constexpr uint8_t kPluginHot = 8, kPluginCuts = 4;
 // The chain record's code null: no code can start here.
 struct PluginBlock : PluginChain {
   bool loops;        // its last instruction a branch back to its first
+  // Bit k: op k a conditional branch before the last (the block runs on
+  // through its way not taken; the code leaves by the taken one).
+  uint32_t branches = 0;
   // Times a run of blocks from this one ended at an instruction the plug-in
   // loop makes: past a few, a taken branch no longer leaves that loop for it.
   uint8_t cut = 0;
@@ -1559,7 +1564,9 @@ PluginBlock* MakePluginBlock(Engine& e, uint32_t entry, uint32_t pc) {
     if (jump) break;
     if (IsBranch(d.exec)) {
       loops = d.target == entry && d.imm == b->ops[0].pc;
-      break;
+      // An unconditional one, or one back to the start, ends the block.
+      if (loops || d.exec == kExBra || d.exec == kExBra + 1 || d.next == 0 || b->ops.size() == kPluginBlockMax) break;
+      b->branches |= 1u << (b->ops.size() - 1);
     }
     pc += d.length;
     cur = d.next;
@@ -1686,7 +1693,7 @@ bool RunPluginCode(Engine& e, ThreadedState& s) {
     }
     s.lastCur = ops[k].idx;
     s.lastPc = ops[k].pc;
-    if (k + 1 < ops.size()) {
+    if (k + 1 < ops.size() && !((b->branches >> k) & 1)) {
       s.cur = ops[k + 1].idx;
       s.pc = ops[k + 1].pc;
     } else {
