@@ -2296,6 +2296,190 @@ TEST(Translated, PluginUnmappingThePageInItsEvent) {
     }
 }
 
+// A plug-in (or, without one, another peripheral's hook) that unmaps
+// everything, the decoded code with it, at its 3000th event of one kind on
+// one address of the loop below: the read of LD, the write of ST, the start
+// event of ADD2, the fetch report of BNE, the end event of LD. Every path
+// stops the same way, without going on with the code that went: an event
+// during or after the instruction lets it complete and stops at the next
+// instruction's address as a guarded fetch; the start event stops at the
+// instruction itself, unrun; the fetch report stops with the instruction
+// unrun as one that disappeared while its fetch was reported (result 0).
+// The plug-in sees no event after it but the end event of an instruction
+// that completes. Code mapped again in the same event, and decoded by the
+// debugger in another order, takes none of the records the run holds.
+namespace unmapall {
+enum Event { kRead, kWrite, kStart, kFetch, kEnd };
+constexpr uint32_t kAtSt = kCode + 0x0A, kAtAdd2 = kCode + 0x0C, kAtBne = kCode + 0x0E;
+constexpr uint32_t kTurns = 3000;
+Event event = kRead;
+bool again = false;
+const std::vector<uint16_t>* program = nullptr;
+uint32_t seen = 0, acted = 0, later = 0;
+void See(Event e, bool watched) {
+  if (e != event || !watched || ++seen != kTurns) return;
+  ++acted;
+  EXPECT_EQ(UnmapArea(true, 0, 0), kOk);
+  if (!again) return;
+  EXPECT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk);
+  Code(kCode, *program);
+  // From the end: the records made now are not in the order the run made its own.
+  for (uint32_t at : {0x10u, 0x0Eu, 0x0Cu, 0x0Au, 0x08u, 0x04u, 0x00u}) EXPECT_NE(PredecodeAt(kCode + at), 0u);
+}
+int Start(YissInsRecord* r) {
+  later += acted;
+  See(kStart, r->address == kAtAdd2);
+  return 0;
+}
+int End(uint32_t) {
+  // After LD, the PC is ST's address.
+  uint32_t pc = 0;
+  ReadRegisterForDebugger(23, &pc);
+  later += acted;
+  See(kEnd, pc == kAtSt);
+  return 0;
+}
+int Read(YissReadRecord* r) {
+  if ((r->address >> 16) == (kData >> 16)) later += acted;
+  See(kRead, r->address == kData + 0x100);
+  See(kFetch, r->address == kAtBne);
+  return 1;
+}
+int Write(YissWriteRecord* r) {
+  later += acted;
+  See(kWrite, r->address == kData + 0x104);
+  return 1;
+}
+// The engine's hook for the plug-in, as the back-end makes it.
+uint32_t PluginHook(uint32_t address, uint32_t* data, uint32_t kind, uint32_t cycLo, uint32_t, uint32_t* wait,
+                    uint32_t attr) {
+  uint32_t w = 0, value = *data;
+  int r;
+  if ((kind & 0xF0) == 0x20) {
+    YissWriteRecord rec{address, kind & 7, value, cycLo, 0, &w, attr};
+    r = Write(&rec);
+  } else {
+    YissReadRecord rec{address, kind & 7, cycLo, 0, &value, &w, attr};
+    r = Read(&rec);
+    *data = value;
+  }
+  *wait = w;
+  return uint32_t(r);
+}
+// Another peripheral's hook, with no plug-in: a wait of 2.
+uint32_t OtherHook(uint32_t address, uint32_t*, uint32_t kind, uint32_t, uint32_t, uint32_t* wait, uint32_t) {
+  if ((kind & 0xF0) == 0x20) See(kWrite, address == kData + 0x104);
+  else See(kRead, address == kData + 0x100), See(kFetch, address == kAtBne);
+  *wait = 2;
+  return 0;
+}
+}  // namespace unmapall
+
+TEST(Translated, UnmappingEverythingInAnEventStopsEveryPathAlike) {
+  using namespace unmapall;
+  // L: LD @(R14,0x100),R1; ST R2,@(R14,0x104); ADD2 #-1,R4; BNE L; BRA .
+  const std::vector<uint16_t> program = {0x9B34, 0x1388,  // LDI:20 #0x31388,R4
+                                         0x9B2E, 0x0000,  // LDI:20 #kData,R14
+                                         Ld14(0x40, 1), St14(0x41, 2), Add2(-1, 4), BccTo(kBne, 0x0E, 0x08),
+                                         BccTo(kBra, 0x10, 0x10)};
+  // Instructions before the loop's turn of the event, and in it before LD.
+  constexpr uint64_t kBefore = 2 + 4 * uint64_t(kTurns - 1);
+  const struct {
+    const char* name;
+    Event event;
+    bool again;          // the code mapped again in the event
+    bool withoutPlugin;  // another peripheral's hook can see it too
+    uint32_t result, pc;
+    uint64_t instructions;
+    uint32_t r1, r4;
+  } cases[] = {
+      // The page of the read is gone: it reads 0.
+      {"read event", kRead, false, true, 0xC00, kAtSt, kBefore + 1, 0, 0x31388 - (kTurns - 1)},
+      {"write event", kWrite, false, true, 0xC00, kAtAdd2, kBefore + 2, 0x11111111, 0x31388 - (kTurns - 1)},
+      {"start event", kStart, false, false, 0xC00, kAtAdd2, kBefore + 2, 0x11111111, 0x31388 - (kTurns - 1)},
+      {"fetch report", kFetch, false, true, 0, kAtBne, kBefore + 3, 0x11111111, 0x31388 - kTurns},
+      {"end event", kEnd, false, false, 0xC00, kAtSt, kBefore + 1, 0x11111111, 0x31388 - (kTurns - 1)},
+      // LD still loads R1 (not the register of the record made in its place).
+      {"read event, the code mapped again", kRead, true, true, 0xC00, kAtSt, kBefore + 1, 0, 0x31388 - (kTurns - 1)},
+  };
+  const struct {
+    const char* name;
+    bool plugin, general, code;
+  } paths[] = {{"plug-in, general loop", true, true, false},
+               {"plug-in loop", true, false, false},
+               {"plug-in machine code", true, false, true},
+               {"no plug-in, general loop", false, true, false},
+               {"no plug-in, fast paths", false, false, true}};
+  for (const auto& c : cases) {
+    std::vector<std::vector<uint64_t>> ends[2];
+    for (const auto& path : paths) {
+      if (!path.plugin && !c.withoutPlugin) continue;
+      const std::string what = std::string(c.name) + ", " + path.name;
+      plug::Bound bound;
+      if (path.plugin) {
+        g.pluginInsStart = Start;
+        g.pluginInsEnd = End;
+        g.pluginReadEvent = Read;
+        g.pluginWriteEvent = Write;
+      } else {
+        g.pluginEnabled = g.pluginActive = 0;
+      }
+      event = c.event;
+      again = c.again;
+      unmapall::program = &program;
+      seen = acted = later = 0;
+      SetPluginCode(path.code);
+      const uint64_t codeRuns = PluginCodeRuns();
+      InitEngine();
+      SetPluginAccessHook(PluginHook);
+      g.pluginActive = path.plugin ? 1 : 0;
+      ASSERT_EQ(MapArea(kCode, kCode + 0xFFFF, 7), kOk) << what;
+      ASSERT_EQ(MapArea(kData, kData + 0xFFFF, 3), kOk) << what;
+      Code(kCode, program);
+      const uint8_t old[4] = {0x11, 0x11, 0x11, 0x11};
+      ASSERT_EQ(WriteMemoryUnits(kData + 0x100, 1, 4, old), kOk) << what;
+      if (!path.plugin) {
+        ASSERT_EQ(SetHookRange(1, kData + 0x100, kData + 0x107, OtherHook), kOk) << what;
+        ASSERT_EQ(SetHookRange(1, kAtBne, kAtBne + 1, OtherHook), kOk) << what;
+      }
+      g.r[2] = 0x22222222;
+      g.pc = kCode;
+      SetTraceControl(path.general ? 1 : 0, nullptr, 0, 0);
+      for (uint32_t n : {10u, 100u, 1000u, 100000u}) {
+        Go(n);
+        if (g.runResult != 0x100) break;
+      }
+      SetPluginCode(true);
+      EXPECT_EQ(acted, 1u) << what;
+      EXPECT_EQ(later, path.plugin && (c.event == kRead || c.event == kWrite) ? 1u : 0u) << what;
+      EXPECT_EQ(g.runResult, c.result) << what;
+      EXPECT_EQ(g.pc, c.pc) << what;
+      EXPECT_EQ(g.stopAddress, c.result ? c.pc : 0) << what;
+      EXPECT_EQ(g.instructionCount, c.instructions) << what;
+      EXPECT_EQ(g.r[1], c.r1) << what;
+      EXPECT_EQ(g.r[4], c.r4) << what;
+      EXPECT_EQ(g.pages[kCode >> 16] != nullptr, c.again) << what;
+      EXPECT_EQ(g.pages[kData >> 16], nullptr) << what;
+      if (path.plugin && path.code) {
+        EXPECT_GT(PluginCodeRuns(), codeRuns) << what;
+      }
+      // Stop, registers, flags and counts as the first path of its kind has them.
+      std::vector<uint64_t> end = {g.runResult, g.stopAddress, g.pc, g.stoppedPc, g.flagN, g.flagZ, g.flagV,
+                                   g.flagC, g.cycleCount, g.instructionCount};
+      end.insert(end.end(), std::begin(g.r), std::end(g.r));
+      ends[path.plugin].push_back(end);
+      EXPECT_EQ(end, ends[path.plugin][0]) << what;
+      // The next slice finds no code at the PC, or the code mapped again:
+      // ST then stops guarded (its page is gone).
+      const uint64_t cycles = g.cycleCount;
+      Go(100);
+      EXPECT_EQ(g.runResult, c.again ? 0xE00u : 0xC00u) << what;
+      EXPECT_EQ(g.pc, c.pc) << what;
+      EXPECT_EQ(g.cycleCount, cycles) << what;
+    }
+  }
+}
+
 TEST(Translated, FlowTraceFromBlocks) {
   // The taken branches recorded from the threaded loop and the machine code
   // as the general loop records them (address, target, cycles before the

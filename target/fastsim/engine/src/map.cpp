@@ -3,6 +3,7 @@
 // block, delayed-interrupt control register), unmapping that keeps the ICR
 // contents, access hooks over ranges, and the debugger's unit writes.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -68,14 +69,50 @@ bool SetSideHook(Page* p, uint32_t a, AccessHook hook) {
 
 bool InIcrBlock(uint32_t a) { return a - g.chip.icrBase < g.chip.icrCount; }
 
+// The memory of records first..last-1 back to the system (the whole pages
+// among them; what is read there afterwards is zero).
+void DropRecords(uint32_t first, uint32_t last) {
+  if (!g.pool || last <= first) return;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(&g.pool[first]) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(&g.pool[last]) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Every decoded record goes (record 0 stays). During a run they are held
+// until it ends: the executor that unmapped everything through a hook, and
+// the loops around it, still hold some, and records made meanwhile come
+// after them.
 void ReleasePool() {
   CodeChanged();
-  if (g.pool && g.poolUsed > 1)
-    madvise(&g.pool[1], size_t(g.poolUsed - 1) * sizeof(Insn), MADV_DONTNEED);
-  if (g.pool) g.poolUsed = 1;
+  ++g.poolReleases;
+  if (!g.pool) return;
+  if (g.poolHeld) {
+    g.poolReleasedBelow = g.poolUsed;
+    return;
+  }
+  DropRecords(1, g.poolUsed);
+  g.poolUsed = 1;
 }
 
 }  // namespace
+
+void EndPoolHold() {
+  g.poolHeld = false;
+  const uint32_t below = g.poolReleasedBelow;
+  if (!below) return;
+  g.poolReleasedBelow = 0;
+  // The run's current record went with the others: the next run looks it up.
+  g.cur = 0;
+  if (below == g.poolUsed) {
+    DropRecords(1, g.poolUsed);
+    g.poolUsed = 1;
+  } else {
+    // Records made after the release (code mapped again in the same
+    // event) stay; the place of the others is taken back at the next release.
+    DropRecords(1, below);
+  }
+}
 
 void SetChipValues(const ChipValues& chip) { g.chip = chip; }
 void SetPluginAccessHook(AccessHook hook) { g.pluginAccessHook = hook; }

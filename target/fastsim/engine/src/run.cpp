@@ -54,11 +54,11 @@ void Fetch(Engine& e, Insn& d) {
     e.decodeLength = 2;
     if (const AccessHook hook = HookOfSlot(SideOf(p, a))) {
       uint32_t value = p->data[HalfIndex(a)], wait = 0;
-      const uint64_t generation = e.codeGeneration;
+      const uint64_t generation = e.codeGeneration, releases = e.poolReleases;
       hook(a, &value, 0x11, uint32_t(e.cycleCount), uint32_t(e.cycleCount >> 32), &wait,
            (d.flags & kInsnRmw) ? 1 : 0);
       // The hook may have unmapped the page or mapped it anew.
-      if (e.codeGeneration != generation) [[unlikely]] p = FetchPageAfterHook(a);
+      if (e.codeGeneration != generation) [[unlikely]] p = FetchPageAfterHook(a, releases);
     }
     const uint16_t word = p->data[HalfIndex(a)];
     e.pc = a + 2;
@@ -77,8 +77,11 @@ void Fetch(Engine& e, Insn& d) {
     e.pc = a + d.length;
     return;
   }
+  const uint64_t releases = e.poolReleases;
   ReportFetch(d, a);
-  if (d.exec == kExDecode) {
+  // A hook cleared the executor, or unmapped everything (the record is
+  // held until the run ends, but it is no longer the address's).
+  if (d.exec == kExDecode || e.poolReleases != releases) {
     e.stopRequest = kStopHookCleared;
     throw Unwind{};
   }
@@ -112,7 +115,16 @@ bool CheckNext(Engine& e, uint32_t prevIdx, uint32_t prevAddress) {
     e.pendingCodeBreakAddress = e.pc;
     return false;
   }
-  if (b.callback) b.callback(0, e.pc);
+  if (b.callback) {
+    const uint64_t releases = e.poolReleases;
+    b.callback(0, e.pc);
+    // The call-back unmapped everything: the instruction's record went.
+    if (e.poolReleases != releases) [[unlikely]] {
+      e.stopRequest = kStopGuardFetch;
+      e.stopAddress = e.pc;
+      return true;
+    }
+  }
   if (!(n.flags & kInsnBreakStop)) return false;
   e.stopAddress = e.pc;
   e.pendingCodeBreak = true;
@@ -155,9 +167,9 @@ void ReportFetch(const Insn& d, uint32_t a) {
   }
 }
 
-Page* FetchPageAfterHook(uint32_t a) {
+Page* FetchPageAfterHook(uint32_t a, uint64_t releases) {
   Page* p = PageOf(a);
-  if (!p || CodeIndexAt(p, a) == kNoCode) FetchStop(a);
+  if (!p || CodeIndexAt(p, a) == kNoCode || g.poolReleases != releases) FetchStop(a);
   return p;
 }
 
@@ -192,15 +204,35 @@ void Standby(Engine& e, uint32_t& remaining) {
   }
 }
 
+// Everything unmapped by a call-out during or after an instruction (an
+// access's hook or plug-in event, the end event, an interrupt's event):
+// the instruction completes, and the run stops at the next one's address
+// as a guarded fetch (the records it would go on with went), unless it
+// stops for another reason already; a reset asked for as well is made,
+// and the run goes on from the vector with the records there are now.
+void StopForLostCode(Engine& e, uint32_t next) {
+  if (e.stopRequest) return;
+  e.stopRequest = kStopGuardFetch;
+  e.stopAddress = next;
+}
+
 // The loop proper, from e.cur at e.pc; true when a stop ended it. It keeps
 // the current record, pc, cycle count and count in registers; the engine's
 // copies are written before each executor (hooks, traces, slow paths and an
 // unwind read them) and read back only after the slow paths that change
-// them. An unwind leaves it through the caller.
+// them. An unwind leaves it through the caller. After every call-out it
+// compares the count of record releases: a change ends the run (above).
 [[gnu::noinline]] bool RunLoop(Engine& e, uint32_t requested, uint32_t* remainingOut) {
   Insn* const pool = e.pool;
+  uint64_t releases = e.poolReleases;
   uint32_t remaining = requested;
   Standby(e, remaining);
+  if (e.poolReleases != releases) [[unlikely]] {
+    // An interrupt's event in standby.
+    StopForLostCode(e, e.pc);
+    *remainingOut = remaining;
+    return true;
+  }
   uint32_t cur = e.cur, pc = e.pc;
   uint64_t cyc = e.cycleCount;
   bool checkNext = false, stopped = false;
@@ -216,6 +248,8 @@ void Standby(Engine& e, uint32_t& remaining) {
       e.stopRequest = 0;
       e.stopAddress = 0;
       ResetDuringRun();
+      // The vector's record is one of the records there are now.
+      releases = e.poolReleases;
     }
     if (e.stopRequest) {
       stopped = true;
@@ -232,6 +266,13 @@ void Standby(Engine& e, uint32_t& remaining) {
     if (e.standbyState) {
       e.standbyCycles = cycles;
       Standby(e, remaining);
+    }
+    if (e.poolReleases != releases) [[unlikely]] {
+      // An interrupt's event: the record of the handler (or of the next
+      // instruction) went.
+      StopForLostCode(e, e.pc);
+      stopped = true;
+      return true;
     }
     cur = e.cur;
     pc = e.pc;
@@ -295,6 +336,29 @@ void Standby(Engine& e, uint32_t& remaining) {
         e.cur = s.lastCur;
         e.insnAddress = s.lastPc;
         checkNext = true;
+        if (e.poolReleases != releases) [[unlikely]] {
+          // A plug-in's event unmapped everything: s.cur is a record that
+          // went. Handed back after the start event or the fetch report,
+          // the instruction stops as the general loop stops it there;
+          // else the last one completed.
+          if (const uint32_t level = e.pluginResume) {
+            --remaining;
+            e.runRemaining = remaining;
+            e.insnAddress = pc;
+            e.cur = cur;
+            e.pc = pc;
+            e.cycleCount = cyc;
+            e.pluginResume = 0;
+            if (level == 2) {
+              e.stopRequest = kStopHookCleared;
+              throw Unwind{};
+            }
+            FetchStop(pc);
+          }
+          StopForLostCode(e, pc);
+          if (after(pool[s.lastCur], s.lastPc, s.afterCycles)) break;
+          continue;
+        }
         if (s.after && (e.stopRequest | AbortAsked(e) | e.interruptWork | e.standbyState) &&
             after(pool[s.lastCur], s.lastPc, s.afterCycles))
           break;
@@ -314,6 +378,8 @@ void Standby(Engine& e, uint32_t& remaining) {
       e.pluginInsStart(&start);
       // The plug-in may have cleared the count.
       cyc = e.cycleCount;
+      // Or unmapped everything: the instruction's record went before its fetch.
+      if (e.poolReleases != releases) [[unlikely]] FetchStop(a);
     }
     if (resume == 2) [[unlikely]] {
       // Started and its fetch reported by the fast path.
@@ -346,6 +412,7 @@ void Standby(Engine& e, uint32_t& remaining) {
     cur = n.cur;
     pc = uint32_t(n.pc);
     checkNext = true;
+    if (e.poolReleases != releases) [[unlikely]] StopForLostCode(e, pc);
     if ((e.stopRequest | AbortAsked(e) | e.interruptWork | e.standbyState) && after(*d, a, n.cycles)) [[unlikely]]
       break;
   }
@@ -387,11 +454,18 @@ uint32_t RunInstructions(uint32_t* count) {
   e.pluginResume = 0;
   uint32_t remaining = requested;
   bool stopped, unwound = false;
-  try {
-    stopped = RunLoop(e, requested, &remaining);
-  } catch (const Unwind&) {
-    stopped = unwound = true;
-    remaining = e.runRemaining;
+  {
+    // The records a call-out releases stay until the run is over.
+    struct Hold {
+      Hold() { g.poolHeld = true; }
+      ~Hold() { EndPoolHold(); }
+    } hold;
+    try {
+      stopped = RunLoop(e, requested, &remaining);
+    } catch (const Unwind&) {
+      stopped = unwound = true;
+      remaining = e.runRemaining;
+    }
   }
   e.instructionCount += uint64_t(requested - remaining) - e.standbyIterations - (unwound ? 1 : 0);
   *count = stopped ? remaining + 1 : remaining;

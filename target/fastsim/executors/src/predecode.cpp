@@ -51,9 +51,9 @@ Page* FetchHook(uint32_t a, uint32_t kind) {
   uint32_t value = p->data[HalfIndex(a)];
   uint32_t wait = 0;
   const uint32_t attr = (g.pool[g.cur].flags & kInsnRmw) ? 1 : 0;
-  const uint64_t generation = g.codeGeneration;
+  const uint64_t generation = g.codeGeneration, releases = g.poolReleases;
   hook(a, &value, kind, uint32_t(g.cycleCount), uint32_t(g.cycleCount >> 32), &wait, attr);
-  return g.codeGeneration == generation ? p : FetchPageAfterHook(a);
+  return g.codeGeneration == generation ? p : FetchPageAfterHook(a, releases);
 }
 
 // An extension halfword at pc: marked executed and continuation; stops

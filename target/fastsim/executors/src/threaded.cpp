@@ -628,6 +628,9 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   const uint64_t span = s.cycleLimit == ~uint64_t(0) ? ~uint64_t(0) : s.cycleLimit - s.cycles;
   const uint32_t work = e.interruptWork;
   const uint32_t pluginHook = PluginHookNumber(e);
+  // An event that unmapped everything took the records the loop holds (the
+  // general loop stops the run there).
+  const uint64_t releases = e.poolReleases;
   PluginRecords rec;
   Insn* d = &pool[cur];
   uint16_t exec;
@@ -644,7 +647,7 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
     goto* kByExec.label[exec];                                                      \
   } while (0)
   // The start event, then the fetch; a plug-in that changed the
-  // instruction meanwhile hands it to the general loop.
+  // instruction (or unmapped everything) meanwhile hands it to the general loop.
 #define BEGIN()                                                        \
   prevCur = lastCur;                                                   \
   prevPc = lastPc;                                                     \
@@ -655,10 +658,10 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   e.cur = cur;                                                         \
   rec.Start(pc, uint32_t(cyc));                                        \
   e.pluginInsStart(&rec.start);                                        \
-  if (d->exec != exec) [[unlikely]] HANDBACK(1);                       \
+  if ((d->exec != exec) | (e.poolReleases != releases)) [[unlikely]] HANDBACK(1); \
   if (d->flags & kInsnFetchHook) {                                     \
     if (!PluginFetchOne(e, rec, *d, pc, pluginHook)) PluginFetch(e, *d, pc, pluginHook); \
-    if (d->exec != exec) [[unlikely]] HANDBACK(2);                     \
+    if ((d->exec != exec) | (e.poolReleases != releases)) [[unlikely]] HANDBACK(2); \
   }                                                                    \
   e.pc = pc + d->length
 #define HANDBACK(level)      \
@@ -675,8 +678,8 @@ void RunPluginLoop(Engine& e, ThreadedState& s) {
   cyc += insnCycles;                                                                             \
   elapsed += insnCycles;                                                                         \
   e.pluginInsEnd(uint32_t(cyc));                                                                 \
-  if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) || (Bounded && elapsed >= span)) \
-      [[unlikely]] {                                                                             \
+  if ((e.stopRequest | e.abortRequested | e.standbyState | (e.interruptWork ^ work)) ||                  \
+      (e.poolReleases != releases) || (Bounded && elapsed >= span)) [[unlikely]] {                         \
     s.after = 1;                                                                                 \
     s.afterCycles = insnCycles;                                                                  \
     goto leave;                                                                                  \

@@ -206,6 +206,16 @@ struct Engine {
   // Bumped whenever decoded code, its links, its breaks or its fetch hooks
   // may have changed: the translated blocks made before are dropped.
   uint64_t codeGeneration;
+
+  // Unmapping everything releases the decoded records. Inside a run (a
+  // hook, a plug-in event or a call-back did it) they are held until the
+  // run ends, so that the executor running and the loops never meet a
+  // record made anew in the place of one they hold; the loops compare the
+  // count of releases after each call-out and end the run rather than go
+  // on with code that went.
+  uint64_t poolReleases;
+  bool poolHeld;             // a run is under way
+  uint32_t poolReleasedBelow;  // the records below this went during the run (0: none)
 };
 
 extern Engine g;
@@ -243,6 +253,8 @@ void FillJitPages();
 uint32_t RecordAt(uint32_t address);
 // Every cached successor and target is looked up again (after code went away).
 void ForgetLinks();
+// The end of a run's hold on the decoded records: those released during it go now.
+void EndPoolHold();
 uint16_t HalfAt(uint32_t a);  // page must be present
 
 // Invalidation after a program store (the whole instruction when the halfword
@@ -314,8 +326,9 @@ void StoreMemory(Page* p, uint32_t a, uint32_t size, uint32_t value);
 // 0 unless the plug-in answered, a write goes nowhere, no history is kept.
 Page* PageAfterCallOut(uint32_t a, uint32_t size);
 // The same for an instruction fetch whose hook changed the code generation:
-// the halfword's page, or a guarded-fetch stop when it is no longer code.
-Page* FetchPageAfterHook(uint32_t a);
+// the halfword's page, or a guarded-fetch stop when it is no longer code or
+// the decoded records went (poolReleases no longer `releases`).
+Page* FetchPageAfterHook(uint32_t a, uint64_t releases);
 uint32_t LoadMemory(Page* p, uint32_t a, uint32_t size);
 uint32_t ReadDataSlow(uint32_t a, uint32_t size, uint32_t* value);
 uint32_t WriteDataSlow(uint32_t a, uint32_t size, uint32_t value);
