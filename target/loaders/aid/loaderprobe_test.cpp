@@ -193,8 +193,11 @@ TEST_F(LoaderprobeTest, BoardprogSettingsKilledMidSaveAreOldOrNew) {
   }
   RecordProperty("killed_mid_save", killed);
   EXPECT_GT(killed, 0);
-  // A whole run saves and leaves the folder with nothing but its files.
-  const auto r = kztest::finish(StartProbe("boardprog", "quit\n", {"new0.hex"}, o), o);
+  // A whole run saves and leaves the folder with nothing but its files (a
+  // file not opened before, so that its recent list changes and it writes
+  // even when every round after the first was killed).
+  std::ofstream(dir / "last.hex") << "";
+  const auto r = kztest::finish(StartProbe("boardprog", "quit\n", {"last.hex"}, o), o);
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir / "registry")) left.push_back(e.path().filename().string());

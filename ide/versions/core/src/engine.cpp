@@ -313,8 +313,10 @@ int DoSetVerb(VersionEngine& e, int n) {
   if (invalid_slot(e, n)) return -1;
   Action a(e);
   if (a.stopped()) return 0;
+  const bool other = a.store.current() != n;
   if (const int r = a.store.SwitchToSlot(n)) return r;
-  a.store.SaveSnapshotFile();
+  // A switch to another slot has saved the file itself once it was done.
+  if (!other) a.store.SaveSnapshotFile();
   return 0;
 }
 
@@ -349,8 +351,9 @@ int DoExeVerb(VersionEngine& e, int n, const std::string& program, const std::st
   if (invalid_slot(e, n)) return -1;
   Action a(e);
   if (a.stopped()) return 0;
+  const bool other = a.store.current() != n;
   if (const int r = a.store.SwitchToSlot(n)) return r;
-  a.store.SaveSnapshotFile();
+  if (!other) a.store.SaveSnapshotFile();
   return RunToolOfSlot(e, a.store, program, params);
 }
 

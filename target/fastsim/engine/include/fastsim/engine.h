@@ -357,7 +357,8 @@ void ClearTimers();
 [[noreturn]] void FetchStop(uint32_t address);
 void ContinueAt(uint32_t target);
 // The fetch of a decoded instruction at a reported to the hooks on its
-// halfwords: their waits go to cycleCount, their results are not used.
+// halfwords: their results and waits go to cycleCount (the plug-in's own
+// hook adds only its wait: its result says answered or not).
 void ReportFetch(const Insn& d, uint32_t a);
 
 // ------------------------------------------------------------------ breaks
