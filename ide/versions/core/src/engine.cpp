@@ -102,7 +102,7 @@ std::string VersionEngine::text_of(int id) const {
     case kStrInstallInterrupted:
       return "The last setup program was interrupted; its installation was not recorded. Please install again.";
   }
-  return "";
+  return kzver::text_of(id);
 }
 
 void ApplyProgramName(LaunchOptions& o, const std::string& argv0) {
@@ -475,10 +475,10 @@ int RunCheckedProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& path = argv[0];
   if (path.empty() || path[0] != '/' || !kzsys::trusted_file(path)) {
-    show_message("Not a trusted program", path);
+    show_message(text_of(kStrNotTrusted), path);
     return -1;
   }
-  if (ask("Run " + path + "?", kAskYesNo) != kAnswerYes) return -1;
+  if (ask(text_of(kStrRunProgram, path), kAskYesNo) != kAnswerYes) return -1;
   return RunConsoleCommand(argv, "", path);
 }
 
@@ -495,7 +495,7 @@ int RunSetupAndRegister(VersionEngine& e, SnapshotStore& s, const std::string& f
   s.set_pending_install(-1);
   if (run != 0) {
     s.SaveSnapshotFile();
-    show_message("The setup program did not install (status " + std::to_string(run) + ")", argv[0]);
+    show_message(text_of(kStrSetupFailed, std::to_string(run)), argv[0]);
     return run < 0 ? run : -1;
   }
   const LaunchOptions& o = e.options;

@@ -84,7 +84,7 @@ int RunConsoleCommand(const std::vector<std::string>& argv, const std::string& r
   std::string looked;
   const std::string runcon = find_runcon(looked);
   if (runcon.empty()) {
-    show_message("runcon file not found", looked);
+    show_message(text_of(kStrRunconNotFound), looked);
     return -1;
   }
   int fds[2];

@@ -167,7 +167,7 @@ int SnapshotStore::SaveSnapshotFile() {
     return -1;
   }
   if (!(now == held_)) {
-    show_message("File changed by another program, not saved", data_file_);
+    show_message(text_of(kStrChangedNotSaved), data_file_);
     return -1;
   }
   if (now.exists) {

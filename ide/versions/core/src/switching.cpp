@@ -110,7 +110,7 @@ int SnapshotStore::DumpRegistryTree(Root root, const std::string& key, std::vect
   auto unfit = [&](const std::string& name, bool value) {
     if (name.find_first_of("\r\n") == std::string::npos && (!value || name.find(" = ") == std::string::npos))
       return false;
-    show_message("Registry name not saved", key + "\\" + name);
+    show_message(text_of(kStrNameNotSaved), key + "\\" + name);
     return true;
   };
   std::vector<std::pair<std::string, Value>> vals;
@@ -225,9 +225,7 @@ int SnapshotStore::CaptureCurrentSlot() {
 int SnapshotStore::SwitchToSlot(int slot) {
   if (slot < 0 || slot >= slot_count()) return -1;
   if (slot != current_ && IsToolsetRunning()) {
-    show_message(
-        "A tool of a different button cannot start during activation of a tool, and please finish a tool in "
-        "activation once.");
+    show_message(text_of(kStrToolRunning));
     return -1;
   }
   Slot& old = slots_[size_t(current_)];
@@ -331,7 +329,7 @@ void SnapshotStore::MoveInstallerFolders(int from, int to) {
   const std::string base = program_folder(), inst = GetInstallerDataFolder();
   auto ensure = [](const std::string& f) {
     if (EnsureFolder(f) == 0) return true;
-    show_message("Folder creation for save failed.", f);
+    show_message(text_of(kStrSaveFolderFailed), f);
     return false;
   };
   // A file that will not move: Retry tries it again, Cancel stops.

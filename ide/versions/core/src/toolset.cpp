@@ -70,6 +70,7 @@ Host& host() {
                     if (!e.title.empty()) out.push_back({e.title, e.cls});
                   return out;
                 },
+                {},
                 {}};
   return h;
 }
@@ -77,6 +78,34 @@ Host& host() {
 void show_message(const std::string& text, const std::string& extra) {
   const std::string t = extra.empty() ? text : text + "(" + extra + ")";
   if (host().message) host().message(t);
+}
+
+std::string text_of(int id) {
+  if (host().text) {
+    std::string t = host().text(id);
+    if (!t.empty()) return t;
+  }
+  switch (id) {
+    case kStrSaveFolderFailed: return "Folder creation for save failed.";
+    case kStrRunconNotFound: return "runcon.dll file not found";
+    case kStrToolRunning:
+      return "A tool of a different button cannot start during activation of a tool, and please finish a tool in "
+             "activation once.";
+    case kStrNameNotSaved: return "Registry name not saved";
+    case kStrChangedNotSaved: return "File changed by another program, not saved";
+    case kStrSetupFailed: return "The setup program did not install (status %d)";
+    case kStrNotTrusted: return "Not a trusted program";
+    case kStrRunProgram: return "Run %s?";
+  }
+  return "";
+}
+
+std::string text_of(int id, const std::string& value) {
+  std::string t = text_of(id);
+  size_t at = t.find("%s");
+  if (at == std::string::npos) at = t.find("%d");
+  if (at != std::string::npos) t.replace(at, 2, value);
+  return t;
 }
 
 int ask(const std::string& text, int kind) {

@@ -71,6 +71,7 @@ void AttachEngine(kzver::VersionEngine& engine) {
                                                            : kzui::kMbOkCancel | kzui::kMbIconQuestion;
     return kzui::message_box(QString::fromStdString(t), app_title(), type);
   };
+  kzver::host().text = [](int id) { return text_utf8(id); };
   engine.text = [](int id) { return text_utf8(id); };
   engine.slot_list_dialog = RunSlotListDialog;
   engine.family_tab_dialog = RunFamilyTabDialog;

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "fixture.h"
+#include "kzsys/string_table.h"
+#include "kzversions/engine.h"
 
 namespace {
 
@@ -196,6 +200,70 @@ TEST_F(App, InstallChecksTheMediaRunsTheInstallerAndRecordsTheSlot) {
   EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit -1"});
   EXPECT_NE(store({"show"}, 60).find("slot 121 folder \"" + dest + "\" comment \"Six\""), std::string::npos)
       << store({"show"}, 60);
+}
+
+std::map<int, std::string> table_of(const char* lang) {
+  std::map<int, std::string> texts;
+  const std::string name = std::string("vermgr.") + lang + ".txt";
+  const std::string data = kztest::read_file(kztest::env_or_empty("KVTOOL") + "/lib/strings/" + name);
+  std::string error;
+  EXPECT_TRUE(kzsys::parse_string_table(
+      data, name, [&](uint32_t id, const std::string& t) { return texts.emplace(int(id), t).second; }, &error))
+      << error;
+  return texts;
+}
+
+// Every text the engine, the store and the runner show has a line in both
+// tables: the English line is the engine's own text (what it shows without
+// the tables), the Japanese one a translation with the same value to fill.
+TEST(Texts, EveryEngineTextHasAnEnglishAndAJapaneseLine) {
+  const auto en = table_of("en"), ja = table_of("ja");
+  const kzver::VersionEngine engine;
+  const int ids[] = {kzver::kStrNotRegistered,   kzver::kStrNoVersionInfo,     kzver::kStrOtherChip,
+                     kzver::kStrOtherVersion,    kzver::kStrSaveFolderFailed,  kzver::kStrRunconNotFound,
+                     kzver::kStrToolRunning,     kzver::kStrSwitchCompleted,   kzver::kStrInstallInterrupted,
+                     kzver::kStrNameNotSaved,    kzver::kStrChangedNotSaved,   kzver::kStrSetupFailed,
+                     kzver::kStrNotTrusted,      kzver::kStrRunProgram};
+  auto fill = [](const std::string& t) {
+    return t.find("%s") != std::string::npos ? "%s" : t.find("%d") != std::string::npos ? "%d" : "";
+  };
+  for (const int id : ids) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(en.count(id), 1u);
+    ASSERT_EQ(ja.count(id), 1u);
+    EXPECT_EQ(en.at(id), engine.text_of(id));
+    EXPECT_NE(ja.at(id), en.at(id));
+    EXPECT_STREQ(fill(ja.at(id)), fill(en.at(id))) << ja.at(id);
+  }
+}
+
+// The setup program's question and its failure, in the interface's
+// language, with the program's path and its status filled in.
+TEST_F(App, InstallBoxesInEitherLanguage) {
+  const std::string media = s / "cd", dest = s / "V6";
+  vmtest::write_text(media + "/version.ini", "Product=XKZ604s_V6_R02\n");
+  vmtest::write_text(media + "/Setup.ini", "[Startup]\r\nProductGUID={12AB-34}\r\n");
+  write_script(media + "/setup", "exit 3\n");
+  const std::string setup = media + "/setup";
+  struct Case {
+    const char* lang;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"en",
+       {"box YESNO \"Run " + setup + "?\" -> YES",
+        "box OK \"The setup program did not install (status 3)(" + setup + ")\" -> OK"}},
+      {"ja",
+       {"box YESNO \"" + setup + " を実行しますか?\" -> YES",
+        "box OK \"セットアッププログラムはインストールしませんでした (状態 3)(" + setup + ")\" -> OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const auto r = probe("answer YES\nrun -V60 -FAMILY KZ -ID 1 -TITLE Six -SPATH " + media + " -DPATH " + dest +
+                             "// INSTALL\n",
+                         {"--lang", c.lang});
+    EXPECT_EQ(lines_with(r.out, "box"), c.boxes) << r.out;
+    EXPECT_EQ(lines_with(r.out, "exit"), std::vector<std::string>{"exit -1"});
+  }
 }
 
 TEST_F(App, InstallRefusals) {

@@ -27,6 +27,9 @@ struct Host {
   // answer kAnswerOk, kAnswerCancel, kAnswerRetry, kAnswerYes or kAnswerNo.
   // Unset: the safe answer (Cancel, No) after the text on standard error.
   std::function<int(const std::string& text, int kind)> ask;
+  // The text of a table id in the interface language; unset or empty: the
+  // English text.
+  std::function<std::string(int id)> text;
 };
 inline constexpr int kAskOkCancel = 1, kAskYesNo = 4, kAskRetryCancel = 5;
 inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerRetry = 4, kAnswerYes = 6, kAnswerNo = 7;
@@ -35,6 +38,15 @@ int ask(const std::string& text, int kind);
 // and list the bus.
 Host& host();
 void show_message(const std::string& text, const std::string& extra = "");
+
+// Texts of the user-interface tables the store and the runner show.
+inline constexpr int kStrSaveFolderFailed = 156, kStrRunconNotFound = 157, kStrToolRunning = 160,
+                     kStrNameNotSaved = 172, kStrChangedNotSaved = 173, kStrSetupFailed = 174,
+                     kStrNotTrusted = 175, kStrRunProgram = 176;
+// The host's text of the id, else its English text; "" for an id without
+// one. With a value, the text's first "%s" or "%d" is replaced by it.
+std::string text_of(int id);
+std::string text_of(int id, const std::string& value);
 
 // ---- Slots and families -------------------------------------------------
 
