@@ -87,7 +87,7 @@ std::string text_of(int id) {
   }
   switch (id) {
     case kStrSaveFolderFailed: return "Folder creation for save failed.";
-    case kStrRunconNotFound: return "runcon.dll file not found";
+    case kStrRunconNotFound: return "runcon file not found";
     case kStrToolRunning:
       return "A tool of a different button cannot start during activation of a tool, and please finish a tool in "
              "activation once.";

@@ -63,7 +63,7 @@ TEST(Runner, RunconBesideTheProgramWinsOverPath) {
   kztest::RunOptions o;
   o.env = {"PATH=" + (s / "none")};
   const auto r = kztest::run({vmcore(), "--program", s / "elsewhere/vermgr", "run", child(), "burst", "0", "0"}, o);
-  EXPECT_EQ(r.out, "box \"runcon.dll file not found(" + (s / "elsewhere/runcon") + ")\"\nexit -1\n");
+  EXPECT_EQ(r.out, "box \"runcon file not found(" + (s / "elsewhere/runcon") + ")\"\nexit -1\n");
   EXPECT_EQ(r.status, 1);
 }
 
