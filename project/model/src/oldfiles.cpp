@@ -54,7 +54,7 @@ int read_target_line(CPrjProject* project, const std::string& file, CPrjConfig* 
   int number, kind;
   if (!ReadRequiredEntry(kMember, "F1", line, file, 1) || !ParseMemberLine(line, number, kind, path)) return 0;
   c->SetTargetFileName(name_ext(path));
-  CPrjPath dir(project->PathTextAsRead(kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir)),
+  CPrjPath dir(project->FolderTextAsRead(kzopt::SplitPathParts(path, kzopt::kPartDrive | kzopt::kPartDir)),
                project->GetProjectDirText(), 0, nullptr);
   const std::string full = dir.GetFullPath();
   if (kzopt::CheckDirectoryPath(full) == 0) {

@@ -774,15 +774,29 @@ std::string TextBelowFolder(const std::string& path, const std::string& folder) 
 
 void CPrjProject::SetWrittenFolder(const std::string& dir_text) {
   writtenFolder_.clear();
+  nowFolder_.clear();
   if (!absolute_text(dir_text) || dir_text.find('%') != std::string::npos) return;
   std::string was = CPrjPath(dir_text, "", 0, nullptr).GetFullPath();
   std::string now = CPrjPath(GetProjectDirText(), "", 0, nullptr).GetFullPath();
   kzopt::AppendBackslash(was);
   kzopt::AppendBackslash(now);
-  if (!kzopt::EqualNoCase(was, now)) writtenFolder_ = was;
+  if (kzopt::EqualNoCase(was, now)) return;
+  writtenFolder_ = was;
+  nowFolder_ = now;
 }
 
 std::string CPrjProject::PathTextAsRead(const std::string& text) const {
+  if (writtenFolder_.empty()) return text;
+  std::string rel = TextBelowFolder(text, writtenFolder_);
+  if (rel.empty()) return text;
+  // Only the old file there: the file itself stayed where it was and the
+  // project file alone was moved, so it is a member outside the project
+  // as it now lies.
+  if (!kzopt::CheckFileExists(nowFolder_ + rel, 0) && kzopt::CheckFileExists(text, 0)) return text;
+  return rel;
+}
+
+std::string CPrjProject::FolderTextAsRead(const std::string& text) const {
   if (writtenFolder_.empty()) return text;
   std::string dir = text;
   kzopt::AppendBackslash(dir);

@@ -386,7 +386,7 @@ int ReadConfigMemberSection(CPrjProject* project, const std::string& file, CPrjC
   if (!ParseConfigMemberLine(line, number, kind, linked, target)) return 0;
   c->SetTargetFileName(name_ext(target));
   const std::string dir =
-      project->PathTextAsRead(kzopt::SplitPathParts(target, kzopt::kPartDrive | kzopt::kPartDir));
+      project->FolderTextAsRead(kzopt::SplitPathParts(target, kzopt::kPartDrive | kzopt::kPartDir));
   const std::string dir_text = project->GetProjectDirText();
   CPrjPath resolved(dir, dir_text, 0, nullptr);
   const std::string full = resolved.GetFullPath();
@@ -648,7 +648,7 @@ int read_dir(CPrjProject* project, const std::string& file, CPrjConfig* c, int s
   std::string value;
   if (!ReadRequiredEntry(section, kKeys[key], value, file, 0))
     value = (n.empty() ? std::string() : n + "\\") + kSubs[key];
-  value = project->PathTextAsRead(value);
+  value = project->FolderTextAsRead(value);
   CPrjPath resolved(value, project->GetProjectDirText(), 0, nullptr);
   const std::string full = resolved.GetFullPath();
   const bool asks = key == kObjKey || key == kLstKey;

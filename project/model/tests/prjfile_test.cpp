@@ -1354,22 +1354,28 @@ TEST_F(PrjFileTest, TwoProgramsClosingOneProjectLoseNoChangeSilently) {
 // the file was written in name the copy's, in both layouts, by the member
 // section, the configuration's lines and the option data file alike; paths
 // elsewhere stay as they are. The original, opened where it lies, keeps
-// its own.
+// its own. Project files moved without the members they name keep naming
+// the members where they still are (only the old file exists), while a
+// member found in neither place, and the folders the project writes into,
+// are taken below the folder the project now lies in.
 TEST_F(PrjFileDirect, CopiedProjectNamesItsOwnMembers) {
   test::ScopedModelHost host;
   struct Case {
     const char* name;
     std::string stored;     // as the older files hold it ($P: the folder p, Windows form)
-    std::string in_copy;    // the full path in the copy ($Q: the folder q, $D: the base)
+    std::string in_copy;    // the full path in the copy ($Q: the folder opened, $D: the base)
+    std::string in_moved;   // the full path with the project files moved alone
+    bool on_disk;           // the file (stored below $P) exists in p, and so in the copy
   };
   const Case cases[] = {
-      {"absolute below the project", "$Pa.c", "$Qa.c"},
-      {"absolute in a sub-folder", "$Psub\\b.c", "$Qsub\\b.c"},
-      {"absolute elsewhere", "$Dlib\\o.c", "$Dlib\\o.c"},
-      {"a sibling folder that starts like it", "$D" "px\\c.c", "$D" "px\\c.c"},
-      {"relative", "rel.c", "$Qrel.c"},
-      {"relative up out of the folder", "..\\lib\\u.c", "$Dlib\\u.c"},
-      {"a macro of the project folder", "%(PRJPATH)\\m.c", "$Qm.c"},
+      {"absolute below the project", "$Pa.c", "$Qa.c", "$Pa.c", true},
+      {"absolute in a sub-folder", "$Psub\\b.c", "$Qsub\\b.c", "$Psub\\b.c", true},
+      {"absolute below, in neither place", "$Pgone.c", "$Qgone.c", "$Qgone.c", false},
+      {"absolute elsewhere", "$Dlib\\o.c", "$Dlib\\o.c", "$Dlib\\o.c", false},
+      {"a sibling folder that starts like it", "$D" "px\\c.c", "$D" "px\\c.c", "$D" "px\\c.c", false},
+      {"relative", "rel.c", "$Qrel.c", "$Qrel.c", false},
+      {"relative up out of the folder", "..\\lib\\u.c", "$Dlib\\u.c", "$Dlib\\u.c", false},
+      {"a macro of the project folder", "%(PRJPATH)\\m.c", "$Qm.c", "$Qm.c", false},
   };
   for (const int layout : {2, 1}) {
     SCOPED_TRACE(layout == 2 ? "multi-configuration layout" : "single-configuration layout");
@@ -1410,16 +1416,36 @@ TEST_F(PrjFileDirect, CopiedProjectNamesItsOwnMembers) {
       ASSERT_EQ(model.CloseWorkspace(), 1);
     }
     ASSERT_NE(test::read(d.file("p/x.prj")).find(P + "sub\\b.c"), std::string::npos);
+    auto below = [](const Case& c) {
+      std::string f = c.stored.substr(2);
+      std::replace(f.begin(), f.end(), '\\', '/');
+      return f;
+    };
+    for (const Case& c : cases)
+      if (c.on_disk) {
+        fs::create_directories(fs::path(d.file("p/" + below(c))).parent_path());
+        test::write(d.file("p/" + below(c)), "int x;\n");
+      }
     fs::copy(d.file("p"), d.file("q"), fs::copy_options::recursive);
-    for (const bool copy : {true, false}) {
-      SCOPED_TRACE(copy ? "the copy" : "the original");
+    // The project files moved to r without the members they name or the
+    // folder they build into.
+    fs::copy(d.file("p"), d.file("r"), fs::copy_options::recursive);
+    for (const Case& c : cases)
+      if (c.on_disk) fs::remove(d.file("r/" + below(c)));
+    fs::remove_all(d.file("r/objects"));
+    const std::string R = kzsys::from_native(d.file("r")) + "\\";
+    enum Where { kCopy, kOriginal, kMoved };
+    for (const Where where : {kCopy, kOriginal, kMoved}) {
+      const bool copy = where == kCopy;
+      SCOPED_TRACE(copy ? "the copy" : where == kOriginal ? "the original" : "the project files moved alone");
+      const std::string& opened = copy ? Q : where == kOriginal ? P : R;
       CPrjModel model;
-      ASSERT_EQ(model.OpenWorkspace(d.file(copy ? "q/w.wsp" : "p/w.wsp")), 1);
+      ASSERT_EQ(model.OpenWorkspace(d.file(copy ? "q/w.wsp" : where == kOriginal ? "p/w.wsp" : "r/w.wsp")), 1);
       CPrjProject* p = model.GetWorkspace()->GetActiveProject();
       ASSERT_NE(p, nullptr);
       for (const Case& c : cases) {
-        std::string full = form(c.in_copy);
-        if (!copy && full.rfind(Q, 0) == 0) full = P + full.substr(Q.size());
+        std::string full = form(where == kMoved ? c.in_moved : c.in_copy);
+        if (full.rfind(Q, 0) == 0) full = opened + full.substr(Q.size());
         EXPECT_NE(p->FindMemberByPath(full), nullptr) << c.name << ": " << full;
       }
       EXPECT_EQ(p->GetMemberCount(kKindC), static_cast<int>(std::size(cases)));
@@ -1431,7 +1457,25 @@ TEST_F(PrjFileDirect, CopiedProjectNamesItsOwnMembers) {
       ASSERT_NE(own, nullptr);
       EXPECT_EQ(own->optionText, "-own\r\n");
       EXPECT_EQ(a->IsLinkedIn(c->GetConfigIndex()), layout == 2 ? 0 : 1);
-      EXPECT_EQ(c->GetObjDirPath(1), (copy ? Q : P) + "objects\\");
+      // The folders it writes into are always its own.
+      EXPECT_EQ(c->GetObjDirPath(1), opened + "objects\\");
+      if (where == kMoved) {
+        EXPECT_TRUE(fs::is_directory(d.file("r/objects")));
+      }
+      if (where == kMoved) {
+        // Saved and opened again, the moved project still names the
+        // members where they are.
+        p->SetProjectModified();
+        p->SetOptionDataChanged();
+        model.GetWorkspace()->SetAutoSave(1);
+        ASSERT_EQ(model.CloseWorkspace(), 1);
+        ASSERT_EQ(model.OpenWorkspace(d.file("r/w.wsp")), 1);
+        p = model.GetWorkspace()->GetActiveProject();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->FindMemberByPath(P + "sub\\b.c"), nullptr);
+        EXPECT_NE(p->FindMemberByPath(R + "gone.c"), nullptr);
+        continue;
+      }
       if (!copy) continue;
       // Saved, the copy names its own members relative to its folder.
       p->SetProjectModified();

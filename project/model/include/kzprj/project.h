@@ -224,12 +224,18 @@ class CPrjProject : public ProjectContext {
   // (the project was copied or moved); an empty or relative text keeps
   // none.
   void SetWrittenFolder(const std::string& dir_text);
-  // A path text (a member's, or a configuration's folder) as the
-  // project's files hold it, as read: an absolute path at or below the
-  // folder the file was written in is taken, by the same names, below the
-  // folder the file lies in now (a copy then edits, builds and writes its
-  // own files, not the original's). Any other text is kept as it is.
+  // A member's path text as the project's files hold it, as read: an
+  // absolute path below the folder the file was written in is taken, by
+  // the same names, below the folder the file lies in now (a copy then
+  // edits and builds its own files, not the original's) unless only the
+  // old file exists (the project file alone was moved: the member is a
+  // file outside the project as it now lies). Any other text is kept.
   std::string PathTextAsRead(const std::string& text) const;
+  // A configuration's folder text (target, output folders) as read: at or
+  // below the folder the file was written in it is always taken below the
+  // folder the file lies in now, so that a project never writes into the
+  // place it was copied or moved from. Any other text is kept.
+  std::string FolderTextAsRead(const std::string& text) const;
   // 1 moved or renamed, -1 nothing needed changing, 0 refused.
   int SetMemberDirectory(CPrjFileItem* member, CPrjPath& directory, int check);
   int RenameMember(CPrjFileItem* member, const std::string& name, int check);
@@ -347,6 +353,8 @@ class CPrjProject : public ProjectContext {
   std::unique_ptr<CPrjFileItem> ownItem;
   // SetWrittenFolder's folder (full path with its "\"), empty when none.
   std::string writtenFolder_;
+  // The folder the file lies in now (full path with its "\"), kept with it.
+  std::string nowFolder_;
   CPrjFilePath dataFilePath;
   CPrjFolder* dependenciesFolder = nullptr;
   CPrjFolder* debugFolder = nullptr;
